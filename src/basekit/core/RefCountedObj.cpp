@@ -1,0 +1,7 @@
+#include "basekit/core/RefCountedObj.h"
+
+namespace Zelto {
+
+void RefCountedObj::DestroyObject() { delete this; }
+
+}  // namespace Zelto
