@@ -1,0 +1,55 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "basekit/core/Error.h"
+#include "basekit/text/unistring.h"
+
+namespace Zelto {
+
+class UniversalPath;
+
+/// Appends lines to a UTF-8 text file, which is opened by the first line. A line that cannot be written is lost
+/// without notice: logging never fails the work that it tells of. Lines may come from several threads.
+class Logger {
+public:
+    /// A logger without a file, which drops its lines.
+    Logger();
+    explicit Logger(const UniversalPath& path);
+    virtual ~Logger();
+
+    /// The line that opens a new or empty file.
+    void SetHeader(const unistring& header) { mHeader = header; }
+    /// Whether lines start with the local date and time. On at first.
+    void SetTimeStamps(bool on) { mTimeStamps = on; }
+    /// Whether each line reaches the file at once. Off at first.
+    void SetFlushEachLine(bool on) { mFlushEachLine = on; }
+
+    /// Writes `text` right after the time stamp, with blanks for its line breaks.
+    void WriteLine(const unistring& text);
+
+    /// Opens the file ahead of the first line, to learn whether that is possible.
+    Error Open();
+    bool IsOpen() const;
+    void Flush();
+    /// The next line opens the file again.
+    void Close();
+
+    /// The stream of the file, for one thread at a time. It has failed while the file is not open.
+    std::ostream& GetOStream();
+
+private:
+    bool OpenLocked();
+
+    std::string mPath;
+    std::unique_ptr<std::ofstream> mStream;
+    mutable std::mutex mMutex;
+    unistring mHeader;
+    bool mTimeStamps = true;
+    bool mFlushEachLine = false;
+};
+
+}  // namespace Zelto
