@@ -1,0 +1,163 @@
+#include "basekit/text/Unicode.h"
+
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+
+namespace Zelto::Unicode {
+namespace {
+
+constexpr unichar kASCIICaseBit = 0x20;
+
+unistring Normalize(View text, const UNormalizer2* (*getForm)(UErrorCode*)) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* form = getForm(&status);
+    if (U_FAILURE(status) || text.empty()) return text;
+    unistring result(text.size(), u'\0');
+    do {
+        status = U_ZERO_ERROR;
+        result.resize(unorm2_normalize(form, text.data(), static_cast<int32_t>(text.size()), result.data(),
+                                       static_cast<int32_t>(result.size()), &status));
+    } while (status == U_BUFFER_OVERFLOW_ERROR);
+    return U_SUCCESS(status) ? result : unistring(text);
+}
+
+}  // namespace
+
+bool IsSpace(char32_t c) { return c < 0x80 ? c == U' ' || (c >= kTab && c <= kReturn) : u_isUWhiteSpace(c); }
+
+bool IsLetter(char32_t c) { return c < 0x80 ? IsASCIILetter(c) : u_isalpha(c); }
+
+bool IsDigit(char32_t c) { return DigitValue(c) >= 0; }
+
+bool IsAlphanumeric(char32_t c) { return IsLetter(c) || IsDigit(c); }
+
+bool IsPunctuation(char32_t c) { return u_ispunct(c); }
+
+bool IsCombiningMark(char32_t c) { return U_GET_GC_MASK(c) & U_GC_M_MASK; }
+
+bool IsIdeograph(char32_t c) { return u_hasBinaryProperty(c, UCHAR_IDEOGRAPHIC); }
+
+int DigitValue(char32_t c) {
+    if (c < 0x80) return IsASCIIDigit(c) ? static_cast<int>(c - U'0') : -1;
+    return u_isdigit(c) ? u_charDigitValue(c) : -1;
+}
+
+int HexToNybble(char32_t c) { return c < 0x80 ? u_digit(c, 16) : -1; }
+
+unichar FoldCase(unichar c) { return c < 0x80 ? ToLower(c) : static_cast<unichar>(u_foldCase(c, U_FOLD_CASE_DEFAULT)); }
+
+unichar ToUpper(unichar c) {
+    if (c < 0x80) return IsASCIILetter(c) ? c & ~kASCIICaseBit : c;
+    return static_cast<unichar>(u_toupper(c));
+}
+
+unichar ToLower(unichar c) {
+    if (c < 0x80) return IsASCIILetter(c) ? c | kASCIICaseBit : c;
+    return static_cast<unichar>(u_tolower(c));
+}
+
+unichar GetAsKanjiNumeral(unichar digit) { return IsASCIIDigit(digit) ? u"〇一二三四五六七八九"[digit - u'0'] : digit; }
+
+unichar GetAsOldKanjiNumeral(unichar digit) {
+    return IsASCIIDigit(digit) ? u"零壱弐参四伍六七八九"[digit - u'0'] : digit;
+}
+
+char32_t NextCodePoint(View text, size_t& position) {
+    const unichar first = text[position++];
+    if (!IsLeadSurrogate(first) || position == text.size() || !IsTrailSurrogate(text[position])) return first;
+    const unichar second = text[position++];
+    return U16_GET_SUPPLEMENTARY(first, second);
+}
+
+size_t CountCodePoints(View text) {
+    size_t count = 0;
+    for (size_t position = 0; position < text.size(); ++count) NextCodePoint(text, position);
+    return count;
+}
+
+bool CaseInsensitiveEqual(View a, View b) { return a.size() == b.size() && CaseInsensitiveCompare(a, b) == 0; }
+
+int CaseInsensitiveCompare(View a, View b) {
+    const unichar* x = a.data();
+    const unichar* y = b.data();
+    for (const unichar* end = x + std::min(a.size(), b.size()); x != end; ++x, ++y) {
+        if (*x == *y) continue;
+        if (const int difference = FoldCase(*x) - FoldCase(*y)) return difference < 0 ? -1 : 1;
+    }
+    return (a.size() > b.size()) - (a.size() < b.size());
+}
+
+View Trim(View text) {
+    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+unistring Compose(View text) { return Normalize(text, unorm2_getNFCInstance); }
+
+unistring Decompose(View text) { return Normalize(text, unorm2_getNFDInstance); }
+
+uint64_t StringToNumber(View text) {
+    text = Trim(text);
+    if (text.starts_with(u'+')) text.remove_prefix(1);
+    uint64_t value = 0;
+    for (unichar unit : text) {
+        if (!IsASCIIDigit(unit)) break;
+        const unsigned digit = unit - u'0';
+        if (value > (UINT64_MAX - digit) / 10) return UINT64_MAX;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+unistring ParamText(View pattern, View first, View second, View third, View fourth) {
+    const View parameters[] = {first, second, third, fourth};
+    unistring text;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'^' && i + 1 < pattern.size() && pattern[i + 1] >= u'1' && pattern[i + 1] <= u'4') {
+            text += parameters[pattern[++i] - u'1'];
+        } else {
+            text += pattern[i];
+        }
+    }
+    return text;
+}
+
+unistring MakeLiteral(View text) {
+    unistring literal;
+    literal.reserve(text.size());
+    for (unichar unit : text) {
+        if (unit == u'\\' || unit == u'"' || unit == kPilcrow) literal += u'\\';
+        literal += unit;
+    }
+    literal.ReplaceAllNewLines(kPilcrow);
+    return literal;
+}
+
+unistring StripQuotations(View text) {
+    if (text.size() < 2 || text.front() != u'"' || text.back() != u'"') return text;
+    text = text.substr(1, text.size() - 2);
+    unistring plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unichar next = i + 1 < text.size() ? text[i + 1] : u'\0';
+        if (text[i] == u'\\' && (next == u'\\' || next == u'"' || next == kPilcrow)) {
+            plain += text[++i];
+        } else {
+            plain += text[i] == kPilcrow ? kReturn : text[i];
+        }
+    }
+    return plain;
+}
+
+bool MayBeJson(std::string_view text, bool arraysOnly) {
+    constexpr std::string_view kWhiteSpace = " \t\r\n";
+    const size_t first = text.find_first_not_of(kWhiteSpace);
+    if (first == text.npos) return false;
+    const char last = text[text.find_last_not_of(kWhiteSpace)];
+    return (text[first] == '[' && last == ']') || (!arraysOnly && text[first] == '{' && last == '}');
+}
+
+}  // namespace Zelto::Unicode
