@@ -1,0 +1,200 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "basekit/core/Error.h"
+#include "basekit/locale/Locale.h"
+#include "basekit/number/FixPt.h"
+#include "basekit/text/unistring.h"
+#include "basekit/time/DateTime.h"
+#include "datacore/calc/DBDataType.h"
+
+namespace Json {
+class Value;
+}
+
+namespace Zelto {
+
+class DBBinaryData;
+class DBDataEncoder;
+class DBFileUser;
+class HBAbstractKey;
+class HBPosition;
+class Text;
+
+/// The value of a field, a variable or a formula: a type, a styled text and the locale in which that text is read.
+///
+/// The text is kept as it was given, whether or not it is a value of the type ("12 kg", "next week"). A value that was
+/// set as a number or a date writes its text only when asked for it, so one value must not be used by two threads at
+/// once, even to read. Any value can be read as any type.
+class DBData {
+public:
+    struct TempDeleter {
+        void operator()(DBData* data) const { ReleaseTempBuffer(data); }
+    };
+    using Temp = std::unique_ptr<DBData, TempDeleter>;
+
+    /// An empty value without a type, in the system locale.
+    DBData();
+    /// An empty value in the locale of `file`, to which the font ids of its styles belong.
+    explicit DBData(const DBFileUser& file, DBDataType type = DBDataType::kText);
+    /// A second view of `text`, which must outlive the value: a change through either shows in both.
+    DBData(const DBFileUser* file, Text& text, DBDataType type = DBDataType::kText);
+    /// Copies take the content; a value that is bound to a text stays bound, and a new copy never is.
+    DBData(const DBData& other);
+    DBData(DBData&& other);
+    DBData& operator=(const DBData& other);
+    DBData& operator=(DBData&& other);
+    ~DBData();
+
+    static DBData FromText(std::u16string_view text, const Locale& locale = Locale());
+    static DBData FromNumber(const FixPt& number, const Locale& locale = Locale());
+
+    /// Empty values from a pool, which keep their buffers. Any thread may release one; `delete` is allowed too.
+    static Temp GetTempDBData() { return Temp(GrabTempBuffer()); }
+    static DBData* GrabTempBuffer();
+    static void ReleaseTempBuffer(DBData* data);
+
+    DBDataType GetDataType() const { return mType; }
+    const Locale& GetLocale() const { return mLocale; }
+    /// Changes the locale in which the text is read, without rewriting it: see `Translate`.
+    void SetLocale(const Locale& locale);
+    /// The file to which the font ids belong, or null. It is only compared, until `TranslateFonts`.
+    const DBFileUser* GetFileUser() const { return mFile; }
+    void SetFileUser(const DBFileUser* file) { mFile = file; }
+    /// Marks a find criterion, whose text no conversion may rewrite.
+    bool IsFindRequest() const { return mFindRequest; }
+    void SetFindRequest(bool findRequest) { mFindRequest = findRequest; }
+
+    bool IsEmpty() const;
+    /// False for a failed result, and for a text that is not empty and is no value of the type.
+    bool IsValid() const;
+    /// Whether there is content that could be written to a file.
+    bool IsExportable() const;
+    size_t GetMemoryFootprint() const;
+
+    /// Empties the value and drops the find mark; the locale stays.
+    void Clear(DBDataType type = DBDataType::kNone);
+    /// Makes the value a failed result, whose text is "?".
+    void SetInvalid(DBDataType type = DBDataType::kText);
+
+    /// Sets the text as it is. With a file, the locale is the file's and the fonts are taken to be its own.
+    Error SetAsText(std::u16string_view text, const Locale& locale, DBDataType type = DBDataType::kText);
+    Error SetAsText(const Text& text, const Locale& locale, DBDataType type = DBDataType::kText);
+    Error SetAsText(std::u16string_view text, const DBFileUser& file, DBDataType type = DBDataType::kText);
+    Error SetAsText(const Text& text, const DBFileUser& file, DBDataType type = DBDataType::kText);
+    /// Malformed bytes become U+FFFD and give an error.
+    Error SetAsUTF8(std::string_view bytes, const Locale& locale, DBDataType type = DBDataType::kText);
+    /// For a date the number counts days; for a time or a timestamp, seconds.
+    void SetAsNumber(const FixPt& number, DBDataType type = DBDataType::kNumber);
+    void SetAsBoolean(bool value) { SetAsNumber(FixPt(value)); }
+    /// Takes the parts of `value` that `type` (date, time or timestamp) has.
+    void SetDateTime(const DateTime& value, DBDataType type);
+    /// Makes the value a container; its text is the name of the content.
+    void SetBinaryData(const DBBinaryData& binary);
+    /// Makes the value text and appends to it.
+    void AppendText(std::u16string_view text);
+
+    /// What these two return is valid until the value changes.
+    const Text& GetAsText() const;
+    std::u16string_view GetAsView() const;
+    unistring GetAsUnistring() const { return GetAsView(); }
+    std::string GetAsUTF8() const;
+    /// The text, to be edited or restyled in place. From here on it alone says what the value is.
+    Text& GetWritableText();
+    Text* operator->() { return &GetWritableText(); }
+    const Text* operator->() const { return &GetAsText(); }
+
+    /// Invalid, and so zero, when there is no number. A date gives days; a time or a timestamp, seconds.
+    FixPt GetAsNumber() const;
+    /// True for a number other than zero, a valid date or time, a container with content, and the words "true", "yes".
+    bool GetAsBoolean() const;
+    /// Empty for an empty value, invalid for one that is no such thing.
+    DateTime GetAsDateType(DBDataType type) const;
+    DateTime GetAsDate() const { return GetAsDateType(DBDataType::kDate); }
+    DateTime GetAsTime() const { return GetAsDateType(DBDataType::kTime); }
+    DateTime GetAsTimeStamp() const { return GetAsDateType(DBDataType::kTimeStamp); }
+
+    /// Whether the value holds binary data; a container may also hold plain text.
+    bool HasBinaryData() const;
+    /// Empty for a value that holds none.
+    const DBBinaryData& GetBinaryData() const;
+    /// Makes the value a container and gives its binary data for writing.
+    DBBinaryData& GetWritableBinaryData();
+
+    /// The text as JSON, valid until the value changes or is asked again; null when it is not JSON.
+    const Json::Value* GetAsConstJsonValue() const;
+    /// The error by which a JSON reader's complaint is reported; the message travels as its detail.
+    static Error HandleJsonParseError(std::string_view message);
+
+    /// Changes the type. A number, date or time is converted by value; a text stays as it is and is read anew.
+    void ConvertData(DBDataType type);
+    /// `ConvertData`, then rewrites a valid number, date or time as it would be typed in `locale`, which becomes the
+    /// value's. Digits and words around a number stay as entered.
+    void Translate(DBDataType type, const Locale& locale);
+    /// The same for the locale of `file`, or the system's when it is null.
+    void Translate(const DBFileUser* file, DBDataType type);
+    /// Replaces the font ids by those that the same fonts have in `destination`.
+    void TranslateFonts(const DBFileUser& destination);
+
+    /// Negative, zero or positive: by value when both are numbers, dates or times (a text that is one counts), else as
+    /// texts ignoring case.
+    int Compare(const DBData& other) const;
+    /// Finds `value` as a whole line of this value's text, comparing as values of `type`.
+    bool FindValueInList(const DBData& value, DBDataType type, size_t& position, size_t& length) const;
+
+    /// Stores the value under `key`, as `type`, in the locale and with the fonts of `file`. An empty value removes it.
+    Error Save(HBPosition& position, const DBFileUser& file, const HBAbstractKey& key,
+               DBDataType type = DBDataType::kText) const;
+    /// Reads what `Save` stored, or a plain stored text, as `type`. `kDataMissing` leaves the value empty.
+    Error Load(const DBFileUser& file, const HBPosition& position, const HBAbstractKey& key,
+               DBDataType type = DBDataType::kText);
+    /// Stores and reads a value with its type, so that it means the same under any locale; it is read into `locale`.
+    Error WriteTranslatedTextData(HBPosition& position, const HBAbstractKey& key) const;
+    Error ReadTranslatedTextData(const HBPosition& position, const HBAbstractKey& key, const Locale& locale);
+
+    /// Appends a compact form of the type and content, binary data included, without the locale. `ReadFrom` takes the
+    /// whole of such a form and is told the locale; when it fails the value is empty.
+    void AppendTo(std::string& bytes) const;
+    Error ReadFrom(std::string_view bytes, const Locale& locale);
+
+    /// Hands the content to `encoder`: a container's main stream as bytes, anything else as text.
+    Error RunEncoder(DBDataEncoder& encoder) const;
+
+private:
+    /// Which member holds the value.
+    enum class Form : uint8_t { kEmpty, kText, kNumber, kDateTime, kBinary, kInvalid };
+
+    struct JsonCache;
+
+    void Become(Form form, DBDataType type);
+    void ShowInBoundText();
+    void CopyContent(const DBData& other);
+    Text& TextStorage() const;
+    void WriteText(unistring& out) const;
+    void TranslateText(const Locale& locale);
+
+    FixPt mNumber;
+    DateTime mDateTime;
+    Locale mLocale;
+    const DBFileUser* mFile = nullptr;
+    mutable Text* mText = nullptr;  ///< The bound text, or the owned one once there is one.
+    mutable std::unique_ptr<Text> mOwnedText;
+    std::shared_ptr<DBBinaryData> mBinary;  ///< Shared between copies until one writes.
+    mutable std::shared_ptr<const JsonCache> mJson;
+    DBDataType mType = DBDataType::kNone;
+    Form mForm = Form::kEmpty;
+    mutable bool mTextCurrent = false;  ///< Whether the text shows a value of another form.
+    bool mBound = false;
+    bool mFindRequest = false;
+};
+
+/// The arguments of a function or of a plug-in step.
+using DBDataVect = std::vector<DBData>;
+
+}  // namespace Zelto
