@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "basekit/core/Error.h"
+#include "basekit/io/UniversalPath.h"
+
+namespace Zelto {
+
+/// One file on disk, with a position and a write buffer. Not thread-safe.
+///
+/// An open file holds a shared `flock`, so it is "in use" for whoever asks for an exclusive one, here or in another
+/// process. Destruction closes the file; call `Close` to learn whether the last bytes were written.
+class File {
+public:
+    enum class Permission {
+        kRead = 0,
+        kAppend = 1,      ///< Read and write; the position starts at the end, and all writes go there.
+        kReadWrite = 2,   ///< Read and write.
+        kExclusive = 3,   ///< Read and write; fails while the file is in use, and keeps others out.
+        kSharedRead = 4,  ///< Read, even while another holds the file exclusively.
+    };
+    enum class SeekMode { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
+
+    /// As the position of `Read` or `Write`: where the last transfer ended.
+    static constexpr int64_t kCurrentPosition = -1;
+
+    File() = default;
+    explicit File(const UniversalPath& path);
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    ~File();
+
+    /// Names a new file in this process's temporary folder, for `PlatformCreate`. It outlives the object and is
+    /// removed with that folder when the process ends.
+    static File Temporary(const unistring& extension = {});
+
+    const UniversalPath& GetPath() const { return mPath; }
+    std::string StdioPath() const { return mPath.GetPosixPath(); }
+
+    /// Makes the file, or empties an existing one unless it is held exclusively. Does not open it.
+    Error PlatformCreate();
+    /// Opens an existing file, closing it first when it is open.
+    Error Open(Permission permission);
+    bool IsOpen() const { return mDescriptor >= 0; }
+    /// Writes what is buffered and closes. Closing a closed file succeeds.
+    Error Close();
+
+    /// Reads up to `length` bytes and sets `length` to the number read. When the file ends first, the answer is the
+    /// end-of-file error and the bytes are still delivered. Leaves the position after them.
+    Error Read(void* buffer, size_t& length, int64_t position = kCurrentPosition);
+    /// Writes all the bytes and leaves the position after them.
+    Error Write(const void* bytes, size_t length, int64_t position = kCurrentPosition);
+    /// Writes at the position; cheap for single bytes. A failure may only show in a later call.
+    Error BufferedWrite(const void* bytes, size_t length);
+    Error BufferedWrite(std::string_view bytes) { return BufferedWrite(bytes.data(), bytes.size()); }
+    /// Hands the buffered bytes to the operating system.
+    Error Flush();
+    /// Flushes and waits until the bytes are on the disk.
+    Error Sync();
+
+    Error PlatformGetSeek(int64_t& position) const;
+    Error PlatformSetSeek(int64_t offset, SeekMode mode = SeekMode::kFromStart);
+    Error PlatformGetEOF(int64_t& length);
+    Error PlatformSetEOF(int64_t length);
+
+    /// Closes and removes the file.
+    Error Delete();
+    /// Gives the file another name in its folder.
+    Error Rename(const unistring& name, bool replace = false);
+
+    /// True for anything but a folder.
+    static bool Exists(const UniversalPath& path);
+    static Error GetFileSize(const UniversalPath& path, int64_t& size);
+    /// 0 when the file is missing.
+    static uint32_t GetHardLinkCount(const UniversalPath& path);
+    /// Replaces the target's content. Copying a file onto itself changes nothing.
+    static Error Copy(const UniversalPath& source, const UniversalPath& target);
+    static Error CreateHardLink(const UniversalPath& existing, const UniversalPath& link);
+    /// `target` is stored as it is given.
+    static Error CreateSymbolicLink(const unistring& target, const UniversalPath& link);
+    static Error ReadSymbolicLink(const UniversalPath& link, unistring& target);
+
+    static Error ReadAll(const UniversalPath& path, std::string& bytes);
+    /// Makes the file or replaces its content.
+    static Error WriteAll(const UniversalPath& path, std::string_view bytes);
+
+    /// The error that stands for a value of `errno`.
+    static Error ErrorFromErrno(int number);
+
+private:
+    Error WriteThrough(const char* bytes, size_t length, int64_t position);
+
+    UniversalPath mPath;
+    int mDescriptor = -1;
+    bool mWritable = false;
+    int64_t mPosition = 0;
+    std::string mPending;  ///< Buffered bytes, which end at `mPosition`.
+};
+
+}  // namespace Zelto

@@ -1,0 +1,39 @@
+#pragma once
+
+// Choosing one path from a list of candidates. Relative candidates are taken against the folder of `base`; those that
+// are invalid, on the network or of another platform are passed over. The first usable one wins.
+
+#include <functional>
+
+#include "basekit/io/UniversalPath.h"
+
+namespace Zelto {
+
+/// Answers whether a path may be used. An empty filter accepts everything.
+using FileFilter = std::function<bool(const UniversalPath&)>;
+
+struct FindOptions {
+    /// Touch no disk and only name the first candidate, for an error message.
+    bool nameOnly = false;
+    /// Added to a name without an extension.
+    unistring defaultExtension;
+    FileFilter filter;
+    /// For `FindAndCreateFile`: make missing folders.
+    bool createFolders = false;
+    /// For `FindAndCreateFile`: an existing file is usable, and is emptied. Otherwise it is passed over.
+    bool replaceExisting = true;
+};
+
+/// Finds an existing file. `found` is left alone when the answer is false.
+bool FindFile(const UniversalPathList& candidates, const UniversalPath& base, UniversalPath& found,
+              const FindOptions& options = {});
+
+/// Finds an existing folder; a candidate's name counts as its last folder level.
+bool FindDirectory(const UniversalPathList& candidates, const UniversalPath& base, UniversalPath& found,
+                   const FindOptions& options = {});
+
+/// Makes an empty file at the first candidate where that works.
+bool FindAndCreateFile(const UniversalPathList& candidates, const UniversalPath& base, UniversalPath& created,
+                       const FindOptions& options = {});
+
+}  // namespace Zelto

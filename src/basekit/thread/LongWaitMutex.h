@@ -1,0 +1,31 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace Zelto {
+
+/// A lock that is held across calls and waited for without limit. The thread that took it may take it again, and any
+/// thread may give it back.
+class LongWaitMutex {
+public:
+    void Grab();
+    bool TryGrab();
+    /// Does nothing when the lock is free.
+    void Release();
+    bool IsOwnedByMe() const;
+
+    void lock() { Grab(); }
+    void unlock() { Release(); }
+
+private:
+    bool TakeIfAvailable();
+
+    mutable std::mutex mMutex;
+    std::condition_variable mFreed;
+    std::thread::id mOwner;
+    unsigned mDepth = 0;
+};
+
+}  // namespace Zelto
