@@ -16,7 +16,7 @@ class DBLogger : public Logger {
 public:
     /// A log without a file, for subclasses that watch the entries.
     DBLogger() = default;
-    /// With `replace`, what the file held before is dropped.
+
     explicit DBLogger(const UniversalPath& path, bool replace = false);
     /// The log that lies beside the database file, under the name that a string table gives.
     DBLogger(const DBFileUser& file, ResourceId logName, bool replace = false);

@@ -18,7 +18,8 @@ class Logger {
 public:
     /// A logger without a file, which drops its lines.
     Logger();
-    explicit Logger(const UniversalPath& path);
+    /// With `replace`, the first line drops what the file held before.
+    explicit Logger(const UniversalPath& path, bool replace = false);
     virtual ~Logger();
 
     /// The line that opens a new or empty file.
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<std::ofstream> mStream;
     mutable std::mutex mMutex;
     unistring mHeader;
+    bool mReplace = false;
     bool mTimeStamps = true;
     bool mFlushEachLine = false;
 };

@@ -1,0 +1,83 @@
+#include "datacore/resource/Logger.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "basekit/io/File.h"
+#include "basekit/io/UniversalPath.h"
+
+namespace Zelto {
+namespace {
+
+/// "2020-01-31 13:05:09.250 +0100"
+std::string TimeStamp() {
+    using namespace std::chrono;
+    const auto milliseconds = duration_cast<std::chrono::milliseconds>(system_clock::now().time_since_epoch()).count();
+    const std::time_t seconds = milliseconds / 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char clock[32], zone[8], text[64];
+    std::strftime(clock, sizeof clock, "%Y-%m-%d %H:%M:%S", &local);
+    std::strftime(zone, sizeof zone, "%z", &local);
+    std::snprintf(text, sizeof text, "%s.%03d %s", clock, static_cast<int>(milliseconds % 1000), zone);
+    return text;
+}
+
+}  // namespace
+
+Logger::Logger() : Logger(UniversalPath()) {}
+
+Logger::Logger(const UniversalPath& path, bool replace)
+    : mPath(path.GetPosixPath()), mStream(std::make_unique<std::ofstream>()), mReplace(replace) {}
+
+Logger::~Logger() = default;
+
+void Logger::WriteLine(const unistring& text) {
+    unistring line = text;
+    line.ReplaceAllNewLines(u' ');
+    const std::scoped_lock lock(mMutex);
+    if (!OpenLocked()) return;
+    if (mTimeStamps) *mStream << TimeStamp();
+    *mStream << line.ToUTF8() << '\n';
+    if (mFlushEachLine) mStream->flush();
+}
+
+Error Logger::Open() {
+    const std::scoped_lock lock(mMutex);
+    if (mPath.empty()) return Error::kFileNotFound;
+    return OpenLocked() ? Error() : File::ErrorFromErrno(errno);
+}
+
+bool Logger::IsOpen() const {
+    const std::scoped_lock lock(mMutex);
+    return mStream->is_open();
+}
+
+void Logger::Flush() {
+    const std::scoped_lock lock(mMutex);
+    mStream->flush();
+}
+
+void Logger::Close() {
+    const std::scoped_lock lock(mMutex);
+    mStream->close();
+}
+
+std::ostream& Logger::GetOStream() { return *mStream; }
+
+bool Logger::OpenLocked() {
+    // A full disk may have room again for the next line.
+    mStream->clear();
+    if (mStream->is_open()) return true;
+    if (mPath.empty()) return false;
+    mStream->open(mPath, std::ios::binary | (mReplace ? std::ios::trunc : std::ios::app | std::ios::ate));
+    if (!mStream->is_open()) return false;
+    mReplace = false;
+    if (!mHeader.empty() && mStream->tellp() == 0) *mStream << mHeader.ToUTF8() << '\n';
+    return true;
+}
+
+}  // namespace Zelto

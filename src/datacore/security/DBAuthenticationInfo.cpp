@@ -1,0 +1,28 @@
+#include "datacore/security/DBAuthenticationInfo.h"
+
+#include "strings/common.h"
+
+namespace Zelto {
+
+void DBAuthenticationInfo::SetToPredefined(Type type) {
+    mType = type;
+    mUserName = type == Type::kGuest ? Localized(StringId::kGuestAccountName) : unistring();
+    mPassword.Wipe();
+    mOAuth.ClearCredentials();
+}
+
+void DBAuthenticationInfo::SetToUserNamePassword(const unistring& userName, const unistring& password) {
+    mType = Type::kPassword;
+    mUserName = userName;
+    mPassword = unistringSecure(password);
+    mOAuth.ClearCredentials();
+}
+
+void DBAuthenticationInfo::SetOAuthInfo(const OAuthCredentials& credentials) {
+    mType = Type::kOAuth;
+    mUserName = credentials.accountName;
+    mPassword.Wipe();
+    mOAuth = credentials;
+}
+
+}  // namespace Zelto
