@@ -1,0 +1,35 @@
+#include "datacore/store/KeyTree.h"
+
+namespace Zelto {
+
+void ChangeSet::Erase(std::string path) {
+    const std::string end = KeyTree::SubtreeEnd(path);
+    mRows.erase(mRows.lower_bound(path), mRows.lower_bound(end));
+    if (FindErased(path)) return;
+    mErased.erase(mErased.lower_bound(path), mErased.lower_bound(end));
+    mErased.insert(std::move(path));
+}
+
+void ChangeSet::Append(const ChangeSet& later) {
+    for (const std::string& path : later.mErased) Erase(path);
+    for (const auto& [path, value] : later.mRows) Put(path, value);
+}
+
+const std::string* ChangeSet::FindErased(std::string_view path) const {
+    auto candidate = mErased.upper_bound(path);
+    if (candidate == mErased.begin()) return nullptr;
+    --candidate;
+    return path.starts_with(*candidate) ? &*candidate : nullptr;
+}
+
+bool KeyTree::HasSubtree(std::string_view path) {
+    const std::optional<std::string> first = FindFirst(path);
+    return first && first->starts_with(path);
+}
+
+std::string KeyTree::SubtreeEnd(std::string_view path) {
+    // No sub-key begins with these two bytes or with higher ones.
+    return std::string(path) + "\xFF\xFF";
+}
+
+}  // namespace Zelto

@@ -1,0 +1,41 @@
+#include "datacore/store/OverlayTree.h"
+
+namespace Zelto {
+
+TreeValue OverlayTree::Read(std::string_view path) {
+    if (const auto row = mChanges.GetRows().find(path); row != mChanges.GetRows().end()) return row->second;
+    return mBase && !mChanges.FindErased(path) ? mBase->Read(path) : nullptr;
+}
+
+std::optional<std::string> OverlayTree::FindFirst(std::string_view from) {
+    std::optional<std::string> found = mBase ? mBase->FindFirst(from) : std::nullopt;
+    while (const std::string* erased = found ? mChanges.FindErased(*found) : nullptr) {
+        found = mBase->FindFirst(std::max(SubtreeEnd(*erased), *found + '\0'));
+    }
+    const auto row = mChanges.GetRows().lower_bound(from);
+    if (row != mChanges.GetRows().end() && (!found || row->first < *found)) return row->first;
+    return found;
+}
+
+std::optional<std::string> OverlayTree::FindLast(std::string_view limit) {
+    std::optional<std::string> found = mBase ? mBase->FindLast(limit) : std::nullopt;
+    while (const std::string* erased = found ? mChanges.FindErased(*found) : nullptr) found = mBase->FindLast(*erased);
+    auto row = mChanges.GetRows().lower_bound(limit);
+    if (row == mChanges.GetRows().begin()) return found;
+    --row;
+    return !found || row->first > *found ? row->first : found;
+}
+
+Error OverlayTree::Apply(const ChangeSet& changes) {
+    if (mMode == Mode::kWriteThrough) return mBase->Apply(changes);
+    mChanges.Append(changes);
+    if (!mBase) mChanges.ForgetErased();
+    return {};
+}
+
+void OverlayTree::Restart(Mode mode) {
+    mChanges = {};
+    mMode = mode;
+}
+
+}  // namespace Zelto
