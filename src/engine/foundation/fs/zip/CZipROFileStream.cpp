@@ -1,0 +1,66 @@
+#include "engine/foundation/fs/zip/CZipROFileStream.h"
+
+#include <cerrno>
+
+#include "engine/foundation/fs/memory/CByteRangeSoup.h"
+#include "engine/foundation/fs/memory/CChunkySoup.h"
+#include "engine/foundation/fs/zip/CZipEntry.h"
+#include "engine/foundation/fs/zip/ZipFilters.h"
+#include "engine/foundation/fs/zip/ZipFormat.h"
+
+namespace tffs_imp {
+
+namespace {
+
+// Writers that stream cannot know the sizes yet when they write a local header. They leave 0 there, or all bits set.
+bool IsDeclared(int64_t size) { return size != 0 && size != kZipMaxSize; }
+
+}  // namespace
+
+CZipROFileStream::CZipROFileStream(IFileStream& archive, int64_t localHeaderOffset, const CZipEntry* entry)
+    : CBasicStream(nullptr), mArchive(&archive), mLocalHeaderOffset(localHeaderOffset) {
+    SetLastError(LoadContents(entry));
+}
+
+int32_t CZipROFileStream::LoadContents(const CZipEntry* entry) {
+    ZipLocalHeader header;
+    if (!ReadRecordAt(*mArchive, mLocalHeaderOffset, header)) return EIO;
+
+    const int64_t dataOffset = mLocalHeaderOffset + header.LengthBeforeData();
+    const auto orFromEntry = [&](int64_t size) {
+        return IsDeclared(size) || !entry ? size : entry->GetCompressedSize();
+    };
+    switch (header.fields.method) {
+        case kZipStored: return OpenStored(dataOffset, orFromEntry(header.fields.size)) ? 0 : EIO;
+        case kZipDeflated:
+            return OpenDeflated(dataOffset, orFromEntry(header.fields.compressedSize), header.fields.size) ? 0 : EIO;
+        default: return ENOTSUP;
+    }
+}
+
+bool CZipROFileStream::OpenStored(int64_t dataOffset, int64_t size) {
+    const int64_t present = std::clamp<int64_t>(mArchive->Length() - dataOffset, 0, size);
+    SetFileObject(Adopt(new CByteRangeSoup(mArchive->GetFileObject(), dataOffset, present)).Get());
+    return present == size;
+}
+
+bool CZipROFileStream::OpenDeflated(int64_t dataOffset, int64_t compressedSize, int64_t declaredSize) {
+    if (compressedSize == 0) return OpenStored(dataOffset, 0);
+    if (mArchive->Seek(dataOffset, SEEK_SET) != 0) return false;
+
+    const int64_t limit = IsDeclared(declaredSize) ? declaredSize : kZipMaxSize;
+    const auto store = Adopt(CreateGrowableByteSoupInMemory(limit));
+    SetFileObject(store.Get());
+    const bool complete = Inflate(mArchive.Get(), compressedSize, this, limit, nullptr).complete;
+    const int64_t produced = Tell();
+    store->SetSize(produced);
+    Rewind();
+    return complete && (!IsDeclared(declaredSize) || produced == declaredSize);
+}
+
+int CZipROFileStream::Close() {
+    mArchive->Close();
+    return CBasicStream::Close();
+}
+
+}  // namespace tffs_imp

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/foundation/fs/memory/CBasicStream.h"
+
+namespace tffs_imp {
+
+class CZipEntry;
+
+/// The contents of one entry: a window on the archive when it is stored, inflated whole at once when it is deflated.
+///
+/// A damaged entry still opens. It holds the bytes that could be had, and its last error is EIO; one of another
+/// compression method is empty, with ENOTSUP. CRC values are not verified.
+class CZipROFileStream final : public CBasicStream {
+public:
+    /// Keeps the archive. The entry, which may be null, supplies the size that a local header leaves open.
+    CZipROFileStream(IFileStream& archive, int64_t localHeaderOffset, const CZipEntry* entry);
+
+    int Fileno() override { return static_cast<int>(mLocalHeaderOffset); }
+    /// Closes the archive's stream too, so that no other entry can be read afterwards.
+    int Close() override;
+
+private:
+    int32_t LoadContents(const CZipEntry* entry);
+    bool OpenStored(int64_t dataOffset, int64_t size);
+    bool OpenDeflated(int64_t dataOffset, int64_t compressedSize, int64_t declaredSize);
+
+    Retained<IFileStream> mArchive;
+    int64_t mLocalHeaderOffset;
+};
+
+}  // namespace tffs_imp

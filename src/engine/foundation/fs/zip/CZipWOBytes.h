@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/foundation/fs/memory/CChunkySoup.h"
+#include "engine/foundation/fs/zip/CZipWOFileSystem.h"
+
+namespace tffs_imp {
+
+/// Gathers the bytes of one entry, and writes them into the archive when it is destroyed.
+class CZipWOBytes final : public IByteSoup {
+public:
+    CZipWOBytes(CZipWOFileSystem* fileSystem, CZipEntry* entry) : mFileSystem(fileSystem), mEntry(entry) {}
+    ~CZipWOBytes() override { mFileSystem->WriteLocalFile(&mStore, mEntry.Get()); }
+
+    size_t ReadAt(int64_t position, void* buffer, size_t count) override {
+        return mStore.ReadAt(position, buffer, count);
+    }
+    size_t WriteAt(int64_t position, const void* buffer, size_t count) override {
+        return mStore.WriteAt(position, buffer, count);
+    }
+    int Flush() override { return mStore.Flush(); }
+    void SetSize(int64_t size) override { mStore.SetSize(size); }
+    int64_t GetSize() override { return mStore.GetSize(); }
+
+private:
+    CChunkySoup mStore{0};
+    Retained<CZipWOFileSystem> mFileSystem;
+    Retained<CZipEntry> mEntry;
+};
+
+}  // namespace tffs_imp

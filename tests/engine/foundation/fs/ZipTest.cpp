@@ -1,0 +1,213 @@
+#include "FileSystemFixture.h"
+#include "engine/foundation/fs/memory/CChunkySoup.h"
+#include "engine/foundation/fs/memory/CMemorySoup.h"
+#include "engine/foundation/fs/zip/ZipFilters.h"
+
+namespace tffs_imp {
+
+namespace {
+
+using testing::ElementsAre;
+using namespace Zelto::Test;
+
+class ZipTest : public FileSystemFixture {
+protected:
+    /// Runs Python with `path` naming the archive and `text` holding `LongText()`.
+    std::string Python(const std::string& script) {
+        const ProgramResult result = RunPython(
+            "import io, sys, zipfile\npath = sys.argv[1]\ntext = ''.join(f'{i * i},' for i in range(5000))\n" + script,
+            {mArchive});
+        EXPECT_EQ(result.status, 0);
+        return result.output;
+    }
+    static std::string LongText() {
+        std::string text;
+        for (int i = 0; i < 5000; ++i) text += std::to_string(i * i) + ",";
+        return text;
+    }
+    Retained<IFileSystem> Reader() { return Mount(kTFFSTypeZipRead, Open(HostPath("test.zip")).Get()); }
+    Retained<IFileSystem> Writer() { return Mount(kTFFSTypeZipWrite, Open(HostPath("test.zip"), "w+").Get()); }
+    static Retained<IFileStream> SparseStream() {
+        return Adopt<IFileStream>(new CBasicStream(Adopt(new CChunkySoup(0)).Get()));
+    }
+
+    const std::string mArchive = mFolder / "test.zip";
+};
+
+TEST_F(ZipTest, WritesArchivesThatPythonAccepts) {
+    {
+        const auto zip = Writer();
+        const auto late = Open(Path(zip, "xl/late.xml"), "w");
+        Write(late, "draft");
+        Write(Open(Path(zip, "xl/media/long.txt"), "w"), LongText());
+        Open(Path(zip, "empty"), "w");
+        EXPECT_FALSE(Open(Path(zip, "empty"), "w"));
+        late->Rewind();
+        Write(late, "final text");
+        EXPECT_THAT(List(tffs_opendir(Path(zip, "xl/").Get())), ElementsAre("late.xml", "media/"));
+    }
+    EXPECT_EQ(Python(R"(
+import datetime
+z = zipfile.ZipFile(path)
+assert z.testzip() is None and z.read('xl/media/long.txt').decode() == text
+i = z.getinfo('xl/late.xml')
+assert abs(datetime.datetime(*i.date_time) - datetime.datetime.now()) < datetime.timedelta(hours=2)
+print(z.namelist(), z.read('empty'), z.read(i), i.compress_type, i.flag_bits, i.extract_version))"),
+              "['xl/media/long.txt', 'empty', 'xl/late.xml'] b'' b'final text' 8 6 20\n");
+
+    const auto empty = Open(Path(Reader(), "empty"));
+    EXPECT_EQ(empty->Length(), 0);
+    EXPECT_EQ(empty->GetLastError(), 0);
+}
+
+TEST_F(ZipTest, ReadsWhatPythonWrites) {
+    const char* writers[] = {
+        "z = zipfile.ZipFile(path, 'w', method)",
+        "z = zipfile.ZipFile(path, 'w', method); z.comment = b'c' * 257",  // The signature straddles two windows.
+        "z = zipfile.ZipFile(Pipe(), 'w', method)",                        // The sizes follow the data.
+    };
+    for (const char* method : {"zipfile.ZIP_STORED", "zipfile.ZIP_DEFLATED"}) {
+        for (const char* writer : writers) {
+            SCOPED_TRACE(std::string(method) + " " + writer);
+            Python(std::string(R"(
+class Pipe:
+    def __init__(self): self.file = open(path, 'wb'); self.write = self.file.write; self.flush = self.file.flush
+method = )") + method +
+                   "\n" + writer + R"(
+z.writestr('xl/workbook.xml', text); z.writestr('xl/media/a.png', 'png'); z.writestr('top', 't'); z.close())");
+
+            const auto zip = Reader();
+            EXPECT_EQ(zip->GetLastError(), 0);
+            const auto entry = Open(Path(zip, "xl/workbook.xml"));
+            EXPECT_EQ(ReadRest(entry), LongText());
+            EXPECT_EQ(entry->GetLastError(), 0);
+            EXPECT_EQ(ReadRest(Adopt(tffs_openstreamindir(Path(zip, "xl/media/").Get(), "a.png", "r"))), "png");
+            EXPECT_THAT(List(tffs_opendir(Path(zip, "/").Get())), ElementsAre("top", "xl/"));
+            EXPECT_THAT(List(tffs_opendir(Path(zip, "xl/").Get())), ElementsAre("media/", "workbook.xml"));
+            EXPECT_EQ(tffs_opendir(Path(zip, "xl").Get()), nullptr);
+            EXPECT_FALSE(Open(Path(zip, "missing")));
+        }
+    }
+}
+
+TEST_F(ZipTest, ReadsWhatZipWrites) {
+    WriteFile(mFolder / "docs/long.txt", LongText());
+    WriteFile(mFolder / "docs/short.txt", "s");
+    for (const char* command : {"zip -qr test.zip docs", "zip -qr - docs | cat > test.zip"}) {
+        ASSERT_EQ(RunProgram({"sh", "-c", std::string("cd \"$0\" && ") + command, mFolder.Path()}).status, 0);
+        const auto zip = Reader();
+        EXPECT_EQ(ReadRest(Open(Path(zip, "docs/long.txt"))), LongText()) << command;
+        EXPECT_EQ(ReadRest(Open(Path(zip, "docs/short.txt"))), "s") << command;
+    }
+}
+
+TEST_F(ZipTest, FindsEntriesWithoutADirectoryAndByOffset) {
+    Python(R"(
+import warnings; warnings.simplefilter('ignore')
+z = zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED)
+z.writestr('a', 'old'); z.writestr('b', text); z.writestr('a', 'new'); z.close())");
+    std::filesystem::resize_file(mArchive, std::filesystem::file_size(mArchive) - 30);
+
+    const auto zip = Reader();
+    EXPECT_EQ(zip->GetLastError(), EIO);
+    EXPECT_THAT(List(tffs_opendir(Path(zip, "").Get())), ElementsAre("a", "b"));
+    EXPECT_EQ(ReadRest(Open(Path(zip, "a"))), "new");
+
+    const int64_t offset = 0;
+    const auto byOffset = Adopt(zip->CreatePath(kTFFSPathZipOffset, &offset));
+    EXPECT_STREQ(byOffset->GetLastPathComponent(), "00000000");
+    const auto first = Open(byOffset);
+    EXPECT_EQ(ReadRest(first), "old");
+    first->Close();
+    EXPECT_EQ(ReadRest(Open(Path(zip, "b"))), "");
+}
+
+TEST_F(ZipTest, ADamagedEntryHoldsOnlyWhatWasProduced) {
+    Write(Open(Path(Writer(), "a"), "w"), LongText());
+    const std::string sound = ReadFile(mArchive);
+    const auto patched = [&](size_t offset, std::string_view bytes) {
+        return std::string(sound).replace(offset, bytes.size(), bytes);
+    };
+    using namespace std::string_view_literals;
+    const struct {
+        const char* damage;
+        std::string archive;
+        int error;
+    } cases[] = {
+        {"cut", sound.substr(0, 2000), EIO},
+        {"reserved block type", patched(31, "\x07"), EIO},
+        {"inflates past its size", patched(22, "\x10\0\0\0"sv), EIO},
+        {"claims gigabytes", patched(22, "\0\0\0\xF0"sv), EIO},
+        {"another method", patched(8, "\x0C"), ENOTSUP},
+    };
+    for (const auto& [damage, archive, error] : cases) {
+        WriteFile(mArchive, archive);
+        const auto entry = Open(Path(Reader(), "a"));
+        ASSERT_TRUE(entry) << damage;
+        EXPECT_EQ(entry->GetLastError(), error) << damage;
+        ASSERT_LE(entry->Length(), std::ssize(LongText())) << damage;
+        EXPECT_EQ(ReadRest(entry), LongText().substr(0, entry->Length())) << damage;
+    }
+}
+
+TEST_F(ZipTest, SurvivesDamageAtEveryByte) {
+    {
+        const auto zip = Writer();
+        for (const char* name : {"d/a", "b"}) Write(Open(Path(zip, name), "w"), "some contents, some contents");
+    }
+    const std::string sound = ReadFile(mArchive);
+    for (size_t offset = 0; offset < sound.size(); ++offset) {
+        for (std::string bytes : {sound.substr(0, offset), std::string(sound).replace(offset, 1, "\xFF")}) {
+            CBasicStream archive(Adopt(new CMemorySoup(bytes.data(), std::ssize(bytes))).Get());
+            const auto zip = Mount(kTFFSTypeZipRead, &archive);
+            EXPECT_LE(List(tffs_opendir(Path(zip, "/").Get())).size(), 2u);
+            EXPECT_LE(tffs_length(Open(Path(zip, "d/a")).Get()), 1000) << offset;
+        }
+    }
+}
+
+TEST_F(ZipTest, RefusesWhatTheFormatCannotHold) {
+    const auto archive = SparseStream();
+    auto zip = Mount(kTFFSTypeZipWrite, archive.Get());
+    const auto refusal = [&](const std::string& name) {
+        const auto path = Path(zip, name);
+        return Open(path, "w") ? 0 : path->GetLastError();
+    };
+    EXPECT_EQ(refusal(std::string(65536, 'n')), EOVERFLOW);
+    EXPECT_EQ(refusal(std::string(65535, 'n')), 0);
+    for (int count = 1; count < 65535; ++count) ASSERT_EQ(refusal(std::to_string(count)), 0);
+    EXPECT_EQ(refusal("one too many"), EOVERFLOW);
+    zip = {};
+    EXPECT_EQ(archive->GetLastError(), 0);
+    EXPECT_EQ(List(tffs_opendir(Path(Mount(kTFFSTypeZipRead, archive.Get()), "/").Get())).size(), 65535u);
+}
+
+TEST_F(ZipTest, ReportsOverflowAndFullStorageOnTheArchiveStream) {
+    const auto errorAfter = [](const Retained<IFileStream>& archive, int64_t archiveOffset, int64_t entryOffset) {
+        archive->Seek(archiveOffset, SEEK_SET);
+        auto entry = Open(Path(Mount(kTFFSTypeZipWrite, archive.Get()), "a"), "w");
+        entry->Seek(entryOffset, SEEK_SET);
+        Write(entry, "x");
+        entry = {};
+        return archive->GetLastError();
+    };
+    EXPECT_EQ(errorAfter(SparseStream(), 0, 1LL << 32), EOVERFLOW);
+    EXPECT_EQ(errorAfter(SparseStream(), 1LL << 32, 0), EOVERFLOW);
+    EXPECT_EQ(errorAfter(SparseStream(), (1LL << 32) - 10, 0), EOVERFLOW);
+    EXPECT_EQ(errorAfter(Open(Path(Mount(kTFFSTypeBase), "/dev/full"), "w"), 0, 0), ENOSPC);
+}
+
+TEST_F(ZipTest, FiltersComputeTheStandardCRC) {
+    const auto source = SparseStream();
+    Write(source, "123456789");
+    for (const auto filter : {StreamFilter_Compute_ZipCRC32, StreamFilter_Compress_ZipStore}) {
+        uint32_t crc = 0;
+        source->Rewind();
+        EXPECT_EQ(filter(source.Get(), 100, SparseStream().Get(), &crc), 9u);
+        EXPECT_EQ(crc, 0xCBF43926u);
+    }
+}
+
+}  // namespace
+
+}  // namespace tffs_imp
