@@ -1,0 +1,321 @@
+#include "basekit/io/File.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <utility>
+
+#include "basekit/crypto/UUniqueID.h"
+#include "basekit/io/Directory.h"
+
+namespace Zelto {
+namespace {
+
+constexpr size_t kBlockSize = 64 * 1024;
+constexpr mode_t kNewFileMode = 0666;
+
+Error ErrorOf(int result) { return result < 0 ? File::ErrorFromErrno(errno) : Error(); }
+
+int OpenFlags(File::Permission permission) {
+    switch (permission) {
+        case File::Permission::kRead:
+        case File::Permission::kSharedRead: return O_RDONLY;
+        case File::Permission::kAppend: return O_RDWR | O_APPEND;
+        default: return O_RDWR;
+    }
+}
+
+/// A file system without locks counts as having granted one.
+Error Lock(int descriptor, int kind) {
+    return flock(descriptor, kind | LOCK_NB) != 0 && errno == EWOULDBLOCK ? Error::kFileInUse : Error::kNone;
+}
+
+/// Calls `consume` with each block of an open file, from its position to its end.
+template <class Consumer>
+Error ForEachBlock(File& file, Consumer consume) {
+    std::string block(kBlockSize, '\0');
+    for (;;) {
+        size_t length = block.size();
+        const Error readError = file.Read(block.data(), length);
+        if (readError && readError != Error::kEndOfFile) return readError;
+        if (Error error = consume(std::string_view(block.data(), length))) return error;
+        if (readError) return {};
+    }
+}
+
+Error CreateAndOpen(File& file) {
+    if (Error error = file.PlatformCreate()) return error;
+    return file.Open(File::Permission::kReadWrite);
+}
+
+}  // namespace
+
+File::File(const UniversalPath& path) : mPath(path) {}
+
+File::File(File&& other) noexcept { *this = std::move(other); }
+
+File& File::operator=(File&& other) noexcept {
+    if (this == &other) return *this;
+    Close();
+    mPath = std::move(other.mPath);
+    mDescriptor = std::exchange(other.mDescriptor, -1);
+    mWritable = other.mWritable;
+    mPosition = other.mPosition;
+    mPending = std::exchange(other.mPending, {});
+    return *this;
+}
+
+File::~File() { Close(); }
+
+File File::Temporary(const unistring& extension) {
+    return File(Directory::GetTemporaryDirectory().MakeUniversalPath(UUniqueID::GenerateAsHex(false) + extension));
+}
+
+Error File::PlatformCreate() {
+    const int descriptor = open(StdioPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, kNewFileMode);
+    if (descriptor < 0) return ErrorFromErrno(errno);
+    Error error = Lock(descriptor, LOCK_SH);
+    // A device cannot be emptied and need not be.
+    if (!error && ftruncate(descriptor, 0) != 0 && errno != EINVAL) error = ErrorFromErrno(errno);
+    close(descriptor);
+    if (!error) {
+        mPending.clear();
+        mPosition = 0;
+    }
+    return error;
+}
+
+Error File::Open(Permission permission) {
+    if (Error error = Close()) return error;
+    // Without O_NONBLOCK, opening a named pipe would wait for its other end for ever.
+    const int flags = OpenFlags(permission);
+    const int descriptor = open(StdioPath().c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) return ErrorFromErrno(errno);
+
+    struct stat status;
+    Error error = ErrorOf(fstat(descriptor, &status));
+    if (!error && S_ISDIR(status.st_mode)) error = ErrorFromErrno(EISDIR);
+    if (!error && permission != Permission::kSharedRead) {
+        error = Lock(descriptor, permission == Permission::kExclusive ? LOCK_EX : LOCK_SH);
+    }
+    if (error) {
+        close(descriptor);
+        return error;
+    }
+    mDescriptor = descriptor;
+    mWritable = flags != O_RDONLY;
+    mPosition = permission == Permission::kAppend ? status.st_size : 0;
+    return {};
+}
+
+Error File::Close() {
+    if (!IsOpen()) return {};
+    Error error = Flush();
+    // A child process that has not yet reached its exec would otherwise keep the lock alive.
+    flock(mDescriptor, LOCK_UN);
+    error.KeepFirst(ErrorOf(close(std::exchange(mDescriptor, -1))));
+    mPending.clear();
+    return error;
+}
+
+Error File::Read(void* buffer, size_t& length, int64_t position) {
+    const size_t wanted = std::exchange(length, 0);
+    if (Error error = position == kCurrentPosition ? Flush() : PlatformSetSeek(position)) return error;
+    while (length < wanted) {
+        const ssize_t count = pread(mDescriptor, static_cast<char*>(buffer) + length, wanted - length, mPosition);
+        if (count == 0) return Error::kEndOfFile;
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return ErrorFromErrno(errno);
+        length += count;
+        mPosition += count;
+    }
+    return {};
+}
+
+Error File::Write(const void* bytes, size_t length, int64_t position) {
+    if (Error error = position == kCurrentPosition ? Flush() : PlatformSetSeek(position)) return error;
+    if (!mWritable) return Error::kPermissionDenied;
+    if (Error error = WriteThrough(static_cast<const char*>(bytes), length, mPosition)) return error;
+    mPosition += length;
+    return {};
+}
+
+Error File::BufferedWrite(const void* bytes, size_t length) {
+    if (!IsOpen() || !mWritable || length >= kBlockSize) return Write(bytes, length);
+    mPending.append(static_cast<const char*>(bytes), length);
+    mPosition += length;
+    return mPending.size() >= kBlockSize ? Flush() : Error();
+}
+
+Error File::Flush() {
+    if (!IsOpen()) return Error::kFileNotOpen;
+    // Bytes that could not be written stay, so that the failure shows again when the file is closed.
+    if (Error error = WriteThrough(mPending.data(), mPending.size(), mPosition - mPending.size())) return error;
+    mPending.clear();
+    return {};
+}
+
+Error File::WriteThrough(const char* bytes, size_t length, int64_t position) {
+    for (size_t done = 0; done < length;) {
+        const ssize_t count = pwrite(mDescriptor, bytes + done, length - done, position + done);
+        if (count == 0) return Error::kShortWrite;
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return ErrorFromErrno(errno);
+        done += count;
+    }
+    return {};
+}
+
+Error File::Sync() {
+    if (Error error = Flush()) return error;
+    return ErrorOf(fsync(mDescriptor));
+}
+
+Error File::PlatformGetSeek(int64_t& position) const {
+    position = IsOpen() ? mPosition : 0;
+    return IsOpen() ? Error::kNone : Error::kFileNotOpen;
+}
+
+Error File::PlatformSetSeek(int64_t offset, SeekMode mode) {
+    int64_t origin = mode == SeekMode::kFromCurrent ? mPosition : 0;
+    if (Error error = mode == SeekMode::kFromEnd ? PlatformGetEOF(origin) : Flush()) return error;
+    int64_t position = 0;
+    if (__builtin_add_overflow(origin, offset, &position) || position < 0) return Error::kOutOfRange;
+    mPosition = position;
+    return {};
+}
+
+Error File::PlatformGetEOF(int64_t& length) {
+    length = 0;
+    if (Error error = Flush()) return error;
+    struct stat status;
+    if (fstat(mDescriptor, &status) != 0) return ErrorFromErrno(errno);
+    length = status.st_size;
+    return {};
+}
+
+Error File::PlatformSetEOF(int64_t length) {
+    if (Error error = Flush()) return error;
+    return ErrorOf(ftruncate(mDescriptor, length));
+}
+
+Error File::Delete() {
+    mPending.clear();
+    Close();
+    return ErrorOf(unlink(StdioPath().c_str()));
+}
+
+Error File::Rename(const unistring& name, bool replace) {
+    if (!UniversalPath::PlatformCheckName(name)) return Error::kInvalidName;
+    if (!Exists(mPath)) return Error::kFileNotFound;
+    UniversalPath target = mPath;
+    target.SetName(name);
+    if (!replace) return mPath.MoveTo(target);
+    if (Error error = ErrorOf(std::rename(StdioPath().c_str(), target.GetPosixPath().c_str()))) return error;
+    mPath = target;
+    return {};
+}
+
+bool File::Exists(const UniversalPath& path) {
+    struct stat status;
+    return stat(path.GetPosixPath().c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+Error File::GetFileSize(const UniversalPath& path, int64_t& size) {
+    size = 0;
+    struct stat status;
+    if (stat(path.GetPosixPath().c_str(), &status) != 0) return ErrorFromErrno(errno);
+    if (S_ISDIR(status.st_mode)) return ErrorFromErrno(EISDIR);
+    size = status.st_size;
+    return {};
+}
+
+uint32_t File::GetHardLinkCount(const UniversalPath& path) {
+    struct stat status;
+    return stat(path.GetPosixPath().c_str(), &status) == 0 ? status.st_nlink : 0;
+}
+
+Error File::Copy(const UniversalPath& source, const UniversalPath& target) {
+    File from(source);
+    if (Error error = from.Open(Permission::kSharedRead)) return error;
+    if (source.SameFile(target)) return {};
+    File to(target);
+    if (Error error = CreateAndOpen(to)) return error;
+    if (Error error = ForEachBlock(from, [&](std::string_view block) { return to.BufferedWrite(block); })) return error;
+
+    if (struct stat status; fstat(from.mDescriptor, &status) == 0) {
+        fchmod(to.mDescriptor, (status.st_mode & ACCESSPERMS) | S_IWUSR);
+    }
+    return to.Close();
+}
+
+Error File::CreateHardLink(const UniversalPath& existing, const UniversalPath& link) {
+    return ErrorOf(::link(existing.GetPosixPath().c_str(), link.GetPosixPath().c_str()));
+}
+
+Error File::CreateSymbolicLink(const unistring& target, const UniversalPath& link) {
+    if (target.contains(u'\0')) return Error::kInvalidName;
+    return ErrorOf(symlink(target.ToUTF8().c_str(), link.GetPosixPath().c_str()));
+}
+
+Error File::ReadSymbolicLink(const UniversalPath& link, unistring& target) {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink(link.GetPosixPath().c_str(), buffer, sizeof buffer);
+    if (length < 0) return ErrorFromErrno(errno);
+    return target.ConvertFromNonUnichars(buffer, length);
+}
+
+Error File::ReadAll(const UniversalPath& path, std::string& bytes) {
+    bytes.clear();
+    File file(path);
+    if (Error error = file.Open(Permission::kSharedRead)) return error;
+    int64_t length = 0;
+    if (Error error = file.PlatformGetEOF(length)) return error;
+    try {
+        bytes.resize(length);
+    } catch (const std::exception&) {
+        return Error::kOutOfMemory;
+    }
+    size_t count = bytes.size();
+    const Error error = file.Read(bytes.data(), count);
+    bytes.resize(count);
+    return error == Error::kEndOfFile ? Error() : error;
+}
+
+Error File::WriteAll(const UniversalPath& path, std::string_view bytes) {
+    File file(path);
+    if (Error error = CreateAndOpen(file)) return error;
+    if (Error error = file.Write(bytes.data(), bytes.size())) return error;
+    return file.Close();
+}
+
+Error File::ErrorFromErrno(int number) {
+    switch (number) {
+        case 0: return {};
+        case ENOENT:
+        case ENOTDIR:
+        case EISDIR:
+        case ELOOP: return Error::kFileNotFound;
+        case EEXIST:
+        case ENOTEMPTY: return Error::kFileExists;
+        case EACCES:
+        case EPERM:
+        case EROFS: return Error::kPermissionDenied;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return Error::kDiskFull;
+        case EBUSY:
+        case ETXTBSY: return Error::kFileInUse;
+        case EBADF: return Error::kFileNotOpen;
+        case ENAMETOOLONG: return Error::kInvalidName;
+        case ENOMEM: return Error::kOutOfMemory;
+        default: return Error::kIOFailed;
+    }
+}
+
+}  // namespace Zelto

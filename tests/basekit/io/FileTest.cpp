@@ -1,0 +1,184 @@
+#include "basekit/io/File.h"
+
+#include <gmock/gmock.h>
+
+#include "basekit/io/DataTypeDetector.h"
+#include "basekit/io/Directory.h"
+#include "basekit/io/FileSwapIStream.h"
+#include "basekit/io/FindFile.h"
+#include "support/basekit/Sandbox.h"
+
+namespace Zelto {
+namespace {
+
+using namespace std::string_literals;
+using Permission = File::Permission;
+
+class FileTest : public testing::Test {
+protected:
+    UniversalPath Path(const std::string& name) const { return UniversalPath::FromPosixPath(mFolder / name); }
+    UniversalPath Make(const std::string& name, std::string_view bytes = "x") const {
+        Zelto::Test::WriteFile(mFolder / name, bytes);
+        return Path(name);
+    }
+    std::string Content(const std::string& name) const { return Zelto::Test::ReadFile(mFolder / name); }
+
+    Zelto::Test::TempFolder mFolder;
+    const Directory mRoot = Directory::FromPosixPath(mFolder.Path());
+};
+
+TEST_F(FileTest, MixesBufferedWritesWithSeeksAndReads) {
+    File file(Make("a", "old content that is longer"));
+    ASSERT_FALSE(file.PlatformCreate());
+    ASSERT_FALSE(file.Open(Permission::kReadWrite));
+    for (char c : "0123456789"s) ASSERT_FALSE(file.BufferedWrite(&c, 1));
+    ASSERT_FALSE(file.Write("ab", 2, 3));
+    ASSERT_FALSE(file.BufferedWrite("C"));
+
+    char bytes[20];
+    size_t length = sizeof bytes;
+    EXPECT_EQ(file.Read(bytes, length), Error::kEndOfFile);
+    EXPECT_EQ(std::string(bytes, length), "6789");
+    ASSERT_FALSE(file.BufferedWrite("!"));
+    ASSERT_FALSE(file.Close());
+    EXPECT_EQ(Content("a"), "012abC6789!");
+    EXPECT_EQ(file.BufferedWrite("late"), Error::kFileNotOpen);
+}
+
+TEST_F(FileTest, AFullDiskShowsAtTheLatestOnClosing) {
+    File file(UniversalPath::FromPosixPath("/dev/full"));
+    ASSERT_FALSE(file.Open(Permission::kReadWrite));
+    ASSERT_FALSE(file.BufferedWrite("lost"));
+    EXPECT_EQ(file.Flush(), Error::kDiskFull);
+    EXPECT_EQ(file.Close(), Error::kDiskFull);
+}
+
+TEST_F(FileTest, AFileInUseIsNeitherTakenNorEmptied) {
+    File first(Make("a", "records")), second(Path("a"));
+    ASSERT_FALSE(first.Open(Permission::kRead));
+    EXPECT_EQ(first.Write("x", 1), Error::kPermissionDenied);
+    EXPECT_EQ(second.Open(Permission::kExclusive), Error::kFileInUse);
+
+    ASSERT_FALSE(first.Open(Permission::kExclusive));
+    EXPECT_EQ(second.PlatformCreate(), Error::kFileInUse);
+    EXPECT_EQ(second.Open(Permission::kRead), Error::kFileInUse);
+    EXPECT_FALSE(second.Open(Permission::kSharedRead));
+    EXPECT_EQ(Content("a"), "records");
+}
+
+TEST_F(FileTest, RenamingMovingAndCopyingLoseNothing) {
+    File file(Make("a", "A"));
+    Make("b", "B");
+    EXPECT_EQ(file.Rename(u"b"), Error::kFileExists);
+    EXPECT_EQ(file.Rename(u"../b"), Error::kInvalidName);
+    ASSERT_FALSE(file.Rename(u"c.pdf"));
+    EXPECT_EQ(Content("b") + Content("c.pdf"), "BA");
+
+    ASSERT_FALSE(File::CreateHardLink(Path("c.pdf"), Path("link.pdf")));
+    EXPECT_EQ(File::GetHardLinkCount(Path("c.pdf")), 2u);
+    EXPECT_TRUE(Path("c").SameFile(Path("link"), u".pdf"));
+    ASSERT_FALSE(File::Copy(Path("c.pdf"), Path("link.pdf")));
+    ASSERT_FALSE(File::Copy(Path("c.pdf"), Path("b")));
+    EXPECT_EQ(Content("b"), "A");
+
+    Make("from/inner", "I");
+    Directory folder = mRoot.GetChild(u"from");
+    ASSERT_FALSE(mRoot.GetChild(u"x").GetChild(u"y").CreateAll());
+    ASSERT_FALSE(folder.Rename(u"to"));
+    ASSERT_FALSE(folder.MoveTo(mRoot.GetChild(u"x")));
+    EXPECT_EQ(folder, mRoot.GetChild(u"x").GetChild(u"to"));
+    EXPECT_EQ(Content("x/to/inner"), "I");
+}
+
+TEST_F(FileTest, WalksAndDeletesFoldersWithoutFollowingLinks) {
+    for (const char* name : {"tree/b/deep/2", "tree/a/1", "tree/0", "outside/keep"}) Make(name);
+    ASSERT_FALSE(File::CreateSymbolicLink(u"../outside", Path("tree/link")));
+
+    struct Collector : ForEachFileFunctor {
+        using ForEachFileFunctor::ForEachFileFunctor;
+        bool operator()(const UniversalPath& path) override {
+            names += Directory(path).GetChildName() + u"/" + path.GetName() + u" ";
+            return true;
+        }
+        unistring names;
+    } files(ForEachFileFunctor::FilterType::kFiles), folders(ForEachFileFunctor::FilterType::kDirectories);
+    const Directory tree = mRoot.GetChild(u"tree");
+    ASSERT_FALSE(tree.ProcessFiles(files, Directory::kAllLevels));
+    ASSERT_FALSE(tree.ProcessFiles(folders));
+    EXPECT_EQ(files.names, u"tree/0 a/1 deep/2 ");
+    EXPECT_EQ(folders.names, u"a/ b/ link/ ");
+
+    EXPECT_FALSE(Directory().DeleteAll());
+    EXPECT_FALSE(tree.GetChild(u"link").DeleteAll());
+    EXPECT_FALSE(tree.DeleteAll());
+    EXPECT_EQ(tree.ProcessFiles(files), Error::kFileNotFound);
+    EXPECT_EQ(Content("outside/keep"), "x");
+}
+
+TEST_F(FileTest, TheFirstUsableCandidateWins) {
+    Make("sub/b.tfp12");
+    Make("barred.tfp12");
+    UniversalPathList candidates;
+    for (auto text : {u"filemac:sub/b", u"barred", u"new/missing", u"file:sub/b"}) {
+        candidates.push_back(UniversalPath::FromUserEntryFormat(text));
+    }
+    FindOptions options{.defaultExtension = u".tfp12",
+                        .filter = [](const UniversalPath& path) { return path.GetBasename() != u"barred"; }};
+    UniversalPath found;
+    ASSERT_TRUE(FindFile(candidates, Path("base.tfp12"), found, options));
+    EXPECT_EQ(found, Path("sub/b.tfp12"));
+
+    options.replaceExisting = false;
+    EXPECT_FALSE(FindAndCreateFile(candidates, mRoot, found, options));
+    options.createFolders = true;
+    ASSERT_TRUE(FindAndCreateFile(candidates, mRoot, found, options));
+    EXPECT_TRUE(File::Exists(Path("new/missing.tfp12")));
+
+    ASSERT_TRUE(FindDirectory({UniversalPath::FromUserEntryFormat(u"sub")}, mRoot, found));
+    EXPECT_EQ(found, mRoot.GetChild(u"sub"));
+}
+
+TEST_F(FileTest, AStreamSeeksAcrossItsBuffer) {
+    File file(Make("a", "0123456789"));
+    ASSERT_FALSE(file.Open(Permission::kRead));
+    FileSwapIStream stream(&file, 4);
+    char bytes[7] = {};
+    EXPECT_STREQ((stream.seekg(2).read(bytes, 6), bytes), "234567");
+    EXPECT_EQ(stream.tellg(), 8);
+    EXPECT_EQ(stream.seekg(-7, std::ios::cur).get(), '1');
+    EXPECT_EQ(stream.seekg(-1, std::ios::end).get(), '9');
+    EXPECT_TRUE(stream.GoodFile());
+    stream.read(bytes, 1);
+    EXPECT_FALSE(stream.GoodFile());
+}
+
+TEST_F(FileTest, TellsWhatAFileHolds) {
+    using enum DataTypeDetector::DataType;
+    std::string dBase = "\x03\x7C\x01\x1F\0\0\0\0\x41\0"s;
+    dBase.resize(65);
+    dBase[43] = 'C';
+    const struct {
+        std::string name, bytes;
+        DataTypeDetector::DataType type;
+    } cases[] = {
+        {"a", "", kUnknown},
+        {"a", "one\ntwo, three", kText},
+        {"a", "Smith, J\t5\n", kTabText},
+        {"a", "\"a\tb\",\"c\"\n", kCommaText},
+        {"a.mer", "a,b\n", kMergeText},
+        {"a.csv", "\xFF\xFE<\0?\0x\0m\0l\0"s, kXML},
+        {"a", "\n<!doctype HTML>", kHTML},
+        {"a", dBase, kDBase},
+        {"a", "PK\3\4....xl/workbook.xml", kWorkbook},
+        {"a.csv", "\x89PNG\0\0"s, kNotImportable},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DataTypeDetector::GuessDataType(Make(c.name, c.bytes)), c.type) << c.bytes;
+
+    UnicodeEncodingBOMType mark{};
+    DataTypeDetector::GuessDataType(Make("a", "\xFF\xFE\0\0a\0\0\0"s), &mark);
+    EXPECT_EQ(mark, UnicodeEncodingBOMType::kUTF32LE);
+    EXPECT_EQ(DataTypeDetector::StandardBOMSize(mark), 4u);
+}
+
+}  // namespace
+}  // namespace Zelto

@@ -1,0 +1,102 @@
+#include <gmock/gmock.h>
+#include <png.h>
+
+#include "basekit/media/Image2D.h"
+#include "basekit/media/PDFFileAttributes.h"
+#include "basekit/media/PDFFileMerger.h"
+#include "support/basekit/Sandbox.h"
+
+namespace Zelto {
+namespace {
+
+using namespace std::string_literals;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+/// 8 by 4 pixels: the left half opaque red, the right half invisible green.
+ByteBuffer HalfRedPicture() {
+    std::string pixels;
+    for (int i = 0; i < 32; ++i) pixels += i % 8 < 4 ? "\xFF\0\0\xFF"s : "\0\xFF\0\0"s;
+    png_image image{.version = PNG_IMAGE_VERSION, .width = 8, .height = 4, .format = PNG_FORMAT_RGBA};
+    std::string bytes(1000, '\0');
+    png_alloc_size_t size = bytes.size();
+    png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
+    return ByteBuffer(bytes.data(), size);
+}
+
+std::vector<uint8_t> OnePixelOf(const Image2D& picture) {
+    ByteBuffer bytes;
+    EXPECT_FALSE(picture.CreateThumbnail({1, 1}, 1, QuadChar::kType_PNG, bytes));
+    png_image image{.version = PNG_IMAGE_VERSION};
+    png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+    return pixels;
+}
+
+TEST(Image2DTest, ShrinksInProportionAndKeepsTheVisibleColours) {
+    const auto picture = Image2D::LoadImage(HalfRedPicture());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->GetDimensions(), (CoordSize{8, 4}));
+    EXPECT_THAT(OnePixelOf(*picture), ElementsAre(255, 0, 0, 127));
+
+    ByteBuffer jpeg;
+    ASSERT_FALSE(picture->CreateThumbnail({2, 2}, 2, QuadChar::kType_JPEG, jpeg));
+    const auto preview = Image2D::LoadImage(jpeg);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->GetType(), QuadChar::kType_JPEG);
+    EXPECT_EQ(preview->GetDimensions(), (CoordSize{4, 2}));
+    EXPECT_NEAR(OnePixelOf(*preview)[1], 127, 25);
+}
+
+TEST(Image2DTest, RefusesWhatIsNoPicture) {
+    for (const std::string& bytes : {""s, "BMW"s, "\xFF\xD8\xFFjunk"s, HalfRedPicture().AsString().substr(0, 20)}) {
+        EXPECT_FALSE(Image2D::LoadImage(bytes));
+    }
+    const auto cut = Image2D::LoadImage(HalfRedPicture().AsString().substr(0, HalfRedPicture().size() - 25));
+    ByteBuffer thumbnail;
+    EXPECT_TRUE(!cut || cut->CreateThumbnail({4, 4}, 1, QuadChar::kType_PNG, thumbnail));
+}
+
+ByteBuffer OnePage(const std::string& word) {
+    return ByteBuffer::Adopt(
+        "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n"
+        "2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1/MediaBox[0 0 99 99]>> endobj\n"
+        "3 0 obj <</Type/Page/Parent 2 0 R/Contents 4 0 R>> endobj\n4 0 obj <</Length " +
+        std::to_string(word.size()) + ">> stream\n" + word +
+        "\nendstream endobj\ntrailer <</Root 1 0 R/Size 5>>\n%%EOF\n");
+}
+
+TEST(PDFFileMergerTest, JoinsPagesInOrderAndGuardsThemWithPasswords) {
+    PDFFileMerger merger;
+    ASSERT_FALSE(merger.CreateDocument());
+    ASSERT_FALSE(merger.AppendDocument(OnePage("first"), {}));
+    EXPECT_EQ(merger.AppendDocument(ByteBuffer("no PDF"), {}), Error::kFileNotOpen);
+    ASSERT_FALSE(merger.AppendDocument(OnePage("second"), {}));
+    ASSERT_FALSE(merger.EndDocument(std::make_shared<PDFFileAttributes>(PDFFileAttributes{
+        .title = u"Ledger", .openPassword = u"open", .permissionsPassword = u"owner", .editing = {}})));
+
+    const Zelto::Test::TempFolder folder;
+    const UniversalPath path = UniversalPath::FromPosixPath(folder / "a.pdf");
+    Zelto::Test::WriteFile(folder / "a.pdf", merger.GetByteBuffer().AsStringView());
+    PDFFileMerger reopened;
+    EXPECT_EQ(reopened.ModifyDocument(path, u"wrong"), Error::kPasswordInvalid);
+    EXPECT_EQ(reopened.ModifyDocument(path, u"open"), Error::kNoPrivilege);
+    ASSERT_FALSE(reopened.ModifyDocument(path, u"owner"));
+    EXPECT_EQ(reopened.GetFilePath(), path);
+    ASSERT_FALSE(reopened.AppendDocument(OnePage("third"), {}));
+    ASSERT_FALSE(reopened.EndDocument(nullptr));
+    Zelto::Test::WriteFile(folder / "a.pdf", reopened.GetByteBuffer().AsStringView());
+
+    EXPECT_EQ(PDFFileMerger().ModifyDocument(path, {}), Error::kPasswordInvalid);
+    const auto plain =
+        Zelto::Test::RunProgram({"qpdf", "--password=open", "--decrypt", "--qdf", folder / "a.pdf", "-"});
+    std::string text = plain.output;
+    std::erase_if(text, [](char c) { return c < ' '; });
+    EXPECT_THAT(text, testing::ContainsRegex("first.*second.*third"));
+    EXPECT_THAT(text, HasSubstr("/Title (Ledger)"));
+}
+
+}  // namespace
+}  // namespace Zelto

@@ -1,0 +1,128 @@
+#include "basekit/thread/Thread.h"
+
+#include <gmock/gmock.h>
+
+#include <future>
+#include <latch>
+
+#include "basekit/thread/DispatchQueueGroup.h"
+#include "basekit/thread/LongWaitMutex.h"
+#include "basekit/thread/Mutex.h"
+#include "basekit/thread/SharingLock.h"
+#include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Tick.h"
+
+namespace Zelto {
+namespace {
+
+template <class Work>
+auto OnOtherThread(Work work) {
+    return std::async(std::launch::async, work).get();
+}
+
+struct Item : DispatchQueueObject {
+    explicit Item(std::function<void()> work) : work(std::move(work)) {}
+    void dispatchCallBack() override {
+        work();
+        delete this;
+    }
+    std::function<void()> work;
+};
+
+TEST(LockTest, AMutexIsFreeOnlyAfterItsLastRelease) {
+    Mutex mutex;
+    const auto isFree = [&] { return std::unique_lock(mutex, std::try_to_lock).owns_lock(); };
+    mutex.Grab();
+    mutex.Grab();
+    mutex.Release();
+    EXPECT_TRUE(mutex.IsOwnedByMe());
+    EXPECT_FALSE(OnOtherThread(isFree));
+    mutex.Release();
+    EXPECT_TRUE(OnOtherThread(isFree));
+}
+
+TEST(LockTest, AnotherThreadMayGiveALongWaitMutexBack) {
+    LongWaitMutex mutex;
+    mutex.Grab();
+    EXPECT_FALSE(OnOtherThread([&] { return mutex.TryGrab(); }));
+    OnOtherThread([&] { mutex.Release(); });
+    EXPECT_TRUE(OnOtherThread([&] { return mutex.TryGrab(); }));
+}
+
+TEST(LockTest, NestedReadersThatTurnWriterExcludeEachOtherWithoutDeadlock) {
+    SharingLock lock;
+    int first = 0, second = 0;
+    {
+        std::vector<std::jthread> threads;
+        for (int thread = 0; thread < 4; ++thread) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < 500; ++i) {
+                    const SharedLockHolder outer(lock), inner(lock);
+                    EXPECT_EQ(first, second);
+                    lock.Upgrade();
+                    ++first;
+                    std::this_thread::yield();
+                    const SharedLockHolder whileWriting(lock);
+                    ++second;
+                }
+            });
+        }
+    }
+    EXPECT_EQ(second, 2000);
+}
+
+TEST(TaskTest, ReportsToTheThreadsHandlerAndStaysStopped) {
+    struct Recorder : TaskHandler {
+        void Begin(Task&) override { events += "<"; }
+        bool Continue(Task& task) override {
+            events += std::to_string(task.GetCurrent());
+            return TaskHandler::Continue(task);
+        }
+        void End(Task&) override { events += ">"; }
+        std::string events;
+    } handler;
+    const ScopedTaskHandler scope(&handler);
+    {
+        Task task(0, Task::kCancellable, 4, 9);
+        task.Begin();
+        task.Begin();
+        EXPECT_TRUE(task.Step());
+        OnOtherThread([&] { handler.SetTerminated(true); });
+        EXPECT_TRUE(Thread::IsTerminated());
+        EXPECT_FALSE(OnOtherThread(Thread::IsTerminated));
+        EXPECT_FALSE(task.Continue(7));
+        handler.SetTerminated(false);
+        EXPECT_FALSE(task.Continue(8));
+    }
+    EXPECT_EQ(handler.events, "<57>");
+}
+
+TEST(TickTest, MeasuresAcrossTheWrap) { EXPECT_EQ(Tick::DiffSecs(Tick(1999), Tick(0xFFFFFFFF)), 2u); }
+
+TEST(DispatchTest, ASerialGroupKeepsOrderAndHandsDownStorage) {
+    struct Offset : Thread::Storage {
+        std::unique_ptr<Storage> CopyToChildThread() const override { return std::make_unique<Offset>(*this); }
+        int value = 0;
+    };
+    DispatchSerialQueueGroup group("serial");
+    std::vector<int> order;
+    for (int i = 1; i <= 4; ++i) {
+        Thread::GetThreadStorage<Offset>().value = i;
+        group.DispatchTaskAsync(new Item([&] { order.push_back(Thread::GetThreadStorage<Offset>().value); }));
+    }
+    group.WaitAll();
+    EXPECT_THAT(order, testing::ElementsAre(1, 2, 3, 4));
+    EXPECT_EQ(OnOtherThread([] { return Thread::GetThreadStorage<Offset>().value; }), 0);
+}
+
+TEST(DispatchTest, FiftyBlockedItemsRunAtOnce) {
+    DispatchQueueGroup group("concurrent");
+    std::latch all(50);
+    for (int i = 0; i < 50; ++i) group.DispatchTaskAsync(new Item([&] { all.arrive_and_wait(); }));
+    group.WaitAll();
+    EXPECT_TRUE(all.try_wait());
+}
+
+}  // namespace
+}  // namespace Zelto
