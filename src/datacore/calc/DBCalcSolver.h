@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "datacore/calc/DBCalc.h"
+#include "datacore/calc/DBData.h"
+#include "datacore/calc/DBExpressionEnv.h"
+#include "datacore/calc/DBVarMap.h"
+
+namespace Zelto {
+
+class SwapIStream;
+
+/// One evaluation of a tree: its environment, its local names and its limits. Evaluations nest, and those of one
+/// thread share the limits, so that no formula can exhaust the stack or run without end.
+class DBCalcSolver {
+public:
+    /// The most calls of custom functions in one outermost evaluation, and how deep they may nest.
+    static constexpr size_t kMaxCalls = 2'000'000;
+    static constexpr size_t kMaxCallDepth = 10'000;
+    /// The longest text that an operation makes.
+    static constexpr size_t kMaxTextLength = 100'000'000;
+
+    /// Reads one operand of a stored token; null, with the stream failed, when it is damaged.
+    static RefCountedObjPtr<DBCalc> ReadAsPolish(SwapIStream& tokens);
+
+    /// `env` must have a file.
+    explicit DBCalcSolver(const DBExpressionEnv& env);
+    DBCalcSolver(const DBCalcSolver&) = delete;
+    ~DBCalcSolver();
+
+    const DBExpressionEnv& GetEnv() const { return mEnv; }
+    const DBFileUser& GetFileUser() const { return *mEnv.file; }
+    const Locale& GetLocale() const { return mLocale; }
+
+    /// Evaluates a node into a value that has the file's locale.
+    Error Evaluate(const DBCalc& node, DBData& result);
+
+    /// A `repetition` of 0 is the one being calculated.
+    Error ReadField(const DBFieldSpec& field, int64_t repetition, DBData& value);
+    Error ForEachFieldValue(const DBFieldSpec& field, const std::function<void(const DBData&)>& visit);
+    DBVarMap& GetVariables(const DBVarMap::Key& key) const;
+
+    void BindLocal(uint16_t slot, DBData::Temp value);
+    void ReadLocal(uint16_t slot, DBData& value) const;
+    Error CallCustomFunction(const HBSerialKey<5>& key, std::span<const DBCalcPtr> arguments, DBData& result);
+
+private:
+    struct Limits;
+
+    const HBSerialKey<5>& ContextFor(const DBCalcRecord* record) const;
+
+    const DBExpressionEnv& mEnv;
+    Locale mLocale;
+    Limits& mLimits;
+    /// The local names of all running custom functions; those of the innermost start at mFrame.
+    std::vector<DBData::Temp> mLocals;
+    size_t mFrame = 0;
+    std::unordered_map<HBSerialKey<5>, DBCalcPtr> mFunctionBodies;
+};
+
+}  // namespace Zelto
