@@ -131,14 +131,14 @@ public:
 
     /// Measures the master stream and stores the size and the resolution. Without a picture it fails.
     Error GenerateDimensions();
-    Error GenerateDimensions(CoordSize size);
+    Error GenerateDimensions(CoordSize pixels);
     /// In points at the picture's own resolution; empty when unknown.
     CoordSize GetImageDimensions() const;
     /// Dots per inch; 72 when unknown.
     CoordSize GetDPI() const;
     /// Adds a JPEG stream that shows the master picture.
     Error GenerateFallbackImage();
-    /// The picture scaled to the given pixels, as PNG.
+    /// The picture as PNG, shrunk in proportion to fit the given pixels.
     Error GetExactThumbnailData(DBBinaryData& thumbnail, int width, int height) const;
 
 private:
