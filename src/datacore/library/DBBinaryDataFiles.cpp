@@ -2,9 +2,9 @@
 
 #include <zlib.h>
 
-#include "basekit/image/Image2D.h"
 #include "basekit/io/File.h"
 #include "basekit/io/UniversalPathList.h"
+#include "basekit/media/Image2D.h"
 #include "datacore/library/DBBinaryData.h"
 
 namespace Zelto {

@@ -1,6 +1,6 @@
 // Measuring and scaling the picture that binary data holds.
 
-#include "basekit/image/Image2D.h"
+#include "basekit/media/Image2D.h"
 #include "basekit/stream/SwapIStream.h"
 #include "basekit/stream/SwapOStream.h"
 #include "datacore/library/DBBinaryData.h"
