@@ -1,0 +1,163 @@
+#include "basekit/text/Unicode.h"
+
+#include <gtest/gtest.h>
+
+#include "basekit/text/FuriganaConversion.h"
+
+namespace Zelto::Unicode {
+namespace {
+
+using namespace std::string_view_literals;
+
+struct Sample {
+    Encoding encoding;
+    View text;
+    std::string_view bytes;
+};
+
+// The bytes are those of Python's codecs.
+constexpr Sample kSamples[] = {
+    {Encoding::kNative, u"é😀", "\xC3\xA9\xF0\x9F\x98\x80"sv},
+    {Encoding::kUTF8, u"é語😀", "\xC3\xA9\xE8\xAA\x9E\xF0\x9F\x98\x80"sv},
+    {Encoding::kDOS, u"é░", "\x82\xB0"sv},
+    {Encoding::kWindows1252, u"€é", "\x80\xE9"sv},
+    {Encoding::kMacRoman, u"é†", "\x8E\xA0"sv},
+    {Encoding::kISO8859_1, u"éÿ", "\xE9\xFF"sv},
+    {Encoding::kShiftJIS, u"日本ｱ", "\x93\xFA\x96\x7B\xB1"sv},
+    {Encoding::kShiftJISWindows, u"①語", "\x87\x40\x8C\xEA"sv},
+    {Encoding::kKoreanMac, u"한", "\xC7\xD1"sv},
+    {Encoding::kKoreanWindows, u"똠", "\x8C\x63"sv},
+    {Encoding::kEUCJP, u"日本", "\xC6\xFC\xCB\xDC"sv},
+    {Encoding::kBig5, u"繁體", "\xC1\x63\xC5\xE9"sv},
+    {Encoding::kBig5Windows, u"體", "\xC5\xE9"sv},
+    {Encoding::kGB18030, u"简😀", "\xBC\xF2\x94\x39\xFC\x36"sv},
+    {Encoding::kGBKWindows, u"简", "\xBC\xF2"sv},
+    {Encoding::kCyrillicMac, u"Яж", "\x9F\xE6"sv},
+    {Encoding::kWesternWindows, u"€", "\x80"sv},
+    {Encoding::kISO8859_5, u"Яж", "\xCF\xD6"sv},
+    {Encoding::kCentralEuropeMac, u"Łč", "\xFC\x8B"sv},
+    {Encoding::kWindows1250, u"Łč", "\xA3\xE8"sv},
+    {Encoding::kISO8859_2, u"Łč", "\xA3\xE8"sv},
+    {Encoding::kTurkishMac, u"ğİ", "\xDB\xDC"sv},
+    {Encoding::kWindows1254, u"ğİ", "\xF0\xDD"sv},
+    {Encoding::kISO8859_3, u"ĉħ", "\xE6\xB1"sv},
+    {Encoding::kWindows1251, u"Яж", "\xDF\xE6"sv},
+    {Encoding::kWindows1257, u"ėų", "\xEB\xF8"sv},
+    {Encoding::kISO8859_4, u"ėų", "\xEC\xF9"sv},
+    {Encoding::kISO2022JP, u"日本", "\x1B\x24\x42\x46\x7C\x4B\x5C\x1B\x28\x42"sv},
+    {Encoding::kWindows1256, u"عر", "\xDA\xD1"sv},
+    {Encoding::kISO8859_6, u"عر", "\xD9\xD1"sv},
+    {Encoding::kGreekMac, u"Ωλ", "\xBF\xEC"sv},
+    {Encoding::kWindows1253, u"Ωλ", "\xD9\xEB"sv},
+    {Encoding::kISO8859_7, u"Ωλ", "\xD9\xEB"sv},
+    {Encoding::kASCII, u"abc", "\x61\x62\x63"sv},
+    {Encoding::kWindows1255, u"אב", "\xE0\xE1"sv},
+    {Encoding::kISO8859_8, u"אב", "\xE0\xE1"sv},
+    {Encoding::kISO8859_9, u"ğİ", "\xF0\xDD"sv},
+    {Encoding::kISO8859_15, u"€œ", "\xA4\xBD"sv},
+    {Encoding::kUTF16BE, u"é😀", "\x00\xE9\xD8\x3D\xDE\x00"sv},
+    {Encoding::kUTF16LE, u"é😀", "\xE9\x00\x3D\xD8\x00\xDE"sv},
+    {Encoding::kEUCKR, u"한글", "\xC7\xD1\xB1\xDB"sv},
+    {Encoding::kUTF32LE, u"é😀", "\xE9\x00\x00\x00\x00\xF6\x01\x00"sv},
+    {Encoding::kUTF32BE, u"😀", "\x00\x01\xF6\x00"sv},
+};
+
+TEST(EncodingTest, EveryEncodingRoundTrips) {
+    for (const auto& [encoding, text, bytes] : kSamples) {
+        SCOPED_TRACE(GetEncodingName(encoding));
+        EXPECT_EQ(unistring(text).ConvertToStdString(encoding), bytes);
+        EXPECT_EQ(unistring(bytes, encoding), text);
+        unistring longText;
+        for (int i = 0; i < 3000; ++i) longText += text;
+        EXPECT_TRUE(unistring(longText.ConvertToStdString(encoding), encoding) == longText);
+        EXPECT_EQ(GetEncodingName(GetEncodingFromName(GetEncodingName(encoding))), GetEncodingName(encoding));
+    }
+}
+
+TEST(EncodingTest, ABlockMayEndAnywhere) {
+    for (const auto& [encoding, text, bytes] : kSamples) {
+        if (encoding == Encoding::kISO2022JP) continue;  // its shift state does not outlast a block
+        for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+            unistring decoded;
+            size_t consumed = 0;
+            EXPECT_FALSE(ConvertToUTF16(bytes.substr(0, cut), encoding, decoded, consumed));
+            EXPECT_FALSE(ConvertToUTF16(bytes.substr(consumed), encoding, decoded, consumed));
+            EXPECT_EQ(decoded, text) << GetEncodingName(encoding) << " cut at " << cut;
+        }
+    }
+    unistring decoded = u"cafe";
+    size_t consumed = 0;
+    EXPECT_FALSE(ConvertToUTF16("\xCC\x81", Encoding::kUTF8, decoded, consumed));
+    EXPECT_EQ(decoded, u"café");
+}
+
+TEST(EncodingTest, MalformedBytesAreReported) {
+    const Sample cases[] = {
+        {Encoding::kUTF8, u"a\uFFFD\uFFFDz", "a\xC0\x80z"},
+        {Encoding::kUTF8, u"a\uFFFDz", "a\xE2\x82z"},
+        {Encoding::kUTF16LE, u"a\uFFFDz", "a\0\0\xDCz\0"sv},
+        {Encoding::kASCII, u"a\uFFFDz", "a\xFFz"},
+    };
+    for (const auto& [encoding, text, bytes] : cases) {
+        unistring decoded;
+        size_t consumed = 0;
+        EXPECT_EQ(ConvertToUTF16(bytes, encoding, decoded, consumed), Error::kInvalidEncoding);
+        EXPECT_EQ(unistring(bytes.substr(0, consumed), encoding), u"a");
+        EXPECT_EQ(decoded.ConvertFromStdString(bytes, encoding), Error::kInvalidEncoding);
+        EXPECT_EQ(decoded, text);
+    }
+    EXPECT_EQ(unistring("a\xF0\x9F"), u"a\uFFFD");
+    EXPECT_EQ(unistring().ConvertFromStdString("a", Encoding::kNone), Error::kInvalidEncoding);
+}
+
+TEST(EncodingTest, SubstitutesWhatCannotBeWritten) {
+    EXPECT_EQ(unistring(u"a語😀\xD800z").ConvertToStdString(Encoding::kMacRoman), "a???z");
+    EXPECT_EQ(unistring(u"\xDC00").ToUTF8(), "\xEF\xBF\xBD");
+    char buffer[2];
+    size_t written = 0;
+    EXPECT_EQ(ConvertFromUTF16(u"語", Encoding::kUTF8, buffer, sizeof buffer, written), Error::kBufferTooSmall);
+    EXPECT_EQ(written, 3u);
+}
+
+TEST(GraphemeTest, WalksClustersBothWays) {
+    const View clusters[] = {
+        u"a", u"e\u0301", u"\r\n", u"👩‍👩‍👧", u"🇩🇪", u"🇫🇷", u"😀", u"\u1112\u1161\u11AB", u"z"};
+    unistring text;
+    for (View cluster : clusters) text += cluster;
+    size_t start = 0;
+    size_t count = 0;
+    for (View cluster : clusters) {
+        const size_t end = start + cluster.size();
+        EXPECT_EQ(NextGrapheme(text, start), end);
+        for (size_t within = start + 1; within <= end; ++within) EXPECT_EQ(PreviousGrapheme(text, within), start);
+        EXPECT_EQ(SkipGraphemes(text, ++count), end);
+        start = end;
+    }
+    EXPECT_EQ(CountGraphemes(text), count);
+    EXPECT_EQ(SkipGraphemes(text, count + 1), text.size());
+    EXPECT_FALSE(IsComplexGraphemeBreak(u'>', u'\u0338'));
+}
+
+TEST(GraphemeTest, TruncatesBetweenClusters) {
+    const std::tuple<size_t, Truncation, View> cases[] = {
+        {5, Truncation::kEllipsis, u"ab😀c"}, {4, Truncation::kEllipsis, u"ab…"}, {1, Truncation::kEllipsis, u"a"},
+        {0, Truncation::kEllipsis, u""},     {4, Truncation::kPlain, u"ab😀"},    {3, Truncation::kPlain, u"ab"},
+    };
+    for (const auto& [maximum, option, expected] : cases) {
+        unistring text = u"ab😀c";
+        TruncateGraphemes(text, maximum, option);
+        EXPECT_EQ(text, expected) << maximum;
+    }
+}
+
+TEST(FuriganaTest, WritesAReadingInEachScript) {
+    const std::pair<FuriganaMode, View> cases[] = {
+        {FuriganaMode::kAsEntered, u"やマﾀﾞ1"},         {FuriganaMode::kHiragana, u"やまだ1"},
+        {FuriganaMode::kFullWidthKatakana, u"ヤマダ1"}, {FuriganaMode::kFullWidthRoman, u"ｙａｍａｄａ１"},
+        {FuriganaMode::kHalfWidthKatakana, u"ﾔﾏﾀﾞ1"},   {FuriganaMode::kHalfWidthRoman, u"yamada1"},
+    };
+    for (const auto& [mode, expected] : cases) EXPECT_EQ(FuriganaConversion(u"やマﾀﾞ1", mode), expected);
+}
+
+}  // namespace
+}  // namespace Zelto::Unicode
