@@ -1,0 +1,29 @@
+#pragma once
+
+#include "datacore/catalog/DBMemberOrdering.h"
+
+#include <vector>
+
+namespace Zelto {
+
+/// Finds a catalog's committed members by name, ignoring case. Folder markers are not found.
+class M_DBNameList : public DBMemberOrdering {
+public:
+    /// Of several members, the first that is written the same way, else the first. `key` is KUnknown when there is
+    /// none.
+    bool GetKeyByName(const unistring& name, HBAbstractKey& key) const;
+    HBAbstractKey GetKeyByName(const unistring& name) const;
+    /// Whether a member other than `except` has the name.
+    bool IsNameInUse(const unistring& name, const HBAbstractKey& except = KNull) const;
+
+    HBAbstractKey GetOrderedListKey() const override { return KNameList; }
+    bool Update(DBCatalogMember& member, bool deleted, RecoverInfo* info) override;
+    void MixInRecover(Task& task, HBPosition& members, RecoverInfo& info) override;
+
+private:
+    std::vector<HBAbstractKey> FindAll(const unistring& name) const;
+};
+
+using DBNameList = M_DBNameList;
+
+}  // namespace Zelto

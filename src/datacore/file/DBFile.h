@@ -1,0 +1,102 @@
+#pragma once
+
+#include "basekit/core/Error.h"
+#include "basekit/io/UniversalPath.h"
+#include "datacore/file/MutexedMap.h"
+#include "datacore/file/PartSet.h"
+#include "datacore/store/Keys.h"
+
+#include <atomic>
+#include <memory>
+
+namespace Zelto {
+
+class DBFileUser;
+class FileHandle;
+class FileTree;
+class KeyTree;
+class LockTable;
+class RCConnection;
+class SqlDatabase;
+
+/// One database file that this process has open, shared by the users that all its sessions have of it. The file closes
+/// with the last pointer to it. Thread-safe.
+class DBFile : public std::enable_shared_from_this<DBFile> {
+public:
+    static constexpr const char16_t* kExtension = u".tfp12";
+
+    enum class StorageKind { kHosted = 3, kLocal = 4, kLocalShared = 5 };
+    enum Flags : uint32_t {
+        kNoSavedFoundSets = 0x8,       ///< Windows do not restore their found sets.
+        kStateWritable = 0x10,         ///< The user's state is saved into the file when it closes.
+        kSkipScriptIndexCheck = 0x20,  ///< Set during recovery.
+        kDataSource = 0x40,            ///< Opened as the data source of another file.
+        kNoStoredPasswords = 0x400000,
+    };
+
+    /// Opens a file, or joins it when this process has it open already. Each error carries a DBFileError and leaves
+    /// the file as it was: kFileMissing, kNotADatabaseFile, kFileDamaged, kFileVersionUnsupported, kFileInUse after a
+    /// short wait for another process, kFileReadOnly when it cannot be opened for writing, else kCannotOpenFile.
+    static Error Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBFile>& file);
+    /// Makes a file with an empty key tree. Never overwrites: kCannotCreateFile tells its cause.
+    static Error Create(const UniversalPath& path, std::shared_ptr<DBFile>& file);
+    /// "12.0" for 1200; empty for 0.
+    static unistring ProductVersionToString(uint16_t version);
+
+    ~DBFile();
+
+    const UniversalPath& GetPath() const { return mPath; }
+    /// Never 0, and differs between all files that this process opens.
+    uint32_t GetID() const { return mID; }
+    StorageKind GetStorageKind() const;
+    bool IsHosted() const { return GetStorageKind() == StorageKind::kHosted; }
+    bool IsLocal() const { return !IsHosted(); }
+    bool IsReadOnly() const { return mReadOnly; }
+    /// False once damage was met; nothing more is written then.
+    bool IsHealthy() const;
+    bool HasFlag(Flags flag) const { return (mFlags & flag) != 0; }
+    void SetFlag(Flags flag, bool on) { on ? mFlags |= flag : mFlags &= ~flag; }
+
+    /// A host application makes a file count as hosted by giving it the connection to its host.
+    std::shared_ptr<RCConnection> GetConnection() const;
+    void SetConnection(std::shared_ptr<RCConnection> connection);
+
+    /// Puts every write so far on the disk.
+    Error Flush();
+    /// Writes what is committed to a new, compact file. Never overwrites.
+    Error SaveCopy(const UniversalPath& path);
+
+    const MutexedMap<DBFileUser>& GetUsers() const { return mUsers; }
+    /// Goes up whenever anything changes below the first sub-key of `path`, such as KFieldDefs. Takes no lock, so that
+    /// a cache can compare it on every use.
+    uint64_t GetVersion(const HBAbstractKey& path) const;
+
+    // For the storage engine
+
+    SqlDatabase& GetDatabase() const { return *mDatabase; }
+    std::shared_ptr<KeyTree> GetTree() const;
+    /// State that all users of the file share, made from the DBFile on first use and destroyed before it closes.
+    template <class Part>
+    Part& GetPart() {
+        return mParts.Get<Part>(*this);
+    }
+
+private:
+    friend class DBFileUser;
+
+    DBFile(const UniversalPath& path, bool readOnly, std::unique_ptr<FileHandle> handle);
+
+    UniversalPath mPath;
+    uint32_t mID;
+    bool mReadOnly;
+    std::atomic<uint32_t> mFlags;
+    std::unique_ptr<FileHandle> mHandle;
+    std::shared_ptr<SqlDatabase> mDatabase;
+    std::shared_ptr<FileTree> mTree;
+    std::shared_ptr<LockTable> mLocks;
+    std::atomic<std::shared_ptr<RCConnection>> mConnection;
+    MutexedMap<DBFileUser> mUsers;
+    PartSet mParts;
+};
+
+}  // namespace Zelto

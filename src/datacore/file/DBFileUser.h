@@ -1,0 +1,277 @@
+#pragma once
+
+#include "basekit/io/FindFile.h"
+#include "basekit/locale/Locale.h"
+#include "datacore/catalog/DBCatalogSet.h"
+#include "datacore/file/DBCatalogChange.h"
+#include "datacore/file/MutexedMap.h"
+#include "datacore/file/PartSet.h"
+#include "datacore/store/DBError.h"
+#include "datacore/store/HBPosition.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <span>
+
+namespace Zelto {
+
+class ChangeSet;
+class DBAuthenticationInfo;
+class DBCursor;
+class DBData;
+class DBField;
+class DBFile;
+class DBRelatedSet;
+class DBRequestSet;
+class DBRidList;
+class DBSession;
+class DBTableProxy;
+class DBVarMap;
+class HBFile;
+class LockTable;
+class Task;
+enum class DBGetId : uint16_t;
+struct RecoverInfo;
+
+/// One session's use of one database file. It is held by shared pointers, and stays a valid object after it is closed:
+/// it then reads as an empty file that cannot be changed. Reading is safe from any number of threads; closing is not,
+/// while they read.
+class DBFileUser : public std::enable_shared_from_this<DBFileUser> {
+public:
+    enum Options : uint32_t {
+        kReceivesNotices = 0x1,  ///< Set by every normal open.
+        kLoadsStepsWithoutAccess = 0x8,
+    };
+    enum class AuthenticationStatus : uint32_t { kNone = 0, kSigningIn = 1, kNeeded = 2, kInProgress = 3 };
+
+    /// Makes a plain user. A subclass has a factory of the same form: a shared pointer with Destroy as its deleter,
+    /// then Initialize. Both files are null for a session's null user.
+    static std::shared_ptr<DBFileUser> Create(DBSession& session, DBFile* file, HBFile* temporary);
+    static void Destroy(DBFileUser* user);
+    void Initialize(const std::shared_ptr<DBFileUser>& self);
+    DBFileUser(const DBFileUser&) = delete;
+    DBFileUser& operator=(const DBFileUser&) = delete;
+
+    /// Empty once the user is no longer shared.
+    std::shared_ptr<DBFileUser> GetSharedPtr() const;
+    /// Null once the session has ended.
+    DBSession* GetSession() const { return mSession; }
+    /// Null for the null user and after closing.
+    DBFile* GetFile() const { return mFile.get(); }
+    /// Never 0; goes up in the order of opening, across the process.
+    uint32_t GetID() const { return mID; }
+    /// The id of the file; 0 without one.
+    uint32_t GetFileID() const;
+    /// Open and ready for use. Cheap.
+    bool IsOpen() const { return mOpen; }
+    /// Also true without a file.
+    bool IsReadOnly() const { return mReadOnly; }
+    bool HasOption(Options option) const { return (mOptions & option) != 0; }
+    void SetOption(Options option, bool on) { on ? mOptions |= option : mOptions &= ~option; }
+
+    /// It outlives the closing of the file.
+    const UniversalPath& GetPath() const { return mPath; }
+    /// The file's name without its extension.
+    virtual unistring GetDisplayName() const;
+    /// The locale that the file was made in.
+    const Locale& GetLocale() const { return mLocale; }
+    /// The system's for no file.
+    static Locale GetLocale(const DBFileUser* file) { return file ? file->mLocale : Locale(); }
+    /// Sets `locale` to the system's, and tells whether values are to be shown in it.
+    virtual bool GetSystemLocale(Locale& locale) const;
+
+    /// The name that commits record: the override while there is one, else the session's.
+    unistring GetUserName() const;
+    void SetUserNameOverride(const unistring& name);
+    unistring GetSessionIdentifier() const;
+    void SetSessionIdentifier(const unistring& identifier);
+
+    // Key trees
+
+    /// The root of the file's tree. What a read-only user writes there stays in memory.
+    HBPosition GetMainFilePos() const { return HBPosition(mTree); }
+    /// The root of the temporary tree, which starts with a copy of the file's KStatus; null without a file.
+    HBPosition GetTempFilePos() const;
+    HBFile* GetTempFile() const { return mTempFile.get(); }
+    /// Copies an item of the temporary tree into the file, and commits it.
+    Error Upload(const HBAbstractKey& key);
+    /// Copies an item of the file into the temporary tree.
+    Error Download(const HBAbstractKey& key);
+    /// Brings the temporary tree's KStatus items up to date.
+    void ResyncTempFile();
+
+    // Catalogs
+
+    /// The user's own object for the catalog at `path`, made on first use from the user and `arguments` and kept.
+    template <class Catalog, class... Arguments>
+    Catalog& GetCatalog(const HBAbstractKey& path, const Arguments&... arguments) const {
+        return mCatalogs.Get<Catalog>(path, const_cast<DBFileUser&>(*this), arguments...);
+    }
+    /// Has each of those catalogs drop what it has cached.
+    void FlushCachedMembers();
+    /// Notes the modification count of every catalog below `position`.
+    virtual void GatherModCounts(HBPosition& position);
+    /// Repairs a file that DBSession::RecoverFile has copied.
+    virtual void Recover(Task& task, RecoverInfo& info);
+    /// While a member's key path is registered, as that of a running script is, other users cannot delete it.
+    void AddSafeDeleteKey(const HBAbstractKey& keyPath);
+    void RemoveSafeDeleteKey(const HBAbstractKey& keyPath);
+    bool HasSafeDeleteKey(const HBAbstractKey& keyPath) const;
+
+    // Accounts and rights
+
+    /// Checks the credentials and takes on their account's rights.
+    Error SignIn(const DBAuthenticationInfo& credentials);
+    virtual const DBAuthenticationInfo& GetAuthenticationInfo() const;
+    unistring GetAccountName() const;
+    bool HasGlobalAccess() const;
+    /// Whether any of the Privilege bits is granted.
+    bool HasAccess(uint32_t privileges) const;
+    AuthenticationStatus GetAuthenticationStatus() const { return mAuthenticationStatus; }
+    void SetAuthenticationStatus(AuthenticationStatus status) { mAuthenticationStatus = status; }
+
+    // Other files and sessions
+
+    /// The files that this one refers to and has opened.
+    MutexedMap<DBFileUser>& GetReferencedFiles() const { return mReferencedFiles; }
+    /// The other users of the file in this process.
+    size_t GuestCount() const;
+    /// Files are not served to other machines: turning sharing on is kCommandUnavailable.
+    virtual Error SetShareable(bool shareable);
+    /// What scripts may open and write. By default, anything but a database file that is open.
+    virtual FileFilter GetDefaultFileFilter() const;
+    /// Where relative paths start: the file's folder.
+    virtual UniversalPath GetDefaultParentPath() const;
+    /// Replaces the $ and $$ variables in the paths by their values. One that holds several lines gives several paths.
+    void ExpandVariables(UniversalPathList& paths) const;
+
+    /// Takes the user off its session's open files and frees its locks. It keeps its file until it is closed.
+    virtual void Disconnect(const unistring& reason, bool force);
+    virtual void DisconnectFromNotify();
+    /// A host asks the user to close the file, or has cut it off. By default the second disconnects.
+    virtual void OnCloseRequest(uint32_t code);
+    virtual void OnDisconnect(uint32_t code);
+    /// Saves and restores the temporary tree.
+    virtual void SaveForHibernation(SwapOStream& out);
+    virtual DBError RestoreFromHibernation(SwapIStream& in);
+
+    // Notices. Those of catalogs wait in a queue, also for the user who made the change.
+
+    /// Queues a notice for this user, from any thread.
+    void PostNotice(std::function<void(DBFileUser&)> notice);
+    /// Delivers what is queued. DBSession::ProcessNotifications calls it.
+    void ProcessNotifications();
+    /// A member was created, changed or deleted, or with KNull the catalog itself changed.
+    virtual void OnCatalogChange(const HBAbstractKey& catalogKey, const HBAbstractKey& memberKey);
+    /// Asked before a formula reads a field, on any thread: no error supplies `value`, kDataMissing the stored one.
+    virtual DBError OnDataRequest(const DBCursor& cursor, const DBField& field, int16_t repetition, DBData& value);
+    virtual void OnDataChange(uint32_t change, DBTableProxy& table, const HBAbstractKey* record, const DBField* field);
+    virtual void OnDataChange(uint32_t change, DBTableProxy& table, const DBRidList& records, const DBField* field);
+    virtual void OnFindRequestChange(uint32_t change, DBTableProxy& table, const DBRequestSet& requests,
+                                     const HBAbstractKey* request, const DBField* field);
+    virtual void OnRelationChange(const HBAbstractKey& fromTable, const HBAbstractKey& toTable,
+                                  const HBAbstractKey* record, const HBAbstractKey* requestSet);
+    virtual void OnRelationChange(const HBAbstractKey& fromTable, const HBAbstractKey& toTable,
+                                  const DBRidList& records, const HBAbstractKey* requestSet);
+
+    // What formulas ask. Without windows the layout hooks have nothing to tell, and leave their results alone.
+
+    virtual DBVarMap& GetGlobalVars() const;
+    /// The $ variables: those of the running script, else the file's own.
+    virtual DBVarMap& GetScopedVars() const;
+    virtual Error GetValue(DBGetId id, const DBCursor* cursor, int16_t repetition, DBData& result) const;
+    using LayoutAttribute = int32_t;
+    virtual Error GetLayoutObjectAttribute(const DBCursor* cursor, const unistring& objectName,
+                                           LayoutAttribute attribute, int64_t row, int16_t repetition,
+                                           DBData& result) const;
+    virtual Error GetLayoutObjectOwnerInfo(const unistring& objectReference, DBData& result) const;
+    virtual Error GetAddonInfo(const unistring& addonID, DBData& result) const;
+    virtual Error GetLayoutObjectUUID(const HBAbstractKey& layout, const HBAbstractKey& object, unistring& uuid) const;
+    virtual Error GetLayoutPortalRelatedSet(const DBCursor* cursor, const unistring& portalName,
+                                            std::shared_ptr<DBRelatedSet>& related, bool& usesFoundSet) const;
+    virtual Error GenerateCurrentLayoutInfo(const DBCursor* cursor, DBData& result) const;
+    virtual void SetLLMTokensUsed(const unistring& usage) const;
+    /// By default kCommandUnavailable.
+    virtual Error ExecuteLocalDAPI(const DBData& request, DBData& response);
+
+    // Callbacks of scripts that ran elsewhere. By default they are dropped.
+
+    virtual void MoveCallBackScriptToPSOSCallBackReadyList(uint32_t callbackID, std::unique_ptr<DBData> result,
+                                                           const DBError& error);
+    virtual void MoveCallBackScriptToLNCallBackReadyList(const std::string& notification, const unistring& parameter);
+    virtual uint32_t GetCallBackFileUserID() const { return mID; }
+    virtual std::string GetLNCallBackLNName() const { return {}; }
+
+    /// State that another part of the system keeps per user, made from the user on first use and destroyed with it.
+    /// It must not hold the DBFile beyond AtClose.
+    template <class Part>
+    Part& GetPart() const {
+        return mParts.Get<Part>(const_cast<DBFileUser&>(*this));
+    }
+    template <class Part>
+    Part* FindPart() const {
+        return mParts.Find<Part>();
+    }
+    /// Has `action` run when the user closes, while it still has its file. The last one added runs first.
+    void AtClose(std::function<void()> action) const;
+
+    // For the catalogs
+
+    const std::shared_ptr<KeyTree>& GetTree() const { return mTree; }
+    const std::shared_ptr<LockTable>& GetLockTable() const { return mLocks; }
+    /// Commits rows to the file in one transaction, and tells every user of the file of the changes.
+    Error CommitChanges(const ChangeSet& rows, std::span<const DBCatalogChange> changes);
+
+protected:
+    DBFileUser(DBSession& session, DBFile* file, HBFile* temporary);
+    virtual ~DBFileUser();
+
+    /// Gives the catalogs that lack them their default contents, whenever a file that can be changed is opened.
+    virtual void WriteCatalogDefaults();
+
+private:
+    friend class DBSession;
+
+    /// Fills a new file, and signs in to it with full access.
+    Error InitializeNewFile();
+    /// Takes on full access without an account, for recovery.
+    void SignInForRecovery();
+    /// Brings the record tables in line with committed catalog changes, inside the same transaction.
+    Error ApplyChangesToRecords(std::span<const DBCatalogChange> changes);
+    void RecoverSchema(Task& task, RecoverInfo& info);
+    void RecoverRecords(Task& task, RecoverInfo& info);
+
+    void MakeReadOnly();
+    void PostCatalogChanges(std::span<const DBCatalogChange> changes);
+    Error Close();
+
+    DBSession* mSession;
+    std::shared_ptr<DBFile> mFile;
+    std::shared_ptr<HBFile> mTempFile;
+    std::shared_ptr<KeyTree> mTree;
+    std::shared_ptr<LockTable> mLocks;
+    const uint32_t mID;
+    UniversalPath mPath;
+    Locale mLocale;
+    std::atomic<bool> mOpen = false;
+    std::atomic<bool> mReadOnly = true;
+    std::atomic<uint32_t> mOptions = kReceivesNotices;
+    std::atomic<AuthenticationStatus> mAuthenticationStatus = AuthenticationStatus::kNone;
+
+    mutable std::mutex mMutex;
+    unistring mUserNameOverride;
+    unistring mSessionIdentifier;
+    std::multiset<HBAbstractKey> mSafeDeleteKeys;
+    std::set<std::pair<HBAbstractKey, HBAbstractKey>> mChangedMembers;
+    std::vector<std::function<void(DBFileUser&)>> mNotices;
+    mutable std::vector<std::function<void()>> mCloseActions;
+
+    mutable MutexedMap<DBFileUser> mReferencedFiles;
+    mutable DBCatalogSet mCatalogs;
+    mutable PartSet mParts;
+};
+
+}  // namespace Zelto

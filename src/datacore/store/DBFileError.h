@@ -1,0 +1,32 @@
+#pragma once
+
+#include "basekit/core/Error.h"
+#include "basekit/io/UniversalPath.h"
+
+namespace Zelto {
+
+/// Tells which file an error is about: `return DBFileError(Error::kFileMissing, path);`
+class DBFileError : public ExtendedError {
+public:
+    DBFileError(Error::Code code, const UniversalPath& path, const unistring& message = {})
+        : ExtendedError(code), mPath(path), mMessage(message), mFileError(code) {}
+    /// `cause` is what the file system answered.
+    DBFileError(Error::Code code, const Error& cause, const UniversalPath& path)
+        : ExtendedError(code), mPath(path), mFileError(cause.GetCode()) {}
+
+    /// The detail of `error`, or null.
+    static const DBFileError* Retrieve(const Error& error) { return error.GetExtendedError<DBFileError>(); }
+
+    const UniversalPath& GetPath() const { return mPath; }
+    const unistring& GetMessage() const { return mMessage; }
+    /// The cause; without one, the code.
+    Error::Code GetFileError() const { return mFileError; }
+    unistring GetText() const override;
+
+private:
+    UniversalPath mPath;
+    unistring mMessage;
+    Error::Code mFileError;
+};
+
+}  // namespace Zelto

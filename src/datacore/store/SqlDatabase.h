@@ -1,0 +1,88 @@
+#pragma once
+
+#include "basekit/core/Error.h"
+#include "datacore/store/SqlStatement.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+
+namespace Zelto {
+
+/// The one SQLite connection of an open database file. For the storage engine only.
+///
+/// Any thread may use it. Statements and transactions hold the connection's recursive mutex, which is also that of the
+/// file's key tree, for as long as they live: keep them short, and call nothing under them that waits for another
+/// thread. SQL text is never made from names or values; a table may be told apart by a number.
+class SqlDatabase {
+public:
+    enum class Access {
+        kReadWrite,
+        kReadOnly,  ///< Never changes a byte of the file or of its log.
+        kSalvage,   ///< Read-only, and puts up with as much damage as it can.
+    };
+
+    SqlDatabase() = default;
+    SqlDatabase(const SqlDatabase&) = delete;
+    SqlDatabase& operator=(const SqlDatabase&) = delete;
+    ~SqlDatabase() { Close(); }
+
+    /// Opens a file that exists; an empty one becomes a database.
+    Error Open(const std::string& path, Access access);
+    /// Folds the log into the file. Afterwards every operation fails with kFileNotOpen.
+    Error Close();
+
+    /// A statement, compiled on its first use and kept. The same text may be in use several times at once. A failure
+    /// to compile shows when it is run.
+    SqlStatement Prepare(std::string_view sql);
+    /// Runs one statement that is not worth keeping, such as a change to the tables.
+    Error Execute(std::string_view sql);
+    bool HasTable(std::string_view name);
+    /// The rows that the last finished statement inserted, changed or deleted.
+    int64_t GetChangedRows() const;
+
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(*mMutex); }
+    const std::shared_ptr<std::recursive_mutex>& GetMutex() const { return mMutex; }
+    /// For registering functions and collations.
+    sqlite3* GetHandle() const { return mHandle; }
+
+    /// Puts all that was committed without waiting on the disk.
+    Error Sync();
+
+    /// False once damage was met or a read has failed. From then on nothing more is written.
+    bool IsHealthy() const { return mHealthy; }
+    /// Goes up whenever written changes are undone: whoever caches what it wrote compares it.
+    uint64_t GetRollbackCount() const { return mRollbacks; }
+    /// The statements that have run, for tests and benchmarks.
+    uint64_t GetStatementCount() const { return mStatements; }
+
+private:
+    friend class SqlStatement;
+    friend class SqlTransaction;
+
+    struct TextHash : std::hash<std::string_view> {
+        using is_transparent = void;
+    };
+
+    Error Configure(Access access);
+    /// The error for an SQLite result code, noting damage.
+    Error Translate(int result);
+
+    std::shared_ptr<std::recursive_mutex> mMutex = std::make_shared<std::recursive_mutex>();
+    sqlite3* mHandle = nullptr;
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>> mIdleStatements;
+    int mTransactionDepth = 0;
+    bool mSyncOwed = false;
+    bool mTransactionNeedsSync = false;
+    std::atomic<bool> mHealthy = true;
+    std::atomic<uint64_t> mRollbacks = 0;
+    std::atomic<uint64_t> mStatements = 0;
+};
+
+}  // namespace Zelto

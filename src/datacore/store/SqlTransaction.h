@@ -1,0 +1,43 @@
+#pragma once
+
+#include "datacore/store/SqlDatabase.h"
+
+namespace Zelto {
+
+/// One short write transaction, which holds the connection's mutex and is rolled back unless it is committed. Every
+/// write goes inside one. They nest, and an inner one is undone alone; catalog members that commit inside one are part
+/// of it.
+///
+///     SqlTransaction transaction(database);
+///     if (Error error = transaction.GetError()) return error;
+///     ...
+///     return transaction.Commit();
+class SqlTransaction {
+public:
+    enum class Durability {
+        kSynced,    ///< On the disk when the outermost Commit returns.
+        kDeferred,  ///< Survives a killed process at once, and a power cut after the next synced commit, Sync or Close.
+    };
+
+    explicit SqlTransaction(SqlDatabase& database, Durability durability = Durability::kSynced);
+    SqlTransaction(const SqlTransaction&) = delete;
+    SqlTransaction& operator=(const SqlTransaction&) = delete;
+    ~SqlTransaction();
+
+    /// Why the transaction could not begin.
+    const Error& GetError() const { return mError; }
+    [[nodiscard]] Error Commit();
+
+private:
+    Error Begin();
+    void Rollback();
+
+    std::unique_lock<std::recursive_mutex> mGuard;
+    SqlDatabase& mDatabase;
+    Durability mDurability;
+    bool mOutermost;
+    bool mActive = false;
+    Error mError;
+};
+
+}  // namespace Zelto
