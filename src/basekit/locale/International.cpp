@@ -1,5 +1,7 @@
 #include "basekit/locale/International.h"
 
+#include "basekit/text/Collator.h"
+
 #include <algorithm>
 
 #include "basekit/text/Unicode.h"
@@ -29,6 +31,10 @@ unistring International::DateElementToString(DateElement element) {
 International::DateElement International::StringToDateElement(std::u16string_view name) {
     const auto found = std::ranges::find(kElementNames, name);
     return found == std::end(kElementNames) ? DateElement::kNone : static_cast<DateElement>(found - kElementNames);
+}
+
+int International::Compare(std::u16string_view left, std::u16string_view right) const {
+    return Collator(type).Compare(left, right);
 }
 
 const unistring& International::GetDayName(int weekday) const { return NameOf(dayNames, weekday); }
