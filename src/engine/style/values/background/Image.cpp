@@ -81,7 +81,7 @@ std::string DataURL(const DBBinaryData& picture) {
     if (mediaType == ".svg") mediaType += "+xml";
     if (!mediaType.empty()) mediaType.replace(0, 1, "image/");
     return "data:" + mediaType + ";base64," +
-           Zelto::ConversionUtils::ConvertToBase64(picture.GetData(picture.GetMasterType()));
+           Zelto::ConversionUtils::ConvertToBase64(picture.GetData(picture.GetMasterType()).AsStringView());
 }
 
 }  // namespace
