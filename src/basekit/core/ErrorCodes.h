@@ -278,7 +278,8 @@ struct ErrorCodes {
         // Signals within the script runtime
         kDeferredByTrigger = 3000,
         kStepContinues = 3001,
-        kTransactionNestingInvalid = 3702,
+        kScriptStructureInvalid = 3702,
+        kScriptBlockNotClosed = 3703,
         kNoActiveField = 4100,
         kXMLLibraryError = 4101,
         kReferenceFileItemMissing = 4700,

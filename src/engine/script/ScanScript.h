@@ -1,0 +1,24 @@
+#pragma once
+
+#include "basekit/core/Error.h"
+
+namespace Zelto {
+
+class ScriptStepListIter;
+
+/// Checks that the blocks of a script are nested and closed, and writes into its control steps the index that each
+/// jumps to. Disabled and obsolete steps take no part.
+///
+///     If, Else If, Else       external id: the next branch or the End If; an Else If's jump slot: the End If
+///     Loop, Exit Loop If      external id: the End Loop
+///     End Loop                external id: the Loop
+///     Go to Record, Go to Portal Row    jump slot: the End Loop of the innermost loop, or -1
+///     Open and Commit Transaction       external id: the commit
+///
+/// Stops at the first step that does not fit (kScriptStructureInvalid), or fails with kScriptBlockNotClosed.
+Error ScanScript(const ScriptStepListIter& steps);
+
+/// The same from the step at `cursor`, which is left one past the last step examined.
+Error ScanScript(const ScriptStepListIter& steps, int& cursor);
+
+}  // namespace Zelto

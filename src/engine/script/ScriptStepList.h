@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "datacore/catalog/DBCatalogItemList.h"
+#include "engine/script/ScriptStep.h"
+
+namespace Zelto {
+
+/// The steps of one script, in order, and the storage of their data. Edits reach the file when the script is committed.
+///
+/// The list is a field of its script, which must outlive every iterator on it. When the script unloads it, iterators
+/// see an empty list and references to steps become invalid; so do those after any edit that adds or moves steps.
+class ScriptStepList : public DBCatalogItemList {
+public:
+    static constexpr int kMaxSteps = INT16_MAX;
+
+    explicit ScriptStepList(DBCatalogMember& owner);
+    ScriptStepList(const ScriptStepList&) = delete;
+    ScriptStepList& operator=(const ScriptStepList&) = delete;
+    ~ScriptStepList() override;
+
+    int16_t GetCount() const { return static_cast<int16_t>(mSteps.size()); }
+    bool IsValidIndex(int index) const { return index >= 0 && index < GetCount(); }
+    /// Null for an index outside the list.
+    ScriptStep* GetStepPtr(int index) { return IsValidIndex(index) ? &mSteps[index] : nullptr; }
+    const ScriptStep* GetStepPtr(int index) const { return IsValidIndex(index) ? &mSteps[index] : nullptr; }
+    ScriptStep& operator[](int index) { return mSteps[index]; }
+    const ScriptStep& operator[](int index) const { return mSteps[index]; }
+    auto begin() { return mSteps.begin(); }
+    auto end() { return mSteps.end(); }
+    auto begin() const { return mSteps.begin(); }
+    auto end() const { return mSteps.end(); }
+
+    // Editing. An index outside the list does nothing.
+
+    /// Appends a step and returns its index, or -1 when the list is full. A negative id adds a disabled step.
+    int16_t Add(int signedStepID, bool withDefaults);
+    int16_t Add(StepId id, bool withDefaults = true) { return Add(static_cast<int>(id), withDefaults); }
+    /// Appends a copy with data of its own and returns its index, or -1.
+    int16_t Duplicate(int index);
+    /// Removes the step with its data.
+    void Delete(int index);
+    /// Gives the step another id, that id's defaults and a new identity; its other fields and data stay.
+    void Replace(int index, int signedStepID);
+    /// Moves `count` steps up so that they start at `destination`, or down so that they end there.
+    void Reorder(int first, int count, int destination);
+    /// Forgets the steps, leaving their data.
+    void Clear() { mSteps.clear(); }
+    /// Makes the list exactly that long, with empty steps. False for a length that no list can have.
+    bool Reserve(int count);
+
+    // The stored form: the steps' records, one after another.
+
+    bool IsLoaded() const { return mLoaded; }
+    /// A missing value is an empty list.
+    void Load(const HBPosition& position, const HBAbstractKey& key);
+    Error Save(const HBPosition& position, const HBAbstractKey& key);
+    void Unload();
+
+    /// Tells whether any step was changed.
+    bool DoRecover(Task& task, RecoverInfo& info);
+    // TODO(xml/transfer): SerializeToXML, DeserializeFromXML, ReplaceFromXML and their strings manager.
+
+    /// What is written for the steps of a script that is not open stays in memory and goes with them.
+    bool GrabOwnerPos(HBPosition& position) const override;
+
+private:
+    std::vector<ScriptStep> mSteps;
+    HBPosition mScratch;
+    bool mLoaded = false;
+};
+
+}  // namespace Zelto

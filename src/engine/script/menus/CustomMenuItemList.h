@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "datacore/catalog/DBCatalogItemList.h"
+#include "engine/script/menus/CustomMenuItem.h"
+
+namespace Zelto {
+
+class TFCustomMenu;
+
+/// The items of one custom menu, in order, and the storage of their data. It is a field of its menu, which must outlive
+/// every iterator on it, and is saved when that menu is committed.
+class CustomMenuItemList : public DBCatalogItemList {
+public:
+    static constexpr int kMaxItems = 1000;
+
+    explicit CustomMenuItemList(TFCustomMenu& menu);
+    CustomMenuItemList(const CustomMenuItemList&) = delete;
+    CustomMenuItemList& operator=(const CustomMenuItemList&) = delete;
+
+    TFCustomMenu& GetMenu() const;
+
+    int16_t GetCount() const { return static_cast<int16_t>(mItems.size()); }
+    bool IsValidIndex(int index) const { return index >= 0 && index < GetCount(); }
+    /// Null for an index outside the list.
+    CustomMenuItem* GetItemPtr(int index) { return IsValidIndex(index) ? &mItems[index] : nullptr; }
+    CustomMenuItem& operator[](int index) { return mItems[index]; }
+    auto begin() { return mItems.begin(); }
+    auto end() { return mItems.end(); }
+    /// Whether this very object is one of the list's.
+    bool IsMember(const CustomMenuItem& item) const;
+
+    // Editing. An index outside the list does nothing.
+
+    /// Appends a new item and returns its index, or -1 when the list is full.
+    int16_t Add();
+    /// Appends a copy with data of its own and returns its index, or -1.
+    int16_t Duplicate(int index);
+    /// Removes the item with its data.
+    void Delete(int index);
+    /// Forgets the items, leaving their data.
+    void DeleteAll() { mItems.clear(); }
+    /// Moves `count` items up so that they start at `destination`, or down so that they end there.
+    void Reorder(int first, int count, int destination);
+    /// Makes the list exactly that long, with new items. False for a length that no list can have.
+    bool Reserve(int count);
+
+    bool IsLoaded() const { return mLoaded; }
+    /// A missing value is an empty list; a damaged one keeps the items up to the first that cannot be read.
+    void Load(const HBPosition& position, const HBAbstractKey& key);
+    Error Save(const HBPosition& position, const HBAbstractKey& key);
+    void Unload();
+    /// The list keeps nothing back, so there is nothing to write.
+    void FlushCache() {}
+
+    /// Tells whether any item was changed.
+    bool DoRecover(Task& task, RecoverInfo& info);
+    // TODO(xml/transfer): SerializeToXML and DeserializeFromXML.
+
+private:
+    std::vector<CustomMenuItem> mItems;
+    bool mLoaded = false;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,46 @@
+#include "engine/session/TFFileUser.h"
+
+#include "engine/script/TFScriptCatalog.h"
+#include "engine/script/menus/TFCustomMenuCatalog.h"
+#include "engine/script/menus/TFCustomMenuSetCatalog.h"
+
+namespace Zelto {
+namespace {
+
+void WriteDefaultsOf(DBCatalog& catalog) {
+    // A catalog that could not be saved gets its defaults when the file is next opened.
+    if (catalog.WriteDefaults() && catalog.Commit()) catalog.Abort();
+}
+
+}  // namespace
+
+std::shared_ptr<TFFileUser> TFFileUser::Create(DBSession& session, DBFile* file, HBFile* temporary) {
+    std::shared_ptr<TFFileUser> user(new TFFileUser(session, file, temporary), &DBFileUser::Destroy);
+    user->Initialize(user);
+    return user;
+}
+
+TFFileUser::TFFileUser(DBSession& session, DBFile* file, HBFile* temporary) : DBFileUser(session, file, temporary) {}
+
+TFFileUser::~TFFileUser() = default;
+
+TFScriptCatalog& TFFileUser::GetScriptCatalog() const { return GetCatalog<TFScriptCatalog>(KScriptDefs); }
+
+TFCustomMenuCatalog& TFFileUser::GetMenuCatalog() const { return GetCatalog<TFCustomMenuCatalog>(KCustomMenus); }
+
+TFCustomMenuSetCatalog& TFFileUser::GetMenuSetCatalog() const {
+    return GetCatalog<TFCustomMenuSetCatalog>(KCustomMenuSets);
+}
+
+HBAbstractKey TFFileUser::GetDefaultMenuSetKey() const {
+    return mDefaultMenuSetOverride != KUnknown ? mDefaultMenuSetOverride : GetMenuSetCatalog().GetDefaultMenuSetKey();
+}
+
+void TFFileUser::WriteCatalogDefaults() {
+    DBFileUser::WriteCatalogDefaults();
+    WriteDefaultsOf(GetMenuSetCatalog());
+    WriteDefaultsOf(GetScriptCatalog());
+    // TODO(theme): WriteDefaultsOf(GetThemeCatalog());
+}
+
+}  // namespace Zelto
