@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string_view>
+
+#include "basekit/core/Error.h"
+#include "engine/foundation/xml/TF_XML_Parser.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+
+namespace Zelto {
+
+class Text;
+class UniversalPath;
+
+// The XML declarations.
+inline constexpr std::u16string_view kTFXML_XMLHeader_BOMPresent = u"<?xml version=\"1.0\"?>";
+inline constexpr std::u16string_view kTFXML_XMLHeader_UTF16NoBOM = u"<?xml version=\"1.0\" encoding=\"utf-16\"?>";
+inline constexpr std::u16string_view kTFXML_XMLHeader_UTF8NoBOM = u"<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+/// The XML toolkit: makes parsers, which it must outlive, and writes trees as text.
+///
+///     TF_XML xml;
+///     auto parser = xml.GetParser(TF_XML_Parser::kDOM);
+///     auto settings = parser->GetSettings();
+///     settings->SetOption(TF_XML_Settings::kElementsOnly | TF_XML_Settings::kDropBlanks, true);
+///     parser->Initialize(settings);
+///     auto tree = MakeRefCounted<TF_XML_Results>();
+///     Error error = parser->GetResults(parser->GetInputSource(path), tree);
+class TF_XML {
+public:
+    using Results = RefCountedObjPtr<TF_XML_Results>;
+
+    /// These two bracket the process's use of libxml2.
+    static void Init();
+    static void Exit();
+    /// These two bracket one caller's XML work.
+    static Error Startup();
+    static Error Shutdown();
+    bool IsValid() const { return true; }
+
+    /// A new parser; null for a number that is no parser type.
+    RefCountedObjPtr<TF_XML_Parser> GetParser(TF_XML_Parser::ParserType type);
+    /// Whether this toolkit made the parser.
+    bool IsValidParser(const RefCountedObjPtr<TF_XML_Parser>& parser) const;
+
+    /// Replaces `out` with the prefix and the text of the tree's first top-level node and of its peers. Each element
+    /// has a start and an end tag, with its value before its children. Values are escaped; names are not.
+    Error WriteBuffer(const Results& results, Text& out, std::u16string_view prefix = {}) const;
+
+    /// These replace the file's content with a declaration, the extra line unless it is empty, and the tree's text.
+    /// They stop at the first failure, which may leave the file partly written.
+    Error WriteFile(const Results& results, const UniversalPath& path) const;
+    Error WriteFile_UTF8(const Results& results, const UniversalPath& path, std::u16string_view extraLine,
+                         bool withBOM) const;
+    /// Little-endian.
+    Error WriteFile_UTF16(const Results& results, const UniversalPath& path, bool withBOM,
+                          std::u16string_view extraLine) const;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "basekit/core/Error.h"
+#include "basekit/core/RefCountedObj.h"
+#include "engine/foundation/xml/TF_XML_Errors.h"
+#include "engine/foundation/xml/TF_XML_InputSource.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/foundation/xml/TF_XML_Settings.h"
+
+namespace Zelto {
+
+class TF_XML;
+class TF_XML_SAX_Handler;
+
+/// Reads XML into a tree or as events; each kind does nothing in the operations of the other. After `Initialize` it
+/// reads any number of inputs, on one thread at a time.
+///
+/// External entities and DTDs are never loaded. Elements nested more than 256 deep, and entities that expand beyond
+/// reason, are errors.
+class TF_XML_Parser : public RefCountedObj {
+public:
+    enum ParserType : uint32_t {
+        kDOM = 1,  ///< The tree parser.
+        kSAX = 2,  ///< The event parser.
+    };
+    using Input = RefCountedObjPtr<TF_XML_InputSource>;
+
+    TF_XML* GetParent() const { return mOwner; }
+    ParserType GetType() const { return mType; }
+
+    /// New settings, with no option set.
+    virtual RefCountedObjPtr<TF_XML_Settings> GetSettings() const = 0;
+    /// kUnknown without settings, and for a tree parser that was shut down. Validation and the dropping of blanks, once
+    /// asked for, stay on.
+    virtual Error Initialize(const RefCountedObjPtr<TF_XML_Settings>& settings) = 0;
+    virtual void Shutdown() = 0;
+    virtual bool IsValid() const = 0;
+
+    /// A path of the virtual file system. Only the whole-document event parse applies libxml2's options to it.
+    virtual Input GetInputSource(TFFS_PRIVATE_PATH* path) const = 0;
+    virtual Input GetInputSource(const UniversalPath& path) const = 0;
+    virtual Input GetInputSource(const unistring& textOrURL, bool isURL) const = 0;
+    virtual Input GetInputSource(const char16_t* text, size_t count) const = 0;
+    /// UTF-16 after the bytes FF FE; else UTF-8, or the 8-bit encoding that the text declares.
+    virtual Input GetInputSource(const char* bytes, size_t size) const = 0;
+
+    // The tree parser
+
+    /// Adds the document to what the tree holds. An element's value is its first text; a CDATA section replaces text
+    /// directly before it and is otherwise appended. Elements lose their namespace prefix, and attributes are listed in
+    /// reverse. On failure the tree is untouched: kXMLParseFailed, with one entry in `errors`, when the input is
+    /// unreadable, ill-formed or invalid; kCommandInvalid when the parser is not valid; kEmptyResult without an input.
+    virtual Error GetResults(const Input& /*input*/, const RefCountedObjPtr<TF_XML_Results>& /*results*/,
+                             const RefCountedObjPtr<TF_XML_Errors>& /*errors*/ = nullptr) {
+        return {};
+    }
+
+    // The event parser
+
+    /// The handler is not owned.
+    virtual void SetSAXHandler(TF_XML_SAX_Handler* /*handler*/) {}
+    /// Reports the whole document, up to its first error. Problems go to the handler and not into `errors`; the result
+    /// is then kXMLParseFailed. kUnknown before `Initialize`.
+    virtual Error Parse(const Input& /*input*/, const RefCountedObjPtr<TF_XML_Errors>& /*errors*/ = nullptr) {
+        return {};
+    }
+    /// Starts a pull parse, which holds one node in memory at a time. False for a URL or a source that cannot be
+    /// opened.
+    virtual bool ParseFirst(const Input& /*input*/) { return false; }
+    /// Reports one node. False after `endDocument`, and at an error.
+    virtual bool ParseNext() { return false; }
+    /// Ends a pull parse and lets go of its input.
+    virtual void ParseReset() {}
+
+    // Schemas are not supported.
+
+    virtual void enableSchemaValidation(bool /*on*/) {}
+    virtual void enableCoreValidation(bool /*on*/) {}
+    virtual void setNamespaceXSDFilePair(const unistring& /*pair*/) {}
+
+protected:
+    TF_XML_Parser(TF_XML* owner, ParserType type) : mOwner(owner), mType(type) {}
+
+    bool mInitialised = false;
+
+private:
+    TF_XML* mOwner;
+    ParserType mType;
+};
+
+}  // namespace Zelto

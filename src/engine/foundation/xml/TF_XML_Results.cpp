@@ -1,0 +1,269 @@
+#include "engine/foundation/xml/TF_XML_Results.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace Zelto {
+
+namespace {
+
+using Node = TF_XML_Result;
+
+template <typename Predicate>
+Node* FindFrom(Node* node, Predicate matches) {
+    while (node && !matches(*node)) node = node->next;
+    return node;
+}
+
+Node* FindNameFrom(Node* first, std::u16string_view name) {
+    return FindFrom(first, [&](const Node& node) { return node.name.CaseInsensitiveEqual(name); });
+}
+
+/// Puts the node where `link` points: at the head of a list, or after the node whose link that is.
+Node* InsertAt(Node*& link, Node* node) {
+    node->next = link;
+    return link = node;
+}
+
+}  // namespace
+
+void TF_XML_Results::Reset() {
+    for (Node* node : mNodes) delete node;
+    mNodes.clear();
+    mQuickMap.clear();
+    mHasContent = false;
+    mLastTopLevelIndex = kNoIndex;
+}
+
+Node* TF_XML_Results::GetNextPeer(const Node* node) const {
+    if (!mHasContent) return nullptr;
+    if (node) return node->next;
+    return mNodes.empty() ? nullptr : mNodes.front();
+}
+
+Node* TF_XML_Results::FindPreviousItem(const Node* item, const Node* parent) const {
+    if (!mHasContent || !item) return nullptr;
+    if (parent) return FindFrom(parent->firstChild, [&](const Node& child) { return child.next == item; });
+    if (mLastTopLevelIndex == kNoIndex) return nullptr;
+
+    Node* previous = nullptr;
+    for (size_t index = 0; index <= mLastTopLevelIndex && index < mNodes.size(); ++index) {
+        if (mNodes[index]->parent) continue;
+        if (mNodes[index] == item) return previous;
+        previous = mNodes[index];
+    }
+    return nullptr;
+}
+
+Node* TF_XML_Results::FirstPeerToSearch(const Node* parent, const Node* after) const {
+    return parent && !after ? GetFirstChild(parent) : GetNextPeer(after);
+}
+
+Node* TF_XML_Results::GetNextPeerByName(View name, const Node* parent, const Node* after) const {
+    return FindNameFrom(FirstPeerToSearch(parent, after), name);
+}
+
+Node* TF_XML_Results::GetNextPeerByNameAndValue(View name, View value, const Node* parent, const Node* after) const {
+    return FindFrom(FirstPeerToSearch(parent, after), [&](const Node& node) {
+        return node.name.CaseInsensitiveEqual(name) && node.value.CaseInsensitiveEqual(value);
+    });
+}
+
+Node* TF_XML_Results::GetNextPeerByAttributeValue(View attributeName, View attributeValue, const Node* parent,
+                                                  const Node* after) const {
+    return FindFrom(FirstPeerToSearch(parent, after), [&](const Node& node) {
+        return CaseInsensitiveEqualTo()(AttributeValue(attributeName, &node), attributeValue);
+    });
+}
+
+Node* TF_XML_Results::GetNextByName_recurse(View name, const Node* start, unsigned depth) const {
+    constexpr unsigned kMaxDepth = 99;
+    if (depth > kMaxDepth) return nullptr;
+    for (Node* node = GetNextPeer(start); node; node = node->next) {
+        if (node->name.CaseInsensitiveEqual(name)) return node;
+        Node* child = node->firstChild;
+        if (!child) continue;
+        if (child->name.CaseInsensitiveEqual(name)) return child;
+        if (Node* found = GetNextByName_recurse(name, child, depth + 1)) return found;
+    }
+    return nullptr;
+}
+
+bool TF_XML_Results::IsChildOf(const Node& parent, const Node& node) {
+    return node.parent == &parent && !node.mDeleted &&
+           !FindFrom(parent.firstAttribute, [&](const Node& attribute) { return &attribute == &node; });
+}
+
+Node* TF_XML_Results::GetNextChildByString(View text, bool byName, const Node* parent, const Node* after) const {
+    if (!mHasContent || !parent) return nullptr;
+    Node* first = after && IsChildOf(*parent, *after) ? after->next : parent->firstChild;
+    return FindFrom(first,
+                    [&](const Node& child) { return (byName ? child.name : child.value).CaseInsensitiveEqual(text); });
+}
+
+Node* TF_XML_Results::GetNextChildByNameAndGrandChildNameValue(View childName, View grandChildName,
+                                                               View grandChildValue, const Node* parent) const {
+    return FindFrom(GetFirstChild(parent), [&](const Node& child) {
+        if (!child.name.CaseInsensitiveEqual(childName)) return false;
+        const Node* grandChild = GetNextChildByName(grandChildName, &child);
+        return grandChild && grandChild->value.CaseInsensitiveEqual(grandChildValue);
+    });
+}
+
+Node* TF_XML_Results::GetNextChildByNameAndGrandChildAttributeValue(View childName, View grandChildName,
+                                                                    View attributeName, View attributeValue,
+                                                                    const Node* parent) const {
+    return FindFrom(GetFirstChild(parent), [&](const Node& child) {
+        if (!child.name.CaseInsensitiveEqual(childName)) return false;
+        const Node* grandChild = GetNextChildByName(grandChildName, &child);
+        return grandChild && CaseInsensitiveEqualTo()(AttributeValue(attributeName, grandChild), attributeValue);
+    });
+}
+
+Node* TF_XML_Results::FindAttribute(View name, const Node* node) const {
+    return FindNameFrom(GetFirstAttribute(node), name);
+}
+
+TF_XML_Results::View TF_XML_Results::AttributeValue(View name, const Node* node) const {
+    const Node* attribute = FindAttribute(name, node);
+    return attribute ? attribute->value.view() : View();
+}
+
+Node* TF_XML_Results::SetAttribute(View name, View value, Node* node) {
+    if (!node) return nullptr;
+    Node* attribute = FindAttribute(name, node);
+    if (!attribute) return InsertAt(node->firstAttribute, NewNode(node, name, value));
+    attribute->value = value;
+    return attribute;
+}
+
+Node* TF_XML_Results::NewNode(Node* parent, View name, View value) {
+    auto node = std::make_unique<Node>(parent, name, value);
+    mNodes.push_back(node.get());
+    return node.release();
+}
+
+// A node that may be the tree's first, or a new top-level one.
+Node* TF_XML_Results::NewPeer(Node* parent, View name, View value) {
+    Node* node = NewNode(parent, name, value);
+    if (!parent) mLastTopLevelIndex = mNodes.size() - 1;
+    mHasContent = true;
+    return node;
+}
+
+Node* TF_XML_Results::AddPeer(View name, View value, Node* peer) {
+    if (Node* parent = peer ? peer->parent : nullptr) return InsertAt(parent->firstChild, NewPeer(parent, name, value));
+    return AddPeerAfter(name, value, mLastTopLevelIndex < mNodes.size() ? mNodes[mLastTopLevelIndex] : nullptr);
+}
+
+Node* TF_XML_Results::AddPeerAfter(View name, View value, Node* peer) {
+    return peer ? InsertAt(peer->next, NewPeer(peer->parent, name, value)) : NewPeer(nullptr, name, value);
+}
+
+Node* TF_XML_Results::AddChild(View name, View value, Node* parent) {
+    return parent ? InsertAt(parent->firstChild, NewNode(parent, name, value)) : nullptr;
+}
+
+Node* TF_XML_Results::AppendChild(View name, View value, Node* parent, Node* after, bool topLevelIfNoParent) {
+    if (!parent) return topLevelIfNoParent ? AddPeer(name, value, after) : nullptr;
+    if (!parent->firstChild) return AddChild(name, value, parent);
+    if (after) return InsertAt(after->next, NewNode(parent, name, value));
+
+    Node* last = parent->mLastAppended;
+    if (!last || last->mDeleted) last = parent->firstChild;
+    while (last->next) last = last->next;
+    return parent->mLastAppended = InsertAt(last->next, NewNode(parent, name, value));
+}
+
+void TF_XML_Results::SetValueAsCDATA(Node* node, View text) {
+    if (node) node->value = unistring::WrapWithCDATAIfSafe(text, false);
+}
+
+Node* TF_XML_Results::CopyNodes_INTERNAL(const NodeList& list, Node* parent, Node*& last) {
+    // The list may be our own, which grows here.
+    const size_t count = list.size();
+    std::unordered_map<const Node*, Node*> copies(count);
+    for (size_t index = 0; index < count; ++index) {
+        const Node* source = list[index];
+        copies[source] = NewNode(nullptr, source->name, source->value);
+    }
+
+    const auto copyOf = [&](const Node* source) {
+        const auto found = copies.find(source);
+        return found == copies.end() ? nullptr : found->second;
+    };
+    for (const auto& [source, copy] : copies) {
+        copy->parent = copyOf(source->parent);
+        copy->next = copyOf(source->next);
+        copy->firstChild = copyOf(source->firstChild);
+        copy->firstAttribute = copyOf(source->firstAttribute);
+        copy->userData = source->userData;
+    }
+
+    Node* first = copyOf(list.front());
+    for (Node* node = first; node; node = node->next) {
+        node->parent = parent;
+        last = node;
+    }
+    return first;
+}
+
+Node* TF_XML_Results::CopyNodesAsChildren(const NodeList& list, Node* parent) {
+    if (!parent || list.empty()) return nullptr;
+    Node* last = nullptr;
+    Node* first = CopyNodes_INTERNAL(list, parent, last);
+    last->next = std::exchange(parent->firstChild, first);
+    return first;
+}
+
+Node* TF_XML_Results::CopyNodesAsPeers(const NodeList& list, Node* peer) {
+    if (!peer || list.empty()) return nullptr;
+    Node* last = nullptr;
+    Node* first = CopyNodes_INTERNAL(list, peer->parent, last);
+    last->next = std::exchange(peer->next, first);
+    return first;
+}
+
+Node* TF_XML_Results::CopySubtree(const Node& source, Node* parent) {
+    Node* copy = NewPeer(parent, source.name, source.value);
+    for (const auto list : {&Node::firstAttribute, &Node::firstChild}) {
+        Node** link = &(copy->*list);
+        for (const Node* node = source.*list; node; node = node->next) {
+            link = &InsertAt(*link, CopySubtree(*node, copy))->next;
+        }
+    }
+    return copy;
+}
+
+Node* TF_XML_Results::DuplicateNode(const Node* source, Node* parent, Node* after, bool isAttribute) {
+    if (!source || (after && after->parent != parent)) return nullptr;
+    // Linked only once it is whole, so that a node can be copied into its own subtree.
+    Node* copy = CopySubtree(*source, parent);
+    if (after) return InsertAt(after->next, copy);
+    return parent && !isAttribute ? InsertAt(parent->firstChild, copy) : copy;
+}
+
+bool TF_XML_Results::DeleteChild(Node* parent, Node* child) {
+    if (!parent || !child || child->parent != parent) return false;
+    Node** link = &parent->firstChild;
+    while (*link && *link != child) link = &(*link)->next;
+    if (!*link) return false;
+    *link = child->next;
+    child->mDeleted = true;
+    return true;
+}
+
+Node* TF_XML_Results::CreateQuickMapNode(View name, Node* parent) {
+    if (!parent || name.empty()) return nullptr;
+    if (Node* existing = GetNextChildByName(name, parent)) return existing;
+    Node* node = AddChild(name, {}, parent);
+    mQuickMap.emplace(name, node);
+    return node;
+}
+
+Node* TF_XML_Results::GetQuickMappedNode(View name) const {
+    const auto found = mQuickMap.find(name);
+    return found == mQuickMap.end() ? nullptr : found->second;
+}
+
+}  // namespace Zelto

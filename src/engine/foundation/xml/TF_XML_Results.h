@@ -1,0 +1,170 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "basekit/core/RefCountedObj.h"
+#include "basekit/text/unistring.h"
+#include "engine/foundation/xml/TF_XML_Result.h"
+
+namespace Zelto {
+
+class Text;
+class TF_XML_Results_SnippetBuilder;
+struct StoredFontInfo;
+
+/// An XML document in memory. The tree owns its nodes, which stay valid until it is reset or destroyed.
+///
+/// Unless an operation says otherwise: names and values are compared without regard to case, and the first match wins;
+/// a miss or a null node gives null, an empty text or 0, and is no error; new children and attributes go first in their
+/// list. Used by one thread at a time.
+class TF_XML_Results final : public RefCountedObj {
+public:
+    using Node = TF_XML_Result;
+    using NodeList = std::vector<Node*>;
+    using View = std::u16string_view;
+    using SnippetBuilder = TF_XML_Results_SnippetBuilder;
+
+    enum OutputFlag : uint32_t {
+        kLineBreaks = 2,       ///< A line feed after each closing tag, and before a first child.
+        kIndentation = 4,      ///< A tab for each level.
+        kClipboardForms = 16,  ///< Chooses between two forms of some classic clipboard elements.
+    };
+
+    explicit TF_XML_Results(uint32_t outputFlags = 0) : mOutputFlags(outputFlags) {}
+    TF_XML_Results(const TF_XML_Results&) = delete;
+    TF_XML_Results& operator=(const TF_XML_Results&) = delete;
+    ~TF_XML_Results() override { Reset(); }
+
+    /// Deletes every node.
+    void Reset();
+    /// Counts elements and attributes, those that `DeleteChild` unlinked included.
+    size_t GetNumberOfParsedItems() const { return mNodes.size(); }
+    /// Every node in the order of making, for `CopyNodesAsChildren` of another tree.
+    NodeList& GetRawNodeList() { return mNodes; }
+    uint32_t GetXMLOutputFlags() const { return mOutputFlags; }
+    void SetXMLOutputFlags(uint32_t flags) { mOutputFlags = flags; }
+
+    // Walking. Until `AddPeer`, `AddPeerAfter` or `DuplicateNode` has made a node, walks and searches find nothing.
+
+    /// For null, the first top-level node.
+    Node* GetNextPeer(const Node* node) const;
+    Node* GetFirstChild(const Node* node) const { return mHasContent && node ? node->firstChild : nullptr; }
+    Node* GetFirstAttribute(const Node* node) const { return mHasContent && node ? node->firstAttribute : nullptr; }
+    /// The child of `parent` before `item`; without a parent, the top-level node that was made before it.
+    Node* FindPreviousItem(const Node* item, const Node* parent) const;
+
+    // Searching peers: those after `after`, else the children of `parent`, else the top-level nodes.
+
+    Node* GetNextPeerByName(View name, const Node* parent = nullptr, const Node* after = nullptr) const;
+    Node* GetNextPeerByNameAndValue(View name, View value, const Node* parent, const Node* after = nullptr) const;
+    /// A missing attribute matches an empty value.
+    Node* GetNextPeerByAttributeValue(View attributeName, View attributeValue, const Node* parent,
+                                      const Node* after = nullptr) const;
+    /// Searches the peers after `start`, or the top level, and up to 100 levels below them. A first child is compared,
+    /// but what lies below it is not.
+    Node* GetNextByName(View name, const Node* start = nullptr) const { return GetNextByName_recurse(name, start, 0); }
+    Node* GetNextByName_recurse(View name, const Node* start, unsigned depth) const;
+
+    // Searching the children of `parent`: those after `after` when that is one of them, else all.
+
+    Node* GetNextChildByName(View name, const Node* parent, const Node* after = nullptr) const {
+        return GetNextChildByString(name, true, parent, after);
+    }
+    Node* GetNextChildByValue(View value, const Node* parent, const Node* after = nullptr) const {
+        return GetNextChildByString(value, false, parent, after);
+    }
+    Node* GetNextChildByString(View text, bool byName, const Node* parent, const Node* after = nullptr) const;
+    /// These two look only at each child's first grandchild of that name.
+    Node* GetNextChildByNameAndGrandChildNameValue(View childName, View grandChildName, View grandChildValue,
+                                                   const Node* parent) const;
+    Node* GetNextChildByNameAndGrandChildAttributeValue(View childName, View grandChildName, View attributeName,
+                                                        View attributeValue, const Node* parent) const;
+
+    // Attributes
+
+    Node* FindAttribute(View name, const Node* node) const;
+    unistring GetAttribute(View name, const Node* node) const { return AttributeValue(name, node); }
+    /// Replaces the value of an attribute that is there. A new one goes first, so attributes are written in the reverse
+    /// order of setting. Returns the attribute.
+    Node* SetAttribute(View name, View value, Node* node);
+
+    // Building. Each returns the new node.
+
+    /// First among the children of the peer's parent. Without such a parent, after the newest top-level node.
+    Node* AddPeer(View name, View value, Node* peer = nullptr);
+    /// Directly after the peer. Without one, a top-level node that is linked to no other.
+    Node* AddPeerAfter(View name, View value, Node* peer);
+    /// First among the parent's children.
+    Node* AddChild(View name, View value, Node* parent);
+    /// After `after`, else after the last child. Without a parent: `AddPeer` when `topLevelIfNoParent`, else nothing.
+    Node* AppendChild(View name, View value, Node* parent, Node* after = nullptr, bool topLevelIfNoParent = false);
+    /// Encloses the text in CDATA markers where that is safe.
+    void SetValueAsCDATA(Node* node, View text);
+
+    /// Copy a snippet, or the nodes of another tree, and link the first of them with its peers: first among the
+    /// parent's children, or directly after the peer. Links that lead out of the list become null. They return the
+    /// first copy.
+    Node* CopyNodesAsChildren(const NodeList& list, Node* parent);
+    Node* CopyNodesAsPeers(const NodeList& list, Node* peer);
+    /// Copies a node of any tree with its attributes and children, in their order. The copy goes after `after`, which
+    /// must belong to `parent`; else first among the parent's children, unless `isAttribute`; else it stands alone.
+    Node* DuplicateNode(const Node* source, Node* parent, Node* after = nullptr, bool isAttribute = false);
+    /// Unlinks the child, whose own links stay as they are. False when it is not a child of that parent.
+    bool DeleteChild(Node* parent, Node* child);
+
+    // Values
+
+    /// Numbers are read in English notation; the whole ones keep their low 32 bits.
+    uint32_t GetNodeValueAsUnsignedNumber(const Node* node) const;
+    int32_t GetNodeValueAsSignedNumber(const Node* node) const;
+    double GetNodeValueAsRealNumber(const Node* node) const;
+    /// Reads up to eight upper-case hexadecimal digits and skips every other character.
+    uint32_t GetNodeHexValueAsUnsignedNumber(const Node* node) const;
+    /// Reads "#RRGGBB" in upper case; a shorter value is black.
+    void GetNodeHexValueAsRGB(const Node* node, uint8_t& red, uint8_t& green, uint8_t& blue) const;
+    unistring GetNodeValueWithoutCDATAIfPresent(const Node* node) const;
+    /// The one search that compares names exactly.
+    unistring GetChildNodeValueByNameWithoutCDATAIfPresent(const Node* node, View name) const;
+    /// A check value over the values, but not the names, of the node's subtree with its attributes.
+    unistring GetNodeAllDataAsHash(const Node* node) const;
+
+    // An index, by exact name, of containers that are made once and reached often
+
+    /// The parent's child of that name. When there is none it is made, and enters the index unless the name is there.
+    Node* CreateQuickMapNode(View name, Node* parent);
+    Node* GetQuickMappedNode(View name) const;
+    void ClearQuickMap() { mQuickMap.clear(); }
+
+    // Fonts
+
+    /// Appends a "font-family" element; a font without a name is written as the default font.
+    Node* SaveFontInfoToFontNode(Node* parent, const StoredFontInfo& info);
+    /// Returns the node. When that is no "font-family" element the result is null, and `info` holds only its value.
+    const Node* LoadFontInfoFromFontNode(const Node* node, StoredFontInfo& info) const;
+
+    /// Breaks finished XML text between adjacent tags and indents it by nesting.
+    static void PrettyFormat(const Text& in, Text& out);
+    static void PrettyFormat_indent(unsigned depth, Text& out);
+
+private:
+    static constexpr size_t kNoIndex = SIZE_MAX;
+
+    View AttributeValue(View name, const Node* node) const;
+    Node* FirstPeerToSearch(const Node* parent, const Node* after) const;
+    static bool IsChildOf(const Node& parent, const Node& node);
+    Node* NewNode(Node* parent, View name, View value);
+    Node* NewPeer(Node* parent, View name, View value);
+    Node* CopyNodes_INTERNAL(const NodeList& list, Node* parent, Node*& last);
+    Node* CopySubtree(const Node& source, Node* parent);
+
+    bool mHasContent = false;
+    NodeList mNodes;
+    size_t mLastTopLevelIndex = kNoIndex;
+    uint32_t mOutputFlags;
+    std::map<unistring, Node*, std::less<>> mQuickMap;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <iosfwd>
+
+#include "basekit/text/unistring.h"
+#include "basekit/thread/Mutex.h"
+
+namespace Zelto {
+
+/// Applies XSLT stylesheets, with the EXSLT extensions. The transforms of a process run one at a time, and load no
+/// external entity or DTD.
+class TF_XSL {
+public:
+    /// Transforms the XML file with the stylesheet, a file or a URL, and replaces the content of the output file.
+    bool transform(const unistring& xmlPath, const unistring& xslPath, const unistring& outputPath);
+
+    /// The forms without a stylesheet or with output to a stream are not supported: they do nothing and fail.
+    bool transform(const unistring& /*xmlPath*/, const unistring& /*outputPath*/) { return false; }
+    bool transform(const unistring&, const unistring&, std::ostream&) { return false; }
+    bool transform(const unistring&, const unistring&, const unistring&, const unistring&, std::ostream&) {
+        return false;
+    }
+
+    /// These count the users of XSLT.
+    static bool initXSL();
+    static bool terminateXSL();
+
+    /// libxslt's error hook: appends the message to the `errorText` of the `TF_XSL` that is its context.
+    [[gnu::format(printf, 2, 3)]] static void errorHandlerFunc(void* context, const char* format, ...);
+
+    /// What the libraries and `xsl:message` said during the last transform, whether or not it failed.
+    unistring errorText;
+
+private:
+    static inline Mutex mLock;
+    static inline int32_t initCount = 0;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "datacore/store/Keys.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+
+namespace Zelto {
+
+class DBTableAliasCatalog;
+class DBTableFieldNameRemap;
+
+// What the readers of the XML grammars share when they take values out of a tree.
+
+/// Copies the attribute's value. False, with `value` untouched, when it is missing, or is empty and that is not
+/// accepted.
+bool XMLGetNodeAttribute(const RefCountedObjPtr<TF_XML_Results>& results, const TF_XML_Result* node,
+                         std::u16string_view name, unistring& value, bool acceptEmpty);
+bool XMLGetNodeAttribute(const RefCountedObjPtr<TF_XML_Results>& results, const TF_XML_Result* node, const char* name,
+                         unistring& value, bool acceptEmpty);
+
+/// When a CDATA section opens at the first or second character, keeps what follows its marker, less the last three
+/// characters.
+void XMLStripCDATASectionTags(unistring& text);
+
+/// Turns CR LF, LF CR and LF into the carriage return of stored text.
+void XMLInternalizeLineEndings(unistring& text);
+
+/// Turns the text of a calculation read from XML into its stored text, with the names that `remap` (which may be null)
+/// gives its tables and fields, and returns the error of parsing it for the table occurrence. With `commentOutOnError`
+/// a text that does not parse becomes a comment, so that it can still be stored. The language is the same whether or
+/// not the calculation is `tableBound` (`DBCalcOption::kTableBound`).
+Error XMLGetCalcData(unistring& calculation, const DBTableAliasCatalog& tableOccurrences,
+                     const HBSerialKey<5>& tableOccurrenceKey, bool commentOutOnError, bool tableBound,
+                     const DBTableFieldNameRemap* remap);
+
+/// The bytes of a node's hexadecimal value, which may stand in CDATA markers. Null, and a size of 0, without a value.
+std::unique_ptr<uint8_t[]> XMLGetDecodedNodeData(const RefCountedObjPtr<TF_XML_Results>& results,
+                                                 const TF_XML_Result* node, uint32_t& size);
+
+/// Compares one string, which must outlive it, exactly with UTF-8 literals.
+class DOMLikeEqual_ {
+public:
+    explicit DOMLikeEqual_(const unistring& subject) : mSubject(&subject) {}
+
+    bool equals(const char* text) const { return *mSubject == unistring::FromUTF8(text); }
+
+private:
+    const unistring* mSubject;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,43 @@
+#include "engine/foundation/xml/libxml/EntityBudget.h"
+
+#include <libxml/entities.h>
+
+namespace Zelto {
+
+namespace {
+
+bool DeclaresEntities(const xmlDoc* document) {
+    return document && document->intSubset && document->intSubset->entities;
+}
+
+}  // namespace
+
+bool EntityBudget::Spend(const xmlDoc& document) {
+    return !DeclaresEntities(&document) || SpendOnNodes(document.children, false);
+}
+
+bool EntityBudget::SpendOnAttributes(const xmlNode& element, bool inEntity) {
+    if (!DeclaresEntities(element.doc)) return true;
+    for (const xmlAttr* attribute = element.properties; attribute; attribute = attribute->next) {
+        if (!SpendOnNodes(attribute->children, inEntity)) return false;
+    }
+    return true;
+}
+
+// The parser has bounded the depth of both elements and entities, and refused entities that contain themselves.
+bool EntityBudget::SpendOnNodes(const xmlNode* first, bool inEntity) {
+    for (const xmlNode* node = first; node; node = node->next) {
+        if (inEntity) mSpent += 1 + (node->type == XML_ENTITY_REF_NODE ? 0 : xmlStrlen(node->content));
+        if (mSpent > kLimit) return false;
+
+        if (node->type == XML_ELEMENT_NODE) {
+            if (!SpendOnAttributes(*node, inEntity) || !SpendOnNodes(node->children, inEntity)) return false;
+        } else if (node->type == XML_ENTITY_REF_NODE) {
+            const xmlEntity* entity = xmlGetDocEntity(node->doc, node->name);
+            if (entity && !SpendOnNodes(entity->children, true)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace Zelto

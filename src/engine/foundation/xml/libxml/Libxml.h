@@ -1,0 +1,56 @@
+#pragma once
+
+#include <libxml/parser.h>
+#include <libxml/xmlreader.h>
+
+#include <cstdarg>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/foundation/xml/TF_XML_ParseError.h"
+
+namespace Zelto {
+
+// What the classes that sit on libxml2 share.
+
+template <auto Free>
+struct LibxmlDeleter {
+    template <typename T>
+    void operator()(T* object) const {
+        Free(object);
+    }
+};
+template <typename T, auto Free>
+using LibxmlPtr = std::unique_ptr<T, LibxmlDeleter<Free>>;
+
+using LibxmlDocument = LibxmlPtr<xmlDoc, xmlFreeDoc>;
+using LibxmlContext = LibxmlPtr<xmlParserCtxt, xmlFreeParserCtxt>;
+using LibxmlReader = LibxmlPtr<xmlTextReader, xmlFreeTextReader>;
+
+inline const char* AsChars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
+/// Empty for null.
+inline std::string_view AsView(const xmlChar* text) { return text ? AsChars(text) : ""; }
+
+std::string FormatLibxmlMessage(const char* format, va_list arguments);
+
+/// The record of a message that came through a callback, without a place or at that of libxml2's last error.
+TF_XML_ParseError MakeCallbackError(std::string_view message);
+TF_XML_ParseError MakeLocatedCallbackError(std::string_view message);
+
+/// Keeps libxml2 from printing this thread's errors for as long as it lives. They still become its last error.
+class QuietLibxml {
+public:
+    QuietLibxml() {
+        xmlSetStructuredErrorFunc(nullptr, [](void*, auto*) {});
+    }
+    QuietLibxml(const QuietLibxml&) = delete;
+    QuietLibxml& operator=(const QuietLibxml&) = delete;
+    ~QuietLibxml() { xmlSetStructuredErrorFunc(mPreviousContext, mPreviousHandler); }
+
+private:
+    xmlStructuredErrorFunc mPreviousHandler = xmlStructuredError;
+    void* mPreviousContext = xmlStructuredErrorContext;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,55 @@
+#include "engine/foundation/xml/libxml/TF_XML_Libxml_DOM_Parser.h"
+
+#include "engine/foundation/fs/TFFSXML.h"
+#include "engine/foundation/xml/libxml/EntityBudget.h"
+#include "engine/foundation/xml/libxml/TF_XML_Libxml_Results_Builder.h"
+
+namespace Zelto {
+
+Error TF_XML_Libxml_DOM_Parser::Initialize(const RefCountedObjPtr<TF_XML_Settings>& settings) {
+    if (!mContext && !mInitialised) mContext.reset(xmlNewParserCtxt());
+    if (!mContext || !settings) return Error::kUnknown;
+    ApplySettings(*settings, settings->HasOption(TF_XML_Settings::kValidateDTD));
+    return {};
+}
+
+LibxmlDocument TF_XML_Libxml_DOM_Parser::ReadDocument(const Source& source, int32_t& nativeCode) {
+    const QuietLibxml quiet;
+    LibxmlDocument document;
+    if (source.GetKind() == Source::Kind::kFileSystemPath) {
+        document.reset(TFFSCreateXMLDocWithPath(source.GetFileSystemPath()));
+    } else {
+        document = source.Read(*mContext, mLibxmlOptions);
+        // Out of memory, or at a text beyond its limit, libxml2 may stop and hand back what it has so far.
+        if (document && (!mContext->valid || mContext->errNo == XML_ERR_NO_MEMORY)) {
+            nativeCode = mContext->errNo;
+            return nullptr;
+        }
+    }
+    if (document && !EntityBudget().Spend(*document)) {
+        nativeCode = XML_ERR_ENTITY_LOOP;
+        return nullptr;
+    }
+    return document;
+}
+
+Error TF_XML_Libxml_DOM_Parser::GetResults(const Input& input, const RefCountedObjPtr<TF_XML_Results>& results,
+                                           const RefCountedObjPtr<TF_XML_Errors>& errors) {
+    if (!IsValid()) return Error::kCommandInvalid;
+    const Source* source = SourceOf(input);
+    if (!source) return Error::kEmptyResult;
+
+    int32_t nativeCode = 0;
+    const LibxmlDocument document = ReadDocument(*source, nativeCode);
+    if (!document) {
+        if (errors) errors->AddError({.nativeCode = nativeCode, .error = Error::kXMLParseFailed});
+        return Error::kXMLParseFailed;
+    }
+    if (results) {
+        TF_XML_Libxml_Results_Builder builder(results, mKeepElementsOnly);
+        builder.AddNodes(xmlDocGetRootElement(document.get()), mLinkTopLevelNodes);
+    }
+    return {};
+}
+
+}  // namespace Zelto

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/foundation/xml/libxml/TF_XML_Libxml_Parser.h"
+
+namespace Zelto {
+
+/// The tree parser: has libxml2 parse a whole document, and copies that into a `TF_XML_Results`.
+class TF_XML_Libxml_DOM_Parser final : public TF_XML_Libxml_Parser {
+public:
+    explicit TF_XML_Libxml_DOM_Parser(TF_XML* owner) : TF_XML_Libxml_Parser(owner, kDOM) {}
+
+    Error Initialize(const RefCountedObjPtr<TF_XML_Settings>& settings) override;
+    void Shutdown() override { mContext.reset(); }
+    bool IsValid() const override { return mInitialised && mContext; }
+    Error GetResults(const Input& input, const RefCountedObjPtr<TF_XML_Results>& results,
+                     const RefCountedObjPtr<TF_XML_Errors>& errors) override;
+
+private:
+    /// Null unless the document is sound. `nativeCode` then tells what is wrong with one that was well-formed.
+    LibxmlDocument ReadDocument(const Source& source, int32_t& nativeCode);
+
+    LibxmlContext mContext;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "engine/foundation/xml/TF_XML_InputSource.h"
+#include "engine/foundation/xml/libxml/Libxml.h"
+
+namespace Zelto {
+
+/// An input source that knows how to have libxml2 read it.
+class TF_XML_Libxml_InputSource final : public TF_XML_InputSource {
+public:
+    enum class Kind { kNone, kURL, kFile, kFileSystemPath, kBuffer };
+
+    Error SetToTFFS(TFFS_PRIVATE_PATH* path) override;
+    Error SetToFile(const UniversalPath& path) override;
+    Error SetToURL(const unistring& url) override;
+    Error SetToBuffer(const char16_t* text, size_t count) override;
+    Error SetToBuffer(const char* bytes, size_t size, Unicode::Encoding encoding) override;
+
+    size_t GetDataSizeInBytes() const override { return mKind == Kind::kBuffer ? mBytes.size() : 0; }
+    bool IsValid() const override { return mKind != Kind::kNone; }
+    const void* GetNative() const override;
+
+    Kind GetKind() const { return mKind; }
+    TFFS_PRIVATE_PATH* GetFileSystemPath() const { return mFileSystemPath; }
+
+    /// Parses the whole source with the context and its callbacks. Loads nothing but the source itself.
+    LibxmlDocument Read(xmlParserCtxt& context, int options) const;
+    /// A pull reader, which this source must outlive. Null for a URL and when the source cannot be opened.
+    LibxmlReader OpenReader(int options) const;
+
+    static xmlCharEncoding ConvertTFEncodingToLibxmlEncoding(Unicode::Encoding encoding);
+
+private:
+    Error Set(Kind kind, std::string bytes, TFFS_PRIVATE_PATH* path = nullptr);
+    const char* EncodingName() const;
+    int WithEncodingOption(int options) const;
+
+    Kind mKind = Kind::kNone;
+    std::string mBytes;  ///< The URL, the file's path or the buffer's text.
+    TFFS_PRIVATE_PATH* mFileSystemPath = nullptr;
+    xmlCharEncoding mEncoding = XML_CHAR_ENCODING_NONE;
+    bool mIgnoreDeclaredEncoding = false;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,157 @@
+#include "engine/foundation/xml/libxml/TF_XML_Libxml_SAX_Handler.h"
+
+#include <boost/algorithm/string/replace.hpp>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "basekit/process/Debug.h"
+
+namespace Zelto {
+
+namespace {
+
+/// Adds the milliseconds of its life to a counter.
+class Stopwatch {
+public:
+    explicit Stopwatch(std::atomic<int64_t>& total) : mTotal(total) {}
+    ~Stopwatch() { mTotal += std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mStart).count(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    std::atomic<int64_t>& mTotal;
+    const Clock::time_point mStart = Clock::now();
+};
+
+std::string QualifiedName(const xmlChar* prefix, const xmlChar* localName) {
+    std::string name(AsView(prefix));
+    if (prefix) name += ':';
+    return name.append(AsView(localName));
+}
+
+struct Attribute {
+    std::string name;
+    std::string value;
+};
+
+std::vector<Attribute> CopyAttributes(const xmlChar** fields, int count) {
+    enum { kLocalName, kPrefix, kURI, kValue, kValueEnd, kFieldsPerAttribute };
+    std::vector<Attribute> attributes;
+    for (; count > 0; --count, fields += kFieldsPerAttribute) {
+        std::string value(AsChars(fields[kValue]), AsChars(fields[kValueEnd]));
+        // While it does not substitute entities, libxml2 hands an ampersand over as a reference.
+        boost::replace_all(value, "&#38;", "&");
+        attributes.push_back({QualifiedName(fields[kPrefix], fields[kLocalName]), std::move(value)});
+    }
+    return attributes;
+}
+
+}  // namespace
+
+TF_XML_Libxml_SAX_Handler& TF_XML_Libxml_SAX_Handler::Bridge(void* userData) {
+    return *static_cast<TF_XML_Libxml_SAX_Handler*>(userData);
+}
+
+// After an error the handler hears nothing more.
+TF_XML_SAX_Handler& TF_XML_Libxml_SAX_Handler::Handler(void* userData) {
+    static TF_XML_SAX_Handler sNobody;
+    const TF_XML_Libxml_SAX_Handler& bridge = Bridge(userData);
+    return bridge.mHandler && !bridge.mFailed ? *bridge.mHandler : sNobody;
+}
+
+void TF_XML_Libxml_SAX_Handler::Attach(xmlParserCtxt& context) {
+    mContext = &context;
+    mStarted = mFailed = false;
+    context.userData = this;
+
+    xmlSAXHandler& table = *context.sax = {};
+    table.initialized = XML_SAX2_MAGIC;
+    table.startDocument = OnStartDocument;
+    table.endDocument = OnEndDocument;
+    table.startElementNs = OnStartElement;
+    table.endElementNs = OnEndElement;
+    table.warning = OnWarning;
+    table.error = OnError;
+    table.fatalError = OnFatalError;
+    table.characters = [](void* userData, const xmlChar* text, int length) {
+        Handler(userData).characters(AsChars(text), length);
+    };
+    table.ignorableWhitespace = [](void* userData, const xmlChar* text, int length) {
+        Handler(userData).ignorableWhitespace(AsChars(text), length);
+    };
+    table.processingInstruction = [](void* userData, const xmlChar* target, const xmlChar* data) {
+        Handler(userData).processingInstruction(AsChars(target), AsChars(data));
+    };
+    table.resolveEntity = [](void* userData, const xmlChar* publicId, const xmlChar* systemId) -> xmlParserInput* {
+        Handler(userData).resolveEntity(AsChars(publicId), AsChars(systemId));
+        return nullptr;
+    };
+}
+
+void TF_XML_Libxml_SAX_Handler::OnStartDocument(void* userData) {
+    num = 0;
+    duration = 0;
+    Bridge(userData).mStarted = true;
+    Handler(userData).startDocument();
+}
+
+void TF_XML_Libxml_SAX_Handler::OnEndDocument(void* userData) {
+    Debug::Print(Debug::kWarnings) << "start element cost " << num.load();
+    Debug::Print(Debug::kWarnings) << "special block cost " << duration.load();
+    Handler(userData).endDocument();
+}
+
+void TF_XML_Libxml_SAX_Handler::OnStartElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
+                                               const xmlChar*, int, const xmlChar**, int attributeCount, int,
+                                               const xmlChar** attributes) {
+    const Stopwatch whole(num);
+    TF_XML_SAX_Handler& handler = Handler(userData);
+    if (!handler.needProcessStartElement()) return;
+    if (!handler.needProcessStartElementExt()) {
+        const Stopwatch shortForm(duration);
+        handler.processStartElementCount(AsChars(localName));
+        return;
+    }
+
+    Debug::Print(Debug::kWarnings) << "should not show this";
+    // Copied first: the values lie in the input, which is gone once the handler stops the parse.
+    const std::vector<Attribute> copies = CopyAttributes(attributes, attributeCount);
+    handler.processStartElement(AsChars(localName), QualifiedName(prefix, localName).c_str());
+    for (const auto& [name, value] : copies) handler.processStartElementSub(name.c_str(), value.c_str());
+    handler.processStartElementSub(nullptr, nullptr);
+}
+
+void TF_XML_Libxml_SAX_Handler::OnEndElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
+                                             const xmlChar* uri) {
+    Handler(userData).endElement(AsChars(uri), AsChars(localName), QualifiedName(prefix, localName).c_str());
+}
+
+void TF_XML_Libxml_SAX_Handler::OnWarning(void* userData, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string message = FormatLibxmlMessage(format, arguments);
+    va_end(arguments);
+    Handler(userData).warning(MakeCallbackError(message));
+}
+
+void TF_XML_Libxml_SAX_Handler::OnError(void* userData, const char* format, ...) {
+    TF_XML_Libxml_SAX_Handler& bridge = Bridge(userData);
+    if (bridge.mFailed) return;
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string message = FormatLibxmlMessage(format, arguments);
+    va_end(arguments);
+
+    std::puts(message.c_str());
+    Handler(userData).error(MakeLocatedCallbackError(message));
+    // xmlStopParser would free the input under the code that is reporting the error, so the parser runs on, unheard.
+    bridge.mFailed = true;
+    bridge.mContext->disableSAX = 1;
+}
+
+void TF_XML_Libxml_SAX_Handler::OnFatalError(void* userData, const char* format, ...) {
+    Handler(userData).error(unistring::FromUTF8(format));
+}
+
+}  // namespace Zelto

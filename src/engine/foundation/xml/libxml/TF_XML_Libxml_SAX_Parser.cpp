@@ -1,0 +1,128 @@
+#include "engine/foundation/xml/libxml/TF_XML_Libxml_SAX_Parser.h"
+
+#include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
+
+namespace Zelto {
+
+namespace {
+
+constexpr int kReadNode = 1;
+constexpr int kReadEnd = 0;
+
+int ReadNode(xmlTextReader* reader) {
+    const ExternalEntityBlock block(ExternalEntityBlock::Allow::kNothing);
+    return xmlTextReaderRead(reader);
+}
+
+}  // namespace
+
+Error TF_XML_Libxml_SAX_Parser::Initialize(const RefCountedObjPtr<TF_XML_Settings>& settings) {
+    if (!settings) return Error::kUnknown;
+    ApplySettings(*settings, !settings->HasOption(TF_XML_Settings::kNoDTDValidation));
+    return {};
+}
+
+void TF_XML_Libxml_SAX_Parser::Shutdown() {
+    mContext.reset();
+    ParseReset();
+}
+
+void TF_XML_Libxml_SAX_Parser::SetSAXHandler(TF_XML_SAX_Handler* handler) {
+    mHandler = handler;
+    mBridge.setTFSaxHandler(handler);
+}
+
+Error TF_XML_Libxml_SAX_Parser::Parse(const Input& input, const RefCountedObjPtr<TF_XML_Errors>&) {
+    if (!mInitialised) return Error::kUnknown;
+    if (!mContext) mContext.reset(xmlNewParserCtxt());
+    if (!mContext) return Error::kUnknown;
+    const Source* source = SourceOf(input);
+    if (!source) return Error::kXMLParseFailed;
+
+    mBridge.Attach(*mContext);
+    source->Read(*mContext, mLibxmlOptions);
+    return mBridge.Succeeded() && mContext->wellFormed && mContext->valid ? Error::kNone : Error::kXMLParseFailed;
+}
+
+void TF_XML_Libxml_SAX_Parser::StopParse() {
+    if (mContext) xmlStopParser(mContext.get());
+}
+
+bool TF_XML_Libxml_SAX_Parser::ParseFirst(const Input& input) {
+    const Source* source = SourceOf(input);
+    if (!source || !mInitialised || !mHandler) return false;
+
+    mReader = source->OpenReader(mLibxmlOptions);
+    mReaderInput = input;
+    if (!mReader) return false;
+    mEntityBudget = {};
+    xmlTextReaderSetErrorHandler(mReader.get(), OnReaderMessage, this);
+    mHandler->startDocument();
+    return true;
+}
+
+void TF_XML_Libxml_SAX_Parser::OnReaderMessage(void* parser, const char* message, xmlParserSeverities,
+                                               xmlTextReaderLocatorPtr) {
+    TF_XML_SAX_Handler* handler = static_cast<TF_XML_Libxml_SAX_Parser*>(parser)->mHandler;
+    if (handler) handler->error(MakeLocatedCallbackError(message ? message : ""));
+}
+
+bool TF_XML_Libxml_SAX_Parser::ParseNext() {
+    if (!mReader) return false;
+    const int result = ReadNode(mReader.get());
+    if (!mHandler) return result == kReadNode;
+    if (result == kReadEnd) mHandler->endDocument();
+    return result == kReadNode && ReportNode();
+}
+
+bool TF_XML_Libxml_SAX_Parser::ReportNode() {
+    switch (xmlTextReaderNodeType(mReader.get())) {
+        case XML_READER_TYPE_ELEMENT: return ReportElement();
+        case XML_READER_TYPE_END_ELEMENT: {
+            const char* name = AsChars(xmlTextReaderConstName(mReader.get()));
+            mHandler->endElement(nullptr, name, name);
+            return true;
+        }
+        case XML_READER_TYPE_TEXT:
+        case XML_READER_TYPE_CDATA:
+        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE: {
+            const std::string_view text = AsView(xmlTextReaderConstValue(mReader.get()));
+            mHandler->characters(text.data(), static_cast<int>(text.size()));
+            return true;
+        }
+        default: return true;
+    }
+}
+
+bool TF_XML_Libxml_SAX_Parser::ReportElement() {
+    xmlTextReader* reader = mReader.get();
+    if (!mEntityBudget.SpendOnAttributes(*xmlTextReaderCurrentNode(reader))) {
+        ParseReset();
+        mHandler->error(MakeCallbackError(EntityBudget::kExhaustedMessage));
+        return false;
+    }
+
+    const char* name = AsChars(xmlTextReaderConstName(reader));
+    const bool isEmpty = xmlTextReaderIsEmptyElement(reader) == 1;
+    if (mHandler->needProcessStartElement()) {
+        if (mHandler->needProcessStartElementExt()) {
+            mHandler->processStartElement(name, name);
+            while (xmlTextReaderMoveToNextAttribute(reader) == 1) {
+                mHandler->processStartElementSub(AsChars(xmlTextReaderConstName(reader)),
+                                                 AsView(xmlTextReaderConstValue(reader)).data());
+            }
+            mHandler->processStartElementSub(nullptr, nullptr);
+        } else {
+            mHandler->processStartElementCount(name);
+        }
+    }
+    if (isEmpty) mHandler->endElement(nullptr, name, name);
+    return true;
+}
+
+void TF_XML_Libxml_SAX_Parser::ParseReset() {
+    mReader.reset();
+    mReaderInput = nullptr;
+}
+
+}  // namespace Zelto

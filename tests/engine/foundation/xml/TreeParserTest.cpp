@@ -1,0 +1,122 @@
+#include "XMLFixture.h"
+#include "engine/foundation/fs/IFileStream.h"
+#include "engine/foundation/fs/IFileSystem.h"
+#include "engine/foundation/fs/IPath.h"
+#include "engine/foundation/fs/Retained.h"
+
+namespace Zelto {
+
+namespace {
+
+using TreeParserTest = XMLFixture;
+
+TEST_F(TreeParserTest, FoldsTextAndDropsWhatTheTreeCannotHold) {
+    const struct {
+        const char* in;
+        uint32_t options;
+        const char* out;
+    } cases[] = {
+        {"<a>x<![CDATA[y]]></a>", 0, "<a>y</a>"},
+        {"<a><![CDATA[x]]> <![CDATA[y]]></a>", 0, "<a>xy</a>"},
+        {"<a>x<b>t</b><![CDATA[y]]></a>", 0, "<a>xy<b>t</b></a>"},
+        {"<a>x<b/>y<c/></a>", 0, "<a>x<b></b><c></c></a>"},
+        {"<a><b/>y</a>", 0, "<a>y<b></b></a>"},
+        {"<a> <b/> </a>", Option::kDropBlanks, "<a><b></b></a>"},
+        {"<a P='1' q='' p='2'/>", 0, R"(<a q="" P="2"></a>)"},
+        {"<x:a xmlns:x='urn:x' x:b='1'/>", 0, R"(<a x:b="1"></a>)"},
+        {"<a><!--c--><?p?></a>", 0, "<a><comment>c</comment></a>"},
+        {"<a><!--c--></a>", Option::kElementsOnly, "<a></a>"},
+        {"<a/><!--c-->", 0, "<a></a>"},
+        {"<a/><?p?><!--c-->", Option::kLinkTopLevelNodes, "<a></a><comment>c</comment>"},
+    };
+    for (const auto& [in, options, out] : cases) {
+        ASSERT_FALSE(Load(in, options)) << in;
+        EXPECT_EQ(Written(), out) << in;
+    }
+}
+
+TEST_F(TreeParserTest, ReadsBuffersWhateverTheyDeclare) {
+    const auto parser = Parser(TF_XML_Parser::kDOM, 0);
+    const auto bytes = [&](std::string_view text) { return parser->GetInputSource(text.data(), text.size()); };
+    const unistring clipboard = unistring(kTFXML_XMLHeader_UTF16NoBOM) + u"<a>\u00E9</a>";
+    const TF_XML_Parser::Input inputs[] = {
+        parser->GetInputSource(clipboard, false),
+        parser->GetInputSource(unistring(u"<?xml version='1.0' encoding='ISO-8859-1'?><a>\u00E9</a>"), false),
+        bytes(clipboard.ToUTF8()),
+        bytes("\xFF\xFE" + clipboard.ConvertToStdString(Unicode::Encoding::kUTF16LE)),
+        bytes("<?xml version='1.0' encoding='ISO-8859-1'?><a>\xE9</a>"),
+        parser->GetInputSource(u"file://" + FileWith("a.xml", "<a>\xC3\xA9</a>").GetCommandLineFormat(), true),
+    };
+    for (const auto& input : inputs) {
+        mTree->Reset();
+        ASSERT_FALSE(parser->GetResults(input, mTree)) << &input - inputs;
+        EXPECT_EQ(Root()->value, u"\u00E9") << &input - inputs;
+    }
+}
+
+TEST_F(TreeParserTest, ReadsAnEntryOfAZipArchive) {
+    using tffs_imp::Adopt;
+    const std::string archive = mFolder / "a.zip";
+    Zelto::Test::RunPython(
+        "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w', 8) as z: z.writestr('a.xml', '<a>x</a>')",
+        {archive});
+    tffs_startup(nullptr);
+    const auto file = Adopt(Adopt(tffs_create_fs(kTFFSTypeBase, nullptr))->CreatePath(kTFFSPathText, archive.c_str()));
+    const auto zip = Adopt(tffs_create_fs(kTFFSTypeZipRead, Adopt(file->OpenStream("r")).Get()));
+    tffs_shutdown();
+
+    const auto parser = Parser(TF_XML_Parser::kDOM, Option::kValidateDTD);
+    const auto read = [&](const char* name) {
+        return parser->GetResults(parser->GetInputSource(Adopt(zip->CreatePath(kTFFSPathText, name)).Get()), mTree);
+    };
+    EXPECT_EQ(read("missing.xml"), Error::kXMLParseFailed);
+    ASSERT_FALSE(read("a.xml"));
+    EXPECT_EQ(Written(), "<a>x</a>");
+}
+
+TEST_F(TreeParserTest, WorksOnlyBetweenInitializeAndShutdown) {
+    EXPECT_FALSE(mXML.GetParser(TF_XML_Parser::ParserType(3)));
+    const auto parser = mXML.GetParser(TF_XML_Parser::kDOM);
+    EXPECT_FALSE(TF_XML().IsValidParser(parser));
+    EXPECT_EQ(parser->GetResults(parser->GetInputSource("<a/>", 4), mTree), Error::kCommandInvalid);
+    EXPECT_EQ(parser->Initialize(nullptr), Error::kUnknown);
+    EXPECT_FALSE(parser->Initialize(parser->GetSettings()));
+    EXPECT_EQ(parser->GetResults(nullptr, mTree), Error::kEmptyResult);
+    parser->Shutdown();
+    EXPECT_EQ(parser->Initialize(parser->GetSettings()), Error::kUnknown);
+}
+
+TEST_F(TreeParserTest, ValidatesOnRequest) {
+    const std::string dtd = "<!DOCTYPE a [<!ELEMENT a EMPTY>]>";
+    EXPECT_FALSE(Load(dtd + "<a>x</a>"));
+    EXPECT_EQ(Load(dtd + "<a>x</a>", Option::kValidateDTD), Error::kXMLParseFailed);
+    EXPECT_FALSE(Load(dtd + "<a/>", Option::kValidateDTD));
+}
+
+TEST_F(TreeParserTest, BadDocumentsLeaveTheTreeAlone) {
+    ASSERT_FALSE(Load("<kept/>"));
+    const auto parser = Parser(TF_XML_Parser::kDOM, 0);
+    for (const std::string& document : HostileDocuments()) {
+        const auto errors = MakeRefCounted<TF_XML_Errors>();
+        EXPECT_EQ(parser->GetResults(parser->GetInputSource(document.data(), document.size()), mTree, errors),
+                  Error::kXMLParseFailed)
+            << document.substr(0, 50);
+        EXPECT_EQ(errors->GetCount(), 1u);
+        EXPECT_EQ(mTree->GetNumberOfParsedItems(), 1u);
+    }
+}
+
+TEST_F(TreeParserTest, NeverOpensWhatADocumentNames) {
+    const auto parser = Parser(TF_XML_Parser::kDOM, Option::kValidateDTD);
+    EXPECT_TRUE(OpensSecret([&] { parser->GetResults(parser->GetInputSource(PathOf("secret")), mTree); }));
+    for (const std::string& document : PryingDocuments()) {
+        EXPECT_FALSE(OpensSecret([&] {
+            Load(document, Option::kValidateDTD);
+            parser->GetResults(parser->GetInputSource(FileWith("a.xml", document)), mTree);
+        })) << document;
+    }
+}
+
+}  // namespace
+
+}  // namespace Zelto

@@ -1,0 +1,206 @@
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "XMLFixture.h"
+#include "datacore/library/StoredFontInfo.h"
+#include "engine/foundation/xml/TF_XML_Results_SnippetBuilder.h"
+#include "engine/foundation/xml/XMLFonts.h"
+
+namespace Zelto {
+
+namespace {
+
+using TreeTest = XMLFixture;
+using Node = TF_XML_Result;
+using Zelto::Test::ReadFile;
+
+TEST_F(TreeTest, EachWayOfAddingHasItsPlace) {
+    EXPECT_EQ(Root(), nullptr);
+    Node* root = mTree->AddPeer(u"r", u"");
+    Node* b = mTree->AppendChild(u"b", u"", root);
+    Node* e = mTree->AppendChild(u"e", u"", root);
+    mTree->AddChild(u"a", u"", root);
+    mTree->AppendChild(u"c", u"", root, b);
+    mTree->AddPeer(u"first", u"", e);
+    mTree->AddPeerAfter(u"f", u"", e);
+    mTree->AppendChild(u"g", u"", root);
+    mTree->AppendChild(u"s", u"", nullptr, nullptr, true);
+    mTree->AddPeerAfter(u"alone", u"", nullptr);
+    for (const char16_t* name : {u"x", u"y", u"X"}) mTree->SetAttribute(name, name, root);
+    EXPECT_EQ(Written(), R"(<r y="y" x="X"><first></first><a></a><b></b><c></c><e></e><f></f><g></g></r><s></s>)");
+    EXPECT_EQ(mTree->FindPreviousItem(b, root)->name, u"a");
+    EXPECT_EQ(mTree->FindPreviousItem(root->firstChild, root), nullptr);
+    EXPECT_EQ(mTree->FindPreviousItem(root->next, nullptr), root);
+}
+
+TEST_F(TreeTest, ADeletedChildAnchorsNeitherAppendsNorSearches) {
+    Node* root = mTree->AddPeer(u"r", u"");
+    Node* first = mTree->AppendChild(u"a", u"1", root);
+    Node* last = mTree->AppendChild(u"a", u"2", root);
+    EXPECT_FALSE(mTree->DeleteChild(first, last));
+    EXPECT_TRUE(mTree->DeleteChild(root, last));
+    EXPECT_FALSE(mTree->DeleteChild(root, last));
+    mTree->AppendChild(u"a", u"3", root);
+    EXPECT_EQ(Written(), "<r><a>1</a><a>3</a></r>");
+    EXPECT_EQ(mTree->GetNextChildByName(u"a", root, last), first);
+    EXPECT_EQ(mTree->GetNumberOfParsedItems(), 4u);
+}
+
+TEST_F(TreeTest, SearchesIgnoreCaseAndContinueAfterAHit) {
+    ASSERT_FALSE(Load("<r><Item id='1'>One</Item><Item id='2'>Two<Ref k='v'>x</Ref></Item><Other/></r>"));
+    Node* one = Root()->firstChild;
+    Node* two = one->next;
+    EXPECT_EQ(mTree->GetNextPeerByName(u"R"), Root());
+    EXPECT_EQ(mTree->GetNextPeerByName(u"item", nullptr, one), two);
+    EXPECT_EQ(mTree->GetNextChildByName(u"item", Root(), two), nullptr);
+    EXPECT_EQ(mTree->GetNextChildByValue(u"TWO", Root()), two);
+    EXPECT_EQ(mTree->GetNextPeerByNameAndValue(u"item", u"two", Root()), two);
+    EXPECT_EQ(mTree->GetNextPeerByAttributeValue(u"ID", u"", Root()), two->next);
+    EXPECT_EQ(mTree->GetNextChildByNameAndGrandChildNameValue(u"item", u"ref", u"X", Root()), two);
+    EXPECT_EQ(mTree->GetNextChildByNameAndGrandChildAttributeValue(u"item", u"ref", u"K", u"V", Root()), two);
+    EXPECT_EQ(mTree->GetNextByName(u"ref"), two->firstChild);
+    EXPECT_EQ(mTree->GetChildNodeValueByNameWithoutCDATAIfPresent(Root(), u"item"), u"");
+    EXPECT_EQ(mTree->GetChildNodeValueByNameWithoutCDATAIfPresent(Root(), u"Item"), u"One");
+
+    Node* made = mTree->CreateQuickMapNode(u"List", Root());
+    EXPECT_EQ(mTree->CreateQuickMapNode(u"list", Root()), made);
+    EXPECT_EQ(mTree->GetQuickMappedNode(u"List"), made);
+    EXPECT_EQ(mTree->GetQuickMappedNode(u"list"), nullptr);
+    mTree->Reset();
+    EXPECT_EQ(mTree->GetQuickMappedNode(u"List"), nullptr);
+}
+
+TEST_F(TreeTest, CopiesSnippetsAndSubtrees) {
+    ASSERT_FALSE(Load("<r><old/></r>"));
+    {
+        TF_XML_Snippet snippet;
+        TF_XML_Results::SnippetBuilder builder(snippet);
+        Node* top = builder.CreateMainParentNode(u"s");
+        EXPECT_EQ(builder.CreateMainParentNode(u"again"), nullptr);
+        builder.SetValue(builder.NewChild(u"b", top), 2u);
+        builder.NewChild(u"a", top);
+        builder.NewAttribute(top, u"q", 5000000000u);
+        builder.NewAttribute(top, u"p", u"1");
+        builder.NewPeer(u"t", top);
+        mTree->CopyNodesAsPeers(snippet, Root()->firstChild);
+        mTree->CopyNodesAsChildren(snippet, Root());
+    }
+    const std::string s = R"(<s p="1" q="5000000000"><a></a><b>2</b></s>)";
+    const std::string inside = s + "<t></t><old></old>" + s + "<t></t>";
+    EXPECT_EQ(Written(), "<r>" + inside + "</r>");
+
+    EXPECT_EQ(mTree->DuplicateNode(Root(), nullptr, Root()->firstChild), nullptr);
+    mTree->DuplicateNode(Root(), Root());
+    EXPECT_EQ(Written(), "<r><r>" + inside + "</r>" + inside + "</r>");
+}
+
+TEST_F(TreeTest, ReadsTypedValues) {
+    const auto node = [&](const char16_t* value) { return mTree->AddPeer(u"v", value); };
+    EXPECT_EQ(mTree->GetNodeValueAsUnsignedNumber(node(u"-1")), 4294967295u);
+    EXPECT_EQ(mTree->GetNodeValueAsSignedNumber(node(u"4294967298")), 2);
+    EXPECT_EQ(mTree->GetNodeValueAsRealNumber(node(u"-12.5")), -12.5);
+    EXPECT_EQ(mTree->GetNodeHexValueAsUnsignedNumber(node(u"#1A2Bff3C4D5E")), 0x1A2B3C4Du);
+    EXPECT_EQ(mTree->GetNodeValueWithoutCDATAIfPresent(node(u"<![CDATA[x]]>")), u"x");
+    EXPECT_EQ(mTree->GetNodeValueWithoutCDATAIfPresent(node(u" <![CDATA[x]]>")), u" <![CDATA[x]]>");
+
+    uint8_t rgb[3];
+    mTree->GetNodeHexValueAsRGB(node(u"#FF8001"), rgb[0], rgb[1], rgb[2]);
+    EXPECT_THAT(rgb, testing::ElementsAre(255, 128, 1));
+    mTree->GetNodeHexValueAsRGB(node(u"#FFF"), rgb[0], rgb[1], rgb[2]);
+    EXPECT_THAT(rgb, testing::Each(0));
+}
+
+TEST_F(TreeTest, TheHashCoversTheValuesOfOneSubtree) {
+    ASSERT_FALSE(
+        Load("<r><a k='1'><a>x</a><b>y</b></a><z j='1'><c>x</c><d>y</d></z><a k='1'><a>x</a><b>Y</b></a></r>"));
+    Node* first = Root()->firstChild;
+    EXPECT_EQ(mTree->GetNodeAllDataAsHash(first), mTree->GetNodeAllDataAsHash(first->next));
+    EXPECT_NE(mTree->GetNodeAllDataAsHash(first), mTree->GetNodeAllDataAsHash(first->next->next));
+}
+
+TEST_F(TreeTest, FontsTravelAsElements) {
+    using CodeSet = SystemFontID::CodeSet;
+    Node* root = mTree->AddPeer(u"r", u"");
+    StoredFontInfo font;
+    mTree->SaveFontInfoToFontNode(root, font);
+    font.fontID = 7;
+    font.name = u"Serif";
+    font.codeset = CodeSet::kGreek;
+    const Node* saved = mTree->SaveFontInfoToFontNode(root, font);
+    EXPECT_EQ(Written(), R"(<r><font-family>Arial</font-family>)"
+                         R"(<font-family fontID="7" postscript="" codeset="Greek">Serif</font-family></r>)");
+
+    EXPECT_EQ(mTree->LoadFontInfoFromFontNode(root, font), nullptr);
+    EXPECT_EQ(font.fontID, 0);
+    EXPECT_EQ(mTree->LoadFontInfoFromFontNode(saved, font), saved);
+    EXPECT_EQ(std::tie(font.fontID, font.name, font.codeset), std::make_tuple(7, unistring(u"Serif"), CodeSet::kGreek));
+    EXPECT_EQ(MapCharToCodeSet(u"Symbol"), CodeSet::kOther);
+    EXPECT_TRUE(MapCodeSetToChar(MapCharToCodeSet(u"Turkish")) == u"Other");
+}
+
+TEST_F(TreeTest, WritesLineBreaksAndIndentationOnRequest) {
+    ASSERT_FALSE(Load("<a><b>x</b><c><d/></c></a>"));
+    mTree->SetXMLOutputFlags(TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation);
+    EXPECT_EQ(Written(), "<a>\n\t<b>x</b>\n\t<c>\n\t\t<d></d>\n\t</c>\n</a>\n");
+}
+
+TEST_F(TreeTest, AwkwardValuesSurviveFilesOfBothEncodings) {
+    const unistring awkward = u"<&\"'>\r\n\t]]> \u00E9\U0001F600";
+    Node* root = mTree->AddPeer(u"r", awkward);
+    mTree->SetAttribute(u"a", awkward, root);
+    mTree->SetAttribute(u"b", u"<![CDATA[x]]>", root);
+    mTree->SetValueAsCDATA(mTree->AddChild(u"c", u"", root), u"1 < 2");
+
+    ASSERT_FALSE(mXML.WriteFile(mTree, FileWith("plain", Repeat("old", 1000))));
+    ASSERT_FALSE(mXML.WriteFile_UTF8(mTree, PathOf("8"), u"<!--x-->", true));
+    ASSERT_FALSE(mXML.WriteFile_UTF16(mTree, PathOf("16"), true, u"<!--x-->"));
+    ASSERT_FALSE(mXML.WriteFile_UTF16(mTree, PathOf("16 without mark"), false, u""));
+    EXPECT_THAT(ReadFile(mFolder / "8"),
+                testing::StartsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--x-->\n<r"));
+    EXPECT_TRUE(unistring(ReadFile(mFolder / "16"), Unicode::Encoding::kUTF16LE)
+                    .starts_with(u"\uFEFF<?xml version=\"1.0\"?>\n<!--x-->\n<r"));
+
+    const auto parser = Parser(TF_XML_Parser::kDOM, 0);
+    for (const char* name : {"plain", "8", "16", "16 without mark"}) {
+        mTree->Reset();
+        ASSERT_FALSE(parser->GetResults(parser->GetInputSource(PathOf(name)), mTree)) << name;
+        EXPECT_EQ(Root()->value, awkward) << name;
+        EXPECT_EQ(mTree->GetAttribute(u"a", Root()), awkward) << name;
+        EXPECT_EQ(mTree->GetAttribute(u"b", Root()), u"<![CDATA[x]]>") << name;
+        EXPECT_EQ(Root()->firstChild->value, u"1 < 2") << name;
+    }
+}
+
+TEST_F(TreeTest, AFailedWriteIsReported) {
+    mTree->AddPeer(u"r", unistring(1000, u'x'));
+    EXPECT_TRUE(mXML.WriteFile(mTree, PathOf("missing/file")));
+
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const rlimit small = {100, saved.rlim_max};
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const Error errors[] = {mXML.WriteFile(mTree, PathOf("8")), mXML.WriteFile_UTF16(mTree, PathOf("16"), true, u"")};
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+    for (const Error& error : errors) EXPECT_TRUE(error);
+}
+
+TEST_F(TreeTest, PrettyFormatBreaksBetweenTags) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"", u""},
+        {u"<a><!--c--><b>x</b><c/></a>", u"<a>\n     <!--c-->\n     <b>x</b>\n     <c/>\n</a>"},
+        {u"<?xml?><a></a>", u"<?xml?>\n     <a>\n     </a>"},
+        {u"</a></b><c><d/></c>", u"</a>\n</b>\n<c>\n     <d/>\n</c>"},
+    };
+    for (const auto& [in, expected] : cases) {
+        Text out(u"old");
+        mTree->PrettyFormat(Text(in), out);
+        EXPECT_EQ(out.GetString(), expected);
+    }
+}
+
+}  // namespace
+
+}  // namespace Zelto
