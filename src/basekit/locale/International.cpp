@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "basekit/text/Collator.h"
 #include "basekit/text/Unicode.h"
 
 namespace Zelto {

@@ -74,6 +74,8 @@ public:
     bool IsEmpty() const;
     /// False for a failed result, and for a text that is not empty and is no value of the type.
     bool IsValid() const;
+    /// Whether this is the result of a computation that failed.
+    bool IsFailure() const { return mForm == Form::kInvalid; }
     /// Whether there is content that could be written to a file.
     bool IsExportable() const;
     size_t GetMemoryFootprint() const;

@@ -1,0 +1,136 @@
+// The stored forms of a DBData.
+
+#include "basekit/stream/SwapIStream.h"
+#include "basekit/stream/SwapOStream.h"
+#include "basekit/text/Text.h"
+#include "basekit/text/Unicode.h"
+#include "datacore/calc/DBData.h"
+#include "datacore/library/DBBinaryData.h"
+#include "datacore/store/HBPosition.h"
+
+namespace Zelto {
+
+namespace {
+
+/// The high half of a stored value's first byte; the low half is its type.
+enum class Content : uint8_t { kEmpty, kASCII, kUnicode, kStyledText, kNumber, kDateTime, kBinary, kInvalid };
+
+bool IsASCII(std::u16string_view text) {
+    char16_t all = 0;
+    for (const char16_t unit : text) all |= unit;
+    return all < 0x80;
+}
+
+void AppendStream(std::string& bytes, const SwapOStream& out) { bytes += out.GetBytes().AsStringView(); }
+
+}  // namespace
+
+void DBData::AppendTo(std::string& bytes) const {
+    const auto begin = [&](Content content) {
+        bytes += static_cast<char>(static_cast<uint8_t>(content) << 4 | static_cast<uint8_t>(mType));
+    };
+    if (IsEmpty()) return begin(Content::kEmpty);
+    if (mForm == Form::kInvalid) return begin(Content::kInvalid);
+    if (mForm == Form::kNumber) {
+        begin(Content::kNumber);
+        return mNumber.AppendTo(bytes);
+    }
+    if (mForm == Form::kDateTime) {
+        // The number, then how it is written: the clock and the date's mark, when they are not the locale's.
+        begin(Content::kDateTime);
+        GetAsNumber().AppendTo(bytes);
+        const auto mark = static_cast<char>(mDateTime.HasDynamicMark() ? mDateTime.GetDateSeparator() : 0);
+        const auto clock = static_cast<char>(mDateTime.HasTime() ? mDateTime.GetTimeStyle() : DateTime::TimeStyle());
+        if (mark || clock) bytes += clock;
+        if (mark) bytes += mark;
+        return;
+    }
+    if (mForm == Form::kText && !mText->HasStyles() && IsASCII(mText->view())) {
+        begin(Content::kASCII);
+        const size_t start = bytes.size();
+        bytes.resize(start + mText->size());
+        std::ranges::copy(mText->view(), bytes.begin() + start);
+        return;
+    }
+
+    SwapOStream out;
+    if (mForm == Form::kBinary) {
+        begin(Content::kBinary);
+        mBinary->Write(out);
+    } else if (mText->HasStyles()) {
+        begin(Content::kStyledText);
+        out << *mText;
+    } else {
+        begin(Content::kUnicode);
+        out.WriteBytes(Unicode::CompressSCSU(mText->view()));
+    }
+    AppendStream(bytes, out);
+}
+
+Error DBData::ReadFrom(std::string_view bytes, const Locale& locale) {
+    mLocale = locale;
+    Clear();
+    if (bytes.empty()) return Error::kFileDamaged;
+    const auto header = static_cast<uint8_t>(bytes.front());
+    const auto type = static_cast<DBDataType>(header & 0x0F);
+    if (type > DBDataType::kUnknown) return Error::kFileDamaged;
+    bytes.remove_prefix(1);
+
+    bool good = true;
+    switch (const auto content = static_cast<Content>(header >> 4)) {
+        case Content::kEmpty: Clear(type); break;
+        case Content::kInvalid: SetInvalid(type); break;
+        case Content::kASCII: good = !SetAsUTF8(bytes, locale, type); break;
+        case Content::kUnicode: {
+            unistring text;
+            good = !Unicode::ExpandSCSU(bytes, text) && !SetAsText(text, locale, type);
+            break;
+        }
+        case Content::kStyledText: {
+            SwapIStream in{BlobProxy(bytes)};
+            Text text;
+            good = (in >> text).IsGood() && !SetAsText(text, locale, type);
+            break;
+        }
+        case Content::kNumber:
+        case Content::kDateTime: {
+            FixPt number;
+            good = number.ReadFrom(bytes);
+            SetAsNumber(number, type);
+            if (content == Content::kNumber || bytes.empty()) break;
+            DateTime value = GetAsDateType(type);
+            value.SetTimeStyle(static_cast<DateTime::TimeStyle>(bytes[0]));
+            value.SetDateSeparator(bytes.size() > 1 ? static_cast<uint8_t>(bytes[1]) : 0);
+            SetDateTime(value, type);
+            break;
+        }
+        case Content::kBinary: {
+            SwapIStream in{BlobProxy(bytes)};
+            GetWritableBinaryData().Read(in);
+            good = in.IsGood();
+            break;
+        }
+        default: good = false;
+    }
+    if (good) return {};
+    Clear();
+    return Error::kFileDamaged;
+}
+
+Error DBData::WriteTranslatedTextData(HBPosition& position, const HBAbstractKey& key) const {
+    DBData canonical = *this;
+    canonical.Translate(mType, Locale(Locale::Type::kCanonical));
+    std::string bytes;
+    canonical.AppendTo(bytes);
+    return position.Put(key, BlobProxy(bytes));
+}
+
+Error DBData::ReadTranslatedTextData(const HBPosition& position, const HBAbstractKey& key, const Locale& locale) {
+    const auto bytes = position.GetShared(key);
+    Clear();
+    const Error error = bytes ? ReadFrom(*bytes, Locale(Locale::Type::kCanonical)) : Error::kDataMissing;
+    Translate(mType, locale);
+    return error;
+}
+
+}  // namespace Zelto

@@ -1,0 +1,91 @@
+#include "datacore/calc/DBVarMap.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "basekit/text/Unicode.h"
+#include "datacore/calc/DBCalcSyntax.h"
+
+namespace Zelto {
+
+namespace {
+
+std::u16string_view NamePart(std::u16string_view text) { return text.substr(0, text.find(u'[')); }
+
+/// 1 without brackets; nothing when they hold no whole number.
+std::optional<int64_t> RepetitionPart(std::u16string_view text) {
+    text.remove_prefix(NamePart(text).size());
+    if (text.empty()) return 1;
+    if (!text.ends_with(u']')) return {};
+    return unistring(text.substr(1, text.size() - 2)).ToInteger();
+}
+
+}  // namespace
+
+DBVarMap::Key::Key(std::u16string_view text) : Key(NamePart(text), RepetitionPart(text).value_or(1)) {}
+
+DBVarMap::Key::Key(std::u16string_view name, int64_t repetition)
+    : mName(Unicode::Trim(name)), mRepetition(repetition), mHash(CaseInsensitiveHash()(mName) * 31 + repetition) {}
+
+bool DBVarMap::Key::operator==(const Key& other) const {
+    return mHash == other.mHash && mRepetition == other.mRepetition &&
+           (mName == other.mName || mName.CaseInsensitiveEqual(other.mName));
+}
+
+bool DBVarMap::ValidVariableName(std::u16string_view text) {
+    std::u16string_view name = NamePart(text);
+    if (!name.starts_with(u'$') || !RepetitionPart(text)) return false;
+    name = Unicode::Trim(name);
+    const size_t prefix = IsGlobalName(name) ? 2 : 1;
+    return name.size() > prefix && name.size() - prefix <= kMaxNameLength && name[prefix] != u'$' &&
+           DBCalcSyntax::MeasureName(name) == name.size();
+}
+
+MutexPtr<DBData> DBVarMap::GetVariableValue(std::u16string_view name, bool create) {
+    const Key key(name);
+    const MutexHolder lock(mMutex);
+    if (create) return {&mValues[key], mMutex};
+    const auto found = mValues.find(key);
+    return found == mValues.end() ? MutexPtr<DBData>() : MutexPtr<DBData>(&found->second, mMutex);
+}
+
+bool DBVarMap::GetVariableValue(const Key& key, DBData& value) const {
+    const MutexHolder lock(mMutex);
+    const auto found = mValues.find(key);
+    if (found == mValues.end()) {
+        value.Clear();
+        return false;
+    }
+    value = found->second;
+    return true;
+}
+
+void DBVarMap::SetVariableValue(const Key& key, const DBData& value) {
+    const MutexHolder lock(mMutex);
+    if (value.IsEmpty()) {
+        mValues.erase(key);
+    } else {
+        mValues[key] = value;
+    }
+}
+
+void DBVarMap::DeleteVariable(std::u16string_view name) { SetVariableValue(name, DBData()); }
+
+void DBVarMap::Clear() {
+    const MutexHolder lock(mMutex);
+    mValues.clear();
+}
+
+size_t DBVarMap::GetCount() const {
+    const MutexHolder lock(mMutex);
+    return mValues.size();
+}
+
+void DBVarMap::ForEach(const std::function<void(const unistring& name, const DBData& value)>& visit) const {
+    const MutexHolder lock(mMutex);
+    for (const auto& [key, value] : mValues) {
+        visit(key.GetName() + u'[' + unistring::NumToString(key.GetRepetition()) + u']', value);
+    }
+}
+
+}  // namespace Zelto
