@@ -1,7 +1,5 @@
 #include "basekit/locale/International.h"
 
-#include "basekit/text/Collator.h"
-
 #include <algorithm>
 
 #include "basekit/text/Collator.h"
