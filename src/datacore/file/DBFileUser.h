@@ -19,6 +19,7 @@
 namespace Zelto {
 
 class ChangeSet;
+class DBAnalyticsManager;
 class DBAuthenticationInfo;
 class DBCursor;
 class DBData;
@@ -32,6 +33,7 @@ class DBTableProxy;
 class DBVarMap;
 class HBFile;
 class LockTable;
+class RCConnection;
 class Task;
 enum class DBGetId : uint16_t;
 struct RecoverInfo;
@@ -157,6 +159,17 @@ public:
     /// Saves and restores the temporary tree.
     virtual void SaveForHibernation(SwapOStream& out);
     virtual DBError RestoreFromHibernation(SwapIStream& in);
+
+    DBAnalyticsManager& AnalyticsManager() const;
+
+    // The host. A file is local unless the application gives its user a connection.
+
+    std::shared_ptr<RCConnection> GetConnection() const;
+    void SetConnection(std::shared_ptr<RCConnection> connection);
+    bool IsHosted() const { return GetConnection() != nullptr; }
+    bool IsHostedOnCloud2() const;
+    /// Sets the session identifier, and tells the host if there is one.
+    Error SessionNameChanged(const unistring& identifier);
 
     // Notices. Those of catalogs wait in a queue, also for the user who made the change.
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+
+#include "basekit/core/Error.h"
+#include "basekit/text/unistring.h"
+
+namespace Zelto {
+
+/// The servers that the user trusts in spite of a certificate problem: a map from "host" or "host:port", in any case,
+/// to the number of the accepted error as text. It lasts as long as the process. Thread-safe.
+class DBPermittedListManager {
+public:
+    static DBPermittedListManager& TheManager();
+
+    /// False, leaving `value` alone, when there is no entry.
+    bool GetValue(const unistring& key, unistring& value) const;
+    void SetValue(const unistring& key, const unistring& value);
+    void DeleteKey(const unistring& key);
+
+    /// Whether exactly this problem was accepted for the server.
+    bool IsPermitted(const unistring& key, const Error& problem) const;
+    void Permit(const unistring& key, const Error& problem);
+
+private:
+    mutable std::mutex mMutex;
+    std::map<unistring, unistring, CaseInsensitiveLess> mEntries;
+};
+
+}  // namespace Zelto

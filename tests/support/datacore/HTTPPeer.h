@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+
+#include "basekit/text/unistring.h"
+#include "support/datacore/LocalPeer.h"
+
+namespace Zelto::Test {
+
+/// A web server whose log has a line "METHOD path" for each request.
+///
+///     /echo         answers with the request: that line, the headers, an empty line and the body
+///     /answer?...   answers as the query says: status, body, its encoding; every other name is a header
+///     /files/NAME   answers with a file of its folder
+///     /silence      never answers
+class HTTPPeer : public LocalPeer {
+public:
+    /// With a certificate it speaks HTTPS.
+    explicit HTTPPeer(std::optional<ServerCertificate> certificate = std::nullopt);
+
+    unistring URL(const std::string& path) const { return unistring(mScheme + Address() + path); }
+
+private:
+    std::string mScheme;
+};
+
+/// Stands in for the token and mail services of both OAuth providers while it lives. It grants `kToken` to a claim
+/// that `kServiceAccount` signed with the test authority's account key, and to the three client credentials.
+class OAuthPeer : public HTTPPeer {
+public:
+    static constexpr const char* kServiceAccount = "robot@example.test";
+    static constexpr const char* kTenantID = "tenant";
+    static constexpr const char* kClientID = "client";
+    static constexpr const char* kClientSecret = "s&cret";
+    static constexpr const char* kToken = "granted-token";
+
+    explicit OAuthPeer(ServerCertificate certificate = ServerCertificate::kTrusted);
+    ~OAuthPeer();
+
+    /// The last message that was sent.
+    std::filesystem::path MessageFile() const { return Folder() / "message.eml"; }
+};
+
+}  // namespace Zelto::Test
