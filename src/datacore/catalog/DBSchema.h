@@ -8,8 +8,12 @@
 
 namespace Zelto {
 
+class DBFieldCatalog;
 class DBFileUser;
+class DBRelationCatalog;
 class DBStage;
+class DBTableAliasCatalog;
+class DBTableCatalog;
 class InteractiveErrorHandler;
 
 /// Stages changes to tables, fields, table occurrences and relationships, and commits them together. Its catalogs show
@@ -34,6 +38,12 @@ public:
     /// Closes the catalogs and drops all that is staged.
     void Abort();
     bool HasChanges() const;
+
+    DBTableCatalog& GetTableCatalog();
+    DBTableAliasCatalog& GetTableAliasCatalog();
+    DBRelationCatalog& GetRelationCatalog();
+    /// As DBFileUser::GetFieldCatalog. Another file's fields are not staged.
+    DBFieldCatalog& GetFieldCatalog(const HBAbstractKey& table);
 
     /// The schema's own object for the catalog at `path`, made on first use from the schema and `arguments` and kept.
     template <class Catalog, class... Arguments>

@@ -20,22 +20,38 @@ namespace Zelto {
 
 class ChangeSet;
 class DBAnalyticsManager;
+class DBAuthFileCatalog;
 class DBAuthenticationInfo;
+class DBBaseDirectoryCatalog;
 class DBCursor;
 class DBData;
 class DBField;
+class DBFieldCatalog;
 class DBFile;
+class DBFileRefCatalog;
+class DBFontCatalog;
+class DBFunctionCatalog;
+class DBLibrary;
+class DBPStoreCatalog;
+class DBPrivilegeExtensionsCatalog;
+class DBPrivilegesCatalog;
 class DBRelatedSet;
+class DBRelationCatalog;
 class DBRequestSet;
 class DBRidList;
 class DBSession;
+class DBTableAliasCatalog;
+class DBTableCatalog;
 class DBTableProxy;
+class DBUserAccountCatalog;
+class DBValueListCatalog;
 class DBVarMap;
 class HBFile;
 class LockTable;
 class RCConnection;
 class Task;
 enum class DBGetId : uint16_t;
+struct DocumentPrefs;
 struct RecoverInfo;
 
 /// One session's use of one database file. It is held by shared pointers, and stays a valid object after it is closed:
@@ -112,6 +128,28 @@ public:
     Catalog& GetCatalog(const HBAbstractKey& path, const Arguments&... arguments) const {
         return mCatalogs.Get<Catalog>(path, const_cast<DBFileUser&>(*this), arguments...);
     }
+    DBTableCatalog& GetTableCatalog() const;
+    DBTableAliasCatalog& GetTableAliasCatalog() const;
+    DBRelationCatalog& GetRelationCatalog() const;
+    /// The fields of a base table, or of an occurrence's, which may be another file's. Where no table is found, the
+    /// empty catalog of the table KUnknown.
+    DBFieldCatalog& GetFieldCatalog(const HBAbstractKey& table) const;
+    /// The library of such a table's containers; for KUnknown, that of the layouts and themes.
+    DBLibrary& GetLibraryCatalog(const HBAbstractKey& table = KUnknown) const;
+    DBValueListCatalog& GetValueListCatalog() const;
+    DBFunctionCatalog& GetFunctionCatalog() const;
+    DBFileRefCatalog& GetFileRefCatalog() const;
+    DBBaseDirectoryCatalog& GetBaseDirectoryCatalog() const;
+    DBFontCatalog& GetFontCatalog() const;
+    DBPStoreCatalog& GetPStoreCatalog() const;
+    DBUserAccountCatalog& GetUserAccountCatalog() const;
+    DBPrivilegesCatalog& GetPrivilegesCatalog() const;
+    DBPrivilegeExtensionsCatalog& GetPrivilegeExtensionsCatalog() const;
+    DBAuthFileCatalog& GetAuthFileCatalog() const;
+    /// The user's own copy, to read and to change. It follows the stored one while it has no changes of its own.
+    DocumentPrefs& GetPreferences() const;
+    /// Stores that copy. All but the print type and the order of fields takes full access.
+    Error SavePreferences() const;
     /// Has each of those catalogs drop what it has cached.
     void FlushCachedMembers();
     /// Notes the modification count of every catalog below `position`.
@@ -125,8 +163,24 @@ public:
 
     // Accounts and rights
 
-    /// Checks the credentials and takes on their account's rights.
+    /// Checks the credentials, as DBUserAccountCatalog::LoginValid does, and takes on their account's privilege set.
+    /// That stays the user's until the next sign-in, whatever becomes of the account. A failure changes nothing.
     Error SignIn(const DBAuthenticationInfo& credentials);
+    /// SignIn on an open file; with `mayAsk` the session is asked for other credentials after a refusal. Raised
+    /// privileges stay raised. Every catalog is then announced as changed.
+    Error Relogin(const DBAuthenticationInfo& credentials, bool mayAsk = false);
+    /// The password that the user signed in with, until it is told of a new one.
+    virtual unistring GetUpdatedPassword() const;
+    virtual void SetUpdatedPassword(const unistring& password);
+    /// KUnknown before signing in.
+    HBAbstractKey GetUserAccountKey() const;
+    /// The privilege set that is in force.
+    HBAbstractKey GetPrivilegesKey() const;
+    /// Raises the user to full access, or returns it to its account's rights. Cheap, and does not nest.
+    void SetPrivileges(bool fullAccess) const;
+    bool HasRaisedPrivileges() const;
+    /// Whether all menu commands are allowed.
+    bool HasNormalMenuAccess() const;
     virtual const DBAuthenticationInfo& GetAuthenticationInfo() const;
     unistring GetAccountName() const;
     bool HasGlobalAccess() const;
@@ -252,6 +306,8 @@ private:
     Error InitializeNewFile();
     /// Takes on full access without an account, for recovery.
     void SignInForRecovery();
+    /// Adds the removal of the fields and libraries of deleted tables to the start of a commit.
+    static void EraseDataOfDeletedTables(std::span<const DBCatalogChange> changes, ChangeSet& rows);
     /// Brings the record tables in line with committed catalog changes, inside the same transaction.
     Error ApplyChangesToRecords(std::span<const DBCatalogChange> changes);
     void RecoverSchema(Task& task, RecoverInfo& info);

@@ -12,7 +12,7 @@
 
 namespace Zelto {
 
-class DBCursor;
+class DBCalcRecord;
 class DBFileUser;
 class SwapIStream;
 class SwapOStream;
@@ -78,7 +78,7 @@ public:
     /// As `GetName`, with the field's display name for `purpose` in place of its name when it has one.
     enum class DisplayPurpose { kCommon = 0, kExport = 1, kSort = 2, kTableView = 3 };
     unistring GetDisplayName(const DBFileUser& file, DisplayPurpose purpose, NameForm form,
-                             const DBCursor* cursor) const;
+                             const DBCalcRecord* record) const;
 
     /// A form that delimits itself. A damaged one fails the stream and reads as the empty reference.
     void Write(SwapOStream& out) const;

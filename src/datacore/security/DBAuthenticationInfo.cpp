@@ -8,6 +8,7 @@ void DBAuthenticationInfo::SetToPredefined(Type type) {
     mType = type;
     mUserName = type == Type::kGuest ? Localized(StringId::kGuestAccountName) : unistring();
     mPassword.Wipe();
+    mNewPassword.Wipe();
     mOAuth.ClearCredentials();
 }
 
@@ -15,6 +16,7 @@ void DBAuthenticationInfo::SetToUserNamePassword(const unistring& userName, cons
     mType = Type::kPassword;
     mUserName = userName;
     mPassword = unistringSecure(password);
+    mNewPassword.Wipe();
     mOAuth.ClearCredentials();
 }
 
@@ -22,6 +24,7 @@ void DBAuthenticationInfo::SetOAuthInfo(const OAuthCredentials& credentials) {
     mType = Type::kOAuth;
     mUserName = credentials.accountName;
     mPassword.Wipe();
+    mNewPassword.Wipe();
     mOAuth = credentials;
 }
 

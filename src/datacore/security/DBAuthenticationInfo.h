@@ -46,6 +46,10 @@ public:
     const unistring& GetPassword() const { return mPassword; }
     const OAuthCredentials& GetOAuthInfo() const { return mOAuth; }
 
+    /// What an expired password is to be replaced with. Without one, signing in gives kPasswordExpired.
+    const unistring& GetNewPassword() const { return mNewPassword; }
+    void SetNewPassword(const unistring& password) { mNewPassword = unistringSecure(password); }
+
     /// The name of the extended privilege that the account must hold to sign in this way; empty for none.
     const unistring& GetPrivilegeExtension() const { return mPrivilegeExtension; }
     void SetPrivilegeExtension(const unistring& name) { mPrivilegeExtension = name; }
@@ -54,6 +58,7 @@ private:
     Type mType = Type::kDefault;
     unistring mUserName;
     unistringSecure mPassword;
+    unistringSecure mNewPassword;
     OAuthCredentials mOAuth;
     unistring mPrivilegeExtension;
 };

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <string_view>
+
+#include "datacore/catalog/DBCatalogMember.h"
+#include "datacore/security/DBPassword.h"
+#include "datacore/security/DBUserAccountCatalog.h"
+
+namespace Zelto {
+
+/// An account. A new one is enabled and has neither a password nor a privilege set, so nobody can sign in with it yet.
+/// The setters need it open.
+class DBUserAccount : public DBCatalogMember {
+public:
+    /// Who vouches for the account. The numbers are stored.
+    enum class UserType : uint8_t {
+        kLocal = 0,
+        kExternalServer = 1,
+        kAmazon = 18,
+        kGoogle = 26,
+        kAzure = 34,
+        kAzureGroup = 35,
+        kTFID = 42,
+        kTFIDGroup = 43,
+        kAppleConnect = 50,
+        kAppleConnectGroup = 51,
+        kCustomOauth = 66,
+        kCustomOauthGroup = 67,
+        kAppleID = 74,
+    };
+    /// The pieces of the name of a `kTFID` or `kTFIDGroup` account.
+    enum class TFIDPart { kTeamID = 0, kEntityID = 1, kTeamName = 2, kEntityName = 3 };
+
+    /// The guest always exists, and keeps its name.
+    static constexpr HBAbstractKey kGuestKey = KIndex;
+    static constexpr std::u16string_view sGuestAccountName = u"[Guest]";
+
+    explicit DBUserAccount(DBUserAccountCatalog& catalog, const HBAbstractKey& key = KUnknown)
+        : DBCatalogMember(catalog, key) {}
+    DBUserAccount(const DBFileUser& file, const HBAbstractKey& key);
+    /// The account with that name, ignoring case, or one that does not exist.
+    static DBUserAccount Named(const DBFileUser& file, const unistring& name);
+
+    DBUserAccountCatalog& GetCatalog() const {
+        return static_cast<DBUserAccountCatalog&>(DBCatalogMember::GetCatalog());
+    }
+
+    bool IsGuest() const { return GetKey() == kGuestKey; }
+    unistring GetUserAccountName() const { return GetName(); }
+    unistring GetDescription() const { return GetMemberText(KDescription); }
+    Error SetDescription(const unistring& description) { return SetMemberData(KDescription, description); }
+    UserType GetUserType() const { return GetMemberDataSwapped<UserType>(KType); }
+    Error SetUserType(UserType type) { return SetMemberDataSwapped(KType, type); }
+
+    unistring ParseTFIDName(TFIDPart part) const;
+    Error SetTFIDName(const unistring& teamID, const unistring& teamName, const unistring& entityID,
+                      const unistring& entityName);
+
+    /// `KUnknown` for none.
+    HBAbstractKey GetPrivilegesKey() const;
+    Error SetPrivilegesKey(const HBAbstractKey& privilegeSet);
+    bool HasFullAccess() const;
+    bool IsEnabled() const { return GetMemberDataSwapped<bool>(KState); }
+    Error SetEnabled(bool enabled) { return SetMemberDataSwapped(KState, enabled); }
+    /// Whether the password must be changed at the next sign-in.
+    bool IsForceExpire() const { return GetMemberDataSwapped<bool>(KFlags); }
+    Error SetForceExpire(bool expire) { return SetMemberDataSwapped(KFlags, expire); }
+
+    /// Also starts the password's life anew and clears the forced expiry. kPasswordTooShort by the rule of the
+    /// account's privilege set.
+    Error SetPassword(const unistring& password);
+    /// kPasswordInvalid for a wrong password, kPasswordExpired for the right one when it is due to be changed.
+    Error TestTFPassword(const unistring& password) const;
+    /// The stored form; unset for anybody without full access.
+    DBPassword GetDBPassword() const;
+    Error SetDBPassword(const DBPassword& password);
+
+    Error Create(const HBAbstractKey& key = KNull) override;
+    Error ValidateName(const unistring& name) const override;
+
+protected:
+    /// Refuses what goes beyond the user's rights, and taking the last full access away from an account that stays.
+    Error DoCommitProcessing(InteractiveErrorHandler* handler) override;
+    Error DoDeleteProcessing(InteractiveErrorHandler* handler) override;
+
+private:
+    DBPassword ReadPassword() const;
+    bool IsPasswordExpired() const;
+    Error CheckMayCommit(const DBUserAccount& stored) const;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "datacore/schema/DBNamedCatalog.h"
+#include "datacore/security/DBAuthenticationInfo.h"
+
+namespace Zelto {
+
+/// The accounts of a file, and how it signs in by default.
+///
+/// Full access changes any account. The privilege to manage accounts changes those without full access, and grants it
+/// to none. The privilege to change one's password opens the own account for that alone.
+class DBUserAccountCatalog : public DBNamedCatalog {
+public:
+    enum LoginOption : uint32_t {
+        kNoKeychain = 0x1,
+        kRequireMobilePassword = 0x2,
+        kShowSignInFields = 0x4,
+    };
+
+    explicit DBUserAccountCatalog(DBFileUser& file) : DBNamedCatalog(file, KAccountDefs) {}
+
+    /// Whether the credentials sign in, and to which account; no credentials stand for the default login. Fails with
+    /// kAccountRequired when there is none, kInvalidAccountOrPassword, kAccountInactive, kNoPrivilege when the account
+    /// lacks its privilege set or the extended privilege asked for, and last, with `account` set, kPasswordExpired.
+    /// Accounts that a server or an identity provider vouches for are always refused.
+    Error LoginValid(const DBAuthenticationInfo& credentials, HBAbstractKey& account) const;
+
+    /// kFullAccessAccountProtected when `account` is the only enabled one with full access.
+    Error ValidateExclude(const HBAbstractKey& account) const;
+
+    // These setters take full access, and need no Open.
+
+    /// What is tried when nobody offers credentials: a name and a password, the guest, or nothing. Without full access
+    /// the password reads as empty.
+    DBAuthenticationInfo GetDefaultLogin() const;
+    Error SetDefaultLogin(const DBAuthenticationInfo& login);
+    /// `LoginOption` bits. The member data KDefaults holds them as decimal text.
+    uint32_t GetLoginOptions() const;
+    Error SetLoginOptions(uint32_t options);
+    bool GetRequiresLoginForFileList() const;
+    Error SetRequiresLoginForFileList(bool required);
+
+    /// Makes the guest, disabled, when it is missing.
+    Error CreateGuest();
+
+    std::unique_ptr<DBCatalogMember> MakeMember(const HBAbstractKey& key) override;
+    Error CheckChangeAccess(const HBAbstractKey& memberKey) const override;
+
+private:
+    friend class DBFileUser;
+
+    /// `offered`, or for none the default login with its password.
+    DBAuthenticationInfo ResolveCredentials(const DBAuthenticationInfo& offered) const;
+    Error CheckMayChangeDefaults() const;
+};
+
+}  // namespace Zelto
