@@ -17,6 +17,8 @@
 namespace Zelto {
 
 class DBCalcFormula;
+class DBCalcParse;
+class DBCalcScan;
 class DBTableAliasCatalog;
 class FixPt;
 class HBPosition;
@@ -41,6 +43,9 @@ public:
     static Error Set(HBPosition& position, const HBAbstractKey& key, const Text& text, const HBSerialKey<5>& context,
                      const DBTableAliasCatalog& occurrences, const Locale& locale,
                      uint32_t options = DBCalcOption::kNone, const DBBindingEnv& bindings = {});
+    /// The same with a parser of the caller's, which then knows where an error lies.
+    static Error Set(HBPosition& position, const HBAbstractKey& key, const Text& text, const HBSerialKey<5>& context,
+                     DBCalcParse& parser, uint32_t options = DBCalcOption::kNone, const DBBindingEnv& bindings = {});
     /// Stores the formula that is one field.
     static Error Set(HBPosition& position, const HBAbstractKey& key, const DBFieldSpec& field,
                      const HBSerialKey<5>& context);
@@ -51,6 +56,8 @@ public:
     /// The text and the context. `kDataMissing`, with the text emptied, when nothing is stored.
     static Error Get(const HBPosition& position, const HBAbstractKey& key, Text& text, HBSerialKey<5>& context,
                      const DBTableAliasCatalog& occurrences, const Locale& locale);
+    static Error Get(const HBPosition& position, const HBAbstractKey& key, Text& text, HBSerialKey<5>& context,
+                     const DBCalcScan& scanner);
     /// Null when nothing is stored. A damaged formula is one that fails to solve.
     static DBCalcFormulaPtr Get(const DBFileUser& file, const HBPosition& position, const HBAbstractKey& key);
     /// The empty formula when nothing is stored.

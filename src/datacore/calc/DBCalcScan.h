@@ -52,7 +52,7 @@ public:
     static constexpr uint8_t kQualifiedName = 1;
     static constexpr uint8_t kMaxQualificationLevel = 7;
 
-    /// Numbers are read and written in `locale`; names are those of the catalog's file.
+    /// Numbers are read and written in `locale`; names are those that the catalog sees, in a schema or in its file.
     DBCalcScan(const Locale& locale, const DBTableAliasCatalog& occurrences);
     DBCalcScan(const Locale& locale, const DBFileUser& file);
 
@@ -94,14 +94,15 @@ public:
     /// Removes the function under all its names.
     static void UnRegisterExternalFunction(QuadChar plugInId, int16_t id);
 
-    const DBFileUser& GetFileUser() const { return *mFile; }
+    const DBFileUser& GetFileUser() const;
+    const DBTableAliasCatalog& GetOccurrences() const { return *mOccurrences; }
     const Locale& GetLocale() const { return mLocale; }
 
 private:
     friend class DBCalcLexer;
 
     Locale mLocale;
-    const DBFileUser* mFile;
+    const DBTableAliasCatalog* mOccurrences;
     const DBTableFieldNameRemap* mNameRemap = nullptr;
     const DBFunctionNameRemap* mFunctionRemap = nullptr;
     ParsingInfo mParsingInfo;

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "basekit/text/Unicode.h"
-#include "datacore/calc/DBCalcSyntax.h"
+#include "datacore/calc/syntax/DBCalcSyntax.h"
 
 namespace Zelto {
 

@@ -5,6 +5,7 @@
 
 namespace Zelto {
 
+class DBCalc;
 class DBCalcFormula;
 class DBCatalog;
 class DBCatalogMember;
@@ -54,13 +55,13 @@ public:
     void SetTagListString(const HBAbstractKey& key, const unistring& tags);
 
     // Formulas lie at `key` + HBInt16Key(index) + KFormula; `key` may be a path.
-    // TODO(calc): bodies, and GetCalculationTree
 
     Error SetCalculation(const HBAbstractKey& key, const HBAbstractKey& tableContext, const Text& formula,
                          DBDataType resultType, int16_t index, uint32_t options = 0);
     Error GetCalculationText(const HBAbstractKey& key, HBAbstractKey& tableContext, Text& formula, int16_t index) const;
     /// Null when there is none.
-    std::unique_ptr<DBCalcFormula> GetCalculation(const HBAbstractKey& key, int16_t index) const;
+    RefCountedObjPtr<DBCalcFormula> GetCalculation(const HBAbstractKey& key, int16_t index) const;
+    RefCountedObjPtr<const DBCalc> GetCalculationTree(const HBAbstractKey& key, int16_t index) const;
 
 private:
     /// Null for KNull and KUnknown.

@@ -259,7 +259,7 @@ public:
     virtual Error GetLayoutObjectUUID(const HBAbstractKey& layout, const HBAbstractKey& object, unistring& uuid) const;
     virtual Error GetLayoutPortalRelatedSet(const DBCursor* cursor, const unistring& portalName,
                                             std::shared_ptr<DBRelatedSet>& related, bool& usesFoundSet) const;
-    virtual Error GenerateCurrentLayoutInfo(const DBCursor* cursor, DBData& result) const;
+    virtual Error GenerateCurrentLayoutInfo(unistring& result, const unistring& layoutName) const;
     virtual void SetLLMTokensUsed(const unistring& usage) const;
     /// By default kCommandUnavailable.
     virtual Error ExecuteLocalDAPI(const DBData& request, DBData& response);

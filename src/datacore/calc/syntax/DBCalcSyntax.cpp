@@ -1,4 +1,4 @@
-#include "datacore/calc/DBCalcSyntax.h"
+#include "datacore/calc/syntax/DBCalcSyntax.h"
 
 #include <algorithm>
 

@@ -1,0 +1,156 @@
+#include "datacore/calc/DBCalcSolver.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "basekit/core/ScopedSetter.h"
+#include "datacore/calc/DBCalcSchema.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/schema/DBFieldSpec.h"
+
+namespace Zelto {
+
+namespace {
+
+/// Evaluations that nest no deeper than this, as the fields that a sum runs over do, each get all their calls.
+constexpr size_t kIndependentNesting = 4;
+/// Only formulas that refer to each other in a circle nest deeper.
+constexpr size_t kMaxNesting = 256;
+/// The most text that the arguments of all running custom functions hold.
+constexpr size_t kMaxHeldText = 5 * DBCalcSolver::kMaxTextLength;
+
+/// The address below which the calling thread's stack has too little room for what a function may call.
+uintptr_t FindStackFloor() {
+    constexpr size_t kReserve = 512 * 1024;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+    void* lowest = nullptr;
+    size_t size = 0;
+    pthread_attr_getstack(&attributes, &lowest, &size);
+    pthread_attr_destroy(&attributes);
+    return reinterpret_cast<uintptr_t>(lowest) + std::min(kReserve, size / 2);
+}
+
+bool MeansNoValue(const Error& error) { return error == Error::kRecordMissing || error == Error::kRepetitionInvalid; }
+
+}  // namespace
+
+struct DBCalcSolver::Limits {
+    static Limits& ForThisThread() {
+        static thread_local Limits limits{FindStackFloor()};
+        return limits;
+    }
+
+    uintptr_t stackFloor;
+    size_t nesting = 0;
+    size_t calls = 0;
+    size_t callDepth = 0;
+    size_t heldText = 0;
+    size_t outerCalls[kIndependentNesting] = {};
+};
+
+DBCalcSolver::DBCalcSolver(const DBExpressionEnv& env)
+    : mEnv(env), mLocale(env.file->GetLocale()), mLimits(Limits::ForThisThread()) {
+    if (mLimits.nesting < kIndependentNesting) {
+        mLimits.outerCalls[mLimits.nesting] = std::exchange(mLimits.calls, 0);
+    } else if (mLimits.nesting > kMaxNesting / 8) {
+        ++mLimits.calls;
+    }
+    ++mLimits.nesting;
+}
+
+DBCalcSolver::~DBCalcSolver() {
+    if (--mLimits.nesting < kIndependentNesting) mLimits.calls = mLimits.outerCalls[mLimits.nesting];
+}
+
+Error DBCalcSolver::Evaluate(const DBCalc& node, DBData& result) {
+    if (mLimits.nesting > kMaxNesting) return Error::kCalcCircularReference;
+    if (mLimits.calls > kMaxCalls || reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < mLimits.stackFloor) {
+        return Error::kCalcNestedTooDeep;
+    }
+    result.SetLocale(mLocale);
+    Error error = node.Evaluate(*this, result);
+    if (result.GetLocale() != mLocale) result.Translate(result.GetDataType(), mLocale);
+    return error;
+}
+
+const HBSerialKey<5>& DBCalcSolver::ContextFor(const DBCalcRecord* record) const {
+    return record == mEnv.record ? mEnv.tableKey : KUnknown;
+}
+
+Error DBCalcSolver::ReadField(const DBFieldSpec& field, int64_t repetition, DBData& value) {
+    if (repetition == 0) {
+        const bool repeats = mEnv.repetition > 1 && DBCalcSchema::GetRepetitionCount(*mEnv.file, field) > 1;
+        repetition = repeats ? mEnv.repetition : 1;
+    }
+    value.Clear();
+    const DBCalcRecord* record = mEnv.GetRecord(field.GetTableKey());
+    if (!record || repetition < 1 || repetition > std::numeric_limits<int16_t>::max()) return {};
+    const DBFieldSpec spec = field.WithRepetition(static_cast<int16_t>(repetition));
+    Error error = record->ReadCalcField(ContextFor(record), spec, mEnv.summaryLevel, value);
+    if (!MeansNoValue(error)) return error;
+    value.Clear();
+    return {};
+}
+
+Error DBCalcSolver::ForEachFieldValue(const DBFieldSpec& field, const std::function<void(const DBData&)>& visit) {
+    // In a portal's row, an aggregate of the portal's own table still runs over all its rows.
+    const DBCalcRecord* record = mEnv.GetRecord(field.GetTableKey());
+    if (record && mEnv.record && record->GetCalcTableKey() == field.GetTableKey()) record = mEnv.record;
+    if (!record) return {};
+    const Error error = record->ForEachCalcValue(ContextFor(record), field, visit);
+    return MeansNoValue(error) ? Error() : error;
+}
+
+DBVarMap& DBCalcSolver::GetVariables(const DBVarMap::Key& key) const {
+    return DBVarMap::IsGlobalName(key.GetName()) ? mEnv.file->GetGlobalVars() : mEnv.file->GetScopedVars();
+}
+
+void DBCalcSolver::BindLocal(uint16_t slot, DBData::Temp value) {
+    if (mLocals.size() <= mFrame + slot) mLocals.resize(mFrame + slot + 1);
+    mLocals[mFrame + slot] = std::move(value);
+}
+
+void DBCalcSolver::ReadLocal(uint16_t slot, DBData& value) const {
+    if (mFrame + slot < mLocals.size() && mLocals[mFrame + slot]) {
+        value = *mLocals[mFrame + slot];
+    } else {
+        value.Clear();
+    }
+}
+
+Error DBCalcSolver::CallCustomFunction(const HBSerialKey<5>& key, std::span<const DBCalcPtr> arguments,
+                                       DBData& result) {
+    auto body = mFunctionBodies.find(key);
+    if (body == mFunctionBodies.end()) {
+        const std::optional<DBCalcPtr> loaded = DBCalcSchema::LoadFunctionBody(*mEnv.file, key);
+        if (!loaded) return Error::kCalcFunctionNotFound;
+        body = mFunctionBodies.emplace(key, *loaded).first;
+    }
+    const DBCalc* tree = body->second.get();
+
+    std::vector<DBData::Temp> values;
+    size_t heldText = mLimits.heldText;
+    for (const DBCalcPtr& argument : arguments) {
+        DBData& value = *values.emplace_back(DBData::GetTempDBData());
+        if (Error error = Evaluate(*argument, value)) return error;
+        if (value.GetDataType() == DBDataType::kText) heldText += value.GetAsView().size();
+    }
+    if (heldText > kMaxHeldText) return Error::kOutOfMemory;
+    if (mLimits.callDepth >= kMaxCallDepth) return Error::kCalcNestedTooDeep;
+    ++mLimits.calls;
+    result.Clear();
+    if (!tree) return {};
+
+    const ScopedSetter depth(mLimits.callDepth, mLimits.callDepth + 1);
+    const ScopedSetter held(mLimits.heldText, heldText);
+    const ScopedSetter frame(mFrame, mLocals.size());
+    std::ranges::move(values, std::back_inserter(mLocals));
+    Error error = Evaluate(*tree, result);
+    mLocals.resize(mFrame);
+    return error;
+}
+
+}  // namespace Zelto

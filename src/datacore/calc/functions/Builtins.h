@@ -1,0 +1,40 @@
+#pragma once
+
+#include "datacore/calc/functions/DBCalcOperation.h"
+
+/// The implementations behind the function table, by source file. docs/formulas.md says what each does.
+namespace Zelto::Builtins {
+
+using Call = const DBCalcCall&;
+using Function = Error(Call);
+
+// Operators.cpp
+Function Arithmetic, Negate, Join, Comparison, Logic, Not, FieldRepetition, VariableRepetition;
+
+// ControlFunctions.cpp
+Function Case, Let, Self, IsEmpty, IsValid;
+Error Convert(Call call, DBDataType type);
+
+// TextFunctions.cpp
+Function Position, Occurrences, Replace, Trim, Upper, Lower, TitleCase, Exact, ValueAt, ValuePosition;
+enum class Unit { kCharacter, kWord, kValue };
+enum class Side { kLeft, kMiddle, kRight };
+Error CountUnits(Call call, Unit unit);
+Error Slice(Call call, Unit unit, Side side);
+
+// NumberFunctions.cpp
+Function Round, Truncate, Mod, Abs, Sqrt;
+Function Date, Time, TimeStamp, Year, Month, Day, DayOfWeek, Hour, Minute, Seconds;
+
+// Aggregates.cpp
+Function Sum, Count, Average, Min, Max, List;
+
+// JsonFunctions.cpp
+Function JSONGetElement, JSONSetElement, JSONDeleteElement, JSONListKeys, JSONListValues, JSONMakeArray;
+enum JsonType { kJsonRaw, kJsonString, kJsonNumber, kJsonObject, kJsonArray, kJsonBoolean, kJsonNull };
+
+// FileFunctions.cpp
+Function Get, DisplayLanguage, ObjectAttribute, ObjectOwnerInfo, ObjectUUID, AddonInfo, PortalRecordIDs,
+    LayoutDescription, SetModelTokensUsed, RunDataRequest;
+
+}  // namespace Zelto::Builtins

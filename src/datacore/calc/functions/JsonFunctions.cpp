@@ -1,0 +1,301 @@
+#include <json/value.h>
+
+#include <charconv>
+#include <optional>
+#include <variant>
+
+#include "basekit/text/TextIterator.h"
+#include "basekit/text/Unicode.h"
+#include "datacore/calc/DBJson.h"
+#include "datacore/calc/functions/Builtins.h"
+
+namespace Zelto::Builtins {
+
+namespace {
+
+using View = std::u16string_view;
+using Json::ArrayIndex;
+
+/// A member's name or an element's index.
+using Step = std::variant<std::string, ArrayIndex>;
+using Path = std::vector<Step>;
+
+constexpr size_t kMaxPathLength = 256;
+/// Written "[+]": one past the last element.
+constexpr ArrayIndex kAppend = Json::Value::maxUInt;
+/// How many nulls setting one element may put before it.
+constexpr ArrayIndex kMaxArrayGap = 100'000;
+
+const Locale& JsonLocale() {
+    static const Locale locale(Locale::Type::kCanonical);
+    return locale;
+}
+
+/// Takes "[3]", "[+]" or "['name']" off the front.
+std::optional<Step> TakeBracketedStep(std::string_view& text) {
+    const bool quoted = text.starts_with("['");
+    const size_t start = quoted ? 2 : 1;
+    const size_t end = text.find(quoted ? "']" : "]", start);
+    if (end == text.npos) return {};
+    const std::string_view inner = text.substr(start, end - start);
+    text.remove_prefix(end + start);
+    if (quoted) return std::string(inner);
+    if (inner == "+") return kAppend;
+    ArrayIndex index = 0;
+    const auto [rest, failure] = std::from_chars(inner.data(), inner.data() + inner.size(), index);
+    if (failure != std::errc() || rest != inner.data() + inner.size() || index == kAppend) return {};
+    return index;
+}
+
+/// Reads a path such as "orders[2].total"; a number is an index, and the empty path is the root.
+std::optional<Path> ParsePath(const DBData& value) {
+    const bool isIndex = value.GetDataType() == DBDataType::kNumber && !value.IsEmpty();
+    const std::string storage = isIndex ? '[' + value.GetAsUTF8() + ']' : value.GetAsUTF8();
+    Path path;
+    for (std::string_view text = storage; !text.empty();) {
+        if (text.starts_with('.')) {
+            text.remove_prefix(1);
+        } else if (!text.starts_with('[')) {
+            const std::string_view name = text.substr(0, text.find_first_of(".["));
+            path.emplace_back(std::string(name));
+            text.remove_prefix(name.size());
+        } else if (const auto step = TakeBracketedStep(text)) {
+            path.push_back(*step);
+        } else {
+            return {};
+        }
+        if (path.size() > kMaxPathLength) return {};
+    }
+    return path;
+}
+
+/// The document in a text, valid until the next call; null when it is no JSON. The empty text is JSON's null.
+/// The last document is kept, because scripts take one apart element by element.
+const Json::Value* ReadDocument(View text) {
+    static thread_local unistring lastText;
+    static thread_local std::optional<Json::Value> last = Json::Value();
+    if (lastText != text) {
+        lastText = text;
+        last = Json::Value();
+        if (lastText.ContainsNonSpace() && !DBJson::ParseExact(lastText.ToUTF8(), *last)) last.reset();
+    }
+    return last ? &*last : nullptr;
+}
+
+/// A name that is a number also indexes an array, so that what JSONListKeys gives is a path.
+std::optional<ArrayIndex> IndexIn(const Json::Value& node, const Step& step) {
+    if (const auto* index = std::get_if<ArrayIndex>(&step)) return *index;
+    const auto number = node.isArray() ? unistring(std::get<std::string>(step)).ToInteger() : std::nullopt;
+    if (number && *number >= 0 && *number < kAppend) return static_cast<ArrayIndex>(*number);
+    return {};
+}
+
+std::string NameOf(const Step& step) {
+    const auto* name = std::get_if<std::string>(&step);
+    return name ? *name : std::to_string(std::get<ArrayIndex>(step));
+}
+
+/// Null when the path leads nowhere.
+template <class Node>
+Node* Find(Node* node, std::span<const Step> path) {
+    for (const Step& step : path) {
+        const auto index = IndexIn(*node, step);
+        if (node->isArray() && index && *index < node->size()) {
+            node = &(*node)[*index];
+        } else if (node->isObject() && node->isMember(NameOf(step))) {
+            node = &(*node)[NameOf(step)];
+        } else {
+            return nullptr;
+        }
+    }
+    return node;
+}
+
+/// Makes what the path needs, in place of any plain value in the way. Null when it does not fit an array or an object.
+Json::Value* Reach(Json::Value* node, const Path& path) {
+    for (const Step& step : path) {
+        auto index = IndexIn(*node, step);
+        if (!node->isArray() && !node->isObject()) *node = Json::Value(index ? Json::arrayValue : Json::objectValue);
+        if (node->isObject() && index && node->empty()) *node = Json::Value(Json::arrayValue);
+        if (node->isObject()) {
+            if (index == kAppend) return nullptr;
+            node = &(*node)[NameOf(step)];
+            continue;
+        }
+        if (index == kAppend) index = node->size();
+        if (!index || *index > node->size() + kMaxArrayGap) return nullptr;
+        while (node->size() <= *index) node->append(Json::Value());
+        node = &(*node)[*index];
+    }
+    return node;
+}
+
+/// Nothing when the value cannot be of that type.
+std::optional<Json::Value> ToJson(const DBData& value, int64_t type) {
+    if (value.IsFailure()) return {};
+    Json::Value parsed;
+    switch (type) {
+        case kJsonString: return value.GetAsUTF8();
+        case kJsonBoolean: return value.GetAsBoolean();
+        case kJsonNull: return parsed;
+        case kJsonNumber: {
+            const FixPt number = DBCalcCall::ToNumber(value);
+            if (!number.IsValid()) return {};
+            return DBJson::MakeNumber(number.AsUnistring(JsonLocale()).ToUTF8());
+        }
+        case kJsonRaw:
+            if (value.GetDataType() == DBDataType::kNumber && !value.IsEmpty()) return ToJson(value, kJsonNumber);
+            return DBJson::ParseExact(value.GetAsUTF8(), parsed) ? parsed : value.GetAsUTF8();
+        case kJsonObject:
+        case kJsonArray: {
+            const Json::ValueType wanted = type == kJsonObject ? Json::objectValue : Json::arrayValue;
+            if (value.IsEmpty()) return Json::Value(wanted);
+            if (DBJson::ParseExact(value.GetAsUTF8(), parsed) && parsed.type() == wanted) return parsed;
+            return {};
+        }
+        default: return {};
+    }
+}
+
+/// Without a type, numbers are numbers and everything else is a string.
+int64_t TypeFor(const DBData& value, const DBData& type) {
+    if (!type.IsEmpty()) return type.GetAsNumber().AsLongLong();
+    return value.GetDataType() == DBDataType::kNumber ? kJsonNumber : kJsonString;
+}
+
+void FromJson(const Json::Value& node, const Locale& locale, DBData& value) {
+    if (const auto number = DBJson::GetNumberText(node)) {
+        value.SetAsNumber(FixPt(unistring(*number), JsonLocale()));
+    } else if (node.isBool()) {
+        value.SetAsBoolean(node.asBool());
+    } else if (node.isArray() || node.isObject()) {
+        std::string text;
+        DBJson::Write(node, text);
+        value.SetAsUTF8(text, locale);
+    } else {
+        value.SetAsUTF8(node.asString(), locale);
+    }
+}
+
+Error ReturnDocument(Call call, const Json::Value& document) {
+    std::string text;
+    DBJson::Write(document, text);
+    return call.ReturnText(unistring(text));
+}
+
+/// Calls `use` with the element that the first two arguments name, when there is one.
+template <class Use>
+Error WithElement(Call call, Use use) {
+    const Json::Value* document = ReadDocument(call.View(0));
+    const auto path = call.Count() > 1 ? ParsePath(call.Value(1)) : Path();
+    if (!document || !path) return call.ReturnInvalid();
+    call.result.Clear(DBDataType::kText);
+    const Json::Value* element = Find(document, *path);
+    return element ? use(*element) : Error();
+}
+
+/// Returns one line for each member of the element.
+template <class Describe>
+Error ListMembers(Call call, Describe describe) {
+    return WithElement(call, [&](const Json::Value& element) {
+        unistring list;
+        for (auto member = element.begin(); member != element.end(); ++member) {
+            if (member != element.begin()) list += Unicode::kReturn;
+            list += describe(member);
+        }
+        return call.ReturnText(list);
+    });
+}
+
+/// Applies one path, value and optional type. `document` is emptied when they do not fit it.
+Error SetElement(Call call, std::span<const DBCalcPtr> operands, std::optional<Json::Value>& document) {
+    DBData values[3];
+    if (operands.size() < 2) return Error::kCalcTooFewParameters;
+    if (operands.size() > std::size(values)) return Error::kCalcTooManyParameters;
+    for (size_t i = 0; i < operands.size(); ++i) {
+        if (Error error = call.solver.Evaluate(*operands[i], values[i])) return error;
+    }
+    const auto& [pathText, value, type] = values;
+    const auto path = ParsePath(pathText);
+    auto element = ToJson(value, TypeFor(value, type));
+    if (Json::Value* place = path && element ? Reach(&*document, *path) : nullptr) {
+        *place = std::move(*element);
+    } else {
+        document.reset();
+    }
+    return {};
+}
+
+}  // namespace
+
+Error JSONGetElement(Call call) {
+    return WithElement(call, [&call](const Json::Value& element) {
+        FromJson(element, call.solver.GetLocale(), call.result);
+        return Error();
+    });
+}
+
+Error JSONListKeys(Call call) {
+    return ListMembers(call, [](const auto& member) { return unistring(member.key().asString()); });
+}
+
+Error JSONListValues(Call call) {
+    DBData value;
+    value.SetLocale(call.solver.GetLocale());
+    return ListMembers(call, [&value](const auto& member) {
+        FromJson(*member, value.GetLocale(), value);
+        return value.GetAsView();
+    });
+}
+
+Error JSONSetElement(Call call) {
+    if (Error error = call.Evaluate(0, call.result)) return error;
+    const Json::Value* source = ReadDocument(call.result.GetAsView());
+    if (!source) return call.ReturnInvalid();
+    std::optional<Json::Value> document = *source;
+
+    const auto changes = call.operands.subspan(1);
+    if (changes[0]->GetOpcode() != DBOpcode::kList) {
+        if (Error error = SetElement(call, changes, document)) return error;
+    } else {
+        for (size_t i = 0; i < changes.size() && document; ++i) {
+            if (changes[i]->GetOpcode() != DBOpcode::kList) return Error::kCalcListNotAllowed;
+            if (Error error = SetElement(call, changes[i]->GetOperands(), document)) return error;
+        }
+    }
+    return document ? ReturnDocument(call, *document) : call.ReturnInvalid();
+}
+
+Error JSONDeleteElement(Call call) {
+    const Json::Value* source = ReadDocument(call.View(0));
+    const auto path = ParsePath(call.Value(1));
+    if (!source || !path) return call.ReturnInvalid();
+    if (path->empty() || source->isNull()) return call.ReturnText({});
+
+    Json::Value document = *source;
+    if (Json::Value* parent = Find(&document, std::span(*path).first(path->size() - 1))) {
+        const auto index = IndexIn(*parent, path->back());
+        Json::Value removed;
+        if (parent->isObject()) parent->removeMember(NameOf(path->back()));
+        if (parent->isArray() && index) parent->removeIndex(*index, &removed);
+    }
+    return ReturnDocument(call, document);
+}
+
+Error JSONMakeArray(Call call) {
+    Json::Value array(Json::arrayValue);
+    DBData item;
+    for (const View line : TextIterator::GetValues(call.View(0))) {
+        const unistring text = line;
+        for (const unistring& piece : call.View(1).empty() ? std::vector{text} : text.Split(call.View(1))) {
+            if (piece.empty()) continue;
+            item.SetAsText(piece, call.solver.GetLocale());
+            auto element = ToJson(item, TypeFor(item, call.Value(2)));
+            if (!element) return call.ReturnInvalid();
+            array.append(std::move(*element));
+        }
+    }
+    return ReturnDocument(call, array);
+}
+
+}  // namespace Zelto::Builtins

@@ -1,0 +1,144 @@
+#include "basekit/text/Text.h"
+#include "datacore/calc/DBCalcArgs.h"
+#include "datacore/calc/functions/Builtins.h"
+
+namespace Zelto::Builtins {
+
+namespace {
+
+using Type = DBDataType;
+
+bool HasDate(Type type) { return type == Type::kDate || type == Type::kTimeStamp; }
+
+/// The type of a sum or a difference in which a date or a time takes part.
+Type TypeOfSum(Type left, Type right, bool subtracts) {
+    if (HasDate(left) && HasDate(right)) {
+        return subtracts && (left == Type::kTimeStamp || right == Type::kTimeStamp) ? Type::kTime : Type::kNumber;
+    }
+    if (HasDate(right) && subtracts) return Type::kNumber;
+    if (HasDate(right)) std::swap(left, right);
+    if (left == Type::kDate) return right == Type::kTime ? Type::kTimeStamp : Type::kDate;
+    return left == Type::kTimeStamp ? left : Type::kTime;
+}
+
+/// Days and seconds mix only when a date meets a time or a timestamp; the date then counts in seconds too.
+FixPt TermOf(const DBData& value, bool inSeconds) {
+    if (!value.IsValid() && IsDateOrTimeType(value.GetDataType())) return FixPt::Invalid();
+    if (inSeconds && value.GetDataType() == Type::kDate) return value.GetAsDate().GetSecondsSinceEpoch();
+    return DBCalcCall::ToNumber(value);
+}
+
+void AddDatesOrTimes(DBData& left, const DBData& right, bool subtracts) {
+    const Type leftType = left.GetDataType();
+    const Type rightType = right.GetDataType();
+    const Type type = TypeOfSum(leftType, rightType, subtracts);
+    // Without a date there is nothing to count from.
+    if ((HasDate(leftType) && left.IsEmpty()) || (HasDate(rightType) && right.IsEmpty())) return left.Clear(type);
+
+    const bool inSeconds = IsDateOrTimeType(leftType) && IsDateOrTimeType(rightType) && leftType != rightType;
+    const FixPt term = TermOf(right, inSeconds);
+    const FixPt sum = TermOf(left, inSeconds) + (subtracts ? -term : term);
+    if (type != Type::kTime) return left.SetAsNumber(sum, type);
+
+    // A time of day that is moved stays on its clock; a difference is a duration.
+    DateTime time = DateTime::FromTimeSeconds(sum);
+    const bool moved = leftType == Type::kTime && !(subtracts && rightType == Type::kTime);
+    time.SetTimeStyle(moved ? left.GetAsTime().GetTimeStyle() : DateTime::TimeStyle::kTwentyFourHour);
+    left.SetDateTime(time, type);
+}
+
+void Apply(DBOpcode opcode, DBData& left, const DBData& right) {
+    const bool sums = opcode == DBOpcode::kAdd || opcode == DBOpcode::kSubtract;
+    if (sums && (IsDateOrTimeType(left.GetDataType()) || IsDateOrTimeType(right.GetDataType()))) {
+        return AddDatesOrTimes(left, right, opcode == DBOpcode::kSubtract);
+    }
+    FixPt number = DBCalcCall::ToNumber(left);
+    const FixPt other = DBCalcCall::ToNumber(right);
+    switch (opcode) {
+        case DBOpcode::kAdd: number += other; break;
+        case DBOpcode::kSubtract: number -= other; break;
+        case DBOpcode::kMultiply: number *= other; break;
+        case DBOpcode::kDivide: number /= other; break;
+        default: number = number.Power(other);
+    }
+    left.SetAsNumber(number);
+}
+
+bool Satisfies(int order, DBOpcode comparison) {
+    switch (comparison) {
+        case DBOpcode::kLess: return order < 0;
+        case DBOpcode::kLessEqual: return order <= 0;
+        case DBOpcode::kEqual: return order == 0;
+        case DBOpcode::kNotEqual: return order != 0;
+        case DBOpcode::kGreaterEqual: return order >= 0;
+        default: return order > 0;
+    }
+}
+
+}  // namespace
+
+Error Arithmetic(Call call) {
+    if (Error error = call.Evaluate(0, call.result)) return error;
+    const DBData::Temp operand = DBData::GetTempDBData();
+    for (size_t i = 1; i < call.Count(); ++i) {
+        if (Error error = call.Evaluate(i, *operand)) return error;
+        Apply(call.opcode, call.result, *operand);
+    }
+    return {};
+}
+
+Error Negate(Call call) {
+    if (Error error = call.Evaluate(0, call.result)) return error;
+    const bool isTime = call.result.GetDataType() == Type::kTime;
+    call.result.SetAsNumber(-DBCalcCall::ToNumber(call.result), isTime ? Type::kTime : Type::kNumber);
+    return {};
+}
+
+Error Join(Call call) {
+    if (Error error = call.Evaluate(0, call.result)) return error;
+    call.result.ConvertData(Type::kText);
+    Text& joined = call.result.GetWritableText();
+    const DBData::Temp operand = DBData::GetTempDBData();
+    for (size_t i = 1; i < call.Count(); ++i) {
+        if (Error error = call.Evaluate(i, *operand)) return error;
+        if (joined.size() + operand->GetAsView().size() > DBCalcSolver::kMaxTextLength) return Error::kOutOfMemory;
+        joined.Append(operand->GetAsText());
+    }
+    return {};
+}
+
+Error Comparison(Call call) { return call.Return(Satisfies(call.Value(0).Compare(call.Value(1)), call.opcode)); }
+
+Error Logic(Call call) {
+    bool truth = call.opcode == DBOpcode::kAnd;
+    for (size_t i = 0; i < call.Count(); ++i) {
+        if (Error error = call.Evaluate(i, call.result)) return error;
+        truth = call.result.GetAsBoolean() != (call.opcode == DBOpcode::kXor && truth);
+        if (call.opcode != DBOpcode::kXor && truth == (call.opcode == DBOpcode::kOr)) break;
+    }
+    return call.Return(truth);
+}
+
+Error Not(Call call) {
+    if (Error error = call.Evaluate(0, call.result)) return error;
+    return call.Return(!call.result.GetAsBoolean());
+}
+
+Error FieldRepetition(Call call) {
+    if (Error error = call.Evaluate(1, call.result)) return error;
+    const int64_t repetition = call.result.GetAsNumber().AsLongLong();
+    call.result.Clear();
+    if (repetition < 1) return {};
+    return call.solver.ReadField(static_cast<const DBFieldRefArg&>(*call.operands[0]).GetFieldSpec(), repetition,
+                                 call.result);
+}
+
+Error VariableRepetition(Call call) {
+    if (Error error = call.Evaluate(1, call.result)) return error;
+    const DBVarMap::Key key(static_cast<const DBSymbolArg&>(*call.operands[0]).GetName(),
+                            call.result.GetAsNumber().AsLongLong());
+    call.solver.GetVariables(key).GetVariableValue(key, call.result);
+    return {};
+}
+
+}  // namespace Zelto::Builtins
