@@ -1,6 +1,7 @@
 // The numbered formulas of the items of a list.
 
 #include "datacore/calc/DBCalcFormula.h"
+#include "datacore/calc/DBDataType.h"
 #include "datacore/catalog/DBCatalogItemList.h"
 #include "datacore/file/DBFileUser.h"
 
