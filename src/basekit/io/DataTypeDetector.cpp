@@ -51,7 +51,7 @@ const Mark& MarkOf(std::string_view start) {
 bool IsDatabase(std::string_view start) {
     constexpr size_t kApplicationIDAt = 68;
     return start.starts_with("SQLite format 3\0"sv) && start.size() > kApplicationIDAt &&
-           start.substr(kApplicationIDAt).starts_with("TFPR");
+           start.substr(kApplicationIDAt).starts_with("TFP1");
 }
 
 bool IsDBase(std::string_view start) {

@@ -1,32 +1,18 @@
 // What a file user knows of the world outside its process.
 
+#include "datacore/file/DBFile.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/hosting/DBAnalyticsManager.h"
 #include "datacore/hosting/RCConnection.h"
 
 namespace Zelto {
-namespace {
-
-struct HostLink {
-    std::mutex mutex;
-    std::shared_ptr<RCConnection> connection;
-};
-
-}  // namespace
 
 DBAnalyticsManager& DBFileUser::AnalyticsManager() const { return GetPart<DBAnalyticsManager>(); }
 
-std::shared_ptr<RCConnection> DBFileUser::GetConnection() const {
-    HostLink* link = FindPart<HostLink>();
-    if (!link) return nullptr;
-    const std::lock_guard lock(link->mutex);
-    return link->connection;
-}
+std::shared_ptr<RCConnection> DBFileUser::GetConnection() const { return mFile ? mFile->GetConnection() : nullptr; }
 
 void DBFileUser::SetConnection(std::shared_ptr<RCConnection> connection) {
-    HostLink& link = GetPart<HostLink>();
-    const std::lock_guard lock(link.mutex);
-    link.connection.swap(connection);
+    if (mFile) mFile->SetConnection(std::move(connection));
 }
 
 bool DBFileUser::IsHostedOnCloud2() const {

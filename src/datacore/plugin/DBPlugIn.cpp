@@ -19,6 +19,12 @@ struct Step {
 };
 
 struct Registry {
+    static Registry& Get() {
+        static Registry sRegistry;
+        return sRegistry;
+    }
+
+    std::mutex mutex;
     std::map<std::pair<QuadChar, int16_t>, Step> steps;
     std::map<QuadChar, DBPlugIn::IdleFunction> idleFunctions;
     DBPlugIn::ApplicationCallbacks callbacks;
@@ -28,10 +34,9 @@ struct Registry {
 /// Runs `use` under the registry's lock; what it returns is a copy.
 template <class Use>
 auto WithRegistry(Use use) {
-    static std::mutex sMutex;
-    static Registry sRegistry;
-    const std::lock_guard lock(sMutex);
-    return use(sRegistry);
+    Registry& registry = Registry::Get();
+    const std::lock_guard lock(registry.mutex);
+    return use(registry);
 }
 
 /// A step without a function when there is none.

@@ -1,0 +1,87 @@
+#include "engine/mail/MailText.h"
+
+#include <algorithm>
+
+#include "basekit/crypto/ConversionUtils.h"
+
+namespace Zelto::TFMail {
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+constexpr const char* strEmailPrefix = "=?UTF-8?B?";
+constexpr const char* strEmailSuffix = "?=";
+constexpr std::string_view kSpecials = "\"(),/:;<>@[\\]";
+constexpr size_t kMaxAddressLength = 320;
+
+bool IsPrintableASCII(unsigned char c) { return c >= ' ' && c < 127; }
+
+/// Quotes a name that would otherwise be read as part of the address, or as several.
+std::string DisplayName(std::string_view name) {
+    const std::string encoded = GenerateBase64StringIfNeeded(name);
+    const bool isQuoted =
+        name.starts_with('"') && name.find_first_of("\"\\", 1) == name.size() - 1 && name.ends_with('"');
+    if (encoded != name || isQuoted || (name.find_first_of(kSpecials) == npos && name.find('.') == npos))
+        return encoded;
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+}  // namespace
+
+std::string GenerateBase64String(std::string_view text) {
+    return strEmailPrefix + ConversionUtils::ConvertToBase64(text) + strEmailSuffix;
+}
+
+std::string GenerateBase64StringIfNeeded(std::string_view text) {
+    return std::ranges::all_of(text, IsPrintableASCII) ? std::string(text) : GenerateBase64String(text);
+}
+
+std::string ConvertEmailAddress(std::string_view entry) {
+    if (HasLineBreak(entry)) return std::string(entry);
+    std::string converted;
+    for (int bracket = 0; bracket < 2 && entry.find('<') != npos; ++bracket) {
+        const size_t position = entry.find('<');
+        converted += GenerateBase64StringIfNeeded(entry.substr(0, position)) + '<';
+        entry.remove_prefix(position + 1);
+    }
+    return converted.append(entry);
+}
+
+std::string CombineEmail(std::string_view name, std::string_view address) {
+    if (name.empty()) return ConvertEmailAddress(address);
+    if (address.empty()) return GenerateBase64StringIfNeeded(name);
+    return DisplayName(name) + '<' + ConvertEmailAddress(address) + '>';
+}
+
+bool ValidateString(std::string_view domain) {
+    if (domain.empty() || domain.starts_with('.') || domain.ends_with('.') || domain.find("..") != npos) return false;
+    return std::ranges::all_of(domain,
+                               [](char c) { return IsPrintableASCII(c) && c != ' ' && kSpecials.find(c) == npos; });
+}
+
+std::optional<std::string> ExtractDomainInfo(std::string_view address) {
+    const size_t at = address.find('@');
+    if (at == npos || !ValidateString(address.substr(at + 1))) return std::nullopt;
+    return std::string(address.substr(at + 1));
+}
+
+bool HasLineBreak(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != npos; }
+
+std::optional<std::string> EnvelopeAddress(std::string_view entry) {
+    if (HasLineBreak(entry)) return std::nullopt;
+    if (const size_t open = entry.rfind('<'); open != npos) {
+        entry = entry.substr(open + 1, entry.find('>', open) - open - 1);
+    }
+    entry.remove_prefix(std::min(entry.find_first_not_of(" \t"), entry.size()));
+    entry = entry.substr(0, entry.find_last_not_of(" \t") + 1);
+
+    const auto endsWord = [](unsigned char c) { return c <= ' ' || c == '>'; };
+    if (entry.size() > kMaxAddressLength || std::ranges::any_of(entry, endsWord)) return std::nullopt;
+    return std::string(entry);
+}
+
+}  // namespace Zelto::TFMail

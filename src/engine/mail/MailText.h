@@ -1,0 +1,40 @@
+#pragma once
+
+// The text forms of addresses and header values. All texts are UTF-8.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Zelto {
+
+inline constexpr std::string_view strTFName = "Tessaform";
+
+namespace TFMail {
+
+inline constexpr std::string_view SEPARATORS = ";,\r";
+inline constexpr const char* DEST_CHARSET = "UTF-8";
+
+/// The text as one RFC 2047 encoded word.
+std::string GenerateBase64String(std::string_view text);
+/// The same, unless the text is printable ASCII.
+std::string GenerateBase64StringIfNeeded(std::string_view text);
+
+/// Encodes the display name of "Name <address>" if it needs that. An entry with a line break stays as it is, to be
+/// refused later.
+std::string ConvertEmailAddress(std::string_view entry);
+/// The header form of a sender, of whom either text may be empty.
+std::string CombineEmail(std::string_view name, std::string_view address);
+
+/// Whether a domain is fit for a message id.
+bool ValidateString(std::string_view domain);
+/// What follows the first "@", when that is such a domain.
+std::optional<std::string> ExtractDomainInfo(std::string_view address);
+
+/// Whether the text could end a header or a command early.
+bool HasLineBreak(std::string_view text);
+/// The bare address of an entry, for the SMTP envelope; none when that would not be one safe word.
+std::optional<std::string> EnvelopeAddress(std::string_view entry);
+
+}  // namespace TFMail
+}  // namespace Zelto

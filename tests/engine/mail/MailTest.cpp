@@ -1,0 +1,218 @@
+#include <gmock/gmock.h>
+
+#include "basekit/crypto/ErrorCertificate.h"
+#include "basekit/crypto/TFCertificateStore.h"
+#include "datacore/net/DBPermittedListManager.h"
+#include "engine/mail/CMail.h"
+#include "support/datacore/HTTPPeer.h"
+#include "support/engine/SMTPPeer.h"
+
+namespace Zelto::Test {
+namespace {
+
+using testing::ContainsRegex;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+using Auth = CMail::AuthType;
+using Mode = SMTPPeer::Mode;
+using Security = CMail::SecurityType;
+
+struct Letter {
+    Security security = Security::kNone;
+    Auth authentication = Auth::kNone;
+    std::string user = SMTPPeer::kUser;
+    std::string password = SMTPPeer::kPassword;
+    std::string from = "ann@example.test";
+    std::string name;
+    std::string to = "bob@example.test";
+    std::string subject;
+    std::function<void(CMail&)> fill = [](CMail& mail) { mail.AddBody("Hi", false); };
+
+    Error SendTo(const LocalPeer& peer) const {
+        CMail mail("", from, name, "127.0.0.1", peer.Port(), security, authentication, user, password);
+        mail.AddToRecipients(to);
+        mail.SetSubject(subject);
+        fill(mail);
+        return mail.Send();
+    }
+};
+
+const std::string kEnvelope = "MAIL FROM:<ann@example.test>\nRCPT TO:<bob@example.test>\n";
+
+TEST(MailTest, TheSessionFollowsTheSecurityAndTheAuthentication) {
+    const struct {
+        Mode mode;
+        Security security;
+        Auth authentication;
+        std::string opening, channel;
+    } cases[] = {
+        {Mode::kPlain, Security::kNone, Auth::kNone, "HELO\n", "clear"},
+        {Mode::kPlain, Security::kNone, Auth::kAny, "EHLO\nAUTH CRAM-MD5 accepted\n", "clear"},
+        {Mode::kWithoutEHLO, Security::kNone, Auth::kAny, "EHLO\nHELO\n", "clear"},
+        {Mode::kStartTLS, Security::kStartTLS, Auth::kNone, "EHLO\nEHLO\n", "secure"},
+        {Mode::kStartTLS, Security::kVerifiedStartTLS, Auth::kPlainOrLogin, "EHLO\nEHLO\nAUTH PLAIN accepted\n",
+         "secure"},
+        {Mode::kTLS, Security::kTLS, Auth::kLogin, "EHLO\nAUTH LOGIN accepted\n", "secure"},
+        {Mode::kTLS, Security::kVerifiedTLS, Auth::kCramMD5, "EHLO\nAUTH CRAM-MD5 accepted\n", "secure"},
+    };
+    for (const auto& c : cases) {
+        const SMTPPeer peer(c.mode);
+        EXPECT_FALSE((Letter{c.security, c.authentication}.SendTo(peer))) << c.opening;
+        EXPECT_EQ(peer.Log(), c.opening + kEnvelope + "DATA " + c.channel + "\n");
+    }
+}
+
+TEST(MailTest, EachFailureHasItsCodeAndDeliversNothing) {
+    SMTPPeer peer;
+    const std::pair<Letter, Error::Code> cases[] = {
+        {{.authentication = Auth::kPlainOrLogin, .password = "wrong"}, Error::kSMTPAuthenticationFailed},
+        {{.authentication = Auth::kAny, .user = ""}, Error::kSMTPAuthenticationFailed},
+        {{.authentication = Auth::kDigestMD5}, Error::kMailNotSent},
+        {{.security = Security::kStartTLS}, Error::kMailNotSent},
+        {{.security = Security::kTLS}, Error::kSSLFailed},
+        {{.to = "bob@example.test; nobody@example.test"}, Error::kMailNotSent},
+        {{.to = "hangup@example.test"}, Error::kMailNotSent},
+        {{.to = "<bob@example.test> and more"}, Error::kMailNotSent},
+        {{.fill = [](CMail& mail) { mail.AddAttachment("/no/such/file", "x"); }}, Error::kMailNotSent},
+    };
+    for (const auto& entry : cases) EXPECT_EQ(entry.first.SendTo(peer), entry.second) << "case " << &entry - cases;
+    EXPECT_THAT(peer.Log(), Not(HasSubstr("DATA")));
+    peer.Stop();
+    EXPECT_EQ(Letter().SendTo(peer), Error::kSMTPConnectionRefused);
+
+    EXPECT_EQ(Letter().SendTo(SMTPPeer(Mode::kLoginRequired)), Error::kSMTPEncryptionRequired);
+    const SMTPPeer old(Mode::kWithoutEHLO);
+    EXPECT_EQ((Letter{Security::kStartTLS, Auth::kAny}.SendTo(old)), Error::kSSLFailed);
+    EXPECT_EQ(old.Log(), "EHLO\nHELO\n");
+}
+
+TEST(MailTest, ABadCertificateIsRefusedBeforeThePasswordUntilItsProblemIsPermitted) {
+    const std::tuple<Mode, ServerCertificate, Error::Code, unistring> cases[] = {
+        {Mode::kTLS, ServerCertificate::kUntrusted, Error::kCertificateNotVerified, u"CN=untrusted"},
+        {Mode::kStartTLS, ServerCertificate::kMisnamed, Error::kCertificateNotVerified, u"CN=misnamed"},
+        {Mode::kStartTLS, ServerCertificate::kExpired, Error::kCertificateExpired, u"CN=expired"},
+    };
+    DBPermittedListManager& permitted = DBPermittedListManager::TheManager();
+    for (const auto& [mode, certificate, code, subject] : cases) {
+        const SMTPPeer peer(mode, certificate);
+        const unistring key(peer.Address());
+        const Letter letter{mode == Mode::kTLS ? Security::kVerifiedTLS : Security::kVerifiedStartTLS, Auth::kAny};
+        permitted.Permit(key, Error::kCertificateSelfSigned);
+        const Error error = letter.SendTo(peer);
+        EXPECT_EQ(error, code);
+        EXPECT_EQ(ErrorCertificate::CertificateOf(error).GetSubject(), subject);
+        EXPECT_THAT(peer.Log(), Not(ContainsRegex("AUTH|MAIL")));
+
+        permitted.Permit(key, error);
+        EXPECT_FALSE(letter.SendTo(peer));
+        permitted.DeleteKey(key);
+    }
+}
+
+TEST(MailTest, NothingIsSentWhenTheCertificateCannotBeChecked) {
+    const SMTPPeer peer(Mode::kStartTLS);
+    const Directory roots = TFCertificateStore::GetDirectory();
+    TFCertificateStore::SetDirectory(roots.GetChild(u"missing"));
+    EXPECT_EQ((Letter{Security::kVerifiedStartTLS, Auth::kAny}.SendTo(peer)), Error::kSSLFailed);
+    TFCertificateStore::SetDirectory(roots);
+    EXPECT_EQ(peer.Log(), "EHLO\n");
+}
+
+TEST(MailTest, AnIndependentParserReadsEverythingBack) {
+    const SMTPPeer peer;
+    std::string bytes, longLine;
+    for (int i = 0; i < 70000; ++i) bytes += static_cast<char>(i * 7);
+    for (int i = 0; i < 400; ++i) longLine += "茶= ";
+    WriteFile(peer.Folder() / "a.PDF", bytes);
+    WriteFile(peer.Folder() / "empty", "");
+
+    const Letter letter{.name = "Änn",
+                        .to = "Bob B <bob@example.test>;, cy@example.test \r  ",
+                        .subject = "請求書 №7",
+                        .fill = [&](CMail& mail) {
+                            mail.AddCcRecipients("Żak<zak@example.test>");
+                            mail.AddBccRecipients("hidden@example.test");
+                            mail.AddReplyRecipients("desk@example.test");
+                            mail.AddBody("<p>é</p>\r.\r\n.x", true);
+                            mail.AddBody(longLine + "\rend", false);
+                            mail.AddAttachment(peer.Folder() / "a.PDF", "счёт.pdf");
+                            mail.AddAttachment(peer.Folder() / "empty", "empty");
+                        }};
+    ASSERT_FALSE(letter.SendTo(peer));
+    EXPECT_EQ(peer.Log(), "HELO\n" + kEnvelope +
+                              "RCPT TO:<cy@example.test>\nRCPT TO:<zak@example.test>\nRCPT TO:<hidden@example.test>\n"
+                              "DATA clear\n");
+
+    const std::string message = DescribeMessage(peer.MessageFile());
+    const size_t subject = std::min(message.find("Subject:"), message.size());
+    EXPECT_THAT(message.substr(0, subject),
+                testing::MatchesRegex("From: Änn <ann@example.test>\nReply-To: desk@example.test\n"
+                                      "To: Bob B <bob@example.test>, cy@example.test\nCc: Żak <zak@example.test>\n"
+                                      "Message-ID: <Tessaform(\\.[0-9a-f]+){3}@example.test>\n"));
+    const std::string expected = "Subject: 請求書 №7\n[text/html ]\n<p>é</p>\n.\n.x\n[text/plain ]\n" + longLine +
+                                 "\nend\n[application/pdf счёт.pdf]\n" + bytes + "[application/octet-stream empty]\n";
+    const auto [found, wanted] =
+        std::mismatch(message.begin() + subject, message.end(), expected.begin(), expected.end());
+    EXPECT_EQ(std::string(found, message.end()).substr(0, 60), std::string(wanted, expected.end()).substr(0, 60));
+}
+
+TEST(MailTest, NoTextCanAddAHeaderOrACommand) {
+    const SMTPPeer peer;
+    for (const Letter& letter : {Letter{.from = "a@example.test>\r\nRCPT TO:<eve@example.test"},
+                                 Letter{.to = "bob@example.test>\nRCPT TO:<eve@example.test"},
+                                 Letter{.to = "bob@example.test> NOTIFY=NEVER"}}) {
+        EXPECT_EQ(letter.SendTo(peer), Error::kMailNotSent);
+    }
+    EXPECT_EQ(peer.Log(), "HELO\nHELO\nHELO\n");
+
+    ASSERT_FALSE(
+        (Letter{.name = "Acme, Inc. <eve@example.test>", .subject = "x\r\nBcc: eve@example.test"}.SendTo(peer)));
+    EXPECT_THAT(ReadFile(peer.MessageFile()), Not(HasSubstr("Bcc")));
+    EXPECT_THAT(DescribeMessage(peer.MessageFile()),
+                testing::AllOf(StartsWith("From: \"Acme, Inc. <eve@example.test>\" <ann@example.test>\n"),
+                               EndsWith("[text/plain ]\nHi\n")));
+
+    CMail service("", "ann@example.test", "", Auth::kOAuth, "", "", "");
+    service.AddReplyRecipients("a@example.test\nBcc: eve@example.test");
+    std::string text;
+    EXPECT_EQ(service.GetMimeStr(text), 1);
+}
+
+TEST(MailTest, TheDateCarriesTheLocalOffset) {
+    CMail mail("", "a@bad..test", "", Auth::kOAuth, "", "", "");
+    mail.AddReplyRecipients("desk@reply.test");
+    for (const auto& [zone, offset] :
+         {std::pair{"XST+3:30", " -0330\r\n"}, {"XST-5:45", " +0545\r\n"}, {"UTC", " +0000\r\n"}}) {
+        setenv("TZ", zone, 1);
+        std::string text;
+        ASSERT_EQ(mail.GetMimeStr(text), 0);
+        EXPECT_THAT(text, testing::AllOf(HasSubstr(offset), ContainsRegex("Message-ID: <.*@reply.test>")));
+    }
+}
+
+TEST(MailTest, BothMailServicesGetTheWholeMessageForAToken) {
+    const OAuthPeer peer;
+    CMail google("", "ann@example.test", "", Auth::kOAuth, "ann@example.test", OAuthPeer::kServiceAccount,
+                 ReadFile(TestAuthority::AccountKeyFile()));
+    CMail microsoft("", "ann@example.test", "", Auth::kOAuth, OAuthPeer::kTenantID, OAuthPeer::kClientID,
+                    OAuthPeer::kClientSecret, "../ann@example.test");
+    for (CMail* mail : {&google, &microsoft}) {
+        const std::string body = mail == &google ? ">>>~~~???" : "ÿÿÿ";
+        mail->AddBccRecipients("hidden@example.test");
+        mail->AddBody(body, false);
+        mail->SetAccessToken("stale", 1);
+        EXPECT_EQ(mail->Send(), Error::kOAuthSendFailed);
+
+        ASSERT_FALSE(mail->RequestOAuthAccessToken());
+        EXPECT_NEAR(mail->GetTokenExpiry(), std::time(nullptr) + 3599, 300);
+        ASSERT_FALSE(mail->Send());
+        EXPECT_THAT(DescribeMessage(peer.MessageFile()),
+                    testing::AllOf(HasSubstr("Bcc: hidden@example.test\n"), EndsWith("]\n" + body + "\n")));
+    }
+    EXPECT_THAT(peer.Log(), HasSubstr("POST /mail/microsoft/..%2Fann@example.test\n"));
+}
+
+}  // namespace
+}  // namespace Zelto::Test

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "support/datacore/LocalPeer.h"
+
+namespace Zelto::Test {
+
+/// A mail server. It refuses the recipient "nobody@...", and hangs up on a message for "hangup@...". Its log has a
+/// line for each greeting, login, envelope command and message.
+class SMTPPeer : public LocalPeer {
+public:
+    enum class Mode {
+        kPlain,
+        kStartTLS,
+        kTLS,
+        kLoginRequired,
+        kWithoutEHLO,
+    };
+
+    static constexpr const char* kUser = "ann";
+    static constexpr const char* kPassword = "pässword";
+
+    explicit SMTPPeer(Mode mode = Mode::kPlain, ServerCertificate certificate = ServerCertificate::kTrusted);
+
+    /// The messages count from 1.
+    std::filesystem::path MessageFile(int number = 1) const { return Folder() / (std::to_string(number) + ".eml"); }
+};
+
+/// What Python's mail parser finds in a message: a line "Name: value" for each header but the MIME ones and the date,
+/// then for each part a line "[type file name]" and its decoded bytes, with line feeds as the line breaks of a body.
+std::string DescribeMessage(const std::filesystem::path& file);
+
+}  // namespace Zelto::Test
