@@ -189,6 +189,14 @@ public:
     AuthenticationStatus GetAuthenticationStatus() const { return mAuthenticationStatus; }
     void SetAuthenticationStatus(AuthenticationStatus status) { mAuthenticationStatus = status; }
 
+    // Records
+
+    /// The proxy of a base table, or of the table to which an occurrence leads, opening its file if need be. Where
+    /// there is no such table, the proxy has no records and its status tells why.
+    DBTableProxy& GetTableProxy(const HBAbstractKey& table) const;
+    /// Makes the proxy of one of the file's own tables.
+    virtual std::unique_ptr<DBTableProxy> ResetTableProxy(const HBAbstractKey& table);
+
     // Other files and sessions
 
     /// The files that this one refers to and has opened.

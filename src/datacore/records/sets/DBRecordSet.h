@@ -1,0 +1,43 @@
+#pragma once
+
+#include "datacore/records/sets/DBRowSet.h"
+
+namespace Zelto {
+
+/// A set of records. One that is deleted leaves every set when the deletion is committed, and one whose creation is
+/// aborted leaves it then.
+class DBRecordSet : public DBRowSet {
+public:
+    /// All records of a base table or an occurrence. Never null: `error` receives the set's status.
+    static std::shared_ptr<DBRecordSet> Create(const DBFileUser& file, const HBAbstractKey& table,
+                                               Error* error = nullptr);
+
+    std::unique_ptr<DBCursor> MakeCursor() override;
+    Error Sort(const DBSortSpec& spec, bool sort = true, bool hostMaySort = true, bool now = true) override;
+
+    /// Whether the set stands for the table as a whole, so that records which anybody creates join it. A set that
+    /// merely has them all does not.
+    bool IsWholeTable() const;
+
+protected:
+    DBRecordSet(DBFileUser& file, const HBAbstractKey& table) : DBRowSet(file, table) {}
+
+    void CatchUp() const override;
+    /// The records that may stay in the set.
+    virtual DBRidList GetLiveRecords() const;
+    /// Replaces the records, sorting them when the set's order is maintained.
+    Error Replace(const DBRidList& records, bool wholeTable);
+    /// Has the next access look at the table again.
+    void Invalidate() { mSeenVersion = 0; }
+
+    bool mWholeTable = false;
+
+private:
+    friend class DBRecordCursor;
+
+    void AddCreated(DBRecordId id);
+
+    mutable uint64_t mSeenVersion = 0;
+};
+
+}  // namespace Zelto
