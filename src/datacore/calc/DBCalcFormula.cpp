@@ -301,7 +301,7 @@ Error DBCalcFormula::Solve(DBData& result, const DBExpressionEnv& env) const {
     if (error) value->SetInvalid();
     value->SetLocale(mFile->GetLocale());
     value->SetFindRequest(false);
-    if (!value->GetFileUser()) value->SetFileUser(mFile);
+    value->SetFileUser(mFile);
     result = std::move(*value);
     return error;
 }

@@ -18,6 +18,8 @@ namespace {
 constexpr size_t kIndependentNesting = 4;
 /// Only formulas that refer to each other in a circle nest deeper.
 constexpr size_t kMaxNesting = 256;
+/// From this depth on a circle is likely, so evaluations count as calls.
+constexpr size_t kCountedNesting = 32;
 /// The most text that the arguments of all running custom functions hold.
 constexpr size_t kMaxHeldText = 5 * DBCalcSolver::kMaxTextLength;
 
@@ -55,7 +57,7 @@ DBCalcSolver::DBCalcSolver(const DBExpressionEnv& env)
     : mEnv(env), mLocale(env.file->GetLocale()), mLimits(Limits::ForThisThread()) {
     if (mLimits.nesting < kIndependentNesting) {
         mLimits.outerCalls[mLimits.nesting] = std::exchange(mLimits.calls, 0);
-    } else if (mLimits.nesting > kMaxNesting / 8) {
+    } else if (mLimits.nesting > kCountedNesting) {
         ++mLimits.calls;
     }
     ++mLimits.nesting;
@@ -73,6 +75,7 @@ Error DBCalcSolver::Evaluate(const DBCalc& node, DBData& result) {
     result.SetLocale(mLocale);
     Error error = node.Evaluate(*this, result);
     if (result.GetLocale() != mLocale) result.Translate(result.GetDataType(), mLocale);
+    if (result.GetFileUser() != mEnv.file) result.TranslateFonts(*mEnv.file);
     return error;
 }
 

@@ -38,7 +38,7 @@ public:
     const DBFileUser& GetFileUser() const { return *mEnv.file; }
     const Locale& GetLocale() const { return mLocale; }
 
-    /// Evaluates a node into a value that has the file's locale.
+    /// Evaluates a node into a value that has the file's locale and fonts.
     Error Evaluate(const DBCalc& node, DBData& result);
 
     /// A `repetition` of 0 is the one being calculated.

@@ -4,6 +4,7 @@
 #include "datacore/calc/DBData.h"
 #include "datacore/calc/DBGetId.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/records/cursor/DBCursor.h"
 #include "datacore/security/DBPrivilegesCatalog.h"
 
 namespace Zelto {
@@ -14,7 +15,7 @@ constexpr int kOtherPlatform = 8;
 
 }  // namespace
 
-Error DBFileUser::GetValue(DBGetId id, const DBCursor* /*cursor*/, int16_t repetition, DBData& result) const {
+Error DBFileUser::GetValue(DBGetId id, const DBCursor* cursor, int16_t repetition, DBData& result) const {
     result.Clear();
     result.SetLocale(GetLocale());
     switch (id) {
@@ -33,7 +34,13 @@ Error DBFileUser::GetValue(DBGetId id, const DBCursor* /*cursor*/, int16_t repet
         case DBGetId::kCurrentTime: result.SetDateTime(DateTime::Now(), DBDataType::kTime); break;
         case DBGetId::kCurrentTimeStamp: result.SetDateTime(DateTime::Now(), DBDataType::kTimeStamp); break;
         case DBGetId::kCurrentTimeStampUTC: result.SetDateTime(DateTime::NowUTC(), DBDataType::kTimeStamp); break;
-        // TODO(records): the values of the cursor
+        case DBGetId::kFoundCount:
+        case DBGetId::kTableRecordCount:
+        case DBGetId::kRecordNumber:
+        case DBGetId::kSortState:
+        case DBGetId::kRecordID:
+        case DBGetId::kRecordModificationCount:
+        case DBGetId::kRecordAccess: return cursor ? cursor->GetRecordValue(id, result) : Error();
         default: break;
     }
     return {};

@@ -6,6 +6,8 @@
 #include "basekit/text/Unicode.h"
 #include "datacore/calc/functions/Builtins.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/records/cursor/DBCursor.h"
+#include "datacore/records/sets/DBRelatedSet.h"
 
 namespace Zelto::Builtins {
 
@@ -75,6 +77,24 @@ Error ObjectUUID(Call call) {
 
 Error AddonInfo(Call call) {
     return Ask(call, [&](const DBFileUser& file) { return file.GetAddonInfo(call.View(0), call.result); });
+}
+
+Error PortalRecordIDs(Call call) {
+    return Ask(call, [&](const DBFileUser& file) {
+        const DBCursor* cursor = call.solver.GetEnv().GetCursor();
+        std::shared_ptr<DBRelatedSet> related;
+        bool usesFoundSet = false;
+        if (Error error = file.GetLayoutPortalRelatedSet(cursor, call.View(0), related, usesFoundSet)) return error;
+        const DBRowSet* rows = usesFoundSet && cursor ? cursor->GetRowSet().get() : related.get();
+        if (!rows) return Error();
+
+        unistring list;
+        for (const DBRecordId id : rows->GetOrderedIds()) {
+            if (!list.empty()) list += Unicode::kReturn;
+            list.AppendNumber(id);
+        }
+        return call.ReturnText(list);
+    });
 }
 
 Error LayoutDescription(Call call) {
