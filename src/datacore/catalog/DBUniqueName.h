@@ -20,6 +20,8 @@ public:
     /// Leaves a name that is free and short enough as it is. Otherwise "Name" becomes "Name 2", "Name 3" and so on;
     /// with `asCopy`, "Name Copy", "Name Copy 2". False, changing nothing, when RequestNewName gives up.
     bool MakeName(unistring& name, bool asCopy = false);
+    /// Cuts a name down without splitting a character or leaving a space at its end.
+    static void Shorten(unistring& name, size_t maxLength);
 
 protected:
     virtual bool IsUniqueName(const unistring& name) const = 0;

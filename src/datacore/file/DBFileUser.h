@@ -205,7 +205,7 @@ public:
     size_t GuestCount() const;
     /// Files are not served to other machines: turning sharing on is kCommandUnavailable.
     virtual Error SetShareable(bool shareable);
-    /// What scripts may open and write. By default, anything but a database file that is open.
+    /// What scripts may open and write. By default every valid path; a host narrows it.
     virtual FileFilter GetDefaultFileFilter() const;
     /// Where relative paths start: the file's folder.
     virtual UniversalPath GetDefaultParentPath() const;

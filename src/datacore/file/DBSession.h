@@ -200,6 +200,7 @@ private:
     DBError SignIn(const FileUserPtr& user, const DBAuthenticationInfo& credentials, const DBFileUser* referrer);
     DBError Finish(FileUserPtr& user, bool isNewFile);
     void RemoveFileUser(const DBFileUser& user);
+    void DisconnectFileUser(DBFileUser& user);
 
     const uint32_t mID;
     Kind mKind = Kind::kInteractive;
@@ -215,7 +216,11 @@ private:
     DBError mPostedError;
     std::deque<std::function<void()>> mFunctions;
     std::vector<FileUserPtr> mFileUsers;
+    /// Kept until they are closed or added again.
+    std::vector<FileUserPtr> mDisconnectedUsers;
     FileUserPtr mNullFileUser;
+    /// All that point to this session, closed ones too.
+    MutexedMap<DBFileUser> mLivingUsers;
     MutexedMap<DBFileUser> mFileUserMap;
     PartSet mParts;
 };

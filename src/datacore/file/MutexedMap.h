@@ -40,6 +40,13 @@ public:
         const std::scoped_lock guard(mMutex);
         for_each_fromcopy(function);
     }
+    /// Calls `function` on each object with the lock held, without sharing in its ownership. Only for a map that every
+    /// object leaves before it is destroyed.
+    template <class Function>
+    void for_each_address(Function function) const {
+        const std::scoped_lock guard(mMutex);
+        for (const auto& entry : mEntries) function(const_cast<T&>(*entry.first));
+    }
     /// Calls `function` on each weak pointer without the lock.
     template <class Function>
     void for_each_fromcopy(Function function) const {

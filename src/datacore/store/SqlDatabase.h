@@ -57,6 +57,8 @@ public:
 
     /// False once damage was met or a read has failed. From then on nothing more is written.
     bool IsHealthy() const { return mHealthy; }
+    /// For a reader that finds rows which cannot be right.
+    void NoteDamage() { mHealthy = false; }
     /// Goes up whenever written changes are undone: whoever caches what it wrote compares it.
     uint64_t GetRollbackCount() const { return mRollbacks; }
     /// The statements that have run, for tests and benchmarks.

@@ -1,0 +1,135 @@
+#include "datacore/catalog/DBCatalogCommon.h"
+
+#include "basekit/time/DateTime.h"
+#include "datacore/catalog/DBIdentity.h"
+#include "datacore/catalog/IObjectTransfer.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/store/HBCharIStream.h"
+#include "datacore/store/HBCharOStream.h"
+
+namespace Zelto {
+
+const Locale& DBCatalogCommon::GetLocale() const { return mFileUser->GetLocale(); }
+
+bool DBCatalogCommon::SetupNodePos(HBPosition& position, const HBAbstractKey& key) const {
+    if (!HasNode()) return false;
+    position = GetNode().At(key);
+    return true;
+}
+
+bool DBCatalogCommon::GetDataPos(HBPosition& position, const HBAbstractKey& key, bool create) const {
+    HBPosition data = ReadData().At(key);
+    if (!data.Exists()) {
+        if (!create || !AcceptsData()) return false;
+        // A catalog's nodes come with their first content, so that merely looking changes nothing in the file.
+        if (GetDataPosKey().empty()) data.PutNode(KNull);
+    }
+    position = std::move(data);
+    return true;
+}
+
+HBPosition DBCatalogCommon::GetDataPos() const { return HasNode() ? ReadData() : HBPosition(); }
+
+bool DBCatalogCommon::HasMemberData(const HBAbstractKey& key) const { return ReadData().Exists(key); }
+
+bool DBCatalogCommon::GetMemberData(const HBAbstractKey& key, unistring& text) const {
+    text.clear();
+    return ReadData().Get(key, text);
+}
+
+bool DBCatalogCommon::GetMemberData(const HBAbstractKey& key, ByteBuffer& bytes) const {
+    bytes.clear();
+    return ReadData().Get(key, bytes);
+}
+
+bool DBCatalogCommon::GetMemberData(const HBAbstractKey& key, HBAbstractKey& value) const {
+    return ReadData().Get(key, value);
+}
+
+unistring DBCatalogCommon::GetMemberText(const HBAbstractKey& key) const {
+    unistring text;
+    ReadData().Get(key, text);
+    return text;
+}
+
+/// Null when data may not be set.
+HBPosition DBCatalogCommon::WriteData() { return AcceptsData() ? ReadData() : HBPosition(); }
+
+Error DBCatalogCommon::SetMemberData(const HBAbstractKey& key, const unistring& text) {
+    HBPosition data = WriteData();
+    return data ? data.Put(key, text) : Error::kNoPrivilege;
+}
+
+Error DBCatalogCommon::SetMemberData(const HBAbstractKey& key, BlobProxy bytes) {
+    HBPosition data = WriteData();
+    return data ? data.Put(key, bytes) : Error::kNoPrivilege;
+}
+
+Error DBCatalogCommon::SetMemberData(const HBAbstractKey& key, const HBAbstractKey& value) {
+    HBPosition data = WriteData();
+    return data ? data.Put(key, value) : Error::kNoPrivilege;
+}
+
+Error DBCatalogCommon::SetNumber(const HBAbstractKey& key, uint64_t value, size_t size) {
+    HBPosition data = WriteData();
+    if (!data) return Error::kNoPrivilege;
+    return value == 0 ? data.Delete(key) : data.InternalPutSwapped(key, value, size);
+}
+
+Error DBCatalogCommon::DeleteMemberData(const HBAbstractKey& key) {
+    HBPosition data = WriteData();
+    return data ? data.Delete(key) : Error::kNoPrivilege;
+}
+
+UUniqueID DBCatalogCommon::GetUUID(bool own) const { return DBIdentity(ReadData()).GetUUID(own); }
+
+void DBCatalogCommon::SetUUID(const UUniqueID& uuid, bool own) { DBIdentity(GetDataPos()).SetUUID(uuid, own); }
+
+bool DBCatalogCommon::SetUUID(const unistring& hex, bool own) { return DBIdentity(GetDataPos()).SetUUID(hex, own); }
+
+bool DBCatalogCommon::GenerateUUID(bool regenerate) { return DBIdentity(GetDataPos()).GenerateUUID(regenerate); }
+
+unistring DBCatalogCommon::GetOwnerID() const { return DBIdentity(ReadData()).GetOwnerID(); }
+
+void DBCatalogCommon::SetOwnerID(const unistring& owner) { DBIdentity(GetDataPos()).SetOwnerID(owner); }
+
+bool DBCatalogCommon::HasTag(const unistring& tag) const { return DBIdentity(ReadData()).HasTag(tag); }
+
+void DBCatalogCommon::AddTag(const unistring& tag) { DBIdentity(GetDataPos()).AddTag(tag); }
+
+void DBCatalogCommon::RemoveTag(const unistring& tag) { DBIdentity(GetDataPos()).RemoveTag(tag); }
+
+unistring DBCatalogCommon::GetTagListString() const { return DBIdentity(ReadData()).GetTags(); }
+
+void DBCatalogCommon::SetTagListString(const unistring& tags) { DBIdentity(GetDataPos()).SetTags(tags); }
+
+HBAbstractKey DBCatalogCommon::GetModCount() const {
+    HBAbstractKey count = KBegin;
+    ReadData().Get(KModCount, count);
+    return count;
+}
+
+DBModInfo DBCatalogCommon::GetModInfo() const {
+    DBModInfo info;
+    HBCharIStream(ReadData(), KModInfo) >> info.userName >> info.accountName >> info.timestamp;
+    return info;
+}
+
+void DBCatalogCommon::StampModification(HBPosition data, const HBPosition& committed) const {
+    HBAbstractKey count;
+    committed.Get(KModCount, count);
+    count.IncrementSerialKey();
+    data.Put(KModCount, count);
+    HBCharOStream(data, KModInfo) << mFileUser->GetUserName() << mFileUser->GetAccountName()
+                                  << DateTime::Now().GetTimeStampInISO8601Format();
+}
+
+bool DBCatalogCommon::CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* transfer) {
+    return transfer && transfer->CallSerializeToXML(xml, element, transfer);
+}
+
+bool DBCatalogCommon::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* transfer) {
+    return transfer && transfer->CallDeserializeFromXML(xml, element, transfer);
+}
+
+}  // namespace Zelto

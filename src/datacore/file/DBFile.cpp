@@ -1,0 +1,149 @@
+#include "datacore/file/DBFile.h"
+
+#include "datacore/file/FileHandle.h"
+#include "datacore/file/LockTable.h"
+#include "datacore/store/DBFileError.h"
+#include "datacore/store/FileFormat.h"
+#include "datacore/store/FileTree.h"
+#include "datacore/store/SqlTransaction.h"
+
+#include <filesystem>
+
+namespace Zelto {
+namespace {
+
+/// The files that the process has open. The mutex is held for the whole of an Open or a Create.
+struct Registry {
+    std::mutex mutex;
+    std::map<FileHandle::Identity, std::weak_ptr<DBFile>> files;
+
+    void Add(const FileHandle::Identity& identity, const std::shared_ptr<DBFile>& file) {
+        std::erase_if(files, [](const auto& entry) { return entry.second.expired(); });
+        files[identity] = file;
+    }
+};
+
+Registry& GetRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+uint32_t NextFileID() {
+    static std::atomic<uint32_t> last = 0;
+    return ++last;
+}
+
+Error WriteSkeleton(SqlDatabase& database, FileTree& tree) {
+    SqlTransaction transaction(database, SqlTransaction::Durability::kDeferred);
+    Error error = transaction.GetError();
+    if (!error) error = database.Execute("PRAGMA application_id = " + std::to_string(FileFormat::kApplicationID));
+    if (!error) error = database.Execute("PRAGMA user_version = " + std::to_string(FileFormat::kVersion));
+    if (!error) error = tree.CreateTable();
+    if (!error) error = transaction.Commit();
+    // The header is judged without the log, so it has to be in the file itself.
+    return error ? error : database.Execute("PRAGMA wal_checkpoint");
+}
+
+Error MakeCreationError(const Error& cause, const UniversalPath& path) {
+    return DBFileError(cause == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile, cause, path);
+}
+
+}  // namespace
+
+DBFile::DBFile(const UniversalPath& path, bool readOnly, std::unique_ptr<FileHandle> handle)
+    : mPath(path),
+      mID(NextFileID()),
+      mReadOnly(readOnly),
+      mFlags(readOnly ? 0 : uint32_t{kStateWritable}),
+      mHandle(std::move(handle)),
+      mDatabase(std::make_shared<SqlDatabase>()),
+      mTree(std::make_shared<FileTree>(mDatabase)),
+      mLocks(std::make_shared<LockTable>()) {}
+
+DBFile::~DBFile() {
+    mParts.Clear();
+    mDatabase->Close();
+}
+
+Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBFile>& file) {
+    file = nullptr;
+    if (path.IsNetwork()) return DBFileError(Error::kCannotOpenFile, Error::kHostUnreachable, path);
+    Registry& registry = GetRegistry();
+    const std::scoped_lock guard(registry.mutex);
+    auto handle = std::make_unique<FileHandle>();
+    if (Error error = handle->Open(path)) return error;
+    const FileHandle::Identity identity = handle->GetIdentity();
+    if (auto shared = registry.files[identity].lock()) {
+        if (shared->mReadOnly && !readOnly) return DBFileError(Error::kFileInUse, Error::kFileReadOnly, path);
+        file = std::move(shared);
+        return {};
+    }
+
+    if (!handle->Lock()) return DBFileError(Error::kFileInUse, path);
+    if (Error error = FileFormat::CheckHeader(handle->GetDescriptor())) return DBFileError(error.GetCode(), path);
+    if (!readOnly && !FileHandle::CanWrite(path)) return DBFileError(Error::kFileReadOnly, path);
+
+    const std::shared_ptr<DBFile> opened(new DBFile(path, readOnly, std::move(handle)));
+    const auto access = readOnly ? SqlDatabase::Access::kReadOnly : SqlDatabase::Access::kReadWrite;
+    Error error = opened->mDatabase->Open(path.GetPosixPath(), access);
+    if (!error) error = opened->mTree->Check();
+    if (error) return DBFileError(error == Error::kIOFailed ? Error::kCannotOpenFile : error.GetCode(), error, path);
+    registry.Add(identity, opened);
+    file = opened;
+    return {};
+}
+
+Error DBFile::Create(const UniversalPath& path, std::shared_ptr<DBFile>& file) {
+    file = nullptr;
+    Registry& registry = GetRegistry();
+    const std::scoped_lock guard(registry.mutex);
+    auto handle = std::make_unique<FileHandle>();
+    if (Error error = handle->Create(path)) return error;
+
+    std::shared_ptr<DBFile> made(new DBFile(path, false, std::move(handle)));
+    Error error = made->mDatabase->Open(path.GetPosixPath(), SqlDatabase::Access::kReadWrite);
+    if (!error) error = WriteSkeleton(*made->mDatabase, *made->mTree);
+    if (error) {
+        made = nullptr;
+        FileHandle::Remove(path);
+        return MakeCreationError(error, path);
+    }
+    registry.Add(made->mHandle->GetIdentity(), made);
+    file = std::move(made);
+    return {};
+}
+
+unistring DBFile::ProductVersionToString(uint16_t version) {
+    if (version == 0) return {};
+    return unistring::NumToString(version / 100) + u'.' + unistring::NumToString(version % 100 / 10);
+}
+
+DBFile::StorageKind DBFile::GetStorageKind() const {
+    return mConnection.load() ? StorageKind::kHosted : StorageKind::kLocal;
+}
+
+bool DBFile::IsHealthy() const { return mDatabase->IsHealthy(); }
+
+std::shared_ptr<RCConnection> DBFile::GetConnection() const { return mConnection.load(); }
+
+void DBFile::SetConnection(std::shared_ptr<RCConnection> connection) { mConnection.store(std::move(connection)); }
+
+Error DBFile::Flush() { return mDatabase->Sync(); }
+
+Error DBFile::SaveCopy(const UniversalPath& path) {
+    FileHandle copy;
+    if (Error error = copy.Create(path)) return error;
+    // An absolute path cannot be taken for a URI.
+    const std::string target = std::filesystem::absolute(path.GetPosixPath());
+    Error error = mDatabase->Prepare("VACUUM INTO ?").BindText(1, target).Run();
+    if (!error) error = copy.Sync(path);
+    if (!error) return {};
+    FileHandle::Remove(path);
+    return MakeCreationError(error, path);
+}
+
+uint64_t DBFile::GetVersion(const HBAbstractKey& path) const { return mTree->GetVersion(path.GetBytes()); }
+
+std::shared_ptr<KeyTree> DBFile::GetTree() const { return mTree; }
+
+}  // namespace Zelto

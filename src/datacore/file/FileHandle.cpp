@@ -1,0 +1,95 @@
+#include "datacore/file/FileHandle.h"
+
+#include "datacore/store/DBFileError.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace Zelto {
+namespace {
+
+Error::Code TranslateErrno() {
+    switch (errno) {
+        case ENOENT:
+        case ENOTDIR: return Error::kFileNotFound;
+        case EEXIST: return Error::kFileExists;
+        case EACCES:
+        case EPERM:
+        case EROFS: return Error::kPermissionDenied;
+        case ENOSPC:
+        case EDQUOT: return Error::kDiskFull;
+        default: return Error::kIOFailed;
+    }
+}
+
+std::filesystem::path GetRealFolder(const UniversalPath& path) {
+    std::error_code ignored;
+    return std::filesystem::canonical(path.GetPosixPath(), ignored).parent_path();
+}
+
+}  // namespace
+
+FileHandle::~FileHandle() {
+    if (mDescriptor < 0) return;
+    // A child process that has not yet started its program shares the lock, so closing alone might not free it.
+    flock(mDescriptor, LOCK_UN);
+    close(mDescriptor);
+}
+
+Error FileHandle::Open(const UniversalPath& path) {
+    mDescriptor = open(path.GetPosixPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (mDescriptor >= 0) return {};
+    const Error::Code cause = TranslateErrno();
+    return DBFileError(cause == Error::kFileNotFound ? Error::kFileMissing : Error::kCannotOpenFile, cause, path);
+}
+
+Error FileHandle::Create(const UniversalPath& path) {
+    mDescriptor = open(path.GetPosixPath().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (mDescriptor < 0) {
+        const Error::Code cause = TranslateErrno();
+        return DBFileError(cause == Error::kDiskFull ? cause : Error::kCannotCreateFile, cause, path);
+    }
+    return Lock() ? Error() : DBFileError(Error::kFileInUse, path);
+}
+
+bool FileHandle::Lock() {
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 1s;
+    while (flock(mDescriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+FileHandle::Identity FileHandle::GetIdentity() const {
+    struct stat status {};
+    fstat(mDescriptor, &status);
+    return {status.st_dev, status.st_ino};
+}
+
+bool FileHandle::CanWrite(const UniversalPath& path) {
+    return faccessat(AT_FDCWD, path.GetPosixPath().c_str(), W_OK, AT_EACCESS) == 0 &&
+           faccessat(AT_FDCWD, GetRealFolder(path).c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+Error FileHandle::Sync(const UniversalPath& path) const {
+    if (fsync(mDescriptor) != 0) return TranslateErrno();
+    // Not every file system can sync a folder.
+    if (const int folder = open(GetRealFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return {};
+}
+
+void FileHandle::Remove(const UniversalPath& path) {
+    for (const char* suffix : {"-wal", "-journal", ""}) unlink((path.GetPosixPath() + suffix).c_str());
+}
+
+}  // namespace Zelto

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "basekit/core/Error.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace Zelto {
+
+class UniversalPath;
+
+/// A descriptor on a database file, beside SQLite's own, whose lock keeps other processes out.
+class FileHandle {
+public:
+    /// The device and the inode: the same under every name of a file.
+    using Identity = std::pair<uint64_t, uint64_t>;
+
+    FileHandle() = default;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+
+    // These errors carry a DBFileError.
+    Error Open(const UniversalPath& path);
+    /// Makes an empty file where there is none, and locks it.
+    Error Create(const UniversalPath& path);
+    /// False when another process keeps the file through a short wait.
+    bool Lock();
+
+    int GetDescriptor() const { return mDescriptor; }
+    Identity GetIdentity() const;
+    /// Whether the file and its folder, where the log goes, can be written.
+    static bool CanWrite(const UniversalPath& path);
+    /// Puts the file and its folder entry on the disk.
+    Error Sync(const UniversalPath& path) const;
+    /// Removes a database file that could not be finished, with its log.
+    static void Remove(const UniversalPath& path);
+
+private:
+    int mDescriptor = -1;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,191 @@
+#include "datacore/store/FileTree.h"
+
+#include "datacore/store/SqlTransaction.h"
+
+namespace Zelto {
+namespace {
+
+constexpr std::string_view kAboveAllPaths = "\xFF\xFF\xFF";
+constexpr size_t kRowsPerLoad = 64;
+constexpr size_t kLargestCachedValue = size_t{2} << 20;
+constexpr size_t kCacheLimit = size_t{32} << 20;
+constexpr size_t kRowOverhead = 160;
+
+// Values above 1 KB are left on the disk until they are asked for.
+constexpr std::string_view kLoadForward =
+    "SELECT path, length(value), iif(length(value) <= 1024, value, NULL) FROM tree "
+    "WHERE path >= ? AND path < x'FFFFFF' ORDER BY path";
+constexpr std::string_view kLoadBackward =
+    "SELECT path, length(value), iif(length(value) <= 1024, value, NULL) FROM tree "
+    "WHERE path < ? AND path >= x'' ORDER BY path DESC";
+
+TreeValue MakeValue(BlobProxy bytes) { return std::make_shared<const std::string>(bytes.AsStringView()); }
+
+}  // namespace
+
+FileTree::FileTree(std::shared_ptr<SqlDatabase> database)
+    : KeyTree(database->GetMutex()), mDatabase(std::move(database)) {}
+
+Error FileTree::CreateTable() {
+    return mDatabase->Execute("CREATE TABLE tree (path BLOB NOT NULL UNIQUE, value BLOB)");
+}
+
+Error FileTree::Check() {
+    if (Error error = Load({}, Direction::kForward)) return error;
+    return Load(kAboveAllPaths, Direction::kBackward);
+}
+
+void FileTree::DropCacheIfNeeded() {
+    if (mCachedBytes <= kCacheLimit && mSeenRollbacks == mDatabase->GetRollbackCount()) return;
+    mRows.clear();
+    mKnown.clear();
+    mCachedBytes = 0;
+    mSeenRollbacks = mDatabase->GetRollbackCount();
+}
+
+FileTree::Ranges::const_iterator FileTree::FindRange(std::string_view path, Direction direction) const {
+    const bool forward = direction == Direction::kForward;
+    auto range = forward ? mKnown.upper_bound(path) : mKnown.lower_bound(path);
+    if (range == mKnown.begin()) return mKnown.end();
+    --range;
+    return (forward ? path < range->second : path <= range->second) ? range : mKnown.end();
+}
+
+FileTree::Ranges::const_iterator FileTree::GetRange(std::string_view path, Direction direction) {
+    const auto range = FindRange(path, direction);
+    if (range != mKnown.end() || Load(path, direction)) return range;
+    return FindRange(path, direction);
+}
+
+Error FileTree::Load(std::string_view path, Direction direction) {
+    const bool forward = direction == Direction::kForward;
+    SqlStatement select = mDatabase->Prepare(forward ? kLoadForward : kLoadBackward);
+    select.Bind(1, path);
+    std::string reached(path);
+    size_t count = 0;
+    for (; count < kRowsPerLoad && select.Step(); ++count) {
+        const std::string rowPath(select.GetBlob(0).AsStringView());
+        if (forward ? rowPath < reached : rowPath >= reached) {
+            mDatabase->NoteDamage();
+            return Error::kFileDamaged;
+        }
+        reached = forward ? rowPath + '\0' : rowPath;
+        const auto [entry, isNew] = mRows.try_emplace(rowPath);
+        if (!isNew) continue;
+        entry->second.isLoaded = select.IsNull(1) || !select.IsNull(2);
+        if (!select.IsNull(2)) entry->second.value = MakeValue(select.GetBlob(2));
+        mCachedBytes += kRowOverhead + select.GetBlob(2).size();
+    }
+    if (select.GetError()) return select.GetError();
+    if (count < kRowsPerLoad) reached = forward ? kAboveAllPaths : "";
+    AddRange(std::string(forward ? path : reached), std::string(forward ? reached : path));
+    return {};
+}
+
+void FileTree::AddRange(std::string start, std::string end) {
+    auto range = mKnown.lower_bound(start);
+    if (range != mKnown.begin() && std::prev(range)->second >= start) --range;
+    while (range != mKnown.end() && range->first <= end) {
+        start = std::min(start, range->first);
+        end = std::max(end, range->second);
+        range = mKnown.erase(range);
+    }
+    mKnown.emplace(std::move(start), std::move(end));
+    mCachedBytes += kRowOverhead;
+}
+
+TreeValue FileTree::Read(std::string_view path) {
+    DropCacheIfNeeded();
+    auto row = mRows.find(path);
+    if (row == mRows.end()) {
+        if (GetRange(path, Direction::kForward) == mKnown.end()) return nullptr;
+        row = mRows.find(path);
+        if (row == mRows.end()) return nullptr;
+    }
+    if (row->second.isLoaded) return row->second.value;
+
+    SqlStatement select = mDatabase->Prepare("SELECT value FROM tree WHERE path = ?");
+    if (!select.Bind(1, path).Step()) return nullptr;
+    TreeValue value = MakeValue(select.GetBlob(0));
+    if (value->size() <= kLargestCachedValue) {
+        row->second = {value, true};
+        mCachedBytes += value->size();
+    }
+    return value;
+}
+
+std::optional<std::string> FileTree::FindFirst(std::string_view from) {
+    DropCacheIfNeeded();
+    for (std::string next; from < kAboveAllPaths; from = next) {
+        const auto range = GetRange(from, Direction::kForward);
+        if (range == mKnown.end()) break;
+        const auto row = mRows.lower_bound(from);
+        if (row != mRows.end() && row->first < range->second) return row->first;
+        next = range->second;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FileTree::FindLast(std::string_view limit) {
+    DropCacheIfNeeded();
+    for (std::string next; !limit.empty(); limit = next) {
+        const auto range = GetRange(limit, Direction::kBackward);
+        if (range == mKnown.end()) break;
+        const auto after = mRows.lower_bound(limit);
+        if (after != mRows.begin() && std::prev(after)->first >= range->first) return std::prev(after)->first;
+        next = range->first;
+    }
+    return std::nullopt;
+}
+
+Error FileTree::Apply(const ChangeSet& changes) {
+    if (changes.IsEmpty()) return {};
+    SqlTransaction transaction(*mDatabase, SqlTransaction::Durability::kDeferred);
+    if (Error error = transaction.GetError()) return error;
+    if (Error error = Write(changes)) return error;
+    // Should the commit fail, its rollback drops the cache.
+    NoteChanges(changes);
+    return transaction.Commit();
+}
+
+Error FileTree::Write(const ChangeSet& changes) {
+    SqlStatement erase = mDatabase->Prepare("DELETE FROM tree WHERE path >= ? AND path < ?");
+    for (const std::string& path : changes.GetErased()) {
+        if (Error error = erase.Bind(1, path).Bind(2, SubtreeEnd(path)).Run()) return error;
+    }
+    SqlStatement put =
+        mDatabase->Prepare("INSERT INTO tree VALUES (?, ?) ON CONFLICT (path) DO UPDATE SET value = excluded.value");
+    for (const auto& [path, value] : changes.GetRows()) {
+        put.Bind(1, path);
+        if (Error error = (value ? put.Bind(2, *value) : put.BindNull(2)).Run()) return error;
+    }
+    return {};
+}
+
+void FileTree::NoteChanges(const ChangeSet& changes) {
+    DropCacheIfNeeded();
+    for (const std::string& path : changes.GetErased()) {
+        mRows.erase(mRows.lower_bound(path), mRows.lower_bound(SubtreeEnd(path)));
+        ++mVersions[GetVersionSlot(path)];
+        if (!path.empty()) continue;
+        for (auto& version : mVersions) ++version;
+    }
+    for (const auto& [path, value] : changes.GetRows()) {
+        const bool keep = !value || value->size() <= kLargestCachedValue;
+        mRows[path] = {keep ? value : nullptr, keep};
+        mCachedBytes += kRowOverhead + (keep && value ? value->size() : 0);
+        ++mVersions[GetVersionSlot(path)];
+    }
+}
+
+size_t FileTree::GetVersionSlot(std::string_view path) {
+    const BlobProxy bytes = path;
+    if (bytes.empty()) return 0;
+    return bytes[0] == 0xFF && bytes.size() > 1 ? 0x80 | bytes[1] : bytes[0];
+}
+
+uint64_t FileTree::GetVersion(std::string_view path) const {
+    return mVersions[GetVersionSlot(path)] + mDatabase->GetRollbackCount();
+}
+
+}  // namespace Zelto

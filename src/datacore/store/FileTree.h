@@ -1,0 +1,60 @@
+#pragma once
+
+#include "datacore/store/KeyTree.h"
+
+#include <array>
+#include <atomic>
+
+namespace Zelto {
+
+class SqlDatabase;
+
+/// The key tree of a database file: one SQL table behind a cache. The cache knows some ranges of paths completely, so
+/// it also answers walks and questions about rows that do not exist.
+///
+/// A read that fails finds nothing; the database then refuses all writes, so nothing is built on the wrong answer.
+class FileTree final : public KeyTree {
+public:
+    explicit FileTree(std::shared_ptr<SqlDatabase> database);
+
+    Error CreateTable();
+    /// Reads both ends of the table, to tell whether it can be used at all.
+    Error Check();
+
+    TreeValue Read(std::string_view path) override;
+    std::optional<std::string> FindFirst(std::string_view from) override;
+    std::optional<std::string> FindLast(std::string_view limit) override;
+    /// Joins the transaction that is under way, or makes one that does not wait for the disk.
+    Error Apply(const ChangeSet& changes) override;
+
+    /// Goes up with every change below the first sub-key of `path`. Needs no lock.
+    uint64_t GetVersion(std::string_view path) const;
+
+private:
+    struct Row {
+        TreeValue value;
+        bool isLoaded = true;  ///< False for a large value that is still on the disk.
+    };
+    /// From the start of each range to its end, which is not part of it. No two touch.
+    using Ranges = std::map<std::string, std::string, std::less<>>;
+    enum class Direction { kForward, kBackward };
+
+    static size_t GetVersionSlot(std::string_view path);
+    void DropCacheIfNeeded();
+    Ranges::const_iterator FindRange(std::string_view path, Direction direction) const;
+    /// The known range that holds `path`, or with kBackward what lies just before it. The end after a failure.
+    Ranges::const_iterator GetRange(std::string_view path, Direction direction);
+    Error Load(std::string_view path, Direction direction);
+    void AddRange(std::string start, std::string end);
+    Error Write(const ChangeSet& changes);
+    void NoteChanges(const ChangeSet& changes);
+
+    std::shared_ptr<SqlDatabase> mDatabase;
+    std::map<std::string, Row, std::less<>> mRows;
+    Ranges mKnown;
+    size_t mCachedBytes = 0;
+    uint64_t mSeenRollbacks = 0;
+    std::array<std::atomic<uint64_t>, 256> mVersions{};
+};
+
+}  // namespace Zelto

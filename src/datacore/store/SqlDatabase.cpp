@@ -1,0 +1,132 @@
+#include "datacore/store/SqlDatabase.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace Zelto {
+namespace {
+
+/// Every byte is escaped, so that no path can add a parameter.
+std::string MakeURI(const std::string& path) {
+    std::string uri = "file:";
+    for (const unsigned char byte : path) uri += {'%', "0123456789ABCDEF"[byte >> 4], "0123456789ABCDEF"[byte & 0xF]};
+    return uri;
+}
+
+bool HasLog(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(std::filesystem::canonical(path, error) += "-wal", error);
+    return !error && size > 0;
+}
+
+}  // namespace
+
+Error SqlDatabase::Open(const std::string& path, Access access) {
+    const auto guard = Lock();
+    std::string uri = MakeURI(path);
+    // A reader must make no log and can take no write lock. It does read the log that a crash has left.
+    if (access != Access::kReadWrite) uri += HasLog(path) ? "?vfs=unix-none" : "?immutable=1";
+    const int mode = access == Access::kReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    const int flags = mode | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    Error error = Translate(sqlite3_open_v2(uri.c_str(), &mHandle, flags, nullptr));
+    if (!error) error = Configure(access);
+    if (error) Close();
+    return error;
+}
+
+Error SqlDatabase::Configure(Access access) {
+    const std::pair<int, bool> switches[] = {
+        {SQLITE_DBCONFIG_DEFENSIVE, access != Access::kSalvage},
+        {SQLITE_DBCONFIG_WRITABLE_SCHEMA, access == Access::kSalvage},  // Passes over a bad schema and a short file.
+        {SQLITE_DBCONFIG_TRUSTED_SCHEMA, false},
+        {SQLITE_DBCONFIG_ENABLE_TRIGGER, false},
+        {SQLITE_DBCONFIG_ENABLE_VIEW, false},
+        {SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, access != Access::kReadWrite},
+    };
+    for (const auto& [option, on] : switches) sqlite3_db_config(mHandle, option, int{on}, nullptr);
+
+    // The exclusive mode comes first: it keeps the log's index in memory and not in a third file.
+    for (const char* pragma : {"PRAGMA locking_mode = EXCLUSIVE", "PRAGMA cell_size_check = ON",
+                               "PRAGMA cache_size = -32768", "PRAGMA temp_store = FILE"}) {
+        if (Error error = Execute(pragma)) return error;
+    }
+    if (access != Access::kReadWrite) return {};
+    // Commits do not sync by themselves: SqlTransaction syncs the log after those that must.
+    for (const char* pragma :
+         {"PRAGMA synchronous = NORMAL", "PRAGMA journal_mode = WAL", "PRAGMA journal_size_limit = 67108864",
+          "PRAGMA wal_autocheckpoint = 4000", "PRAGMA secure_delete = FAST"}) {
+        if (Error error = Execute(pragma)) return error;
+    }
+    return {};
+}
+
+Error SqlDatabase::Close() {
+    const auto guard = Lock();
+    if (!mHandle) return {};
+    const Error error = Sync();
+    for (auto& [sql, statements] : mIdleStatements) {
+        for (sqlite3_stmt* statement : std::exchange(statements, {})) sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(std::exchange(mHandle, nullptr));
+    ++mRollbacks;
+    return error;
+}
+
+SqlStatement SqlDatabase::Prepare(std::string_view sql) { return {*this, sql, true}; }
+
+Error SqlDatabase::Execute(std::string_view sql) { return SqlStatement(*this, sql, false).Run(); }
+
+bool SqlDatabase::HasTable(std::string_view name) {
+    return Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?").BindText(1, name).Step();
+}
+
+int64_t SqlDatabase::GetChangedRows() const {
+    const auto guard = Lock();
+    return mHandle ? sqlite3_changes64(mHandle) : 0;
+}
+
+Error SqlDatabase::Sync() {
+    const auto guard = Lock();
+    if (!mHandle || !mSyncOwed) return {};
+    sqlite3_file* log = nullptr;
+    int result = sqlite3_file_control(mHandle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
+    if (result == SQLITE_OK && log && log->pMethods) result = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+    mSyncOwed = result != SQLITE_OK;
+    return Translate(result);
+}
+
+Error SqlDatabase::Translate(int result) {
+    const auto fatal = [this](Error::Code code) {
+        mHealthy = false;
+        return code;
+    };
+    switch (result & 0xFF) {
+        case SQLITE_OK:
+        case SQLITE_ROW:
+        case SQLITE_DONE: return {};
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return fatal(Error::kFileDamaged);
+        case SQLITE_NOMEM: return fatal(Error::kOutOfMemory);
+        case SQLITE_FULL: return Error::kDiskFull;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return Error::kFileInUse;
+        case SQLITE_READONLY:
+        case SQLITE_PERM: return Error::kFileReadOnly;
+        case SQLITE_CANTOPEN: return Error::kCannotOpenFile;
+        case SQLITE_TOOBIG: return Error::kValueTooLarge;
+        case SQLITE_CONSTRAINT: return Error::kIDExists;
+        case SQLITE_IOERR: {
+            // A failed write is rolled back. After a failed read or sync, what the file holds is not known.
+            if (result != SQLITE_IOERR_WRITE) return fatal(Error::kIOFailed);
+            const int cause = sqlite3_system_errno(mHandle) ? sqlite3_system_errno(mHandle) : errno;
+            return cause == ENOSPC || cause == EDQUOT || cause == EFBIG ? Error::kDiskFull : Error::kIOFailed;
+        }
+        // Our statements are sound, so one that does not compile misses a table or a column.
+        case SQLITE_ERROR: return Error::kFileDamaged;
+        default: return Error::kUnknown;
+    }
+}
+
+}  // namespace Zelto

@@ -1,0 +1,62 @@
+#include "datacore/store/SqlTransaction.h"
+
+#include <sqlite3.h>
+
+namespace Zelto {
+
+SqlTransaction::SqlTransaction(SqlDatabase& database, Durability durability)
+    : mGuard(database.Lock()),
+      mDatabase(database),
+      mDurability(durability),
+      mOutermost(database.mTransactionDepth == 0) {
+    mError = Begin();
+}
+
+SqlTransaction::~SqlTransaction() {
+    if (mActive) Rollback();
+}
+
+Error SqlTransaction::Begin() {
+    if (!mDatabase.mHandle) return Error::kFileNotOpen;
+    if (!mDatabase.IsHealthy()) return Error::kFileDamaged;
+    if (!mOutermost && sqlite3_get_autocommit(mDatabase.mHandle)) return Error::kIOFailed;
+    if (Error error = mDatabase.Prepare(mOutermost ? "BEGIN IMMEDIATE" : "SAVEPOINT nested").Run()) return error;
+    if (mOutermost) mDatabase.mTransactionNeedsSync = false;
+    ++mDatabase.mTransactionDepth;
+    mActive = true;
+    return {};
+}
+
+Error SqlTransaction::Commit() {
+    if (!mActive) return mError;
+    if (!mDatabase.IsHealthy()) {
+        mError = Error::kFileDamaged;
+    } else if (!mDatabase.mHandle || sqlite3_get_autocommit(mDatabase.mHandle)) {
+        mError = Error::kIOFailed;
+    } else {
+        mError = mDatabase.Prepare(mOutermost ? "COMMIT" : "RELEASE nested").Run();
+    }
+    if (mError) {
+        Rollback();
+        return mError;
+    }
+    mActive = false;
+    --mDatabase.mTransactionDepth;
+    if (mDurability == Durability::kSynced) mDatabase.mTransactionNeedsSync = true;
+    if (!mOutermost) return {};
+    mDatabase.mSyncOwed = true;
+    if (mDatabase.mTransactionNeedsSync) mError = mDatabase.Sync();
+    return mError;
+}
+
+void SqlTransaction::Rollback() {
+    mActive = false;
+    --mDatabase.mTransactionDepth;
+    ++mDatabase.mRollbacks;
+    if (!mDatabase.mHandle || sqlite3_get_autocommit(mDatabase.mHandle)) return;
+    if (mOutermost || mDatabase.Prepare("ROLLBACK TO nested").Run() || mDatabase.Prepare("RELEASE nested").Run()) {
+        mDatabase.Prepare("ROLLBACK").Run();
+    }
+}
+
+}  // namespace Zelto
