@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "datacore/resource/DBResource.h"
+
 namespace Zelto {
 
 /// The animations that a step can play while it changes the layout.
@@ -24,7 +26,7 @@ struct LayoutTransitionAnimations {
 
     struct MenuItem {
         Animation value;
-        int32_t stringId;  ///< Of its name in the general string table.
+        ResourceId name;
     };
 
     /// In the order of the editor's list.

@@ -19,6 +19,7 @@ namespace Zelto {
 class DBCalcFormula;
 class DBCatalogItemList;
 class DBFieldSpec;
+class DBRequestSet;
 class DBSortSpec;
 class FileFilterSpec;
 class PDFSettings;
@@ -284,7 +285,8 @@ public:
     void GetPageFormatSpec(const DBCatalogItemList& list, PageFormatCommon& format) const;
     void SetPrintSpec(DBCatalogItemList& list, PrintSettingsCommon& settings);
     void GetPrintSpec(const DBCatalogItemList& list, PrintSettingsCommon& settings) const;
-    // TODO(records): SetFindRequestSet and GetFindRequestSet, at KRequests.
+    void SetFindRequestSet(DBCatalogItemList& list, const DBRequestSet& requests);
+    void GetFindRequestSet(const DBCatalogItemList& list, DBRequestSet& requests) const;
     // TODO(impexp): Set/GetExportSpec (KExportOrder), Set/GetImportSpec (KImportOrder), SetProfile, GetProfile and
     // GetProfileType (KProfile).
     /// Leaves the flags as they are.

@@ -1,26 +1,20 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "datacore/catalog/DBCatalogItemList.h"
+#include "engine/script/MemberItemList.h"
 #include "engine/script/ScriptStep.h"
 
 namespace Zelto {
 
 /// The steps of one script, in order, and the storage of their data. Edits reach the file when the script is committed.
-///
-/// The list is a field of its script, which must outlive every iterator on it. When the script unloads it, iterators
-/// see an empty list and references to steps become invalid; so do those after any edit that adds or moves steps.
-class ScriptStepList : public DBCatalogItemList {
+/// References to steps become invalid when steps are added or moved, and when the list is unloaded.
+class ScriptStepList : public MemberItemList {
 public:
     static constexpr int kMaxSteps = INT16_MAX;
 
-    explicit ScriptStepList(DBCatalogMember& owner);
-    ScriptStepList(const ScriptStepList&) = delete;
-    ScriptStepList& operator=(const ScriptStepList&) = delete;
-    ~ScriptStepList() override;
+    explicit ScriptStepList(DBCatalogMember& owner) : MemberItemList(owner) {}
 
     int16_t GetCount() const { return static_cast<int16_t>(mSteps.size()); }
     bool IsValidIndex(int index) const { return index >= 0 && index < GetCount(); }
@@ -54,7 +48,6 @@ public:
 
     // The stored form: the steps' records, one after another.
 
-    bool IsLoaded() const { return mLoaded; }
     /// A missing value is an empty list.
     void Load(const HBPosition& position, const HBAbstractKey& key);
     Error Save(const HBPosition& position, const HBAbstractKey& key);
@@ -64,13 +57,8 @@ public:
     bool DoRecover(Task& task, RecoverInfo& info);
     // TODO(xml/transfer): SerializeToXML, DeserializeFromXML, ReplaceFromXML and their strings manager.
 
-    /// What is written for the steps of a script that is not open stays in memory and goes with them.
-    bool GrabOwnerPos(HBPosition& position) const override;
-
 private:
     std::vector<ScriptStep> mSteps;
-    HBPosition mScratch;
-    bool mLoaded = false;
 };
 
 }  // namespace Zelto

@@ -62,11 +62,11 @@ public:
     // What a privilege set says about scripts
 
     static DBAccessLevel GetPrivileges(const DBPrivileges& privileges, const HBAbstractKey& key);
-    static void SetPrivileges(DBPrivileges& privileges, const HBAbstractKey& key, DBAccessLevel level);
-    static void ResetPrivileges(DBPrivileges& privileges, const HBAbstractKey& key);
+    static Error SetPrivileges(DBPrivileges& privileges, const HBAbstractKey& key, DBAccessLevel level);
+    static Error ResetPrivileges(DBPrivileges& privileges, const HBAbstractKey& key);
     static DBAccessLevel GetDefaultPrivileges(const DBPrivileges& privileges);
-    static void SetDefaultPrivileges(DBPrivileges& privileges, DBAccessLevel level);
-    static void ResetAllPrivileges(DBPrivileges& privileges);
+    static Error SetDefaultPrivileges(DBPrivileges& privileges, DBAccessLevel level);
+    static Error ResetAllPrivileges(DBPrivileges& privileges);
     static bool AllPrivilegesDefaulted(const DBPrivileges& privileges);
 
     /// Whether the stored check value matches neither the scripts nor the index list.

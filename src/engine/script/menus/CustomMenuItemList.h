@@ -3,22 +3,20 @@
 #include <cstdint>
 #include <vector>
 
-#include "datacore/catalog/DBCatalogItemList.h"
+#include "engine/script/MemberItemList.h"
 #include "engine/script/menus/CustomMenuItem.h"
 
 namespace Zelto {
 
 class TFCustomMenu;
 
-/// The items of one custom menu, in order, and the storage of their data. It is a field of its menu, which must outlive
-/// every iterator on it, and is saved when that menu is committed.
-class CustomMenuItemList : public DBCatalogItemList {
+/// The items of one custom menu, in order, and the storage of their data. Edits reach the file when the menu is
+/// committed.
+class CustomMenuItemList : public MemberItemList {
 public:
     static constexpr int kMaxItems = 1000;
 
     explicit CustomMenuItemList(TFCustomMenu& menu);
-    CustomMenuItemList(const CustomMenuItemList&) = delete;
-    CustomMenuItemList& operator=(const CustomMenuItemList&) = delete;
 
     TFCustomMenu& GetMenu() const;
 
@@ -47,7 +45,6 @@ public:
     /// Makes the list exactly that long, with new items. False for a length that no list can have.
     bool Reserve(int count);
 
-    bool IsLoaded() const { return mLoaded; }
     /// A missing value is an empty list; a damaged one keeps the items up to the first that cannot be read.
     void Load(const HBPosition& position, const HBAbstractKey& key);
     Error Save(const HBPosition& position, const HBAbstractKey& key);
@@ -61,7 +58,6 @@ public:
 
 private:
     std::vector<CustomMenuItem> mItems;
-    bool mLoaded = false;
 };
 
 }  // namespace Zelto

@@ -1,0 +1,102 @@
+#include "engine/script/M_ScriptIndexList.h"
+
+#include <algorithm>
+
+#include "basekit/stream/SwapOStream.h"
+#include "basekit/thread/Task.h"
+#include "datacore/catalog/DBCatalogMember.h"
+#include "datacore/file/RecoverInfo.h"
+#include "datacore/resource/DBLogger.h"
+#include "strings/logs.h"
+
+namespace Zelto {
+namespace {
+
+uint64_t ReadFlags(const HBPosition& entry, const HBAbstractKey& key) {
+    uint64_t flags = 0;
+    entry.GetSwapped(key, flags);
+    return flags;
+}
+
+void WriteFlags(HBPosition& entry, const HBAbstractKey& key, uint64_t flags) {
+    if (flags == 0) {
+        entry.Delete(key);
+    } else {
+        entry.PutSwapped(key, flags);
+    }
+}
+
+/// Tells whether the entry was out of date.
+bool UpdateEntry(HBPosition entry, const DBCatalogMember& script) {
+    const unistring name = script.GetName();
+    const uint64_t flags = script.GetMemberFlags();
+    const uint64_t privateFlags = script.GetPrivateMemberFlags();
+    if (unistring stored; entry.Get(KName, stored) && stored == name && ReadFlags(entry, KMemberFlags) == flags &&
+                          ReadFlags(entry, KPrivateMemberFlags) == privateFlags) {
+        return false;
+    }
+    entry.Put(KName, name);
+    WriteFlags(entry, KMemberFlags, flags);
+    WriteFlags(entry, KPrivateMemberFlags, privateFlags);
+    return true;
+}
+
+}  // namespace
+
+bool M_ScriptIndexList::Update(DBCatalogMember& member, bool deleted, RecoverInfo* /*info*/) {
+    if (deleted) {
+        GetIndexEntry(member.GetKey()).Delete(KNull);
+    } else if (!UpdateEntry(GetIndexEntry(member.GetKey()), member)) {
+        return false;
+    }
+    SetCRC(RecalculateCRC());
+    return true;
+}
+
+void M_ScriptIndexList::MixInRecover(Task& task, HBPosition& members, RecoverInfo& info) {
+    info.logger.Log(StringId::kRecoveryRebuildingList, 0, GetOrderedCatalog().GetCatalogName(),
+                    Localized(StringId::kRecoveryOrderRebuilt));
+    HBPosition list = GetOrderedListPos();
+    list.DeleteBelow();
+    members.GetBegin();
+    for (HBAbstractKey key; task.Continue() && members.GetNext(key);) {
+        if (!key.IsRealSerialKey()) continue;
+        list.PutNode(key);
+        for (const HBAbstractKey& property : {KName, KType, KMemberFlags, KPrivateMemberFlags}) {
+            list.CopyFrom(members, key + property);
+        }
+    }
+    SetCRC(RecalculateCRC());
+}
+
+Error M_ScriptIndexList::SetCRC(const CRC& value) {
+    return GetOrderedCatalog().SetMemberData(KGlobal, BlobProxy(value.bytes.data(), value.bytes.size()));
+}
+
+CRC M_ScriptIndexList::ComputeCRC(HBPosition entries) {
+    CRCContext context;
+    for (HBAbstractKey key; entries.GetNext(key);) {
+        if (!key.IsRealSerialKey()) continue;
+        SwapOStream flags;
+        flags << ReadFlags(entries, key + KPrivateMemberFlags);
+        context.Update(flags.GetBytes().data(), flags.GetBytes().size());
+        unistring name;
+        entries.Get(key + KName, name);
+        context.Update(name);
+    }
+    return context.Finalize();
+}
+
+CRC M_ScriptIndexList::GetStoredCRC() const {
+    CRC value;
+    ByteBuffer bytes;
+    GetOrderedCatalog().GetMemberData(KGlobal, bytes);
+    if (bytes.size() == value.bytes.size()) std::ranges::copy(bytes, value.bytes.begin());
+    return value;
+}
+
+HBPosition M_ScriptIndexList::GetIndexEntry(const HBAbstractKey& script) const {
+    return script.empty() ? HBPosition() : GetOrderedListPos().At(script);
+}
+
+}  // namespace Zelto
