@@ -7,6 +7,7 @@
 #include "datacore/file/DBFile.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/file/LockTable.h"
+#include "datacore/hosting/RCConnection.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -226,9 +227,12 @@ DBSession::HostTrust DBSession::IsHostPermitted(DBError&, const unistring&, cons
     return HostTrust::kNotAsked;
 }
 
-DBError DBSession::ReconnectFile(DBFileUser&) {
-    // TODO(net): reconnect through the file's RCConnection when it has one, then RelockAndResync
-    return Error::kCommandUnavailable;
+DBError DBSession::ReconnectFile(DBFileUser& file) {
+    const std::shared_ptr<RCConnection> connection = file.GetConnection();
+    if (!connection) return Error::kCommandUnavailable;
+    if (Error error = connection->Reconnect(file)) return error;
+    AddFileUser(file.GetSharedPtr());
+    return {};
 }
 
 DBError DBSession::RelockAndResync(DBFileUser& file) {
