@@ -1,5 +1,7 @@
 #include "datacore/store/SqlDatabase.h"
 
+#include "datacore/store/FileFormat.h"
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -53,6 +55,7 @@ Error SqlDatabase::Configure(Access access) {
         if (Error error = Execute(pragma)) return error;
     }
     if (access != Access::kReadWrite) return {};
+    if (Error error = Execute("PRAGMA page_size = " + std::to_string(FileFormat::kPageSize))) return error;
     // Commits do not sync by themselves: SqlTransaction syncs the log after those that must.
     for (const char* pragma :
          {"PRAGMA synchronous = NORMAL", "PRAGMA journal_mode = WAL", "PRAGMA journal_size_limit = 67108864",

@@ -1,0 +1,127 @@
+// Making a sound file out of a damaged one.
+
+#include "basekit/thread/Task.h"
+#include "datacore/file/DBFile.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/file/DBSession.h"
+#include "datacore/file/FileHandle.h"
+#include "datacore/file/RecoverInfo.h"
+#include "datacore/resource/DBLogger.h"
+#include "datacore/store/DBFileError.h"
+#include "datacore/store/FileFormat.h"
+#include "datacore/store/SqlSalvager.h"
+#include "datacore/store/SqlTransaction.h"
+#include "strings/storage.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace Zelto {
+namespace {
+
+/// The damaged file, open for reading. When its header is beyond use, a scratch copy with a sound one stands in.
+class DamagedFile {
+public:
+    ~DamagedFile() {
+        mDatabase.Close();
+        if (!mScratchPath.IsEmpty()) FileHandle::Remove(mScratchPath);
+    }
+
+    Error Open(const UniversalPath& path, const UniversalPath& target, RecoverInfo& info) {
+        if (Error error = mHandle.Open(path)) return error;
+        if (!mHandle.Lock()) return DBFileError(Error::kFileInUse, path);
+        const Error header = FileFormat::CheckHeader(mHandle.GetDescriptor());
+        if (header == Error::kFileVersionUnsupported) return DBFileError(header.GetCode(), path);
+        if (!header && TryOpen(path)) return {};
+
+        if (Error error = MakeScratchCopy(path, target)) return error;
+        if (!TryOpen(mScratchPath)) return DBFileError(header ? header.GetCode() : Error::kFileDamaged, path);
+        info.logger.Log(StringId::kRecoveryHeaderRebuilt, Error::kFileDamaged);
+        return {};
+    }
+
+    SqlDatabase& GetDatabase() { return mDatabase; }
+
+private:
+    bool TryOpen(const UniversalPath& path) {
+        mDatabase.Close();
+        return !mDatabase.Open(path.GetPosixPath(), SqlDatabase::Access::kSalvage) && mDatabase.HasTable("tree");
+    }
+
+    Error MakeScratchCopy(const UniversalPath& path, UniversalPath scratch) {
+        namespace fs = std::filesystem;
+        scratch.SetName(scratch.GetName() + u"-damaged");
+        FileHandle copy;
+        if (Error error = copy.Create(scratch)) return error;
+        mScratchPath = scratch;
+
+        std::error_code failure, noLog;
+        const std::string from = fs::canonical(path.GetPosixPath(), failure);
+        fs::copy_file(from, scratch.GetPosixPath(), fs::copy_options::overwrite_existing, failure);
+        fs::copy_file(from + "-wal", scratch.GetPosixPath() + "-wal", noLog);
+        const std::string header = FileFormat::MakeHeader();
+        if (!failure && pwrite(copy.GetDescriptor(), header.data(), header.size(), 0) == std::ssize(header)) return {};
+        return DBFileError(failure == std::errc::no_space_on_device ? Error::kDiskFull : Error::kCannotCreateFile,
+                           scratch);
+    }
+
+    FileHandle mHandle;
+    UniversalPath mScratchPath;
+    SqlDatabase mDatabase;
+};
+
+Error CopyRows(SqlDatabase& source, SqlDatabase& target, Task& task, RecoverInfo& info) {
+    SqlSalvager salvager(source, target, task);
+    if (Error error = salvager.Run()) return error;
+    if (!salvager.IsTableListComplete()) {
+        ++info.lostRanges;
+        info.logger.Log(StringId::kRecoveryTableListDamaged, Error::kFileDamaged);
+    }
+    for (const SqlSalvager::TableReport& table : salvager.GetReports()) {
+        info.copiedRows += table.copiedRows;
+        info.lostRanges += table.lostRanges;
+        if (table.lostRanges == 0) continue;
+        info.logger.Log(table.copiedRows > 0 ? StringId::kRecoveryRowsLost : StringId::kRecoveryTableLost,
+                        Error::kFileDamaged, unistring::FromUTF8(table.name), unistring::NumToString(table.copiedRows));
+    }
+    return target.Execute("DELETE FROM tree WHERE typeof(path) <> 'blob'");
+}
+
+}  // namespace
+
+DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath& target, Task& task,
+                               RecoverInfo& info) {
+    info.logger.SetFileName(damaged.GetName());
+    DamagedFile source;
+    if (Error error = source.Open(damaged, target, info)) return error;
+    std::shared_ptr<DBFile> file;
+    if (Error error = DBFile::Create(target, file)) return error;
+    file->SetFlag(DBFile::kSkipScriptIndexCheck, true);
+
+    FileUserPtr user;
+    DBError error;
+    {
+        SqlTransaction transaction(file->GetDatabase());
+        error = transaction.GetError();
+        if (!error) error = CopyRows(source.GetDatabase(), file->GetDatabase(), task, info);
+        if (!error) error = MakeFileUser(*file, false, user);
+        if (!error) {
+            user->SignInForRecovery();
+            user->Recover(task, info);
+            error = task.Continue() ? transaction.Commit() : Error::kUserCanceled;
+        }
+    }
+    if (user) error.KeepFirst(user->Close());
+    file = nullptr;
+    if (error) {
+        FileHandle::Remove(target);
+        return error;
+    }
+    info.logger.SetCurrentItem({});
+    info.logger.Log(StringId::kRecoverySummary, 0, unistring::NumToString(info.copiedRows),
+                    unistring::NumToString(info.lostRanges), unistring::NumToString(info.repairedCount));
+    return {};
+}
+
+}  // namespace Zelto

@@ -1,0 +1,204 @@
+#include "datacore/file/DBFile.h"
+
+#include "datacore/store/DBFileError.h"
+#include "support/datacore/NoteCatalog.h"
+#include "support/datacore/TempDatabase.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <random>
+#include <thread>
+
+namespace Zelto::Test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DBFileTest : public testing::Test {
+protected:
+    size_t CountFiles() const { return std::distance(fs::directory_iterator(mDatabase.Folder().Path()), {}); }
+
+    /// Runs `work` in a process of its own, which ends without closing anything. The file must be closed here.
+    pid_t Fork(const std::function<int()>& work) {
+        const pid_t child = fork();
+        if (child == 0) _exit(work());
+        return child;
+    }
+    static int Wait(pid_t child) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    TempDatabase mDatabase;
+    const std::string mPath = mDatabase.Path().GetPosixPath();
+};
+
+TEST_F(DBFileTest, EachKindOfBadFileHasItsErrorAndIsLeftAsItWas) {
+    mDatabase.Close();
+    ASSERT_EQ(CountFiles(), 1u);
+    const std::string sound = ReadFile(mPath);
+    const auto patched = [&](size_t offset, const std::string& bytes) {
+        return std::string(sound).replace(offset, bytes.size(), bytes);
+    };
+    const std::tuple<const char*, std::string, Error::Code> cases[] = {
+        {"empty", "", Error::kNotADatabaseFile},
+        {"text", std::string(5000, 't'), Error::kNotADatabaseFile},
+        {"another application's", patched(68, "ABCD"), Error::kNotADatabaseFile},
+        {"newer", patched(63, "\2"), Error::kFileVersionUnsupported},
+        {"cut in the header", sound.substr(0, 50), Error::kFileDamaged},
+        {"cut by a page", sound.substr(0, sound.size() - 4096), Error::kFileDamaged},
+        {"without its tree", patched(4096, std::string(8192, '\xEE')), Error::kFileDamaged},
+    };
+    for (const auto& [name, bytes, expected] : cases) {
+        WriteFile(mPath, bytes);
+        const Error error = mDatabase.TryReopen();
+        ASSERT_EQ(error, expected) << name;
+        EXPECT_EQ(DBFileError::Retrieve(error)->GetPath(), mDatabase.Path());
+        EXPECT_TRUE(ReadFile(mPath) == bytes) << name;
+        EXPECT_EQ(CountFiles(), 1u) << name;
+    }
+    fs::remove(mPath);
+    EXPECT_EQ(mDatabase.TryReopen(), Error::kFileMissing);
+    EXPECT_EQ(CountFiles(), 0u);
+}
+
+TEST_F(DBFileTest, CreatingAndCopyingNeverOverwrite) {
+    NoteCatalog(mDatabase.File()).Add(u"Kept");
+    const UniversalPath copyPath = UniversalPath::FromPosixPath(mDatabase.Folder() / "a?b#c%41.tfp12");
+    ASSERT_EQ(mDatabase->GetFile()->SaveCopy(copyPath), Error::kNone);
+    EXPECT_EQ(mDatabase->GetFile()->SaveCopy(copyPath), Error::kCannotCreateFile);
+
+    std::shared_ptr<DBFileUser> file;
+    const Error error = mDatabase.Session().CreateFileUser(copyPath, Locale(), file);
+    ASSERT_EQ(error, Error::kCannotCreateFile);
+    EXPECT_EQ(DBFileError::Retrieve(error)->GetFileError(), Error::kFileExists);
+    ASSERT_EQ(mDatabase.Session().OpenFileUser(copyPath, file), Error::kNone);
+    EXPECT_EQ(NoteCatalog(*file).Names(), "Kept");
+    EXPECT_NE(file->GetFileID(), mDatabase->GetFileID());
+}
+
+TEST_F(DBFileTest, ASecondProcessIsKeptOut) {
+    const int other = open(mPath.c_str(), O_RDONLY);
+    EXPECT_NE(flock(other, LOCK_SH | LOCK_NB), 0);
+    mDatabase.Close();
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(mDatabase.TryReopen(), Error::kFileInUse);
+    close(other);
+    EXPECT_EQ(mDatabase.TryReopen(), Error::kNone);
+}
+
+TEST_F(DBFileTest, AReadOnlyFolderAllowsOnlyReading) {
+    mDatabase.Close();
+    const fs::path folder = mDatabase.Folder().Path();
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+    // Capabilities belong to a thread, so one that drops them is bound by permissions even under the superuser.
+    std::jthread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3]{};
+        ASSERT_EQ(syscall(SYS_capset, &header, none), 0);
+        EXPECT_EQ(mDatabase.TryReopen(), Error::kFileReadOnly);
+        EXPECT_EQ(mDatabase.TryReopen({}, {.readOnly = true}), Error::kNone);
+        std::shared_ptr<DBFileUser> file;
+        EXPECT_EQ(mDatabase.Session().CreateFileUser(UniversalPath::FromPosixPath(folder / "New"), Locale(), file),
+                  Error::kCannotCreateFile);
+    }).join();
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(DBFileTest, ReadingChangesNeitherTheFileNorTheLogOfACrash) {
+    for (const bool crashed : {false, true}) {
+        mDatabase.Close();
+        ASSERT_EQ(0, Wait(Fork([&] {
+                      NoteCatalog(mDatabase.Reopen()).Add(crashed ? u"Logged" : u"Stored");
+                      if (!crashed) mDatabase.Close();
+                      return 0;
+                  })));
+        const std::string before = ReadFile(mPath) + ReadFile(mPath + "-wal");
+        NoteCatalog notes(mDatabase.Reopen({}, {.readOnly = true}));
+        EXPECT_EQ(notes.Names(), crashed ? "Stored,Logged" : "Stored");
+        DBCatalogMember note(notes, HBAbstractKey(1));
+        EXPECT_EQ(note.Open(), Error::kNoPrivilege);
+        EXPECT_EQ(note.Delete(), Error::kNoPrivilege);
+        note.SetAccessMode(DBCatalogMember::AccessMode::kUnchecked);
+        ASSERT_EQ(note.Open(), Error::kNone);
+        note.SetName(u"In memory");
+        ASSERT_EQ(note.Commit(), Error::kNone);
+        EXPECT_EQ(notes.GetKeyByName(u"In memory"), note.GetKey());
+        mDatabase.Close();
+        EXPECT_TRUE(ReadFile(mPath) + ReadFile(mPath + "-wal") == before);
+        EXPECT_EQ(CountFiles(), crashed ? 2u : 1u);
+    }
+}
+
+TEST_F(DBFileTest, ACommitOnAFullDiskFailsWholeAndCanBeRepeated) {
+    NoteCatalog notes(mDatabase.Reopen());
+    notes.Add(u"Small");
+    DBCatalogMember note(notes);
+    ASSERT_EQ(note.Create(), Error::kNone);
+    note.SetName(u"Large");
+    note.SetMemberData(KBlob, std::string(3'000'000, 'x'));
+
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    const rlimit limited{1'000'000, unlimited.rlim_max};
+    std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limited);
+    const Error error = note.Commit();
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+
+    EXPECT_EQ(error, Error::kDiskFull);
+    EXPECT_EQ(notes.Names(), "Small");
+    ASSERT_EQ(note.Commit(), Error::kNone);
+    EXPECT_EQ(NoteCatalog(mDatabase.Reopen()).Names(), "Small,Large");
+}
+
+TEST_F(DBFileTest, AKilledProcessLosesNoReportedCommit) {
+    const auto makeBody = [](uint64_t serial) { return std::string(serial % 7 * 9000, 'a' + serial % 26); };
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < 15; ++round) {
+        mDatabase.Close();
+        int reports[2];
+        ASSERT_EQ(pipe(reports), 0);
+        const pid_t child = Fork([&] {
+            NoteCatalog notes(mDatabase.Reopen());
+            for (DBCatalogMember note(notes); !note.Create();) {
+                const uint64_t serial = note.GetKey().GetSerialKeyValue();
+                note.SetMemberData(KBlob, makeBody(serial));
+                note.SetName(unistring::NumToString(serial));
+                if (note.Commit() || write(reports[1], &serial, sizeof serial) < 0) break;
+            }
+            return 1;
+        });
+        close(reports[1]);
+        uint64_t reported = 0;
+        ASSERT_GT(read(reports[0], &reported, sizeof reported), 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 30'000));
+        kill(child, SIGKILL);
+        ASSERT_EQ(Wait(child), -1);
+        while (read(reports[0], &reported, sizeof reported) > 0) {
+        }
+        close(reports[0]);
+
+        NoteCatalog notes(mDatabase.Reopen());
+        const uint64_t stored = notes.GetLastMemberKey().GetSerialKeyValue();
+        ASSERT_TRUE(stored == reported || stored == reported + 1) << stored << " against " << reported;
+        ASSERT_EQ(notes.GetMemberCount(), stored);
+        for (uint64_t serial = 1; serial <= stored; ++serial) {
+            std::string body;
+            ASSERT_TRUE(notes.GetMemberPos(notes.GetKeyByName(unistring::NumToString(serial))).Get(KBlob, body));
+            ASSERT_TRUE(body == makeBody(serial)) << serial;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Zelto::Test

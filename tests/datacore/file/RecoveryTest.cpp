@@ -1,0 +1,118 @@
+#include "basekit/thread/Task.h"
+#include "datacore/file/DBFile.h"
+#include "datacore/file/RecoverInfo.h"
+#include "datacore/resource/DBLogger.h"
+#include "datacore/store/SqlTransaction.h"
+#include "support/datacore/NoteCatalog.h"
+#include "support/datacore/TempDatabase.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace Zelto::Test {
+namespace {
+
+constexpr size_t kPageSize = 4096;
+
+class RecoveryTest : public testing::Test {
+protected:
+    struct Lines : DBLogger {
+        void LogString(const unistring& line, int) override { text += line.ToUTF8() + '\n'; }
+        std::string text;
+    };
+
+    /// Closes the file, damages it and recovers it.
+    Error Recover(const std::function<void(std::string&)>& damage) {
+        mDatabase.Close();
+        const std::string path = mDatabase.Path().GetPosixPath();
+        std::string bytes = ReadFile(path);
+        damage(bytes);
+        WriteFile(path, bytes);
+        const Error error = mDatabase.Session().RecoverFile(mDatabase.Path(), mTarget, mTask, mInfo);
+        EXPECT_TRUE(ReadFile(path) == bytes);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mDatabase.Folder().Path()), {}), error ? 1 : 2);
+        if (!error) {
+            EXPECT_EQ(mDatabase.Session().OpenFileUser(mTarget, mRecovered), Error::kNone);
+        }
+        return error;
+    }
+
+    /// Rows of about 100 bytes, so that a page holds fewer than 40.
+    void AddRows(int count) {
+        SqlDatabase& sql = mDatabase->GetFile()->GetDatabase();
+        SqlTransaction transaction(sql);
+        ASSERT_EQ(sql.Execute("CREATE TABLE sample (id INTEGER PRIMARY KEY, body BLOB)"), Error::kNone);
+        for (int id = 1; id <= count; ++id) {
+            const std::string body = "row" + std::to_string(id) + std::string(100, '.');
+            ASSERT_EQ(sql.Prepare("INSERT INTO sample VALUES (?, ?)").Bind(1, id).Bind(2, body).Run(), Error::kNone);
+        }
+        ASSERT_EQ(transaction.Commit(), Error::kNone);
+    }
+    int64_t CountRows(const std::string& condition) {
+        SqlStatement count =
+            mRecovered->GetFile()->GetDatabase().Prepare("SELECT count(*) FROM sample WHERE " + condition);
+        return count.Step() ? count.GetInteger(0) : -1;
+    }
+
+    TempDatabase mDatabase;
+    const UniversalPath mTarget = UniversalPath::FromPosixPath(mDatabase.Folder() / "Recovered.tfp12");
+    Task mTask;
+    Lines mLog;
+    RecoverInfo mInfo{mLog};
+    std::shared_ptr<DBFileUser> mRecovered;
+};
+
+TEST_F(RecoveryTest, OnlyTheRowsOfDestroyedPagesAreLost) {
+    AddRows(3000);
+    NoteCatalog(mDatabase.File()).Add(u"Kept");
+    int64_t destroyed = 0;
+    const auto destroyPages = [&](std::string& bytes) {
+        for (const char* row : {"row1000.", "row1100.", "row3000."}) {
+            const size_t page = bytes.rfind(row) / kPageSize * kPageSize;
+            destroyed += bytes[page + 4];  // The number of cells.
+            bytes.replace(page, kPageSize, kPageSize, '\xEE');
+        }
+    };
+    ASSERT_EQ(Recover(destroyPages), Error::kNone);
+    EXPECT_EQ(CountRows("1"), 3000 - destroyed);
+    EXPECT_EQ(mInfo.lostRanges, 3u);
+    EXPECT_THAT(mLog.text, testing::HasSubstr("Some rows of 'sample' could not be read"));
+    EXPECT_EQ(NoteCatalog(*mRecovered).Names(), "Kept");
+}
+
+TEST_F(RecoveryTest, AFileWithoutItsEndGivesUpTheRest) {
+    AddRows(3000);
+    ASSERT_EQ(Recover([](std::string& bytes) { bytes.resize(bytes.rfind("row2000.")); }), Error::kNone);
+    EXPECT_EQ(CountRows("id <= 1950"), 1950);
+    EXPECT_GT(mInfo.lostRanges, 0u);
+}
+
+TEST_F(RecoveryTest, ADestroyedHeaderCostsNothing) {
+    AddRows(100);
+    ASSERT_EQ(Recover([](std::string& bytes) { bytes.replace(0, 100, 100, '\0'); }), Error::kNone);
+    EXPECT_EQ(CountRows("1"), 100);
+    EXPECT_EQ(mInfo.lostRanges, 0u);
+}
+
+TEST_F(RecoveryTest, AForeignFileIsRefusedAndLeavesNoResult) {
+    EXPECT_EQ(Recover([](std::string& bytes) { bytes.assign(20'000, 't'); }), Error::kNotADatabaseFile);
+}
+
+TEST_F(RecoveryTest, ACatalogGetsBackItsNamesItsCounterAndItsFolders) {
+    NoteCatalog notes(mDatabase.File());
+    notes.Add(u"stray end", DBCatalogMember::kFolderEnd);
+    notes.Add(u"Folder", DBCatalogMember::kFolderStart);
+    const HBAbstractKey nameless = notes.Add(u"Lost");
+    const HBAbstractKey listed = notes.Add(u"Listed");
+    notes.GetMemberPos(nameless).Delete(KName);
+    notes.GetDataPos().DeleteBelow();
+
+    ASSERT_EQ(notes.Recover(mTask, mInfo), Error::kNone);
+    EXPECT_EQ(notes.Names(), "Folder,Recovered 3,Listed,--");
+    EXPECT_EQ(notes.GetKeyByName(u"listed"), listed);
+    EXPECT_EQ(notes.GetLastMemberKey(), HBAbstractKey(5));
+    EXPECT_EQ(mInfo.repairedCount, 3u);
+}
+
+}  // namespace
+}  // namespace Zelto::Test
