@@ -17,6 +17,7 @@ namespace Zelto {
 struct CRC;
 class DBFieldSpec;
 class DBFileUser;
+class DBLibrary;
 class HBPosition;
 class SwapIStream;
 class SwapOStream;
@@ -150,6 +151,8 @@ private:
     };
 
     friend class DBLibrary;
+
+    void Connect(const DBLibrary& library, const HBAbstractKey& key);
 
     std::vector<Stream> mStreams;
     QuadChar mMasterType;

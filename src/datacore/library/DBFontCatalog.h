@@ -21,6 +21,7 @@ public:
     bool SearchForBestMatch(const unistring& name, SystemFontID::CodeSet codeSet, FontID& id, bool addIfMissing = true);
 
     std::unique_ptr<DBCatalogMember> MakeMember(const HBAbstractKey& key) override;
+    Error CheckChangeAccess(const HBAbstractKey& memberKey) const override;
 
 private:
     FontID Find(const StoredFontInfo& font) const;

@@ -37,11 +37,15 @@ public:
                                      int64_t difference);
 
     std::unique_ptr<DBCatalogMember> MakeMember(const HBAbstractKey& key) override;
+    Error CheckChangeAccess(const HBAbstractKey& memberKey) const override;
 
 protected:
     std::string GetLookupDigest(const DBCatalogMember& member) const override;
 
 private:
+    /// Deletes the item when no reference is left.
+    Error StoreCount(const HBAbstractKey& key, int64_t count);
+
     HBAbstractKey mTable;
 };
 

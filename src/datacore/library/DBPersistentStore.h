@@ -23,15 +23,15 @@ public:
     /// In the file's locale. kDataMissing leaves `value` empty.
     Error GetValue(DBData& value) const;
     Error SetValue(const DBData& value);
+    /// The item of a committed container value; else `KUnknown`.
+    HBAbstractKey GetLibraryKey() const;
 
     Error Commit(bool isLast = true, InteractiveErrorHandler* handler = nullptr) override;
     Error Delete(InteractiveErrorHandler* handler = nullptr) override;
     void ClearCachedData() override { mNewBinary.reset(); }
-    bool DoRecover(Task& task, RecoverInfo& info) override;
+    Error Duplicate(const DBCatalogMember& source) override;
 
 private:
-    HBAbstractKey GetCommittedLibraryKey() const;
-
     /// What the next commit puts into the library.
     std::optional<DBBinaryData> mNewBinary;
 };

@@ -2,10 +2,39 @@
 
 #include <algorithm>
 
+#include "datacore/file/DBFileUser.h"
+#include "datacore/schema/DBField.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "datacore/schema/valuelists/DBValueListCatalog.h"
 #include "datacore/store/HBCharIStream.h"
 #include "datacore/store/HBCharOStream.h"
 
 namespace Zelto {
+namespace {
+
+Error CheckField(const DBTableAliasCatalog& occurrences, const DBFieldSpec& spec, bool asSummary) {
+    const DBField field(occurrences.GetFieldCatalog(spec.GetTableKey()), spec.GetFieldKey());
+    const DBFieldDefinition definition = field.GetFieldDefinition();
+    if (!field.Exists() || definition.IsContainer() || definition.IsSummary() != asSummary) return Error::kSortOrderInvalid;
+    return field.GetAccessLevel() < DBAccessLevel::kReadOnly ? Error::kSortFieldAccessDenied : Error::kNone;
+}
+
+}  // namespace
+
+Error DBSortSpec::Validate(const DBTableAliasCatalog& occurrences) const {
+    for (const Entry& entry : mEntries) {
+        if (entry.order == Entry::SortOrder::kPredefined && entry.field.IsEmpty()) continue;
+        if (Error error = CheckField(occurrences, entry.field, false)) return error;
+        if (!entry.summaryField.IsEmpty()) {
+            if (Error error = CheckField(occurrences, entry.summaryField, true)) return error;
+        }
+        if (entry.order == Entry::SortOrder::kByValueList &&
+            !occurrences.GetFileUser().GetValueListCatalog().MemberExists(entry.valueList)) {
+            return Error::kSortOrderInvalid;
+        }
+    }
+    return {};
+}
 
 bool DBSortSpec::RemoveEntry(const DBFieldSpec& field) {
     return std::erase_if(mEntries, [&](const Entry& entry) { return entry.field.IsSameField(field); }) != 0;

@@ -37,9 +37,6 @@ public:
     /// One that is there already keeps its place.
     Error AddPrivilegeSet(const HBAbstractKey& set);
     Error RemovePrivilegeSet(const HBAbstractKey& set);
-
-private:
-    Error SetPrivilegeSetList(const std::vector<HBAbstractKey>& sets);
 };
 
 }  // namespace Zelto

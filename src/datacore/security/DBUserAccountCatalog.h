@@ -17,7 +17,7 @@ public:
         kShowSignInFields = 0x4,
     };
 
-    explicit DBUserAccountCatalog(DBFileUser& file) : DBNamedCatalog(file, KAccountDefs) {}
+    explicit DBUserAccountCatalog(DBFileUser& file) : DBNamedCatalog(file, KAccountDefs, kLongNames) {}
 
     /// Whether the credentials sign in, and to which account; no credentials stand for the default login. Fails with
     /// kAccountRequired when there is none, kInvalidAccountOrPassword, kAccountInactive, kNoPrivilege when the account
@@ -42,6 +42,8 @@ public:
 
     /// Makes the guest, disabled, when it is missing.
     Error CreateGuest();
+    /// The enabled accounts of the file's own that have full access.
+    std::vector<HBAbstractKey> GetAdministrators() const;
 
     std::unique_ptr<DBCatalogMember> MakeMember(const HBAbstractKey& key) override;
     Error CheckChangeAccess(const HBAbstractKey& memberKey) const override;
@@ -51,7 +53,6 @@ private:
 
     /// `offered`, or for none the default login with its password.
     DBAuthenticationInfo ResolveCredentials(const DBAuthenticationInfo& offered) const;
-    Error CheckMayChangeDefaults() const;
 };
 
 }  // namespace Zelto
