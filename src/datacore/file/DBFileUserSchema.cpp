@@ -70,7 +70,8 @@ Error CreateFirstTable(DBFileUser& file) {
     DBCatalogMember::CleanNameForConversion(name, true);
     const auto setName = [&](DBCatalogMember& member) {
         const Error error = member.SetName(name);
-        return error && error != Error::kNameAwkwardInFormulas ? member.SetName(Localized(StringId::kFirstTableName)) : Error();
+        return error && error != Error::kNameAwkwardInFormulas ? member.SetName(Localized(StringId::kFirstTableName))
+                                                               : Error();
     };
 
     DBSchema schema(file);
@@ -118,15 +119,21 @@ void RestoreLostTables(DBFileUser& file, RecoverInfo& info) {
 }  // namespace
 
 DBTableCatalog& DBFileUser::GetTableCatalog() const { return GetCatalog<DBTableCatalog>(KTableDefs); }
-DBTableAliasCatalog& DBFileUser::GetTableAliasCatalog() const { return GetCatalog<DBTableAliasCatalog>(KTableAliasDefs); }
+DBTableAliasCatalog& DBFileUser::GetTableAliasCatalog() const {
+    return GetCatalog<DBTableAliasCatalog>(KTableAliasDefs);
+}
 DBRelationCatalog& DBFileUser::GetRelationCatalog() const { return GetCatalog<DBRelationCatalog>(KRelations); }
 DBValueListCatalog& DBFileUser::GetValueListCatalog() const { return GetCatalog<DBValueListCatalog>(KValueLists); }
 DBFunctionCatalog& DBFileUser::GetFunctionCatalog() const { return GetCatalog<DBFunctionCatalog>(KFunctionDefs); }
 DBFileRefCatalog& DBFileUser::GetFileRefCatalog() const { return GetCatalog<DBFileRefCatalog>(KFileReferences); }
 DBFontCatalog& DBFileUser::GetFontCatalog() const { return GetCatalog<DBFontCatalog>(KFontDefs); }
 DBPStoreCatalog& DBFileUser::GetPStoreCatalog() const { return GetCatalog<DBPStoreCatalog>(KPStoreDefs); }
-DBUserAccountCatalog& DBFileUser::GetUserAccountCatalog() const { return GetCatalog<DBUserAccountCatalog>(KAccountDefs); }
-DBPrivilegesCatalog& DBFileUser::GetPrivilegesCatalog() const { return GetCatalog<DBPrivilegesCatalog>(KPrivilegeDefs); }
+DBUserAccountCatalog& DBFileUser::GetUserAccountCatalog() const {
+    return GetCatalog<DBUserAccountCatalog>(KAccountDefs);
+}
+DBPrivilegesCatalog& DBFileUser::GetPrivilegesCatalog() const {
+    return GetCatalog<DBPrivilegesCatalog>(KPrivilegeDefs);
+}
 DBAuthFileCatalog& DBFileUser::GetAuthFileCatalog() const { return GetCatalog<DBAuthFileCatalog>(KAuthFileDefs); }
 
 DBBaseDirectoryCatalog& DBFileUser::GetBaseDirectoryCatalog() const {
@@ -190,16 +197,12 @@ Error DBFileUser::SavePreferences() const {
 }
 
 void DBFileUser::EraseDataOfDeletedTables(std::span<const DBCatalogChange> changes, ChangeSet& rows) {
-    ChangeSet erased;
     for (const DBCatalogChange& change : changes) {
         if (change.catalog != KTableDefs || change.kind != DBCatalogChange::Kind::kDeleted) continue;
         for (const HBAbstractKey& area : {KFieldDefs, KLibraryDefs, KFileDefaults + KAutoValue}) {
-            erased.Erase(std::string((area + change.member).GetBytes()));
+            rows.Erase(std::string((area + change.member).GetBytes()));
         }
     }
-    if (erased.IsEmpty()) return;
-    erased.Append(rows);
-    rows = std::move(erased);
 }
 
 Error DBFileUser::InitializeNewFile() {
@@ -229,10 +232,11 @@ void DBFileUser::RecoverSchema(Task& task, RecoverInfo& info) {
     for (const HBAbstractKey& table : GetTableCatalog().GetMemberKeys()) {
         catalogs.insert(catalogs.end(), {&GetFieldCatalog(table), &GetLibraryCatalog(table)});
     }
-    catalogs.insert(catalogs.end(), {&GetTableAliasCatalog(), &GetRelationCatalog(), &GetValueListCatalog(),
-                                     &GetFunctionCatalog(), &GetFileRefCatalog(), &GetBaseDirectoryCatalog(),
-                                     &GetFontCatalog(), &GetLibraryCatalog(), &GetPStoreCatalog(), &GetPrivilegesCatalog(),
-                                     &GetPrivilegeExtensionsCatalog(), &GetUserAccountCatalog(), &GetAuthFileCatalog()});
+    catalogs.insert(
+        catalogs.end(),
+        {&GetTableAliasCatalog(), &GetRelationCatalog(), &GetValueListCatalog(), &GetFunctionCatalog(),
+         &GetFileRefCatalog(), &GetBaseDirectoryCatalog(), &GetFontCatalog(), &GetLibraryCatalog(), &GetPStoreCatalog(),
+         &GetPrivilegesCatalog(), &GetPrivilegeExtensionsCatalog(), &GetUserAccountCatalog(), &GetAuthFileCatalog()});
     for (DBCatalog* catalog : catalogs) {
         if (!task.Continue()) return;
         if (Error error = catalog->Recover(task, info)) {

@@ -29,7 +29,8 @@ UniversalPathList ReferencedPaths(const unistring& text) {
     std::erase_if(paths, [](const UniversalPath& path) {
         const unistring& type = path.GetType();
         // The types of single platforms begin with these.
-        const bool isReference = type.starts_with(UniversalPath::kType_File) || type.starts_with(UniversalPath::kType_Image) ||
+        const bool isReference = type.starts_with(UniversalPath::kType_File) ||
+                                 type.starts_with(UniversalPath::kType_Image) ||
                                  type.starts_with(UniversalPath::kType_Movie);
         return !isReference || path.GetName().empty();
     });
@@ -67,8 +68,8 @@ void DBBinaryData::Connect(const DBLibrary& library, const HBAbstractKey& key) {
 unistring DBBinaryData::GetServerURL() const {
     if (mLibraryKey == KUnknown || GetMasterType().IsEmpty()) return {};
     // The digest makes the address change with the content, so that browsers may keep it for ever.
-    return u"/library/" + PercentEncode(mFileName) + u'/' + unistring::NumToString(mTableKey.GetSerialKeyValue()) + u'/' +
-           unistring::NumToString(mLibraryKey.GetSerialKeyValue()) + u'/' + GetMasterMD5() +
+    return u"/library/" + PercentEncode(mFileName) + u'/' + unistring::NumToString(mTableKey.GetSerialKeyValue()) +
+           u'/' + unistring::NumToString(mLibraryKey.GetSerialKeyValue()) + u'/' + GetMasterMD5() +
            GetMasterType().GetFileExtension();
 }
 

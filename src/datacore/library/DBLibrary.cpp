@@ -50,7 +50,8 @@ Error DBLibrary::Load(const HBAbstractKey& key, DBBinaryData& data) const {
     if (!MemberExists(item)) return Error::kDataMissing;
     if (mTable != KUnknown) {
         const DBAccess access = DBPrivileges(GetFileUser()).GetTableAccess(mTable);
-        if (access.GetRowAccessLevel(DBAccess::Selector::kView) == DBAccess::RowLevel::kNone) return Error::kRecordAccessDenied;
+        if (access.GetRowAccessLevel(DBAccess::Selector::kView) == DBAccess::RowLevel::kNone)
+            return Error::kRecordAccessDenied;
     }
     const auto lock = GetFileUser().GetTree()->Lock();
     if (Error error = data.LoadFromPosition(GetMemberPos(item), KValue)) return error;

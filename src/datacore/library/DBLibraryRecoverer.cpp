@@ -8,7 +8,8 @@
 
 namespace Zelto {
 
-DBLibraryRecoverer::DBLibraryRecoverer(const DBFileUser& file, const HBAbstractKey& table, Task& task, RecoverInfo& info)
+DBLibraryRecoverer::DBLibraryRecoverer(const DBFileUser& file, const HBAbstractKey& table, Task& task,
+                                       RecoverInfo& info)
     : mLibrary(file.GetLibraryCatalog(table)), mTask(task), mInfo(info) {}
 
 void DBLibraryRecoverer::ApplyReferenceCountDeltas(const DBLibraryMemberChecker* checker) {

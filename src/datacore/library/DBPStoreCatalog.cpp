@@ -33,7 +33,8 @@ HBAbstractKey DBPStoreCatalog::Find(const unistring& name, const unistring& inst
     return FindByDigest(Digest(name, instanceId));
 }
 
-Error DBPStoreCatalog::GetPStore(const DBFileUser& file, const unistring& name, DBData& value, const unistring& instanceId) {
+Error DBPStoreCatalog::GetPStore(const DBFileUser& file, const unistring& name, DBData& value,
+                                 const unistring& instanceId) {
     return FindEntry(file, name, instanceId).GetValue(value);
 }
 

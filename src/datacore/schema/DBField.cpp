@@ -26,8 +26,8 @@ constexpr HBAbstractKey kYomiganaKey{6};
 constexpr HBAbstractKey kDisplayNameFormulaKey{7};
 
 /// By CalculationSelector.
-constexpr HBAbstractKey kCalculationKeys[] = {KFormula,        KFormula, KValidateFormula, KStorageFormula,
-                                              KValidateMessageFormula, kDisplayNameFormulaKey};
+constexpr HBAbstractKey kCalculationKeys[] = {
+    KFormula, KFormula, KValidateFormula, KStorageFormula, KValidateMessageFormula, kDisplayNameFormulaKey};
 
 /// By DBFieldSpec::DisplayPurpose.
 constexpr const char* kDisplayNameMembers[] = {"common", "export", "sort", "tableView"};
@@ -109,8 +109,9 @@ Error DBField::SetNextSerialValue(const unistring& value) {
     }
     if (!Exists()) return Error::kFieldMissing;
     const DBAccess access = DBPrivileges(GetFileUser()).GetTableAccess(GetTableKey());
-    if (GetFileUser().IsReadOnly() || (access.GetRowAccessLevel(DBAccess::Selector::kCreate) == DBAccess::RowLevel::kNone &&
-                                       access.GetRowAccessLevel(DBAccess::Selector::kEdit) == DBAccess::RowLevel::kNone)) {
+    if (GetFileUser().IsReadOnly() ||
+        (access.GetRowAccessLevel(DBAccess::Selector::kCreate) == DBAccess::RowLevel::kNone &&
+         access.GetRowAccessLevel(DBAccess::Selector::kEdit) == DBAccess::RowLevel::kNone)) {
         return Error::kNoPrivilege;
     }
     MemberData::Read(*this, kSerialKey, stamp);
@@ -185,8 +186,8 @@ Error DBField::SetCalculation(CalculationSelector selector, const HBAbstractKey&
     HBAbstractKey table = context.IsRealSerialKey() ? context : occurrences.GetFirstTableAliasKey(GetTableKey());
     if (table == KUnknown) table = GetTableKey();
     HBPosition data = GetDataPos();
-    return DBCalcFormula::Set(data, GetCalculationKey(selector), text, table, occurrences, locale ? *locale : GetLocale(),
-                              DBCalcOption::kField);
+    return DBCalcFormula::Set(data, GetCalculationKey(selector), text, table, occurrences,
+                              locale ? *locale : GetLocale(), DBCalcOption::kField);
 }
 
 DBCalcFormulaPtr DBField::GetCalculation(CalculationSelector selector) const {
@@ -217,7 +218,8 @@ void DBField::SetHasDisplayNames(bool enabled) {
 unistring DBField::GetDisplayNameJson(const DBCalcRecord* record) const {
     DBData result;
     if (!HasDisplayNames() || Solve(CalculationSelector::kDisplayName, record, result) || result.IsEmpty()) return {};
-    if (const Json::Value* json = result.GetAsConstJsonValue(); json && json->isObject()) return result.GetAsUnistring();
+    if (const Json::Value* json = result.GetAsConstJsonValue(); json && json->isObject())
+        return result.GetAsUnistring();
     Json::Value names;
     names[kDisplayNameMembers[0]] = result.GetAsUTF8();
     std::string text;
@@ -244,13 +246,15 @@ DBAccessLevel DBField::GetAccessLevel() const {
 }
 
 Error DBField::GetAccessError(const Error& otherwise) const {
-    if (!Exists()) return GetTableKey() == KUnknown && GetKey().IsRealSerialKey() ? Error::kTableMissing : Error::kFieldMissing;
+    if (!Exists())
+        return GetTableKey() == KUnknown && GetKey().IsRealSerialKey() ? Error::kTableMissing : Error::kFieldMissing;
     return GetAccessLevel() < DBAccessLevel::kReadOnly ? Error::kFieldAccessDenied : otherwise;
 }
 
 Error DBField::Create(const HBAbstractKey& key) {
     if (Error error = DBCatalogMember::Create(key)) return error;
-    SetFieldDefinition({.fieldType = FieldType::kNormal, .dataType = DBDataType::kText, .indexLanguage = GetLocale().GetType()});
+    SetFieldDefinition(
+        {.fieldType = FieldType::kNormal, .dataType = DBDataType::kText, .indexLanguage = GetLocale().GetType()});
     return SetNextSerialValue(u"1");
 }
 

@@ -27,7 +27,8 @@ bool FindField(const DBFieldCatalog& fields, const unistring& name, DBFieldSpec&
 
     const auto repetition = name.substr(bracket + 1, name.size() - bracket - 2).Trimmed().ToInteger();
     if (!repetition || *repetition < 1 || *repetition > DBFieldDefinition::kMaxRepetitions) return false;
-    spec.Set(spec.GetTableKey(), fields.GetKeyByName(name.substr(0, bracket).Trimmed()), static_cast<int16_t>(*repetition));
+    spec.Set(spec.GetTableKey(), fields.GetKeyByName(name.substr(0, bracket).Trimmed()),
+             static_cast<int16_t>(*repetition));
     return !spec.IsEmpty();
 }
 

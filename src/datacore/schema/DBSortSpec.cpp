@@ -15,7 +15,8 @@ namespace {
 Error CheckField(const DBTableAliasCatalog& occurrences, const DBFieldSpec& spec, bool asSummary) {
     const DBField field(occurrences.GetFieldCatalog(spec.GetTableKey()), spec.GetFieldKey());
     const DBFieldDefinition definition = field.GetFieldDefinition();
-    if (!field.Exists() || definition.IsContainer() || definition.IsSummary() != asSummary) return Error::kSortOrderInvalid;
+    if (!field.Exists() || definition.IsContainer() || definition.IsSummary() != asSummary)
+        return Error::kSortOrderInvalid;
     return field.GetAccessLevel() < DBAccessLevel::kReadOnly ? Error::kSortFieldAccessDenied : Error::kNone;
 }
 

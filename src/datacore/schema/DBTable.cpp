@@ -43,7 +43,9 @@ DBTable::DBTable(const DBFileUser& file, const HBAbstractKey& key) : DBTable(fil
 
 HBAbstractKey DBTable::GetFileRefKey() const { return MemberData::ReadKey(*this, KFileReferences); }
 
-Error DBTable::SetFileRefKey(const HBAbstractKey& fileReference) { return SetMemberData(KFileReferences, fileReference); }
+Error DBTable::SetFileRefKey(const HBAbstractKey& fileReference) {
+    return SetMemberData(KFileReferences, fileReference);
+}
 
 RefCountedObjPtr<const DBTableIdentity> DBTable::GetTableIdentity() const {
     bool isOdbc = false;

@@ -86,7 +86,8 @@ std::vector<DBTableAlias::InstalledAddonEntry> DBTableAlias::FetchAddonsList() c
     for (const uint32_t id : ListAddons(*this)) {
         InstalledAddonEntry entry;
         if (!ReadAddon(*this, id, entry)) continue;
-        if (ByteBuffer icon; GetMemberData(AddonKey(id) + KBlob, icon)) entry.icon = Image2D::LoadImage(BlobProxy(icon));
+        if (ByteBuffer icon; GetMemberData(AddonKey(id) + KBlob, icon))
+            entry.icon = Image2D::LoadImage(BlobProxy(icon));
         entries.push_back(std::move(entry));
     }
     return entries;

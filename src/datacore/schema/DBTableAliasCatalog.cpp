@@ -60,7 +60,8 @@ std::vector<HBAbstractKey> DBTableAliasCatalog::GetAllLocalTableAliases(const HB
     std::erase_if(keys, [&](const HBAbstractKey& key) {
         const DBTableAlias occurrence(GetTableAliasCatalog(), key);
         const DBTableAlias::Definition definition = occurrence.GetDefinition();
-        return definition.baseTable != baseTable || (definition.dataSource != KLocalToFile && !occurrence.IsForeignTable());
+        return definition.baseTable != baseTable ||
+               (definition.dataSource != KLocalToFile && !occurrence.IsForeignTable());
     });
     return keys;
 }

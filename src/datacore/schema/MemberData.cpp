@@ -3,7 +3,7 @@
 #include "basekit/crypto/HashDigest.h"
 #include "basekit/crypto/Random.h"
 #include "datacore/calc/DBCalcNames.h"
-#include "datacore/calc/DBCalcSyntax.h"
+#include "datacore/calc/syntax/DBCalcSyntax.h"
 
 namespace Zelto::MemberData {
 namespace {

@@ -89,7 +89,8 @@ Error CreateUnchecked(Catalog& catalog, const HBAbstractKey& key, Fill fill) {
     return member.Commit();
 }
 
-/// Has `edit` change a catalog's own data: as part of its pending changes while it is open, else as a commit of its own.
+/// Has `edit` change a catalog's own data: as part of its pending changes while it is open, else as a commit of its
+/// own.
 template <class Edit>
 Error EditCatalog(DBCatalog& catalog, Edit edit) {
     if (catalog.IsOpen()) return edit();

@@ -9,13 +9,15 @@ namespace Zelto {
 
 constexpr std::array<std::u16string_view, DBPrivilegeExtensions::kBuiltInCount>
     DBPrivilegeExtensions::kBuiltInExtensionNames = {
-        kWebPublishing, u"tfodbc", u"tfnetwork", u"tfreauthenticate10", u"tfxmlapi", u"tfwebapi", u"tfurl",
-        u"tfautomation", kDataAPI,
+        kWebPublishing, u"tfodbc",       u"tfnetwork", u"tfreauthenticate10", u"tfxmlapi", u"tfwebapi",
+        u"tfurl",       u"tfautomation", kDataAPI,
 };
 
 constexpr std::array<ResourceId, DBPrivilegeExtensions::kBuiltInCount> DBPrivilegeExtensions::kBuiltInExtensionStrs = {
-    StringId::kExtensionWeb,    StringId::kExtensionOdbc,   StringId::kExtensionNetwork, StringId::kExtensionReauthenticate,
-    StringId::kExtensionXmlApi, StringId::kExtensionWebApi, StringId::kExtensionUrl,     StringId::kExtensionAutomation,
+    StringId::kExtensionWeb,     StringId::kExtensionOdbc,
+    StringId::kExtensionNetwork, StringId::kExtensionReauthenticate,
+    StringId::kExtensionXmlApi,  StringId::kExtensionWebApi,
+    StringId::kExtensionUrl,     StringId::kExtensionAutomation,
     StringId::kExtensionDataApi,
 };
 

@@ -8,7 +8,8 @@
 namespace Zelto {
 
 bool DBPrivilegeExtensionsCatalog::IsGranted(const unistring& name, const HBAbstractKey& privilegeSet) const {
-    return DBPrivilegeExtensions(GetFileUser().GetPrivilegeExtensionsCatalog(), GetKeyByName(name)).HasPrivilegeSet(privilegeSet);
+    return DBPrivilegeExtensions(GetFileUser().GetPrivilegeExtensionsCatalog(), GetKeyByName(name))
+        .HasPrivilegeSet(privilegeSet);
 }
 
 std::vector<unistring> DBPrivilegeExtensionsCatalog::GetGrantedNames(const HBAbstractKey& privilegeSet) const {

@@ -44,14 +44,15 @@ std::optional<DBAccess> ReadAccess(const DBPrivileges& set, const HBAbstractKey&
     DBAccess::RowLevel rows[4] = {};
     auto fields = DBAccessLevel::kNone;
     if (!MemberData::Read(set, key, rows[0], rows[1], rows[2], rows[3], fields)) return {};
-    std::ranges::replace_if(rows, [](auto level) { return level > DBAccess::RowLevel::kLimited; }, DBAccess::RowLevel::kNone);
+    std::ranges::replace_if(
+        rows, [](auto level) { return level > DBAccess::RowLevel::kLimited; }, DBAccess::RowLevel::kNone);
     return DBAccess(rows[0], rows[1], rows[2], rows[3], Sanitized(fields));
 }
 
 Error WriteAccess(DBPrivileges& set, const HBAbstractKey& key, const DBAccess& access) {
-    return MemberData::Write(set, key, access.GetRowAccessLevel(Selector::kCreate), access.GetRowAccessLevel(Selector::kView),
-                             access.GetRowAccessLevel(Selector::kEdit), access.GetRowAccessLevel(Selector::kDelete),
-                             access.GetFieldAccessLevel());
+    return MemberData::Write(set, key, access.GetRowAccessLevel(Selector::kCreate),
+                             access.GetRowAccessLevel(Selector::kView), access.GetRowAccessLevel(Selector::kEdit),
+                             access.GetRowAccessLevel(Selector::kDelete), access.GetFieldAccessLevel());
 }
 
 }  // namespace
@@ -139,8 +140,8 @@ bool DBPrivileges::AllFieldAccessDefaulted(const HBAbstractKey& table) const {
     return IsFullAccess() || !ReadData().HasChildren(FieldsKey(table));
 }
 
-Error DBPrivileges::GetCalculationText(const HBAbstractKey& table, Selector selector, HBAbstractKey& context, Text& text,
-                                       const Locale& locale) const {
+Error DBPrivileges::GetCalculationText(const HBAbstractKey& table, Selector selector, HBAbstractKey& context,
+                                       Text& text, const Locale& locale) const {
     return DBCalcFormula::Get(ReadData(), CalculationKey(table, selector), text, context,
                               GetFileUser().GetTableAliasCatalog(), locale);
 }

@@ -72,7 +72,9 @@ Error DBUserAccount::TestTFPassword(const unistring& password) const {
     return IsPasswordExpired() ? Error::kPasswordExpired : Error::kNone;
 }
 
-DBPassword DBUserAccount::GetDBPassword() const { return GetFileUser().HasGlobalAccess() ? ReadPassword() : DBPassword(); }
+DBPassword DBUserAccount::GetDBPassword() const {
+    return GetFileUser().HasGlobalAccess() ? ReadPassword() : DBPassword();
+}
 
 Error DBUserAccount::SetDBPassword(const DBPassword& password) {
     // Those who only change their own password must meet their set's rules, which a hash cannot be checked against.
@@ -113,14 +115,17 @@ Error DBUserAccount::ValidateName(const unistring& name) const {
 Error DBUserAccount::CheckMayCommit(const DBUserAccount& stored) const {
     const DBFileUser& file = GetFileUser();
     if (file.HasGlobalAccess() || GetAccessMode() == AccessMode::kUnchecked) return {};
-    if (file.HasAccess(Privilege::kManageAccounts)) return MemberData::Require(!HasFullAccess() && !stored.HasFullAccess());
+    if (file.HasAccess(Privilege::kManageAccounts))
+        return MemberData::Require(!HasFullAccess() && !stored.HasFullAccess());
 
     const auto settings = [](const DBUserAccount& account) {
-        return std::tuple(account.GetName(), account.GetDescription(), account.GetUserType(), account.GetPrivilegesKey(),
-                          account.IsEnabled());
+        return std::tuple(account.GetName(), account.GetDescription(), account.GetUserType(),
+                          account.GetPrivilegesKey(), account.IsEnabled());
     };
-    const bool dodgesExpiry = stored.IsPasswordExpired() && !IsPasswordExpired() && ReadPassword() == stored.ReadPassword();
-    return MemberData::Require(GetKey() == file.GetUserAccountKey() && settings(*this) == settings(stored) && !dodgesExpiry);
+    const bool dodgesExpiry =
+        stored.IsPasswordExpired() && !IsPasswordExpired() && ReadPassword() == stored.ReadPassword();
+    return MemberData::Require(GetKey() == file.GetUserAccountKey() && settings(*this) == settings(stored) &&
+                               !dodgesExpiry);
 }
 
 Error DBUserAccount::DoCommitProcessing(InteractiveErrorHandler* handler) {

@@ -48,8 +48,8 @@ Error DBUserAccountCatalog::LoginValid(const DBAuthenticationInfo& offered, HBAb
     if (credentials.IsEmpty()) return Error::kAccountRequired;
 
     const DBFileUser& file = GetFileUser();
-    const DBUserAccount account(
-        file, credentials.GetType() == Type::kGuest ? DBUserAccount::kGuestKey : GetKeyByName(credentials.GetUserName()));
+    const DBUserAccount account(file, credentials.GetType() == Type::kGuest ? DBUserAccount::kGuestKey
+                                                                            : GetKeyByName(credentials.GetUserName()));
     const Error error = Identify(account, credentials);
     if (error && error != Error::kPasswordExpired) return error;
     if (!account.IsEnabled()) return Error::kAccountInactive;
@@ -57,7 +57,8 @@ Error DBUserAccountCatalog::LoginValid(const DBAuthenticationInfo& offered, HBAb
     const HBAbstractKey set = account.GetPrivilegesKey();
     const unistring& extension = credentials.GetPrivilegeExtension();
     if (!account.HasFullAccess() && !file.GetPrivilegesCatalog().MemberExists(set)) return Error::kNoPrivilege;
-    if (!extension.empty() && !file.GetPrivilegeExtensionsCatalog().IsGranted(extension, set)) return Error::kNoPrivilege;
+    if (!extension.empty() && !file.GetPrivilegeExtensionsCatalog().IsGranted(extension, set))
+        return Error::kNoPrivilege;
     key = account.GetKey();
     return error;
 }
@@ -66,13 +67,15 @@ std::vector<HBAbstractKey> DBUserAccountCatalog::GetAdministrators() const {
     std::vector<HBAbstractKey> keys = GetMemberKeys();
     std::erase_if(keys, [this](const HBAbstractKey& key) {
         const DBUserAccount account(GetFileUser(), key);
-        return !account.HasFullAccess() || !account.IsEnabled() || account.GetUserType() != DBUserAccount::UserType::kLocal;
+        return !account.HasFullAccess() || !account.IsEnabled() ||
+               account.GetUserType() != DBUserAccount::UserType::kLocal;
     });
     return keys;
 }
 
 Error DBUserAccountCatalog::ValidateExclude(const HBAbstractKey& account) const {
-    const bool isLast = DBUserAccount(GetFileUser(), account).HasFullAccess() && GetAdministrators() == std::vector{account};
+    const bool isLast =
+        DBUserAccount(GetFileUser(), account).HasFullAccess() && GetAdministrators() == std::vector{account};
     return isLast ? Error::kFullAccessAccountProtected : Error::kNone;
 }
 
@@ -98,7 +101,9 @@ Error DBUserAccountCatalog::SetLoginOptions(uint32_t options) {
     return EditDefaults(*this, [&] { return SetMemberData(KDefaults, unistring::NumToString(options)); });
 }
 
-bool DBUserAccountCatalog::GetRequiresLoginForFileList() const { return GetMemberDataSwapped<bool>(kLoginForFileListKey); }
+bool DBUserAccountCatalog::GetRequiresLoginForFileList() const {
+    return GetMemberDataSwapped<bool>(kLoginForFileListKey);
+}
 
 Error DBUserAccountCatalog::SetRequiresLoginForFileList(bool required) {
     return EditDefaults(*this, [&] { return SetMemberDataSwapped(kLoginForFileListKey, required); });
@@ -123,7 +128,8 @@ Error DBUserAccountCatalog::CheckChangeAccess(const HBAbstractKey& memberKey) co
     if (file.HasGlobalAccess()) return {};
     // The catalog's own data hold the default login.
     if (memberKey == KNull) return Error::kNoPrivilege;
-    if (file.HasAccess(Privilege::kManageAccounts)) return MemberData::Require(!DBUserAccount(file, memberKey).HasFullAccess());
+    if (file.HasAccess(Privilege::kManageAccounts))
+        return MemberData::Require(!DBUserAccount(file, memberKey).HasFullAccess());
     return MemberData::Require(memberKey == file.GetUserAccountKey() && memberKey != DBUserAccount::kGuestKey &&
                                file.HasAccess(Privilege::kChangePassword));
 }

@@ -50,7 +50,9 @@ Error DBFunction::SetParameterList(const std::vector<unistring>& names) {
     return MemberData::WriteList(*this, KParameter, names);
 }
 
-unistring DBFunction::GetParamList(bool spaced) const { return unistring::Join(GetParameters(), spaced ? u" ; " : u";"); }
+unistring DBFunction::GetParamList(bool spaced) const {
+    return unistring::Join(GetParameters(), spaced ? u" ; " : u";");
+}
 
 Error DBFunction::ParseParamList(const unistring& text, DBBindingEnv& parameters) {
     std::vector<unistring> names = text.Trimmed().Split(u';');
@@ -80,7 +82,8 @@ Error DBFunction::StoreBody(const Text& body, const DBFunctionNameRemap* remap) 
     parser.GetParsingInfo().AddFunction(GetName(), GetKey(), GetArity());
     HBPosition data = GetDataPos();
     const DBBindingEnv parameters(GetParameters());
-    if (Error error = DBCalcFormula::Set(data, KFormula, body, KUnknown, parser, DBCalcOption::kAnyResult, parameters)) {
+    if (Error error =
+            DBCalcFormula::Set(data, KFormula, body, KUnknown, parser, DBCalcOption::kAnyResult, parameters)) {
         return error;
     }
     return DeleteMemberData(kUnparsedBodyKey);
@@ -106,7 +109,8 @@ Error DBFunction::LoadBody(DBCalcPtr& body) const {
     body = nullptr;
     if (!IsFunction()) return Error::kFunctionMissing;
     if (Text text; MemberData::Read(*this, kUnparsedBodyKey, text)) {
-        return DBCalcParse(GetLocale(), GetFileUser()).DoParse(text.view(), KUnknown, DBBindingEnv(GetParameters()), &body);
+        return DBCalcParse(GetLocale(), GetFileUser())
+            .DoParse(text.view(), KUnknown, DBBindingEnv(GetParameters()), &body);
     }
     body = DBCalcFormula::LoadCalc(ReadData(), KFormula);
     return {};

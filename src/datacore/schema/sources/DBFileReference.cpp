@@ -176,7 +176,8 @@ Error DBFileReference::SetDsn(const unistring& dsn) {
 
 DBFileReference::OdbcAuthProperties DBFileReference::GetOdbcAuthProperties() const {
     OdbcAuthProperties auth;
-    MemberData::Read(*this, kOdbcAuthKey, auth.userName, auth.servicePrincipalName, auth.promptForLogin, auth.singleSignOn);
+    MemberData::Read(*this, kOdbcAuthKey, auth.userName, auth.servicePrincipalName, auth.promptForLogin,
+                     auth.singleSignOn);
     auth.password = MemberData::ReadMasked(*this, KPasswordCalc);
     return auth;
 }
@@ -196,8 +197,8 @@ DBFileReference::OdbcFilterProperties DBFileReference::GetOdbcFilterProperties()
 
 Error DBFileReference::SetOdbcFilterProperties(const OdbcFilterProperties& filter) {
     SetMemberDataSwapped(KType, Kind::kOdbc);
-    return MemberData::Write(*this, KFilter, filter.catalogName, filter.schemaName, filter.tableName, filter.filterByType,
-                             filter.tables, filter.views, filter.systemTables);
+    return MemberData::Write(*this, KFilter, filter.catalogName, filter.schemaName, filter.tableName,
+                             filter.filterByType, filter.tables, filter.views, filter.systemTables);
 }
 
 unistring DBFileReference::GetOrvandelOrgID() const { return GetMemberText(kOrganisationKey); }

@@ -44,7 +44,9 @@ void DBValueList::SetPrimaryFieldSpec(const DBFieldSpec& field) { MemberData::Wr
 
 DBFieldSpec DBValueList::GetSecondaryFieldSpec() const { return ReadSpec(*this, kSecondaryFieldKey); }
 
-void DBValueList::SetSecondaryFieldSpec(const DBFieldSpec& field) { MemberData::Write(*this, kSecondaryFieldKey, field); }
+void DBValueList::SetSecondaryFieldSpec(const DBFieldSpec& field) {
+    MemberData::Write(*this, kSecondaryFieldKey, field);
+}
 
 bool DBValueList::HasSecondaryField() const {
     return GetType() == ValueListType::kField && !GetSecondaryFieldSpec().IsEmpty();
@@ -104,6 +106,8 @@ Error DBValueList::SetValuesCalculation(const Text& text) {
                               DBCalcOption::kAnyResult);
 }
 
-DBCalcFormulaPtr DBValueList::GetValuesFormula() const { return DBCalcFormula::Get(GetFileUser(), ReadData(), KFormula); }
+DBCalcFormulaPtr DBValueList::GetValuesFormula() const {
+    return DBCalcFormula::Get(GetFileUser(), ReadData(), KFormula);
+}
 
 }  // namespace Zelto

@@ -45,8 +45,8 @@ Error DBValueListCatalog::CheckChangeAccess(const HBAbstractKey& memberKey) cons
     const bool mayCreate = GetFileUser().HasAccess(Privilege::kCreateValueLists);
     if (memberKey == KUnknown) return MemberData::Require(mayCreate);
     if (memberKey != KNull) return MemberData::Require(GetAccessLevel(memberKey) == DBAccessLevel::kReadWrite);
-    return MemberData::Require(mayCreate ||
-                               DBPrivileges(GetFileUser()).GetMaxApplicationAccess(KValueLists) == DBAccessLevel::kReadWrite);
+    return MemberData::Require(mayCreate || DBPrivileges(GetFileUser()).GetMaxApplicationAccess(KValueLists) ==
+                                                DBAccessLevel::kReadWrite);
 }
 
 }  // namespace Zelto
