@@ -214,10 +214,8 @@ Error DBFileUser::CommitChanges(const ChangeSet& rows, std::span<const DBCatalog
     {
         SqlTransaction transaction(mFile->GetDatabase());
         if (Error error = transaction.GetError()) return error;
-        const ChangeSet orphans = FindOrphanedEdits(*mTree, changes);
-        ChangeSet tableData;
-        EraseDataOfDeletedTables(changes, tableData);
-        if (Error error = mTree->Apply(tableData)) return error;
+        ChangeSet orphans = FindOrphanedEdits(*mTree, changes);
+        EraseDataOfDeletedTables(changes, orphans);
         if (Error error = mTree->Apply(rows)) return error;
         if (Error error = mTree->Apply(orphans)) return error;
         if (Error error = ApplyChangesToRecords(changes)) return error;

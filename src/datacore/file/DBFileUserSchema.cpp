@@ -1,6 +1,7 @@
 // Where the life of a file user meets its schema: its catalogs, its preferences, a new file and a recovered one.
 
 #include <mutex>
+#include <set>
 
 #include "basekit/thread/Task.h"
 #include "datacore/catalog/DBSchema.h"
@@ -197,10 +198,16 @@ Error DBFileUser::SavePreferences() const {
 }
 
 void DBFileUser::EraseDataOfDeletedTables(std::span<const DBCatalogChange> changes, ChangeSet& rows) {
+    // A table without fields may be deleted and made again in one commit.
+    std::set<HBAbstractKey> deleted;
     for (const DBCatalogChange& change : changes) {
-        if (change.catalog != KTableDefs || change.kind != DBCatalogChange::Kind::kDeleted) continue;
+        if (change.catalog != KTableDefs) continue;
+        if (change.kind == DBCatalogChange::Kind::kDeleted) deleted.insert(change.member);
+        if (change.kind == DBCatalogChange::Kind::kCreated) deleted.erase(change.member);
+    }
+    for (const HBAbstractKey& table : deleted) {
         for (const HBAbstractKey& area : {KFieldDefs, KLibraryDefs, KFileDefaults + KAutoValue}) {
-            rows.Erase(std::string((area + change.member).GetBytes()));
+            rows.Erase(std::string((area + table).GetBytes()));
         }
     }
 }

@@ -1,6 +1,21 @@
 #include "datacore/resource/DBLogger.h"
 
+#include "basekit/io/UniversalPath.h"
+#include "datacore/file/DBFileUser.h"
+
 namespace Zelto {
+namespace {
+
+UniversalPath PathBeside(const DBFileUser& file, const unistring& name) {
+    UniversalPath path = file.GetPath();
+    if (!path.IsEmpty()) path.SetName(name);
+    return path;
+}
+
+}  // namespace
+
+DBLogger::DBLogger(const DBFileUser& file, ResourceId logName, bool replace)
+    : Logger(PathBeside(file, Localized(logName)), replace), mFileName(file.GetPath().GetName()) {}
 
 DBLogger::DBLogger(const UniversalPath& path, bool replace) : Logger(path, replace) {}
 

@@ -2,7 +2,6 @@
 
 #include "basekit/crypto/HashDigest.h"
 #include "basekit/crypto/Random.h"
-#include "datacore/calc/DBCalcNames.h"
 #include "datacore/calc/syntax/DBCalcSyntax.h"
 
 namespace Zelto::MemberData {
@@ -36,10 +35,7 @@ unistring ReadMasked(const DBCatalogCommon& owner, const HBAbstractKey& key) {
     return unistring(ApplyMask(bytes.AsStringView().substr(0, kSeedSize), bytes.AsString().substr(kSeedSize)));
 }
 
-bool IsPlainInFormulas(const unistring& name) {
-    return DBCalcSyntax::SpellName(name, true) == name && gFunctionNames.GetCode(name) == 0 &&
-           gZeroArgFunctionNames.GetCode(name) == 0;
-}
+bool IsPlainInFormulas(const unistring& name) { return DBCalcSyntax::SpellName(name, true) == name; }
 
 Error WarnIfAwkward(const Error& error, const unistring& name) {
     return error || IsPlainInFormulas(name) ? error : Error::kNameAwkwardInFormulas;

@@ -16,14 +16,10 @@ constexpr HBAbstractKey kPrivateKey{5};
 
 bool IsSeparatorName(const unistring& name) { return name == u"-" || name == u"--"; }
 
-bool IsUsableName(const unistring& name) {
-    return !name.empty() && !name.starts_with(u'$') && MemberData::IsPlainInFormulas(name);
-}
-
 Error CheckParameters(const std::vector<unistring>& names, Error::Code unusable) {
     std::set<unistring, CaseInsensitiveLess> seen;
     for (const unistring& name : names) {
-        if (!IsUsableName(name)) return unusable;
+        if (!MemberData::IsPlainInFormulas(name)) return unusable;
         if (!seen.insert(name).second) return Error::kNameExists;
     }
     return {};
@@ -123,7 +119,8 @@ void DBFunction::SetIsAvailableToUser(bool available) { SetMemberDataSwapped(kPr
 Error DBFunction::ValidateName(const unistring& name) const {
     if (Error error = DBCatalogMember::ValidateName(name)) return error;
     const bool isCalled = !(GetMemberFlags() & (kFolderMarker | kSeparator)) && !IsSeparatorName(name);
-    return isCalled && !IsUsableName(name) ? Error::kFunctionNameInvalid : Error::kNone;
+    const bool isCallable = MemberData::IsPlainInFormulas(name) && gFunctionNames.GetCode(name) == 0;
+    return isCalled && !isCallable ? Error::kFunctionNameInvalid : Error::kNone;
 }
 
 }  // namespace Zelto
