@@ -25,7 +25,6 @@ struct ResourceId {
 /// The tables that are walked, or read by computed ids.
 namespace StringTable {
 inline constexpr std::uint16_t kGeneral = 129;
-inline constexpr std::uint16_t kGetParameters = 131;
 inline constexpr std::uint16_t kScriptSteps = 132;
 inline constexpr std::uint16_t kDesignFunctions = 134;
 inline constexpr std::uint16_t kLanguages = 136;

@@ -1,0 +1,182 @@
+#include "datacore/calc/DBData.h"
+
+#include <gtest/gtest.h>
+
+#include "basekit/text/Text.h"
+#include "datacore/calc/DBCalcArgs.h"
+#include "datacore/calc/DBVarMap.h"
+#include "datacore/library/DBBinaryData.h"
+#include "support/datacore/TempDatabase.h"
+
+namespace Zelto {
+namespace {
+
+using Type = DBDataType;
+
+const Locale kEnglish(Locale::Type::kEnglish);
+const Locale kGerman(Locale::Type::kGerman);
+
+DBData Typed(std::u16string_view text, Type type, const Locale& locale = kEnglish) {
+    DBData data;
+    data.SetAsText(text, locale, type);
+    return data;
+}
+
+std::vector<DBData> OneOfEachKind() {
+    std::vector<DBData> values = {Typed(u"plain", Type::kText),   Typed(u"\xFFFF日本語\xD800", Type::kText),
+                                  Typed(u"12 kg", Type::kNumber), Typed(u"soon", Type::kDate),
+                                  Typed(u"bold", Type::kText),    DBData::FromNumber(FixPt(3).Power(90), kEnglish)};
+    CharacterStyle large;
+    large.SetSize(24);
+    values[4]->SetStyle(large);
+    for (const auto& [text, type] :
+         {std::pair{u"1=2=2020", Type::kDate}, {u"13:05:09.5", Type::kTime}, {u"1/2/2020 1:05 PM", Type::kTimeStamp}}) {
+        values.push_back(Typed(text, type));
+        values.back().Translate(type, kEnglish);
+    }
+    values.emplace_back().GetWritableBinaryData().InsertStream(QuadChar::kType_FILE, "content");
+    return values;
+}
+
+void ExpectSame(const DBData& read, const DBData& value) {
+    EXPECT_EQ(read.GetDataType(), value.GetDataType());
+    EXPECT_TRUE(read.GetAsText() == value.GetAsText()) << read.GetAsUnistring() << " / " << value.GetAsUnistring();
+    EXPECT_TRUE(read.GetBinaryData() == value.GetBinaryData());
+}
+
+TEST(DBDataTest, TranslatesValuesAndKeepsWhatIsNone) {
+    const struct {
+        const char16_t* text;
+        Type from, to;
+        const char16_t* german;
+        bool valid = true;
+    } cases[] = {
+        {u"$1,234.50", Type::kText, Type::kNumber, u"$1.234,50"},
+        {u"1.5", Type::kNumber, Type::kText, u"1,5"},
+        {u"1.5", Type::kText, Type::kText, u"1.5"},
+        {u"7/3/2025", Type::kText, Type::kDate, u"03.07.2025"},
+        {u"7/3/2025", Type::kDate, Type::kTimeStamp, u"03.07.2025 00:00:00"},
+        {u"7/3/2025 1:05 PM", Type::kText, Type::kTime, u"13:05:00"},
+        {u"1:00", Type::kTime, Type::kNumber, u"3600"},
+        {u"yes", Type::kText, Type::kBoolean, u"1"},
+        {u"2/30/2025", Type::kText, Type::kDate, u"2/30/2025", false},
+        {u"n.a.", Type::kText, Type::kNumber, u"n.a.", false},
+    };
+    for (const auto& [text, from, to, german, valid] : cases) {
+        DBData value = Typed(text, from);
+        value.Translate(to, kGerman);
+        EXPECT_EQ(value.GetAsUnistring(), german);
+        EXPECT_EQ(value.GetDataType(), to);
+        EXPECT_EQ(value.IsValid(), valid) << unistring(text);
+    }
+    DBData criterion = Typed(u"7/3/2025", Type::kText);
+    criterion.SetFindRequest(true);
+    criterion.Translate(Type::kDate, kGerman);
+    EXPECT_EQ(criterion.GetAsUnistring(), u"7/3/2025");
+}
+
+TEST(DBDataTest, ABoundTextAndItsValueAreOne) {
+    Text text(u"41");
+    DBData value(nullptr, text, Type::kNumber);
+    EXPECT_EQ(value.GetAsNumber().AsLong(), 41);
+    text.Append(u"0");
+    EXPECT_EQ(value.GetAsNumber().AsLong(), 410);
+
+    const DBData copy = value;
+    value = DBData::FromNumber(7);
+    EXPECT_EQ(text.GetString(), u"7");
+    EXPECT_EQ(copy.GetAsUnistring(), u"410");
+    value.Clear();
+    EXPECT_TRUE(text.empty());
+}
+
+TEST(DBDataTest, CopiesAndPooledValuesShareNothing) {
+    DBData first;
+    first.GetWritableBinaryData().InsertStream(QuadChar::kType_FILE, "one");
+    DBData second = first;
+    second.GetWritableBinaryData().InsertStream(QuadChar::kType_FILE, "two");
+    EXPECT_EQ(first.GetBinaryData().GetData(QuadChar::kType_FILE).AsStringView(), "one");
+
+    DBData::GetTempDBData()->SetAsText(u"[1]", kGerman);
+    const DBData::Temp reused = DBData::GetTempDBData();
+    EXPECT_TRUE(reused->GetAsText().empty() && reused->GetLocale() == Locale());
+    reused->AppendText(u"[1");
+    EXPECT_EQ(reused->GetAsConstJsonValue(), nullptr);
+    (*reused)->Append(u"]");
+    EXPECT_NE(reused->GetAsConstJsonValue(), nullptr);
+}
+
+TEST(DBDataTest, StoredValuesSurviveReopening) {
+    Zelto::Test::TempDatabase database(kEnglish);
+    const std::vector<DBData> values = OneOfEachKind();
+    HBPosition position = database->GetMainFilePos().At(KValue);
+    for (size_t i = 0; i < values.size(); ++i) {
+        ASSERT_FALSE(values[i].Save(position, database.File(), HBInt16Key(i), values[i].GetDataType()));
+    }
+    ASSERT_FALSE(Typed(u"1,5", Type::kNumber, kGerman).WriteTranslatedTextData(position, KFormat));
+    position.Release();
+
+    position = database.Reopen().GetMainFilePos().At(KValue);
+    DBData read;
+    for (size_t i = 0; i < values.size(); ++i) {
+        ASSERT_FALSE(read.Load(database.File(), position, HBInt16Key(i), Type::kUnknown));
+        ExpectSame(read, values[i]);
+    }
+    ASSERT_FALSE(read.ReadTranslatedTextData(position, KFormat, kEnglish));
+    EXPECT_EQ(read.GetAsUnistring(), u"1.5");
+    EXPECT_EQ(read.Load(database.File(), position, KName), Error::kDataMissing);
+    EXPECT_TRUE(read.IsEmpty());
+}
+
+TEST(DBDataTest, DamagedBytesNeverLeaveHalfAValue) {
+    for (const DBData& value : OneOfEachKind()) {
+        std::string bytes;
+        value.AppendTo(bytes);
+        DBData read;
+        ASSERT_FALSE(read.ReadFrom(bytes, kEnglish));
+        ExpectSame(read, value);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            for (const std::string& damaged : {bytes.substr(0, i), std::string(bytes).replace(i, 1, "\xFF")}) {
+                EXPECT_TRUE(!read.ReadFrom(damaged, kEnglish) || read.IsEmpty());
+            }
+        }
+    }
+}
+
+TEST(DBDataTest, FindsWholeValuesInAList) {
+    const DBData list = Typed(u"10\r1.0\rPear", Type::kText);
+    size_t position = 0, length = 0;
+    ASSERT_TRUE(list.FindValueInList(DBData::FromNumber(1), Type::kNumber, position, length));
+    EXPECT_EQ(std::pair(position, length), std::pair(size_t{3}, size_t{3}));
+    EXPECT_TRUE(list.FindValueInList(DBData::FromText(u"pear"), Type::kText, position, length));
+    EXPECT_FALSE(list.FindValueInList(DBData::FromText(u"1"), Type::kText, position, length));
+}
+
+TEST(DBDataTest, SerialNumbersAdvanceTheirLastDigits) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"9", u"10"},     {u"A-009", u"A-010"}, {u"2024/99b", u"2024/100b"},
+        {u"INV", u"INV1"}, {u"-1", u"0"},        {u"99999999999999999999", u"100000000000000000000"}};
+    for (const auto& [before, after] : cases) {
+        unistring serial = before;
+        DBDataArg::IncrementSerialNumber(serial, 1, kEnglish);
+        EXPECT_EQ(serial, after);
+    }
+}
+
+TEST(DBVarMapTest, ANameWithoutRepetitionIsTheFirstInAnyCase) {
+    DBVarMap variables;
+    variables.SetVariableValue(u"$Total[1]", DBData::FromNumber(5));
+    EXPECT_EQ(variables.GetVariableValue(u"$total")->GetAsUnistring(), u"5");
+    EXPECT_FALSE(variables.GetVariableValue(u"$total[2]"));
+    variables.SetVariableValue(u"$TOTAL", DBData());
+    EXPECT_EQ(variables.GetCount(), 0u);
+
+    for (const char16_t* name : {u"$x", u"$$two words[3]", u"$a.b_1[-2]"})
+        EXPECT_TRUE(DBVarMap::ValidVariableName(name));
+    for (const char16_t* name : {u"", u"x", u"$", u"$$[1]", u"$a+b", u"$a and b", u"$x[?]", u"$x[1", u"$$$x"}) {
+        EXPECT_FALSE(DBVarMap::ValidVariableName(name)) << unistring(name);
+    }
+}
+
+}  // namespace
+}  // namespace Zelto

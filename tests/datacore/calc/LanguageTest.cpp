@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "datacore/calc/DBCalcFormula.h"
+#include "datacore/calc/DBCalcParse.h"
+#include "datacore/calc/DBVarMap.h"
+#include "support/basekit/Sandbox.h"
+#include "support/datacore/TempDatabase.h"
+
+namespace Zelto {
+namespace {
+
+class LanguageTest : public testing::Test {
+protected:
+    using Case = std::pair<const char*, const char*>;
+
+    /// The value as text with "|" for each return, or the error's number.
+    std::string Solve(std::string_view text) {
+        DBCalcFormula formula(mDatabase.File());
+        DBData result;
+        Error error = formula.Set(unistring(text));
+        if (!error) error = formula.Solve(result);
+        if (error) return "error " + std::to_string(error.GetNumber());
+        unistring shown = result.GetAsUnistring();
+        shown.ReplaceAll(u'\r', u'|');
+        return shown.ToUTF8();
+    }
+
+    void Expect(std::initializer_list<Case> cases) {
+        for (const auto& [formula, value] : cases) EXPECT_EQ(Solve(formula), value) << formula;
+    }
+
+    Zelto::Test::TempDatabase mDatabase{Locale(Locale::Type::kEnglish)};
+};
+
+TEST_F(LanguageTest, Operators) {
+    Expect({
+        {"0.1 + 0.2 = 0.3", "1"},
+        {"1 + 2 * 3 - 4 / 8", "6.5"},
+        {"10 - 3 - 2", "5"},
+        {"-2 ^ 2 & 2 ^ -1", "-40.5"},
+        {"2 ^ 3 ^ 2", "512"},
+        {"1 / 3", "0.3333333333333333"},
+        {R"("a" & 1 + 2 & ¶ & "b")", "a3|b"},
+        {R"("$1,200" * 2 + "none")", "2400"},
+        {R"("abc" = "ABC")", "1"},
+        {R"(("10" < "9") & ("10" < 9))", "10"},
+        {R"("" = 0)", "0"},
+        {"1 ≠ 2 and 2 ≥ 2 and 1 <> 1", "0"},
+        {"not 1 = 2", "1"},
+        {"1 or 0 and 0", "1"},
+        {"1 xor 1 xor 1", "1"},
+        {"1 / 0 + 1", "?"},
+        {"10 ^ 900", "?"},
+        {"IsValid(1 / 0) & IsValid(1)", "01"},
+        {"/* a /* b */ */ 1 // c", "1"},
+        {"", ""},
+    });
+}
+
+TEST_F(LanguageTest, ConditionsEvaluateOnlyWhatTheyNeed) {
+    Expect({
+        {"0 and Let($a = 1; 1)", "0"},
+        {"1 or Let($a = 1; 1)", "1"},
+        {"If(0; Let($a = 1; 1))", ""},
+        {R"(Case(0; 1; "yes"; 2; Let($a = 1; 1); 3))", "2"},
+        {"Case(0; 1; 0; 2; 3)", "3"},
+        {"IsEmpty($a)", "1"},
+    });
+}
+
+TEST_F(LanguageTest, LocalNamesAndVariables) {
+    Expect({
+        {"Let([a = 2; net price = a * 3; A = a + 1]; a & NET PRICE)", "36"},
+        {"Let(x = 1; Let(x = Let(y = 5; x + y); x) + x)", "7"},
+        {"Let(x = 1; x) + x", "error 102"},
+        {"Let(x = x; 1)", "error 102"},
+        {"Let([$v = 1; $v[1 + 1] = 2; $$v = 3]; $V & $v[2] & $$v & $v[3])", "123"},
+        {R"(Let($v = ""; $v[2]))", "2"},
+    });
+    EXPECT_EQ(mDatabase->GetScopedVars().GetCount(), 1u);
+    EXPECT_EQ(mDatabase->GetGlobalVars().GetVariableValue(u"$$v[1]")->GetAsUnistring(), u"3");
+}
+
+TEST_F(LanguageTest, TextsWordsAndValues) {
+    Expect({
+        {"Length(\"e\u0301😀x\") & Middle(\"e\u0301😀x\"; 2; 1)", "3😀"},
+        {R"(Left("abc"; 9) & Right("abc"; 2) & Left("abc"; -1) & Middle("abc"; 1e30; 1e30))", "abcbc"},
+        {R"(Position("a-B-b"; "b") & Position("a-B-b"; "b"; 1; 2) & Position("a-B-b"; "b"; 9; -2))", "353"},
+        {R"(Position("a"; "") & Position("a"; "a"; 1; -2) & Occurrences("aAaAa"; "aa"))", "002"},
+        {R"(Replace("a.b.A"; "a"; "aa") & Replace("x"; ""; "y"))", "aa.b.Ax"},
+        {R"(Upper("straße") & TitleCase(Trim("  o'neil VAN-dam ")) & Exact("a"; "A"))", "STRASSEO'neil Van-Dam0"},
+        {R"(WordCount("One, two. Three") & MiddleWords("One, two. Three!"; 2; 5))", "3two. Three"},
+        {R"(ValueCount("a¶¶c¶") & ValueAt("a¶¶c"; 3) & ValueAt("a"; 0) & ValuePosition("ab¶B"; "b"))", "3c2"},
+        {R"(RightValues("a¶b¶c"; 2) & LeftValues("a¶b"; 1))", "b|ca"},
+        {R"("\"\\\¶ C:\temp")", R"("\¶ C:\temp)"},
+    });
+}
+
+TEST_F(LanguageTest, NumbersDatesAndTimes) {
+    Expect({
+        {"List(Round(2.345; 2); Round(-2.5); Round(1250; -2); Truncate(-2.99; 1))", "2.35|-3|1300|-2.9"},
+        {"List(Mod(-7; 3); Mod(1; 0); Abs(-2); Sqrt(2.25); Sqrt(-1); Round(1; 1e30))", "2|?|2|1.5|?|1"},
+        {"Date(3; 0; 2024) + 366", "3/1/2025"},
+        {"Date(3; 1; 2024) - Date(3; 1; 2023)", "366"},
+        {"Date(12; 31; 2024) + Time(36; 0; 0.5)", "1/1/2025 12:00:00.5 PM"},
+        {R"(ToTimeStamp("2024-01-03 01:00") - TimeStamp(Date(1; 1; 2024); "2:30 AM"))", "46:30:00"},
+        {R"(List(ToTime("11:30 PM") - 60; Time(1; 0; 0) - Time(2; 30; 0)))", "11:29:00 PM|-1:30:00"},
+        {R"(Let(d = "2/29/2024"; List(Year(d); Month(d); Day(d); DayOfWeek(d))))", "2024|2|29|5"},
+        {"Let(t = Time(0; 0; 3723.25); List(Hour(t); Minute(t); Seconds(t)))", "1|2|3.25"},
+        {R"(Date(1; 2; 2020) < "10/1/2020")", "1"},
+        {R"(List(Date(1; 1; 10000); Year("soon"); ToDate("") + 1; Year(""); ToNumber("x"); Date(1; 1; 1) - 1))",
+         "?|?|?"},
+        {R"(List(Sum(1; ""; "2"); Count(0; ""; "a"); Average(1; 2; ""); Min(10; 9); Max("a"; "B"); Sum("")))",
+         "3|2|1.5|9|B"},
+        {"Sum(Time(20; 0; 0); Time(6; 0; 0)) & Max(1; 1 / 0; 2)", "26:00:00?"},
+    });
+}
+
+TEST_F(LanguageTest, Json) {
+    mDatabase->GetScopedVars().SetVariableValue(
+        u"$j",
+        DBData::FromText(uR"({"a": [1, {"b": "é\n"}, true], "x.y": 0.123456789012345678901234567890, "n": null})"));
+    Expect({
+        {R"(JSONGetElement($j; "a[0]") + JSONGetElement($j; "a[2]"))", "2"},
+        {R"(JSONGetElement($j; "a[1]"))", R"({"b":"é\n"})"},
+        {R"(JSONGetElement($j; "['x.y']"))", "0.12345678901234567890123456789"},
+        {R"(JSONGetElement($j; "n") & JSONGetElement($j; "a[9].c") & JSONGetElement("[5,6]"; 1))", "6"},
+        {R"(JSONListKeys($j) & JSONListKeys($j; "a") & JSONListValues("[1.5,\"b\"]"))", "a|n|x.y0|1|21.5|b"},
+        {R"(JSONDeleteElement(JSONDeleteElement($j; "a[1]"); "n"))",
+         R"({"a":[1,true],"x.y":0.123456789012345678901234567890})"},
+        {R"(JSONSetElement(""; "a[2].b"; 1e25))", R"({"a":[null,null,{"b":10000000000000000000000000}]})"},
+        {"JSONSetElement ( \"{}\" ;\n[ \"k\" ; JSONMakeArray ( \"a\n  b\" ; \" \" ; JSONString ) ; JSONArray ] ;\n"
+         "[ \"f\" ; false ; JSONBoolean ] ; [ \"k[+]\" ; \"[1]\" ; JSONRaw ] )",
+         R"({"f":false,"k":["a","b",[1]]})"},
+        {R"(List(JSONGetElement("{"; "a"); JSONSetElement("[]"; "[4000000000]"; 1); JSONSetElement("[1]"; "a"; 1)))",
+         "?|?|?"},
+    });
+    EXPECT_EQ(Solve("JSONGetElement(\"" + std::string(100'000, '[') + "\"; 0)"), "?");
+}
+
+TEST_F(LanguageTest, SyntaxErrorsHaveACodeAndAPosition) {
+    const struct {
+        const char16_t* text;
+        Error::Code code;
+        size_t position;
+    } cases[] = {
+        {u"1 +", Error::kCalcUnexpectedEnd, 3},
+        {u"1 + * 2", Error::kCalcOperandExpected, 4},
+        {u"1 2", Error::kCalcOperatorExpected, 2},
+        {u"(1", Error::kCalcUnbalancedParenthesis, 2},
+        {u"1)", Error::kCalcUnbalancedParenthesis, 1},
+        {u"1 & \"a", Error::kCalcUnterminatedText, 4},
+        {u"1 /* a", Error::kCalcUnterminatedComment, 2},
+        {u"1 + Left(1)", Error::kCalcTooFewParameters, 4},
+        {u"Abs(1; 2)", Error::kCalcTooManyParameters, 0},
+        {u"1 + Nope(1)", Error::kCalcFunctionNotFound, 4},
+        {u"1 + No Such", Error::kFieldMissing, 4},
+        {u"1 and No::Such", Error::kTableMissing, 6},
+        {u"Get(Nope)", Error::kCalcInvalidGetParameter, 4},
+        {u"Sum([1])", Error::kCalcListNotAllowed, 4},
+        {u"Let(1 = 2; 3)", Error::kInvalidName, 4},
+    };
+    DBCalcParse parser(mDatabase->GetLocale(), mDatabase.File());
+    for (const auto& [text, code, position] : cases) {
+        EXPECT_EQ(parser.DoParse(text, KUnknown), code) << unistring(text);
+        EXPECT_EQ(parser.GetErrorPosition(), position) << unistring(text);
+    }
+}
+
+TEST_F(LanguageTest, DeepNestingIsRefusedAndLongRunsAreNot) {
+    const auto repeat = [](std::string_view piece) {
+        std::string text;
+        for (int i = 0; i < 20'000; ++i) text += piece;
+        return text + "1";
+    };
+    for (const char* piece : {"(", "-", "not ", "2^", "Abs(", "1+1-"})
+        EXPECT_EQ(Solve(repeat(piece)), "error 1220") << piece;
+    EXPECT_EQ(Solve(repeat("1+")), "20001");
+    EXPECT_EQ(Solve(R"(Let([a = 10 ^ 700; b = Replace(a; 0; a)]; Replace(b; 0; b)))"), "error 2");
+}
+
+TEST_F(LanguageTest, RegisteredFunctionsAreCalledByEitherName) {
+    const auto twice = [](int16_t id, const DBExpressionEnv&, const DBDataVect& arguments, DBData& result) {
+        result.SetAsNumber(arguments[0].GetAsNumber() * id);
+        return Error();
+    };
+    const auto add = [&](int16_t id, const char16_t* name, bool localized) {
+        return DBCalcScan::RegisterExternalFunction("Test", id, name, {}, {}, 1, 1, 0, twice, localized);
+    };
+    ASSERT_FALSE(add(2, u"Twice", false));
+    ASSERT_FALSE(add(2, u"Zweimal", true));
+    EXPECT_EQ(add(3, u"twice", false), Error::kCalcNameInUse);
+    Expect({{"twice(4) + Zweimal(1)", "10"}, {"Twice()", "error 1201"}});
+
+    DBCalcFormula formula(mDatabase.File());
+    ASSERT_FALSE(formula.Set(u"Twice(1)"));
+    DBCalcScan::UnRegisterExternalFunction("Test", 2);
+    DBData result = DBData::FromText(u"stale");
+    EXPECT_EQ(formula.Solve(result), Error::kCalcFunctionNotFound);
+    EXPECT_EQ(result.GetAsUnistring(), u"?");
+    Expect({{"Zweimal(1)", "error 1208"}});
+}
+
+TEST_F(LanguageTest, GetAsksTheFileUser) {
+    EXPECT_EQ(Solve("Get(FileName)"), mDatabase->GetDisplayName().ToUTF8());
+    Expect({{"Year(get ( currentdate )) > 2000", "1"}, {"Get(UUID) = Get(UUID)", "0"}, {"Get(WindowName)", ""}});
+}
+
+TEST(LanguageReferenceTest, NamesEveryFunctionAndParameter) {
+    const unistring reference(Zelto::Test::ReadFile(Zelto::Test::SourcePath("docs/formulas.md")));
+    for (const DBCalcNameTable* table : {&gFunctionNames, &gZeroArgFunctionNames, &gGetParameterNames}) {
+        for (const auto& entry : table->GetEntries())
+            EXPECT_TRUE(reference.contains(entry.name)) << unistring(entry.name);
+    }
+}
+
+}  // namespace
+}  // namespace Zelto
