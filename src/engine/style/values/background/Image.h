@@ -8,9 +8,9 @@
 #include "engine/style/values/background/Gradient.h"
 
 namespace Zelto {
-class BaseStyle;
 class CSSParsingContext;
 class DBFileUser;
+class IStyle;
 class PropertyValue;
 }  // namespace Zelto
 
@@ -28,7 +28,8 @@ struct Image {
 
     /// Calls `functor` for each library picture of a value that holds an image or a list of them.
     static void ProcessImages(const Zelto::PropertyValue& value, ImageFunctor& functor);
-    // TODO(style): ProcessImages(const BaseStyle&, ImageFunctor&), the call above for every value of a style
+    /// The same for every local value of a style.
+    static void ProcessImages(const Zelto::IStyle& style, ImageFunctor& functor);
 
     /// Reads "none", a gradient, "-tf-image-data(...)", or "url(...)" naming a file in or below the context's base
     /// folder. A picture is stored in the library at once. A failure may have changed the image.
