@@ -165,6 +165,9 @@ public:
 
     // The inline reference, which holds one field or one key
 
+    /// Its bytes, for records that store a step in a form of their own.
+    std::span<const uint8_t> GetReferenceBytes() const { return mReference; }
+    std::span<uint8_t> GetReferenceBytes() { return mReference; }
     /// The key as it stands, whatever the flags say it is; KNull in a new step.
     HBAbstractKey GetReferenceKey() const { return HBAbstractKey::FromStored({mReference.data(), mReference.size()}); }
     /// Sets no flag and does not mark the step changed.

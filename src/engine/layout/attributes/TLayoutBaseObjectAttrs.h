@@ -9,6 +9,7 @@
 
 namespace Zelto {
 
+class LayoutObject;
 class Locale;
 
 /// The attributes that are stored for each layout object: its display formats and a little more. All zero when new.
@@ -34,8 +35,10 @@ struct TLayoutBaseObjectAttrs {
     /// Both return whether the stream is still good.
     bool Read(Extent extent, SwapIStream& in);
     bool Write(Extent extent, SwapOStream& out) const;
-    // TODO(layout/objects): Read and Write for a LayoutObject, whose type and text flags give the extent.
-    // TODO(layout/objects): TLayoutObjectAttrs, which adds the ObjectStyle; its Init calls SetDefaults.
+    /// The kind and the text flags of the object give the extent.
+    bool Read(const LayoutObject& object, SwapIStream& in) { return Read(GetExtent(object), in); }
+    bool Write(const LayoutObject& object, SwapOStream& out) const { return Write(GetExtent(object), out); }
+    static Extent GetExtent(const LayoutObject& object);
 
     uint16_t fontHeight = 0;
     TNumericStyle numberFormat;
