@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "basekit/core/BlobProxy.h"
 #include "basekit/core/Error.h"
@@ -14,7 +15,9 @@ namespace Zelto {
 
 class DBBinaryData;
 class DBFileUser;
+class IStyle;
 class UniversalPath;
+struct RecoverInfo;
 
 /// Stores the pictures of one owner of styles, a theme or a layout, in the file's library, and keeps the library's
 /// reference counts right for them. Used on its owner's thread.
@@ -22,10 +25,21 @@ class ImageMemoryManager {
 public:
     /// How often each library item is used.
     using ReferenceMap = std::map<HBSerialKey<>, std::uint32_t>;
+    using StyleList = std::vector<const IStyle*>;
 
     explicit ImageMemoryManager(const DBFileUser& file) : mFile(file) {}
 
-    // TODO(theme): TakeSnapshot, CreateReferenceMap, PostProcessFor..., Recover
+    static ReferenceMap CreateReferenceMap(const StyleList& styles);
+    /// Notes the pictures that the owner's styles use when an edit begins.
+    void TakeSnapshot(const StyleList& styles);
+    /// Changes the library's counts by the difference between `styles` and the snapshot, which they then replace. After
+    /// an abort, pass the styles as they read again. Nothing happens without a snapshot.
+    void PostProcessForCommit(const StyleList& styles);
+    void PostProcessForDuplicate(const StyleList& styles) { PostProcessForCommit(styles); }
+    /// Releases every picture of `styles` and drops the snapshot.
+    void PostProcessForDelete(const StyleList& styles);
+    /// Reports the snapshot to the recovery of the library.
+    void Recover(RecoverInfo& info) const;
 
     // Each of these adds a reference to a picture in the library, counts it in the snapshot and sets `key`. A failure
     // changes nothing.

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/layout/paste/PasteStyleStrategy.h"
+
+namespace Zelto {
+
+/// Pastes onto slide controls, whose padding is where their panels and dots sit.
+class DotPasteStyleStrategy : public PasteStyleStrategy {
+public:
+    void BeforeSanitize(BaseStyle& pasted, const TFStyle::ObjectType* sourceType, LayoutObject& target,
+                        const TFStyle::State* state, const StateList& states) override;
+    void TranslatePadding(const CopiedObjectStyle& copied, LayoutObject& target, const TFStyle::State* state) override;
+};
+
+}  // namespace Zelto
