@@ -1,0 +1,221 @@
+#include "datacore/schema/valuelists/DBValueListIterPtr.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "basekit/core/ScopedSetter.h"
+#include "basekit/text/Collator.h"
+#include "basekit/text/Text.h"
+#include "basekit/text/TextIterator.h"
+#include "datacore/calc/DBCalcFormula.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/records/cursor/DBRecordCursor.h"
+#include "datacore/records/sets/DBRelatedSet.h"
+#include "datacore/schema/DBField.h"
+#include "datacore/schema/valuelists/DBValueList.h"
+
+namespace Zelto {
+namespace {
+
+using Item = DBValueListIterPtr::Item;
+using Items = std::vector<Item>;
+
+void AddLines(const DBData& values, Items& items) {
+    for (const std::u16string_view line : TextIterator::GetValues(values.GetAsView())) {
+        if (!line.empty()) items.push_back({DBData::FromText(line, values.GetLocale()), {}, {}});
+    }
+}
+
+Error ReadCustom(const DBValueList& list, Items& items) {
+    Text text;
+    if (Error error = list.GetCustomListData(text)) return error;
+    AddLines(DBData::FromText(text.view(), list.GetLocale()), items);
+    return {};
+}
+
+Error ReadCalculated(const DBValueList& list, const DBCursor* cursor, const HBAbstractKey& table, Items& items) {
+    const DBCalcFormulaPtr formula = list.GetValuesFormula();
+    if (!formula) return {};
+    DBData result;
+    if (Error error = DBCalcFormula(list.GetFileUser(), formula->GetTree(), table).Solve(result, cursor)) return error;
+    AddLines(result, items);
+    return {};
+}
+
+/// Gathers the distinct values of a list's fields, and sorts them.
+class FieldValues {
+public:
+    explicit FieldValues(const DBValueList& list)
+        : mList(list),
+          mFirst(list.GetPrimaryFieldSpec()),
+          mSecond(list.HasSecondaryField() ? list.GetSecondaryFieldSpec() : DBFieldSpec()),
+          mDefinition(DBField(list.GetFileUser(), mFirst).GetFieldDefinition()),
+          mBySecond(!mSecond.IsEmpty() && list.HasOption(DBValueList::kSortBySecondField)),
+          mDistinctBySecond(!mSecond.IsEmpty() && list.HasOption(DBValueList::kShowSecondField)),
+          mCollator(GetLanguage()) {}
+
+    Error Read(const DBCursor* current, Items& items) {
+        if (Error error = DBField(mList.GetFileUser(), mFirst).GetAccessError()) return error;
+        if (!mSecond.IsEmpty()) {
+            if (Error error = DBField(mList.GetFileUser(), mSecond).GetAccessError()) return error;
+        }
+        // A find request has no related records, and may look for any value.
+        const bool isRelated = mList.HasOption(DBValueList::kRelatedOnly) && !(current && current->IsRequestCursor());
+        if (Error error = isRelated ? ReadRelated(current) : ReadAll()) return error;
+
+        std::ranges::stable_sort(mEntries, {}, &Entry::sortKey);
+        for (Entry& entry : mEntries) items.push_back(std::move(*entry.item));
+        return {};
+    }
+
+private:
+    struct Entry {
+        std::string sortKey;
+        std::unique_ptr<Item> item;
+    };
+
+    LocaleType GetLanguage() const {
+        const DBSortSpec sort = mList.GetSortSpec();
+        if (!sort.empty() && sort[0].language != LocaleType::kNone) return sort[0].language;
+        return DBField(mList.GetFileUser(), mBySecond ? mSecond : mFirst).GetIndexLanguage();
+    }
+
+    /// Equal for values that count as the same. Numbers, dates and times come before texts.
+    std::string GetKey(const DBData& value) const {
+        const bool byNumber = value.GetDataType() == DBDataType::kNumber || IsDateOrTimeType(value.GetDataType());
+        std::string key(1, byNumber && !value.IsEmpty() && value.IsValid() ? 'n' : 't');
+        key[0] == 'n' ? value.GetAsNumber().AppendSortKey(key) : mCollator.AppendSortKey(key, value.GetAsView());
+        return key;
+    }
+
+    Error ReadAll() {
+        DBRecordCursor records(mList.GetFileUser(), mFirst.GetTableKey());
+        if (mDefinition.IsGlobal() && mSecond.IsEmpty()) return ReadRecord(records);
+        return ReadRecords(records);
+    }
+
+    Error ReadRelated(const DBCursor* current) {
+        if (!current || !current->HasTable() || &current->GetFileUser() != &mList.GetFileUser()) return {};
+        const HBAbstractKey start = mList.GetStartTable();
+        DBRecordCursor firstRelated;
+        if (start.IsRealSerialKey() && start != current->GetTableKey()) {
+            firstRelated.SetRelatedSet(DBRelatedSet::Create(*current, start));
+            if (firstRelated.GetNext()) {
+                current = &firstRelated;
+            } else if (current->IsSameBaseTable(start)) {
+                firstRelated = DBRecordCursor(mList.GetFileUser(), start, current->GetRowKey());
+                current = &firstRelated;
+            } else {
+                return {};
+            }
+        }
+        if (current->IsSameTableAlias(mFirst)) return current->IsValidRowKey() ? ReadRecord(*current) : Error();
+        DBRecordCursor records(DBRelatedSet::Create(*current, mFirst.GetTableKey()));
+        return ReadRecords(records);
+    }
+
+    Error ReadRecords(DBRecordCursor& records) {
+        if (Error error = records.GetRowSet()->GetStatus()) return error;
+        for (records.BeginIteration(); records.GetNext();) {
+            if (Error error = ReadRecord(records)) return error;
+        }
+        return {};
+    }
+
+    Error ReadRecord(const DBCursor& record) {
+        for (int16_t repetition = 1; repetition <= mDefinition.repetitions; ++repetition) {
+            const Error error = record.GetData(mValue, mFirst.WithRepetition(repetition));
+            if (error == Error::kRecordAccessDenied || error == Error::kRecordMissing) return {};
+            if (error) return error;
+            if (mValue.IsEmpty()) continue;
+            // A second value that cannot be read is empty.
+            if (!mSecond.IsEmpty()) record.GetData(mSecondValue, mSecond.WithRepetition(1));
+            if (mValue.GetDataType() != DBDataType::kText) {
+                Add(mValue);
+                continue;
+            }
+            for (const std::u16string_view line : TextIterator::GetValues(mValue.GetAsView())) {
+                if (!line.empty()) Add(DBData::FromText(line, mValue.GetLocale()));
+            }
+        }
+        return {};
+    }
+
+    void Add(const DBData& value) {
+        if (mDistinctBySecond && mSecondValue.IsEmpty()) return;
+        if (!mSeen.insert(GetKey(mDistinctBySecond ? mSecondValue : value)).second) return;
+        mEntries.push_back({GetKey(mBySecond ? mSecondValue : value), std::make_unique<Item>(Item{value, mSecondValue, {}})});
+    }
+
+    const DBValueList& mList;
+    const DBFieldSpec mFirst;
+    const DBFieldSpec mSecond;
+    const DBFieldDefinition mDefinition;
+    const bool mBySecond;
+    const bool mDistinctBySecond;
+    const Collator mCollator;
+    DBData mValue;
+    DBData mSecondValue;
+    std::unordered_set<std::string> mSeen;
+    std::vector<Entry> mEntries;
+};
+
+Error ReadItems(const DBValueList& list, const DBCursor* cursor, const HBAbstractKey& table, Items& items) {
+    // A calculation may ask for the items of its own list.
+    constexpr int kMaxDepth = 16;
+    thread_local int depth = 0;
+    if (depth == kMaxDepth) return Error::kCalcCircularReference;
+    const ScopedSetter<int> nested(depth, depth + 1);
+
+    if (list.GetAccessLevel() < DBAccessLevel::kReadOnly) return Error::kNoPrivilege;
+    if (list.IsCustomList()) return ReadCustom(list, items);
+    if (!list.IsCalculationBased()) return FieldValues(list).Read(cursor, items);
+    const bool isOwnFile = cursor && cursor->HasTable() && &cursor->GetFileUser() == &list.GetFileUser();
+    return isOwnFile ? ReadCalculated(list, cursor, table, items) : ReadCalculated(list, nullptr, KUnknown, items);
+}
+
+template <class Predicate>
+int64_t IndexOf(const Items* items, Predicate matches) {
+    if (!items) return DBValueListIterPtr::kNotFound;
+    const auto found = std::ranges::find_if(*items, matches);
+    return found == items->end() ? DBValueListIterPtr::kNotFound : found - items->begin();
+}
+
+}  // namespace
+
+Error DBValueListIterPtr::Setup(const DBValueList& list, const DBCursor* cursor, const HBAbstractKey& table, DBDataType type, const Locale& locale) {
+    Reset();
+    DBValueList source = list;
+    Items items;
+    mError = list.ResolveExternalValueList(source);
+    if (!mError && list.GetAccessLevel() < DBAccessLevel::kReadOnly) mError = Error::kNoPrivilege;
+    if (!mError) mError = ReadItems(source, cursor, table, items);
+    if (mError) return mError;
+
+    mType = type == DBDataType::kNumber || IsDateOrTimeType(type) ? type : DBDataType::kText;
+    mHasSecondField = source.HasSecondaryField();
+    mSecondFieldOnly = mHasSecondField && source.HasOption(DBValueList::kShowSecondField);
+    for (Item& item : items) {
+        // A number or a date is written for the locale even where it is wanted as text.
+        item.value.Translate(item.value.GetDataType() == DBDataType::kText ? mType : item.value.GetDataType(), locale);
+        item.value.ConvertData(mType);
+        item.secondValue.Translate(item.secondValue.GetDataType(), locale);
+        if (!mSecondFieldOnly) item.display = item.value.GetAsView();
+        if (!mSecondFieldOnly && !item.secondValue.IsEmpty()) item.display += u' ';
+        item.display += item.secondValue.GetAsView();
+    }
+    mItems = std::make_shared<const Items>(std::move(items));
+    return {};
+}
+
+int64_t DBValueListIterPtr::GetIndexOfValue(const DBData& value) const {
+    DBData wanted = value;
+    wanted.ConvertData(mType);
+    return IndexOf(mItems.get(), [&](const Item& item) { return item.value.Compare(wanted) == 0; });
+}
+
+int64_t DBValueListIterPtr::GetIndexOfDisplayValue(std::u16string_view display) const {
+    return IndexOf(mItems.get(), [&](const Item& item) { return item.display.CaseInsensitiveEqual(display); });
+}
+
+}  // namespace Zelto

@@ -1,0 +1,321 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "basekit/text/Text.h"
+#include "basekit/thread/Task.h"
+#include "datacore/catalog/DBSchema.h"
+#include "datacore/file/RecoverInfo.h"
+#include "datacore/library/DBBinaryData.h"
+#include "datacore/library/DBLibrary.h"
+#include "datacore/resource/DBLogger.h"
+#include "datacore/schema/DBTable.h"
+#include "datacore/schema/DBTableAlias.h"
+#include "datacore/schema/DocumentPrefs.h"
+#include "datacore/security/DBUserAccount.h"
+#include "support/datacore/SchemaBuilder.h"
+#include "support/datacore/TempDatabase.h"
+
+namespace Zelto {
+namespace {
+
+using namespace Zelto::Test;
+using testing::ElementsAre;
+using Selector = DBField::CalculationSelector;
+using Side = DBRelation::Side;
+
+unistring FormulaOf(const DBField& field, Selector selector, HBAbstractKey* context = nullptr) {
+    Text text;
+    HBAbstractKey table;
+    field.GetCalculationText(selector, context ? *context : table, text);
+    return text.view();
+}
+
+TEST(SchemaTest, ANewFileHasOneTableThatCanBeReplaced) {
+    TempDatabase db;
+    EXPECT_THAT(db->GetTableCatalog().GetMemberKeys(), ElementsAre(HBAbstractKey(129)));
+    DBTableAlias occurrence = db->GetTableAliasCatalog().GetFirstTableAlias(HBAbstractKey(129));
+    EXPECT_EQ(occurrence.GetKey().GetSerialKeyValue(), 1065089u);
+    EXPECT_EQ(occurrence.GetName(), db->GetDisplayName());
+    EXPECT_EQ(db->GetPreferences().flags, 0x403u);
+
+    DBSchema schema(db.File());
+    Must(DBTableAlias(schema.GetTableAliasCatalog(), kFirstOccurrence).Delete());
+    DBTable table(schema.GetTableCatalog(), kFirstTable);
+    Must(table.Delete());
+    EXPECT_EQ(table.Create(kFirstOccurrence), Error::kUnknown);
+    Must(table.Create(kFirstTable));
+    Must(table.SetName(u"Again"));
+    DBField field(table.GetFieldCatalog());
+    Must(field.Create());
+    Must(field.SetName(u"Kept"));
+    Must(field.Commit());
+    Must(table.Commit());
+    Must(schema.Commit());
+    EXPECT_EQ(DBFieldSpec(kFirstTable, field.GetKey()).GetName(db.File()), u"Again::Kept");
+}
+
+TEST(SchemaTest, FieldsReadBackEqual) {
+    const DBFieldDefinition definition{.fieldType = DBField::FieldType::kNormal,
+                                       .dataType = DBDataType::kNumber,
+                                       .entryVariable = DBField::EntryVariable::kModificationName,
+                                       .indexChoice = DBField::IndexChoice::kAll,
+                                       .options = 0xC0000702,
+                                       .validation = 0x9558,
+                                       .serialIncrement = -5,
+                                       .maxDataLength = 70000,
+                                       .repetitions = 300,
+                                       .indexLanguage = LocaleType::kSwedish};
+    TempDatabase db;
+    const HBAbstractKey other = AddOccurrence(db.File(), u"Other", kFirstTable);
+    const DBFieldSpec price = AddField(db.File(), kFirstOccurrence, u"Price", DBDataType::kNumber);
+    const DBField::SummaryDef summary{DBField::SummaryDef::Operation::kAverage, 0x13, {KUnknown, price.GetFieldKey()}, price};
+    const DBField::LookupDef lookup{DBField::LookupDef::NoMatch::kNextHigher, true, price.WithRepetition(2), other};
+    const DBFieldSpec spec = AddField(db.File(), kFirstOccurrence, u"All", DBDataType::kText, [&](DBField& field) {
+        field.SetFieldDefinition(definition);
+        field.SetSummaryDef(summary);
+        field.SetLookupDef(lookup);
+        field.SetYomiganaInput(DBField::YomiganaInput::kHiragana, price.GetFieldKey());
+        field.SetValidValueListKey(HBAbstractKey(7));
+        field.SetValidRangeValues(u"1", u"9");
+        field.SetBaseDirectory(0);
+        field.SetHasDisplayNames(true);
+        Must(field.SetCalculation(Selector::kAutoEnter, KUnknown, Text(u"Price * 2")));
+        Must(field.SetCalculation(Selector::kValidation, other, Text(u"Price > 0")));
+        Must(field.SetCalculation(Selector::kDisplayName, other, Text(uR"("{\"common\":\"Sum\",\"sort\":\"By sum\"}")")));
+        EXPECT_EQ(field.SetCalculation(Selector::kValidation, other, Text(u"Nothing > 0")), Error::kFieldMissing);
+    });
+
+    const DBField field(db.Reopen(), spec);
+    EXPECT_EQ(field.GetFieldDefinition(), definition);
+    EXPECT_EQ(field.GetSummaryDef(), summary);
+    EXPECT_EQ(field.GetLookupDef(), lookup);
+    EXPECT_EQ(field.GetYomiganaInput()->field, price.GetFieldKey());
+    EXPECT_EQ(field.GetValidValueListKey(), HBAbstractKey(7));
+    EXPECT_EQ(field.GetMemberText(KMaxValue), u"9");
+    EXPECT_EQ(field.GetBaseDirectory(), 0u);
+    HBAbstractKey context;
+    EXPECT_EQ(FormulaOf(field, Selector::kFormula, &context), u"Price * 2");
+    EXPECT_EQ(context, kFirstOccurrence);
+    EXPECT_EQ(FormulaOf(field, Selector::kValidation, &context), u"Price > 0");
+    EXPECT_EQ(context, other);
+    EXPECT_EQ(field.GetDisplayName(DBFieldSpec::DisplayPurpose::kSort, nullptr), u"By sum");
+    EXPECT_EQ(field.GetDisplayName(DBFieldSpec::DisplayPurpose::kExport, nullptr), u"Sum");
+
+    const DBField plain(db.File(), price);
+    EXPECT_FALSE(plain.GetLookupDef());
+    EXPECT_EQ(plain.GetDisplayName(DBFieldSpec::DisplayPurpose::kExport, nullptr), u"Price");
+    const DBField missing(db.File(), HBAbstractKey(999), HBAbstractKey(1));
+    EXPECT_EQ(missing.GetDataType(), DBDataType::kNone);
+    EXPECT_EQ(missing.GetMaxRepetitions(), 1);
+}
+
+TEST(SchemaTest, TablesOccurrencesRelationshipsAndPreferencesReadBackEqual) {
+    TempDatabase db;
+    const HBAbstractKey lines = AddTable(db.File(), u"Lines");
+    const DBFieldSpec id = AddField(db.File(), kFirstOccurrence, u"Order ID");
+    const DBFieldSpec parent = AddField(db.File(), lines, u"Parent");
+    DBSortSpec sort{DBSortSpec::Entry(parent, DBSortSpec::Entry::SortOrder::kDescending), DBSortSpec::Entry()};
+    sort[1].language = LocaleType::kGreek;
+    sort.SetBlanksLast(true);
+    const HBAbstractKey key = Relate(db.File(), id, parent, DBJoinPred::Type::kLess, [&](DBRelation& relation) {
+        relation.SetOption(DBRelation::kDeleteRight);
+        relation.SetSortSpec(Side::kRight, sort);
+        relation.SetSortRelated(Side::kRight, true);
+        EXPECT_EQ(relation.SetTables(lines, KUnknown), Error::kTableMissing);
+    });
+    const DBTableAlias::ViewAttributes view{{1, 2, 30, 40.5}, -7, DBTableAlias::ViewState::kCollapsed, 0x11223344};
+    DocumentPrefs prefs;
+    {
+        DBTable table(db.File(), kFirstTable);
+        Must(table.Open());
+        Must(table.SetTableIdentity(ODBCTableIdentity(HBAbstractKey(3), u"c", u"s", u"t")));
+        Must(table.Commit());
+        DBTableAlias occurrence(db.File(), lines);
+        Must(occurrence.Open());
+        Must(occurrence.SetViewAttributes(view));
+        DBTableAlias::InstalledAddonEntry addon;
+        for (const char16_t* instance : {u"a", u"b", u"c"}) {
+            addon.instanceId = instance;
+            Must(occurrence.StoreAddonEntry(addon));
+        }
+        addon.name = u"Calendar";
+        Must(occurrence.StoreAddonEntry(addon, occurrence.KeyForAddonEntry(u"c")));
+        Must(occurrence.DeleteAddonEntry(occurrence.KeyForAddonEntry(u"a")));
+        Must(occurrence.Commit());
+        db->GetPreferences().windowCloseScript = HBAbstractKey(5);
+        db->GetPreferences().windowTransactionFieldName = u"Log";
+        prefs = db->GetPreferences();
+        Must(db->SavePreferences());
+    }
+
+    DBFileUser& file = db.Reopen();
+    const DBRelation relation(file, key);
+    EXPECT_EQ(relation.GetLeftTable(), kFirstOccurrence);
+    EXPECT_TRUE(relation.DeletesRecordsIn(Side::kRight));
+    EXPECT_FALSE(relation.DeletesRecordsIn(Side::kLeft));
+    EXPECT_TRUE(relation.GetSortRelated(Side::kRight));
+    EXPECT_EQ(relation.GetSortSpec(Side::kRight), sort);
+    EXPECT_THAT(relation.GetJoinPredicates(Side::kRight),
+                ElementsAre(DBJoinPred{parent.GetFieldKey(), DBJoinPred::Type::kGreater, id.GetFieldKey()}));
+    const DBTable table(file, kFirstTable);
+    EXPECT_EQ(dynamic_cast<const ODBCTableIdentity&>(*table.GetTableIdentity()).GetSchemaName(), u"s");
+    EXPECT_TRUE(DBField(file, id).IsShadow());
+    EXPECT_EQ(table.GetMostLikelyPrimaryKeyField(25), id.GetFieldKey());
+    EXPECT_EQ(table.GetMostLikelyPrimaryKeyField(26), KUnknown);
+    EXPECT_EQ(DBTableAlias(file, lines).GetViewAttributes(), view);
+    const auto addons = DBTableAlias(file, lines).FetchAddonsList();
+    ASSERT_EQ(addons.size(), 2u);
+    EXPECT_EQ(addons[1].name, u"Calendar");
+    EXPECT_EQ(file.GetPreferences(), prefs);
+}
+
+TEST(SchemaTest, AnAbortedSchemaChangesNothing) {
+    TempDatabase db;
+    const HBAbstractKey lines = AddTable(db.File(), u"Lines");
+    const DBFieldSpec id = AddField(db.File(), kFirstOccurrence, u"ID");
+    const DBFieldSpec parent = AddField(db.File(), lines, u"Parent");
+    Relate(db.File(), id, parent);
+    {
+        DBSchema schema(db.File());
+        DBField field(schema.GetFieldCatalog(lines));
+        for (const char16_t* name : {u"Staged", u"Twice"}) {
+            Must(field.Create());
+            Must(field.SetName(name));
+            if (field.GetName() == u"Twice") Must(field.SetCalculation(Selector::kFormula, lines, Text(u"Staged & Staged")));
+            Must(field.Commit());
+        }
+        Must(DBTableAlias(schema.GetTableAliasCatalog(), kFirstOccurrence).Delete());
+        Must(DBTable(schema.GetTableCatalog(), kFirstTable).Delete());
+        EXPECT_EQ(schema.GetRelationCatalog().GetMemberCount(), 0u);
+        EXPECT_EQ(db->GetRelationCatalog().GetMemberCount(), 1u);
+        schema.Abort();
+        Must(schema.Commit());
+    }
+    DBFileUser& file = db.Reopen();
+    EXPECT_EQ(file.GetFieldCatalog(lines).GetMemberCount(), 1u);
+    EXPECT_EQ(DBField(file, id).GetName(), u"ID");
+    EXPECT_TRUE(file.GetTableAliasCatalog().GetNextRelation(lines, kFirstOccurrence));
+}
+
+TEST(SchemaTest, ATableTakesItsFieldsAndItsLibraryAlong) {
+    TempDatabase db;
+    const DBFieldSpec photo = AddField(db.File(), kFirstOccurrence, u"Photo", DBDataType::kContainer);
+    DBBinaryData data;
+    Must(data.InsertStream(QuadChar::kType_FILE, "bytes"));
+    Must(data.Save(db.File(), kFirstOccurrence));
+    {
+        DBSchema schema(db.File());
+        DBField field(schema.GetFieldCatalog(kFirstTable), photo.GetFieldKey());
+        Must(field.Open());
+        Must(field.SetName(u"Renamed"));
+        Must(field.Commit());
+        DBTable table(schema.GetTableCatalog(), kFirstTable);
+        Must(table.Delete());
+        EXPECT_EQ(table.Create(kFirstTable), Error::kUnknown);
+        Must(schema.Commit());
+    }
+    EXPECT_FALSE(db->GetMainFilePos().Exists(KFieldDefs + kFirstTable));
+    EXPECT_EQ(db->GetLibraryCatalog(kFirstTable).GetMemberCount(), 0u);
+}
+
+TEST(SchemaTest, PathsFollowTheGraphAsItChanges) {
+    TempDatabase db;
+    const HBAbstractKey field = AddField(db.File(), kFirstOccurrence, u"ID").GetFieldKey();
+    const HBAbstractKey a = kFirstOccurrence, b = AddOccurrence(db.File(), u"B", a), c = AddOccurrence(db.File(), u"C", a);
+    DBTableAliasCatalog& graph = db->GetTableAliasCatalog();
+    const HBAbstractKey ab = Relate(db.File(), {a, field}, {b, field});
+    EXPECT_TRUE(graph.FindPath(a, c).empty());
+    const HBAbstractKey cb = Relate(db.File(), {c, field}, {b, field});
+    EXPECT_THAT(graph.FindPath(a, c), ElementsAre(DBRelationStep{ab, a, b, true}, DBRelationStep{cb, b, c, false}));
+    EXPECT_TRUE(graph.FindPath(a, a).empty());
+    Must(DBTableAlias(graph, b).Delete());
+    EXPECT_TRUE(graph.FindPath(a, c).empty());
+    EXPECT_THAT(graph.GetAllLocalTableAliases(kFirstTable), ElementsAre(a, c));
+}
+
+TEST(SchemaTest, FieldNamesResolveBothWays) {
+    TempDatabase db;
+    const HBAbstractKey table = AddTable(db.File(), u"A::B");
+    const DBFieldSpec plain = AddField(db.File(), table, u"Cost");
+    const DBFieldSpec odd = AddField(db.File(), table, u"Cost[2]");
+    for (const DBFieldSpec& spec : {plain, plain.WithRepetition(3), odd, odd.WithRepetition(2)}) {
+        EXPECT_EQ(DBFieldSpec(db.File(), spec.GetName(db.File()), KUnknown), spec);
+        EXPECT_EQ(DBFieldSpec(db.File(), spec.GetNameIn(db.File(), table).Uppercased(), table), spec);
+        EXPECT_EQ(DBFieldSpec(spec.GetFieldSpecKey()), spec);
+    }
+    EXPECT_EQ(plain.WithRepetition(3).GetName(db.File()), u"A::B::Cost[3]");
+    EXPECT_EQ(DBFieldSpec().GetName(db.File()), u"<Table Missing>::<Field Missing>");
+
+    DBFieldSpec spec = plain;
+    EXPECT_EQ(spec.Set(db.File(), u"A::B::Cost[0]"), Error::kFieldMissing);
+    EXPECT_EQ(spec, DBFieldSpec(table, KUnknown));
+    EXPECT_EQ(spec.Set(db.File(), u"Nowhere::Cost", table), Error::kTableMissing);
+    EXPECT_EQ(spec, DBFieldSpec());
+
+    DBField field(db.File(), plain);
+    Must(field.Open());
+    EXPECT_EQ(field.SetName(u"cost[2]"), Error::kNameExists);
+    EXPECT_EQ(field.SetName(u"Date"), Error::kNone);
+    EXPECT_EQ(field.SetName(u"a+b"), Error::kNameAwkwardInFormulas);
+}
+
+TEST(SchemaTest, SerialValuesMoveWithoutChangingTheSchema) {
+    TempDatabase db;
+    const DBFieldSpec spec = AddField(db.File(), kFirstOccurrence, u"Number");
+    {
+        DBField field(db.File(), spec);
+        const HBAbstractKey modCount = field.GetModCount();
+        Must(field.SetNextSerialValue(u"A42"));
+        EXPECT_EQ(field.GetModCount(), modCount);
+        Must(field.Open());
+        field.SetSerialIncrement(2);
+        Must(field.Commit());
+        Must(field.Open());
+        Must(field.SetNextSerialValue(u"aborted"));
+    }
+    DBField field(db.Reopen(), spec);
+    EXPECT_EQ(field.GetNextSerialValue(), u"A42");
+    Must(field.Open());
+    Must(field.SetNextSerialValue(u"1"));
+    Must(field.Commit());
+    EXPECT_EQ(field.GetNextSerialValue(), u"1");
+}
+
+TEST(SchemaTest, SortOrdersAreChecked) {
+    TempDatabase db;
+    using Entry = DBSortSpec::Entry;
+    const DBFieldSpec name = AddField(db.File(), kFirstOccurrence, u"Name");
+    const DBFieldSpec photo = AddField(db.File(), kFirstOccurrence, u"Photo", DBDataType::kContainer);
+    const DBSortSpec both{Entry(name), Entry(photo)};
+    EXPECT_EQ(both.FindEntryLevel(name), 2);
+    EXPECT_EQ(both.FindEntryLevel(DBFieldSpec()), 0);
+    for (const DBSortSpec& bad : {both, DBSortSpec{Entry()}, DBSortSpec{Entry(name, Entry::SortOrder::kByValueList)}}) {
+        EXPECT_EQ(bad.Validate(db->GetTableAliasCatalog()), Error::kSortOrderInvalid);
+    }
+    const DBSortSpec good{Entry(name), Entry({}, Entry::SortOrder::kPredefined)};
+    EXPECT_EQ(good.Validate(db->GetTableAliasCatalog()), Error::kNone);
+}
+
+TEST(SchemaTest, RecoveryRestoresALostTableAndAWayIn) {
+    TempDatabase db;
+    const DBFieldSpec name = AddField(db.File(), kFirstOccurrence, u"Name");
+    Must(db->GetMainFilePos().Delete(KTableDefs + KItems));
+    Must(db->GetMainFilePos().Delete(KAccountDefs + KItems));
+    db.Close();
+
+    const auto target = UniversalPath::FromPosixPath(db.Folder() / "recovered.tfp12");
+    DBLogger log(UniversalPath::FromPosixPath(db.Folder() / "log"));
+    RecoverInfo info(log);
+    Task task;
+    Must(db.Session().RecoverFile(db.Path(), target, task, info));
+    std::shared_ptr<DBFileUser> file;
+    Must(db.Session().OpenFileUser(target, file));
+    EXPECT_TRUE(DBTable(*file, kFirstTable).GetName().starts_with(u"Recovered"));
+    EXPECT_EQ(DBField(*file, name).GetName(), u"Name");
+    EXPECT_TRUE(DBUserAccount(*file, DBUserAccount::kGuestKey).Exists());
+    log.Flush();
+    EXPECT_THAT(ReadFile(db.Folder() / "log"), testing::HasSubstr("\t0\tNo account with full access was left; 'Admin'"));
+}
+
+}  // namespace
+}  // namespace Zelto
