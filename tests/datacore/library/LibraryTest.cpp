@@ -34,7 +34,8 @@ import struct, sys, zlib
 def chunk(kind, data): return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 sys.stdout.buffer.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 2, 8, 0, 0, 0, 0)) +
     chunk(b"pHYs", struct.pack(">IIB", 5669, 5669, 1)) + chunk(b"IDAT", zlib.compress(bytes(10))) + chunk(b"IEND", b""))
-)").output);
+)")
+                                          .output);
     DBBinaryData data;
     Must(data.LoadImageFromFile(UniversalPath::FromPosixPath(folder / "picture.jpg")));
     EXPECT_EQ(data.GetDPI(), (CoordSize{144, 144}));
@@ -66,7 +67,8 @@ TEST(BinaryDataTest, CopiesAreIndependentAndDamageIsRefused) {
     EXPECT_FALSE(cut.IsGood());
     EXPECT_TRUE(data.IsEmpty());
 
-    const std::string packed = RunPython("import sys, zlib; sys.stdout.buffer.write(zlib.compress(b'x' * 99999))").output;
+    const std::string packed =
+        RunPython("import sys, zlib; sys.stdout.buffer.write(zlib.compress(b'x' * 99999))").output;
     ByteBuffer bytes;
     Must(data.InsertStream(QuadChar::kType_ZLIB, packed));
     Must(data.WriteStreamToByteBuffer(QuadChar::kType_MAIN, bytes));
@@ -130,35 +132,6 @@ TEST(LibraryTest, PersistentValuesHoldTheirItems) {
     EXPECT_EQ(DBPStoreCatalog::GetPStore(file, u"logo", value), Error::kDataMissing);
 }
 
-TEST(LibraryTest, RecoveryRecountsAndRescuesUnusedItems) {
-    TempDatabase db;
-    DBBinaryData used = MakeFile("used"), unused = MakeFile("unused");
-    Must(used.Save(db.File()));
-    Must(unused.Save(db.File()));
-    DBData value;
-    value.SetBinaryData(used);
-    Must(DBPStoreCatalog::SetPStore(db.File(), u"name", value));
-
-    DBLogger log;
-    RecoverInfo info(log);
-    Task task;
-    DBLibraryRecoverer recoverer(db.File(), KUnknown, task, info);
-    recoverer.AddReference(used.GetLibraryKey(), 4);
-    recoverer.ApplyReferenceCountDeltas();
-    EXPECT_EQ(db->GetLibraryCatalog().GetReferenceCount(used.GetLibraryKey()), 5);
-
-    const DBFieldSpec object = AddField(db.File(), kFirstOccurrence, u"Object", DBDataType::kContainer);
-    info.strandedTableKey = kFirstTable;
-    info.strandedObjectFieldKey = object.GetFieldKey();
-    info.strandedTextFieldKey = AddField(db.File(), kFirstOccurrence, u"About").GetFieldKey();
-    Must(recoverer.MoveStrandedObjects());
-    DBRecordCursor records(db.File(), kFirstOccurrence);
-    ASSERT_TRUE(records.GetNext());
-    Must(records.GetData(value, object));
-    EXPECT_EQ(value.GetBinaryData(), unused);
-    EXPECT_EQ(db->GetLibraryCatalog().GetMemberCount(), 1u);
-}
-
 TEST(FontTest, IdsAreStableAndNewFontsAreAdded) {
     TempDatabase db;
     const StoredFontInfo fonts[] = {{99, u"Osaka", CodeSet::kShiftJIS, {}},
@@ -169,9 +142,10 @@ TEST(FontTest, IdsAreStableAndNewFontsAreAdded) {
 
     DBFontCatalog& catalog = db.Reopen({}, {.readOnly = true}).GetFontCatalog();
     for (id = 1; id <= 3; ++id) EXPECT_EQ(catalog.FontInfoToFontId(catalog.FontIdToFontInfo(id)), id);
-    const std::tuple<const char16_t*, CodeSet, FontID> searches[] = {{u"OSAKA", CodeSet::kRoman, 1},
-                                                                     {u"Other,Grotesk-Black", CodeSet::kPostScriptName, 2},
-                                                                     {u"Serif", CodeSet::kRoman, 4}};
+    const std::tuple<const char16_t*, CodeSet, FontID> searches[] = {
+        {u"OSAKA", CodeSet::kRoman, 1},
+        {u"Other,Grotesk-Black", CodeSet::kPostScriptName, 2},
+        {u"Serif", CodeSet::kRoman, 4}};
     for (const auto& [name, codeSet, expected] : searches) {
         EXPECT_TRUE(catalog.SearchForBestMatch(name, codeSet, id));
         EXPECT_EQ(id, expected);

@@ -50,7 +50,8 @@ TEST_F(DataSourceTest, AnOccurrenceOpensTheFileOfItsTable) {
     Must(mDb.Session().CloseFileUser(field.GetFileUser().GetSharedPtr()));
     EXPECT_FALSE(field.Exists());
     EXPECT_TRUE(DBField(file, spec).Exists());
-    EXPECT_THAT(file.GetTableAliasCatalog().GetAllLocalTableAliases(kFirstTable), testing::ElementsAre(kFirstOccurrence));
+    EXPECT_THAT(file.GetTableAliasCatalog().GetAllLocalTableAliases(kFirstTable),
+                testing::ElementsAre(kFirstOccurrence));
 }
 
 TEST_F(DataSourceTest, AProtectedFileAdmitsOnlyAuthorizedFiles) {

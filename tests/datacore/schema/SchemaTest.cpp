@@ -68,7 +68,8 @@ TEST(SchemaTest, FieldsReadBackEqual) {
     TempDatabase db;
     const HBAbstractKey other = AddOccurrence(db.File(), u"Other", kFirstTable);
     const DBFieldSpec price = AddField(db.File(), kFirstOccurrence, u"Price", DBDataType::kNumber);
-    const DBField::SummaryDef summary{DBField::SummaryDef::Operation::kAverage, 0x13, {KUnknown, price.GetFieldKey()}, price};
+    const DBField::SummaryDef summary{
+        DBField::SummaryDef::Operation::kAverage, 0x13, {KUnknown, price.GetFieldKey()}, price};
     const DBField::LookupDef lookup{DBField::LookupDef::NoMatch::kNextHigher, true, price.WithRepetition(2), other};
     const DBFieldSpec spec = AddField(db.File(), kFirstOccurrence, u"All", DBDataType::kText, [&](DBField& field) {
         field.SetFieldDefinition(definition);
@@ -81,7 +82,8 @@ TEST(SchemaTest, FieldsReadBackEqual) {
         field.SetHasDisplayNames(true);
         Must(field.SetCalculation(Selector::kAutoEnter, KUnknown, Text(u"Price * 2")));
         Must(field.SetCalculation(Selector::kValidation, other, Text(u"Price > 0")));
-        Must(field.SetCalculation(Selector::kDisplayName, other, Text(uR"("{\"common\":\"Sum\",\"sort\":\"By sum\"}")")));
+        Must(field.SetCalculation(Selector::kDisplayName, other,
+                                  Text(uR"("{\"common\":\"Sum\",\"sort\":\"By sum\"}")")));
         EXPECT_EQ(field.SetCalculation(Selector::kValidation, other, Text(u"Nothing > 0")), Error::kFieldMissing);
     });
 
@@ -181,7 +183,8 @@ TEST(SchemaTest, AnAbortedSchemaChangesNothing) {
         for (const char16_t* name : {u"Staged", u"Twice"}) {
             Must(field.Create());
             Must(field.SetName(name));
-            if (field.GetName() == u"Twice") Must(field.SetCalculation(Selector::kFormula, lines, Text(u"Staged & Staged")));
+            if (field.GetName() == u"Twice")
+                Must(field.SetCalculation(Selector::kFormula, lines, Text(u"Staged & Staged")));
             Must(field.Commit());
         }
         Must(DBTableAlias(schema.GetTableAliasCatalog(), kFirstOccurrence).Delete());
@@ -221,7 +224,8 @@ TEST(SchemaTest, ATableTakesItsFieldsAndItsLibraryAlong) {
 TEST(SchemaTest, PathsFollowTheGraphAsItChanges) {
     TempDatabase db;
     const HBAbstractKey field = AddField(db.File(), kFirstOccurrence, u"ID").GetFieldKey();
-    const HBAbstractKey a = kFirstOccurrence, b = AddOccurrence(db.File(), u"B", a), c = AddOccurrence(db.File(), u"C", a);
+    const HBAbstractKey a = kFirstOccurrence, b = AddOccurrence(db.File(), u"B", a),
+                        c = AddOccurrence(db.File(), u"C", a);
     DBTableAliasCatalog& graph = db->GetTableAliasCatalog();
     const HBAbstractKey ab = Relate(db.File(), {a, field}, {b, field});
     EXPECT_TRUE(graph.FindPath(a, c).empty());
@@ -314,7 +318,8 @@ TEST(SchemaTest, RecoveryRestoresALostTableAndAWayIn) {
     EXPECT_EQ(DBField(*file, name).GetName(), u"Name");
     EXPECT_TRUE(DBUserAccount(*file, DBUserAccount::kGuestKey).Exists());
     log.Flush();
-    EXPECT_THAT(ReadFile(db.Folder() / "log"), testing::HasSubstr("\t0\tNo account with full access was left; 'Admin'"));
+    EXPECT_THAT(ReadFile(db.Folder() / "log"),
+                testing::HasSubstr("\t0\tNo account with full access was left; 'Admin'"));
 }
 
 }  // namespace

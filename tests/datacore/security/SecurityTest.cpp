@@ -43,8 +43,10 @@ TEST(PasswordTest, IsPBKDF2OfTheComposedText) {
     password.Get(salt, hash);
     std::string saltList;
     for (const int byte : salt) saltList += std::to_string(byte) + ",";
-    const auto expected = RunPython("import hashlib, sys\nsys.stdout.buffer.write(hashlib.pbkdf2_hmac('sha512', "
-                                    "'Am\\xe9lie'.encode(), bytes([" + saltList + "]), 210000, 20))");
+    const auto expected = RunPython(
+        "import hashlib, sys\nsys.stdout.buffer.write(hashlib.pbkdf2_hmac('sha512', "
+        "'Am\\xe9lie'.encode(), bytes([" +
+        saltList + "]), 210000, 20))");
     EXPECT_EQ(expected.output, std::string(hash.begin(), hash.end()));
     EXPECT_FALSE(password.Verify(u""));
     EXPECT_FALSE(DBPassword().Verify(u""));
@@ -58,7 +60,8 @@ TEST(SignInTest, AdmitsOnlyTheRightCredentials) {
     AddAccount(db.File(), u"Gone", DBPrivileges::kDataEntryOnly);
     Must(EditAccount(db.File(), u"Gone", [](auto& account) { return account.SetEnabled(false); }));
     AddAccount(db.File(), u"Remote", DBPrivileges::kDataEntryOnly);
-    Must(EditAccount(db.File(), u"Remote", [](auto& account) { return account.SetUserType(DBUserAccount::UserType::kExternalServer); }));
+    Must(EditAccount(db.File(), u"Remote",
+                     [](auto& account) { return account.SetUserType(DBUserAccount::UserType::kExternalServer); }));
     AddAccount(db.File(), u"Setless", KUnknown);
     Must(db->GetUserAccountCatalog().SetDefaultLogin(joe));
 
@@ -78,7 +81,8 @@ TEST(SignInTest, AdmitsOnlyTheRightCredentials) {
         {{u"Setless", u""}, Error::kNoPrivilege},
         {web, Error::kNoPrivilege},
     };
-    for (const auto& [credentials, error] : refused) EXPECT_EQ(db.TryReopen(credentials), error) << credentials.GetUserName();
+    for (const auto& [credentials, error] : refused)
+        EXPECT_EQ(db.TryReopen(credentials), error) << credentials.GetUserName();
 
     const std::string bytes = ReadFile(db.Path().GetPosixPath());
     for (const std::string_view spelling : {std::string_view("swordfish"), std::string_view("s\0w\0o\0r\0d", 9)}) {
@@ -104,7 +108,8 @@ TEST(SignInTest, AdmitsOnlyTheRightCredentials) {
 
 TEST(SignInTest, AnExpiredPasswordMustBeReplaced) {
     TempDatabase db;
-    auto joe = AddAccount(db.File(), u"Joe", AddPrivilegeSet(db.File(), u"Strict", [](auto& set) { set.SetMinPasswordLength(4); }));
+    auto joe = AddAccount(db.File(), u"Joe",
+                          AddPrivilegeSet(db.File(), u"Strict", [](auto& set) { set.SetMinPasswordLength(4); }));
     Must(EditAccount(db.File(), u"Joe", [](auto& account) { return account.SetForceExpire(true); }));
     EXPECT_EQ(db.TryReopen(joe), Error::kPasswordExpired);
     joe.SetNewPassword(u"abc");
@@ -123,10 +128,12 @@ TEST(RightsTest, EachCatalogTakesItsPrivilege) {
         {[](DBFileUser& f) -> DBCatalog& { return f.GetFieldCatalog(kFirstTable); }, Privilege::kManageDatabase},
         {[](DBFileUser& f) -> DBCatalog& { return f.GetRelationCatalog(); }, Privilege::kManageDatabase},
         {[](DBFileUser& f) -> DBCatalog& { return f.GetBaseDirectoryCatalog(); }, Privilege::kManageDatabase},
-        {[](DBFileUser& f) -> DBCatalog& { return f.GetFileRefCatalog(); }, Privilege::kManageDatabase | Privilege::kCreateValueLists},
+        {[](DBFileUser& f) -> DBCatalog& { return f.GetFileRefCatalog(); },
+         Privilege::kManageDatabase | Privilege::kCreateValueLists},
         {[](DBFileUser& f) -> DBCatalog& { return f.GetValueListCatalog(); }, Privilege::kCreateValueLists},
         {[](DBFileUser& f) -> DBCatalog& { return f.GetUserAccountCatalog(); }, Privilege::kManageAccounts},
-        {[](DBFileUser& f) -> DBCatalog& { return f.GetPrivilegeExtensionsCatalog(); }, Privilege::kManageExtendedPrivileges},
+        {[](DBFileUser& f) -> DBCatalog& { return f.GetPrivilegeExtensionsCatalog(); },
+         Privilege::kManageExtendedPrivileges},
         {[](DBFileUser& f) -> DBCatalog& { return f.GetFunctionCatalog(); }, Privilege::kNone},
         {[](DBFileUser& f) -> DBCatalog& { return f.GetPrivilegesCatalog(); }, Privilege::kNone},
         {[](DBFileUser& f) -> DBCatalog& { return f.GetAuthFileCatalog(); }, Privilege::kNone},
@@ -148,7 +155,8 @@ TEST(RightsTest, EachCatalogTakesItsPrivilege) {
     DBSchema schema(user);
     EXPECT_EQ(DBTable(schema.GetTableCatalog(), kFirstTable).Delete(), Error::kNoPrivilege);
     EXPECT_EQ(DBTableAlias(user, kFirstOccurrence).Open(), Error::kNoPrivilege);
-    EXPECT_EQ(DBField(user, AddField(db.File(), kFirstOccurrence, u"Serial")).SetNextSerialValue(u"7"), Error::kNoPrivilege);
+    EXPECT_EQ(DBField(user, AddField(db.File(), kFirstOccurrence, u"Serial")).SetNextSerialValue(u"7"),
+              Error::kNoPrivilege);
     EXPECT_EQ(user.GetUserAccountCatalog().SetDefaultLogin({u"Reader", u""}), Error::kNoPrivilege);
     EXPECT_EQ(user.GetAuthFileCatalog().SetRequiresAuthorization({}), Error::kNoPrivilege);
     user.GetPreferences().printType = 2;
@@ -167,15 +175,17 @@ TEST(RightsTest, ExceptionsLieOverDefaultsAndReadBack) {
     const HBAbstractKey seen = AddValueList(db.File(), u"Seen", u"a");
     const HBAbstractKey unseen = AddValueList(db.File(), u"Unseen", u"b");
     const DBAccess limited(RowLevel::kNone, RowLevel::kAll, RowLevel::kLimited, RowLevel::kNone, Level::kReadWrite);
-    const auto clerk = AddAccount(db.File(), u"Clerk", AddPrivilegeSet(db.File(), u"Clerks", [&](DBPrivileges& set) {
-        set.SetFileOptions(Privilege::kEditingCommands | Privilege::kPrint);
-        set.SetFieldAccess(kFirstTable, salary.GetFieldKey(), Level::kNone);
-        Must(set.SetCalculation(kFirstTable, DBAccess::Selector::kEdit, kFirstOccurrence, Text(u"Name = \"x\""), Locale()));
-        set.SetTableAccess(kFirstTable, limited);
-        set.SetApplicationAccess(KLayoutDefs, HBAbstractKey(4), {Level::kReadWrite, Level::kReadOnly});
-        DBValueListCatalog::SetDefaultPrivileges(set, Level::kReadOnly);
-        DBValueListCatalog::SetPrivileges(set, unseen, Level::kNone);
-    }));
+    const auto clerk =
+        AddAccount(db.File(), u"Clerk", AddPrivilegeSet(db.File(), u"Clerks", [&](DBPrivileges& set) {
+                       set.SetFileOptions(Privilege::kEditingCommands | Privilege::kPrint);
+                       set.SetFieldAccess(kFirstTable, salary.GetFieldKey(), Level::kNone);
+                       Must(set.SetCalculation(kFirstTable, DBAccess::Selector::kEdit, kFirstOccurrence,
+                                               Text(u"Name = \"x\""), Locale()));
+                       set.SetTableAccess(kFirstTable, limited);
+                       set.SetApplicationAccess(KLayoutDefs, HBAbstractKey(4), {Level::kReadWrite, Level::kReadOnly});
+                       DBValueListCatalog::SetDefaultPrivileges(set, Level::kReadOnly);
+                       DBValueListCatalog::SetPrivileges(set, unseen, Level::kNone);
+                   }));
 
     DBFileUser& file = db.Reopen(clerk);
     const DBPrivileges rights(file);
@@ -195,10 +205,12 @@ TEST(RightsTest, ExceptionsLieOverDefaultsAndReadBack) {
     EXPECT_EQ(DBField(file, name).GetAccessLevel(), Level::kReadWrite);
     EXPECT_EQ(DBField(file, salary).GetAccessError(), Error::kFieldAccessDenied);
     EXPECT_EQ(DBField(file, secret).GetAccessError(), Error::kFieldAccessDenied);
-    EXPECT_EQ(DBSortSpec{DBSortSpec::Entry(salary)}.Validate(file.GetTableAliasCatalog()), Error::kSortFieldAccessDenied);
+    EXPECT_EQ(DBSortSpec{DBSortSpec::Entry(salary)}.Validate(file.GetTableAliasCatalog()),
+              Error::kSortFieldAccessDenied);
     DBValueListIterPtr items;
     EXPECT_EQ(items.Setup(DBValueList(file, seen), nullptr, KUnknown, DBDataType::kText, Locale()), Error::kNone);
-    EXPECT_EQ(items.Setup(DBValueList(file, unseen), nullptr, KUnknown, DBDataType::kText, Locale()), Error::kNoPrivilege);
+    EXPECT_EQ(items.Setup(DBValueList(file, unseen), nullptr, KUnknown, DBDataType::kText, Locale()),
+              Error::kNoPrivilege);
     EXPECT_EQ(DBValueList(file, seen).Open(), Error::kNoPrivilege);
     EXPECT_EQ(DBFunction(file, HBAbstractKey(1)).GetBodyAsText(condition), Error::kNoPrivilege);
 }

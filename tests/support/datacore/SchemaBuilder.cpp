@@ -17,7 +17,8 @@ template <class Member, class Catalog>
 HBAbstractKey Add(Catalog& catalog, const unistring& name, const std::function<void(Member&)>& configure) {
     Member member(catalog);
     Must(member.Create());
-    if (const Error error = name.empty() ? Error() : member.SetName(name); error != Error::kNameAwkwardInFormulas) Must(error);
+    if (const Error error = name.empty() ? Error() : member.SetName(name); error != Error::kNameAwkwardInFormulas)
+        Must(error);
     if (configure) configure(member);
     Must(member.Commit());
     return member.GetKey();
@@ -26,7 +27,8 @@ HBAbstractKey Add(Catalog& catalog, const unistring& name, const std::function<v
 }  // namespace
 
 void Must(const Error& error) {
-    if (error) throw std::runtime_error("error " + std::to_string(error.GetNumber()) + ": " + GetErrorMessage(error).ToUTF8());
+    if (error)
+        throw std::runtime_error("error " + std::to_string(error.GetNumber()) + ": " + GetErrorMessage(error).ToUTF8());
 }
 
 HBAbstractKey AddTable(DBFileUser& file, const unistring& name) {
@@ -49,8 +51,8 @@ DBFieldSpec AddField(DBFileUser& file, const HBAbstractKey& occurrence, const un
             })};
 }
 
-DBFieldSpec AddCalculatedField(DBFileUser& file, const HBAbstractKey& occurrence, const unistring& name, DBDataType type,
-                               const unistring& formula, uint32_t options) {
+DBFieldSpec AddCalculatedField(DBFileUser& file, const HBAbstractKey& occurrence, const unistring& name,
+                               DBDataType type, const unistring& formula, uint32_t options) {
     return AddField(file, occurrence, name, type, [&](DBField& field) {
         field.SetFieldType(DBField::FieldType::kCalculated);
         field.SetOptions(options);
@@ -68,10 +70,12 @@ HBAbstractKey Relate(DBFileUser& file, const DBFieldSpec& left, const DBFieldSpe
 }
 
 HBAbstractKey AddValueList(DBFileUser& file, const unistring& name, const unistring& values) {
-    return Add<DBValueList>(file.GetValueListCatalog(), name, [&](DBValueList& list) { list.SetCustomListData(Text(values)); });
+    return Add<DBValueList>(file.GetValueListCatalog(), name,
+                            [&](DBValueList& list) { list.SetCustomListData(Text(values)); });
 }
 
-HBAbstractKey AddPrivilegeSet(DBFileUser& file, const unistring& name, const std::function<void(DBPrivileges&)>& configure) {
+HBAbstractKey AddPrivilegeSet(DBFileUser& file, const unistring& name,
+                              const std::function<void(DBPrivileges&)>& configure) {
     return Add<DBPrivileges>(file.GetPrivilegesCatalog(), name, configure);
 }
 

@@ -27,8 +27,8 @@ HBAbstractKey AddOccurrence(DBFileUser& file, const unistring& name, const HBAbs
 /// `configure` gets the field while it is open.
 DBFieldSpec AddField(DBFileUser& file, const HBAbstractKey& occurrence, const unistring& name,
                      DBDataType type = DBDataType::kText, const std::function<void(DBField&)>& configure = {});
-DBFieldSpec AddCalculatedField(DBFileUser& file, const HBAbstractKey& occurrence, const unistring& name, DBDataType type,
-                               const unistring& formula, uint32_t options = 0);
+DBFieldSpec AddCalculatedField(DBFileUser& file, const HBAbstractKey& occurrence, const unistring& name,
+                               DBDataType type, const unistring& formula, uint32_t options = 0);
 
 /// Relates the occurrences of two fields.
 HBAbstractKey Relate(DBFileUser& file, const DBFieldSpec& left, const DBFieldSpec& right,

@@ -144,7 +144,8 @@ private:
     void Add(const DBData& value) {
         if (mDistinctBySecond && mSecondValue.IsEmpty()) return;
         if (!mSeen.insert(GetKey(mDistinctBySecond ? mSecondValue : value)).second) return;
-        mEntries.push_back({GetKey(mBySecond ? mSecondValue : value), std::make_unique<Item>(Item{value, mSecondValue, {}})});
+        mEntries.push_back(
+            {GetKey(mBySecond ? mSecondValue : value), std::make_unique<Item>(Item{value, mSecondValue, {}})});
     }
 
     const DBValueList& mList;
@@ -183,7 +184,8 @@ int64_t IndexOf(const Items* items, Predicate matches) {
 
 }  // namespace
 
-Error DBValueListIterPtr::Setup(const DBValueList& list, const DBCursor* cursor, const HBAbstractKey& table, DBDataType type, const Locale& locale) {
+Error DBValueListIterPtr::Setup(const DBValueList& list, const DBCursor* cursor, const HBAbstractKey& table,
+                                DBDataType type, const Locale& locale) {
     Reset();
     DBValueList source = list;
     Items items;
