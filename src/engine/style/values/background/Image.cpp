@@ -10,6 +10,7 @@
 #include "engine/Zelto/TFLayout/ProtoBuf/Style.pb.h"
 #include "engine/style/properties/PropertyValue.h"
 #include "engine/style/properties/PropertyValueList.h"
+#include "engine/style/store/IStyle.h"
 #include "engine/style/values/CSSParsingContext.h"
 #include "engine/theme/ImageMemoryManager.h"
 
@@ -135,6 +136,12 @@ void Image::ProcessImages(const Zelto::PropertyValue& value, ImageFunctor& funct
     };
     if (const auto* image = value.GetIf<Image>()) process(*image);
     if (const auto* images = value.GetIf<PropertyValueList<Image>>()) std::ranges::for_each(*images, process);
+}
+
+void Image::ProcessImages(const Zelto::IStyle& style, ImageFunctor& functor) {
+    for (const auto& [key, map] : style.GetMaps()) {
+        for (const auto& [property, value] : map) ProcessImages(*value, functor);
+    }
 }
 
 bool Image::Serialize(TFLayoutPB::Image* message) const {
