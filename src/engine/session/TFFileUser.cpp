@@ -3,6 +3,8 @@
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/script/menus/TFCustomMenuCatalog.h"
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
+#include "engine/script/options/PageFormatCommon.h"
+#include "engine/script/options/PrintSettingsCommon.h"
 
 namespace Zelto {
 namespace {
@@ -20,7 +22,8 @@ std::shared_ptr<TFFileUser> TFFileUser::Create(DBSession& session, DBFile* file,
     return user;
 }
 
-TFFileUser::TFFileUser(DBSession& session, DBFile* file, HBFile* temporary) : DBFileUser(session, file, temporary) {}
+TFFileUser::TFFileUser(DBSession& session, DBFile* file, HBFile* temporary)
+    : DBFileUser(session, file, temporary), mCallBackID(GetID()) {}
 
 TFFileUser::~TFFileUser() = default;
 
