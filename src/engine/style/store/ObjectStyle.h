@@ -27,8 +27,8 @@ class ThemeDef;
 ///  5. all of these for the states that the asked one falls back on;
 ///  6. the property's default.
 ///
-/// Values of the normal state are cached. A change outside the style, and one of its names other than by
-/// `SetCustomStyleName`, shows only after `ClearCache`. Reading fills the cache, so one thread reads at a time.
+/// Values of the normal state are cached, so a change outside the style shows only after `ClearCache`. Reading fills
+/// the cache, so one thread reads at a time.
 class ObjectStyle : public BaseStyle {
 public:
     using NameSet = std::set<unistring>;
@@ -75,8 +75,6 @@ public:
     /// Resolves "inherit", to the default, only for `TFStyle::kSelf`.
     const PropertyValue& GetValueBase(const TFStyle::Component& component, const TFStyle::State& state,
                                       const TFStyle::Property& property) const override;
-    void SetValueBase(const TFStyle::Component& component, const TFStyle::State& state,
-                      const TFStyle::Property& property, const PropertyValue& value) override;
     /// A field that is styled as text stays so.
     void ClearAllLocalProperties() override;
 
