@@ -5,6 +5,7 @@
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "engine/script/options/PageFormatCommon.h"
 #include "engine/script/options/PrintSettingsCommon.h"
+#include "engine/theme/TFThemeCatalog.h"
 
 namespace Zelto {
 namespace {
@@ -27,6 +28,8 @@ TFFileUser::TFFileUser(DBSession& session, DBFile* file, HBFile* temporary)
 
 TFFileUser::~TFFileUser() = default;
 
+TFThemeCatalog& TFFileUser::GetThemeCatalog() const { return GetCatalog<TFThemeCatalog>(KThemeDefs); }
+
 TFScriptCatalog& TFFileUser::GetScriptCatalog() const { return GetCatalog<TFScriptCatalog>(KScriptDefs); }
 
 TFCustomMenuCatalog& TFFileUser::GetMenuCatalog() const { return GetCatalog<TFCustomMenuCatalog>(KCustomMenus); }
@@ -43,7 +46,7 @@ void TFFileUser::WriteCatalogDefaults() {
     DBFileUser::WriteCatalogDefaults();
     WriteDefaultsOf(GetMenuSetCatalog());
     WriteDefaultsOf(GetScriptCatalog());
-    // TODO(theme): WriteDefaultsOf(GetThemeCatalog());
+    WriteDefaultsOf(GetThemeCatalog());
 }
 
 }  // namespace Zelto

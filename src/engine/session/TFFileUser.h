@@ -68,7 +68,7 @@ public:
 
     // Each catalog is made on first use and lives as long as the file user.
     TFLayoutCatalog& GetLayoutCatalog() const;  // TODO(layout): body
-    TFThemeCatalog& GetThemeCatalog() const;    // TODO(theme): body
+    TFThemeCatalog& GetThemeCatalog() const;
     TFScriptCatalog& GetScriptCatalog() const;
     TFCustomMenuCatalog& GetMenuCatalog() const;
     TFCustomMenuSetCatalog& GetMenuSetCatalog() const;

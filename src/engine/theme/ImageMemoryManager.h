@@ -32,6 +32,9 @@ public:
     static ReferenceMap CreateReferenceMap(const StyleList& styles);
     /// Notes the pictures that the owner's styles use when an edit begins.
     void TakeSnapshot(const StyleList& styles);
+    /// The half of PostProcessForCommit that adds references. Doing it before a commit and the rest after it loses no
+    /// picture when the commit fails.
+    void RetainForCommit(const StyleList& styles);
     /// Changes the library's counts by the difference between `styles` and the snapshot, which they then replace. After
     /// an abort, pass the styles as they read again. Nothing happens without a snapshot.
     void PostProcessForCommit(const StyleList& styles);

@@ -33,7 +33,6 @@ class UniversalPath;
 ///
 /// Styles and metadata are read on first use and kept until ClearCachedData. Setters do nothing unless the theme is
 /// open. Used on the thread of its file.
-// TODO(theme): bodies
 class TFTheme : public DBCatalogMember {
 public:
     enum class Platform : std::int32_t { kNone = 0, kDesktop = 1, kTouch = 2, kPrint = 3 };
@@ -64,11 +63,14 @@ public:
     Error Create(const HBAbstractKey& key = KNull) override;
     Error Create(const unistring& id);
     Error Open(bool skipPrivilegeTest = false) override;
+    Error Commit(bool isLast = true, InteractiveErrorHandler* handler = nullptr) override;
     void Abort() override;
     Error Delete(InteractiveErrorHandler* handler = nullptr) override;
-    /// Makes this handle an open copy of `source`.
+    /// Makes this handle an open copy of `source`, with the same id until MakeCustom.
     Error Duplicate(const DBCatalogMember& source) override;
     void ClearCachedData() override;
+    /// ClearCachedData, when another handle has committed the theme since this one read it.
+    void DropStaleData();
     bool DoRecover(Task& task, RecoverInfo& info) override;
 
     /// A display name for one more theme.
@@ -181,6 +183,7 @@ protected:
     Error DoCommitProcessing(InteractiveErrorHandler* handler) override;
 
 private:
+    bool PrepareToLoad(HBPosition& position) const;
     ThemeDef* LoadStyles() const;
     ThemeMetadata* LoadMetadata() const;
     ImageMemoryManager::StyleList ListStyles() const;
@@ -191,6 +194,8 @@ private:
     void SavePreviewPicture(DBBinaryData& picture);
 
     TFLayout* mLayout = nullptr;
+    /// The modification count that the loaded styles and metadata go with.
+    mutable HBAbstractKey mLoadedModCount;
     mutable std::unique_ptr<ThemeDef> mStyles;
     mutable std::unique_ptr<ThemeMetadata> mMetadata;
     ImageMemoryManager mImageManager;

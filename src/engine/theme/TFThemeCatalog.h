@@ -12,7 +12,6 @@ namespace Zelto {
 class TFTheme;
 
 /// The themes that a file holds, by id. Every account sees all of them.
-// TODO(theme): bodies
 class TFThemeCatalog : public DBCatalog, public M_DBNameList {
 public:
     explicit TFThemeCatalog(DBFileUser& file);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+namespace Zelto {
+class UniversalPath;
+}
+
+/// The natural order of texts, in which runs of digits compare by value and come before other characters.
+namespace Zelto::AlphaNumericSort {
+
+constexpr bool alphanum_isdigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+
+/// Below, equal to or above 0.
+int alphanum_comp(std::u16string_view left, std::u16string_view right);
+
+/// By file name, ignoring case.
+bool alphanum_less(const UniversalPath& left, const UniversalPath& right);
+
+}  // namespace Zelto::AlphaNumericSort
