@@ -1,5 +1,6 @@
 #include "engine/session/TFFileUser.h"
 
+#include "datacore/store/HBCharIStream.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/script/menus/TFCustomMenuCatalog.h"
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
@@ -36,6 +37,14 @@ TFCustomMenuCatalog& TFFileUser::GetMenuCatalog() const { return GetCatalog<TFCu
 
 TFCustomMenuSetCatalog& TFFileUser::GetMenuSetCatalog() const {
     return GetCatalog<TFCustomMenuSetCatalog>(KCustomMenuSets);
+}
+
+PrintSettingsCommon& TFFileUser::GetPrintSettingsCommon() const {
+    if (!mPrintSettings) {
+        HBCharIStream stored(GetTempFilePos(), KStatus + KPrintSettings);
+        mPrintSettings = std::make_unique<PrintSettingsCommon>(stored);
+    }
+    return *mPrintSettings;
 }
 
 HBAbstractKey TFFileUser::GetDefaultMenuSetKey() const {

@@ -20,7 +20,10 @@ constexpr char16_t kBaseLocale[] = u"en";
 class ThemeDirectoryFunctor final : public ForEachFileFunctor {
 public:
     ThemeDirectoryFunctor(const ThemeManifestModel::Parser& parser, ItemList& items, bool excludeRetired)
-        : ForEachFileFunctor(FilterType::kDirectories), mParser(parser), mItems(items), mExcludeRetired(excludeRetired) {}
+        : ForEachFileFunctor(FilterType::kDirectories),
+          mParser(parser),
+          mItems(items),
+          mExcludeRetired(excludeRetired) {}
 
     bool operator()(const UniversalPath& folder) override {
         ThemeManifestModel manifest;

@@ -72,7 +72,11 @@ void WriteMetadata(const ThemeMetadata& metadata, TF_XML_Results& tree, TF_XML_R
 }  // namespace
 
 ThemeManifestModel::ThemeManifestModel(const TFTheme& theme)
-    : mValid(true), mID(theme.GetName()), mName(theme.GetDisplayName()), mGroup(theme.GetGroup()), mFirstGroup(mGroup) {}
+    : mValid(true),
+      mID(theme.GetName()),
+      mName(theme.GetDisplayName()),
+      mGroup(theme.GetGroup()),
+      mFirstGroup(mGroup) {}
 
 UniversalPath ThemeManifestModel::MakePath(const UniversalPath& folder, const unistring& locale) {
     return Directory(folder).MakeUniversalPath(locale.empty() ? u"manifest.xml" : u"manifest_" + locale + u".xml");
@@ -110,7 +114,8 @@ Error ThemeManifestModel::ParseFile(TF_XML* xml, const UniversalPath& file) {
 Error ThemeManifestModel::ParseXML(const TF_XML_Results& tree) {
     for (const TF_XML_Result* theme = tree.GetNextPeer(nullptr); theme; theme = theme->next) {
         if (theme->name != kThemeElement) continue;
-        for (const TF_XML_Result* child = theme->firstChild; child; child = child->next) ReadElement(tree, *child, *this);
+        for (const TF_XML_Result* child = theme->firstChild; child; child = child->next)
+            ReadElement(tree, *child, *this);
     }
     return {};
 }

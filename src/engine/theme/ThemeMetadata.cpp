@@ -39,7 +39,8 @@ unistring KeyIn(const Entries* entries, const unistring& value) {
 }
 
 unistring MakeUniqueValue(const Entries& entries, unistring value) {
-    if (ThemeMetadata::HasValue(entries, value)) DBCatalogUniqueDisplayName(std::views::values(entries)).MakeName(value);
+    if (ThemeMetadata::HasValue(entries, value))
+        DBCatalogUniqueDisplayName(std::views::values(entries)).MakeName(value);
     return value;
 }
 
@@ -124,7 +125,8 @@ bool ThemeMetadata::Load(const HBPosition& position, const HBAbstractKey& key) {
         if (!set.has_name()) continue;
         const unistring category(set.name());
         for (const TFLayoutPB::NameValuePair& pair : set.metadata()) {
-            if (pair.has_name() && pair.has_value()) SetValue(category, unistring(pair.name()), unistring(pair.value()));
+            if (pair.has_name() && pair.has_value())
+                SetValue(category, unistring(pair.name()), unistring(pair.value()));
         }
     }
     return true;

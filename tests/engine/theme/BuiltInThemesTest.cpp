@@ -41,10 +41,10 @@ TEST_F(BuiltInThemesTest, ANewFileHoldsTheDefaultThemeAndGetsTheClassicOneOnDema
     EXPECT_EQ(theme.GetName(), kTFLAYOUT_DESKTOP_THEME_ID);
     EXPECT_EQ(theme.GetLocale(), u"en");
     EXPECT_TRUE(theme.HasStyles());
-    for (const char16_t* key : {u"kBaseFontSize", u"kBodyPartPaddingTop", u"kBodyPartPaddingBottom",
-                                u"kTitleHeaderMinSize", u"kHeaderMinSize", u"kBodyMinSize", u"kFooterMinSize",
-                                u"kTitleFooterMinSize", u"kSummaryPartMinSize", u"kTopNavPartMinSize",
-                                u"kBottomNavPartMinSize"}) {
+    for (const char16_t* key :
+         {u"kBaseFontSize", u"kBodyPartPaddingTop", u"kBodyPartPaddingBottom", u"kTitleHeaderMinSize",
+          u"kHeaderMinSize", u"kBodyMinSize", u"kFooterMinSize", u"kTitleFooterMinSize", u"kSummaryPartMinSize",
+          u"kTopNavPartMinSize", u"kBottomNavPartMinSize"}) {
         EXPECT_GT(theme.GetMetadataValueAsCoord(ThemeMetadata::kLayoutBuilder, key), Coord(0));
     }
     for (const auto& [key, style] : theme.GetStyles()->GetCustomStyleMap()) {

@@ -11,7 +11,6 @@
 namespace Zelto::Test {
 namespace {
 
-
 constexpr char16_t kId[] = u"com.tessaform.theme.own";
 
 /// An application without themes, to which a test adds the folder "own".
@@ -59,13 +58,13 @@ TEST_F(ThemeFoldersTest, AFileWithoutItsDefaultThemeGetsItOnceTheFolderIsBack) {
 
 TEST_F(ThemeFoldersTest, AThemeIsImportedOnceAndUpdatedOnlyFromANewerFolder) {
     WriteManifest(1, "<cssfile>b.css</cssfile>");
-    Write("a.css", "\xEF\xBB\xBFli\nne { color: red }");
-    Write("b.css", "oval { color: red }\n");
+    Write("a.css", "\xEF\xBB\xBFli\nne { color: #ff0000 }");
+    Write("b.css", "oval { color: #ff0000 }\n");
     Must(Import());
     const HBAbstractKey imported = key;
     EXPECT_TRUE(Styles(TFStyle::kLine) && Styles(TFStyle::kShapeOval));
 
-    Write("a.css", "chart { color: red }");
+    Write("a.css", "chart { color: #ff0000 }");
     Must(Import());
     EXPECT_FALSE(Styles(TFStyle::kChart));
     TFTheme theme(Catalog(), key);
@@ -96,7 +95,7 @@ TEST_F(ThemeFoldersTest, ABrokenFolderLeavesTheFileAsItWas) {
 
     WriteManifest(1);
     Must(Import());
-    Write("a.css", "oval { color: red }");
+    Write("a.css", "oval { color: #ff0000 }");
     WriteManifest(2, "<cssfile>missing.css</cssfile>");
     EXPECT_EQ(Import(), Error::kFileMissing);
     Write("manifest.xml", "<theme><id>");
@@ -110,7 +109,7 @@ TEST_F(ThemeFoldersTest, ABrokenFolderLeavesTheFileAsItWas) {
 
 TEST_F(ThemeFoldersTest, ACustomThemeTakesThePartialUpdatesInOrderOrNone) {
     WriteManifest(3);
-    Write("a.css", "line { color: red }");
+    Write("a.css", "line { color: #ff0000 }");
     Must(Import());
     TFTheme theme(Catalog(), key);
     Must(theme.MakeCustom());
@@ -119,9 +118,9 @@ TEST_F(ThemeFoldersTest, ACustomThemeTakesThePartialUpdatesInOrderOrNone) {
 
     WriteManifest(4, "<name>Four</name>", "partials/4/");
     WriteManifest(5, {}, "partials/5/");
-    Write("partials/5/a.css", "oval { color: red }");
+    Write("partials/5/a.css", "oval { color: #ff0000 }");
     EXPECT_EQ(update(), Error::kFileMissing);
-    Write("partials/4/a.css", "chart { color: red }");
+    Write("partials/4/a.css", "chart { color: #ff0000 }");
     Write("partials/6/manifest.xml", "<theme>");
     EXPECT_EQ(update(), Error::kXMLParseFailed);
     EXPECT_EQ(theme.GetBaseThemeVersion(), 3);

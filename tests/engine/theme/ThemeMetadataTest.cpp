@@ -2,8 +2,8 @@
 
 #include <gmock/gmock.h>
 
-#include "engine/style/store/ThemeDef.h"
 #include "datacore/store/HBCharOStream.h"
+#include "engine/style/store/ThemeDef.h"
 #include "support/datacore/TempDatabase.h"
 
 namespace Zelto::Test {
@@ -54,7 +54,11 @@ TEST(ThemeMetadataTest, LoadingSkipsWhatIsIncompleteAndRefusesWhatIsDamaged) {
     EXPECT_EQ(loaded, saved);
 
     // The category "c" with one entry that has a key and no value.
-    HBCharOStream(position, KMetadataDefs).WriteBytes(std::string("\x0A\x08\x0A\x01" "c" "\x12\x03\x0A\x01" "k"));
+    HBCharOStream(position, KMetadataDefs)
+        .WriteBytes(std::string("\x0A\x08\x0A\x01"
+                                "c"
+                                "\x12\x03\x0A\x01"
+                                "k"));
     EXPECT_TRUE(loaded.Load(position, KMetadataDefs));
     EXPECT_TRUE(loaded.IsEmpty());
 }

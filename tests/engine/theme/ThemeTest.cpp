@@ -12,7 +12,6 @@
 namespace Zelto::Test {
 namespace {
 
-
 constexpr std::string_view kPicture = "<svg width='8' height='8'></svg>";
 
 class ThemeTest : public testing::Test {
@@ -53,7 +52,7 @@ TEST_F(ThemeTest, ItsDataAreStoredOnlyWhileItIsOpen) {
         theme.SetOriginalVersion(-3);
         theme.SetPlatform(TFTheme::LookupPlatform(u"TOUCH"));
         theme.SetPreviewPicture(kPicture, QuadChar::kType_SVG);
-        theme.LoadFromCSS("line { color: red }");
+        theme.LoadFromCSS("line { color: #ff0000 }");
         ThemeMetadata metadata;
         metadata.SetValue(ThemeMetadata::kLayoutBuilder, u"kBaseFontSize", u"13.5");
         theme.SetMetadata(metadata);
@@ -61,7 +60,7 @@ TEST_F(ThemeTest, ItsDataAreStoredOnlyWhileItIsOpen) {
         key = theme.GetKey();
 
         theme.SetOriginalVersion(9);
-        theme.LoadFromCSS("oval { color: red }");
+        theme.LoadFromCSS("oval { color: #ff0000 }");
         theme.Styles()->ResetAllStyles();
         theme.WriteStyles();
     }
