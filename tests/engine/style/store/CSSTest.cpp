@@ -1,0 +1,169 @@
+#include "StyleFixture.h"
+#include "datacore/resource/DBLogger.h"
+#include "engine/style/css/CSSSyntax.h"
+
+namespace Zelto {
+namespace {
+
+using namespace TFStyle;
+using namespace std::string_view_literals;
+
+/// What is parsed, written as "chain{name=value;}".
+std::string Parsed(std::string_view css) {
+    return JoinCSS(parseCSS(css), " ", [](const CSSSelectorList& entry) {
+        const auto declaration = [](const CSSDeclaration& d) {
+            return d.property + '=' + d.value + (d.important ? "!;" : ";");
+        };
+        return JoinCSS(entry.selectors, " ", std::mem_fn(&Selector::ToString)) + '{' +
+               JoinCSS(*entry.declarations, "", declaration) + '}';
+    });
+}
+
+TEST(CSSSyntaxTest, ReadsSelectorsAndValues) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"/* only */ <!-- --> //", ""},
+        {"f#i.c:hover, #bar .baz { m: 1px  2px; x: rgb(1, 2, 3) ! Important; }",
+         "f#i.c:hover{m=1px 2px;x=rgb(1,2,3)!;} #bar .baz{m=1px 2px;x=rgb(1,2,3)!;}"},
+        {"a :hover{b: c} a/**/.b{} .a.b{x: y}", "a :hover{b=c;} a .b{} .a.b{x=y;}"},
+        {"a{b: 1PX solid /*x*/ #fff; c: 5px / -10%; d: .5em; e: 'a;}', url( x.png )}",
+         "a{b=1PX solid #fff;c=5px/-10%;d=.5em;e='a;}',url( x.png );}"},
+        {"a{x: -tf-font-family(Sans, (x); }y) 2line}", "a{x=-tf-font-family(Sans, (x); }y) 2line;}"},
+        {"@import url( x.css ); <!-- a{b: c} --> d{e: f} /* open", "a{b=c;} d{e=f;}"},
+        {"a.\xC3\xA9\\ x{b: 1pxx}", "a.\xC3\xA9\\ x{b=1 pxx;}"},
+    };
+    for (const auto& [css, parsed] : cases) EXPECT_EQ(Parsed(css), parsed) << css;
+}
+
+TEST(CSSSyntaxTest, SkipsWhatIsMalformed) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"a{color:red; b: c}", "a{b=c;}"},
+        {"a{b: c ) d; e: f}", "a{b=c d;e=f;}"},
+        {"a{b: c !important d}", "a{}"},
+        {"a{b: c\0; d: e}"sv, "a{b=c;d=e;}"},
+        {"a.b.c{x: y} d{e: f}", "d{e=f;}"},
+        {"a > b, c{d: e}", "c{d=e;}"},
+        {"a{b: c}} d{e: f}", "a{b=c;}"},
+        {"a{b: c} @import 'x'; d{e: f}", "a{b=c;}"},
+        {"*{a: b}", ""},
+        {"a{b: c} x", ""},
+        {"a{b: c} d{e: f", ""},
+        {"a{b: c} d{e: -tf-image-data((x)}", ""},
+        {"@import x; a{b: c}", ""},
+    };
+    for (const auto& [css, parsed] : cases) EXPECT_EQ(Parsed(css), parsed) << css;
+}
+
+TEST(CSSSyntaxTest, BoundsItsStackButNotItsValues) {
+    std::string rules;
+    for (int i = 0; i < 4996; ++i) rules += "a{b: c}";
+    EXPECT_EQ(parseCSS(rules).size(), 4996u);
+    EXPECT_TRUE(parseCSS(rules + "a{b: c}").empty());
+
+    const std::string picture = "-tf-image-data(" + std::string(1 << 20, 'A') + ')';
+    EXPECT_EQ(parseCSS("a{b: " + picture + "}").at(0).declarations->at(0).value, picture);
+}
+
+class CSSParserTest : public Test::StyleFixture {
+protected:
+    struct Watcher : DBLogger {
+        void LogMessageEntry(ResourceId message, int, const std::vector<unistring>& parameters) override {
+            ids.push_back(message.id);
+            last = parameters;
+        }
+
+        std::vector<int> ids;
+        std::vector<unistring> last;
+    };
+};
+
+TEST_F(CSSParserTest, SendsEachRuleToItsStyle) {
+    const ThemeDef theme = ThemeOf(
+        "edit_box#x .self{ top: 1pt } edit_box:hover{ top: 2pt; top: 3pt !important }"
+        "portal edit_box:hover .inner_border{ top: 4pt } text_area.Title .text{ top: 5pt } .Any{ top: 6pt }"
+        "nosuch button{ top: 7pt } line{ nosuch: 1 }");
+
+    EXPECT_EQ(Values(*theme.GetStyle(kFieldEditBox)), "self:normal top=1pt; self:hover top=3pt;");
+    EXPECT_EQ(Values(*theme.GetStyle({kPortal.GetId(), kFieldEditBox.GetId()})), "inner_border:hover top=4pt;");
+    EXPECT_EQ(Values(*theme.GetCustomStyle(u"Title", kFieldEditBox)), "text:normal top=5pt;");
+    EXPECT_EQ(Values(*theme.GetCustomStyle(u"Any", kUnknown)), "self:normal top=6pt;");
+    EXPECT_FALSE(theme.HasStyle(kButton));
+    EXPECT_TRUE(theme.HasStyle(kLine));
+}
+
+TEST_F(CSSParserTest, LogsWhatItSkips) {
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        {"line .self:hover{ top: 1pt }", {1301, 1303}},
+        {"line .nosuch{ top: 1pt }", {1301, 1304}},
+        {":nosuch .self{ top: 1pt }", {1301, 1305, 1306, 1307}},
+        {"self .self{ top: 1pt }", {1301, 1306}},
+        {"portal#x line .self{ top: 1pt }", {1301, 1306}},
+        {"line{ nosuch: 1pt; writing-mode: vertical }", {1301, 1308}},
+        {"line{ margin: 1pt 2pt 3pt 4pt 5pt }", {1301, 1309, 1309, 1309, 1309}},
+    };
+    for (const auto& [css, ids] : cases) {
+        Watcher watcher;
+        const ThemeDef theme = ThemeOf(css, &watcher);
+        EXPECT_EQ(watcher.ids, ids) << css;
+        EXPECT_TRUE(theme.IsEmpty() || theme.GetStyle(kLine)->CountSet() == 0) << css;
+    }
+
+    Watcher watcher;
+    ThemeOf("line{ color: nonsense }", &watcher);
+    EXPECT_THAT(watcher.last, testing::ElementsAre(u"nonsense", u"color", u"line:normal .self"));
+}
+
+TEST_F(CSSParserTest, ExpandsShorthands) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"padding: 1pt 2pt 3pt", "padding-top: 1pt; padding-right: 2pt; padding-bottom: 3pt; padding-left: 2pt"},
+        {"border-width: 1pt 2pt 3pt 4pt",
+         "border-top-width: 1pt; border-right-width: 2pt; border-bottom-width: 3pt; border-left-width: 4pt"},
+        {"border-radius: 5pt 10pt / 3pt",
+         "border-top-left-radius: 5pt 3pt; border-top-right-radius: 10pt 3pt;"
+         "border-bottom-right-radius: 5pt 3pt; border-bottom-left-radius: 10pt 3pt"},
+        {"overflow: hidden auto", "overflow-x: hidden; overflow-y: auto"},
+        {"writing-mode: tb-rl", "direction: ltr; block-progression: rl"},
+    };
+    for (const auto& [shorthand, longhands] : cases) {
+        const BaseStyle expanded = StyleOf("self{" + shorthand + "}");
+        EXPECT_GE(expanded.CountAllProperties(), 2u) << shorthand;
+        EXPECT_EQ(Values(expanded), Values(StyleOf("self{" + longhands + "}")));
+    }
+}
+
+TEST_F(CSSParserTest, FindsTheTypeOfTheFirstRule) {
+    const std::pair<const char*, const ObjectType*> cases[] = {{"edit_box:hover .self{} line{}", &kFieldEditBox},
+                                                               {".Title .self{}", &kUnknown},
+                                                               {"self{}", nullptr},
+                                                               {"", nullptr}};
+    for (const auto& [css, type] : cases)
+        EXPECT_EQ(BaseStyle().GetObjectTypeFromCSS(images, db.File(), css), type) << css;
+}
+
+TEST_F(CSSParserTest, StylesWriteThemselvesAsCSS) {
+    const BaseStyle style = StyleOf("self:hover .text{ top: 2pt } self{ font-size: 9pt; font-weight: normal }");
+    const ObjectTypePath path{kPortal.GetId(), kFieldEditBox.GetId()};
+    const std::uint16_t admitNothing = 0;
+
+    EXPECT_EQ(style.SerializeToCSS(nullptr, &path, u"Accent"),
+              "portal edit_box.Accent:normal .self\n{\n\tfont-weight: normal;\n\tfont-size: 9pt;\n}\n"
+              "portal edit_box.Accent:hover .text\n{\n\ttop: 2pt;\n}\n");
+    EXPECT_EQ(style.SerializeToCSS(nullptr, nullptr, {}, /*writeAll=*/false, &admitNothing),
+              "self:normal .self\n{\n}\nself:hover .text\n{\n\ttop: 2pt;\n}\n");
+    EXPECT_EQ(style.SerializeToWebCSS(nullptr, path),
+              ".portal .edit_box\n{\n\tfont-weight: normal;\n\tfont-size: 9px;\n}\n"
+              ".portal .edit_box.hover .text\n{\n\ttop: 2px;\n}\n");
+    EXPECT_EQ(BaseStyle().SerializeToCSS(nullptr), "");
+    EXPECT_EQ(BaseStyle().SerializeToCSS(nullptr, &path), "portal edit_box\n{\n}\n");
+}
+
+TEST_F(CSSParserTest, EveryDefaultThatHasCSSReadsBack) {
+    BaseStyle style;
+    for (const Property* property : Property::GetAll()) {
+        if (property->SerializeToCSS(property->GetDefaultValue(), nullptr).empty()) continue;
+        style.SetValueBase(kIcon, kPressed, *property, property->GetDefaultValue());
+    }
+    EXPECT_EQ(Values(StyleOf(style.SerializeToCSS(&db.File()))), Values(style));
+}
+
+}  // namespace
+}  // namespace Zelto
