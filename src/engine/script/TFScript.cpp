@@ -31,12 +31,6 @@ DBAccessLevel TFScript::GetScriptAccess() const {
 
 unistring TFScript::GetName() const { return IsOpen() ? GetMemberText(KName) : GetCatalog().GetMemberName(GetKey()); }
 
-Error TFScript::Create(const HBAbstractKey& key) {
-    if (Error error = DBCatalogMember::Create(key)) return error;
-    UnloadScript();
-    return {};
-}
-
 Error TFScript::Open(bool ignorePrivileges) {
     if (IsOpen()) return {};
     const Error error = DBCatalogMember::Open(ignorePrivileges);
@@ -63,9 +57,7 @@ Error TFScript::Duplicate(const DBCatalogMember& source) {
     // The source may be a script of another file, whose own rights count.
     const auto* script = dynamic_cast<const TFScript*>(&source);
     if (!script || script->GetScriptAccess() != DBAccessLevel::kReadWrite) return Error::kNoPrivilege;
-    if (Error error = DBCatalogMember::Duplicate(source)) return error;
-    UnloadScript();
-    return {};
+    return DBCatalogMember::Duplicate(source);
 }
 
 void TFScript::ClearCachedData() {

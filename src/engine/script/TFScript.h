@@ -33,7 +33,6 @@ public:
     /// A placeholder for a closed script that is missing or that the account may not use.
     unistring GetName() const override;
 
-    Error Create(const HBAbstractKey& key = KNull) override;
     /// Fails with kScriptMissing, kScriptLocked or kNoPrivilege.
     Error Open(bool ignorePrivileges = false) override;
     Error Commit(bool isLast = true, InteractiveErrorHandler* handler = nullptr) override;

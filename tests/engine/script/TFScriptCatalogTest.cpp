@@ -1,0 +1,165 @@
+#include "basekit/thread/Task.h"
+#include "datacore/file/RecoverInfo.h"
+#include "datacore/resource/DBLogger.h"
+#include "datacore/security/DBPrivileges.h"
+#include "support/engine/ScriptFixture.h"
+
+namespace Zelto {
+namespace {
+
+using TFScriptCatalogTest = Test::ScriptFixture;
+using FolderOrder = DBByCustomOrderWithFolders<TFScriptCatalog, TFScript>;
+using enum DBCatalogMember::MemberFlags;
+
+TEST_F(TFScriptCatalogTest, TheCheckValueShowsAFlagThatWasSetBehindTheCatalog) {
+    EXPECT_FALSE(Scripts().HasBeenTampered());
+    const HBAbstractKey key = AddScript(u"Plain");
+    {
+        TFScript other(Scripts(), AddScript(u"Trusted"));
+        ASSERT_EQ(other.Open(), Error::kNone);
+        other.SetPrivateMemberFlags(TFScript::kRunWithFullAccess);
+        other.SetName(u"Renamed");
+        ASSERT_EQ(other.Commit(), Error::kNone);
+        ASSERT_EQ(TFScript(Scripts(), AddScript(u"Short-lived")).Delete(), Error::kNone);
+    }
+    EXPECT_FALSE(mDatabase.Reopen().GetScriptCatalog().HasBeenTampered());
+
+    for (HBPosition place : {Scripts().GetMemberPos(key), Scripts().GetDataPos().At(KList + key)}) {
+        place.PutSwapped(KPrivateMemberFlags, TFScript::kRunWithFullAccess);
+    }
+    EXPECT_TRUE(mDatabase.Reopen().GetScriptCatalog().HasBeenTampered());
+}
+
+TEST_F(TFScriptCatalogTest, ARestrictedAccountDoesOnlyWhatItsPrivilegesAllow) {
+    const HBAbstractKey denied = AddScript(u"Denied", {StepId::kComment});
+    const HBAbstractKey runnable = AddScript(u"Runnable", {StepId::kComment});
+    const HBAbstractKey editable = AddScript(u"Editable", {StepId::kComment});
+    const auto trusted = BeginScript(u"Trusted", {StepId::kComment});
+    trusted->SetPrivateMemberFlags(TFScript::kRunWithFullAccess);
+    ASSERT_EQ(trusted->Commit(), Error::kNone);
+
+    TFScriptCatalog& scripts = OpenRestricted([&](DBPrivileges& privileges) {
+                                   TFScriptCatalog::SetDefaultPrivileges(privileges, DBAccessLevel::kReadWrite);
+                                   TFScriptCatalog::SetPrivileges(privileges, denied, DBAccessLevel::kNone);
+                                   TFScriptCatalog::SetPrivileges(privileges, runnable, DBAccessLevel::kReadOnly);
+                               }).GetScriptCatalog();
+    const struct {
+        HBAbstractKey key;
+        const char16_t* name;
+        int steps;
+        Error::Code edit;
+    } cases[] = {
+        {denied, u"<unknown>", 0, Error::kNoPrivilege},
+        {runnable, u"Runnable", 1, Error::kNoPrivilege},
+        {trusted->GetKey(), u"Trusted", 1, Error::kNoPrivilege},
+        {editable, u"Editable", 1, Error::kNone},
+    };
+    for (const auto& c : cases) {
+        TFScript script(scripts, c.key);
+        EXPECT_EQ(script.GetName(), c.name);
+        EXPECT_EQ(script.GetStepList().GetCount(), c.steps) << c.key;
+        EXPECT_EQ(script.Open(), c.edit) << c.key;
+        EXPECT_EQ(script.Delete(), c.edit) << c.key;
+    }
+    EXPECT_EQ(TFScript(scripts).Create(), Error::kNoPrivilege);
+    EXPECT_EQ(scripts.GetScriptIndex(runnable, false), 1);
+    EXPECT_EQ(scripts.GetScriptIndex(runnable, true), 2);
+
+    TFScriptCatalog& authors = OpenRestricted([](DBPrivileges& privileges) {
+                                   privileges.SetFileOptions(Privilege::kCreateScripts);
+                               }).GetScriptCatalog();
+    EXPECT_EQ(TFScript(authors).Create(), Error::kNone);
+    EXPECT_EQ(TFScript(authors).Duplicate(TFScript(authors, denied)), Error::kNoPrivilege);
+    EXPECT_EQ(OpenRestricted([](DBPrivileges&) {}).GetScriptCatalog().Open(), Error::kNoPrivilege);
+}
+
+TEST_F(TFScriptCatalogTest, OpeningTellsWhatIsInTheWay) {
+    TFScript script(Scripts(), AddScript(u"Busy"));
+    ASSERT_EQ(script.Open(), Error::kNone);
+    ASSERT_EQ(Scripts().Open(), Error::kNone);
+    TFScriptCatalog& others = mDatabase.OpenInNewSession().GetScriptCatalog();
+    EXPECT_EQ(TFScript(others, script.GetKey()).Open(), Error::kScriptLocked);
+    EXPECT_EQ(others.Open(), Error::kScriptListLocked);
+    EXPECT_EQ(TFScript(others, HBAbstractKey(99)).Open(), Error::kScriptMissing);
+    EXPECT_EQ(Scripts().Commit(), Error::kNone);
+}
+
+TEST_F(TFScriptCatalogTest, NumbersSkipHiddenScriptsAndSeparatorsOnRequest) {
+    const HBAbstractKey first = AddScript(u"First");
+    const HBAbstractKey hidden = AddScript(u"Hidden", {}, kHidden);
+    const HBAbstractKey separator = AddScript(u"-");
+    const HBAbstractKey last = AddScript(u"--");
+    const struct {
+        int number;
+        bool withHidden, withSeparators, found;
+        HBAbstractKey key;
+    } cases[] = {
+        {0, true, true, false, KNull},     {1, false, false, true, first}, {2, true, true, true, hidden},
+        {2, false, true, true, separator}, {2, false, false, true, last},  {3, false, false, false, last},
+    };
+    for (const auto& c : cases) {
+        HBAbstractKey key = KUnknown;
+        EXPECT_EQ(
+            Scripts().GetScriptKey(c.number, key, DBTypeFilter::FilterType::kItems, c.withHidden, c.withSeparators),
+            c.found);
+        EXPECT_EQ(key, c.key) << &c - cases;
+    }
+    EXPECT_EQ(Scripts().GetScriptIndex(hidden, false), 0);
+}
+
+TEST_F(TFScriptCatalogTest, FoldersNestInTheCustomOrder) {
+    // A, [F: B, [G (collapsed): C, g], D, f], E
+    std::map<char16_t, HBAbstractKey> keys;
+    for (const auto& [name, flags] :
+         std::initializer_list<std::pair<char16_t, uint64_t>>{{u'A', 0},
+                                                              {u'F', kFolderStart},
+                                                              {u'B', 0},
+                                                              {u'G', kFolderStart | kCollapsed},
+                                                              {u'C', 0},
+                                                              {u'g', kFolderEnd},
+                                                              {u'D', 0},
+                                                              {u'f', kFolderEnd},
+                                                              {u'E', 0}}) {
+        keys[name] = AddScript(unistring(1, name), {}, flags);
+    }
+    FolderOrder order(Scripts());
+    const auto passing = [&](bool visibleOnly, const HBAbstractKey& group) {
+        TFScriptCatalog::GroupFilter filter(order, visibleOnly, group);
+        const auto scripts = Scripts().MakeScriptIterator(DBCatalog::OrderingID::kCustom);
+        scripts->AddFilter(filter);
+        unistring names;
+        while (scripts->Next()) names += scripts->Current().GetName();
+        return names;
+    };
+    EXPECT_EQ(passing(false, keys[u'F']), u"FBGCgDf");
+    EXPECT_EQ(passing(true, keys[u'F']), u"FBGDf");
+    EXPECT_EQ(passing(true, KUnknown), u"AFBGDfE");
+
+    ASSERT_TRUE(order.Get(keys[u'F']) && order.GetFolderEnd());
+    EXPECT_EQ(order.Current().GetName(), u"f");
+    EXPECT_FALSE(order.Get(keys[u'B']) && order.GetFolderEnd());
+    EXPECT_FALSE(order.Get(HBAbstractKey(99)));
+    ASSERT_TRUE(order.Prev());
+    EXPECT_EQ(order.GetCurrentKey(), keys[u'E']);
+}
+
+TEST_F(TFScriptCatalogTest, RecoveryNamesOrDeletesNamelessScriptsAndRebuildsTheIndex) {
+    const HBAbstractKey named = AddScript(u"Named");
+    const HBAbstractKey empty = AddScript(u"");
+    const HBAbstractKey nameless = AddScript(u"", {StepId::kComment});
+    Scripts().GetDataPos().Delete(KList);
+    Scripts().DeleteMemberData(KGlobal);
+    ASSERT_TRUE(Scripts().HasBeenTampered());
+
+    Task task;
+    DBLogger log;
+    RecoverInfo info(log);
+    ASSERT_EQ(Scripts().Recover(task, info), Error::kNone);
+    EXPECT_EQ(Scripts().GetMemberName(named), u"Named");
+    EXPECT_FALSE(Scripts().MemberExists(empty));
+    EXPECT_NE(Scripts().GetMemberName(nameless), u"<unknown>");
+    EXPECT_FALSE(Scripts().HasBeenTampered());
+}
+
+}  // namespace
+}  // namespace Zelto
