@@ -20,10 +20,10 @@ class LayoutPart;
 
 /// Applies a copied style to an object or a part, leaving out what the target's kind cannot carry. Each kind of object
 /// supplies its own strategy, which overrides the steps of this one. A null state stands for all states.
-// TODO(paste): bodies
 class PasteStyleStrategy {
 public:
     using StateList = std::vector<const TFStyle::State*>;
+    using PropertyList = std::vector<const TFStyle::Property*>;
 
     /// Pictures of the copy are stored in `file` through `images`, the manager of the target's layout.
     virtual void PasteStyle(ImageMemoryManager& images, const DBFileUser& file, const CopiedObjectStyle& copied,
@@ -48,9 +48,13 @@ public:
     /// The values of state `from` as those of state `to`. Without `from`, those of `to` over the normal ones.
     static BaseStyle ConvertStyle(const BaseStyle& style, const TFStyle::State* from, const TFStyle::State* to);
     static StateList GetLocalStates(const BaseStyle& style);
+    /// The font, the face and the colour of text.
+    static const PropertyList& GetTextLookProperties();
     /// Gives all four sides the first border style that is not "none".
     static void EnsureBorder(BaseStyle& style);
 
+    static void ClearProperties(BaseStyle& style, const TFStyle::Component& component, const StateList& states,
+                                const PropertyList& properties);
     static void ClearMargin(BaseStyle& style, const TFStyle::Component& component, const StateList& states);
     static void ClearPadding(BaseStyle& style, const TFStyle::Component& component, const StateList& states);
     static void ClearTextAlignment(BaseStyle& style, const TFStyle::Component& component, const StateList& states);
@@ -68,6 +72,15 @@ public:
                            const TFStyle::Property& toProperty);
     static void CopyProperty(const BaseStyle& from, BaseStyle& to, const TFStyle::Component& component,
                              const TFStyle::State& state, const TFStyle::Property& property);
+
+protected:
+    static const TFStyle::State& OrNormal(const TFStyle::State* state);
+    /// Charts, portals and web viewers have a text alignment that nobody chose; this clears it.
+    static void ClearUnchosenAlignment(BaseStyle& pasted, const TFStyle::ObjectType* sourceType,
+                                       const StateList& states);
+    /// Makes the copy's padding, if it has one, that of a component of the target.
+    static void PastePadding(const CopiedObjectStyle& copied, LayoutObject& target, const TFStyle::Component& component,
+                             const TFStyle::State* state);
 };
 
 }  // namespace Zelto
