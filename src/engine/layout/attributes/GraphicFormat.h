@@ -13,5 +13,6 @@ inline constexpr uint16_t kAlignLeft = 0x0008;
 inline constexpr uint16_t kAlignTop = 0x0010;
 inline constexpr uint16_t kAlignRight = 0x0020;
 inline constexpr uint16_t kAlignBottom = 0x0080;
+inline constexpr uint16_t kInteractive = 0x0100;  ///< A container field plays or shows its content in a web view.
 
 }  // namespace Zelto::GraphicFormat

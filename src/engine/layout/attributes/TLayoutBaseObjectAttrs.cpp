@@ -2,6 +2,8 @@
 
 #include "basekit/locale/Locale.h"
 #include "datacore/resource/DBResource.h"
+#include "engine/layout/objects/LayoutObject.h"
+#include "engine/layout/objects/interfaces/ObjectInterfaces.h"
 #include "strings/common.h"
 
 namespace Zelto {
@@ -54,6 +56,13 @@ void TLayoutBaseObjectAttrs::SetDefaults(const Locale& locale) {
     SetDefaultFormat(timeFormat, locale);
     graphicFormat = GraphicFormat::kReduce | GraphicFormat::kKeepProportions;
     attributeState = 0;
+}
+
+TLayoutBaseObjectAttrs::Extent TLayoutBaseObjectAttrs::GetExtent(const LayoutObject& object) {
+    const LayoutObjectType type = object.GetType();
+    if (type == LayoutObjectType::kField) return Extent::kAll;
+    const auto* text = type == LayoutObjectType::kText || IsButtonType(type) ? object.As<ITextFlags>() : nullptr;
+    return text && text->HasTextFlag(ITextFlags::kTextFlagHasSymbols) ? Extent::kFormats : Extent::kFontHeight;
 }
 
 bool TLayoutBaseObjectAttrs::Read(Extent extent, SwapIStream& in) {

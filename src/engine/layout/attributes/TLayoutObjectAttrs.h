@@ -19,8 +19,7 @@ struct TLayoutObjectAttrs : TLayoutBaseObjectAttrs {
     void Init(const DBFileUser& file, const Locale& locale, int fontID, int fontSize);
 
     CharacterStyle GetTextStyle(const TFStyle::State& state) const;
-    /// `replace` is passed on to the style.
-    void SetTextStyle(const CharacterStyle& text, const TFStyle::State& state, bool replace = false);
+    void SetTextStyle(const CharacterStyle& text, const TFStyle::State& state, bool alwaysSetSize = false);
     ParagraphStyle GetParaStyle(const TFStyle::State& state) const;
     void SetParaStyle(const ParagraphStyle& paragraph, const TFStyle::State& state);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -67,8 +68,11 @@ public:
 
 protected:
     void CopyImpl(const LayoutObject& source, const CopyContext& context) override;
-    /// Scales the members that are selected and not locked from the container's size to `size`.
-    void ScaleSelectedMembers(CoordSize size, bool snap);
+    /// Scales the members that are selected and not locked as one size is to another. An empty extent scales nothing.
+    void ScaleSelectedMembers(CoordSize from, CoordSize to, bool snap);
+    static CoordRect Scaled(const CoordRect& rect, CoordSize from, CoordSize to);
+    /// Whether `object` is the placeholder for a newer object that may well belong among members of those kinds.
+    static bool IsPlaceholderFor(const LayoutObject& object, std::initializer_list<LayoutObjectType> types);
     /// The key of the member at the place that `key` has among the members of `source`; kNoObjectKey for none.
     HBAbstractKey GetCorrespondingKey(const ContainerLayoutObject& source, const HBAbstractKey& key) const;
 

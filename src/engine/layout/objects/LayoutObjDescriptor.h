@@ -16,7 +16,7 @@ public:
 
     /// False, leaving the descriptor empty, when the store has no such object.
     bool Load(const LayoutObjectStore& store, const HBAbstractKey& key);
-    /// Takes over an object that is in no store, and the layout that its style resolves against.
+    /// Takes over an object that is in no store; the key and the attributes stay.
     void SetObject(std::unique_ptr<LayoutObject> object);
     /// Drops the cached style values.
     void Update(NotificationSubject* subject, void* data) override;

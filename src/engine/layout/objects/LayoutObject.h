@@ -28,7 +28,7 @@ enum class FillEffectValue : std::int32_t;
 
 namespace Zelto {
 
-class CFCondition;
+struct CFCondition;
 class ContainerLayoutObject;
 class CopiedObjectStyle;
 class DBCalc;
@@ -46,7 +46,7 @@ class ObjectStyle;
 class PasteStyleStrategy;
 class PopoverLayoutObject;
 class PortalLayoutObject;
-class RuntimeCFCondition;
+struct RuntimeCFCondition;
 class ScriptTrigger;
 class ScriptTriggerCache;
 class SwapIStream;
@@ -59,7 +59,6 @@ struct TLayoutBaseObjectAttrs;
 /// Anything that stands on a layout. An object belongs to its store once it is in one, else to its container, else to
 /// whoever made it. Its name, formulas, triggers and the like are records of the store, so outside a store they read as
 /// empty and cannot be written. Not thread-safe, even to read: objects fill caches.
-// TODO(layout/objects): bodies
 class LayoutObject {
 public:
     using Formula = RefCountedObjPtr<DBCalcFormula>;
@@ -458,7 +457,6 @@ private:
     uint32_t mFlags = ObjectFlag::kDefaultAnchors;
     uint32_t mVolatileFlags = 0;
     int16_t mRotation = 0;
-    mutable bool mTriggersComplete = false;
     std::unique_ptr<ObjectStyle> mStyle;
     Unknowns mUnknownFields;
 

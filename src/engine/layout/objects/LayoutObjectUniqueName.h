@@ -10,7 +10,8 @@ class LayoutObjectStore;
 
 /// Orders object names; those that neither precedes are the same name.
 struct ObjNameLessThan {
-    bool operator()(const unistring& a, const unistring& b) const;
+    static int Compare(const unistring& a, const unistring& b);
+    bool operator()(const unistring& a, const unistring& b) const { return Compare(a, b) < 0; }
 };
 
 /// Makes names that no object of a store had when this was constructed, and that it has not made before.

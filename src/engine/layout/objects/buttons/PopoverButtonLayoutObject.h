@@ -26,6 +26,8 @@ protected:
 
 private:
     HBAbstractKey mPopoverKey = kNoObjectKey;
+    /// Stops the copy of a popover that, in a damaged layout, holds its own button.
+    mutable bool mCopyingPopover = false;
 };
 
 }  // namespace Zelto

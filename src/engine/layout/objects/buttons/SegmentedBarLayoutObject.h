@@ -47,6 +47,8 @@ public:
     Error SetActiveSegmentCalcText(const Text& text);
     /// kNoObjectKey when there is no formula or it names no segment.
     HBAbstractKey EvaluateActiveSegment(TFWindowModel& window, const DBCursor* record, const DBCursor* portalRow) const;
+    /// The first with that object name, whatever its case; kNoObjectKey for none.
+    HBAbstractKey FindSegmentByName(const unistring& name) const;
     /// Those that no hide condition hides.
     void GetVisibleSegments(std::vector<HBAbstractKey>& segments, TFWindowModel& window, const DBCursor* record,
                             const DBCursor* portalRow) const;

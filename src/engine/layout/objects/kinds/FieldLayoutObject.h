@@ -197,6 +197,8 @@ protected:
 
 private:
     bool IsConcealedByFlag() const;
+    bool ShowsContainer() const;
+    CoordRect CalcUnrotatedFrame(int16_t repetition, Coord& stepH, Coord& stepV, const FrameOptions& options) const;
 
     DBFieldSpec mFieldSpec;
     HBAbstractKey mValueListKey;

@@ -27,6 +27,7 @@ public:
 
     private:
         const TextLayoutObject& mObject;
+        std::unique_ptr<DBData> mText;
         std::unique_ptr<TFTextSymbolScanner> mScanner;
     };
 

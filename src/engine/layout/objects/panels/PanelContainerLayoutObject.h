@@ -59,10 +59,12 @@ public:
 
 protected:
     void CopyImpl(const LayoutObject& source, const CopyContext& context) override;
-    /// Whether `object` is a panel of that kind, or the placeholder for a newer one.
-    static bool IsPanelOfType(const LayoutObject* object, LayoutObjectType type);
-    /// False when the panel was refused, and is gone.
-    bool InsertPanel(std::unique_ptr<Panel> panel, const Panel* after);
+    /// Null when the panel is refused.
+    template <class T>
+    T* InsertNewPanel(const Panel* after) {
+        auto panel = std::make_unique<T>();
+        return Insert(panel.get(), IndexOf(after) + 1) ? panel.release() : nullptr;
+    }
 
 private:
     friend class LayoutObjectStore;

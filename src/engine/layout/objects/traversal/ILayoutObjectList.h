@@ -25,7 +25,7 @@ public:
 
     /// False when the object is null or refused.
     bool Add(LayoutObject* object) { return Insert(object, Size()); }
-    /// Places the object before the one that is now at `index`.
+    /// Places the object before the one that is now at `index`, or else at the end.
     virtual bool Insert(LayoutObject* object, size_t index) = 0;
     virtual void Remove(LayoutObject* object) = 0;
     virtual void Clear() = 0;

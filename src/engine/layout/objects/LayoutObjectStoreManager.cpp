@@ -1,0 +1,48 @@
+#include "engine/layout/objects/LayoutObjectStoreManager.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "engine/Zelto/TFLayout/ProtoBuf/LayoutObject.pb.h"
+
+namespace Zelto {
+namespace {
+
+constinit std::mutex gLayoutObjectStoreMutex;
+constinit std::unique_ptr<TFLayoutPB::LayoutObjectStore> gLayoutObjectStorePool;
+/// The idle passes that are left until the pooled message is emptied; 0 when it is empty or there is none.
+constinit std::atomic<int> gLayoutObjectStoreNeedClear = 0;
+
+}  // namespace
+
+LayoutObjectStoreManager::LayoutObjectStoreManager() {
+    bool used = false;
+    {
+        const std::lock_guard lock(gLayoutObjectStoreMutex);
+        mMessage = std::move(gLayoutObjectStorePool);
+        used = gLayoutObjectStoreNeedClear.exchange(0) != 0;
+    }
+    if (!mMessage) mMessage = std::make_unique<TFLayoutPB::LayoutObjectStore>();
+    if (used) mMessage->Clear();
+}
+
+LayoutObjectStoreManager::~LayoutObjectStoreManager() {
+    const std::lock_guard lock(gLayoutObjectStoreMutex);
+    if (gLayoutObjectStorePool) return;
+    gLayoutObjectStorePool = std::move(mMessage);
+    gLayoutObjectStoreNeedClear = kIdlePassesBeforeClear;
+}
+
+void LayoutObjectStoreManager::OnIdle() {
+    if (gLayoutObjectStoreNeedClear == 0) return;
+    const std::lock_guard lock(gLayoutObjectStoreMutex);
+    if (gLayoutObjectStoreNeedClear > 0 && --gLayoutObjectStoreNeedClear == 0) gLayoutObjectStorePool->Clear();
+}
+
+void LayoutObjectStoreManager::PurgeMemoryCaches() {
+    const std::lock_guard lock(gLayoutObjectStoreMutex);
+    gLayoutObjectStorePool.reset();
+    gLayoutObjectStoreNeedClear = 0;
+}
+
+}  // namespace Zelto
