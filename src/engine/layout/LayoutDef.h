@@ -58,6 +58,8 @@ struct LayoutDef {
     LayoutDef();
     /// Returns to the settings of a new layout. The styles stay bound to their layout.
     void Reset();
+    /// Has the background and the box take the styles of a layout. The grid belongs to none.
+    void BindStyles(const TFLayout* layout);
 
     /// What the message lacks keeps its value; so does everything when the message is missing or damaged.
     bool Read(const HBPosition& position, const HBAbstractKey& key);

@@ -61,14 +61,12 @@ public:
     void SetKey(const HBAbstractKey& key) override;
     /// Empty, unless it is open or has been read, for an account that may not see it.
     unistring GetName() const override;
-    /// A TFLayout.
-    std::unique_ptr<DBCatalogMember> GetFolderEnd() const override;
     /// Keeps the parts and objects of an open layout, and everything while the store allows no notifications.
     void ClearCachedData() override;
 
     // Editing
 
-    using DBCatalogMember::Create;
+    Error Create(const HBAbstractKey& key = KNull) override;
     /// Leaves the layout open, also when the name is refused. It has no parts until AddDefaultParts.
     Error Create(const unistring& name, const HBAbstractKey& tableAlias);
     /// Fails with kLayoutMissing, with kNoPrivilege, and with kLayoutLocked while another user is editing it.
@@ -77,6 +75,8 @@ public:
     Error Open(bool skipAccessCheck, bool ignorePrivileges);
     /// An Open whose commit marks the layout as responsive, if its client type is not set.
     Error OpenResponsive();
+    /// Rebuilds the field index, the tab order and the table view when the layout is marked as changed. Its own setters
+    /// mark it; whoever changes objects calls SetChanged.
     Error Commit(bool isLast = true, InteractiveErrorHandler* handler = nullptr) override;
     /// Without `rebuildReferences` the field index and the tab order stay as they are.
     Error Commit(bool isLast, InteractiveErrorHandler* handler, bool rebuildReferences);
@@ -111,7 +111,7 @@ public:
     /// Loads them into a store and a list of the caller's.
     Error LoadLayout(LayoutObjectStore& store, LayoutPartList& parts) const;
     void UnloadLayout();
-    /// Writes what is loaded into the pending changes of an open layout. Commit does that by itself.
+    /// Writes what is loaded; Commit does that by itself. For a layout that is not open, it takes effect at once.
     void SaveLayout();
     bool IsLoaded() const;
     LayoutObjectStore& GetObjectStore(bool noLoad = false) const;
@@ -322,11 +322,12 @@ public:
     /// commit gives back.
     void PutInDeferredBin(const HBAbstractKey& picture, bool added);
     void ProcessDeferredBin(bool commit);
+    /// Stores the pictures of styles that are about to be used on this layout.
+    ImageMemoryManager& GetImageMemoryManager() { return *mImages; }
     /// Brings the library's counts in line with the pictures that the styles use now.
     void UpdateImageRefCount();
 
 protected:
-    Error DoCommitProcessing(InteractiveErrorHandler* handler) override;
     Error DoDeleteProcessing(InteractiveErrorHandler* handler) override;
 
 private:
@@ -338,15 +339,25 @@ private:
     enum class RemoteSort : int32_t { kUnknown, kAllowed, kNotAllowed };
 
     const LayoutPartList::Measurements& Measure() const;
+    const LayoutDef& GetDefWithKeys() const;
     template <class Value>
     void ChangeSetting(Value LayoutDef::*setting, const Value& value);
     void StampClientType();
     std::vector<const IStyle*> CollectStyles() const;
+    void AppendLoadedStyles(std::vector<const IStyle*>& styles) const;
+    template <class Action>
+    void WithOwnObjects(Action action);
+    void DropTheme() const;
     void DropStyleSources();
+    void RereadStyleSources();
     void DropThemeChanges();
+    bool IsThemeBasedOn(const unistring& id) const;
+    void SetNamedStyleDisplayName(const unistring& key, const unistring& displayName);
 
     mutable LayoutDef mDef;
     mutable bool mDefLoaded = false;
+    /// Whether its two keys have been taken from the catalog's index.
+    mutable bool mDefKeysCopied = false;
     mutable DBAccessLevel mAccess = DBAccessLevel::kUnknown;
     mutable DBAccessLevel mDataAccess = DBAccessLevel::kUnknown;
 

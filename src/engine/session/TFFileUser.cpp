@@ -1,6 +1,7 @@
 #include "engine/session/TFFileUser.h"
 
 #include "datacore/store/HBCharIStream.h"
+#include "engine/layout/TFLayoutCatalog.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/script/menus/TFCustomMenuCatalog.h"
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
@@ -30,6 +31,8 @@ TFFileUser::TFFileUser(DBSession& session, DBFile* file, HBFile* temporary)
 TFFileUser::~TFFileUser() = default;
 
 TFThemeCatalog& TFFileUser::GetThemeCatalog() const { return GetCatalog<TFThemeCatalog>(KThemeDefs); }
+
+TFLayoutCatalog& TFFileUser::GetLayoutCatalog() const { return GetCatalog<TFLayoutCatalog>(KLayoutDefs); }
 
 TFScriptCatalog& TFFileUser::GetScriptCatalog() const { return GetCatalog<TFScriptCatalog>(KScriptDefs); }
 

@@ -67,7 +67,7 @@ public:
     ScriptRuntimeBase& GetScriptRuntime() const;
 
     // Each catalog is made on first use and lives as long as the file user.
-    TFLayoutCatalog& GetLayoutCatalog() const;  // TODO(layout): body
+    TFLayoutCatalog& GetLayoutCatalog() const;
     TFThemeCatalog& GetThemeCatalog() const;
     TFScriptCatalog& GetScriptCatalog() const;
     TFCustomMenuCatalog& GetMenuCatalog() const;

@@ -53,6 +53,7 @@ public:
     explicit TFTextSymbolScanner(Text& text);
     ~TFTextSymbolScanner();
 
+    Text& GetText() const { return *mText; }
     void Reset();
     /// An opener that is never closed ends the scan. Symbols inside a bracketed one are found after it.
     bool GetNextSymbol();
@@ -94,8 +95,11 @@ private:
     std::optional<uint32_t> FindSymbolStart(uint32_t from) const;
     bool FindCloser(uint32_t opener, char16_t closer);
     bool SetCurrent(uint32_t start, uint32_t end, uint32_t next);
-    bool HasRoomForFormula() const;
-    void SelectForReplacement(bool replacementIsEmpty);
+    /// Whether the current symbol is long enough for that prefix and a closer.
+    bool HasContentAfter(uint32_t prefixLength) const;
+    uint32_t GetCloserPosition() const;
+    template <class Content>
+    bool ReplaceContent(uint32_t prefixLength, const Content& content);
 
     std::unique_ptr<Text> mOwnText;
     Text* mText;

@@ -13,7 +13,7 @@ namespace Zelto {
 /// The triggers of one layout or layout object, at most one for each event.
 class ScriptTriggerCache {
 public:
-    /// Parameters are stored from their texts, so only a cache with `loadText` may be written back.
+    /// With `loadText`, Read also gives each trigger the text of its parameter.
     explicit ScriptTriggerCache(bool loadText) : mLoadText(loadText) {}
     virtual ~ScriptTriggerCache() = default;
 
