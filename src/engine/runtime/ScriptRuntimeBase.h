@@ -1,0 +1,656 @@
+#pragma once
+
+#include "basekit/number/FixPt.h"
+#include "basekit/thread/Tick.h"
+#include "datacore/calc/DBData.h"
+#include "datacore/store/DBError.h"
+#include "engine/runtime/ScriptRuntimeModel.h"
+#include "engine/runtime/TriggerState.h"
+#include "engine/script/ScriptStep.h"
+#include "engine/session/TriggerFlags.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace Zelto {
+
+class AsyncURLTasks;
+class DBCursor;
+class DBTransaction;
+class DBUserAccount;
+class DynamicTemplateXML_Director;
+class LoadedScript;
+class ScriptErrorLog;
+class ScriptRuntimeFIDs;
+class ScriptStackElementScript;
+class ScriptStepListIter;
+class ScriptTransactionMgr;
+class TFSession;
+struct CoordRect;
+struct PSOSCallBackScript;
+struct PSOSResult;
+
+/// The script interpreter of one session. It has no thread: scripts are called at any time, and their steps run from
+/// OnIdle. An application subclasses it for the steps that need a user interface. For the session's thread only, unless
+/// it says otherwise.
+///
+/// An error never stops a script: it becomes the last error, and the next step runs. A step that fires a trigger
+/// answers kDeferredByTrigger, and is run again when the trigger script has ended.
+// TODO(runtime): bodies
+class ScriptRuntimeBase {
+public:
+    /// The length of a pause that lasts until the script is resumed.
+    static constexpr double kIndefinitePause = -1.0;
+    /// How a debugger last had the script go on. Step takes other numbers of the debugger's own, too.
+    enum StepMode : int { kNotStepping = 0, kStepOver = 1, kStepInto = 2, kStepOut = 3, kRun = 4 };
+
+    explicit ScriptRuntimeBase(TFSession& session);
+    ScriptRuntimeBase(const ScriptRuntimeBase&) = delete;
+    ScriptRuntimeBase& operator=(const ScriptRuntimeBase&) = delete;
+    virtual ~ScriptRuntimeBase();
+    /// Halts, and drops the deferred actions. The session calls it before it destroys the runtime.
+    void Shutdown();
+
+    virtual TFSession& GetSession() const { return mSession; }
+    ScriptRuntimeModel& GetModel() { return mModel; }
+    const ScriptRuntimeModel& GetModel() const { return mModel; }
+    virtual unistring GetScriptRuntimeAppName() const;
+    /// The application's, or null.
+    DynamicTemplateXML_Director* GetTemplateDirector() const { return mTemplateDirector; }
+    void SetTemplateDirector(DynamicTemplateXML_Director* director) { mTemplateDirector = director; }
+
+    // State
+
+    /// From any thread.
+    bool IsRunning() const { return mRunning; }
+    bool IsPaused() const { return mPaused; }
+    bool IsPausedByDebugger() const { return mPausedByDebugger; }
+    bool IsPausedByScript() const { return mPaused && !mPausedByDebugger; }
+    /// A script has been called, and starts at the next idle step.
+    bool IsStartPending() const { return mStartPending; }
+    /// Running, paused or about to start.
+    bool IsBusy() const { return mRunning || mPaused || mStartPending; }
+    /// Whether a step has begun that ends with EndMultiStageStep.
+    bool IsWaitingForStep() const { return mWaitingForStep; }
+    bool IsTriggerOnStack() const { return mTriggerOnStack; }
+    bool IsInMediaPlayerStep() const { return mInMediaPlayerStep; }
+    /// Whether a script runs, as opposed to nothing or a menu command.
+    virtual bool IsUIBlocked() const;
+    Tick GetLastScriptCallTime() const { return mLastCallTime; }
+
+    // Switches of the running script
+
+    bool AllowsAbort() const { return mAllowAbort; }
+    void SetAllowAbort(bool allow);
+    /// Whether errors are left to the script, and not shown.
+    bool GetErrorCapture() const { return mErrorCapture; }
+    void SetErrorCapture(bool capture) { mErrorCapture = capture; }
+    bool GetScriptAnimation() const { return mScriptAnimation; }
+    virtual void SetScriptAnimation(bool on) { mScriptAnimation = on; }
+    /// The button that the user chose in the last custom dialog.
+    int16_t GetLastMessageChoice() const { return mLastMessageChoice; }
+    void SetLastMessageChoice(int16_t choice) { mLastMessageChoice = choice; }
+    const unistring& GetLLMTokensUsed() const { return mLLMTokensUsed; }
+    void SetLLMTokensUsed(const unistring& usage) { mLLMTokensUsed = usage; }
+    /// Has loops deliver their notices at once, whatever they ask for.
+    void SetLoopDeferralDisabled(bool disabled) { mLoopDeferralDisabled = disabled; }
+
+    // Calling scripts. `option` is a StepChoice::RunningScript: what becomes of the script that is running.
+
+    /// The script runs from the next idle step: next, or with `queueBehind` after all others. It starts with a copy of
+    /// `result` as its script result, and with `errorToRecord` as the last error. Every pointer may be null.
+    /// Fails with kScriptMissing, kNoPrivilege, kOutOfMemory for too deep a stack, kCommandInvalid when the window is
+    /// in no state to run it, or kUserCanceled when the application refuses.
+    DBError CallScript(TFWindowModel& window, const HBAbstractKey& script, std::unique_ptr<DBData> parameter = nullptr,
+                       uint16_t option = 0, bool queueBehind = false,
+                       std::unique_ptr<TriggerState> triggerState = nullptr, ScriptStackElementScript** frame = nullptr,
+                       const DBData* result = nullptr, const DBError* errorToRecord = nullptr);
+    /// The same for a script of the file that `fileReference` names; KNull and KUnknown stand for the window's own.
+    /// Note the order of the keys.
+    DBError ResolveScriptFileAndCallScript(TFWindowModel& window, const HBAbstractKey& fileReference,
+                                           const HBAbstractKey& script, DBCalcFormula* parameter,
+                                           std::unique_ptr<TriggerState> triggerState = nullptr,
+                                           const DBData* result = nullptr, const DBError* error = nullptr,
+                                           uint16_t option = 0);
+    DBError ResolveScriptFileAndCallScriptWParamData(TFWindowModel& window, const HBAbstractKey& fileReference,
+                                                     const HBAbstractKey& script, std::unique_ptr<DBData> parameter,
+                                                     std::unique_ptr<TriggerState> triggerState = nullptr);
+    /// For the script that follows one that ran on a host.
+    DBError ResolveCallbackScriptFileAndCallScript(TFWindowModel& window, const HBAbstractKey& fileReference,
+                                                   const HBAbstractKey& script, DBCalcFormula* parameter,
+                                                   std::unique_ptr<TriggerState> triggerState, const DBData* result,
+                                                   const DBError* error, uint16_t option);
+    DBError ResolveCallbackScriptFileAndCallScript(TFWindowModel& window, const PSOSCallBackScript& callback,
+                                                   const PSOSResult& result,
+                                                   std::unique_ptr<TriggerState> triggerState);
+    /// Has one step run outside any script, unless one is running. `list` holds the step's data.
+    virtual void ExecuteScriptStep(TFWindowModel& window, const ScriptStep& step, DBCatalogItemList& list,
+                                   const unistring& name = {});
+    /// Reads an option from its digit. False for "5", which asks for the script to run at once.
+    static bool Option2State(const unistring& text, uint16_t& option);
+    void QueueScript(ScriptStackElementScript& frame, uint16_t option, bool queueBehind);
+    void SetupRuntimeState(uint16_t option);
+
+    // Running, pausing and stopping
+
+    /// Runs steps for up to two seconds.
+    virtual void OnIdle();
+    void StartQueuedScripts();
+    void DoNextStep();
+    /// Ends the idle step after the script step in progress. From any thread.
+    void SuspendScript() { mKeepLooping = false; }
+    void PauseScript(bool byDebugger, double seconds);
+    void ResumeScript();
+    virtual double GetPauseTime() const { return mPauseSeconds; }
+    Tick GetPauseStart() const { return mPauseStart; }
+    /// Has the current step run again.
+    void BackupScript();
+    /// Leaves the current script. With `discardTrigger`, its deferred action is dropped; with `useResult`, the running
+    /// step's calculation is its result.
+    void ExitScript(bool discardTrigger, bool useResult);
+    void ExitStackFrame(bool discardTrigger, bool proceed);
+    /// Ends every script, and reverts an open script transaction.
+    virtual void HaltScript();
+    /// The same at the user's wish: the last error becomes kUserCanceled, and deferred actions are dropped.
+    virtual void AbortScript();
+    /// Whether the script is to be aborted before its next step.
+    virtual bool IsServerAbort() const { return false; }
+    /// The running step goes on after its handler has returned; nothing else runs until it is ended.
+    void BeginMultiStageStep();
+    void EndMultiStageStep(DBError error);
+    virtual void OnCloseFile(const DBFileUser& file);
+    void OnCloseWindow(const TFWindowModel& window);
+
+    // For a debugger. The first three do nothing unless the script is paused.
+
+    void Step(int mode);
+    void StepOut();
+    virtual void Run();
+    int GetStepMode() const { return mStepMode; }
+    /// The debugger's own mark, which every change of the debug state clears.
+    bool IsDebuggerDisplayCurrent() const { return mDebuggerDisplayCurrent; }
+    void SetDebuggerDisplayCurrent(bool current) { mDebuggerDisplayCurrent = current; }
+    void SetNewExecutionStep(int index);
+    void ResetIfState() { mBranchTaken = true; }
+
+    // The stack. Whatever is answered by pointer is null when there is none.
+
+    ScriptStackElement* GetCurrentStackFrame() const { return mModel.GetCurrentStackFrame(); }
+    ScriptStackElementScript* GetCurrentStackElementIfScript() const;
+    bool IsScript() const;
+    bool IsCurrentStackFrameTop() const;
+    bool IsMoreToExecute() const;
+    /// The nearest above the current one.
+    ScriptStackElement* GetNextStackElement(bool scriptsOnly) const;
+    /// The nearest script at or below the current frame.
+    ScriptStackElementScript* GetCurrentLocalVarFrame() const;
+    ScriptStackElementScript* GetTopScriptFrame() const;
+    ScriptStackElementScript* FindExitResultTarget() const;
+    bool IsScriptInRuntimeStack(const DBFileUser& file, const HBAbstractKey& script) const;
+    bool IsScriptInRuntimeStack(const TFScript& script) const;
+    bool IsFileInRuntimeStack(const DBFileUser& file) const;
+
+    // The current frame
+
+    TFFileUser* GetFileUser() const;
+    TFScript* GetScript() const;
+    DBData* GetScriptParameter() const;
+    DBData* GetScriptResult() const;
+    DBData* GetWebScriptResult() const;
+    ScriptStepListIter* GetCurrentStepList() const;
+    int GetRetryStage() const;
+    void SetRetryStage(int stage);
+    /// The window that the steps act on.
+    TFWindowModel* GetWindow(bool openIfNone);
+    /// Null stands for the file's default window.
+    void ResetTargetWindow(TFWindowModel* window);
+    /// Takes a window, or with null the script's, out of layout mode. False when it stays there.
+    bool CorrectUserMode(TFWindowModel* window);
+    bool IsRunningWithFullAccess() const;
+    /// Does nothing unless the script is marked to run with full access.
+    void SetRunWithFullAccess(bool on);
+
+    // The running step
+
+    /// Its id is kNone between steps.
+    const ScriptStep& GetCurrentStep() const { return mStep; }
+    StepId GetCurrentStepID() const { return mStep.Id(); }
+    bool IsExecutingStep() const { return mStep.Id() != StepId::kNone; }
+    StepId GetPreviousStepID() const { return mPreviousStep; }
+    /// The list that holds its data. The first is null without a frame; the second needs one.
+    DBCatalogItemList* GetCurrentListPtr() const;
+    DBCatalogItemList& GetStepList() const;
+    /// Whether it may ask the user before it deletes or reverts.
+    virtual bool GetConfirmation() const;
+    /// Compiled once, and valid until the step ends; null when the slot has none.
+    DBCalcFormula* GetStepCalculation(int16_t slot) const;
+    /// Solves the calculation of a slot for the record of `cursor`, or else of `window`, or else of the script's
+    /// window. A missing one is empty, or with `required` kCalculationMissing.
+    DBError SolveCalculation(DBData& result, int16_t slot = 0, int16_t repetition = 1, bool translate = false,
+                             const DBCursor* cursor = nullptr, TFWindowModel* window = nullptr, bool required = false);
+    /// For the steps that pass over a calculation's errors.
+    unistring SolveText(int16_t slot);
+    FixPt SolveNumber(int16_t slot);
+    /// The request options of Trigger Connection.
+    DBError SolveCalculation_TriggerConnectCURL(DBData& options);
+    /// The step's field, with its repetition worked out. A variable becomes the active variable. Fails with
+    /// kFieldMissing or kRepetitionInvalid.
+    DBError SolveFieldSpec(DBFieldSpec& field, const DBCursor* cursor);
+    /// The same for the field in a slot, which also holds the name of a variable.
+    DBError SolveFieldSpec(const DBCatalogItemList& list, DBFieldSpec& field, int16_t slot, const DBCursor* cursor);
+    DBError InternalSolveFieldSpec(DBFieldSpec& field, int16_t nameSlot, const DBCursor* cursor);
+    /// Writes a field of the window's record, or without `replace` appends to it. `value` is converted in place.
+    DBError InternalSetField(TFWindowModel& window, const DBFieldSpec& field, DBData& value, bool replace);
+
+    // Variables. An empty value deletes one. An invalid name is kCommandInvalid.
+
+    /// Without `replace`, the value is appended as text.
+    DBError SetVariable(const unistring& name, const FixPt& repetition, const DBData& value, bool replace);
+    DBError GetVariable(const unistring& name, const FixPt& repetition, DBData& value) const;
+    /// Those of the running script, or null.
+    DBVarMap* GetScopedVars() const;
+    /// Whether the running step's target has turned out to be a variable.
+    bool IsActiveVariable() const { return !mVariableName.empty(); }
+    const unistring& GetActiveVariable() const { return mVariableName; }
+    const FixPt& GetActiveVariableRepetition() const { return mVariableRepetition; }
+    /// The text in a slot of the running step.
+    unistring GetActiveVariableName(int16_t slot) const;
+    DBError SetRuntimesVariable(const DBData& value, bool replace);
+    DBError PasteFile(const DBData& value) { return SetRuntimesVariable(value, true); }
+
+    // The last error
+
+    const DBError& GetLastError() const { return mModel.GetLastError(); }
+    /// Only while running, unless `force`. The runtime's own signals are never recorded, and kUserCanceled replaces no
+    /// other error unless forced.
+    void SetLastError(const DBError& error, bool log, bool force);
+    /// Takes the detail of the last error from `error`.
+    void SetLastODBCError(const DBError& error);
+    /// Becomes the detail of the next error that has none of its own.
+    void SetLastSSLError(const DBError& error) { mModel.mCertificateError = error; }
+    unistring GetLastErrorDetail() const;
+    unistring GetLastErrorLocation() const;
+    unistring GetLastTransactionError() const;
+    /// The code that scripts see for an internal one.
+    virtual DBError MapError(const DBError& error) const;
+    /// Whether scripts can see the code at all; and whether it is one of those that they raise themselves.
+    static bool IsScriptVisibleError(const DBError& error);
+    static bool IsCustomError(const DBError& error);
+    /// For an application: whether to ask if the script should go on, and whether to show the error though captured.
+    virtual bool SharedErrorsThatCauseConfirmAlert(const DBError& error) const;
+    bool NeverSuppressError(const DBError& error) const;
+    ScriptErrorLog& GetErrorLog() { return *mErrorLog; }
+    /// Writes the last error to the log, if the script's file has asked for that.
+    void LogErrorState();
+
+    // Triggers
+
+    bool GetMasterTriggerSwitch() const { return mModel.GetMasterTriggerSwitch(); }
+    void SetMasterTriggerSwitch(bool on) { mModel.SetMasterTriggerSwitch(on); }
+    virtual bool AllowTriggers(const TFFileUser& file, bool flag) const;
+    virtual bool AllowFileTriggers(const TFFileUser& file, bool flag) const { return AllowTriggers(file, flag); }
+    /// The state whose script has ended and whose action is due; with `withAction`, only if it has one.
+    TriggerState* GetActiveTriggerState(bool withAction) const;
+    void ClearActiveTriggerAction();
+    /// The topmost on the stack.
+    TriggerState* FindTriggerState(bool keystrokesOnly) const;
+    /// The topmost for the panel switch of `object`, or with LayoutObject::kNoObjectKey the topmost of all.
+    TriggerState* FindTriggerStateByTriggerID(uint16_t triggerID, const HBAbstractKey& object) const;
+    bool IsOnPanelSwitchFired(const HBAbstractKey& object) const;
+    /// That of the trigger script that will run last of those that wait to start.
+    TriggerState* BottomQueuedTriggerState() const;
+    /// Has `action` performed after those scripts. It is dropped when there are none, or without `replace` when one has
+    /// been captured already. `state` may be null.
+    void CaptureTriggerAction(std::unique_ptr<TriggerAction> action, const ActiveObjectState* state, bool replace);
+    void CaptureActiveState(const ActiveObjectState& state);
+    /// Lets those triggers of the window fire again, though their scripts have not ended.
+    void ClearTriggerFlags(TFWindowModel& window, TriggerFlags flags);
+    /// Keeps the files open whose closing waits for a trigger script.
+    void ClearFileClosingFlags();
+    /// Performs the actions that are due.
+    void DoTriggerAction();
+
+    // The script transaction, of which there is at most one
+
+    bool IsTransactionOpen() const;
+    bool IsTransactionOpenInWindow(const TFWindowModel& window) const;
+    /// In the script's window.
+    bool IsTransactionOpenInWindow();
+    /// Null unless one is open.
+    DBTransaction* GetScriptTransaction() const;
+    bool IsCommittingTransaction() const { return mCommittingTransaction; }
+    /// Whether an error makes the script skip to the commit, which then reverts.
+    bool GetTransactionAbort() const { return mTransactionAborts; }
+    void DoSetTransactionAbort(bool on) { mTransactionAborts = on; }
+    void SetTransactionError(const DBError& error);
+    int16_t GetScriptTransactionErrorLineNumber() const;
+    bool SkipNextStepInTransaction() const;
+    bool SkipValidateDataEntryInTransaction() const;
+    DBError ForceCommitTransaction() { return InternalCommitOrAbortTransaction(true); }
+    DBError InternalCommitOrAbortTransaction(bool commit);
+    /// Forgets the transaction of the current frame, without reverting it.
+    void ResetScriptTransaction();
+    // What an import tells, so that a revert can take its new table away again
+    void AddTransactionNewTableAliasKey(const HBAbstractKey& occurrence);
+    void SetOriginalLayoutKeyBeforeImport(const HBAbstractKey& layout);
+    void SetTransactionNeedsToKillAllLocks();
+    void ResetScriptTransactionDeferDependencies();
+
+    // The steps. Each reads its options from the running step. Those that no built-in dispatch reaches are there for an
+    // application's DispatchStep.
+
+    // Flow
+
+    void DoIfStep();
+    void DoElseIfStep();
+    void DoElseStep();
+    void DoLoopStart();
+    /// Whether the loop was left.
+    bool DoExitLoopIf();
+    void DoLoopEnd();
+    /// For a step that has gone past the last row: leaves the loop or the script, if the step asks for it.
+    void ProcessExitLoop();
+    void DoPauseResume();
+    /// `text` is stored in place of the step's value.
+    DBError DoSetVariable(const unistring* text = nullptr);
+    DBError DoSetErrorLogging();
+    DBError DoBeginTransaction(TFWindowModel& window);
+    DBError DoCommitTransaction() { return InternalCommitOrAbortTransaction(true); }
+    DBError DoAbortTransaction();
+
+    // Other scripts
+
+    DBError DoPerformScript(bool onServer);
+    DBError DoPSOSWithCallback();
+    DBError InstallOnTimerScript();
+    DBError GetPerformScriptFileRefKeyScriptKey(HBAbstractKey& fileReference, HBAbstractKey& script);
+    DBError GetCallbackScriptFileRefKeyScriptKey(HBAbstractKey& fileReference, HBAbstractKey& script);
+    DBError GetCallbackScriptFileRefKeyScriptKey(TFFileUser& file, HBAbstractKey& fileReference, HBAbstractKey& script,
+                                                 const unistring& name);
+    /// Null when either is.
+    std::unique_ptr<DBData> GetScriptParameter(TFWindowModel* window, DBCalcFormula* calculation);
+    DBError WindowFromFileRef(TFWindowModel& window, TFWindowModel*& result, const HBAbstractKey& fileReference);
+
+    // Accounts
+
+    DBError DoAddAccount();
+    DBError DoDeleteAccount();
+    DBError DoResetAccount();
+    DBError DoEnableAccount();
+    virtual DBError DoChangePassword();
+    virtual DBError DoRelogin();
+    /// Without `anyType`, only an account whose password the file keeps.
+    static DBError OpenUserAccount(DBUserAccount& account, bool anyType);
+    bool IsLocalAccount() const;
+    bool CanRelogin() const;
+
+    // Fields and records
+
+    DBError DoGoToField(TFWindowModel& window);
+    DBError DoSetField(TFWindowModel& window);
+    DBError DoSetNextSerialValue(TFWindowModel& window);
+    DBError DoSetSelection(TFWindowModel& window);
+    DBError DoPasteData(TFWindowModel& window);
+    DBError PasteCurrentDate(TFWindowModel& window);
+    DBError PasteCurrentTime(TFWindowModel& window);
+    DBError PasteCurrentUserName(TFWindowModel& window);
+    DBError PasteCalculatedResult(TFWindowModel& window);
+    DBError PasteLiteral(TFWindowModel& window);
+    DBError DoCopyRecord(bool allRecords);
+    DBError DoGoToRecord(TFWindowModel& window);
+    virtual DBError DoGoToPortalRow(TFWindowModel& window);
+    /// The row that the step chooses. One outside the range is kRecordMissing, and is brought into it.
+    DBError GetGotoValue(int64_t current, int64_t first, int64_t last, int64_t& result, bool& pastEnd);
+    DBError DoGoToRelatedRecord(TFWindowModel& window);
+    DBError DoGoToRecordList(TFWindowModel& window);
+    DBError DoSortRecordsByField(TFWindowModel& window);
+    DBError DoFindMatchingRecords(TFWindowModel& window);
+    virtual DBError DoQuickFind(TFWindowModel& window);
+
+    // Layouts, objects and windows
+
+    DBError DoGoToLayout(TFWindowModel& window, TFWindowModel& target, bool fireTriggers);
+    /// The layout of `file` that the step names; calculations are solved in `window`.
+    DBError GetTargetLayout(TFWindowModel& window, TFFileUser& file, HBAbstractKey& layout);
+    DBError GetTargetLayout(TFWindowModel& window, TFWindowModel& target, HBAbstractKey& layout);
+    DBError DoToggleViews(TFWindowModel& window);
+    /// A window of `file`, or with null of the script's, which becomes the script's window. There may be both a window
+    /// and an error.
+    virtual TFWindowModel* DoCreateWindow(TFFileUser* file, bool runOpenScripts, DBError* error);
+    /// `given` receives CardWindowOptions::GivenPart bits.
+    DBError GetSpecifiedWindowRect(CoordRect& rect, uint32_t& given);
+    DBError DoGoToObject();
+    DBError DoSetWebViewer();
+    DBError DoPerformWebScript(bool first, bool second);
+    DBError RunDoPerformWebScriptInLLMRequestCallback(bool first, bool second);
+    TFWindowModel* GetLimitWindow(int16_t slot);
+    DBError DoSelectWindow();
+    DBError DoSetWindowTitle();
+    DBError DoCloseWindow();
+    void DoToggleWindowUI(TFWindowModel& window, bool statusArea);
+    virtual void DoToggleStatusArea(TFWindowModel& window);
+    virtual void DoToggleMenubar(TFWindowModel& window);
+    virtual DBError DoToggleTextRuler(TFWindowModel& window);
+    virtual bool DoToggleTouchKeyboard(TFWindowModel& window);
+    virtual DBError DoZoomLevel(TFWindowModel& window);
+    virtual void DoUndoRedo(TFWindowModel& window);
+    virtual void DoRefreshWindow(TFWindowModel& window);
+    virtual DBError DoPageSetupForWindowModel(TFWindowModel& window);
+    /// An application overrides these to hear of steps that select, open or close a window or a file.
+    virtual void OnBeforeWindowChange() {}
+    virtual void OnAfterWindowChange() {}
+
+    // Database files, and what lies outside them
+
+    DBError DoOpenFile(bool& openedDatabase);
+    /// `closed` may be null.
+    DBError DoCloseFile(std::weak_ptr<DBFileUser>* closed = nullptr);
+    /// Whether a hosted file can be opened. `session` may be null.
+    static bool NetFileExist(const UniversalPath& path, TFSession* session, bool assume);
+    DBError DoSetSessionIdentifier();
+    DBError DoSetPersistentData();
+    DBError DoExecuteDAPI(TFWindowModel& window);
+    DBError DoExecuteSQL();
+    DBError DoExternalScriptStep(TFWindowModel& window);
+    virtual DBError DoSendMail();
+    /// `errorReported` is set when the step has recorded its error itself.
+    DBError DoInsertFromURL(bool& errorReported);
+    DBError DoExecuteUrl();
+    /// Forgets an asynchronous request, and tells whether there was one.
+    bool OnAsyncScriptCompleted(const std::string& taskID);
+    static bool IsURLAcceptable(const unistring& url, const DBFileUser& file);
+    DBError DoUserFileScriptStep(StepId id);
+    unistring GetOpenDataFileInfo() const;
+
+    // PDF documents
+
+    DBError DoCreatePDFFileScriptStep(TFWindowModel& window);
+    DBError DoOpenPDFFileScriptStep(TFWindowModel& window, UniversalPath& source, UniversalPath& folder);
+    DBError DoAppendPDFFileScriptStep(TFWindowModel& window, UniversalPath& source, UniversalPath& folder);
+    DBError DoClosePDFFileScriptStep(TFWindowModel& window, UniversalPath& target, UniversalPath& folder);
+    DBError DoClearPDFFileScriptStep(TFWindowModel& window);
+    virtual DBError PDFMergerCreatePDFDocument(TFFileUser& file, const unistring& id,
+                                               std::shared_ptr<PDFSettings> settings);
+    virtual DBError PDFMergerBeginDocument(TFFileUser& file, const ByteBuffer& pdf, const unistring& id,
+                                           const unistring& password);
+    virtual DBError PDFMergerBeginDocument(TFFileUser& file, const UniversalPath& pdf, const unistring& id,
+                                           const unistring& password);
+    virtual DBError PDFMergerAppendDocument(const ByteBuffer& pdf, const unistring& id, const unistring& password);
+    virtual DBError PDFMergerAppendDocument(const UniversalPath& pdf, const unistring& id, const unistring& password);
+    virtual DBError PDFMergerEndDocument(const unistring& id, ByteBuffer& pdf);
+    virtual DBError PDFMergerSetPDFSettings(const ByteBuffer& finished, PDFSettings& settings, ByteBuffer& pdf);
+    virtual DBError PDFMergerTargetFilePath(const unistring& id, UniversalPath& path);
+    virtual bool PDFMergerIsFileIDExist(const unistring& id);
+    virtual bool PDFMergerIsSourceFileAlreadyOpened(const UniversalPath& path, unistring& id);
+    virtual DBError PDFMergerDisposeAllDocuments();
+    bool PDFMergerIsActivePDFExist();
+    DBError PDFMergerAppendPDFContent(const ByteBuffer& pdf, const unistring& password);
+
+    // What only an application can do
+
+    virtual DBError OpenAutomatically(const UniversalPath& /*file*/, bool /*fullAccess*/) { return {}; }
+    virtual DBError CreateEmail(const unistring& /*to*/, const unistring& /*cc*/, const unistring& /*bcc*/,
+                                const unistring& /*subject*/, const unistring& /*message*/,
+                                const UniversalPath& /*attachment*/, bool /*withDialog*/) {
+        return {};
+    }
+    /// Whether to try again, accepting the problem with the server's certificate.
+    virtual bool ConfirmCertificateError(const DBError&, const unistring& /*server*/, bool& /*remember*/) {
+        return false;
+    }
+    /// Lets the user change the row to go to; false cancels.
+    virtual bool AskForPosition(int64_t& /*row*/, int64_t /*last*/) { return true; }
+    virtual DBError AskForPasswords(unistring& /*oldPassword*/, unistring& /*newPassword*/) {
+        return Error::kCommandUnavailable;
+    }
+    virtual DBError DoAskOpenFile(bool /*hidden*/) { return Error::kUserCanceled; }
+    virtual DBError DoInsertFromURLUI(unistring& /*url*/) { return Error::kCommandUnavailable; }
+    virtual DBError DoExecuteSQLUI() { return Error::kCommandUnavailable; }
+    /// Refresh Object, or Refresh Portal.
+    virtual DBError DoRefreshObject(TFWindowModel&, bool /*portal*/) { return Error::kCommandUnavailable; }
+    virtual DBError DoClosePopover(TFWindowModel&) { return Error::kCommandUnavailable; }
+    virtual DBError DoInsertFromDevice(TFWindowModel&) { return Error::kCommandUnavailable; }
+    virtual DBError DoAVPlayerOperation(TFWindowModel&) { return Error::kCommandUnavailable; }
+    virtual DBError DoInstallRegionMonitor(TFWindowModel&) { return Error::kUnknown; }
+    // TODO(runtime/ai): the language-model steps and their hooks. TODO(addon): DoInstallFile.
+    // TODO(template): DoSaveAsXML.
+
+protected:
+    /// Is offered every step but the simplest, and answers kCommandUnknown for those that it leaves to the library.
+    virtual DBError DispatchStep(bool& /*errorReported*/) { return Error::kCommandUnknown; }
+    virtual void DoRunLoop();
+    void DoPauseIdle();
+    /// Has the session's files served after the step, which has closed a window or a file.
+    void SetFilesNeedIdle() { mFilesNeedIdle = true; }
+
+    // What an application is asked and told
+
+    /// About a call that neither a step nor a trigger makes.
+    virtual bool MayStartScript() { return true; }
+    /// Whether hosted scripts are to be kept from being deleted while they run.
+    virtual bool ProtectsRunningScripts() const { return false; }
+    virtual void OnPreExecute() {}
+    /// Not after the steps that only steer the script.
+    virtual void OnPostExecute() {}
+    virtual void OnAfterStep() {}
+    /// With the outcome of every ordinary step.
+    virtual void CheckError(const DBError&) {}
+    virtual void OnLastErrorChange() {}
+    virtual void OnRunStateChange(bool /*pauseEnded*/) {}
+    virtual void OnDebugStateChange();
+    virtual void OnAllowAbortChange() {}
+    virtual void OnStackChange() {}
+    /// Is offered the result of each script that exits with one. True keeps it from the calling script.
+    virtual bool OnFinalScriptResult(const DBData&) { return false; }
+    /// The last frame is about to leave.
+    virtual void OnScriptFinished() {}
+    virtual void OnBeforeHalt() {}
+    /// May change where a new window opens.
+    virtual void OnNewWindow(CoordRect&, uint32_t /*givenParts*/, bool /*isCard*/) {}
+    /// The tables that imports made in a script transaction have been kept, or removed.
+    virtual bool OnTransactionTablesSettled(bool /*kept*/) { return true; }
+
+private:
+    using Frame = ScriptRuntimeModel::Frame;
+
+    // The stack
+    std::shared_ptr<LoadedScript> LoadScript(TFFileUser& file, const HBAbstractKey& script);
+    DBError CheckScriptCall(TFWindowModel& window, const HBAbstractKey& script, bool isTrigger);
+    void ScriptStackPush(ScriptStackElement& frame, bool atBottom);
+    void ScriptStackPop();
+    void ResetStackFrame();
+    void DoClearStack();
+    /// The size of the stack when there is no current frame.
+    size_t GetCurrentFrameIndex() const;
+    void SaveRuntimeState(ScriptStackElement& frame, bool paused) const;
+    /// Tells whether it was one of the script's own.
+    bool EndPause();
+    bool DeliverExitResult();
+    void RemoveFrames(size_t first, size_t last);
+    void CollectTriggerStates(size_t first, size_t last);
+    void UpdateTriggerOnStack();
+
+    // One step
+    bool IsEditing();
+    void Execute();
+    DBError CheckStepCanRun();
+    bool RunControlStep();
+    DBError RunStep(bool& errorReported);
+    DBError DispatchStep_Private(bool& errorReported);
+    DBError DispatchToWindow(TFWindowModel& window, bool& errorReported);
+    DBError DoCommitRecord();
+    void PreExecute() { OnPreExecute(); }
+    void PostExecute();
+    void PostStepCleanup(DBError& error, bool errorReported, bool controlStep);
+    void ReportStepError(DBError& error);
+    void ClearCurrentStep();
+    bool SolveCondition();
+    bool IsLookingForBranch() const;
+    uint32_t GetJumpIndex() const;
+
+    bool IsSkippingToCommit() const;
+    DBError FinishTransaction(TFWindowModel& window, bool commit);
+    void SettleImports(TFWindowModel& window, bool kept);
+    DBError ChangeOwnPassword(const unistring& oldPassword, const unistring& newPassword);
+    DBError InsertValue(TFWindowModel& window, DBData& value, bool replace);
+
+    TFSession& mSession;
+    DynamicTemplateXML_Director* mTemplateDirector = nullptr;
+    ScriptRuntimeModel mModel;
+    /// The scripts that have been called since the runtime last halted.
+    std::map<std::pair<const DBFileUser*, HBAbstractKey>, std::shared_ptr<LoadedScript>> mLoadedScripts;
+
+    std::atomic<bool> mRunning = false;
+    std::atomic<bool> mKeepLooping = false;
+    bool mStartPending = false;
+    bool mPaused = false;
+    bool mPausedByDebugger = false;
+    bool mWaitingForStep = false;
+    bool mFilesNeedIdle = false;
+    std::atomic<Tick> mPauseStart;
+    double mPauseSeconds = kIndefinitePause;
+    std::atomic<Tick> mLastCallTime;
+    int mStepMode = kNotStepping;
+    bool mDebuggerDisplayCurrent = false;
+
+    bool mAllowAbort = true;
+    bool mErrorCapture = false;
+    bool mScriptAnimation = false;
+    int16_t mLastMessageChoice = 0;
+    unistring mLLMTokensUsed;
+
+    ScriptStep mStep;
+    /// The frame of the running step, which may leave the stack before the step ends, and what it has cached of it.
+    Frame mStepFrame;
+    StepCache* mStepCache = nullptr;
+    StepId mPreviousStep = StepId::kNone;
+    bool mInMediaPlayerStep = false;
+    /// Whether the last If or Else If was true.
+    bool mBranchTaken = false;
+    int32_t mDeferringLoops = 0;
+    bool mLoopDeferralDisabled = false;
+    /// Where steps solve their calculations.
+    DBData mScratch;
+    unistring mVariableName;
+    FixPt mVariableRepetition;
+
+    unistring mErrorDetail;
+    std::unique_ptr<ScriptErrorLog> mErrorLog;
+
+    std::unique_ptr<TriggerState> mActiveTrigger;
+    bool mTriggerOnStack = false;
+
+    std::unique_ptr<ScriptTransactionMgr> mTransaction;
+    bool mTransactionAborts = true;
+    bool mCommittingTransaction = false;
+
+    /// Both are made on first use.
+    std::shared_ptr<ScriptRuntimeFIDs> mDataFiles;
+    std::shared_ptr<AsyncURLTasks> mAsyncTasks;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "basekit/core/QuadChar.h"
+#include "basekit/text/unistring.h"
+#include "datacore/store/DBError.h"
+#include "engine/runtime/ScriptRuntimeUIObserver.h"
+#include "engine/runtime/frames/ScriptStackElement.h"
+#include "engine/script/StepId.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Zelto {
+
+class ScriptRuntimeBase;
+
+/// The part of a script runtime that can be watched: the stack, the last error and the trigger switches. Observers are
+/// told of each change at once, in the order in which they were added.
+class ScriptRuntimeModel {
+public:
+    using Frame = RefCountedObjPtr<ScriptStackElement>;
+    /// From the bottom.
+    using Stack = std::vector<Frame>;
+
+    /// The step at which an error arose.
+    struct ErrorLocation {
+        void Reset() { *this = {}; }
+        /// The last two are kept for a plug-in step only.
+        void Set(int16_t lineNumber, const unistring& script, StepId id, QuadChar plugIn, int16_t external);
+        /// The script, the step and the line, each on a line of its own; empty for no location.
+        unistring GetString() const;
+
+        /// From 1; 0 for no location.
+        int16_t line = 0;
+        unistring scriptName{};
+        StepId step = StepId::kNone;
+        QuadChar plugInID{};
+        int16_t externalID = 0;
+    };
+
+    ScriptRuntimeModel();
+    ~ScriptRuntimeModel();
+    /// Leaves the observers and the stack.
+    void Reset();
+
+    void AddUIObserver(ScriptRuntimeUIObserver* observer);
+    void RemoveUIObserver(ScriptRuntimeUIObserver* observer);
+    void UIUpdate(ScriptRuntimeUIObserver::Update code) const;
+
+    const Stack& GetStack() const { return mStack; }
+    /// The frame whose steps run, or null. Those above it wait until its step has ended.
+    ScriptStackElement* GetCurrentStackFrame() const { return mCurrentFrame.get(); }
+    void SetCurrentStackFrame(Frame frame);
+    /// Whether the frames take more memory than they may. A deep stack is measured now and then only.
+    bool OutOfStackErrorCheck();
+
+    const DBError& GetLastError() const { return mLastError; }
+    void SetLastError(const DBError& error);
+    const ErrorLocation& GetLastErrorLocation() const { return mErrorLocation; }
+    void SetLastErrorLocation(const ScriptRuntimeBase& runtime);
+    /// That of the first error of the script transaction, which later ones do not replace.
+    const ErrorLocation& GetTransactionErrorLocation() const { return mTransactionErrorLocation; }
+    void SetTransactionErrorLocation(const ScriptRuntimeBase& runtime);
+    bool GetPauseOnError() const { return mPauseOnError; }
+    void SetPauseOnError(bool pause);
+
+    /// While it is off, no trigger fires.
+    bool GetMasterTriggerSwitch() const { return mMasterTriggerSwitch; }
+    void SetMasterTriggerSwitch(bool on);
+    /// Whether what the user does fires triggers, and not only what scripts do.
+    bool GetUserTriggersEnabled() const { return mUserTriggersEnabled; }
+    void SetUserTriggersEnabled(bool enabled);
+    bool GetDebuggerTriggersEnabled() const { return mDebuggerTriggersEnabled; }
+    void SetDebuggerTriggersEnabled(bool enabled);
+
+private:
+    friend class ScriptRuntimeBase;
+
+    bool mPauseOnError = false;
+    DBError mLastError;
+    DBError mCertificateError;
+    ErrorLocation mErrorLocation;
+    ErrorLocation mTransactionErrorLocation;
+    uint32_t mStackChecks = 0;
+    bool mMasterTriggerSwitch = true;
+    bool mUserTriggersEnabled = false;
+    bool mDebuggerTriggersEnabled = true;
+    std::vector<ScriptRuntimeUIObserver*> mObservers;
+    Stack mStack;
+    Frame mCurrentFrame;
+    /// By stack id: the results with which queued frames start.
+    std::unordered_map<uint64_t, std::unique_ptr<DBData>> mPendingResults;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "basekit/core/RefCountedObj.h"
+#include "basekit/text/unistring.h"
+#include "datacore/calc/DBCalcFormula.h"
+#include "datacore/calc/DBVarMap.h"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace Zelto {
+
+class DBCatalogItemList;
+class ScriptStep;
+
+/// What has been read of one step's stored data, so that a step in a loop reads and compiles nothing twice.
+class StepCache {
+public:
+    /// Null when the slot has none.
+    DBCalcFormula* GetCalculation(const ScriptStep& step, const DBCatalogItemList& list, int16_t slot);
+    /// The index in the step's jump slot.
+    uint32_t GetJump(const ScriptStep& step, const DBCatalogItemList& list);
+    /// The variable of a Set Variable step; null when its name is not valid.
+    const DBVarMap::Key* GetVariable(const ScriptStep& step, const DBCatalogItemList& list, int64_t repetition);
+
+private:
+    std::vector<std::pair<int16_t, RefCountedObjPtr<DBCalcFormula>>> mCalculations;
+    std::optional<uint32_t> mJump;
+    std::optional<unistring> mVariableName;
+    std::optional<DBVarMap::Key> mVariable;
+};
+
+}  // namespace Zelto
