@@ -190,10 +190,6 @@ void LayoutPart::CalculateObjectType(int level) {
     GetAltStyle().SetObjectType(GetType() == kBody ? TFStyle::kBodyPartAlt : type);
 }
 
-std::unique_ptr<PasteStyleStrategy> LayoutPart::GetPasteStyleStrategy(const CopiedObjectStyle& /*copied*/) const {
-    return std::make_unique<PasteStyleStrategy>();
-}
-
 CoordRect LayoutPart::GetBounds() const {
     const TFLayout* layout = GetLayout();
     return {0, GetOffset(), layout ? layout->GetLayoutDef().baseWidth : Coord::kZero, GetSize()};

@@ -1,13 +1,18 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <regex>
 
 #include "datacore/resource/DBLogger.h"
+#include "engine/layout/TFLayout.h"
+#include "engine/layout/TFLayoutCatalog.h"
 #include "engine/style/css/CSSParser.h"
+#include "engine/style/properties/PropertyTable.h"
 #include "engine/style/store/ThemeDef.h"
 #include "engine/theme/TFTheme.h"
 #include "engine/theme/TFThemeCatalog.h"
 #include "engine/theme/ThemeFileMgr.h"
+#include "support/datacore/SchemaBuilder.h"
 #include "support/engine/EngineDatabase.h"
 
 namespace Zelto::Test {
@@ -101,6 +106,32 @@ TEST_F(BuiltInThemesTest, TheDefaultThemeStylesEveryKindOfObjectAndPart) {
         const TFStyle::ObjectType* styled = type;
         while (styled && !theme.GetStyles()->HasStyle(*styled)) styled = styled->GetParent();
         EXPECT_NE(styled, nullptr) << type->GetName();
+    }
+}
+
+/// As the web accessibility guidelines define it. A transparent colour shows the white layout.
+double Luminance(const TFStyle::Color& color) {
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    if (color.alpha == 0) return 1;
+    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+}
+
+TEST_F(BuiltInThemesTest, TextOfTheDefaultThemeIsReadableInEveryState) {
+    using namespace TFStyle;
+    TFLayout layout(db->GetLayoutCatalog());
+    Must(layout.Create(u"Form", kFirstOccurrence));
+    layout.SetThemeKey(db->GetThemeCatalog().GetDefaultThemeKey());
+    for (const ObjectType* type : ObjectType::GetAll()) {
+        if (!type->HasBaseType(kLayoutObject)) continue;
+        for (const char16_t* name : {u"", u"primary_button"}) {
+            ObjectStyle style(&layout, *type);
+            style.SetCustomStyleName(name);
+            for (const State* state : State::GetAll()) {
+                const double text = Luminance(style.GetValue(kSelf, *state, kColor)) + 0.05;
+                const double fill = Luminance(style.GetValue(kSelf, *state, kBackgroundColor)) + 0.05;
+                EXPECT_GE(std::max(text / fill, fill / text), 4.5) << type->GetName() << ':' << state->GetName();
+            }
+        }
     }
 }
 

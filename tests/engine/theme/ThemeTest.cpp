@@ -2,6 +2,8 @@
 
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/library/DBLibrary.h"
+#include "engine/layout/TFLayout.h"
+#include "engine/layout/TFLayoutCatalog.h"
 #include "engine/style/properties/PropertyTable.h"
 #include "engine/style/store/ThemeDef.h"
 #include "engine/theme/TFTheme.h"
@@ -176,6 +178,27 @@ TEST_F(ThemeTest, OnlyOneUserWhoMayChangeLayoutsChangesIt) {
     }
     Must(theme.Open());
     EXPECT_EQ(clerks.Open(true), Error::kThemeLocked);
+}
+
+TEST_F(ThemeTest, ItTakesOverTheNamedStylesThatALayoutAddedAndDeleted) {
+    {
+        TFLayout layout(db->GetLayoutCatalog());
+        Must(layout.Create(u"Form", kFirstOccurrence));
+        layout.LocalStyles()
+            ->CustomStyle(u"total", TFStyle::kTextBox)
+            ->SetLineWidth(TFStyle::kSelf, TFStyle::kNormal, TFStyle::Length::Points(2));
+        layout.Metadata()->SetValue(ThemeMetadata::kNamedStyles, u"total", u"Total");
+        layout.LocalStyles()->DeleteStyle(u"header_text", TFStyle::kTextBox);
+        TFTheme theme = Default();
+        Must(theme.SaveChangesFromLayout(layout));
+        Must(theme.Commit());
+    }
+    db.Reopen();
+    const TFTheme theme = Default();
+    EXPECT_TRUE(theme.GetStyles()->HasCustomStyle(u"total", TFStyle::kTextBox));
+    EXPECT_FALSE(theme.GetStyles()->HasCustomStyle(u"header_text", TFStyle::kTextBox));
+    EXPECT_EQ(theme.GetDisplayNameForNamedStyle(u"total"), u"Total");
+    EXPECT_EQ(theme.GetDisplayNameForNamedStyle(u"header_text"), u"");
 }
 
 TEST(ThemeNamesTest, PartsNameTheStyleOfTheirText) {
