@@ -122,11 +122,11 @@ void TableLayoutBuilder::CopyField(const DBFieldSpec& field, const LayoutObject&
     FieldLayoutObject* column = FindField(field);
     if (column && !column->IsDeleted()) {
         if (TakesPartInQuickFind(source)) column->EnableQuickFind(true);
-    } else {
-        if (!column) column = CreateColumn(field, source, GetDefaultWidth(field, source));
-        if (!column) return;
-        UpdateObject(source, GetAttrs(source), *column, {.column = true, .copyExtendedData = true});
+        return;
     }
+    if (!column) column = CreateColumn(field, source, GetDefaultWidth(field, source));
+    if (!column) return;
+    UpdateObject(source, GetAttrs(source), *column, {.column = true, .copyExtendedData = true});
 
     if (previous == KUnknown) return;
     if (LayoutObject* neighbour = mStore.Get(previous)) mStore.Reorder(*column, *neighbour, false);
