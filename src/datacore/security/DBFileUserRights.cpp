@@ -5,6 +5,7 @@
 
 #include "datacore/file/DBFileUser.h"
 #include "datacore/file/DBSession.h"
+#include "datacore/records/storage/RecordEpoch.h"
 #include "datacore/security/DBPrivileges.h"
 #include "datacore/security/DBUserAccount.h"
 
@@ -60,6 +61,7 @@ Error DBFileUser::SignIn(const DBAuthenticationInfo& offered) {
     rights.accountName = name;
     rights.privilegeSet = privilegeSet;
     rights.fullAccess = privilegeSet == DBPrivileges::kFullAccess;
+    RecordEpoch::NoteDefinitionChange();
     return {};
 }
 
@@ -125,7 +127,9 @@ HBAbstractKey DBFileUser::GetPrivilegesKey() const {
     return rights.privilegeSet;
 }
 
-void DBFileUser::SetPrivileges(bool fullAccess) const { GetPart<UserRights>().raised = fullAccess; }
+void DBFileUser::SetPrivileges(bool fullAccess) const {
+    if (GetPart<UserRights>().raised.exchange(fullAccess) != fullAccess) RecordEpoch::NoteDefinitionChange();
+}
 
 bool DBFileUser::HasRaisedPrivileges() const { return GetPart<UserRights>().raised; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/core/Error.h"
+#include "basekit/text/unistring.h"
 #include "datacore/schema/DBFieldSpec.h"
 
 namespace Zelto {
@@ -17,7 +18,7 @@ public:
     /// The detail of `error`, or null.
     static const DBFieldError* Retrieve(const Error& error) { return error.GetExtendedError<DBFieldError>(); }
 
-    /// The file in which the spec names the field.
+    /// The file in which the spec names the field. The error does not keep it alive.
     DBFileUser& GetFileUser() const { return *mFile; }
     const DBFieldSpec& GetFieldSpec() const { return mField; }
     const HBAbstractKey& GetRecordKey() const { return mRecord; }
@@ -25,9 +26,10 @@ public:
     unistring GetText() const override;
 
 private:
-    std::shared_ptr<DBFileUser> mFile;
+    DBFileUser* mFile;
     DBFieldSpec mField;
     HBAbstractKey mRecord;
+    unistring mName;
 };
 
 /// Makes `error` a DBFieldError of the field, and lets the handler, if there is one, rewrite it.

@@ -17,6 +17,7 @@ class DBRequestSet;
 class InteractiveErrorHandler;
 class SwapIStream;
 class SwapOStream;
+struct HeldRequest;
 struct HeldRows;
 
 /// Changes to records and find requests, of any tables and files, that are committed or taken back together. It holds
@@ -126,8 +127,13 @@ public:
     void HoldRequest(const std::shared_ptr<DBRequestSet>& requests, DBRecordId id);
 
 private:
-    void DropAll();
-    void DeliverNotices();
+    friend class RecordCommitter;
+
+    /// Lets go of every row, and has the notices told that follow from storing them or from taking them back.
+    void Finish(bool stored);
+    void DeliverHeldBackNotices();
+    /// Lets go of the requests, and answers those that had to be put back.
+    std::vector<HeldRequest> RestoreRequests();
 
     const uint32_t mID;
     const bool mTemporary;

@@ -14,6 +14,7 @@ public:
 
     std::unique_ptr<DBCursor> MakeCursor() override;
     Error Sort(const DBSortSpec& spec, bool sort = true, bool hostMaySort = true, bool now = true) override;
+    bool UpdateOrder() override;
 
     /// Whether the set stands for the table as a whole, so that records which anybody creates join it. A set that
     /// merely has them all does not.
@@ -27,6 +28,8 @@ protected:
     virtual DBRidList GetLiveRecords() const;
     /// Replaces the records, sorting them when the set's order is maintained.
     Error Replace(const DBRidList& records, bool wholeTable);
+    /// Makes `records` the set's, in the order of `spec`.
+    Error SortRecords(const DBRidList& records, const DBSortSpec& spec);
     /// Has the next access look at the table again.
     void Invalidate() { mSeenVersion = 0; }
 
@@ -34,6 +37,7 @@ protected:
 
 private:
     friend class DBRecordCursor;
+    friend class DBResultSet;
 
     void AddCreated(DBRecordId id);
 

@@ -63,6 +63,8 @@ private:
 
     std::map<DBRecordId, DBRequest> mRequests;
     DBRecordId mLastId = 0;
+    /// Goes up whenever the set is emptied.
+    uint64_t mGeneration = 0;
 };
 
 }  // namespace Zelto

@@ -66,7 +66,7 @@ public:
     /// UpdateOrder, which tells whether the set is to be shown anew.
     void AdjustOrder(uint32_t change, const DBTableProxy& table, const HBAbstractKey* record, const DBField* field);
     void AdjustOrder(uint32_t change, const DBTableProxy& table, const DBRidList& records, const DBField* field);
-    bool UpdateOrder();
+    virtual bool UpdateOrder() { return false; }
 
     // Stored lists: the node (table key, KList, list key) of the user's temporary tree.
 
@@ -103,10 +103,8 @@ protected:
 
 private:
     friend class DBCursor;
-    friend class DBRecordCursor;
-    friend class DBRecordSet;
     friend class DBResultSet;
-    friend class DBSummary;
+    friend class SetSummaries;
 
     DBFileUser& mFile;
     const HBAbstractKey mTableKey;

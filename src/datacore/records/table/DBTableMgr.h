@@ -35,6 +35,8 @@ public:
 
     /// For the record layer.
     std::shared_ptr<const RelationGraph> GetGraph();
+    /// Whether an occurrence was last found to lead to `proxy`. It opens no file.
+    bool IsKnownAs(const HBAbstractKey& table, const DBTableProxy& proxy) const;
 
 private:
     struct State;

@@ -1,0 +1,350 @@
+#include "datacore/records/cursor/RecordReader.h"
+
+#include <algorithm>
+
+#include "basekit/core/ScopedSetter.h"
+#include "datacore/calc/DBData.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/library/DBBinaryData.h"
+#include "datacore/records/cursor/DBSummary.h"
+#include "datacore/records/find/RecordJoin.h"
+#include "datacore/records/sets/DBRecordSet.h"
+#include "datacore/records/table/DBTableMgr.h"
+#include "datacore/schema/DBTableAlias.h"
+
+namespace Zelto {
+
+using Source = FieldPlan::Source;
+
+DBRecordCursor RecordReader::MakeCursor(const DBFileUser& file, const HBAbstractKey& table, DBTableProxy& proxy,
+                                        Sight sight, DBRecordId id) {
+    DBRecordCursor cursor;
+    cursor.mFile = const_cast<DBFileUser*>(&file);
+    cursor.mTableKey = table;
+    cursor.mProxy = proxy.shared_from_this();
+    cursor.mInternal = sight == Sight::kInternal;
+    cursor.MoveTo(id);
+    return cursor;
+}
+
+DBRecordCursor RecordReader::MakeInternal(const DBRecordCursor& cursor) {
+    DBTableProxy& proxy = cursor.GetTableProxy();
+    if (&proxy.GetFileUser() != cursor.mFile) {
+        return MakeCursor(proxy.GetFileUser(), proxy.GetTableKey(), proxy, Sight::kInternal, cursor.GetRecordId());
+    }
+    DBRecordCursor internal = cursor;
+    internal.mInternal = true;
+    return internal;
+}
+
+bool RecordReader::Recalculate(DBTableProxy& table, DBRecordId id, const TablePlan::Fields& calculations,
+                               std::string& image) {
+    const DBRecordCursor cursor = MakeCursor(table.GetFileUser(), table.GetTableKey(), table, Sight::kInternal, id);
+    RecordReader& reader = Of(cursor);
+    reader.mWorkingImage = &image;
+    const DBData::Temp value = DBData::GetTempDBData();
+    std::string cell;
+    bool changed = false;
+    for (const FieldPlan* field : calculations) {
+        for (uint16_t repetition = 1; field->HasRepetition(repetition); ++repetition) {
+            reader.Solve(*value, *field, repetition);
+            RowImage::Encode(*value, cell);
+            changed |= RowImage::Put(image, {field->id, repetition, cell});
+        }
+    }
+    return changed;
+}
+
+// Definitions
+
+void RecordReader::RefreshDefinitions() {
+    mDefinitionEpoch = RecordEpoch::GetDefinitions();
+    auto plan = View().GetPlan();
+    if (mPlan && plan != mPlan) mRetired.push_back(mPlan);
+    if (mRights && std::ranges::find(mRetired, mRights) == mRetired.end()) mRetired.push_back(mRights);
+    mPlan = std::move(plan);
+    mRights = nullptr;
+    mContext = KNull;
+    mContextIsOwn = false;
+}
+
+const TableRights& RecordReader::Rights() {
+    const TablePlan& plan = Plan();
+    if (!mRights) mRights = View().GetRights(plan);
+    return *mRights;
+}
+
+bool RecordReader::IsOwnBaseTable(const HBAbstractKey& from, const HBAbstractKey& table) const {
+    return (DBTableAlias::IsBaseTable(from) || DBTableAlias::IsBaseTable(table)) && mCursor.IsSameBaseTable(table);
+}
+
+const HBAbstractKey& RecordReader::GetStart(const HBAbstractKey& context, const HBAbstractKey& table) {
+    const HBAbstractKey& own = mCursor.GetTableKey();
+    if (context == own || context == KUnknown) return own;
+    Plan();
+    if (context != mContext) mContextIsOwn = mCursor.IsSameBaseTable(mContext = context);
+    if (!mContextIsOwn) return own;
+    if (IsOwn(context, table)) return context;
+    return DBTableMgr::Of(mCursor.GetFileUser()).GetGraph()->FindPath(context, table).empty() ? own : context;
+}
+
+// The record
+
+Error RecordReader::ReadImage(std::string_view& image) {
+    if (mWorkingImage) {
+        image = *mWorkingImage;
+        mCellHint = 0;
+        return {};
+    }
+    const uint64_t epoch = RecordEpoch::GetData();
+    if (mImageId != mCursor.GetRecordId() || mImageEpoch != epoch) {
+        mImageEpoch = 0;
+        mCellHint = 0;
+        if (Error error = View().Read(mCursor.GetRecordId(), mRows, mCursor.mIterating, mImage)) return error;
+        mImageId = mCursor.GetRecordId();
+        mImageEpoch = epoch;
+    }
+    image = mImage;
+    return image.empty() ? Error::kRecordMissing : Error::kNone;
+}
+
+bool RecordReader::Allows(DBAccess::Selector selector) {
+    const TableRights& rights = Rights();
+    const DBAccess::RowLevel level = rights.GetAccess().GetRowAccessLevel(selector);
+    if (level == DBAccess::RowLevel::kAll) return true;
+    // Whoever may create a record may fill it in, and think better of it.
+    if (selector != DBAccess::Selector::kCreate && View().IsNew(mCursor.GetRecordId())) return true;
+    if (selector != DBAccess::Selector::kView) return rights.Allows(selector, MakeInternal(mCursor));
+    const uint64_t epoch = RecordEpoch::GetData();
+    if (mViewedId != mCursor.GetRecordId() || mViewedEpoch != epoch) {
+        mMayView = rights.Allows(selector, MakeInternal(mCursor));
+        mViewedId = mCursor.GetRecordId();
+        mViewedEpoch = epoch;
+    }
+    return mMayView;
+}
+
+Error RecordReader::CheckReadAccess(const FieldPlan& field) {
+    if (Rights().GetLevel(field) < DBAccessLevel::kReadOnly) return Error::kRecordAccessDenied;
+    const bool needsRecord = !field.definition.IsGlobal() && field.source != Source::kSummary;
+    if (!needsRecord) return {};
+    std::string_view image;
+    if (Error error = ReadImage(image)) return error;
+    return Allows(DBAccess::Selector::kView) ? Error::kNone : Error::kRecordAccessDenied;
+}
+
+// Values
+
+Error RecordReader::Read(DBData& value, const HBAbstractKey& from, const DBFieldSpec& spec, uint16_t summaryLevel,
+                         Purpose purpose) {
+    if (!IsOwn(from, spec.GetTableKey())) return ReadRelated(value, from, spec, purpose);
+    const TablePlan& plan = Plan();
+    if (const FieldPlan* field = plan.Find(spec.GetFieldKey())) {
+        return ReadField(value, *field, spec.GetRepetition(), summaryLevel, purpose);
+    }
+    value.Clear();
+    return plan.GetStatus() ? plan.GetStatus() : Error::kFieldMissing;
+}
+
+Error RecordReader::ReadField(DBData& value, const FieldPlan& field, int16_t repetition, uint16_t summaryLevel,
+                              Purpose purpose) {
+    const auto fail = [&](const Error& error) {
+        value.Clear(field.type);
+        return error;
+    };
+    if (!field.HasRepetition(repetition)) return fail(Error::kRepetitionInvalid);
+    if (!mCursor.mInternal) {
+        if (Error error = Rights().ReadsAll() ? Error() : CheckReadAccess(field)) return fail(error);
+        const bool mayBeTyped = purpose == Purpose::kFormula && field.definition.IsNormal();
+        if (mayBeTyped && !mCursor.GetFileUser().OnDataRequest(mCursor, field.member, repetition, value)) {
+            value.Translate(field.type, View().GetLocale());
+            return {};
+        }
+    }
+    if (field.source == Source::kGlobal) return Decode(value, field, View().GetGlobal(field.id, repetition));
+    if (field.source != Source::kCell) return ReadComputed(value, field, repetition, summaryLevel, purpose);
+    std::string_view image;
+    if (Error error = ReadImage(image)) return fail(error);
+    return Decode(value, field, RowImage::Find(image, field.id, repetition, mCellHint));
+}
+
+Error RecordReader::ReadFrom(const std::string& image, const DBFieldSpec& spec, DBData& value) {
+    const ScopedSetter<const std::string*> standIn(mWorkingImage, &image);
+    return mCursor.GetData(value, spec);
+}
+
+Error RecordReader::Decode(DBData& value, const FieldPlan& field, std::string_view cell) const {
+    const DBTableProxy& table = mCursor.GetTableProxy();
+    const Locale& locale = table.GetView().GetLocale();
+    Error error;
+    if (cell.empty()) {
+        value.Clear(field.type);
+        value.SetLocale(locale);
+    } else if (cell[0] == RowImage::kLibraryItem) {
+        DBBinaryData binary;
+        error = binary.Reset(table.GetFileUser(), table.GetTableKey(), RowImage::GetLibraryKey(cell));
+        value.Clear();
+        value.SetLocale(locale);
+        if (!error) value.SetBinaryData(binary);
+    } else {
+        error = value.ReadFrom(cell.substr(cell[0] == RowImage::kInlineBinary), locale);
+    }
+    value.SetFileUser(&table.GetFileUser());
+    // The cell may have been written when the field had another type.
+    if (value.GetDataType() != field.type) value.ConvertData(field.type);
+    return error;
+}
+
+Error RecordReader::ReadComputed(DBData& value, const FieldPlan& field, int16_t repetition, uint16_t summaryLevel,
+                                 Purpose purpose) {
+    if (field.source == Source::kSummary) {
+        const DBFieldSpec spec(mCursor.GetTableKey(), field.GetKey(), repetition);
+        return DBSummary::GetData(value, mCursor, spec, summaryLevel);
+    }
+    std::string_view image;
+    Error error = field.definition.IsGlobal() ? Error() : ReadImage(image);
+    if (!error) error = Solve(value, field, repetition, summaryLevel);
+    if (error == Error::kRecordMissing || error == Error::kRecordAccessDenied) {
+        value.Clear(field.type);
+        return error;
+    }
+    // To anybody but a formula, a calculation that fails has the value "?".
+    return purpose == Purpose::kFormula ? error : Error();
+}
+
+Error RecordReader::Solve(DBData& value, const FieldPlan& field, int16_t repetition, uint16_t summaryLevel) {
+    DBTableProxy& table = mCursor.GetTableProxy();
+    if (&table.GetFileUser() != &mCursor.GetFileUser()) {
+        // The keys in a formula are those of its own file.
+        const DBRecordCursor home =
+            MakeCursor(table.GetFileUser(), table.GetTableKey(), table, GetSight(), mCursor.GetRecordId());
+        return Of(home).Solve(value, field, repetition, summaryLevel);
+    }
+    Error error;
+    if (!field.formula || (!field.Has(DBField::kAlwaysEvaluate) && AreReferencesEmpty(field))) {
+        value.Clear();
+    } else {
+        const DBFieldSpec self(table.GetTableKey(), field.GetKey(), repetition);
+        error = field.formula->Solve(value, &mCursor, nullptr, nullptr, &self, summaryLevel);
+    }
+    value.Translate(field.type, View().GetLocale());
+    return error;
+}
+
+bool RecordReader::AreReferencesEmpty(const FieldPlan& field) {
+    const DBData::Temp value = DBData::GetTempDBData();
+    const auto isEmpty = [&](const DBFieldSpec& spec) {
+        const HBAbstractKey& from = GetStart(field.formula->GetContext().tableKey, spec.GetTableKey());
+        std::shared_ptr<DBRecordCursor> related;
+        if (!IsOwn(from, spec.GetTableKey())) {
+            // An aggregate may find something in any related record.
+            if (!GetFirstRelated(from, spec.GetTableKey(), related) && related->IsValidRowKey()) return false;
+            if (!related) return false;
+        }
+        RecordReader& reader = related ? Of(*related) : *this;
+        const FieldPlan* input = reader.Plan().Find(spec.GetFieldKey());
+        // Solving a calculation to see whether it is empty would double the work at every level.
+        if (!input || input->source == Source::kFormula || input->source == Source::kSummary) return false;
+        for (int16_t repetition = 1; input->HasRepetition(repetition); ++repetition) {
+            const Error error =
+                reader.ReadField(*value, *input, repetition, DBCursor::kNoSummaryLevel, Purpose::kFormula);
+            if (!value->IsEmpty() || error == Error::kRecordAccessDenied) return false;
+        }
+        return true;
+    };
+    return !field.references.empty() && std::ranges::all_of(field.references, isEmpty);
+}
+
+// Related records
+
+Error RecordReader::GetFirstRelated(const HBAbstractKey& from, const HBAbstractKey& table,
+                                    std::shared_ptr<DBRecordCursor>& related) {
+    Related& known = mRelated[{from, table}];
+    const uint64_t epoch = RecordEpoch::GetData();
+    related = known.cursor;
+    if (mCursor.mCachesRelated && known.epoch == epoch && known.parent == mCursor.GetRecordId()) return {};
+
+    const DBFileUser& file = mCursor.GetFileUser();
+    DBTableProxy& proxy = file.GetTableProxy(table);
+    if (!related || &related->GetTableProxy() != &proxy) {
+        related = known.cursor = std::make_shared<DBRecordCursor>(MakeCursor(file, table, proxy, GetSight()));
+    }
+    known.epoch = 0;
+    RelatedRecords records;
+    const Error error = RecordJoin::Follow(mCursor, from, table, RecordJoin::Order::kOfRelationship, records);
+    related->MoveTo(records.GetFirst());
+    known.parent = mCursor.GetRecordId();
+    known.epoch = error ? 0 : epoch;
+    return error;
+}
+
+Error RecordReader::ReadRelated(DBData& value, const HBAbstractKey& from, const DBFieldSpec& spec, Purpose purpose) {
+    value.Clear();
+    if (spec.IsEmpty()) return Error::kFieldMissing;
+    const DBFileUser& file = mCursor.GetFileUser();
+    DBTableProxy& table = file.GetTableProxy(spec.GetTableKey());
+    const auto plan = table.GetView().GetPlan();
+    const FieldPlan* field = plan->Find(spec.GetFieldKey());
+    if (!field) return plan->GetStatus() ? plan->GetStatus() : Error::kFieldMissing;
+    const auto readFrom = [&](const DBRecordCursor& cursor) {
+        return Of(cursor).Read(value, spec.GetTableKey(), spec, DBCursor::kNoSummaryLevel, purpose);
+    };
+    if (field->definition.IsGlobal()) return readFrom(MakeCursor(file, spec.GetTableKey(), table, GetSight()));
+
+    value.Clear(field->type);
+    value.SetLocale(table.GetView().GetLocale());
+    if (field->source == Source::kSummary) {
+        DBRecordCursor start = mCursor;
+        start.mTableKey = from;
+        return DBSummary::GetData(value, start, spec);
+    }
+    std::shared_ptr<DBRecordCursor> related;
+    if (Error error = GetFirstRelated(from, spec.GetTableKey(), related)) return error;
+    if (related->IsValidRowKey()) return readFrom(*related);
+    if (!field->HasRepetition(spec.GetRepetition())) return Error::kRepetitionInvalid;
+    std::string_view image;
+    return ReadImage(image);
+}
+
+Error RecordReader::ForEachValue(const HBAbstractKey& from, const DBFieldSpec& spec,
+                                 const std::function<void(const DBData&)>& visit) {
+    const DBData::Temp value = DBData::GetTempDBData();
+    const auto visitRecord = [&](RecordReader& reader, const FieldPlan& field) -> Error {
+        for (int16_t repetition = 1; field.HasRepetition(repetition); ++repetition) {
+            if (Error error =
+                    reader.ReadField(*value, field, repetition, DBCursor::kNoSummaryLevel, Purpose::kFormula)) {
+                return error;
+            }
+            visit(*value);
+        }
+        return {};
+    };
+    if (IsOwn(from, spec.GetTableKey())) {
+        const FieldPlan* field = Plan().Find(spec.GetFieldKey());
+        return field ? visitRecord(*this, *field) : Error::kFieldMissing;
+    }
+    const DBFileUser& file = mCursor.GetFileUser();
+    DBRecordCursor related = MakeCursor(file, spec.GetTableKey(), file.GetTableProxy(spec.GetTableKey()), GetSight());
+    const FieldPlan* field = Of(related).Plan().Find(spec.GetFieldKey());
+    if (!field) return Error::kFieldMissing;
+    if (field->definition.IsGlobal()) return visitRecord(Of(related), *field);
+    RelatedRecords records;
+    if (Error error =
+            RecordJoin::Follow(mCursor, from, spec.GetTableKey(), RecordJoin::Order::kOfRelationship, records)) {
+        return error;
+    }
+    for (const DBRecordId id : records.ToVector()) {
+        related.MoveTo(id);
+        const Error error = visitRecord(Of(related), *field);
+        if (error && error != Error::kRecordMissing) return error;
+    }
+    return {};
+}
+
+const std::shared_ptr<DBRowSet>& RecordReader::GetRowsToSummarize() {
+    if (mCursor.GetRowSet()) return mCursor.GetRowSet();
+    if (!mWholeTable) mWholeTable = DBRecordSet::Create(mCursor.GetFileUser(), mCursor.GetTableKey());
+    return mWholeTable;
+}
+
+}  // namespace Zelto

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <map>
+
+#include "datacore/records/cursor/DBRecordCursor.h"
+#include "datacore/records/storage/RecordEpoch.h"
+#include "datacore/records/table/TableView.h"
+
+namespace Zelto {
+
+/// Reads the record of one cursor, and keeps for it what makes the next read cheap: the plan, the rights, rows that
+/// were read ahead and the first related records.
+class RecordReader {
+public:
+    /// Whose eyes a cursor reads with.
+    enum class Sight { kAccount, kInternal };
+    /// A formula is shown text that is still being typed, and fails when a calculation that it names does.
+    enum class Purpose { kValue, kFormula };
+
+    explicit RecordReader(const DBRecordCursor& cursor) : mCursor(cursor) {}
+    /// For a cursor that has a table.
+    static RecordReader& Of(const DBRecordCursor& cursor) { return cursor.mReader ? *cursor.mReader : cursor.Reader(); }
+
+    /// A cursor without a set, which is moved by id alone.
+    static DBRecordCursor MakeCursor(const DBFileUser& file, const HBAbstractKey& table, DBTableProxy& proxy,
+                                     Sight sight, DBRecordId id = 0);
+    /// An internal cursor on the same record, for which the formulas of its table can be solved.
+    static DBRecordCursor MakeInternal(const DBRecordCursor& cursor);
+    static void MoveTo(DBRecordCursor& cursor, DBRecordId id) { cursor.MoveTo(id); }
+    /// Solves stored calculations for an image, in the order given, and tells whether that changed it.
+    static bool Recalculate(DBTableProxy& table, DBRecordId id, const TablePlan::Fields& calculations,
+                            std::string& image);
+
+    Sight GetSight() const { return mCursor.mInternal ? Sight::kInternal : Sight::kAccount; }
+    TableView& View() const { return mCursor.GetTableProxy().GetView(); }
+    /// What these give stays valid as long as the reader does.
+    const TablePlan& Plan() {
+        if (mDefinitionEpoch != RecordEpoch::GetDefinitions()) RefreshDefinitions();
+        return *mPlan;
+    }
+    const std::shared_ptr<const TablePlan>& SharedPlan() const { return mPlan; }
+    const TableRights& Rights();
+
+    /// Whether fields of `table`, as seen from the occurrence `from` of the cursor's table, are the record's own.
+    bool IsOwn(const HBAbstractKey& from, const HBAbstractKey& table) const {
+        return from == table || IsOwnBaseTable(from, table);
+    }
+    /// The occurrence from which a formula that was written for `context` reaches `table`.
+    const HBAbstractKey& GetStart(const HBAbstractKey& context, const HBAbstractKey& table);
+    /// Valid until the next read; kRecordMissing when the cursor is on no record.
+    Error ReadImage(std::string_view& image);
+    /// Whether the account may do that with the record.
+    bool Allows(DBAccess::Selector selector);
+
+    Error Read(DBData& value, const HBAbstractKey& from, const DBFieldSpec& spec, uint16_t summaryLevel,
+               Purpose purpose);
+    Error ReadField(DBData& value, const FieldPlan& field, int16_t repetition,
+                    uint16_t summaryLevel = DBCursor::kNoSummaryLevel, Purpose purpose = Purpose::kValue);
+    /// Reads as if `image` were the record.
+    Error ReadFrom(const std::string& image, const DBFieldSpec& spec, DBData& value);
+    /// Every repetition, of each related record if the field is theirs.
+    Error ForEachValue(const HBAbstractKey& from, const DBFieldSpec& spec,
+                       const std::function<void(const DBData&)>& visit);
+    /// The result of a field's formula, as a value of the field.
+    Error Solve(DBData& value, const FieldPlan& field, int16_t repetition,
+                uint16_t summaryLevel = DBCursor::kNoSummaryLevel);
+
+    /// A cursor on the first related record, or on none.
+    Error GetFirstRelated(const HBAbstractKey& from, const HBAbstractKey& table,
+                          std::shared_ptr<DBRecordCursor>& related);
+    /// The cursor's set; for a cursor without one, the whole table.
+    const std::shared_ptr<DBRowSet>& GetRowsToSummarize();
+
+private:
+    struct Related {
+        std::shared_ptr<DBRecordCursor> cursor;
+        DBRecordId parent = 0;
+        uint64_t epoch = 0;
+    };
+
+    void RefreshDefinitions();
+    bool IsOwnBaseTable(const HBAbstractKey& from, const HBAbstractKey& table) const;
+    Error CheckReadAccess(const FieldPlan& field);
+    Error ReadRelated(DBData& value, const HBAbstractKey& from, const DBFieldSpec& spec, Purpose purpose);
+    Error ReadComputed(DBData& value, const FieldPlan& field, int16_t repetition, uint16_t summaryLevel,
+                       Purpose purpose);
+    Error Decode(DBData& value, const FieldPlan& field, std::string_view cell) const;
+    bool AreReferencesEmpty(const FieldPlan& field);
+
+    const DBRecordCursor& mCursor;
+
+    uint64_t mDefinitionEpoch = 0;
+    std::shared_ptr<const TablePlan> mPlan;
+    std::shared_ptr<const TableRights> mRights;
+    /// A read that is under way may still use these.
+    std::vector<std::shared_ptr<const void>> mRetired;
+    /// The last context that was asked about, and whether it is an occurrence of the cursor's table.
+    HBAbstractKey mContext;
+    bool mContextIsOwn = false;
+
+    RowCache mRows;
+    std::string_view mImage;
+    DBRecordId mImageId = 0;
+    uint64_t mImageEpoch = 0;
+    size_t mCellHint = 0;
+    /// Stands in for the record while it is recalculated.
+    const std::string* mWorkingImage = nullptr;
+
+    DBRecordId mViewedId = 0;
+    uint64_t mViewedEpoch = 0;
+    bool mMayView = false;
+
+    std::map<std::pair<HBAbstractKey, HBAbstractKey>, Related> mRelated;
+    std::shared_ptr<DBRowSet> mWholeTable;
+};
+
+}  // namespace Zelto

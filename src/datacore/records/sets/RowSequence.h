@@ -1,0 +1,89 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "datacore/records/sets/DBRowSet.h"
+#include "datacore/records/sets/SortedRows.h"
+
+namespace Zelto {
+
+class Summarizer;
+
+/// The rows of a set, their order and the summaries that were computed over them. Rows are numbered from 1. The set's
+/// mutex guards it.
+class RowSequence {
+public:
+    using RowOrder = DBRowSet::RowOrder;
+
+    const DBRidList& GetIds() const { return mIds; }
+    /// Null while the rows are in the order of their ids.
+    const SortedRows* GetOrder() const { return mOrder.get(); }
+    int64_t GetCount() const { return mOrder ? std::ssize(mOrder->ids) : mIds.GetCount(); }
+    /// 0 out of range.
+    DBRecordId GetId(int64_t offset) const;
+    std::vector<DBRecordId> GetIds(int64_t first, int64_t last) const;
+    /// 0 for a row that is not here. `hint` is where it was last seen.
+    int64_t GetOffset(DBRecordId id, int64_t hint) const;
+    /// For a row that has left: the number of the one that followed it, which may be one past the last.
+    int64_t GetSuccessor(DBRecordId id, int64_t hint) const;
+
+    uint16_t GetLevelCount() const { return mState == RowOrder::kUnsorted ? 0 : static_cast<uint16_t>(mSpec.size()); }
+    /// The level of the break before a row; at both ends, the highest.
+    uint16_t GetBreak(int64_t offset) const;
+
+    RowOrder GetState() const { return mState; }
+    void SetState(RowOrder state);
+    const DBSortSpec& GetSpec() const { return mSpec; }
+    void SetSpec(const DBSortSpec& spec) { mSpec = spec; }
+    bool IsMaintained() const { return mState == RowOrder::kSorted && mSpec.GetMaintain(); }
+
+    /// Leaves the rows unsorted.
+    void Assign(DBRidList ids);
+    /// `order` has exactly these ids.
+    void Assign(DBRidList ids, SortedRows order, RowOrder state);
+    /// Shares the order until either changes.
+    void CopyFrom(RowSequence& other);
+    void KeepOnly(const DBRidList& ids);
+    /// Those that are new go to the end, and are misplaced.
+    void Add(const DBRidList& ids);
+    void Add(DBRecordId id);
+    /// Unsorts the rows, for the caller to change them.
+    DBRidList& EditIds();
+
+    /// Rows of a sorted set that may no longer be where the order wants them.
+    const DBRidList& GetMisplaced() const { return mMisplaced; }
+    void NoteMisplaced(const DBRidList& ids);
+
+    struct SummaryKey {
+        uint32_t field;
+        int16_t repetition;
+        int64_t first;
+        /// 0 for a running summary.
+        int64_t last;
+        bool isInternal;
+        auto operator<=>(const SummaryKey&) const = default;
+    };
+    /// The same for as long as neither the rows nor any value changes.
+    using Stamp = std::pair<uint64_t, uint64_t>;
+    Stamp GetStamp() const;
+    const Summarizer* FindSummary(const SummaryKey& key) const;
+    /// `stamp` is that from before it was computed.
+    void KeepSummary(const Stamp& stamp, const SummaryKey& key, std::shared_ptr<const Summarizer> summary);
+
+private:
+    SortedRows& EditOrder();
+
+    DBRidList mIds;
+    std::shared_ptr<SortedRows> mOrder;
+    bool mOrderIsShared = false;
+    RowOrder mState = RowOrder::kUnsorted;
+    DBSortSpec mSpec;
+    DBRidList mMisplaced;
+    uint64_t mGeneration = 0;
+
+    Stamp mSummaryStamp;
+    std::map<SummaryKey, std::shared_ptr<const Summarizer>> mSummaries;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "basekit/core/Error.h"
+#include "basekit/locale/Locale.h"
+#include "datacore/records/storage/DBMetaTree.h"
+#include "datacore/records/storage/RowImage.h"
+#include "datacore/records/table/DBRidList.h"
+
+namespace Zelto {
+
+class SqlDatabase;
+
+/// All that decides which keys a row has in an index.
+struct IndexSpec {
+    FieldId field = 0;
+    IndexKind kind = IndexKind::kValues;
+    uint16_t repetitions = 1;
+    DBMetaTree tree;
+
+    /// Sorted, and each once.
+    std::vector<std::string> GetKeys(std::string_view image, const Locale& locale) const;
+    void ForEachKey(std::string_view image, const Locale& locale,
+                    const std::function<void(std::string_view)>& visit) const;
+    bool operator==(const IndexSpec&) const = default;
+};
+
+/// The SQL table of one index: a row for each key of each record. It is written inside a transaction.
+class FieldIndex {
+public:
+    FieldIndex(SqlDatabase& database, uint64_t table, const IndexSpec& spec);
+
+    const IndexSpec& GetSpec() const { return mSpec; }
+
+    /// Makes the table afresh, from the rows that `selectRows` gives as id and image.
+    Error Build(const std::string& selectRows, const Locale& locale) const;
+    Error Drop() const;
+    /// A row that does not exist is the empty image.
+    Error Update(DBRecordId id, std::string_view before, std::string_view after, const Locale& locale) const;
+    /// Adds the records that have a key in the range.
+    Error Collect(const KeyRange& range, DBRidList& records) const;
+
+private:
+    SqlDatabase* mDatabase;
+    IndexSpec mSpec;
+    std::string mName;
+    std::string mInsert;
+    std::string mDelete;
+    std::string mSelectFrom;
+    std::string mSelectBetween;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,77 @@
+#include "datacore/records/storage/RowImage.h"
+
+#include "datacore/calc/DBData.h"
+
+namespace Zelto::RowImage {
+
+void AppendVarInt(std::string& bytes, uint64_t number) {
+    for (; number >= 0x80; number >>= 7) bytes += static_cast<char>(number | 0x80);
+    bytes += static_cast<char>(number);
+}
+
+std::string_view Find(std::string_view image, FieldId field, uint16_t repetition, size_t& hint) {
+    for (std::string_view rest : {image.substr(hint), image.substr(0, hint)}) {
+        for (Cell cell; TakeCell(rest, cell);) {
+            if (cell.field != field || cell.repetition != repetition) continue;
+            hint = rest.data() - image.data();
+            return cell.bytes;
+        }
+    }
+    return {};
+}
+
+std::string_view Find(std::string_view image, FieldId field, uint16_t repetition) {
+    size_t hint = 0;
+    return Find(image, field, repetition, hint);
+}
+
+void Append(std::string& image, const Cell& cell) {
+    const bool repeats = cell.repetition != 1;
+    AppendVarInt(image, uint64_t{cell.field} << 1 | repeats);
+    if (repeats) AppendVarInt(image, cell.repetition);
+    AppendVarInt(image, cell.bytes.size());
+    image += cell.bytes;
+}
+
+bool Put(std::string& image, const Cell& cell) {
+    std::string_view rest = image;
+    size_t start = 0;
+    for (Cell old; TakeCell(rest, old); start = image.size() - rest.size()) {
+        if (old.field != cell.field || old.repetition != cell.repetition) continue;
+        if (old.bytes == cell.bytes) return false;
+        std::string replacement;
+        if (!cell.bytes.empty()) Append(replacement, cell);
+        image.replace(start, image.size() - rest.size() - start, replacement);
+        return true;
+    }
+    if (cell.bytes.empty()) return false;
+    // What followed a damaged end could never be read.
+    if (!rest.empty()) image.resize(start);
+    Append(image, cell);
+    return true;
+}
+
+uint64_t GetModCount(std::string_view image) {
+    std::string_view bytes = Find(image, kModCountField);
+    uint64_t count;
+    return TakeVarInt(bytes, count) ? count : 0;
+}
+
+void SetModCount(std::string& image, uint64_t count) {
+    std::string bytes;
+    AppendVarInt(bytes, count);
+    Put(image, {kModCountField, 1, bytes});
+}
+
+void Encode(const DBData& value, std::string& bytes) {
+    bytes.clear();
+    if (value.IsEmpty()) return;
+    if (value.GetDataType() == DBDataType::kContainer && value.HasBinaryData()) bytes += kInlineBinary;
+    value.AppendTo(bytes);
+}
+
+HBAbstractKey GetLibraryKey(std::string_view bytes) {
+    return bytes.starts_with(kLibraryItem) ? HBAbstractKey::FromBytes(bytes.substr(1)) : KNull;
+}
+
+}  // namespace Zelto::RowImage

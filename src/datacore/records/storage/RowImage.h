@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "datacore/store/Keys.h"
+
+namespace Zelto {
+
+class DBData;
+
+/// The serial value of a field's key.
+using FieldId = uint32_t;
+
+/// The bytes of one record, in memory as in the file: a cell for each repetition that is not empty, in no order.
+/// docs/records.md gives the layout. Damaged bytes read as if they ended where the damage begins.
+namespace RowImage {
+
+struct Cell {
+    FieldId field = 0;
+    uint16_t repetition = 1;
+    std::string_view bytes;
+};
+
+/// The cell under this id holds the modification count.
+inline constexpr FieldId kModCountField = 0;
+
+// First bytes that no value of DBData::AppendTo has.
+inline constexpr char kInlineBinary = '\xF5';  ///< Such a value follows, with binary data that is in no library yet.
+inline constexpr char kLibraryItem = '\xF6';   ///< The key of an item of the table's library follows.
+
+void AppendVarInt(std::string& bytes, uint64_t number);
+
+inline bool TakeVarInt(std::string_view& bytes, uint64_t& number) {
+    number = 0;
+    for (unsigned shift = 0; shift < 64 && !bytes.empty(); shift += 7) {
+        const auto byte = static_cast<uint8_t>(bytes.front());
+        bytes.remove_prefix(1);
+        number |= uint64_t{byte & 0x7Fu} << shift;
+        if (byte < 0x80) return true;
+    }
+    return false;
+}
+
+/// Takes the first cell off `rest`; false, leaving that as it was, when there is none.
+inline bool TakeCell(std::string_view& rest, Cell& cell) {
+    std::string_view bytes = rest;
+    uint64_t tag, size, repetition = 1;
+    if (!TakeVarInt(bytes, tag) || ((tag & 1) && !TakeVarInt(bytes, repetition))) return false;
+    if (!TakeVarInt(bytes, size) || size == 0 || size > bytes.size()) return false;
+    cell = {static_cast<FieldId>(tag >> 1), static_cast<uint16_t>(repetition), {bytes.data(), size}};
+    rest = {bytes.data() + size, bytes.size() - size};
+    return true;
+}
+
+/// The bytes of a cell; none for an empty one. The search starts at `hint`, which is 0 or what a search of the same
+/// image left there, so that reading cells in their order costs one step each.
+std::string_view Find(std::string_view image, FieldId field, uint16_t repetition, size_t& hint);
+std::string_view Find(std::string_view image, FieldId field, uint16_t repetition = 1);
+
+/// For a cell that the image lacks.
+void Append(std::string& image, const Cell& cell);
+/// No bytes remove the cell. Tells whether the image changed.
+bool Put(std::string& image, const Cell& cell);
+
+/// The image without the cells for which `unwanted` holds, and without a damaged end.
+template <class Predicate>
+std::string Without(std::string_view image, Predicate unwanted) {
+    std::string kept;
+    for (Cell cell; TakeCell(image, cell);) {
+        if (!unwanted(cell)) Append(kept, cell);
+    }
+    return kept;
+}
+
+/// Visits each cell of one image that the other lacks or has with other bytes; a changed one twice.
+template <class Visitor>
+void ForEachDifference(std::string_view first, std::string_view second, Visitor visit) {
+    for (auto [image, other] : {std::pair(first, second), std::pair(second, first)}) {
+        size_t hint = 0;
+        for (Cell cell; TakeCell(image, cell);) {
+            if (cell.field == kModCountField) continue;
+            if (Find(other, cell.field, cell.repetition, hint) != cell.bytes) visit(cell);
+        }
+    }
+}
+
+uint64_t GetModCount(std::string_view image);
+void SetModCount(std::string& image, uint64_t count);
+
+/// Replaces `bytes` by the cell of a value.
+void Encode(const DBData& value, std::string& bytes);
+/// The item that a cell refers to, or KNull.
+HBAbstractKey GetLibraryKey(std::string_view bytes);
+
+}  // namespace RowImage
+}  // namespace Zelto

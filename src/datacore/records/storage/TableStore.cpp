@@ -1,0 +1,488 @@
+#include "datacore/records/storage/TableStore.h"
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+
+#include "datacore/calc/DBCalcArgs.h"
+#include "datacore/calc/DBData.h"
+#include "datacore/library/DBLibrary.h"
+#include "datacore/records/storage/RecordEpoch.h"
+#include "datacore/schema/DBField.h"
+#include "datacore/store/SqlDatabase.h"
+#include "datacore/store/SqlTransaction.h"
+
+namespace Zelto {
+namespace {
+
+constexpr uint64_t kLastId = std::numeric_limits<DBRecordId>::max() - 1;
+/// The list of ids is stored in blocks, so that a commit rewrites little of it.
+constexpr DBRecordId kIdsPerBlock = 4096;
+constexpr size_t kRowsPerInsert = 50;
+constexpr size_t kBytesPerRewrite = 1 << 20;
+
+constexpr const char* kBookkeeping[] = {
+    "CREATE TABLE IF NOT EXISTS record_tables (base INTEGER PRIMARY KEY, next_id INTEGER NOT NULL, globals BLOB)",
+    "CREATE TABLE IF NOT EXISTS record_ids (base INTEGER NOT NULL, block INTEGER NOT NULL, runs BLOB NOT NULL, "
+    "PRIMARY KEY (base, block)) WITHOUT ROWID",
+    "CREATE TABLE IF NOT EXISTS record_indexes (base INTEGER NOT NULL, field INTEGER NOT NULL, kind INTEGER NOT NULL, "
+    "repetitions INTEGER, type INTEGER, language INTEGER, version INTEGER, PRIMARY KEY (base, field, kind)) "
+    "WITHOUT ROWID",
+    "CREATE TABLE IF NOT EXISTS record_calculations (base INTEGER NOT NULL, field INTEGER NOT NULL, "
+    "signature INTEGER NOT NULL, PRIMARY KEY (base, field)) WITHOUT ROWID",
+};
+
+bool HasBinaryCells(std::string_view image) {
+    for (RowImage::Cell cell; RowImage::TakeCell(image, cell);) {
+        if (cell.bytes[0] == RowImage::kInlineBinary || cell.bytes[0] == RowImage::kLibraryItem) return true;
+    }
+    return false;
+}
+
+using ReferenceCounts = std::map<HBAbstractKey, int64_t>;
+
+void CountReferences(std::string_view image, int64_t each, ReferenceCounts& counts) {
+    for (RowImage::Cell cell; RowImage::TakeCell(image, cell);) {
+        if (cell.bytes[0] == RowImage::kLibraryItem) counts[RowImage::GetLibraryKey(cell.bytes)] += each;
+    }
+}
+
+void AdjustReferences(DBLibrary& library, const ReferenceCounts& counts) {
+    for (const auto& [key, difference] : counts) {
+        if (difference != 0) library.AdjustReferenceCount(key, difference);
+    }
+}
+
+/// Makes `stored` the image with a reference, counted already, in place of each piece of binary data.
+Error MoveToLibrary(std::string_view image, DBLibrary& library, std::string& stored) {
+    for (RowImage::Cell cell; RowImage::TakeCell(image, cell);) {
+        std::string reference(1, RowImage::kLibraryItem);
+        if (cell.bytes[0] == RowImage::kInlineBinary) {
+            DBData value;
+            HBAbstractKey key;
+            if (Error error = value.ReadFrom(cell.bytes.substr(1), library.GetLocale())) return error;
+            if (Error error = library.AddReference(value.GetBinaryData(), key)) return error;
+            cell.bytes = reference += key.GetBytes();
+        }
+        RowImage::Append(stored, cell);
+    }
+    return {};
+}
+
+}  // namespace
+
+TableStore::TableStore(SqlDatabase& database, uint64_t table, const Locale& locale)
+    : mDatabase(database),
+      mTable(table),
+      mLocale(locale),
+      mName("records_" + std::to_string(table)),
+      mSelect("SELECT id, cells FROM " + mName + " WHERE id >= ? ORDER BY id"),
+      mInsertOne("INSERT OR REPLACE INTO " + mName + " VALUES (?, ?)"),
+      mInsertMany(mInsertOne) {
+    for (size_t row = 1; row < kRowsPerInsert; ++row) mInsertMany += ", (?, ?)";
+}
+
+// State
+
+void TableStore::Refresh() {
+    if (mLoadedAt == mDatabase.GetRollbackCount()) return;
+    const bool again = mLoadedAt.has_value();
+    mLoadedAt = mDatabase.GetRollbackCount();
+    mIds.ClearAll();
+    mIndexes.clear();
+    mOutdatedIndexes.clear();
+    mSignatures.clear();
+    mStatus = Load();
+    if (mStatus) mIds.ClearAll();
+    if (again) NoteChange(true);
+}
+
+Error TableStore::Load() {
+    mExists = mDatabase.HasTable(mName);
+    if (!mExists) return {};
+    SqlStatement next = mDatabase.Prepare("SELECT next_id FROM record_tables WHERE base = ?");
+    if (next.Bind(1, mTable).Step()) mNextId = std::max<uint64_t>(mNextId, next.GetInteger(0));
+    if (next.GetError()) return next.GetError();
+    SqlStatement signatures = mDatabase.Prepare("SELECT field, signature FROM record_calculations WHERE base = ?");
+    for (signatures.Bind(1, mTable); signatures.Step();)
+        mSignatures[signatures.GetInteger(0)] = signatures.GetInteger(1);
+    if (signatures.GetError()) return signatures.GetError();
+    if (Error error = LoadIds()) return error;
+    NoteIdTaken(mIds.GetLast());
+    return LoadIndexes();
+}
+
+Error TableStore::LoadIds() {
+    SqlStatement blocks = mDatabase.Prepare("SELECT block, runs FROM record_ids WHERE base = ?");
+    for (blocks.Bind(1, mTable); blocks.Step();) {
+        const auto block = static_cast<uint64_t>(blocks.GetInteger(0));
+        if (block > kLastId / kIdsPerBlock) return Error::kFileDamaged;
+        uint64_t id = block * kIdsPerBlock;
+        const uint64_t end = id + kIdsPerBlock;
+        for (std::string_view runs = blocks.GetBlob(1).AsStringView(); !runs.empty();) {
+            uint64_t gap, length;
+            const bool read = RowImage::TakeVarInt(runs, gap) && RowImage::TakeVarInt(runs, length);
+            if (!read || gap > end - id || length == 0 || length > end - id - gap) return Error::kFileDamaged;
+            mIds.SetRange(id + gap, id + gap + length - 1);
+            id += gap + length;
+        }
+    }
+    return blocks.GetError();
+}
+
+Error TableStore::LoadIndexes() {
+    SqlStatement select = mDatabase.Prepare(
+        "SELECT field, kind, repetitions, type, language, version FROM record_indexes WHERE base = ?");
+    for (select.Bind(1, mTable); select.Step();) {
+        const IndexSpec spec{
+            static_cast<FieldId>(select.GetInteger(0)), static_cast<IndexKind>(select.GetInteger(1)),
+            static_cast<uint16_t>(select.GetInteger(2)),
+            DBMetaTree(static_cast<DBDataType>(select.GetInteger(3)), static_cast<LocaleType>(select.GetInteger(4)))};
+        const bool current = static_cast<uint64_t>(select.GetInteger(5)) == spec.tree.GetVersion();
+        (current ? mIndexes : mOutdatedIndexes).emplace_back(mDatabase, mTable, spec);
+    }
+    return select.GetError();
+}
+
+Error TableStore::PrepareToWrite() {
+    if (GetStatus()) return mStatus;
+    for (const FieldIndex& index : std::exchange(mOutdatedIndexes, {})) {
+        if (Error error = DropIndex(index)) return error;
+    }
+    if (mExists) return {};
+    for (const char* sql : kBookkeeping) {
+        if (Error error = mDatabase.Execute(sql)) return error;
+    }
+    const std::string columns = " (id INTEGER PRIMARY KEY, cells BLOB NOT NULL)";
+    if (Error error = mDatabase.Execute("CREATE TABLE IF NOT EXISTS " + mName + columns)) return error;
+    mExists = true;
+    return mDatabase.Prepare("INSERT OR IGNORE INTO record_tables VALUES (?, 1, NULL)").Bind(1, mTable).Run();
+}
+
+Error TableStore::DeleteBookkeeping(std::string_view sqlTable) {
+    return mDatabase.Prepare("DELETE FROM " + std::string(sqlTable) + " WHERE base = ?").Bind(1, mTable).Run();
+}
+
+void TableStore::NoteChange(bool membership) {
+    ++mVersion;
+    if (membership) ++mMembershipVersion;
+    RecordEpoch::NoteDataChange();
+}
+
+const Error& TableStore::GetStatus() {
+    Refresh();
+    return mStatus;
+}
+
+const DBRidList& TableStore::GetIds() {
+    Refresh();
+    return mIds;
+}
+
+DBRecordId TableStore::ReserveIds(int64_t count) {
+    if (GetStatus() || count < 1 || mNextId > kLastId || static_cast<uint64_t>(count) > kLastId - mNextId + 1) return 0;
+    return std::exchange(mNextId, mNextId + count);
+}
+
+void TableStore::NoteIdTaken(DBRecordId id) { mNextId = std::max(mNextId, uint64_t{id} + 1); }
+
+// Rows
+
+Error TableStore::Scan(DBRecordId first, const std::function<bool(DBRecordId, std::string_view)>& visit) {
+    if (GetStatus() || !mExists) return mStatus;
+    SqlStatement rows = mDatabase.Prepare(mSelect);
+    rows.Bind(1, first);
+    while (rows.Step()) {
+        const auto id = static_cast<uint64_t>(rows.GetInteger(0));
+        if (id > kLastId || !visit(id, rows.GetBlob(1).AsStringView())) break;
+    }
+    return rows.GetError();
+}
+
+Error TableStore::Read(DBRecordId id, std::string& image) {
+    image.clear();
+    return Scan(id, [&](DBRecordId found, std::string_view bytes) {
+        if (found == id) image = bytes;
+        return false;
+    });
+}
+
+Error TableStore::Write(std::span<const Change> changes, DBLibrary& library) {
+    if (Error error = PrepareToWrite()) return error;
+    std::vector<Change> rows;
+    std::deque<std::string> imagesWithReferences;
+    ReferenceCounts references;
+    DBRidList added, removed;
+    std::string before;
+    rows.reserve(changes.size());
+    for (Change change : changes) {
+        // The row is read again, since a change of the schema may have rewritten it while it was open.
+        before.clear();
+        if (Error error = change.isNew ? Error() : Read(change.id, before)) return error;
+        CountReferences(before, -1, references);
+        if (change.image && HasBinaryCells(*change.image)) {
+            CountReferences(*change.image, 1, references);
+            if (Error error = MoveToLibrary(*change.image, library, imagesWithReferences.emplace_back())) return error;
+            change.image = imagesWithReferences.back();
+        }
+        for (const FieldIndex& index : mIndexes) {
+            if (Error error = index.Update(change.id, before, change.image.value_or(""), mLocale)) return error;
+        }
+        if (change.image) {
+            rows.push_back(change);
+            if (before.empty()) added.Set(change.id);
+            continue;
+        }
+        removed.Set(change.id);
+        if (Error error = mDatabase.Prepare("DELETE FROM " + mName + " WHERE id = ?").Bind(1, change.id).Run()) {
+            return error;
+        }
+    }
+    AdjustReferences(library, references);
+    const bool membership = !added.IsClear() || !removed.IsClear();
+    NoteChange(membership);
+    if (Error error = InsertRows(rows)) return error;
+    return membership ? StoreIds(added, removed) : Error();
+}
+
+Error TableStore::InsertRows(std::span<const Change> rows) {
+    for (const size_t count : {kRowsPerInsert, size_t{1}}) {
+        if (rows.size() < count) continue;
+        SqlStatement insert = mDatabase.Prepare(count == 1 ? mInsertOne : mInsertMany);
+        for (; rows.size() >= count; rows = rows.subspan(count)) {
+            int parameter = 0;
+            for (const Change& row : rows.first(count)) {
+                insert.Bind(++parameter, row.id);
+                insert.Bind(++parameter, *row.image);
+            }
+            if (Error error = insert.Run()) return error;
+        }
+    }
+    return {};
+}
+
+Error TableStore::StoreIds(const DBRidList& added, const DBRidList& removed) {
+    mIds |= added;
+    mIds -= removed;
+    NoteIdTaken(mIds.GetLast());
+    DBRidList touched = added;
+    touched |= removed;
+    for (DBRecordId id = touched.GetFirst(); id != 0; id = touched.GetNext(id | (kIdsPerBlock - 1))) {
+        if (Error error = StoreIdBlock(id / kIdsPerBlock)) return error;
+    }
+    return mDatabase.Prepare("UPDATE record_tables SET next_id = ? WHERE base = ?")
+        .Bind(1, mNextId)
+        .Bind(2, mTable)
+        .Run();
+}
+
+Error TableStore::StoreIdBlock(DBRecordId block) {
+    uint64_t end = uint64_t{block} * kIdsPerBlock;
+    DBRidList range;
+    range.SetRange(end, end + kIdsPerBlock - 1);
+    const std::vector<DBRecordId> ids = (range & mIds).ToVector();
+    std::string runs;
+    for (size_t start = 0, stop = 0; start < ids.size(); start = stop) {
+        while (stop < ids.size() && ids[stop] - ids[start] == stop - start) ++stop;
+        RowImage::AppendVarInt(runs, ids[start] - end);
+        RowImage::AppendVarInt(runs, stop - start);
+        end = uint64_t{ids[stop - 1]} + 1;
+    }
+    SqlStatement store = mDatabase.Prepare(runs.empty() ? "DELETE FROM record_ids WHERE base = ? AND block = ?"
+                                                        : "INSERT OR REPLACE INTO record_ids VALUES (?, ?, ?)");
+    if (!runs.empty()) store.Bind(3, runs);
+    return store.Bind(1, mTable).Bind(2, block).Run();
+}
+
+Error TableStore::Rewrite(DBLibrary& library, const std::function<bool(DBRecordId, std::string&)>& edit) {
+    for (DBRecordId first = 1;;) {
+        std::vector<std::pair<DBRecordId, std::string>> batch;
+        size_t size = 0;
+        const Error error = Scan(first, [&](DBRecordId id, std::string_view image) {
+            batch.emplace_back(id, image);
+            return (size += image.size() + sizeof batch[0]) < kBytesPerRewrite;
+        });
+        if (error || batch.empty()) return error;
+        std::vector<Change> changes;
+        for (auto& [id, image] : batch) {
+            if (edit(id, image)) changes.push_back({id, false, image});
+        }
+        if (Error failure = changes.empty() ? Error() : Write(changes, library)) return failure;
+        first = batch.back().first + 1;
+    }
+}
+
+Error TableStore::DeleteAll(DBLibrary& library) {
+    if (Error error = PrepareToWrite()) return error;
+    if (library.GetMemberCount() > 0) {
+        ReferenceCounts references;
+        const Error error = Scan(1, [&](DBRecordId, std::string_view image) {
+            CountReferences(image, -1, references);
+            return true;
+        });
+        if (error) return error;
+        AdjustReferences(library, references);
+    }
+    mIds.ClearAll();
+    NoteChange(true);
+    if (Error error = DropAllIndexes()) return error;
+    if (Error error = DeleteBookkeeping("record_ids")) return error;
+    return mDatabase.Execute("DELETE FROM " + mName);
+}
+
+Error TableStore::Drop() {
+    Refresh();
+    mSerials.clear();
+    if (!mExists) return {};
+    if (Error error = DropAllIndexes()) return error;
+    for (const char* sqlTable : {"record_ids", "record_calculations", "record_tables"}) {
+        if (Error error = DeleteBookkeeping(sqlTable)) return error;
+    }
+    mLoadedAt.reset();
+    NoteChange(true);
+    return mDatabase.Execute("DROP TABLE " + mName);
+}
+
+Error TableStore::Recover(DBLibrary& library, uint64_t& repairedRows) {
+    if (!mDatabase.HasTable(mName)) return {};
+    for (const char* sql : kBookkeeping) {
+        if (Error error = mDatabase.Execute(sql)) return error;
+    }
+    for (const char* sqlTable : {"record_ids", "record_calculations"}) {
+        if (Error error = DeleteBookkeeping(sqlTable)) return error;
+    }
+    mLoadedAt.reset();
+    if (GetStatus()) return mStatus;
+    if (Error error = DropAllIndexes()) return error;
+    mExists = false;
+    if (Error error = PrepareToWrite()) return error;
+    DBRidList found;
+    const Error error = Rewrite(library, [&](DBRecordId id, std::string& image) {
+        found.Set(id);
+        std::string sound = RowImage::Without(image, [](const RowImage::Cell&) { return false; });
+        if (RowImage::GetModCount(sound) == 0) RowImage::SetModCount(sound, 1);
+        if (sound == image) return false;
+        image = std::move(sound);
+        ++repairedRows;
+        return true;
+    });
+    NoteChange(true);
+    return error ? error : StoreIds(found, {});
+}
+
+// Indexes
+
+const FieldIndex* TableStore::GetIndex(const IndexSpec& spec, bool build) {
+    if (GetStatus()) return nullptr;
+    const auto found = std::ranges::find(mIndexes, spec, &FieldIndex::GetSpec);
+    if (found != mIndexes.end()) return &*found;
+    if (!build) return nullptr;
+
+    SqlTransaction transaction(mDatabase, SqlTransaction::Durability::kDeferred);
+    if (transaction.GetError() || PrepareToWrite()) return nullptr;
+    std::erase_if(mIndexes, [&](const FieldIndex& old) {
+        return old.GetSpec().field == spec.field && old.GetSpec().kind == spec.kind;
+    });
+    const FieldIndex index(mDatabase, mTable, spec);
+    if (index.Build(mSelect, mLocale)) return nullptr;
+    const Error error = mDatabase.Prepare("INSERT OR REPLACE INTO record_indexes VALUES (?, ?, ?, ?, ?, ?, ?)")
+                            .Bind(1, mTable)
+                            .Bind(2, spec.field)
+                            .Bind(3, static_cast<int64_t>(spec.kind))
+                            .Bind(4, spec.repetitions)
+                            .Bind(5, static_cast<int64_t>(spec.tree.GetType()))
+                            .Bind(6, static_cast<int64_t>(spec.tree.GetLanguage()))
+                            .Bind(7, spec.tree.GetVersion())
+                            .Run();
+    return error || transaction.Commit() ? nullptr : &mIndexes.emplace_back(index);
+}
+
+Error TableStore::DropIndex(const FieldIndex& index) {
+    if (Error error = index.Drop()) return error;
+    return mDatabase.Prepare("DELETE FROM record_indexes WHERE base = ? AND field = ? AND kind = ?")
+        .Bind(1, mTable)
+        .Bind(2, index.GetSpec().field)
+        .Bind(3, static_cast<int64_t>(index.GetSpec().kind))
+        .Run();
+}
+
+Error TableStore::DropIndexes(FieldId field) {
+    Refresh();
+    Error error;
+    std::erase_if(mIndexes, [&](const FieldIndex& index) {
+        if (index.GetSpec().field == field) error.KeepFirst(DropIndex(index));
+        return index.GetSpec().field == field;
+    });
+    return error;
+}
+
+Error TableStore::DropAllIndexes() {
+    for (auto* indexes : {&mIndexes, &mOutdatedIndexes}) {
+        for (const FieldIndex& index : std::exchange(*indexes, {})) {
+            if (Error error = DropIndex(index)) return error;
+        }
+    }
+    return {};
+}
+
+// Calculations, globals and serial numbers
+
+const TableStore::Signatures& TableStore::GetSignatures() {
+    Refresh();
+    return mSignatures;
+}
+
+Error TableStore::SetSignatures(const Signatures& signatures) {
+    if (Error error = PrepareToWrite()) return error;
+    if (Error error = DeleteBookkeeping("record_calculations")) return error;
+    mSignatures = signatures;
+    SqlStatement insert = mDatabase.Prepare("INSERT INTO record_calculations VALUES (?, ?, ?)");
+    for (const auto& [field, signature] : signatures) {
+        if (Error error = insert.Bind(1, mTable).Bind(2, field).Bind(3, signature).Run()) return error;
+    }
+    return {};
+}
+
+std::string TableStore::ReadGlobals() {
+    if (GetStatus() || !mExists) return {};
+    SqlStatement select = mDatabase.Prepare("SELECT globals FROM record_tables WHERE base = ?");
+    return select.Bind(1, mTable).Step() ? std::string(select.GetBlob(0).AsStringView()) : std::string();
+}
+
+Error TableStore::WriteGlobals(std::string_view image) {
+    if (Error error = PrepareToWrite()) return error;
+    return mDatabase.Prepare("UPDATE record_tables SET globals = ? WHERE base = ?")
+        .Bind(1, image)
+        .Bind(2, mTable)
+        .Run();
+}
+
+Error TableStore::TakeSerial(DBField& field, int32_t increment, bool postpone, unistring& value) {
+    const auto id = static_cast<FieldId>(field.GetKey().GetSerialKeyValue());
+    const unistring stored = field.GetNextSerialValue();
+    Serial& serial = mSerials[id];
+    // Somebody who has set the field's value meanwhile has the last word.
+    if (serial.stored != stored) serial = {stored, stored};
+    value = serial.next;
+    DBDataArg::IncrementSerialNumber(serial.next, FixPt(increment), mLocale);
+    if (postpone) return {};
+    const Error error = field.SetNextSerialValue(serial.next);
+    mSerials.erase(id);
+    return error;
+}
+
+Error TableStore::WriteSerials(const std::function<std::optional<DBField>(FieldId)>& getField) {
+    for (auto serial = mSerials.begin(); serial != mSerials.end();) {
+        std::optional<DBField> field = getField(serial->first);
+        // An entry stays until the field is seen to have moved on, for this write may yet be rolled back.
+        if (!field || field->GetNextSerialValue() != serial->second.stored) {
+            serial = mSerials.erase(serial);
+            continue;
+        }
+        if (Error error = field->SetNextSerialValue(serial->second.next)) return error;
+        ++serial;
+    }
+    return {};
+}
+
+}  // namespace Zelto

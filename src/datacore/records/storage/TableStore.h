@@ -1,0 +1,124 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+
+#include "basekit/text/unistring.h"
+#include "datacore/records/storage/FieldIndex.h"
+
+namespace Zelto {
+
+class DBField;
+class DBLibrary;
+class TableView;
+
+/// The committed records of one base table with their indexes, shared by all users of the file. The caller of every
+/// operation holds the database's lock, except for the two versions.
+///
+/// What is written shows here at once. The caller makes the SqlTransaction unless that is said otherwise; when one is
+/// rolled back, the store notices and reads its state from the file again.
+class TableStore {
+public:
+    struct Change {
+        DBRecordId id = 0;
+        bool isNew = false;
+        /// None deletes the row.
+        std::optional<std::string_view> image;
+    };
+    /// By field, a digest of all that its stored results follow from.
+    using Signatures = std::map<FieldId, uint64_t>;
+
+    TableStore(SqlDatabase& database, uint64_t table, const Locale& locale);
+
+    SqlDatabase& GetDatabase() const { return mDatabase; }
+    /// Go up when any row changes, and when rows come or go.
+    uint64_t GetVersion() const { return mVersion; }
+    uint64_t GetMembershipVersion() const { return mMembershipVersion; }
+    /// The users' views, which hear of each other's commits.
+    std::vector<TableView*>& GetViews() { return mViews; }
+
+    /// Why the table's state could not be read; it then has no rows and cannot be written.
+    const Error& GetStatus();
+    const DBRidList& GetIds();
+    /// The first of `count` ids that nobody else will get; 0 when there are no more.
+    DBRecordId ReserveIds(int64_t count);
+    /// Makes sure that ReserveIds never gives `id`.
+    void NoteIdTaken(DBRecordId id);
+
+    /// Visits the rows from `first` on for as long as `visit` answers true.
+    Error Scan(DBRecordId first, const std::function<bool(DBRecordId, std::string_view image)>& visit);
+    /// Empty for a missing row.
+    Error Read(DBRecordId id, std::string& image);
+
+    /// Keeps the indexes and the library's reference counts in step, and moves binary data into the library.
+    Error Write(std::span<const Change> changes, DBLibrary& library);
+    /// Offers every row to `edit`, which tells whether it changed the image.
+    Error Rewrite(DBLibrary& library, const std::function<bool(DBRecordId, std::string& image)>& edit);
+    Error DeleteAll(DBLibrary& library);
+    /// Leaves no trace of the table, but for its library.
+    Error Drop();
+    /// Learns which rows there are from the rows themselves, cuts off damaged ends and drops all that is derived.
+    Error Recover(DBLibrary& library, uint64_t& repairedRows);
+
+    /// Null when there is none. With `build`, a missing one is made in a transaction of its own.
+    const FieldIndex* GetIndex(const IndexSpec& spec, bool build);
+    Error DropIndexes(FieldId field);
+
+    const Signatures& GetSignatures();
+    Error SetSignatures(const Signatures& signatures);
+    /// An image of the values with which the global fields start.
+    std::string ReadGlobals();
+    Error WriteGlobals(std::string_view image);
+
+    /// Gives out a field's next serial value. With `postpone`, the field learns of it only in WriteSerials.
+    Error TakeSerial(DBField& field, int32_t increment, bool postpone, unistring& value);
+    Error WriteSerials(const std::function<std::optional<DBField>(FieldId)>& getField);
+
+private:
+    struct Serial {
+        unistring stored;  ///< What the field said when the first was taken.
+        unistring next;
+    };
+
+    void Refresh();
+    Error Load();
+    Error LoadIds();
+    Error LoadIndexes();
+    Error PrepareToWrite();
+    Error DeleteBookkeeping(std::string_view sqlTable);
+    Error DropIndex(const FieldIndex& index);
+    Error DropAllIndexes();
+    Error InsertRows(std::span<const Change> rows);
+    Error StoreIds(const DBRidList& added, const DBRidList& removed);
+    Error StoreIdBlock(DBRecordId block);
+    void NoteChange(bool membership);
+
+    SqlDatabase& mDatabase;
+    const uint64_t mTable;
+    const Locale mLocale;
+    const std::string mName;
+    const std::string mSelect;
+    std::string mInsertOne;
+    std::string mInsertMany;
+
+    /// The database's count of rollbacks when the state below was read.
+    std::optional<uint64_t> mLoadedAt;
+    Error mStatus;
+    bool mExists = false;
+    DBRidList mIds;
+    uint64_t mNextId = 1;
+    std::vector<FieldIndex> mIndexes;
+    /// Made with other keys than this program's, and dropped by the next write.
+    std::vector<FieldIndex> mOutdatedIndexes;
+    Signatures mSignatures;
+
+    std::map<FieldId, Serial> mSerials;
+    std::vector<TableView*> mViews;
+    std::atomic<uint64_t> mVersion = 1;
+    std::atomic<uint64_t> mMembershipVersion = 1;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "datacore/file/DBLockMgr.h"
+#include "datacore/records/cursor/DBCursor.h"
+#include "datacore/records/storage/RowImage.h"
+
+namespace Zelto {
+
+/// A record that a transaction has open. Only that transaction's thread changes it, and it changes `image` and
+/// `isDeleted`, which others read, through the TableView.
+struct PendingRow {
+    DBRecordId id = 0;
+    uint32_t transaction = 0;
+    bool isNew = false;
+    bool isDeleted = false;
+    bool isWritten = false;
+    /// It has the modification count that the commit will give the record.
+    std::string image;
+    /// As it was opened; empty for a new record.
+    std::string original;
+    /// A new record needs none, for no other session sees it.
+    DBLock lock;
+
+    /// That of the plan under which the stored calculations were solved.
+    uint64_t planVersion = 0;
+    /// Set while what follows from the written values is still to be done.
+    bool isUnsettled = false;
+    /// The fields that lookups leave alone then.
+    std::shared_ptr<const std::vector<HBAbstractKey>> keptFields;
+    /// That of the cursor which wrote last.
+    DBAutoEntry autoEntry;
+    /// The fields whose present values were accepted although they break a rule.
+    std::vector<FieldId> overridden;
+
+    bool IsChanged() const { return isNew || isDeleted || isWritten; }
+};
+
+}  // namespace Zelto

@@ -1,0 +1,426 @@
+#include "datacore/records/table/TableView.h"
+
+#include <algorithm>
+
+#include "datacore/file/DBFile.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/records/cursor/RecordReader.h"
+#include "datacore/records/storage/RecordEpoch.h"
+#include "datacore/records/storage/RecordStore.h"
+#include "datacore/records/table/DBTableMgr.h"
+#include "datacore/store/SqlDatabase.h"
+#include "datacore/store/SqlTransaction.h"
+
+namespace Zelto {
+namespace {
+
+constexpr size_t kMaxReadAheadRows = 512;
+constexpr size_t kMaxReadAheadBytes = 256 << 10;
+/// With longer steps between the wanted ids, seeking each is faster than reading all.
+constexpr DBRecordId kMaxSequentialStep = 8;
+constexpr size_t kMaxReservedImageSize = 1024;
+
+}  // namespace
+
+std::string_view RowCache::Find(DBRecordId id) {
+    if (mNext >= mRows.size() || mRows[mNext].id != id) {
+        mNext = std::ranges::lower_bound(mRows, id, {}, &Row::id) - mRows.begin();
+        if (mNext == mRows.size() || mRows[mNext].id != id) return {};
+    }
+    const Row& row = mRows[mNext++];
+    return {mBytes.data() + row.start, row.size};
+}
+
+TableView::TableView(DBTableProxy& proxy)
+    : mProxy(proxy),
+      mLocale(proxy.GetFileUser().GetLocale()),
+      mMutex(std::make_shared<std::recursive_mutex>()),
+      mPlan(std::make_shared<TablePlan>(Error::kTableMissing)) {
+    const DBFileUser& user = proxy.GetFileUser();
+    if (!user.GetFile() || !proxy.GetTableKey().IsRealSerialKey()) return;
+    mMutex = user.GetFile()->GetDatabase().GetMutex();
+    mRecords = &RecordStore::Of(user);
+    mStore = mRecords->GetTable(user, proxy.GetTableKey());
+    const Guard guard = Lock();
+    mStore->GetViews().push_back(this);
+    mClosed = false;
+}
+
+TableView::~TableView() { Close(Error::kFileClosing); }
+
+void TableView::Close(const Error& status) {
+    const Guard guard = Lock();
+    if (!mClosed) std::erase(mStore->GetViews(), this);
+    mClosed = true;
+    mPlan = std::make_shared<TablePlan>(status);
+    mRights.clear();
+    ++mMembershipVersion;
+    RecordEpoch::NoteDefinitionChange();
+}
+
+DBLibrary& TableView::GetLibrary() const { return mProxy.GetFileUser().GetLibraryCatalog(mProxy.GetTableKey()); }
+
+// The plan
+
+std::shared_ptr<const TablePlan> TableView::GetPlan() {
+    const Guard guard = Lock();
+    if (mClosed || (mPlan->GetVersion() == mRecords->GetSchemaVersion() && !mPlanForgotten)) return mPlan;
+    DBFileUser& user = mProxy.GetFileUser();
+    const auto graph = DBTableMgr::Of(user).GetGraph();
+    const auto makePlan = [&](const TableStore::Signatures* stored) {
+        mPlan = std::make_shared<TablePlan>(user, mProxy.GetTableKey(), *graph, mRecords->GetSchemaVersion(), stored);
+        mRights.clear();
+    };
+    mPlanForgotten = false;
+    makePlan(nullptr);
+    if (mPlan->GetStatus() || mPlan->GetSignatures() == mStore->GetSignatures()) return mPlan;
+    if (user.IsReadOnly() || UpdateCalculations()) makePlan(&mStore->GetSignatures());
+    return mPlan;
+}
+
+Error TableView::UpdateCalculations() {
+    const std::shared_ptr<const TablePlan> plan = mPlan;
+    SqlTransaction transaction(mStore->GetDatabase(), SqlTransaction::Durability::kDeferred);
+    if (transaction.GetError()) return transaction.GetError();
+    TablePlan::Fields outdated;
+    for (const FieldPlan* field : plan->GetCalculations()) {
+        const auto stored = mStore->GetSignatures().find(field->id);
+        const bool known = stored != mStore->GetSignatures().end();
+        if (known && stored->second == plan->GetSignatures().at(field->id)) continue;
+        outdated.push_back(field);
+        if (Error error = mStore->DropIndexes(field->id)) return error;
+    }
+    if (!outdated.empty()) {
+        const Error error = mStore->Rewrite(GetLibrary(), [&](DBRecordId id, std::string& image) {
+            return RecordReader::Recalculate(mProxy, id, outdated, image);
+        });
+        if (error) return error;
+    }
+    if (Error error = mStore->SetSignatures(plan->GetSignatures())) return error;
+    return transaction.Commit();
+}
+
+std::shared_ptr<const TableRights> TableView::GetRights(const TablePlan& plan) {
+    if (mClosed) return std::make_shared<TableRights>();
+    const DBFileUser& user = mProxy.GetFileUser();
+    const HBAbstractKey privileges = user.GetPrivilegesKey();
+    {
+        const Guard guard = Lock();
+        if (&plan == mPlan.get() && mRights.contains(privileges)) return mRights.at(privileges);
+    }
+    auto rights = std::make_shared<const TableRights>(user, mProxy.GetTableKey(), plan);
+    const bool unchanged = user.GetPrivilegesKey() == privileges;
+    const Guard guard = Lock();
+    if (&plan == mPlan.get() && unchanged) mRights[privileges] = rights;
+    return rights;
+}
+
+void TableView::ForgetPlan() {
+    const Guard guard = Lock();
+    mPlanForgotten = true;
+    RecordEpoch::NoteDefinitionChange();
+}
+
+// Reading
+
+uint64_t TableView::GetMembershipVersion() const {
+    return mMembershipVersion + (mStore ? mStore->GetMembershipVersion() : 0);
+}
+
+DBRidList TableView::GetAllIds() const {
+    const Guard guard = Lock();
+    if (mClosed) return {};
+    DBRidList ids = mStore->GetIds();
+    DBRidList created = mPendingIds;
+    return ids |= created -= mOpenedIds;
+}
+
+DBRidList TableView::GetLiveIds() const {
+    const Guard guard = Lock();
+    return GetAllIds() -= mDeletedIds;
+}
+
+bool TableView::Exists(DBRecordId id) const {
+    const Guard guard = Lock();
+    return !mClosed && !mDeletedIds.IsSet(id) && (mStore->GetIds().IsSet(id) || IsNew(id));
+}
+
+bool TableView::IsNew(DBRecordId id) const {
+    const Guard guard = Lock();
+    return mPendingIds.IsSet(id) && !mOpenedIds.IsSet(id);
+}
+
+Error TableView::Read(DBRecordId id, RowCache& cache, bool walking, std::string_view& image) {
+    const uint64_t epoch = RecordEpoch::GetData();
+    image = {};
+    if (cache.mEpoch != epoch || !cache.Covers(id)) {
+        const Guard guard = Lock();
+        if (mClosed || id == 0) return {};
+        if (const auto pending = mPending.find(id); pending != mPending.end()) {
+            if (!pending->second.isDeleted) image = cache.mPendingImage = pending->second.image;
+            return {};
+        }
+        if (Error error = Fetch(id, cache, walking)) return error;
+        cache.mEpoch = mPending.empty() ? epoch : 0;
+    }
+    cache.mLastAsked = id;
+    image = cache.Find(id);
+    return {};
+}
+
+Error TableView::Fetch(DBRecordId id, RowCache& cache, bool walking) {
+    const bool current = cache.mVersion == mStore->GetVersion();
+    if (current && cache.Covers(id)) return {};
+    const bool sequential = id > cache.mLastAsked && id - cache.mLastAsked <= kMaxSequentialStep;
+    // A reader whose rows are spoilt by commits as it goes starts afresh each time.
+    const bool goesOn = sequential && current;
+    cache.mReadAhead = goesOn ? std::min(cache.mReadAhead * (walking ? 16 : 4), kMaxReadAheadRows) : 1;
+    cache.mRows.clear();
+    cache.mBytes.clear();
+    cache.mFirst = id;
+    cache.mNext = 0;
+    const Error error = mStore->Scan(id, [&](DBRecordId found, std::string_view image) {
+        cache.mRows.push_back({found, cache.mBytes.size(), image.size()});
+        cache.mBytes += image;
+        return cache.mRows.size() < cache.mReadAhead && cache.mBytes.size() < kMaxReadAheadBytes;
+    });
+    cache.mVersion = mStore->GetVersion();
+    return error;
+}
+
+uint64_t TableView::GetCommittedModCount(DBRecordId id, std::string_view image) const {
+    const Guard guard = Lock();
+    const auto pending = mPending.find(id);
+    return RowImage::GetModCount(pending == mPending.end() ? image : std::string_view(pending->second.original));
+}
+
+bool TableView::Collect(const IndexSpec& spec, std::span<const KeyRange> ranges, DBRidList& records) {
+    const Guard guard = Lock();
+    if (mClosed) return true;
+    DBRidList found;
+    if (!mStore->GetIds().IsClear()) {
+        const FieldIndex* index = mStore->GetIndex(spec, !mProxy.GetFileUser().IsReadOnly());
+        if (!index) return false;
+        for (const KeyRange& range : ranges) {
+            if (index->Collect(range, found)) return false;
+        }
+    }
+    records |= found -= mPendingIds;
+    if (mPending.empty()) return true;
+    const auto& entries = GetPendingIndex(spec).entries;
+    for (const KeyRange& range : ranges) {
+        auto entry = entries.lower_bound({range.low, 0});
+        for (; entry != entries.end() && range.Contains(entry->first); ++entry) records.Set(entry->second);
+    }
+    return true;
+}
+
+TableView::PendingIndex& TableView::GetPendingIndex(const IndexSpec& spec) {
+    const auto found = std::ranges::find(mPendingIndexes, spec, &PendingIndex::spec);
+    PendingIndex& index =
+        found != mPendingIndexes.end() ? *found : mPendingIndexes.emplace_back(PendingIndex{spec, {}, {}, mPendingIds});
+    for (const DBRecordId id : std::exchange(index.stale, {}).ToVector()) {
+        for (std::string& key : index.keys[id]) index.entries.erase({std::move(key), id});
+        index.keys.erase(id);
+        const auto row = mPending.find(id);
+        if (row == mPending.end() || row->second.isDeleted) continue;
+        for (const std::string& key : index.keys[id] = spec.GetKeys(row->second.image, mLocale)) {
+            index.entries.emplace(key, id);
+        }
+    }
+    return index;
+}
+
+// Pending rows
+
+void TableView::NoteChange(DBRecordId id) {
+    for (PendingIndex& index : mPendingIndexes) index.stale.Set(id);
+    RecordEpoch::NoteDataChange();
+}
+
+PendingRow* TableView::FindPending(DBRecordId id, uint32_t transaction) {
+    const Guard guard = Lock();
+    const auto found = mPending.find(id);
+    return found != mPending.end() && found->second.transaction == transaction ? &found->second : nullptr;
+}
+
+Error TableView::Open(DBRecordId id, uint32_t transaction, PendingRow*& row) {
+    if (mClosed || id == 0) return Error::kRecordMissing;
+    const DBFileUser& user = mProxy.GetFileUser();
+    DBLock lock;
+    const HBAbstractKey path = DBLock::MakePath(mProxy.GetTableKey(), HBAbstractKey::FromSerial(id));
+    if (const Error error = lock.Acquire(DBLockUser(user, transaction), path)) {
+        return error == Error::kLockConflict ? DBLockError::WithCode(error, Error::kRecordLocked) : error;
+    }
+    const unistring userName = user.GetUserName();
+    const Guard guard = Lock();
+    if (const auto other = mPending.find(id); other != mPending.end()) {
+        return DBLockError(Error::kRecordLocked, userName, true, other->second.transaction);
+    }
+    std::string image;
+    if (Error error = mStore->Read(id, image)) return error;
+    if (image.empty()) return Error::kRecordMissing;
+    row = &mPending[id];
+    row->id = id;
+    row->transaction = transaction;
+    row->lock = std::move(lock);
+    row->original = image;
+    RowImage::SetModCount(image, RowImage::GetModCount(image) + 1);
+    row->image = std::move(image);
+    row->planVersion = mPlan->GetVersion();
+    mPendingIds.Set(id);
+    mOpenedIds.Set(id);
+    NoteChange(id);
+    return {};
+}
+
+Error TableView::Create(DBRecordId id, uint32_t transaction, PendingRow*& row) {
+    const Guard guard = Lock();
+    if (mClosed) return mPlan->GetStatus();
+    if (mStore->GetStatus()) return mStore->GetStatus();
+    const auto hasId = [id](const TableView* view) { return view->mPendingIds.IsSet(id); };
+    if (id != 0 && (mStore->GetIds().IsSet(id) || std::ranges::any_of(mStore->GetViews(), hasId)))
+        return Error::kIDExists;
+    if (id == 0 && (id = mStore->ReserveIds(1)) == 0) return Error::kOutOfRange;
+    mStore->NoteIdTaken(id);
+    row = &mPending[id];
+    row->id = id;
+    row->transaction = transaction;
+    row->isNew = true;
+    row->image.reserve(mTypicalImageSize);
+    RowImage::SetModCount(row->image, 1);
+    row->planVersion = mPlan->GetVersion();
+    mPendingIds.Set(id);
+    ++mMembershipVersion;
+    NoteChange(id);
+    return {};
+}
+
+bool TableView::PutCell(PendingRow& row, const RowImage::Cell& cell) {
+    const Guard guard = Lock();
+    if (!RowImage::Put(row.image, cell)) return false;
+    if (row.image.size() > mTypicalImageSize) mTypicalImageSize = std::min(row.image.size(), kMaxReservedImageSize);
+    NoteChange(row.id);
+    return true;
+}
+
+void TableView::SetImage(PendingRow& row, std::string image) {
+    const Guard guard = Lock();
+    row.image = std::move(image);
+    NoteChange(row.id);
+}
+
+void TableView::MarkDeleted(PendingRow& row) {
+    const Guard guard = Lock();
+    row.isDeleted = true;
+    mDeletedIds.Set(row.id);
+    ++mMembershipVersion;
+    NoteChange(row.id);
+}
+
+void TableView::Release(std::span<PendingRow* const> rows) {
+    const Guard guard = Lock();
+    if (std::ranges::any_of(rows, [](const PendingRow* row) { return row->isNew || row->isDeleted; })) {
+        ++mMembershipVersion;
+    }
+    if (rows.size() == mPending.size()) {
+        mPending.clear();
+        mPendingIds = mOpenedIds = mDeletedIds = {};
+        mPendingIndexes.clear();
+        return RecordEpoch::NoteDataChange();
+    }
+    for (const PendingRow* row : rows) {
+        const DBRecordId id = row->id;
+        for (DBRidList* ids : {&mPendingIds, &mOpenedIds, &mDeletedIds}) ids->Clear(id);
+        mPending.erase(id);
+        NoteChange(id);
+    }
+}
+
+// Global fields
+
+std::string& TableView::Globals() {
+    if (!mGlobals) mGlobals = mClosed ? std::string() : mStore->ReadGlobals();
+    return *mGlobals;
+}
+
+std::string TableView::GetGlobal(FieldId field, uint16_t repetition) {
+    const Guard guard = Lock();
+    return std::string(RowImage::Find(Globals(), field, repetition));
+}
+
+bool TableView::PutGlobal(const RowImage::Cell& cell) {
+    const Guard guard = Lock();
+    if (!RowImage::Put(Globals(), cell)) return false;
+    RecordEpoch::NoteDataChange();
+    return true;
+}
+
+Error TableView::StoreGlobals() {
+    const Guard guard = Lock();
+    if (mClosed || !mGlobals) return {};
+    const auto plan = GetPlan();
+    const std::string globals = RowImage::Without(*mGlobals, [&](const auto& cell) { return !plan->Find(cell.field); });
+    if (plan->GetStatus() || globals == mStore->ReadGlobals()) return {};
+    if (mProxy.GetFileUser().IsReadOnly()) return Error::kFileReadOnly;
+    SqlTransaction transaction(mStore->GetDatabase());
+    if (transaction.GetError()) return transaction.GetError();
+    if (Error error = mStore->WriteGlobals(globals)) return error;
+    return transaction.Commit();
+}
+
+// Notices, sets and visits
+
+void TableView::Post(const RecordNotices& notices) {
+    const Guard guard = Lock();
+    if (mClosed || notices.IsEmpty() || !mProxy.GetFileUser().HasOption(DBFileUser::kReceivesNotices)) return;
+    if (mPosted.IsEmpty()) {
+        mProxy.GetFileUser().PostNotice([](DBFileUser& user) { DBTableMgr::Of(user).ProcessNotifications(); });
+    }
+    mPosted.Merge(notices);
+}
+
+void TableView::PostToOtherUsers(const RecordNotices& notices) {
+    const Guard guard = Lock();
+    if (mClosed) return;
+    for (TableView* view : mStore->GetViews()) {
+        if (view != this) view->Post(notices);
+    }
+}
+
+RecordNotices TableView::TakePosted() {
+    const Guard guard = Lock();
+    return std::exchange(mPosted, {});
+}
+
+void TableView::AddList(const std::shared_ptr<DBRowSet>& set) {
+    const Guard guard = Lock();
+    std::erase_if(mLists, [](const std::weak_ptr<DBRowSet>& list) { return list.expired(); });
+    mLists.push_back(set);
+}
+
+std::vector<std::shared_ptr<DBRowSet>> TableView::GetLists() {
+    std::vector<std::shared_ptr<DBRowSet>> sets;
+    const Guard guard = Lock();
+    for (const std::weak_ptr<DBRowSet>& list : mLists) {
+        if (auto set = list.lock()) sets.push_back(std::move(set));
+    }
+    return sets;
+}
+
+void TableView::Visit(const HBAbstractKey& row) {
+    const Guard guard = Lock();
+    if (row != mVisited && row.IsRealSerialKey()) mLastVisited = std::exchange(mVisited, row);
+}
+
+HBAbstractKey TableView::GetVisited() const {
+    const Guard guard = Lock();
+    return mVisited;
+}
+
+HBAbstractKey TableView::GetLastVisited() const {
+    const Guard guard = Lock();
+    return mLastVisited;
+}
+
+}  // namespace Zelto

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <list>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include "datacore/records/table/DBTableProxy.h"
+#include "datacore/records/table/PendingRow.h"
+#include "datacore/records/table/RecordNotices.h"
+#include "datacore/records/table/TablePlan.h"
+#include "datacore/records/table/TableRights.h"
+
+namespace Zelto {
+
+class DBLibrary;
+class DBRowSet;
+class RecordStore;
+
+/// The rows that one reader has fetched. It reads further ahead the longer the reader goes on in the order of the ids.
+class RowCache {
+private:
+    friend class TableView;
+
+    struct Row {
+        DBRecordId id;
+        size_t start;
+        size_t size;
+    };
+
+    bool Covers(DBRecordId id) const { return id >= mFirst && !mRows.empty() && id <= mRows.back().id; }
+    std::string_view Find(DBRecordId id);
+
+    /// The rows are those of the store from mFirst on, at mVersion.
+    std::vector<Row> mRows;
+    std::string mBytes;
+    DBRecordId mFirst = 0;
+    uint64_t mVersion = 0;
+    size_t mNext = 0;
+    /// The epoch at which they were last seen to be current and no pending row hid any; else 0.
+    uint64_t mEpoch = 0;
+    DBRecordId mLastAsked = 0;
+    size_t mReadAhead = 1;
+    std::string mPendingImage;
+};
+
+/// The inside of a DBTableProxy: the store's rows, what the user has pending over them, and the user's plan, rights and
+/// global values. Thread-safe under the database's lock, which each operation takes.
+///
+/// A view whose user has closed has no rows, and never touches that user again.
+class TableView {
+public:
+    using Guard = std::unique_lock<std::recursive_mutex>;
+
+    explicit TableView(DBTableProxy& proxy);
+    ~TableView();
+
+    [[nodiscard]] Guard Lock() const { return Guard(*mMutex); }
+    /// Also true for a view that never had a table.
+    bool IsClosed() const { return mClosed; }
+    /// `status` is what its plan says from now on.
+    void Close(const Error& status);
+    /// Only while it is not closed.
+    TableStore& GetStore() const { return *mStore; }
+    DBLibrary& GetLibrary() const;
+    const Locale& GetLocale() const { return mLocale; }
+
+    /// The current plan. Making a new one brings the cells of changed calculations up to date.
+    std::shared_ptr<const TablePlan> GetPlan();
+    std::shared_ptr<const TableRights> GetRights(const TablePlan& plan);
+    void ForgetPlan();
+
+    // Reading
+
+    /// Never 0; goes up when the answer of either list below may have changed.
+    uint64_t GetMembershipVersion() const;
+    /// With the records that are created or deleted but not committed; and without the latter.
+    DBRidList GetAllIds() const;
+    DBRidList GetLiveIds() const;
+    bool Exists(DBRecordId id) const;
+    /// Whether the record was created here and is not committed.
+    bool IsNew(DBRecordId id) const;
+    /// The image, valid until the cache is used again; empty for a record that is missing or deleted. `walking` says
+    /// that the following records will be wanted too.
+    Error Read(DBRecordId id, RowCache& cache, bool walking, std::string_view& image);
+    uint64_t GetCommittedModCount(DBRecordId id, std::string_view image) const;
+
+    /// Adds the live records that have a key in one of the ranges. False when there is no index and none can be made.
+    bool Collect(const IndexSpec& spec, std::span<const KeyRange> ranges, DBRidList& records);
+
+    // Pending rows
+
+    /// Null when no transaction has it, or another than `transaction`.
+    PendingRow* FindPending(DBRecordId id, uint32_t transaction);
+    /// Locks and reads a record that the transaction does not have yet.
+    Error Open(DBRecordId id, uint32_t transaction, PendingRow*& row);
+    /// Under the next id, or under `id` when that is not 0.
+    Error Create(DBRecordId id, uint32_t transaction, PendingRow*& row);
+    /// Tells whether the image changed.
+    bool PutCell(PendingRow& row, const RowImage::Cell& cell);
+    void SetImage(PendingRow& row, std::string image);
+    void MarkDeleted(PendingRow& row);
+    /// Destroys the rows, which frees their locks.
+    void Release(std::span<PendingRow* const> rows);
+
+    // Global fields
+
+    std::string GetGlobal(FieldId field, uint16_t repetition);
+    bool PutGlobal(const RowImage::Cell& cell);
+    Error StoreGlobals();
+
+    // Notices, sets and visits
+
+    /// Has the notices delivered by the next ProcessNotifications.
+    void Post(const RecordNotices& notices);
+    void PostToOtherUsers(const RecordNotices& notices);
+    RecordNotices TakePosted();
+
+    void AddList(const std::shared_ptr<DBRowSet>& set);
+    std::vector<std::shared_ptr<DBRowSet>> GetLists();
+
+    void Visit(const HBAbstractKey& row);
+    HBAbstractKey GetVisited() const;
+    HBAbstractKey GetLastVisited() const;
+
+private:
+    /// The keys of the pending rows, so that a search does not have to look at each of them.
+    struct PendingIndex {
+        IndexSpec spec;
+        std::set<std::pair<std::string, DBRecordId>> entries;
+        std::unordered_map<DBRecordId, std::vector<std::string>> keys;
+        DBRidList stale;
+    };
+
+    Error Fetch(DBRecordId id, RowCache& cache, bool walking);
+    Error UpdateCalculations();
+    PendingIndex& GetPendingIndex(const IndexSpec& spec);
+    void NoteChange(DBRecordId id);
+    std::string& Globals();
+
+    DBTableProxy& mProxy;
+    const Locale mLocale;
+    std::shared_ptr<std::recursive_mutex> mMutex;
+    RecordStore* mRecords = nullptr;
+    std::shared_ptr<TableStore> mStore;
+    std::atomic<bool> mClosed = true;
+
+    std::shared_ptr<const TablePlan> mPlan;
+    bool mPlanForgotten = false;
+    /// By privilege set, for mPlan.
+    std::map<HBAbstractKey, std::shared_ptr<const TableRights>> mRights;
+
+    std::unordered_map<DBRecordId, PendingRow> mPending;
+    DBRidList mPendingIds;
+    DBRidList mDeletedIds;
+    /// Those of the pending rows that are stored.
+    DBRidList mOpenedIds;
+    std::list<PendingIndex> mPendingIndexes;
+    size_t mTypicalImageSize = 0;
+    std::atomic<uint64_t> mMembershipVersion = 1;
+
+    std::optional<std::string> mGlobals;
+    RecordNotices mPosted;
+    std::vector<std::weak_ptr<DBRowSet>> mLists;
+    HBAbstractKey mVisited = KUnknown;
+    HBAbstractKey mLastVisited = KUnknown;
+};
+
+}  // namespace Zelto
