@@ -132,6 +132,35 @@ TEST(LibraryTest, PersistentValuesHoldTheirItems) {
     EXPECT_EQ(DBPStoreCatalog::GetPStore(file, u"logo", value), Error::kDataMissing);
 }
 
+TEST(LibraryTest, RecoveryRecountsAndRescuesUnusedItems) {
+    TempDatabase db;
+    DBBinaryData used = MakeFile("used"), unused = MakeFile("unused");
+    Must(used.Save(db.File()));
+    Must(unused.Save(db.File()));
+    DBData value;
+    value.SetBinaryData(used);
+    Must(DBPStoreCatalog::SetPStore(db.File(), u"name", value));
+
+    DBLogger log;
+    RecoverInfo info(log);
+    Task task;
+    DBLibraryRecoverer recoverer(db.File(), KUnknown, task, info);
+    recoverer.AddReference(used.GetLibraryKey(), 4);
+    recoverer.ApplyReferenceCountDeltas();
+    EXPECT_EQ(db->GetLibraryCatalog().GetReferenceCount(used.GetLibraryKey()), 5);
+
+    const DBFieldSpec object = AddField(db.File(), kFirstOccurrence, u"Object", DBDataType::kContainer);
+    info.strandedTableKey = kFirstTable;
+    info.strandedObjectFieldKey = object.GetFieldKey();
+    info.strandedTextFieldKey = AddField(db.File(), kFirstOccurrence, u"About").GetFieldKey();
+    Must(recoverer.MoveStrandedObjects());
+    DBRecordCursor records(db.File(), kFirstOccurrence);
+    ASSERT_TRUE(records.GetNext());
+    Must(records.GetData(value, object));
+    EXPECT_EQ(value.GetBinaryData(), unused);
+    EXPECT_EQ(db->GetLibraryCatalog().GetMemberCount(), 1u);
+}
+
 TEST(FontTest, IdsAreStableAndNewFontsAreAdded) {
     TempDatabase db;
     const StoredFontInfo fonts[] = {{99, u"Osaka", CodeSet::kShiftJIS, {}},

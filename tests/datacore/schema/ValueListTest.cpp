@@ -73,5 +73,43 @@ TEST_F(ValueListTest, CustomCalculatedAndExternalListsGiveTheirItems) {
     EXPECT_EQ(Show(prices), u"kept|");
 }
 
+TEST_F(ValueListTest, FieldValuesAreDistinctSortedAndRelated) {
+    const HBAbstractKey cities = AddTable(mDb.File(), u"Cities");
+    const DBFieldSpec code = AddField(mDb.File(), cities, u"Code", DBDataType::kNumber);
+    const DBFieldSpec name = AddField(mDb.File(), cities, u"Name");
+    const DBFieldSpec country = AddField(mDb.File(), cities, u"Country");
+    const DBFieldSpec chosen = AddField(mDb.File(), kFirstOccurrence, u"Country");
+    Relate(mDb.File(), chosen, country);
+    AddRecord({{code, u"10"}, {name, u"Örebro"}, {country, u"SE"}});
+    AddRecord({{code, u"9"}, {name, u"Ystad"}, {country, u"se"}});
+    AddRecord({{code, u"100"}, {name, u"Basel"}, {country, u"DE\rCH"}});
+    const DBRecordCursor current = AddRecord({{chosen, u"SE"}});
+
+    const HBAbstractKey key = AddValueList(mDb.File(), u"List", {});
+    Edit(key, [&](DBValueList& list) {
+        list.SetType(ListType::kField);
+        list.SetPrimaryFieldSpec(country);
+    });
+    EXPECT_EQ(Show(key), u"CH|DE|SE|");
+    Edit(key, [&](DBValueList& list) {
+        list.SetPrimaryFieldSpec(code);
+        list.SetSecondaryFieldSpec(name);
+    });
+    EXPECT_EQ(Show(key), u"9 Ystad|10 Örebro|100 Basel|");
+    Edit(key,
+         [](DBValueList& list) { list.SetOptions(DBValueList::kSortBySecondField | DBValueList::kShowSecondField); });
+    EXPECT_EQ(Show(key), u"Basel|Örebro|Ystad|");
+    EXPECT_EQ(mItems.GetItem(mItems.GetIndexOfDisplayValue(u"ystad"))->value.GetAsUnistring(), u"9");
+    Edit(key, [](DBValueList& list) {
+        DBSortSpec sort{DBSortSpec::Entry()};
+        sort[0].language = LocaleType::kSwedish;
+        list.SetSortSpec(sort);
+        list.SetOptions(list.GetOptions() | DBValueList::kRelatedOnly);
+        list.SetStartTable(kFirstOccurrence);
+    });
+    EXPECT_EQ(Show(key, &current), u"Ystad|Örebro|");
+    EXPECT_EQ(Show(key), u"");
+}
+
 }  // namespace
 }  // namespace Zelto
