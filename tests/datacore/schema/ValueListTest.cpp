@@ -2,9 +2,9 @@
 
 #include "basekit/text/Text.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
-#include "datacore/records/edit/DBTransaction.h"
 #include "datacore/schema/valuelists/DBValueList.h"
 #include "datacore/schema/valuelists/DBValueListIterPtr.h"
+#include "support/datacore/RecordBuilder.h"
 #include "support/datacore/SchemaBuilder.h"
 #include "support/datacore/TempDatabase.h"
 
@@ -32,18 +32,6 @@ protected:
         unistring shown;
         for (int64_t i = 0; const auto* item = mItems.GetItem(i); ++i) shown += item->display + u'|';
         return shown;
-    }
-
-    DBRecordCursor AddRecord(std::initializer_list<std::pair<DBFieldSpec, const char16_t*>> values) {
-        DBRecordCursor cursor(mDb.File(), values.begin()->first.GetTableKey());
-        DBTransaction transaction;
-        Must(cursor.Create(transaction));
-        for (const auto& [field, text] : values) {
-            DBData value = DBData::FromText(text);
-            Must(cursor.PutData(transaction, value, field));
-        }
-        Must(transaction.Commit());
-        return cursor;
     }
 
     TempDatabase mDb;
@@ -80,10 +68,10 @@ TEST_F(ValueListTest, FieldValuesAreDistinctSortedAndRelated) {
     const DBFieldSpec country = AddField(mDb.File(), cities, u"Country");
     const DBFieldSpec chosen = AddField(mDb.File(), kFirstOccurrence, u"Country");
     Relate(mDb.File(), chosen, country);
-    AddRecord({{code, u"10"}, {name, u"Örebro"}, {country, u"SE"}});
-    AddRecord({{code, u"9"}, {name, u"Ystad"}, {country, u"se"}});
-    AddRecord({{code, u"100"}, {name, u"Basel"}, {country, u"DE\rCH"}});
-    const DBRecordCursor current = AddRecord({{chosen, u"SE"}});
+    AddRecord(mDb.File(), {{code, u"10"}, {name, u"Örebro"}, {country, u"SE"}});
+    AddRecord(mDb.File(), {{code, u"9"}, {name, u"Ystad"}, {country, u"se"}});
+    AddRecord(mDb.File(), {{code, u"100"}, {name, u"Basel"}, {country, u"DE\rCH"}});
+    const DBRecordCursor current(mDb.File(), kFirstOccurrence, AddRecord(mDb.File(), {{chosen, u"SE"}}));
 
     const HBAbstractKey key = AddValueList(mDb.File(), u"List", {});
     Edit(key, [&](DBValueList& list) {
