@@ -68,10 +68,10 @@ TEST_F(ValueListTest, FieldValuesAreDistinctSortedAndRelated) {
     const DBFieldSpec country = AddField(mDb.File(), cities, u"Country");
     const DBFieldSpec chosen = AddField(mDb.File(), kFirstOccurrence, u"Country");
     Relate(mDb.File(), chosen, country);
-    AddRecord(mDb.File(), {{code, u"10"}, {name, u"Örebro"}, {country, u"SE"}});
-    AddRecord(mDb.File(), {{code, u"9"}, {name, u"Ystad"}, {country, u"se"}});
-    AddRecord(mDb.File(), {{code, u"100"}, {name, u"Basel"}, {country, u"DE\rCH"}});
-    const DBRecordCursor current(mDb.File(), kFirstOccurrence, AddRecord(mDb.File(), {{chosen, u"SE"}}));
+    AddRecord(mDb.File(), {{code, "10"}, {name, "Örebro"}, {country, "SE"}});
+    AddRecord(mDb.File(), {{code, "9"}, {name, "Ystad"}, {country, "se"}});
+    AddRecord(mDb.File(), {{code, "100"}, {name, "Basel"}, {country, "DE\rCH"}});
+    const DBRecordCursor current(mDb.File(), kFirstOccurrence, AddRecord(mDb.File(), {{chosen, "SE"}}));
 
     const HBAbstractKey key = AddValueList(mDb.File(), u"List", {});
     Edit(key, [&](DBValueList& list) {
