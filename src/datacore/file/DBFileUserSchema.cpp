@@ -183,6 +183,8 @@ Error DBFileUser::SavePreferences() const {
         DocumentPrefs allowed = stored;
         allowed.printType = own.printType;
         allowed.fieldOrdering = own.fieldOrdering;
+        // Unless the designer has chosen one, a file opens on the layout that anybody last left it on.
+        if (!stored.Has(DocumentPrefs::kSwitchToLayout)) allowed.defaultLayout = own.defaultLayout;
         if (own != allowed && !HasGlobalAccess()) return Error::kNoPrivilege;
 
         SwapOStream out;

@@ -74,8 +74,8 @@ public:
     /// `checkRow` only those of them that belong to the row of the current record.
     static bool ObjectInView(const LayoutObject& object, const TFLayout& layout, const TFWindowModel* window,
                              bool bodyInView, bool byPartTypeOnly, bool excludeSubSummaries, bool checkRow);
-    /// The part of the view that shows an object: a navigation part, the header, the footer, the body, or none for the
-    /// scrolling rows of a list.
+    /// The part of the view that shows an object: a navigation part, else the body unless it stands apart from the
+    /// rows, as in a header or a footer.
     PartType FindOwningViewPartType(const LayoutObject& object, bool checkMultiRow) const;
     PartType FindOwningViewPartType(const HBAbstractKey& objectKey) const;
     /// How far a row of the object's portal lies below the first.

@@ -98,6 +98,8 @@ public:
     Locale GetDefaultWindowLocale() const;
     /// Raises or restores the user's rights, for a script that is marked to run with full access.
     void SetOverrideFullAccess(const TFScript& script, bool on);
+    /// Those of the referenced files in which a table occurrence has its table.
+    std::vector<std::shared_ptr<DBFileUser>> GetFilesOfOccurrences() const;
     /// True at most once, for a file that is hosted or has guests.
     bool ShouldShowNetworkConfirmAlert();
 
@@ -140,7 +142,6 @@ public:
     void RemoveTableReferences(const TFWindowModel& window);
     /// In every file of the session.
     void RemoveAllTableReferences(const TFWindowModel& window);
-    std::unique_ptr<DBTableProxy> ResetTableProxy(const HBAbstractKey& table) override;
     void OnCatalogChange(const HBAbstractKey& catalogKey, const HBAbstractKey& memberKey) override;
     DBError OnDataRequest(const DBCursor& cursor, const DBField& field, int16_t repetition, DBData& value) override;
     void OnDataChange(uint32_t change, DBTableProxy& table, const HBAbstractKey* record, const DBField* field) override;
@@ -238,6 +239,9 @@ protected:
     void WriteCatalogDefaults() override;
 
 private:
+    /// The last modal window, or the card over it, if that shows this file.
+    TFWindowModel* GetOwnModalWindow() const;
+
     HBAbstractKey mDefaultMenuSetOverride = KUnknown;
     std::atomic<uint32_t> mStateFlags = kOpenScriptsAllowed;
     RuntimeSettings mRuntimeSettings;

@@ -205,7 +205,8 @@ public:
     void ClearPlenumLocalNotificationInfoMap();
 
     // Reconnecting
-    // TODO(session): bodies from here to the end of the public operations
+    // TODO(session): bodies of ReconnectDeadFiles, OnAppWake, ReconnectFile, SetFilesCanReconnect,
+    // CheckFilesAndAuthentication, and of the operations on certificates and for plug-ins
 
     /// Off at first: dead files stay dead.
     void SetReconnectEnabled(bool enabled) { mReconnectEnabled = enabled; }
@@ -294,8 +295,9 @@ private:
     TFWindowModel& Adopt(std::unique_ptr<TFWindowModel> window);
     std::vector<TFWindowModel*> CopyWindowList() const;
     void RunOpenScripts(TFWindowModel& window, bool isFirstWindow);
-    DBError PrepareToClose(TFWindowModel& window, bool closeFile);
-    DBError PerformOnCloseScript(TFWindowModel& window, bool lastWindow);
+    DBError PrepareToClose(TFWindowModel& window);
+    DBError DeferClose(TFWindowModel& window);
+    DBError PerformOnCloseScript(TFWindowModel& window, uint16_t event);
     void DiscardWindow(TFWindowModel& window);
     DBError TryDestroyFile(TFFileUser& file);
     void OnIdleWindows(bool windowsOnly);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/locale/Locale.h"
+#include "basekit/thread/Tick.h"
 #include "datacore/schema/DBSortSpec.h"
 #include "engine/dataentry/DataEntryView.h"
 #include "engine/layout/triggers/TriggerEvent.h"
@@ -10,7 +11,6 @@
 #include "engine/session/undo/UndoManager.h"
 #include "engine/session/window/WindowState.h"
 
-#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -273,7 +273,7 @@ public:
     /// An interval that is not above 0 removes the timer. `parameter` may be null.
     void SetOnTimer(const HBAbstractKey& fileReference, const HBAbstractKey& script,
                     RefCountedObjPtr<DBCalcFormula> parameter, double seconds);
-    bool HasOnTimer() const { return mTimer.installed; }
+    bool HasOnTimer() const { return mTimer.fileReference != KUnknown; }
     virtual bool OKToFireWindowTrigger(bool busy) const;
     virtual bool OKToRunPSOSCallbackScriptTrigger(bool busy) const;
     /// Whether its file, and that of its card, are in reach.
@@ -362,7 +362,7 @@ public:
     void DoRedo();
     virtual void ResetUndo(UndoOperations operation);
     /// kCommandUnavailable without an active object.
-    virtual DBError DoSelectAll(bool flag);
+    virtual DBError DoSelectAll(bool = false);
 
     // Menus and commands. `id` is a MenuCommandId; without `strict`, limits on the account's menus do not count.
 
@@ -422,13 +422,12 @@ private:
     friend class TFTempTransaction;
 
     struct Timer {
-        bool installed = false;
+        /// KUnknown while there is no timer.
         HBAbstractKey fileReference = KUnknown;
         HBAbstractKey script;
         RefCountedObjPtr<DBCalcFormula> parameter;
         double seconds = 0;
-        /// Milliseconds of uptime, which wrap.
-        uint32_t lastRun = 0;
+        Tick lastRun;
     };
     struct LoadOutcome {
         DBError error{};
@@ -439,15 +438,17 @@ private:
     static uint32_t MakeWindowID();
     static void ReserveWindowID(uint32_t id);
     void CacheViewStyle();
+    ViewStyle GetRememberedViewStyle() const;
     void CopyDataAccess(const TFWindowModel& source);
     void DeleteStoredLists(bool stateWasSaved);
     void TransferUnfinishedCallbackScriptsToFileUser();
 
     DBError LeaveActiveObject(bool exitPopoverWithIt);
     LoadOutcome TryLoadLayout(HBAbstractKey key, bool initial, bool clearSelection);
-    LoadOutcome ReplaceLayout(const HBAbstractKey& key, bool entered, bool initial, bool clearSelection);
+    LoadOutcome ReplaceLayout(const HBAbstractKey& key, bool initial, bool clearSelection);
     bool MayModifyLayout(bool askIfShared, bool usePreference);
     bool IsSharedFile() const;
+    bool ShowsTable() const;
     DBError ApplyViewStyle(ViewStyle style, bool saveAsDefault, bool rebuildReferences);
     DBError LeaveMode(UserMode next);
     void SwitchMode(UserMode mode, bool haltPausedScript, bool fireEnterTriggers);
@@ -462,9 +463,10 @@ private:
 
     void RememberCurrentRows();
     unistring OnTransactionReport(const unistring& report);
-    void OnRowsChange(const HBAbstractKey& table, const std::function<bool(const DBCursor&)>& concerns,
+    void OnRowsChange(uint32_t change, const HBAbstractKey& table, const std::function<bool(const DBCursor&)>& concerns,
                       const DBFieldSpec* field);
     void UpdateActiveObject(const HBAbstractKey& table, const DBFieldSpec* field);
+    void Translate(DBData& value) const;
     void RestoreCaches(SwapIStream& in);
     void RestoreViewState(SwapIStream& in);
 

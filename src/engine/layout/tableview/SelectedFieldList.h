@@ -12,6 +12,9 @@ class TFLayout;
 /// The selected columns of a table view by their fields, which outlast a rebuild as the objects do not.
 class SelectedFieldList {
 public:
+    auto begin() const { return mFields.begin(); }
+    auto end() const { return mFields.end(); }
+
     void ClearList() { *this = {}; }
     /// Takes one field out.
     void ClearSelection(const DBFieldSpec& field);
