@@ -76,6 +76,8 @@ public:
     /// Gives out a field's next serial value. With `postpone`, the field learns of it only in WriteSerials.
     Error TakeSerial(DBField& field, int32_t increment, bool postpone, unistring& value);
     Error WriteSerials(const std::function<std::optional<DBField>(FieldId)>& getField);
+    /// For when no pending row has a postponed value: each was either written with its row or dropped with it.
+    void ForgetSerials() { mSerials.clear(); }
 
 private:
     struct Serial {

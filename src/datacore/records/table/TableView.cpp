@@ -327,6 +327,8 @@ void TableView::Release(std::span<PendingRow* const> rows) {
         mPending.clear();
         mPendingIds = mOpenedIds = mDeletedIds = {};
         mPendingIndexes.clear();
+        const auto isIdle = [](const TableView* view) { return view->mPending.empty(); };
+        if (!mClosed && std::ranges::all_of(mStore->GetViews(), isIdle)) mStore->ForgetSerials();
         return RecordEpoch::NoteDataChange();
     }
     for (const PendingRow* row : rows) {

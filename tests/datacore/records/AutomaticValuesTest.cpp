@@ -1,0 +1,165 @@
+#include "RecordsTest.h"
+#include "basekit/text/Text.h"
+#include "datacore/calc/DBVarMap.h"
+#include "datacore/records/edit/DBDependencyList.h"
+
+namespace Zelto::Test {
+namespace {
+
+using Selector = DBField::CalculationSelector;
+
+class AutomaticValuesTest : public RecordsTest {
+protected:
+    DBFieldSpec AddWithOptions(const unistring& fieldName, Type type, uint32_t options,
+                               const std::function<void(DBField&)>& more = {}) {
+        return AddField(File(), people, fieldName, type, [&](DBField& field) {
+            field.SetOptions(options);
+            if (more) more(field);
+        });
+    }
+    void SetFormula(const DBFieldSpec& spec, const unistring& formula) {
+        Change(spec, [&](DBField& field) { Must(field.SetCalculation(Selector::kFormula, people, Text(formula))); });
+    }
+};
+
+TEST_F(AutomaticValuesTest, StoredCalculationsFollowTheirInputsAndTheirFormulas) {
+    AddRecord(File(), {{amount, "2"}});
+    const DBFieldSpec last = AddCalculatedField(File(), people, u"Last", Type::kText, u"1");
+    const DBFieldSpec twice = AddCalculatedField(File(), people, u"Twice", Type::kNumber, u"Amount * 2");
+    SetFormula(last, u"Twice & $$mark");
+    File().GetGlobalVars().SetVariableValue(u"$$mark", DBData::FromText(u"!"));
+    EXPECT_EQ(GetText(On(1), last), "4!");
+
+    // A row that is open while a formula changes is stored by the new one.
+    DBRecordCursor cursor(All());
+    ASSERT_FALSE(cursor.Create(transaction));
+    EXPECT_EQ(GetText(cursor, twice), "");
+    ASSERT_FALSE(PutText(transaction, cursor, amount, "5"));
+    EXPECT_EQ(GetText(cursor, last), "10!");
+    SetFormula(twice, u"Amount * 3");
+    ASSERT_FALSE(transaction.Commit());
+    EXPECT_EQ(GetColumn(db.Reopen(), last), (Texts{"6!", "15!"}));
+    EXPECT_EQ(On(1).GetModCount(), Key(1));
+
+    // Without the right to write, the outdated cells are not trusted.
+    SetFormula(twice, u"Amount * 4");
+    EXPECT_EQ(GetColumn(db.Reopen({}, {.readOnly = true}), last), (Texts{"8", "20"}));
+}
+
+TEST_F(AutomaticValuesTest, CalculationsThatCannotBeStoredAreSolvedAsTheyAreRead) {
+    const DBFieldSpec rate = AddWithOptions(u"Rate", Type::kNumber, DBField::kGlobal);
+    const DBFieldSpec price = AddCalculatedField(File(), people, u"Price", Type::kNumber, u"Amount * Rate");
+    const DBFieldSpec place =
+        AddCalculatedField(File(), people, u"Place", Type::kText, u"Get ( RecordNumber ) & \"/\" & Get ( FoundCount )",
+                           DBField::kUnstored);
+    const DBFieldSpec loop = AddCalculatedField(File(), people, u"Loop", Type::kNumber, u"1");
+    SetFormula(loop, u"Loop + Loop");
+    AddRecord(File(), {{amount, "2"}, {rate, "10"}});
+    AddRecord(File(), {{amount, "3"}, {rate, "7"}});
+    EXPECT_EQ(GetColumn(File(), price), (Texts{"14", "21"}));
+    EXPECT_EQ(GetColumn(File(), place), (Texts{"1/2", "2/2"}));
+    EXPECT_EQ(GetText(On(1), loop), "?");
+}
+
+TEST_F(AutomaticValuesTest, EntersValuesOnCreationDuplicationAndCommit) {
+    const DBFieldSpec serial = AddWithOptions(u"Serial", Type::kText, DBField::kEnterSerial, [](DBField& field) {
+        field.SetNextSerialValue(u"A-08");
+        field.SetSerialIncrement(2);
+    });
+    const DBFieldSpec late = AddWithOptions(u"Late", Type::kNumber, DBField::kAnySerial);
+    const DBFieldSpec constant = AddWithOptions(u"Constant", Type::kText, DBField::kEnterConstant, [](DBField& field) {
+        field.SetMemberData(KAutoValue, unistring(u"new"));
+    });
+    const DBFieldSpec editor = AddWithOptions(u"Editor", Type::kText, DBField::kEnterVariable, [](DBField& field) {
+        field.SetEntryVariable(DBField::EntryVariable::kModificationName);
+    });
+    const DBFieldSpec clean =
+        AddWithOptions(u"Clean", Type::kText, DBField::kEnterCalculation | DBField::kOverwriteExisting);
+    const DBFieldSpec first = AddWithOptions(u"First", Type::kText, DBField::kEnterCalculation);
+    SetFormula(clean, u"Upper ( Self )");
+    SetFormula(first, u"Clean & Late");
+    Change(name, [](DBField& field) { field.SetOption(DBField::kEnterLastVisited); });
+    const auto row = [&](const DBCursor& cursor) {
+        return Texts{GetText(cursor, serial), GetText(cursor, late),  GetText(cursor, constant),
+                     GetText(cursor, editor), GetText(cursor, clean), GetText(cursor, first),
+                     GetText(cursor, name)};
+    };
+
+    DBRecordCursor cursor(All());
+    File().SetUserNameOverride(u"Al");
+    ASSERT_FALSE(cursor.Create(transaction));
+    for (const auto& [field, text] : FieldValues{{clean, "x"}, {clean, "y"}, {constant, "old"}, {name, "Ann"}}) {
+        ASSERT_FALSE(PutText(transaction, cursor, field, text));
+    }
+    EXPECT_EQ(row(cursor), (Texts{"A-08", "", "old", "Al", "Y", "X", "Ann"}));
+    File().SetUserNameOverride(u"Bo");
+    ASSERT_FALSE(transaction.Commit());
+    ASSERT_FALSE(cursor.Create(transaction, &cursor));
+    File().GetTableProxy(people).SetNextVisitedRow(cursor.GetRowKey());
+    ASSERT_FALSE(cursor.Create(transaction));
+    cursor.SetAutoEntryEnabled(false);
+    ASSERT_FALSE(cursor.Create(transaction));
+    ASSERT_FALSE(transaction.Commit());
+
+    db.Reopen();
+    EXPECT_EQ(row(On(1)), (Texts{"A-08", "1", "old", "Bo", "Y", "X", "Ann"}));
+    EXPECT_EQ(row(On(2)), (Texts{"A-10", "2", "old", "Bo", "Y", "X", "Ann"}));
+    EXPECT_EQ(row(On(3)), (Texts{"A-12", "3", "new", "Bo", "", "3", "Ann"}));
+    EXPECT_EQ(row(On(4)), Texts(7));
+    EXPECT_EQ(DBField(File(), serial).GetNextSerialValue(), u"A-14");
+}
+
+TEST_F(AutomaticValuesTest, BulkWorkStoresItsSerialNumbersAndCanStartAgain) {
+    Change(amount, [](DBField& field) { field.SetOption(DBField::kEnterSerial); });
+    DBTransaction bulk(true);
+    DBRecordCursor cursor(All());
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_FALSE(DBField(File(), amount).SetNextSerialValue(u"1"));
+        for (int record = 0; record < 2; ++record) ASSERT_FALSE(cursor.Create(bulk));
+        ASSERT_FALSE(bulk.Commit());
+        EXPECT_EQ(DBField(File(), amount).GetNextSerialValue(), u"3");
+    }
+    EXPECT_EQ(GetColumn(File(), amount), (Texts{"1", "2", "1", "2"}));
+}
+
+TEST_F(AutomaticValuesTest, LooksUpWhenTheMatchFieldIsWritten) {
+    using NoMatch = DBField::LookupDef::NoMatch;
+    const HBAbstractKey rates = AddTable(File(), u"Rates");
+    const DBFieldSpec from = AddField(File(), rates, u"From", Type::kNumber), rate = AddField(File(), rates, u"Rate");
+    Relate(File(), amount, from);
+    for (const char* step : {"30", "10", "20", "0"}) AddRecord(File(), {{from, step}, {rate, std::string("r") + step}});
+    std::vector<DBFieldSpec> copies;
+    for (const NoMatch noMatch : {NoMatch::kDoNotCopy, NoMatch::kNextLower, NoMatch::kNextHigher, NoMatch::kConstant}) {
+        copies.push_back(AddWithOptions(unistring(u"Copy").AppendNumber(copies.size()), Type::kText,
+                                        DBField::kEnterLookup, [&](DBField& field) {
+                                            field.SetLookupDef({noMatch, false, rate, people});
+                                            field.SetMemberData(KLookupValue, unistring(u"none"));
+                                        }));
+    }
+    const auto row = [&](const DBCursor& cursor) {
+        Texts texts;
+        for (const DBFieldSpec& copy : copies) texts.push_back(GetText(cursor, copy));
+        return texts;
+    };
+    AddRecord(File(), {{amount, "20"}, {amount, "15"}});
+    EXPECT_EQ(row(On(1)), (Texts{"r20", "r10", "r20", "none"}));
+
+    EXPECT_TRUE(DBDependencyList::IsLookupTrigger(DBField(File(), amount)));
+    EXPECT_FALSE(DBDependencyList::IsLookupTrigger(DBField(File(), name)));
+    AddRecord(File(), {{from, "15"}, {rate, "r15"}});
+    DBRecordCursor cursor = On(1);
+    ASSERT_FALSE(DBDependencyList(cursor, amount.GetFieldKey()).Eval(transaction));
+    EXPECT_EQ(row(cursor), Texts(4, "r15"));
+
+    // Deferred, a lookup waits, and leaves what was written beside its match field.
+    cursor.DeferDependencies(transaction, {copies[0].GetFieldKey()});
+    ASSERT_FALSE(cursor.Create(transaction));
+    ASSERT_FALSE(PutText(transaction, cursor, copies[0], "mine"));
+    ASSERT_FALSE(PutText(transaction, cursor, amount, "0"));
+    EXPECT_EQ(row(cursor), (Texts{"mine", "", "", ""}));
+    ASSERT_FALSE(transaction.Commit());
+    EXPECT_EQ(row(cursor), (Texts{"mine", "r0", "r0", "r0"}));
+}
+
+}  // namespace
+}  // namespace Zelto::Test
