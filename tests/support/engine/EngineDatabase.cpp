@@ -3,8 +3,7 @@
 namespace Zelto::Test {
 namespace {
 
-// TODO(session): use TFSession
-class EngineSession : public DBSession {
+class PlainSession : public DBSession {
 protected:
     DBError CreateFileUserObject(DBFile* file, HBFile* temporary, FileUserPtr& user) override {
         user = TFFileUser::Create(*this, file, temporary);
@@ -14,7 +13,8 @@ protected:
 
 }  // namespace
 
-EngineDatabase::EngineDatabase(const Locale& locale)
-    : TempDatabase(locale, [] { return std::make_unique<EngineSession>(); }) {}
+EngineDatabase::EngineDatabase(const Locale& locale, SessionFactory makeSession)
+    : TempDatabase(
+          locale, makeSession ? makeSession : [] { return std::make_unique<PlainSession>(); }) {}
 
 }  // namespace Zelto::Test

@@ -8,7 +8,8 @@ namespace Zelto::Test {
 /// A TempDatabase whose file users are the engine's, with their layouts, scripts, themes and menus.
 class EngineDatabase : public TempDatabase {
 public:
-    explicit EngineDatabase(const Locale& locale = Locale());
+    /// Without `makeSession` the sessions are plain ones, which have neither windows nor a script runtime.
+    explicit EngineDatabase(const Locale& locale = Locale(), SessionFactory makeSession = {});
 
     TFFileUser& File() const { return static_cast<TFFileUser&>(TempDatabase::File()); }
     TFFileUser* operator->() const { return &File(); }

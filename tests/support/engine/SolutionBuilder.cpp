@@ -166,7 +166,8 @@ DBFieldSpec AddSummaryField(DBFileUser& file, const unistring& name, const DBFie
     });
 }
 
-SmallSolution::SmallSolution(const Locale& locale) : EngineDatabase(locale) {
+SmallSolution::SmallSolution(const Locale& locale, SessionFactory makeSession)
+    : EngineDatabase(locale, std::move(makeSession)) {
     TFFileUser& file = File();
     customers.occurrence = AddTable(file, u"Customers");
     customers.id = AddField(file, customers.occurrence, u"ID", DBDataType::kNumber,

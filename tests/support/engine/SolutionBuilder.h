@@ -110,7 +110,7 @@ public:
         HBAbstractKey layout;
     };
 
-    explicit SmallSolution(const Locale& locale = Locale());
+    explicit SmallSolution(const Locale& locale = Locale(), SessionFactory makeSession = {});
 
     TFLayoutCatalog& Layouts() const { return File().GetLayoutCatalog(); }
 
