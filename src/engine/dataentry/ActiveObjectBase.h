@@ -38,7 +38,6 @@ class UniversalPath;
 /// A keystroke. The application defines it.
 struct KeyInput;
 
-// TODO(dataentry): bodies
 /// What has the focus in a window: a field that is being edited, a portal row, a button, a panel control, a web viewer,
 /// or just the record. It holds the state and the rules; the application subclasses it to draw, and to feed it keys.
 ///
@@ -83,7 +82,7 @@ public:
         kWriting = 0x20000,
         kAutoComplete = 0x40000,
         kWebContainer = 0x80000,
-        kValueListOption = 0x200000,  ///< The application's; the value list iterator is given it.
+        kValueListOption = 0x200000,  ///< The application's.
     };
     /// What the application's CalcFrames measures from.
     enum class frameRelativeT { kLayout, kView, kWindow };
@@ -246,7 +245,7 @@ public:
     virtual void DoCopy();
     /// Without `text`, from the clipboard.
     virtual Error DoPaste(bool plain, Text* text = nullptr);
-    /// Makes a container value independent of its file. One that cannot be read is cleared.
+    /// Makes a container value independent of its file, and tells whether it can be pasted.
     bool SaveScrap(DBData& scrap);
     /// Whether a value or a file is small enough for a container field, which may be null.
     Error ValidateContainerData(const DBData& data, const DBField* field);
@@ -364,6 +363,7 @@ private:
     /// The copy of the active object, if that is a field.
     FieldLayoutObject* GetFieldObj() const;
     bool IsGlobalField() const;
+    void DropPortalCursor();
 
     TFWindowModel& mWindow;
     std::atomic<Kind> mKind = Kind::kNone;
@@ -388,6 +388,8 @@ private:
     std::unique_ptr<DBField> mField;
     mutable std::unique_ptr<Text> mText;
     mutable std::unique_ptr<DBData> mData;
+    /// That of the record when the value was read.
+    HBAbstractKey mLoadedModCount;
     bool mModified = false;
     bool mEmptyAtLoad = false;
     bool mCommitConfirmed = false;

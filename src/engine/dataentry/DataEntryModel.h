@@ -51,7 +51,6 @@ inline constexpr uint32_t kWalkFieldsOnly = 0x80;  ///< For GetObjectByTabOrder.
 inline constexpr uint32_t kDefault = kTabOrder | kWrap | kForward | kScriptOverride;
 }  // namespace NavigationFlag
 
-// TODO(dataentry): bodies
 /// The record side of a window: its cursors on the found set and on the find requests, and all that a user or a script
 /// does with them. Rows count from 1; a portal row of 0 is none. For the window's thread only.
 ///
@@ -104,7 +103,7 @@ public:
 
     // Finding the object to enter. `flags` holds NavigationFlag bits.
 
-    /// Moves the three on to the next place that can be entered. After false they mean nothing.
+    /// Moves the three on to the next place that can be entered. After false there is no key.
     bool GetNextObject(int64_t& row, HBAbstractKey& key, int16_t& repetition, uint32_t flags) const;
     /// The place in `captured`; with `walk` or `restart` the first of the order when it has none; with both, that one
     /// in any case. The key is LayoutObject::kNoObjectKey when there is none.

@@ -18,6 +18,17 @@ namespace SaveRecordsAsExcel {
 enum : int16_t { kUseFieldNames = 0, kRecords = 1 };
 }
 
+namespace Replace {
+enum : int16_t {
+    kCalculation = 0,
+    kKind = 1,
+    kIncrement = 2,
+    kStartValue = 3,
+    kUpdateNextSerial = 4,
+    kUseFieldSerialOptions = 5,
+    kPerformAutoEnter = 6,
+};
+}
 namespace PDFFile {
 enum : int16_t { kSaveType = 11 };
 }

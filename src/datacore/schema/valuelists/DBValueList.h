@@ -47,6 +47,8 @@ public:
     void SetSecondaryFieldSpec(const DBFieldSpec& field);
     /// Whether the items come from fields and there is a second one.
     bool HasSecondaryField() const;
+    /// Whether what is typed can be completed from the items: they show the values that they store.
+    bool SupportsAutoComplete() const { return !HasSecondaryField() || !HasOption(kShowSecondField); }
     /// `KNull` for none.
     HBAbstractKey GetStartTable() const;
     void SetStartTable(const HBAbstractKey& occurrence);
