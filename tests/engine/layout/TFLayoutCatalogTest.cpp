@@ -60,7 +60,7 @@ TEST_F(TFLayoutCatalogTest, CopiesFoldersAndDeletesSurviveReopening) {
     EXPECT_EQ(key, invoices.layout);
 }
 
-TEST_F(TFLayoutCatalogTest, DISABLED_NumbersTheLayoutsOfOneTable) {
+TEST_F(TFLayoutCatalogTest, NumbersTheLayoutsOfOneTable) {
     const HBAbstractKey second = AddLayout(File(), u"Bills", AddOccurrence(File(), u"Bills", invoices.occurrence));
     const DBTableProxy* table = &File().GetTableProxy(invoices.occurrence);
     EXPECT_EQ(Layouts().GetLayoutIndex(second, true, table), 2);

@@ -116,7 +116,7 @@ TEST_F(ScriptStepTest, RecordsAreStoredAsTheseBytes) {
     EXPECT_FALSE(endLoop.HasState(ScriptStep::kChanged));
 }
 
-TEST_F(ScriptStepTest, DISABLED_EveryKindOfDataSurvivesReopening) {
+TEST_F(ScriptStepTest, EveryKindOfDataSurvivesReopening) {
     const DBFieldSpec city = AddField(u"City");
     const DBFieldSpec zip = AddField(u"Zip");
     const Keys keys{HBAbstractKey(3), city.GetTableKey(), KUnknown};
@@ -278,7 +278,7 @@ TEST_F(ScriptStepTest, NewStepsStartWithTheirDefaults) {
     EXPECT_FALSE(loop.HasProperty(list, KValue));
 }
 
-TEST_F(ScriptStepTest, DISABLED_FindsTheFieldsThatAStepNames) {
+TEST_F(ScriptStepTest, FindsTheFieldsThatAStepNames) {
     const DBFieldSpec a = AddField(u"A");
     const DBFieldSpec b = AddField(u"B");
     const DBFieldSpec sorted = AddField(u"Sorted");

@@ -299,7 +299,7 @@ TEST_F(LayoutObjectTest, ConditionsTriggersTabOrderAndFormatsSurviveReopening) {
     EXPECT_EQ(snapshot.GetAttrs().numberFormat.flags, TNumericStyle::kAsEntered);
 }
 
-TEST_F(LayoutObjectTest, DISABLED_QuickFindTakesOnlySearchableRelatedFields) {
+TEST_F(LayoutObjectTest, QuickFindTakesOnlySearchableRelatedFields) {
     DBFileUser& file = db.File();
     const DBFieldSpec related = AddField(file, AddTable(file, u"Lines"), u"Key");
     Relate(file, name, related);

@@ -114,7 +114,7 @@ TEST_F(CustomMenuTest, ItemsAndTheirOverridesSurviveReopening) {
     EXPECT_EQ(menu.GetMenuItemList().GetCount(), 0);
 }
 
-TEST_F(CustomMenuTest, DISABLED_InstallCalculationsNeedACursorOfTheFile) {
+TEST_F(CustomMenuTest, InstallCalculationsNeedACursorOfTheFile) {
     const DBRecordCursor cursor(mDatabase.File(), AddField(u"Any").GetTableKey());
     AddMenu([&](TFCustomMenu& menu, const CustomMenuItemListIter& items) {
         CustomMenuItem& item = AddItem(items);

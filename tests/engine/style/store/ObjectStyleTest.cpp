@@ -113,7 +113,7 @@ TEST_F(ObjectStyleTest, PastesByState) {
     }
 }
 
-TEST(ObjectTypeTest, DISABLED_AFieldTakesTheTypeOfItsControl) {
+TEST(ObjectTypeTest, AFieldTakesTheTypeOfItsControl) {
     using enum FieldDisplayType;
     using Field = FieldLayoutObject;
     const struct {
@@ -160,7 +160,7 @@ protected:
     ObjectStyle style{&layout, kFieldEditBox};
 };
 
-TEST_F(CascadeTest, DISABLED_EachSourceBeatsAllThatFollowIt) {
+TEST_F(CascadeTest, EachSourceBeatsAllThatFollowIt) {
     enum Source { kLocal, kLayout, kTheme };
     const std::pair<Source, std::string> precedence[] = {
         {kLocal, "self:focushover"},
@@ -196,7 +196,7 @@ TEST_F(CascadeTest, DISABLED_EachSourceBeatsAllThatFollowIt) {
     }
 }
 
-TEST_F(CascadeTest, DISABLED_ANameDeletedOnTheLayoutHidesTheThemesStyle) {
+TEST_F(CascadeTest, ANameDeletedOnTheLayoutHidesTheThemesStyle) {
     Define("", "edit_box.A{ top: 1pt } edit_box{ top: 2pt } field:hover .icon{ top: 3pt }");
     style.SetCustomStyleName(u"A");
     EXPECT_EQ(Top(style), 1);
@@ -213,7 +213,7 @@ TEST_F(CascadeTest, DISABLED_ANameDeletedOnTheLayoutHidesTheThemesStyle) {
     EXPECT_FALSE(style.IsSetOnAnyLevel(kIcon, kHover, kTop));
 }
 
-TEST_F(CascadeTest, DISABLED_CachedValuesOutliveTheStylesThatSetThem) {
+TEST_F(CascadeTest, CachedValuesOutliveTheStylesThatSetThem) {
     Define("edit_box{ top: 1pt }", "edit_box{ left: 2pt }");
     const double baseFontSize = style.GetValue(kSelf, kNormal, kFontSize).value;
     EXPECT_NE(baseFontSize, kFontSize.GetDefault().value);
@@ -233,7 +233,7 @@ TEST_F(CascadeTest, DISABLED_CachedValuesOutliveTheStylesThatSetThem) {
     EXPECT_EQ(Top(style), 5);
 }
 
-TEST_F(CascadeTest, DISABLED_TheClassicOverrideReplacesTheThemeAndTheLayoutsStyles) {
+TEST_F(CascadeTest, TheClassicOverrideReplacesTheThemeAndTheLayoutsStyles) {
     HBAbstractKey classicKey;
     ASSERT_FALSE(db->GetThemeCatalog().GetClassicThemeKey(classicKey));
     *db->GetThemeCatalog().GetClassicTheme()->Styles() = ThemeOf("edit_box{ top: 3pt }");
@@ -246,14 +246,14 @@ TEST_F(CascadeTest, DISABLED_TheClassicOverrideReplacesTheThemeAndTheLayoutsStyl
     EXPECT_EQ(Top(style), 1);
 }
 
-TEST_F(CascadeTest, DISABLED_NormalisingDropsOnlyWhatTheCascadeGivesAnyway) {
+TEST_F(CascadeTest, NormalisingDropsOnlyWhatTheCascadeGivesAnyway) {
     Define("", "field{ top: 1pt; left: 1pt }");
     style = StyleOf("self{ top: 1pt; left: 2pt; padding-top: 0pt } self:hover{ left: 1pt } self:focus{ left: 2pt }");
     style.NormalizeLocalStyles();
     EXPECT_EQ(Values(style), "self:normal left=2pt; self:hover left=1pt;");
 }
 
-TEST_F(CascadeTest, DISABLED_MergesAllThatApplies) {
+TEST_F(CascadeTest, MergesAllThatApplies) {
     Define("", "tab_panel:checked{ top: 1pt } tab_panel .tab_inner_border{ padding-top: 4pt }");
     style.SetObjectType(kTabPanel);
     style = StyleOf("self{ top: 2pt; left: 3pt }");
@@ -266,7 +266,7 @@ TEST_F(CascadeTest, DISABLED_MergesAllThatApplies) {
     EXPECT_EQ(whole.GetValue(kTabInnerBorder, kCheckedFocus, kPaddingTop).value, 4);
 }
 
-TEST_F(CascadeTest, DISABLED_FindsANamedStyleAgainByItsDisplayName) {
+TEST_F(CascadeTest, FindsANamedStyleAgainByItsDisplayName) {
     layout.Metadata()->SetValue(ThemeMetadata::kNamedStyles, u"Old", u"Accent");
     style.SetCustomStyleName(u"Old");
     ObjectStyle ofAnotherType = style;
