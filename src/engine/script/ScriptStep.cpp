@@ -11,6 +11,7 @@
 #include "datacore/catalog/DBCatalogItemList.h"
 #include "datacore/plugin/DBPlugIn.h"
 #include "datacore/schema/DBFieldSpec.h"
+#include "engine/impexp/spec/TFTranslationProfile.h"
 #include "engine/script/StoredKeys.h"
 #include "strings/common.h"
 #include "strings/scripts.h"
@@ -68,9 +69,9 @@ bool ScriptStep::IsStepIDObsolete(StepId id) {
     }
 }
 
-bool ScriptStep::IsStepObsolete(const DBCatalogItemList& /*list*/) const {
-    // TODO(impexp): Import Records and Export Records are obsolete when the file type of their profile is
-    return IsStepIDObsolete(Id());
+bool ScriptStep::IsStepObsolete(const DBCatalogItemList& list) const {
+    if (Id() != StepId::kImportRecords && Id() != StepId::kExportRecords) return IsStepIDObsolete(Id());
+    return TFTranslationData::IsObsolete(TFTranslationProfile::GetFileType(GetDataNode(list), KProfile));
 }
 
 bool ScriptStep::IsStepScriptFlow() const {

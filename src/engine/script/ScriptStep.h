@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -27,6 +28,9 @@ class PageFormatCommon;
 class PrintSettingsCommon;
 class SwapIStream;
 class SwapOStream;
+class TFExportOptions;
+class TFImportOptions;
+class TFTranslationProfile;
 class Task;
 class Text;
 class UniversalPath;
@@ -290,8 +294,17 @@ public:
     void GetPrintSpec(const DBCatalogItemList& list, PrintSettingsCommon& settings) const;
     void SetFindRequestSet(DBCatalogItemList& list, const DBRequestSet& requests);
     void GetFindRequestSet(const DBCatalogItemList& list, DBRequestSet& requests) const;
-    // TODO(impexp): Set/GetExportSpec (KExportOrder), Set/GetImportSpec (KImportOrder), SetProfile, GetProfile and
-    // GetProfileType (KProfile).
+    void SetExportSpec(DBCatalogItemList& list, const TFExportOptions& options);
+    void GetExportSpec(const DBCatalogItemList& list, TFExportOptions& options) const;
+    void SetImportSpec(DBCatalogItemList& list, const TFImportOptions& options);
+    void GetImportSpec(const DBCatalogItemList& list, TFImportOptions& options) const;
+
+    /// The format of an import or an export, or the data source of Execute SQL.
+    void SetProfile(DBCatalogItemList& list, const TFTranslationProfile& profile);
+    /// Null when the step has none.
+    std::unique_ptr<TFTranslationProfile> GetProfile(const DBCatalogItemList& list) const;
+    /// Without a profile, no type for Export Records and any type for other steps.
+    QuadChar GetProfileType(const DBCatalogItemList& list) const;
     /// Leaves the flags as they are.
     void DeleteProfile(DBCatalogItemList& list);
 

@@ -15,6 +15,9 @@
 #include "datacore/schema/sources/DBFileReference.h"
 #include "datacore/store/HBCharIStream.h"
 #include "datacore/store/HBCharOStream.h"
+#include "engine/impexp/spec/TFExportOptions.h"
+#include "engine/impexp/spec/TFImportOptions.h"
+#include "engine/impexp/spec/TFTranslationProfile.h"
 #include "engine/script/ScriptStep.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
@@ -442,6 +445,41 @@ void ScriptStep::SetFindRequestSet(DBCatalogItemList& list, const DBRequestSet& 
 
 void ScriptStep::GetFindRequestSet(const DBCatalogItemList& list, DBRequestSet& requests) const {
     if (Has(StepFlag::kSpecification)) requests.Read(GetDataNode(list), KRequests);
+}
+
+void ScriptStep::SetExportSpec(DBCatalogItemList& list, const TFExportOptions& options) {
+    SetFlag(StepFlag::kSpecification, true);
+    options.Write(MakeDataNode(list), KExportOrder);
+}
+
+void ScriptStep::GetExportSpec(const DBCatalogItemList& list, TFExportOptions& options) const {
+    if (Has(StepFlag::kSpecification)) options.Read(GetDataNode(list), KExportOrder);
+}
+
+void ScriptStep::SetImportSpec(DBCatalogItemList& list, const TFImportOptions& options) {
+    SetFlag(StepFlag::kSpecification, true);
+    options.Write(MakeDataNode(list), KImportOrder);
+}
+
+void ScriptStep::GetImportSpec(const DBCatalogItemList& list, TFImportOptions& options) const {
+    if (Has(StepFlag::kSpecification)) options.Read(GetDataNode(list), KImportOrder);
+}
+
+void ScriptStep::SetProfile(DBCatalogItemList& list, const TFTranslationProfile& profile) {
+    SetFlag(StepFlag::kPath, true);
+    profile.Write(MakeDataNode(list), KProfile);
+    profile.Write(list, *this);
+}
+
+std::unique_ptr<TFTranslationProfile> ScriptStep::GetProfile(const DBCatalogItemList& list) const {
+    auto profile = TFTranslationProfile::Create(GetDataNodeIf(StepFlag::kPath, list), KProfile);
+    if (profile) profile->Read(list, *this);
+    return profile;
+}
+
+QuadChar ScriptStep::GetProfileType(const DBCatalogItemList& list) const {
+    if (!Has(StepFlag::kPath) && Id() == StepId::kExportRecords) return TFTranslationData::FTNone;
+    return TFTranslationProfile::GetFileType(GetDataNodeIf(StepFlag::kPath, list), KProfile);
 }
 
 void ScriptStep::DeleteProfile(DBCatalogItemList& list) { GetDataNode(list).Delete(KProfile); }
