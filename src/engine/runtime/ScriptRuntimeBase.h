@@ -3,6 +3,7 @@
 #include "basekit/number/FixPt.h"
 #include "basekit/thread/Tick.h"
 #include "datacore/calc/DBData.h"
+#include "datacore/calc/DBVarMap.h"
 #include "datacore/store/DBError.h"
 #include "engine/runtime/ScriptRuntimeModel.h"
 #include "engine/runtime/TriggerState.h"
@@ -30,6 +31,7 @@ class ScriptStackElementScript;
 class ScriptStepListIter;
 class ScriptTransactionMgr;
 class TFSession;
+enum class DBGetId : uint16_t;
 struct CoordRect;
 struct PSOSCallBackScript;
 struct PSOSResult;
@@ -40,7 +42,6 @@ struct PSOSResult;
 ///
 /// An error never stops a script: it becomes the last error, and the next step runs. A step that fires a trigger
 /// answers kDeferredByTrigger, and is run again when the trigger script has ended.
-// TODO(runtime): bodies
 class ScriptRuntimeBase {
 public:
     /// The length of a pause that lasts until the script is resumed.
@@ -570,9 +571,12 @@ private:
     /// Tells whether it was one of the script's own.
     bool EndPause();
     bool DeliverExitResult();
-    void RemoveFrames(size_t first, size_t last);
-    void CollectTriggerStates(size_t first, size_t last);
+    void RemoveFrames(size_t first, size_t end);
+    void CollectTriggerStates(size_t first, size_t end);
     void UpdateTriggerOnStack();
+    void DropActiveTriggers();
+    /// Open, and in reach if it is hosted.
+    static bool IsAvailable(const DBFileUser& file);
 
     // One step
     bool IsEditing();
@@ -582,6 +586,7 @@ private:
     DBError RunStep(bool& errorReported);
     DBError DispatchStep_Private(bool& errorReported);
     DBError DispatchToWindow(TFWindowModel& window, bool& errorReported);
+    DBError DispatchToRecords(TFWindowModel& window);
     DBError DoCommitRecord();
     void PreExecute() { OnPreExecute(); }
     void PostExecute();
@@ -591,12 +596,22 @@ private:
     bool SolveCondition();
     bool IsLookingForBranch() const;
     uint32_t GetJumpIndex() const;
+    void JumpAhead(int64_t nextStep);
+    void EndLoopDeferral();
 
     bool IsSkippingToCommit() const;
     DBError FinishTransaction(TFWindowModel& window, bool commit);
+    void ExplainTransactionEnd(bool commit, const DBError& result) const;
+    void RevertAndCloseTransaction();
     void SettleImports(TFWindowModel& window, bool kept);
     DBError ChangeOwnPassword(const unistring& oldPassword, const unistring& newPassword);
-    DBError InsertValue(TFWindowModel& window, DBData& value, bool replace);
+    /// The open file that the step names, or without a file reference the script's own.
+    std::shared_ptr<TFFileUser> FindFileOfStep() const;
+    DBError SolveSetFieldTarget(TFWindowModel& window, DBFieldSpec& field);
+    DBError PasteFileValue(DBGetId id);
+    DBError InsertValue(TFWindowModel& window, DBData& value, bool replaceField);
+    DBVarMap* GetVariables(const unistring& name) const;
+    void StoreVariable(DBVarMap& variables, const DBVarMap::Key& key, DBData& value) const;
 
     TFSession& mSession;
     DynamicTemplateXML_Director* mTemplateDirector = nullptr;
@@ -631,7 +646,9 @@ private:
     bool mInMediaPlayerStep = false;
     /// Whether the last If or Else If was true.
     bool mBranchTaken = false;
+    /// The loops that hold back the notices of one window.
     int32_t mDeferringLoops = 0;
+    uint32_t mDeferringWindowID = 0;
     bool mLoopDeferralDisabled = false;
     /// Where steps solve their calculations.
     DBData mScratch;
@@ -642,6 +659,7 @@ private:
     std::unique_ptr<ScriptErrorLog> mErrorLog;
 
     std::unique_ptr<TriggerState> mActiveTrigger;
+    bool mPerformingTriggerAction = false;
     bool mTriggerOnStack = false;
 
     std::unique_ptr<ScriptTransactionMgr> mTransaction;

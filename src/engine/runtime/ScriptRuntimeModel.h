@@ -55,6 +55,8 @@ public:
     void SetCurrentStackFrame(Frame frame);
     /// Whether the frames take more memory than they may. A deep stack is measured now and then only.
     bool OutOfStackErrorCheck();
+    /// In bytes; a gibibyte at first.
+    void SetStackBudget(uint64_t budget) { mStackBudget = budget; }
 
     const DBError& GetLastError() const { return mLastError; }
     void SetLastError(const DBError& error);
@@ -84,6 +86,9 @@ private:
     ErrorLocation mErrorLocation;
     ErrorLocation mTransactionErrorLocation;
     uint32_t mStackChecks = 0;
+    uint64_t mStackBudget = uint64_t{1} << 30;
+    /// The frames as they were last measured: the stack id of each, and its size together with all below it.
+    std::vector<std::pair<uint64_t, uint64_t>> mMeasuredFrames;
     bool mMasterTriggerSwitch = true;
     bool mUserTriggersEnabled = false;
     bool mDebuggerTriggersEnabled = true;

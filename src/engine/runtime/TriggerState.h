@@ -95,6 +95,7 @@ private:
     std::unique_ptr<TriggerAction> mAction;
     bool mProceed = false;
     bool mInitialized = false;
+    bool mProcessed = false;
     std::unique_ptr<TriggerState> mNext;
     ActiveObjectState mActiveObject;
     bool mCommitDecision = true;

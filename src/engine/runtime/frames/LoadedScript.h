@@ -19,6 +19,7 @@ public:
 
     TFFileUser& GetFileUser() const { return *mFile; }
     TFScript& GetScript() { return mScript; }
+    bool RunsWithFullAccess() const { return mRunsWithFullAccess; }
     /// Before the first step.
     const ScriptStepListIter& GetSteps() const { return mSteps; }
     /// `index` must be that of a step.
@@ -32,6 +33,7 @@ private:
     const std::shared_ptr<TFFileUser> mFile;
     const uint64_t mVersion;
     TFScript mScript;
+    const bool mRunsWithFullAccess;
     ScriptStepListIter mSteps;
     std::vector<StepCache> mCaches;
 };

@@ -41,6 +41,8 @@ public:
     virtual bool IsScript() const { return false; }
     /// Whether this is a step that a menu command runs.
     virtual bool IsCommand() const { return false; }
+    /// Does nothing unless this is a script that is marked to run with full access.
+    virtual void SetRunWithFullAccess(bool) {}
     // Each is null for a single step.
     virtual TFScript* GetScript() const { return nullptr; }
     virtual DBData* GetScriptParameter() const { return nullptr; }
@@ -106,6 +108,8 @@ protected:
 
     /// The parameter on one line, cut to what a tooltip has room for.
     static unistring ShortenParameter(unistring text);
+    /// One line of a tooltip, with its line feed.
+    static unistring Labelled(const unistring& label, const unistring& value);
     unistring GetFileName() const;
 
     int mRetryStage = 0;

@@ -28,6 +28,7 @@ public:
     const std::shared_ptr<DBVarMap>& ShareScopedVars() const { return mVariables; }
     /// Whether the script is marked to run with full access.
     bool RunsWithFullAccess() const;
+    void SetRunWithFullAccess(bool on) override;
 
     ScriptStepListIter& GetStepList() { return mSteps; }
     const ScriptStepListIter& GetStepList() const { return mSteps; }

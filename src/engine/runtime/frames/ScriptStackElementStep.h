@@ -40,6 +40,8 @@ public:
     unistring GetTooltipString(bool withDetails) const override;
 
 private:
+    unistring GetCalledScriptName() const;
+
     const std::shared_ptr<TFFileUser> mFile;
     std::shared_ptr<DBCatalogMember> mOwner;
     RefCountedObjPtr<DBCatalogItemList> mList;

@@ -1,0 +1,26 @@
+#include "engine/runtime/frames/StepCache.h"
+
+#include "engine/script/ScriptStep.h"
+
+namespace Zelto {
+
+DBCalcFormula* StepCache::GetCalculation(const ScriptStep& step, const DBCatalogItemList& list, int16_t slot) {
+    for (const auto& [cachedSlot, formula] : mCalculations) {
+        if (cachedSlot == slot) return formula.get();
+    }
+    return mCalculations.emplace_back(slot, step.GetCalculation(list, slot)).second.get();
+}
+
+uint32_t StepCache::GetJump(const ScriptStep& step, const DBCatalogItemList& list) {
+    if (!mJump) mJump = step.GetNumericData<uint32_t>(list, ScriptStep::kJumpSlot);
+    return *mJump;
+}
+
+const DBVarMap::Key* StepCache::GetVariable(const ScriptStep& step, const DBCatalogItemList& list, int64_t repetition) {
+    if (mVariable && mVariable->GetRepetition() == repetition) return &*mVariable;
+    if (!mVariableName) mVariableName = step.GetTextData(list, ScriptStep::kVariableNameSlot);
+    if (!mVariable && !DBVarMap::ValidVariableName(*mVariableName + u"[1]")) return nullptr;
+    return &mVariable.emplace(*mVariableName, repetition);
+}
+
+}  // namespace Zelto
