@@ -1,0 +1,118 @@
+#pragma once
+
+#include <memory>
+
+#include "basekit/io/UniversalPath.h"
+#include "engine/impexp/TFTranslationManager.h"
+#include "engine/impexp/import/TFImportTranslator.h"
+#include "engine/impexp/import/TFImportTranslatorService.h"
+#include "engine/impexp/spec/TFImportOptions.h"
+#include "engine/impexp/spec/TFTranslationProfile.h"
+
+namespace Zelto {
+
+class TFWindowModel;
+
+/// What the application's file dialog fills in when the user would rather link a file than import it. The library reads
+/// only `link`, and sets `path`.
+struct TFImportLinkToInfo {
+    UniversalPath path;
+    unistring tableName;
+    unistring layoutName;
+    HBAbstractKey key = KUnknown;
+    bool link = false;
+    int16_t choice = -1;
+};
+
+/// One import into the table of a window's layout, or into a new table, for the user or for the running Import Records
+/// step. An application subclasses it for its dialogs, and calls PerformImport once.
+///
+/// Records are committed in batches; those of earlier batches stay when an import fails or is cancelled.
+class TFImportManager : public TFTranslationManager {
+public:
+    explicit TFImportManager(TFWindowModel& window);
+    ~TFImportManager() override;
+
+    /// With FTNone the source is the step's, or comes from SpecifyImportFile; another type suits sources that are no
+    /// files. When a summary is shown, an error among the records goes to TFSession::HandleError and is not returned.
+    /// ImportError::kIncomplete tells that some records or values were refused.
+    Error PerformImport(QuadChar type = TFTranslationData::FTNone);
+
+    TFWindowModel& GetWindow() const { return mWindow; }
+    TFFileUser& GetTargetFile() const;
+    ScriptRuntimeBase& GetScriptRuntime() const;
+    TFImportOptions& GetOptions() { return mOptions; }
+    /// Null until the options are loaded, and until SetupImport.
+    TFTranslationProfile* GetProfile() const { return mProfile.get(); }
+    TFImportTranslator* GetReader() const { return mReader.get(); }
+    /// Null unless the user may link a file.
+    TFImportLinkToInfo* GetLinkToInfo() const { return mLinkToInfo.get(); }
+    /// Whether the step's file was missing, so that the user was asked for another.
+    virtual bool IsSourceChanged() const { return mSourceChanged; }
+    /// Whether the records that are being imported go into a table that was made for them.
+    bool IsNewTable() const { return mNewTable; }
+
+    /// Aims the import at a new table, without options.
+    virtual void GenerateDefaultMapping();
+    /// Gives each column the field of its name, ignoring case, and imports no other. A match field stays one.
+    /// kImportOrderInvalid when the source has no names.
+    Error ReorderByNameMatching();
+
+protected:
+    // The application's part
+
+    /// The file dialog. `linkInfo` may be null. By default kFileMissing.
+    virtual Error SpecifyImportFile(UniversalPath& path, QuadChar& type, bool& chosenInDialog,
+                                    TFImportLinkToInfo* linkInfo);
+    /// Tells the delimiter that was last used with the table, before that dialog.
+    virtual void SetDelimiter(bool /*predefined*/, const unistring& /*delimiter*/) {}
+    virtual Error DoLinkToImport() { return Error::kUnknown; }
+    /// Whether to ask for the source though the step names one.
+    virtual bool IgnoreScriptFilePath() const { return false; }
+    /// The mapping dialog, which changes GetOptions. Under kMatchFieldNames the map is put in order afterwards.
+    virtual Error SpecifyMapping() { return {}; }
+    /// Makes the table for the reader's columns, and gives its occurrence. By default kTableMissing.
+    virtual Error ImportAsNewTable(HBSerialKey<>& table);
+    /// `tableName` is that of a new table, else empty.
+    virtual void DoSummary(const unistring& /*tableName*/, int64_t /*imported*/, int64_t /*failed*/,
+                           int64_t /*fieldErrors*/) {}
+    virtual std::unique_ptr<TFImportTranslatorService> CreateImportTranslatorService();
+    virtual std::unique_ptr<Task> CreateTask() const;
+    virtual std::unique_ptr<Task> CreatePreImportTask() const;
+
+    // The stages
+
+    /// Makes and opens the reader, and reads the header. Text that is not valid in its character set is tried in
+    /// others, and the one that fits becomes that of the options.
+    virtual Error SetupImport(UniversalPath& path, bool noDialog, bool respecify, bool verify);
+    Error DetermineSourceFile(UniversalPath& path, QuadChar& type, bool& chosenInDialog);
+    Error GetImportFile(UniversalPath& path, QuadChar& type, bool& chosenInDialog);
+    Error FindImportFile(UniversalPath& path, QuadChar type, const DBCatalogItemList& items, const ScriptStep& step);
+    /// `items` is null outside a script.
+    Error LoadOptions(QuadChar type, const DBCatalogItemList* items, const ScriptStep& step);
+    Error TargetTableAccessOk(const HBSerialKey<>& table) const;
+    Error SetupImportOptions(UniversalPath& path, QuadChar type, bool chosenInDialog);
+    Error VerifyImportOptions(const HBSerialKey<>& table);
+    Error DoImportOperation(bool showSummary);
+    bool ScriptHasFilePath(const ScriptRuntimeBase& runtime) const;
+
+private:
+    bool StepHas(uint32_t flags) const;
+    void ReadHeader();
+    Error CheckSourceTable(bool noDialog);
+    void ProvideBaseDirectories();
+    Error MakeTargetTable(HBSerialKey<>& table);
+
+    TFWindowModel& mWindow;
+    TFImportOptions mOptions;
+    std::unique_ptr<TFImportTranslatorService> mService;
+    std::unique_ptr<TFTranslationProfile> mProfile;
+    std::unique_ptr<TFImportTranslator> mReader;
+    std::unique_ptr<TFImportLinkToInfo> mLinkToInfo;
+    bool mNewTable = false;
+    bool mSourceChanged = false;
+    /// Whether a script transaction is open in the window.
+    bool mTransactionOpen = false;
+};
+
+}  // namespace Zelto
