@@ -3,6 +3,7 @@
 #include "basekit/stream/SwapIStream.h"
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBData.h"
+#include "engine/runtime/ScriptRuntimeBase.h"
 #include "engine/script/ScriptStep.h"
 #include "engine/script/StepOptionFlags.h"
 
@@ -61,6 +62,11 @@ bool PDFSettings::LoadFromStep(const ScriptStep& step, const DBCatalogItemList* 
     requirePermissionsPassword |= !permissionsPassword.empty();
     records = step.GetDocPrintType();
     return true;
+}
+
+bool PDFSettings::LoadFromCurrentScriptStep(ScriptRuntimeBase& runtime) {
+    return LoadFromStep(runtime.GetCurrentStep(), runtime.GetCurrentListPtr(),
+                        [&runtime](int16_t slot, DBData& result) { return runtime.SolveCalculation(result, slot); });
 }
 
 void PDFSettings::WriteDefaults(ScriptStep& step, DBCatalogItemList& list) {

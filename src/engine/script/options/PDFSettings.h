@@ -11,6 +11,7 @@ namespace Zelto {
 class DBCatalogItemList;
 class DBData;
 class Error;
+class ScriptRuntimeBase;
 class ScriptStep;
 class SwapIStream;
 
@@ -82,8 +83,9 @@ struct PDFSettings {
     /// Takes the options of a Save Records as PDF or Create PDF step; false, changing nothing, for any other. Without
     /// `list`, or when the step does not use its stored options, only its flags are taken. A calculation that fails
     /// gives an empty text or 0.
-    // TODO(runtime): LoadFromCurrentScriptStep, PerformCalcUnistring and PerformCalcOrdinal over this
     bool LoadFromStep(const ScriptStep& step, const DBCatalogItemList* list, const Solver& solve);
+    /// The same for the running step.
+    bool LoadFromCurrentScriptStep(ScriptRuntimeBase& runtime);
     /// Gives a new step the default options.
     static void WriteDefaults(ScriptStep& step, DBCatalogItemList& list);
 

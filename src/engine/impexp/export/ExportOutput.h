@@ -1,0 +1,34 @@
+#pragma once
+
+// The primitives through which every byte of an export goes. A failure becomes the write error of `info`.
+
+#include <cstdint>
+#include <string_view>
+
+#include "basekit/core/Error.h"
+#include "basekit/text/unistring.h"
+
+namespace Zelto {
+
+class File;
+struct DataExportInfo;
+
+/// Makes the file or empties it. Without `keepOpen` that is only a trial, and the file is removed again.
+Error DoCreateFile(File& file, bool keepOpen);
+
+void WriteAndCheckForError(File& file, const void* bytes, size_t length, DataExportInfo& info);
+void ExportByte(uint8_t byte, File& file, DataExportInfo& info);
+/// Both write the least significant byte first.
+void ExportIntSwap(uint16_t number, File& file, DataExportInfo& info);
+void ExportLongSwap(uint32_t number, File& file, DataExportInfo& info);
+
+/// Bytes are written as they are, and text in the run's encoding. The CR forms add a carriage return.
+void ExportStr(std::string_view bytes, File& file, DataExportInfo& info);
+void ExportStrCR(std::string_view bytes, File& file, DataExportInfo& info);
+void ExportStr(std::u16string_view text, File& file, DataExportInfo& info);
+void ExportChar(char16_t character, File& file, DataExportInfo& info);
+
+/// Puts zeros in front until the text is that long.
+void PadWithZeros(unistring& text, size_t width);
+
+}  // namespace Zelto

@@ -1,0 +1,26 @@
+#pragma once
+
+// Tab-separated, comma-separated and merge text, and HTML tables.
+
+#include <string_view>
+
+namespace Zelto {
+
+class DBRecordCursor;
+class File;
+class TFExportOptions;
+struct DataExportInfo;
+
+/// The byte-order mark of a text file in UTF-16.
+void ExportUTF16ID(DataExportInfo& info, File& file);
+void ExportMergeHeader(File& file, DataExportInfo& info, const TFExportOptions& options);
+void ExportHTMLHeader(File& file, DataExportInfo& info, const TFExportOptions& options);
+
+/// Writes the current value, formatted if the export asks for that. In the three text types line breaks become vertical
+/// tabs; tab-separated text has spaces for its tabs, and the others double their quotation marks.
+void ExportTextField(File& file, DataExportInfo& info);
+/// The repetitions that follow the current field's own, each behind the repetition delimiter.
+void ExportRepeatingField(File& file, DataExportInfo& info, const DBRecordCursor& cursor);
+void ExportHTMLText(std::u16string_view text, File& file, DataExportInfo& info);
+
+}  // namespace Zelto
