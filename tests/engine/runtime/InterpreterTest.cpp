@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include "basekit/io/Directory.h"
+#include "basekit/io/File.h"
+#include "datacore/net/URLOptions.h"
+#include "engine/layout/objects/LayoutObjectStore.h"
+#include "engine/runtime/frames/ScriptStackElementScript.h"
+#include "engine/session/TFWindowModel.h"
+#include "support/datacore/RecordBuilder.h"
+#include "support/engine/ScriptRunner.h"
+
+namespace Zelto::Test {
+namespace {
+
+using enum StepId;
+
+class InterpreterTest : public testing::Test, public ScriptRunner {
+protected:
+    using ScriptRunner::Run;
+
+    void Start(ScriptWriter& script) {
+        Must(Runtime().CallScript(Window(), script.Commit()));
+        Session().OnIdle();
+    }
+    std::string LogSoFar() const { return Evaluate(u"Trim($$log)"); }
+};
+
+TEST_F(InterpreterTest, TakesExactlyOneBranch) {
+    const HBAbstractKey choose = Script()
+                                     .Set(u"$n", u"Get(ScriptParameter)")
+                                     .If(u"$n = 1")
+                                     .Add(kElseIf)
+                                     .Calc(u"$n < 4")
+                                     .If(u"$n = 2")
+                                     .Note(u"\"two\"")
+                                     .Add(kEndIf)
+                                     .Add(kElseIf)
+                                     .Calc(u"$n < 5")
+                                     .Note(u"\"four\"")
+                                     .Add(kElse)
+                                     .Note(u"\"other\"")
+                                     .Add(kEndIf)
+                                     .Note(u"\"end\"")
+                                     .Commit();
+    const std::pair<const char16_t*, const char*> kCases[] = {
+        {u"1", "end"}, {u"2", "two end"}, {u"3", "end"}, {u"4", "four end"}, {u"5", "other end"}};
+    for (const auto& [parameter, log] : kCases) EXPECT_EQ(Run(choose, parameter), log);
+}
+
+TEST_F(InterpreterTest, LoopsNestAndPassOverDisabledSteps) {
+    EXPECT_EQ(Run(Script()
+                      .Add(kLoop)
+                      .Set(u"$i", u"$i + 1")
+                      .ExitLoopIf(u"$i > 2")
+                      .Set(u"$j", u"0")
+                      .Add(kLoop)
+                      .Set(u"$j", u"$j + 1")
+                      .Note(u"$i & $j")
+                      .ExitLoopIf(u"$j = $i")
+                      .Add(kEndLoop)
+                      .Add(kComment)
+                      .Note(u"\"disabled\"")
+                      .With([](ScriptStep& step, ScriptStepList&) { step.SetStepEnabled(false); })
+                      .Add(kEndLoop)
+                      .Note(u"$i")),
+              "11 21 22 3");
+}
+
+TEST_F(InterpreterTest, ABlockThatIsNeverClosedEndsTheScript) {
+    EXPECT_EQ(Run(Script().Note(u"1").If(u"0").Note(u"2")), "1");
+}
+
+TEST_F(InterpreterTest, SubScriptsHaveParametersResultsAndVariablesOfTheirOwn) {
+    ScriptWriter factorial = Script(u"Factorial");
+    factorial.Set(u"$n", u"Get(ScriptParameter)")
+        .If(u"$n = 1")
+        .Exit(u"1")
+        .Add(kEndIf)
+        .Perform(factorial.Key(), u"$n - 1")
+        .Exit(u"$n * Get(ScriptResult)")
+        .Commit();
+    EXPECT_EQ(Run(Script()
+                      .Set(u"$n", u"7")
+                      .Add(kPerformScript)
+                      .Flag(StepFlag::PerformScript::kByName)
+                      .Calc(u"\"::factorial\"", 2)
+                      .Calc(u"5")
+                      .Note(u"Get(ScriptResult)")
+                      .Note(u"$n")
+                      .Exit(u"\"done\"")),
+              "120 7");
+    EXPECT_EQ(lastResult, u"done");
+}
+
+TEST_F(InterpreterTest, AnEndlessRecursionRunsOutOfStackAndUnwinds) {
+    Runtime().GetModel().SetStackBudget(1'000'000);
+    ScriptWriter endless = Script();
+    endless.Perform(endless.Key()).If(u"Get(LastError)").NoteError().Add(kEndIf);
+    EXPECT_EQ(Run(endless), "2");
+    EXPECT_TRUE(Runtime().GetModel().GetStack().empty());
+}
+
+TEST_F(InterpreterTest, VariablesRepeatAppendAndRefuseBadNames) {
+    EXPECT_EQ(Run(Script()
+                      .Set(u"$a", u"\"x\"")
+                      .Calc(u"1 + 1", ScriptStep::kVariableRepetitionSlot)
+                      .Note(u"$a & \"/\" & $a[2]")
+                      .Add(kInsertText)
+                      .Variable(u"$b")
+                      .Literal(u"abc")
+                      .Add(kInsertCalculatedResult)
+                      .Variable(u"$b")
+                      .Calc(u"\"def\"")
+                      .Note(u"$b")
+                      .Add(kInsertText)
+                      .Variable(u"$b")
+                      .Literal(u"new")
+                      .Flag(StepFlag::kSelectAll)
+                      .Note(u"$b")
+                      .Set(u"no dollar", u"1")
+                      .NoteError()
+                      .Set(u"$a", u"1")
+                      .Calc(u"1.5", ScriptStep::kVariableRepetitionSlot)
+                      .NoteError()),
+              "/x abcdef new 5 5");
+}
+
+TEST_F(InterpreterTest, AnErrorIsRecordedWithItsPlaceAndTheScriptGoesOn) {
+    EXPECT_EQ(Run(Script(u"Faulty")
+                      .Add(kSetErrorCapture)
+                      .Flag(StepFlag::kSwitchOn)
+                      .Note(u"Get(ErrorCapture)")
+                      .Perform(HBAbstractKey(99))
+                      .If(u"1")
+                      .Note(u"Get(LastError) & Get(LastErrorLocation)")
+                      .Add(kEndIf)
+                      .NoteError()
+                      .Add(kGoToLayout)
+                      .Layout(HBAbstractKey(99))
+                      .NoteError()
+                      .SetField({customers.occurrence, HBAbstractKey(99)}, u"1")
+                      .NoteError()
+                      .Add(kShowCustomDialog)),
+              "1 104Faulty\rPerform Script\r3 0 105 102");
+    EXPECT_EQ(lastError, Error::kCommandUnavailable);
+    EXPECT_FALSE(Runtime().GetErrorCapture());
+}
+
+TEST_F(InterpreterTest, OnlyPublishedCodesBecomeTheLastError) {
+    const std::pair<int, int> kCases[] = {{2024, 100},  {2052, 401},  {2057, 2057},
+                                          {5001, 5001}, {3000, 5001}, {4100, 5001}};
+    for (const auto& [raised, seen] : kCases) {
+        Runtime().SetLastError(DBError(raised), false, true);
+        EXPECT_EQ(Runtime().GetLastError().GetNumber(), seen) << raised;
+    }
+}
+
+TEST_F(InterpreterTest, HaltEndsEveryScript) {
+    const HBAbstractKey inner = Script().Note(u"1").Add(kHaltScript).Note(u"2").Commit();
+    EXPECT_EQ(Run(Script().Perform(inner).Note(u"3")), "1");
+}
+
+TEST_F(InterpreterTest, AnObsoleteStepAbortsAScriptThatAllowsIt) {
+    EXPECT_EQ(Run(Script().Add(kAllowUserAbort).Add(kInsertMovie).NoteError()), "4");
+    EXPECT_EQ(Run(Script().Add(kInsertMovie).NoteError()), "");
+    EXPECT_EQ(lastError, Error::kCommandUnknown);
+}
+
+TEST_F(InterpreterTest, APausedScriptLetsAnotherRunAndPausesAgain) {
+    const HBAbstractKey other = Script().Note(u"\"other\"").Commit();
+    Start(Script().Note(u"1").Add(kPauseResumeScript).Calc(u"600").Note(u"2"));
+    ASSERT_TRUE(Runtime().IsPausedByScript());
+
+    Must(Runtime().CallScript(Window(), other));
+    Session().OnIdle();
+    EXPECT_EQ(LogSoFar(), "1 other");
+    EXPECT_TRUE(Runtime().IsPausedByScript());
+    EXPECT_EQ(Runtime().GetPauseTime(), 600);
+
+    Runtime().ResumeScript();
+    EXPECT_EQ(TakeLog(), "1 other 2");
+    EXPECT_EQ(Run(Script().Add(kPauseResumeScript).Note(u"\"unattended\"")), "unattended");
+}
+
+TEST_F(InterpreterTest, AbortEndsAPausedScript) {
+    Start(Script().Add(kPauseResumeScript).Calc(u"600").Note(u"1"));
+    Session().RequestAbort();
+    Session().CompleteScript();
+    EXPECT_EQ(Runtime().GetLastError(), Error::kUserCanceled);
+    EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(InterpreterTest, AQueuedScriptRunsLastWithItsOwnResult) {
+    const HBAbstractKey queued = Script().Note(u"Get(ScriptResult)").Commit();
+    Must(Runtime().CallScript(Window(), Script().Note(u"\"first\"").Exit(u"\"lost\"").Commit()));
+    const DBData result = DBData::FromText(u"answer");
+    Must(Runtime().CallScript(Window(), queued, nullptr, 0, true, nullptr, nullptr, &result));
+    EXPECT_EQ(TakeLog(), "first answer");
+}
+
+TEST_F(InterpreterTest, AButtonCanEndThePausedScript) {
+    const HBAbstractKey called = Script(u"Called").Note(u"\"called\"").Commit();
+    const HBAbstractKey outer = Script()
+                                    .Perform(Script().Add(kPauseResumeScript).Calc(u"600").Note(u"\"inner\"").Commit())
+                                    .Note(u"\"outer\"")
+                                    .Commit();
+    Must(Runtime().CallScript(Window(), outer));
+    Session().OnIdle();
+
+    ScriptStep button;
+    button.SetId(kPerformScript);
+    button.SetScriptKey(called);
+    button.SetExternalID(StepChoice::RunningScript::kExit);
+    Runtime().ExecuteScriptStep(Window(), button, Window().GetLayout().GetObjectStore(), u"Go");
+    EXPECT_EQ(Runtime().GetModel().GetStack().back()->GetTooltipString(true).ToUTF8(),
+              "Button: Go\nScript: Called\nLayout: Customers\nFile: " + File().GetDisplayName().ToUTF8());
+    EXPECT_EQ(TakeLog(), "called outer");
+}
+
+TEST_F(InterpreterTest, ClosingTheFileEndsItsScripts) {
+    const HBAbstractKey inner = Script().Add(kExitApplication).Add(kNewRecord).Commit();
+    Must(Runtime().CallScript(Window(), Script().Perform(inner).Add(kNewRecord).Commit()));
+    Session().CompleteScript();
+    EXPECT_TRUE(Session().GetOpenFileUsers().empty());
+    EXPECT_TRUE(Runtime().GetModel().GetStack().empty());
+    EXPECT_TRUE(GetColumn(Reopen(), customers.id).empty());
+}
+
+TEST_F(InterpreterTest, ErrorsAreLoggedWhileTheFileAsksForIt) {
+    const Directory folder(Path());
+    Directory::SetDirectory(DirectoryType::kDocuments, folder);
+    Run(Script(u"Logged")
+            .Add(kShowCustomDialog)
+            .Add(kSetErrorLogging)
+            .Flag(StepFlag::SetErrorLogging::kOn)
+            .Calc(u"\"a¶b\"")
+            .Perform(HBAbstractKey(99))
+            .Add(kSetErrorLogging)
+            .Add(kShowCustomDialog));
+    Directory::SetDirectory(DirectoryType::kDocuments, {});
+
+    std::string log;
+    Must(Zelto::File::ReadAll(folder.MakeUniversalPath(u"ScriptErrors.log"), log));
+    EXPECT_EQ(log.substr(log.find('\t')),
+              "\t@\t" + Path().GetName().ToUTF8() + "\tAdmin\tLogged [2]\tPerform Script [3]\t104\ta b\n");
+}
+
+/// Takes over Trigger Connection, to read its options as a request would.
+class OptionsSession : public SMSession {
+public:
+    ~OptionsSession() override { Shutdown(); }
+
+    URLOptions options;
+
+private:
+    struct OptionsRuntime : SMScriptRuntime {
+        using SMScriptRuntime::SMScriptRuntime;
+        DBError DispatchStep(bool&) override {
+            DBData text;
+            Must(SolveCalculation_TriggerConnectCURL(text));
+            return static_cast<OptionsSession&>(GetSession()).options.Parse(text.GetAsUTF8(), {});
+        }
+    };
+
+    std::unique_ptr<ScriptRuntimeBase> CreateScriptRuntime() const override {
+        return std::make_unique<OptionsRuntime>(const_cast<OptionsSession&>(*this));
+    }
+};
+
+TEST(ConnectionOptionsTest, DataNeverBecomesAnOption) {
+    ScriptRunner runner([] { return std::make_unique<OptionsSession>(); });
+    const std::string hostile = R"(a\" -o 'x' \)";
+    runner.Run(runner.Script()
+                   .Add(kTriggerConnection)
+                   .Calc(u"\"--data \"", 1)
+                   .Calc(u"Get(ScriptParameter)", 2)
+                   .Calc(u"\"ann:\" & Get(ScriptParameter)", 3),
+               unistring(hostile));
+    EXPECT_FALSE(runner.lastError);
+    const URLOptions& options = static_cast<OptionsSession&>(runner.Session()).options;
+    ASSERT_EQ(options.data.size(), 1u);
+    EXPECT_EQ(options.data[0].text, R"({"action":"script","information":)" + hostile + "}");
+    EXPECT_EQ(options.outputFile, "");
+}
+
+}  // namespace
+}  // namespace Zelto::Test

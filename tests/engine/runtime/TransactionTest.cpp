@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "datacore/records/table/DBTableProxy.h"
+#include "engine/layout/TFLayoutCatalog.h"
+#include "engine/session/TFWindowModel.h"
+#include "support/datacore/RecordBuilder.h"
+#include "support/engine/ScriptRunner.h"
+
+namespace Zelto::Test {
+namespace {
+
+using enum StepId;
+
+class ScriptTransactionTest : public testing::Test, public ScriptRunner {
+protected:
+    using ScriptRunner::Run;
+
+    ScriptTransactionTest() { AddSampleRecords(); }
+
+    /// Opens a transaction, renames Ada and adds a customer.
+    ScriptWriter BeginChanges() {
+        ScriptWriter changes = Script(u"Change");
+        changes.Add(kOpenTransaction)
+            .SetField(customers.name, u"\"Eve\"")
+            .Add(kNewRecord)
+            .SetField(customers.name, u"\"Zoe\"");
+        return changes;
+    }
+    Texts StoredNames() { return GetColumn(Reopen(), customers.name); }
+
+    const Texts kUnchanged{"Ada", "Grace", "Linus"};
+    const Texts kChanged{"Eve", "Grace", "Linus", "Zoe"};
+};
+
+TEST_F(ScriptTransactionTest, CommitsAllChanges) {
+    EXPECT_EQ(Run(BeginChanges()
+                      .Note(u"Get(TransactionOpen)")
+                      .Add(kCommitTransaction)
+                      .NoteError()
+                      .Note(u"Get(TransactionOpen)")
+                      .Add(kCommitTransaction)
+                      .NoteError()),
+              "1 0 0 3");
+    EXPECT_EQ(StoredNames(), kChanged);
+}
+
+TEST_F(ScriptTransactionTest, AFailedWriteSkipsToTheCommitWhichReverts) {
+    EXPECT_EQ(Run(BeginChanges()
+                      .SetField(invoices.total, u"1")
+                      .Note(u"\"skipped\"")
+                      .Add(kCommitTransaction)
+                      .Note(u"Get(LastError) & Get(LastErrorDetail)")
+                      .Note(u"Get(FoundCount) & Customers::Name")),
+              "201Change\rSet Field\r5 3Linus");
+    EXPECT_EQ(StoredNames(), kUnchanged);
+}
+
+TEST_F(ScriptTransactionTest, AWriteToAMissingFieldRevertsToo) {
+    EXPECT_EQ(Run(BeginChanges()
+                      .SetField({customers.occurrence, HBAbstractKey(99)}, u"1")
+                      .Add(kCommitTransaction)
+                      .NoteError()),
+              "102");
+    EXPECT_EQ(StoredNames(), kUnchanged);
+}
+
+TEST_F(ScriptTransactionTest, AScriptMayChooseToPassOverErrors) {
+    EXPECT_EQ(Run(BeginChanges()
+                      .Add(kSetTransactionAbort)
+                      .SetField(invoices.total, u"1")
+                      .NoteError()
+                      .Add(kCommitTransaction)
+                      .NoteError()),
+              "201 0");
+    EXPECT_EQ(StoredNames(), kChanged);
+}
+
+TEST_F(ScriptTransactionTest, ARevertCanRaiseAnErrorOfTheScripts) {
+    namespace Revert = StepFlag::AbortTransaction;
+    EXPECT_EQ(Run(BeginChanges()
+                      .Add(kAbortTransaction)
+                      .Flag(Revert::kCondition)
+                      .Calc(u"0")
+                      .Note(u"\"on\"")
+                      .Add(kAbortTransaction)
+                      .Flag(Revert::kErrorCode)
+                      .Calc(u"5001", 1)
+                      .Calc(u"\"No\"", 2)
+                      .Note(u"\"skipped\"")
+                      .Add(kCommitTransaction)
+                      .Note(u"Get(LastError) & Get(LastErrorDetail)")),
+              "on 5001Change\rRevert Transaction\r7\rNo");
+    EXPECT_EQ(StoredNames(), kUnchanged);
+}
+
+TEST_F(ScriptTransactionTest, AScriptThatEndsInsideItReverts) {
+    Run(BeginChanges()
+            .Add(kInsertText)
+            .Field(customers.city)
+            .Literal(u"typed")
+            .Add(kExitScript)
+            .Add(kCommitTransaction));
+    EXPECT_FALSE(Runtime().IsTransactionOpen());
+    EXPECT_EQ(Run(Script().Add(kCommitRecord).NoteError()), "0");
+    EXPECT_EQ(StoredNames(), kUnchanged);
+    EXPECT_EQ(GetColumn(File(), customers.city), (Texts{"London", "London", "Helsinki"}));
+}
+
+TEST_F(ScriptTransactionTest, LeavingItsLoopReverts) {
+    EXPECT_EQ(Run(Script()
+                      .Add(kLoop)
+                      .Add(kOpenTransaction)
+                      .SetField(customers.name, u"\"Eve\"")
+                      .ExitLoopIf(u"1")
+                      .Add(kCommitTransaction)
+                      .Add(kEndLoop)
+                      .Note(u"Get(TransactionOpen) & Customers::Name")),
+              "0Ada");
+}
+
+TEST_F(ScriptTransactionTest, ARevertTakesAwayTheTableOfAnImport) {
+    const HBAbstractKey change = Script()
+                                     .Add(kOpenTransaction)
+                                     .Add(kPauseResumeScript)
+                                     .Calc(u"600")
+                                     .Add(kAbortTransaction)
+                                     .Add(kCommitTransaction)
+                                     .Note(u"Get(LayoutName)")
+                                     .Commit();
+    Must(Runtime().CallScript(Window(), change));
+    Session().OnIdle();
+    const HBAbstractKey imported = AddTable(File(), u"Imported");
+    const HBAbstractKey layout = AddLayout(File(), u"Imported", imported);
+    Runtime().AddTransactionNewTableAliasKey(imported);
+    Runtime().SetOriginalLayoutKeyBeforeImport(customers.layout);
+    Must(Window().GotoLayout(layout));
+
+    Runtime().ResumeScript();
+    EXPECT_EQ(TakeLog(), "Customers");
+    EXPECT_FALSE(Layouts().MemberExists(layout));
+    EXPECT_EQ(File().GetTableProxy(imported).GetStatus(), Error::kTableMissing);
+}
+
+}  // namespace
+}  // namespace Zelto::Test
