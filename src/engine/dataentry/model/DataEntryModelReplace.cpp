@@ -85,6 +85,8 @@ public:
         if (error) mBatch->Abort();
         error.KeepFirst(mBatch->Sync());
         mTask.End();
+        // The notices of the batches wait for idle time, and the active field should not.
+        mWindow.GetActive().LoadField(true);
         return error;
     }
 
@@ -222,10 +224,8 @@ DBError DataEntryModel::ReplaceRecords() {
     }
     if (Error error = GetActive().SaveField()) return error;
 
-    const ActiveObjectBase& active = GetActive();
-    const HBAbstractKey& table = target->field.GetTableKey();
     DBData value(mWindow.GetFileUser());
-    const Error read = active.GetCursor(table).GetData(value, target->field);
+    const Error read = GetActive().GetCursor(target->field.GetTableKey()).GetData(value, target->field);
     if (read && read != Error::kRecordMissing) return read;
 
     ReplaceSettings settings;
