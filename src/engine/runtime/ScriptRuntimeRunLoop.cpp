@@ -4,6 +4,8 @@
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
 
+#include <ctime>
+
 namespace Zelto {
 
 // Idle time, pauses, and the controls of a debugger.
@@ -11,7 +13,14 @@ namespace Zelto {
 namespace {
 
 /// How long steps run back to back before the application gets its turn.
-constexpr uint32_t kSliceSeconds = 2;
+constexpr int64_t kSliceMillis = 2000;
+
+/// Read after every step, so it gives up a few milliseconds of precision for speed.
+int64_t CoarseUptimeMillis() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
+}
 
 }  // namespace
 
@@ -46,7 +55,7 @@ void ScriptRuntimeBase::StartQueuedScripts() {
 }
 
 void ScriptRuntimeBase::DoRunLoop() {
-    const Tick start = Tick::Now();
+    const int64_t deadline = CoarseUptimeMillis() + kSliceMillis;
     if (mWaitingForStep || IsEditing()) return;
     mKeepLooping = true;
     // Asking a file for its host takes a lock, so that is done only when the file changes, and once in each slice.
@@ -62,7 +71,7 @@ void ScriptRuntimeBase::DoRunLoop() {
             DoTriggerAction();
             StartQueuedScripts();
         }
-        if (start.ElapsedSecs() >= kSliceSeconds) return;
+        if (CoarseUptimeMillis() >= deadline) return;
     }
 }
 

@@ -101,5 +101,36 @@ TEST_F(AccountStepsTest, SignInAgainAndChangeThePassword) {
     EXPECT_FALSE(TryReopen({u"Ann", u"secret"}));
 }
 
+/// Its user gets the old password wrong so many times.
+class ForgetfulSession : public SMSession {
+public:
+    ~ForgetfulSession() override { Shutdown(); }
+
+    int mistakes = 0;
+
+private:
+    struct AskingRuntime : SMScriptRuntime {
+        using SMScriptRuntime::SMScriptRuntime;
+        DBError AskForPasswords(unistring& oldPassword, unistring&) override {
+            if (static_cast<ForgetfulSession&>(GetSession()).mistakes-- > 0) oldPassword = u"wrong";
+            return {};
+        }
+    };
+
+    std::unique_ptr<ScriptRuntimeBase> CreateScriptRuntime() const override {
+        return std::make_unique<AskingRuntime>(const_cast<ForgetfulSession&>(*this));
+    }
+};
+
+TEST(ChangePasswordTest, AllowsFiveAttempts) {
+    ScriptRunner runner([] { return std::make_unique<ForgetfulSession>(); });
+    for (const int mistakes : {4, 5}) {
+        static_cast<ForgetfulSession&>(runner.Session()).mistakes = mistakes;
+        runner.Run(runner.Script().Add(kChangePassword));
+        EXPECT_EQ(runner.lastError.IsOK(), mistakes == 4);
+        EXPECT_EQ(static_cast<ForgetfulSession&>(runner.Session()).mistakes, mistakes - 5);
+    }
+}
+
 }  // namespace
 }  // namespace Zelto::Test

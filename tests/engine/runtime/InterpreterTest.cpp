@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
 #include "datacore/net/URLOptions.h"
 #include "engine/layout/objects/LayoutObjectStore.h"
+#include "engine/runtime/errors/ScriptErrorLog.h"
 #include "engine/runtime/frames/ScriptStackElementScript.h"
 #include "engine/session/TFWindowModel.h"
 #include "support/datacore/RecordBuilder.h"
@@ -243,6 +246,22 @@ TEST_F(InterpreterTest, ErrorsAreLoggedWhileTheFileAsksForIt) {
     Must(Zelto::File::ReadAll(folder.MakeUniversalPath(u"ScriptErrors.log"), log));
     EXPECT_EQ(log.substr(log.find('\t')),
               "\t@\t" + Path().GetName().ToUTF8() + "\tAdmin\tLogged [2]\tPerform Script [3]\t104\ta b\n");
+}
+
+TEST_F(InterpreterTest, TheErrorLogStartsAgainWhenItIsGoneOrFull) {
+    const Directory folder(Path());
+    const UniversalPath path = folder.MakeUniversalPath(u"ScriptErrors.log");
+    Directory::SetDirectory(DirectoryType::kDocuments, folder);
+    ScriptErrorLog log;
+    log.Write(u"first");
+    Must(Zelto::File(path).Delete());
+    log.Write(u"second");
+    std::filesystem::resize_file(path.GetPosixPath(), (40 << 20) + 1);
+    log.Write(u"third");
+    Directory::SetDirectory(DirectoryType::kDocuments, {});
+
+    EXPECT_LT(std::filesystem::file_size(path.GetPosixPath()), 100u);
+    EXPECT_TRUE(folder.MakeUniversalPath(u"ScriptErrors.1.log").Exists());
 }
 
 /// Takes over Trigger Connection, to read its options as a request would.
