@@ -9,6 +9,8 @@ namespace {
 
 class ScriptedEntryTest : public testing::Test, public ScriptRunner {
 protected:
+    using ScriptRunner::Run;
+
     ScriptedEntryTest() { AddSampleRecords(); }
 
     void AddReplace(ScriptWriter& writer, const unistring& formula) {
