@@ -35,7 +35,7 @@ TEST_F(ScriptedEntryTest, BulkWorkInATransactionStandsOrFallsWithIt) {
     const TFFileUser& other = OpenInNewSession();
     ScriptWriter reverted = Script();
     AddReplace(reverted.Add(StepId::kOpenTransaction), u"\"Oslo\"");
-    reverted.Note(u"City").Add(StepId::kDeleteAllRecords).Flag(StepFlag::kNoInteract).NoteError();
+    reverted.Note(u"Customers::City").Add(StepId::kDeleteAllRecords).Flag(StepFlag::kNoInteract).NoteError();
     EXPECT_EQ(Run(reverted.Add(StepId::kAbortTransaction).Add(StepId::kCommitTransaction)), "Oslo 0");
     EXPECT_EQ(GetColumn(other, customers.city), (Texts{"London", "London", "Helsinki"}));
 
