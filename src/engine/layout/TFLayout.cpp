@@ -68,6 +68,7 @@ void TFLayout::SetKey(const HBAbstractKey& key) {
     Abort();
     UnloadLayout();
     mStore->ClearVisiblePanelsAndPopovers();
+    mLocallySwitchedFlags = 0;
     DBCatalogMember::SetKey(key);
 }
 

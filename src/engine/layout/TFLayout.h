@@ -154,6 +154,8 @@ public:
     bool HasLayoutFlag(LayoutFlags flags) const { return (GetLayoutFlags() & flags) != 0; }
     /// Only while open.
     void SetLayoutFlags(LayoutFlags flags);
+    /// For this handle alone, until it gets another key or flags are stored through it.
+    void SetLocalLayoutFlags(LayoutFlags flags) { mLocallySwitchedFlags ^= GetLayoutFlags() ^ flags; }
     bool IsViewStyleEnabled(ViewStyle view) const;
     ViewStyle GetDefaultViewStyle() const;
     bool IsListViewOnly() const;
@@ -365,6 +367,7 @@ private:
     mutable LayoutPartList mParts;
     mutable bool mHasFoundSetPortal = false;
     bool mLoadTableLayout = false;
+    LayoutFlags mLocallySwitchedFlags = 0;
     CoordSize mViewSize;
     Coord mDisplayScale = 1;
     mutable std::atomic<RemoteSort> mRemoteSort = RemoteSort::kUnknown;

@@ -89,11 +89,12 @@ void TFLayout::SetTableViewGridStyle(const IStyle& style) {
 
 TFLayout::LayoutFlags TFLayout::GetLayoutFlags() const {
     const LayoutFlags stored = GetPrivateMemberFlags();
-    return stored != 0 ? stored : LayoutFlag::kDefaults;
+    return (stored != 0 ? stored : LayoutFlag::kDefaults) ^ mLocallySwitchedFlags;
 }
 
 void TFLayout::SetLayoutFlags(LayoutFlags flags) {
     if (!IsOpen()) return;
+    mLocallySwitchedFlags = 0;
     SetPrivateMemberFlags(flags & LayoutFlag::kDefaultViewTable ? flags | LayoutFlag::kDefaultViewList : flags);
     SetChanged();
 }

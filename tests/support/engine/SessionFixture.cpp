@@ -18,6 +18,8 @@ constexpr int kMostIdleSteps = 1000;
 
 }  // namespace
 
+TestSession::TestSession() { GetScriptRuntime().GetModel().SetUserTriggersEnabled(true); }
+
 void TestSession::HandleError(const DBError& error, const AlertContext& context) const {
     if (error) errors.push_back(error.GetNumber());
     TFSession::HandleError(error, context);

@@ -11,9 +11,10 @@
 
 namespace Zelto::Test {
 
-/// A session that remembers what it was asked to show, and gives a set answer.
+/// A session that remembers what it was asked to show, and gives a set answer. What a test does in it fires triggers.
 class TestSession : public TFSession {
 public:
+    TestSession();
     ~TestSession() override { Shutdown(); }
 
     void HandleError(const DBError& error, const AlertContext& context = {}) const override;

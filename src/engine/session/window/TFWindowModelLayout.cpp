@@ -42,10 +42,15 @@ Error OpenAs(TFLayout& layout, TFLayout::AccessMode mode) {
     return layout.Open(false);
 }
 
+/// Such a layout was opened without a check of the account's rights, so nothing of it may be stored.
+bool IsOpenForViewing(const TFLayout& layout) {
+    return layout.IsOpen() && layout.GetAccessMode() == TFLayout::AccessMode::kUnchecked;
+}
+
 /// A layout that stayed open would never be loaded again.
 Error CommitOrAbort(TFLayout& layout, bool rebuildReferences) {
-    const Error error = layout.Commit(true, nullptr, rebuildReferences);
-    if (error) layout.Abort();
+    const Error error = IsOpenForViewing(layout) ? Error() : layout.Commit(true, nullptr, rebuildReferences);
+    layout.Abort();
     return error;
 }
 
@@ -219,7 +224,10 @@ bool TFWindowModel::OpenLayout(bool modify, bool askIfShared, bool reopen, bool 
     return !error;
 }
 
-DBError TFWindowModel::SaveLayout() { return GetLayout().Commit(false, nullptr); }
+DBError TFWindowModel::SaveLayout() {
+    if (IsOpenForViewing(GetLayout())) GetLayout().Abort();
+    return GetLayout().Commit(false, nullptr);
+}
 
 DBError TFWindowModel::SetLayoutFlag(TFLayout::LayoutFlags flag, bool toggle, bool value) {
     const bool designing = IsInMode(UserMode::kLayout);
@@ -246,12 +254,15 @@ DBError TFWindowModel::SetLayoutFlag(TFLayout::LayoutFlags flag, bool toggle, bo
 void TFWindowModel::ToggleLayoutFlag(TFLayout::LayoutFlags flag, bool toggle, bool value) {
     constexpr TFLayout::LayoutFlags kDefaultViews = LayoutFlag::kDefaultViewList | LayoutFlag::kDefaultViewTable;
     TFLayout::LayoutFlags flags = GetLayout().GetLayoutFlags();
-    if (flags == 0) flags = LayoutFlag::kDefaults;
     const bool on = toggle ? (flags & flag) == 0 : value;
     const bool isDefaultView = flag == LayoutFlag::kDefaultViewList || flag == LayoutFlag::kDefaultViewTable;
     flags &= ~(isDefaultView ? kDefaultViews : flag);
     if (on) flags |= flag == LayoutFlag::kDefaultViewTable ? kDefaultViews : flag;
-    GetLayout().SetLayoutFlags(flags);
+    if (IsOpenForViewing(GetLayout())) {
+        GetLayout().SetLocalLayoutFlags(flags);
+    } else {
+        GetLayout().SetLayoutFlags(flags);
+    }
 }
 
 // Views
