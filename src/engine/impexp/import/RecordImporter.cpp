@@ -1,0 +1,355 @@
+#include "engine/impexp/import/RecordImporter.h"
+
+#include <algorithm>
+
+#include "basekit/thread/Task.h"
+#include "datacore/records/find/DBFind.h"
+#include "datacore/records/sets/DBResultSet.h"
+#include "datacore/records/table/DBTableProxy.h"
+#include "datacore/schema/DBField.h"
+#include "engine/dataentry/DataEntryModel.h"
+#include "engine/impexp/import/ImportError.h"
+#include "engine/impexp/spec/TFImportOptions.h"
+#include "engine/runtime/ScriptRuntimeBase.h"
+#include "engine/session/TFSession.h"
+#include "engine/session/TFWindowModel.h"
+#include "engine/session/window/TFTempTransaction.h"
+
+namespace Zelto {
+namespace {
+
+constexpr int64_t kKeysPerBlock = 25;
+
+// A batch is committed when it is full, and a slow one when it is old; its age is asked every so many records.
+constexpr int64_t kFullBatch = 1000;
+constexpr uint32_t kOldBatchMillis = 500;
+constexpr int64_t kRecordsPerClockReading = 25;
+
+}  // namespace
+
+RecordImporter::RecordImporter(TFWindowModel& window, const HBAbstractKey& table, TFImportTranslator& reader,
+                               const TFImportOptions& options, bool inScriptTransaction)
+    : mWindow(window),
+      mTable(table),
+      mReader(reader),
+      mOptions(options),
+      mHeaderRows(reader.GetFieldNamesRow() + 1),
+      mRecords(window.GetResultSet(table)),
+      mOwnTransaction(inScriptTransaction ? nullptr : window.GetTempTransactionObject(true)),
+      mTransaction(window.GetTransaction()),
+      mDeferredNoticesBefore(mTransaction.GetDeferLocalNotifications()),
+      mCursor(mRecords),
+      mForeignRecords(mTransaction.GetRecordCount()) {
+    mOwnTransaction ? mTransaction.SetSyncDeferred(true) : mTransaction.DeferLocalNotifications(true);
+}
+
+RecordImporter::~RecordImporter() {
+    if (mOwnTransaction) return;
+    if (mTransaction.GetDeferDependencies()) mWindow.GetScriptRuntime().ResetScriptTransactionDeferDependencies();
+    mTransaction.DeferLocalNotifications(mDeferredNoticesBefore);
+}
+
+// The fields
+
+Error RecordImporter::SetupTargetFields(bool interactive) {
+    const Losses losses = ChooseColumns();
+    Error error;
+    if (mImportColumns.empty()) error = Error::kImportOrderInvalid;
+    if (mReader.GetColumnCount() == 0) error = Error::kImportSourceEmpty;
+    if (interactive) error = ConfirmLosses(losses, error);
+    if (!error) ConfigureCursor();
+    return error;
+}
+
+RecordImporter::Losses RecordImporter::ChooseColumns() {
+    using enum TFImportOptions::MappingOption;
+    DBFieldCatalog& fields = mWindow.GetFileUser().GetFieldCatalog(mTable);
+    const TFImportOptions::FieldMap& map = mOptions.GetFieldMap();
+    Losses losses;
+    for (int index = 0; index < std::ssize(map); ++index) {
+        const TFImportFieldMapEntry& entry = map[index];
+        const DBField field(fields, entry.field);
+        const Column column{{index, entry.Has(TFImportFieldMapEntry::kKeepOriginalData)},
+                            {mTable, entry.field},
+                            mReader.GetColumnDataType(index) == DBDataType::kContainer};
+        const bool modifiable = field.GetAccessLevel() == DBAccessLevel::kReadWrite;
+        const DBFieldDefinition definition = field.GetFieldDefinition();
+
+        if (entry.mapping == kMatch && field.GetAccessLevel() >= DBAccessLevel::kReadOnly) {
+            mMatchColumns.push_back(column);
+            mReadColumns.push_back(column);
+            if (mOptions.HasFlag(TImportFlags::kAddRemainingRecords)) mImportColumns.push_back(column);
+        } else if (entry.mapping == kImport && !modifiable) {
+            losses.unmodifiableFields = true;
+        } else if (entry.mapping == kImport && definition.IsNormal()) {
+            mImportColumns.push_back(column);
+            mReadColumns.push_back(column);
+            losses.containers |= column.fromContainer && !definition.IsContainer();
+        }
+    }
+    return losses;
+}
+
+Error RecordImporter::ConfirmLosses(const Losses& losses, const Error& otherwise) const {
+    const auto declines = [&](Error::Code question) {
+        return mWindow.GetSession().ConfirmAction(question) != TFSession::kConfirmed || otherwise;
+    };
+    if (losses.containers && declines(Error::kAskImportContainerAsText)) return Error::kUserCanceled;
+    if (losses.unmodifiableFields && declines(Error::kAskSkipUnmodifiableFields)) return Error::kUserCanceled;
+    return otherwise;
+}
+
+void RecordImporter::ConfigureCursor() {
+    std::vector<HBAbstractKey> autoEntered, written;
+    for (const TFImportFieldMapEntry& entry : mOptions.GetFieldMap()) {
+        if (!entry.Has(TFImportFieldMapEntry::kAutoEnter)) continue;
+        const DBField field(mWindow.GetFileUser(), mTable, entry.field);
+        if (field.GetFieldDefinition().Has(DBField::kAnyAutoEnter)) autoEntered.push_back(entry.field);
+    }
+    for (const Column& column : mImportColumns) written.push_back(column.field.GetFieldKey());
+
+    const bool autoEnter = !autoEntered.empty() || mOptions.HasFlag(TImportFlags::kAutoEnter);
+    mCursor.DeferDependencies(mTransaction, std::move(written), autoEnter);
+    mCursor.SetAutoEntryEnabled(autoEnter, &autoEntered);
+    mCursor.SetRelatedSetCaching(false);
+}
+
+// The actions
+
+Error RecordImporter::Run(Task& task) {
+    unistring source;
+    mReader.GetDataSourceName(source);
+    mTask = &task;
+    task.Begin(source);
+    mLastCommit = Tick::Now();
+
+    Error error = PerformAction();
+    error.KeepFirst(mReader.GetError());
+    if (!task.Continue()) error = Error::kUserCanceled;
+    if (!error) {
+        CommitRecords();
+    } else if (mOwnTransaction || error == Error::kUserCanceled) {
+        mTransaction.Abort();
+    }
+    if (mOwnTransaction) error.KeepFirst(mTransaction.Sync());
+    mCounts.failed += mReader.GetRefusedCount();
+    task.End();
+
+    if (!mOwnTransaction && !mWindow.GetRecordCursor().IsOnRecord()) mWindow.GetRecordCursor().Get(1);
+    mWindow.GetDataEntryModel().SetupFoundSet(false);
+    return error;
+}
+
+Error RecordImporter::PerformAction() {
+    if (mOptions.GetAction() == TImportAction::kUpdate) return ImportReplaceRecords();
+    if (mOptions.GetAction() == TImportAction::kUpdateOnMatch) return ImportUpdateMatchingRecords();
+    if (CanCreate()) mRecords->ExcludeAll();
+    return ImportAddRecords();
+}
+
+bool RecordImporter::CanCreate() const {
+    const DBAccess access = mRecords->GetTableProxy().GetTableAccess();
+    return access.GetRowAccessLevel(DBAccess::Selector::kCreate) != DBAccess::RowLevel::kNone;
+}
+
+bool RecordImporter::NextSourceRecord() {
+    while (mReader.GetNextRecord()) {
+        if (mReader.GetRecordNumber() > mHeaderRows) return true;
+    }
+    return false;
+}
+
+Error RecordImporter::ImportAddRecords() {
+    if (!CanCreate()) return Error::kCannotCreateRecords;
+    const bool split = mOptions.HasFlag(TImportFlags::kSplitRepetitions);
+    while (NextSourceRecord()) {
+        if (Error error = split ? SplitRecord() : AddOneRecord()) return error;
+    }
+    return {};
+}
+
+Error RecordImporter::ImportReplaceRecords() {
+    Error error;
+    mCursor.BeginIteration();
+    bool targetsLeft = mCursor.GetNext();
+    for (; targetsLeft && !error && NextSourceRecord(); targetsLeft = mCursor.GetNext()) error = ImportOneRecord();
+    mCursor.EndIteration();
+    error.KeepFirst(mReader.GetError());
+
+    if (!error && targetsLeft) {
+        mWindow.GetSession().HandleError(ImportError::kMoreTargetRecords);
+    } else if (!error && mOptions.HasFlag(TImportFlags::kAddRemainingRecords)) {
+        error = ImportAddRecords();
+    } else if (!error && NextSourceRecord()) {
+        mWindow.GetSession().HandleError(ImportError::kMoreSourceRecords);
+    }
+    NoteOrderChange();
+    return error;
+}
+
+/// The records keep their places, which are those of the source's rows, whatever the new values.
+void RecordImporter::NoteOrderChange() {
+    if (!mRecords->IsSorted()) return;
+    mRecords->SetRowOrder(DBRowSet::RowOrder::kPartlySorted);
+    mTransaction.DeferLocalNotifications(false);
+    const DBSortSpec order = mRecords->GetSortSpec();
+    const auto isSortField = [&order](const Column& column) { return order.HasField(column.field); };
+    if (std::ranges::none_of(mImportColumns, isSortField)) mRecords->SetRowOrder(DBRowSet::RowOrder::kSorted);
+}
+
+Error RecordImporter::ImportUpdateMatchingRecords() {
+    if (mMatchColumns.empty()) return Error::kImportMatchFieldsMissing;
+    const DBRidList candidates = mRecords->GetRidList();
+    mRecords->ExcludeAll();
+    DBRidList updated;
+    Error error = MatchRecords(candidates, updated);
+    error.KeepFirst(mRecords->Union(DBResultSet::Create(mWindow.GetFileUser(), mTable, KNull, &updated)));
+    return error;
+}
+
+Error RecordImporter::MatchRecords(const DBRidList& candidates, DBRidList& updated) {
+    DBFind find(mWindow.GetFileUser(), mTable);
+    DBFindRow& request = find.AddRow();
+    std::vector<DBFinder*> finders;
+    for (const Column& column : mMatchColumns) finders.push_back(&request.OnlyAdd(column.field));
+    const bool addsRemaining = mOptions.HasFlag(TImportFlags::kAddRemainingRecords);
+
+    DBRidList matches;
+    while (NextSourceRecord()) {
+        mReader.CacheRecord(mReadColumns);
+        if (!ReadMatchValues(finders) || mReader.HasFailed()) {
+            if (Error error = ContinueImport()) return error;
+            continue;
+        }
+        if (Error error = find.Run(matches, &candidates)) return error;
+        if (matches.IsClear()) {
+            if (Error error = addsRemaining ? AddOneRecord() : ContinueImport()) return error;
+        }
+        for (const DBRecordId id : matches) {
+            mCursor.Set(HBAbstractKey::FromSerial(id));
+            updated.Set(id);
+            if (Error error = ImportOneRecord()) return error;
+        }
+    }
+    return {};
+}
+
+bool RecordImporter::ReadMatchValues(const std::vector<DBFinder*>& finders) {
+    bool hasValue = false;
+    for (size_t index = 0; index < finders.size(); ++index) {
+        if (!mReader.GetData(mValue, mMatchColumns[index].index, 1)) mValue.Clear();
+        hasValue |= !mValue.IsEmpty();
+        finders[index]->SetValue(mValue);
+    }
+    return hasValue;
+}
+
+// One record
+
+bool RecordImporter::CreateRecord() {
+    if (mReserveKeys && mKeysLeft == 0) {
+        mReserveKeys = !mCursor.CreateKeys(mTransaction, mNextKey, kKeysPerBlock);
+        mKeysLeft = kKeysPerBlock;
+    }
+    const Error error = mReserveKeys ? mCursor.CreateWithKey(mTransaction, mNextKey) : mCursor.Create(mTransaction);
+    if (mReserveKeys) {
+        --mKeysLeft;
+        mNextKey.IncrementSerialKey();
+    }
+    if (error) ++mCounts.failed;
+    return !error;
+}
+
+Error RecordImporter::AddOneRecord() { return CreateRecord() ? ImportRecordData() : ContinueImport(); }
+
+Error RecordImporter::ImportOneRecord() {
+    if (!mTransaction.Add(mCursor)) return ImportRecordData();
+    ++mCounts.failed;
+    return ContinueImport();
+}
+
+Error RecordImporter::ImportRecordData() {
+    for (Column& column : mImportColumns) {
+        mReader.SetKeepOriginalData(column.keepOriginalData);
+        if (mReader.GetData(mValue, column.index, 1)) {
+            if (Error error = ImportColumn(column)) return error;
+        } else if (!column.fromContainer) {
+            // The record is short. A container is also missing from a record that is cached.
+            break;
+        }
+    }
+    if (mCursor.DoDeferredDependencies(mTransaction)) ++mCounts.fieldErrors;
+    return ContinueImport();
+}
+
+/// The first repetition has been read.
+Error RecordImporter::ImportColumn(Column& column) {
+    int16_t repetition = 1;
+    do {
+        column.field.SetRepetition(repetition);
+        const Error error = mCursor.PutData(mTransaction, mValue, column.field);
+        if (error == Error::kRepetitionInvalid) break;
+        if (error == Error::kDiskFull) return error;
+        if (error) ++mCounts.fieldErrors;
+    } while (repetition < DBFieldDefinition::kMaxRepetitions && mReader.GetData(mValue, column.index, ++repetition));
+    return {};
+}
+
+int16_t RecordImporter::CountRepetitions(const Column& column) const {
+    return std::max(mReader.GetRepetitionCount(column.index), mReader.GetCachedRepetitionCount(column.index));
+}
+
+Error RecordImporter::SplitRecord() {
+    mReader.CacheRecord(mReadColumns);
+    int mostRepetitions = 1;
+    for (const Column& column : mImportColumns)
+        mostRepetitions = std::max<int>(mostRepetitions, CountRepetitions(column));
+    for (int repetition = 1; repetition <= mostRepetitions; ++repetition) {
+        if (Error error = ImportRecordDataSplit(static_cast<int16_t>(repetition))) return error;
+    }
+    return {};
+}
+
+Error RecordImporter::ImportRecordDataSplit(int16_t repetition) {
+    const auto read = [this](const Column& column, int16_t which) {
+        return mReader.GetData(mValue, column.index, which) && !mValue.IsEmpty();
+    };
+    const auto hasValue = [&](const Column& column) { return read(column, repetition); };
+    if (std::ranges::none_of(mImportColumns, hasValue) || !CreateRecord()) return ContinueImport();
+
+    for (const Column& column : mImportColumns) {
+        if (!read(column, CountRepetitions(column) > 1 ? repetition : 1)) continue;
+        if (mCursor.PutData(mTransaction, mValue, column.field.WithRepetition(1))) ++mCounts.fieldErrors;
+    }
+    if (mCursor.DoDeferredDependencies(mTransaction)) ++mCounts.fieldErrors;
+    return ContinueImport();
+}
+
+// Batches
+
+Error RecordImporter::ContinueImport() {
+    if (!mReader.HasFailed() && !mTask->Continue(mReader.GetProgressCurrent())) mReader.Fail(Error::kUserCanceled);
+    if (mReader.HasFailed()) return mReader.GetError();
+    if (!mOwnTransaction) return {};
+
+    const int64_t open = mTransaction.GetRecordCount();
+    const bool isOld =
+        open > 0 && open % kRecordsPerClockReading == 0 && mLastCommit.ElapsedMillis() >= kOldBatchMillis;
+    if (open >= kFullBatch || isOld) CommitRecords();
+    return {};
+}
+
+void RecordImporter::CommitRecords() {
+    int64_t stored = mTransaction.GetRecordCount() - mForeignRecords;
+    if (mOwnTransaction) {
+        mLastCommit = Tick::Now();
+        const Error error = mTransaction.Commit(nullptr, false, true);
+        const int64_t failed = mTransaction.GetFailedCount() + mTransaction.GetRecordCount();
+        if (error) mTransaction.Abort();
+        mCounts.failed += failed;
+        stored = std::max<int64_t>(stored - failed, 0);
+    }
+    mCounts.imported += stored;
+}
+
+}  // namespace Zelto

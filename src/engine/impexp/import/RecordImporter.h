@@ -1,0 +1,108 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "basekit/thread/Tick.h"
+#include "datacore/records/cursor/DBRecordCursor.h"
+#include "engine/impexp/import/TFImportTranslator.h"
+
+namespace Zelto {
+
+class DBFinder;
+class DBResultSet;
+class TFImportOptions;
+class TFTempTransaction;
+class TFWindowModel;
+
+/// The record phase of an import: stores what a reader yields in a table, as the options say, and leaves the records
+/// that it added or updated as the window's found set. Records and values that are refused are counted, and do not end
+/// it. It commits in batches, except in a script transaction, which it only fills.
+class RecordImporter {
+public:
+    struct Counts {
+        int64_t imported = 0;
+        int64_t failed = 0;
+        int64_t fieldErrors = 0;
+    };
+
+    RecordImporter(TFWindowModel& window, const HBAbstractKey& table, TFImportTranslator& reader,
+                   const TFImportOptions& options, bool inScriptTransaction);
+    RecordImporter(const RecordImporter&) = delete;
+    RecordImporter& operator=(const RecordImporter&) = delete;
+    ~RecordImporter();
+
+    /// Picks the fields that can be written and matched. With `interactive`, the user confirms what will be lost.
+    Error SetupTargetFields(bool interactive);
+    /// After an error, the batch that was not committed yet is taken back.
+    Error Run(Task& task);
+    const Counts& GetCounts() const { return mCounts; }
+
+private:
+    struct Column : TFImportTranslator::CachedColumn {
+        DBFieldSpec field;
+        bool fromContainer = false;
+    };
+
+    /// What the user is asked about.
+    struct Losses {
+        bool unmodifiableFields = false;
+        bool containers = false;
+    };
+
+    Losses ChooseColumns();
+    Error ConfirmLosses(const Losses& losses, const Error& otherwise) const;
+    void ConfigureCursor();
+
+    Error PerformAction();
+    Error ImportAddRecords();
+    Error ImportReplaceRecords();
+    Error ImportUpdateMatchingRecords();
+    Error MatchRecords(const DBRidList& candidates, DBRidList& updated);
+    /// False when all are empty.
+    bool ReadMatchValues(const std::vector<DBFinder*>& finders);
+    void NoteOrderChange();
+    bool CanCreate() const;
+
+    /// Passes over the row of names and those before it.
+    bool NextSourceRecord();
+    Error AddOneRecord();
+    Error ImportOneRecord();
+    Error ImportRecordData();
+    Error ImportColumn(Column& column);
+    Error SplitRecord();
+    Error ImportRecordDataSplit(int16_t repetition);
+    int16_t CountRepetitions(const Column& column) const;
+    /// Counts a failure, and tells whether there is a record.
+    bool CreateRecord();
+    Error ContinueImport();
+    void CommitRecords();
+
+    TFWindowModel& mWindow;
+    const HBAbstractKey mTable;
+    TFImportTranslator& mReader;
+    const TFImportOptions& mOptions;
+    const int64_t mHeaderRows;
+    const std::shared_ptr<DBResultSet> mRecords;
+    /// Null in a script transaction.
+    const std::unique_ptr<TFTempTransaction> mOwnTransaction;
+    DBTransaction& mTransaction;
+    const bool mDeferredNoticesBefore;
+    DBRecordCursor mCursor;
+    Task* mTask = nullptr;
+
+    std::vector<Column> mImportColumns;
+    std::vector<Column> mMatchColumns;
+    std::vector<TFImportTranslator::CachedColumn> mReadColumns;
+    DBData mValue;
+
+    Counts mCounts;
+    /// The records of a script transaction that were open before the import.
+    const int64_t mForeignRecords;
+    Tick mLastCommit;
+    bool mReserveKeys = true;
+    int64_t mKeysLeft = 0;
+    HBAbstractKey mNextKey;
+};
+
+}  // namespace Zelto
