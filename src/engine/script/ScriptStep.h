@@ -11,6 +11,7 @@
 #include "basekit/core/Error.h"
 #include "basekit/core/QuadChar.h"
 #include "datacore/calc/DBDataType.h"
+#include "datacore/resource/DBResource.h"
 #include "datacore/store/HBPosition.h"
 #include "engine/script/StepFlags.h"
 #include "engine/script/StepId.h"
@@ -26,10 +27,12 @@ class FileFilterSpec;
 class PDFSettings;
 class PageFormatCommon;
 class PrintSettingsCommon;
+class ScriptStepParameter;
 class SwapIStream;
 class SwapOStream;
 class TFExportOptions;
 class TFImportOptions;
+class TFLayout;
 class TFTranslationProfile;
 class Task;
 class Text;
@@ -126,7 +129,128 @@ public:
     static unistring GetName(StepId id, bool asStep = true, QuadChar plugInID = {}, int16_t externalID = 0);
     static const unistring& GetDescription(StepId id);
     static const unistring& GetCategory(StepId id);
-    // TODO(script/text): GetParameters, GetPrintText and HasProblemInOptions.
+
+    // TODO(script/text): bodies
+    /// The editor's parameters of the step.
+    void GetParameters(DBCatalogItemList& list, std::vector<std::shared_ptr<ScriptStepParameter>>& parameters,
+                       int mode);
+    /// The step's line in the editor. The layout plays no part.
+    void GetDisplayString(const DBCatalogItemList& list, unistring& line, bool flag, const TFLayout* layout,
+                          bool fullMode) const;
+    /// The step as listings show it: its name, and its options in brackets. Passwords and keys are masked.
+    void GetPrintText(const DBCatalogItemList& list, Text& text) const;
+
+    // Joining the pieces of a text. An empty value adds nothing; any other is set off from what stands before it by the
+    // separator (0 for none) and a blank. A label stands directly before its value; `{}` is no label.
+
+    /// The usual limit for a calculation in a line, in UTF-16 units. A limit of 0 never cuts.
+    static constexpr size_t kMaxCalcLength = 255;
+
+    static void AppendString(unistring& line, const unistring& value, ResourceId label = {}, char16_t separator = u';');
+    /// Puts `labelSeparator` and a blank between the label and the value.
+    static void AppendStringAndLabel(unistring& line, const unistring& value, ResourceId label,
+                                     char16_t separator = u';', char16_t labelSeparator = u':');
+    /// The value keeps its face and takes the font, size and colour of `text`. Tells whether it added anything.
+    static bool AppendText(Text& text, const Text& value, const unistring& label, bool quoted, char16_t separator);
+    static bool AppendText(Text& text, const Text& value, ResourceId label = {}, bool quoted = false,
+                           char16_t separator = u';');
+    static void AppendString(Text& text, const unistring& value, const unistring& label, bool quoted,
+                             char16_t separator);
+    static void AppendString(Text& text, const unistring& value, ResourceId label = {}, bool quoted = false,
+                             char16_t separator = u';');
+
+    /// A text constant that is cut keeps its closing quote.
+    unistring GetCalcString(const DBCatalogItemList& list, int16_t slot, size_t maxLength = kMaxCalcLength) const;
+    /// Adds nothing where the step's options leave the calculation unused.
+    void AppendCalcString(const DBCatalogItemList& list, unistring& line, ResourceId label, int16_t slot,
+                          size_t maxLength = kMaxCalcLength, bool withoutLineBreaks = false) const;
+    void AppendCalcStringWithoutCR(const DBCatalogItemList& list, unistring& line, ResourceId label, int16_t slot,
+                                   size_t maxLength = kMaxCalcLength) const;
+    void AppendScriptParameterString(const DBCatalogItemList& list, unistring& line, ResourceId label, int16_t slot,
+                                     size_t maxLength = kMaxCalcLength, bool withoutLineBreaks = false) const;
+    /// A mask in place of the calculation, when there is one.
+    void AppendPasswordString(const DBCatalogItemList& list, unistring& line, ResourceId label, int16_t slot) const;
+    /// Tells whether it added anything.
+    bool AppendCalcText(const DBCatalogItemList& list, Text& text, ResourceId label, int16_t slot,
+                        char16_t separator = u';', const unistring& labelSuffix = {}) const;
+    void AppendWindowNameCalc(const DBCatalogItemList& list, unistring& line, ResourceId label, int16_t slot) const;
+    void AppendWindowNameCalc(const DBCatalogItemList& list, Text& text, ResourceId label, int16_t slot) const;
+
+    /// The options that the flags and the external id stand for. Without a list, those that need one are left out.
+    void AppendFlags(unistring& line, bool printForm, const DBCatalogItemList* list) const;
+
+    // The names of what the step refers to. An Error is that of the matching check below, or kCommandUnavailable for an
+    // option that the compatibility mode rules out, which `withNote` also says in the text.
+
+    unistring GetFieldName(const DBCatalogItemList& list, const DBFieldSpec& field) const;
+    Error AppendFieldName(const DBCatalogItemList& list, unistring& line, char16_t separator = u';') const;
+    /// Underlined. An empty `field` stands for the inline reference.
+    void AppendFieldName(const DBCatalogItemList& list, Text& text, const DBFieldSpec& field, ResourceId label = {},
+                         char16_t separator = u';') const;
+    Error AppendIndexFieldName(const DBCatalogItemList& list, unistring& line, int16_t slot,
+                               char16_t separator = u';') const;
+    void AppendRepetition(const DBCatalogItemList& list, const DBFieldSpec& field, unistring& line) const;
+    void AppendRepetition(const DBCatalogItemList& list, const DBFieldSpec& field, Text& text) const;
+    /// Replaces `line` when the slot has a calculation.
+    void GetRepetitionString(const DBCatalogItemList& list, unistring& line, int16_t slot) const;
+    void AppendTableName(const DBCatalogItemList& list, unistring& line) const;
+    Error AppendBaseTableName(const DBCatalogItemList& list, unistring& line, bool withLabel) const;
+    void AppendFileNameOnly(const DBCatalogItemList& list, unistring& line) const;
+    Error AppendFileName(const DBCatalogItemList& list, unistring& line, bool withNote) const;
+    /// Every path of the slot, in full.
+    void AppendFileName(const DBCatalogItemList& list, Text& text, ResourceId label, int16_t slot, bool withNote) const;
+    void AppendFileReference(const DBCatalogItemList& list, unistring& line) const;
+    void GetFileReferenceName(const DBCatalogItemList& list, unistring& name) const;
+    void AppendTextData(const DBCatalogItemList& list, unistring& line, int16_t slot, bool cut) const;
+    void AppendDeviceOptions(const DBCatalogItemList& list, unistring& line, bool withTypeList) const;
+    /// May open the file that holds the script.
+    Error AppendScriptName(const DBCatalogItemList& list, unistring& line, bool nameOnly, bool noCheck) const;
+    Error AppendScriptName(const DBCatalogItemList& list, unistring& line, StepFlags scriptFlag, int16_t scriptSlot,
+                           StepFlags fileFlag, int16_t fileSlot, bool nameOnly, bool noCheck) const;
+    /// `currentLayout`, which may be null, lends its name while it is being edited.
+    Error AppendLayoutName(const DBCatalogItemList& list, unistring& line, const TFLayout* currentLayout) const;
+    Error AppendAnimationName(const DBCatalogItemList& list, unistring& line, bool withNote, bool withLabel) const;
+    void AppendMenuSetName(const DBCatalogItemList& list, unistring& line) const;
+    void AppendPrivilegeName(const DBCatalogItemList& list, unistring& line) const;
+
+    // Descriptions of the options of particular steps
+
+    void AppendDefaultDisplayString(const DBCatalogItemList& list, bool printForm, unistring& line) const;
+    /// The parameters of a plug-in step: all of them, or the essential ones.
+    void AppendExternalStepInfo(const DBCatalogItemList& list, unistring& line, bool allParameters) const;
+    Error AppendWebViewerString(const DBCatalogItemList& list, unistring& line, bool withNote) const;
+    void AppendInstallMonitorRegionDisplayString(const DBCatalogItemList& list, unistring& line) const;
+    void AppendInstallLocalNotificationDisplayString(const DBCatalogItemList& list, unistring& line) const;
+    void GetVariableStringWithStoreIndex(const DBCatalogItemList& list, unistring& variable, int16_t nameSlot,
+                                         int16_t repetitionSlot) const;
+    void GetPersistentDataString(const DBCatalogItemList& list, unistring& name) const;
+    void GetDisplayFindReplace(const DBCatalogItemList& list, unistring& line) const;
+    /// The labels of the file and of the parameter of a trigger's script.
+    static void GetTriggerStrings(unistring& fileLabel, unistring& parameterLabel);
+    void AppendSortSpec(const DBCatalogItemList& list, Text& text) const;
+    void AppendFindRequests(const DBCatalogItemList& list, Text& text) const;
+    void AppendPDFSpec(const DBCatalogItemList& list, Text& text, bool withPageRange) const;
+    void AppendFileFilterSpec(const DBCatalogItemList& list, Text& text) const;
+    void GetPrintFindReplace(const DBCatalogItemList& list, Text& brackets, Text& secondLine) const;
+    void GetPrintShowCustomDialog(const DBCatalogItemList& list, Text& text) const;
+
+    // Checks for options that are incomplete, or that refer to what no longer exists. Each passes the steps that it
+    // does not concern. A disabled step is checked like an enabled one.
+
+    bool HasProblemInOptions(const DBCatalogItemList& list) const;
+    Error CheckForCommonIssuesInTopSteps(const DBCatalogItemList& list) const;
+    Error CheckFieldReference(const DBCatalogItemList& list) const;
+    Error CheckIndexFieldReference(const DBCatalogItemList& list, int16_t slot) const;
+    Error CheckLayoutReference(const DBCatalogItemList& list) const;
+    Error CheckScriptReference(const DBCatalogItemList& list) const;
+    Error CheckScriptReferenceWithStorePosition(const DBCatalogItemList& list, StepFlags scriptFlag, int16_t scriptSlot,
+                                                StepFlags fileFlag, int16_t fileSlot) const;
+    Error CheckCallbackScriptReference(const DBCatalogItemList& list) const;
+    Error CheckStandardCalculations(const DBCatalogItemList& list) const;
+    Error CheckStandardCalculationsWithStorePosition(const DBCatalogItemList& list, int16_t slot) const;
+    Error CheckCalculation(const DBCatalogItemList& list, int16_t slot, bool required) const;
+    Error CheckIfCalculation(const DBCatalogItemList& list) const;
+    Error CheckFileBasedSteps(const DBCatalogItemList& list) const;
 
     // Options and run modes of each id
 

@@ -51,7 +51,8 @@ public:
     /// Writes the loaded steps into the open edit.
     Error SaveScript();
     void UnloadScript() { mSteps.Unload(); }
-    // TODO(script/text): GetProblemStepIndexes, over ScriptStep::HasProblemInOptions.
+    /// The steps for which ScriptStep::HasProblemInOptions holds, in order.
+    std::vector<int16_t> GetProblemStepIndexes();
 
     /// The RunMode that the editor last checked the script against; 0 for none.
     uint32_t GetCompatibility() const { return GetMemberDataSwapped<uint32_t>(KCompatibility); }
