@@ -8,6 +8,7 @@
 #include "datacore/records/storage/RecordEpoch.h"
 #include "datacore/security/DBPrivileges.h"
 #include "datacore/security/DBUserAccount.h"
+#include "datacore/security/LastAuthentication.h"
 
 namespace Zelto {
 namespace {
@@ -52,6 +53,7 @@ Error DBFileUser::SignIn(const DBAuthenticationInfo& offered) {
     if (error == Error::kPasswordExpired) error = ReplaceExpiredPassword(account, credentials);
     if (error) return error;
 
+    GetPart<LastAuthentication>().SetToNow();
     const HBAbstractKey privilegeSet = account.GetPrivilegesKey();
     const unistring name = account.GetName();
     auto& rights = GetPart<UserRights>();

@@ -212,7 +212,6 @@ public:
     void SetLLMTokensUsed(const unistring& usage) const override;
     // TODO(web): override ExecuteLocalDAPI with ExecuteDAPIInternal
 
-    // TODO(session): bodies from here to the end of the public operations
     Error GetLayoutObjectAttribute(const DBCursor* cursor, const unistring& objectName, LayoutAttribute attribute,
                                    int64_t row, int16_t repetition, DBData& result) const override;
     Error GetLayoutObjectOwnerInfo(const unistring& objectReference, DBData& result) const override;

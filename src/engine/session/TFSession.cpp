@@ -12,8 +12,10 @@
 #include "engine/script/menus/CustomMenusDirector.h"
 #include "engine/session/TFDevToolNode.h"
 #include "engine/session/TriggerScripts.h"
+#include "engine/session/formulas/DesignFunctions.h"
 
 #include <algorithm>
+#include <mutex>
 #include <ranges>
 
 namespace Zelto {
@@ -36,10 +38,17 @@ void ReadRuntimeSettings(TFFileUser& file) {
 }  // namespace
 
 TFSession::TFSession(const DBAuthenticationInfo& credentials) : DBSession(credentials) {
-    // TODO(session): InstallDesignFunction, and UninstallDesignFunction in the destructor
+    InstallDesignFunction();
+    static std::once_flag plugInsKnowUs;
+    std::call_once(plugInsKnowUs, [] {
+        DBPlugIn::SetApplicationCallbacks({PlugInStartScript, PlugInSetToCurrentEnv});
+    });
 }
 
-TFSession::~TFSession() { Shutdown(); }
+TFSession::~TFSession() {
+    Shutdown();
+    UninstallDesignFunction();
+}
 
 void TFSession::Shutdown() {
     if (std::exchange(mShutDown, true)) return;
@@ -82,7 +91,8 @@ DBError TFSession::FinishFileUserObject(DBFileUser& user, bool isNewFile) {
     file.ResetHasForeignFormat();
     ReadRuntimeSettings(file);
     if (const DBFile* storage = file.GetFile(); storage && storage->IsLocal()) {
-        // TODO(session): UpdateOrvandelDatasourceToWriteAccess, with global access and without DBFile::kDataSource
+        if (file.HasGlobalAccess() && !storage->HasFlag(DBFile::kDataSource))
+            UpdateOrvandelDatasourceToWriteAccess(file);
         if (!storage->HasFlag(DBFile::kSkipScriptIndexCheck) && file.GetScriptCatalog().HasBeenTampered()) {
             return Error::kPrivilegesDamaged;
         }

@@ -205,8 +205,6 @@ public:
     void ClearPlenumLocalNotificationInfoMap();
 
     // Reconnecting
-    // TODO(session): bodies of ReconnectDeadFiles, OnAppWake, ReconnectFile, SetFilesCanReconnect,
-    // CheckFilesAndAuthentication, and of the operations on certificates and for plug-ins
 
     /// Off at first: dead files stay dead.
     void SetReconnectEnabled(bool enabled) { mReconnectEnabled = enabled; }
