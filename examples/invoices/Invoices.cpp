@@ -139,6 +139,8 @@ void AddBalancesScript(TFFileUser& file, const Schema& schema) {
     next.SetExternalID(StepChoice::Record::kNext);
     next.SetFlag(StepFlag::kExitAfterLast, true);
     add(StepId::kEndLoop);
+    // Stepping past the last record left its error, which would be the outcome of the script.
+    add(StepId::kGoToRecord).SetExternalID(StepChoice::Record::kFirst);
     add(StepId::kExitScript, u"$lines");
     Check(script.Commit());
 }
