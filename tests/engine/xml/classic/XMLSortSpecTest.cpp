@@ -1,0 +1,63 @@
+#include "engine/xml/classic/XMLSortSpec.h"
+
+#include "engine/xml/classic/XMLSortSpecReader.h"
+#include "support/engine/SolutionBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace Zelto::Test {
+namespace {
+
+using SortOrder = DBSortSpec::Entry::SortOrder;
+
+struct Reader : XMLNameBasedSortSpecReader {
+    using XMLNameBasedSortSpecReader::XMLNameBasedSortSpecReader;
+    void LogError(const unistring& where, const DBError& error, const unistring& what) override {
+        log += where.ToUTF8() + ' ' + std::to_string(error.GetNumber()) + ' ' + what.ToUTF8() + "; ";
+    }
+    std::string log;
+};
+
+struct XMLSortSpecTest : testing::Test, SmallSolution {
+    TF_XML_Result* Write(const DBSortSpec& sort) {
+        return XMLSortSpec::GenerateSort(tree, tree->AddPeer(u"Root", {}), File(), sort, true, false);
+    }
+    DBSortSpec Read(const TF_XML_Result* list) {
+        DBSortSpec sort;
+        reader.GetSortSpec(list, sort);
+        return sort;
+    }
+
+    RefCountedObjPtr<TF_XML_Results> tree = MakeRefCounted<TF_XML_Results>();
+    Reader reader{tree, File()};
+};
+
+TEST_F(XMLSortSpecTest, EveryKindOfEntryIsReadBackByName) {
+    DBSortSpec sort{DBSortSpec::Entry(invoices.item, SortOrder::kByValueList),
+                    DBSortSpec::Entry(customers.name, SortOrder::kDescending), DBSortSpec::Entry(invoices.amount)};
+    sort[0].valueList = AddValueList(File(), u"Items", u"Tea\rJam");
+    sort[1].language = LocaleType::kSwedish;
+    sort[2].summaryField = invoices.total;
+    sort.SetMaintain(false);
+    sort.SetBlanksLast(true);
+
+    const TF_XML_Result* list = Write(sort);
+    EXPECT_EQ(tree->GetAttribute(u"value", list), u"True");
+    EXPECT_EQ(tree->GetAttribute(u"type", list->firstChild), u"Custom");
+    EXPECT_EQ(tree->GetAttribute(u"table", list->firstChild->firstChild->firstChild), u"Invoices");
+    EXPECT_EQ(Read(list), sort);
+    EXPECT_EQ(reader.log, "");
+    EXPECT_EQ(tree->GetAttribute(u"value", Write({})), u"False");
+}
+
+TEST_F(XMLSortSpecTest, FaultsAreReportedAndReadingGoesOn) {
+    TF_XML_Result* list = Write({DBSortSpec::Entry(invoices.item)});
+    tree->SetAttribute(u"type", u"descending", list->firstChild);
+    tree->AppendChild(u"Shuffle", {}, list);
+    tree->AppendChild(u"PrimaryField", {}, tree->AppendChild(u"Sort", {}, list));
+    EXPECT_EQ(Read(list), DBSortSpec{DBSortSpec::Entry(invoices.item, SortOrder::kByValueList)});
+    EXPECT_EQ(reader.log, "type 11 descending; SortList 11 Shuffle; Sort 10 type; ");
+}
+
+}  // namespace
+}  // namespace Zelto::Test
