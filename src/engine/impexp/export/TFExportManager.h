@@ -7,6 +7,7 @@
 #include "datacore/store/DBError.h"
 #include "engine/impexp/TFTranslationManager.h"
 #include "engine/impexp/export/DataExportInfo.h"
+#include "engine/impexp/export/TFExportTranslator.h"
 #include "engine/impexp/spec/TFExportOptions.h"
 
 namespace Zelto {
@@ -14,7 +15,6 @@ namespace Zelto {
 class DBRecordCursor;
 class ScriptRuntimeBase;
 class ScriptStep;
-class TFExportTranslator;
 class Task;
 
 /// The place of a file type in a host's menu of formats, from 1, and back. A place that there is not gives FTNone, and

@@ -1,0 +1,205 @@
+#include "cli/Arguments.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+
+#include "basekit/process/ApplicationInfo.h"
+#include "host/commands/FileFormats.h"
+
+namespace Zelto::Cli {
+namespace {
+
+constexpr const char* kFormatsHelp =
+    "Formats go by extension: .csv, .tsv, .tab, .txt, .dbf, .xml, .xlsx and .tfp12; .xls for\n"
+    "import only and .html for export only. Any other source is recognised by its content.\n"
+    "Text is UTF-8 unless --charset says otherwise; XML names its own encoding.\n"
+    "Without --no-header, the first row of an imported text file or sheet holds the names,\n"
+    "and an exported .csv or .xlsx gets a row of names; tab-separated exports have none.\n"
+    "Exported records end in a carriage return, and line breaks in values become vertical tabs.\n"
+    "\n"
+    "The exit status is 0 on success, 1 on any failure and 2 on wrong usage.";
+
+UniversalPath ToPath(const std::string& word) {
+    std::error_code ignored;
+    return UniversalPath::FromPosixPath(std::filesystem::absolute(word, ignored));
+}
+
+/// The parts before and after the first "=", neither of which may be empty.
+std::pair<unistring, unistring> SplitPair(const std::string& option, const std::string& word) {
+    const size_t sign = word.find('=');
+    if (sign == 0 || sign == std::string::npos || sign + 1 == word.size()) {
+        throw CLI::ValidationError(option, "expected a field, \"=\" and a value, not \"" + word + "\"");
+    }
+    return {unistring(word.substr(0, sign)), unistring(word.substr(sign + 1))};
+}
+
+DBDataType ToType(const unistring& name) {
+    constexpr std::pair<std::u16string_view, DBDataType> kTypes[] = {
+        {u"number", DBDataType::kNumber},
+        {u"date", DBDataType::kDate},
+        {u"time", DBDataType::kTime},
+        {u"timestamp", DBDataType::kTimeStamp},
+    };
+    for (const auto& [typeName, type] : kTypes) {
+        if (name.CaseInsensitiveEqual(typeName)) return type;
+    }
+    throw CLI::ValidationError("--type", "\"" + name.ToUTF8() + "\" is not number, date, time or timestamp");
+}
+
+/// Declares the arguments of one command.
+class CommandParser {
+public:
+    CommandParser(CLI::App& program, Arguments& arguments, Command command, const char* name, const char* description)
+        : mApp(*program.add_subcommand(name, description)) {
+        mApp.fallthrough()->callback([&arguments, command] { arguments.command = command; });
+        Path("FILE", arguments.file, "The database file")->required();
+    }
+
+    CLI::App* operator->() { return &mApp; }
+
+    CLI::Option* Word(const std::string& name, const std::function<void(const std::string&)>& take,
+                      const std::string& help) {
+        return mApp.add_option_function<std::string>(name, take, help)->type_name("");
+    }
+    CLI::Option* Text(const std::string& name, unistring& text, const std::string& help) {
+        return Word(
+            name, [&text](const std::string& word) { text = unistring(word); }, help);
+    }
+    CLI::Option* Path(const std::string& name, UniversalPath& path, const std::string& help) {
+        return Word(
+            name, [&path](const std::string& word) { path = ToPath(word); }, help);
+    }
+    /// An option that may be given several times, with one value each.
+    CLI::Option* Repeated(const std::string& name, std::function<void(const std::string&)> take,
+                          const std::string& help) {
+        const auto takeAll = [take](const CLI::results_t& words) {
+            std::ranges::for_each(words, take);
+            return true;
+        };
+        return mApp.add_option(name, takeAll, help)->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    }
+    CLI::Option* NoHeader(bool& hasHeader, const std::string& help) {
+        return mApp.add_flag_callback(
+            "--no-header", [&hasHeader] { hasHeader = false; }, help);
+    }
+    CLI::Option* CharacterSet(const NamedCharacterSet*& set) {
+        std::string names;
+        for (const NamedCharacterSet& each : GetCharacterSets())
+            names.append(names.empty() ? "" : ", ").append(each.name);
+        const auto take = [&set, names](const std::string& word) {
+            set = FindCharacterSet(word);
+            if (!set) throw CLI::ValidationError("--charset", "\"" + word + "\" is none of " + names);
+        };
+        return Word("--charset", take, "One of " + names)->type_name("NAME");
+    }
+
+private:
+    CLI::App& mApp;
+};
+
+void DeclareImport(CommandParser parser, ImportCommand& command) {
+    const auto takeType = [&command](const std::string& word) {
+        const auto [field, type] = SplitPair("--type", word);
+        command.types[field] = ToType(type);
+    };
+    const auto takeMatch = [&command](const std::string& word) { command.matchFields.emplace_back(word); };
+
+    auto* source = parser.Path("SOURCE", command.source, "The file to read");
+    auto* table = parser.Text("--table", command.table, "By default the source's name; a missing table is made");
+    table->type_name("NAME");
+    parser.Repeated("--type", takeType, "The type of a field that is made")
+        ->type_name("FIELD=number|date|time|timestamp");
+    parser.Repeated("--match", takeMatch, "Update the records that agree in this field, and add the rest")
+        ->type_name("FIELD");
+    parser.Text("--sheet", command.sheet, "The sheet of a workbook; by default the first")->type_name("NAME");
+    parser.NoHeader(command.hasHeader, "The first row is data");
+    parser.CharacterSet(command.characterSet);
+    parser.Path("--xslt", command.stylesheet, "Transforms an XML source first")->type_name("STYLESHEET");
+    auto* odbc = parser.Text("--odbc", command.dataSource, "An ODBC data source, in place of SOURCE")->type_name("DSN");
+    auto* query = parser.Text("--query", command.query, "The query whose rows are imported")->type_name("SQL");
+    odbc->excludes(source)->needs(query)->needs(table);
+    query->needs(odbc);
+    parser->footer(kFormatsHelp);
+}
+
+void DeclareExport(CommandParser parser, ExportCommand& command) {
+    const auto takeCriterion = [&command](const std::string& word) {
+        const auto [field, text] = SplitPair("--find", word);
+        command.criteria.push_back({field, text});
+    };
+    const auto takeSortKey = [&command](const std::string& word) {
+        constexpr std::string_view kDescending = ":desc";
+        const bool descending = word.ends_with(kDescending) && !word.ends_with("::desc");
+        command.sort.push_back(
+            {unistring(word.substr(0, word.size() - (descending ? kDescending.size() : 0))), descending});
+    };
+    const auto takeField = [&command](const std::string& word) { command.fields.emplace_back(word); };
+
+    parser.Path("TARGET", command.target, "The file to write")->required();
+    parser.Text("--layout", command.layout, "The layout whose records are exported")->type_name("NAME")->required();
+    parser.Repeated("--find", takeCriterion, "Only the records that meet every criterion")
+        ->type_name("FIELD=CRITERION");
+    parser.Repeated("--sort", takeSortKey, "The order of the records")->type_name("FIELD[:desc]");
+    parser.Repeated("--field", takeField, "By default the layout's fields, in their order")->type_name("NAME");
+    parser.NoHeader(command.withHeader, "Write no row of names");
+    parser.CharacterSet(command.characterSet);
+    parser.Path("--xslt", command.stylesheet, "Transforms the XML that is exported")->type_name("STYLESHEET");
+    parser->footer(kFormatsHelp);
+}
+
+void DeclareCommands(CLI::App& program, Arguments& arguments) {
+    const auto add = [&](Command command, const char* name, const char* description) {
+        return CommandParser(program, arguments, command, name, description);
+    };
+    add(Command::kCreate, "create", "Make a new database file");
+    DeclareImport(add(Command::kImport, "import", "Import records from a file or an ODBC query"),
+                  arguments.importCommand);
+    DeclareExport(add(Command::kExport, "export", "Export the records of a layout"), arguments.exportCommand);
+
+    add(Command::kRequest, "request", "Perform a data API request")
+        .Text("JSON", arguments.request, "The request; \"-\" reads it from standard input")
+        ->required();
+
+    CommandParser run = add(Command::kRun, "run", "Run a script and print its result");
+    run.Text("SCRIPT", arguments.script, "The script's name")->required();
+    run.Text("PARAMETER", arguments.parameter, "The script's parameter");
+
+    CommandParser eval = add(Command::kEval, "eval", "Evaluate a formula");
+    eval.Text("FORMULA", arguments.formula, "The formula")->required();
+    eval.Text("--layout", arguments.layout, "On the first record of this layout")->type_name("NAME");
+
+    add(Command::kScripts, "scripts", "Print the scripts' names, or one script's listing")
+        .Text("SCRIPT", arguments.script, "The script to list");
+    add(Command::kCSS, "css", "Print the style sheet of a layout for a browser")
+        .Text("LAYOUT", arguments.layout, "The layout's name")
+        ->required();
+    add(Command::kRecover, "recover", "Copy all that can be read of a damaged file into a new one")
+        .Path("NEWFILE", arguments.newFile, "The file to make")
+        ->required();
+}
+
+}  // namespace
+
+std::optional<ExitStatus> Arguments::Parse(int count, const char* const* words) {
+    CLI::App program("Works with Tessaform database files.", "tessaform");
+    program.set_version_flag("--version", "tessaform " + ApplicationInfo::GetVersionString().ToUTF8());
+    program
+        .add_option_function<std::string>(
+            "--account", [this](const std::string& word) { account = unistring(word); },
+            "Sign in, with the password from TESSAFORM_PASSWORD or a prompt")
+        ->type_name("NAME");
+    program.require_subcommand(1);
+    DeclareCommands(program, *this);
+    program.footer(kFormatsHelp);
+    try {
+        program.parse(count, words);
+        if (command == Command::kImport && importCommand.source.IsEmpty() && importCommand.dataSource.empty()) {
+            throw CLI::RequiredError("SOURCE or --odbc");
+        }
+    } catch (const CLI::ParseError& error) {
+        return program.exit(error) == 0 ? kSuccess : kWrongUsage;
+    }
+    return std::nullopt;
+}
+
+}  // namespace Zelto::Cli

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+
+#include "host/commands/ExportCommand.h"
+#include "host/commands/ImportCommand.h"
+
+namespace Zelto::Cli {
+
+enum ExitStatus { kSuccess = 0, kFailure = 1, kWrongUsage = 2 };
+
+enum class Command { kCreate, kImport, kExport, kRequest, kRun, kEval, kScripts, kCSS, kRecover };
+
+/// What the command line asks for. Paths are absolute, and what the command has no use for is empty.
+struct Arguments {
+    /// Answers a status when the program is to end with it, having printed the help, the version or what is wrong.
+    std::optional<ExitStatus> Parse(int count, const char* const* words);
+
+    Command command = Command::kCreate;
+    UniversalPath file;
+    unistring account;
+
+    ImportCommand importCommand;
+    ExportCommand exportCommand;
+    /// "-" stands for standard input.
+    unistring request;
+    unistring script;
+    unistring parameter;
+    unistring formula;
+    unistring layout;
+    UniversalPath newFile;
+};
+
+}  // namespace Zelto::Cli

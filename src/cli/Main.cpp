@@ -1,0 +1,105 @@
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <iterator>
+
+#include "basekit/thread/Thread.h"
+#include "cli/Arguments.h"
+#include "cli/Terminal.h"
+#include "engine/session/TFFileUser.h"
+#include "host/HostEnvironment.h"
+#include "host/HostError.h"
+#include "host/HostSession.h"
+#include "host/commands/Commands.h"
+#include "strings/host.h"
+
+namespace Zelto::Cli {
+namespace {
+
+/// While it lives, the first interrupt cancels the session's work. A second one ends the process.
+class InterruptGuard {
+public:
+    InterruptGuard(HostSession& session, TaskHandler& tasks) {
+        sSession = &session;
+        sTasks = &tasks;
+        SetHandler(&Cancel);
+    }
+    ~InterruptGuard() { SetHandler(SIG_DFL); }
+
+private:
+    static void SetHandler(void (*handler)(int)) {
+        for (const int number : {SIGINT, SIGTERM}) std::signal(number, handler);
+    }
+    static void Cancel(int) {
+        sSession.load()->RequestAbort();
+        sTasks.load()->SetCancelled(true);
+        SetHandler(SIG_DFL);
+    }
+
+    static inline std::atomic<HostSession*> sSession;
+    static inline std::atomic<TaskHandler*> sTasks;
+};
+
+DBAuthenticationInfo GetCredentials(const unistring& account) {
+    if (account.empty()) return {};
+    if (const char* password = std::getenv("TESSAFORM_PASSWORD"))
+        return {account, unistring(std::string_view(password))};
+    return {account, Terminal::AskPassword(FormatLocalized(StringId::kHostPasswordPrompt, {account}))};
+}
+
+Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser& file, unistring& output) {
+    switch (arguments.command) {
+        case Command::kImport: return arguments.importCommand.Run(session, file);
+        case Command::kExport: return arguments.exportCommand.Run(session, file);
+        case Command::kRequest: return PerformRequest(file, arguments.request, output);
+        case Command::kRun: return RunScript(session, file, arguments.script, arguments.parameter, output);
+        case Command::kEval: return EvaluateFormula(session, file, arguments.formula, arguments.layout, output);
+        case Command::kScripts:
+            // TODO(script/text): the listing of one script, by ScriptDDLGenerator
+            if (!arguments.script.empty()) return Error::kCommandUnavailable;
+            ListScripts(file, output);
+            return {};
+        // TODO(web/css): the style sheet of a layout
+        default: return Error::kCommandUnavailable;
+    }
+}
+
+Error Perform(const Arguments& arguments, HostSession& session, unistring& output) {
+    if (arguments.command == Command::kCreate) return session.Create(arguments.file);
+    if (arguments.command == Command::kRecover) return RecoverDatabase(session, arguments.file, arguments.newFile);
+    std::shared_ptr<TFFileUser> file;
+    if (Error error = session.Open(arguments.file, file)) return error;
+    return PerformOnFile(arguments, session, *file, output);
+}
+
+ExitStatus Run(Arguments& arguments) {
+    if (arguments.request == u"-") arguments.request = unistring(std::string(std::istreambuf_iterator(std::cin), {}));
+    const HostEnvironment environment;
+    Terminal terminal;
+    const ScopedTaskHandler tasks(&terminal);
+    unistring output;
+    Error error;
+    {
+        HostSession session(GetCredentials(arguments.account),
+                            [&](const unistring& line) { terminal.PrintLine(line); });
+        const InterruptGuard interrupts(session, terminal);
+        error = Perform(arguments, session, output);
+    }
+
+    if (!output.empty() && !output.ends_with(u'\n')) output += u'\n';
+    if (!(std::cout << output << std::flush)) error.KeepFirst(Error::kIOFailed);
+    if (error) terminal.PrintLine(u"tessaform: " + HostError::Describe(error));
+    return error ? kFailure : kSuccess;
+}
+
+}  // namespace
+}  // namespace Zelto::Cli
+
+int main(int count, char** words) {
+    // A file that outgrows its limit then fails like any other write.
+    std::signal(SIGXFSZ, SIG_IGN);
+    Zelto::Cli::Arguments arguments;
+    if (const auto status = arguments.Parse(count, words)) return *status;
+    return Zelto::Cli::Run(arguments);
+}

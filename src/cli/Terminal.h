@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+
+#include "basekit/text/unistring.h"
+#include "basekit/thread/TaskHandler.h"
+
+namespace Zelto::Cli {
+
+/// Standard error: lines for the user and, when it is a terminal, a bar for the task in hand.
+class Terminal : public TaskHandler {
+public:
+    Terminal();
+    ~Terminal() override { EraseBar(); }
+
+    void PrintLine(const unistring& line);
+    /// Reads without an echo. Empty when there is no terminal to ask.
+    static unistring AskPassword(const unistring& prompt);
+
+    bool Continue(Task& task) override;
+    void End(Task&) override { EraseBar(); }
+
+private:
+    void DrawBar(const Task& task);
+    void EraseBar();
+
+    const bool mIsTerminal;
+    bool mBarShown = false;
+    unsigned mSteps = 0;
+    std::chrono::steady_clock::time_point mLastDrawn;
+};
+
+}  // namespace Zelto::Cli

@@ -1,0 +1,30 @@
+#include "host/HostError.h"
+
+#include "datacore/store/DBError.h"
+#include "strings/host.h"
+
+namespace Zelto {
+
+HostError::HostError(Error::Code code, ResourceId subject, const unistring& name, const unistring& reason)
+    : ExtendedError(code), mText(FormatLocalized(subject, {name}) + u": " + reason) {}
+
+Error HostError::About(ResourceId subject, const unistring& name, const Error& error) {
+    if (!error || error.GetExtendedError<HostError>()) return error;
+    const DBError published = DBError(error).MapToPublishedError();
+    unistring reason = published.GetErrorString();
+    // A file's detail is mostly its name again.
+    const ExtendedError* detail = error.GetExtendedError();
+    if (const unistring text = detail ? detail->GetText().Trimmed() : unistring(); !name.contains(text)) {
+        reason += u": " + text;
+    }
+    return HostError(published.GetCode(), subject, name, reason);
+}
+
+unistring HostError::Describe(const Error& error) {
+    const auto* detail = error.GetExtendedError<HostError>();
+    unistring text = detail ? detail->GetText() : DBError(error).GetErrorDescriptionString();
+    text.ReplaceAllNewLines(u' ');
+    return FormatLocalized(StringId::kHostErrorLine, {text, unistring::NumToString(error.GetNumber())});
+}
+
+}  // namespace Zelto

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "basekit/core/Error.h"
+#include "basekit/text/unistring.h"
+#include "datacore/resource/DBResource.h"
+
+namespace Zelto {
+
+/// Says what an error is about, and why it arose, in words for the user.
+class HostError : public ExtendedError {
+public:
+    /// `subject` is one of the kHost...Subject strings.
+    HostError(Error::Code code, ResourceId subject, const unistring& name, const unistring& reason);
+
+    /// With the error's own words as the reason. No error, and one that has its subject already, stay as they are.
+    static Error About(ResourceId subject, const unistring& name, const Error& error);
+    /// One line, which ends with the code.
+    static unistring Describe(const Error& error);
+
+    unistring GetText() const override { return mText; }
+
+private:
+    unistring mText;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/impexp/export/TFExportManager.h"
+
+namespace Zelto {
+
+/// An export that nobody can be asked about: a step that names no file is cancelled. It takes the account's right to
+/// export, and separates the fields of a merge file by commas in every locale.
+class HostExportManager : public TFExportManager {
+public:
+    /// PerformExport and PerformExportFieldContents, or kNoPrivilege.
+    DBError ExportFoundSet(TFWindowModel& window);
+    DBError ExportFieldContents(TFWindowModel& window);
+
+protected:
+    bool AskForExportFile(UniversalPath&, DataExportInfo&, TFExportOptions&) override { return false; }
+    char16_t GetMergeDelimiter() const override { return u','; }
+};
+
+}  // namespace Zelto

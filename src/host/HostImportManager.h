@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/impexp/import/TFImportManager.h"
+#include "host/TableMaker.h"
+
+namespace Zelto {
+
+/// An import that nobody can be asked about. A new table is named after the source, unless the options name it, and
+/// gets a layout with all its fields.
+class HostImportManager : public TFImportManager {
+public:
+    using TFImportManager::TFImportManager;
+
+protected:
+    Error ImportAsNewTable(HBSerialKey<>& table) override;
+
+    /// The reader's columns, under names that fields can have: none is blank, too long or the same as another.
+    std::vector<TableMaker::Column> DescribeColumns() const;
+    /// TableMaker::AddFields, and a layout for them.
+    Error MakeFields(const unistring& name, HBAbstractKey& occurrence, std::vector<TableMaker::Column>& columns);
+    /// Has each column that has a field imported into it, as the source spells it.
+    void MapColumns(const std::vector<TableMaker::Column>& columns);
+};
+
+}  // namespace Zelto

@@ -1,0 +1,74 @@
+#include "host/HostScriptRuntime.h"
+
+#include "basekit/media/PDFFileAttributes.h"
+#include "basekit/media/PDFFileMerger.h"
+#include "engine/script/options/PDFSettings.h"
+#include "engine/session/TFWindowModel.h"
+#include "host/HostExportManager.h"
+#include "host/HostImportManager.h"
+
+namespace Zelto {
+namespace {
+
+/// The choices have the same numbers on both sides.
+std::shared_ptr<PDFFileAttributes> ToAttributes(const PDFSettings& settings) {
+    auto attributes = std::make_shared<PDFFileAttributes>();
+    attributes->title = settings.title;
+    attributes->subject = settings.subject;
+    attributes->author = settings.author;
+    attributes->keywords = settings.keywords;
+    if (settings.requireOpenPassword) attributes->openPassword = unistringSecure(settings.openPassword);
+    if (settings.requirePermissionsPassword) {
+        attributes->permissionsPassword = unistringSecure(settings.permissionsPassword);
+    }
+    attributes->printing = static_cast<PDFFileAttributes::Printing>(settings.printing);
+    attributes->editing = static_cast<PDFFileAttributes::Editing>(settings.editing);
+    attributes->allowCopying = settings.enableCopying;
+    attributes->allowScreenReader = settings.allowScreenReader;
+    attributes->initialView = static_cast<PDFFileAttributes::InitialView>(settings.initialView);
+    attributes->pageLayout = static_cast<PDFFileAttributes::PageLayout>(settings.pageLayout);
+    attributes->magnification = static_cast<PDFFileAttributes::Magnification>(settings.magnification);
+    return attributes;
+}
+
+DBError ImportRecords(TFWindowModel& window) { return HostImportManager(window).PerformImport(); }
+
+DBError ExportRecords(TFWindowModel& window) { return HostExportManager().ExportFoundSet(window); }
+
+DBError ExportFieldContents(TFWindowModel& window) { return HostExportManager().ExportFieldContents(window); }
+
+}  // namespace
+
+DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
+    const auto inWindow = [this](const auto& perform) -> DBError {
+        TFWindowModel* window = GetWindow(true);
+        return window ? perform(*window) : Error::kWindowMissing;
+    };
+    switch (GetCurrentStepID()) {
+        case StepId::kOpenFile: {
+            bool openedDatabase = false;
+            return DoOpenFile(openedDatabase);
+        }
+        case StepId::kCloseFile: return DoCloseFile();
+        case StepId::kExecuteSQL: return DoExecuteSQL();
+        case StepId::kInstallTimerScript: return InstallOnTimerScript();
+        case StepId::kPerformWebScript: return DoPerformWebScript(false, false);
+        case StepId::kPerformScriptOnServerWithCallback: return DoPSOSWithCallback();
+        case StepId::kPageSetup: return inWindow([this](TFWindowModel& w) { return DoPageSetupForWindowModel(w); });
+        case StepId::kImportRecords: return inWindow(ImportRecords);
+        case StepId::kExportRecords:
+        case StepId::kSaveRecordsAsExcel: return inWindow(ExportRecords);
+        case StepId::kExportFieldContents: return inWindow(ExportFieldContents);
+        default: return SMScriptRuntime::DispatchStep(errorReported);
+    }
+}
+
+DBError HostScriptRuntime::PDFMergerSetPDFSettings(const ByteBuffer& finished, PDFSettings& settings, ByteBuffer& pdf) {
+    PDFFileMerger document;
+    if (Error error = document.ModifyDocument(finished, {})) return error;
+    if (Error error = document.EndDocument(ToAttributes(settings))) return error;
+    pdf = document.GetByteBuffer();
+    return {};
+}
+
+}  // namespace Zelto

@@ -1,0 +1,80 @@
+#include "host/HostSession.h"
+
+#include "datacore/file/DBFile.h"
+#include "engine/layout/TFLayoutCatalog.h"
+#include "engine/session/TFFileUser.h"
+#include "host/HostError.h"
+#include "host/HostScriptRuntime.h"
+#include "host/TableMaker.h"
+#include "strings/host.h"
+
+namespace Zelto {
+
+HostSession::HostSession(const DBAuthenticationInfo& credentials, NoticeHandler onNotice)
+    : SMSession(true, credentials), mOnNotice(std::move(onNotice)) {}
+
+HostSession::~HostSession() {
+    FlushErrorCache(true);
+    Shutdown();
+}
+
+Error HostSession::Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& file) {
+    FileUserPtr user;
+    const Error error = OpenFileUser(path, user);
+    file = std::static_pointer_cast<TFFileUser>(user);
+    return HostError::About(StringId::kHostFileSubject, path.GetCommandLineFormat(), error);
+}
+
+Error HostSession::Create(const UniversalPath& path) {
+    FileUserPtr user;
+    Error error = CreateFileUser(path, Locale(), user);
+    if (!error) error = TableMaker::ShowFirstTable(static_cast<TFFileUser&>(*user));
+    if (user) error.KeepFirst(CloseFileUser(user));
+    return HostError::About(StringId::kHostFileSubject, path.GetCommandLineFormat(), error);
+}
+
+Error HostSession::OpenLayout(TFFileUser& file, const unistring& layoutName, TFWindowModel*& window) {
+    const TFLayoutCatalog& layouts = file.GetLayoutCatalog();
+    HBAbstractKey key;
+    Error error;
+    if (!layoutName.empty()) {
+        if (!layouts.GetKeyByName(layoutName, key) || layouts.IsLayoutFolder(key)) {
+            error = Error::kLayoutMissing;
+        } else if (!layouts.HasAccessToMember(key) || layouts.GetLayoutDataAccess(key) < DBAccessLevel::kReadOnly) {
+            error = Error::kNoPrivilege;
+        }
+    }
+    if (!error) {
+        window = OpenWindow(file, nullptr, nullptr, nullptr, false, false, layoutName.empty() ? nullptr : &key);
+        if (!window) error = Error::kWindowMissing;
+    }
+    return HostError::About(StringId::kHostLayoutSubject, layoutName, error);
+}
+
+void HostSession::Notify(const unistring& line) const {
+    if (mOnNotice) mOnNotice(line);
+}
+
+void HostSession::HandleError(const DBError& error, const AlertContext& context) const {
+    mShownError.KeepFirst(error);
+    SMSession::HandleError(error, context);
+}
+
+DBError HostSession::FinishFileUserObject(DBFileUser& user, bool isNewFile) {
+    if (DBFile* file = user.GetFile()) {
+        file->SetFlag(DBFile::kNoSavedFoundSets, true);
+        file->SetFlag(DBFile::kStateWritable, false);
+    }
+    return SMSession::FinishFileUserObject(user, isNewFile);
+}
+
+std::unique_ptr<ScriptRuntimeBase> HostSession::CreateScriptRuntime() const {
+    return std::make_unique<HostScriptRuntime>(const_cast<HostSession&>(*this));
+}
+
+void HostSession::LogError(const unistring&, const unistring& code, const unistring& message) {
+    const unistring reason = DBError(static_cast<int>(code.StringToNum())).GetErrorString();
+    Notify(FormatLocalized(StringId::kHostErrorLine, {message + u": " + reason, code}));
+}
+
+}  // namespace Zelto

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/runtime/SMSession.h"
+
+namespace Zelto {
+
+/// A session without a screen, whose scripts can also import, export and open files. Its windows start from all
+/// records, unsorted, and it leaves the found sets and settings that a file has saved as they are.
+class HostSession : public SMSession {
+public:
+    /// Is told, a line at a time, of warnings and of the errors that scripts meet.
+    using NoticeHandler = std::function<void(const unistring&)>;
+
+    explicit HostSession(const DBAuthenticationInfo& credentials = DBAuthenticationInfo::sEmptyInfo,
+                         NoticeHandler onNotice = {});
+    ~HostSession() override;
+
+    /// Errors name the file.
+    Error Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& file);
+    /// A new file, with a layout on its table. Never overwrites.
+    Error Create(const UniversalPath& path);
+    /// A window on the layout of that name, or without one on the file's default layout. It runs no trigger.
+    Error OpenLayout(TFFileUser& file, const unistring& layoutName, TFWindowModel*& window);
+
+    void Notify(const unistring& line) const;
+    void HandleError(const DBError& error, const AlertContext& context = {}) const override;
+    /// The first error that the library has wanted to show since the last call.
+    Error TakeShownError() { return std::exchange(mShownError, {}); }
+
+protected:
+    DBError FinishFileUserObject(DBFileUser& user, bool isNewFile) override;
+    std::unique_ptr<ScriptRuntimeBase> CreateScriptRuntime() const override;
+    void LogError(const unistring& sessionName, const unistring& code, const unistring& message) override;
+
+private:
+    NoticeHandler mOnNotice;
+    mutable Error mShownError;
+};
+
+}  // namespace Zelto

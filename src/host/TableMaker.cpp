@@ -1,0 +1,117 @@
+#include "host/TableMaker.h"
+
+#include "basekit/text/Text.h"
+#include "datacore/calc/DBData.h"
+#include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/catalog/DBSchema.h"
+#include "datacore/schema/DBField.h"
+#include "datacore/schema/DBTable.h"
+#include "datacore/schema/DBTableAlias.h"
+#include "engine/layout/TFLayout.h"
+#include "engine/layout/TFLayoutCatalog.h"
+#include "engine/layout/attributes/TLayoutObjectAttrs.h"
+#include "engine/layout/objects/ContainerLayoutObject.h"
+#include "engine/layout/objects/LayoutObjectStore.h"
+#include "engine/layout/objects/kinds/FieldLayoutObject.h"
+#include "engine/layout/objects/kinds/TextLayoutObject.h"
+#include "engine/session/TFFileUser.h"
+
+namespace Zelto::TableMaker {
+namespace {
+
+constexpr Coord kMargin = 16;
+constexpr Coord kGap = 8;
+constexpr Coord kRowHeight = 28;
+constexpr Coord kLabelWidth = 160;
+constexpr Coord kFieldWidth = 320;
+constexpr Coord kWindowHeight = 480;
+
+Error CreateNamed(DBCatalogMember& member, const unistring& name) {
+    if (Error error = member.Create()) return error;
+    const Error error = member.SetName(name);
+    return error == Error::kNameAwkwardInFormulas ? Error() : error;
+}
+
+Error AddTable(DBSchema& schema, const unistring& name, HBAbstractKey& occurrenceKey) {
+    DBTable table(schema.GetTableCatalog());
+    if (Error error = CreateNamed(table, name)) return error;
+    if (Error error = table.Commit()) return error;
+
+    DBTableAlias occurrence(schema.GetTableAliasCatalog());
+    if (Error error = CreateNamed(occurrence, name)) return error;
+    occurrence.SetBaseTableFile(KLocalToFile);
+    occurrence.SetBaseTableKey(table.GetKey());
+    occurrenceKey = occurrence.GetKey();
+    return occurrence.Commit();
+}
+
+template <class Object>
+Object& Place(TFLayout& layout, const CoordRect& bounds) {
+    auto& object = static_cast<Object&>(*layout.GetObjectStore().GetRoot().Add(std::make_unique<Object>()));
+    object.SetBounds(bounds);
+    TLayoutObjectAttrs attrs;
+    attrs.Init(layout.GetFileUser(), 0, 0);
+    object.SetBaseExtendedAttrs(attrs);
+    return object;
+}
+
+/// One labelled field below the other, in a body that is made high enough.
+void PlaceFields(TFLayout& layout, TFFileUser& file, const HBAbstractKey& occurrence) {
+    std::vector<std::pair<HBAbstractKey, unistring>> fields;
+    for (const auto each = file.GetFieldCatalog(occurrence).MakeFieldIterator(); each->Next();) {
+        const DBField field(file, occurrence, each->GetCurrentKey());
+        fields.emplace_back(field.GetKey(), field.GetName());
+    }
+    const Coord height = kMargin * 2 + (kRowHeight + kGap) * static_cast<double>(fields.size());
+    if (height > layout.GetBodyHeight()) layout.GetPartList()->ResizePart(layout.GetBodyIndex(), height, true, true);
+
+    Coord top = layout.GetBodyOffset() + kMargin;
+    for (const auto& [key, name] : fields) {
+        DBData label(file);
+        label.SetAsText(name, file);
+        Place<TextLayoutObject>(layout, {{kMargin, top}, {kLabelWidth, kRowHeight}}).SaveData(label);
+        Place<FieldLayoutObject>(layout, {{kMargin + kLabelWidth + kGap, top}, {kFieldWidth, kRowHeight}})
+            .SetFieldSpec({occurrence, key});
+        top += kRowHeight + kGap;
+    }
+}
+
+}  // namespace
+
+Error AddFields(TFFileUser& file, const unistring& name, HBAbstractKey& occurrence, std::span<Column> columns) {
+    DBSchema schema(file);
+    if (occurrence == KUnknown) {
+        if (Error error = AddTable(schema, name, occurrence)) return error;
+    }
+    for (Column& column : columns) {
+        DBField field(schema.GetFieldCatalog(occurrence));
+        if (Error error = CreateNamed(field, column.name)) return error;
+        field.SetDataType(column.type);
+        field.SetMaxRepetitions(column.repetitions);
+        if (Error error = field.Commit()) return error;
+        column.field = field.GetKey();
+    }
+    return schema.Commit();
+}
+
+Error ShowFields(TFFileUser& file, const HBAbstractKey& occurrence) {
+    TFLayout layout(file.GetLayoutCatalog());
+    if (HBAbstractKey key; file.GetLayoutCatalog().GetFirstLayout(occurrence, key)) {
+        layout.SetKey(key);
+        if (Error error = layout.Open()) return error;
+    } else {
+        const unistring name = file.GetTableAliasCatalog().GetMemberName(occurrence);
+        if (Error error = layout.Create(name, occurrence); error && error != Error::kNameAwkwardInFormulas)
+            return error;
+        layout.GetTheme();
+        layout.CalculateDefaultBaseWidth({});
+        layout.AddDefaultParts(kWindowHeight);
+    }
+    PlaceFields(layout, file, occurrence);
+    layout.SetChanged();
+    return layout.Commit();
+}
+
+Error ShowFirstTable(TFFileUser& file) { return ShowFields(file, HBAbstractKey(kTableAliasSerialBase + 1)); }
+
+}  // namespace Zelto::TableMaker

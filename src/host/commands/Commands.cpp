@@ -1,0 +1,97 @@
+#include "host/commands/Commands.h"
+
+#include <json/value.h>
+
+#include "basekit/thread/Task.h"
+#include "datacore/calc/DBCalcFormula.h"
+#include "datacore/calc/DBData.h"
+#include "datacore/file/RecoverInfo.h"
+#include "datacore/resource/DBLogger.h"
+#include "engine/layout/DBByCustomOrderWithFolders.h"
+#include "engine/script/TFScript.h"
+#include "engine/script/TFScriptCatalog.h"
+#include "engine/session/TFWindowModel.h"
+#include "host/HostError.h"
+#include "host/HostSession.h"
+#include "strings/host.h"
+
+namespace Zelto {
+
+using namespace StringId;
+
+namespace {
+
+/// Passes on the lines of a recovery that tell of a problem.
+class ProblemLog : public DBLogger {
+public:
+    explicit ProblemLog(const HostSession& session) : mSession(session) {}
+
+    void LogString(const unistring& text, int code) override {
+        if (code != 0) mSession.Notify(FormatLocalized(kHostErrorLine, {text, unistring::NumToString(code)}));
+    }
+
+private:
+    const HostSession& mSession;
+};
+
+}  // namespace
+
+Error PerformRequest(TFFileUser& file, const unistring& request, unistring& answer) {
+    DBData response;
+    if (Error error = file.ExecuteLocalDAPI(DBData::FromText(request), response)) return error;
+    answer = response.GetAsUnistring();
+    const Json::Value* json = response.GetAsConstJsonValue();
+    if (!json) return Error::kUnknown;
+    const Json::Value& message = (*json)["messages"][0];
+    const Error code(static_cast<int>(unistring(message["code"].asString()).StringToNum()));
+    if (!code) return {};
+    return HostError(code.GetCode(), kHostRequestSubject, {}, unistring(message["message"].asString()));
+}
+
+Error RunScript(HostSession& session, TFFileUser& file, const unistring& script, const unistring& parameter,
+                unistring& result) {
+    DBAuthenticationInfo credentials = session.GetAuthenticationInfo();
+    Error error = session.RunScriptAndClose(file.GetPath(), credentials, script, parameter, &result);
+    if (session.IsAbortRequested()) error = Error::kUserCanceled;
+    result.ReplaceAllNewLines(u'\n');
+    return HostError::About(kHostScriptSubject, script, error);
+}
+
+Error EvaluateFormula(HostSession& session, TFFileUser& file, const unistring& formula, const unistring& layout,
+                      unistring& result) {
+    TFWindowModel* window = nullptr;
+    if (Error error = session.OpenLayout(file, layout, window)) return error;
+    DBCalcFormula compiled(file);
+    DBData value;
+    Error error = compiled.Set(formula, window->GetLayout().GetTableAliasKey());
+    if (!error) error = window->SolveCalculation(value, &compiled, 1, false);
+    if (error) return HostError::About(kHostFormulaSubject, formula, error);
+    result = value.GetAsUnistring();
+    result.ReplaceAllNewLines(u'\n');
+    return {};
+}
+
+void ListScripts(TFFileUser& file, unistring& names) {
+    TFScriptCatalog& scripts = file.GetScriptCatalog();
+    for (DBByCustomOrderWithFolders<TFScriptCatalog, TFScript> order(scripts); order.Next();) {
+        const HBAbstractKey key = order.GetCurrentKey();
+        if (order.GetCurrentFolderState() & DBCatalogMember::kFolderMarker || !scripts.HasAccessToMember(key)) continue;
+        if (const unistring name = scripts.GetMemberName(key); name != u"-") names += name + u'\n';
+    }
+}
+
+Error RecoverDatabase(HostSession& session, const UniversalPath& damaged, const UniversalPath& target) {
+    ProblemLog log(session);
+    RecoverInfo info(log);
+    Task task;
+    const UniversalPath& culprit = target.Exists() ? target : damaged;
+    if (Error error = session.RecoverFile(damaged, target, task, info)) {
+        return HostError::About(kHostFileSubject, culprit.GetCommandLineFormat(), error);
+    }
+    const auto count = [](uint64_t number) { return unistring::NumToString(number); };
+    session.Notify(FormatLocalized(kHostRecoverySummary, {target.GetCommandLineFormat(), count(info.copiedRows),
+                                                          count(info.lostRanges), count(info.repairedCount)}));
+    return {};
+}
+
+}  // namespace Zelto

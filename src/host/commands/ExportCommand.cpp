@@ -1,0 +1,154 @@
+#include "host/commands/ExportCommand.h"
+
+#include "datacore/records/sets/DBRequestSet.h"
+#include "datacore/records/sets/DBResultSet.h"
+#include "datacore/schema/DBField.h"
+#include "engine/impexp/spec/TFTranslationData.h"
+#include "engine/impexp/spec/TFXMLExportProfile.h"
+#include "engine/session/TFWindowModel.h"
+#include "host/HostError.h"
+#include "host/HostExportManager.h"
+#include "host/HostSession.h"
+#include "host/TableMaker.h"
+#include "host/commands/FileFormats.h"
+#include "host/commands/StagedFile.h"
+#include "strings/host.h"
+
+namespace Zelto {
+
+using namespace StringId;
+using namespace TFTranslationData;
+
+namespace {
+
+/// Answers the export's questions from the command.
+class CommandExport : public HostExportManager {
+public:
+    CommandExport(const ExportCommand& command, UniversalPath path, std::vector<DBFieldSpec> fields)
+        : mCommand(command), mStagedPath(std::move(path)), mFields(std::move(fields)) {}
+
+protected:
+    bool AskForExportFile(UniversalPath& path, DataExportInfo& info, TFExportOptions&) override {
+        path = mStagedPath;
+        info.fileType = GetExportType(mCommand.target, mCommand.withHeader);
+        return true;
+    }
+
+    std::unique_ptr<TFExportTranslator> CreateExportTranslator(QuadChar fileType, TFWindowModel& window) override {
+        if (auto* xml = dynamic_cast<TFXMLExportProfile*>(mInfo.profile.get())) {
+            *xml = {};
+            if (!mCommand.stylesheet.IsEmpty()) xml->GetStylesheet().kind = XMLSourceKind::kFile;
+            xml->GetStylesheet().paths = {mCommand.stylesheet};
+        }
+        return HostExportManager::CreateExportTranslator(fileType, window);
+    }
+
+    bool ShowExportOrderDialog(TFWindowModel&, TFExportOptions& options) override {
+        options = {};
+        options.options.characterSet = mCommand.characterSet ? mCommand.characterSet->forExport : ExportCharSet::kUTF8;
+        for (const DBFieldSpec& field : mFields) options.entries.push_back({field, {}});
+        return !CleanUpExportOrder();
+    }
+
+private:
+    const ExportCommand& mCommand;
+    const UniversalPath mStagedPath;
+    const std::vector<DBFieldSpec> mFields;
+};
+
+Error FindField(const TFWindowModel& window, const unistring& name, DBFieldSpec& field) {
+    Error error = field.Set(window.GetFileUser(), name, window.GetLayout().GetTableAliasKey());
+    if (!error) error = DBField(window.GetFileUser(), field).GetAccessError();
+    return HostError::About(kHostFieldSubject, name, error);
+}
+
+Error ChooseFields(const ExportCommand& command, const TFWindowModel& window, std::vector<DBFieldSpec>& fields) {
+    for (const unistring& name : command.fields) {
+        if (Error error = FindField(window, name, fields.emplace_back())) return error;
+    }
+    if (!fields.empty()) return {};
+    std::vector<DBFieldSpec> shown;
+    window.GetLayout().AppendToFieldList(shown, false);
+    for (const DBFieldSpec& field : shown) {
+        if (std::ranges::find(fields, field) == fields.end()) fields.push_back(field);
+    }
+    return HostError::About(kHostLayoutSubject, command.layout, fields.empty() ? Error::kExportOrderInvalid : Error());
+}
+
+Error FindRecords(const ExportCommand& command, TFWindowModel& window) {
+    if (command.criteria.empty()) return {};
+    DBRequest request;
+    for (const auto& [name, text] : command.criteria) {
+        DBFieldSpec field;
+        if (Error error = FindField(window, name, field)) return error;
+        unistring& criterion = request.criteria[field];
+        criterion = criterion.empty() ? text : criterion + u" " + text;
+    }
+    const auto requests = DBRequestSet::Create(window.GetFileUser(), window.GetLayout().GetTableAliasKey());
+    requests->AddRequest(std::move(request));
+    return HostError::About(kHostFindSubject, command.layout, window.GetFoundSet()->Find(requests));
+}
+
+Error SortRecords(const ExportCommand& command, TFWindowModel& window) {
+    using SortOrder = DBSortSpec::Entry::SortOrder;
+    if (command.sort.empty()) return {};
+    DBSortSpec order;
+    for (const auto& [name, descending] : command.sort) {
+        DBFieldSpec field;
+        if (Error error = FindField(window, name, field)) return error;
+        order.AddEntry(DBSortSpec::Entry(field, descending ? SortOrder::kDescending : SortOrder::kAscending));
+    }
+    return HostError::About(kHostSortSubject, command.layout, window.GetFoundSet()->Sort(order));
+}
+
+/// Gives an exported database the layout through which its records can be reached.
+Error AddLayout(const UniversalPath& path) {
+    HostSession session;
+    std::shared_ptr<TFFileUser> file;
+    if (Error error = session.Open(path, file)) return error;
+    if (Error error = TableMaker::ShowFirstTable(*file)) return error;
+    return session.CloseFileUser(file);
+}
+
+Error WriteTarget(const ExportCommand& command, HostSession& session, TFWindowModel& window,
+                  std::vector<DBFieldSpec> fields) {
+    const unistring name = command.target.GetCommandLineFormat();
+    StagedFile staged;
+    if (Error error = staged.Begin(command.target)) return error;
+    session.TakeShownError();
+    CommandExport manager(command, staged.GetPath(), std::move(fields));
+    const Error result = manager.ExportFoundSet(window);
+    if (result && !TFExportManager::IsWarning(result)) return result;
+    if (manager.GetExportInfo().fileType == FTTFPro) {
+        if (Error error = AddLayout(staged.GetPath())) return error;
+    }
+    if (Error error = staged.Commit()) return error;
+
+    for (const Error& warning : {result, session.TakeShownError()}) {
+        if (warning) session.Notify(HostError::Describe(HostError::About(kHostFileSubject, name, warning)));
+    }
+    session.Notify(
+        FormatLocalized(kHostExportSummary, {unistring::NumToString(manager.GetExportInfo().rowsWritten), name}));
+    return {};
+}
+
+}  // namespace
+
+Error ExportCommand::Run(HostSession& session, TFFileUser& file) const {
+    const unistring name = target.GetCommandLineFormat();
+    if (GetExportType(target, withHeader) == FTNone) {
+        return HostError(Error::kTranslatorMissing, kHostFileSubject, name, Localized(kHostUnknownExtension));
+    }
+    if (!file.HasAccess(Privilege::kExport)) {
+        return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
+    }
+    TFWindowModel* window = nullptr;
+    if (Error error = session.OpenLayout(file, layout, window)) return error;
+    std::vector<DBFieldSpec> chosen;
+    if (Error error = ChooseFields(*this, *window, chosen)) return error;
+    if (Error error = FindRecords(*this, *window)) return error;
+    if (Error error = SortRecords(*this, *window)) return error;
+    return HostError::About(kHostFileSubject, name, WriteTarget(*this, session, *window, std::move(chosen)));
+}
+
+}  // namespace Zelto

@@ -1,0 +1,250 @@
+#include "host/commands/ImportCommand.h"
+
+#include "basekit/io/File.h"
+#include "basekit/text/Unicode.h"
+#include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/schema/DBField.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "engine/impexp/import/ImportError.h"
+#include "engine/impexp/import/TFImportTranslator.h"
+#include "engine/impexp/spec/TFExcelProfile.h"
+#include "engine/impexp/spec/TFODBCConnProfile.h"
+#include "engine/impexp/spec/TFXMLImportProfile.h"
+#include "engine/layout/TFLayoutCatalog.h"
+#include "engine/session/TFFileUser.h"
+#include "host/HostError.h"
+#include "host/HostImportManager.h"
+#include "host/HostSession.h"
+#include "host/commands/FileFormats.h"
+#include "strings/host.h"
+
+namespace Zelto {
+
+using namespace TFTranslationData;
+using TableMaker::Column;
+
+namespace {
+
+enum class Content { kASCII, kUTF8, kOther };
+
+/// What the bytes of a file are, from `offset` on.
+Content ScanContent(File& file, int64_t offset) {
+    constexpr size_t kBlockSize = 1 << 20;
+    const auto isContinuation = [](char byte) { return (byte & 0xC0) == 0x80; };
+    std::string block(kBlockSize, 0);
+    Content content = Content::kASCII;
+    for (bool atEnd = false; !atEnd;) {
+        size_t length = block.size();
+        atEnd = static_cast<bool>(file.Read(block.data(), length, offset));
+        if (!atEnd) {
+            // The last character may be cut, so it goes with the next block.
+            do --length;
+            while (length > kBlockSize - 4 && isContinuation(block[length]));
+        }
+        const std::string_view bytes(block.data(), length);
+        if (!Unicode::IsValidUTF8(bytes)) return Content::kOther;
+        if (content == Content::kASCII && std::ranges::any_of(bytes, [](char byte) { return (byte & 0x80) != 0; })) {
+            content = Content::kUTF8;
+        }
+        offset += static_cast<int64_t>(length);
+    }
+    return content;
+}
+
+Content ScanText(const UniversalPath& path) {
+    File file(path);
+    return file.Open(File::Permission::kRead) ? Content::kOther : ScanContent(file, 0);
+}
+
+Content ScanDBaseRecords(const UniversalPath& path) {
+    constexpr int64_t kHeaderLengthOffset = 8;
+    File file(path);
+    uint8_t bytes[2];
+    size_t length = sizeof bytes;
+    if (file.Open(File::Permission::kRead) || file.Read(bytes, length, kHeaderLengthOffset)) return Content::kOther;
+    return ScanContent(file, bytes[0] | bytes[1] << 8);
+}
+
+/// Answers the import's questions from the command.
+class CommandImport : public HostImportManager {
+public:
+    CommandImport(const ImportCommand& command, HostSession& session, TFWindowModel& window, unistring tableName)
+        : HostImportManager(window), mCommand(command), mSession(session), mTableName(std::move(tableName)) {}
+
+protected:
+    Error SpecifyImportFile(UniversalPath& path, QuadChar& type, bool& chosenInDialog, TFImportLinkToInfo*) override {
+        chosenInDialog = false;
+        if (!mCommand.dataSource.empty()) {
+            type = FTODBC;
+            return {};
+        }
+        path = mCommand.source;
+        if (!File::Exists(path)) return Error::kFileMissing;
+        type = GetImportType(path);
+        return {};
+    }
+
+    Error SetupImport(UniversalPath& path, bool, bool respecify, bool verify) override {
+        PrepareProfile(*GetProfile());
+        const TCharacterSet wanted = mCommand.characterSet ? mCommand.characterSet->forImport : TCharacterSet::kUTF8;
+        GetOptions().SetCharacterSet(wanted);
+        if (Error error = HostImportManager::SetupImport(path, true, respecify, verify)) return error;
+        if (GetOptions().GetCharacterSet() != wanted) return Error::kInvalidEncoding;
+
+        TFImportTranslator& reader = *GetReader();
+        const QuadChar type = GetProfile()->GetFileType();
+        if ((type == FTCommaSep || type == FTTabSep) && reader.GetCharacterSet() == TCharacterSet::kUTF8) {
+            // The reader has seen only the start, and would fail with half of the records imported.
+            if (ScanText(path) == Content::kOther) return Error::kInvalidEncoding;
+        } else if (type == FTDBase && (mCommand.characterSet || ScanDBaseRecords(path) == Content::kUTF8)) {
+            // The header's code page has had its say, and there is none for UTF-8.
+            reader.SetCharacterSet(wanted);
+            reader.RestartFile(true);
+        }
+        return reader.GetError();
+    }
+
+    Error SpecifyMapping() override {
+        std::vector<Column> columns = DescribeColumns();
+        for (const auto& [name, type] : mCommand.types) {
+            const auto column = FindColumn(columns, name);
+            if (column == columns.end()) return NoSuchColumn(name);
+            column->type = type;
+        }
+
+        HBAbstractKey table = KUnknown;
+        if (!GetTargetFile().GetTableAliasCatalog().GetKeyByName(mTableName, table)) table = KUnknown;
+        const std::vector<HBAbstractKey> fields = GetFields(table);
+        if (!fields.empty()) FindFields(table, fields, columns);
+        std::vector<size_t> matchColumns;
+        for (const unistring& name : mCommand.matchFields) {
+            const auto column = FindColumn(columns, name);
+            if (column == columns.end()) return NoSuchColumn(name);
+            if (fields.empty()) continue;
+            if (column->field == KUnknown)
+                return HostError::About(StringId::kHostFieldSubject, name, Error::kFieldMissing);
+            matchColumns.push_back(column - columns.begin());
+        }
+
+        Error error = TargetTableAccessOk(fields.empty() ? TFImportOptions::KNewTable : table);
+        if (!error && fields.empty()) error = MakeFields(mTableName, table, columns);
+        if (error) return HostError::About(StringId::kHostTableSubject, mTableName, error);
+        SetOptions(table, columns, matchColumns);
+        return {};
+    }
+
+    void DoSummary(const unistring&, int64_t imported, int64_t failed, int64_t fieldErrors) override {
+        using namespace StringId;
+        const auto count = [](int64_t number) { return unistring::NumToString(number); };
+        mSession.Notify(FormatLocalized(kHostImportSummary, {count(imported), mTableName}));
+        if (failed > 0 || fieldErrors > 0) {
+            mSession.Notify(FormatLocalized(kHostRefusedSummary, {count(failed), count(fieldErrors)}));
+        }
+    }
+
+private:
+    static std::vector<Column>::iterator FindColumn(std::vector<Column>& columns, const unistring& name) {
+        return std::ranges::find_if(columns,
+                                    [&](const Column& column) { return column.name.CaseInsensitiveEqual(name); });
+    }
+
+    static Error NoSuchColumn(const unistring& name) {
+        return HostError(Error::kFieldMissing, StringId::kHostFieldSubject, name,
+                         Localized(StringId::kHostNoSuchColumn));
+    }
+
+    void PrepareProfile(TFTranslationProfile& profile) const {
+        const QuadChar type = profile.GetFileType();
+        auto* workbook = dynamic_cast<TFExcelProfile*>(&profile);
+        if (workbook || type == FTCommaSep || type == FTTabSep) {
+            profile.SetFieldNameRow(mCommand.hasHeader ? 0 : TFTranslationProfile::kNoNamesRow);
+            profile.SetFieldDelimiter(TFTranslationProfile::kNoDelimiterChoice, {});
+        }
+        if (workbook) {
+            workbook->SetWorksheetIndex(0);
+            workbook->SetWorksheetName(mCommand.sheet);
+        } else if (auto* xml = dynamic_cast<TFXMLImportProfile*>(&profile)) {
+            xml->SetXMLIndex(XMLSourceKind::kFile);
+            xml->SetXSLIndex(mCommand.stylesheet.IsEmpty() ? XMLSourceKind::kNone : XMLSourceKind::kFile);
+            xml->SetXSLUniversalPathList({mCommand.stylesheet});
+        } else if (auto* odbc = dynamic_cast<TFODBCConnProfile*>(&profile)) {
+            *odbc = {};
+            odbc->SetDsn(mCommand.dataSource);
+            odbc->SetQuery(mCommand.query);
+        }
+    }
+
+    /// In the order of their creation.
+    std::vector<HBAbstractKey> GetFields(const HBAbstractKey& table) const {
+        std::vector<HBAbstractKey> fields;
+        for (const auto each = GetTargetFile().GetFieldCatalog(table).MakeFieldIterator(); each->Next();) {
+            fields.push_back(each->GetCurrentKey());
+        }
+        return fields;
+    }
+
+    void FindFields(const HBAbstractKey& table, std::vector<HBAbstractKey> fields, std::vector<Column>& columns) const {
+        const TFFileUser& file = GetTargetFile();
+        std::erase_if(fields,
+                      [&](const auto& key) { return !DBField(file, table, key).GetFieldDefinition().IsNormal(); });
+        const bool byName = !GetReader()->GetColumnNames().empty();
+        for (size_t index = 0; index < columns.size(); ++index) {
+            Column& column = columns[index];
+            if (!byName && index < fields.size()) {
+                column.field = fields[index];
+                column.name = DBField(file, table, column.field).GetName();
+            } else if (!byName || !file.GetFieldCatalog(table).GetKeyByName(column.name, column.field)) {
+                column.field = KUnknown;
+                mSession.Notify(FormatLocalized(StringId::kHostColumnSkipped, {column.name}));
+            }
+        }
+    }
+
+    void SetOptions(const HBAbstractKey& table, const std::vector<Column>& columns,
+                    const std::vector<size_t>& matches) {
+        TFImportOptions& options = GetOptions();
+        options.SetTableKey(table);
+        options.SetAction(matches.empty() ? TImportAction::kAdd : TImportAction::kUpdateOnMatch);
+        options.SetFlag(TImportFlags::kAddRemainingRecords, !matches.empty());
+        options.SetFlag(TImportFlags::kAutoEnter, true);
+        options.SetFlag(TImportFlags::kMatchFieldNames, false);
+        options.SetFlag(TImportFlags::kSplitRepetitions, false);
+        MapColumns(columns);
+        for (const size_t column : matches)
+            options.GetFieldMap()[column].mapping = TFImportOptions::MappingOption::kMatch;
+    }
+
+    const ImportCommand& mCommand;
+    HostSession& mSession;
+    const unistring mTableName;
+};
+
+}  // namespace
+
+Error ImportCommand::Run(HostSession& session, TFFileUser& file) const {
+    using namespace StringId;
+    const unistring tableName = table.empty() ? source.GetBasename() : table;
+    // The import first asks for the right to change the table of its window.
+    unistring layoutName;
+    if (HBAbstractKey occurrence, layout; file.GetTableAliasCatalog().GetKeyByName(tableName, occurrence) &&
+                                          file.GetLayoutCatalog().GetFirstLayout(occurrence, layout)) {
+        layoutName = file.GetLayoutCatalog().GetMemberName(layout);
+    }
+    TFWindowModel* window = nullptr;
+    if (Error error = session.OpenLayout(file, layoutName, window)) return error;
+
+    session.TakeShownError();
+    Error error = CommandImport(*this, session, *window, tableName).PerformImport();
+    if (const Error shown = session.TakeShownError(); shown && (!error || error == ImportError::kIncomplete))
+        error = shown;
+
+    if (!dataSource.empty()) return HostError::About(kHostDataSourceSubject, dataSource, error);
+    if (error == Error::kWorksheetMissing && !sheet.empty()) return HostError::About(kHostSheetSubject, sheet, error);
+    const unistring name = source.GetCommandLineFormat();
+    if (error == Error::kInvalidEncoding) {
+        return HostError(error.GetCode(), kHostFileSubject, name, Localized(kHostWrongCharacterSet));
+    }
+    return HostError::About(kHostFileSubject, name, error);
+}
+
+}  // namespace Zelto

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+
+#include "basekit/core/Error.h"
+#include "basekit/io/UniversalPath.h"
+
+namespace Zelto {
+
+/// A file that is written in a hidden folder beside its target, under the same name, and takes the target's place only
+/// when it is complete. The folder goes with this object.
+class StagedFile {
+public:
+    StagedFile() = default;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    ~StagedFile();
+
+    /// kFileInUse when the target is an open database, and kCannotCreateFile when it cannot be replaced.
+    Error Begin(const UniversalPath& target);
+    UniversalPath GetPath() const;
+    /// The file keeps the permissions of the one that it replaces.
+    Error Commit();
+
+private:
+    std::filesystem::path mTarget;
+    std::filesystem::path mFolder;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,66 @@
+"""Runs the built program in a folder of its own. TF_BUILD_DIR names the build tree."""
+import csv
+import os
+import pathlib
+import shutil
+import subprocess
+
+import pytest
+
+BUILD = pathlib.Path(os.environ["TF_BUILD_DIR"]).resolve()
+
+
+class Tessaform:
+    def __init__(self, folder):
+        self.environment = {"PATH": os.environ["PATH"], "HOME": str(folder), "TMPDIR": str(folder.parent), "TZ": "UTC"}
+
+    def start(self, *words, **options):
+        streams = {"stdin": subprocess.PIPE, "stdout": subprocess.PIPE, "stderr": subprocess.PIPE, **options}
+        return subprocess.Popen([BUILD / "bin/tessaform", *words], env=self.environment, encoding="utf-8",
+                                start_new_session=True, **streams)
+
+    def __call__(self, *words, status=0, stdin="", **options):
+        process = self.start(*words, **options)
+        out, errors = process.communicate(stdin, timeout=300)
+        assert process.returncode == status, errors
+        return subprocess.CompletedProcess(words, status, out, errors)
+
+    def fails(self, *words, code, naming, **options):
+        """Expects a failure whose last line names the thing and gives the code."""
+        line = self(*words, status=1, **options).stderr.splitlines()[-1]
+        assert naming in line and line.endswith(f"(error {code})"), line
+        return line
+
+    def rows(self, file, layout, *options):
+        """What a plain export of the layout gives, with its row of names."""
+        self("export", file, "rows.csv", "--layout", layout, *options)
+        with open("rows.csv", newline="", encoding="utf-8") as text:
+            return list(csv.reader(text))
+
+    def load(self, name, rows, *options):
+        """Imports the rows into db.tfp12 as the source NAME.csv."""
+        with open(f"{name}.csv", "w", newline="", encoding="utf-8") as text:
+            csv.writer(text).writerows(rows)
+        return self("import", "db.tfp12", f"{name}.csv", *options)
+
+
+@pytest.fixture
+def tessaform(tmp_path, monkeypatch):
+    """The program, in a folder with the new file db.tfp12."""
+    monkeypatch.chdir(tmp_path)
+    program = Tessaform(tmp_path)
+    program("create", "db.tfp12")
+    return program
+
+
+@pytest.fixture(scope="session")
+def master_shop(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("shop")
+    subprocess.run([BUILD / "tests/bin/make_shop", folder / "shop.tfp12"], env=Tessaform(folder).environment, check=True)
+    return folder / "shop.tfp12"
+
+
+@pytest.fixture
+def shop(tessaform, master_shop):
+    """The name of a fresh copy of the file that MakeShop.cpp writes."""
+    return shutil.copy(master_shop, "shop.tfp12")

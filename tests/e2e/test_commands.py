@@ -1,0 +1,109 @@
+import json
+import os
+import pathlib
+import pty
+import signal
+
+import pytest
+
+
+def test_version_and_help(tessaform):
+    assert tessaform("--version").stdout.startswith("tessaform 1.")
+    assert "vertical tabs" in tessaform("--help").stdout
+
+
+@pytest.mark.parametrize("line", [
+    "", "shred db.tfp12", "create", "create a b", "import db.tfp12", "import db.tfp12 a.csv --type Id=colour",
+    "import db.tfp12 a.csv --charset runes", "import db.tfp12 --odbc d --query q", "export db.tfp12 a.csv",
+    "import db.tfp12 a.csv --odbc d --query q --table t", "export db.tfp12 a.csv --layout db --find Id",
+    "eval db.tfp12 1 --password secret",
+])
+def test_wrong_usage(tessaform, line):
+    result = tessaform(*line.split(), status=2)
+    assert result.stderr and not result.stdout
+
+
+def test_files_that_cannot_be_made_or_opened(tessaform):
+    pathlib.Path("text.tfp12").write_text("no database")
+    assert "db.tfp12" in tessaform("create", "db.tfp12", status=1).stderr
+    tessaform.fails("eval", "absent.tfp12", "1", code=100, naming="absent.tfp12")
+    tessaform.fails("eval", "text.tfp12", "1", code=807, naming="text.tfp12")
+
+
+def test_eval(tessaform, shop):
+    assert tessaform("eval", "db.tfp12", '"é" & ¶ & 1 + 2').stdout == "é\n3\n"
+    assert tessaform("eval", shop, "Item & Total", "--layout", "Invoices").stdout == "Tea12\n"
+    tessaform.fails("eval", shop, "Absent + 1", code=102, naming="Absent + 1")
+    tessaform.fails("eval", shop, "1", "--layout", "Absent", code=105, naming='"Absent"')
+
+
+@pytest.mark.skip(reason="not built yet")
+def test_request(tessaform, shop):
+    find = json.dumps({"action": "read", "layouts": "Customers", "query": [{"City": "Helsinki"}]})
+    for result in tessaform("request", shop, find), tessaform("request", shop, "-", stdin=find):
+        assert [record["fieldData"]["Name"] for record in json.loads(result.stdout)["response"]["data"]] == ["Linus"]
+    refused = tessaform("request", shop, find.replace("Helsinki", "Oslo"), status=1)
+    assert json.loads(refused.stdout)["messages"][0]["code"] == "401" and "(error 401)" in refused.stderr
+    tessaform("request", shop, "{", status=1)
+
+
+def test_run(tessaform, shop):
+    assert tessaform("run", shop, "Shout", "é").stdout == "É\n3\n"
+    tessaform.fails("run", shop, "Absent", code=104, naming='"Absent"')
+    tessaform.fails("run", shop, "Fail", code=3, naming='"Fail"')
+
+
+def test_scripts_export_and_import_but_cannot_print(tessaform, shop):
+    assert tessaform("run", shop, "Transfer").stdout == "0 0 0 3\n"
+    assert pathlib.Path("name.txt").read_text(encoding="utf-16") == "Ada"
+    assert tessaform.rows(shop, "people") == tessaform.rows(shop, "Customers", "--field", "Name", "--field", "City")
+
+
+def test_a_running_script_holds_the_file_until_it_is_interrupted(tessaform, shop):
+    process = tessaform.start("run", shop, "Spin")
+    assert "(error 3)" in process.stderr.readline()
+    tessaform.fails("eval", shop, "1", code=803, naming=shop)
+    process.send_signal(signal.SIGINT)
+    assert "(error 1)" in process.communicate(timeout=60)[1] and process.returncode == 1
+
+
+def test_scripts(tessaform, shop):
+    assert tessaform("scripts", shop).stdout.split() == ["Greet", "Shout", "Omit", "Fail", "Spin", "Transfer"]
+
+
+def test_an_account_needs_its_password_and_keeps_to_its_rights(tessaform, shop):
+    reader = "--account", "Reader"
+    tessaform.environment["TESSAFORM_PASSWORD"] = "wrong"
+    tessaform.fails("eval", shop, "1", *reader, code=212, naming=shop)
+    tessaform.environment["TESSAFORM_PASSWORD"] = "secret"
+    assert tessaform(*reader, "eval", shop, "Get(AccountName)").stdout == "Reader\n"
+    assert tessaform("scripts", shop, *reader).stdout == ""
+    tessaform.fails("export", shop, "o.csv", "--layout", "Customers", *reader, code=9, naming='"Reader"')
+    pathlib.Path("new.csv").write_text("a\n1\n")
+    tessaform.fails("import", shop, "new.csv", *reader, code=723, naming="new")
+
+
+def test_a_terminal_is_asked_for_the_password_without_an_echo(tessaform, shop):
+    ours, theirs = pty.openpty()
+    process = tessaform.start("eval", shop, "Get(AccountName)", "--account", "Reader",
+                              preexec_fn=lambda: os.open(os.ttyname(theirs), os.O_RDWR))
+    assert b"Password for Reader" in os.read(ours, 100)
+    os.write(ours, b"secret\n")
+    assert process.communicate(timeout=60)[0] == "Reader\n"
+    assert b"secret" not in os.read(ours, 100)
+
+
+def test_recover_saves_what_a_damaged_file_still_holds(tessaform):
+    rows = [["N"]] + [[f"value number {number:05}"] for number in range(3000)]
+    tessaform.load("t", rows)
+    content = bytearray(pathlib.Path("db.tfp12").read_bytes())
+    page_size = int.from_bytes(content[16:18], "big")
+    start = content.rindex(b"value number 01500") // page_size * page_size
+    content[start:start + page_size] = bytes(page_size)
+    pathlib.Path("db.tfp12").write_bytes(content)
+
+    tessaform("export", "db.tfp12", "o.csv", "--layout", "t", status=1)
+    assert "1 stretches lost" in tessaform("recover", "db.tfp12", "new.tfp12").stderr
+    saved = tessaform.rows("new.tfp12", "t")
+    assert 1500 < len(saved) < len(rows) and saved[-1] == rows[-1]
+    assert "new.tfp12" in tessaform("recover", "db.tfp12", "new.tfp12", status=1).stderr

@@ -1,0 +1,82 @@
+import os
+import pathlib
+import resource
+
+import pytest
+
+ITEMS = [["ID", "NAME"], ["10", 'a "b", é'], ["9", "日本"], ["100", ""], ["11", "日本"]]
+
+
+@pytest.fixture
+def items(tessaform):
+    tessaform.load("items", ITEMS, "--type", "ID=number")
+    return "export", "db.tfp12"
+
+
+@pytest.mark.parametrize("extension", ["csv", "dbf", "tfp12"])
+def test_what_is_exported_imports_as_it_was(tessaform, items, extension):
+    assert "Exported 4 records" in tessaform(*items, f"back.{extension}", "--layout", "items").stderr
+    tessaform("import", "db.tfp12", f"back.{extension}")
+    assert tessaform.rows("db.tfp12", "back") == ITEMS
+
+
+def test_an_exported_database_can_be_used_at_once(tessaform, items):
+    tessaform(*items, "copy.tfp12", "--layout", "items")
+    assert tessaform.rows("copy.tfp12", "copy") == ITEMS
+
+
+@pytest.mark.parametrize("target, options, expected", [
+    ("o.csv", [], b'a,b\r"\xc3\xa9\x0bx","2"\r'),
+    ("o.csv", ["--no-header", "--charset", "latin1"], b'"\xe9\x0bx","2"\r'),
+    ("o.TSV", [], b"\xc3\xa9\x0bx\t2\r"),
+    ("o.html", [], b"<TD>\xc3\xa9<BR>x</TD>"),
+])
+def test_the_bytes_of_text_are_the_same_in_every_locale(tessaform, target, options, expected):
+    tessaform.environment["LC_ALL"] = "de_DE.UTF-8"
+    tessaform.load("t", [["a", "b"], ["é\vx", "2"]])
+    tessaform("export", "db.tfp12", target, "--layout", "t", *options)
+    written = pathlib.Path(target).read_bytes()
+    assert expected in written if target == "o.html" else written == expected
+
+
+def test_finding_sorting_and_choosing_fields_last_for_one_command(tessaform, items):
+    chosen = tessaform.rows("db.tfp12", "items", "--find", "ID=<100", "--sort", "NAME:desc", "--sort", "ID", "--field", "ID")
+    assert chosen == [["ID"], ["9"], ["11"], ["10"]]
+    assert tessaform.rows("db.tfp12", "items", "--find", "ID=>9", "--find", "NAME===日本")[1:] == [["11", "日本"]]
+    assert tessaform.rows("db.tfp12", "items") == ITEMS
+
+
+def test_a_portal_adds_rows_and_a_script_leaves_no_found_set_behind(tessaform, shop):
+    tessaform("run", shop, "Omit")
+    assert tessaform.rows(shop, "Customers") == [
+        ["ID", "Name", "City", "Invoices::Item", "Invoices::Amount"], ["1", "Ada", "London", "Tea", "5"],
+        ["", "", "", "Jam", "7"], ["2", "Grace", "London", "", ""], ["3", "Linus", "Helsinki", "", ""]]
+
+
+def test_a_stylesheet_shapes_the_xml(tessaform, items):
+    pathlib.Path("count.xsl").write_text("""<n xsl:version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+        ><xsl:value-of select="//@FOUND"/></n>""")
+    tessaform(*items, "o.xml", "--layout", "items", "--xslt", "count.xsl")
+    assert "<n>4</n>" in pathlib.Path("o.xml").read_text()
+
+
+def test_a_failed_export_leaves_the_earlier_file_and_nothing_else(tessaform, items):
+    def fill_disk():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (100_000, 100_000))
+
+    tessaform.load("large", [["Text"], ["x" * 120_000]])
+    pathlib.Path("o.xml").write_text("earlier")
+    os.mkdir("folder.csv")
+    before = sorted(os.listdir())
+    export = *items, "o.xml", "--layout"
+    tessaform.fails(*export, "absent", code=105, naming='"absent"')
+    tessaform.fails(*export, "db", code=410, naming='"db"')
+    for option in ("--field", "--sort", "--find"):
+        tessaform.fails(*export, "items", option, "Age=1", code=102, naming='"Age')
+    tessaform.fails(*export, "items", "--find", "ID=5", code=401, naming='"items"')
+    tessaform.fails(*export, "items", "--xslt", "absent.xsl", code=100, naming="absent.xsl")
+    tessaform.fails(*export, "items", "--xslt", "items.csv", code=719, naming="o.xml")
+    assert "o.xml" in tessaform(*export, "large", status=1, preexec_fn=fill_disk).stderr
+    for target, code in (("o.xls", 711), ("absent/o.csv", 800), ("folder.csv", 800), ("db.tfp12", 803)):
+        tessaform.fails(*items, target, "--layout", "items", code=code, naming=target)
+    assert sorted(os.listdir()) == before and pathlib.Path("o.xml").read_text() == "earlier"

@@ -1,0 +1,113 @@
+import os
+import pathlib
+import random
+import signal
+import sqlite3
+import time
+
+import pytest
+
+PEOPLE = [["Id", "Name", "Price"], ["10", 'Zoë "Z", 日本', "303.60"], ["9", "", "007"]]
+
+
+def test_a_missing_table_is_made_and_keeps_values_as_they_are_spelled(tessaform):
+    assert 'Imported 2 records into "people"' in tessaform.load("people", PEOPLE, "--type", "price=number").stderr
+    assert tessaform.rows("db.tfp12", "people") == PEOPLE
+    assert tessaform("eval", "db.tfp12", 'FieldType("db"; "people::Price")').stdout.split()[1] == "Number"
+
+
+def test_the_empty_first_table_takes_the_columns_of_a_source_with_its_name(tessaform):
+    tessaform.load("db", PEOPLE)
+    assert tessaform.rows("db.tfp12", "db") == PEOPLE
+
+
+def test_blank_and_repeated_names_still_give_a_field_each(tessaform):
+    tessaform.load("odd", [["a", "A", ""], ["1", "2", "3", "4"]])
+    assert tessaform.rows("db.tfp12", "odd") == [["a", "A 2", "Field 3", "Field 4"], ["1", "2", "3", "4"]]
+
+
+def test_columns_go_by_name_or_without_names_by_position(tessaform):
+    tessaform.load("people", PEOPLE)
+    assert '"Age"' in tessaform.load("more", [["Age", "NAME", "Id"], ["50", "Ann", "11"]], "--table", "people").stderr
+    tessaform.load("bare", [["12", "Bob"]], "--table", "people", "--no-header")
+    assert tessaform.rows("db.tfp12", "people")[3:] == [["11", "Ann", ""], ["12", "Bob", ""]]
+
+
+def test_matching_sees_all_records_after_a_find_and_after_another_import(tessaform):
+    tessaform.load("people", PEOPLE)
+    tessaform.load("people", [["Id", "Name"], ["11", "Ann"]])
+    assert len(tessaform.rows("db.tfp12", "people", "--find", "Name=Ann")) == 2
+    tessaform.load("people", [["Name", "Id"], ["Nina", "9"], ["Bob", "12"]], "--match", "Id")
+    assert tessaform.rows("db.tfp12", "people") == PEOPLE[:2] + [["9", "Nina", "007"], ["11", "Ann", ""], ["12", "Bob", ""]]
+
+
+@pytest.mark.parametrize("good_rows", [0, 20000])
+def test_text_in_another_character_set_is_refused_whole_until_that_is_named(tessaform, good_rows):
+    pathlib.Path("old.txt").write_bytes(b"Name\n" + b"plain\n" * good_rows + b"caf\xe9 au lait\n")
+    assert "--charset" in tessaform.fails("import", "db.tfp12", "old.txt", code=17, naming="old.txt")
+    tessaform("import", "db.tfp12", "old.txt", "--charset", "Windows-1252")
+    assert tessaform.rows("db.tfp12", "old")[1 + good_rows:] == [["café au lait"]]
+
+
+def test_a_source_without_a_known_extension_goes_by_its_content(tessaform):
+    pathlib.Path("list.dat").write_text('"a","b"\n"1","2"\n')
+    tessaform("import", "db.tfp12", "list.dat")
+    assert tessaform.rows("db.tfp12", "list") == [["a", "b"], ["1", "2"]]
+
+
+@pytest.mark.skip(reason="not built yet")
+def test_xml_of_any_shape_comes_in_through_a_stylesheet(tessaform):
+    pathlib.Path("pets.xml").write_text('<pets><pet name="Rex"/></pets>')
+    pathlib.Path("pets.xsl").write_text("""<TFPXMLRESULT xsl:version="1.0" xmlns="urn:tessaform:tfpxmlresult"
+        xmlns:xsl="http://www.w3.org/1999/XSL/Transform"><METADATA><FIELD NAME="Pet" TYPE="TEXT"/></METADATA>
+        <RESULTSET><ROW><COL><DATA><xsl:value-of select="//@name"/></DATA></COL></ROW></RESULTSET></TFPXMLRESULT>""")
+    tessaform("import", "db.tfp12", "pets.xml", "--xslt", "pets.xsl")
+    assert tessaform.rows("db.tfp12", "pets") == [["Pet"], ["Rex"]]
+
+
+@pytest.mark.skip(reason="not built yet")
+def test_the_rows_of_an_odbc_query(tessaform, tmp_path):
+    sqlite3.connect("peer.db").executescript("create table t(n integer, s text); insert into t values (1, 'é')")
+    pathlib.Path("odbc.ini").write_text(f"[peer]\nDriver=SQLite3\nDatabase={tmp_path}/peer.db\n")
+    tessaform.environment["ODBCINI"] = str(tmp_path / "odbc.ini")
+    tessaform("import", "db.tfp12", "--odbc", "peer", "--query", "select * from t", "--table", "T")
+    assert tessaform.rows("db.tfp12", "T") == [["n", "s"], ["1", "é"]]
+    wrong = tessaform("import", "db.tfp12", "--odbc", "peer", "--query", "select * from u", "--table", "U", status=1)
+    assert '"peer"' in wrong.stderr and "no such table" in wrong.stderr
+
+
+def test_errors_name_what_is_wrong(tessaform):
+    tessaform.load("people", PEOPLE)
+    tessaform.fails("import", "db.tfp12", "absent.csv", code=100, naming="absent.csv")
+    tessaform.fails("import", "db.tfp12", "people.csv", "--match", "Age", code=102, naming='"Age"')
+    tessaform.fails("import", "db.tfp12", "people.csv", "--type", "Age=date", code=102, naming='"Age"')
+    assert tessaform.rows("db.tfp12", "people") == PEOPLE
+
+
+def test_refused_records_fail_the_import_and_the_others_stay(tessaform, shop):
+    pathlib.Path("Customers.csv").write_text("Name,City\nNo city,\nEdsger,Austin\n")
+    result = tessaform("import", shop, "Customers.csv", status=1)
+    assert "Imported 1 records" in result.stderr and "(error 729)" in result.stderr
+    assert tessaform.rows(shop, "Customers", "--field", "Name")[4:] == [["Edsger"]]
+
+
+@pytest.mark.parametrize("how", [signal.SIGKILL, signal.SIGINT])
+def test_an_import_that_is_stopped_leaves_whole_records_and_all_earlier_data(tessaform, how):
+    def row(number):
+        return [str(number), f"name {number}", str(number * 3)]
+
+    tessaform.load("people", PEOPLE)
+    with open("many.csv", "w") as text:
+        text.writelines(",".join(row(number)) + "\n" for number in range(1_000_000))
+    process = tessaform.start("import", "db.tfp12", "many.csv", "--table", "people", "--no-header")
+    while process.poll() is None and sum(part.stat().st_size for part in pathlib.Path().glob("db.tfp12-wal")) < 200_000:
+        time.sleep(0.002)
+    time.sleep(random.uniform(0, 0.1))
+    process.send_signal(how)
+    errors = process.communicate()[1]
+    if how == signal.SIGINT:
+        assert process.returncode == 1 and "(error 1)" in errors and not os.path.exists("db.tfp12-wal")
+
+    rows = tessaform.rows("db.tfp12", "people")
+    assert 3 < len(rows) < 1_000_000
+    assert rows == PEOPLE + [row(number) for number in range(len(rows) - 3)]

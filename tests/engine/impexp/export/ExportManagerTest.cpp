@@ -1,0 +1,126 @@
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "ExportFixture.h"
+#include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
+#include "datacore/hosting/DBAnalyticsManager.h"
+#include "engine/impexp/TransferFlags.h"
+
+namespace Zelto::Test {
+namespace {
+
+constexpr QuadChar kFileTypes[] = {FTTabSep, FTMerge, FTDBase, FTHTML, FTXMLExport, FTTFPro};
+
+class ExportManagerTest : public ExportFixture {
+protected:
+    void ExpectNoFileAfter(Error::Code code, const Fields& fields, const Configure& configure = {}) {
+        for (const QuadChar type : kFileTypes) {
+            EXPECT_EQ(TryExport(type, fields, configure), code) << type;
+            EXPECT_FALSE(exists(Target())) << type;
+        }
+    }
+};
+
+/// Lets no file grow beyond a size, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : mHandler(signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &mBefore);
+        const rlimit limit{bytes, mBefore.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &mBefore);
+        signal(SIGXFSZ, mHandler);
+    }
+
+private:
+    rlimit mBefore{};
+    sighandler_t mHandler;
+};
+
+TEST_F(ExportManagerTest, WithoutRecordsOrFieldsOrConsentNoFileIsLeft) {
+    ExpectNoFileAfter(Error::kNoRecordsMatch, {customers.name});
+    AddSampleRecords();
+    ExpectNoFileAfter(Error::kExportOrderInvalid, {{customers.occurrence, HBAbstractKey(99)}});
+    ExpectNoFileAfter(Error::kUserCanceled, {customers.name}, [](auto& manager) { manager.acceptsOptions = false; });
+    EXPECT_EQ(TryExport(FTTabSep, {AddCustomerField(u"Photo", DBDataType::kContainer)}), Error::kExportOrderInvalid);
+    EXPECT_EQ(File().AnalyticsManager().GetTagCount(u"GFC_XPT_FORMATS", u"TABS"), 0u);
+    EXPECT_TRUE(Session().GetPart<TransferFlags>().importGuard);
+}
+
+TEST_F(ExportManagerTest, CancellingAmongTheRecordsLeavesNoFile) {
+    struct StopsAtSecondRecord : ScriptedExport, TaskHandler {
+        bool Continue(Task& task) override { return task.GetEnd() != 3 || task.GetCurrent() < 2; }
+        std::unique_ptr<Task> CreateTask(int, int, int64_t, int64_t) override {
+            return std::make_unique<Task>(0, 0, 0, 0, this);
+        }
+    };
+    AddSampleRecords();
+    for (const QuadChar type : kFileTypes) {
+        StopsAtSecondRecord manager;
+        manager.target = Target();
+        manager.type = type;
+        manager.choices.entries = {{customers.name, {}}};
+        EXPECT_EQ(manager.PerformExport(Window()), Error::kUserCanceled) << type;
+        EXPECT_FALSE(exists(Target())) << type;
+    }
+}
+
+TEST_F(ExportManagerTest, AFailedWriteIsAFailedExport) {
+    AddRecord(File(), {{customers.name, std::string(300, 'x')}});
+    Type(Window(), customers.city, unistring(300, u'y'));
+    ScriptedExport contents;
+    contents.target = Target();
+    Error recordsError, contentsError;
+    {
+        const FileSizeLimit limit(100);
+        recordsError = TryExport(FTTabSep, {customers.name});
+        contentsError = contents.PerformExportFieldContents(Window());
+    }
+    EXPECT_TRUE(recordsError);
+    EXPECT_EQ(contentsError, recordsError);
+    EXPECT_FALSE(contents.opened);
+    EXPECT_FALSE(exists(Target()));
+    EXPECT_EQ(Alerts().errors, std::vector(2, recordsError.GetNumber()));
+}
+
+TEST_F(ExportManagerTest, NeitherAnOpenDatabaseNorAFolderIsReplaced) {
+    AddSampleRecords();
+    for (const QuadChar type : kFileTypes) {
+        EXPECT_EQ(TryExport(type, {customers.name}, [&](auto& manager) { manager.target = Path().GetPosixPath(); }),
+                  Error::kCannotCreateFile);
+    }
+    WriteFile(Target() / "kept", "text");
+    Type(Window(), customers.name, u"Ada");
+    ScriptedExport manager;
+    manager.target = Target();
+    EXPECT_EQ(manager.PerformExportFieldContents(Window()), Error::kCannotCreateFile);
+    EXPECT_EQ(ReadFile(Target() / "kept"), "text");
+    EXPECT_EQ(GetColumn(Reopen(), customers.name).size(), 3u);
+}
+
+TEST_F(ExportManagerTest, FieldContentsAreTheActiveFieldsText) {
+    AddSampleRecords();
+    ScriptedExport withoutField;
+    EXPECT_EQ(withoutField.PerformExportFieldContents(Window()), Error::kFieldMissing);
+
+    Type(Window(), customers.name, u"é\r");
+    ScriptedExport manager;
+    manager.target = Target();
+    EXPECT_EQ(manager.PerformExportFieldContents(Window()), Error::kNone);
+    EXPECT_EQ(ReadFile(Target()), std::string("\xFF\xFE\xE9\0\r\0", 6));
+}
+
+TEST_F(ExportManagerTest, TheTableRemembersItsLastExport) {
+    AddSampleRecords();
+    const std::string first = Export(FTTabSep, {customers.city, customers.id}, In(ExportCharSet::kUnicode));
+    EXPECT_EQ(File().AnalyticsManager().GetTagCount(u"GFC_XPT_FORMATS", u"TABS"), 1u);
+    Reopen();
+    EXPECT_EQ(Export(FTTabSep, {}, [](auto& manager) { manager.keepsOptions = true; }), first);
+}
+
+}  // namespace
+}  // namespace Zelto::Test
