@@ -1,5 +1,7 @@
 // Layout calculations: the formulas in an object's text.
 
+#include "engine/layout/objects/LayoutObjectCalculations.h"
+
 #include <algorithm>
 
 #include "basekit/text/Text.h"
@@ -134,18 +136,24 @@ HBAbstractKey LayoutObject::GetDBCalcPolishPathForLayCalcIdx(unsigned index) { r
 
 Error LayoutObject::GetLayoutCalculationResult(int index, DBData& result, const DBCursor* record,
                                                const DBCursor* portalRow, int16_t repetition) const {
+    return SolveLayoutCalculation(*this, index, result, record, portalRow, repetition, DBCursor::kNoSummaryLevel);
+}
+
+Error SolveLayoutCalculation(const LayoutObject& object, int index, DBData& result, const DBCursor* record,
+                             const DBCursor* portalRow, int16_t repetition, uint16_t summaryLevel) {
     if (!IsSlot(index)) return Error::kCommandInvalid;
-    const LayoutObjectStore* store = GetLayoutObjectStore();
+    const LayoutObjectStore* store = object.GetLayoutObjectStore();
     if (!store) return Error::kCommandUnavailable;
 
-    const Formula formula = GetFormula(GetDBCalcPolishPathForLayCalcIdx(index));
+    const DBCalcFormulaPtr formula = DBCalcFormula::Get(store->GetFileUser(), object.GetDataNode(),
+                                                        LayoutObject::GetDBCalcPolishPathForLayCalcIdx(index));
     if (!formula) {
         result.SetAsText(u"?", store->GetFileUser());
         return Error::kDataMissing;
     }
     formula->GetContext().repetition = repetition;
-    if (Error error = formula->Solve(result, record, portalRow)) return error;
-    if (DBDataType type; ReadResultType(GetDataNode().At(SlotPath(index)), type)) {
+    if (Error error = formula->Solve(result, record, portalRow, nullptr, nullptr, summaryLevel)) return error;
+    if (DBDataType type; ReadResultType(object.GetDataNode().At(SlotPath(index)), type)) {
         result.Translate(type, store->GetLocale());
     }
     return {};

@@ -2,7 +2,7 @@
 
 #include "datacore/calc/DBCalcFormula.h"
 #include "datacore/calc/DBData.h"
-#include "engine/dataentry/ObjectCalculations.h"
+#include "engine/dataentry/display/ObjectCalculations.h"
 #include "engine/layout/objects/buttons/SegmentedBarLayoutObject.h"
 #include "engine/layout/objects/kinds/FieldLayoutObject.h"
 #include "engine/session/TFWindowModel.h"

@@ -6,7 +6,7 @@
 #include "datacore/records/cursor/DBCursor.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/dataentry/ActiveObjectBase.h"
-#include "engine/dataentry/ObjectCalculations.h"
+#include "engine/dataentry/display/ObjectCalculations.h"
 #include "engine/foundation/format/ApplyFormat.h"
 #include "engine/layout/attributes/TLayoutObjectAttrs.h"
 #include "engine/layout/objects/LayoutObjectStore.h"

@@ -2,10 +2,12 @@
 
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBCalcFormula.h"
+#include "datacore/calc/DBData.h"
 #include "datacore/resource/DBResource.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/store/IndexList.h"
 #include "engine/Zelto/TFLayout/ProtoBuf/LayoutObject.pb.h"
+#include "engine/dataentry/display/FieldDisplay.h"
 #include "engine/layout/TFLayout.h"
 #include "engine/layout/attributes/TLayoutObjectAttrs.h"
 #include "engine/layout/objects/LayoutObjectStore.h"
@@ -86,8 +88,9 @@ unistring FieldLayoutObject::GetObjectDisplayName() const {
     if (unistring name = GetObjectName(); !name.empty()) return name;
     const TFLayout* layout = GetLayout();
     if (!layout) return GetTypeName();
-    // TODO(dataentry): GetFieldName, which adds the range of the shown repetitions.
-    return GetTypeName() + u" (" + mFieldSpec.GetNameIn(layout->GetFileUser(), layout->GetTableAliasKey()) + u")";
+    DBData name(layout->GetFileUser());
+    GetFieldName(*layout, *this, name);
+    return GetTypeName() + u" (" + name.GetAsUnistring() + u")";
 }
 
 bool FieldLayoutObject::IsWebContainer() const {
