@@ -3,18 +3,26 @@
 #include "engine/impexp/import/TFImportCOMMA.h"
 #include "engine/impexp/import/TFImportDBase.h"
 #include "engine/impexp/import/TFImportTFTable.h"
+#include "engine/impexp/import/TFImportXML.h"
+#include "engine/impexp/odbc/TFImportODBC.h"
 #include "engine/impexp/spec/TFDatabaseProfile.h"
+#include "engine/impexp/spec/TFODBCConnProfile.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
+#include "engine/impexp/spec/TFXMLImportProfile.h"
 
 namespace Zelto {
 namespace {
 
+/// Null when the profile is of another class.
+template <class Reader, class Profile>
+std::unique_ptr<TFImportTranslator> MakeReader(TFTranslationProfile& profile) {
+    auto* settings = dynamic_cast<Profile*>(&profile);
+    return settings ? std::make_unique<Reader>(settings) : nullptr;
+}
+
 std::unique_ptr<TFImportTranslator> MakeTableReader(TFTranslationProfile& profile) {
-    if (auto* remembering = dynamic_cast<TFDatabaseProfile_Explicit*>(&profile)) {
-        return std::make_unique<TFImportTFTable_Explicit>(remembering);
-    }
-    auto* plain = dynamic_cast<TFDatabaseProfile*>(&profile);
-    return plain ? std::make_unique<TFImportTFTable>(plain) : nullptr;
+    auto reader = MakeReader<TFImportTFTable_Explicit, TFDatabaseProfile_Explicit>(profile);
+    return reader ? std::move(reader) : MakeReader<TFImportTFTable, TFDatabaseProfile>(profile);
 }
 
 }  // namespace
@@ -33,7 +41,8 @@ std::unique_ptr<TFImportTranslator> TFImportTranslatorService::Construct(TFTrans
         case FTMerge.AsUInt32(): return std::make_unique<TFImportMERGE>(&profile);
         case FTDBase.AsUInt32(): return std::make_unique<TFImportDBase>(&profile);
         case FTTFPro.AsUInt32(): return MakeTableReader(profile);
-        // TODO(impexp/import): XML and ODBC readers
+        case FTXML.AsUInt32(): return MakeReader<TFImportXML, TFXMLImportProfile>(profile);
+        case FTODBC.AsUInt32(): return MakeReader<TFImportODBC, TFODBCConnProfile>(profile);
         case FTNone.AsUInt32(): return std::make_unique<TFImportTranslator>(&profile);
         // TODO(impexp/spreadsheet): TFImportExcel for FTExcel2003, TFImportExcel2007 for FTExcel2007
         default: return nullptr;

@@ -1,0 +1,283 @@
+#include "engine/impexp/import/TFImportXML.h"
+
+#include <algorithm>
+
+#include "basekit/core/ErrorString.h"
+#include "basekit/crypto/ErrorCertificate.h"
+#include "basekit/io/Directory.h"
+#include "basekit/io/File.h"
+#include "basekit/text/Unicode.h"
+#include "datacore/net/DBPermittedListManager.h"
+#include "datacore/net/SSLThreadStorage.h"
+#include "datacore/net/TFURLParser.h"
+#include "datacore/store/DBFileError.h"
+#include "engine/impexp/import/TFPXMLParser.h"
+#include "engine/impexp/spec/TFXMLImportProfile.h"
+#include "engine/runtime/ScriptRuntimeBase.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/session/TFSession.h"
+
+namespace Zelto {
+
+using enum XMLSourceKind;
+
+namespace {
+
+constexpr std::u16string_view kDownloadProtocols[] = {u"http://", u"https://", u"httppost://", u"httpspost://",
+                                                      u"ftp://"};
+constexpr std::u16string_view kFileProtocol = u"file://";
+
+constexpr size_t kLongestParseMessage = 140;
+constexpr size_t kLongestTransformMessage = 170;
+
+bool IsURL(const unistring& text) { return IsDownloadRequest(text) || text.CaseInsensitiveStartsWith(kFileProtocol); }
+
+bool IsAbsolutePath(const unistring& text) {
+    return text.size() >= 2 &&
+           ((Unicode::IsLetter(text[0]) && text[1] == u':') || (text[0] == u'/' && Unicode::IsAlphanumeric(text[1])));
+}
+
+bool IsBareFileName(const unistring& text) { return std::ranges::count(text, u'.') == 1 && !text.contains(u'/'); }
+
+UniversalPath ToLocalPath(const unistring& location) {
+    if (!IsURL(location)) return UniversalPath::FromPosixPath(location.ToUTF8());
+    return UniversalPath::FromPosixPath(TFURLParser::PercentDecode(TFURLParser(location).GetPath().ToUTF8()));
+}
+
+}  // namespace
+
+bool IsDownloadRequest(const unistring& location) {
+    return std::ranges::any_of(kDownloadProtocols, [&](auto name) { return location.CaseInsensitiveStartsWith(name); });
+}
+
+TFImportXML::TFImportXML(TFXMLImportProfile* profile) : TFImportTranslator(profile), mXMLProfile(*profile) {
+    mNamesRowChoice = false;
+}
+
+TFImportXML::~TFImportXML() = default;
+
+QuadChar TFImportXML::GetFileType() const { return TFTranslationData::FTXML; }
+
+void TFImportXML::GetDataSourceName(unistring& name) const {
+    mXMLProfile.GetDisplayName(name, TFTranslationProfile::DisplayVariant::kSourceKind);
+}
+
+bool TFImportXML::EditOptions(UniversalPathList& paths, const DBFileUser& file) {
+    UniversalPath base = file.GetPath();
+    DBError error;
+    if (!SpecifyDesignTimeXML(&mXMLProfile, paths, file, base, error)) error.KeepFirst(Error::kUserCanceled);
+    return !error || Fail(error);
+}
+
+// Opening
+
+bool TFImportXML::OpenTranslator(UniversalPath& path) {
+    mXMLProfile.SetXMLFileSpec(path);
+    const bool calculatedDocument = mXMLProfile.GetXMLIndex() == kCalculation;
+    const bool calculatedStylesheet = mXMLProfile.GetXSLIndex() == kCalculation;
+    DBError error = SolveLocations();
+    const bool asks = mSwitches.respecify || (!StepSuppressesDialogs() && !mSwitches.noDialog);
+    if (!error && asks && !SpecifyExecutionTimeXML(&mXMLProfile, error)) error.KeepFirst(Error::kUserCanceled);
+    if (error) return Fail(error);
+    if (mDeferred) return true;
+
+    path = mXMLProfile.GetXMLFileSpec();
+    error = DoInitFilter();
+    if (calculatedDocument) mXMLProfile.SetXMLIndex(kCalculation);
+    if (calculatedStylesheet) mXMLProfile.SetXSLIndex(kCalculation);
+    if (error) {
+        HandleXMLError(error);
+        return false;
+    }
+    if (mXMLProfile.GetXMLIndex() != kFile) {
+        unistring name;
+        mXMLProfile.GetDisplayName(name, TFTranslationProfile::DisplayVariant::kShortName);
+        path.SetName(name);
+    }
+    return true;
+}
+
+void TFImportXML::CloseTranslator() { mParser.reset(); }
+
+/// Turns the calculations of the running step into requests.
+Error TFImportXML::SolveLocations() {
+    const bool document = mXMLProfile.GetXMLIndex() == kCalculation;
+    const bool stylesheet = mXMLProfile.GetXSLIndex() == kCalculation;
+    if (!mXMLProfile.AreCalculationsLoaded() || (!document && !stylesheet)) return {};
+    mDeferred = !IsStepRunning();
+    if (mDeferred) return {};
+
+    DBData location;
+    if (document) {
+        if (Error error = GetScriptRuntime()->SolveCalculation(location, TFXMLImportProfile::kXMLSlot)) return error;
+        mXMLProfile.SetXMLHttpString(location.GetAsUnistring());
+        mXMLProfile.SetXMLIndex(kHTTP);
+    }
+    if (stylesheet) {
+        if (Error error = GetScriptRuntime()->SolveCalculation(location, TFXMLImportProfile::kXSLSlot)) return error;
+        mXMLProfile.SetXSLHttpString(location.GetAsUnistring());
+        mXMLProfile.SetXSLIndex(kHTTP);
+    }
+    return {};
+}
+
+Error TFImportXML::DoInitFilter() {
+    mState = {};
+    try {
+        mParser = std::make_unique<TFPXMLParser>(mState);
+        UniversalPath document, stylesheet;
+        if (Error error = SetupXMLURI(document)) return error;
+        if (mXMLProfile.GetXSLIndex() != kNone) {
+            if (Error error = SetupXSLURI(stylesheet)) return error;
+            if (Error error = mParser->ApplyTransformation(document, stylesheet)) return error;
+        }
+        return mParser->ValidationPass(document);
+    } catch (const std::exception&) {
+        return Error::kXMLUnexpectedFailure;
+    }
+}
+
+Error TFImportXML::SetupXMLURI(UniversalPath& document) {
+    if (mXMLProfile.GetXMLIndex() == kHTTP) return Fetch(mXMLProfile.GetXMLHttpString(), u".xml", document);
+    document = mXMLProfile.GetXMLFileSpec();
+    if (mXMLProfile.GetXMLIndex() != kFile || !document.IsValid()) return Error::kXMLInsufficient;
+    const Error error = File(document).Open(File::Permission::kSharedRead);
+    if (!error) return {};
+    mXMLProfile.SetErrorType(kDocumentError);
+    return DBFileError(Error::kCannotOpenFile, error, document);
+}
+
+Error TFImportXML::SetupXSLURI(UniversalPath& stylesheet) {
+    if (mXMLProfile.GetXSLIndex() == kHTTP) return Fetch(mXMLProfile.GetXSLHttpString(), u".xsl", stylesheet);
+    if (mXMLProfile.GetXSLIndex() != kFile) return Error::kXMLInsufficient;
+
+    UniversalPathList candidates = mXMLProfile.GetXSLUniversalPathList();
+    UniversalPath base = mTargetPath ? *mTargetPath : Directory::GetDirectory(DirectoryType::kDocuments);
+    FindOptions options;
+    if (const TFFileUser* file = IsStepRunning() ? GetScriptRuntime()->GetFileUser() : mTargetFile) {
+        file->ExpandVariables(candidates);
+        base = file->GetDefaultParentPath();
+        options.filter = file->GetDefaultFileFilter();
+    }
+    if (candidates.empty()) {
+        mXMLProfile.SetErrorType(kStylesheetError);
+        return Error::kXMLInsufficient;
+    }
+    if (FindFile(candidates, base, stylesheet, options)) return {};
+    // Not handed to the transformer, which would also read a file that the filter has refused.
+    mState.message = DBError(DBFileError(Error::kFileMissing, candidates.front())).GetErrorDescriptionString();
+    return Error::kXSLTransformFailed;
+}
+
+Error TFImportXML::ValidateURI(const unistring& text, unistring& location) const {
+    if (text.empty()) return Error::kXMLInsufficient;
+    location = text;
+    if (!IsURL(text) && !IsAbsolutePath(text)) {
+        if (!IsBareFileName(text)) return Error::kNoPrivilege;
+        if (mTargetPath) location = Directory(*mTargetPath).MakeUniversalPath(text).GetCommandLineFormat();
+    }
+    const ScriptRuntimeBase* runtime = GetScriptRuntime();
+    const TFFileUser* scriptFile = runtime && runtime->GetCurrentStackFrame() ? runtime->GetFileUser() : nullptr;
+    const unistring url = IsURL(location) ? location : kFileProtocol + location;
+    return !scriptFile || ScriptRuntimeBase::IsURLAcceptable(url, *scriptFile) ? Error::kNone : Error::kNoPrivilege;
+}
+
+Error TFImportXML::Fetch(const unistring& text, const unistring& extension, UniversalPath& file) {
+    unistring location;
+    if (Error error = ValidateURI(text, location)) return error;
+    if (!IsDownloadRequest(location)) {
+        file = ToLocalPath(location);
+        return {};
+    }
+    const unistring server = TFURLParser(location).GetHostAddress();
+    SSLThreadStorage::Get().SetHostAddress(server);
+    DBError error = mParser->DownloadURLToFile(location, extension, mSwitches.verify, file);
+    if (!error.IsConnectionEncryptionError() || !IsPermitted(error, server)) return error;
+    return mParser->DownloadURLToFile(location, extension, false, file);
+}
+
+bool TFImportXML::IsPermitted(DBError& problem, const unistring& server) const {
+    DBPermittedListManager& permitted = DBPermittedListManager::TheManager();
+    if (permitted.IsPermitted(server, problem)) return true;
+    const DBError original = problem;
+    bool remember = false;
+    const bool trusted =
+        GetSession() && GetSession()->IsHostPermitted(problem, server, ErrorCertificate::CertificateOf(original),
+                                                      remember) == TFSession::HostTrust::kTrusted;
+    if (trusted && remember) permitted.Permit(server, original);
+    problem.KeepFirst(original);
+    return trusted;
+}
+
+void TFImportXML::HandleXMLError(const DBError& error) {
+    mParser.reset();
+    mXMLProfile.SetError(mState.message);
+    mXMLProfile.SetSecondaryError(TFXMLImportProfile::kErrorLine, mState.line);
+    mXMLProfile.SetSecondaryError(TFXMLImportProfile::kErrorColumn, mState.column);
+    const bool isParseError = error == Error::kXMLParseFailed;
+    if (!isParseError && error != Error::kXSLTransformFailed && error != Error::kImportXMLUnreadable) {
+        Fail(error);
+        return;
+    }
+    unistring message = mState.message;
+    Unicode::TruncateGraphemes(message, isParseError ? kLongestParseMessage : kLongestTransformMessage);
+    Fail(ErrorString(error.GetCode(), message));
+    if (!GetSession()) return;
+    const auto place = [&](int32_t number) { return isParseError ? unistring::NumToString(number) : unistring(); };
+    GetSession()->ErrorParamText(message, place(mState.line), place(mState.column));
+}
+
+// The header
+
+bool TFImportXML::RestartFile(bool loadNames) {
+    TFImportTranslator::RestartFile(loadNames);
+    const bool succeeded = !loadNames || (mParser && TranslateHeader());
+    RestartData();
+    return succeeded;
+}
+
+bool TFImportXML::TranslateHeader() {
+    mRecordCount = mParser->GetFieldCount() > 0 ? mParser->GetRecordCount() : 0;
+    return mParser->GetFieldCount() > 0 ? ReadFieldInfo() : Fail(Error::kXMLInsufficient);
+}
+
+bool TFImportXML::ReadFieldInfo() {
+    mParser->Restart();
+    for (const int64_t count = mParser->GetFieldCount(); mColumnCount < count; ++mColumnCount) {
+        if (!mParser->GetNextFieldDef(mColumnNames.emplace_back(), mColumnTypes.emplace_back())) return EndWalk();
+    }
+    return true;
+}
+
+// Records
+
+void TFImportXML::RestartData() {
+    TFImportTranslator::RestartData();
+    if (mParser) mParser->Restart();
+}
+
+bool TFImportXML::EndWalk() {
+    if (const Error error = mParser->GetWalkError()) HandleXMLError(error);
+    return false;
+}
+
+bool TFImportXML::GetNextRecord() {
+    if (!mParser || HasFailed() || mRecordNumber >= mRecordCount) return false;
+    if (!mParser->StartRecordData()) return EndWalk();
+    TFImportTranslator::GetNextRecord();
+    return true;
+}
+
+bool TFImportXML::GetNextField(DBData* value) {
+    if (!mParser || mFieldIndex + 1 >= mColumnCount) return false;
+    const unistring* text = mParser->GetNextData();
+    if (!text) return EndWalk();
+    TFImportTranslator::GetNextField(value);
+    if (!value) return true;
+    const DBDataType type = GetColumnDataType(mFieldIndex);
+    value->Clear();
+    if (type != DBDataType::kContainer) value->SetAsText(text->view(), Locale(), type);
+    return true;
+}
+
+}  // namespace Zelto

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "datacore/store/DBError.h"
+#include "engine/impexp/import/TFImportTranslator.h"
+#include "engine/impexp/import/TFSaxHandler.h"
+
+namespace Zelto {
+
+class TFPXMLParser;
+class TFXMLImportProfile;
+
+/// Whether a location is a URL that has to be fetched; one of a file need not be.
+bool IsDownloadRequest(const unistring& location);
+
+/// Reads a TFPXMLRESULT document from a file or a URL, perhaps after an XSLT transformation. Each field has one
+/// repetition, and containers are empty. The details of a failure are left in the profile.
+class TFImportXML : public TFImportTranslator {
+public:
+    /// The profile's error types: which of its files is at fault.
+    enum ErrorType : int16_t { kDocumentError = 1, kStylesheetError = 2 };
+
+    explicit TFImportXML(TFXMLImportProfile* profile);
+    ~TFImportXML() override;
+
+    using TFImportTranslator::OpenTranslator;
+    /// Fetches, transforms and checks the whole document. `path` matters when the profile's source is a file.
+    bool OpenTranslator(UniversalPath& path) override;
+    void CloseTranslator() override;
+    bool EditOptions(UniversalPathList& paths, const DBFileUser& file) override;
+    /// kXMLInsufficient for a document without fields.
+    bool RestartFile(bool loadNames) override;
+    void RestartData() override;
+
+    bool GetNextRecord() override;
+    bool GetNextField(DBData* value) override;
+
+    QuadChar GetFileType() const override;
+    void GetDataSourceName(unistring& name) const override;
+
+protected:
+    virtual bool TranslateHeader();
+    virtual bool ReadFieldInfo();
+    /// Gives the session the texts for its message, and fails.
+    virtual void HandleXMLError(const DBError& error);
+
+    // The application's dialogs, for when the import runs and for when it is set up. False cancels.
+    virtual bool SpecifyExecutionTimeXML(TFXMLImportProfile* /*profile*/, DBError& /*error*/) { return true; }
+    virtual bool SpecifyDesignTimeXML(TFXMLImportProfile* /*profile*/, UniversalPathList& /*paths*/,
+                                      const DBFileUser& /*file*/, UniversalPath& /*base*/, DBError& /*error*/) {
+        return true;
+    }
+
+private:
+    Error SolveLocations();
+    Error DoInitFilter();
+    Error SetupXMLURI(UniversalPath& document);
+    Error SetupXSLURI(UniversalPath& stylesheet);
+    /// Makes a local file of a URL or a path.
+    Error Fetch(const unistring& text, const unistring& extension, UniversalPath& file);
+    /// kNoPrivilege for what is no location, or one that the running script may not use.
+    Error ValidateURI(const unistring& text, unistring& location) const;
+    /// Whether to go on without the check of a server's certificate.
+    bool IsPermitted(DBError& problem, const unistring& server) const;
+    /// Fails when the walk has; answers false.
+    bool EndWalk();
+
+    TFXMLImportProfile& mXMLProfile;
+    XMLParseState mState;
+    std::unique_ptr<TFPXMLParser> mParser;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,110 @@
+#include "engine/impexp/import/TFPXMLParser.h"
+
+#include "basekit/io/File.h"
+#include "datacore/net/TFURLRequest.h"
+#include "engine/foundation/xml/TF_XSL.h"
+#include "engine/impexp/export/XMLReceiver.h"
+
+namespace Zelto {
+
+TFPXMLParser::TFPXMLParser(XMLParseState& state) : mState(state), mHandler(state) {
+    static_cast<void>(TF_XML::Startup());
+    mParser = mToolkit.GetParser(TF_XML_Parser::kSAX);
+    const auto settings = mParser->GetSettings();
+    settings->SetOption(TF_XML_Settings::kNoDTDValidation, true);
+    static_cast<void>(mParser->Initialize(settings));
+    mParser->SetSAXHandler(&mHandler);
+}
+
+TFPXMLParser::~TFPXMLParser() {
+    mParser = nullptr;
+    static_cast<void>(TF_XML::Shutdown());
+    for (const UniversalPath& path : mTemporaryFiles) static_cast<void>(File(path).Delete());
+}
+
+// Preparing
+
+const UniversalPath& TFPXMLParser::MakeTemporaryFile(const unistring& extension) {
+    return mTemporaryFiles.emplace_back(File::Temporary(extension).GetPath());
+}
+
+Error TFPXMLParser::DownloadURLToFile(const unistring& url, const unistring& extension, bool checkCertificates,
+                                      UniversalPath& file) {
+    file = MakeTemporaryFile(extension);
+    if (!file.IsValid()) return Error::kFileNotFound;
+    XMLReceiver receiver(file);
+    const Error error = TFURLConnection::SendSynchronousRequest(TFURLRequest(url), receiver, checkCertificates);
+    return error ? error : receiver.GetError();
+}
+
+Error TFPXMLParser::ApplyTransformation(UniversalPath& document, const UniversalPath& stylesheet) {
+    const UniversalPath output = MakeTemporaryFile(u".outtemp");
+    TF_XSL transformer;
+    if (!transformer.transform(document.GetCommandLineFormat(), stylesheet.GetCommandLineFormat(),
+                               output.GetCommandLineFormat())) {
+        mState = {transformer.errorText};
+        return Error::kXSLTransformFailed;
+    }
+    document = output;
+    mTransformed = true;
+    return {};
+}
+
+Error TFPXMLParser::ValidationPass(const UniversalPath& document) {
+    Restart();
+    mHandler.Begin(TFSaxHandler::Pass::kCounting);
+    if (mParser->Parse(mParser->GetInputSource(document)) || mHandler.HasError()) return GetParseError();
+    mDocument = document;
+    return {};
+}
+
+// Walking
+
+void TFPXMLParser::Restart() {
+    mParser->ParseReset();
+    mWalkOpen = mWalkEnded = mInRow = false;
+    mWalkError.Clear();
+}
+
+TFPXMLParser::Event TFPXMLParser::NextEvent() {
+    if (!std::exchange(mWalkOpen, true)) {
+        mHandler.Begin(TFSaxHandler::Pass::kWalking);
+        mWalkEnded = !mParser->ParseFirst(mParser->GetInputSource(mDocument));
+        if (mWalkEnded) mWalkError = Error::kCannotOpenFile;
+    }
+    while (!mWalkEnded) {
+        if (const Event event = mHandler.TakeEvent(); event != Event::kNone) return event;
+        mWalkEnded = !mParser->ParseNext();
+        // The pull parser tells of warnings in the same way, so a message counts only when the walk stops.
+        if (mWalkEnded && mHandler.HasError() && !mHandler.HasReachedEnd()) mWalkError = GetParseError();
+    }
+    return Event::kNone;
+}
+
+bool TFPXMLParser::GetNextFieldDef(unistring& name, DBDataType& type) {
+    for (Event event; (event = NextEvent()) != Event::kField;) {
+        if (event == Event::kNone) return false;
+    }
+    name = mHandler.GetFieldName();
+    type = mHandler.GetFieldType();
+    return true;
+}
+
+bool TFPXMLParser::StartRecordData() {
+    for (Event event; (event = NextEvent()) != Event::kRow;) {
+        if (event == Event::kResultSetEnd) mWalkEnded = true;
+        if (mWalkEnded) return mInRow = false;
+    }
+    return mInRow = true;
+}
+
+const unistring* TFPXMLParser::GetNextData() {
+    while (mInRow) {
+        const Event event = NextEvent();
+        if (event == Event::kColumnEnd) return &mHandler.GetNextData();
+        mInRow = event != Event::kRowEnd && event != Event::kNone;
+    }
+    return nullptr;
+}
+
+}  // namespace Zelto

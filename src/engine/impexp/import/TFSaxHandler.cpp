@@ -1,0 +1,111 @@
+#include "engine/impexp/import/TFSaxHandler.h"
+
+#include "basekit/text/Unicode.h"
+
+namespace Zelto {
+namespace {
+
+constexpr std::string_view kField = "FIELD";
+constexpr std::string_view kResultSet = "RESULTSET";
+constexpr std::string_view kRow = "ROW";
+constexpr std::string_view kColumn = "COL";
+constexpr std::string_view kData = "DATA";
+
+std::string_view WithoutPrefix(std::string_view name) { return name.substr(name.find(':') + 1); }
+
+DBDataType ToDataType(std::string_view type) {
+    if (type.starts_with('C')) return DBDataType::kContainer;
+    if (type.starts_with('D')) return DBDataType::kDate;
+    if (type.starts_with('N')) return DBDataType::kNumber;
+    if (!type.starts_with("TI")) return DBDataType::kText;
+    return type.size() <= std::string_view("TIME").size() ? DBDataType::kTime : DBDataType::kTimeStamp;
+}
+
+}  // namespace
+
+void TFSaxHandler::Begin(Pass pass) {
+    mPass = pass;
+    mError = mReachedEnd = mInField = false;
+    mEvents.clear();
+    mPlace = Place::kOutside;
+    if (pass == Pass::kCounting) mFieldCount = mRowCount = 0;
+}
+
+TFSaxHandler::Event TFSaxHandler::TakeEvent() {
+    if (mEvents.empty()) return Event::kNone;
+    const Event event = mEvents.front();
+    mEvents.erase(mEvents.begin());
+    return event;
+}
+
+void TFSaxHandler::processStartElementCount(const char* name) {
+    mFieldCount += name == kField;
+    mRowCount += name == kRow;
+}
+
+void TFSaxHandler::processStartElement(const char* name, const char*) {
+    const std::string_view element = WithoutPrefix(name);
+    mInField = element == kField;
+    if (mInField) {
+        mFieldName.clear();
+        mFieldType = DBDataType::kText;
+        mEvents.push_back(Event::kField);
+    } else if (element == kRow && mPlace == Place::kOutside) {
+        mPlace = Place::kRow;
+        mEvents.push_back(Event::kRow);
+    } else if (element == kColumn && mPlace == Place::kRow) {
+        mPlace = Place::kColumn;
+        mCharacters.clear();
+    } else if (element == kData && mPlace == Place::kColumn) {
+        mPlace = Place::kData;
+    }
+}
+
+void TFSaxHandler::processStartElementSub(const char* name, const char* value) {
+    if (!mInField || !name) return;
+    if (name == std::string_view("NAME")) mFieldName = unistring::FromUTF8(value);
+    if (name == std::string_view("TYPE")) mFieldType = ToDataType(value);
+}
+
+void TFSaxHandler::endElement(const char*, const char* name, const char*) {
+    if (mPass != Pass::kWalking) return;
+    const std::string_view element = WithoutPrefix(name);
+    if (element == kData && mPlace == Place::kData) {
+        mPlace = Place::kAfterData;
+    } else if (element == kColumn && mPlace > Place::kRow) {
+        mPlace = Place::kRow;
+        FillRecordData();
+        mEvents.push_back(Event::kColumnEnd);
+    } else if (element == kRow && mPlace == Place::kRow) {
+        mPlace = Place::kOutside;
+        mEvents.push_back(Event::kRowEnd);
+    } else if (element == kResultSet && mPlace == Place::kOutside) {
+        mEvents.push_back(Event::kResultSetEnd);
+    }
+}
+
+void TFSaxHandler::characters(const char* text, int length) {
+    if (mPlace == Place::kData) mCharacters.append(text, static_cast<size_t>(length));
+}
+
+void TFSaxHandler::FillRecordData() {
+    mValue.clear();
+    if (mCharacters.find_first_not_of(" \t\r\n") == std::string::npos) return;
+    mValue.AppendUTF8(mCharacters).ReplaceAll(Unicode::kLineFeed, Unicode::kReturn);
+}
+
+void TFSaxHandler::processingInstruction(const char* target, const char*) {
+    mStylesheetInstruction |= target == std::string_view("xml-stylesheet");
+}
+
+void TFSaxHandler::error(const TF_XML_ParseError& problem) {
+    mError = true;
+    mState = {problem.text, problem.line, problem.column};
+}
+
+void TFSaxHandler::error(const unistring& message) {
+    mError = true;
+    mState = {message};
+}
+
+}  // namespace Zelto
