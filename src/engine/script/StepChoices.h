@@ -164,4 +164,123 @@ namespace Orientation {
 enum : int16_t { kPortrait = 1, kPortraitUpsideDown = 2, kLandscapeLeft = 4, kLandscapeRight = 8, kAll = 15 };
 }
 
+/// The source of Play Media.
+namespace MediaSource {
+enum : int16_t { kObject = 0, kField = 1, kURL = 2 };
+}
+
+namespace AppleScript {
+enum : int16_t { kCalculated = 0, kNative = 1 };
+}
+
+namespace DDETopic {
+enum : int16_t { kFile = 0, kCalculation = 1 };
+}
+
+// The choices from here on are kept as list values or numbers.
+
+/// How Perform Script names its script.
+namespace ScriptSelector {
+enum : int16_t { kFromList = 0, kByName = 1 };
+}
+
+namespace Replacement {
+enum : int16_t { kCurrentContents = 1, kSerialNumbers = 2, kCalculation = 3 };
+}
+
+namespace FindReplace {
+enum : int16_t { kFindNext = 0, kReplaceAndFind = 1, kReplace = 2, kReplaceAll = 3 };
+}
+
+/// What Send Event sends.
+namespace EventContent {
+enum : int16_t { kFile = 0, kCalculation = 1, kText = 2 };
+}
+
+/// Where a PDF goes to or comes from. Only Save Records as PDF has kOpenDocument.
+namespace PDFPlace {
+enum : int16_t { kFile = 0, kTarget = 1, kOpenDocument = 2 };
+}
+
+namespace PrintPDFSource {
+enum : int16_t { kFile = 1, kContainer = 2 };
+}
+
+namespace MediaPresentation {
+enum : int16_t { kStartFullScreen = 0, kStartEmbedded = 1, kFullScreenOnly = 2, kAudioOnly = 3, kEmbeddedOnly = 4 };
+}
+
+namespace MediaZoom {
+enum : int16_t { kFit = 0, kFill = 1, kStretch = 2, kFitOnly = 3, kFillOnly = 4, kStretchOnly = 5 };
+}
+
+namespace MediaSequence {
+enum : int16_t { kNone = 0, kNext = 1, kPrevious = 2 };
+}
+
+namespace Region {
+enum : int16_t { kBeacon = 0, kGeofence = 1, kClear = 2 };
+}
+
+namespace Notification {
+enum : int16_t { kQueue = 0, kClear = 1 };
+}
+
+namespace NFC {
+enum : int16_t { kRead = 0, kCancel = 1 };
+}
+
+namespace CoreML {
+enum : int16_t { kUninstall = 0, kVision = 1, kGeneral = 2 };
+}
+
+namespace TemplateType {
+enum : int16_t { kSQLQuery = 1, kFindRequest = 2, kRAGPrompt = 3 };
+}
+
+/// Query by Natural Language: where its options and its tables come from, and what it does.
+namespace QueryOptions {
+enum : int16_t { kFromList = 0, kByJSON = 1 };
+}
+namespace QueryTables {
+enum : int16_t { kFromList = 0, kByName = 1, kDDL = 2 };
+}
+namespace QueryAction {
+enum : int16_t { kQuery = 1, kDataOnly = 2, kEmail = 3, kGetSQL = 4, kGetFirstSQL = 5, kGetDDL = 6, kNone = 30 };
+}
+
+/// Find by Natural Language.
+namespace FindAction {
+enum : int16_t { kFoundSet = 1, kFoundSetAsJSON = 2, kRequestAsJSON = 30 };
+}
+
+/// Perform Semantic Search: its query, the records that it searches, and how it applies the threshold.
+namespace SearchSource {
+enum : int16_t { kText = 1, kVector = 2, kImage = 3 };
+}
+namespace SearchRecords {
+enum : int16_t { kAll = 1, kFoundSet = 2 };
+}
+namespace SearchCondition {
+enum : int16_t { kGreater = 1, kLess = 2, kEqual = 3, kGreaterOrEqual = 4, kLessOrEqual = 5 };
+}
+
+namespace RAGAction {
+enum : int16_t { kAdd = 1, kRemove = 2, kPrompt = 3 };
+}
+namespace RAGSource {
+enum : int16_t { kText = 1, kFile = 2, kFileAsync = 3, kContainer = 4, kContainerAsync = 5 };
+}
+
+namespace FineTuneSource {
+enum : int16_t { kTable = 1, kFile = 2 };
+}
+
+namespace TrainAction {
+enum : int16_t { kTrain = 0, kSave = 1, kLoad = 2, kUnload = 3 };
+}
+namespace TrainAlgorithm {
+enum : int16_t { kRandomForest = 0 };
+}
+
 }  // namespace Zelto::StepChoice

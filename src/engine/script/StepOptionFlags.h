@@ -16,6 +16,7 @@ inline constexpr uint32_t kCallbackParameter = 0x200;
 inline constexpr uint32_t kCallbackFile = 0x400;
 inline constexpr uint32_t kByName = 0x800;
 inline constexpr uint32_t kCallbackByName = 0x1000;
+inline constexpr uint32_t kCallbackNameCalculation = 0x2000;
 inline constexpr uint32_t kNameCalculation = 0x2000000;
 }  // namespace PerformScript
 
@@ -83,6 +84,14 @@ inline constexpr uint32_t kInExternalBrowser = 0x100;
 namespace ConstrainFoundSet {
 inline constexpr uint32_t kWithoutIndexes = 0x100;
 }  // namespace ConstrainFoundSet
+
+namespace InsertFile {
+inline constexpr uint32_t kDialogOptions = 0x200;
+}  // namespace InsertFile
+
+namespace AddAccount {
+inline constexpr uint32_t kOptions = 0x200;
+}  // namespace AddAccount
 
 namespace ConvertFile {
 inline constexpr uint32_t kDontOpenFile = 0x100;
