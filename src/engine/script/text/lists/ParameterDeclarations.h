@@ -21,6 +21,8 @@ struct Label {
     Label(const char16_t* label) : text(label) {}
 
     unistring text;
+    /// The string that the text came from; empty for a text given as it is. Some options are checked by it.
+    ResourceId id{};
 };
 
 struct Switch {

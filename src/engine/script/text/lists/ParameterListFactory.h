@@ -41,9 +41,17 @@ public:
 
     /// Starts an empty list for another step.
     void Reset(ScriptStep* step, DBCatalogItemList* list, int mode);
-    /// Appends the step's parameters.
+    /// Appends the step's parameters, through the list that FindStepList gives for its id. Never clears the list first.
     void GenerateParameters();
+    /// Empties the list; the pool keeps the factory's storage.
+    void ClearParameters() { mParameters.clear(); }
     const Parameters& GetParameters() const { return mParameters; }
+
+    /// The list of one step id: appends that step's parameters through the builders below.
+    using StepList = void (*)(ParameterListFactory& factory);
+    /// Null for an id without parameters, and for ids outside 1 to 246. The table lies with the lists of the steps
+    /// (StepListTable.cpp), so that a family of steps can be added without touching the factory.
+    static StepList FindStepList(StepId id);
 
     /// Without it, plug-in steps have no parameters. It must live until it is replaced.
     static void SetXMLSupport(TF_XML* xml) { sXMLSupport = xml; }
@@ -79,6 +87,16 @@ public:
     static bool IsCheckedFor(uint32_t modes);
     /// Whether the mode word has that bit, as it also does when no check is made.
     static bool ModeIncludes(uint32_t mode) { return (ScriptStep::GetCompatibilityMode() & mode) != 0; }
+
+    // What Print to PDF checks before it shows its options, which it drops when their data are missing
+
+    /// Whether the slot's formula holds more than blanks.
+    bool HasCalculationText(int16_t slot) const;
+    /// Whether the field reference of the slot names a field, or a variable with a name.
+    bool HasTargetAt(int16_t slot) const;
+    /// The same for the inline reference.
+    bool HasFirstTarget() const;
+    bool HasPathList() const;
 
     /// Binds the parameter, unless it is a list, and numbers it by its place unless it has an id. Ignores null.
     void AppendParameter(std::shared_ptr<ScriptStepParameter> parameter);
