@@ -1,0 +1,211 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/impexp/spreadsheet/package/PackageFileSystem.h"
+#include "engine/impexp/spreadsheet/xlsxread/RangeParser.h"
+#include "engine/impexp/spreadsheet/xlsxwrite/CellReference.h"
+#include "engine/impexp/spreadsheet/xmlparse/OOXMLParser.h"
+
+// One worksheet part read into memory as rows of cells, each holding its text and the number format of its style, and
+// the range parser that hands it out cell by cell.
+
+namespace Zelto::xmlparser {
+class Node;
+}
+
+namespace Zelto::ooxml::parser {
+
+class Strings;
+class Styles;
+
+/// The data types that a cell's format and value give.
+enum DataType : int32_t {
+    kTypeText = 1,
+    kTypeNumber = 2,
+    kTypeTime = 3,
+    kTypeDate = 4,
+    kTypeTimestamp = 5,
+    kTypeBoolean = 6,
+};
+
+/// The type of a cell from its number format (as the styles reader gives it) and its value.
+int32_t FigureOutType(const std::string& format, const std::string& value);
+/// Whether the value, trimmed, reads as a 32-bit float that writes back as the same text.
+bool isValidNumber(const std::string& value);
+
+}  // namespace Zelto::ooxml::parser
+
+namespace Zelto::ooxml::xl::reader {
+
+/// The worksheet part could not be read to its end: it is not well-formed or is missing from the package.
+class SheetUnreadable : public std::runtime_error {
+public:
+    SheetUnreadable() : std::runtime_error("The worksheet cannot be read") {}
+};
+
+struct Cell {
+    std::string format = "@";
+    std::string value;
+
+    /// What a lookup that finds nothing gets.
+    static const Cell& defaultCell();
+};
+
+/// The cells of one row by column (1 = A).
+class Row {
+public:
+    /// Stores a new cell or overwrites the cell at that column.
+    void addCell(uint64_t column, const std::string& format, const std::string& value);
+    /// The cell or the default cell.
+    const Cell& cellAt(uint64_t column) const;
+    size_t cellCount() const { return mCells.size(); }
+    bool empty() const { return mCells.empty(); }
+
+private:
+    std::map<uint64_t, Cell> mCells;
+};
+
+/// A worksheet part, read on first use and kept. Its dimension never exceeds the largest sheet.
+class Sheet {
+public:
+    /// Records its inputs and reads nothing. Strings, styles, factory and monitor (which may be null) are not owned.
+    Sheet(fs::File file, const parser::Strings& strings, const parser::Styles& styles, OOXMLParserFactory& factory,
+          OOXMLParseActivityMonitor* monitor);
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
+
+    /// Reads the part unless its dimension is known and its table loaded. A part that cannot be read to its end is
+    /// read once: this and every later call throw `SheetUnreadable`. Without an event parser the part is read as a
+    /// tree, which may throw `OOXMLDOMParseError`, `xmlparser::ParserCanceled` or `xmlparser::NotFound`. A cancelled
+    /// read keeps what was read and leaves the table not loaded.
+    void initializeSheetFromDOM();
+
+    /// Rows in the dimension (0 when last < first, and 0 for a count of 1 on a sheet without cells).
+    size_t numberOfRecords() const;
+    size_t numberOfFields() const;
+
+    const Cell& cellAt(const CellAddress& address) const;
+    /// Null when the row has no cells.
+    const Row* rowAt(uint64_t row) const;
+    const std::string& valueStringAt(const CellAddress& address) const { return cellAt(address).value; }
+    const std::string& formatStringAt(const CellAddress& address) const { return cellAt(address).format; }
+
+    /// Stores the row under its number, replacing a row stored there.
+    void addRow(uint64_t number, std::unique_ptr<Row> row);
+    /// Empties the table; the dimension stays.
+    void purgeTable();
+
+    const CellRange& dimension() const { return mDimension; }
+    bool isDimensionKnown() const { return mDimensionKnown; }
+    /// Clipped to the largest sheet.
+    void setDimension(const CellRange& range);
+    bool isLoaded() const { return mLoaded; }
+    void setLoaded(bool loaded) { mLoaded = loaded; }
+    uint32_t cellCount() const { return mCellCount; }
+
+    const fs::File& file() const { return mFile; }
+    const parser::Strings& strings() const { return mStrings; }
+    const parser::Styles& styles() const { return mStyles; }
+    OOXMLParserFactory& factory() const { return mFactory; }
+    OOXMLParseActivityMonitor* monitor() const { return mMonitor; }
+
+private:
+    void readDimension(const xmlparser::Node& root);
+    void loadTable(const xmlparser::Node& sheetData);
+    std::unique_ptr<Row> createRow(const xmlparser::Node& row, uint64_t& firstColumn, uint64_t& lastColumn);
+    std::string extractValueString(const xmlparser::Node& cell) const;
+
+    const parser::Strings& mStrings;
+    const parser::Styles& mStyles;
+    OOXMLParserFactory& mFactory;
+    OOXMLParseActivityMonitor* mMonitor;
+    fs::File mFile;
+    CellRange mDimension;
+    bool mDimensionKnown = false;
+    std::map<uint64_t, std::unique_ptr<Row>> mRows;
+    bool mLoaded = false;
+    bool mUnreadable = false;
+    uint32_t mCellCount = 0;
+};
+
+/// The event reader of a worksheet part.
+class SheetReader final : public OOXMLDefaultEventHandler {
+public:
+    /// False when no event parser could be had, or the monitor stopped the read (then `canceled` is set). The sheet is
+    /// marked loaded only when the end of the document was reached.
+    static bool LoadTable(Sheet& sheet, bool& canceled);
+
+    explicit SheetReader(Sheet& sheet);
+    ~SheetReader() override;
+
+    void startParsing(OOXMLTokenService* service) override;
+    void endParsing() override;
+    void startDocument() override;
+    void endDocument() override;
+    void startElement(OpaqueTextToken* name, OpaqueTextTokenList* attributes) override;
+    void endElement(OpaqueTextToken* name) override;
+    void characters(OpaqueTextToken* text) override;
+
+private:
+    enum class State { kOutside, kInData, kInRow, kInCell, kInValue, kInInlineCell, kInInlineString, kEnded };
+    enum Token { kSheetData, kRow, kDimension, kRef, kC, kR, kT, kV, kS, kIs, kSpans, kTokenCount };
+
+    bool Is(OpaqueTextToken* name, Token token) const;
+    void StartRow(OpaqueTextTokenList* attributes);
+    void StartCell(OpaqueTextTokenList* attributes);
+    void EndCell();
+    void EndRow();
+    void EndSheetData();
+
+    Sheet& mSheet;
+    OpaqueTextToken* mTokens[kTokenCount] = {};
+    State mState = State::kOutside;
+    bool mDimensionKnown;
+    bool mDimensionKnownAtStart = false;
+    bool mRowSpanKnown = false;
+    uint64_t mRowNumber = 0;
+    uint64_t mSpanFirst = 0;
+    uint64_t mSpanLast = 0;
+    CellRange mComputed;
+    uint64_t mRowsAdded = 0;
+    std::unique_ptr<Row> mRow;
+    std::string mCellFormat;
+    std::string mCellValue;
+    CellAddress mCellAddress;
+    bool mSharedString = false;
+    bool mSkipCell = false;
+};
+
+/// Walks a range of a sheet. A range whose rows (or columns) are both 0 counts its first row (column) as 1.
+class SheetParser final : public RangeParser {
+public:
+    SheetParser(Sheet* sheet, const CellRange& range);
+
+    bool Restart() override;
+    size_t GetNumberOfFields() override;
+    size_t GetCurrentField() override { return mCurrentField; }
+    CellInfo GetNextField() override;
+    bool HasMoreFields() override { return mCurrentField < GetNumberOfFields(); }
+    size_t GetNumberOfRows() override;
+    size_t GetCurrentRow() override { return mCurrentRow; }
+    void GetNextRow() override;
+    bool HasMoreRows() override { return mCurrentRow < GetNumberOfRows(); }
+    std::vector<std::string> GetColumnNames() override;
+    /// Reads the sheet first if it is not loaded; may throw what `Sheet::initializeSheetFromDOM` throws.
+    CellInfo GetData(unsigned int field) override;
+
+    const CellRange& range() const { return mRange; }
+
+private:
+    Sheet* mSheet;
+    CellRange mRange;
+    uint64_t mCurrentRow = 0;
+    uint64_t mCurrentField = 0;
+};
+
+}  // namespace Zelto::ooxml::xl::reader

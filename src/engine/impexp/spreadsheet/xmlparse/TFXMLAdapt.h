@@ -1,0 +1,155 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "basekit/core/RefCountedObj.h"
+#include "engine/foundation/xml/TF_XML_SAX_Handler.h"
+#include "engine/impexp/spreadsheet/xmlparse/OOXMLParser.h"
+
+// The parser interfaces over the engine's own XML toolkit: the parsers that the xlsx reader uses.
+
+namespace Zelto {
+
+class TF_XML;
+class TF_XML_Parser;
+class TF_XML_InputSource;
+class TF_XML_Results;
+struct TF_XML_Result;
+
+namespace TFXMLAdapt {
+
+class TokenService;
+
+/// The token: UTF-16 text, with a UTF-8 copy made on first request. Event tokens are made on the stack and are not
+/// disposable; tokens from `CreateToken` are.
+struct TextTokenData {
+    const TokenService* service = nullptr;
+    bool disposable = false;
+    const char16_t* text = nullptr;
+    int32_t length = 0;  ///< In UTF-16 units; -1 means zero-terminated.
+    bool ownsText = false;
+    mutable char* utf8 = nullptr;
+
+    TextTokenData() = default;
+    TextTokenData(const TextTokenData&) = delete;
+    TextTokenData& operator=(const TextTokenData&) = delete;
+    ~TextTokenData();
+
+    /// The length with -1 resolved by counting.
+    size_t ResolvedLength() const;
+    const char* UTF8() const;
+};
+
+/// The attributes of an element: a vector of zero-terminated UTF-8 texts, name and value alternating, not owned.
+struct TextTokenListData {
+    const TokenService* service = nullptr;
+    const std::vector<std::string>* items = nullptr;
+    size_t count = 0;
+
+    size_t Count() const { return count; }
+    /// Null at or beyond the end.
+    const char* ItemAt(size_t index) const;
+};
+
+/// Reads UTF-8 (kind 0) and UTF-16 (kind 1); prefers to take UTF-16 and to give UTF-8. Comparison is exact.
+class TokenService final : public OOXMLTokenService {
+public:
+    OOXMLTokenKind PreferredInputKind() override { return kOOXMLTokenUTF16; }
+    OOXMLTokenKind PreferredOutputKind() override { return kOOXMLTokenUTF8; }
+    bool CanCreateFrom(OOXMLTokenKind kind) override;
+    bool CanConvertTo(OOXMLTokenKind kind) override;
+    OpaqueTextToken* CreateToken(OOXMLTokenKind kind, const void* text, int length, bool noCopy) override;
+    bool DisposeToken(OpaqueTextToken* token) override;
+    bool EqualToken(OpaqueTextToken* a, OpaqueTextToken* b) override;
+    size_t CopyText(OpaqueTextToken* token, OOXMLTokenKind kind, void* buffer, size_t sizeInBytes) override;
+    const char* GetUTF8CStr(OpaqueTextToken* token) override;
+    size_t CountItemsInList(OpaqueTextTokenList* list) override;
+    OpaqueTextToken* CreateTokenFromItemAtIndex(OpaqueTextTokenList* list, size_t index) override;
+    bool EqualTokenAtIndex(OpaqueTextTokenList* list, size_t index, OpaqueTextToken* token) override;
+    const char* GetUTF8CStrFromItemAtIndex(OpaqueTextTokenList* list, size_t index) override;
+
+    /// A non-disposable token of this service on UTF-8 text, for the parser's own events.
+    void InitEventToken(TextTokenData& token, const char* utf8, size_t length) const;
+
+private:
+    TextTokenData* Own(OpaqueTextToken* token) const;
+    TextTokenListData* Own(OpaqueTextTokenList* list) const;
+};
+
+/// An event parser on one part over the engine toolkit's pull parser. Element names are the qualified names as
+/// written (prefix included). External entities are never resolved.
+class XMLEventParser final : public TF_XML_SAX_Handler, public OOXMLEventParser {
+public:
+    /// The path is not retained and must outlive the parser.
+    explicit XMLEventParser(TFFS_PRIVATE_PATH* path);
+    ~XMLEventParser() override;
+
+    bool Parse(OOXMLEventHandler* handler) override;
+    bool ParseFirst(OOXMLEventHandler* handler) override;
+    bool ParseNext() override;
+    void ParseEnd() override;
+
+    // Events from the toolkit.
+    void startDocument() override;
+    void endDocument() override;
+    bool needProcessStartElement() override { return true; }
+    bool needProcessStartElementExt() override { return true; }
+    void processStartElement(const char* localName, const char* qualifiedName) override;
+    void processStartElementSub(const char* name, const char* value) override;
+    void endElement(const char* uri, const char* localName, const char* qualifiedName) override;
+    void characters(const char* text, int length) override;
+
+private:
+    void Unbind();
+
+    std::unique_ptr<TF_XML> mToolkit;
+    RefCountedObjPtr<TF_XML_Parser> mParser;
+    RefCountedObjPtr<TF_XML_InputSource> mInput;
+    TokenService mTokenService;
+    OOXMLEventHandler* mHandler = nullptr;
+    std::vector<std::string> mAttributes;
+    std::string mElementName;
+};
+
+/// A part parsed into the engine toolkit's node tree. An element's text is its value: an element without child
+/// elements has one child, itself, when its text is not empty. Names are matched without regard to case.
+class XMLDOMParser final : public OOXMLDOMParser {
+public:
+    explicit XMLDOMParser(TFFS_PRIVATE_PATH* path);
+    ~XMLDOMParser() override;
+
+    Node GetDocumentRootNode() override;
+    size_t CopyNodeName(Node node, char* buffer, size_t size) override;
+    size_t CopyNodeValue(Node node, char* buffer, size_t size) override;
+    size_t GetChildNodeCount(Node node) override;
+    Node AcquireChildNodeAtIndex(Node node, size_t index) override;
+    size_t GetAttributeCount(Node node) override;
+    Node AcquireAttributeWithName(Node node, const char* name) override;
+    bool HasAttributeWithName(Node node, const char* name) override;
+    Node AcquireNthElementWithName(Node node, const char* name, size_t n) override;
+    void ReleaseNode(Node) override {}
+
+private:
+    std::unique_ptr<TF_XML> mToolkit;
+    RefCountedObjPtr<TF_XML_Results> mTree;
+    TF_XML_Result* mRoot = nullptr;
+};
+
+}  // namespace TFXMLAdapt
+
+namespace ooxml_parser_imp {
+
+/// The factory of the xlsx import: parsers over the engine's XML toolkit, never null.
+class XMLParserFactory final : public OOXMLParserFactory {
+public:
+    OOXMLDOMParser* AcquireDOMParser(TFFS_PRIVATE_PATH* path, OOXMLParseActivityMonitor* monitor) override;
+    void ReleaseDOMParser(OOXMLDOMParser* parser) override;
+    OOXMLEventParser* AcquireEventParser(TFFS_PRIVATE_PATH* path) override;
+    void ReleaseEventParser(OOXMLEventParser* parser) override;
+};
+
+}  // namespace ooxml_parser_imp
+
+}  // namespace Zelto
