@@ -1,5 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct HLResultSetSpec;
+
 namespace Zelto {
 
 class DBData;
@@ -9,7 +15,36 @@ class TFFileUser;
 /// file's session and with script triggers off.
 ///
 /// `answer` always receives a JSON object {"response": {...}, "messages": [{"code": "0", "message": "OK"}]}; whatever
-/// goes wrong, a null file included, is told by that code and message. A request that fails changes nothing.
+/// goes wrong, a null file included, is told by that code and message. A request that fails changes nothing. The
+/// script runtime's trigger switch and error capture are the same afterwards as before, and its last error is 0.
 void ExecuteDAPIInternal(TFFileUser* file, const DBData& request, DBData& answer);
+
+/// The kinds of request error, each with a fixed text.
+enum class ExecuteDAPIError : uint8_t {
+    kMissingRootObject = 1,   ///< 1710
+    kRecordIdRequired = 2,    ///< 1708
+    kUnknownAction = 3,       ///< 1708, detail the action
+    kLayoutRequired = 4,      ///< 1708
+    kInvalidNumber = 5,       ///< 1708
+    kUnsupportedKey = 6,      ///< 3, detail the key
+    kUnknownKey = 7,          ///< 1708, detail the key
+    kInvalidDateFormats = 8,  ///< 1708
+};
+
+/// The text of the kind, followed by " (detail)" when there is a detail.
+std::string GetExecuteDAPIError(ExecuteDAPIError kind, const std::string& detail = {});
+/// The text of a JSON parse error followed by " at offset N".
+std::string GetRapidJsonParseError(int code, size_t offset);
+
+/// The largest record id, offset, limit or modification count that a request may give.
+inline constexpr uint64_t kMaxRequestNumber = 72624976668147839ULL;
+
+/// Reads an unsigned decimal number from the start of `text` (leading blanks skipped, what follows the digits
+/// ignored). Throws DBError kAPIInvalidValue, with the kInvalidNumber text in `spec.errorMessage`, unless it lies in 1
+/// to kMaxRequestNumber.
+uint64_t ValidateNumber(HLResultSetSpec& spec, const std::string& text);
+/// Reads an unsigned decimal number the same way; throws DBError kAPIInvalidValue, with the kInvalidDateFormats text
+/// in `spec.errorMessage`, when there is none or it does not fit 32 bits.
+uint32_t ConvertDateFormatsParam(HLResultSetSpec& spec, const std::string& text);
 
 }  // namespace Zelto

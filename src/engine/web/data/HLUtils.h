@@ -1,0 +1,106 @@
+#pragma once
+
+#include "basekit/io/Directory.h"
+#include "basekit/text/unistring.h"
+#include "datacore/calc/DBDataType.h"
+#include "datacore/schema/DBFieldDefinition.h"
+#include "datacore/store/DBError.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Zelto {
+class DBAuthenticationInfo;
+class DBBinaryData;
+class DBData;
+class DBField;
+class HBAbstractKey;
+class PortalLayoutObject;
+class TFFileUser;
+class UniversalPath;
+}  // namespace Zelto
+
+/// The toolbox of the data service: value texts, container names, record ids, type names, error texts, random hex
+/// strings and the upload folder. Texts of the service are UTF-8; `unistring` is UTF-16. Every operation may be called
+/// from any thread.
+class HLUtils {
+public:
+    using DBError = Zelto::DBError;
+    using FieldType = Zelto::DBFieldDefinition::FieldType;
+
+    /// The text of a stored value by the given type: text, numbers, containers and booleans as their whole text; dates
+    /// with "/" between their parts; timestamps as date, a space and time. An invalid date, time or timestamp gives the
+    /// raw stored text without error; any other type gives kUnknown and an empty text.
+    static DBError ConvertDBDataToUnistring(Zelto::DBDataType type, const Zelto::DBData& value, Zelto::unistring& text);
+
+    /// The name part of the file name that the container keeps, else "data." and its extension.
+    static void GetContainerDataFileName(const Zelto::DBBinaryData& data, Zelto::unistring& name);
+    /// "data." followed by GetBinaryDataExtension.
+    static void BuildContainerDataFileName(Zelto::unistring& name, const Zelto::DBBinaryData& data);
+    /// "snd" for a sound, "pdf" for a PDF, else "jpg".
+    static Zelto::unistring GetBinaryDataExtension(const Zelto::DBBinaryData& data);
+    /// The index of the stream of the container's master type; -1 when it has none.
+    static int GetMasterStreamIndex(const Zelto::DBBinaryData& data);
+    /// In a reference of lines "key:value" separated by carriage returns, the text after the first "key:" up to a later
+    /// line that starts with `key`. False, with `value` empty, when either is missing.
+    static bool GetFileRefName(const Zelto::unistring& key, const Zelto::unistring& reference, Zelto::unistring& value);
+
+    /// Fills the storage engine's sign-in from credentials: an OAuth token or pair, the guest account, or an account
+    /// name and password; in every case with the web-publishing extended privilege.
+    static void SetAuthenticationInfo(const Zelto::unistring& first, const Zelto::unistring& second, bool guest,
+                                      bool oAuth, bool tokenOnly, Zelto::DBAuthenticationInfo& info);
+    /// The network path of a hosted file: scheme "tfnet", the host between two U+E000, and the file name or
+    /// "TFServer_Sample".
+    static void SetUniversalPath(const Zelto::unistring& fileName, const Zelto::unistring& host,
+                                 Zelto::UniversalPath& path);
+
+    /// A record id text to a row key: leading blanks skipped, digits read up to the first other character; no digits
+    /// give 0.
+    static void ConvertRecordIdStringToDbRowKey(const std::string& recordId, Zelto::HBAbstractKey& key);
+    static void SetDBRowKeyFromStdString(Zelto::HBAbstractKey& key, const std::string& recordId);
+    /// The key's serial value in decimal.
+    static void SetStdStringFromDBRowKey(std::string& recordId, const Zelto::HBAbstractKey& key);
+
+    /// The names of the vocabulary; a number outside the table gives the empty text.
+    static std::string DBFieldTypeToString(FieldType type);
+    static std::string DBDataTypeToString(Zelto::DBDataType type);
+    static std::string TDisplayTypeToString(uint8_t displayType);
+    /// Exact, case-sensitive; "text" to "boolean" give 1 to 7, anything else 0.
+    static Zelto::DBDataType StringToDBDataType(const std::string& name);
+    /// "normal", "calculation", "summary"; anything else kInvalid.
+    static FieldType StringToDBFieldType(const std::string& name);
+
+    /// Throws a copy of `error` unless it is 0.
+    static void CheckForError(const DBError& error);
+    /// The name of the base table of a table occurrence; kRecordMissing, `name` unchanged, when it has none.
+    static DBError GetDBTableNameFromDBTableAliasKey(Zelto::TFFileUser& file, const Zelto::HBAbstractKey& table,
+                                                     std::string& name);
+
+    /// 2 × `count` lower-case hexadecimal digits of uniform random bytes; empty for a count of 0 or less.
+    static std::string GenerateRandomHexString(int count);
+    /// Without leading and trailing ASCII white space.
+    static std::string TrimString(const std::string& text);
+    /// Replaces "&amp;", then "&lt;", "&gt;", "&quot;" and "&apos;", one pass each.
+    static void DecodeFromHTML(Zelto::unistring& text);
+
+    /// The parent of the program folder.
+    static Zelto::Directory GetXWBRootDirectory();
+    /// The upload folder of a client: "Web Publishing/publishing-engine/xwb/Documents/Import/" and the last ten
+    /// characters of `identifier`, beside the root, made when missing. `path` is left as it was on an error, and on an
+    /// identifier shorter than ten characters, which gives kParameterInvalid.
+    static DBError GetUploadDir(const std::string& identifier, std::string& path);
+
+    /// The code a client is shown: kAuthenticationRejected becomes kInvalidAccountOrPassword, others stay.
+    static DBError convertToPublicZeltoErrror(const DBError& error);
+    /// The service's own text of a code (1700 to 1710); empty for any other.
+    static std::string LookupInternalErrorString(int code);
+    /// The message of a code: that of the error table, else the service's own, else empty.
+    static Zelto::unistring GetZeltoErrorStringFromError(const DBError& error);
+
+    /// The portal's object name, else the name of the table occurrence it shows.
+    static void GetPortalTableName(Zelto::TFFileUser* file, Zelto::PortalLayoutObject* portal, std::string& name);
+    /// Whether any automatic-entry option is set.
+    static bool DBFieldIsAutoEnter(const Zelto::DBField& field);
+    /// Whether validation asks for a four-digit year.
+    static bool DBFieldIsStrictFourYear(const Zelto::DBField& field);
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/store/DBError.h"
+#include "engine/web/data/HLLayoutInfo.h"
+
+#include <list>
+
+namespace Zelto {
+class TFFileUser;
+class TFLayout;
+class TFLayoutCatalog;
+}  // namespace Zelto
+
+/// The layout list of the data service.
+class XWBSession {
+public:
+    using LayoutIterator = Zelto::DBCustomOrderIterator<Zelto::TFLayoutCatalog, Zelto::TFLayout>;
+
+    /// Appends the file's layouts and folders in the user's order. Always 0.
+    static Zelto::DBError getLayoutList(Zelto::TFFileUser* file, std::list<HLLayoutInfo>& layouts);
+    /// Reads members up to the end of the current folder: a folder's members go into its children.
+    static void buildLayoutListRecursive(LayoutIterator& iterator, std::list<HLLayoutInfo>& layouts);
+};
