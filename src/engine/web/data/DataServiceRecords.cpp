@@ -3,53 +3,77 @@
 #include "engine/web/data/HLSavedCursorState.h"
 #include "engine/web/data/RecordData.h"
 
-#include "engine/web/data/DataServiceUnbuilt.h"
+#include <charconv>
 
-void FieldValue::setStringValue(const std::string& /*value*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("FieldValue::setStringValue");
+namespace {
+
+/// The significant digits of a double as the service writes it.
+constexpr int kDoubleDigits = 16;
+/// A record's metadata holds its id and its modification count.
+constexpr size_t kRecordMetaDataEntries = 2;
+
+}  // namespace
+
+void FieldValue::setStringValue(const std::string& value) {
+    kind = kText;
+    empty = false;
+    isDouble = false;
+    text = value;
 }
 
-void FieldValue::setDoubleValue(double /*value*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("FieldValue::setDoubleValue");
+void FieldValue::setDoubleValue(double value) {
+    kind = kNumber;
+    empty = false;
+    isDouble = true;
+    doubleValue = value;
 }
 
-void FieldValue::setLongLongValue(int64_t /*value*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("FieldValue::setLongLongValue");
+void FieldValue::setLongLongValue(int64_t value) {
+    kind = kNumber;
+    empty = false;
+    isDouble = false;
+    intValue = value;
 }
 
 bool FieldValue::clear() {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("FieldValue::clear");
+    empty = true;
+    return true;
 }
 
 std::string FieldValue::getValueAsString() const {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("FieldValue::getValueAsString");
+    if (kind != kNumber) return text;
+    // The general form of a stream with precision 16, which no locale changes.
+    char digits[64];
+    const auto result =
+        isDouble ? std::to_chars(digits, digits + sizeof digits, doubleValue, std::chars_format::general, kDoubleDigits)
+                 : std::to_chars(digits, digits + sizeof digits, intValue);
+    return std::string(digits, result.ptr);
 }
 
-RecordData::RecordData() {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("RecordData::RecordData");
-}
+RecordData::RecordData() { recordMetaData.reserve(kRecordMetaDataEntries); }
 
 HLSavedCursorState::HLSavedCursorState() = default;
 
-HLSavedCursorState::HLSavedCursorState(const HLSavedCursorState& /*other*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("HLSavedCursorState::HLSavedCursorState");
-}
+HLSavedCursorState::HLSavedCursorState(const HLSavedCursorState& other)
+    : queryText(other.queryText),
+      sortText(other.sortText),
+      fieldNameCache(other.fieldNameCache),
+      portals(other.portals),
+      cursor(other.cursor ? std::make_unique<Zelto::DBRecordCursor>(*other.cursor) : nullptr) {}
 
-HLSavedCursorState& HLSavedCursorState::operator=(const HLSavedCursorState& /*other*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("HLSavedCursorState::operator=");
+HLSavedCursorState& HLSavedCursorState::operator=(const HLSavedCursorState& other) {
+    if (this == &other) return *this;
+    queryText = other.queryText;
+    sortText = other.sortText;
+    fieldNameCache = other.fieldNameCache;
+    portals = other.portals;
+    cursor = other.cursor ? std::make_unique<Zelto::DBRecordCursor>(*other.cursor) : nullptr;
+    return *this;
 }
 
 HLSavedCursorState::~HLSavedCursorState() = default;
 
-void HLSavedCursorState::SetRecordCursorPtr(Zelto::DBRecordCursor* /*newCursor*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("HLSavedCursorState::SetRecordCursorPtr");
+void HLSavedCursorState::SetRecordCursorPtr(Zelto::DBRecordCursor* newCursor) {
+    if (newCursor == cursor.get()) return;
+    cursor.reset(newCursor);
 }

@@ -1,18 +1,15 @@
 #include "engine/web/data/HLSession.h"
 
-#include "engine/web/data/DataServiceUnbuilt.h"
-
 HLSession::HLSession(bool logErrors, const Zelto::DBAuthenticationInfo& credentials)
     : Zelto::SMSession(logErrors, credentials) {}
 
 HLSession::~HLSession() = default;
 
-void HLSession::setSessionLastActionTime() {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("HLSession::setSessionLastActionTime");
-}
+void HLSession::setSessionLastActionTime() { mLastActionTime.store(Zelto::Tick::Now()); }
 
-bool HLSession::isSessionTimeOut() const {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("HLSession::isSessionTimeOut");
+bool HLSession::isSessionTimeOut() const { return isSessionTimeOut(Zelto::Tick::Now()); }
+
+bool HLSession::isSessionTimeOut(Zelto::Tick now) const {
+    const Zelto::Tick last = mLastActionTime.load();
+    return last.IsSet() && Zelto::Tick::DiffSecs(now, last) >= kSessionTimeOutSecs;
 }

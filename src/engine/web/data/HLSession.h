@@ -31,6 +31,10 @@ public:
     void setSessionLastActionTime();
     /// Whether more than 900 whole seconds have passed since the last request; never before the first.
     bool isSessionTimeOut() const;
+    /// The same, as at the moment `now`.
+    bool isSessionTimeOut(Zelto::Tick now) const;
+    /// Unset before the first request.
+    Zelto::Tick getSessionLastActionTime() const { return mLastActionTime.load(); }
 
     /// Seconds of idleness after which a session has timed out.
     static constexpr uint32_t kSessionTimeOutSecs = 901;

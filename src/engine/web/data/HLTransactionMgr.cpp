@@ -1,8 +1,10 @@
 #include "engine/web/data/HLTransactionMgr.h"
 
 #include "datacore/records/edit/DBTransaction.h"
+#include "engine/web/data/HLResultSetSpec.h"
 
-#include "engine/web/data/DataServiceUnbuilt.h"
+using Zelto::DBError;
+using Zelto::Tick;
 
 HLTransactionMgr::HLTransactionMgr(Zelto::DBTransaction* transaction)
     : mOwnTransaction(std::make_unique<Zelto::DBTransaction>(true)), mTransaction(transaction) {}
@@ -10,27 +12,57 @@ HLTransactionMgr::HLTransactionMgr(Zelto::DBTransaction* transaction)
 HLTransactionMgr::~HLTransactionMgr() = default;
 
 bool HLTransactionMgr::beginTransaction() {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("HLTransactionMgr::beginTransaction");
+    uint8_t idle = 0;
+    if (!mInTransaction.compare_exchange_strong(idle, 1)) return false;
+    mAborted.store(0);
+    mStartTick.store(Tick::Now());
+    return true;
 }
 
-Zelto::DBError HLTransactionMgr::commitTransaction() {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("HLTransactionMgr::commitTransaction");
+DBError HLTransactionMgr::commitTransaction() {
+    mInTransaction.store(0);
+    mAborted.store(0);
+    mStartTick.store(Tick());
+    const DBError error = mTransaction->Commit(nullptr, true, false);
+    if (error) mTransaction->Abort();
+    return error;
 }
 
-Zelto::DBError HLTransactionMgr::abortTransaction(bool /*clear*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("HLTransactionMgr::abortTransaction");
+DBError HLTransactionMgr::abortTransaction(bool clear) {
+    if (clear) {
+        mInTransaction.store(0);
+        mAborted.store(0);
+    }
+    mStartTick.store(Tick());
+    mTransaction->Abort();
+    return {};
 }
 
-bool HLTransactionMgr::isTransactionTimeOut() const {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("HLTransactionMgr::isTransactionTimeOut");
+bool HLTransactionMgr::isTransactionTimeOut() const { return isTransactionTimeOut(Tick::Now()); }
+
+bool HLTransactionMgr::isTransactionTimeOut(Tick now) const {
+    const Tick start = mStartTick.load();
+    if (!start.IsSet() || !isInTransaction()) return false;
+    return Tick::DiffSecs(now, start) >= kTransactionTimeOutSecs;
 }
 
-Zelto::DBError HLTransactionMgr::commitOrAbort(const HLResultSetSpec& /*spec*/, const Zelto::DBError& /*error*/,
-                                               HLSession* /*session*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("HLTransactionMgr::commitOrAbort");
+DBError HLTransactionMgr::commitOrAbort(const HLResultSetSpec& spec, const DBError& error, HLSession* /*session*/) {
+    if (isInTransaction()) {
+        mStartTick.store(Tick::Now());
+        if (error) {
+            uint8_t open = 0;
+            mAborted.compare_exchange_strong(open, 1);
+            mStartTick.store(Tick());
+            mTransaction->Abort();
+        }
+        return error;
+    }
+    if (error) {
+        mTransaction->Abort();
+        return error;
+    }
+    const bool validate = spec.entryMode == HLResultSetSpec::kUserMode;
+    const DBError commit = mTransaction->Commit(nullptr, validate, false);
+    if (commit) mTransaction->Abort();
+    return commit;
 }

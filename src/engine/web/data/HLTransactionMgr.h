@@ -35,6 +35,10 @@ public:
     Zelto::DBError abortTransaction(bool clear);
     /// Whether an open client transaction has been idle for more than 300 whole seconds.
     bool isTransactionTimeOut() const;
+    /// The same, as at the moment `now`.
+    bool isTransactionTimeOut(Zelto::Tick now) const;
+    /// The last activity of the open client transaction; unset when there is none, or it failed.
+    Zelto::Tick getLastActivityTick() const { return mStartTick.load(); }
     Zelto::DBTransaction* getTransaction() const { return mTransaction; }
 
     /// Ends one record operation whose outcome is `error`. Inside a client transaction it notes the activity, and on an

@@ -1,0 +1,30 @@
+#include "DataServiceFixture.h"
+
+#include "engine/web/data/DummySession.h"
+
+namespace Zelto::Test {
+
+DataServiceTest::DataServiceTest() {
+    AddSampleRecords();
+    window = &OpenWindow(customers.layout);
+    spec.session = std::make_shared<DummySession>(&File(), window);
+    spec.layoutName = "Customers";
+    manager = std::make_unique<HLTransactionMgr>(&window->GetTransaction(false));
+}
+
+DataServiceTest::~DataServiceTest() {
+    manager.reset();
+    spec.session.reset();
+}
+
+Texts DataServiceTest::Committed(const DBFieldSpec& field) { return GetColumn(OpenInNewSession(), field); }
+
+std::string DataServiceTest::IdOf(const DBFieldSpec& field, const std::string& text) {
+    DBRecordCursor cursor(File(), field.GetTableKey());
+    while (cursor.GetNext()) {
+        if (GetText(cursor, field) == text) return std::to_string(cursor.GetRowKey().GetSerialKeyValue());
+    }
+    return {};
+}
+
+}  // namespace Zelto::Test
