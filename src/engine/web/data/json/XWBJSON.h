@@ -147,6 +147,13 @@ public:
 
     /// Whether the whole text is a JSON number: optional minus, no leading zeros, optional fraction and exponent.
     static bool IsValidJSONNNumber(const std::string& text);
+
+    /// The deepest nesting of arrays and objects that a request may have.
+    static constexpr unsigned kMaxRequestDepth = 256;
+    /// Parses request text up to its end or its first NUL byte, numbers as their text. On failure the root is null and
+    /// `errorCode` and `errorOffset` tell the reader's complaint; nesting beyond kMaxRequestDepth is one.
+    static bool ParseRequestText(const std::string& text, Document& document, int* errorCode = nullptr,
+                                 size_t* errorOffset = nullptr);
 };
 
 }  // namespace TFXWB

@@ -1,119 +1,479 @@
+#include "engine/web/data/HLUtils.h"
+#include "engine/web/data/json/DataAPIVocabulary.h"
 #include "engine/web/data/json/XWBJSON.h"
 
-#include "engine/web/data/DataServiceUnbuilt.h"
+#include "datacore/catalog/M_DBNameList.h"
+#include "datacore/schema/DBFieldCatalog.h"
+#include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "datacore/store/HBAbstractKey.h"
+#include "engine/session/TFFileUser.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/reader.h>
+
+#include <charconv>
+#include <cstring>
+#include <limits>
 
 namespace TFXWB {
 
-Zelto::DBError XWBJSON::ParseFieldSpec(const std::string& /*text*/, std::string& /*name*/, int32_t& /*repetition*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::ParseFieldSpec");
+namespace {
+
+using rapidjson::Document;
+using rapidjson::Value;
+using Zelto::Error;
+
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+
+/// Hands the reader's events to a document, and stops the reading when arrays and objects nest too deep.
+class DepthLimitedHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DepthLimitedHandler> {
+public:
+    explicit DepthLimitedHandler(Document& document) : mDocument(document) {}
+
+    bool Null() { return mDocument.Null(); }
+    bool Bool(bool value) { return mDocument.Bool(value); }
+    bool Int(int value) { return mDocument.Int(value); }
+    bool Uint(unsigned value) { return mDocument.Uint(value); }
+    bool Int64(int64_t value) { return mDocument.Int64(value); }
+    bool Uint64(uint64_t value) { return mDocument.Uint64(value); }
+    bool Double(double value) { return mDocument.Double(value); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
+        return mDocument.RawNumber(text, length, copy);
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool copy) {
+        return mDocument.String(text, length, copy);
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return mDocument.Key(text, length, copy); }
+    bool StartObject() { return Enter() && mDocument.StartObject(); }
+    bool EndObject(rapidjson::SizeType count) {
+        --mDepth;
+        return mDocument.EndObject(count);
+    }
+    bool StartArray() { return Enter() && mDocument.StartArray(); }
+    bool EndArray(rapidjson::SizeType count) {
+        --mDepth;
+        return mDocument.EndArray(count);
+    }
+
+private:
+    bool Enter() { return ++mDepth <= XWBJSON::kMaxRequestDepth; }
+
+    Document& mDocument;
+    unsigned mDepth = 0;
+};
+
+bool Parse(const std::string& text, Document& document) { return XWBJSON::ParseRequestText(text, document); }
+
+std::string TextOf(const Value& value) { return std::string(value.GetString(), value.GetStringLength()); }
+
+std::string NameOf(const rapidjson::Value::ConstMemberIterator& member) { return TextOf(member->name); }
+
+bool Is(const rapidjson::Value::ConstMemberIterator& member, const char* name) {
+    return member->name.GetStringLength() == std::strlen(name) &&
+           std::memcmp(member->name.GetString(), name, member->name.GetStringLength()) == 0;
 }
 
-bool XWBJSON::IsFullyQualifiedFieldName(const std::string& /*name*/, size_t& /*position*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::IsFullyQualifiedFieldName");
+FieldValue ValueOf(const Value& value) {
+    FieldValue result;
+    result.text = TextOf(value);
+    return result;
 }
 
-bool XWBJSON::ParseFieldNameIntoHLFieldSpec(const std::string& /*name*/, HLFieldSpec& /*spec*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::ParseFieldNameIntoHLFieldSpec");
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+/// Digits from the start; 0 without any, the largest value when they do not fit.
+uint64_t LeadingUnsigned(const std::string& text) {
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range) return std::numeric_limits<uint64_t>::max();
+    return end == text.data() ? 0 : value;
 }
 
-bool XWBJSON::IsPortalFieldCreate(const std::string& /*name*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::IsPortalFieldCreate");
+/// A whole decimal number, perhaps signed, and nothing else.
+bool ReadWholeNumber(std::string_view text, int64_t& number) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
 
-Zelto::DBError XWBJSON::ParseJSONFieldValues(const std::string& /*text*/, FieldValues& /*values*/,
-                                             bool& /*portalCreate*/, bool& /*deleteRelated*/,
-                                             DeleteSpecs& /*deletes*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::ParseJSONFieldValues");
+std::vector<std::string> SplitAtDotRuns(const std::string& text) {
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '.') {
+            parts.back() += text[i];
+        } else if (i == 0 || text[i - 1] != '.') {
+            parts.emplace_back();
+        }
+    }
+    return parts;
 }
 
-Zelto::DBError XWBJSON::ParseJSONDeleteRelatedFieldValues(const Value& /*value*/, DeleteSpecs& /*deletes*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::ParseJSONDeleteRelatedFieldValues");
+bool FindField(Zelto::DBFieldCatalog& catalog, const std::string& name, Zelto::HBAbstractKey& key) {
+    const Zelto::M_DBNameList* names = catalog.GetNameList();
+    return names && names->GetKeyByName(Zelto::unistring(name), key);
 }
 
-Zelto::DBError XWBJSON::parseDeleteRecordSpec(const std::string& /*text*/, DeleteSpecs& /*deletes*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::parseDeleteRecordSpec");
+/// The first error of several.
+void Keep(Zelto::DBError& result, const Zelto::DBError& error) { result.KeepFirst(error); }
+
+}  // namespace
+
+bool XWBJSON::ParseRequestText(const std::string& text, Document& document, int* errorCode, size_t* errorOffset) {
+    rapidjson::ParseResult result;
+    auto generate = [&](Document& target) {
+        DepthLimitedHandler handler(target);
+        rapidjson::Reader reader;
+        rapidjson::StringStream stream(text.c_str());
+        result = reader.Parse<kParseFlags>(stream, handler);
+        return !result.IsError();
+    };
+    try {
+        document.Populate(generate);
+    } catch (const std::exception&) {
+        result.Set(rapidjson::kParseErrorUnspecificSyntaxError, 0);
+    }
+    if (result.IsError()) document.SetNull();
+    if (errorCode) *errorCode = result.Code();
+    if (errorOffset) *errorOffset = result.Offset();
+    return !result.IsError();
 }
 
-Zelto::DBError XWBJSON::ParseJSONPortalFieldValues(const std::string& /*text*/,
-                                                   std::vector<HLPortalData>& /*portals*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::ParseJSONPortalFieldValues");
+Zelto::DBError XWBJSON::ParseFieldSpec(const std::string& text, std::string& name, int32_t& repetition) {
+    name.clear();
+    repetition = 0;
+    const size_t close = text.rfind(')');
+    const size_t open = text.rfind('(');
+    if (close == std::string::npos || open == std::string::npos || open > close) {
+        name = text;
+        return {};
+    }
+    if (close != text.size() - 1) return Error::kFieldMissing;
+    name = text.substr(0, open);
+    int64_t number = 0;
+    // A repetition that does not fit one would stand for another.
+    if (!ReadWholeNumber(std::string_view(text).substr(open + 1, close - open - 1), number) || number < 1 ||
+        number > std::numeric_limits<int16_t>::max()) {
+        return Error::kRepetitionInvalid;
+    }
+    repetition = static_cast<int32_t>(number);
+    return {};
 }
 
-Zelto::DBError XWBJSON::ParseJSONQueryFieldValues(const std::string& /*text*/,
-                                                  std::vector<HLFindRequest>& /*requests*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::ParseJSONQueryFieldValues");
+bool XWBJSON::IsFullyQualifiedFieldName(const std::string& name, size_t& position) {
+    const size_t colon = name.find(':');
+    if (colon == std::string::npos || colon + 1 >= name.size() || name[colon + 1] != ':') return false;
+    position = colon;
+    return true;
 }
 
-Zelto::DBError XWBJSON::ParseJSONSortFieldValues(Zelto::TFFileUser& /*file*/, const std::string& /*text*/,
-                                                 std::vector<HLSortFieldSpec>& /*fields*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::ParseJSONSortFieldValues");
+bool XWBJSON::ParseFieldNameIntoHLFieldSpec(const std::string& name, HLFieldSpec& spec) {
+    size_t colon = 0;
+    if (!IsFullyQualifiedFieldName(name, colon)) {
+        spec.fieldName = name;
+        return false;
+    }
+    spec.tableName = name.substr(0, colon);
+    spec.fieldName = name.substr(colon + 2);
+    return true;
 }
 
-Zelto::DBError XWBJSON::ParseJSONSortFieldObject(Zelto::TFFileUser& /*file*/, const Value& /*object*/,
-                                                 std::vector<HLSortFieldSpec>& /*fields*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::ParseJSONSortFieldObject");
+bool XWBJSON::IsPortalFieldCreate(const std::string& name) {
+    const std::string_view ending = PORTAL_FIELD_CREATE_SUFFIX;
+    return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-Zelto::DBError XWBJSON::ParseSortOrderProperty(Zelto::TFFileUser& /*file*/, const std::string& /*order*/,
-                                               HLSortFieldSpec& /*spec*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::ParseSortOrderProperty");
+Zelto::DBError XWBJSON::ParseJSONFieldValues(const std::string& text, FieldValues& values, bool& portalCreate,
+                                             bool& deleteRelated, DeleteSpecs& deletes) {
+    portalCreate = false;
+    deleteRelated = false;
+    Document document;
+    if (!Parse(text, document) || !document.IsObject()) return Error::kAPIInvalidValue;
+    for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {
+        if (Is(member, DELETE_RELATED_PROPERTY)) {
+            if (!member->value.IsString() && !member->value.IsArray()) return Error::kAPIInvalidValue;
+            if (DBError error = ParseJSONDeleteRelatedFieldValues(member->value, deletes)) return error;
+            deleteRelated = true;
+            continue;
+        }
+        const std::string name = NameOf(member);
+        std::string field;
+        int32_t repetition = 0;
+        if (DBError error = ParseFieldSpec(name, field, repetition)) return error;
+        if (!portalCreate) portalCreate = IsPortalFieldCreate(name);
+        if (!member->value.IsString()) return Error::kAPIInvalidValue;
+        values.emplace_back(name, ValueOf(member->value));
+    }
+    return {};
 }
 
-Zelto::DBError XWBJSON::ParseJSONEditTableValues(
-    const std::string& /*text*/, std::vector<HLFieldMetaData>& /*additions*/,
-    std::vector<std::pair<Zelto::HBAbstractKey, std::string>>& /*deletions*/,
-    std::map<Zelto::HBAbstractKey, HLFieldMetaData>& /*changes*/, Zelto::DBFieldCatalog& /*catalog*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::ParseJSONEditTableValues");
+Zelto::DBError XWBJSON::ParseJSONDeleteRelatedFieldValues(const Value& value, DeleteSpecs& deletes) {
+    if (value.IsString()) {
+        return parseDeleteRecordSpec(TextOf(value), deletes) ? DBError(Error::kAPIInvalidValue) : DBError();
+    }
+    if (!value.IsArray()) return Error::kAPIInvalidValue;
+    for (const Value& element : value.GetArray()) {
+        if (!element.IsString() || parseDeleteRecordSpec(TextOf(element), deletes)) return Error::kAPIInvalidValue;
+    }
+    return {};
 }
 
-Zelto::DBError XWBJSON::ParseJSONEditTableAddValues(const Value& /*value*/,
-                                                    std::vector<HLFieldMetaData>& /*additions*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::ParseJSONEditTableAddValues");
+Zelto::DBError XWBJSON::parseDeleteRecordSpec(const std::string& text, DeleteSpecs& deletes) {
+    const std::vector<std::string> parts = SplitAtDotRuns(text);
+    if (parts.size() != 2) return Error::kAPIInvalidValue;
+    // A number as the standard reading takes it: blanks and a sign first, up to the first other character.
+    std::string_view id = parts[1];
+    while (!id.empty() && std::isspace(static_cast<unsigned char>(id.front()))) id.remove_prefix(1);
+    if (!id.empty() && id.front() == '+') id.remove_prefix(1);
+    int64_t number = 0;
+    const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);
+    if (end == id.data() || error != std::errc() || number < 0) return Error::kAPIInvalidValue;
+    deletes.emplace_back(parts[0], parts[1]);
+    return {};
 }
 
-Zelto::DBError XWBJSON::ParseJSONEditTableEditValues(const Value& /*value*/,
-                                                     std::map<Zelto::HBAbstractKey, HLFieldMetaData>& /*changes*/,
-                                                     Zelto::DBFieldCatalog& /*catalog*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::ParseJSONEditTableEditValues");
+Zelto::DBError XWBJSON::ParseJSONPortalFieldValues(const std::string& text, std::vector<HLPortalData>& portals) {
+    Document document;
+    if (!Parse(text, document) || !document.IsObject()) return Error::kParameterInvalid;
+    DBError result;
+    for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {
+        if (!member->value.IsArray()) return Error::kParameterInvalid;
+        HLPortalData portal;
+        portal.portalName = NameOf(member);
+        portal.rows.reserve(member->value.Size());
+        for (const Value& element : member->value.GetArray()) {
+            if (!element.IsObject()) return Error::kParameterInvalid;
+            HLPortalRowData& row = portal.rows.emplace_back();
+            row.fieldValues.reserve(element.MemberCount());
+            for (auto field = element.MemberBegin(); field != element.MemberEnd(); ++field) {
+                if (!field->value.IsString()) {
+                    result = Error::kParameterInvalid;
+                    break;
+                }
+                if (Is(field, MOD_ID_PROPERTY)) {
+                    row.modId = LeadingUnsigned(TextOf(field->value));
+                    row.hasModId = true;
+                } else if (Is(field, RECORD_ID_PROPERTY)) {
+                    row.recordId = TextOf(field->value);
+                } else {
+                    row.fieldValues.emplace_back(NameOf(field), ValueOf(field->value));
+                }
+            }
+        }
+        portals.push_back(std::move(portal));
+    }
+    return result;
+}
+
+Zelto::DBError XWBJSON::ParseJSONQueryFieldValues(const std::string& text, std::vector<HLFindRequest>& requests) {
+    Document document;
+    if (!Parse(text, document) || !document.IsArray()) return Error::kAPIInvalidValue;
+    DBError result;
+    for (const Value& element : document.GetArray()) {
+        if (!element.IsObject()) return Error::kAPIInvalidValue;
+        HLFindRequest request;
+        for (auto member = element.MemberBegin(); member != element.MemberEnd(); ++member) {
+            if (Is(member, OMIT_PROPERTY)) {
+                const std::string value = member->value.IsString() ? TextOf(member->value) : std::string();
+                if (value == TRUE_PROPERTY) {
+                    request.omit = true;
+                } else if (value != FALSE_PROPERTY) {
+                    result = Error::kFindValueInvalid;
+                    break;
+                }
+                continue;
+            }
+            const std::string name = NameOf(member);
+            std::string field;
+            int32_t repetition = 0;
+            if (DBError error = ParseFieldSpec(name, field, repetition)) return error;
+            if (!member->value.IsString()) {
+                result = Error::kAPIInvalidValue;
+                break;
+            }
+            request.criteria.emplace_back(name, ValueOf(member->value));
+        }
+        // A request of nothing but "omit" finds nothing of its own.
+        if (!request.criteria.empty()) requests.push_back(std::move(request));
+    }
+    return result;
+}
+
+Zelto::DBError XWBJSON::ParseJSONSortFieldValues(Zelto::TFFileUser& file, const std::string& text,
+                                                 std::vector<HLSortFieldSpec>& fields) {
+    Document document;
+    if (!Parse(text, document) || !document.IsArray()) return Error::kAPIInvalidValue;
+    DBError result;
+    for (const Value& element : document.GetArray()) {
+        Keep(result,
+             element.IsObject() ? ParseJSONSortFieldObject(file, element, fields) : DBError(Error::kAPIInvalidValue));
+    }
+    return result;
+}
+
+Zelto::DBError XWBJSON::ParseJSONSortFieldObject(Zelto::TFFileUser& file, const Value& object,
+                                                 std::vector<HLSortFieldSpec>& fields) {
+    HLSortFieldSpec spec;
+    for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
+        const bool isField = Is(member, FIELD_NAME_PROPERTY);
+        if (!isField && !Is(member, SORT_ORDER_PROPERTY)) return Error::kParameterInvalid;
+        if (!member->value.IsString()) return Error::kParameterInvalid;
+        if (isField) {
+            ParseFieldNameIntoHLFieldSpec(TextOf(member->value), spec);
+        } else if (DBError error = ParseSortOrderProperty(file, TextOf(member->value), spec)) {
+            return error;
+        }
+    }
+    fields.push_back(std::move(spec));
+    return {};
+}
+
+Zelto::DBError XWBJSON::ParseSortOrderProperty(Zelto::TFFileUser& file, const std::string& order,
+                                               HLSortFieldSpec& spec) {
+    if (order == SORT_ORDER_ASCEND_PROPERTY) {
+        spec.sortOrder = HLSortFieldSpec::kAscend;
+    } else if (order == SORT_ORDER_DESCEND_PROPERTY) {
+        spec.sortOrder = HLSortFieldSpec::kDescend;
+    } else if (order.empty()) {
+        return Error::kAPIInvalidValue;
+    } else {
+        const Zelto::M_DBNameList* names = file.GetValueListCatalog().GetNameList();
+        Zelto::HBAbstractKey key;
+        if (!names || !names->GetKeyByName(Zelto::unistring(order), key)) return Error::kValueListMissing;
+        spec.sortOrder = HLSortFieldSpec::kByValueList;
+        spec.valueListName = order;
+    }
+    return {};
+}
+
+Zelto::DBError XWBJSON::ParseJSONEditTableValues(const std::string& text, std::vector<HLFieldMetaData>& additions,
+                                                 std::vector<std::pair<Zelto::HBAbstractKey, std::string>>& deletions,
+                                                 std::map<Zelto::HBAbstractKey, HLFieldMetaData>& changes,
+                                                 Zelto::DBFieldCatalog& catalog) {
+    Document document;
+    if (!Parse(text, document) || !document.IsObject()) return Error::kAPIInvalidValue;
+    DBError result;
+    for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {
+        if (Is(member, "add")) {
+            Keep(result, ParseJSONEditTableAddValues(member->value, additions));
+        } else if (Is(member, "edit")) {
+            Keep(result, ParseJSONEditTableEditValues(member->value, changes, catalog));
+        } else if (Is(member, "delete")) {
+            Keep(result, ParseJSONEditTableDeleteValues(member->value, deletions, catalog));
+        }
+    }
+    return result;
+}
+
+Zelto::DBError XWBJSON::ParseJSONEditTableAddValues(const Value& value, std::vector<HLFieldMetaData>& additions) {
+    if (!value.IsArray()) return Error::kAPIInvalidValue;
+    for (const Value& element : value.GetArray()) {
+        HLFieldMetaData definition;
+        if (DBError error = ParseJSONEditTableFieldDefinition(element, definition)) return error;
+        additions.push_back(std::move(definition));
+    }
+    return {};
+}
+
+Zelto::DBError XWBJSON::ParseJSONEditTableEditValues(const Value& value,
+                                                     std::map<Zelto::HBAbstractKey, HLFieldMetaData>& changes,
+                                                     Zelto::DBFieldCatalog& catalog) {
+    if (!value.IsArray()) return Error::kAPIInvalidValue;
+    for (const Value& element : value.GetArray()) {
+        HLFieldMetaData definition;
+        if (DBError error = ParseJSONEditTableFieldDefinition(element, definition)) return error;
+        Zelto::HBAbstractKey key;
+        if (!FindField(catalog, definition.name, key)) return Error::kFieldMissing;
+        changes[key] = std::move(definition);
+    }
+    return {};
 }
 
 Zelto::DBError XWBJSON::ParseJSONEditTableDeleteValues(
-    const Value& /*value*/, std::vector<std::pair<Zelto::HBAbstractKey, std::string>>& /*deletions*/,
-    Zelto::DBFieldCatalog& /*catalog*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::ParseJSONEditTableDeleteValues");
+    const Value& value, std::vector<std::pair<Zelto::HBAbstractKey, std::string>>& deletions,
+    Zelto::DBFieldCatalog& catalog) {
+    if (!value.IsArray()) return Error::kAPIInvalidValue;
+    DBError result;
+    for (const Value& element : value.GetArray()) {
+        std::pair<Zelto::HBAbstractKey, std::string> deletion;
+        const DBError error = element.IsObject() ? ParseJSONEditTableDeleteFieldKeyFromName(element, deletion, catalog)
+                                                 : DBError(Error::kAPIInvalidValue);
+        if (!error) deletions.push_back(std::move(deletion));
+        Keep(result, error);
+    }
+    return result;
 }
 
-Zelto::DBError XWBJSON::ParseJSONEditTableFieldDefinition(const Value& /*object*/, HLFieldMetaData& /*definition*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::ParseJSONEditTableFieldDefinition");
+Zelto::DBError XWBJSON::ParseJSONEditTableFieldDefinition(const Value& object, HLFieldMetaData& definition) {
+    if (!object.IsObject()) return Error::kAPIInvalidValue;
+    for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
+        const bool known = Is(member, NAME_PROPERTY) || Is(member, NEW_NAME_PROPERTY) || Is(member, TYPE_PROPERTY) ||
+                           Is(member, FIELD_DATA_TYPE_PROPERTY) || Is(member, GLOBAL_FIELD_PROPERTY) ||
+                           Is(member, REPETITIONS_PROPERTY);
+        if (!known) continue;
+        if (!member->value.IsString()) return Error::kAPIInvalidValue;
+        const std::string text = TextOf(member->value);
+        if (Is(member, NAME_PROPERTY)) {
+            definition.name = text;
+        } else if (Is(member, NEW_NAME_PROPERTY)) {
+            definition.newName = text;
+        } else if (Is(member, TYPE_PROPERTY)) {
+            definition.fieldType = static_cast<int32_t>(HLUtils::StringToDBFieldType(text));
+        } else if (Is(member, FIELD_DATA_TYPE_PROPERTY)) {
+            definition.dataType = static_cast<int32_t>(HLUtils::StringToDBDataType(text));
+        } else if (Is(member, GLOBAL_FIELD_PROPERTY)) {
+            if (text == TRUE_PROPERTY) definition.isGlobal = true;
+        } else {
+            int64_t repetitions = 0;
+            if (!ReadWholeNumber(text, repetitions) || repetitions > std::numeric_limits<int16_t>::max()) {
+                return Error::kAPIInvalidValue;
+            }
+            if (repetitions > 1) definition.repetitions = static_cast<int16_t>(repetitions);
+        }
+    }
+    return {};
 }
 
-Zelto::DBError XWBJSON::ParseJSONEditTableDeleteFieldKeyFromName(
-    const Value& /*object*/, std::pair<Zelto::HBAbstractKey, std::string>& /*deletion*/,
-    Zelto::DBFieldCatalog& /*catalog*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::ParseJSONEditTableDeleteFieldKeyFromName");
+Zelto::DBError XWBJSON::ParseJSONEditTableDeleteFieldKeyFromName(const Value& object,
+                                                                 std::pair<Zelto::HBAbstractKey, std::string>& deletion,
+                                                                 Zelto::DBFieldCatalog& catalog) {
+    for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
+        if (!Is(member, NAME_PROPERTY)) continue;
+        if (!member->value.IsString()) return Error::kAPIInvalidValue;
+        const std::string name = TextOf(member->value);
+        Zelto::HBAbstractKey key;
+        if (FindField(catalog, name, key)) {
+            deletion = {key, Zelto::unistring(name).ConvertToStdString()};
+            return {};
+        }
+    }
+    return Error::kFieldMissing;
 }
 
-bool XWBJSON::IsValidJSONNNumber(const std::string& /*text*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("XWBJSON::IsValidJSONNNumber");
+bool XWBJSON::IsValidJSONNNumber(const std::string& text) {
+    // -?(0|[1-9]\d*)(\.\d+)?([eE][+-]?\d+)?
+    size_t at = 0;
+    const size_t end = text.size();
+    auto digits = [&] {
+        const size_t start = at;
+        while (at < end && IsDigit(text[at])) ++at;
+        return at > start;
+    };
+    if (at < end && text[at] == '-') ++at;
+    if (at < end && text[at] == '0') {
+        ++at;
+    } else if (!(at < end && text[at] >= '1' && text[at] <= '9') || !digits()) {
+        return false;
+    }
+    if (at < end && text[at] == '.') {
+        ++at;
+        if (!digits()) return false;
+    }
+    if (at < end && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < end && (text[at] == '+' || text[at] == '-')) ++at;
+        if (!digits()) return false;
+    }
+    return at == end;
 }
 
 }  // namespace TFXWB
