@@ -6,9 +6,11 @@
 #include "engine/impexp/import/TFImportXML.h"
 #include "engine/impexp/odbc/TFImportODBC.h"
 #include "engine/impexp/spec/TFDatabaseProfile.h"
+#include "engine/impexp/spec/TFExcelProfile.h"
 #include "engine/impexp/spec/TFODBCConnProfile.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
 #include "engine/impexp/spec/TFXMLImportProfile.h"
+#include "engine/impexp/spreadsheet/TFImportExcel.h"
 
 namespace Zelto {
 namespace {
@@ -44,7 +46,8 @@ std::unique_ptr<TFImportTranslator> TFImportTranslatorService::Construct(TFTrans
         case FTXML.AsUInt32(): return MakeReader<TFImportXML, TFXMLImportProfile>(profile);
         case FTODBC.AsUInt32(): return MakeReader<TFImportODBC, TFODBCConnProfile>(profile);
         case FTNone.AsUInt32(): return std::make_unique<TFImportTranslator>(&profile);
-        // TODO(impexp/spreadsheet): TFImportExcel for FTExcel2003, TFImportExcel2007 for FTExcel2007
+        case FTExcel2003.AsUInt32(): return MakeReader<TFImportExcel, TFExcelProfile>(profile);
+        // TODO(impexp/spreadsheet): TFImportExcel2007 for FTExcel2007
         default: return nullptr;
     }
 }

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "basekit/core/Error.h"
+#include "basekit/text/unistring.h"
+
+namespace Zelto {
+
+/// What a workbook is, and which of its worksheets or named ranges is being read.
+struct ExcelFileInfo {
+    enum class SelectionKind : int32_t { kWorksheet = 0, kNamedRange = 1 };
+
+    /// The high byte of the first BOF record's type: 0, 2, 4 or 8 (the last for both of the two newest versions).
+    int16_t version = 0;
+    /// 0x0500 or 0x0600 for the two newest versions; 0 for version 4.
+    uint16_t versionCode = 0;
+    uint16_t country = 0;
+    int16_t worksheetCount = 0;
+    uint16_t nameCount = 0;
+    uint16_t usableNameCount = 0;
+    int32_t selected = 0;
+    SelectionKind selectionKind = SelectionKind::kWorksheet;
+    uint16_t firstRow = 0;
+    uint16_t firstColumn = 0;
+    /// The xlsx reader keeps the workbook's name here.
+    unistring fileName;
+    bool encrypted = false;
+    bool epoch1904 = false;
+    /// The first record after the sheet's DIMENSIONS record, where cells begin.
+    uint32_t cellStart = 0;
+
+    /// Unicode strings, shared strings and 32-bit row numbers come with this version code.
+    static constexpr uint16_t kUnicodeVersionCode = 0x0600;
+    bool HasUnicodeStrings() const { return versionCode >= kUnicodeVersionCode; }
+};
+
+/// One defined name of a workbook.
+class ExcelNameRecord {
+public:
+    ExcelNameRecord() = default;
+    ExcelNameRecord(const ExcelNameRecord&) = default;
+    ExcelNameRecord& operator=(const ExcelNameRecord&) = default;
+    virtual ~ExcelNameRecord() = default;
+
+    /// Into the external-sheet table; 0 where the version has none.
+    int16_t externIndex = 0;
+    /// -1 when the name does not lie on a sheet of this workbook.
+    int16_t sheetIndex = -1;
+    /// Of the NAME record.
+    uint32_t position = 0;
+    /// A rectangle on one sheet, which can be imported.
+    bool usable = false;
+    /// The bytes that the characters take in the record.
+    uint16_t nameLength = 0;
+    unistring name;
+};
+
+/// What the spreadsheet import readers share: the workbook's summary, its defined names and its worksheets.
+class ExcelCommonParser {
+public:
+    virtual ~ExcelCommonParser() = default;
+
+    virtual bool IsOpen() const { return false; }
+    virtual Error PrepareWorksheetNamesForDisplay() { return {}; }
+    virtual void GetFileName(unistring& name) const { name = mFileInfo.fileName; }
+    /// Answers how many defined names were read.
+    virtual uint16_t LoadNamedRangeInfo() { return 0; }
+    /// The names of the worksheets, in order.
+    virtual std::vector<unistring> GetWorksheetRecords() const { return {}; }
+
+    const ExcelFileInfo& GetFileInfo() const { return mFileInfo; }
+    const std::vector<ExcelNameRecord>& GetNameRecords() const { return mNameRecords; }
+
+protected:
+    ExcelFileInfo mFileInfo;
+    std::vector<ExcelNameRecord> mNameRecords;
+};
+
+}  // namespace Zelto

@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "SheetReading.h"
+#include "WorkbookBytes.h"
+#include "engine/impexp/spec/TFExcelProfile.h"
+#include "engine/impexp/spreadsheet/OLEFile.h"
+#include "engine/impexp/spreadsheet/TFImportExcel.h"
+#include "support/basekit/Sandbox.h"
+
+namespace Zelto::Test {
+namespace {
+
+using namespace std::string_literals;
+
+UniversalPath PathOf(const std::filesystem::path& file) { return UniversalPath::FromPosixPath(file); }
+
+std::string Pattern(size_t size) {
+    std::string bytes;
+    for (size_t index = 0; index < size; ++index) bytes += char(index * 7 % 251);
+    return bytes;
+}
+
+std::string ReadStream(OLEFile& file) {
+    std::string bytes;
+    char chunk[777];
+    while (const uint32_t count = file.Read(chunk, sizeof chunk)) bytes.append(chunk, count);
+    return bytes;
+}
+
+TEST(OLEFileTest, ReadsAStreamThroughEveryKindOfChain) {
+    TempFolder folder;
+    struct Case {
+        const char* what;
+        size_t size;
+        CompoundOptions options;
+    };
+    const Case cases[] = {
+        {"sectors", 5000, {}},
+        {"scattered sectors", 5000, {.reversed = true}},
+        {"big-endian sectors", 5000, {.bigEndian = true, .byteOrderLow = 0xFF, .byteOrderHigh = 0xFE}},
+        {"unknown byte order", 5000, {.byteOrderLow = 0x34, .byteOrderHigh = 0x12}},
+        {"mini sectors", 3000, {}},
+        {"scattered mini sectors", 3000, {.reversed = true}},
+        {"big-endian mini sectors", 3000, {.bigEndian = true, .byteOrderLow = 0xFF, .byteOrderHigh = 0xFE}},
+    };
+    for (const Case& test : cases) {
+        const std::string payload = Pattern(test.size);
+        WriteFile(folder / "c", Compound(u"Workbook", payload, test.options));
+        OLEFile file;
+        ASSERT_EQ(file.Open(PathOf(folder / "c"), u"Workbook"), Error::kNone) << test.what;
+        EXPECT_EQ(file.GetStreamSize(), test.size) << test.what;
+        const std::string read = ReadStream(file);
+        ASSERT_GE(read.size(), test.size) << test.what;
+        EXPECT_EQ(read.substr(0, test.size), payload) << test.what;
+
+        ASSERT_TRUE(file.SetPosition(uint32_t(test.size - 1))) << test.what;
+        char last = 0;
+        EXPECT_EQ(file.Read(&last, 1), 1u) << test.what;
+        EXPECT_EQ(last, payload.back()) << test.what;
+        ASSERT_TRUE(file.SetPosition(1000)) << test.what;
+        char middle[300];
+        ASSERT_EQ(file.Read(middle, sizeof middle), sizeof middle) << test.what;
+        EXPECT_EQ(std::string(middle, sizeof middle), payload.substr(1000, sizeof middle)) << test.what;
+        EXPECT_FALSE(file.SetPosition(1 << 20)) << test.what;
+    }
+}
+
+TEST(OLEFileTest, RefusesDamagedDocumentsWithoutLooping) {
+    TempFolder folder;
+    const std::string good = Compound(u"Workbook", Pattern(5000));
+    const auto patched = [&](size_t offset, const std::string& bytes) {
+        std::string copy = good;
+        copy.replace(offset, bytes.size(), bytes);
+        return copy;
+    };
+    // The stream's sectors are 3 to 12; the allocation table begins at 512.
+    const std::pair<const char*, std::string> cases[] = {
+        {"sector shift 6", patched(0x1E, U16(6))},
+        {"sector shift 32", patched(0x1E, U16(32))},
+        {"mini sector shift above the sector shift", patched(0x20, U16(10))},
+        {"sector larger than the file", patched(0x1E, U16(20))},
+        {"looping chain", patched(512 + 12 * 4, U32(3))},
+        {"sector past the end", patched(512 + 5 * 4, U32(90000))},
+        {"no such stream", Compound(u"Other", Pattern(5000))},
+        {"a storage of that name", Compound(u"Workbook", Pattern(5000), {}, 1)},
+        {"short header", good.substr(0, 300)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        WriteFile(folder / "c", bytes);
+        OLEFile file;
+        EXPECT_EQ(file.Open(PathOf(folder / "c"), u"Workbook"), Error::kWrongFileType) << what;
+        EXPECT_FALSE(file.IsOpen()) << what;
+    }
+
+    WriteFile(folder / "c", Compound(u"Workbook1", Pattern(5000)));
+    OLEFile longer;
+    EXPECT_EQ(longer.Open(PathOf(folder / "c"), u"Workbook"), Error::kNone);
+
+    WriteFile(folder / "plain", "not a compound document");
+    OLEFile plain;
+    EXPECT_EQ(plain.Open(PathOf(folder / "plain"), u"Workbook"), Error::kWrongFileType);
+    ASSERT_EQ(plain.Open(PathOf(folder / "plain")), Error::kNone);
+    EXPECT_EQ(ReadStream(plain), "not a compound document");
+}
+
+// Records of the newest version
+
+std::string XF(uint16_t format) { return Record(0x00E0, U16(0) + U16(format) + std::string(16, '\0')); }
+std::string Format(uint16_t index, std::string_view code) {
+    return Record(0x041E, U16(index) + U16(uint32_t(code.size())) + '\0' + std::string(code));
+}
+std::string Number(uint16_t row, uint16_t column, double value, uint16_t xf = 0) {
+    return Record(0x0203, Cell(row, column, xf) + F64(value));
+}
+std::string RK(uint16_t row, uint16_t column, uint32_t rk, uint16_t xf = 0) {
+    return Record(0x027E, Cell(row, column, xf) + U32(rk));
+}
+std::string Label(uint16_t row, uint16_t column, std::string_view text) {
+    return Record(0x0204, Cell(row, column) + Text8(text));
+}
+
+/// Cell formats: 0 general, 1 a date (built in), 2 a time (built in), 3 a date and time (built in), 4 "d-mmm-yy".
+std::string Formats() { return Format(164, "d-mmm-yy") + XF(0) + XF(14) + XF(20) + XF(22) + XF(164); }
+
+class LegacyWorkbookTest : public testing::Test {
+protected:
+    std::filesystem::path Write(const std::string& stream, std::u16string_view name = u"Workbook") {
+        WriteFile(mFolder / "book.xls", Compound(name, stream));
+        return mFolder / "book.xls";
+    }
+
+    /// Opens the workbook without dialogs, at the chosen worksheet or named range.
+    std::unique_ptr<TFImportExcel> Open(const std::filesystem::path& file, uint32_t index = 0,
+                                        const unistring& name = {}, int namesRow = TFTranslationProfile::kNoNamesRow) {
+        mProfile.SetWorksheetIndex(index);
+        mProfile.SetWorksheetName(name);
+        mProfile.SetFieldNameRow(namesRow);
+        auto reader = std::make_unique<TFImportExcel>(&mProfile);
+        reader->GetSwitches().noDialog = true;
+        UniversalPath path = PathOf(file);
+        if (reader->OpenTranslator(path)) reader->RestartFile(true);
+        return reader;
+    }
+
+    Error OpenError(const std::string& stream, uint32_t index = 0, const unistring& name = {}) {
+        return Open(Write(stream), index, name)->GetError();
+    }
+
+    TempFolder mFolder;
+    TFExcelProfile mProfile;
+};
+
+TEST_F(LegacyWorkbookTest, ReadsEveryKindOfCellInItsPlace) {
+    // "Hello world" is split between the table and a CONTINUE record; "hi" has a formatting run.
+    const std::string strings =
+        Record(0x00FC, U32(2) + U32(2) + U16(11) + '\0' + "Hello") +
+        Record(0x003C, std::string(1, '\0') + " world" + U16(2) + '\x08' + U16(1) + "hi" + U32(0));
+    std::string cells;
+    cells += Number(3, 2, 1.5) + Label(3, 4, "x\ny");
+    cells += RK(4, 2, 0x193) +
+             Record(0x00BD, U16(4) + U16(3) + U16(0) + U32(5 << 2 | 2) + U16(0) + U32(6 << 2 | 2) + U16(4));
+    cells += Record(0x0205, Cell(5, 2) + '\x01' + '\0') + Record(0x0205, Cell(5, 3) + '\x07' + '\x01');
+    cells += Number(5, 4, std::numeric_limits<double>::infinity());
+    cells += Number(6, 2, 45000, 1) + Number(6, 3, 45000.5, 1) + Number(6, 4, 0.75, 2);
+    // A text result continues with 16-bit characters.
+    cells += Record(0x0006, Cell(7, 2) + std::string(6, '\0') + "\xFF\xFF" + std::string(6, '\0')) +
+             Record(0x0207, U16(6) + '\0' + "abcd") + Record(0x003C, "\x01\xE9\0f\0"s);
+    cells += Record(0x00FD, Cell(7, 3) + U32(0)) + Record(0x0201, Cell(7, 4));
+    cells += Record(0x00FD, Cell(8, 2) + U32(1));
+    const auto reader = Open(Write(WorkbookStream(Formats() + strings, {{"Data", cells, 3, 9, 2, 5}})));
+    ASSERT_EQ(reader->GetError(), Error::kNone);
+
+    EXPECT_EQ(reader->GetRecordCount(), 6);
+    EXPECT_EQ(reader->GetColumnCount(), 3);
+    EXPECT_EQ(ReadRows(*reader), (Rows{
+                                     {"n:1.5", "-", "t:x\ry"},
+                                     {"n:1", "n:5", "n:6"},
+                                     {"n:1", "?:#DIV/0!", "t:ERR"},
+                                     {"d:2023-03-15", "s:2023-03-15 12:00:00", "h:18:00:00"},
+                                     {"?:abcdéf", "t:Hello world", "-"},
+                                     {"t:hi"},
+                                 }));
+    reader->RestartData();
+    EXPECT_EQ(ReadRows(*reader).front().front(), "n:1.5");
+}
+
+TEST_F(LegacyWorkbookTest, SerialsBecomeTheDatesThatTheSpreadsheetShows) {
+    struct Case {
+        double serial;
+        uint16_t xf;
+        const char* in1900;
+        const char* in1904;
+    };
+    const Case cases[] = {
+        {1, 1, "d:1900-01-01", "d:1904-01-02"},
+        {59, 1, "d:1900-02-28", "d:1904-02-29"},
+        {60, 1, "d:1900-02-28", "d:1904-03-01"},
+        {61, 1, "d:1900-03-01", "d:1904-03-02"},
+        {0, 4, "d:1899-12-31", "d:1904-01-01"},
+        {45000, 4, "d:2023-03-15", "d:2027-03-16"},
+        {59.5, 3, "s:1900-02-28 12:00:00", "s:1904-02-29 12:00:00"},
+        {1.25, 2, "s:1900-01-01 06:00:00", "s:1904-01-02 06:00:00"},
+        {0.5, 2, "h:12:00:00", "h:12:00:00"},
+        {1e12, 1, "n:1000000000000", "n:1000000000000"},
+    };
+    for (const bool epoch1904 : {false, true}) {
+        std::string cells;
+        for (uint16_t row = 0; row < std::size(cases); ++row) cells += Number(row, 0, cases[row].serial, cases[row].xf);
+        const std::string globals = Formats() + (epoch1904 ? Record(0x0022, U16(1)) : "");
+        const auto reader = Open(Write(WorkbookStream(globals, {{"Dates", cells, 0, std::size(cases), 0, 1}})));
+        const Rows rows = ReadRows(*reader);
+        ASSERT_EQ(rows.size(), std::size(cases));
+        for (size_t row = 0; row < rows.size(); ++row) {
+            EXPECT_EQ(rows[row], std::vector<std::string>{epoch1904 ? cases[row].in1904 : cases[row].in1900})
+                << cases[row].serial << (epoch1904 ? " in 1904" : " in 1900");
+        }
+    }
+}
+
+TEST_F(LegacyWorkbookTest, NumberFormatCodesAreClassifiedByTheirLetters) {
+    struct Probe : ExcelFileParser {
+        using ExcelFileParser::ClassifyFormat;
+    };
+    using enum ExcelFileParser::FormatClass;
+    const std::pair<const char16_t*, ExcelFileParser::FormatClass> cases[] = {
+        {u"0.00%", kNumber},      {u"#,##0", kNumber}, {u"General", kNumber},       {u"d-mmm-yy", kDate},
+        {u"h:mm", kTime},         {u"mm:ss", kTime},   {u"m/d/yy h:mm", kDateTime}, {u"[Red]0.00", kNumber},
+        {u"DD/MM/YYYY", kNumber}, {u"mmm", kDate},
+    };
+    for (const auto& [code, expected] : cases) EXPECT_EQ(Probe::ClassifyFormat(code), expected) << unistring(code);
+}
+
+TEST_F(LegacyWorkbookTest, ChoosesWorksheetsByPlaceOrNamePassingOverCharts) {
+    const std::vector<SheetBytes> sheets = {
+        {"One", Label(0, 0, "first"), 0, 1, 0, 1},
+        {"Chart", "", 0, 0, 0, 0, 2},
+        {"Two", Label(0, 0, "second"), 0, 1, 0, 1},
+    };
+    const auto file = Write(WorkbookStream(XF(0), sheets));
+    const auto first = Open(file);
+    EXPECT_EQ(first->GetWorksheetRecords(), (std::vector<unistring>{u"One", u"Two"}));
+    EXPECT_EQ(ReadRows(*first), (Rows{{"t:first"}}));
+    unistring source;
+    first->GetDataSourceName(source);
+    EXPECT_EQ(source, u"[book.xls] One");
+
+    EXPECT_EQ(ReadRows(*Open(file, 1)), (Rows{{"t:second"}}));
+    // A stored name that has moved is found again, and the profile learns its new place.
+    EXPECT_EQ(ReadRows(*Open(file, 0, u"Two")), (Rows{{"t:second"}}));
+    EXPECT_EQ(mProfile.GetWorksheetIndex(), 1);
+    EXPECT_EQ(Open(file, 0, u"Three")->GetError(), Error::kWorksheetMissing);
+}
+
+TEST_F(LegacyWorkbookTest, ANamedRangeIsReadAsATable) {
+    // Sheet 1 of the sheet list holds the range B2:C3; the external-sheet table leads there.
+    std::string cells = Label(0, 0, "above") + Label(1, 0, "left") + Number(1, 1, 1) + Number(1, 2, 2) +
+                        Number(2, 2, 4) + Label(2, 3, "right") + Number(3, 1, 9);
+    const std::vector<SheetBytes> sheets = {{"Intro", Label(0, 0, "x"), 0, 1, 0, 1}, {"Data", cells, 0, 4, 0, 4}};
+    const std::string area = std::string(1, '\x3B') + U16(0) + U16(1) + U16(2) + U16(1) + U16(2);
+    const std::string names = Record(0x0017, U16(1) + U16(0) + U16(1) + U16(1)) +
+                              Record(0x0018, U16(0) + '\0' + char(5) + U16(uint32_t(area.size())) + U16(0) +
+                                                 std::string(6, '\0') + '\0' + "Block" + area);
+    const auto reader = Open(Write(WorkbookStream(XF(0), sheets, names)), TFExcelProfile::kNamedRange);
+    ASSERT_EQ(reader->GetError(), Error::kNone);
+    EXPECT_EQ(reader->GetColumnCount(), 2);
+    EXPECT_EQ(ReadRows(*reader), (Rows{{"n:1", "n:2"}, {"-", "n:4"}}));
+    unistring name;
+    reader->GetNamedRangeName(name);
+    EXPECT_EQ(name, u"Block");
+}
+
+TEST_F(LegacyWorkbookTest, NamesAndTypesComeFromTheFirstRows) {
+    std::string cells = Label(0, 0, "Name") + Label(0, 1, "Amount") + Label(0, 2, "Mixed");
+    for (uint16_t row = 1; row <= 30; ++row) {
+        cells += Label(row, 0, "n" + std::to_string(row)) + Number(row, 1, row);
+        cells += row == 3 ? Record(0x0201, Cell(row, 2)) : Number(row, 2, row);
+    }
+    const auto reader = Open(Write(WorkbookStream(XF(0), {{"S", cells, 0, 31, 0, 3}})), 0, {}, 0);
+    EXPECT_EQ(Names(*reader), (std::vector<std::string>{"Name", "Amount", "Mixed"}));
+    EXPECT_EQ(Types(*reader), (std::vector<DBDataType>{DBDataType::kText, DBDataType::kNumber, DBDataType::kText}));
+    // The row of names is a record too, which the import passes over.
+    const Rows rows = ReadRows(*reader);
+    ASSERT_EQ(rows.size(), 31u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"t:Name", "t:Amount", "t:Mixed"}));
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"t:n3", "n:3", "-"}));
+}
+
+TEST_F(LegacyWorkbookTest, RefusesWhatItCannotRead) {
+    const std::string sheet = WorkbookStream(XF(0), {{"S", Label(0, 0, "a"), 0, 1, 0, 1}});
+    std::string junk;
+    for (int record = 0; record < 120; ++record) junk += Record(0x0040, "zz");
+    std::string newer = sheet;
+    newer.replace(0, 2, U16(0x0A09));
+    const std::pair<const char*, std::pair<std::string, Error::Code>> cases[] = {
+        {"encrypted",
+         {WorkbookStream(Record(0x002F, U16(1)) + XF(0), {{"S", "", 0, 1, 0, 1}}), Error::kOperationAbandoned}},
+        {"newer version", {newer, Error::kUnsupportedWorkbookVersion}},
+        {"no BOF", {junk + sheet, Error::kWrongFileType}},
+        {"no worksheet", {WorkbookStream(XF(0), {}), Error::kWorksheetMissing}},
+        {"only charts", {WorkbookStream(XF(0), {{"C", "", 0, 0, 0, 0, 2}}), Error::kWorksheetMissing}},
+        {"empty sheet", {WorkbookStream(XF(0), {{"S", "", 0, 0, 0, 0}}), Error::kImportSourceEmpty}},
+    };
+    for (const auto& [what, test] : cases) EXPECT_EQ(OpenError(test.first), test.second) << what;
+
+    // A declared extent larger than any sheet is held to the format's.
+    const auto huge = Open(Write(WorkbookStream(XF(0), {{"S", Label(0, 0, "a"), 0, 0xFFFFFFF0, 0, 0xFFFF}})));
+    EXPECT_EQ(huge->GetRecordCount(), 65536);
+    EXPECT_EQ(huge->GetColumnCount(), 256);
+}
+
+TEST_F(LegacyWorkbookTest, ReadsWorkbooksThatOtherProgramsWrote) {
+    const ProgramResult made = RunPython(R"(
+import sys, datetime, openpyxl, xlwt
+from openpyxl.workbook.defined_name import DefinedName
+book = xlwt.Workbook()
+first = book.add_sheet("First")
+for column, name in enumerate(["Name", "N", "D"]): first.write(0, column, name)
+first.write(1, 0, "h\u00e9llo"); first.write(1, 1, 3.25)
+first.write(1, 2, datetime.date(2023, 3, 15), xlwt.easyxf(num_format_str="yyyy-mm-dd"))
+first.write(2, 0, "a\nb"); first.write(2, 1, 100); first.write(2, 2, True)
+book.add_sheet("Second").write(0, 0, "only")
+book.save(sys.argv[1] + "/xlwt.xls")
+workbook = openpyxl.Workbook()
+sheet = workbook.active
+sheet.title = "Sales"
+sheet.append(["Name", "Amount"])
+sheet.append(["Ann", 12.5])
+other = workbook.create_sheet("Other")
+other["B2"] = "x"
+other["C3"] = 3
+workbook.defined_names.append(DefinedName("Block", attr_text="Other!$B$2:$C$3"))
+workbook.save(sys.argv[1] + "/made.xlsx")
+)",
+                                         {mFolder.Path().string()});
+    ASSERT_EQ(made.status, 0);
+    ASSERT_EQ(RunProgram({"ssconvert", (mFolder / "made.xlsx").string(), (mFolder / "converted.xls").string()}).status,
+              0);
+
+    const auto written = Open(mFolder / "xlwt.xls", 0, {}, 0);
+    ASSERT_EQ(written->GetError(), Error::kNone);
+    EXPECT_EQ(written->GetWorksheetRecords(), (std::vector<unistring>{u"First", u"Second"}));
+    EXPECT_EQ(Names(*written), (std::vector<std::string>{"Name", "N", "D"}));
+    EXPECT_EQ(ReadRows(*written),
+              (Rows{{"t:Name", "t:N", "t:D"}, {"t:h\u00e9llo", "n:3.25", "d:2023-03-15"}, {"t:a\rb", "n:100", "n:1"}}));
+    EXPECT_EQ(ReadRows(*Open(mFolder / "xlwt.xls", 1)), (Rows{{"t:only"}}));
+
+    EXPECT_EQ(ReadRows(*Open(mFolder / "converted.xls")), (Rows{{"t:Name", "t:Amount"}, {"t:Ann", "n:12.5"}}));
+    const auto range = Open(mFolder / "converted.xls", TFExcelProfile::kNamedRange, u"Block");
+    ASSERT_EQ(range->GetError(), Error::kNone);
+    EXPECT_EQ(ReadRows(*range), (Rows{{"t:x"}, {"-", "n:3"}}));
+}
+
+}  // namespace
+}  // namespace Zelto::Test
