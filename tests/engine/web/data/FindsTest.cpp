@@ -1,0 +1,90 @@
+#include "DataServiceFixture.h"
+
+#include "engine/layout/objects/kinds/PortalLayoutObject.h"
+#include "engine/session/TFWindowModel.h"
+#include "engine/web/data/client/HLClient.h"
+
+namespace Zelto::Test {
+namespace {
+
+TEST(QueryOperatorTest, MakesFindCriteria) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"cn", "*ab*"},  {"eq", "=ab"}, {"neq", "==ab"}, {"bw", "ab*"}, {"ew", "*ab"}, {"gt", ">ab"},
+        {"gte", ">=ab"}, {"lt", "<ab"}, {"lte", "<=ab"}, {"EQ", ""},    {"^", ""},
+    };
+    for (const auto& [op, criteria] : cases) EXPECT_EQ(HLClient::ApplyOpToFieldValue(op, "ab"), criteria) << op;
+}
+
+TEST(PortalNameListTest, ReadsQuotedNames) {
+    struct Case {
+        const char* text;
+        DBError error;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {R"(["A", "b"])", {}, {"a", "b"}},     {"[]", {}, {}},
+        {R"([ "x" , ])", {}, {"x"}},           {R"("a")", Error::kInvalidName, {}},
+        {R"(]"a"[)", Error::kInvalidName, {}}, {R"(["a", b])", Error::kInvalidName, {"a"}},
+        {R"(["a])", Error::kInvalidName, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        EXPECT_EQ(HLClient::ParsePortalNameParam(c.text, names), c.error) << c.text;
+        EXPECT_EQ(names, c.names) << c.text;
+    }
+}
+
+class PortalListTest : public DataServiceTest {
+protected:
+    /// A layout with the portals "B", "a" and one without a name, all of the invoices.
+    PortalListTest() {
+        LayoutBuilder form(File(), u"Portals", customers.occurrence);
+        form.AddPortal(invoices.occurrence, {invoices.item}).SetObjectName(u"B");
+        form.AddPortal(invoices.occurrence, {invoices.item}).SetObjectName(u"a");
+        form.AddPortal(invoices.occurrence, {invoices.amount});
+        Must(window->GotoLayout(form.Commit()));
+    }
+
+    /// The object names of the portals selected, with their ranges.
+    std::string Select(const HLClient::RequestParams& params, const std::string& list, DBError* error = nullptr) {
+        std::vector<HLPortalInfo> portals;
+        const DBError result = HLClient::GetPortalObjectList(window->GetLayout(), File(), params, list, portals);
+        if (error) *error = result;
+        std::string names;
+        for (const HLPortalInfo& portal : portals) {
+            const std::string name = portal.portalObject->GetObjectName().ToUTF8();
+            names += (name.empty() ? "-" : name) + "(" + std::to_string(portal.rowOffset) + "," +
+                     std::to_string(portal.rowLimit) + ") ";
+        }
+        return names;
+    }
+};
+
+TEST_F(PortalListTest, SelectsNamedPortalsInLayoutOrder) {
+    DBError error;
+    EXPECT_EQ(Select({}, R"(["A", "b"])", &error), "B(-1,-1) a(-1,-1) ");
+    EXPECT_EQ(error, Error::kNone);
+    EXPECT_EQ(Select({}, ""), "B(-1,-1) a(-1,-1) -(-1,-1) ");
+    EXPECT_EQ(Select({}, "[]", &error), "");
+    EXPECT_EQ(error, Error::kNone);
+    // A named portal is not selected by its occurrence; the one without a name is.
+    EXPECT_EQ(Select({}, R"(["invoices"])", &error), "-(-1,-1) ");
+    EXPECT_EQ(error, Error::kNone);
+    EXPECT_EQ(Select({}, R"(["a", "c"])", &error), "a(-1,-1) ");
+    EXPECT_EQ(error, Error::kRelatedTablesMissing);
+}
+
+TEST_F(PortalListTest, TakesRangesByObjectOrOccurrenceName) {
+    DBError error;
+    EXPECT_EQ(Select({{"offset.b", "2"}, {"limit.b", "3"}, {"limit.invoices", "4"}}, "", &error),
+              "B(2,3) a(-1,4) -(-1,-1) ");
+    EXPECT_EQ(error, Error::kNone);
+    // A range that names no portal, or that is no number, is refused; the portals are still listed.
+    EXPECT_EQ(Select({{"offset.x", "2"}}, "", &error), "B(-1,-1) a(-1,-1) -(-1,-1) ");
+    EXPECT_EQ(error, Error::kRelatedTablesMissing);
+    Select({{"offset.a", "two"}}, "", &error);
+    EXPECT_EQ(error, Error::kRelatedTablesMissing);
+}
+
+}  // namespace
+}  // namespace Zelto::Test
