@@ -1,22 +1,27 @@
 #include <array>
+#include <cassert>
 
-#include "engine/script/text/lists/ParameterListFactory.h"
+#include "engine/script/text/lists/steps/StepFamilies.h"
 
 namespace Zelto {
 
-namespace {
-
-// The lists of the steps are entered here, by id; an id without one has no parameters.
-constexpr auto kStepLists = [] {
-    std::array<ParameterListFactory::StepList, kStepIdCount - 1> lists{};
-    return lists;
-}();
-
-}  // namespace
-
 ParameterListFactory::StepList ParameterListFactory::FindStepList(StepId id) {
+    // The last id, which cancels a PDF, has nothing to set, and no family names it.
+    static const auto sLists = [] {
+        std::array<StepList, kStepIdCount - 1> lists{};
+        for (const auto family : {StepLists::ControlSteps, StepLists::NavigationSteps, StepLists::RecordSteps,
+                                  StepLists::WindowSteps, StepLists::AccountSteps, StepLists::FileSteps,
+                                  StepLists::PDFSteps, StepLists::DeviceSteps, StepLists::LanguageModelSteps}) {
+            for (const auto& entry : family()) {
+                const auto index = static_cast<size_t>(entry.id);
+                assert(index > 0 && index < lists.size() && lists[index] == nullptr);
+                lists[index] = entry.build;
+            }
+        }
+        return lists;
+    }();
     const auto index = static_cast<size_t>(id);
-    return index < kStepLists.size() ? kStepLists[index] : nullptr;
+    return index < sLists.size() ? sLists[index] : nullptr;
 }
 
 }  // namespace Zelto
