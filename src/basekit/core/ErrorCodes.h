@@ -109,6 +109,7 @@ struct ErrorCodes {
         kPrintFailed = 600,
         kPrintNeedsContainer = 604,
         kPrintDataUnsupported = 605,
+        kPrintNotPDF = 606,
 
         // Import and export
         kWrongFileType = 700,

@@ -1,10 +1,12 @@
 #include "engine/runtime/ScriptRuntimeBase.h"
 
 #include <algorithm>
+#include <new>
 #include <ranges>
 #include "datacore/hosting/RCConnection.h"
 #include "engine/runtime/errors/ScriptErrorLog.h"
 #include "engine/runtime/frames/ScriptStackElementScript.h"
+#include "engine/runtime/steps/ScriptRuntimeFIDs.h"
 #include "engine/runtime/transaction/ScriptTransactionMgr.h"
 #include "engine/script/TFScript.h"
 #include "engine/session/TFSession.h"
@@ -32,7 +34,8 @@ ScriptStackElementScript* FindScriptBelow(const ScriptRuntimeModel::Stack& stack
 ScriptRuntimeBase::ScriptRuntimeBase(TFSession& session)
     : mSession(session),
       mErrorLog(std::make_unique<ScriptErrorLog>()),
-      mTransaction(std::make_unique<ScriptTransactionMgr>()) {}
+      mTransaction(std::make_unique<ScriptTransactionMgr>()),
+      mStepBuffer(new (std::nothrow) char[kStepBufferSize]) {}
 
 ScriptRuntimeBase::~ScriptRuntimeBase() = default;
 

@@ -7,15 +7,19 @@
 #include "datacore/store/DBError.h"
 #include "engine/runtime/ScriptRuntimeModel.h"
 #include "engine/runtime/TriggerState.h"
+#include "engine/runtime/VariableStore.h"
 #include "engine/script/ScriptStep.h"
 #include "engine/session/TriggerFlags.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace Zelto {
 
@@ -24,6 +28,8 @@ class DBCursor;
 class DBTransaction;
 class DBUserAccount;
 class DynamicTemplateXML_Director;
+class PDFFileMerger;
+class File;
 class LoadedScript;
 class ScriptErrorLog;
 class ScriptRuntimeFIDs;
@@ -466,6 +472,16 @@ public:
     static bool IsURLAcceptable(const unistring& url, const DBFileUser& file);
     DBError DoUserFileScriptStep(StepId id);
     unistring GetOpenDataFileInfo() const;
+    /// The file that the running data-file step names: the first of its paths that the file's filter accepts and that
+    /// exists, unless the step may make it. Empty when the step names none.
+    UniversalPath DoUserFileScriptStep_ExtractPath(StepId id);
+    /// kFileLocked when the file exists and is in use.
+    static DBError CheckUserFileOpen(const UniversalPath& path);
+    DBError DoUserFileScriptStep_Write(const DBData& fileID, VariableStore::TargetType source, const DBFieldSpec& field,
+                                       TFWindowModel* window);
+    /// Into the step's scratch value; the caller stores it.
+    DBError DoUserFileScriptStep_Read(const DBData& fileID, const DBData& amount, VariableStore::TargetType target,
+                                      const DBFieldSpec& field, TFWindowModel* window);
 
     // PDF documents
 
@@ -490,6 +506,22 @@ public:
     virtual DBError PDFMergerDisposeAllDocuments();
     bool PDFMergerIsActivePDFExist();
     DBError PDFMergerAppendPDFContent(const ByteBuffer& pdf, const unistring& password);
+    /// The id under which the PDF steps keep the document that they build.
+    static const unistring& GetActivePDFID();
+
+    // For an application that prints a PDF that the running step names
+
+    /// StepChoice::PrintPDFSource.
+    int PDFPrintGetSourceType() const;
+    /// Empty unless the step has one. Never fails.
+    DBError PDFPrintResolvePassword(unistring& password);
+    /// The container field or variable that holds the PDF: kCommandInvalid when the step names none,
+    /// kPrintNeedsContainer for one that is no container, kFieldMissing for a variable without a name or a value.
+    DBError PDFPrintResolveSourceData(TFWindowModel& window, DBData& value);
+    /// kPrintDataUnsupported, or kPrintNotPDF unless the container holds a PDF or a file named ".pdf".
+    DBError PDFPrintValidateData(const DBData& value) const;
+    /// The file user that takes the data of the step's window, or null.
+    TFFileUser* GetDataDest();
 
     // What only an application can do
 
@@ -613,6 +645,28 @@ private:
     DBVarMap* GetVariables(const unistring& name) const;
     void StoreVariable(DBVarMap& variables, const DBVarMap::Key& key, DBData& value) const;
 
+    // Data files
+    using TargetType = VariableStore::TargetType;
+    ScriptRuntimeFIDs& GetDataFiles();
+    DBError RunDataFileStep(StepId id, const UniversalPath& path, const DBData& fileID, const DBData& second,
+                            TargetType target, const DBFieldSpec& field, TFWindowModel* window);
+    DBError StoreDataFileResult(TargetType target, const DBFieldSpec& field, TFWindowModel* window);
+    DBError ReadDataFileSource(TargetType source, const DBFieldSpec& field, TFWindowModel* window, bool& isText);
+    DBError ReadDataFile(File& file, const DBData& amount, TFWindowModel* window);
+    static std::vector<char> EncodeUTF16LE(std::u16string_view text);
+
+    // PDF documents
+    DBError RegisterPDFDocument(TFFileUser& file, const unistring& id, std::shared_ptr<PDFSettings> settings,
+                                const std::function<Error(PDFFileMerger&)>& begin);
+    PDFFileMerger* FindPDFDocument(const unistring& id) const;
+    bool IsPDFFromFile() const;
+    unistring GetSourcePDFPassword();
+    DBError FindSourcePDF(TFWindowModel& window, UniversalPath& source, UniversalPath& folder);
+    DBError ReadSourcePDFValue(TFWindowModel& window, ByteBuffer& pdf);
+    DBError ChoosePDFTarget(TFWindowModel& window, UniversalPath& target, UniversalPath& folder, bool& created);
+    DBError ClosePDFToFile(TFWindowModel& window, UniversalPath& target, UniversalPath& folder);
+    DBError ClosePDFToValue(TFWindowModel& window, const unistring& name);
+
     TFSession& mSession;
     DynamicTemplateXML_Director* mTemplateDirector = nullptr;
     ScriptRuntimeModel mModel;
@@ -668,6 +722,9 @@ private:
 
     /// Both are made on first use.
     std::shared_ptr<ScriptRuntimeFIDs> mDataFiles;
+    /// For the reads of the data-file steps, so that small ones allocate nothing.
+    static constexpr size_t kStepBufferSize = 256 * 1024;
+    std::unique_ptr<char[]> mStepBuffer;
     std::shared_ptr<AsyncURLTasks> mAsyncTasks;
 };
 

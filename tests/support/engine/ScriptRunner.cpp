@@ -52,6 +52,13 @@ ScriptWriter& ScriptWriter::Variable(const unistring& name) {
     return Field(DBFieldSpec::Variable()).Literal(name, ScriptStep::kTargetVariableSlot);
 }
 
+ScriptWriter& ScriptWriter::Paths(const std::vector<std::string>& paths, int16_t slot) {
+    std::vector<UniversalPath> list;
+    for (const std::string& path : paths) list.push_back(UniversalPath::FromPosixPath(path));
+    Last().SetUniversalPathList(*mSteps, list, slot);
+    return Flag(StepFlag::kPath);
+}
+
 ScriptWriter& ScriptWriter::With(const std::function<void(ScriptStep&, ScriptStepList&)>& configure) {
     configure(Last(), *mSteps);
     return *this;

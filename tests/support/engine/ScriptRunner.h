@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Zelto::Test {
 
@@ -31,6 +32,8 @@ public:
     /// The target.
     ScriptWriter& Field(const DBFieldSpec& field);
     ScriptWriter& Variable(const unistring& name);
+    /// A path list of files in the operating system's form.
+    ScriptWriter& Paths(const std::vector<std::string>& paths, int16_t slot = 0);
     /// For any other.
     ScriptWriter& With(const std::function<void(ScriptStep&, ScriptStepList&)>& configure);
 

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "engine/script/StepSlots.h"
+#include "support/basekit/Sandbox.h"
+#include "support/engine/ScriptRunner.h"
+
+namespace Zelto::Test {
+namespace {
+
+using enum StepId;
+
+std::string OnePage(const std::string& word) {
+    return "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n"
+           "2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1/MediaBox[0 0 99 99]>> endobj\n"
+           "3 0 obj <</Type/Page/Parent 2 0 R/Contents 4 0 R>> endobj\n4 0 obj <</Length " +
+           std::to_string(word.size()) + ">> stream\n" + word +
+           "\nendstream endobj\ntrailer <</Root 1 0 R/Size 5>>\n%%EOF\n";
+}
+
+class PDFStepsTest : public testing::Test, public ScriptRunner {
+protected:
+    using ScriptRunner::Run;
+
+    PDFStepsTest() {
+        WriteFile(folder / "a.pdf", OnePage("first"));
+        WriteFile(folder / "b.pdf", OnePage("second"));
+        WriteFile(folder / "other.pdf", "keep");
+    }
+
+    std::string PathOf(const std::string& name) const { return (folder / name).string(); }
+
+    /// Whether qpdf finds the file sound, and the words of its pages in order.
+    std::string PagesOf(const std::string& name) const {
+        if (RunProgram({"qpdf", "--check", PathOf(name)}).status != 0) return "damaged";
+        std::string text = RunProgram({"qpdf", "--qdf", PathOf(name), "-"}).output;
+        std::string words;
+        const std::regex word("first|second");
+        for (auto match = std::sregex_iterator(text.begin(), text.end(), word); match != std::sregex_iterator();
+             ++match) {
+            words += (words.empty() ? "" : " ") + match->str();
+        }
+        return words;
+    }
+
+    /// The step keeps or takes the document in the field or variable that it names.
+    static ScriptWriter& InValue(ScriptWriter& script) {
+        return script.With([](ScriptStep& step, ScriptStepList& list) {
+            step.SetListValue(list, StepSlot::PDFFile::kSaveType, StepChoice::PDFPlace::kTarget);
+        });
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(PDFStepsTest, JoinsFilesAndWritesOnlyOverTheirOwnSource) {
+    ScriptWriter script = Script();
+    script.Add(kOpenPDFFile).Paths({PathOf("a.pdf")}).NoteError();
+    script.Add(kOpenPDFFile).Paths({PathOf("b.pdf")}).NoteError();
+    script.Add(kAppendPDFFile).Paths({PathOf("missing.pdf")}).NoteError();
+    script.Add(kAppendPDFFile).Paths({PathOf("b.pdf")}).NoteError();
+    script.Add(kClosePDFFile).Paths({PathOf("other.pdf")}).NoteError();
+    script.Add(kClosePDFFile).Paths({PathOf("a.pdf")}).NoteError();
+    // Nothing is open any more.
+    script.Add(kAppendPDFFile).Paths({PathOf("b.pdf")}).NoteError();
+    script.Add(kClosePDFFile).Paths({PathOf("c.pdf")}).NoteError();
+
+    EXPECT_EQ(Run(script), "0 833 100 0 800 0 829 5");
+    EXPECT_EQ(PagesOf("a.pdf"), "first second");
+    EXPECT_EQ(ReadFile(folder / "other.pdf"), "keep");
+}
+
+TEST_F(PDFStepsTest, KeepsADocumentInAVariableAndBeginsFromIt) {
+    ScriptWriter script = Script();
+    script.Add(kCreatePDFFile).NoteError();
+    script.Add(kCreatePDFFile).NoteError();
+    script.Add(kAppendPDFFile).Paths({PathOf("b.pdf")});
+    script.Add(kAppendPDFFile).Paths({PathOf("a.pdf")});
+    InValue(script.Add(kClosePDFFile)).Variable(u"$pdf").Calc(u"\"Report\"", StepSlot::PDFFile::kFileName).NoteError();
+    script.Note(u"$pdf");
+    InValue(script.Add(kOpenPDFFile)).Variable(u"$pdf").NoteError();
+    script.Add(kAppendPDFFile).Paths({PathOf("b.pdf")});
+    script.Add(kClosePDFFile).Paths({PathOf("new.pdf")}).NoteError();
+    // A text is no document.
+    script.Set(u"$text", u"\"words\"");
+    InValue(script.Add(kOpenPDFFile)).Variable(u"$text").NoteError();
+
+    EXPECT_EQ(Run(script), "0 833 0 Report.pdf 0 0 3");
+    EXPECT_EQ(PagesOf("new.pdf"), "second first second");
+}
+
+TEST_F(PDFStepsTest, AnEmptyDocumentIsNeverWritten) {
+    // Without an application to apply them, a document with options comes out empty.
+    ScriptWriter script = Script();
+    script.Add(kCreatePDFFile).Flag(StepFlag::kRestore);
+    script.Add(kAppendPDFFile).Paths({PathOf("b.pdf")});
+    script.Add(kClosePDFFile).Paths({PathOf("empty.pdf")}).NoteError();
+    script.Add(kCreatePDFFile);
+    script.Add(kCancelPDFFile).NoteError();
+    script.Add(kAppendPDFFile).Paths({PathOf("b.pdf")}).NoteError();
+
+    EXPECT_EQ(Run(script), "5 0 829");
+    EXPECT_FALSE(std::filesystem::exists(folder / "empty.pdf"));
+}
+
+}  // namespace
+}  // namespace Zelto::Test
