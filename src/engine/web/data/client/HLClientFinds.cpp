@@ -17,6 +17,7 @@
 #include "engine/session/TFFileUser.h"
 #include "engine/session/TFWindowModel.h"
 #include "engine/web/data/HLSession.h"
+#include "engine/web/data/json/DataAPIVocabulary.h"
 #include "engine/web/data/json/XWBJSON.h"
 
 #include <algorithm>
@@ -29,8 +30,8 @@ using namespace Zelto;
 namespace {
 
 /// The portal range parameters: "offset." or "limit." followed by a portal's object or occurrence name.
-constexpr std::string_view kOffsetPrefix = "offset.";
-constexpr std::string_view kLimitPrefix = "limit.";
+constexpr std::string_view kOffsetPrefix = TFXWB::PORTAL_OFFSET_PROPERTY_PREFIX;
+constexpr std::string_view kLimitPrefix = TFXWB::PORTAL_LIMIT_PROPERTY_PREFIX;
 
 struct QueryOperator {
     std::string_view name;
@@ -39,8 +40,11 @@ struct QueryOperator {
 };
 
 constexpr QueryOperator kQueryOperators[] = {
-    {"cn", "*", "*"}, {"eq", "=", ""},   {"neq", "==", ""}, {"bw", "", "*"},   {"ew", "*", ""},
-    {"gt", ">", ""},  {"gte", ">=", ""}, {"lt", "<", ""},   {"lte", "<=", ""},
+    {TFXWB::CONTAINS_OP, TFXWB::STAR, TFXWB::STAR}, {TFXWB::EQUAL_OP, TFXWB::EQ, ""},
+    {TFXWB::NOTEQUAL_OP, TFXWB::EQEQ, ""},          {TFXWB::BEGINSWITH_OP, "", TFXWB::STAR},
+    {TFXWB::ENDSWITH_OP, TFXWB::STAR, ""},          {TFXWB::GREATERTHAN_OP, TFXWB::GT, ""},
+    {TFXWB::GREATEREQUAL_OP, TFXWB::GTE, ""},       {TFXWB::LESSTHAN_OP, TFXWB::LT, ""},
+    {TFXWB::LESSEQUAL_OP, TFXWB::LTE, ""},
 };
 
 std::string LowerCase(std::string text) {

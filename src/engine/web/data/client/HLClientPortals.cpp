@@ -9,6 +9,7 @@
 #include "engine/layout/objects/traversal/LayoutObjectVisitors.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/web/data/HLUtils.h"
+#include "engine/web/data/json/DataAPIVocabulary.h"
 
 #include <algorithm>
 #include <set>
@@ -81,7 +82,7 @@ DBError HLClient::GetPortalNameValues(TFFileUser& file, const TFLayout& layout, 
             GetPortalRows(file, layout, record, rows, portal, row, dateFormats);
             FieldValue modId;
             modId.text = GetCurrentRecordModId(rows);
-            row.second.emplace_back("modId", std::vector<FieldValue>{modId});
+            row.second.emplace_back(TFXWB::MOD_ID_PROPERTY, std::vector<FieldValue>{modId});
             entry.second.push_back(std::move(row));
             if (!rows.GetNext()) break;
         }

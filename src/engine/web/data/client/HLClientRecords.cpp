@@ -16,6 +16,7 @@
 #include "engine/web/data/HLSession.h"
 #include "engine/web/data/HLTransactionMgr.h"
 #include "engine/web/data/HLUtils.h"
+#include "engine/web/data/json/DataAPIVocabulary.h"
 #include "engine/web/data/json/XWBJSON.h"
 
 #include <stdexcept>
@@ -23,9 +24,6 @@
 using namespace Zelto;
 
 namespace {
-
-constexpr const char* kScriptNameParam = "scriptName";
-constexpr const char* kScriptParamParam = "scriptParam";
 
 /// The parts of a field data text.
 struct FieldData {
@@ -234,7 +232,7 @@ DBError HLClient::ExecuteScript(const std::string& layoutName, HLTransactionMgr*
     if (DBError error = GotoLayoutByName(window, file, layoutName)) return error;
     ScriptRuntimeBase& runtime = window->GetScriptRuntime();
 
-    const auto name = params.find(kScriptNameParam);
+    const auto name = params.find(TFXWB::SCRIPT_NAME_PROPERTY);
     if (name == params.end()) return {};
 
     // The file is open in this process, so the script is performed here rather than asked of a host.
@@ -248,7 +246,7 @@ DBError HLClient::ExecuteScript(const std::string& layoutName, HLTransactionMgr*
     TFLayout& layout = window->GetLayout();
     LayoutObjectStore& store = layout.GetObjectStore(false);
     const RefCountedObjPtr<LayoutObjectStore> held(&store);
-    const auto parameter = params.find(kScriptParamParam);
+    const auto parameter = params.find(TFXWB::SCRIPT_PARAM_PROPERTY);
     if (parameter != params.end() && !parameter->second.empty()) {
         const Text constant(QuoteAsTextConstant(unistring::FromUTF8(parameter->second)));
         (void)step.SetCalculation(store, layout.GetTableAliasKey(), constant, DBDataType::kText, 0);

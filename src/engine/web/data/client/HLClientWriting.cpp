@@ -17,6 +17,7 @@
 #include "engine/layout/objects/traversal/LayoutObjectVisitors.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/web/data/HLTransactionMgr.h"
+#include "engine/web/data/json/DataAPIVocabulary.h"
 #include "engine/web/data/json/XWBJSON.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ using namespace Zelto;
 
 namespace {
 
-constexpr std::string_view kFieldOpSuffix = ".op";
+constexpr std::string_view kFieldOpSuffix = TFXWB::FIELD_NAME_OP_SUFFIX;
 /// The record id of a portal row that asks for a new related record.
 constexpr std::string_view kNewRowRecordId = "0";
 /// The locale in which the service exchanges values, and the one of ISO 8601 dates.
