@@ -1,5 +1,6 @@
 #include "engine/foundation/fs/zip/CZipROFileStream.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "engine/foundation/fs/memory/CByteRangeSoup.h"
@@ -14,6 +15,16 @@ namespace {
 
 // Writers that stream cannot know the sizes yet when they write a local header. They leave 0 there, or all bits set.
 bool IsDeclared(int64_t size) { return size != 0 && size != kZipMaxSize; }
+
+// An entry is inflated into memory, so what it may grow to is bounded by what it takes in the archive: a few bytes
+// that claim gigabytes, or inflate to them, are damage. Text and XML stay far below this ratio.
+constexpr int64_t kMaxInflateRatio = 256;
+constexpr int64_t kInflateAllowance = int64_t{64} << 20;
+
+int64_t InflateLimit(int64_t compressedSize, int64_t declaredSize) {
+    const int64_t bound = std::max(kInflateAllowance, compressedSize * kMaxInflateRatio);
+    return std::min(IsDeclared(declaredSize) ? declaredSize : kZipMaxSize, bound);
+}
 
 }  // namespace
 
@@ -48,7 +59,7 @@ bool CZipROFileStream::OpenDeflated(int64_t dataOffset, int64_t compressedSize, 
     if (compressedSize == 0) return OpenStored(dataOffset, 0);
     if (mArchive->Seek(dataOffset, SEEK_SET) != 0) return false;
 
-    const int64_t limit = IsDeclared(declaredSize) ? declaredSize : kZipMaxSize;
+    const int64_t limit = InflateLimit(compressedSize, declaredSize);
     const auto store = Adopt(CreateGrowableByteSoupInMemory(limit));
     SetFileObject(store.Get());
     const bool complete = Inflate(mArchive.Get(), compressedSize, this, limit, nullptr).complete;

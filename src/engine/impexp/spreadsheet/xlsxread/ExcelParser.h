@@ -116,9 +116,10 @@ namespace parser {
 class Workbook {
 public:
     /// Reads the date system, the sheets (through "_rels/workbook.xml.rels" beside the part) and the defined names.
-    /// Throws `xmlparser::NotFound` when the part has no sheet list or a sheet lacks its id or name.
-    Workbook(const fs::File& file, const Strings& strings, const Styles& styles, OOXMLParserFactory& factory,
-             OOXMLParseActivityMonitor* monitor);
+    /// `folder` names the part's folder below the package root. Throws `xmlparser::NotFound` when the part has no
+    /// sheet list or a sheet lacks its id or name.
+    Workbook(const fs::Dir& packageRoot, const std::string& folder, const fs::File& file, const Strings& strings,
+             const Styles& styles, OOXMLParserFactory& factory, OOXMLParseActivityMonitor* monitor);
     ~Workbook();
 
     const std::vector<ExcelParser::NamedRangeInfo>& namedRanges() const { return mNamedRanges; }
@@ -134,10 +135,14 @@ private:
     using RelationshipTable = std::map<std::string, Relationship>;
 
     void readDateSystem(const xmlparser::Node& root);
-    void initSheetFiles(const xmlparser::Node& root, const fs::Dir& folder, const Strings& strings,
-                        const Styles& styles, OOXMLParserFactory& factory, OOXMLParseActivityMonitor* monitor);
+    void initSheetFiles(const xmlparser::Node& root, const fs::Dir& packageRoot, const std::string& folder,
+                        const Strings& strings, const Styles& styles, OOXMLParserFactory& factory,
+                        OOXMLParseActivityMonitor* monitor);
     void initNamedRanges(const xmlparser::Node& root);
     static RelationshipTable readRelationships(const fs::Dir& folder, OOXMLParserFactory& factory);
+    /// The file that a relationship's target names: from the package root when it begins with "/", else from the
+    /// workbook's folder; "." and ".." steps are followed.
+    static fs::File resolveTarget(const fs::Dir& packageRoot, const std::string& folder, const std::string& target);
 
     std::unique_ptr<xmlparser::Parser> mParser;
     std::vector<ExcelParser::NamedRangeInfo> mNamedRanges;

@@ -54,7 +54,8 @@ public:
     Strings(const Strings&) = delete;
     Strings& operator=(const Strings&) = delete;
 
-    /// The item at the index, or the empty string beyond the table (a missing or unreadable part is an empty table).
+    /// The item at the index, or the empty string beyond the table (a missing part is an empty table). A part that
+    /// is there but cannot be read to its end throws `xl::reader::SheetUnreadable`, here and at every later call.
     const std::string& get(size_t index) const;
     /// Reads the table. A cancelled read keeps the items read so far and is not tried again.
     Table initVector() const;
@@ -71,13 +72,15 @@ private:
     OOXMLParserFactory& mFactory;
     OOXMLParseActivityMonitor* mMonitor;
     tools::LazyPtr<Table, Strings> mTable;
+    mutable bool mDamaged = false;
 };
 
 /// The event reader of the shared strings part.
 class StringsReader final : public OOXMLDefaultEventHandler {
 public:
     /// False when no event parser could be had; otherwise true, with `canceled` set when the monitor stopped it.
-    static bool LoadTable(Strings::Table& table, const Strings& strings, bool& canceled);
+    /// `damaged`, when given, tells whether a part that was there ended before the end of its document.
+    static bool LoadTable(Strings::Table& table, const Strings& strings, bool& canceled, bool* damaged = nullptr);
 
     explicit StringsReader(Strings::Table& table) : mTable(table) {}
 
@@ -89,6 +92,7 @@ public:
     void endElement(OpaqueTextToken* name) override;
     void characters(OpaqueTextToken* text) override;
 
+    bool startedDocument() const { return mStarted; }
     /// Whether the end of the document was reached.
     bool reachedEnd() const { return mState == State::kEnded; }
 
@@ -104,6 +108,7 @@ private:
     OpaqueTextToken* mT = nullptr;
     uint64_t mDepth = 0;
     State mState = State::kBefore;
+    bool mStarted = false;
     std::string mText;
 };
 

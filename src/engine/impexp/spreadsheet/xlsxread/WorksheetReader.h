@@ -42,7 +42,8 @@ bool isValidNumber(const std::string& value);
 
 namespace Zelto::ooxml::xl::reader {
 
-/// The worksheet part could not be read to its end: it is not well-formed or is missing from the package.
+/// A worksheet part, or the shared strings it uses, could not be read to its end: it is not well-formed, damaged in
+/// the archive, or (a worksheet) missing from the package.
 class SheetUnreadable : public std::runtime_error {
 public:
     SheetUnreadable() : std::runtime_error("The worksheet cannot be read") {}

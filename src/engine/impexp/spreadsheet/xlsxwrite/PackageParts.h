@@ -12,6 +12,11 @@
 
 // The parts of a package other than the worksheet and the shared strings, each an object that prints its part.
 
+namespace Zelto::tools {
+/// The UTC time as 2026-12-19T12:28:36Z; the year has as many digits as it needs.
+std::string formatTimeISO8601(std::time_t seconds);
+}  // namespace Zelto::tools
+
 namespace Zelto::ooxml {
 
 inline constexpr char DEFAULT_SHEET_NAME[] = "Sheet1";
@@ -133,6 +138,7 @@ public:
     void setWorksheetName(const std::string& name) { mWorksheetName = name; }
     const std::string& worksheetName() const { return mWorksheetName; }
     SharedStrings& getSharedStrings() { return mSharedStrings; }
+    const SharedStrings& getSharedStrings() const { return mSharedStrings; }
     /// There is one sheet: the index is ignored.
     Sheet& getSheet(size_t index = 0);
     void print(std::ostream& stream) const override;

@@ -68,6 +68,7 @@ public:
     void print(Emitter& emitter) const;
 
     const std::string& name() const { return mName; }
+    size_t childCount() const { return mContents.size(); }
 
 private:
     std::string mName;

@@ -23,6 +23,9 @@ namespace libxmlAdapt {
 
 class TokenService;
 
+/// C text as libxml2's string type.
+const unsigned char* AsLibxmlText(const char* text);
+
 /// The token behind `OpaqueTextToken`: UTF-8 bytes, borrowed or owned (then freed with libxml2's allocator).
 class TextTokenData {
 public:

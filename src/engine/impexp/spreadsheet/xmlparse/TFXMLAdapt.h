@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "basekit/core/RefCountedObj.h"
@@ -22,23 +23,18 @@ namespace TFXMLAdapt {
 
 class TokenService;
 
-/// The token: UTF-16 text, with a UTF-8 copy made on first request. Event tokens are made on the stack and are not
-/// disposable; tokens from `CreateToken` are.
+/// The token. Its text is kept as UTF-8, the form that the toolkit reads and the readers ask for; UTF-16 text is
+/// converted when the token is made and when it is copied out. Event tokens borrow the toolkit's text and are not
+/// disposable; tokens from `CreateToken` own theirs and are.
 struct TextTokenData {
     const TokenService* service = nullptr;
     bool disposable = false;
-    const char16_t* text = nullptr;
-    int32_t length = 0;  ///< In UTF-16 units; -1 means zero-terminated.
-    bool ownsText = false;
-    mutable char* utf8 = nullptr;
+    std::string owned;
+    std::string_view text;  ///< UTF-8; into `owned` when the token owns its text.
+    mutable std::string terminated;
+    mutable bool hasTerminated = false;
 
-    TextTokenData() = default;
-    TextTokenData(const TextTokenData&) = delete;
-    TextTokenData& operator=(const TextTokenData&) = delete;
-    ~TextTokenData();
-
-    /// The length with -1 resolved by counting.
-    size_t ResolvedLength() const;
+    /// The text, zero-terminated, made on first request for a borrowed one.
     const char* UTF8() const;
 };
 
@@ -71,7 +67,7 @@ public:
     const char* GetUTF8CStrFromItemAtIndex(OpaqueTextTokenList* list, size_t index) override;
 
     /// A non-disposable token of this service on UTF-8 text, for the parser's own events.
-    void InitEventToken(TextTokenData& token, const char* utf8, size_t length) const;
+    void InitEventToken(TextTokenData& token, std::string_view utf8) const;
 
 private:
     TextTokenData* Own(OpaqueTextToken* token) const;

@@ -1,0 +1,342 @@
+#include "engine/impexp/spreadsheet/xlsxread/SharedStringsReader.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/impexp/spreadsheet/xlsxread/WorksheetReader.h"
+#include "engine/impexp/spreadsheet/xmlparse/XMLParserNode.h"
+
+namespace Zelto::ooxml::parser {
+
+const std::string kOOXML_EmptyStdString;
+
+namespace {
+
+/// How often, in parser steps, a long read asks the monitor whether to go on.
+constexpr unsigned kStepsBetweenPolls = 10;
+
+constexpr char kLineFeed = '\n';
+constexpr char kCarriageReturn = '\r';
+/// Escapes at or above this value are not taken for characters.
+constexpr unsigned kFirstUnescapedValue = 0x80;
+
+struct FormatMarker {
+    const char* id;
+    const char* marker;
+};
+
+// The built-in number formats by id, reduced to what tells numbers, dates and times apart.
+constexpr FormatMarker kBuiltInFormats[] = {
+    {"0", "@"},  {"49", "@"}, {"1", "#"},  {"2", "#"},  {"3", "#"},  {"4", "#"},  {"9", "#"},
+    {"10", "#"}, {"11", "#"}, {"12", "#"}, {"13", "#"}, {"37", "#"}, {"38", "#"}, {"39", "#"},
+    {"40", "#"}, {"48", "#"}, {"14", "y"}, {"15", "y"}, {"16", "y"}, {"17", "y"}, {"18", "h"},
+    {"19", "h"}, {"20", "h"}, {"21", "h"}, {"45", "h"}, {"46", "h"}, {"47", "h"}, {"22", "m/d/yy h:mm"},
+};
+
+constexpr int kEscapeDigits = 4;
+
+/// A character of an escape: one byte below 80 hexadecimal, else its UTF-8 form (a lone surrogate becomes U+FFFD).
+template <typename Emit>
+void EmitCharacter(unsigned value, const Emit& emit) {
+    constexpr unsigned kReplacement = 0xFFFD;
+    if (value < kFirstUnescapedValue) {
+        emit(static_cast<char>(value));
+        return;
+    }
+    if (value >= 0xD800 && value <= 0xDFFF) value = kReplacement;
+    if (value < 0x800) {
+        emit(static_cast<char>(0xC0 | value >> 6));
+    } else {
+        emit(static_cast<char>(0xE0 | value >> 12));
+        emit(static_cast<char>(0x80 | (value >> 6 & 0x3F)));
+    }
+    emit(static_cast<char>(0x80 | (value & 0x3F)));
+}
+
+/// 0 to 15 for 0-9 and A-F; -1 for anything else, small letters included.
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+/// Runs an event parse of the part with the handler, asking the monitor every few steps. False when no event parser
+/// could be had or the monitor stopped it; `canceled` tells the latter.
+template <typename Handler>
+bool RunEventParse(OOXMLParserFactory& factory, TFFS_PRIVATE_PATH* path, OOXMLParseActivityMonitor* monitor,
+                   Handler& handler, bool& canceled) {
+    canceled = false;
+    OOXMLEventParser* parser = factory.AcquireEventParser(path);
+    if (!parser) return false;
+    struct Release {
+        OOXMLParserFactory& factory;
+        OOXMLEventParser* parser;
+        ~Release() { factory.ReleaseEventParser(parser); }
+    } release{factory, parser};
+
+    if (!parser->ParseFirst(&handler)) return true;
+    if (!monitor) {
+        while (parser->ParseNext()) {
+        }
+        parser->ParseEnd();
+        return true;
+    }
+    if (monitor->HasCanceled()) {
+        parser->ParseEnd();
+        return false;
+    }
+    bool ranToEnd = true;
+    for (unsigned steps = 1; parser->ParseNext(); ++steps) {
+        if (steps % kStepsBetweenPolls == 0 && !monitor->Continue()) {
+            canceled = true;
+            ranToEnd = false;
+            break;
+        }
+    }
+    parser->ParseEnd();
+    return ranToEnd;
+}
+
+}  // namespace
+
+// Shared strings
+
+Strings::Strings(fs::File file, OOXMLParserFactory& factory, OOXMLParseActivityMonitor* monitor)
+    : mFile(std::move(file)), mFactory(factory), mMonitor(monitor), mTable(*this, &Strings::initVector) {}
+
+const std::string& Strings::get(size_t index) const {
+    const Table& table = mTable.get();
+    if (mDamaged) throw xl::reader::SheetUnreadable();
+    return index < table.size() ? table[index] : kOOXML_EmptyStdString;
+}
+
+Strings::Table Strings::initVector() const {
+    Table table;
+    bool canceled = false;
+    if (StringsReader::LoadTable(table, *this, canceled, &mDamaged) || canceled) return table;
+
+    try {
+        const xmlparser::Parser parser(mFactory, mFile.getTFFSPath(), mMonitor);
+        if (mMonitor && mMonitor->HasCanceled()) return table;
+        const xmlparser::Node root = parser.getDocumentRootNode();
+        const size_t count = root.getChildNodeCount();
+        for (size_t i = 0; i < count; ++i) {
+            if (mMonitor && !mMonitor->Continue()) break;
+            const xmlparser::Node item = root.getChildNodeAtIndex(i);
+            const xmlparser::Node first = item.getChildNodeAtIndex(0);
+            const std::string name = getNodeName(first);
+            if (first.getChildNodeCount() == 0) {
+                table.emplace_back();
+            } else if (name == "t") {
+                std::string text = getNodeValue(first.getChildNodeAtIndex(0));
+                sanitizeString(text);
+                table.push_back(std::move(text));
+            } else if (name == "r") {
+                std::string text;
+                const size_t runs = item.getChildNodeCount();
+                for (size_t r = 0; r < runs; ++r) {
+                    const xmlparser::Node run = item.getChildNodeAtIndex(r);
+                    if (getNodeName(run) != "r") continue;
+                    std::string part = getNodeValue(run.getNamedElement("t").getChildNodeAtIndex(0));
+                    sanitizeString(part);
+                    text += part;
+                }
+                table.push_back(std::move(text));
+            } else {
+                table.emplace_back();
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        // What was read before the failure stands.
+    }
+    return table;
+}
+
+void Strings::sanitizeString(std::string& text) {
+    // Writing never overtakes reading: an escape of seven bytes becomes at most three.
+    size_t out = 0;
+    const auto emit = [&](char c) { text[out++] = c == kLineFeed ? kCarriageReturn : c; };
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != '_') {
+            emit(text[i++]);
+            continue;
+        }
+        size_t j = i + 1;
+        bool escape = j < text.size() && text[j] == 'x';
+        unsigned value = 0;
+        for (int digit = 0; escape && digit < kEscapeDigits; ++digit) {
+            ++j;
+            const int nibble = j < text.size() ? HexDigit(text[j]) : -1;
+            escape = nibble >= 0;
+            value = value << 4 | static_cast<unsigned>(nibble);
+        }
+        if (escape) escape = ++j < text.size() && text[j] == '_';
+        if (escape) {
+            EmitCharacter(value, emit);
+            i = j + 1;
+            continue;
+        }
+        // What was read stays as it is, and the character that broke the escape begins none of its own.
+        const size_t end = std::min(j + 1, text.size());
+        while (i < end) emit(text[i++]);
+    }
+    text.resize(out);
+}
+
+bool StringsReader::LoadTable(Strings::Table& table, const Strings& strings, bool& canceled, bool* damaged) {
+    StringsReader reader(table);
+    const bool result =
+        RunEventParse(strings.factory(), strings.file().getTFFSPath(), strings.monitor(), reader, canceled);
+    if (damaged) *damaged = result && reader.startedDocument() && !reader.reachedEnd();
+    return result;
+}
+
+void StringsReader::startParsing(OOXMLTokenService* service) {
+    OOXMLDefaultEventHandler::startParsing(service);
+    mSst = service->CreateToken(kOOXMLTokenUTF8, "sst", -1, false);
+    mSi = service->CreateToken(kOOXMLTokenUTF8, "si", -1, false);
+    mR = service->CreateToken(kOOXMLTokenUTF8, "r", -1, false);
+    mT = service->CreateToken(kOOXMLTokenUTF8, "t", -1, false);
+}
+
+void StringsReader::endParsing() {
+    DisposeTokens();
+    OOXMLDefaultEventHandler::endParsing();
+}
+
+void StringsReader::DisposeTokens() {
+    if (!mTokenService) return;
+    for (OpaqueTextToken** token : {&mSst, &mSi, &mR, &mT}) {
+        mTokenService->DisposeToken(*token);
+        *token = nullptr;
+    }
+}
+
+void StringsReader::startDocument() {
+    mState = State::kBefore;
+    mStarted = true;
+}
+
+void StringsReader::endDocument() { mState = State::kEnded; }
+
+void StringsReader::startElement(OpaqueTextToken* name, OpaqueTextTokenList*) {
+    OOXMLTokenService& service = *mTokenService;
+    switch (mState) {
+        case State::kBefore:
+            if (service.EqualToken(name, mSst)) mState = State::kInTable;
+            break;
+        case State::kInTable:
+            if (service.EqualToken(name, mSi)) {
+                mState = State::kInItem;
+                mText.clear();
+                mDepth = 0;
+            }
+            break;
+        case State::kInItem:
+            if (mDepth == 0 && service.EqualToken(name, mT)) {
+                mState = State::kInText;
+            } else if (mDepth == 0 && service.EqualToken(name, mR)) {
+                mState = State::kInRun;
+            } else {
+                ++mDepth;
+            }
+            break;
+        case State::kInRun:
+            if (service.EqualToken(name, mT)) mState = State::kInRunText;
+            break;
+        default: break;
+    }
+}
+
+void StringsReader::endElement(OpaqueTextToken* name) {
+    OOXMLTokenService& service = *mTokenService;
+    switch (mState) {
+        case State::kInTable:
+            if (service.EqualToken(name, mSst)) mState = State::kBefore;
+            break;
+        case State::kInItem:
+            if (service.EqualToken(name, mSi)) {
+                if (!mText.empty()) Strings::sanitizeString(mText);
+                mTable.push_back(mText);
+                mState = State::kInTable;
+            } else if (mDepth > 0) {
+                --mDepth;
+            }
+            break;
+        case State::kInText:
+            if (service.EqualToken(name, mT)) mState = State::kInItem;
+            break;
+        case State::kInRun:
+            if (service.EqualToken(name, mR)) mState = State::kInItem;
+            break;
+        case State::kInRunText:
+            if (service.EqualToken(name, mT)) mState = State::kInRun;
+            break;
+        default: break;
+    }
+}
+
+void StringsReader::characters(OpaqueTextToken* text) {
+    if (mState != State::kInText && mState != State::kInRunText) return;
+    const char* utf8 = mTokenService->GetUTF8CStr(text);
+    if (utf8) mText += utf8;
+}
+
+// Styles
+
+Styles::Styles(const fs::File& file, OOXMLParserFactory& factory, OOXMLParseActivityMonitor* monitor) {
+    const xmlparser::Parser parser(factory, file.getTFFSPath(), monitor);
+    if (monitor && monitor->HasCanceled()) return;
+    const xmlparser::Node root = parser.getDocumentRootNode();
+    try {
+        const std::map<std::string, std::string> custom = initFormatsMap(root.getNamedElement("numFmts"));
+        const xmlparser::Node cellXfs = root.getNamedElement("cellXfs");
+        const size_t count = cellXfs.getChildNodeCount();
+        for (size_t i = 0; i < count; ++i) {
+            const std::string id = getAttributeFromNode(cellXfs.getChildNodeAtIndex(i), "numFmtId");
+            const auto found = custom.find(id);
+            mFormats[static_cast<uint32_t>(i)] = found != custom.end() ? found->second : getDefaultFormat(id);
+        }
+        return;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        // Most often the part has no custom formats: read the cell formats with the built-in ones alone.
+    }
+    const xmlparser::Node cellXfs = root.getNamedElement("cellXfs");
+    const size_t count = cellXfs.getChildNodeCount();
+    for (size_t i = 0; i < count; ++i) {
+        mFormats[static_cast<uint32_t>(i)] =
+            getDefaultFormat(getAttributeFromNode(cellXfs.getChildNodeAtIndex(i), "numFmtId"));
+    }
+}
+
+std::string Styles::getFormat(uint32_t index) const {
+    const auto found = mFormats.find(index);
+    return found != mFormats.end() ? found->second : "@";
+}
+
+std::string Styles::getDefaultFormat(const std::string& numFmtId) {
+    static const std::map<std::string, std::string> table = [] {
+        std::map<std::string, std::string> formats;
+        for (const FormatMarker& entry : kBuiltInFormats) formats.emplace(entry.id, entry.marker);
+        return formats;
+    }();
+    const auto found = table.find(numFmtId);
+    return found != table.end() ? found->second : "@";
+}
+
+std::map<std::string, std::string> Styles::initFormatsMap(const xmlparser::Node& numFmts) {
+    std::map<std::string, std::string> formats;
+    const size_t count = numFmts.getChildNodeCount();
+    for (size_t i = 0; i < count; ++i) {
+        const xmlparser::Node format = numFmts.getChildNodeAtIndex(i);
+        formats[getAttributeFromNode(format, "numFmtId")] = getAttributeFromNode(format, "formatCode");
+    }
+    return formats;
+}
+
+}  // namespace Zelto::ooxml::parser

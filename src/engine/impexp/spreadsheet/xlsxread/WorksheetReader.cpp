@@ -1,0 +1,521 @@
+#include "engine/impexp/spreadsheet/xlsxread/WorksheetReader.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/impexp/spreadsheet/xlsxread/SharedStringsReader.h"
+#include "engine/impexp/spreadsheet/xmlparse/LexicalCast.h"
+#include "engine/impexp/spreadsheet/xmlparse/XMLParserNode.h"
+
+namespace Zelto::ooxml {
+
+namespace parser {
+
+namespace {
+
+bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+int32_t FigureOutType(const std::string& format, const std::string& value) {
+    constexpr size_t kShortestBooleanFormat = 3;
+    if (format.size() >= kShortestBooleanFormat && (Has(format, "Yes") || Has(format, "yes"))) return kTypeBoolean;
+    if (Has(format, "#")) return kTypeNumber;
+    if (Has(format, "R") && Has(format, "e")) return kTypeNumber;  // A colour such as [Red].
+    if (Has(format, "g")) return kTypeDate;
+    if (Has(format, "[h]:mm:ss")) return kTypeTimestamp;
+    if (!Has(format, "h") && !Has(format, "s")) {
+        if (Has(format, "y") || Has(format, "d") || Has(format, "mmmmm")) return kTypeDate;
+        if (Has(format, "[mm]")) return kTypeTime;
+        return isValidNumber(value) ? kTypeNumber : kTypeText;
+    }
+    return Has(format, "y") || Has(format, "d") ? kTypeTimestamp : kTypeTime;
+}
+
+bool isValidNumber(const std::string& value) {
+    constexpr const char* kTrimmed = " \t\n";
+    const size_t first = value.find_first_not_of(kTrimmed);
+    if (first == std::string::npos) return false;
+    const size_t last = value.find_last_not_of(kTrimmed);
+    const std::string text = value.substr(first, last - first + 1);
+    return tools::lexical_cast<std::string>(tools::lexical_cast<float>(text)) == text;
+}
+
+}  // namespace parser
+
+namespace xl::reader {
+
+namespace {
+
+constexpr uint64_t kNoLeast = 4294967295;  // All 32 bits: above any row or column of a sheet.
+constexpr unsigned kStepsBetweenPolls = 10;
+
+/// Counts from first to last, 0 when last is below first.
+size_t Span(uint64_t first, uint64_t last) { return last < first ? 0 : static_cast<size_t>(last - first + 1); }
+
+struct ComputedRange {
+    uint64_t leastRow = kNoLeast;
+    uint64_t leastColumn = kNoLeast;
+    uint64_t greatestRow = 0;
+    uint64_t greatestColumn = 0;
+
+    void WidenColumns(uint64_t first, uint64_t last) {
+        leastColumn = std::min(leastColumn, first);
+        greatestColumn = std::max(greatestColumn, last);
+    }
+    void WidenRows(uint64_t row) {
+        leastRow = std::min(leastRow, row);
+        greatestRow = std::max(greatestRow, row);
+    }
+    CellRange Range(bool anyRow) const {
+        if (!anyRow) return {};
+        return {{leastRow, leastColumn}, {greatestRow, greatestColumn}};
+    }
+};
+
+/// The two numbers of a row's `spans`, "first:last"; false without a ":".
+bool ReadSpans(const std::string& spans, uint64_t& first, uint64_t& last) {
+    const size_t colon = spans.find(':');
+    if (colon == std::string::npos) return false;
+    first = tools::lexical_cast<uint64_t>(spans.substr(0, colon));
+    last = tools::lexical_cast<uint64_t>(spans.substr(colon + 1));
+    return true;
+}
+
+}  // namespace
+
+// Cells and rows
+
+const Cell& Cell::defaultCell() {
+    static const Cell cell;
+    return cell;
+}
+
+void Row::addCell(uint64_t column, const std::string& format, const std::string& value) {
+    Cell& cell = mCells[column];
+    cell.format = format;
+    cell.value = value;
+}
+
+const Cell& Row::cellAt(uint64_t column) const {
+    const auto found = mCells.find(column);
+    return found != mCells.end() ? found->second : Cell::defaultCell();
+}
+
+// The sheet
+
+Sheet::Sheet(fs::File file, const parser::Strings& strings, const parser::Styles& styles, OOXMLParserFactory& factory,
+             OOXMLParseActivityMonitor* monitor)
+    : mStrings(strings), mStyles(styles), mFactory(factory), mMonitor(monitor), mFile(std::move(file)) {}
+
+void Sheet::initializeSheetFromDOM() {
+    if (mUnreadable) throw SheetUnreadable();
+    if (mDimensionKnown && mLoaded) return;
+    // A stopped import reads nothing more; without this each later cell would parse the part again.
+    if (mMonitor && mMonitor->HasCanceled()) return;
+
+    bool canceled = false;
+    const bool finished = SheetReader::LoadTable(*this, canceled);
+    if (canceled) return;
+    if (finished) {
+        if (mLoaded) return;
+        // The part is missing or not well-formed. It is not read again, and the rows read so far do not count.
+        mUnreadable = true;
+        throw SheetUnreadable();
+    }
+
+    try {
+        const xmlparser::Parser parser(mFactory, mFile.getTFFSPath(), mMonitor);
+        if (mMonitor && mMonitor->HasCanceled()) return;
+        const xmlparser::Node root = parser.getDocumentRootNode();
+        readDimension(root);
+        loadTable(root.getNamedElement("sheetData"));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const xmlparser::ParserCanceled&) {
+        throw;
+    } catch (...) {
+        mUnreadable = true;
+        throw;
+    }
+}
+
+size_t Sheet::numberOfRecords() const {
+    const size_t count = Span(mDimension.first.row, mDimension.last.row);
+    return count == 1 && mCellCount == 0 ? 0 : count;
+}
+
+size_t Sheet::numberOfFields() const {
+    const size_t count = Span(mDimension.first.column, mDimension.last.column);
+    return count == 1 && mCellCount == 0 ? 0 : count;
+}
+
+const Cell& Sheet::cellAt(const CellAddress& address) const {
+    const Row* row = rowAt(address.row);
+    return row ? row->cellAt(address.column) : Cell::defaultCell();
+}
+
+const Row* Sheet::rowAt(uint64_t row) const {
+    const auto found = mRows.find(row);
+    return found != mRows.end() ? found->second.get() : nullptr;
+}
+
+void Sheet::addRow(uint64_t number, std::unique_ptr<Row> row) {
+    mCellCount += static_cast<uint32_t>(row->cellCount());
+    mRows[number] = std::move(row);
+}
+
+void Sheet::purgeTable() {
+    mRows.clear();
+    mLoaded = false;
+    mCellCount = 0;
+}
+
+void Sheet::setDimension(const CellRange& range) {
+    mDimension = range;
+    mDimension.clipToSheetLimits();
+    mDimensionKnown = true;
+}
+
+void Sheet::readDimension(const xmlparser::Node& root) {
+    try {
+        const xmlparser::Node dimension = root.getNamedElement("dimension");
+        CellRange range;
+        range.setRangeWithString(parser::getAttributeFromNode(dimension, "ref"));
+        setDimension(range);
+    } catch (const xmlparser::NotFound&) {
+        // Computed from the rows instead.
+    }
+}
+
+void Sheet::loadTable(const xmlparser::Node& sheetData) {
+    purgeTable();
+    const size_t rows = sheetData.getChildNodeCount();
+    if (rows == 0) {
+        mLoaded = true;
+        if (!mDimensionKnown) setDimension({});
+        return;
+    }
+
+    const bool dimensionKnown = mDimensionKnown;
+    ComputedRange computed;
+    bool anyRow = false;
+    for (size_t i = 0; i < rows; ++i) {
+        const xmlparser::Node row = sheetData.getChildNodeAtIndex(i);
+        if (row.getAttributeCount() == 0 || row.getChildNodeCount() == 0 || !row.hasAttribute("r")) continue;
+        const uint64_t number = tools::lexical_cast<uint64_t>(parser::getAttributeFromNode(row, "r"));
+        if (number == 0) continue;
+
+        uint64_t spanFirst = 0;
+        uint64_t spanLast = 0;
+        const bool spansKnown = !dimensionKnown && row.hasAttribute("spans") &&
+                                ReadSpans(parser::getAttributeFromNode(row, "spans"), spanFirst, spanLast);
+        uint64_t cellFirst = 0;
+        uint64_t cellLast = 0;
+        std::unique_ptr<Row> cells = createRow(row, cellFirst, cellLast);
+        if (cells) {
+            addRow(number, std::move(cells));
+            anyRow = true;
+            if (!dimensionKnown) {
+                if (!spansKnown) {
+                    spanFirst = cellFirst;
+                    spanLast = cellLast;
+                }
+                if (spanFirst >= 1 && spanFirst <= spanLast) computed.WidenColumns(spanFirst, spanLast);
+                computed.WidenRows(number);
+            }
+        }
+        if (mMonitor && !mMonitor->Continue()) return;
+    }
+    if (!dimensionKnown) setDimension(computed.Range(anyRow));
+    mLoaded = true;
+}
+
+std::unique_ptr<Row> Sheet::createRow(const xmlparser::Node& row, uint64_t& firstColumn, uint64_t& lastColumn) {
+    auto cells = std::make_unique<Row>();
+    uint64_t least = kNoLeast;
+    uint64_t greatest = 0;
+    const size_t count = row.getChildNodeCount();
+    for (size_t i = 0; i < count; ++i) {
+        const xmlparser::Node cell = row.getChildNodeAtIndex(i);
+        if (cell.getAttributeCount() == 0 || !cell.hasAttribute("r")) continue;
+        CellAddress address;
+        address.setAddressWithString(parser::getAttributeFromNode(cell, "r"));
+        const std::string format = cell.hasAttribute("s")
+                                       ? mStyles.getFormat(static_cast<uint32_t>(
+                                             tools::lexical_cast<int32_t>(parser::getAttributeFromNode(cell, "s"))))
+                                       : Cell::defaultCell().format;
+        cells->addCell(address.column, format, extractValueString(cell));
+        least = std::min(least, address.column);
+        greatest = std::max(greatest, address.column);
+    }
+    if (cells->empty()) return nullptr;
+    firstColumn = least == kNoLeast ? 0 : least;
+    lastColumn = greatest;
+    return cells;
+}
+
+std::string Sheet::extractValueString(const xmlparser::Node& cell) const {
+    try {
+        const bool shared = cell.hasAttribute("t") && parser::getAttributeFromNode(cell, "t") == "s";
+        const xmlparser::Node value = cell.getNamedElement("v");
+        const std::string text = parser::getNodeValue(value.getChildNodeAtIndex(0));
+        if (!shared) return text;
+        return mStrings.get(static_cast<size_t>(static_cast<int64_t>(tools::lexical_cast<int32_t>(text))));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return {};
+    }
+}
+
+// The event reader
+
+bool SheetReader::LoadTable(Sheet& sheet, bool& canceled) {
+    canceled = false;
+    OOXMLParserFactory& factory = sheet.factory();
+    OOXMLEventParser* parser = factory.AcquireEventParser(sheet.file().getTFFSPath());
+    if (!parser) return false;
+    struct Release {
+        OOXMLParserFactory& factory;
+        OOXMLEventParser* parser;
+        ~Release() { factory.ReleaseEventParser(parser); }
+    } release{factory, parser};
+
+    SheetReader reader(sheet);
+    if (!parser->ParseFirst(&reader)) return true;
+    OOXMLParseActivityMonitor* monitor = sheet.monitor();
+    if (!monitor) {
+        while (parser->ParseNext()) {
+        }
+        parser->ParseEnd();
+        return true;
+    }
+    if (monitor->HasCanceled()) {
+        parser->ParseEnd();
+        return false;
+    }
+    bool ranToEnd = true;
+    for (unsigned steps = 1; parser->ParseNext(); ++steps) {
+        if (steps % kStepsBetweenPolls == 0 && !monitor->Continue()) {
+            canceled = true;
+            ranToEnd = false;
+            break;
+        }
+    }
+    parser->ParseEnd();
+    return ranToEnd;
+}
+
+SheetReader::SheetReader(Sheet& sheet) : mSheet(sheet), mDimensionKnown(sheet.isDimensionKnown()) {}
+
+SheetReader::~SheetReader() = default;
+
+void SheetReader::startParsing(OOXMLTokenService* service) {
+    OOXMLDefaultEventHandler::startParsing(service);
+    static constexpr const char* kNames[kTokenCount] = {"sheetData", "row", "dimension", "ref", "c",    "r",
+                                                        "t",         "v",   "s",         "is",  "spans"};
+    for (int i = 0; i < kTokenCount; ++i) mTokens[i] = service->CreateToken(kOOXMLTokenUTF8, kNames[i], -1, false);
+}
+
+void SheetReader::endParsing() {
+    mRow.reset();
+    if (mTokenService) {
+        for (OpaqueTextToken*& token : mTokens) {
+            mTokenService->DisposeToken(token);
+            token = nullptr;
+        }
+    }
+    OOXMLDefaultEventHandler::endParsing();
+}
+
+void SheetReader::startDocument() {
+    mState = State::kOutside;
+    mSheet.purgeTable();
+    mDimensionKnownAtStart = mDimensionKnown;
+}
+
+void SheetReader::endDocument() {
+    mState = State::kEnded;
+    mSheet.setLoaded(true);
+}
+
+bool SheetReader::Is(OpaqueTextToken* name, Token token) const {
+    return mTokenService->EqualToken(name, mTokens[token]);
+}
+
+void SheetReader::startElement(OpaqueTextToken* name, OpaqueTextTokenList* attributes) {
+    const OOXMLAttrList list{mTokenService, attributes};
+    const bool hasAttributes = mTokenService->CountItemsInList(attributes) > 0;
+    switch (mState) {
+        case State::kOutside:
+            if (Is(name, kSheetData)) {
+                mState = State::kInData;
+                mRowsAdded = 0;
+                mComputed = {{kNoLeast, kNoLeast}, {0, 0}};
+            } else if (Is(name, kDimension) && !mSheet.isDimensionKnown()) {
+                const char* ref = list.GetValueAsUTF8CStrForName(mTokens[kRef]);
+                if (!ref) return;
+                CellRange range;
+                range.setRangeWithString(ref);
+                mSheet.setDimension(range);
+                mDimensionKnown = true;
+                mDimensionKnownAtStart = true;
+            }
+            break;
+        case State::kInData:
+            if (hasAttributes && Is(name, kRow)) StartRow(attributes);
+            break;
+        case State::kInRow:
+            if (hasAttributes && Is(name, kC)) StartCell(attributes);
+            break;
+        case State::kInCell:
+            if (Is(name, kV)) mState = State::kInValue;
+            break;
+        case State::kInInlineCell:
+            if (Is(name, kIs)) mState = State::kInInlineString;
+            break;
+        default: break;
+    }
+}
+
+void SheetReader::StartRow(OpaqueTextTokenList* attributes) {
+    const OOXMLAttrList list{mTokenService, attributes};
+    mRowNumber = tools::lexical_cast<uint64_t>(list.GetValueAsUTF8CStrForName(mTokens[kR]));
+    if (mRowNumber == 0) return;
+    mState = State::kInRow;
+    mRow = std::make_unique<Row>();
+    mSpanFirst = kNoLeast;
+    mSpanLast = 0;
+    mRowSpanKnown = mDimensionKnownAtStart;
+    if (mRowSpanKnown) return;
+    const char* spans = list.GetValueAsUTF8CStrForName(mTokens[kSpans]);
+    if (spans && ReadSpans(spans, mSpanFirst, mSpanLast)) mRowSpanKnown = true;
+}
+
+void SheetReader::StartCell(OpaqueTextTokenList* attributes) {
+    const OOXMLAttrList list{mTokenService, attributes};
+    mState = State::kInCell;
+    mSharedString = false;
+    mCellValue.clear();
+    const char* reference = list.GetValueAsUTF8CStrForName(mTokens[kR]);
+    mSkipCell = reference == nullptr;
+    if (mSkipCell) return;
+    mCellAddress.setAddressWithString(reference);
+    const char* style = list.GetValueAsUTF8CStrForName(mTokens[kS]);
+    mCellFormat =
+        style ? mSheet.styles().getFormat(static_cast<uint32_t>(tools::lexical_cast<int32_t>(std::string(style))))
+              : Cell::defaultCell().format;
+    const char* type = list.GetValueAsUTF8CStrForName(mTokens[kT]);
+    if (!type) return;
+    const std::string_view kind = type;
+    if (kind == "s") mSharedString = true;
+    if (kind.starts_with("in")) mState = State::kInInlineCell;
+}
+
+void SheetReader::endElement(OpaqueTextToken* name) {
+    switch (mState) {
+        case State::kInValue:
+            if (Is(name, kV)) mState = State::kInCell;
+            break;
+        case State::kInInlineString:
+            if (Is(name, kIs)) mState = State::kInInlineCell;
+            break;
+        case State::kInCell:
+        case State::kInInlineCell:
+            if (Is(name, kC)) EndCell();
+            break;
+        case State::kInRow:
+            if (Is(name, kRow)) EndRow();
+            break;
+        case State::kInData:
+            if (Is(name, kSheetData)) EndSheetData();
+            break;
+        default: break;
+    }
+}
+
+void SheetReader::EndCell() {
+    mState = State::kInRow;
+    if (mSkipCell) return;
+    if (!mRowSpanKnown) {
+        mSpanFirst = std::min(mSpanFirst, mCellAddress.column);
+        mSpanLast = std::max(mSpanLast, mCellAddress.column);
+    }
+    if (!mCellValue.empty() && mSharedString) {
+        const int32_t index = tools::lexical_cast<int32_t>(mCellValue);
+        mCellValue = mSheet.strings().get(static_cast<size_t>(static_cast<int64_t>(index)));
+    }
+    mRow->addCell(mCellAddress.column, mCellFormat, mCellValue);
+}
+
+void SheetReader::EndRow() {
+    mState = State::kInData;
+    std::unique_ptr<Row> row = std::move(mRow);
+    if (!row || row->empty()) return;
+    ++mRowsAdded;
+    mSheet.addRow(mRowNumber, std::move(row));
+    if (mDimensionKnownAtStart) return;
+    if (mSpanFirst != 0 && mSpanFirst != kNoLeast && mSpanFirst <= mSpanLast) {
+        mComputed.first.column = std::min(mComputed.first.column, mSpanFirst);
+        mComputed.last.column = std::max(mComputed.last.column, mSpanLast);
+    }
+    mComputed.first.row = std::min(mComputed.first.row, mRowNumber);
+    mComputed.last.row = std::max(mComputed.last.row, mRowNumber);
+}
+
+void SheetReader::EndSheetData() {
+    mState = State::kOutside;
+    if (mDimensionKnownAtStart) return;
+    mSheet.setDimension(mRowsAdded == 0 ? CellRange{} : mComputed);
+    mDimensionKnown = true;
+    mDimensionKnownAtStart = true;
+}
+
+void SheetReader::characters(OpaqueTextToken* text) {
+    if (mState != State::kInValue && mState != State::kInInlineString) return;
+    const char* utf8 = mTokenService->GetUTF8CStr(text);
+    if (utf8) mCellValue += utf8;
+}
+
+// The range parser
+
+SheetParser::SheetParser(Sheet* sheet, const CellRange& range) : mSheet(sheet), mRange(range) {
+    mRange.clipToSheetLimits();
+}
+
+bool SheetParser::Restart() {
+    mCurrentRow = 0;
+    mCurrentField = 0;
+    return true;
+}
+
+size_t SheetParser::GetNumberOfFields() { return Span(mRange.first.column, mRange.last.column); }
+
+size_t SheetParser::GetNumberOfRows() { return Span(mRange.first.row, mRange.last.row); }
+
+RangeParser::CellInfo SheetParser::GetNextField() {
+    ++mCurrentField;
+    return GetData(static_cast<unsigned int>(mCurrentField));
+}
+
+void SheetParser::GetNextRow() {
+    ++mCurrentRow;
+    mCurrentField = 0;
+}
+
+std::vector<std::string> SheetParser::GetColumnNames() { return mRange.columnNames(); }
+
+RangeParser::CellInfo SheetParser::GetData(unsigned int field) {
+    if (!mSheet) return {};
+    if (!mSheet->isLoaded()) mSheet->initializeSheetFromDOM();
+    const uint64_t firstRow = mRange.first.row == 0 && mRange.last.row == 0 ? 1 : mRange.first.row;
+    const uint64_t firstColumn = mRange.first.column == 0 && mRange.last.column == 0 ? 1 : mRange.first.column;
+    const CellAddress address{firstRow + mCurrentRow - 1, firstColumn + field - 1};
+    const Cell& cell = mSheet->cellAt(address);
+    return {cell.value, parser::FigureOutType(cell.format, cell.value)};
+}
+
+}  // namespace xl::reader
+
+}  // namespace Zelto::ooxml
