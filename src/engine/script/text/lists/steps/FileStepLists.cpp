@@ -136,6 +136,8 @@ void InsertFileIntoField(Factory& f) {
     f.AppendFileReferenceDialog_GenericCheckbox(StringId::kStepSpecifySourceFile);
 }
 
+void SetMultiUser(Factory& f) { f.AppendSetMultiUserList(); }
+
 void RecoverFile(Factory& f) {
     f.AppendWithDialogSwitch();
     f.AppendFileReferenceDialog_GenericCheckbox(StringId::kStepSpecifySourceFile);
@@ -360,6 +362,7 @@ constexpr Entry kSteps[] = {
     {StepId::kPageSetup, PageSetup},
     {StepId::kPrint, Print},
     {StepId::kInsertPicture, InsertFileIntoField},
+    {StepId::kSetMultiUser, SetMultiUser},
     {StepId::kRecoverFile, RecoverFile},
     {StepId::kSaveAsAddonPackage, SaveAsAddonPackage},
     {StepId::kInsertFile, InsertFile},

@@ -36,6 +36,8 @@ void EditField(Factory& f) {
     f.AppendFieldPickerDialog_GotoFieldCheckbox();
 }
 
+void UndoRedo(Factory& f) { f.AppendUndoRedoList(); }
+
 void Paste(Factory& f) {
     f.AppendSelectAllSwitch();
     f.AppendBoolean({.label = StringId::kStepNoStyle,
@@ -166,6 +168,7 @@ constexpr Entry kSteps[] = {
     {StepId::kPerformFind, PerformFind},
     {StepId::kSortRecords, SortRecords},
     {StepId::kRelookupFieldContents, RelookupFieldContents},
+    {StepId::kUndoRedo, UndoRedo},
     {StepId::kCut, EditField},
     {StepId::kCopy, EditField},
     {StepId::kPaste, Paste},
