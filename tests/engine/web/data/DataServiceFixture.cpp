@@ -13,8 +13,19 @@ DataServiceTest::DataServiceTest() {
 }
 
 DataServiceTest::~DataServiceTest() {
+    mClients.clear();
     manager.reset();
     spec.session.reset();
+}
+
+DataServiceTest::Client& DataServiceTest::SignIn(const DBAuthenticationInfo& credentials) {
+    auto client = std::make_unique<Client>();
+    client->file = &OpenInNewSession(credentials);
+    client->window = &OpenWindow(customers.layout, WindowStyle::kDefault, client->file);
+    client->spec.session = std::make_shared<DummySession>(client->file, client->window);
+    client->spec.layoutName = "Customers";
+    client->manager = std::make_unique<HLTransactionMgr>(&client->window->GetTransaction(false));
+    return *mClients.emplace_back(std::move(client));
 }
 
 Texts DataServiceTest::Committed(const DBFieldSpec& field) { return GetColumn(OpenInNewSession(), field); }

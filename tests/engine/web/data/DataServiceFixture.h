@@ -24,9 +24,21 @@ protected:
     /// The id of the first record of the field's occurrence whose field has that text; empty when none has.
     std::string IdOf(const DBFieldSpec& field, const std::string& text);
 
+    /// A data service session of another account, in a session of its own, on the customers.
+    struct Client {
+        TFFileUser* file = nullptr;
+        TFWindowModel* window = nullptr;
+        HLResultSetSpec spec;
+        std::unique_ptr<HLTransactionMgr> manager;
+    };
+    Client& SignIn(const DBAuthenticationInfo& credentials);
+
     TFWindowModel* window = nullptr;
     HLResultSetSpec spec;
     std::unique_ptr<HLTransactionMgr> manager;
+
+private:
+    std::vector<std::unique_ptr<Client>> mClients;
 };
 
 }  // namespace Zelto::Test

@@ -1,0 +1,97 @@
+#include "DataServiceFixture.h"
+
+#include "datacore/records/cursor/DBRecordCursor.h"
+#include "datacore/records/sets/DBResultSet.h"
+#include "datacore/schema/DBTableAlias.h"
+#include "engine/dataentry/DataEntryModel.h"
+#include "engine/layout/TFLayoutCatalog.h"
+#include "engine/session/TFWindowModel.h"
+#include "engine/web/data/client/HLClient.h"
+
+namespace Zelto::Test {
+namespace {
+
+using Level = DBAccess::RowLevel;
+
+/// A clerk who may look at customers and invoices but change none, may not see the cities, and may not use the
+/// invoices layout.
+class RestrictedAccountTest : public DataServiceTest {
+protected:
+    RestrictedAccountTest() {
+        const HBAbstractKey customerTable = DBTableAlias(File(), customers.occurrence).GetBaseTableKey();
+        const HBAbstractKey invoiceTable = DBTableAlias(File(), invoices.occurrence).GetBaseTableKey();
+        const HBAbstractKey clerks = AddPrivilegeSet(File(), u"Clerks", [&](DBPrivileges& set) {
+            const DBAccess lookOnly{Level::kNone, Level::kAll, Level::kNone, Level::kNone, DBAccessLevel::kReadOnly};
+            Must(set.SetTableAccess(customerTable, lookOnly));
+            Must(set.SetTableAccess(invoiceTable, lookOnly));
+            Must(set.SetFieldAccess(customerTable, customers.city.GetFieldKey(), DBAccessLevel::kNone));
+            Must(TFLayoutCatalog::SetDefaultPrivileges(set, DBAccessLevel::kReadOnly, DBAccessLevel::kReadWrite));
+            Must(TFLayoutCatalog::SetPrivileges(set, invoices.layout, DBAccessLevel::kNone, DBAccessLevel::kNone));
+        });
+        clerk = &SignIn(AddAccount(File(), u"Clerk", clerks));
+        request = &clerk->spec;
+    }
+
+    /// Nothing that the clerk tried reached the file.
+    void ExpectUnchanged() {
+        EXPECT_EQ(Committed(customers.name), (Texts{"Ada", "Grace", "Linus"}));
+        EXPECT_EQ(Committed(invoices.item), (Texts{"Tea", "Jam"}));
+    }
+
+    Client* clerk = nullptr;
+    HLResultSetSpec* request = nullptr;
+};
+
+TEST_F(RestrictedAccountTest, ChangesNothingThroughAnyAction) {
+    std::string id;
+    request->fieldDataText = R"({"Name": "Zoe"})";
+    EXPECT_EQ(HLClient::CreateNewRecord(*request, clerk->manager.get(), id), Error::kRecordAccessDenied);
+    ExpectUnchanged();
+
+    request->recordId = "1";
+    EXPECT_EQ(HLClient::EditRecord(*request, clerk->manager.get()), Error::kFieldNotModifiable);
+    ExpectUnchanged();
+
+    request->fieldDataText = R"({"City": "Oslo"})";
+    EXPECT_EQ(HLClient::EditRecord(*request, clerk->manager.get()), Error::kFieldNotModifiable);
+    ExpectUnchanged();
+
+    request->fieldDataText.clear();
+    request->portalDataText = R"({"invoices": [{"Invoices::Item": "Ink"}]})";
+    EXPECT_EQ(HLClient::EditRecord(*request, clerk->manager.get()), Error::kFieldNotModifiable);
+    ExpectUnchanged();
+
+    EXPECT_EQ(HLClient::DuplicateRecord(*request, clerk->manager.get(), id), Error::kRecordAccessDenied);
+    ExpectUnchanged();
+    EXPECT_EQ(HLClient::DeleteRecord(*request, clerk->manager.get()), Error::kRecordAccessDenied);
+    ExpectUnchanged();
+    EXPECT_EQ(HLClient::DeleteAllRecords("Customers", clerk->window, *clerk->file), Error::kRecordAccessDenied);
+    ExpectUnchanged();
+}
+
+TEST_F(RestrictedAccountTest, ReadsNothingThatIsDenied) {
+    std::vector<HLFieldMetaData> fields;
+    HLClient::PortalFieldMap portals;
+    std::vector<HLValueListInfo> valueLists;
+    std::string table;
+    request->layoutName = "Invoices";
+    EXPECT_EQ(HLClient::GetLayoutMetadata(*request, fields, portals, valueLists, table), Error::kNoPrivilege);
+    EXPECT_EQ(HLClient::GetFlatLayoutMetadata(*request, fields), Error::kNoPrivilege);
+    EXPECT_TRUE(fields.empty());
+
+    request->layoutName = "Customers";
+    EXPECT_EQ(HLClient::GetLayoutMetadata(*request, fields, portals, valueLists, table), Error::kNone);
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(fields[2].name, "<No Access>");
+
+    // A find or a sort by a field that the account may not see would tell its values.
+    request->queryText = R"([{"City": "London"}])";
+    EXPECT_EQ(HLClient::PerformFindUsingQueryParams(*request), Error::kFieldAccessDenied);
+    EXPECT_EQ(clerk->window->GetFoundSet()->GetRowCount(), 0);
+    DBRecordCursor& cursor = clerk->window->GetRecordCursor();
+    clerk->window->GetDataEntryModel().FindAllRecords();
+    EXPECT_EQ(HLClient::ApplySort(*clerk->file, &cursor, R"([{"fieldName": "City"}])"), Error::kSortFieldAccessDenied);
+}
+
+}  // namespace
+}  // namespace Zelto::Test
