@@ -177,6 +177,11 @@ namespace DDETopic {
 enum : int16_t { kFile = 0, kCalculation = 1 };
 }
 
+/// Configure Model Account: the provider, whose texts follow one another; a custom endpoint stands apart.
+namespace LLMProvider {
+enum : int16_t { kOpenAI = 0, kAnthropic = 1, kCohere = 2, kAFM = 3, kGoogle = 4, kCustom = 20 };
+}
+
 // The choices from here on are kept as list values or numbers.
 
 /// How Perform Script names its script.

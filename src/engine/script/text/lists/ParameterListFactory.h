@@ -272,7 +272,7 @@ private:
     DialogPtr Add(DialogPtr dialog, const Declare::Dialog& declared);
     DialogPtr WithCheckbox(DialogPtr dialog, uint32_t flag) const;
     ListPtr Add(ListPtr list, Choices choices, ResourceId popover);
-    bool IsDialogOptionIncompatible() const;
+    bool IsDialogOptionIncompatible(ResourceId label, ResourceId popover) const;
 
     static inline std::atomic<TF_XML*> sXMLSupport = nullptr;
 
