@@ -72,10 +72,14 @@ bool LayoutExists(DBFileUser& file, const HBAbstractKey& layout) {
 bool ScriptStep::HasProblemInOptions(const DBCatalogItemList& list) const {
     using Check = Error (ScriptStep::*)(const DBCatalogItemList&) const;
     static constexpr Check kChecks[] = {
-        &ScriptStep::CheckForCommonIssuesInTopSteps, &ScriptStep::CheckFieldReference,
-        &ScriptStep::CheckLayoutReference,           &ScriptStep::CheckScriptReference,
-        &ScriptStep::CheckCallbackScriptReference,   &ScriptStep::CheckStandardCalculations,
-        &ScriptStep::CheckIfCalculation,             &ScriptStep::CheckFileBasedSteps,
+        &ScriptStep::CheckForCommonIssuesInTopSteps,
+        &ScriptStep::CheckFieldReference,
+        &ScriptStep::CheckLayoutReference,
+        &ScriptStep::CheckScriptReference,
+        &ScriptStep::CheckCallbackScriptReference,
+        &ScriptStep::CheckStandardCalculations,
+        &ScriptStep::CheckIfCalculation,
+        &ScriptStep::CheckFileBasedSteps,
     };
     for (Check check : kChecks) {
         if ((this->*check)(list)) return true;
@@ -126,14 +130,13 @@ Error ScriptStep::CheckStandardCalculations(const DBCatalogItemList& list) const
 Error ScriptStep::CheckForCommonIssuesInTopSteps(const DBCatalogItemList& list) const {
     const auto calc = [&](int16_t slot) { return CheckCalculation(list, slot, true); };
     const int16_t choice = GetExternalID();
-    const bool layoutByCalculation = choice == StepChoice::Layout::kNameByCalculation ||
-                                     choice == StepChoice::Layout::kNumberByCalculation;
+    const bool layoutByCalculation =
+        choice == StepChoice::Layout::kNameByCalculation || choice == StepChoice::Layout::kNumberByCalculation;
     switch (Id()) {
         case StepId::kPerformScript:
         case StepId::kPerformScriptOnServer:
             return Has(StepFlag::PerformScript::kByName) ? calc(StepSlot::PerformScript::kName) : Error();
-        case StepId::kGoToLayout:
-            return layoutByCalculation ? calc(StepSlot::Layout::kCalculation) : Error();
+        case StepId::kGoToLayout: return layoutByCalculation ? calc(StepSlot::Layout::kCalculation) : Error();
         case StepId::kGoToRecord:
         case StepId::kGoToPortalRow:
             return choice == StepChoice::Record::kByCalculation ? calc(StepSlot::kMain) : Error();
@@ -143,7 +146,8 @@ Error ScriptStep::CheckForCommonIssuesInTopSteps(const DBCatalogItemList& list) 
             GetImportSpec(list, options);
             const HBAbstractKey& table = options.GetTable();
             if (table == TFImportOptions::KNewTable) return {};
-            return list.GetFileUser().GetTableAliasCatalog().MemberExists(table) ? Error() : Error(Error::kTableMissing);
+            return list.GetFileUser().GetTableAliasCatalog().MemberExists(table) ? Error()
+                                                                                 : Error(Error::kTableMissing);
         }
         case StepId::kGoToRelatedRecord: {
             if (layoutByCalculation) {
@@ -157,7 +161,7 @@ Error ScriptStep::CheckForCommonIssuesInTopSteps(const DBCatalogItemList& list) 
             DBFileUser* baseFile = alias.GetBaseTableFile(&error);
             if (!baseFile) return Error::kTableMissing;
             return baseFile->GetTableCatalog().MemberExists(alias.GetBaseTableKey()) ? Error()
-                                                                                      : Error(Error::kTableMissing);
+                                                                                     : Error(Error::kTableMissing);
         }
         case StepId::kSetVariable:
         case StepId::kSetPersistentData:
@@ -167,19 +171,17 @@ Error ScriptStep::CheckForCommonIssuesInTopSteps(const DBCatalogItemList& list) 
             return Has(StepFlag::SetFieldByName::kTargetName) ? Error() : Error(Error::kCalculationMissing);
         case StepId::kRefreshObject:
         case StepId::kSetLLMAccount:
-        case StepId::kConfigureLLMTemplate:
-            return calc(1);
+        case StepId::kConfigureLLMTemplate: return calc(1);
         case StepId::kTruncateTable:
             if (choice == 0) return {};
             return list.GetFileUser().GetTableCatalog().MemberExists(GetReferenceKey()) ? Error()
-                                                                                         : Error(Error::kTableMissing);
+                                                                                        : Error(Error::kTableMissing);
         case StepId::kPlugIn: {
             DBPlugIn::ScriptStepInfo info;
             return DBPlugIn::GetRegisterScriptStep(GetPlugInID(), choice, info);
         }
         case StepId::kLLMEmbedding:
-        case StepId::kInsertImageCaption:
-            return calc(StepSlot::LLMEmbedding::kInput);
+        case StepId::kInsertImageCaption: return calc(StepSlot::LLMEmbedding::kInput);
         case StepId::kLLMBulkEmbedding:
         case StepId::kInsertImageCaptionInFoundSet:
             return Has(StepFlag::LLMFoundSet::kSourceField) ? Error() : Error(Error::kFieldMissing);
@@ -188,8 +190,7 @@ Error ScriptStep::CheckForCommonIssuesInTopSteps(const DBCatalogItemList& list) 
                 if (Error error = calc(slot)) return error;
             }
             return {};
-        default:
-            return {};
+        default: return {};
     }
 }
 
@@ -200,12 +201,9 @@ bool NeedsField(const ScriptStep& step, const DBCatalogItemList& list) {
     const auto listValue = [&](int16_t slot, int32_t fallback) { return step.GetListValueOr(list, slot, fallback); };
     const bool offersField = (ScriptStep::GetApplicableOptions(step.Id(), false) & StepFlag::kField) != 0;
     switch (step.Id()) {
-        case StepId::kLLMTrain:
-            return offersField && listValue(StepSlot::LLMTrain::kAction, 0) != 3;
-        case StepId::kTriggerConnection:
-            return false;
-        case StepId::kAVPlayerPlay:
-            return offersField || step.GetExternalID() == StepChoice::MediaSource::kField;
+        case StepId::kLLMTrain: return offersField && listValue(StepSlot::LLMTrain::kAction, 0) != 3;
+        case StepId::kTriggerConnection: return false;
+        case StepId::kAVPlayerPlay: return offersField || step.GetExternalID() == StepChoice::MediaSource::kField;
         case StepId::kRAGSpace: {
             const int32_t action = listValue(StepSlot::RAGSpace::kAction, StepChoice::RAGAction::kAdd);
             return offersField && action != StepChoice::RAGAction::kAdd && action != StepChoice::RAGAction::kRemove;
@@ -222,8 +220,7 @@ bool NeedsField(const ScriptStep& step, const DBCatalogItemList& list) {
         case StepId::kClosePDFFile:
         case StepId::kOpenPDFFile:
             return offersField && listValue(StepSlot::PDFFile::kSaveType, 0) != StepChoice::PDFPlace::kFile;
-        default:
-            return offersField;
+        default: return offersField;
     }
 }
 
@@ -318,13 +315,11 @@ Error ScriptStep::CheckFileBasedSteps(const DBCatalogItemList& list) const {
         case StepId::kGetFileSize:
         case StepId::kCreateDataFile:
         case StepId::kOpenDataFile:
-        case StepId::kDeleteFile:
-            return hasPaths() ? Error() : Error(Error::kDataMissing);
+        case StepId::kDeleteFile: return hasPaths() ? Error() : Error(Error::kDataMissing);
         case StepId::kWriteToDataFile:
         case StepId::kReadFromDataFile:
         case StepId::kGetDataFilePosition:
-        case StepId::kCloseDataFile:
-            return calc(StepSlot::DataFile::kFileID);
+        case StepId::kCloseDataFile: return calc(StepSlot::DataFile::kFileID);
         case StepId::kSetDataFilePosition:
             if (Error error = calc(StepSlot::DataFile::kFileID)) return error;
             return calc(StepSlot::DataFile::kPosition);
@@ -332,13 +327,12 @@ Error ScriptStep::CheckFileBasedSteps(const DBCatalogItemList& list) const {
             if (!hasPaths()) return Error::kDataMissing;
             return calc(StepSlot::kMain);
         case StepId::kPrintPDF: {
-            const int32_t fallback = Has(StepFlag::kPath) ? StepChoice::PrintPDFSource::kFile
-                                                          : StepChoice::PrintPDFSource::kContainer;
+            const int32_t fallback =
+                Has(StepFlag::kPath) ? StepChoice::PrintPDFSource::kFile : StepChoice::PrintPDFSource::kContainer;
             const int32_t source = GetListValueOr(list, StepSlot::PrintPDF::kSource, fallback);
             return source == StepChoice::PrintPDFSource::kFile && !hasPaths() ? Error(Error::kDataMissing) : Error();
         }
-        default:
-            return {};
+        default: return {};
     }
 }
 

@@ -54,8 +54,8 @@ void ScriptStep::GetParameters(DBCatalogItemList& list, std::vector<std::shared_
     parameters = factory.GetParameters();
 }
 
-void ScriptStep::GetDisplayString(const DBCatalogItemList& list, unistring& line, bool flag,
-                                  const TFLayout* /*layout*/, bool fullMode) const {
+void ScriptStep::GetDisplayString(const DBCatalogItemList& list, unistring& line, bool flag, const TFLayout* /*layout*/,
+                                  bool fullMode) const {
     line = ScriptStepParameterStringBuilder::GetStepString(
         this, &list, fullMode ? ParameterListFactory::kFull : ParameterListFactory::kBrief, flag);
 }
@@ -208,9 +208,7 @@ Error ScriptStep::AppendWebViewerString(const DBCatalogItemList& list, unistring
         case StepChoice::WebViewer::kGoBack:
             piece += Localized(StringId::kStepTextWebViewerReset + (action - StepChoice::WebViewer::kReset));
             break;
-        default:
-            piece += Localized(StringId::kStepTextWebViewerReset);
-            break;
+        default: piece += Localized(StringId::kStepTextWebViewerReset); break;
     }
     Error result;
     const bool history = action == StepChoice::WebViewer::kGoForward || action == StepChoice::WebViewer::kGoBack;
@@ -237,17 +235,10 @@ unistring ScriptAndParameter(const ScriptStep& step, const DBCatalogItemList& li
 void ScriptStep::AppendInstallMonitorRegionDisplayString(const DBCatalogItemList& list, unistring& line) const {
     const int32_t kind = GetListValueOr(list, StepSlot::RegionMonitor::kAction, StepChoice::Region::kBeacon);
     switch (kind) {
-        case StepChoice::Region::kBeacon:
-            line += Localized(StringId::kStepMonitorBeacon);
-            break;
-        case StepChoice::Region::kGeofence:
-            line += Localized(StringId::kStepMonitorGeofence);
-            break;
-        case StepChoice::Region::kClear:
-            line += Localized(StringId::kStepMonitorClear);
-            break;
-        default:
-            break;
+        case StepChoice::Region::kBeacon: line += Localized(StringId::kStepMonitorBeacon); break;
+        case StepChoice::Region::kGeofence: line += Localized(StringId::kStepMonitorGeofence); break;
+        case StepChoice::Region::kClear: line += Localized(StringId::kStepMonitorClear); break;
+        default: break;
     }
     const unistring piece = ScriptAndParameter(*this, list);
     if (Has(StepFlag::RegionMonitor::kName)) {

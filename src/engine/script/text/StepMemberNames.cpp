@@ -1,7 +1,7 @@
 // The names of the scripts, layouts, menu sets and privilege sets that a step refers to.
 
-#include "datacore/calc/DBCalcFormula.h"
 #include "datacore//catalog/DBCatalogItemList.h"
+#include "datacore/calc/DBCalcFormula.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
@@ -68,6 +68,8 @@ void AppendScriptInFile(const DBCatalogItemList& list, unistring& line, const HB
     }
     unistring name;
     if (target && !IsNoKey(script)) name = ScriptNameIn(*target, script);
+    // The catalog names a script that is gone by the placeholder.
+    if (name == Localized(StringId::kMissingItem)) name.clear();
     if (nameOnly) {
         line += Quoted(name);
         return;
@@ -121,8 +123,8 @@ unistring DescribeLayout(const ScriptStep& step, const DBCatalogItemList& list, 
     TFLayout layout(catalog, key);
     if (!layout.Exists()) return Localized(StringId::kMissingItem);
     const TFLayout& named = currentLayout && currentLayout->GetKey() == key ? *currentLayout : layout;
-    unistring text = named.GetLayoutAccess() == DBAccessLevel::kNone ? Localized(StringId::kMissingItem)
-                                                                     : Quoted(named.GetName());
+    unistring text =
+        named.GetLayoutAccess() == DBAccessLevel::kNone ? Localized(StringId::kMissingItem) : Quoted(named.GetName());
     const DBTableAliasCatalog& occurrences = file->GetTableAliasCatalog();
     if (occurrences.GetMemberCount() >= 2) {
         text += u" (";
@@ -134,7 +136,8 @@ unistring DescribeLayout(const ScriptStep& step, const DBCatalogItemList& list, 
 
 }  // namespace
 
-Error ScriptStep::AppendLayoutName(const DBCatalogItemList& list, unistring& line, const TFLayout* currentLayout) const {
+Error ScriptStep::AppendLayoutName(const DBCatalogItemList& list, unistring& line,
+                                   const TFLayout* currentLayout) const {
     const StepId id = Id();
     if (Has(StepFlag::kOption)) AppendString(line, Localized(StringId::kStepExternalLayout));
     unistring text;
@@ -146,14 +149,10 @@ Error ScriptStep::AppendLayoutName(const DBCatalogItemList& list, unistring& lin
         case StepChoice::Layout::kNumberByCalculation:
             AppendCalcString(list, text, {}, StepSlot::Layout::kCalculation, kMaxCalcLength, false);
             break;
-        case StepChoice::Layout::kSelected:
-            text = DescribeLayout(*this, list, currentLayout);
-            break;
-        default:
-            break;
+        case StepChoice::Layout::kSelected: text = DescribeLayout(*this, list, currentLayout); break;
+        default: break;
     }
-    const bool labelled =
-        id == StepId::kGoToRelatedRecord || id == StepId::kNewWindow || id == StepId::kGoToRecordList;
+    const bool labelled = id == StepId::kGoToRelatedRecord || id == StepId::kNewWindow || id == StepId::kGoToRecordList;
     AppendString(line, text, labelled ? ResourceId(StringId::kStepUsingLayout) : ResourceId{});
     return CheckLayoutReference(list);
 }

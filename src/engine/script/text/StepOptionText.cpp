@@ -98,9 +98,7 @@ void ScriptStep::AppendFlags(unistring& line, bool printForm, const DBCatalogIte
             case StepId::kConstrainFoundSet:
             case StepId::kExtendFoundSet:
             case StepId::kSaveRecordsAsExcel:
-            case StepId::kSaveRecordsAsPDF:
-                Add(line, StringId::kStepRestore);
-                break;
+            case StepId::kSaveRecordsAsPDF: Add(line, StringId::kStepRestore); break;
             case StepId::kPrint:
             case StepId::kPrintPDF: {
                 Add(line, StringId::kStepRestore);
@@ -113,8 +111,7 @@ void ScriptStep::AppendFlags(unistring& line, bool printForm, const DBCatalogIte
                 }
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 
@@ -139,8 +136,7 @@ void ScriptStep::AppendFlags(unistring& line, bool printForm, const DBCatalogIte
     if (!printOptionsFromTarget) {
         if (Has(StepFlag::kNoInteract)) {
             const bool keepsDialog =
-                id == StepId::kSaveRecordsAsPDF && list &&
-                GetListValueOr(*list, StepSlot::PDFFile::kSaveType, 0) != 0;
+                id == StepId::kSaveRecordsAsPDF && list && GetListValueOr(*list, StepSlot::PDFFile::kSaveType, 0) != 0;
             if (!keepsDialog) Add(line, StringId::kStepWithoutDialog);
         } else if (restricted && (GetApplicableOptions(id, false) & StepFlag::kNoInteract) != 0 &&
                    (mode & GetUnstoredStepOptions(id)) != 0) {
@@ -170,11 +166,8 @@ void ScriptStep::AppendFlags(unistring& line, bool printForm, const DBCatalogIte
                     case StepId::kOpenURL:
                     case StepId::kRelogin:
                     case StepId::kInsertFromURL:
-                    case StepId::kTriggerConnection:
-                        break;
-                    default:
-                        Add(line, StringId::kStepTextDialogNotSupported);
-                        break;
+                    case StepId::kTriggerConnection: break;
+                    default: Add(line, StringId::kStepTextDialogNotSupported); break;
                 }
             }
         }
@@ -223,21 +216,11 @@ void ScriptStep::AppendFlags(unistring& line, bool printForm, const DBCatalogIte
                 break;
             case StepId::kToggleStatusArea:
             case StepId::kToggleTextRuler:
-            case StepId::kToggleMenubar:
-                AddChoice(line, StepTextRun::kShowHide, choice);
-                break;
-            case StepId::kViewAs:
-                AddChoice(line, StepTextRun::kView, choice);
-                break;
-            case StepId::kAdjustWindow:
-                AddChoice(line, StepTextRun::kWindowState, choice);
-                break;
-            case StepId::kScrollWindow:
-                AddChoice(line, StepTextRun::kScroll, choice);
-                break;
-            case StepId::kSetMultiUser:
-                AddChoice(line, StepTextRun::kMultiUser, choice);
-                break;
+            case StepId::kToggleMenubar: AddChoice(line, StepTextRun::kShowHide, choice); break;
+            case StepId::kViewAs: AddChoice(line, StepTextRun::kView, choice); break;
+            case StepId::kAdjustWindow: AddChoice(line, StepTextRun::kWindowState, choice); break;
+            case StepId::kScrollWindow: AddChoice(line, StepTextRun::kScroll, choice); break;
+            case StepId::kSetMultiUser: AddChoice(line, StepTextRun::kMultiUser, choice); break;
             case StepId::kSetZoomLevel:
                 if (choice >= 0 && choice < StepChoice::Zoom::kByCalculation) {
                     AddChoice(line, StepTextRun::kZoom, choice);
@@ -248,15 +231,9 @@ void ScriptStep::AppendFlags(unistring& line, bool printForm, const DBCatalogIte
                     AppendString(line, percent);
                 }
                 break;
-            case StepId::kArrangeAllWindows:
-                AddChoice(line, StepTextRun::kArrangement, choice);
-                break;
-            case StepId::kSortRecordsByField:
-                AddChoice(line, StepTextRun::kSortOrder, choice);
-                break;
-            case StepId::kFindMatchingRecords:
-                AddChoice(line, StepTextRun::kFindMatching, choice);
-                break;
+            case StepId::kArrangeAllWindows: AddChoice(line, StepTextRun::kArrangement, choice); break;
+            case StepId::kSortRecordsByField: AddChoice(line, StepTextRun::kSortOrder, choice); break;
+            case StepId::kFindMatchingRecords: AddChoice(line, StepTextRun::kFindMatching, choice); break;
             case StepId::kInsertFromDevice: {
                 unistring text = Localized(StringId::kStepDeviceType);
                 text += u": ";
@@ -268,14 +245,12 @@ void ScriptStep::AppendFlags(unistring& line, bool printForm, const DBCatalogIte
                 AppendString(line, ParameterListFactory::GetMenuSelectionValue(id, static_cast<uint16_t>(choice),
                                                                                GetFlags(), false));
                 break;
-            case StepId::kSetDictionary:
-                AddChoice(line, StepTextRun::kDictionary, choice);
-                break;
+            case StepId::kSetDictionary: AddChoice(line, StepTextRun::kDictionary, choice); break;
             case StepId::kSetLLMAccount: {
                 unistring text = Localized(StringId::kStepModelProvider);
                 text += u": ";
                 text += choice == StepChoice::LLMProvider::kCustom ? Localized(StringId::kStepProviderOther)
-                                                                    : Localized(StepTextRun::kProvider + choice);
+                                                                   : Localized(StepTextRun::kProvider + choice);
                 AppendString(line, text);
                 break;
             }
@@ -286,14 +261,14 @@ void ScriptStep::AppendFlags(unistring& line, bool printForm, const DBCatalogIte
                 AppendString(line, text);
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 
     if (Has(StepFlag::kExitAfterLast)) Add(line, StringId::kStepExitAfterLast);
 
-    if (id == StepId::kUndoRedo) AddChoice(line, StepTextRun::kUndoRedo, static_cast<int16_t>(static_cast<uint16_t>(choice)));
+    if (id == StepId::kUndoRedo)
+        AddChoice(line, StepTextRun::kUndoRedo, static_cast<int16_t>(static_cast<uint16_t>(choice)));
     if (id == StepId::kSetAllowedOrientations) {
         static constexpr ResourceId kOrientations[] = {StringId::kStepPortrait, StringId::kStepPortraitUpsideDown,
                                                        StringId::kStepLandscapeLeft, StringId::kStepLandscapeRight};

@@ -3,8 +3,8 @@
 #include "basekit/io/UniversalPath.h"
 #include "basekit/text/Text.h"
 #include "basekit/text/Unicode.h"
-#include "datacore/calc/DBCalcFormula.h"
 #include "datacore//catalog/DBCatalogItemList.h"
+#include "datacore/calc/DBCalcFormula.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/schema/DBFieldSpec.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
@@ -36,14 +36,12 @@ unistring Labelled(ResourceId label, const unistring& value) {
 int16_t VariableNameSlot(StepId id, int16_t slot) {
     using namespace StepSlot;
     switch (id) {
-        case StepId::kRAGSpace:
-            return slot == RAGSpace::kResponseTarget ? int16_t{RAGSpace::kResponseVariable} : slot;
+        case StepId::kRAGSpace: return slot == RAGSpace::kResponseTarget ? int16_t{RAGSpace::kResponseVariable} : slot;
         case StepId::kLLMRequestWithTools:
             if (slot == LLMRequestWithTools::kMessages) return LLMRequestWithTools::kMessagesVariable;
             if (slot == LLMRequestWithTools::kToolCallTarget) return LLMRequestWithTools::kToolCallVariable;
             return -1;
-        case StepId::kLLMSemanticSearch:
-            return slot;
+        case StepId::kLLMSemanticSearch: return slot;
         case StepId::kPrintPDF:
             return slot == PrintPDF::kUsePrintOptionsFrom || slot == PrintPDF::kSavePrintOptionsTo ? slot : int16_t{-1};
         default:
@@ -55,9 +53,7 @@ int16_t VariableNameSlot(StepId id, int16_t slot) {
 /// Insert from Device reads a bar code from this field rather than from the camera.
 constexpr int16_t kBarcodeSourceFieldSlot = 1;
 
-bool UsesGivenSeparator(StepId id) {
-    return id == StepId::kLLMRequestWithTools || id == StepId::kPrintPDF;
-}
+bool UsesGivenSeparator(StepId id) { return id == StepId::kLLMRequestWithTools || id == StepId::kPrintPDF; }
 
 }  // namespace
 
@@ -205,8 +201,9 @@ void ScriptStep::AppendDeviceOptions(const DBCatalogItemList& list, unistring& l
     const bool fromCamera =
         kind == StepChoice::Device::kCamera || kind == StepChoice::Device::kVideoCamera || (barcode && number(3) == 0);
     if (fromCamera) {
-        AppendString(line, Labelled(StringId::kStepTextCamera,
-                                    Localized(camera == 0 ? StringId::kStepTextCameraBack : StringId::kStepTextCameraFront)));
+        AppendString(line,
+                     Labelled(StringId::kStepTextCamera,
+                              Localized(camera == 0 ? StringId::kStepTextCameraBack : StringId::kStepTextCameraFront)));
         AppendString(line, Labelled(StringId::kStepTextResolution, Localized(StepTextRun::kResolution + number(1))));
         if (!barcode || camera == 1) {
             AppendString(line, Labelled(barcode ? StringId::kStepTextTorch : StringId::kStepTextFlash,
@@ -221,8 +218,7 @@ void ScriptStep::AppendDeviceOptions(const DBCatalogItemList& list, unistring& l
     }
     if (barcode && number(3) != 0) {
         AppendString(line, Labelled(StringId::kStepTextSourceField,
-                                    GetFieldSpec(list, kBarcodeSourceFieldSlot)
-                                        .GetName(list.GetFileUser())));
+                                    GetFieldSpec(list, kBarcodeSourceFieldSlot).GetName(list.GetFileUser())));
     }
     if (barcode && withTypeList) {
         constexpr int kTypeCount = 22;
@@ -241,8 +237,8 @@ void ScriptStep::AppendDeviceOptions(const DBCatalogItemList& list, unistring& l
         AppendCalcText(list, prompts, StringId::kStepTextDialogMessage, 2);
         AppendCalcText(list, prompts, StringId::kStepTextSignaturePrompt, 3);
         AppendString(line, prompts.GetString());
-        AppendString(line, Labelled(StringId::kStepTextOrientation,
-                                    Localized(StepTextRun::kSignatureOrientation + number(6))));
+        AppendString(
+            line, Labelled(StringId::kStepTextOrientation, Localized(StepTextRun::kSignatureOrientation + number(6))));
     }
 }
 

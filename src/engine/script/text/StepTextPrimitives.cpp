@@ -2,6 +2,7 @@
 
 #include "basekit/text/Text.h"
 #include "basekit/text/Unicode.h"
+#include "datacore/calc/DBCalcFormula.h"
 #include "datacore/catalog/DBCatalogItemList.h"
 #include "datacore/schema/DBFieldSpec.h"
 #include "engine/script/ScriptStep.h"
@@ -9,7 +10,6 @@
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepTextStyles.h"
 #include "engine/script/text/lists/ParameterListFactory.h"
-#include "datacore/calc/DBCalcFormula.h"
 #include "strings/common.h"
 #include "strings/scripts.h"
 #include "strings/step_labels.h"
@@ -141,11 +141,11 @@ void ScriptStep::AppendCalcString(const DBCatalogItemList& list, unistring& line
     if (label.id != 0) {
         piece = Localized(label);
     } else if (Has(StepFlag::kScript)) {
-        const bool ownLabel =
-            id == StepId::kInstallTimerScript || id == StepId::kAVPlayerPlay || id == StepId::kAVPlayerSetOptions ||
-            id == StepId::kPerformScriptOnServerWithCallback || id == StepId::kExecuteURL ||
-            ((id == StepId::kPerformScript || id == StepId::kPerformScriptOnServer) &&
-             Has(StepFlag::PerformScript::kByName));
+        const bool ownLabel = id == StepId::kInstallTimerScript || id == StepId::kAVPlayerPlay ||
+                              id == StepId::kAVPlayerSetOptions || id == StepId::kPerformScriptOnServerWithCallback ||
+                              id == StepId::kExecuteURL ||
+                              ((id == StepId::kPerformScript || id == StepId::kPerformScriptOnServer) &&
+                               Has(StepFlag::PerformScript::kByName));
         if (!ownLabel) piece = Localized(StringId::kFrameParameter);
     }
     piece += text;
@@ -213,8 +213,7 @@ void ScriptStep::AppendWindowNameCalc(const DBCatalogItemList& list, unistring& 
     if (Has(StepFlag::kLimitToCurrentFile)) AppendString(line, Localized(StringId::kStepCurrentFileOnly));
 }
 
-void ScriptStep::AppendWindowNameCalc(const DBCatalogItemList& list, Text& text, ResourceId label,
-                                      int16_t slot) const {
+void ScriptStep::AppendWindowNameCalc(const DBCatalogItemList& list, Text& text, ResourceId label, int16_t slot) const {
     unistring line;
     AppendWindowNameCalc(list, line, label, slot);
     (void)text.Append(line);

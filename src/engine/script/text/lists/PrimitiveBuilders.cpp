@@ -1,7 +1,7 @@
 #include "engine/script/RunMode.h"
 #include "engine/script/StepChoices.h"
-#include "engine/script/StepSlots.h"
 #include "engine/script/StepOptionFlags.h"
+#include "engine/script/StepSlots.h"
 #include "engine/script/text/lists/ParameterListFactory.h"
 #include "strings/step_labels.h"
 
@@ -30,10 +30,8 @@ bool IsExemptFromDialogCheck(StepId id) {
         case StepId::kSaveRecordsAsExcel:
         case StepId::kSaveRecordsAsPDF:
         case StepId::kSaveAsReferenceFile:
-        case StepId::kCreateDataFile:
-            return true;
-        default:
-            return false;
+        case StepId::kCreateDataFile: return true;
+        default: return false;
     }
 }
 
@@ -59,10 +57,8 @@ bool ShowsDialogInBrowser(StepId id) {
         case StepId::kSaveRecordsAsPDF:
         case StepId::kInsertFromURL:
         case StepId::kTriggerConnection:
-        case StepId::kPrintPDF:
-            return true;
-        default:
-            return false;
+        case StepId::kPrintPDF: return true;
+        default: return false;
     }
 }
 
@@ -118,7 +114,8 @@ ParameterListFactory::BoolPtr ParameterListFactory::AppendBoolean(const Declare:
     if (IsSet(declared.popover)) parameter->SetPopoverLabel(declared.popover);
     parameter->SetInverted(declared.inverted);
     AppendParameter(parameter);
-    if (IsSet(declared.label.id)) parameter->MarkIncompatibleIf(IsDialogOptionIncompatible(declared.label.id, declared.popover));
+    if (IsSet(declared.label.id))
+        parameter->MarkIncompatibleIf(IsDialogOptionIncompatible(declared.label.id, declared.popover));
     return parameter;
 }
 
@@ -131,7 +128,7 @@ ParameterListFactory::BoolPtr ParameterListFactory::AppendBoolean_StoreRefNOTCOM
 }
 
 ParameterListFactory::BoolPtr ParameterListFactory::AppendBoolean_SetStepValueVariant(const Declare::Switch& declared,
-                                                                                       uint32_t selectionMask) {
+                                                                                      uint32_t selectionMask) {
     auto parameter = std::make_shared<BoolParameter>(Cleaned(declared.label.id), declared.byDefault, declared.flag,
                                                      selectionMask, declared.importance, declared.style);
     if (IsSet(declared.popover)) parameter->SetPopoverLabel(declared.popover);
@@ -187,7 +184,7 @@ void ParameterListFactory::AppendOnOffSwitch() {
 // Labels
 
 ParameterListFactory::LabelPtr ParameterListFactory::AppendLabel(const unistring& text, bool incompatible,
-                                                                  bool marked) {
+                                                                 bool marked) {
     if (text.empty()) return nullptr;
     auto label = std::make_shared<LabelParameter>(text);
     if (incompatible) {
@@ -216,32 +213,32 @@ unistring Labelled(const unistring& label, const unistring& value) {
 }  // namespace
 
 ParameterListFactory::LabelPtr ParameterListFactory::AppendLabel(const Declare::Label& label, const unistring& value,
-                                                                  bool evenWhenEmpty) {
+                                                                 bool evenWhenEmpty) {
     if (value.empty() && !evenWhenEmpty) return nullptr;
     return AppendLabel(Labelled(label.text, value), false, false);
 }
 
 ParameterListFactory::LabelPtr ParameterListFactory::AppendStandardCalcAsLabel(const Declare::Label& label,
-                                                                              int16_t slot, bool evenWhenEmpty) {
+                                                                               int16_t slot, bool evenWhenEmpty) {
     return AppendLabel(label, CalcText(slot), evenWhenEmpty);
 }
 
 ParameterListFactory::LabelPtr ParameterListFactory::AppendStandardTextAsLabel(const Declare::Label& label,
-                                                                              bool evenWhenEmpty) {
+                                                                               bool evenWhenEmpty) {
     const unistring value = mStep->GetTextData(*mList, StepSlot::kMain);
     if (value.empty() && !evenWhenEmpty) return nullptr;
     return AppendLabel(Labelled(label.text, WrapInLocalizedSmartQuotes(value)), false, false);
 }
 
 ParameterListFactory::LabelPtr ParameterListFactory::AppendLabelAndCheckCalc(const unistring& text, int16_t slot,
-                                                                            bool incompatible, bool marked) {
+                                                                             bool incompatible, bool marked) {
     auto label = AppendLabel(text, incompatible, marked);
     if (label) label->SetProblem(mStep->CheckStandardCalculationsWithStorePosition(*mList, slot));
     return label;
 }
 
-ParameterListFactory::LabelPtr ParameterListFactory::AppendScriptParamAsLabel(const Declare::Label& label,
-                                                                             int16_t slot, bool evenWhenEmpty) {
+ParameterListFactory::LabelPtr ParameterListFactory::AppendScriptParamAsLabel(const Declare::Label& label, int16_t slot,
+                                                                              bool evenWhenEmpty) {
     unistring value;
     mStep->AppendScriptParameterString(*mList, value, {}, slot, ScriptStep::kMaxCalcLength, false);
     if (value.empty() && !evenWhenEmpty) return nullptr;
@@ -252,8 +249,8 @@ ParameterListFactory::LabelPtr ParameterListFactory::AppendRepetitionLabel(bool 
     if (!mStep->HasDataKey() && !asCalculation) return nullptr;
     const StepId id = Id();
     if (id == StepId::kInstallMenuSet || id == StepId::kSetWebViewer) return nullptr;
-    const int16_t slot = id == StepId::kAVPlayerPlay ? int16_t{StepSlot::AVPlayer::kRepetition}
-                                                   : int16_t{StepSlot::Object::kRepetition};
+    const int16_t slot =
+        id == StepId::kAVPlayerPlay ? int16_t{StepSlot::AVPlayer::kRepetition} : int16_t{StepSlot::Object::kRepetition};
     unistring text;
     if (asCalculation) {
         text = Localized(StringId::kStepRepetition);
@@ -344,26 +341,18 @@ namespace {
 /// What the check box of a step's field picker says.
 ResourceId FieldCheckboxPopover(const ScriptStep& step, const DBCatalogItemList& list) {
     switch (step.Id()) {
-        case StepId::kFineTuneLLM:
-            return StringId::kStepTrainingField;
+        case StepId::kFineTuneLLM: return StringId::kStepTrainingField;
         case StepId::kLLMBulkEmbedding:
-        case StepId::kInsertImageCaptionInFoundSet:
-            return StringId::kStepTargetField;
-        case StepId::kRAGSpace:
-            return StringId::kStepContainerField;
+        case StepId::kInsertImageCaptionInFoundSet: return StringId::kStepTargetField;
+        case StepId::kRAGSpace: return StringId::kStepContainerField;
         case StepId::kLLMTrain:
             switch (step.GetListValueOr(list, StepSlot::LLMTrain::kAction, 0)) {
-                case StepChoice::TrainAction::kSave:
-                    return StringId::kStepSaveModelTo;
-                case StepChoice::TrainAction::kLoad:
-                    return StringId::kStepLoadModelFrom;
-                default:
-                    return StringId::kStepTrainingTargetField;
+                case StepChoice::TrainAction::kSave: return StringId::kStepSaveModelTo;
+                case StepChoice::TrainAction::kLoad: return StringId::kStepLoadModelFrom;
+                default: return StringId::kStepTrainingTargetField;
             }
-        case StepId::kRelookupFieldContents:
-            return StringId::kStepSpecifyTargetField;
-        default:
-            return StringId::kStepGoToTargetField;
+        case StepId::kRelookupFieldContents: return StringId::kStepSpecifyTargetField;
+        default: return StringId::kStepGoToTargetField;
     }
 }
 
@@ -394,15 +383,9 @@ ParameterListFactory::DialogPtr ParameterListFactory::AppendTablePickerDialog_wi
     const Declare::Dialog& declared) {
     auto dialog = AppendTablePickerDialog(declared);
     switch (Id()) {
-        case StepId::kSaveRecordsAsJSONL:
-            dialog->SetPopoverLabel(StringId::kStepJSONLTable);
-            break;
-        case StepId::kFineTuneLLM:
-            dialog->SetPopoverLabel(StringId::kStepTrainingTable);
-            break;
-        default:
-            dialog->SetPopoverLabel(unistring());
-            break;
+        case StepId::kSaveRecordsAsJSONL: dialog->SetPopoverLabel(StringId::kStepJSONLTable); break;
+        case StepId::kFineTuneLLM: dialog->SetPopoverLabel(StringId::kStepTrainingTable); break;
+        default: dialog->SetPopoverLabel(unistring()); break;
     }
     return WithCheckbox(dialog, declared.flag);
 }
@@ -455,7 +438,7 @@ ParameterListFactory::DialogPtr ParameterListFactory::AppendFileReferenceDialog(
 }
 
 ParameterListFactory::DialogPtr ParameterListFactory::AppendFileReferenceDialog_GenericCheckbox(ResourceId popover,
-                                                                                               uint32_t argument) {
+                                                                                                uint32_t argument) {
     auto dialog = AppendFileReferenceDialog({.argument = argument, .popover = popover});
     ResetByFlag(*dialog, StepFlag::kPath);
     dialog->SetFlag(StepFlag::kPath);
@@ -480,7 +463,7 @@ ParameterListFactory::DialogPtr ParameterListFactory::AppendStepSpecificDialog_G
 }
 
 std::shared_ptr<CalcParameter> ParameterListFactory::AppendCalcWidget(DBDataType resultType,
-                                                                     const Declare::Label& label) {
+                                                                      const Declare::Label& label) {
     auto parameter = std::make_shared<CalcParameter>(resultType, label.text, StepSlot::kMain, Importance::kAlways);
     AppendParameter(parameter);
     return parameter;

@@ -47,7 +47,8 @@ void BoolParameter::Toggle() {
     mStep->SetFlag(mFlag, !mStep->Has(mFlag));
     // A switch step keeps its position in kSwitchOn and says that it has one in kHasSwitch. A plug-in step's
     // parameters have flags of their own, among which these two are those of its first two parameters.
-    if ((mFlag & StepFlag::kSwitchOn) != 0 && mStep->Id() != StepId::kPlugIn) mStep->SetFlag(StepFlag::kHasSwitch, true);
+    if ((mFlag & StepFlag::kSwitchOn) != 0 && mStep->Id() != StepId::kPlugIn)
+        mStep->SetFlag(StepFlag::kHasSwitch, true);
     mValue = mStep->Has(mFlag);
 }
 

@@ -106,19 +106,13 @@ unistring DialogParameter::GetDisplayValue() {
     if (!mStep || !mList) return {};
     switch (mDialogType) {
         case DialogType::kField:
-        case DialogType::kTarget:
-            return DescribeField();
-        case DialogType::kFile:
-            return DescribeFile();
-        case DialogType::kCalculation:
-            return DescribeCalculation();
+        case DialogType::kTarget: return DescribeField();
+        case DialogType::kFile: return DescribeFile();
+        case DialogType::kCalculation: return DescribeCalculation();
         case DialogType::kScript:
-        case DialogType::kStoredScript:
-            return DescribeScript();
-        case DialogType::kStepSpecific:
-            return DescribeStepOptions();
-        case DialogType::kTable:
-            return DescribeTable();
+        case DialogType::kStoredScript: return DescribeScript();
+        case DialogType::kStepSpecific: return DescribeStepOptions();
+        case DialogType::kTable: return DescribeTable();
         case DialogType::kTables:
             return mStep->Id() == StepId::kLLMRequest ? Localized(StringId::kStepTables) : unistring();
         case DialogType::kScripts:
@@ -187,10 +181,10 @@ unistring DialogParameter::DescribeStepOptions() {
             mStep->GetExportSpec(*mList, options);
             return ExportCharacterSetName(options.options.characterSet);
         }
-        case StepId::kInsertText:
-            return mStep->GetTextData(*mList, StepSlot::kMain);
+        case StepId::kInsertText: return mStep->GetTextData(*mList, StepSlot::kMain);
         case StepId::kPauseResumeScript: {
-            if (mStep->GetExternalID() != StepChoice::Pause::kForDuration) return Localized(StringId::kStepIndefinitely);
+            if (mStep->GetExternalID() != StepChoice::Pause::kForDuration)
+                return Localized(StringId::kStepIndefinitely);
             unistring text;
             mStep->AppendCalcString(*mList, text, StringId::kStepDuration, StepSlot::kMain, ScriptStep::kMaxCalcLength,
                                     false);
@@ -200,9 +194,7 @@ unistring DialogParameter::DescribeStepOptions() {
             unistring text = mStep->GetTextData(*mList, StepSlot::kMain);
             return text.empty() ? Localized(StringId::kMissingItem) : text;
         }
-        default:
-            SetProblem(Error::kCommandInvalid);
-            return {};
+        default: SetProblem(Error::kCommandInvalid); return {};
     }
 }
 
@@ -217,8 +209,7 @@ unistring DialogParameter::DescribeTable() {
     return text;
 }
 
-void ScriptPickerDialogParameter::SetStorePositions(StorePosition script, StorePosition parameter,
-                                                    StorePosition file) {
+void ScriptPickerDialogParameter::SetStorePositions(StorePosition script, StorePosition parameter, StorePosition file) {
     SetFlag(script.flag);
     SetSlot(script.slot);
     mParameter = parameter;

@@ -40,12 +40,9 @@ int32_t ListParameter::GetSelectedChildValue() const {
     switch (mStep->Id()) {
         case StepId::kOpenFile:
         case StepId::kCloseFile:
-        case StepId::kRelogin:
-            return FindFileRefIndex();
-        case StepId::kInstallMenuSet:
-            return FindMenuSetIndex();
-        default:
-            break;
+        case StepId::kRelogin: return FindFileRefIndex();
+        case StepId::kInstallMenuSet: return FindMenuSetIndex();
+        default: break;
     }
     if (IsBoundToExternalID()) return mStep->GetExternalID();
     if (mGateFlag != 0 && !mStep->Has(mGateFlag) && !mReadThrough) return mDefaultValue;
@@ -87,9 +84,7 @@ void ListParameter::UpdateFlags(int32_t value) {
                 mStep->SetFlag(StepFlag::LLMRequest::kOptionsByName, value == StepChoice::QueryOptions::kByJSON);
             }
             break;
-        default:
-            mStep->SetFlag(mGateFlag, true);
-            break;
+        default: mStep->SetFlag(mGateFlag, true); break;
     }
 }
 
@@ -115,14 +110,9 @@ unistring ListParameter::GetDisplayValue() {
 bool ListParameter::IsVisible() const {
     bool shown = false;
     switch (GetImportance()) {
-        case ParameterImportance::kAlways:
-            shown = true;
-            break;
-        case ParameterImportance::kOptional:
-            shown = GetSelectedChildValue() != mDefaultValue;
-            break;
-        case ParameterImportance::kByKind:
-            break;
+        case ParameterImportance::kAlways: shown = true; break;
+        case ParameterImportance::kOptional: shown = GetSelectedChildValue() != mDefaultValue; break;
+        case ParameterImportance::kByKind: break;
     }
     if (mSlot != 0 && mGateFlag != 0 && !IsPlugInStep()) shown = IsSpecified();
     return shown && !IsHidden();

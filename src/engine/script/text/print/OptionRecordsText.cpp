@@ -126,7 +126,8 @@ void ScriptStep::AppendPDFSpec(const DBCatalogItemList& list, Text& text, bool w
     if (Has(StepFlag::kRestore)) {
         if (withPageRange) {
             const int16_t records = GetExternalID();
-            Add(text, Localized(records >= StepChoice::Records::kCurrent && records <= StepChoice::Records::kBlankWithPlaceholders
+            Add(text, Localized(records >= StepChoice::Records::kCurrent &&
+                                        records <= StepChoice::Records::kBlankWithPlaceholders
                                     ? StepTextRun::kPrintRange + (records - StepChoice::Records::kCurrent)
                                     : ResourceId(StringId::kStepPrintBrowsedRecords)));
         }
@@ -222,7 +223,7 @@ void ScriptStep::AppendFileFilterSpec(const DBCatalogItemList& list, Text& text)
             break;
     }
     Section(text, filter.GetDisplaySetting() == FileFilterSpec::Display::kContent ? StringId::kStepDisplayContent
-                                                                                 : StringId::kStepTextDisplayIcon);
+                                                                                  : StringId::kStepTextDisplayIcon);
     Section(text, StringId::kStepTextCompression);
     switch (filter.GetCompressSetting()) {
         case FileFilterSpec::Compress::kUserChoice:
@@ -231,9 +232,7 @@ void ScriptStep::AppendFileFilterSpec(const DBCatalogItemList& list, Text& text)
         case FileFilterSpec::Compress::kNever:
             (void)text.Append(csPlain, Localized(StringId::kStepNeverCompress));
             break;
-        case FileFilterSpec::Compress::kAlways:
-            (void)text.Append(csPlain, Localized(StringId::kStepCompress));
-            break;
+        case FileFilterSpec::Compress::kAlways: (void)text.Append(csPlain, Localized(StringId::kStepCompress)); break;
     }
 }
 
