@@ -84,7 +84,7 @@ void InsertFromURL(Factory& f) {
 }
 
 void InsertFromDevice(Factory& f) {
-    f.AppendFieldPickerDialog_GotoFieldCheckbox({.popover = StringId::kStepSpecifyTargetField});
+    AppendTargetFieldPicker(f);
     f.AppendLabel(
         Factory::GetMenuSelectionValue(f.Id(), static_cast<uint16_t>(f.Selection()), f.Step().GetFlags(), true));
     unistring options;

@@ -158,7 +158,7 @@ void InsertFile(Factory& f) {
 }
 
 void ExportFieldContents(Factory& f) {
-    f.AppendFieldPickerDialog_GotoFieldCheckbox({.popover = StringId::kStepSpecifyTargetField});
+    AppendTargetFieldPicker(f);
     OutputFile(f, 2);
     f.AppendOutputFileExtrasLabels();
     f.AppendCreateFoldersSwitch();
@@ -220,9 +220,7 @@ void SaveAsReferenceFile(Factory& f) {
     f.AppendCreateFoldersSwitch();
 }
 
-void InstallPlugInFile(Factory& f) {
-    f.AppendFieldPickerDialog_GotoFieldCheckbox({.popover = StringId::kStepSpecifyTargetField});
-}
+void InstallPlugInFile(Factory& f) { AppendTargetFieldPicker(f); }
 
 void GetFolderPath(Factory& f) {
     namespace Variable = Slot::Variable;

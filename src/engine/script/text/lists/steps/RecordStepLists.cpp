@@ -88,7 +88,7 @@ void CommitRecord(Factory& f) {
 }
 
 void SetField(Factory& f) {
-    f.AppendFieldPickerDialog_GotoFieldCheckbox({.popover = StringId::kStepSpecifyTargetField});
+    AppendTargetFieldPicker(f);
     f.AppendCalcDialog({.argument = 2, .popover = StringId::kStepCalculatedResult});
 }
 
@@ -100,13 +100,13 @@ void InsertCalculatedResult(Factory& f) {
 
 void ReplaceFieldContents(Factory& f) {
     f.AppendWithDialogSwitch();
-    f.AppendFieldPickerDialog_GotoFieldCheckbox({.popover = StringId::kStepSpecifyTargetField});
+    AppendTargetFieldPicker(f);
     f.AppendReplaceFieldContentsLabels();
     f.AppendStepSpecificDialog();
 }
 
 void SetNextSerialValue(Factory& f) {
-    f.AppendFieldPickerDialog_GotoFieldCheckbox({.popover = StringId::kStepSpecifyTargetField});
+    AppendTargetFieldPicker(f);
     f.AppendStandardCalcAsLabel({}, StepSlot::kMain, true);
     f.AppendCalcDialog({.label = StringId::kStepCalculatedResult, .argument = 2})->Hide();
 }
@@ -136,12 +136,12 @@ void PerformQuickFind(Factory& f) { f.AppendCalcDialog({}); }
 
 void SortRecordsByField(Factory& f) {
     f.AppendSortDirectionList();
-    f.AppendFieldPickerDialog_GotoFieldCheckbox({.popover = StringId::kStepSpecifyTargetField});
+    AppendTargetFieldPicker(f);
 }
 
 void FindMatchingRecords(Factory& f) {
     f.AppendFindConstrainExtendList();
-    f.AppendFieldPickerDialog_GotoFieldCheckbox({.popover = StringId::kStepSpecifyTargetField});
+    AppendTargetFieldPicker(f);
 }
 
 void TruncateTable(Factory& f) {

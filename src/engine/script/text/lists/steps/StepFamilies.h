@@ -43,6 +43,11 @@ inline void AppendPauseSwitch(Factory& f) {
     f.AppendBoolean({.label = StringId::kStepPause, .flag = StepFlag::kPause, .importance = kAlways});
 }
 
+/// A field picker whose check box offers to specify the target field.
+inline void AppendTargetFieldPicker(Factory& f) {
+    f.AppendFieldPickerDialog_GotoFieldCheckbox()->SetPopoverLabel(StringId::kStepSpecifyTargetField);
+}
+
 /// The popover of a picker offers to choose.
 inline void OfferToChoose(const std::shared_ptr<ScriptStepParameter>& parameter) {
     if (parameter) parameter->SetPopoverValue(StringId::kStepSpecifyTarget);
