@@ -1,5 +1,6 @@
 #include "DataServiceFixture.h"
 
+#include "engine/dataentry/DataEntryModel.h"
 #include "engine/layout/objects/kinds/PortalLayoutObject.h"
 #include "engine/session/TFWindowModel.h"
 #include "engine/web/data/client/HLClient.h"
@@ -84,6 +85,61 @@ TEST_F(PortalListTest, TakesRangesByObjectOrOccurrenceName) {
     EXPECT_EQ(error, Error::kRelatedTablesMissing);
     Select({{"offset.a", "two"}}, "", &error);
     EXPECT_EQ(error, Error::kRelatedTablesMissing);
+}
+
+class FindTest : public DataServiceTest {
+protected:
+    DBError Find(const std::string& query) {
+        spec.queryText = query;
+        return HLClient::PerformFindUsingQueryParams(spec);
+    }
+    Texts Found() { return GetColumn(window->GetFoundSet(), customers.name); }
+    DBError Sort(const std::string& order) {
+        window->GetDataEntryModel().FindAllRecords();
+        return HLClient::ApplySort(File(), &window->GetRecordCursor(), order);
+    }
+
+    const DBFieldSpec born = AddField(File(), customers.occurrence, u"Born", DBDataType::kDate);
+    const DBFieldSpec motto = AddField(File(), customers.occurrence, u"Motto", DBDataType::kText,
+                                       [](DBField& field) { field.SetOption(DBField::kGlobal); });
+};
+
+TEST_F(FindTest, FindsWithRequestsThatOmit) {
+    EXPECT_EQ(Find(R"([{"City": "London"}, {"Name": "Ada", "omit": "true"}])"), Error::kNone);
+    EXPECT_EQ(Found(), (Texts{"Grace"}));
+    EXPECT_EQ(Find(R"([{"City": "=Helsinki"}])"), Error::kNone);
+    EXPECT_EQ(Found(), (Texts{"Linus"}));
+
+    // A malformed query finds nothing and leaves the found set alone.
+    EXPECT_EQ(Find(R"({"City": "London"})"), Error::kAPIInvalidValue);
+    EXPECT_EQ(Found(), (Texts{"Linus"}));
+}
+
+TEST_F(FindTest, ACriterionReachesTheRequestAsSent) {
+    EditRecord(File(), HBAbstractKey::FromSerial(2), {{born, "6/1/2020"}});
+    EXPECT_EQ(Find(R"([{"Born": "1/1/2020...12/31/2020"}])"), Error::kNone);
+    EXPECT_EQ(Found(), (Texts{"Grace"}));
+}
+
+TEST_F(FindTest, AFailedFindLeavesNoRecordsFound) {
+    EXPECT_EQ(Find(R"([{"Motto": "x"}])"), Error::kParameterInvalid);
+    EXPECT_EQ(Found(), Texts{});
+    EXPECT_EQ(Find(R"([{"Nope": "x"}])"), Error::kFieldMissing);
+    EXPECT_EQ(Find(R"([{"City": "Paris"}])"), Error::kNoRecordsMatch);
+    EXPECT_EQ(Found(), Texts{});
+}
+
+TEST_F(FindTest, SortsByFieldsInTheirOrder) {
+    EXPECT_EQ(Sort(R"([{"fieldName": "City"}, {"fieldName": "Name", "sortOrder": "descend"}])"), Error::kNone);
+    EXPECT_EQ(Found(), (Texts{"Linus", "Grace", "Ada"}));
+    AddValueList(File(), u"Order", u"London\rHelsinki");
+    EXPECT_EQ(Sort(R"([{"fieldName": "City", "sortOrder": "Order"}, {"fieldName": "Customers::Name"}])"), Error::kNone);
+    EXPECT_EQ(Found(), (Texts{"Ada", "Grace", "Linus"}));
+
+    EXPECT_EQ(Sort(R"([{"fieldName": "Nope::City"}])"), Error::kTableMissing);
+    EXPECT_EQ(Sort(R"([{"fieldName": "Nope"}])"), Error::kFieldMissing);
+    EXPECT_EQ(Sort(R"([{"fieldName": "City", "sortOrder": "Nope"}])"), Error::kValueListMissing);
+    EXPECT_EQ(Sort("[]"), Error::kNone);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/cursor/DBRequestCursor.h"
 #include "datacore/records/edit/DBTransaction.h"
+#include "datacore/records/sets/DBRequestSet.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBSortSpec.h"
@@ -114,6 +115,8 @@ DBError HLClient::ParseQueryFields(const std::string& queryText, std::vector<HLF
 
 DBError HLClient::PerformFindUsingFieldValues(const HLResultSetSpec& spec, const std::vector<HLFindRequest>& requests,
                                               const TFLayout& layout, TFFileUser& file, TFWindowModel* window) {
+    // The window may have served a find before: its requests would join these.
+    window->GetFindRequests()->ClearSet();
     DBRequestCursor& requestCursor = window->GetRequestCursor();
     // The find's requests are its own: they do not join a client transaction of the session.
     DBTransaction transaction(true);
