@@ -210,7 +210,9 @@ public:
     /// 0 hidden, 1 visible, 2 visible and locked, 3 hidden and locked. Nothing without a context window.
     void CalculateUIState(bool visible, bool locked, DBData& result) const;
     void SetLLMTokensUsed(const unistring& usage) const override;
-    // TODO(web): override ExecuteLocalDAPI with ExecuteDAPIInternal
+    /// Runs a request of the data API in a hidden window of this file; `response` always holds the JSON answer, whose
+    /// first message tells how the request went. Always 0.
+    Error ExecuteLocalDAPI(const DBData& request, DBData& response) override;
 
     Error GetLayoutObjectAttribute(const DBCursor* cursor, const unistring& objectName, LayoutAttribute attribute,
                                    int64_t row, int16_t repetition, DBData& result) const override;

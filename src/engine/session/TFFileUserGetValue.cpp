@@ -18,6 +18,7 @@
 #include "engine/script/menus/TFCustomMenuSet.h"
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
+#include "engine/web/data/ExecuteDAPI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -281,6 +282,11 @@ Error TFFileUser::GetValue(DBGetId id, const DBCursor* cursor, int16_t repetitio
 
 void TFFileUser::CalculateUIState(bool visible, bool locked, DBData& result) const {
     if (GetContextWindow()) result.SetAsNumber(FixPt(visible ? 1 + locked : 3 * locked));
+}
+
+Error TFFileUser::ExecuteLocalDAPI(const DBData& request, DBData& response) {
+    ExecuteDAPIInternal(this, request, response);
+    return {};
 }
 
 void TFFileUser::SetLLMTokensUsed(const unistring& usage) const {

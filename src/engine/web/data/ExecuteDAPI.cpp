@@ -1,42 +1,494 @@
 #include "engine/web/data/ExecuteDAPI.h"
 
+#include "basekit/core/ScopedSetter.h"
 #include "datacore/calc/DBData.h"
+#include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/records/cursor/DBRecordCursor.h"
+#include "datacore/records/table/DBTableProxy.h"
+#include "datacore/schema/DBTable.h"
+#include "datacore/schema/DBTableAlias.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "datacore/schema/sources/DBFileReference.h"
+#include "engine/layout/TFLayout.h"
+#include "engine/runtime/ScriptRuntimeBase.h"
 #include "engine/session/TFFileUser.h"
+#include "engine/session/TFSession.h"
+#include "engine/session/TFWindowModel.h"
 #include "engine/web/data/DummySession.h"
 #include "engine/web/data/HLResultSetSpec.h"
+#include "engine/web/data/HLTransactionMgr.h"
+#include "engine/web/data/client/HLClient.h"
+#include "engine/web/data/json/DataAPIVocabulary.h"
+#include "engine/web/data/json/XWBJSON.h"
+#include "engine/web/data/json/XWBServiceImpl.h"
+#include "engine/web/data/json/XWBSession.h"
 
-#include "engine/web/data/DataServiceUnbuilt.h"
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cctype>
+#include <charconv>
+#include <limits>
 
 namespace Zelto {
+
+namespace {
+
+using rapidjson::Document;
+using rapidjson::Value;
+using TFXWB::XWBJSON;
+
+struct RequestErrorEntry {
+    ExecuteDAPIError kind;
+    const char* text;
+    Error::Code code;
+};
+
+constexpr RequestErrorEntry kRequestErrors[] = {
+    {ExecuteDAPIError::kMissingRootObject, "Missing root json object", Error::kAPIInvalidJSON},
+    {ExecuteDAPIError::kRecordIdRequired, "Record ID required", Error::kAPIInvalidValue},
+    {ExecuteDAPIError::kUnknownAction, "Unknown action", Error::kAPIInvalidValue},
+    {ExecuteDAPIError::kLayoutRequired, "Layout name required", Error::kAPIInvalidValue},
+    {ExecuteDAPIError::kInvalidNumber, "Value must be an integer with a value of 1 through 72624976668147839",
+     Error::kAPIInvalidValue},
+    {ExecuteDAPIError::kUnsupportedKey, "Unsupported key", Error::kCommandUnavailable},
+    {ExecuteDAPIError::kUnknownKey, "Unknown key", Error::kAPIInvalidValue},
+    {ExecuteDAPIError::kInvalidDateFormats, "The dateformats must be an integer with value 0, 1 or 2",
+     Error::kAPIInvalidValue},
+};
+
+constexpr const char* kParseErrorTexts[] = {
+    "No error",
+    "The document is empty",
+    "The document root must not be followed by other values",
+    "Invalid value",
+    "Missing a name for object member",
+    "Missing a colon after a name of object member",
+    "Missing a comma or '}' after an object member",
+    "Missing a comma or ']' after an array element",
+    "Incorrect hex digit after \\u escape in string",
+    "The surrogate pair in string is invalid",
+    "Invalid escape character in string",
+    "Missing a closing quotation mark in string",
+    "Invalid encoding in string",
+    "Number too big to be stored in double",
+    "Miss fraction part in number",
+    "Miss exponent in number",
+    "Terminate parsing due to Handler error",
+    "Unspecific syntax error",
+};
+
+struct ActionEntry {
+    const char* name;
+    HLResultSetSpec::Action action;
+};
+
+constexpr ActionEntry kActions[] = {
+    {TFXWB::EVENT_ACTION_READ, HLResultSetSpec::kRead},       {TFXWB::EVENT_ACTION_ADD, HLResultSetSpec::kCreate},
+    {TFXWB::EVENT_ACTION_MODIFY, HLResultSetSpec::kUpdate},   {TFXWB::EVENT_ACTION_DELETE, HLResultSetSpec::kDelete},
+    {TFXWB::EVENT_ACTION_DUPLICATE, HLResultSetSpec::kDuplicate}, {TFXWB::META_DATA_PROPERTY, HLResultSetSpec::kMetaData},
+};
+
+/// The highest value of "dateformats".
+constexpr uint32_t kLastDateFormat = 2;
+
+/// The answer of the window that a request runs in to the host.
+constexpr DocWndAdvancedStyle kRequestWindowStyle = WindowStyle::kDefault;
+
+const RequestErrorEntry& EntryOf(ExecuteDAPIError kind) {
+    for (const RequestErrorEntry& entry : kRequestErrors) {
+        if (entry.kind == kind) return entry;
+    }
+    return kRequestErrors[0];
+}
+
+/// A request error as it is thrown while the request is read.
+[[noreturn]] void Fail(HLResultSetSpec& spec, ExecuteDAPIError kind, const std::string& detail = {}) {
+    spec.errorMessage = GetExecuteDAPIError(kind, detail);
+    throw DBError(EntryOf(kind).code);
+}
+
+/// An unsigned decimal number at the start of the text, as a standard stream reads one. False without digits, or
+/// when it does not fit 64 bits.
+bool ReadLeadingUnsigned(const std::string& text, uint64_t& value) {
+    size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    if (end == text.data() + at || error != std::errc()) return false;
+    // As the standard conversion does, a minus wraps the number round.
+    if (negative) value = uint64_t(0) - value;
+    return true;
+}
+
+bool StartsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+std::string Lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+/// A member's value as text: strings and numbers as they are, anything else as compact JSON.
+std::string ValueText(const Value& value) {
+    if (value.IsString()) return std::string(value.GetString(), value.GetStringLength());
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+/// Which of the two metadata targets the request named.
+struct NamedTargets {
+    bool layouts = false;
+    bool tables = false;
+};
+
+int32_t ModeOf(const Value& options, const char* name) {
+    const auto member = options.FindMember(name);
+    if (member == options.MemberEnd() || !member->value.IsString()) return -1;
+    return ValueText(member->value) == TFXWB::MODE_SCRIPT_CHOICE ? HLResultSetSpec::kScriptMode
+                                                                  : HLResultSetSpec::kUserMode;
+}
+
+void ReadMember(const std::string& key, const Value& value, HLResultSetSpec& spec, NamedTargets& targets) {
+    using namespace TFXWB;
+    const std::string text = ValueText(value);
+    if (key == EVENT_ACTION) {
+        for (const ActionEntry& entry : kActions) {
+            if (text == entry.name) {
+                spec.action = entry.action;
+                return;
+            }
+        }
+        Fail(spec, ExecuteDAPIError::kUnknownAction, text);
+    }
+    if (key == API_VERSION_PROPERTY) {
+        spec.version = text;
+    } else if (key == DATABASE_LIST_PROPERTY) {
+        spec.databaseName = text;
+    } else if (key == LAYOUT_LIST_PROPERTY) {
+        spec.layoutName = text;
+        targets.layouts = true;
+    } else if (key == TABLE_LIST_PROPERTY) {
+        spec.layoutName = text;
+        targets.tables = true;
+    } else if (key == QUERY_PROPERTY) {
+        spec.queryText = text;
+    } else if (key == RECORD_ID_PROPERTY) {
+        spec.recordId = text;
+        ValidateNumber(spec, text);
+    } else if (key == SORT_PROPERTY) {
+        spec.sortText = text;
+    } else if (key == OFFSET_PROPERTY) {
+        spec.offset = ValidateNumber(spec, text);
+    } else if (key == LIMIT_PROPERTY) {
+        spec.limit = ValidateNumber(spec, text);
+    } else if (key == LAYOUT_RESPONSE_PROPERTY) {
+        spec.layoutResponse = text;
+    } else if (key == PORTAL_NAME_PROPERTY) {
+        spec.portalNames = text;
+    } else if (key == FIELD_DATA_PROPERTY) {
+        spec.fieldDataText = text;
+    } else if (key == OPTIONS_PROPERTY) {
+        if (!value.IsObject()) return;
+        if (const int32_t mode = ModeOf(value, PROHIBITMODE_PROPERTY); mode >= 0) spec.prohibitMode = mode;
+        if (const int32_t mode = ModeOf(value, ENTRYMODE_PROPERTY); mode >= 0) spec.entryMode = mode;
+    } else if (key == PORTAL_DATA_PROPERTY) {
+        spec.portalDataText = text;
+    } else if (key == MOD_ID_PROPERTY) {
+        spec.modId = ValidateNumber(spec, text);
+        spec.hasModId = true;
+    } else if (StartsWith(key, POST_SCRIPT_PROPERTY)) {
+        Fail(spec, ExecuteDAPIError::kUnsupportedKey, key);
+    } else if (key == "Authorization" || key == "Content-Type") {
+        // Headers of the network form of the request, which mean nothing here.
+    } else if (StartsWith(key, PORTAL_OFFSET_PROPERTY_PREFIX) || StartsWith(key, PORTAL_LIMIT_PROPERTY_PREFIX)) {
+        spec.requestParams.emplace(Lowered(key), text);
+    } else if (key == DATE_FORMATS_PROPERTY) {
+        spec.dateFormats = ConvertDateFormatsParam(spec, text);
+        if (spec.dateFormats > kLastDateFormat) Fail(spec, ExecuteDAPIError::kInvalidDateFormats);
+    } else {
+        Fail(spec, ExecuteDAPIError::kUnknownKey, key);
+    }
+}
+
+/// Reads the request's members into `spec`. Nothing has been run when it fails.
+DBError ReadRequest(const std::string& text, HLResultSetSpec& spec, NamedTargets& targets) {
+    try {
+        Document document;
+        int code = 0;
+        size_t offset = 0;
+        if (!XWBJSON::ParseRequestText(text, document, &code, &offset)) {
+            spec.errorMessage = GetRapidJsonParseError(code, offset);
+            return Error::kAPIInvalidJSON;
+        }
+        if (!document.IsObject()) Fail(spec, ExecuteDAPIError::kMissingRootObject);
+        for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {
+            ReadMember(std::string(member->name.GetString(), member->name.GetStringLength()), member->value, spec,
+                       targets);
+        }
+    } catch (const DBError& error) {
+        return error;
+    } catch (const std::exception&) {
+        return Error::kAPIInvalidValue;
+    }
+    return {};
+}
+
+DBError CheckRequest(HLResultSetSpec& spec, const NamedTargets& targets) {
+    auto refuse = [&](ExecuteDAPIError kind) {
+        spec.errorMessage = GetExecuteDAPIError(kind);
+        return DBError(Error::kAPIInvalidValue);
+    };
+    if (spec.action == HLResultSetSpec::kMetaData) {
+        if (!targets.layouts && !targets.tables) return refuse(ExecuteDAPIError::kLayoutRequired);
+        return {};
+    }
+    const bool needsRecord = spec.action == HLResultSetSpec::kUpdate || spec.action == HLResultSetSpec::kDelete ||
+                             spec.action == HLResultSetSpec::kDuplicate;
+    if (needsRecord && spec.recordId.empty()) return refuse(ExecuteDAPIError::kRecordIdRequired);
+    if (spec.layoutName.empty()) return refuse(ExecuteDAPIError::kLayoutRequired);
+    if (spec.action == HLResultSetSpec::kRead && !spec.queryText.empty()) spec.action = HLResultSetSpec::kFind;
+    return {};
+}
+
+/// Closes the request's window through its session; what the closing answers is of no use any more.
+struct WindowCloser {
+    void operator()(TFWindowModel* window) const { (void)window->GetSession().CloseWindow(*window, false); }
+};
+using WindowHolder = std::unique_ptr<TFWindowModel, WindowCloser>;
+
+/// The records of the layout's table.
+int64_t TableRecordCount(const DBRecordCursor& cursor) {
+    return cursor.HasTable() ? cursor.GetTableProxy().GetRowCount() : 0;
+}
+
+std::string NameOfBaseTable(const DBTableAlias& occurrence) {
+    DBFileUser* file = occurrence.GetBaseTableFile();
+    if (!file) return {};
+    return DBTable(*file, occurrence.GetBaseTableKey()).GetName().ConvertToStdString();
+}
+
+/// "tables": each occurrence of the file, its base table and, for a table of another file, that file's reference.
+void AddTableList(TFFileUser& file, Document& document) {
+    Value tables(rapidjson::kArrayType);
+    auto& allocator = document.GetAllocator();
+    auto text = [&](const std::string& value) {
+        return Value(value.data(), static_cast<rapidjson::SizeType>(value.size()), allocator);
+    };
+    for (DBKeyIterator<DBTableAliasCatalog, DBTableAlias> occurrences(file.GetTableAliasCatalog());
+         occurrences.Next();) {
+        DBTableAlias& occurrence = occurrences.Current();
+        Value entry(rapidjson::kObjectType);
+        entry.AddMember(rapidjson::StringRef(TFXWB::NAME_PROPERTY), text(occurrence.GetName().ConvertToStdString()),
+                        allocator);
+        entry.AddMember(rapidjson::StringRef(TFXWB::BASETABLE_PROPERTY), text(NameOfBaseTable(occurrence)), allocator);
+        const HBAbstractKey source = occurrence.GetDefinition().dataSource;
+        if (source != KLocalToFile) {
+            const std::string name = DBFileReference(file, source).GetName().ConvertToStdString();
+            entry.AddMember(rapidjson::StringRef(TFXWB::DATASOURCE_PROPERTY), text(name), allocator);
+        }
+        tables.PushBack(entry, allocator);
+    }
+    document[TFXWB::RESPONSE_PROPERTY].AddMember(rapidjson::StringRef(TFXWB::TABLE_LIST_PROPERTY), tables, allocator);
+}
+
+void AddResponseText(Document& document, const char* name, const std::string& value) {
+    document[TFXWB::RESPONSE_PROPERTY].AddMember(
+        rapidjson::StringRef(name),
+        Value(value.data(), static_cast<rapidjson::SizeType>(value.size()), document.GetAllocator()),
+        document.GetAllocator());
+}
+
+DBError RunMetadata(TFFileUser& file, HLResultSetSpec& spec, const NamedTargets& targets,
+                    std::shared_ptr<HLSession> session, Document& document) {
+    if (spec.layoutName.empty()) {
+        if (targets.layouts) {
+            std::list<HLLayoutInfo> layouts;
+            if (DBError error = XWBSession::getLayoutList(&file, layouts)) return error;
+            XWBJSON::addLayoutList(layouts, document);
+        } else {
+            AddTableList(file, document);
+        }
+        return {};
+    }
+    // A layout or a table is read through the request's window.
+    if (!session) return Error::kUnknown;
+    spec.session = std::move(session);
+    std::vector<HLFieldMetaData> fields;
+    std::map<std::string, std::vector<HLFieldMetaData>> portals;
+    std::vector<HLValueListInfo> valueLists;
+    std::string tableName;
+    std::string dataSource;
+    DBError error;
+    if (targets.layouts) {
+        error = HLClient::GetLayoutMetadata(spec, fields, portals, valueLists, tableName);
+    } else {
+        error = HLClient::GetTableMetadata(spec, fields, portals, valueLists, tableName, dataSource);
+    }
+    if (error) return error;
+    XWBServiceImpl::addCompleteLayoutMetaData(fields, portals, valueLists, document);
+    AddResponseText(document, targets.layouts ? TFXWB::TABLE_PROPERTY : TFXWB::BASETABLE_PROPERTY, tableName);
+    if (!dataSource.empty()) AddResponseText(document, TFXWB::DATASOURCE_PROPERTY, dataSource);
+    return {};
+}
+
+/// Reads the rows of a read or a find into the answer, on the answer's layout and in form view.
+DBError AnswerRows(TFFileUser& file, TFWindowModel& window, HLResultSetSpec& spec, uint64_t recordId,
+                   uint64_t count, Document& document) {
+    DBRecordCursor& cursor = window.GetRecordCursor();
+    DBError error;
+    if (!spec.sortText.empty()) error = HLClient::ApplySort(file, &cursor, spec.sortText);
+    // A failed sort is answered as it is: the records are not read unsorted under another layout.
+    if (!error && !spec.layoutResponse.empty() && spec.layoutResponse != spec.layoutName) {
+        error = HLClient::GotoLayoutByName(&window, file, spec.layoutResponse);
+    }
+    const TFLayout::ViewStyle style = window.GetViewStyle();
+    const bool formView = spec.version != "v1" && style != TFLayout::ViewStyle::kForm;
+    if (!error && formView) error = window.SetViewStyle(TFLayout::ViewStyle::kForm, false, false);
+    if (!error) {
+        const bool find = spec.action == HLResultSetSpec::kFind;
+        const int64_t foundCount = recordId != 0 ? 1 : find ? cursor.GetRowCount() : TableRecordCount(cursor);
+        HLClient::FillInDataSourceSpec(spec.dataSource, &window);
+        spec.dataSource.totalRecordCount = TableRecordCount(cursor);
+        std::vector<RecordData> rows;
+        error = HLClient::GetFieldNameValuesForLayout(file, window.GetLayout(), &cursor, spec.requestParams,
+                                                      spec.queryText, spec.portalNames, rows, recordId, spec.offset,
+                                                      count, spec.nextWhenNotOnRecord, true, spec.dateFormats);
+        if (!error) {
+            XWBJSON::addResultSetToDocument(spec.dataSource, foundCount, rows.size(), document);
+            XWBJSON::addRowResultsToDocument(rows, document);
+        }
+    }
+    if (formView) (void)window.SetViewStyle(style, false, false);
+    return error;
+}
+
+DBError RunAction(TFFileUser& file, TFWindowModel& window, HLResultSetSpec& spec, HLTransactionMgr& manager,
+                  Document& document) {
+    DBError error = Error::kUnknown;
+    uint64_t recordId = 0;
+    uint64_t count = spec.limit;
+    std::string newRecordId;
+    switch (spec.action) {
+        case HLResultSetSpec::kRead:
+            error = HLClient::GotoLayoutByName(&window, file, spec.layoutName);
+            ReadLeadingUnsigned(spec.recordId, recordId);
+            if (recordId != 0) count = 1;
+            break;
+        case HLResultSetSpec::kFind: error = HLClient::PerformFindUsingQueryParams(spec); break;
+        case HLResultSetSpec::kUpdate: error = HLClient::EditRecord(spec, &manager); break;
+        case HLResultSetSpec::kCreate: error = HLClient::CreateNewRecord(spec, &manager, newRecordId); break;
+        case HLResultSetSpec::kDelete: error = HLClient::DeleteRecord(spec, &manager); break;
+        case HLResultSetSpec::kDuplicate: error = HLClient::DuplicateRecord(spec, &manager, newRecordId); break;
+        default: break;
+    }
+    if (error) return error;
+    switch (spec.action) {
+        case HLResultSetSpec::kRead:
+        case HLResultSetSpec::kFind: return AnswerRows(file, window, spec, recordId, count, document);
+        case HLResultSetSpec::kCreate:
+        case HLResultSetSpec::kDuplicate:
+            spec.recordId = newRecordId;
+            XWBJSON::addRecordId(spec.recordId, document);
+            XWBJSON::addModId(std::to_string(spec.modId), document);
+            break;
+        case HLResultSetSpec::kUpdate: XWBJSON::addModId(std::to_string(spec.modId), document); break;
+        default: break;
+    }
+    return {};
+}
+
+/// Runs a checked request in a hidden window of the file's session, with triggers off and errors captured.
+DBError RunRequest(TFFileUser& file, HLResultSetSpec& spec, const NamedTargets& targets, Document& document) {
+    auto* session = dynamic_cast<TFSession*>(file.GetSession());
+    if (!session) return Error::kUnknown;
+    ScriptRuntimeBase& runtime = session->GetScriptRuntime();
+    const ScopedSetter<bool> capture(true, runtime.GetErrorCapture(),
+                                     [&runtime](bool on) { runtime.SetErrorCapture(on); });
+    const ScopedSetter<bool> triggers(false, runtime.GetMasterTriggerSwitch(),
+                                      [&runtime](bool on) { runtime.SetMasterTriggerSwitch(on); });
+    WindowHolder window(session->OpenWindow(file, nullptr, nullptr, nullptr, true, false, nullptr,
+                                            kRequestWindowStyle));
+    std::shared_ptr<HLSession> requestSession;
+    if (window) requestSession = std::make_shared<DummySession>(&file, window.get());
+    // The runtime's last error belongs to the caller's script, not to this request.
+    struct LastErrorReset {
+        ScriptRuntimeBase& runtime;
+        ~LastErrorReset() { runtime.SetLastError({}, false, false); }
+    } reset{runtime};
+
+    if (spec.action == HLResultSetSpec::kMetaData) {
+        const bool hasRecordCursor = window && !window->GetCursor().IsRequestCursor();
+        return RunMetadata(file, spec, targets, hasRecordCursor ? requestSession : nullptr, document);
+    }
+    if (!requestSession || window->GetCursor().IsRequestCursor()) return Error::kUnknown;
+    HLTransactionMgr manager(&window->GetTransaction(false));
+    spec.session = std::move(requestSession);
+    return RunAction(file, *window, spec, manager, document);
+}
+
+void WriteAnswer(const DBError& error, const std::string& message, Document& document, const DBData& request,
+                 DBData& answer) {
+    XWBJSON::setResultErrorString(error, document, message);
+    std::string text;
+    XWBJSON::outputJSONString(text, document);
+    (void)answer.SetAsUTF8(text, request.GetLocale(), DBDataType::kText);
+}
+
+}  // namespace
 
 DummySession::DummySession(TFFileUser* file, TFWindowModel* window)
     : HLSession(false, file->GetAuthenticationInfo()), mFile(file), mWindow(window) {}
 
 DummySession::~DummySession() = default;
 
-void ExecuteDAPIInternal(TFFileUser* /*file*/, const DBData& /*request*/, DBData& /*answer*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("ExecuteDAPIInternal");
+void ExecuteDAPIInternal(TFFileUser* file, const DBData& request, DBData& answer) {
+    Document document;
+    XWBJSON::InitAnswerDocument(document);
+    HLResultSetSpec spec;
+    spec.action = HLResultSetSpec::kRead;
+    spec.version = "v1";
+    if (!file) return WriteAnswer(Error::kUnknown, {}, document, request, answer);
+
+    NamedTargets targets;
+    DBError error = ReadRequest(request.GetAsUTF8(), spec, targets);
+    if (!error) error = CheckRequest(spec, targets);
+    if (!error) {
+        spec.errorMessage.clear();
+        error = RunRequest(*file, spec, targets, document);
+    }
+    WriteAnswer(error, spec.errorMessage, document, request, answer);
 }
 
-std::string GetExecuteDAPIError(ExecuteDAPIError /*kind*/, const std::string& /*detail*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("GetExecuteDAPIError");
+std::string GetExecuteDAPIError(ExecuteDAPIError kind, const std::string& detail) {
+    std::string text = EntryOf(kind).text;
+    if (!detail.empty()) text += " (" + detail + ")";
+    return text;
 }
 
-std::string GetRapidJsonParseError(int /*code*/, size_t /*offset*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("GetRapidJsonParseError");
+std::string GetRapidJsonParseError(int code, size_t offset) {
+    const bool known = code >= 0 && code < static_cast<int>(std::size(kParseErrorTexts));
+    return std::string(known ? kParseErrorTexts[code] : "Unknown parsing error") + " at offset " +
+           std::to_string(offset);
 }
 
-uint64_t ValidateNumber(HLResultSetSpec& /*spec*/, const std::string& /*text*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("ValidateNumber");
+uint64_t ValidateNumber(HLResultSetSpec& spec, const std::string& text) {
+    uint64_t value = 0;
+    if (!ReadLeadingUnsigned(text, value) || value < 1 || value > kMaxRequestNumber) {
+        Fail(spec, ExecuteDAPIError::kInvalidNumber);
+    }
+    return value;
 }
 
-uint32_t ConvertDateFormatsParam(HLResultSetSpec& /*spec*/, const std::string& /*text*/) {
-    // TODO(web/data): not written yet
-    DataServiceUnbuilt("ConvertDateFormatsParam");
+uint32_t ConvertDateFormatsParam(HLResultSetSpec& spec, const std::string& text) {
+    uint64_t value = 0;
+    if (!ReadLeadingUnsigned(text, value) || value > std::numeric_limits<uint32_t>::max()) {
+        Fail(spec, ExecuteDAPIError::kInvalidDateFormats);
+    }
+    return static_cast<uint32_t>(value);
 }
 
 }  // namespace Zelto
