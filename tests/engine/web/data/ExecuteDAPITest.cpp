@@ -1,0 +1,159 @@
+#include "engine/web/data/ExecuteDAPI.h"
+
+#include "datacore/calc/DBData.h"
+#include "engine/runtime/ScriptRuntimeBase.h"
+#include "support/engine/SessionFixture.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <string>
+
+namespace Zelto::Test {
+namespace {
+
+class ExecuteDAPITest : public testing::Test, public SessionFixture {
+protected:
+    ExecuteDAPITest() { AddSampleRecords(); }
+
+    /// The answer's text.
+    std::string Text(const std::string& request) {
+        DBData answer;
+        ExecuteDAPIInternal(&File(), DBData::FromText(unistring(request)), answer);
+        return answer.GetAsUTF8();
+    }
+    Json::Value Run(const std::string& request) {
+        const std::string text = Text(request);
+        Json::Value root;
+        Json::CharReaderBuilder builder;
+        std::string errors;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors)) << text;
+        EXPECT_TRUE(root["response"].isObject()) << text;
+        EXPECT_EQ(root["messages"].size(), 1u) << text;
+        return root;
+    }
+    static std::string Code(const Json::Value& answer) { return answer["messages"][0]["code"].asString(); }
+    static std::string Message(const Json::Value& answer) { return answer["messages"][0]["message"].asString(); }
+};
+
+TEST_F(ExecuteDAPITest, ReadsTheRecordsOfALayout) {
+    const Json::Value answer = Run(R"({"layouts": "Customers"})");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    EXPECT_EQ(Message(answer), "OK");
+    const Json::Value& info = answer["response"]["dataInfo"];
+    EXPECT_EQ(info["layout"].asString(), "Customers");
+    EXPECT_EQ(info["table"].asString(), "Customers");
+    EXPECT_EQ(info["totalRecordCount"].asInt(), 3);
+    EXPECT_EQ(info["foundCount"].asInt(), 3);
+    EXPECT_EQ(info["returnedCount"].asInt(), 3);
+    const Json::Value& data = answer["response"]["data"];
+    ASSERT_EQ(data.size(), 3u);
+    EXPECT_EQ(data[0]["fieldData"]["Name"].asString(), "Ada");
+    EXPECT_EQ(data[2]["fieldData"]["City"].asString(), "Helsinki");
+    EXPECT_EQ(data[0]["recordId"].asString(), "1");
+    EXPECT_FALSE(data[0]["modId"].asString().empty());
+    // Ada's two invoices, each with its own id and modification count.
+    const Json::Value& rows = data[0]["portalData"]["invoices"];
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["Invoices::Item"].asString(), "Tea");
+    EXPECT_TRUE(rows[1].isMember("modId"));
+    EXPECT_EQ(data[0]["portalDataInfo"][0]["foundCount"].asInt(), 2);
+    EXPECT_EQ(data[1]["portalData"]["invoices"].size(), 0u);
+}
+
+TEST_F(ExecuteDAPITest, WritesNumbersAsBareTokens) {
+    const std::string text = Text(R"({"layouts": "Customers", "limit": 1})");
+    EXPECT_NE(text.find(R"("ID":1,)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("Invoices::Amount":5)"), std::string::npos) << text;
+}
+
+TEST_F(ExecuteDAPITest, ReadsByRecordIdAndByRange) {
+    Json::Value answer = Run(R"({"layouts": "Customers", "recordId": "2"})");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    ASSERT_EQ(answer["response"]["data"].size(), 1u);
+    EXPECT_EQ(answer["response"]["data"][0]["fieldData"]["Name"].asString(), "Grace");
+    EXPECT_EQ(answer["response"]["dataInfo"]["foundCount"].asInt(), 1);
+
+    answer = Run(R"({"layouts": "Customers", "offset": 2, "limit": "10"})");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    ASSERT_EQ(answer["response"]["data"].size(), 2u);
+    EXPECT_EQ(answer["response"]["data"][0]["fieldData"]["Name"].asString(), "Grace");
+    EXPECT_EQ(answer["response"]["dataInfo"]["returnedCount"].asInt(), 2);
+
+    EXPECT_EQ(Code(Run(R"({"layouts": "Customers", "offset": 7})")), "101");
+    EXPECT_EQ(Code(Run(R"({"layouts": "Customers", "recordId": 99})")), "101");
+    EXPECT_EQ(Code(Run(R"({"layouts": "Nowhere"})")), "105");
+}
+
+TEST_F(ExecuteDAPITest, AnswersBadRequestsWithACodeAndAMessage) {
+    struct Case {
+        std::string request;
+        std::string code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "1710", "The document is empty at offset 0"},
+        {"{\"layouts\": ", "1710", "Invalid value at offset 12"},
+        {"[1, 2]", "1710", "Missing root json object"},
+        {R"({"layouts": "Customers"} 5)", "1710", "The document root must not be followed by other values at offset 25"},
+        {R"({"layouts": "Customers", "colour": 1})", "1708", "Unknown key (colour)"},
+        {R"({"layouts": "Customers", "script.presort": "x"})", "3", "Unsupported key (script.presort)"},
+        {R"({"layouts": "Customers", "action": "jump"})", "1708", "Unknown action (jump)"},
+        {R"({"layouts": "Customers", "action": "update"})", "1708", "Record ID required"},
+        {R"({"action": "read"})", "1708", "Layout name required"},
+        {R"({"action": "metaData"})", "1708", "Layout name required"},
+        {R"({"layouts": "Customers", "recordId": 0})", "1708",
+         "Value must be an integer with a value of 1 through 72624976668147839"},
+        {R"({"layouts": "Customers", "recordId": "-1"})", "1708",
+         "Value must be an integer with a value of 1 through 72624976668147839"},
+        {R"({"layouts": "Customers", "limit": "ten"})", "1708",
+         "Value must be an integer with a value of 1 through 72624976668147839"},
+        {R"({"layouts": "Customers", "limit": 99999999999999999999999999})", "1708",
+         "Value must be an integer with a value of 1 through 72624976668147839"},
+        {R"({"layouts": "Customers", "offset": 72624976668147840})", "1708",
+         "Value must be an integer with a value of 1 through 72624976668147839"},
+        {R"({"layouts": "Customers", "dateformats": 3})", "1708",
+         "The dateformats must be an integer with value 0, 1 or 2"},
+        {R"({"layouts": "Customers", "dateformats": 4294967296})", "1708",
+         "The dateformats must be an integer with value 0, 1 or 2"},
+        {std::string(100000, '[') + std::string(100000, ']'), "1710", "Terminate parsing due to Handler error"},
+    };
+    for (const Case& c : cases) {
+        const Json::Value answer = Run(c.request);
+        EXPECT_EQ(Code(answer), c.code) << c.request.substr(0, 80);
+        EXPECT_EQ(Message(answer).substr(0, c.message.size()), c.message) << c.request.substr(0, 80);
+    }
+    // Nothing was read or changed by any of them.
+    EXPECT_EQ(GetColumn(File(), customers.name), (Texts{"Ada", "Grace", "Linus"}));
+}
+
+TEST_F(ExecuteDAPITest, TakesNumbersAndTextsAlike) {
+    for (const char* limit : {"1", "\"1\"", "\"1 record\""}) {
+        const Json::Value answer = Run(std::string(R"({"layouts": "Customers", "limit": )") + limit + "}");
+        ASSERT_EQ(Code(answer), "0") << limit;
+        EXPECT_EQ(answer["response"]["data"].size(), 1u) << limit;
+    }
+    EXPECT_EQ(Code(Run(R"({"layouts": "Customers", "dateformats": "2", "Authorization": "x"})")), "0");
+}
+
+TEST_F(ExecuteDAPITest, AnswersANullFile) {
+    DBData answer;
+    ExecuteDAPIInternal(nullptr, DBData::FromText(u"{}"), answer);
+    EXPECT_EQ(answer.GetAsUTF8(), R"({"response":{},"messages":[{"code":"-1","message":"An unknown error occurred"}]})");
+}
+
+TEST_F(ExecuteDAPITest, RestoresTriggersAndErrorCapture) {
+    ScriptRuntimeBase& runtime = Runtime();
+    runtime.SetErrorCapture(false);
+    runtime.SetMasterTriggerSwitch(true);
+    const size_t windows = Session().GetWindowCount();
+    for (const char* request : {R"({"layouts": "Customers"})", R"({"layouts": "Nowhere"})", "{"}) Run(request);
+    EXPECT_FALSE(runtime.GetErrorCapture());
+    EXPECT_TRUE(runtime.GetMasterTriggerSwitch());
+    EXPECT_FALSE(runtime.GetLastError());
+    EXPECT_EQ(Session().GetWindowCount(), windows);
+}
+
+}  // namespace
+}  // namespace Zelto::Test
