@@ -85,9 +85,12 @@ struct ActionEntry {
 };
 
 constexpr ActionEntry kActions[] = {
-    {TFXWB::EVENT_ACTION_READ, HLResultSetSpec::kRead},       {TFXWB::EVENT_ACTION_ADD, HLResultSetSpec::kCreate},
-    {TFXWB::EVENT_ACTION_MODIFY, HLResultSetSpec::kUpdate},   {TFXWB::EVENT_ACTION_DELETE, HLResultSetSpec::kDelete},
-    {TFXWB::EVENT_ACTION_DUPLICATE, HLResultSetSpec::kDuplicate}, {TFXWB::META_DATA_PROPERTY, HLResultSetSpec::kMetaData},
+    {TFXWB::EVENT_ACTION_READ, HLResultSetSpec::kRead},
+    {TFXWB::EVENT_ACTION_ADD, HLResultSetSpec::kCreate},
+    {TFXWB::EVENT_ACTION_MODIFY, HLResultSetSpec::kUpdate},
+    {TFXWB::EVENT_ACTION_DELETE, HLResultSetSpec::kDelete},
+    {TFXWB::EVENT_ACTION_DUPLICATE, HLResultSetSpec::kDuplicate},
+    {TFXWB::META_DATA_PROPERTY, HLResultSetSpec::kMetaData},
 };
 
 /// The highest value of "dateformats".
@@ -123,7 +126,9 @@ bool ReadLeadingUnsigned(const std::string& text, uint64_t& value) {
     return true;
 }
 
-bool StartsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& text, std::string_view prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 std::string Lowered(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -149,7 +154,7 @@ int32_t ModeOf(const Value& options, const char* name) {
     const auto member = options.FindMember(name);
     if (member == options.MemberEnd() || !member->value.IsString()) return -1;
     return ValueText(member->value) == TFXWB::MODE_SCRIPT_CHOICE ? HLResultSetSpec::kScriptMode
-                                                                  : HLResultSetSpec::kUserMode;
+                                                                 : HLResultSetSpec::kUserMode;
 }
 
 void ReadMember(const std::string& key, const Value& value, HLResultSetSpec& spec, NamedTargets& targets) {
@@ -336,8 +341,8 @@ DBError RunMetadata(TFFileUser& file, HLResultSetSpec& spec, const NamedTargets&
 }
 
 /// Reads the rows of a read or a find into the answer, on the answer's layout and in form view.
-DBError AnswerRows(TFFileUser& file, TFWindowModel& window, HLResultSetSpec& spec, uint64_t recordId,
-                   uint64_t count, Document& document) {
+DBError AnswerRows(TFFileUser& file, TFWindowModel& window, HLResultSetSpec& spec, uint64_t recordId, uint64_t count,
+                   Document& document) {
     DBRecordCursor& cursor = window.GetRecordCursor();
     DBError error;
     if (!spec.sortText.empty()) error = HLClient::ApplySort(file, &cursor, spec.sortText);
@@ -410,8 +415,8 @@ DBError RunRequest(TFFileUser& file, HLResultSetSpec& spec, const NamedTargets& 
                                      [&runtime](bool on) { runtime.SetErrorCapture(on); });
     const ScopedSetter<bool> triggers(false, runtime.GetMasterTriggerSwitch(),
                                       [&runtime](bool on) { runtime.SetMasterTriggerSwitch(on); });
-    WindowHolder window(session->OpenWindow(file, nullptr, nullptr, nullptr, true, false, nullptr,
-                                            kRequestWindowStyle));
+    WindowHolder window(
+        session->OpenWindow(file, nullptr, nullptr, nullptr, true, false, nullptr, kRequestWindowStyle));
     std::shared_ptr<HLSession> requestSession;
     if (window) requestSession = std::make_shared<DummySession>(&file, window.get());
     // The runtime's last error belongs to the caller's script, not to this request.

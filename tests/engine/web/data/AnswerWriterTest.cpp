@@ -47,9 +47,8 @@ TEST(AnswerWriterTest, WritesRecordsWithTheirPortalsAndIds) {
         {"Phone(1)", {Text("1"), Numeric("2"), Numeric("", true), Number(0.5)}},
     };
     record.portalData = {{"invoices", {{"7", {{"Item", {Text("Tea")}}, {"modId", {Text("3")}}}}}}};
-    record.recordMetaData = {{kRecordMetaDataRecordId, "1"},
-                             {static_cast<RecordMetaDataType>(5), "x"},
-                             {kRecordMetaDataModId, "2"}};
+    record.recordMetaData = {
+        {kRecordMetaDataRecordId, "1"}, {static_cast<RecordMetaDataType>(5), "x"}, {kRecordMetaDataModId, "2"}};
     record.relatedSets = {{"Sales", "Invoices", "", 2, 1}, {"Sales", "Lines", "lines", 0, 0}};
     RecordData empty;
     empty.recordMetaData = {{kRecordMetaDataRecordId, "9"}};

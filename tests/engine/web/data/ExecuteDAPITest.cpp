@@ -96,7 +96,8 @@ TEST_F(ExecuteDAPITest, AnswersBadRequestsWithACodeAndAMessage) {
         {"", "1710", "The document is empty at offset 0"},
         {"{\"layouts\": ", "1710", "Invalid value at offset 12"},
         {"[1, 2]", "1710", "Missing root json object"},
-        {R"({"layouts": "Customers"} 5)", "1710", "The document root must not be followed by other values at offset 25"},
+        {R"({"layouts": "Customers"} 5)", "1710",
+         "The document root must not be followed by other values at offset 25"},
         {R"({"layouts": "Customers", "colour": 1})", "1708", "Unknown key (colour)"},
         {R"({"layouts": "Customers", "script.presort": "x"})", "3", "Unsupported key (script.presort)"},
         {R"({"layouts": "Customers", "action": "jump"})", "1708", "Unknown action (jump)"},
@@ -140,7 +141,8 @@ TEST_F(ExecuteDAPITest, TakesNumbersAndTextsAlike) {
 TEST_F(ExecuteDAPITest, AnswersANullFile) {
     DBData answer;
     ExecuteDAPIInternal(nullptr, DBData::FromText(u"{}"), answer);
-    EXPECT_EQ(answer.GetAsUTF8(), R"({"response":{},"messages":[{"code":"-1","message":"An unknown error occurred"}]})");
+    EXPECT_EQ(answer.GetAsUTF8(),
+              R"({"response":{},"messages":[{"code":"-1","message":"An unknown error occurred"}]})");
 }
 
 TEST_F(ExecuteDAPITest, RestoresTriggersAndErrorCapture) {

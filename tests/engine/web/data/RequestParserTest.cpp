@@ -66,9 +66,10 @@ TEST(RequestParserTest, ReadsFieldValuesAsSent) {
     EXPECT_TRUE(remove);
     EXPECT_EQ(deletes, (XWBJSON::DeleteSpecs{{"Invoices", "7"}, {"Lines", "12abc"}}));
 
-    for (const char* text : {"[]", "{", R"~({"A": true})~", R"~({"A": null})~", R"~({"A": [1]})~", R"~({"A": {}})~",
-                             R"~({"deleteRelated": 5})~", R"~({"deleteRelated": "a.b.1"})~", R"~({"deleteRelated": "a.-1"})~",
-                             R"~({"deleteRelated": ["a.1", 2]})~", R"~({"deleteRelated": "a.x"})~"}) {
+    for (const char* text :
+         {"[]", "{", R"~({"A": true})~", R"~({"A": null})~", R"~({"A": [1]})~", R"~({"A": {}})~",
+          R"~({"deleteRelated": 5})~", R"~({"deleteRelated": "a.b.1"})~", R"~({"deleteRelated": "a.-1"})~",
+          R"~({"deleteRelated": ["a.1", 2]})~", R"~({"deleteRelated": "a.x"})~"}) {
         EXPECT_EQ(XWBJSON::ParseJSONFieldValues(text, values, create, remove, deletes), Error::kAPIInvalidValue)
             << text;
     }
@@ -79,7 +80,8 @@ TEST(RequestParserTest, ReadsFieldValuesAsSent) {
 TEST(RequestParserTest, ReadsPortalRowsAndKeepsWhatCameBeforeAnError) {
     std::vector<HLPortalData> portals;
     EXPECT_FALSE(XWBJSON::ParseJSONPortalFieldValues(
-        R"~({"invoices": [{"recordId": "4", "modId": "12abc", "Invoices::Item": "Tea"}, {"modId": "abc"}]})~", portals));
+        R"~({"invoices": [{"recordId": "4", "modId": "12abc", "Invoices::Item": "Tea"}, {"modId": "abc"}]})~",
+        portals));
     ASSERT_EQ(portals.size(), 1u);
     ASSERT_EQ(portals[0].rows.size(), 2u);
     EXPECT_EQ(portals[0].rows[0].recordId, "4");
@@ -131,8 +133,9 @@ TEST_F(RequestParserFileTest, ReadsSortsAndAnswersTheFirstError) {
     AddValueList(File(), u"Cities", u"Helsinki\rLondon");
     std::vector<HLSortFieldSpec> fields;
     EXPECT_FALSE(XWBJSON::ParseJSONSortFieldValues(
-        File(), R"~([{"fieldName": "Invoices::Item", "sortOrder": "descend"}, {"fieldName": "City", "sortOrder": "Cities"},)~"
-                R"~( {"fieldName": "Name"}])~",
+        File(),
+        R"~([{"fieldName": "Invoices::Item", "sortOrder": "descend"}, {"fieldName": "City", "sortOrder": "Cities"},)~"
+        R"~( {"fieldName": "Name"}])~",
         fields));
     ASSERT_EQ(fields.size(), 3u);
     EXPECT_EQ(fields[0].tableName, "Invoices");
@@ -152,11 +155,11 @@ TEST_F(RequestParserFileTest, ReadsSortsAndAnswersTheFirstError) {
         const char* text;
         Error::Code error;
     };
-    for (const Case& c : {Case{R"~([{"fieldName": "Name", "SortOrder": "ascend"}])~", Error::kParameterInvalid},
-                          Case{R"~([{"fieldName": 5.0e1, "sortOrder": {}}])~", Error::kParameterInvalid},
-                          Case{R"~([{"sortOrder": "Ascend"}])~", Error::kValueListMissing},
-                          Case{R"~([5, {"fieldName": "Name"}])~", Error::kAPIInvalidValue},
-                          Case{"{}", Error::kAPIInvalidValue}}) {
+    for (const Case& c :
+         {Case{R"~([{"fieldName": "Name", "SortOrder": "ascend"}])~", Error::kParameterInvalid},
+          Case{R"~([{"fieldName": 5.0e1, "sortOrder": {}}])~", Error::kParameterInvalid},
+          Case{R"~([{"sortOrder": "Ascend"}])~", Error::kValueListMissing},
+          Case{R"~([5, {"fieldName": "Name"}])~", Error::kAPIInvalidValue}, Case{"{}", Error::kAPIInvalidValue}}) {
         EXPECT_EQ(XWBJSON::ParseJSONSortFieldValues(File(), c.text, fields), c.error) << c.text;
     }
 }
@@ -185,16 +188,16 @@ TEST_F(RequestParserFileTest, ReadsSchemaEdits) {
         const char* text;
         Error::Code error;
     };
-    for (const Case& c : {Case{R"~({"edit": [{"name": "Nothing"}]})~", Error::kFieldMissing},
-                          Case{R"~({"delete": [{"name": "Nothing"}], "add": []})~", Error::kFieldMissing},
-                          Case{R"~({"add": {"name": "A"}})~", Error::kAPIInvalidValue},
-                          Case{R"~({"add": [5]})~", Error::kAPIInvalidValue},
-                          Case{R"~({"add": [{"name": ["A"]}]})~", Error::kAPIInvalidValue},
-                          Case{R"~({"add": [{"name": "A", "repetitions": "many"}]})~", Error::kAPIInvalidValue},
-                          Case{R"~({"delete": [{"name": "Nothing"}], "edit": [{"name": "City"}]})~", Error::kFieldMissing},
-                          Case{"[]", Error::kAPIInvalidValue}}) {
-        EXPECT_EQ(XWBJSON::ParseJSONEditTableValues(c.text, additions, deletions, changes, catalog), c.error)
-            << c.text;
+    for (const Case& c :
+         {Case{R"~({"edit": [{"name": "Nothing"}]})~", Error::kFieldMissing},
+          Case{R"~({"delete": [{"name": "Nothing"}], "add": []})~", Error::kFieldMissing},
+          Case{R"~({"add": {"name": "A"}})~", Error::kAPIInvalidValue},
+          Case{R"~({"add": [5]})~", Error::kAPIInvalidValue},
+          Case{R"~({"add": [{"name": ["A"]}]})~", Error::kAPIInvalidValue},
+          Case{R"~({"add": [{"name": "A", "repetitions": "many"}]})~", Error::kAPIInvalidValue},
+          Case{R"~({"delete": [{"name": "Nothing"}], "edit": [{"name": "City"}]})~", Error::kFieldMissing},
+          Case{"[]", Error::kAPIInvalidValue}}) {
+        EXPECT_EQ(XWBJSON::ParseJSONEditTableValues(c.text, additions, deletions, changes, catalog), c.error) << c.text;
     }
 }
 

@@ -47,7 +47,8 @@ void XWBServiceImpl::addCompleteLayoutMetaData(std::vector<HLFieldMetaData>& fie
         Value values(rapidjson::kArrayType);
         for (const HLValueListItem& item : list.items) {
             Value value(rapidjson::kObjectType);
-            if (!item.displayValue.empty()) Add(value, DISPLAY_VALUE_PROPERTY, Text(item.displayValue, document), document);
+            if (!item.displayValue.empty())
+                Add(value, DISPLAY_VALUE_PROPERTY, Text(item.displayValue, document), document);
             Add(value, VALUE_PROPERTY, Text(item.value, document), document);
             values.PushBack(value, document.GetAllocator());
         }

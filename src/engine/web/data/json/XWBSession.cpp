@@ -30,7 +30,9 @@ void XWBSession::buildLayoutListRecursive(LayoutIterator& iterator, std::list<HL
         } else if (flags & DBCatalogMember::kFolderEnd) {
             return;
         } else {
-            entry.tableOccurrenceName = DBTableAlias(iterator.GetCatalog().GetFileUser(), layout.GetTableAliasKey()).GetName().ConvertToStdString();
+            entry.tableOccurrenceName = DBTableAlias(iterator.GetCatalog().GetFileUser(), layout.GetTableAliasKey())
+                                            .GetName()
+                                            .ConvertToStdString();
             layouts.push_back(std::move(entry));
         }
     }
