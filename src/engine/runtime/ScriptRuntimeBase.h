@@ -27,7 +27,11 @@ class AsyncURLTasks;
 class DBCursor;
 class DBTransaction;
 class DBUserAccount;
+class DBBinaryData;
+class DBBinaryDataReceiver;
 class DynamicTemplateXML_Director;
+class ITFURLConnectionDelegate;
+class TFURLRequest;
 class PDFFileMerger;
 class File;
 class LoadedScript;
@@ -467,9 +471,24 @@ public:
     /// `errorReported` is set when the step has recorded its error itself.
     DBError DoInsertFromURL(bool& errorReported);
     DBError DoExecuteUrl();
-    /// Forgets an asynchronous request, and tells whether there was one.
+    /// Forgets an asynchronous request, and tells whether there was one. Waits for its thread.
     bool OnAsyncScriptCompleted(const std::string& taskID);
+    /// Whether the file's filter lets a request read a "file:" URL; any other is acceptable.
     static bool IsURLAcceptable(const unistring& url, const DBFileUser& file);
+    /// Fetches a URL with a text of request options, and with `insert` stores the answer in the step's target: text,
+    /// or where containers are allowed and the target holds them, a container. `activeKind` is the
+    /// ActiveObjectBase::Kind of the window's active object. `answer` receives the text. The options
+    /// may name variables as files: those of `locals`, or of the file. Runs on any thread when it neither asks nor
+    /// inserts.
+    DBError DoHttpRequest(const std::shared_ptr<TFFileUser>& file, unistring url, bool verify, bool encode,
+                          bool interactive, bool containerAllowed, bool toVariable, uint32_t activeKind,
+                          const Text& options, bool insert, unistring& answer, std::shared_ptr<DBVarMap> locals);
+    /// Stores a text answer in the running step's variable or active field; the connector's answer may then be an
+    /// error.
+    DBError InsertTextData(const unistring& text, QuadChar contentType);
+    /// kRemoteServiceError with its status and message for a JSON object with an "error", kJSONParseFailed for text
+    /// that looks like JSON and is not.
+    static DBError ExtractErrorFromJSON(const std::string& text);
     DBError DoUserFileScriptStep(StepId id);
     unistring GetOpenDataFileInfo() const;
     /// The file that the running data-file step names: the first of its paths that the file's filter accepts and that
@@ -654,6 +673,13 @@ private:
     DBError ReadDataFileSource(TargetType source, const DBFieldSpec& field, TFWindowModel* window, bool& isText);
     DBError ReadDataFile(File& file, const DBData& amount, TFWindowModel* window);
     static std::vector<char> EncodeUTF16LE(std::u16string_view text);
+
+    // URLs
+    std::shared_ptr<DBVarMap> GetCurrentLocalVariables() const;
+    DBError SendWithCertificateExceptions(const TFURLRequest& request, ITFURLConnectionDelegate& receiver, bool verify,
+                                          const unistring& proxy);
+    static DBError FinishDownload(const TFURLRequest& request, const DBBinaryDataReceiver& receiver,
+                                  DBBinaryData* binary);
 
     // PDF documents
     DBError RegisterPDFDocument(TFFileUser& file, const unistring& id, std::shared_ptr<PDFSettings> settings,

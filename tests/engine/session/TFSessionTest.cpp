@@ -206,8 +206,7 @@ TEST_F(TFSessionTest, CallbacksWaitForAWindowAndReportAMissingScript) {
     EXPECT_EQ(Alerts().errors, std::vector<int>{Error::kServerCallbackMissing});
 }
 
-// TODO(runtime): enable with ScriptRuntimeBase::OnAsyncScriptCompleted
-TEST_F(TFSessionTest, DISABLED_ARegisteredNotificationRunsItsScript) {
+TEST_F(TFSessionTest, ARegisteredNotificationRunsItsScript) {
     Window();
     Session().AddWinNotificationInfo(u"bell", {.script = AddLoggingScript(u"rang")});
     File().MoveCallBackScriptToLNCallBackReadyList("bell", u"");

@@ -1,0 +1,426 @@
+#include "engine/runtime/ScriptRuntimeBase.h"
+
+#include <json/reader.h>
+#include <json/value.h>
+#include <future>
+#include <sstream>
+#include "basekit/core/ErrorString.h"
+#include "basekit/crypto/ErrorCertificate.h"
+#include "basekit/crypto/UUniqueID.h"
+#include "basekit/io/UniversalPathList.h"
+#include "basekit/media/Image2D.h"
+#include "basekit/process/ApplicationInfo.h"
+#include "basekit/process/Debug.h"
+#include "basekit/text/Text.h"
+#include "basekit/text/Unicode.h"
+#include "basekit/thread/Mutex.h"
+#include "datacore/hosting/DBAnalyticsManager.h"
+#include "datacore/library/DBBinaryData.h"
+#include "datacore/net/DBBinaryDataReceiver.h"
+#include "datacore/net/DBPermittedListManager.h"
+#include "datacore/net/SSLThreadStorage.h"
+#include "datacore/net/TFURLConnection.h"
+#include "datacore/net/TFURLParser.h"
+#include "datacore/net/TextDataReceiver.h"
+#include "engine/dataentry/ActiveObjectBase.h"
+#include "engine/runtime/ScriptRuntimeUIObserver.h"
+#include "engine/runtime/frames/ScriptStackElementScript.h"
+#include "engine/runtime/steps/DBURLRequest.h"
+#include "engine/script/StepOptionFlags.h"
+#include "engine/script/StepSlots.h"
+#include "engine/session/TFSession.h"
+#include "engine/session/TFWindowModel.h"
+#include "strings/export.h"
+
+namespace Zelto {
+
+// The steps that fetch a URL: into a field or a variable, for a connector, or on a thread of its own with a script
+// called back with the answer.
+
+/// The requests of the asynchronous URL step that have not been handed back, by their ids.
+class AsyncURLTasks {
+public:
+    void Add(const unistring& id, std::future<void> task) {
+        const MutexHolder lock(mMutex);
+        mTasks[id] = std::move(task);
+    }
+    /// Waits for the task's thread when it is still running.
+    bool Remove(const unistring& id) {
+        std::future<void> task;
+        {
+            const MutexHolder lock(mMutex);
+            const auto entry = mTasks.find(id);
+            if (entry == mTasks.end()) return false;
+            task = std::move(entry->second);
+            mTasks.erase(entry);
+        }
+        if (task.valid()) task.wait();
+        return true;
+    }
+    bool Contains(const unistring& id) const {
+        const MutexHolder lock(mMutex);
+        return mTasks.contains(id);
+    }
+
+private:
+    mutable Mutex mMutex;
+    std::map<unistring, std::future<void>> mTasks;
+};
+
+namespace {
+
+namespace URLSlot = StepSlot::InsertFromURL;
+constexpr uint32_t kDontEncodeURL = StepFlag::InsertFromURL::kDontEncodeURL;
+/// The connector keeps an error of storing its answer only with this.
+constexpr uint32_t kKeepStoreError = StepFlag::kField;
+constexpr Error::Code kTooDeepInJSON = Error::kJSONParseFailed;
+
+/// Registered while a request runs, to learn whether the step recorded an error of its own.
+class ScopedErrorObserver {
+public:
+    explicit ScopedErrorObserver(ScriptRuntimeModel& model) : mModel(model) { mModel.AddUIObserver(&mObserver); }
+    ~ScopedErrorObserver() { mModel.RemoveUIObserver(&mObserver); }
+    bool HasChanged() const { return mObserver.HasChanged(); }
+
+private:
+    ScriptRuntimeModel& mModel;
+    ErrorChangeObserver mObserver;
+};
+
+/// What follows "--proxy" and one separator, up to the blank before the next "--".
+std::string FindProxy(const std::string& options) {
+    const size_t option = options.find("--proxy");
+    if (option == std::string::npos) return {};
+    const size_t start = option + std::string_view("--proxy").size() + 1;
+    if (start >= options.size()) return {};
+    const size_t next = options.find(" --", start);
+    return options.substr(start, next == std::string::npos ? std::string::npos : next - start);
+}
+
+/// "host" or "host:port".
+unistring HostAddressOf(const unistring& url) { return TFURLParser(url).GetHostAddress(); }
+
+unistring ProxyAddressOf(const std::string& proxy) {
+    if (proxy.empty()) return {};
+    const unistring text = unistring::FromUTF8(proxy);
+    // A proxy is often given without a scheme, which the parser needs to find the host.
+    return HostAddressOf(text.find(u"://") == unistring::npos ? u"http://" + text : text);
+}
+
+}  // namespace
+
+/// Keeps a downloaded container until the request has ended: in a value of its own for a variable, in the value that
+/// is being edited for a field.
+class InsertFromURLBinaryDataProvider : public IDBBinaryDataReceiverDataProvider {
+public:
+    InsertFromURLBinaryDataProvider(ScriptRuntimeBase& runtime, ActiveObjectBase* active, bool toVariable)
+        : mRuntime(runtime), mActive(active), mValue(toVariable ? std::make_unique<DBData>() : nullptr) {}
+
+    DBError Prepare() const {
+        if (mValue || !mActive) return {};
+        return mActive->GetWriteAccessError();
+    }
+
+    DBBinaryData* GetBinaryData() const {
+        if (mValue) return &mValue->GetWritableBinaryData();
+        return mActive ? &mActive->GetData().GetWritableBinaryData() : nullptr;
+    }
+
+    void RequestDBBinaryData(DBBinaryData** data) override {
+        *data = nullptr;
+        if (mStarted) return;
+        if (!mValue && mActive) mError = mActive->BeginModify(UndoOperations::kInsert);
+        if (mError) return;
+        DBBinaryData* binary = GetBinaryData();
+        if (!binary) return;
+        binary->RemoveAll();
+        *data = binary;
+        mStarted = true;
+    }
+
+    DBError Finalize(DBError error) {
+        if (!mStarted) return error;
+        mStarted = false;
+        error.KeepFirst(mError);
+        if (mValue) {
+            // An error of the download stays the step's, whatever storing the value then says.
+            error.KeepFirst(mRuntime.SetRuntimesVariable(*mValue, true));
+        } else if (mActive) {
+            mActive->EndModify(!error);
+        }
+        return error;
+    }
+
+private:
+    ScriptRuntimeBase& mRuntime;
+    ActiveObjectBase* mActive;
+    std::unique_ptr<DBData> mValue;
+    DBError mError;
+    bool mStarted = false;
+};
+
+bool ScriptRuntimeBase::IsURLAcceptable(const unistring& url, const DBFileUser& file) {
+    static constexpr std::u16string_view kFileScheme = u"file:";
+    if (!url.CaseInsensitiveStartsWith(kFileScheme)) return true;
+    const FileFilter filter = file.GetDefaultFileFilter();
+    const auto accepts = [&](const UniversalPath& path) { return !filter || filter(path); };
+    constexpr int kTries = 3;
+
+    unistring rest = url.substr(kFileScheme.size());
+    for (int i = 0; i < kTries; ++i) {
+        UniversalPath path;
+        path.SetCommandLineFormat(rest);
+        if (accepts(path)) return true;
+        if (!rest.starts_with(u"/")) break;
+        rest = rest.substr(1);
+    }
+    unistring whole = url;
+    for (int i = 0; i < kTries && whole.size() > 5; ++i) {
+        UniversalPath path;
+        path.SetUserEntryFormat(whole);
+        if (accepts(path)) return true;
+        if (whole.size() <= kFileScheme.size() || whole[kFileScheme.size()] != u'/') break;
+        whole = unistring(kFileScheme) + whole.substr(kFileScheme.size() + 1);
+    }
+    return false;
+}
+
+DBError ScriptRuntimeBase::ExtractErrorFromJSON(const std::string& text) {
+    if (!Unicode::MayBeJson(text, false)) return {};
+    DBError error = ErrorString(kTooDeepInJSON, u"json parsing error");
+    try {
+        Json::Value root;
+        Json::CharReaderBuilder builder;
+        std::istringstream stream(text);
+        std::string problems;
+        if (!Json::parseFromStream(builder, stream, &root, &problems)) return error;
+        error = {};
+        if (root.isObject() && root.isMember("error")) {
+            const Json::Value& detail = root["error"];
+            unistring message;
+            if (detail.isObject() && detail.isMember("status")) {
+                message = unistring::FromUTF8(detail["status"].asString()) + u" - ";
+            }
+            if (detail.isObject() && detail.isMember("message")) {
+                message += unistring::FromUTF8(detail["message"].asString());
+            }
+            error = ErrorString(Error::kRemoteServiceError, message);
+        }
+    } catch (const std::exception& exception) {
+        error = ErrorString(kTooDeepInJSON, unistring::FromUTF8(exception.what()));
+    } catch (...) {
+        error = ErrorString(kTooDeepInJSON, u"json parsing error");
+    }
+    return error;
+}
+
+DBError ScriptRuntimeBase::InsertTextData(const unistring& text, QuadChar contentType) {
+    TFWindowModel* window = GetWindow(true);
+    DBData value;
+    value.SetAsText(text, window ? window->GetLocale() : DBFileUser::GetLocale(GetFileUser()));
+    const bool replace = mStep.Has(StepFlag::kSelectAll);
+    DBError error;
+    if (IsActiveVariable()) {
+        // Parsing once now spares every later use of the variable as JSON.
+        if (contentType == QuadChar::kType_JSON) value.GetAsConstJsonValue();
+        error = SetRuntimesVariable(value, replace);
+    } else if (window) {
+        error = window->GetActive().InsertData(UndoOperations::kInsert, value, replace);
+    } else {
+        error = Error::kCommandUnavailable;
+    }
+    if (mStep.Id() != StepId::kTriggerConnection) return error;
+    if (!mStep.Has(kKeepStoreError)) error = {};
+    return error ? error : ExtractErrorFromJSON(text.ToUTF8());
+}
+
+DBError ScriptRuntimeBase::DoInsertFromURL(bool& errorReported) {
+    TFWindowModel* window = GetWindow(true);
+    const std::shared_ptr<TFFileUser> file = GetFileUser() ? GetFileUser()->GetShared() : nullptr;
+    const bool isConnector = mStep.Id() == StepId::kTriggerConnection;
+    if (window && !window->GetActive().GetField() && !IsActiveVariable() && !isConnector) {
+        return Error::kCommandUnavailable;
+    }
+    const ScopedErrorObserver observer(GetModel());
+
+    DBData url, options;
+    SolveCalculation(url, URLSlot::kURL);
+    if (isConnector) {
+        SolveCalculation_TriggerConnectCURL(options);
+    } else {
+        SolveCalculation(options, URLSlot::kCURLOptions);
+    }
+    const uint32_t kind = window ? static_cast<uint32_t>(window->GetActive().GetKind()) : 0;
+    unistring answer;
+    const DBError error =
+        DoHttpRequest(file, url.GetAsUnistring(), mStep.Has(StepFlag::kVerifySSLCertificates),
+                      !mStep.Has(kDontEncodeURL), !mStep.Has(StepFlag::kNoInteract), true, IsActiveVariable(), kind,
+                      options.GetAsText(), true, answer, GetCurrentLocalVariables());
+    if (!error && observer.HasChanged() && GetLastError()) errorReported = true;
+    return error;
+}
+
+std::shared_ptr<DBVarMap> ScriptRuntimeBase::GetCurrentLocalVariables() const {
+    const ScriptStackElementScript* frame = GetCurrentLocalVarFrame();
+    return frame ? frame->ShareScopedVars() : nullptr;
+}
+
+DBError ScriptRuntimeBase::SendWithCertificateExceptions(const TFURLRequest& request,
+                                                         ITFURLConnectionDelegate& receiver, bool verify,
+                                                         const unistring& proxy) {
+    DBError error = TFURLConnection::SendSynchronousRequest(request, receiver, verify);
+    if (!error.IsConnectionEncryptionError()) return error;
+
+    const unistring key = proxy.empty() ? SSLThreadStorage::Get().hostAddress : proxy;
+    const unistring value = unistring::NumToString(error.GetNumber());
+    DBPermittedListManager& permitted = DBPermittedListManager::TheManager();
+    unistring before;
+    const bool hadEntry = permitted.GetValue(key, before);
+    if (hadEntry && before == value) return TFURLConnection::SendSynchronousRequest(request, receiver, false);
+
+    Certificate certificate = ErrorCertificate::CertificateOf(error);
+    if (!certificate.IsValid()) certificate = SSLThreadStorage::Get().certificate;
+    bool remember = false;
+    if (mSession.IsHostPermitted(error, key, certificate, remember) != DBSession::HostTrust::kTrusted) return error;
+    permitted.SetValue(key, value);
+    error = TFURLConnection::SendSynchronousRequest(request, receiver, false);
+    if (!remember) hadEntry ? permitted.SetValue(key, before) : permitted.DeleteKey(key);
+    return error;
+}
+
+DBError ScriptRuntimeBase::DoHttpRequest(const std::shared_ptr<TFFileUser>& file, unistring url, bool verify,
+                                         bool encode, bool interactive, bool containerAllowed, bool toVariable,
+                                         uint32_t activeKind, const Text& options, bool insert, unistring& answer,
+                                         std::shared_ptr<DBVarMap> locals) {
+    DBError error;
+    if (interactive) error = DoInsertFromURLUI(url);
+    const auto request = std::make_unique<DBURLRequest>(file, std::move(locals), url, TFURLRequest::kDefaultTimeout,
+                                                        interactive || encode);
+    if (!error && !request->InsertFromURLSupportedProtocol()) error = Error::kCommandInvalid;
+    if (!error && file && !IsURLAcceptable(request->GetURL(), *file)) {
+        Debug::Print(Debug::kDiagnostics)
+            << "ScriptRuntimeBase::MapError - dont want to allow for a specific file - kFileMissing";
+        error = Error::kFileMissing;
+    }
+    if (error) return error;
+
+    const unistring optionText = options.GetString();
+    TFURLRequest::OptionsResult optionsResult = TFURLRequest::OptionsResult::kAccepted;
+    if (ApplicationInfo::GetApplicationType() != ApplicationType::kRuntime) {
+        optionsResult = request->SetCURLOptions(optionText);
+    }
+    const std::string optionBytes = optionText.ToUTF8();
+    const std::string proxy = FindProxy(optionBytes);
+    SSLThreadStorage& storage = SSLThreadStorage::Get();
+    storage.followsRedirects = optionBytes.find("--location") != std::string::npos;
+
+    if (optionsResult == TFURLRequest::OptionsResult::kShowVersion) {
+        answer = TFURLRequest::GetCurlVersion();
+        return insert ? InsertTextData(answer, QuadChar::kType_TEXT) : DBError();
+    }
+    const auto kind = static_cast<ActiveObjectBase::Kind>(activeKind);
+    const bool asContainer = containerAllowed && (toVariable ? request->ForceContainerDownload()
+                                                             : kind == ActiveObjectBase::Kind::kContainer ||
+                                                                   kind == ActiveObjectBase::Kind::kWebViewer);
+    if (asContainer) {
+        TFWindowModel* window = toVariable ? nullptr : GetWindow(true);
+        InsertFromURLBinaryDataProvider provider(*this, window ? &window->GetActive() : nullptr, toVariable);
+        if (DBError failure = provider.Prepare()) return failure;
+        DBBinaryDataReceiver receiver(request->GetURL(), provider);
+        storage.SetHostAddress(HostAddressOf(request->GetURL()));
+        storage.proxyAddress.clear();
+        error = SendWithCertificateExceptions(*request, receiver, verify, {});
+        if (!error) error = FinishDownload(*request, receiver, provider.GetBinaryData());
+        error = provider.Finalize(error);
+    } else {
+        TextDataReceiver receiver(request->GetURL());
+        storage.SetHostAddress(HostAddressOf(request->GetURL()));
+        storage.proxyAddress = ProxyAddressOf(proxy);
+        error = SendWithCertificateExceptions(*request, receiver, verify, storage.proxyAddress);
+        // Whatever text arrived is kept, also after a failure, whose error then stands.
+        unistring text;
+        DBError stage = receiver.GetText(text, request->DoesNotReturnData());
+        if (!stage) {
+            answer = text;
+            if (insert) stage = InsertTextData(text, receiver.GetContentType());
+        }
+        error.KeepFirst(stage);
+    }
+    if (error == Error::kDataMissing && request->DoesNotReturnData()) error = {};
+    return error;
+}
+
+DBError ScriptRuntimeBase::FinishDownload(const TFURLRequest& request, const DBBinaryDataReceiver& receiver,
+                                          DBBinaryData* binary) {
+    if (!binary) return {};
+    unistring name = request.OverrideFileName();
+    if (name.empty()) name = receiver.GetFileName();
+    if (name.empty()) name = Localized(StringId::kUntitledDocument);
+    UniversalPathList paths;
+    UnistringToUniversalPathList(name, paths, u'\r');
+    if (!paths.empty() && binary->GetCount() > 0 && binary->GetType(0) == QuadChar::kType_ZLIB) {
+        const unistring zlibExtension = QuadChar::kType_ZLIB.GetFileExtension();
+        if (paths.front().GetExtension().CaseInsensitiveEqual(zlibExtension)) paths.front().SetExtension({});
+    }
+    ByteBuffer names;
+    if (DBError error = UniversalPathListToByteBuffer(paths, names)) return error;
+    if (DBError error = binary->InsertStream(QuadChar::kType_FNAM, BlobProxy(names.data(), names.size()))) return error;
+
+    const QuadChar type = receiver.GetContentType();
+    if (!type.IsImageType()) return {};
+    try {
+        if (!Image2D::LoadImage(binary->GetData(binary->GetMasterType()))) return {};
+        binary->GenerateDimensions();
+        if (binary->HasStream(QuadChar::kType_JPEG) || binary->HasStream(QuadChar::kType_GIFf) ||
+            binary->HasStream(QuadChar::kType_PNG)) {
+            return {};
+        }
+        return binary->GenerateFallbackImage();
+    } catch (const std::bad_alloc&) {
+        return Error::kOutOfMemory;
+    }
+}
+
+DBError ScriptRuntimeBase::DoExecuteUrl() {
+    const std::shared_ptr<TFFileUser> file = GetFileUser() ? GetFileUser()->GetShared() : nullptr;
+    if (!file) return Error::kCommandUnavailable;
+    const unistring id = UUniqueID::GenerateAsHex(true);
+    file->AnalyticsManager().RecordTag(u"GFC_EIURL_STEP");
+    const bool encode = !mStep.Has(kDontEncodeURL);
+    const bool toVariable = IsActiveVariable();
+    TFWindowModel* window = GetWindow(false);
+    const uint32_t kind = window ? static_cast<uint32_t>(window->GetActive().GetKind()) : 0;
+
+    DBData url, options;
+    if (DBError error = SolveCalculation(url, URLSlot::kURL)) return error;
+    if (DBError error = SolveCalculation(options, URLSlot::kCURLOptions)) return error;
+
+    TFSession::PlenumLocalNotificationInfo callback;
+    callback.file = file.get();
+    callback.runtime = this;
+    callback.script = mStep.GetReferenceKey();
+    callback.fileReference = mStep.GetFileReferenceKey(GetStepList());
+    callback.identifier = id;
+    constexpr size_t kAnswersAStepFlag = 5;
+    callback.flags[kAnswersAStepFlag] = true;
+
+    // The worker has its own copies of everything, and the local variables that are in force now.
+    auto work = [this, file, url = url.GetAsUnistring(), verify = mStep.Has(StepFlag::kVerifySSLCertificates), encode,
+                 toVariable, kind, options = options.GetAsText(), callback, id,
+                 locals = GetCurrentLocalVariables()]() mutable {
+        unistring answer;
+        DoHttpRequest(file, url, verify, encode, false, false, toVariable, kind, options, false, answer,
+                      std::move(locals));
+        mSession.AddWinNotificationInfo(id, callback);
+        file->MoveCallBackScriptToLNCallBackReadyList(id.ToUTF8(), answer);
+    };
+    if (!mAsyncTasks) mAsyncTasks = std::make_shared<AsyncURLTasks>();
+    mAsyncTasks->Add(id, std::async(std::launch::async, std::move(work)));
+    return {};
+}
+
+bool ScriptRuntimeBase::OnAsyncScriptCompleted(const std::string& taskID) {
+    return mAsyncTasks && mAsyncTasks->Remove(unistring::FromUTF8(taskID));
+}
+
+}  // namespace Zelto

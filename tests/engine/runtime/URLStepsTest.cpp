@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "basekit/process/Debug.h"
+#include "datacore/calc/DBVarMap.h"
+#include "engine/runtime/ScriptRuntimeBase.h"
+#include "support/basekit/Sandbox.h"
+#include "support/datacore/HTTPPeer.h"
+#include "support/engine/ScriptRunner.h"
+
+namespace Zelto::Test {
+namespace {
+
+using enum StepId;
+
+class URLStepsTest : public testing::Test, public ScriptRunner {
+protected:
+    using ScriptRunner::Run;
+
+    /// A formula of the server's address.
+    unistring At(const std::string& path) const { return u"\"" + server.URL(path) + u"\""; }
+
+    ScriptWriter& Fetch(ScriptWriter& script, const std::string& path, const unistring& variable) {
+        return script.Add(kInsertFromURL).Calc(At(path)).Flag(StepFlag::kNoInteract).Variable(variable);
+    }
+
+    HTTPPeer server;
+};
+
+TEST_F(URLStepsTest, InsertsTheAnswerIntoAVariableOrAField) {
+    ScriptWriter script = Script();
+    script.Set(u"$text", u"\"x\"");
+    Fetch(script, "/answer?body=hello", u"$text").NoteError().Note(u"$text");
+    Fetch(script, "/answer?body=hello", u"$text").Flag(StepFlag::kSelectAll).Note(u"$text");
+    script.Add(kInsertFromURL)
+        .Calc(At("/answer?body=Zed"))
+        .Flag(StepFlag::kNoInteract | StepFlag::kSelectAll)
+        .Field(customers.name)
+        .NoteError();
+    script.Add(kCommitRecord).Note(u"Customers::Name");
+    // Without a field or a variable there is nowhere to put it.
+    script.Add(kGoToField).Add(kInsertFromURL).Calc(At("/answer?body=lost")).Flag(StepFlag::kNoInteract).NoteError();
+
+    AddSampleRecords();
+    EXPECT_EQ(Run(script), "0 xhello hello 0 Zed 3");
+}
+
+TEST_F(URLStepsTest, OptionsReadAndWriteVariablesAsFiles) {
+    ScriptWriter script = Script();
+    script.Set(u"$body", u"\"payload\"");
+    Fetch(script, "/echo", u"$answer").Calc(u"\"-X POST --data @$body -D $$HEAD\"", 1).NoteError();
+    script.Note(u"Position($answer; \"payload\"; 1; 1) > 0")
+        .Note(u"Position($$head; \"200\"; 1; 1) > 0")
+        .Note(u"$body");
+    // A file that the request writes stands for the answer, so nothing is inserted and nothing is missing.
+    Fetch(script, "/answer?body=saved", u"$answer").Calc(u"\"--output $saved\"", 1).NoteError().Note(u"$saved");
+
+    EXPECT_EQ(Run(script), "0 1 1 payload 0 saved");
+    EXPECT_NE(server.Log().find("POST /echo"), std::string::npos);
+}
+
+TEST_F(URLStepsTest, RefusesWhatItCannotFetch) {
+    ScriptWriter script = Script();
+    script.Add(kInsertFromURL).Calc(u"\"mailto:ada@example.test\"").Flag(StepFlag::kNoInteract).Variable(u"$a");
+    script.NoteError();
+    // Asking the user for the URL needs an application.
+    script.Add(kInsertFromURL).Calc(At("/answer?body=x")).Variable(u"$a").NoteError();
+    script.Add(kInsertFromURL).Calc(u"\"http://127.0.0.1:1/\"").Flag(StepFlag::kNoInteract).Variable(u"$a");
+    script.Note(u"Get(LastError) <> 0");
+
+    EXPECT_EQ(Run(script), "5 3 1");
+}
+
+TEST_F(URLStepsTest, AConnectorAnswerWithAnErrorFailsTheStep) {
+    const auto connect = [&](const std::string& body) {
+        return Run(Script()
+                       .Add(kTriggerConnection)
+                       .Calc(At("/answer?Content-Type=application/json&body=" + body))
+                       .Calc(u"\"-d \"", 1)
+                       .Flag(StepFlag::kNoInteract)
+                       .Note(u"Get(LastError) & \"/\" & Get(LastErrorDetail)"));
+    };
+    EXPECT_EQ(connect("%7B%22error%22%3A%7B%22status%22%3A404%2C%22message%22%3A%22Not%20found%22%7D%7D"),
+              "1655/404 - Not found");
+    EXPECT_EQ(connect("%7B%22data%22%3A1%7D"), "0/");
+    EXPECT_EQ(connect("plain"), "0/");
+}
+
+TEST(JSONErrorTest, TellsAnErrorObjectFromOtherText) {
+    EXPECT_EQ(ScriptRuntimeBase::ExtractErrorFromJSON(R"( {"error":{"message":"gone"}} )"), Error::kRemoteServiceError);
+    EXPECT_EQ(ScriptRuntimeBase::ExtractErrorFromJSON("{not json}"), Error::kJSONParseFailed);
+    EXPECT_EQ(ScriptRuntimeBase::ExtractErrorFromJSON("[1, 2]"), Error::kNone);
+    EXPECT_EQ(ScriptRuntimeBase::ExtractErrorFromJSON("{}"), Error::kNone);
+    EXPECT_EQ(ScriptRuntimeBase::ExtractErrorFromJSON("not json"), Error::kNone);
+}
+
+TEST_F(URLStepsTest, TheAsynchronousStepCallsAScriptBackWithTheAnswer) {
+    Debug::SetBit(Debug::kEnableStep224);
+    const HBAbstractKey callback = Script(u"Callback").Note(u"Get(ScriptParameter)").Commit();
+    const auto call = [&](ScriptWriter&& script, const std::string& path) -> ScriptWriter& {
+        return script.Add(kExecuteURL).Calc(At(path)).With([&](ScriptStep& step, ScriptStepList&) {
+            step.SetScriptKey(callback);
+        });
+    };
+    // The script goes on before any answer has come.
+    EXPECT_EQ(Run(call(Script(), "/answer?body=one").Note(u"\"sent\"")), "sent");
+    EXPECT_EQ(Run(call(Script(), "/answer?body=two")), "");
+
+    std::string log;
+    for (int i = 0; i < 500 && log.size() < std::string("one two").size(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::string more = TakeLog();
+        if (!more.empty()) log += (log.empty() ? "" : " ") + more;
+    }
+    Debug::SetBit(Debug::kEnableStep224, false);
+    EXPECT_TRUE(log == "one two" || log == "two one") << log;
+}
+
+}  // namespace
+}  // namespace Zelto::Test
