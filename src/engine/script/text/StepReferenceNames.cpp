@@ -170,7 +170,7 @@ void ScriptStep::AppendFileName(const DBCatalogItemList& list, Text& text, Resou
         if (!joined.empty()) joined += between;
         joined += Quoted(path.GetUserEntryFormat());
     }
-    if (withNote && !joined.empty()) {
+    if (withNote) {
         joined += u' ';
         joined += Localized(StringId::kStepIncompatible);
     }

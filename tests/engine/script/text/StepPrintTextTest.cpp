@@ -104,6 +104,15 @@ TEST_F(StepPrintTextTest, SortOrdersAndRequestsArePrintedWhenTheStepRestoresThem
                                     Localized(StringId::kStepTextSortOrder) + u"Items::City; " +
                                     Localized(StringId::kStepTextDescending));
 
+    DBSortSpec::Entry byLanguage(city);
+    byLanguage.language = LocaleType::kSimplifiedChinese;
+    sort.SetSortSpec(*mList, DBSortSpec{byLanguage});
+    Text inChinese;
+    sort.AppendSortSpec(*mList, inChinese);
+    EXPECT_TRUE(inChinese.GetString().ends_with(Localized(StringId::kStepTextSortLanguage) +
+                                                Quoted(DBResource::GetResourceString(StringTable::kLanguages, 45))))
+        << inChinese.GetString().ToUTF8();
+
     ScriptStep& find = AddStep(StepId::kPerformFind);
     const auto requests = DBRequestSet::Create(mDatabase.File());
     requests->AddRequest({{{city, u"Oslo"}}, false});
