@@ -37,7 +37,6 @@ def test_eval(tessaform, shop):
     tessaform.fails("eval", shop, "1", "--layout", "Absent", code=105, naming='"Absent"')
 
 
-@pytest.mark.skip(reason="not built yet")
 def test_request(tessaform, shop):
     find = json.dumps({"action": "read", "layouts": "Customers", "query": [{"City": "Helsinki"}]})
     for result in tessaform("request", shop, find), tessaform("request", shop, "-", stdin=find):

@@ -2,6 +2,8 @@
 
 #include "datacore/calc/DBData.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
+#include "engine/script/StepId.h"
+#include "support/engine/ScriptRunner.h"
 #include "support/engine/SessionFixture.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +157,35 @@ TEST_F(ExecuteDAPITest, RestoresTriggersAndErrorCapture) {
     EXPECT_TRUE(runtime.GetMasterTriggerSwitch());
     EXPECT_FALSE(runtime.GetLastError());
     EXPECT_EQ(Session().GetWindowCount(), windows);
+}
+
+}  // namespace
+}  // namespace Zelto::Test
+
+namespace Zelto::Test {
+namespace {
+
+class DataAPIStepTest : public testing::Test, public ScriptRunner {
+protected:
+    using ScriptRunner::Run;
+};
+
+TEST_F(DataAPIStepTest, StoresTheAnswerAndReportsItsError) {
+    AddSampleRecords();
+    ScriptWriter script = Script();
+    script.Add(StepId::kExecuteDataAPI)
+        .Variable(u"$answer")
+        .Flag(StepFlag::kSelectAll)
+        .Calc(u"JSONSetElement(\"{}\"; [\"layouts\"; \"Customers\"; JSONString]; [\"recordId\"; 2; JSONNumber])")
+        .NoteError()
+        .Note(u"JSONGetElement($answer; \"response.data[0].fieldData.Name\")")
+        .Add(StepId::kExecuteDataAPI)
+        .Variable(u"$answer")
+        .Flag(StepFlag::kSelectAll)
+        .Calc(u"\"{\\\"layouts\\\": \\\"Nowhere\\\"}\"")
+        .NoteError()
+        .Note(u"JSONGetElement($answer; \"messages[0].code\")");
+    EXPECT_EQ(Run(script), "0 Grace 105 105");
 }
 
 }  // namespace
