@@ -114,6 +114,20 @@ TEST_F(FieldWritingTest, WritesGlobalFieldsOnly) {
     EXPECT_EQ(Committed(customers.name), (Texts{"Ada", "Grace", "Linus"}));
 }
 
+TEST_F(FieldWritingTest, ARelatedFieldOutsidePortalsWritesTheFirstRelatedRecord) {
+    LayoutBuilder form(File(), u"Latest", customers.occurrence);
+    form.AddField(customers.name);
+    form.AddField(invoices.item);
+    Must(window->GotoLayout(form.Commit()));
+    ASSERT_TRUE(window->GetRecordCursor().Get(1));
+    EXPECT_EQ(Write("Invoices::Item", "Green tea"), Error::kNone);
+    // Linus has no invoice yet: the value makes one.
+    ASSERT_TRUE(window->GetRecordCursor().Get(3));
+    EXPECT_EQ(Write("Invoices::Item", "Salt"), Error::kNone);
+    EXPECT_EQ(Committed(invoices.item), (Texts{"Green tea", "Jam", "Salt"}));
+    EXPECT_EQ(Committed(invoices.customerID).back(), "3");
+}
+
 TEST(FieldNameTest, TakesARepetitionOutOfAGlobalFieldName) {
     struct Case {
         const char* name;

@@ -1,5 +1,7 @@
 #include "DataServiceFixture.h"
 
+#include "engine/layout/LayoutFlag.h"
+#include "engine/layout/objects/ObjectFlags.h"
 #include "engine/layout/objects/kinds/FieldLayoutObject.h"
 #include "engine/session/TFWindowModel.h"
 #include "engine/web/data/client/HLClient.h"
@@ -54,6 +56,26 @@ TEST_F(MetadataTest, DescribesTheFieldsAndPortalsOfALayout) {
     EXPECT_EQ(OfLayout(spec, "Nowhere").error, Error::kLayoutMissing);
     spec.recordId = "99";
     EXPECT_EQ(OfLayout(spec, "Customers").error, Error::kRecordMissing);
+}
+
+TEST_F(MetadataTest, LeavesOutColumnsHiddenInTheTableView) {
+    const DBFieldSpec phones = AddField(File(), customers.occurrence, u"Phones", DBDataType::kText,
+                                        [](DBField& field) { field.SetMaxRepetitions(3); });
+    for (const bool tableView : {true, false}) {
+        LayoutBuilder form(File(), tableView ? u"With table" : u"Without table", customers.occurrence);
+        form.AddField(customers.name).SetFlag(ObjectFlag::kHiddenColumn, true);
+        form.AddField(phones.WithRepetition(2), nullptr, 2);
+        if (!tableView) form->SetLayoutFlags(form->GetLayoutFlags() | LayoutFlag::kTableViewDisabled);
+        form.Commit();
+
+        const Metadata metadata = OfLayout(spec, tableView ? "With table" : "Without table");
+        EXPECT_EQ(metadata.error, Error::kNone);
+        EXPECT_EQ(Names(metadata.fields),
+                  tableView ? (std::vector<std::string>{"Phones"}) : (std::vector<std::string>{"Name", "Phones"}));
+        EXPECT_EQ(metadata.fields.back().repetitions, 2);
+        EXPECT_EQ(metadata.fields.back().repetitionStart, 2);
+        EXPECT_EQ(metadata.fields.back().maxRepetitions, 3);
+    }
 }
 
 TEST_F(MetadataTest, ReportsValueListsWithTheirItems) {

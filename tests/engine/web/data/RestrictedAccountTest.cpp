@@ -25,6 +25,7 @@ protected:
             Must(set.SetTableAccess(customerTable, lookOnly));
             Must(set.SetTableAccess(invoiceTable, lookOnly));
             Must(set.SetFieldAccess(customerTable, customers.city.GetFieldKey(), DBAccessLevel::kNone));
+            Must(set.SetFieldAccess(invoiceTable, invoices.amount.GetFieldKey(), DBAccessLevel::kNone));
             Must(TFLayoutCatalog::SetDefaultPrivileges(set, DBAccessLevel::kReadOnly, DBAccessLevel::kReadWrite));
             Must(TFLayoutCatalog::SetPrivileges(set, invoices.layout, DBAccessLevel::kNone, DBAccessLevel::kNone));
         });
@@ -83,6 +84,23 @@ TEST_F(RestrictedAccountTest, ReadsNothingThatIsDenied) {
     EXPECT_EQ(HLClient::GetLayoutMetadata(*request, fields, portals, valueLists, table), Error::kNone);
     ASSERT_EQ(fields.size(), 3u);
     EXPECT_EQ(fields[2].name, "<No Access>");
+    ASSERT_EQ(portals["invoices"].size(), 2u);
+    EXPECT_EQ(portals["invoices"][1].name, "Invoices::<No Access>");
+
+    // Records and portal rows show the no-access text in place of the values.
+    std::vector<RecordData> records;
+    EXPECT_EQ(HLClient::GetFieldNameValuesForLayout(*clerk->file, clerk->window->GetLayout(),
+                                                    &clerk->window->GetRecordCursor(), {}, "", "", records, 1, 0, 1,
+                                                    false, true, 0),
+              Error::kNone);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].fieldData.size(), 3u);
+    EXPECT_EQ(records[0].fieldData[2].second.at(0).text, "<No Access>");
+    ASSERT_EQ(records[0].portalData.size(), 1u);
+    ASSERT_EQ(records[0].portalData[0].second.size(), 2u);
+    const HLFieldEntries& row = records[0].portalData[0].second[0].second;
+    EXPECT_EQ(row.at(0).second.at(0).text, "Tea");
+    EXPECT_EQ(row.at(1).second.at(0).text, "<No Access>");
 
     // A find or a sort by a field that the account may not see would tell its values.
     request->queryText = R"([{"City": "London"}])";
