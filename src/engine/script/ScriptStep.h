@@ -130,7 +130,6 @@ public:
     static const unistring& GetDescription(StepId id);
     static const unistring& GetCategory(StepId id);
 
-    // TODO(script/text): bodies
     /// The editor's parameters of the step.
     void GetParameters(DBCatalogItemList& list, std::vector<std::shared_ptr<ScriptStepParameter>>& parameters,
                        int mode);

@@ -18,9 +18,12 @@
 #include "engine/impexp/spec/TFImportOptions.h"
 #include "engine/layout/TFLayoutCatalog.h"
 #include "engine/script/ScriptStep.h"
+#include "engine/script/ScriptStepList.h"
+#include "engine/script/ScriptStepListIter.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
 
@@ -334,6 +337,16 @@ Error ScriptStep::CheckFileBasedSteps(const DBCatalogItemList& list) const {
         }
         default: return {};
     }
+}
+
+std::vector<int16_t> TFScript::GetProblemStepIndexes() {
+    std::vector<int16_t> problems;
+    ScriptStepListIter steps = GetStepList();
+    ScriptStepList& list = *steps;
+    for (int16_t index = 0; index < list.GetCount(); ++index) {
+        if (list[index].HasProblemInOptions(list)) problems.push_back(index);
+    }
+    return problems;
 }
 
 }  // namespace Zelto

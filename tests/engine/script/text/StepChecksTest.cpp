@@ -31,6 +31,12 @@ TEST_F(StepChecksTest, AStepWithoutOptionsHasNoProblem) {
     EXPECT_FALSE(AddStep(StepId::kShowAllRecords).HasProblemInOptions(*mList));
 }
 
+TEST_F(StepChecksTest, AScriptListsTheStepsWithProblems) {
+    const HBAbstractKey key = AddScript(u"Flawed", {StepId::kShowAllRecords, StepId::kIf, StepId::kEndIf});
+    TFScript script(Scripts(), key);
+    EXPECT_EQ(script.GetProblemStepIndexes(), std::vector<int16_t>{1});
+}
+
 TEST_F(StepChecksTest, AConditionMustBeGiven) {
     ScriptStep& step = AddStep(StepId::kIf);
     EXPECT_EQ(step.CheckIfCalculation(*mList), Error::kCommandInvalid);
