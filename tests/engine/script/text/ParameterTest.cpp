@@ -1,4 +1,11 @@
+#include "basekit/io/UniversalPath.h"
 #include "basekit/text/Text.h"
+#include "datacore/schema/sources/DBFileRefCatalog.h"
+#include "datacore/schema/sources/DBFileReference.h"
+#include "datacore/store/Keys.h"
+#include "engine/script/text/lists/DataSourcesStepModelHelper.h"
+#include "engine/script/text/parameters/FlagToggleResetBehavior.h"
+#include "strings/step_text.h"
 #include "engine/script/RunMode.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
@@ -227,6 +234,75 @@ TEST_F(ParameterTest, ACalculationDialogShowsBlanksForNothingAndAMaskForASecret)
     EXPECT_EQ(password->GetDisplayValue(), Localized(StringId::kStepPasswordMask));
     password->ResetToDefault();
     EXPECT_FALSE(step.Has(StepFlag::PDFFile::kPassword));
+}
+
+}  // namespace
+}  // namespace Zelto
+
+namespace Zelto {
+namespace {
+
+class ReferenceListTest : public ParameterTest {
+protected:
+    HBAbstractKey AddDataSource(const unistring& name, const unistring& paths) {
+        DBFileReference reference(mDatabase->GetFileRefCatalog());
+        EXPECT_EQ(reference.Create(), Error::kNone);
+        EXPECT_EQ(reference.SetName(name), Error::kNone);
+        EXPECT_EQ(reference.SetUniversalPathListFromString(paths), Error::kNone);
+        EXPECT_EQ(reference.Commit(), Error::kNone);
+        return reference.GetKey();
+    }
+};
+
+TEST_F(ReferenceListTest, DataSourcesAreFoundByTheirPlaceAndNamed) {
+    AddDataSource(u"First", u"file:First");
+    const HBAbstractKey second = AddDataSource(u"Second", u"file:Missing");
+    ScriptStep& close = AddStep(StepId::kCloseFile);
+    ListParameter sources(u"", 0, Importance::kAlways);
+    sources.Init(mList, &close);
+    EXPECT_EQ(sources.FindFileRefIndex(), 0);
+    unistring line;
+    close.AppendFileReference(*mList, line);
+    EXPECT_EQ(line, Localized(StringId::kStepCurrentFile));
+
+    close.SetFileReferenceKey(*mList, second);
+    EXPECT_EQ(sources.GetSelectedChildValue(), 3);
+    line.clear();
+    close.AppendFileReference(*mList, line);
+    EXPECT_EQ(line, ParameterListFactory::WrapInLocalizedSmartQuotes(u"Second"));
+
+    close.SetFileReferenceKey(*mList, HBAbstractKey(4711));
+    EXPECT_EQ(sources.FindFileRefIndex(), -1);
+
+    DataSourcesStepModelHelper helper(&close, *mList);
+    helper.RebuildDataSourcesList();
+    EXPECT_EQ(helper.GetNames(), (std::vector<unistring>{u"First", u"Second"}));
+    EXPECT_EQ(helper.GetKeys().back(), second);
+}
+
+TEST_F(ReferenceListTest, AScriptInAFileThatCannotOpenSaysSo) {
+    const HBAbstractKey away = AddDataSource(u"Away", u"file:Nowhere");
+    ScriptStep& step = AddStep(StepId::kPerformScript);
+    step.SetScriptKey(HBAbstractKey(7));
+    step.SetFileReferenceKey(*mList, away);
+    unistring line;
+    EXPECT_NE(step.AppendScriptName(*mList, line, false, false), Error::kNone);
+    EXPECT_EQ(line, Localized(StringId::kMissingItem) + Localized(StringId::kStepTextFromFile) +
+                        ParameterListFactory::WrapInLocalizedSmartQuotes(u"Away") + u" " +
+                        Localized(StringId::kStepTextFileUnavailable));
+}
+
+TEST_F(ReferenceListTest, AnImportWithoutItsPathIsNotSpecified) {
+    ScriptStep& import = AddStep(StepId::kImportRecords);
+    import.SetExternalID(StepChoice::DataSource::kFile);
+    import.SetFlag(StepFlag::kPath, true);
+    FlagToggleResetBehavior source(StepFlag::kPath, false, import, *mList);
+    EXPECT_FALSE(source.IsSpecified());
+    import.SetUniversalPathList(*mList, {UniversalPath::FromUserEntryFormat(u"file:data.tab")}, StepSlot::kMain);
+    EXPECT_TRUE(source.IsSpecified());
+    source.ResetToDefault();
+    EXPECT_FALSE(import.Has(StepFlag::kPath));
+    EXPECT_FALSE(import.HasProperty(*mList, KPathString));
 }
 
 }  // namespace
