@@ -10,6 +10,7 @@
 #include "engine/script/text/lists/ScriptStepParameterStringBuilder.h"
 #include "strings/common.h"
 #include "strings/step_labels.h"
+#include "strings/step_text.h"
 #include "support/engine/ScriptFixture.h"
 
 namespace Zelto {
@@ -90,6 +91,30 @@ TEST(LockFreeQueueTest, GivesBackWhatItWasGivenAndNothingWhenEmpty) {
     while (ParameterListFactory* item = pool.AtomicDequeue()) sum += static_cast<int>(item - items) + 1;
     EXPECT_EQ(sum, 6);
     EXPECT_EQ(pool.GetCount(), 0);
+}
+
+}  // namespace
+}  // namespace Zelto
+
+namespace Zelto {
+namespace {
+
+TEST_F(StepLineTest, EveryStepWithItsDefaultsHasALineAndAPrintedText) {
+    for (int number = 1; number < kStepIdCount; ++number) {
+        const auto id = static_cast<StepId>(number);
+        if (id == StepId::kComment) continue;
+        ScriptStep& step = (*mList)[mList->Add(id, true)];
+        const unistring name = step.GetName();
+        EXPECT_TRUE(Line(step).starts_with(name)) << number;
+        Text printed;
+        step.GetPrintText(*mList, printed);
+        const unistring text = printed.GetString();
+        EXPECT_TRUE(text.starts_with(name) || text.starts_with(Localized(StringId::kStepTextObsolete) + name))
+            << number << ": " << text.ToUTF8();
+        std::vector<std::shared_ptr<ScriptStepParameter>> parameters;
+        step.GetParameters(*mList, parameters, ParameterListFactory::kFull);
+        for (const auto& parameter : parameters) (void)parameter->GetDisplayValue();
+    }
 }
 
 }  // namespace
