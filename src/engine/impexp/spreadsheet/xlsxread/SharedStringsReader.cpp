@@ -66,6 +66,7 @@ template <typename Handler>
 bool RunEventParse(OOXMLParserFactory& factory, TFFS_PRIVATE_PATH* path, OOXMLParseActivityMonitor* monitor,
                    Handler& handler, bool& canceled) {
     canceled = false;
+    // The caller's handler outlives the parser, which may still call it when it is let go.
     OOXMLEventParser* parser = factory.AcquireEventParser(path);
     if (!parser) return false;
     struct Release {
@@ -105,8 +106,13 @@ Strings::Strings(fs::File file, OOXMLParserFactory& factory, OOXMLParseActivityM
     : mFile(std::move(file)), mFactory(factory), mMonitor(monitor), mTable(*this, &Strings::initVector) {}
 
 const std::string& Strings::get(size_t index) const {
-    const Table& table = mTable.get();
+    const std::string& item = lookup(index);
     if (mDamaged) throw xl::reader::SheetUnreadable();
+    return item;
+}
+
+const std::string& Strings::lookup(size_t index) const {
+    const Table& table = mTable.get();
     return index < table.size() ? table[index] : kOOXML_EmptyStdString;
 }
 

@@ -57,6 +57,11 @@ public:
     /// The item at the index, or the empty string beyond the table (a missing part is an empty table). A part that
     /// is there but cannot be read to its end throws `xl::reader::SheetUnreadable`, here and at every later call.
     const std::string& get(size_t index) const;
+    /// As `get`, but a damaged part reads as what was read of it; `damaged` then tells. For readers that look items
+    /// up in the middle of a parse, where nothing may be thrown.
+    const std::string& lookup(size_t index) const;
+    /// Whether the part was read and found damaged.
+    bool damaged() const { return mDamaged; }
     /// Reads the table. A cancelled read keeps the items read so far and is not tried again.
     Table initVector() const;
     /// Replaces each escape "_xHHHH_" below 80 hexadecimal by its character, writes line feeds as carriage returns,

@@ -1,6 +1,7 @@
 #include "engine/impexp/spreadsheet/xlsxread/WorksheetReader.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "engine/impexp/spreadsheet/xlsxread/SharedStringsReader.h"
@@ -118,7 +119,7 @@ void Sheet::initializeSheetFromDOM() {
     const bool finished = SheetReader::LoadTable(*this, canceled);
     if (canceled) return;
     if (finished) {
-        if (mLoaded) return;
+        if (mLoaded && !mStrings.damaged()) return;
         // The part is missing or not well-formed. It is not read again, and the rows read so far do not count.
         mUnreadable = true;
         throw SheetUnreadable();
@@ -130,6 +131,7 @@ void Sheet::initializeSheetFromDOM() {
         const xmlparser::Node root = parser.getDocumentRootNode();
         readDimension(root);
         loadTable(root.getNamedElement("sheetData"));
+        if (mStrings.damaged()) throw SheetUnreadable();
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const xmlparser::ParserCanceled&) {
@@ -261,7 +263,7 @@ std::string Sheet::extractValueString(const xmlparser::Node& cell) const {
         const xmlparser::Node value = cell.getNamedElement("v");
         const std::string text = parser::getNodeValue(value.getChildNodeAtIndex(0));
         if (!shared) return text;
-        return mStrings.get(static_cast<size_t>(static_cast<int64_t>(tools::lexical_cast<int32_t>(text))));
+        return mStrings.lookup(static_cast<size_t>(static_cast<int64_t>(tools::lexical_cast<int32_t>(text))));
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
@@ -274,6 +276,8 @@ std::string Sheet::extractValueString(const xmlparser::Node& cell) const {
 bool SheetReader::LoadTable(Sheet& sheet, bool& canceled) {
     canceled = false;
     OOXMLParserFactory& factory = sheet.factory();
+    // The handler outlives the parser, which may still call it when it is let go.
+    SheetReader reader(sheet);
     OOXMLEventParser* parser = factory.AcquireEventParser(sheet.file().getTFFSPath());
     if (!parser) return false;
     struct Release {
@@ -282,7 +286,6 @@ bool SheetReader::LoadTable(Sheet& sheet, bool& canceled) {
         ~Release() { factory.ReleaseEventParser(parser); }
     } release{factory, parser};
 
-    SheetReader reader(sheet);
     if (!parser->ParseFirst(&reader)) return true;
     OOXMLParseActivityMonitor* monitor = sheet.monitor();
     if (!monitor) {
@@ -313,8 +316,23 @@ SheetReader::~SheetReader() = default;
 
 void SheetReader::startParsing(OOXMLTokenService* service) {
     OOXMLDefaultEventHandler::startParsing(service);
-    static constexpr const char* kNames[kTokenCount] = {"sheetData", "row", "dimension", "ref", "c",    "r",
-                                                        "t",         "v",   "s",         "is",  "spans"};
+    // Filled by name, so that a name cannot go missing or slip to another token.
+    static constexpr auto kNames = [] {
+        std::array<const char*, kTokenCount> names{};
+        names[kSheetData] = "sheetData";
+        names[kRow] = "row";
+        names[kDimension] = "dimension";
+        names[kRef] = "ref";
+        names[kC] = "c";
+        names[kR] = "r";
+        names[kT] = "t";
+        names[kV] = "v";
+        names[kS] = "s";
+        names[kIs] = "is";
+        names[kSpans] = "spans";
+        names[kPhonetic] = "rPh";
+        return names;
+    }();
     for (int i = 0; i < kTokenCount; ++i) mTokens[i] = service->CreateToken(kOOXMLTokenUTF8, kNames[i], -1, false);
 }
 
@@ -373,7 +391,15 @@ void SheetReader::startElement(OpaqueTextToken* name, OpaqueTextTokenList* attri
             if (Is(name, kV)) mState = State::kInValue;
             break;
         case State::kInInlineCell:
-            if (Is(name, kIs)) mState = State::kInInlineString;
+            if (Is(name, kIs)) {
+                mState = State::kInInlineString;
+                mInlineTextDepth = 0;
+                mPhoneticDepth = 0;
+            }
+            break;
+        case State::kInInlineString:
+            if (Is(name, kT)) ++mInlineTextDepth;
+            if (Is(name, kPhonetic)) ++mPhoneticDepth;
             break;
         default: break;
     }
@@ -420,6 +446,8 @@ void SheetReader::endElement(OpaqueTextToken* name) {
             break;
         case State::kInInlineString:
             if (Is(name, kIs)) mState = State::kInInlineCell;
+            if (Is(name, kT) && mInlineTextDepth > 0) --mInlineTextDepth;
+            if (Is(name, kPhonetic) && mPhoneticDepth > 0) --mPhoneticDepth;
             break;
         case State::kInCell:
         case State::kInInlineCell:
@@ -444,7 +472,7 @@ void SheetReader::EndCell() {
     }
     if (!mCellValue.empty() && mSharedString) {
         const int32_t index = tools::lexical_cast<int32_t>(mCellValue);
-        mCellValue = mSheet.strings().get(static_cast<size_t>(static_cast<int64_t>(index)));
+        mCellValue = mSheet.strings().lookup(static_cast<size_t>(static_cast<int64_t>(index)));
     }
     mRow->addCell(mCellAddress.column, mCellFormat, mCellValue);
 }
@@ -473,7 +501,10 @@ void SheetReader::EndSheetData() {
 }
 
 void SheetReader::characters(OpaqueTextToken* text) {
-    if (mState != State::kInValue && mState != State::kInInlineString) return;
+    // An inline string is the text of its runs: the white space that lays the part out and the phonetic readings
+    // are not part of it.
+    const bool inlineText = mState == State::kInInlineString && mInlineTextDepth > 0 && mPhoneticDepth == 0;
+    if (mState != State::kInValue && !inlineText) return;
     const char* utf8 = mTokenService->GetUTF8CStr(text);
     if (utf8) mCellValue += utf8;
 }

@@ -154,7 +154,7 @@ public:
 
 private:
     enum class State { kOutside, kInData, kInRow, kInCell, kInValue, kInInlineCell, kInInlineString, kEnded };
-    enum Token { kSheetData, kRow, kDimension, kRef, kC, kR, kT, kV, kS, kIs, kSpans, kTokenCount };
+    enum Token { kSheetData, kRow, kDimension, kRef, kC, kR, kT, kV, kS, kIs, kSpans, kPhonetic, kTokenCount };
 
     bool Is(OpaqueTextToken* name, Token token) const;
     void StartRow(OpaqueTextTokenList* attributes);
@@ -180,6 +180,9 @@ private:
     CellAddress mCellAddress;
     bool mSharedString = false;
     bool mSkipCell = false;
+    /// Inside an inline string: how deep in text elements and in phonetic runs the parse stands.
+    uint32_t mInlineTextDepth = 0;
+    uint32_t mPhoneticDepth = 0;
 };
 
 /// Walks a range of a sheet. A range whose rows (or columns) are both 0 counts its first row (column) as 1.

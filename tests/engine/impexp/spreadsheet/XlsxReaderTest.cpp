@@ -1,0 +1,497 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/impexp/spreadsheet/package/PackageFileSystem.h"
+#include "engine/impexp/spreadsheet/xlsxread/ExcelParser.h"
+#include "engine/impexp/spreadsheet/xlsxread/SharedStringsReader.h"
+#include "engine/impexp/spreadsheet/xlsxread/WorksheetReader.h"
+#include "engine/impexp/spreadsheet/xmlparse/TFXMLAdapt.h"
+#include "engine/impexp/spreadsheet/xmlparse/XMLParserNode.h"
+#include "support/basekit/Sandbox.h"
+#include "PackageBuilder.h"
+
+namespace Zelto {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using namespace ooxml;
+namespace support = Zelto::Test;
+using Rows = std::vector<std::vector<std::string>>;
+
+/// Every cell of the range as "value:type", walked as the import walks it.
+Rows Cells(RangeParser& range) {
+    Rows rows;
+    range.Restart();
+    while (range.HasMoreRows()) {
+        range.GetNextRow();
+        auto& row = rows.emplace_back();
+        while (range.HasMoreFields()) {
+            const RangeParser::CellInfo cell = range.GetNextField();
+            row.push_back(cell.value + ":" + std::to_string(cell.type));
+        }
+    }
+    return rows;
+}
+
+/// Workbooks made by three other programs, in a folder of their own.
+class OtherProgramsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sFolder = new support::TempFolder;
+        const support::ProgramResult made = support::RunPython(R"(
+import sys, os, datetime, subprocess, warnings
+warnings.simplefilter('ignore')
+import openpyxl, xlsxwriter
+from openpyxl.workbook.defined_name import DefinedName
+out = sys.argv[1]
+
+def by_openpyxl(name, epoch1904):
+    book = openpyxl.Workbook()
+    if epoch1904:
+        book.epoch = openpyxl.utils.datetime.CALENDAR_MAC_1904
+    people = book.active
+    people.title = 'People'
+    people.append(['Name', 'Born', 'Score', 'Member'])
+    people.append(['Ann', datetime.date(2024, 2, 29), 12.5, True])
+    people.append(['Bob & Cy', datetime.datetime(1900, 1, 1, 6, 0), -3, False])
+    second = book.create_sheet('Second Sheet')
+    second['B2'] = 'only'
+    second['D7'] = 7
+    book.defined_names.append(DefinedName('Block', attr_text="'Second Sheet'!$B$2:$D$7"))
+    book.defined_names.append(DefinedName('Cols', attr_text='People!$A:$B'))
+    book.defined_names.append(DefinedName('One', attr_text='People!$A$1'))
+    book.save(os.path.join(out, name))
+
+def by_xlsxwriter(name, epoch1904):
+    book = xlsxwriter.Workbook(os.path.join(out, name), {'date_1904': epoch1904})
+    data = book.add_worksheet('Data')
+    bold = book.add_format({'bold': True})
+    dates = book.add_format({'num_format': 'yyyy-mm-dd'})
+    data.write_rich_string('A1', bold, 'ab', 'c')
+    data.write('B1', 'plain')
+    data.write('C1', 'line\nbreak')
+    data.write_datetime('A2', datetime.datetime(2024, 2, 29), dates)
+    data.write_number('B2', 1.5)
+    data.write('C2', 'plain')
+    book.add_chartsheet('Chart')
+    book.add_worksheet('After')
+    book.define_name('Range', '=Data!$A$1:$C$2')
+    book.close()
+
+by_openpyxl('openpyxl.xlsx', False)
+by_openpyxl('openpyxl1904.xlsx', True)
+by_xlsxwriter('xlsxwriter.xlsx', False)
+by_xlsxwriter('xlsxwriter1904.xlsx', True)
+with open(os.path.join(out, 'first.csv'), 'w') as f:
+    f.write('Name,Born,Score\nAnn,2024-02-29,12.5\n"Bob, Cy",1999-12-31,-3\n')
+with open(os.path.join(out, 'second.csv'), 'w') as f:
+    f.write('x,y\n1,2\n')
+subprocess.run(['ssconvert', '--merge-to=' + os.path.join(out, 'ssconvert.xlsx'),
+                os.path.join(out, 'first.csv'), os.path.join(out, 'second.csv')],
+               check=True, stderr=subprocess.DEVNULL)
+)",
+                                                               {sFolder->Path().string()});
+        ASSERT_EQ(made.status, 0);
+    }
+    static void TearDownTestSuite() {
+        delete sFolder;
+        sFolder = nullptr;
+    }
+
+    static std::string Path(const char* name) { return (*sFolder / name).string(); }
+
+    ooxml_parser_imp::XMLParserFactory mFactory;
+    static support::TempFolder* sFolder;
+};
+
+support::TempFolder* OtherProgramsTest::sFolder = nullptr;
+
+TEST_F(OtherProgramsTest, ReadsSheetsNamedRangesAndTypes) {
+    for (const char* name : {"openpyxl.xlsx", "openpyxl1904.xlsx"}) {
+        ExcelParser book(Path(name), "People book", mFactory, nullptr);
+        const bool in1904 = std::string(name).find("1904") != std::string::npos;
+        EXPECT_EQ(book.isEpoch1904(), in1904) << name;
+        EXPECT_EQ(book.GetWorkbookName(), "People book");
+        EXPECT_THAT(book.GetWorksheetRecords(), ElementsAre("People", "Second Sheet"));
+        const std::string born = in1904 ? "43889" : "45351";  // 2024-02-29
+        const std::string early = in1904 ? "-1459.75" : "1.25";  // 1900-01-01 06:00
+        EXPECT_EQ(Cells(*book.SelectSheet(0)),
+                  (Rows{{"Name:1", "Born:1", "Score:1", "Member:1"},
+                        {"Ann:1", born + ":4", "12.5:2", "1:2"},
+                        {"Bob & Cy:1", early + ":5", "-3:2", "0:2"}}))
+            << name;
+
+        const auto ranges = book.GetNamedRanges();
+        ASSERT_EQ(ranges.size(), 2u) << name;
+        EXPECT_EQ(ranges[0].name, "Block");
+        EXPECT_EQ(ranges[0].sheetIndex, 1);
+        EXPECT_EQ(ranges[0].range, (xl::CellRange{{2, 2}, {7, 4}}));
+        EXPECT_EQ(ranges[1].name, "Cols");
+        EXPECT_EQ(ranges[1].range, (xl::CellRange{{0, 1}, {0, 2}}));
+
+        const auto block = book.SelectNamedRange(0);
+        EXPECT_THAT(block->GetColumnNames(), ElementsAre("B", "C", "D"));
+        const Rows blockCells = Cells(*block);
+        ASSERT_EQ(blockCells.size(), 6u);
+        EXPECT_EQ(blockCells[0], (std::vector<std::string>{"only:1", ":1", ":1"}));
+        EXPECT_EQ(blockCells[5], (std::vector<std::string>{":1", ":1", "7:2"}));
+        EXPECT_EQ(Cells(*book.SelectNamedRange(1)),
+                  (Rows{{"Name:1", "Born:1"}, {"Ann:1", born + ":4"}, {"Bob & Cy:1", early + ":5"}}));
+    }
+}
+
+TEST_F(OtherProgramsTest, ReadsSharedAndRichStringsAndLeavesChartSheetsOut) {
+    for (const char* name : {"xlsxwriter.xlsx", "xlsxwriter1904.xlsx"}) {
+        ExcelParser book(Path(name), "", mFactory, nullptr);
+        EXPECT_EQ(book.isEpoch1904(), std::string(name).find("1904") != std::string::npos);
+        EXPECT_THAT(book.GetWorksheetRecords(), ElementsAre("Data", "After"));
+        const std::string born = book.isEpoch1904() ? "43889" : "45351";
+        EXPECT_EQ(Cells(*book.SelectSheet(0)),
+                  (Rows{{"abc:1", "plain:1", "line\rbreak:1"}, {born + ":4", "1.5:2", "plain:1"}}));
+        EXPECT_THAT(Cells(*book.SelectSheet(1)), IsEmpty());
+        const auto ranges = book.GetNamedRanges();
+        ASSERT_EQ(ranges.size(), 1u);
+        EXPECT_EQ(ranges[0].sheetIndex, 0);
+        EXPECT_EQ(Cells(*book.SelectNamedRange(0)).size(), 2u);
+    }
+
+    ExcelParser book(Path("ssconvert.xlsx"), "", mFactory, nullptr);
+    EXPECT_FALSE(book.isEpoch1904());
+    EXPECT_THAT(book.GetWorksheetRecords(), ElementsAre("first.csv", "second.csv"));
+    EXPECT_THAT(book.GetNamedRanges(), IsEmpty());  // A title and a print area that refers to nothing.
+    const Rows first = Cells(*book.SelectSheet(0));
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[1], (std::vector<std::string>{"Ann:1", "45351:4", "12.5:2"}));
+    EXPECT_EQ(first[2], (std::vector<std::string>{"Bob, Cy:1", "36525:4", "-3:2"}));
+    EXPECT_EQ(Cells(*book.SelectSheet(1)), (Rows{{"x:1", "y:1"}, {"1:2", "2:2"}}));
+}
+
+/// A package written for one test.
+class XlsxReaderTest : public ::testing::Test {
+protected:
+    std::string Write(const support::Parts& parts) {
+        const auto path = mFolder / ("book" + std::to_string(++mCount) + ".xlsx");
+        support::WritePackage(path, parts);
+        return path.string();
+    }
+    /// The cells of the one sheet, read by events and by tree alike.
+    Rows SheetCells(const std::string& sheet, const std::string& strings = {}) {
+        const std::string path = Write(support::OneSheet(sheet, strings));
+        Rows byEvents;
+        Rows byTree;
+        for (bool events : {true, false}) {
+            support::CountingFactory factory(mFactory, events);
+            ExcelParser book(path, "", factory, nullptr);
+            (events ? byEvents : byTree) = Cells(*book.SelectSheet(0));
+        }
+        EXPECT_EQ(byEvents, byTree) << sheet;
+        return byEvents;
+    }
+
+    support::TempFolder mFolder;
+    int mCount = 0;
+    ooxml_parser_imp::XMLParserFactory mFactory;
+};
+
+TEST_F(XlsxReaderTest, TakesTheDateSystemFromExactFlags) {
+    const struct {
+        const char* properties;
+        bool in1904;
+    } cases[] = {
+        {R"(<workbookPr date1904="true"/>)", true}, {R"(<workbookPr date1904="1"/>)", true},
+        {R"(<workbookPr date1904="on"/>)", true},   {R"(<workbookPr date1904="false"/>)", false},
+        {R"(<workbookPr date1904="0"/>)", false},   {R"(<workbookPr date1904="TRUE"/>)", false},
+        {"<workbookPr/>", false},                   {"", false},
+    };
+    for (const auto& [properties, in1904] : cases) {
+        support::Parts parts = support::OneSheet("<worksheet/>");
+        parts["xl/workbook.xml"] = std::string("<workbook>") + properties + "<sheets/></workbook>";
+        EXPECT_EQ(ExcelParser(Write(parts), "", mFactory, nullptr).isEpoch1904(), in1904) << properties;
+    }
+}
+
+TEST_F(XlsxReaderTest, FindsSheetsThroughTheirRelationships) {
+    support::Parts parts = support::OneSheet("<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                             "</sheetData></worksheet>");
+    parts["xl/workbook.xml"] = std::string("<workbook xmlns:r=\"") + support::kRelationshipsNamespace +
+                               R"("><sheets><sheet name="Chart" r:id="rId9"/><sheet name="Missing" r:id="rId7"/>)"
+                               R"(<sheet name="Rooted" r:id="rId1"/><sheet name="Relative" r:id="rId2"/>)"
+                               R"(<sheet name="Rooted" r:id="rId3"/></sheets></workbook>)";
+    parts["xl/_rels/workbook.xml.rels"] =
+        std::string("<Relationships>") + R"(<Relationship Id="rId9" Type=")" + support::kWorksheetType +
+        R"(s" Target="chartsheets/sheet1.xml"/><Relationship Id="rId1" Type=")" + support::kWorksheetType +
+        R"(" Target="/xl/worksheets/sheet1.xml"/><Relationship Id="rId2" Type=")" + support::kWorksheetType +
+        R"(" Target="./more/../worksheets/sheet2.xml"/><Relationship Id="rId3" Type=")" + support::kWorksheetType +
+        R"(" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="other" Target="x"/></Relationships>)";
+    parts["xl/worksheets/sheet2.xml"] =
+        R"(<worksheet><sheetData><row r="1"><c r="A1"><v>2</v></c></row></sheetData></worksheet>)";
+    ExcelParser book(Write(parts), "", mFactory, nullptr);
+    // Both positions of a repeated name select the sheet added last.
+    EXPECT_THAT(book.GetWorksheetRecords(), ElementsAre("Rooted", "Relative", "Rooted"));
+    EXPECT_EQ(Cells(*book.SelectSheet(0)), (Rows{{"1:2"}}));
+    EXPECT_EQ(Cells(*book.SelectSheet(1)), (Rows{{"2:2"}}));
+    EXPECT_EQ(Cells(*book.SelectSheet(2)), (Rows{{"1:2"}}));
+    EXPECT_THROW(book.SelectSheet(3), ExcelParser::InvalidFile);
+}
+
+TEST_F(XlsxReaderTest, CollectsOnlyVisibleRangesOfCells) {
+    support::Parts parts = support::OneSheet(
+        R"(<worksheet><dimension ref="A1:C4"/><sheetData><row r="4"><c r="C4"><v>9</v></c></row></sheetData>)"
+        "</worksheet>");
+    parts["xl/workbook.xml"] =
+        std::string("<workbook xmlns:r=\"") + support::kRelationshipsNamespace +
+        R"("><sheets><sheet name="S" r:id="rId1"/><sheet name="My Sheet" r:id="rId1"/><sheet name="a" r:id="rId1"/>)"
+        R"(<sheet name="It's" r:id="rId1"/></sheets><definedNames>)"
+        R"(<definedName name="spaced">'My Sheet'!$A$1:$C$10</definedName>)"
+        R"(<definedName name="cell">S!$A$1</definedName>)"
+        R"(<definedName name="hidden" hidden="1">S!$A$1:$B$2</definedName>)"
+        R"(<definedName name="shown" hidden="true">S!$A$1:$B$2</definedName>)"
+        R"(<definedName name="short">'a'!A1:B2</definedName>)"
+        R"(<definedName name="quote">'It''s'!A1:B2</definedName>)"
+        R"(<definedName name="other">[1]S!A1:B2</definedName>)"
+        R"(<definedName name="deleted">S!#REF!:B2</definedName>)"
+        R"(<definedName name="union">S!A1:B2,S!C3:D4</definedName>)"
+        R"(<definedName name="backwards">S!C3:A1</definedName>)"
+        R"(<definedName name="rows">S!$2:$3</definedName>)"
+        R"(<definedName name="lost">Nowhere!A1:B2</definedName>)"
+        R"(<definedName name="empty"></definedName><definedName name="after">S!A1:B2</definedName>)"
+        R"(</definedNames></workbook>)";
+    ExcelParser book(Write(parts), "", mFactory, nullptr);
+    std::vector<std::string> names;
+    for (const auto& range : book.GetNamedRanges()) {
+        names.push_back(range.name + "@" + std::to_string(range.sheetIndex) + " " +
+                        range.range.first.toString() + ":" + range.range.last.toString());
+    }
+    EXPECT_THAT(names, ElementsAre("spaced@1 A1:C10", "shown@0 A1:B2", "short@2 A1:B2", "quote@3 A1:B2",
+                                   "rows@0 2:3", "lost@4 A1:B2"));
+    EXPECT_EQ(Cells(*book.SelectNamedRange(4)), (Rows{{":1", ":1", ":1"}, {":1", ":1", ":1"}}));
+    EXPECT_THROW(book.SelectNamedRange(5), ExcelParser::InvalidFile);
+}
+
+TEST_F(XlsxReaderTest, ReadsCellsWithTheirFormatsAndStrings) {
+    const std::string strings = R"(<sst><si><t>zero</t></si><si><r><rPr><b/></rPr><t>Hello</t></r>)"
+                                R"(<r><t xml:space="preserve"> </t></r><r><t>World</t></r><rPh><t>ignored</t></rPh></si>)"
+                                R"(<si><t/></si><si><t>three_x000D__x000A_end</t></si></sst>)";
+    EXPECT_EQ(SheetCells(R"(<worksheet><sheetData>)"
+                         R"(<row r="1"><c r="A1" t="s"><v>3</v></c><c r="B1" t="s"><v>1</v></c>)"
+                         R"(<c r="C1" t="s"><v>99</v></c><c r="D1" t="s"><v>-1</v></c></row>)"
+                         R"(<row r="2"><c r="A2" s="1"><v>0.25</v></c><c r="B2"><v>42</v></c><c r="C2"><v>abc</v></c>)"
+                         R"(<c r="D2" s="2"><v>45351</v></c></row>)"
+                         R"(<row r="3"><c r="B3" s="3"><v>45351.5</v></c><c r="C3" t="s"><v>2</v></c></row>)"
+                         R"(</sheetData></worksheet>)",
+                         strings),
+              (Rows{{"three\r\rend:1", "Hello World:1", ":1", ":1"},
+                    {"0.25:2", "42:2", "abc:1", "45351:4"},
+                    {":1", "45351.5:5", ":1", ":1"}}));
+
+    // The dimension stands when it is given, and is worked out from the rows when not.
+    EXPECT_EQ(SheetCells(R"(<worksheet><dimension ref="A1:B2"/><sheetData>)"
+                         R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="5"><c r="C5"><v>5</v></c></row>)"
+                         R"(</sheetData></worksheet>)"),
+              (Rows{{"1:2", ":1"}, {":1", ":1"}}));
+    EXPECT_EQ(SheetCells(R"(<worksheet><sheetData><row r="2"><c r="B2"><v>b</v></c></row>)"
+                         R"(<row r="7"><c r="D7"><v>d</v></c></row><row><c r="A9"><v>lost</v></c></row>)"
+                         R"(</sheetData></worksheet>)")
+                  .size(),
+              6u);
+    EXPECT_THAT(SheetCells(R"(<worksheet><dimension ref="A1"/><sheetData/></worksheet>)"), IsEmpty());
+}
+
+TEST_F(XlsxReaderTest, ReadsInlineStringsByEventsAndComparesNamesExactly) {
+    ExcelParser book(Write(support::OneSheet(R"(<worksheet><sheetData><row r="1"><c r="A1" t="inlineStr">)"
+                                             "<is>\n  <r><t>ab</t></r>\n  <r><t>c</t></r><rPh><t>x</t></rPh></is></c>"
+                                             R"(<c r="B1" t="inlineStr"><is><t xml:space="preserve"> d </t></is></c>)"
+                                             R"(</row></sheetData></worksheet>)")),
+                     "", mFactory, nullptr);
+    EXPECT_EQ(Cells(*book.SelectSheet(0)), (Rows{{"abc:1", " d :1"}}));
+
+    ExcelParser prefixed(Write(support::OneSheet(R"(<worksheet><x:sheetData><x:row r="1"><x:c r="A1"><x:v>1</x:v>)"
+                                                 R"(</x:c></x:row></x:sheetData></worksheet>)")),
+                         "", mFactory, nullptr);
+    EXPECT_THAT(Cells(*prefixed.SelectSheet(0)), IsEmpty());
+}
+
+TEST_F(XlsxReaderTest, ClipsARangeToTheLargestSheet) {
+    ExcelParser book(Write(support::OneSheet(R"(<worksheet><dimension ref="A1:ZZZZZZ99999999999999"/><sheetData>)"
+                                             R"(<row r="1"><c r="A1"><v>1</v></c></row></sheetData></worksheet>)")),
+                     "", mFactory, nullptr);
+    const auto range = book.SelectSheet(0);
+    EXPECT_EQ(range->GetNumberOfRows(), 1'048'576u);
+    EXPECT_EQ(range->GetNumberOfFields(), 16'384u);
+    EXPECT_EQ(range->GetColumnNames().back(), "XFD");
+}
+
+TEST_F(XlsxReaderTest, AWorksheetThatCannotBeReadFailsOnce) {
+    const struct {
+        const char* damage;
+        support::Parts parts;
+    } cases[] = {
+        {"not well-formed", support::OneSheet(R"(<worksheet><sheetData><row r="1"><c r="A1"><v>1</v></c></row>)"
+                                              R"(<row r="2"><c r="A2"><v>2</v></c></row)")},
+        {"missing", [] {
+             support::Parts parts = support::OneSheet("");
+             parts.erase("xl/worksheets/sheet1.xml");
+             return parts;
+         }()},
+    };
+    for (const auto& [damage, parts] : cases) {
+        support::CountingFactory factory(mFactory, true);
+        ExcelParser book(Write(parts), "", factory, nullptr);
+        EXPECT_THROW(book.SelectSheet(0), xl::reader::SheetUnreadable) << damage;
+        const int read = factory.eventParsers + factory.domParsers;
+        EXPECT_THROW(book.SelectSheet(0), xl::reader::SheetUnreadable) << damage;
+        EXPECT_EQ(factory.eventParsers + factory.domParsers, read) << damage;
+    }
+
+    ExcelParser strings(Write(support::OneSheet(R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c>)"
+                                                R"(</row></sheetData></worksheet>)",
+                                                "<sst><si><t>cut")),
+                        "", mFactory, nullptr);
+    EXPECT_THROW(strings.SelectSheet(0), xl::reader::SheetUnreadable);
+}
+
+TEST_F(XlsxReaderTest, RefusesWhatIsNoWorkbook) {
+    const std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0more", 13);
+    const struct {
+        const char* name;
+        fs::UnsupportedFileException::TSubReason reason;
+    } cases[] = {
+        {"old.xlsx", fs::UnsupportedFileException::kCompoundDocumentNamedXLSX},
+        {"old.xls", fs::UnsupportedFileException::kCompoundDocument},
+        {"old.XLSX", fs::UnsupportedFileException::kCompoundDocument},
+    };
+    for (const auto& [name, reason] : cases) {
+        support::WriteFile(mFolder / name, compound);
+        try {
+            ExcelParser book((mFolder / name).string(), "", mFactory, nullptr);
+            ADD_FAILURE() << name;
+        } catch (const fs::UnsupportedFileException& error) {
+            EXPECT_EQ(error.subReason(), reason) << name;
+        }
+    }
+    try {
+        ExcelParser book((mFolder / "none.xlsx").string(), "", mFactory, nullptr);
+        ADD_FAILURE() << "opened a missing file";
+    } catch (const fs::FileSystemException& error) {
+        EXPECT_EQ(error.code(), ENOENT);
+    }
+    support::Parts noStyles = support::OneSheet("<worksheet/>");
+    noStyles.erase("xl/styles.xml");
+    EXPECT_THROW(ExcelParser(Write(noStyles), "", mFactory, nullptr), xmlparser::NotFound);
+    support::Parts noSheets = support::OneSheet("<worksheet/>");
+    noSheets["xl/workbook.xml"] = "<workbook/>";
+    EXPECT_THROW(ExcelParser(Write(noSheets), "", mFactory, nullptr), xmlparser::NotFound);
+}
+
+TEST_F(XlsxReaderTest, AnArchiveBombIsRefusedWithinBounds) {
+    const auto path = mFolder / "bomb.xlsx";
+    // 200 MB of zeros after the start of a sheet take some two hundred kilobytes; a huge declared size is patched
+    // into the other sheet after.
+    const support::ProgramResult made = support::RunPython(R"(
+import sys, zipfile, struct
+parts = {
+    'xl/workbook.xml': '<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+                       '<sheets><sheet name="S" r:id="rId1"/><sheet name="T" r:id="rId2"/></sheets></workbook>',
+    'xl/_rels/workbook.xml.rels': '<Relationships>' + ''.join(
+        '<Relationship Id="rId%d" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+        'worksheet" Target="worksheets/sheet%d.xml"/>' % (i, i) for i in (1, 2)) + '</Relationships>',
+    'xl/styles.xml': '<styleSheet><cellXfs><xf numFmtId="0"/></cellXfs></styleSheet>',
+    'xl/worksheets/sheet2.xml': '<worksheet><sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData></worksheet>',
+}
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    for name, text in parts.items():
+        z.writestr(name, text)
+    with z.open('xl/worksheets/sheet1.xml', 'w') as f:
+        f.write(b'<worksheet><sheetData>')
+        zeros = bytes(1 << 20)
+        for i in range(200):
+            f.write(zeros)
+data = bytearray(open(sys.argv[1], 'rb').read())
+at = data.find(b'PK\x03\x04xl/worksheets/sheet2.xml'[:4], data.find(b'xl/worksheets/sheet2.xml') - 30)
+struct.pack_into('<I', data, at + 22, 0xF0000000)
+open(sys.argv[1], 'wb').write(data)
+)",
+                                                           {path.string()});
+    ASSERT_EQ(made.status, 0);
+    EXPECT_LT(std::filesystem::file_size(path), 2'000'000u);
+    {
+        // The entry is cut off well before its 200 MB.
+        const fs::FileSystem package(path.string(), false);
+        const fs::File sheet = package.getRoot().getSubdir("xl").getSubdir("worksheets").getFile("sheet1.xml");
+        TFFS_PRIVATE_STRM* stream = tffs_fopen(sheet.getTFFSPath(), "r");
+        EXPECT_EQ(tffs_get_last_error(stream), EIO);
+        EXPECT_LE(tffs_length(stream), int64_t{64} << 20);
+        tffs_release(stream);
+    }
+    ExcelParser book(path.string(), "", mFactory, nullptr);
+    EXPECT_THROW(book.SelectSheet(0), xl::reader::SheetUnreadable);
+    EXPECT_THROW(book.SelectSheet(1), xl::reader::SheetUnreadable);
+}
+
+/// Says stop at its tenth question.
+class StopSoon final : public OOXMLParseActivityMonitor {
+public:
+    bool Continue() override { return !(mCanceled = ++mAsked >= 10); }
+    bool HasCanceled() override { return mCanceled; }
+
+private:
+    int mAsked = 0;
+    bool mCanceled = false;
+};
+
+TEST_F(XlsxReaderTest, AStoppedReadKeepsWhatItReadAndReadsNoMore) {
+    std::string rows;
+    for (int row = 1; row <= 500; ++row) {
+        rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>1</v></c></row>";
+    }
+    StopSoon monitor;
+    support::CountingFactory factory(mFactory, true);
+    ExcelParser book(Write(support::OneSheet("<worksheet><dimension ref=\"A1:A500\"/><sheetData>" + rows +
+                                             "</sheetData></worksheet>")),
+                     "", factory, &monitor);
+    const auto range = book.SelectSheet(0);
+    EXPECT_TRUE(monitor.HasCanceled());
+    const int read = factory.eventParsers + factory.domParsers;
+    const Rows cells = Cells(*range);
+    ASSERT_EQ(cells.size(), 500u);
+    EXPECT_EQ(cells[0][0], "1:2");
+    EXPECT_EQ(cells[499][0], ":1");
+    EXPECT_EQ(factory.eventParsers + factory.domParsers, read);
+}
+
+TEST(SharedStringsTest, RewritesEscapesAndLineFeeds) {
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"_x000D_", "\r"},        {"_x000A_", "\r"},        {"a\nb", "a\rb"},     {"_x0041_", "A"},
+        {"_x00e9_", "_x00e9_"},   {"_x005F_", "_"},         {"__x0041_", "__x0041_"}, {"_x00E9_", "\xC3\xA9"},
+        {"_x004", "_x004"},       {"x_x0009_y", "x\ty"},    {"_x00G1_x0041_", "_x00G1A"},
+    };
+    for (auto [text, expected] : cases) {
+        const std::string original = text;
+        parser::Strings::sanitizeString(text);
+        EXPECT_EQ(text, expected) << original;
+    }
+}
+
+TEST(CellTypeTest, TellsTypesFromFormatsAndValues) {
+    const struct {
+        const char* format;
+        const char* value;
+        int32_t type;
+    } cases[] = {
+        {"#", "x", 2},          {"y", "1", 4},          {"h", "1", 3},         {"m/d/yy h:mm", "1", 5},
+        {"@", "42", 2},         {"@", "abc", 1},        {"@", "1.50", 1},      {"@", " 1.5\t", 2},
+        {"@", "1000000", 1},    {"@", "100000", 2},     {"@", "-3", 2},        {"@", "3.14159265", 1},
+        {"0.00;[Red]-0.00", "", 2}, {"[h]:mm:ss", "", 5}, {"mm:ss", "", 3},   {"d-mmm", "", 4},
+        {"\"Yes\";\"Yes\";\"No\"", "1", 6}, {"[mm]", "", 3}, {"ggg", "", 4}, {"yyyy-mm-dd h:mm:ss", "", 5},
+    };
+    for (const auto& [format, value, type] : cases) {
+        EXPECT_EQ(parser::FigureOutType(format, value), type) << format << " " << value;
+    }
+}
+
+}  // namespace
+}  // namespace Zelto
