@@ -32,8 +32,7 @@ inline void WritePackage(const std::filesystem::path& path, const Parts& parts) 
     tffs_shutdown();
 }
 
-inline constexpr char kRelationshipsNamespace[] =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr char kRelationshipsNamespace[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr char kWorksheetType[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "PackageBuilder.h"
 #include "engine/impexp/spreadsheet/package/PackageFileSystem.h"
 #include "engine/impexp/spreadsheet/xlsxread/ExcelParser.h"
 #include "engine/impexp/spreadsheet/xlsxread/SharedStringsReader.h"
@@ -8,7 +9,6 @@
 #include "engine/impexp/spreadsheet/xmlparse/TFXMLAdapt.h"
 #include "engine/impexp/spreadsheet/xmlparse/XMLParserNode.h"
 #include "support/basekit/Sandbox.h"
-#include "PackageBuilder.h"
 
 namespace Zelto {
 namespace {
@@ -114,12 +114,11 @@ TEST_F(OtherProgramsTest, ReadsSheetsNamedRangesAndTypes) {
         EXPECT_EQ(book.isEpoch1904(), in1904) << name;
         EXPECT_EQ(book.GetWorkbookName(), "People book");
         EXPECT_THAT(book.GetWorksheetRecords(), ElementsAre("People", "Second Sheet"));
-        const std::string born = in1904 ? "43889" : "45351";  // 2024-02-29
+        const std::string born = in1904 ? "43889" : "45351";     // 2024-02-29
         const std::string early = in1904 ? "-1459.75" : "1.25";  // 1900-01-01 06:00
-        EXPECT_EQ(Cells(*book.SelectSheet(0)),
-                  (Rows{{"Name:1", "Born:1", "Score:1", "Member:1"},
-                        {"Ann:1", born + ":4", "12.5:2", "1:2"},
-                        {"Bob & Cy:1", early + ":5", "-3:2", "0:2"}}))
+        EXPECT_EQ(Cells(*book.SelectSheet(0)), (Rows{{"Name:1", "Born:1", "Score:1", "Member:1"},
+                                                     {"Ann:1", born + ":4", "12.5:2", "1:2"},
+                                                     {"Bob & Cy:1", early + ":5", "-3:2", "0:2"}}))
             << name;
 
         const auto ranges = book.GetNamedRanges();
@@ -199,10 +198,14 @@ TEST_F(XlsxReaderTest, TakesTheDateSystemFromExactFlags) {
         const char* properties;
         bool in1904;
     } cases[] = {
-        {R"(<workbookPr date1904="true"/>)", true}, {R"(<workbookPr date1904="1"/>)", true},
-        {R"(<workbookPr date1904="on"/>)", true},   {R"(<workbookPr date1904="false"/>)", false},
-        {R"(<workbookPr date1904="0"/>)", false},   {R"(<workbookPr date1904="TRUE"/>)", false},
-        {"<workbookPr/>", false},                   {"", false},
+        {R"(<workbookPr date1904="true"/>)", true},
+        {R"(<workbookPr date1904="1"/>)", true},
+        {R"(<workbookPr date1904="on"/>)", true},
+        {R"(<workbookPr date1904="false"/>)", false},
+        {R"(<workbookPr date1904="0"/>)", false},
+        {R"(<workbookPr date1904="TRUE"/>)", false},
+        {"<workbookPr/>", false},
+        {"", false},
     };
     for (const auto& [properties, in1904] : cases) {
         support::Parts parts = support::OneSheet("<worksheet/>");
@@ -212,8 +215,9 @@ TEST_F(XlsxReaderTest, TakesTheDateSystemFromExactFlags) {
 }
 
 TEST_F(XlsxReaderTest, FindsSheetsThroughTheirRelationships) {
-    support::Parts parts = support::OneSheet("<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
-                                             "</sheetData></worksheet>");
+    support::Parts parts = support::OneSheet(
+        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+        "</sheetData></worksheet>");
     parts["xl/workbook.xml"] = std::string("<workbook xmlns:r=\"") + support::kRelationshipsNamespace +
                                R"("><sheets><sheet name="Chart" r:id="rId9"/><sheet name="Missing" r:id="rId7"/>)"
                                R"(<sheet name="Rooted" r:id="rId1"/><sheet name="Relative" r:id="rId2"/>)"
@@ -260,19 +264,20 @@ TEST_F(XlsxReaderTest, CollectsOnlyVisibleRangesOfCells) {
     ExcelParser book(Write(parts), "", mFactory, nullptr);
     std::vector<std::string> names;
     for (const auto& range : book.GetNamedRanges()) {
-        names.push_back(range.name + "@" + std::to_string(range.sheetIndex) + " " +
-                        range.range.first.toString() + ":" + range.range.last.toString());
+        names.push_back(range.name + "@" + std::to_string(range.sheetIndex) + " " + range.range.first.toString() + ":" +
+                        range.range.last.toString());
     }
-    EXPECT_THAT(names, ElementsAre("spaced@1 A1:C10", "shown@0 A1:B2", "short@2 A1:B2", "quote@3 A1:B2",
-                                   "rows@0 2:3", "lost@4 A1:B2"));
+    EXPECT_THAT(names, ElementsAre("spaced@1 A1:C10", "shown@0 A1:B2", "short@2 A1:B2", "quote@3 A1:B2", "rows@0 2:3",
+                                   "lost@4 A1:B2"));
     EXPECT_EQ(Cells(*book.SelectNamedRange(4)), (Rows{{":1", ":1", ":1"}, {":1", ":1", ":1"}}));
     EXPECT_THROW(book.SelectNamedRange(5), ExcelParser::InvalidFile);
 }
 
 TEST_F(XlsxReaderTest, ReadsCellsWithTheirFormatsAndStrings) {
-    const std::string strings = R"(<sst><si><t>zero</t></si><si><r><rPr><b/></rPr><t>Hello</t></r>)"
-                                R"(<r><t xml:space="preserve"> </t></r><r><t>World</t></r><rPh><t>ignored</t></rPh></si>)"
-                                R"(<si><t/></si><si><t>three_x000D__x000A_end</t></si></sst>)";
+    const std::string strings =
+        R"(<sst><si><t>zero</t></si><si><r><rPr><b/></rPr><t>Hello</t></r>)"
+        R"(<r><t xml:space="preserve"> </t></r><r><t>World</t></r><rPh><t>ignored</t></rPh></si>)"
+        R"(<si><t/></si><si><t>three_x000D__x000A_end</t></si></sst>)";
     EXPECT_EQ(SheetCells(R"(<worksheet><sheetData>)"
                          R"(<row r="1"><c r="A1" t="s"><v>3</v></c><c r="B1" t="s"><v>1</v></c>)"
                          R"(<c r="C1" t="s"><v>99</v></c><c r="D1" t="s"><v>-1</v></c></row>)"
@@ -329,7 +334,8 @@ TEST_F(XlsxReaderTest, AWorksheetThatCannotBeReadFailsOnce) {
     } cases[] = {
         {"not well-formed", support::OneSheet(R"(<worksheet><sheetData><row r="1"><c r="A1"><v>1</v></c></row>)"
                                               R"(<row r="2"><c r="A2"><v>2</v></c></row)")},
-        {"missing", [] {
+        {"missing",
+         [] {
              support::Parts parts = support::OneSheet("");
              parts.erase("xl/worksheets/sheet1.xml");
              return parts;
@@ -465,9 +471,17 @@ TEST(SharedStringsTest, RewritesEscapesAndLineFeeds) {
         std::string text;
         std::string expected;
     } cases[] = {
-        {"_x000D_", "\r"},        {"_x000A_", "\r"},        {"a\nb", "a\rb"},     {"_x0041_", "A"},
-        {"_x00e9_", "_x00e9_"},   {"_x005F_", "_"},         {"__x0041_", "__x0041_"}, {"_x00E9_", "\xC3\xA9"},
-        {"_x004", "_x004"},       {"x_x0009_y", "x\ty"},    {"_x00G1_x0041_", "_x00G1A"},
+        {"_x000D_", "\r"},
+        {"_x000A_", "\r"},
+        {"a\nb", "a\rb"},
+        {"_x0041_", "A"},
+        {"_x00e9_", "_x00e9_"},
+        {"_x005F_", "_"},
+        {"__x0041_", "__x0041_"},
+        {"_x00E9_", "\xC3\xA9"},
+        {"_x004", "_x004"},
+        {"x_x0009_y", "x\ty"},
+        {"_x00G1_x0041_", "_x00G1A"},
     };
     for (auto [text, expected] : cases) {
         const std::string original = text;
@@ -482,11 +496,26 @@ TEST(CellTypeTest, TellsTypesFromFormatsAndValues) {
         const char* value;
         int32_t type;
     } cases[] = {
-        {"#", "x", 2},          {"y", "1", 4},          {"h", "1", 3},         {"m/d/yy h:mm", "1", 5},
-        {"@", "42", 2},         {"@", "abc", 1},        {"@", "1.50", 1},      {"@", " 1.5\t", 2},
-        {"@", "1000000", 1},    {"@", "100000", 2},     {"@", "-3", 2},        {"@", "3.14159265", 1},
-        {"0.00;[Red]-0.00", "", 2}, {"[h]:mm:ss", "", 5}, {"mm:ss", "", 3},   {"d-mmm", "", 4},
-        {"\"Yes\";\"Yes\";\"No\"", "1", 6}, {"[mm]", "", 3}, {"ggg", "", 4}, {"yyyy-mm-dd h:mm:ss", "", 5},
+        {"#", "x", 2},
+        {"y", "1", 4},
+        {"h", "1", 3},
+        {"m/d/yy h:mm", "1", 5},
+        {"@", "42", 2},
+        {"@", "abc", 1},
+        {"@", "1.50", 1},
+        {"@", " 1.5\t", 2},
+        {"@", "1000000", 1},
+        {"@", "100000", 2},
+        {"@", "-3", 2},
+        {"@", "3.14159265", 1},
+        {"0.00;[Red]-0.00", "", 2},
+        {"[h]:mm:ss", "", 5},
+        {"mm:ss", "", 3},
+        {"d-mmm", "", 4},
+        {"\"Yes\";\"Yes\";\"No\"", "1", 6},
+        {"[mm]", "", 3},
+        {"ggg", "", 4},
+        {"yyyy-mm-dd h:mm:ss", "", 5},
     };
     for (const auto& [format, value, type] : cases) {
         EXPECT_EQ(parser::FigureOutType(format, value), type) << format << " " << value;

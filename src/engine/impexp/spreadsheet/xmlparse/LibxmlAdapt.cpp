@@ -345,6 +345,7 @@ void SaxParserBase::FreeContext() {
 bool SaxParserBase::ParseFirst(OOXMLEventHandler* handler, const char* chunk, int size) {
     if (!handler) return false;
     FreeContext();
+    mFailed = false;
     mHandler = handler;
     mHandler->startParsing(&mTokenService);
     mContext = xmlCreatePushParserCtxt(&sSaxHandlers, this, chunk, size, nullptr);
@@ -359,6 +360,7 @@ bool SaxParserBase::ParseNext(const char* chunk, int size, int terminate) {
     if (!mHandler || !mContext) return false;
     const int result = xmlParseChunk(mContext, chunk, size, terminate);
     if (result == 0 && terminate == 0) return true;
+    mFailed = result != 0 || !mContext->wellFormed;
     Unbind();
     FreeContext();
     return false;
@@ -439,8 +441,7 @@ bool XMLEventParser::ParseNext() {
     }
     const bool goOn = mSax.ParseNext(mBuffer, static_cast<int>(read), atEnd ? 1 : 0);
     if (!goOn) {
-        // At the end the document was finished; anywhere else libxml2 found an error.
-        if (!atEnd) mFailed = true;
+        mFailed = mSax.failed();
         FreeBuffer();
     }
     return goOn;

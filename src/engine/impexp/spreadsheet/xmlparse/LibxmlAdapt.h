@@ -125,6 +125,8 @@ public:
 
     OOXMLEventHandler* handler() const { return mHandler; }
     TokenService& tokenService() { return mTokenService; }
+    /// Whether the last push parse ended at an error rather than at the end of its document.
+    bool failed() const { return mFailed; }
 
     /// The SAX1 table that every context of this class is made with.
     static _xmlSAXHandler sSaxHandlers;
@@ -136,6 +138,7 @@ private:
     TokenService mTokenService;
     OOXMLEventHandler* mHandler = nullptr;
     _xmlParserCtxt* mContext = nullptr;
+    bool mFailed = false;
 };
 
 }  // namespace libxmlAdapt
