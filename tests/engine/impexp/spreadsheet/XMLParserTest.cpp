@@ -293,8 +293,9 @@ TEST(LexicalCastTest, ReadsAsAStreamDoes) {
         int32_t signedValue;
     } cases[] = {{"42", 42, 42}, {" 42", 42, 42}, {"12abc", 12, 12}, {"abc", 0, 0}, {"", 0, 0}, {"-7", 0, -7}};
     for (const auto& [text, unsignedValue, signedValue] : cases) {
-        if (std::strcmp(text, "-7") != 0)
+        if (std::strcmp(text, "-7") != 0) {
             EXPECT_EQ(tools::lexical_cast<uint64_t>(std::string(text)), unsignedValue) << text;
+        }
         EXPECT_EQ(tools::lexical_cast<int32_t>(std::string(text)), signedValue) << text;
     }
     EXPECT_EQ(tools::lexical_cast<std::string>(1000000.0f), "1e+06");
