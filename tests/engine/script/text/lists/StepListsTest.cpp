@@ -134,6 +134,11 @@ TEST_F(StepListsTest, BriefListsLeaveOutPausing) {
     }
     EXPECT_FALSE(Build(NewStep(StepId::kPauseResumeScript), Mode::kFull).empty());
     EXPECT_TRUE(Build(NewStep(StepId::kPauseResumeScript), Mode::kButton).empty());
+
+    // A button also says what becomes of the running script, but not on the server.
+    EXPECT_NE(Labelled(Build(NewStep(StepId::kPerformScript), Mode::kButton), 789), nullptr);
+    EXPECT_EQ(Labelled(Build(NewStep(StepId::kPerformScript), Mode::kBrief), 789), nullptr);
+    EXPECT_EQ(Labelled(Build(NewStep(StepId::kPerformScriptOnServer), Mode::kButton), 789), nullptr);
 }
 
 TEST_F(StepListsTest, SaveAsXMLStartsFromOptionsThatIncludeEveryCatalog) {

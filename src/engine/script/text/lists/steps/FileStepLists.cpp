@@ -11,7 +11,7 @@ namespace {
 namespace Slot = StepSlot;
 
 /// The options that Save as XML starts with: every catalog, and no details.
-constexpr char16_t kSaveAsXMLDefaultOptions[] =
+constexpr char16_t SaXMLJSONOptionsPrefilledFormula[] =
     u"JSONSetElement ( \"{}\" ;\n"
     u"  [ \"catalogs_included\" ; JSONMakeArray (\n"
     u"  \"PersistentStoreCatalog\n"
@@ -65,7 +65,7 @@ void SaveAsXML(Factory& f) {
     ScriptStep& step = f.Step();
     if (!step.GetCalculation(f.List(), Slot::SaveAsXML::kJSONOptions)) {
         step.SetCalculation(f.List(), step.GetTableAliasKey(f.List(), StepSlot::kMain),
-                            Text(unistring(kSaveAsXMLDefaultOptions)), DBDataType::kText,
+                            Text(unistring(SaXMLJSONOptionsPrefilledFormula)), DBDataType::kText,
                             Slot::SaveAsXML::kJSONOptions);
     }
     f.AppendCalcDialog_withCheckbox({.label = StringId::kStepSpecifyJSONOptions,
