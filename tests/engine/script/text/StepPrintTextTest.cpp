@@ -8,6 +8,7 @@
 #include "engine/script/StepSlots.h"
 #include "engine/script/StepTextStyles.h"
 #include "engine/script/options/FileFilterSpec.h"
+#include "engine/script/text/StepTextResources.h"
 #include "engine/script/text/lists/ParameterListFactory.h"
 #include "engine/script/text/print/StepPrintText.h"
 #include "strings/common.h"
@@ -140,6 +141,25 @@ TEST_F(StepPrintTextTest, PDFDefaultsPrintInSections) {
                             Localized(StringId::kStepTextPDFPageRange) + Localized(StringId::kStepTextPDFAllPages);
     EXPECT_TRUE(text.GetString().contains(pages)) << text.GetString().ToUTF8();
     EXPECT_TRUE(text.GetString().starts_with(Localized(StringId::kStepPrintBrowsedRecords) + u" ]\r[ "));
+}
+
+TEST_F(StepPrintTextTest, StoredPDFOptionsShowTheirChoicesAndNothingForAnUnknownOne) {
+    ScriptStep& step = AddStep(StepId::kSaveRecordsAsPDF);
+    step.SetFlag(StepFlag::kRestore, true);
+    ASSERT_EQ(step.SetCalculation(*mList, KUnknown, Text(u"\"Report\""), DBDataType::kText, 0), Error::kNone);
+    step.SetNumericData<uint16_t>(*mList, 1, 4);  // printing at low resolution
+    step.SetNumericData<uint16_t>(*mList, 5, 9);  // a page layout that does not exist
+    Text text;
+    step.AppendPDFSpec(*mList, text, false);
+    const unistring printed = text.GetString();
+    EXPECT_TRUE(printed.starts_with(u" ]\r[ " + Localized(StringId::kStepTextPDFDocument) + u" " +
+                                    Localized(StringId::kStepTextPDFTitle) + u"\"Report\""))
+        << printed.ToUTF8();
+    EXPECT_TRUE(printed.contains(Localized(StringId::kStepTextPDFPrinting) + Localized(StepTextRun::kPDFPrinting + 1)));
+    EXPECT_FALSE(printed.contains(Localized(StringId::kStepTextPDFPageLayout))) << printed.ToUTF8();
+    EXPECT_TRUE(
+        printed.ends_with(Localized(StringId::kStepTextPDFMagnification) + Localized(StepTextRun::kPDFMagnification)));
+    EXPECT_FALSE(printed.contains(Localized(StringId::kResourceLanguage))) << printed.ToUTF8();
 }
 
 TEST_F(StepPrintTextTest, AStoredPDFSourceWinsOverThePathFlag) {

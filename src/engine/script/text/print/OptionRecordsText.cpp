@@ -57,9 +57,9 @@ unistring LanguageName(LocaleType language) {
     return {};
 }
 
-/// A stored choice among `count` texts from `first`; a value out of range shows the first string of the table.
+/// A stored choice among `count` texts from `first`; a value out of range shows nothing.
 unistring Choice(ResourceId first, uint16_t value, uint16_t count) {
-    return Localized(value < count ? first + value : ResourceId{StringTable::kGeneral, 0});
+    return value < count ? Localized(first + value) : unistring();
 }
 
 }  // namespace
