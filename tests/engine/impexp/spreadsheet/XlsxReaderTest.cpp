@@ -1,11 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "PackageBuilder.h"
 #include "engine/impexp/spreadsheet/package/PackageFileSystem.h"
 #include "engine/impexp/spreadsheet/xlsxread/ExcelParser.h"
 #include "engine/impexp/spreadsheet/xlsxread/SharedStringsReader.h"
 #include "engine/impexp/spreadsheet/xlsxread/WorksheetReader.h"
+#include "engine/impexp/spreadsheet/xlsxwrite/StyleRegistry.h"
 #include "engine/impexp/spreadsheet/xmlparse/TFXMLAdapt.h"
 #include "engine/impexp/spreadsheet/xmlparse/XMLParserNode.h"
 #include "support/basekit/Sandbox.h"
@@ -212,6 +215,22 @@ TEST_F(XlsxReaderTest, TakesTheDateSystemFromExactFlags) {
         parts["xl/workbook.xml"] = std::string("<workbook>") + properties + "<sheets/></workbook>";
         EXPECT_EQ(ExcelParser(Write(parts), "", mFactory, nullptr).isEpoch1904(), in1904) << properties;
     }
+}
+
+TEST_F(XlsxReaderTest, HoldsTheRegistryLockWhileOpen) {
+    const auto tryLockElsewhere = [] {
+        bool locked = false;
+        std::thread([&] {
+            locked = Style::sExcelMutex.try_lock();
+            if (locked) Style::sExcelMutex.unlock();
+        }).join();
+        return locked;
+    };
+    {
+        ExcelParser book(Write(support::OneSheet("<worksheet/>")), "", mFactory, nullptr);
+        EXPECT_FALSE(tryLockElsewhere());
+    }
+    EXPECT_TRUE(tryLockElsewhere());
 }
 
 TEST_F(XlsxReaderTest, FindsSheetsThroughTheirRelationships) {

@@ -187,6 +187,36 @@ TEST(XlsxPackageTest, HoldsTheRegistryLockWhileOpen) {
     DataCoreController::sEngineController->SetLocksSharedTables(true);
 }
 
+TEST(PackageFileSystemTest, StreamsGoStraightToTheFile) {
+    support::TempFolder folder;
+    const auto path = folder / "plain.txt";
+    {
+        tffs_startup(nullptr);
+        TFFS_PRIVATE_FSYS* base = tffs_create_fs(kTFFSTypeBase, nullptr);
+        TFFS_PRIVATE_PATH* file = tffs_create_path_internal(base, kTFFSPathText, path.c_str());
+        fs::File part(file);
+        std::ostream& first = part.getOStream();
+        first << "discarded";
+        // A second stream opens the file anew.
+        std::ostream& second = part.getOStream();
+        second << "abc";
+        second.flush();
+        auto* buffer = static_cast<tffs_adapt::streambuf*>(second.rdbuf());
+        EXPECT_EQ(buffer->pubseekoff(0, std::ios_base::beg), 0);
+        EXPECT_EQ(buffer->sungetc(), std::char_traits<char>::eof());  // Nothing before the start.
+        EXPECT_EQ(buffer->sgetc(), 'a');
+        EXPECT_EQ(buffer->sbumpc(), 'a');
+        EXPECT_EQ(buffer->sputbackc('A'), 'A');
+        EXPECT_EQ(buffer->pubseekoff(0, std::ios_base::end), 3);
+        EXPECT_TRUE(part.closeOStream());
+        EXPECT_NE(part.getParentDir().getTFFSPath(), nullptr);
+        tffs_release(file);
+        tffs_release(base);
+        tffs_shutdown();
+    }
+    EXPECT_EQ(support::ReadFile(path), "Abc");
+}
+
 TEST(XlsxStylesTest, CellsNameTheFormatsThatTheStylesPartLists) {
     support::TempFolder folder;
     const auto path = folder / "styles.xlsx";

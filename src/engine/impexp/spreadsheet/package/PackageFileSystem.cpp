@@ -171,6 +171,9 @@ File& File::operator=(File&&) noexcept = default;
 File::~File() = default;
 
 std::ostream& File::getOStream() {
+    // The stream before goes first, so that nothing it still holds lands in the new one.
+    mImpl->output.flush();
+    mImpl->buffer.SetStreamObj(nullptr);
     TFFS_PRIVATE_STRM* stream = tffs_fopen(mImpl->path, "w+");
     mImpl->buffer.SetStreamObj(stream);
     tffs_release(stream);  // The buffer holds the only reference.
