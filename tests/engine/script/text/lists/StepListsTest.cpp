@@ -1,3 +1,4 @@
+#include <functional>
 #include <set>
 
 #include "basekit/text/Text.h"
@@ -404,6 +405,107 @@ TEST_F(StepListsTest, APromptTemplateFollowsTheDefaultPromptsUntilItWordsThemIts
     EXPECT_EQ(offered, (std::vector<uint16_t>{0, 4, 20}));
     EXPECT_EQ(retrieval.GetListValueOr(Steps(), Slot::kProvider, -1), 0);
     EXPECT_EQ(Formula(retrieval, Slot::kRAGPrompt), literal(CustomTemplateType::kRetrieval));
+}
+
+TEST_F(StepListsTest, BuildingClearsOptionsThatCannotApply) {
+    const struct {
+        StepId id;
+        uint32_t before;
+        uint32_t cleared;
+    } cases[] = {
+        // A completion field needs a table, and the JSON Lines step a table unless it formats for fine-tuning.
+        {StepId::kSaveRecordsAsJSONL, StepFlag::kField, StepFlag::kField},
+        {StepId::kFineTuneLLM, StepFlag::FineTuneLLM::kTrainingField, StepFlag::FineTuneLLM::kTrainingField},
+        // Only a verbose log has messages to cut.
+        {StepId::kLLMDebugLog, StepFlag::LLMDebugLog::kTruncateMessages, StepFlag::LLMDebugLog::kTruncateMessages},
+        {StepId::kLLMDebugLog, StepFlag::LLMDebugLog::kTruncateMessages | StepFlag::LLMDebugLog::kVerbose, 0},
+        {StepId::kSaveRecordsAsJSONL, StepFlag::kField | StepFlag::SaveRecordsAsJSONL::kTable, 0},
+    };
+    for (const auto& c : cases) {
+        ScriptStep& step = NewStep(c.id, false);
+        step.SetFlag(c.before, true);
+        Build(step);
+        EXPECT_EQ(step.GetFlags() & c.before, c.before & ~c.cleared) << static_cast<int>(c.id);
+    }
+}
+
+TEST_F(StepListsTest, WhatTheStepHoldsDecidesWhatItsListShows) {
+    namespace Slot = StepSlot;
+    const struct {
+        const char* name;
+        StepId id;
+        std::function<void(ScriptStep&, ScriptStepList&)> setUp;
+        size_t count;
+        size_t hidden;
+    } cases[] = {
+        {"custom provider", StepId::kSetLLMAccount, [](ScriptStep& s, ScriptStepList&) { s.SetExternalID(20); }, 5, 0},
+        {"provider", StepId::kSetLLMAccount, [](ScriptStep& s, ScriptStepList&) { s.SetExternalID(1); }, 3, 0},
+        {"removing from a space", StepId::kRAGSpace,
+         [](ScriptStep& s, ScriptStepList& l) {
+             s.SetListValue(l, Slot::RAGSpace::kAction, StepChoice::RAGAction::kRemove);
+         },
+         4, 0},
+        {"adding text to a space", StepId::kRAGSpace, [](ScriptStep&, ScriptStepList&) {}, 7, 0},
+        {"no threshold", StepId::kLLMSemanticSearch, [](ScriptStep&, ScriptStepList&) {}, 11, 3},
+        {"a vector", StepId::kLLMSemanticSearch,
+         [](ScriptStep& s, ScriptStepList& l) {
+             s.SetListValue(l, Slot::LLMSemanticSearch::kSource, StepChoice::SearchSource::kVector);
+         },
+         9, 3},
+        {"saving a model", StepId::kLLMTrain,
+         [](ScriptStep& s, ScriptStepList& l) {
+             s.SetListValue(l, Slot::LLMTrain::kAction, StepChoice::TrainAction::kSave);
+         },
+         3, 0},
+        {"unloading a model", StepId::kLLMTrain,
+         [](ScriptStep& s, ScriptStepList& l) {
+             s.SetListValue(l, Slot::LLMTrain::kAction, StepChoice::TrainAction::kUnload);
+         },
+         2, 0},
+        {"a dictionary without a user dictionary", StepId::kSetDictionary, [](ScriptStep&, ScriptStepList&) {}, 2, 1},
+        {"a dictionary with one", StepId::kSetDictionary,
+         [](ScriptStep& s, ScriptStepList&) { s.SetFlag(StepFlag::kPath, true); }, 3, 1},
+        {"cURL options unused", StepId::kInsertFromURL, [](ScriptStep&, ScriptStepList&) {}, 6, 2},
+        {"unencoded", StepId::kInsertFromURL,
+         [](ScriptStep& s, ScriptStepList&) { s.SetFlag(StepFlag::InsertFromURL::kDontEncodeURL, true); }, 7, 2},
+        {"a closed data file", StepId::kCloseDataFile, [](ScriptStep&, ScriptStepList&) {}, 2, 0},
+        {"a web viewer's callback", StepId::kLLMRequest,
+         [](ScriptStep& s, ScriptStepList&) { s.SetFlag(StepFlag::LLMRequest::kWebViewerCallback, true); }, 13, 1},
+    };
+    for (const auto& c : cases) {
+        ScriptStep& step = NewStep(c.id, false);
+        c.setUp(step, Steps());
+        const Parameters parameters = Build(step);
+        EXPECT_EQ(parameters.size(), c.count) << c.name;
+        EXPECT_EQ(std::ranges::count_if(parameters, [](const auto& p) { return p->IsHidden(); }), c.hidden) << c.name;
+    }
+}
+
+TEST_F(StepListsTest, OptionsThatTheModeRulesOutAreMarked) {
+    const auto incompatible = [this](StepId id, int32_t pdfPlace = StepChoice::PDFPlace::kFile) {
+        ScriptStep& step = NewStep(id, false);
+        step.SetListValue(Steps(), StepSlot::PDFFile::kSaveType, pdfPlace);
+        const Parameters parameters = Build(step);
+        return std::ranges::count_if(parameters, [](const auto& p) { return !p->IsCompatible(); });
+    };
+    const struct {
+        uint32_t mode;
+        StepId id;
+        int32_t pdfPlace;
+        long marked;
+    } cases[] = {
+        {RunMode::kServer, StepId::kOpenURL, 0, 1},                                   // in an external browser
+        {RunMode::kServer, StepId::kConfigureLocalNotification, 0, 1},                // shown in the foreground
+        {RunMode::kWebCanvas, StepId::kOpenPDFFile, StepChoice::PDFPlace::kFile, 3},  // the choice, file, password
+        {RunMode::kWebCanvas, StepId::kOpenPDFFile, StepChoice::PDFPlace::kTarget, 0},
+        {RunMode::kAll, StepId::kOpenURL, 0, 0},
+        {RunMode::kAll, StepId::kConfigureLocalNotification, 0, 0},
+        {RunMode::kAll, StepId::kOpenPDFFile, StepChoice::PDFPlace::kFile, 0},
+    };
+    for (const auto& c : cases) {
+        ScriptStep::SetCompatibilityMode(c.mode);
+        EXPECT_EQ(incompatible(c.id, c.pdfPlace), c.marked) << c.mode << " " << static_cast<int>(c.id);
+    }
 }
 
 }  // namespace
