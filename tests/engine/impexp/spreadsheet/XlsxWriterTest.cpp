@@ -241,7 +241,11 @@ for c in next(openpyxl.load_workbook(sys.argv[1]).active.iter_rows()):
                                                            {path.string()});
     EXPECT_EQ(read.output,
               "0.0% right top\nGeneral left top\n\"Yes\";\"Yes\";\"No\" center top\n[hh]:mm:ss right top\n");
-    EXPECT_THAT(PartOf(path, "xl/styles.xml"), HasSubstr("numFmtId=\"0\""));
+    const std::string styles = PartOf(path, "xl/styles.xml");
+    EXPECT_THAT(styles, HasSubstr("<cellStyleXfs count=\"1\"><xf borderId=\"0\" fillId=\"0\" fontId=\"0\" "
+                                  "numFmtId=\"0\"/></cellStyleXfs><cellXfs count="));
+    EXPECT_THAT(styles, HasSubstr("<cellStyles count=\"1\"><cellStyle builtinId=\"0\" name=\"Normal\" xfId=\"0\"/>"
+                                  "</cellStyles></styleSheet>"));
 }
 
 TEST(XlsxStylesTest, IdsArePositionsThatCloseUpWhenAStyleGoes) {

@@ -313,7 +313,23 @@ void Styles::print(std::ostream& stream) const {
     PrintSection<Font>(root, "fonts");
     PrintSection<Fill>(root, "fills");
     PrintSection<Border>(root, "borders");
+    // Every cell format names style format 0, so the part holds it, and the cell style that stands on it.
+    const CellStyleXfs& styleFormat = CellStyleXfs::normal();
+    root.addSubElement("cellStyleXfs")
+        .setAttribute("count", "1")
+        .addSubElement("xf")
+        .setAttribute("numFmtId", Decimal(styleFormat.numFmtId))
+        .setAttribute("fontId", Decimal(styleFormat.fontId))
+        .setAttribute("fillId", Decimal(styleFormat.fillId))
+        .setAttribute("borderId", Decimal(styleFormat.borderId));
     PrintSection<CellXfs>(root, "cellXfs");
+    const CellStyle& style = CellStyle::normal();
+    root.addSubElement("cellStyles")
+        .setAttribute("count", "1")
+        .addSubElement("cellStyle")
+        .setAttribute("name", style.name)
+        .setAttribute("xfId", Decimal(style.formatId))
+        .setAttribute("builtinId", Decimal(style.builtinId));
     document.print(stream);
 }
 

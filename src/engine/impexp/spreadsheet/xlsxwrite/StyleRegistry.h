@@ -235,7 +235,7 @@ private:
     std::unique_ptr<CellXfs> mCellXfs;
 };
 
-/// Exported and not written into the styles part.
+/// The one cell style of the styles part, "Normal", on style format 0.
 struct CellStyle {
     std::string name;
     uint32_t formatId;
@@ -243,6 +243,7 @@ struct CellStyle {
     static const CellStyle& normal();
 };
 
+/// The one style format of the styles part, on the first number format, font, fill and border.
 struct CellStyleXfs {
     uint32_t numFmtId;
     uint32_t fontId;
@@ -251,7 +252,8 @@ struct CellStyleXfs {
     static const CellStyleXfs& normal();
 };
 
-/// The styles part, printed from what the registries hold at that moment.
+/// The styles part, printed from what the registries hold at that moment, with the one style format and cell style
+/// that the cell formats stand on.
 class Styles final : public tools::Printable {
 public:
     void print(std::ostream& stream) const override;
