@@ -40,6 +40,7 @@ class ScriptRuntimeFIDs;
 class ScriptStackElementScript;
 class ScriptStepListIter;
 class ScriptTransactionMgr;
+class TFODBCConnProfile;
 class TFSession;
 enum class DBGetId : uint16_t;
 struct CoordRect;
@@ -561,7 +562,10 @@ public:
     }
     virtual DBError DoAskOpenFile(bool /*hidden*/) { return Error::kUserCanceled; }
     virtual DBError DoInsertFromURLUI(unistring& /*url*/) { return Error::kCommandUnavailable; }
-    virtual DBError DoExecuteSQLUI() { return Error::kCommandUnavailable; }
+    /// The dialog of Execute SQL, which gives the statement and may change the data source.
+    virtual DBError DoExecuteSQLUI(unistring& /*query*/, TFODBCConnProfile& /*profile*/) {
+        return Error::kCommandUnavailable;
+    }
     /// Refresh Object, or Refresh Portal.
     virtual DBError DoRefreshObject(TFWindowModel&, bool /*portal*/) { return Error::kCommandUnavailable; }
     virtual DBError DoClosePopover(TFWindowModel&) { return Error::kCommandUnavailable; }

@@ -1,0 +1,182 @@
+#include "engine/runtime/ScriptRuntimeBase.h"
+
+#include <optional>
+
+#include "basekit/core/ErrorString.h"
+#include "basekit/process/ApplicationInfo.h"
+#include "datacore/calc/DBExpressionEnv.h"
+#include "datacore/plugin/DBPlugIn.h"
+#include "datacore/records/cursor/DBCursor.h"
+#include "engine/dataentry/ActiveObjectBase.h"
+#include "engine/impexp/odbc/ExecuteSQL.h"
+#include "engine/impexp/spec/TFODBCConnProfile.h"
+#include "engine/impexp/spec/TFTranslationData.h"
+#include "engine/layout/TFLayout.h"
+#include "engine/layout/objects/LayoutObjectStore.h"
+#include "engine/layout/objects/kinds/ExternalLayoutObject.h"
+#include "engine/runtime/TargetHelper.h"
+#include "engine/runtime/frames/ScriptStackElement.h"
+#include "engine/session/TFWindowModel.h"
+#include "engine/session/webviewer/WebViewerBase.h"
+#include "engine/session/webviewer/WebViewerManager.h"
+
+namespace Zelto {
+
+// The steps that hand their work to others: a plug-in's step, a statement for an ODBC data source, and a function of
+// the page in a web viewer.
+
+namespace {
+
+/// The step has a target for the plug-in's result.
+constexpr uint32_t kPlugInHasTarget = StepFlag::kOption;
+/// The flag of a plug-in's first check box or list choice; the others follow it.
+constexpr uint32_t kFirstPlugInParameterFlag = 0x8000;
+
+/// Where the steps that call a page's function keep its parts.
+struct WebScriptSlots {
+    int16_t objectName;
+    int16_t functionName;
+    int16_t parameterCount;
+    int16_t firstParameter;
+};
+
+WebScriptSlots GetWebScriptSlots(StepId id) {
+    switch (id) {
+        case StepId::kPerformWebScript: return {0, 1, 0, 10};
+        case StepId::kLLMRequest:
+        case StepId::kLLMRequestWithTools: return {20, 21, 19, 30};
+        default: return {0, 0, 0, 0};
+    }
+}
+
+bool IsWebViewerObject(const LayoutObject& object) {
+    return object.GetType() == LayoutObjectType::kExternal &&
+           static_cast<const ExternalLayoutObject&>(object).GetExternalTypeID() == QuadChar::kObjType_Webviewer;
+}
+
+}  // namespace
+
+DBError ScriptRuntimeBase::DoExternalScriptStep(TFWindowModel& window) {
+    const ScriptStep::ExternalInfo info = mStep.GetExternalInfo(GetStepList());
+    size_t count = 0;
+    for (size_t i = 0; i < info.parameterKinds.size(); ++i) {
+        if (info.parameterKinds[i] != ScriptStep::ExternalInfo::kNone) count = i + 1;
+    }
+
+    std::optional<TargetHelper> target;
+    if (mStep.Has(kPlugInHasTarget)) target.emplace(*this, window);
+    const DBFieldSpec field = target ? target->GetFieldSpec() : DBFieldSpec();
+
+    std::vector<DBData> parameters(count);
+    for (size_t i = 0; i < count; ++i) {
+        const bool flagged = mStep.Has(kFirstPlugInParameterFlag << i);
+        switch (info.parameterKinds[i]) {
+            case ScriptStep::ExternalInfo::kCalculation:
+                SolveCalculation(parameters[i], static_cast<int16_t>(i));
+                break;
+            case ScriptStep::ExternalInfo::kBoolean: parameters[i].SetAsNumber(FixPt(flagged ? 1 : 0)); break;
+            case ScriptStep::ExternalInfo::kList: {
+                int32_t choice = 0;
+                if (flagged) mStep.GetListValue(GetStepList(), static_cast<int16_t>(i), choice);
+                parameters[i].SetAsNumber(FixPt(choice));
+                break;
+            }
+            case ScriptStep::ExternalInfo::kNone: break;
+        }
+    }
+
+    DBExpressionEnv environment(window.GetFileUser());
+    environment.tableKey = field.GetTableKey();
+    environment.record = &window.GetCursor();
+    environment.portalRow = window.GetActive().GetPortalCursor();
+    environment.repetition = target ? field.GetRepetition() : int16_t{1};
+    environment.inWindow = true;
+    DBData result;
+    DBError error =
+        DBPlugIn::CallRegisterScriptStep(mStep.GetPlugInID(), mStep.GetExternalID(), environment, parameters, result);
+    if (error.GetCode() >= Error::kFirstPluginError && error.GetCode() <= Error::kLastPluginError) {
+        return ErrorString(error.GetCode(), result.GetAsUnistring());
+    }
+    if (error || !target) return error;
+    return target->Set(result);
+}
+
+DBError ScriptRuntimeBase::DoExecuteSQL() {
+    TFWindowModel* window = GetWindow(true);
+    if (!window) return Error::kWindowMissing;
+    std::unique_ptr<TFTranslationProfile> stored = mStep.GetProfile(GetStepList());
+    if (!dynamic_cast<TFODBCConnProfile*>(stored.get())) {
+        stored = TFTranslationProfile::Create(window->GetFileUser(), window->GetLayout().GetTableAliasKey(),
+                                              KExportOrder, TFTranslationData::FTODBC);
+    }
+    auto* profile = dynamic_cast<TFODBCConnProfile*>(stored.get());
+    if (!profile) return Error::kTranslatorMissing;
+
+    unistring query, user, password;
+    DBError error;
+    if (mStep.Has(StepFlag::kNoInteract)) {
+        query = profile->GetQueryType() == TFODBCConnProfile::QueryType::kCalculation
+                    ? SolveText(TFODBCConnProfile::kQuerySlot)
+                    : profile->GetQuery();
+        if (profile->HasAuthCalc()) {
+            user = SolveText(TFODBCConnProfile::kUserNameSlot);
+            password = SolveText(TFODBCConnProfile::kPasswordSlot);
+        }
+    } else {
+        error = DoExecuteSQLUI(query, *profile);
+        if (profile->HasAuthCalc()) SolveODBCAuthCalc(&window->GetFileUser(), user, password);
+    }
+    return error ? error : ExecuteSQL(*profile, query, user, password);
+}
+
+DBError ScriptRuntimeBase::RunDoPerformWebScriptInLLMRequestCallback(bool first, bool second) {
+    return DoPerformWebScript(first, second);
+}
+
+DBError ScriptRuntimeBase::DoPerformWebScript(bool first, bool second) {
+    const WebScriptSlots slots = GetWebScriptSlots(mStep.Id());
+    const unistring objectName = SolveText(slots.objectName);
+    DBData function;
+    SolveCalculation(function, slots.functionName);
+
+    TFWindowModel* window = GetWindow(true);
+    if (!window) return Error::kWindowMissing;
+    if (window->GetLayout().GetLayoutAccess() == DBAccessLevel::kNone) return Error::kNoPrivilege;
+    LayoutObjectStore& store = window->GetLayout().GetObjectStore();
+    const ActiveObjectBase& active = window->GetActive();
+    const LayoutObject* object =
+        objectName.empty() && active.IsWebViewer() ? active.GetLayoutObj() : store.FindObjectByName(objectName);
+    if (!object) return Error::kLayoutObjectMissing;
+    if (!IsWebViewerObject(*object)) return Error::kCommandInvalid;
+
+    WebViewerBase* viewer = nullptr;
+    const ApplicationType type = ApplicationInfo::GetApplicationType();
+    if (type == ApplicationType::kWebClient || type == ApplicationType::kWebPublishing) {
+        DBError ignored;
+        viewer = window->GetWebViewer(window->GetCursor(), object, ignored);
+    } else {
+        viewer = window->GetWebViewerManager().GetInstance(window->GetCursor().GetRecordId(), object);
+    }
+    if (!viewer) return Error::kCommandInvalid;
+
+    DBDataVect parameters{function};
+    const auto count = mStep.GetNumericData<int16_t>(GetStepList(), slots.parameterCount);
+    for (int16_t i = 0; i < count; ++i) {
+        DBData value;
+        SolveCalculation(value, static_cast<int16_t>(slots.firstParameter + i));
+        parameters.push_back(value);
+    }
+
+    // The frame stays alive for the answer, whatever becomes of the stack meanwhile.
+    RefCountedObjPtr<ScriptStackElement> frame(GetCurrentStackFrame());
+    const auto completion = [this, frame](DBData* result, DBError error) {
+        if (frame) frame->SetWebScriptResult(result ? std::make_unique<DBData>(*result) : nullptr);
+        EndMultiStageStep(error);
+    };
+    const bool isModelStep = mStep.Id() == StepId::kLLMRequest || mStep.Id() == StepId::kLLMRequestWithTools;
+    const bool wait = isModelStep && !first && second;
+    if (DBError error = viewer->DoWebCommand(WebViewerBase::kRunJavaScript, parameters, completion, wait)) return error;
+    return Error::kStepContinues;
+}
+
+}  // namespace Zelto
