@@ -22,6 +22,8 @@
 #include "engine/impexp/export/XMLWriter.h"
 #include "engine/impexp/spec/TFTranslationData.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
+#include "engine/impexp/spreadsheet/ExcelWriter2007.h"
+#include "engine/impexp/spreadsheet/TFExportExcel.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
@@ -72,8 +74,10 @@ DBSortSpec TFExportManager::GetSortSpec() const {
 }
 
 std::unique_ptr<TFExportTranslator> TFExportManager::CreateExportTranslator(QuadChar fileType, TFWindowModel& window) {
-    // TODO(impexp/spreadsheet): FTExcel2007Export makes a TFExportExcel over an ExcelWriter2007
-    if (fileType == FTExcel2007Export) return nullptr;
+    if (fileType == FTExcel2007Export) {
+        return std::make_unique<TFExportExcel>(window, mPath,
+                                               std::make_unique<ExcelWriter2007>(window, mPath, nullptr));
+    }
     if (fileType == FTXMLExport) return std::make_unique<TFExportXML>(window.GetSession(), mPath);
     if (fileType == FTTabSep || fileType == FTCommaSep || fileType == FTMerge) {
         return std::make_unique<TFExportSimple>(mPath);
@@ -216,8 +220,10 @@ bool TFExportManager::ExportHeader(File& file, DataExportInfo& info, TFExportOpt
         ExportDBFHeader(file, info, options);
     } else if (info.database) {
         info.SetWriteError(info.database->MakeFields(info, options));
+    } else if (info.fileType == FTExcel2007Export) {
+        if (auto* workbook = dynamic_cast<TFExportExcel*>(mTranslator.get()))
+            return workbook->ExportHeader(info, options);
     }
-    // TODO(impexp/spreadsheet): FTExcel2007Export begins the workbook
     return !info.writeError;
 }
 

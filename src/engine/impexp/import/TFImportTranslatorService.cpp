@@ -11,6 +11,7 @@
 #include "engine/impexp/spec/TFTranslationProfile.h"
 #include "engine/impexp/spec/TFXMLImportProfile.h"
 #include "engine/impexp/spreadsheet/TFImportExcel.h"
+#include "engine/impexp/spreadsheet/TFImportExcel2007.h"
 
 namespace Zelto {
 namespace {
@@ -47,7 +48,7 @@ std::unique_ptr<TFImportTranslator> TFImportTranslatorService::Construct(TFTrans
         case FTODBC.AsUInt32(): return MakeReader<TFImportODBC, TFODBCConnProfile>(profile);
         case FTNone.AsUInt32(): return std::make_unique<TFImportTranslator>(&profile);
         case FTExcel2003.AsUInt32(): return MakeReader<TFImportExcel, TFExcelProfile>(profile);
-        // TODO(impexp/spreadsheet): TFImportExcel2007 for FTExcel2007
+        case FTExcel2007.AsUInt32(): return MakeReader<TFImportExcel2007, TFExcelProfile>(profile);
         default: return nullptr;
     }
 }

@@ -11,7 +11,7 @@
 namespace Zelto::Test {
 namespace {
 
-constexpr QuadChar kFileTypes[] = {FTTabSep, FTMerge, FTDBase, FTHTML, FTXMLExport, FTTFPro};
+constexpr QuadChar kFileTypes[] = {FTTabSep, FTMerge, FTDBase, FTHTML, FTXMLExport, FTTFPro, FTExcel2007Export};
 
 class ExportManagerTest : public ExportFixture {
 protected:

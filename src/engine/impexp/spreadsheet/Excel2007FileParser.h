@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "basekit/io/UniversalPath.h"
+#include "datacore/calc/DBDataType.h"
+#include "engine/impexp/spreadsheet/ExcelCommonParser.h"
+#include "engine/impexp/spreadsheet/xlsxread/RangeParser.h"
+#include "engine/impexp/spreadsheet/xmlparse/TFXMLAdapt.h"
+
+namespace Zelto {
+
+class DBData;
+class OOXMLParseActivityMonitor;
+class TFTranslationProfile;
+
+namespace ooxml {
+class ExcelParser;
+}
+
+/// The workbook half of the xlsx import: it owns the package reader and the range being read, decides the columns'
+/// names and types, and turns cells into values. The package reader's exceptions stop here. For one thread.
+class Excel2007FileParser : public ExcelCommonParser {
+public:
+    /// The profile gives the row of names, and must outlive the parser.
+    explicit Excel2007FileParser(TFTranslationProfile& profile);
+    ~Excel2007FileParser() override;
+
+    bool IsOpen() const override { return mPackage != nullptr; }
+    Error PrepareWorksheetNamesForDisplay() override { return {}; }
+    void GetFileName(unistring& name) const override { name = mFileName; }
+    uint16_t LoadNamedRangeInfo() override;
+    /// Empty when the workbook cannot list them.
+    std::vector<unistring> GetWorksheetRecords() const override;
+
+    /// kOutOfMemory, kPermissionDenied, kOperationAbandoned for an encrypted package, kWrongFileType for a legacy
+    /// workbook, else kWorkbookUnreadable for anything that cannot be read.
+    Error OpenExcelFile(const UniversalPath& path, OOXMLParseActivityMonitor* monitor);
+    void CloseExcelFile();
+    /// Back before the first row, with the columns' types and names decided anew. False when the range cannot be read.
+    bool Restart();
+
+    size_t GetNumberOfRecords() const;
+    size_t GetNumberOfFields() const;
+    const std::vector<unistring>& GetColumnNames() const { return mColumnNames; }
+    const std::vector<DBDataType>& GetColumnTypes() const { return mColumnTypes; }
+    /// These throw what the package reader throws.
+    void SelectWorksheet(int index);
+    void SelectNamedRange(int index);
+    /// 0 when the workbook cannot list its sheets.
+    int GetSheetCount() const;
+
+    bool GetNextRecord();
+    bool GetNextField(DBData& value);
+    void GetWorksheetName(unistring& name) const;
+    void GetNamedRangeName(unistring& name) const;
+    bool isEpoch1904() const { return mFileInfo.epoch1904; }
+    void SetKeepOriginalData(bool keep) { mKeepOriginalData = keep; }
+
+    /// A cell's value: a number, date, time, timestamp or text, by its kind and its text.
+    void FillDBData(DBData& value, const ooxml::RangeParser::CellInfo& cell) const;
+    /// Whether the text is a number in the form that cells hold. "007", "0x1F", "NaN" and "2e" are not.
+    static bool isNumber(std::string_view text);
+
+private:
+    void InitColumnTypes();
+    void InitColumnNames();
+    void FormatAsDate(double serial, DBData& value, bool isDateTime) const;
+    int64_t SerialToDays(int64_t whole) const;
+
+    std::unique_ptr<ooxml::ExcelParser> mPackage;
+    std::unique_ptr<ooxml::RangeParser> mRange;
+    std::vector<DBDataType> mColumnTypes;
+    std::vector<unistring> mColumnNames;
+    ooxml_parser_imp::XMLParserFactory mFactory;
+    TFTranslationProfile& mProfile;
+    bool mKeepOriginalData = false;
+    unistring mFileName;
+};
+
+}  // namespace Zelto

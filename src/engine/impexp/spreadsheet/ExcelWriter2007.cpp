@@ -1,0 +1,405 @@
+#include "engine/impexp/spreadsheet/ExcelWriter2007.h"
+
+#include <cerrno>
+#include <new>
+
+#include "basekit/io/File.h"
+#include "datacore/calc/DBData.h"
+#include "datacore/records/cursor/DBCursor.h"
+#include "datacore/schema/DBField.h"
+#include "datacore/store/DBFileError.h"
+#include "engine/impexp/spreadsheet/package/PackageFileSystem.h"
+#include "engine/impexp/spreadsheet/xlsxwrite/ExcelPackage.h"
+#include "engine/impexp/spreadsheet/xlsxwrite/StyleRegistry.h"
+#include "engine/layout/TFLayout.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/session/TFWindowModel.h"
+#include "strings/export.h"
+
+namespace Zelto {
+namespace {
+
+constexpr size_t kMaxCellText = 32'767;
+constexpr int64_t kLastSerialDay = 2'958'465;  // 31 December 9999
+constexpr double kLastSerial = 2'958'465.9999884325;
+
+/// Whether a failure happens while the document is made, or while it is written.
+enum class Phase { kOpening, kWriting };
+
+/// Runs `work`, turning what the package or the file system throws into an error value.
+template <class Work>
+DBError Guarded(Phase phase, Work&& work) {
+    try {
+        return work();
+    } catch (const Error& error) {
+        return phase == Phase::kOpening ? DBError(Error::kCannotCreateFile) : DBError(error);
+    } catch (const fs::FileSystemException& error) {
+        switch (error.code()) {
+            case ENOSPC: return Error::kDiskFull;
+            case EACCES: return Error::kPermissionDenied;
+            case ENOMEM: return Error::kOutOfMemory;
+            default: return Error::kCannotCreateFile;
+        }
+    } catch (const std::bad_alloc&) {
+        return Error::kOutOfMemory;
+    } catch (...) {
+        return phase == Phase::kOpening ? DBError(Error::kCannotCreateFile) : DBError(Error(0xFFFF));
+    }
+}
+
+/// Days and seconds of the serial dates' fixed points; only their differences count.
+struct SerialDates {
+    int64_t earliestDays;
+    FixPt earliestSeconds;
+    int64_t leapBugDays;
+    FixPt leapBugSeconds;
+};
+
+DateTime setupDate(int month, int day, int year) {
+    DateTime date;
+    date.SetDate(month, day, year);
+    date.NormalizeAsDate();
+    date.SetTime(0, 0, 0);
+    return date;
+}
+
+const SerialDates& GetSerialDates() {
+    static const SerialDates dates = [] {
+        // Day 0 of the serials, and the first day after the 29 February 1900 that they count.
+        const DateTime kEarliestExcelDate = setupDate(12, 31, 1899);
+        const DateTime kLeapYearBugThreshold = setupDate(3, 1, 1900);
+        return SerialDates{kEarliestExcelDate.GetDaysSinceEpoch(), kEarliestExcelDate.GetSecondsSinceEpoch(),
+                           kLeapYearBugThreshold.GetDaysSinceEpoch(), kLeapYearBugThreshold.GetSecondsSinceEpoch()};
+    }();
+    return dates;
+}
+
+const Locale& MachineLocale() {
+    static const Locale locale(LocaleType::kEnglish);
+    return locale;
+}
+
+FixPt Limit(std::u16string_view text) {
+    FixPt number;
+    number.Initialize(FixPt::kDefaultPrecision);
+    number.Set(text, MachineLocale());
+    return number;
+}
+
+/// Whether a cell can hold the number as a number.
+bool isValidNumber(const FixPt& number) {
+    static const FixPt kLargestPositive = Limit(u"9.99999999999999E307");
+    static const FixPt kLargestNegative = Limit(u"-9.99999999999999E307");
+    static const FixPt kSmallestPositive = Limit(u"2.229E-308");
+    static const FixPt kSmallestNegative = Limit(u"-2.2251E-308");
+    if (!number.IsValid()) return false;
+    if (number.IsZero()) return true;
+    if (number.IsPositive()) return number >= kSmallestPositive && number <= kLargestPositive;
+    return number >= kLargestNegative && number <= kSmallestNegative;
+}
+
+/// 1/86400 to 15 significant digits.
+const FixPt& DaysPerSecond() {
+    static const FixPt constant = Limit(u"1.15740740740741e-5");
+    return constant;
+}
+
+std::string NumberText(const FixPt& number) { return number.AsUnistring(MachineLocale()).ToUTF8(); }
+
+}  // namespace
+
+class ExcelWriter2007::Impl {
+public:
+    Impl(TFWindowModel& window, const UniversalPath& destination, ExcelOptions& options)
+        : mWindow(window),
+          mPackage(std::make_unique<ooxml::ExcelPackage>(toString(destination), "", "", "", "")),
+          mOptions(&options) {}
+
+    // The column styles go before the package that registered them.
+    ~Impl() {
+        mStyles.clear();
+        mPackage.reset();
+    }
+
+    void Begin(const std::vector<FieldAndFormatting>& columns) {
+        mPackage->setWorksheetName(MakeUTF8WorksheetNameString(mOptions->worksheetName));
+        mPackage->setTitle(MakeUTF8WorksheetPropString(mOptions->title));
+        mPackage->setSubject(MakeUTF8WorksheetPropString(mOptions->subject));
+        mPackage->setAuthor(MakeUTF8WorksheetPropString(mOptions->author));
+        mPackage->BeginWorksheet();
+        const bool names = mOptions->noFieldNames == 0;
+        if (names) {
+            mPackage->AddRow();
+            mPendingSlots = 1;
+            mColumn = 0;
+        }
+        for (const FieldAndFormatting& column : columns) {
+            if (names) mPackage->AddColumn(FieldName(column));
+            mStyles.push_back(CreateStyle(column));
+        }
+    }
+
+    DBError End() {
+        mPackage->EndWorksheet();
+        mPackage->WriteSupportingFiles();
+        return mPackage->Close();
+    }
+
+    void BeginRow() {
+        mPackage->AddRow();
+        mPendingSlots = 1;
+        mColumn = 0;
+    }
+
+    void EndCell() { ++mPendingSlots; }
+
+    DBError WriteCell(DBDataType type, DBData& value) {
+        while (mPendingSlots >= 2) {
+            mPackage->SkipCell();
+            ++mColumn;
+            --mPendingSlots;
+        }
+        // A column beyond the list has no style, and is more than the caller may write.
+        if (mColumn >= mStyles.size()) return {};
+        if (value.GetAsView().find(u'\0') != std::u16string_view::npos) {
+            unistring text = value.GetAsUnistring();
+            text.DeleteChar(u'\0');
+            value.SetAsText(text, value.GetLocale(), value.GetDataType());
+        }
+        const ooxml::Style& style = *mStyles[mColumn];
+        DBError result;
+        switch (type) {
+            case DBDataType::kNumber: WriteNumber(value, style); break;
+            case DBDataType::kDate: WriteDate(value, style); break;
+            case DBDataType::kTime: WriteTime(value, style); break;
+            case DBDataType::kTimeStamp: WriteTimeStamp(value, style); break;
+            default: result = WriteText(value, style); break;
+        }
+        ++mColumn;
+        mPendingSlots = 0;
+        return result;
+    }
+
+private:
+    std::string FieldName(const FieldAndFormatting& column) const {
+        unistring name = NameOf(column.field, column.nameForm);
+        if (!column.breakField.IsEmpty()) {
+            name += Localized(StringId::kSummaryByJoiner) + NameOf(column.breakField, column.nameForm);
+        }
+        return name.ToUTF8();
+    }
+
+    unistring NameOf(const DBFieldSpec& field, uint8_t nameForm) const {
+        const TFFileUser& file = mWindow.GetFileUser();
+        using enum DBFieldSpec::NameForm;
+        const DBFieldSpec::NameForm form =
+            field.GetTableKey() == mWindow.GetLayout().GetTableAliasKey() ? kPlain : kQualified;
+        unistring name;
+        if (nameForm == 1) {
+            name = field.GetDisplayName(file, DBFieldSpec::DisplayPurpose::kExport, form, &mWindow.GetCursor());
+        }
+        return name.empty() ? field.GetName(file, form) : name;
+    }
+
+    std::unique_ptr<ooxml::Style> CreateStyle(const FieldAndFormatting& column) const {
+        const TFFileUser& file = mWindow.GetFileUser();
+        const Locale locale = column.attributes ? mWindow.GetLocale() : file.GetLocale();
+        unistring code;
+        switch (DBField(file, column.field).GetFieldDefinition().dataType) {
+            case DBDataType::kNumber: code = CreateNumberFormatString(column.attributes); break;
+            case DBDataType::kDate: code = CreateDateFormatString(column.attributes, locale); break;
+            case DBDataType::kTime: code = CreateTimeFormatString(column.attributes, false); break;
+            case DBDataType::kTimeStamp: code = CreateTimeStampFormatString(column.attributes, locale); break;
+            default: code = u"@"; break;
+        }
+        return std::make_unique<ooxml::Style>(std::make_unique<ooxml::Format>(code.ToUTF8()),
+                                              ooxml::Alignment::general());
+    }
+
+    void WriteAsText(const DBData& value, const ooxml::Style& style) {
+        mPackage->WriteStringCell(value.GetAsUTF8(), style);
+    }
+
+    DBError WriteText(const DBData& value, const ooxml::Style& style) {
+        if (value.IsEmpty()) return mPackage->SkipCell(), DBError();
+        DBData copy = value;
+        copy.ConvertData(DBDataType::kText);
+        unistring text = copy.GetAsUnistring();
+        DBError result;
+        if (text.size() > kMaxCellText) {
+            text.erase(kMaxCellText);
+            result = Error::kExportDataTruncated;
+        }
+        unistring escaped;
+        escaped.reserve(text.size());
+        for (const char16_t unit : text) {
+            if (unit == u'\0') break;
+            if (unit < 32 && unit != u'\t' && unit != u'\n' && unit != u'\r') {
+                AppendOOXMLEscapedChar(escaped, unit);
+            } else {
+                escaped += unit;
+            }
+        }
+        mPackage->WriteStringCell(escaped.ToUTF8(), style);
+        return result;
+    }
+
+    void WriteNumber(const DBData& value, const ooxml::Style& style) {
+        if (value.IsEmpty()) return mPackage->SkipCell();
+        const FixPt number = value.GetAsNumber();
+        if (!isValidNumber(number)) return WriteAsText(value, style);
+        mPackage->WriteCell(NumberText(number), style);
+    }
+
+    void WriteDate(const DBData& value, const ooxml::Style& style) {
+        if (value.IsEmpty()) return mPackage->SkipCell();
+        const DateTime date = value.GetAsDate();
+        if (date.IsValidDate()) {
+            const SerialDates& dates = GetSerialDates();
+            const int64_t days = date.GetDaysSinceEpoch();
+            const int64_t serial = days - dates.earliestDays + (days >= dates.leapBugDays ? 1 : 0);
+            if (serial >= 1 && serial <= kLastSerialDay) return mPackage->WriteCell(std::to_string(serial), style);
+        }
+        WriteAsText(value, style);
+    }
+
+    void WriteTime(const DBData& value, const ooxml::Style& style) {
+        if (value.IsEmpty()) return mPackage->SkipCell();
+        if (value.GetAsTime().IsValidTime() && !value.GetAsView().empty()) {
+            const FixPt days = value.GetAsNumber() * DaysPerSecond();
+            const double approximate = days.AsFloat();
+            if (approximate >= 0 && approximate <= kLastSerial) return mPackage->WriteCell(NumberText(days), style);
+        }
+        WriteAsText(value, style);
+    }
+
+    void WriteTimeStamp(const DBData& value, const ooxml::Style& style) {
+        if (value.IsEmpty() || value.GetAsView().empty()) return mPackage->SkipCell();
+        const DateTime stamp = value.GetAsTimeStamp();
+        if (stamp.IsValidTimeStamp()) {
+            const SerialDates& dates = GetSerialDates();
+            FixPt seconds = stamp.GetSecondsSinceEpoch();
+            if (seconds >= dates.leapBugSeconds) seconds += FixPt(DateTime::kSecondsPerDay);
+            seconds -= dates.earliestSeconds;
+            const FixPt days = seconds * DaysPerSecond();
+            const double approximate = days.AsFloat();
+            if (approximate >= 1.0 && approximate <= kLastSerial) return mPackage->WriteCell(NumberText(days), style);
+        }
+        WriteAsText(value, style);
+    }
+
+    TFWindowModel& mWindow;
+    std::unique_ptr<ooxml::ExcelPackage> mPackage;
+    ExcelOptions* mOptions;
+    std::vector<std::unique_ptr<ooxml::Style>> mStyles;
+    int32_t mPendingSlots = 0;
+    uint64_t mColumn = 0;
+};
+
+ExcelWriter2007::ExcelWriter2007(TFWindowModel& window, const UniversalPath& destination, ExcelOptions* options)
+    : mOptions(options), mWindow(window), mDestination(destination) {}
+
+ExcelWriter2007::~ExcelWriter2007() = default;
+
+DBError ExcelWriter2007::CheckDestinationFileWritable() const {
+    File file(mDestination);
+    const Error error = file.PlatformCreate();
+    if (!error) {
+        file.Delete();
+        return {};
+    }
+    if (DBFileError::Retrieve(error)) return error;
+    return Error(error.GetCode(),
+                 RefCountedObjPtr<const ExtendedError>(new DBFileError(Error::kCannotCreateFile, error, mDestination)));
+}
+
+DBError ExcelWriter2007::BeginDocument(const std::vector<FieldAndFormatting>& columns) {
+    mImpl.reset();
+    if (DBError error = CheckDestinationFileWritable()) return error;
+    static ExcelOptions defaults;
+    ExcelOptions& options = mOptions ? *mOptions : defaults;
+    std::unique_ptr<Impl> impl;
+    const DBError error = Guarded(Phase::kOpening, [&] {
+        impl = std::make_unique<Impl>(mWindow, mDestination, options);
+        impl->Begin(columns);
+        return DBError();
+    });
+    if (!error) mImpl = std::move(impl);
+    return error;
+}
+
+DBError ExcelWriter2007::EndDocument(const DBError&) {
+    if (!mImpl) return {};
+    return Guarded(Phase::kWriting, [&] { return mImpl->End(); });
+}
+
+DBError ExcelWriter2007::BeginRow() {
+    if (!mImpl) return {};
+    return Guarded(Phase::kWriting, [&] {
+        mImpl->BeginRow();
+        return DBError();
+    });
+}
+
+DBError ExcelWriter2007::WriteCell(DBDataType type, DBData& value) {
+    if (!mImpl) return {};
+    return Guarded(Phase::kWriting, [&] { return mImpl->WriteCell(type, value); });
+}
+
+void ExcelWriter2007::EndCell() {
+    if (mImpl) mImpl->EndCell();
+}
+
+// The plain writer
+
+class SimpleExcelWriter::ExcelPkg : public ooxml::ExcelPackage {
+public:
+    explicit ExcelPkg(const std::string& path) : ooxml::ExcelPackage(path, "", "", "", "") {}
+};
+
+SimpleExcelWriter::SimpleExcelWriter(const UniversalPath& destination, const ExcelOptions& options)
+    : mDestination(destination), mOptions(options) {}
+
+SimpleExcelWriter::~SimpleExcelWriter() = default;
+
+DBError SimpleExcelWriter::CreateDocument() {
+    File file(mDestination);
+    if (const Error error = file.PlatformCreate()) {
+        return Error(error.GetCode(), RefCountedObjPtr<const ExtendedError>(
+                                          new DBFileError(Error::kCannotCreateFile, error, mDestination)));
+    }
+    file.Delete();
+    return Guarded(Phase::kOpening, [&] {
+        auto package = std::make_unique<ExcelPkg>(toString(mDestination));
+        package->setWorksheetName(MakeUTF8WorksheetNameString(mOptions.worksheetName));
+        package->setTitle(MakeUTF8WorksheetPropString(mOptions.title));
+        package->setSubject(MakeUTF8WorksheetPropString(mOptions.subject));
+        package->setAuthor(MakeUTF8WorksheetPropString(mOptions.author));
+        package->BeginWorksheet();
+        mPackage = std::move(package);
+        return DBError();
+    });
+}
+
+void SimpleExcelWriter::AddRow() {
+    if (mPackage) mPackage->AddRow();
+}
+
+void SimpleExcelWriter::AddColumn(const std::string& name) {
+    if (mPackage) mPackage->AddColumn(name);
+}
+
+void SimpleExcelWriter::AddCell(const std::string& text) {
+    if (mPackage) mPackage->WriteStringCell(text, ooxml::Style::text());
+}
+
+DBError SimpleExcelWriter::CloseDocument() {
+    if (!mPackage) return {};
+    return Guarded(Phase::kWriting, [&] {
+        mPackage->EndWorksheet();
+        mPackage->WriteSupportingFiles();
+        return mPackage->Close();
+    });
+}
+
+}  // namespace Zelto

@@ -1,0 +1,43 @@
+import datetime
+
+import openpyxl
+import xlwt
+
+PEOPLE = [["Id", "Name", "Price"], ["10", 'Zoë "Z", 日本', "303.60"], ["9", "", "007"]]
+
+
+def test_an_exported_workbook_opens_with_its_values_and_imports_again(tessaform):
+    tessaform.load("people", PEOPLE, "--type", "price=number")
+    assert "Exported 2 records" in tessaform("export", "db.tfp12", "people.xlsx", "--layout", "people").stderr
+    sheet = openpyxl.load_workbook("people.xlsx").active
+    assert [[cell.value for cell in row] for row in sheet.iter_rows()] == [
+        ["Id", "Name", "Price"], ["10", 'Zoë "Z", 日本', 303.6], ["9", None, 7]]
+
+    tessaform("import", "db.tfp12", "people.xlsx", "--table", "copy")
+    assert tessaform.rows("db.tfp12", "copy") == [["Id", "Name", "Price"], ["10", 'Zoë "Z", 日本', "303.6"],
+                                                  ["9", "", "7"]]
+
+
+def test_sheets_of_new_and_legacy_workbooks_are_chosen_by_name(tessaform):
+    book = openpyxl.Workbook()
+    book.active.append(["first"])
+    second = book.create_sheet("Sales")
+    second.append(["Item", "Day"])
+    second.append(["Tea", datetime.date(2023, 3, 15)])
+    book.save("sales.xlsx")
+    tessaform("import", "db.tfp12", "sales.xlsx", "--table", "sales", "--sheet", "Sales")
+    assert tessaform.rows("db.tfp12", "sales") == [["Item", "Day"], ["Tea", "3/15/2023"]]
+
+    legacy = xlwt.Workbook()
+    legacy.add_sheet("Intro").write(0, 0, "skip")
+    old = legacy.add_sheet("Old")
+    for column, value in enumerate(["Item", "Count"]):
+        old.write(0, column, value)
+    old.write(1, 0, "Jam")
+    old.write(1, 1, 3)
+    legacy.save("old.xls")
+    tessaform("import", "db.tfp12", "old.xls", "--table", "old", "--sheet", "Old")
+    assert tessaform.rows("db.tfp12", "old") == [["Item", "Count"], ["Jam", "3"]]
+
+    tessaform.fails("import", "db.tfp12", "old.xls", "--sheet", "Nope", code=715, naming='Sheet "Nope"')
+    tessaform.fails("import", "db.tfp12", "sales.xlsx", "--sheet", "Nope", code=715, naming='Sheet "Nope"')

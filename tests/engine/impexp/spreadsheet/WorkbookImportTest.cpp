@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "SheetReading.h"
+#include "WorkbookBytes.h"
+#include "engine/impexp/spec/TFExcelProfile.h"
+#include "engine/impexp/spreadsheet/TFImportExcel2007.h"
+#include "support/basekit/Sandbox.h"
+
+namespace Zelto::Test {
+namespace {
+
+/// Workbooks as other programs write them, in the folder given as the first argument.
+constexpr const char* kMakeWorkbooks = R"(
+import sys, datetime, subprocess, openpyxl, xlsxwriter, xlwt
+from openpyxl.workbook.defined_name import DefinedName
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+folder = sys.argv[1] + "/"
+
+book = openpyxl.Workbook()
+sales = book.active
+sales.title = "Sales"
+sales.append(["Name", "Amount", "When", "Flag"])
+sales.append(["Ann", 12.5, datetime.date(2023, 3, 15), True])
+sales.append(["Bob", 7, datetime.datetime(1900, 1, 1, 6, 0), False])
+sales.append(["007", "1e5", None, "x"])
+other = book.create_sheet("Other")
+other["B2"] = "x"
+other["C3"] = 3
+book.defined_names.append(DefinedName("Block", attr_text="Other!$B$2:$C$3"))
+book.save(folder + "openpyxl.xlsx")
+
+mac = openpyxl.Workbook()
+mac.epoch = CALENDAR_MAC_1904
+mac.active.append([datetime.date(1904, 1, 1), datetime.date(2027, 3, 16)])
+mac.save(folder + "mac.xlsx")
+
+writer = xlsxwriter.Workbook(folder + "xlsxwriter.xlsx")
+sheet = writer.add_worksheet("Rich")
+bold = writer.add_format({"bold": True})
+clock = writer.add_format({"num_format": "hh:mm:ss"})
+sheet.write_rich_string("A1", "plain ", bold, "bold", " end")
+sheet.write_string("B1", "00123")
+sheet.write_number("C1", 0.5, clock)
+sheet.write_number("D1", 1.25, clock)
+sheet.write_string("A2", "plain ")
+sheet.write_number("B2", 1.5)
+writer.add_worksheet("Second").write("A1", "second")
+writer.define_name("Pair", "=Rich!$A$2:$B$2")
+writer.close()
+
+legacy = xlwt.Workbook()
+first = legacy.add_sheet("First")
+first.write(0, 0, "h\u00e9llo")
+first.write(0, 1, 3.25)
+first.write(0, 2, datetime.date(2023, 3, 15), xlwt.easyxf(num_format_str="yyyy-mm-dd"))
+legacy.save(folder + "xlwt.xls")
+subprocess.run(["ssconvert", folder + "xlwt.xls", folder + "ssconvert.xlsx"], check=True, capture_output=True)
+)";
+
+class WorkbookImportTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sFolder = new TempFolder();
+        const ProgramResult made = RunPython(kMakeWorkbooks, {sFolder->Path().string()});
+        ASSERT_EQ(made.status, 0);
+    }
+    static void TearDownTestSuite() {
+        delete sFolder;
+        sFolder = nullptr;
+    }
+
+    /// Opens a workbook without dialogs, at the chosen worksheet or named range.
+    std::unique_ptr<TFImportExcel2007> Open(const std::filesystem::path& file, uint32_t index = 0,
+                                            const unistring& name = {},
+                                            int namesRow = TFTranslationProfile::kNoNamesRow) {
+        mProfile.SetWorksheetIndex(index);
+        mProfile.SetWorksheetName(name);
+        mProfile.SetFieldNameRow(namesRow);
+        auto reader = std::make_unique<TFImportExcel2007>(&mProfile);
+        reader->GetSwitches().noDialog = true;
+        UniversalPath path = UniversalPath::FromPosixPath(file);
+        if (reader->OpenTranslator(path)) reader->RestartFile(true);
+        return reader;
+    }
+    std::unique_ptr<TFImportExcel2007> Open(const char* name, uint32_t index = 0, const unistring& sheet = {},
+                                            int namesRow = TFTranslationProfile::kNoNamesRow) {
+        return Open(*sFolder / name, index, sheet, namesRow);
+    }
+
+    static TempFolder* sFolder;
+    TFExcel2007Profile mProfile;
+};
+
+TempFolder* WorkbookImportTest::sFolder = nullptr;
+
+TEST_F(WorkbookImportTest, ReadsTheSheetsThatOpenpyxlWrites) {
+    const auto reader = Open("openpyxl.xlsx", 0, {}, 0);
+    ASSERT_EQ(reader->GetError(), Error::kNone);
+    EXPECT_EQ(reader->getParser().GetWorksheetRecords(), (std::vector<unistring>{u"Sales", u"Other"}));
+    EXPECT_EQ(Names(*reader), (std::vector<std::string>{"Name", "Amount", "When", "Flag"}));
+    EXPECT_EQ(Types(*reader), (std::vector<DBDataType>{DBDataType::kText, DBDataType::kNumber, DBDataType::kDate,
+                                                       DBDataType::kNumber}));
+    EXPECT_EQ(ReadRows(*reader), (Rows{{"t:Name", "t:Amount", "t:When", "t:Flag"},
+                                       {"t:Ann", "n:12.5", "d:2023-03-15", "n:1"},
+                                       {"t:Bob", "n:7", "s:1900-01-01 06:00:00", "n:0"},
+                                       {"t:007", "n:100000", "t:", "t:x"}}));
+    unistring source;
+    reader->GetDataSourceName(source);
+    EXPECT_EQ(source, u"[openpyxl.xlsx] Sales");
+    EXPECT_EQ(mProfile.GetWorksheetName(), u"Sales");
+
+    // The stored choice is found again by its name; a named range is read as its rectangle.
+    EXPECT_EQ(ReadRows(*Open("openpyxl.xlsx", 0, u"Other")).size(), 2u);
+    const auto range = Open("openpyxl.xlsx", TFExcelProfile::kNamedRange, u"Block");
+    ASSERT_EQ(range->GetError(), Error::kNone);
+    EXPECT_EQ(ReadRows(*range), (Rows{{"t:x", "t:"}, {"t:", "n:3"}}));
+    EXPECT_EQ(Open("openpyxl.xlsx", 0, u"Missing")->GetError(), Error::kWorksheetMissing);
+}
+
+TEST_F(WorkbookImportTest, ReadsRichAndSharedStringsAndTimes) {
+    const auto reader = Open("xlsxwriter.xlsx");
+    ASSERT_EQ(reader->GetError(), Error::kNone);
+    EXPECT_EQ(ReadRows(*reader), (Rows{{"t:plain bold end", "t:00123", "h:12:00:00", "s:1900-01-01 06:00:00"},
+                                       {"t:plain ", "n:1.5", "t:", "t:"}}));
+    const auto pair = Open("xlsxwriter.xlsx", TFExcelProfile::kNamedRange, u"Pair");
+    ASSERT_EQ(pair->GetError(), Error::kNone);
+    EXPECT_EQ(ReadRows(*pair), (Rows{{"t:plain ", "n:1.5"}}));
+    EXPECT_EQ(ReadRows(*Open("xlsxwriter.xlsx", 0, u"Second")), (Rows{{"t:second"}}));
+}
+
+TEST_F(WorkbookImportTest, ReadsTheDateSystemOfMacintoshWorkbooks) {
+    EXPECT_EQ(ReadRows(*Open("mac.xlsx")), (Rows{{"d:1904-01-01", "d:2027-03-16"}}));
+}
+
+TEST_F(WorkbookImportTest, RefusesWhatIsNoReadableWorkbook) {
+    TempFolder folder;
+    WriteFile(folder / "secret.xlsx", Compound(u"EncryptedPackage", std::string(5000, 'e')));
+    WriteFile(folder / "legacy.xls", Compound(u"Workbook", std::string(5000, 'w')));
+    WriteFile(folder / "damaged.xlsx", "PK\x03\x04 this is no archive");
+    std::string truncated = ReadFile(*sFolder / "openpyxl.xlsx");
+    truncated.resize(truncated.size() / 2);
+    WriteFile(folder / "truncated.xlsx", truncated);
+    const std::pair<const char*, Error::Code> cases[] = {
+        {"secret.xlsx", Error::kOperationAbandoned},  {"legacy.xls", Error::kWrongFileType},
+        {"damaged.xlsx", Error::kWorkbookUnreadable}, {"truncated.xlsx", Error::kWorkbookUnreadable},
+        {"absent.xlsx", Error::kWorkbookUnreadable},
+    };
+    for (const auto& [name, code] : cases) EXPECT_EQ(Open(folder / name)->GetError(), code) << name;
+}
+
+TEST(Excel2007FileParserTest, TellsNumbersFromTexts) {
+    const std::pair<const char*, bool> cases[] = {
+        {"123", true}, {"0", true},      {"0.5", true},   {"1e5", true}, {"-2.5E-3", true},
+        {" 7", true},  {"00123", false}, {"0x1F", false}, {"2e", false}, {"NaN", false},
+        {"", false},   {"12 kg", false}, {"inf", false},
+    };
+    for (const auto& [text, number] : cases) EXPECT_EQ(Excel2007FileParser::isNumber(text), number) << text;
+}
+
+}  // namespace
+}  // namespace Zelto::Test
