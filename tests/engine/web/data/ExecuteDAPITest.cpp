@@ -1,6 +1,9 @@
 #include "engine/web/data/ExecuteDAPI.h"
 
 #include "datacore/calc/DBData.h"
+#include "datacore/schema/DBTableAlias.h"
+#include "datacore/security/DBPrivileges.h"
+#include "engine/layout/TFLayoutCatalog.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
 #include "engine/script/StepId.h"
 #include "support/engine/ScriptRunner.h"
@@ -138,6 +141,103 @@ TEST_F(ExecuteDAPITest, TakesNumbersAndTextsAlike) {
         EXPECT_EQ(answer["response"]["data"].size(), 1u) << limit;
     }
     EXPECT_EQ(Code(Run(R"({"layouts": "Customers", "dateformats": "2", "Authorization": "x"})")), "0");
+}
+
+TEST_F(ExecuteDAPITest, FindsSortsAndAnswersAFailedSort) {
+    Json::Value answer = Run(R"({"layouts": "Customers", "query": [{"City": "London"}], "limit": 1,)"
+                             R"( "sort": [{"fieldName": "Name", "sortOrder": "descend"}]})");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    EXPECT_EQ(answer["response"]["dataInfo"]["foundCount"].asInt(), 2);
+    EXPECT_EQ(answer["response"]["data"][0]["fieldData"]["Name"].asString(), "Grace");
+
+    // The sort fails; switching to the answer's layout afterwards must not hide that.
+    answer = Run(R"({"layouts": "Customers", "layout.response": "Invoices", "sort": [{"fieldName": "Colour"}]})");
+    EXPECT_EQ(Code(answer), "102");
+    EXPECT_FALSE(answer["response"].isMember("data"));
+    EXPECT_EQ(Code(Run(R"({"layouts": "Customers", "query": [{"City": "Oslo"}]})")), "401");
+    EXPECT_EQ(Code(Run(R"({"layouts": "Customers", "query": {"City": "London"}})")), "1708");
+}
+
+TEST_F(ExecuteDAPITest, ChangesRecordsOnlyWhenTheWholeRequestSucceeds) {
+    Json::Value answer = Run(R"({"action": "create", "layouts": "Customers", "fieldData": {"Name": "Alan"}})");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    const std::string id = answer["response"]["recordId"].asString();
+    EXPECT_EQ(answer["response"]["modId"].asString(), "1");
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name), (Texts{"Ada", "Grace", "Linus", "Alan"}));
+
+    // A later value that is refused takes the earlier ones with it.
+    EXPECT_EQ(Code(Run(R"({"action": "create", "layouts": "Customers", "fieldData": {"Name": "Zoe", "Colour": 1}})")),
+              "102");
+    answer = Run(R"({"action": "update", "layouts": "Customers", "recordId": )" + id +
+                 R"~(, "modId": 1, "fieldData": {"City": "Paris", "ID(2)": 1}})~");
+    EXPECT_EQ(Code(answer), "111");
+    answer = Run(R"({"action": "update", "layouts": "Customers", "recordId": )" + id +
+                 R"(, "modId": 2, "fieldData": {"City": "Paris"}})");
+    EXPECT_EQ(Code(answer), "306");
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.city), (Texts{"London", "London", "Helsinki", ""}));
+
+    answer = Run(R"({"action": "update", "layouts": "Customers", "recordId": )" + id +
+                 R"(, "modId": 1, "fieldData": {"City": "Paris"}})");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    EXPECT_EQ(answer["response"]["modId"].asString(), "2");
+    answer = Run(R"({"action": "duplicate", "layouts": "Customers", "recordId": )" + id + "}");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    EXPECT_EQ(Code(Run(R"({"action": "delete", "layouts": "Customers", "recordId": 99})")), "101");
+    EXPECT_EQ(Code(Run(R"({"action": "delete", "layouts": "Customers", "recordId": 3})")), "0");
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.city), (Texts{"London", "London", "Paris", "Paris"}));
+}
+
+TEST_F(ExecuteDAPITest, DescribesLayoutsAndTables) {
+    Json::Value answer = Run(R"({"action": "metaData", "layouts": "Customers"})");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    EXPECT_EQ(answer["response"]["table"].asString(), "Customers");
+    EXPECT_EQ(answer["response"]["fieldMetaData"].size(), 3u);
+    EXPECT_EQ(answer["response"]["portalMetaData"]["invoices"][0]["name"].asString(), "Invoices::Item");
+
+    answer = Run(R"({"action": "metaData", "tables": "Invoices"})");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    EXPECT_EQ(answer["response"]["baseTable"].asString(), "Invoices");
+    EXPECT_EQ(answer["response"]["fieldMetaData"][0]["name"].asString(), "CustomerID");
+    EXPECT_EQ(Code(Run(R"({"action": "metaData", "tables": "Nowhere"})")), "105");
+    EXPECT_EQ(Code(Run(R"({"action": "metaData", "layouts": "Nowhere"})")), "105");
+}
+
+TEST_F(ExecuteDAPITest, GivesARestrictedAccountNothingItsPrivilegesDeny) {
+    using Level = DBAccess::RowLevel;
+    const HBAbstractKey customerTable = DBTableAlias(File(), customers.occurrence).GetBaseTableKey();
+    const HBAbstractKey clerks = AddPrivilegeSet(File(), u"Clerks", [&](DBPrivileges& set) {
+        Must(set.SetTableAccess(customerTable,
+                                {Level::kNone, Level::kAll, Level::kNone, Level::kNone, DBAccessLevel::kReadOnly}));
+        Must(set.SetFieldAccess(customerTable, customers.city.GetFieldKey(), DBAccessLevel::kNone));
+        Must(TFLayoutCatalog::SetDefaultPrivileges(set, DBAccessLevel::kReadOnly, DBAccessLevel::kReadWrite));
+        Must(TFLayoutCatalog::SetPrivileges(set, invoices.layout, DBAccessLevel::kNone, DBAccessLevel::kNone));
+    });
+    TFFileUser& clerk = OpenInNewSession(AddAccount(File(), u"Clerk", clerks));
+    auto run = [&](const std::string& request) {
+        DBData answer;
+        ExecuteDAPIInternal(&clerk, DBData::FromText(unistring(request)), answer);
+        Json::Value root;
+        Json::Reader().parse(answer.GetAsUTF8(), root);
+        return root;
+    };
+    const Json::Value read = run(R"({"layouts": "Customers", "limit": 1, "portal": []})");
+    ASSERT_EQ(Code(read), "0") << Message(read);
+    EXPECT_EQ(read["response"]["data"][0]["fieldData"]["City"].asString(), "<No Access>");
+    EXPECT_EQ(read["response"]["data"][0]["fieldData"]["Name"].asString(), "Ada");
+    for (const char* request : {
+             R"({"layouts": "Invoices"})",
+             R"({"action": "metaData", "layouts": "Invoices"})",
+             R"({"layouts": "Customers", "query": [{"City": "London"}]})",
+             R"({"action": "create", "layouts": "Customers", "fieldData": {"Name": "Zoe"}})",
+             R"({"action": "update", "layouts": "Customers", "recordId": 1, "fieldData": {"Name": "Zoe"}})",
+             R"({"action": "update", "layouts": "Customers", "recordId": 1, "fieldData": {"City": "Oslo"}})",
+             R"({"action": "duplicate", "layouts": "Customers", "recordId": 1})",
+             R"({"action": "delete", "layouts": "Customers", "recordId": 1})",
+         }) {
+        EXPECT_NE(Code(run(request)), "0") << request;
+    }
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name), (Texts{"Ada", "Grace", "Linus"}));
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.city), (Texts{"London", "London", "Helsinki"}));
 }
 
 TEST_F(ExecuteDAPITest, AnswersANullFile) {
