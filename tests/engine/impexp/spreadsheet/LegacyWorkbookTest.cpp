@@ -106,6 +106,53 @@ TEST(OLEFileTest, RefusesDamagedDocumentsWithoutLooping) {
     EXPECT_EQ(ReadStream(plain), "not a compound document");
 }
 
+TEST(OLEFileTest, FindsAllocationTableSectorsBeyondTheHeaderThroughIndexSectors) {
+    // Sectors of 128 bytes: the header lists 109 allocation-table sectors, which reach sector 3487, so the stream at
+    // 3500 is found through an extra index sector.
+    constexpr uint32_t kEnd = 0xFFFFFFFE;
+    constexpr uint32_t kFree = 0xFFFFFFFF;
+    const auto sector = [](std::vector<uint32_t> entries) {
+        std::string bytes;
+        entries.resize(32, uint32_t(kFree));
+        for (const uint32_t entry : entries) bytes += U32(entry);
+        return bytes;
+    };
+    std::string header = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(16, '\0') + U16(0x3E) +
+                         U16(3) + "\xFE\xFF" + U16(7) + U16(6) + std::string(10, '\0');
+    // Sector N begins at (N + 1) * 128, so sectors 0 to 2 lie in the header and the file's own begin at 3.
+    header += U32(2) + U32(4) + U32(0) + U32(0) + U32(kEnd) + U32(0) + U32(5) + U32(1) + U32(3);
+    for (int entry = 1; entry < 109; ++entry) header += U32(kFree);
+    const auto entry = [](std::u16string_view name, uint8_t type, uint32_t start, uint32_t size) {
+        std::string bytes(128, '\0');
+        for (size_t unit = 0; unit < name.size(); ++unit) bytes.replace(unit * 2, 2, U16(name[unit]));
+        bytes.replace(0x40, 2, U16(uint32_t(name.size() + 1) * 2));
+        bytes[0x42] = char(type);
+        bytes.replace(0x74, 8, U32(start) + U32(size));
+        return bytes;
+    };
+    const std::string payload = Pattern(200);
+    std::string file = header;
+    file += sector({kFree, kFree, kFree, 0xFFFFFFFD, 7, 0xFFFFFFFC, 0xFFFFFFFD, kEnd});  // 3: allocation table
+    file += entry(u"Root Entry", 5, kEnd, 0);                                            // 4: the directory
+    std::vector<uint32_t> index(32, kFree);
+    index[0] = 6;
+    index[31] = kEnd;
+    file += sector(index);  // 5: the index sector
+    std::vector<uint32_t> table(32, kFree);
+    table[3500 - 3488] = 3501;
+    table[3501 - 3488] = kEnd;
+    file += sector(table);                                          // 6: allocation-table sector 109
+    file += entry(u"Workbook", 2, 3500, uint32_t(payload.size()));  // 7: the directory, continued
+    file += std::string((3500 - 8) * 128, '\0');
+    file += payload + std::string(256 - payload.size(), '\0');
+
+    TempFolder folder;
+    WriteFile(folder / "c", file);
+    OLEFile reader;
+    ASSERT_EQ(reader.Open(PathOf(folder / "c"), u"Workbook"), Error::kNone);
+    EXPECT_EQ(ReadStream(reader).substr(0, payload.size()), payload);
+}
+
 // Records of the newest version
 
 std::string XF(uint16_t format) { return Record(0x00E0, U16(0) + U16(format) + std::string(16, '\0')); }
@@ -134,12 +181,13 @@ protected:
 
     /// Opens the workbook without dialogs, at the chosen worksheet or named range.
     std::unique_ptr<TFImportExcel> Open(const std::filesystem::path& file, uint32_t index = 0,
-                                        const unistring& name = {}, int namesRow = TFTranslationProfile::kNoNamesRow) {
+                                        const unistring& name = {}, int namesRow = TFTranslationProfile::kNoNamesRow,
+                                        bool dialogs = false) {
         mProfile.SetWorksheetIndex(index);
         mProfile.SetWorksheetName(name);
         mProfile.SetFieldNameRow(namesRow);
         auto reader = std::make_unique<TFImportExcel>(&mProfile);
-        reader->GetSwitches().noDialog = true;
+        reader->GetSwitches().noDialog = !dialogs;
         UniversalPath path = PathOf(file);
         if (reader->OpenTranslator(path)) reader->RestartFile(true);
         return reader;
@@ -252,6 +300,11 @@ TEST_F(LegacyWorkbookTest, ChoosesWorksheetsByPlaceOrNamePassingOverCharts) {
     EXPECT_EQ(ReadRows(*Open(file, 0, u"Two")), (Rows{{"t:second"}}));
     EXPECT_EQ(mProfile.GetWorksheetIndex(), 1);
     EXPECT_EQ(Open(file, 0, u"Three")->GetError(), Error::kWorksheetMissing);
+
+    // Offered the choice, a host that shows no chooser keeps the sheet that was found, and cancels without one.
+    constexpr int kNoNames = TFTranslationProfile::kNoNamesRow;
+    EXPECT_EQ(ReadRows(*Open(file, 1, {}, kNoNames, true)), (Rows{{"t:second"}}));
+    EXPECT_EQ(Open(file, 0, u"Three", kNoNames, true)->GetError(), Error::kUserCanceled);
 }
 
 TEST_F(LegacyWorkbookTest, ANamedRangeIsReadAsATable) {

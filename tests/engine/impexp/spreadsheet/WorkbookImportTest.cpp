@@ -72,12 +72,12 @@ protected:
     /// Opens a workbook without dialogs, at the chosen worksheet or named range.
     std::unique_ptr<TFImportExcel2007> Open(const std::filesystem::path& file, uint32_t index = 0,
                                             const unistring& name = {},
-                                            int namesRow = TFTranslationProfile::kNoNamesRow) {
+                                            int namesRow = TFTranslationProfile::kNoNamesRow, bool dialogs = false) {
         mProfile.SetWorksheetIndex(index);
         mProfile.SetWorksheetName(name);
         mProfile.SetFieldNameRow(namesRow);
         auto reader = std::make_unique<TFImportExcel2007>(&mProfile);
-        reader->GetSwitches().noDialog = true;
+        reader->GetSwitches().noDialog = !dialogs;
         UniversalPath path = UniversalPath::FromPosixPath(file);
         if (reader->OpenTranslator(path)) reader->RestartFile(true);
         return reader;
@@ -115,6 +115,12 @@ TEST_F(WorkbookImportTest, ReadsTheSheetsThatOpenpyxlWrites) {
     ASSERT_EQ(range->GetError(), Error::kNone);
     EXPECT_EQ(ReadRows(*range), (Rows{{"t:x", "t:"}, {"t:", "n:3"}}));
     EXPECT_EQ(Open("openpyxl.xlsx", 0, u"Missing")->GetError(), Error::kWorksheetMissing);
+
+    // Offered the choice, a host that shows no chooser keeps the sheet that was found, and cancels without one.
+    const auto kept = Open(*sFolder / "openpyxl.xlsx", 2, u"Other", TFTranslationProfile::kNoNamesRow, true);
+    EXPECT_EQ(ReadRows(*kept), (Rows{{"t:x", "t:"}, {"t:", "n:3"}}));
+    EXPECT_EQ(Open(*sFolder / "openpyxl.xlsx", 0, u"Missing", TFTranslationProfile::kNoNamesRow, true)->GetError(),
+              Error::kUserCanceled);
 }
 
 TEST_F(WorkbookImportTest, ReadsRichAndSharedStringsAndTimes) {
