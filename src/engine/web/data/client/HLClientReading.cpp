@@ -100,7 +100,8 @@ DBError HLClient::ContinueFetchWithSavedCursorState(TFFileUser& file, TFWindowMo
     DBError result;
     const long long batch = count < 0 ? kDefaultBatchSize : count;
     cursor->BeginIteration();
-    records.reserve(records.size() + static_cast<size_t>(batch));
+    // The count comes from the host; the set bounds what can be read.
+    records.reserve(records.size() + static_cast<size_t>(std::min(batch, SetSize(*cursor))));
     for (long long i = 0; i < batch; ++i) {
         if (!cursor->GetNext()) {
             // Staying on the last record, so that later batches find nothing after it.
@@ -178,7 +179,7 @@ DBError HLClient::GetFieldNameValuesForLayout(TFFileUser& file, const TFLayout& 
     std::vector<std::string> fieldNameCache;
     const size_t first = records.size();
     cursor->BeginIteration();
-    if (count > 0) records.reserve(first + static_cast<size_t>(count));
+    if (count > 0) records.reserve(first + static_cast<size_t>(std::min(count, SetSize(*cursor))));
     for (long long i = 0; i < count; ++i) {
         if (!cursor->IsValidRowKey()) {
             result = Error::kUnknown;
