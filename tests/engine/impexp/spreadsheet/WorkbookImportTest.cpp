@@ -134,8 +134,9 @@ TEST_F(WorkbookImportTest, ReadsRichAndSharedStringsAndTimes) {
     EXPECT_EQ(ReadRows(*Open("xlsxwriter.xlsx", 0, u"Second")), (Rows{{"t:second"}}));
 }
 
-TEST_F(WorkbookImportTest, ReadsTheDateSystemOfMacintoshWorkbooks) {
+TEST_F(WorkbookImportTest, ReadsBothDateSystemsAndWhatSsconvertWrites) {
     EXPECT_EQ(ReadRows(*Open("mac.xlsx")), (Rows{{"d:1904-01-01", "d:2027-03-16"}}));
+    EXPECT_EQ(ReadRows(*Open("ssconvert.xlsx")), (Rows{{"t:h\u00e9llo", "n:3.25", "d:2023-03-15"}}));
 }
 
 TEST_F(WorkbookImportTest, RefusesWhatIsNoReadableWorkbook) {
