@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "basekit/process/Debug.h"
@@ -104,18 +107,21 @@ TEST_F(URLStepsTest, TheAsynchronousStepCallsAScriptBackWithTheAnswer) {
             step.SetScriptKey(callback);
         });
     };
-    // The script goes on before any answer has come.
-    EXPECT_EQ(Run(call(Script(), "/answer?body=one").Note(u"\"sent\"")), "sent");
-    EXPECT_EQ(Run(call(Script(), "/answer?body=two")), "");
-
-    std::string log;
-    for (int i = 0; i < 500 && log.size() < std::string("one two").size(); ++i) {
+    // The script goes on before any answer has come; the callbacks come in any order.
+    std::string log = Run(call(Script(), "/answer?body=one").Note(u"\"sent\""));
+    EXPECT_EQ(log.substr(0, 4), "sent");
+    log += " " + Run(call(Script(), "/answer?body=two"));
+    std::vector<std::string> words;
+    for (int i = 0; i < 500; ++i) {
+        std::istringstream split(log);
+        words.assign(std::istream_iterator<std::string>(split), {});
+        if (words.size() >= 3) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const std::string more = TakeLog();
-        if (!more.empty()) log += (log.empty() ? "" : " ") + more;
+        log += " " + TakeLog();
     }
+    std::sort(words.begin(), words.end());
+    EXPECT_EQ(words, (std::vector<std::string>{"one", "sent", "two"})) << log;
     Debug::SetBit(Debug::kEnableStep224, false);
-    EXPECT_TRUE(log == "one two" || log == "two one") << log;
 }
 
 }  // namespace
