@@ -33,6 +33,7 @@ constexpr size_t kSheetName = 6;
 constexpr size_t kNameOptions = 0;
 constexpr size_t kNameLength = 3;
 constexpr size_t kNameDefinitionLength = 4;
+constexpr size_t kNameSheet = 6;
 constexpr size_t kNameText = 14;
 
 /// The classes of the built-in number formats below 60; those from 59 on are numbers.
@@ -366,20 +367,23 @@ size_t ExcelFileParser::ReadUnicodeString(const BIFFBytes& bytes, size_t offset,
 
 // Defined names
 
-void ExcelFileParser::ParseName(const BIFFBytes& body, ExcelNameRecord& name,
-                                std::span<const uint8_t>& definition) const {
-    const uint8_t characters = body.U8(kNameLength);
-    const uint16_t definitionLength = body.U16(kNameDefinitionLength);
+void ExcelFileParser::ParseName(const BIFFBytes& body, NamedRangeRec& record, uint16_t& nameBytes) const {
+    record.options = body.U16(kNameOptions);
+    record.nameLength = body.U8(kNameLength);
+    record.definitionLength = body.U16(kNameDefinitionLength);
+    record.sheetField = body.U16(kNameSheet);
+    std::span<const uint8_t> definition;
     if (mFileInfo.HasUnicodeStrings()) {
         const bool wide = body.U8(kNameText) & kSixteenBitCharacters;
-        name.nameLength = static_cast<uint16_t>(characters * (wide ? 2 : 1));
-        ReadUnicodeString(body, kNameText, characters, name.name);
-        definition = body.Sub(kNameText + 1 + name.nameLength, definitionLength);
+        nameBytes = static_cast<uint16_t>(record.nameLength * (wide ? 2 : 1));
+        ReadUnicodeString(body, kNameText, record.nameLength, record.name);
+        definition = body.Sub(kNameText + 1 + nameBytes, record.definitionLength);
     } else {
-        name.nameLength = characters;
-        name.name = DecodeByteText(body.Sub(kNameText, characters));
-        definition = body.Sub(kNameText + characters, definitionLength);
+        nameBytes = record.nameLength;
+        record.name = DecodeByteText(body.Sub(kNameText, record.nameLength));
+        definition = body.Sub(kNameText + record.nameLength, record.definitionLength);
     }
+    record.SetNameDef(definition.data(), static_cast<int>(definition.size()));
 }
 
 uint16_t ExcelFileParser::LoadNamedRangeInfo() {
@@ -412,12 +416,12 @@ uint16_t ExcelFileParser::LoadNamedRangeInfo() {
                 ++externSheetRecords;
             }
         } else if (type == BIFFRecord::kName) {
-            const BIFFBytes record = ReadBody(length);
+            NamedRangeRec parsed;
             ExcelNameRecord& name = mNameRecords.emplace_back();
             name.position = body - kRecordHeaderSize;
-            std::span<const uint8_t> definition;
-            ParseName(record, name, definition);
-            const BIFFBytes formula(definition);
+            ParseName(ReadBody(length), parsed, name.nameLength);
+            name.name = parsed.name;
+            const BIFFBytes formula(parsed.definition);
             if (mFileInfo.HasUnicodeStrings()) {
                 name.externIndex = static_cast<int16_t>(formula.U16(1));
                 const uint16_t entry = formula.U16(1);
@@ -427,7 +431,7 @@ uint16_t ExcelFileParser::LoadNamedRangeInfo() {
                 name.externIndex = 0;
                 name.sheetIndex = 0;
             }
-            name.usable = name.sheetIndex >= 0 && formula.U8(0) == kArea3DToken && record.U16(kNameOptions) == 0;
+            name.usable = name.sheetIndex >= 0 && formula.U8(0) == kArea3DToken && parsed.options == 0;
             if (name.usable) ++mFileInfo.usableNameCount;
         }
         mPosition = body + length;
@@ -442,11 +446,10 @@ bool ExcelFileParser::ReadNameArea(const ExcelNameRecord& name, NameArea& area) 
     uint16_t header = 0;
     uint32_t length = 0;
     if (NextBIFFRecordType(header, length) != BIFFRecord::kName) return false;
-    const BIFFBytes record = ReadBody(length);
-    ExcelNameRecord scratch;
-    std::span<const uint8_t> definition;
-    ParseName(record, scratch, definition);
-    const BIFFBytes formula(definition);
+    NamedRangeRec parsed;
+    uint16_t nameBytes = 0;
+    ParseName(ReadBody(length), parsed, nameBytes);
+    const BIFFBytes formula(parsed.definition);
     if (formula.U8(0) != kArea3DToken) return false;
     if (mFileInfo.HasUnicodeStrings()) {
         if (!formula.Has(1, 10)) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -49,6 +50,20 @@ inline constexpr uint16_t kSupBook = 0x1AE;
 /// What the stepping answers once a read has come short.
 inline constexpr uint16_t kReadFailed = 0xFFFF;
 }  // namespace BIFFRecord
+
+/// A NAME record while it is read.
+struct NamedRangeRec {
+    uint16_t options = 0;
+    uint16_t nameLength = 0;
+    uint16_t definitionLength = 0;
+    /// The field at offset 6 of the record.
+    uint16_t sheetField = 0;
+    unistring name;
+    std::vector<uint8_t> definition;
+
+    /// Keeps a copy of the formula; none for a length of 0 or less.
+    void SetNameDef(const uint8_t* bytes, int length) { definition.assign(bytes, bytes + std::max(length, 0)); }
+};
 
 /// Reads the record stream of a legacy workbook: its version, worksheets, number and cell formats, date system,
 /// encryption, the place of its shared strings and its defined names that are rectangles. Cells are left to the import
@@ -149,8 +164,8 @@ private:
 
     Error CountWorksheets(uint32_t position, int16_t& count);
     void LocateSharedStrings();
-    /// The name and definition of a NAME record.
-    void ParseName(const BIFFBytes& body, ExcelNameRecord& name, std::span<const uint8_t>& definition) const;
+    /// The fields, name and definition of a NAME record; `nameBytes` is what the name's characters take.
+    void ParseName(const BIFFBytes& body, NamedRangeRec& record, uint16_t& nameBytes) const;
 
     std::vector<ExternSheet> mExternSheets;
 };

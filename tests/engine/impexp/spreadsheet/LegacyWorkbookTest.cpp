@@ -281,6 +281,39 @@ TEST_F(LegacyWorkbookTest, NumberFormatCodesAreClassifiedByTheirLetters) {
     for (const auto& [code, expected] : cases) EXPECT_EQ(Probe::ClassifyFormat(code), expected) << unistring(code);
 }
 
+TEST_F(LegacyWorkbookTest, ReadsTheOlderRecordVersions) {
+    // A stream named "Book" of 8-bit texts: UTF-8 where they are that, else the Windows Latin-1 set.
+    const std::string globals = Record(0x0809, U16(0x0500) + U16(0x0005) + U16(0) + U16(0)) + XF(0);
+    const auto sheetList = [](uint32_t position) {
+        return Record(0x0085, U32(position) + '\0' + '\0' + char(6) + "Blatt1") + Record(0x000A, "");
+    };
+    const std::string sheet = Record(0x0809, U16(0x0500) + U16(0x0010) + U16(0) + U16(0)) +
+                              Record(0x0200, U16(0) + U16(1) + U16(0) + U16(2) + U16(0)) +
+                              Record(0x0204, Cell(0, 0) + U16(4) + "caf\xE9") +
+                              Record(0x0204, Cell(0, 1) + U16(6) + "\xE6\x97\xA5\xE6\x9C\xAC") + Record(0x000A, "");
+    const size_t start = (globals + sheetList(0)).size();
+    const auto book = Open(Write(globals + sheetList(uint32_t(start)) + sheet, u"Book"));
+    ASSERT_EQ(book->GetError(), Error::kNone);
+    EXPECT_EQ(book->GetWorksheetRecords(), std::vector<unistring>{u"Blatt1"});
+    EXPECT_EQ(ReadRows(*book), (Rows{{"t:caf\u00e9", "t:\u65e5\u672c"}}));
+
+    // A sheet of the oldest version is a plain file, whose formats are counted by their place in it.
+    const std::string plain = Record(0x0409, U16(0) + U16(0x0010) + U16(0)) +
+                              Record(0x041E, U16(0) + char(7) + "General") +
+                              Record(0x041E, U16(0) + char(8) + "d-mmm-yy") +
+                              Record(0x0443, std::string(1, '\0') + '\0' + std::string(10, '\0')) +
+                              Record(0x0443, std::string(1, '\0') + '\x01' + std::string(10, '\0')) +
+                              Record(0x0200, U16(0) + U16(1) + U16(0) + U16(2) + U16(0)) + Number(0, 0, 45000, 1) +
+                              Number(0, 1, 2.5, 0) + Record(0x000A, "");
+    WriteFile(mFolder / "sheet.xls", plain);
+    const auto old = Open(mFolder / "sheet.xls");
+    ASSERT_EQ(old->GetError(), Error::kNone);
+    EXPECT_EQ(ReadRows(*old), (Rows{{"d:2023-03-15", "n:2.5"}}));
+    unistring name;
+    old->GetWorksheetName(name);
+    EXPECT_EQ(name, u"sheet.xls");
+}
+
 TEST_F(LegacyWorkbookTest, ChoosesWorksheetsByPlaceOrNamePassingOverCharts) {
     const std::vector<SheetBytes> sheets = {
         {"One", Label(0, 0, "first"), 0, 1, 0, 1},

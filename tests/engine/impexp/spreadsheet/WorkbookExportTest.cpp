@@ -1,3 +1,7 @@
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "../export/ExportFixture.h"
 #include "engine/impexp/spreadsheet/ExcelWriter2007.h"
 #include "engine/impexp/spreadsheet/TFExportExcel.h"
@@ -27,6 +31,24 @@ for row in ET.fromstring(package.read("xl/worksheets/sheet1.xml")).iter(main + "
         cells.append("%s=%s:%s" % (cell.get("r"), kind, text))
     print(" | ".join(cells))
 )";
+
+/// Lets no file grow beyond a size, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : mHandler(signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &mBefore);
+        const rlimit limit{bytes, mBefore.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &mBefore);
+        signal(SIGXFSZ, mHandler);
+    }
+
+private:
+    rlimit mBefore{};
+    sighandler_t mHandler;
+};
 
 /// A writer that holds fewer rows than a worksheet, and fails one cell, as a full disk would.
 class LimitedWriter : public ExcelWriter2007 {
@@ -204,6 +226,39 @@ TEST_F(WorkbookExportTest, AFailedCellFailsTheExportEvenWhenLaterCellsSucceed) {
     // A failure replaces the warning of a lost row.
     EXPECT_EQ(ExportWith({customers.name}, 2, 0), Error::kDiskFull);
     EXPECT_FALSE(exists(Workbook()));
+}
+
+TEST_F(WorkbookExportTest, AWorkbookThatCannotBeCompletedIsAFailedExport) {
+    // Letters that do not compress away.
+    std::string noise;
+    for (uint32_t state = 1; noise.size() < 20000;) noise += char('a' + (state = state * 1103515245 + 12345) % 26);
+    AddRecord(File(), {{customers.name, noise}});
+    Error error;
+    {
+        const FileSizeLimit limit(4000);
+        error = ExportWorkbook({customers.name});
+    }
+    EXPECT_EQ(error, Error::kCannotCreateFile);
+    EXPECT_FALSE(exists(Workbook()));
+}
+
+TEST_F(WorkbookExportTest, ThePlainWriterWritesATableOfTexts) {
+    UniversalPath target = UniversalPath::FromPosixPath(Workbook());
+    ExcelOptions options;
+    options.worksheetName = u"Plain";
+    SimpleExcelWriter writer(target, options);
+    ASSERT_EQ(writer.CreateDocument(), Error::kNone);
+    writer.AddRow();
+    writer.AddColumn("Word");
+    writer.AddRow();
+    writer.AddCell("caf\u00e9");
+    ASSERT_EQ(writer.CloseDocument(), Error::kNone);
+    EXPECT_EQ(OnWorkbook(R"(
+import openpyxl
+sheet = openpyxl.load_workbook(path).active
+print(sheet.title, [[cell.value for cell in row] for row in sheet.iter_rows()])
+)"),
+              "Plain [['Word'], ['caf\u00e9']]\n");
 }
 
 TEST_F(WorkbookExportTest, AWarningGivesWayOnlyToAFailure) {
