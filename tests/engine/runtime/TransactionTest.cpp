@@ -64,6 +64,18 @@ TEST_F(ScriptTransactionTest, AWriteToAMissingFieldRevertsToo) {
     EXPECT_EQ(StoredNames(), kUnchanged);
 }
 
+TEST_F(ScriptTransactionTest, AnyFailingStepRevertsIt) {
+    EXPECT_EQ(Run(BeginChanges()
+                      .Add(kGoToRecord)
+                      .Choice(StepChoice::Record::kByCalculation)
+                      .Calc(u"99")
+                      .SetField(customers.city, u"\"skipped\"")
+                      .Add(kCommitTransaction)
+                      .NoteError()),
+              "101");
+    EXPECT_EQ(StoredNames(), kUnchanged);
+}
+
 TEST_F(ScriptTransactionTest, AScriptMayChooseToPassOverErrors) {
     EXPECT_EQ(Run(BeginChanges()
                       .Add(kSetTransactionAbort)
