@@ -1,6 +1,9 @@
 #include "basekit/io/UniversalPath.h"
 #include "basekit/text/Text.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/security/DBPrivileges.h"
+#include "engine/layout/TFLayout.h"
+#include "engine/layout/TFLayoutCatalog.h"
 #include "engine/script/LayoutTransitionAnimations.h"
 #include "engine/script/RunMode.h"
 #include "engine/script/StepChoices.h"
@@ -12,7 +15,9 @@
 #include "strings/scripts.h"
 #include "strings/step_labels.h"
 #include "strings/step_text.h"
+#include "support/datacore/SchemaBuilder.h"
 #include "support/engine/ScriptFixture.h"
+#include "support/engine/SolutionBuilder.h"
 
 namespace Zelto {
 namespace {
@@ -191,6 +196,36 @@ TEST_F(StepTextTest, ScriptsAreNamedInQuotesAndMissingOnesAsUnknown) {
     line.clear();
     EXPECT_EQ(step.AppendScriptName(*mList, line, false, false), Error::kNone);
     EXPECT_EQ(line, Quoted(u"Target"));
+}
+
+TEST_F(StepTextTest, LayoutsAreNamedWithTheirOccurrenceWhenThereAreSeveral) {
+    const DBFieldSpec city = AddField(u"City");
+    const HBAbstractKey layout = Zelto::Test::AddLayout(mDatabase.File(), u"Cities", city.GetTableKey());
+    ScriptStep& step = AddStep(StepId::kGoToLayout);
+    step.SetExternalID(StepChoice::Layout::kSelected);
+    step.SetLayoutKey(layout);
+    const bool alone = mDatabase->GetTableAliasCatalog().GetMemberCount() == 1;
+    unistring line;
+    EXPECT_EQ(step.AppendLayoutName(*mList, line, nullptr), Error::kNone);
+    if (alone) {
+        EXPECT_EQ(line, Quoted(u"Cities"));
+    }
+
+    Zelto::Test::AddTable(mDatabase.File(), u"Other");
+    line.clear();
+    step.AppendLayoutName(*mList, line, nullptr);
+    EXPECT_EQ(line, Quoted(u"Cities") + u" (Items)");
+
+    ASSERT_EQ(TFLayout(mDatabase->GetLayoutCatalog(), layout).Delete(), Error::kNone);
+    line.clear();
+    EXPECT_EQ(step.AppendLayoutName(*mList, line, nullptr), Error::kLayoutMissing);
+    EXPECT_EQ(line, Localized(StringId::kMissingItem));
+
+    ScriptStep& related = AddStep(StepId::kGoToRelatedRecord);
+    related.SetExternalID(StepChoice::Layout::kOriginal);
+    line.clear();
+    related.AppendLayoutName(*mList, line, nullptr);
+    EXPECT_EQ(line, Localized(StringId::kStepUsingLayout) + Localized(StringId::kStepCurrentLayout));
 }
 
 TEST_F(StepTextTest, PrivilegeSetsAndMenuSetsAreQuoted) {
