@@ -141,6 +141,31 @@ TEST_F(PortalRowsTest, CountsTheRowsOfAnOffsetWithoutALimit) {
     EXPECT_EQ(read.returnedCount, 3u);
 }
 
+TEST_F(PortalRowsTest, NamesEachShownRepetitionOfAField) {
+    const DBFieldSpec notes = AddField(File(), invoices.occurrence, u"Notes", DBDataType::kText,
+                                       [](DBField& field) { field.SetMaxRepetitions(3); });
+    LayoutBuilder form(File(), u"Notes", customers.occurrence);
+    PortalLayoutObject& portal = form.AddPortal(invoices.occurrence, {});
+    form.AddField(notes.WithRepetition(2), &portal, 2);
+    // The same field twice in one portal is read once.
+    form.AddField(notes.WithRepetition(2), &portal, 2);
+    Must(window->GotoLayout(form.Commit()));
+    DBRecordCursor& record = window->GetRecordCursor();
+    ASSERT_TRUE(record.Get(1));
+
+    std::vector<HLPortalInfo> portals;
+    Must(HLClient::GetPortalObjectList(window->GetLayout(), File(), {}, "", portals));
+    std::vector<HLPortalEntry> data;
+    std::vector<HLRelatedSetSpec> related;
+    ASSERT_EQ(portals.size(), 1u);
+    EXPECT_EQ(HLClient::GetPortalNameValues(File(), window->GetLayout(), record, portals[0], data, related, 0),
+              Error::kNone);
+    ASSERT_EQ(data.at(0).second.size(), 2u);
+    std::vector<std::string> keys;
+    for (const HLFieldEntry& entry : data[0].second[0].second) keys.push_back(entry.first);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Invoices::Notes(2)", "Invoices::Notes(3)", "modId"}));
+}
+
 TEST_F(PortalRowsTest, AppendsNothingForARecordCursorOnNoRecord) {
     std::vector<HLPortalInfo> portals;
     Must(HLClient::GetPortalObjectList(window->GetLayout(), File(), {}, "", portals));
