@@ -152,6 +152,7 @@ public:
     DialogPtr AppendCalcDialog(Declare::Dialog declared);
     DialogPtr AppendCalcDialog_withCheckbox(const Declare::Dialog& declared);
     DialogPtr AppendFieldPickerDialog(const Declare::Dialog& declared);
+    /// Its popover names what the check box turns on, for each step, unless `declared` gives one.
     DialogPtr AppendFieldPickerDialog_GotoFieldCheckbox(Declare::Dialog declared = {});
     DialogPtr AppendTargetPickerDialog(const Declare::Dialog& declared);
     DialogPtr AppendTargetPickerDialog_GotoTargetCheckbox(const Declare::Dialog& declared);

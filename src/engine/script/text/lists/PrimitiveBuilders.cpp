@@ -360,7 +360,7 @@ ResourceId FieldCheckboxPopover(const ScriptStep& step, const DBCatalogItemList&
 
 ParameterListFactory::DialogPtr ParameterListFactory::AppendFieldPickerDialog_GotoFieldCheckbox(
     Declare::Dialog declared) {
-    declared.popover = FieldCheckboxPopover(*mStep, *mList);
+    if (!IsSet(declared.popover)) declared.popover = FieldCheckboxPopover(*mStep, *mList);
     return WithCheckbox(AppendFieldPickerDialog(declared), StepFlag::kField);
 }
 
