@@ -435,6 +435,18 @@ DBError RunRequest(TFFileUser& file, HLResultSetSpec& spec, const NamedTargets& 
     return RunAction(file, *window, spec, manager, document);
 }
 
+/// What a record operation throws reaches no caller: the window is closed and the flags are restored by then, and the
+/// answer tells the failure. Whatever the request wrote was not committed.
+DBError RunGuarded(TFFileUser& file, HLResultSetSpec& spec, const NamedTargets& targets, Document& document) {
+    try {
+        return RunRequest(file, spec, targets, document);
+    } catch (const DBError& error) {
+        return error ? error : DBError(Error::kUnknown);
+    } catch (const std::exception&) {
+        return Error::kUnknown;
+    }
+}
+
 void WriteAnswer(const DBError& error, const std::string& message, Document& document, const DBData& request,
                  DBData& answer) {
     XWBJSON::setResultErrorString(error, document, message);
@@ -461,10 +473,7 @@ void ExecuteDAPIInternal(TFFileUser* file, const DBData& request, DBData& answer
     NamedTargets targets;
     DBError error = ReadRequest(request.GetAsUTF8(), spec, targets);
     if (!error) error = CheckRequest(spec, targets);
-    if (!error) {
-        spec.errorMessage.clear();
-        error = RunRequest(*file, spec, targets, document);
-    }
+    if (!error) error = RunGuarded(*file, spec, targets, document);
     WriteAnswer(error, spec.errorMessage, document, request, answer);
 }
 

@@ -187,6 +187,30 @@ TEST_F(ExecuteDAPITest, ChangesRecordsOnlyWhenTheWholeRequestSucceeds) {
     EXPECT_EQ(GetColumn(OpenInNewSession(), customers.city), (Texts{"London", "London", "Paris", "Paris"}));
 }
 
+TEST_F(ExecuteDAPITest, RefusesMalformedBodiesAndChangesNothing) {
+    for (const char* request : {
+             R"({"action": "create", "layouts": "Customers", "fieldData": "Name"})",
+             R"({"action": "create", "layouts": "Customers", "fieldData": {"Name": {"first": "Zoe"}}})",
+             R"({"action": "create", "layouts": "Customers", "fieldData": {"Name": "Zoe", "deleteRelated": "x"}})",
+             R"({"action": "create", "layouts": "Customers", "fieldData": {"ID": 1e999999, "Name": "Zoe", "A.B": 1}})",
+             R"({"action": "create", "layouts": "Customers", "fieldData": {"Name": "Zoe"}, "portalData": [1]})",
+             R"({"action": "update", "layouts": "Customers", "recordId": 1, "fieldData": {"Name": "Zoe"},)"
+             R"( "portalData": {"invoices": [{"recordId": "99", "Invoices::Item": "Ink"}]}})",
+             R"({"action": "update", "layouts": "Customers", "recordId": 1, "fieldData": {"Name": "Zoe"},)"
+             R"( "portalData": {"nowhere": [{"Invoices::Item": "Ink"}]}})",
+             R"({"layouts": "Customers", "offset.invoices": {"a": 1}})",
+             R"({"layouts": "Customers", "portal": "invoices"})",
+             R"({"layouts": "Customers", "sort": "Name"})",
+             R"({"layouts": "Customers", "query": [{"Nothing": "x"}]})",
+         }) {
+        const Json::Value answer = Run(request);
+        EXPECT_NE(Code(answer), "0") << request;
+        EXPECT_FALSE(Message(answer).empty()) << request;
+    }
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name), (Texts{"Ada", "Grace", "Linus"}));
+    EXPECT_EQ(GetColumn(OpenInNewSession(), invoices.item), (Texts{"Tea", "Jam"}));
+}
+
 TEST_F(ExecuteDAPITest, DescribesLayoutsAndTables) {
     Json::Value answer = Run(R"({"action": "metaData", "layouts": "Customers"})");
     ASSERT_EQ(Code(answer), "0") << Message(answer);
