@@ -211,6 +211,12 @@ print([[cell.value for cell in row] for row in book.active.iter_rows()])
               "[['Ada', 'London'], ['Grace', 'London'], ['Linus', 'Helsinki']]\n");
 }
 
+TEST_F(WorkbookExportTest, FurtherRelatedRecordsGetRowsWithEmptyCells) {
+    AddSampleRecords();
+    ASSERT_EQ(ExportWorkbook({customers.name, invoices.item}), Error::kNone);
+    EXPECT_EQ(RawCells(), "A1=s:Name | B1=s:Invoices::Item\nA2=s:Ada | B2=s:Tea\nB3=s:Jam\nA4=s:Grace\nA5=s:Linus\n");
+}
+
 TEST_F(WorkbookExportTest, RowsBeyondTheSheetAreLeftOutWithAWarning) {
     AddSampleRecords();
     // With the row of names, a sheet of three rows holds two records.
