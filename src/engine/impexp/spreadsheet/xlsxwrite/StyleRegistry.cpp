@@ -57,9 +57,10 @@ FillPair& Fills() {
 
 template <typename T>
 void PrintSection(xml::Element& root, const char* name) {
+    const auto& entries = Registered<T>::Entries::getInstance();
     xml::Element& section = root.addSubElement(name);
-    section.setAttribute("count", Decimal(tools::Registry<T>::getInstance().size()));
-    for (const T* object : tools::Registry<T>::getInstance().objects()) object->print(section);
+    section.setAttribute("count", Decimal(entries.size()));
+    for (const Registered<T>* object : entries.objects()) object->print(section);
 }
 
 }  // namespace
@@ -306,7 +307,8 @@ void Styles::print(std::ostream& stream) const {
     root.setAttribute("xmlns", uri::kSpreadsheetMain);
 
     xml::Element& numFmts = root.addSubElement("numFmts");
-    for (const NumFmt* format : tools::Registry<NumFmt>::getInstance().objects()) format->print(numFmts);
+    for (const Registered<NumFmt>* format : Registered<NumFmt>::Entries::getInstance().objects())
+        format->print(numFmts);
     // Formats with id 0 print nothing, so the count is of what was printed.
     numFmts.setAttribute("count", Decimal(numFmts.childCount()));
 

@@ -57,15 +57,18 @@ private:
 
 namespace Zelto::ooxml {
 
-/// Enters the registry of its kind when made and leaves it when destroyed.
+/// Enters the registry of its kind when made and leaves it when destroyed. The registry holds the objects as this
+/// base, which is all there is of them while they are being made or destroyed.
 template <typename T>
 class Registered : public xml::XMLPrintable, tools::non_copyable {
 public:
-    uint32_t registryId() const { return tools::Registry<T>::getInstance().getId(static_cast<const T*>(this)); }
+    using Entries = tools::Registry<Registered>;
+
+    uint32_t registryId() const { return Entries::getInstance().getId(this); }
 
 protected:
-    Registered() { tools::Registry<T>::getInstance().add(static_cast<const T*>(this)); }
-    ~Registered() override { tools::Registry<T>::getInstance().remove(static_cast<const T*>(this)); }
+    Registered() { Entries::getInstance().add(this); }
+    ~Registered() override { Entries::getInstance().remove(this); }
 };
 
 /// A number format. Its id is 0 (the built-in general format, not listed) at position 0 or for the code "GENERAL",

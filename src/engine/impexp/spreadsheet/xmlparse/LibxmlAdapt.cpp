@@ -338,6 +338,9 @@ void SaxParserBase::Unbind() {
 
 void SaxParserBase::FreeContext() {
     if (!mContext) return;
+    // libxml2 makes a document of its own to keep the entities a document type declares; the context does not free it.
+    if (mContext->myDoc) xmlFreeDoc(mContext->myDoc);
+    mContext->myDoc = nullptr;
     xmlFreeParserCtxt(mContext);
     mContext = nullptr;
 }
