@@ -2,17 +2,22 @@
 #include <set>
 
 #include "basekit/text/Text.h"
+#include "datacore/file/DBFileUser.h"
 #include "datacore/llm/TFLLMHelper.h"
 #include "datacore/plugin/DBPlugIn.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/script/RunMode.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/script/options/TFMailOptions.h"
 #include "engine/script/text/lists/ParameterListFactory.h"
 #include "engine/script/text/lists/ScriptStepParameterStringBuilder.h"
 #include "engine/script/text/parameters/DialogParameter.h"
+#include "support/datacore/SchemaBuilder.h"
 #include "support/engine/ScriptFixture.h"
+#include "support/engine/SolutionBuilder.h"
 
 namespace Zelto {
 namespace {
@@ -506,6 +511,73 @@ TEST_F(StepListsTest, OptionsThatTheModeRulesOutAreMarked) {
         ScriptStep::SetCompatibilityMode(c.mode);
         EXPECT_EQ(incompatible(c.id, c.pdfPlace), c.marked) << c.mode << " " << static_cast<int>(c.id);
     }
+}
+
+std::vector<unistring> LabelTexts(const Parameters& parameters) {
+    std::vector<unistring> texts;
+    for (const auto& label : OfKind<LabelParameter>(parameters)) texts.push_back(label->GetDisplayValue());
+    return texts;
+}
+
+TEST_F(StepListsTest, ALayoutIsNamedWithItsOccurrenceOnceTheFileHasSeveral) {
+    // A new file has one table, with its occurrence.
+    const DBTableAliasCatalog& occurrences = mDatabase.File().GetTableAliasCatalog();
+    ASSERT_EQ(occurrences.GetMemberCount(false), 1u);
+    const HBAbstractKey items = occurrences.GetMemberKeys().front();
+    const HBAbstractKey layout = Zelto::Test::AddLayout(mDatabase.File(), u"Item List", items);
+    const auto layoutText = [&] {
+        ScriptStep& step = NewStep(StepId::kGoToLayout, false);
+        step.SetExternalID(StepChoice::Layout::kSelected);
+        step.SetLayoutKey(layout);
+        const Parameters parameters = Build(step);
+        EXPECT_EQ(parameters[0]->GetProblem(), Error::kNone);
+        return parameters[0]->GetDisplayValue();
+    };
+    EXPECT_EQ(layoutText(), ParameterListFactory::WrapInLocalizedSmartQuotes(u"Item List"));
+    Zelto::Test::AddOccurrence(mDatabase.File(), u"Other Items", items);
+    EXPECT_EQ(layoutText(), ParameterListFactory::WrapInLocalizedSmartQuotes(u"Item List") + u" (" +
+                                occurrences.GetMemberName(items) + u")");
+}
+
+TEST_F(StepListsTest, SummaryLabelsSayWhatTheDialogsSet) {
+    // Mail sent by a server needs no dialog, and names where it goes.
+    ScriptStep& mail = NewStep(StepId::kSendMail, false);
+    mail.SetNumericData(Steps(), true, TFMailOptions::kViaSMTPSlot);
+    mail.SetNumericData(Steps(), true, TFMailOptions::kViaOAuthSlot);
+    SetFormula(mail, TFMailOptions::kTo, u"\"a@example.com\"");
+    EXPECT_EQ(LabelTexts(Build(mail)), (std::vector<unistring>{Text129(211), Text129(158), u"To: \"a@example.com\""}));
+    EXPECT_EQ(OfKind<BoolParameter>(Build(mail)).size(), 0u);
+
+    ScriptStep::SetCompatibilityMode(RunMode::kServer);
+    ScriptStep& client = NewStep(StepId::kSendMail, false);
+    const auto viaClient = OfKind<LabelParameter>(Build(client));
+    ASSERT_FALSE(viaClient.empty());
+    EXPECT_EQ(viaClient[0]->GetDisplayValue(), Text129(212));
+    EXPECT_FALSE(viaClient[0]->IsCompatible());
+    ScriptStep::SetCompatibilityMode(RunMode::kAll);
+
+    ScriptStep& replace = NewStep(StepId::kReplaceFieldContents, false);
+    replace.SetNumericData<int32_t>(Steps(), StepChoice::Replacement::kSerialNumbers, StepSlot::Replace::kKind);
+    replace.SetFlag(StepFlag::kRestore, true);
+    EXPECT_EQ(LabelTexts(Build(replace)), (std::vector<unistring>{Text129(660), Text129(321)}));
+
+    ScriptStep& findReplace = NewStep(StepId::kPerformFindReplace, false);
+    SetFormula(findReplace, StepSlot::FindReplace::kFind, u"\"old\"");
+    findReplace.SetNumericData<int32_t>(Steps(), StepChoice::FindReplace::kReplaceAll,
+                                        StepSlot::FindReplace::kOperation);
+    EXPECT_EQ(LabelTexts(Build(findReplace)), (std::vector<unistring>{u"\"old\"", Text129(893)}));
+
+    ScriptStep& account = NewStep(StepId::kAddAccount, false);
+    SetFormula(account, StepSlot::Account::kName, u"\"Sales\"");
+    account.SetListValue(Steps(), StepSlot::Account::kType, 35);
+    const std::vector<unistring> group = LabelTexts(Build(account));
+    ASSERT_GE(group.size(), 2u);
+    EXPECT_EQ(group[0], ParameterListFactory::RemoveTrailingColonForLabel(Text129(1649)) + u": " + Text129(1658));
+    EXPECT_EQ(group[1], Text129(1659) + u"\"Sales\"");
+
+    ScriptStep& window = NewStep(StepId::kSetWindowTitle, false);
+    SetFormula(window, StepSlot::Window::kNewTitle, u"\"Report\"");
+    EXPECT_EQ(LabelTexts(Build(window)), (std::vector<unistring>{Text129(661), Text129(262) + u"\"Report\""}));
 }
 
 }  // namespace
