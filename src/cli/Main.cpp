@@ -60,7 +60,7 @@ Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser
             if (!arguments.script.empty()) return Error::kCommandUnavailable;
             ListScripts(file, output);
             return {};
-        // TODO(web/css): the style sheet of a layout
+        case Command::kCSS: return WriteLayoutCSS(file, arguments.layout, output);
         default: return Error::kCommandUnavailable;
     }
 }

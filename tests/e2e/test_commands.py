@@ -70,6 +70,15 @@ def test_scripts(tessaform, shop):
     assert tessaform("scripts", shop).stdout.split() == ["Greet", "Shout", "Omit", "Fail", "Spin", "Transfer"]
 
 
+def test_css(tessaform, shop):
+    import tinycss2
+    css = tessaform("css", shop, "Customers").stdout
+    rules = tinycss2.parse_stylesheet(css, skip_whitespace=True)
+    assert len(rules) > 20 and all(rule.type == "qualified-rule" for rule in rules)
+    assert ".xwp-layout-container .xwps_edit_box.tf_object_" in css
+    tessaform.fails("css", shop, "Absent", code=105, naming='"Absent"')
+
+
 def test_an_account_needs_its_password_and_keeps_to_its_rights(tessaform, shop):
     reader = "--account", "Reader"
     tessaform.environment["TESSAFORM_PASSWORD"] = "wrong"

@@ -8,9 +8,12 @@
 #include "datacore/file/RecoverInfo.h"
 #include "datacore/resource/DBLogger.h"
 #include "engine/layout/DBByCustomOrderWithFolders.h"
+#include "engine/layout/TFLayout.h"
+#include "engine/layout/TFLayoutCatalog.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFWindowModel.h"
+#include "engine/web/css/LayoutStyleSheet.h"
 #include "host/HostError.h"
 #include "host/HostSession.h"
 #include "strings/host.h"
@@ -69,6 +72,20 @@ Error EvaluateFormula(HostSession& session, TFFileUser& file, const unistring& f
     result = value.GetAsUnistring();
     result.ReplaceAllNewLines(u'\n');
     return {};
+}
+
+Error WriteLayoutCSS(TFFileUser& file, const unistring& layout, unistring& css) {
+    TFLayoutCatalog& layouts = file.GetLayoutCatalog();
+    HBAbstractKey key;
+    Error error;
+    if (!layouts.GetKeyByName(layout, key) || layouts.IsLayoutFolder(key)) {
+        error = Error::kLayoutMissing;
+    } else if (!layouts.HasAccessToMember(key)) {
+        error = Error::kNoPrivilege;
+    } else {
+        css = unistring(GetLayoutXWPCSS(TFLayout(layouts, key), {}));
+    }
+    return HostError::About(kHostLayoutSubject, layout, error);
 }
 
 void ListScripts(TFFileUser& file, unistring& names) {

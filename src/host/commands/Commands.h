@@ -18,6 +18,8 @@ Error RunScript(HostSession& session, TFFileUser& file, const unistring& script,
 /// On the first record of a layout; without a name, of the file's default one.
 Error EvaluateFormula(HostSession& session, TFFileUser& file, const unistring& formula, const unistring& layout,
                       unistring& result);
+/// The style sheet of a layout for the browser client, on one line.
+Error WriteLayoutCSS(TFFileUser& file, const unistring& layout, unistring& css);
 /// The scripts that the account may run, one to a line, in the user's order.
 void ListScripts(TFFileUser& file, unistring& names);
 /// Copies what can be read of `damaged` into the new file `target`. The session is told what was lost and repaired.

@@ -60,7 +60,8 @@ FontQuery ParseQuery(std::string_view text) {
     return {postScript, CodeSet::kPostScriptName};
 }
 
-std::string Quoted(std::string_view name) { return '"' + std::string(name) + '"'; }
+/// A quote or a backslash in a name cannot end the declaration.
+std::string Quoted(std::string_view name) { return QuoteCSSString(name); }
 
 bool IsArial(std::string_view name) { return unistring(name).CaseInsensitiveEqual(u"arial"); }
 

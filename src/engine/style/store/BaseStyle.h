@@ -13,9 +13,15 @@
 #include "engine/style/values/Length.h"
 #include "engine/style/vocabulary/ObjectType.h"
 
+namespace TFStyle {
+class XWPObjectStyleHelper;
+}
+
 namespace Zelto {
 
 class ImageMemoryManager;
+class LayoutObject;
+struct WCStyleParams;
 
 /// A style that is nothing but its local values: an entry of a theme, a named style, a default style.
 ///
@@ -158,7 +164,15 @@ public:
                                    const std::uint16_t* ignoreMask = nullptr) const;
     /// Plain CSS with class selectors.
     std::string SerializeToWebCSS(const DBFileUser* file, const ObjectTypePath& path, const unistring& name = {}) const;
-    // TODO(web): SerializeToXWPCSS with its two steps, SerializeToXWPCSS_getSelector and _serializeImpl
+    /// The rules of the browser client, for the object type that ends `path` or, without one, for `object`'s style.
+    /// Empty when no type is found, and for the body types unless the request is for one object.
+    std::string SerializeToXWPCSS(const DBFileUser& file, const WCStyleParams& params, const ObjectTypePath* path,
+                                  const LayoutObject* object) const;
+    /// Writes the object selector that every rule begins with, and answers the object type that the rules are for.
+    const TFStyle::ObjectType* SerializeToXWPCSS_getSelector(const ObjectTypePath* path, const WCStyleParams& params,
+                                                             const LayoutObject* object, std::string& selector) const;
+    /// One pass over the components and states.
+    std::string SerializeToXWPCSS_serializeImpl(const TFStyle::XWPObjectStyleHelper& helper) const;
 
     /// Whether filtered CSS leaves the property out: a plain face, the grid content, or what a mask does not admit.
     bool IgnoreStyle(const TFStyle::Property& property, const std::uint16_t* ignoreMask) const;

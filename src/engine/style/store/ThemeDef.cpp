@@ -1,8 +1,12 @@
 #include "engine/style/store/ThemeDef.h"
 
+#include <algorithm>
+
+#include "basekit/core/ScopedSetter.h"
 #include "datacore/store/HBCharIStream.h"
 #include "datacore/store/HBCharOStream.h"
 #include "engine/Zelto/TFLayout/ProtoBuf/Theme.pb.h"
+#include "engine/web/css/WCStyleParams.h"
 
 namespace Zelto {
 
@@ -274,6 +278,46 @@ std::string ThemeDef::GetDefaultStylesCSS() const { return WriteCSS(&BaseStyle::
 
 std::string ThemeDef::GetOrigCSS() const {
     return WriteCSS(&BaseStyle::SerializeToOrigCSS, mFile, mTypeStyles, mPathStyles, mCustomStyles);
+}
+
+std::string ThemeDef::SerializeDefaultStylesToXWPCSS(WCStyleParams& params, std::set<int>& typeIds) const {
+    if (!mFile) return {};
+    // A name left from the named styles of an earlier call would turn these into named styles.
+    const ScopedSetter<unistring> unnamed(params.customStyleName, {});
+    std::string css;
+    for (const int id : typeIds) {
+        const auto found = mTypeStyles.find(id);
+        if (found == mTypeStyles.end() || !found->second) continue;
+        const ObjectTypePath path{id};
+        css += found->second->SerializeToXWPCSS(*mFile, params, &path, nullptr);
+    }
+    return css;
+}
+
+std::string ThemeDef::SerializeCustomStylesToXWPCSS(WCStyleParams& params, std::set<int>& typeIds) const {
+    if (!mFile) return {};
+    std::string css;
+    for (const int id : typeIds) {
+        for (const auto& [key, style] : mCustomStyles) {
+            const auto& [name, path] = key;
+            if (!style || name.empty() || std::ranges::find(path, id) == path.end()) continue;
+            params.customStyleName = name;
+            css += style->SerializeToXWPCSS(*mFile, params, &path, nullptr);
+        }
+    }
+    return css;
+}
+
+std::string ThemeDef::GetXWPCSS(const ThemeDef* first, const ThemeDef* second, WCStyleParams& params,
+                                std::set<int>& typeIds) {
+    std::string css;
+    for (const ThemeDef* styles : {second, first}) {
+        if (styles) css += styles->SerializeDefaultStylesToXWPCSS(params, typeIds);
+    }
+    for (const ThemeDef* styles : {second, first}) {
+        if (styles) css += styles->SerializeCustomStylesToXWPCSS(params, typeIds);
+    }
+    return css;
 }
 
 }  // namespace Zelto

@@ -16,6 +16,7 @@ namespace Zelto {
 
 class HBAbstractKey;
 class HBPosition;
+struct WCStyleParams;
 
 /// The style definitions of a theme, or the local ones of a layout: the default styles of object types and of paths of
 /// types, the named ("custom") styles, and markers of deleted named styles. It owns its styles. Not thread-safe.
@@ -96,7 +97,19 @@ public:
     std::string GetDefaultStylesCSS() const;
     /// All styles, with pictures named as files beside the CSS.
     std::string GetOrigCSS() const;
-    // TODO(web): SerializeDefaultStylesToXWPCSS, SerializeCustomStylesToXWPCSS and GetXWPCSS
+
+    // The browser client's CSS, for the object types of `typeIds`. A file of its own is needed; without one these are
+    // empty.
+
+    /// The type styles of those types, by ascending id. They are written without the name of `params`, which stays.
+    std::string SerializeDefaultStylesToXWPCSS(WCStyleParams& params, std::set<int>& typeIds) const;
+    /// The named styles of those types. Each sets `customStyleName` of `params` while it is written, and the last
+    /// name stays.
+    std::string SerializeCustomStylesToXWPCSS(WCStyleParams& params, std::set<int>& typeIds) const;
+    /// The type styles of `second`, then those of `first`, then the named styles of each in the same order, so that the
+    /// rules of `first` and of named styles win. Either may be null.
+    static std::string GetXWPCSS(const ThemeDef* first, const ThemeDef* second, WCStyleParams& params,
+                                 std::set<int>& typeIds);
 
 private:
     std::map<int, std::unique_ptr<BaseStyle>> mTypeStyles;

@@ -96,4 +96,51 @@ std::optional<CSSFunction> CSSFunction::Parse(std::string_view text) {
     return CSSFunction{text.substr(0, open), text.substr(open + 1, close - open - 1)};
 }
 
+namespace {
+
+/// A CSS escape of a code point: a backslash, its hexadecimal number and the blank that ends it.
+void AppendEscape(std::string& out, unsigned char byte) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += '\\';
+    if (byte >= 0x10) out += kDigits[byte >> 4];
+    out += kDigits[byte & 0xF];
+    out += ' ';
+}
+
+bool IsASCIIAlphanumeric(unsigned char byte) {
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
+}
+
+}  // namespace
+
+std::string EscapeCSSIdentifier(std::string_view name) {
+    std::string escaped;
+    for (const char character : name) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte < 0x20 || byte == 0x7F) {
+            AppendEscape(escaped, byte);
+        } else if (byte >= 0x80 || byte == '-' || byte == '_' || IsASCIIAlphanumeric(byte)) {
+            // Multi-byte characters stand for themselves in identifiers.
+            escaped += static_cast<char>(byte);
+        } else {
+            (escaped += '\\') += static_cast<char>(byte);
+        }
+    }
+    return escaped;
+}
+
+std::string QuoteCSSString(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte < 0x20 || byte == 0x7F) {
+            AppendEscape(quoted, byte);
+        } else {
+            if (character == '"' || character == '\\') quoted += '\\';
+            quoted += character;
+        }
+    }
+    return quoted + '"';
+}
+
 }  // namespace TFStyle

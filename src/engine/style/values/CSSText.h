@@ -39,6 +39,13 @@ std::vector<std::string_view> SplitCSSList(std::string_view text);
 
 std::string_view TrimCSS(std::string_view text);
 
+/// `name` as the rest of a CSS identifier that begins with a letter, matching exactly that name: whatever could end the
+/// identifier, or the selector and rule around it, is escaped.
+std::string EscapeCSSIdentifier(std::string_view name);
+
+/// `text` in double quotes as a CSS string, which nothing in it can end.
+std::string QuoteCSSString(std::string_view text);
+
 /// The texts that `print` gives for the items, with `separator` between them.
 template <class Items, class Print>
 std::string JoinCSS(const Items& items, std::string_view separator, Print print) {
