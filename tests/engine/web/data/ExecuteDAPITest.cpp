@@ -248,6 +248,9 @@ TEST_F(ExecuteDAPITest, GivesARestrictedAccountNothingItsPrivilegesDeny) {
     ASSERT_EQ(Code(read), "0") << Message(read);
     EXPECT_EQ(read["response"]["data"][0]["fieldData"]["City"].asString(), "<No Access>");
     EXPECT_EQ(read["response"]["data"][0]["fieldData"]["Name"].asString(), "Ada");
+    const Json::Value layouts = run(R"({"action": "metaData", "layouts": ""})");
+    EXPECT_EQ(layouts["response"]["layouts"].size(), 1u) << layouts.toStyledString();
+    EXPECT_EQ(layouts["response"]["layouts"][0]["name"].asString(), "Customers");
     for (const char* request : {
              R"({"layouts": "Invoices"})",
              R"({"action": "metaData", "layouts": "Invoices"})",

@@ -30,6 +30,9 @@ void XWBSession::buildLayoutListRecursive(LayoutIterator& iterator, std::list<HL
         } else if (flags & DBCatalogMember::kFolderEnd) {
             return;
         } else {
+            // A layout that the account may not use is not listed: its name and table are what it may not see.
+            const DBAccessLevel access = layout.GetLayoutAccess();
+            if (access == DBAccessLevel::kUnknown || access == DBAccessLevel::kNone) continue;
             entry.tableOccurrenceName = DBTableAlias(iterator.GetCatalog().GetFileUser(), layout.GetTableAliasKey())
                                             .GetName()
                                             .ConvertToStdString();

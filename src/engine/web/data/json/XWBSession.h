@@ -17,7 +17,8 @@ class XWBSession {
 public:
     using LayoutIterator = Zelto::DBCustomOrderIterator<Zelto::TFLayoutCatalog, Zelto::TFLayout>;
 
-    /// Appends the file's layouts and folders in the user's order. Always 0.
+    /// Appends the file's layouts and folders in the user's order, without the layouts that the account may not use.
+    /// Always 0.
     static Zelto::DBError getLayoutList(Zelto::TFFileUser* file, std::list<HLLayoutInfo>& layouts);
     /// Reads members up to the end of the current folder: a folder's members go into its children.
     static void buildLayoutListRecursive(LayoutIterator& iterator, std::list<HLLayoutInfo>& layouts);
