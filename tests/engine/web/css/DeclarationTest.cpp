@@ -360,5 +360,76 @@ TEST_F(DeclarationTest, AThemeWritesItsTypeStylesBeforeItsNamedStyles) {
         << "The name that stays does not make a type style a named one";
 }
 
+TEST_F(DeclarationTest, RepeatBordersGoBetweenRepetitionsAndIconCornersFollowTheField) {
+    const std::string borders = "border-bottom-style:solid;border-bottom-width:1px;";
+    const std::string right = "border-right-style:solid;border-right-width:1px;";
+    std::string rules;
+    std::string declarations = borders;
+    const PropertyMap& map = Map("self .repeat_border { border-bottom-style: solid }", kRepeatBorder);
+    Helper(style, &kFieldEditBox)
+        .PostProcessRepeatBorderProperties(map, kRepeatBorder.GetId(), kNormal.GetId(), rules, declarations);
+    EXPECT_EQ(rules, "S.tf-inactive.tf-horizrep-first{" + right + "}S.tf-inactive.tf-horizrep-middle{" + right +
+                         "}S.tf-inactive.tf-vertrep-first{" + borders + "}S.tf-inactive.tf-vertrep-middle{" + borders +
+                         "}");
+    EXPECT_EQ(declarations, "");
+
+    // A field object that shows its repetitions one below another gets the vertical ones alone.
+    auto& field = Add<FieldLayoutObject>();
+    field.SetNumOfReps(3);
+    rules.clear();
+    declarations = borders;
+    Helper(style, &kFieldEditBox, &field)
+        .PostProcessRepeatBorderProperties(map, kRepeatBorder.GetId(), kHover.GetId(), rules, declarations);
+    EXPECT_EQ(rules, "S:hover .tf-vertrep-first{" + borders + "}S:hover .tf-vertrep-middle{" + borders + "}");
+
+    rules.clear();
+    const PropertyMap& corners = Map("self { border-top-right-radius: 2pt 2pt }");
+    Helper(style, &kFieldDropDownCalendar)
+        .PostProcessIconBorderProperties(corners, kSelf.GetId(), kNormal.GetId(), "S", rules);
+    EXPECT_EQ(rules,
+              "S{border-top-right-radius:2px 2px;} S .inner_border > .icon-wrapper{border-top-right-radius:2px "
+              "2px;} ");
+    rules.clear();
+    Helper(style, &kFieldEditBox).PostProcessIconBorderProperties(corners, kSelf.GetId(), kNormal.GetId(), "S", rules);
+    EXPECT_EQ(rules, "");
+
+    // A calendar's text has no border of its own.
+    std::string selector = "X";
+    declarations.clear();
+    Helper(style, &kFieldDropDownCalendar)
+        .PostProcessComponentStateCSS(kSelf.GetId(), kNormal.GetId(), corners, rules, selector, declarations);
+    EXPECT_EQ(rules, "X .text{border:none;overflow:hidden;} ");
+    EXPECT_EQ(declarations, "box-sizing:border-box;");
+}
+
+TEST_F(DeclarationTest, AConditionalFormatOfATabPanelReachesItsTabAndCaption) {
+    auto& tabs = Add<TabLayoutObject>();
+    LayoutObject& panel = *tabs.CreatePanel();
+    params.perObject = true;
+    params.useSelectorSuffix = true;
+    params.selectorSuffix = u".tf-cf-2";
+    std::string rules;
+    std::string declarations = "color:#000000;";
+    Helper(style, &kTabPanel, &panel)
+        .PostProcessTabPropertiesCSS(kSelf.GetId(), kNormal.GetId(), rules, declarations,
+                                     Map("self { color: rgba(0%,0%,0%,1) }"));
+    const std::string prefix = ".xwp-layout-container .xwps_tab_control";
+    const std::string cell = prefix + " .v-tabsheet-tabitemcell-@.tf-cf-2 ";
+    const std::string content = prefix + " .v-tabsheet-content";
+    const std::string caption =
+        prefix + " > .v-tabsheet-tabcontainer .v-tabsheet-tabitemcell.v-tabsheet-tabitemcell-@.tf-cf-2";
+    EXPECT_EQ(
+        rules,
+        Keyed(" " + cell + ".v-tabsheet-tabitem, " + content + " .tf_object_@.tf-cf-2, " + cell +
+                  ".v-tabsheet-tabitem:hover, " + cell + ".v-tabsheet-tabitem.v-tabsheet-tabitem-selected, " + cell +
+                  ".v-tabsheet-tabitem.v-tabsheet-tabitem-selected:hover, " + content +
+                  " .tf_object_@.tf-selected.tf-cf-2, " + content + ":hover .tf_object_@.tf-cf-2{color:#000000;} " +
+                  caption + " .v-tabsheet-tabitem .v-captiontext, " + caption +
+                  " .v-tabsheet-tabitem.v-tabsheet-tabitem-selected .v-captiontext, " + caption +
+                  " > .v-tabsheet-tabitem.v-tabsheet-tabitem-selected:hover .v-captiontext {color:#000000;}",
+              {&panel}));
+    EXPECT_EQ(declarations, "");
+}
+
 }  // namespace
 }  // namespace Zelto::Test

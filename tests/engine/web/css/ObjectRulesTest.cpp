@@ -474,5 +474,20 @@ TEST_F(ObjectRulesTest, ObjectsAreMovedByTheBordersOfTheirParent) {
     }
 }
 
+TEST_F(ObjectRulesTest, TextIsAsWideAsItsContentForTheSecondClient) {
+    auto& text = Add<TextLayoutObject>(
+        "self { border-top-style: none; border-right-style: none; border-bottom-style: none; border-left-style: none; "
+        "padding-left: 3pt; padding-right: 2pt; margin-left: 0pt; margin-right: 0pt } "
+        "self .inner_border { border-left-style: none; border-right-style: none; padding-left: 0pt; padding-right: "
+        "0pt; margin-left: 0pt; margin-right: 0pt } self .text { border-left-style: none; border-right-style: none; "
+        "padding-left: 0pt; padding-right: 0pt; margin-left: 0pt; margin-right: 0pt }");
+    text.SetBounds({0, 0, 100, 20});
+    const auto rules = [](const StyleHelper& helper, std::string& css) { helper.PostProcessObjectTypeCSS(css); };
+    params.clientType = XWPClientType::kMicrosoft;
+    EXPECT_EQ(Rules(text, rules), Keyed(".tf_object_@ .text > div {width:95px !important;}", {&text}));
+    params.clientType = XWPClientType::kWebKit;
+    EXPECT_EQ(Rules(text, rules), "");
+}
+
 }  // namespace
 }  // namespace Zelto::Test

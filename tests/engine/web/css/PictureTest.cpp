@@ -5,6 +5,7 @@
 #include "WebCSSFixture.h"
 #include "basekit/crypto/ConversionUtils.h"
 #include "datacore/library/DBFontCatalog.h"
+#include "engine/layout/conditions/CFCondition.h"
 #include "engine/layout/objects/buttons/ScriptStepButtonLayoutObject.h"
 #include "engine/layout/objects/kinds/FieldLayoutObject.h"
 #include "engine/layout/objects/kinds/TextLayoutObject.h"
@@ -249,6 +250,69 @@ TEST_F(PictureTest, FontsAreNamedAsBrowsersKnowThem) {
                                                 XWPClientType::kWebKit, false),
                   test.declaration);
     }
+}
+
+TEST_F(PictureTest, ConditionalFormatsThatSetTheIconColourGetGlyphsOfTheirOwn) {
+    auto& button = Add<ScriptStepButtonLayoutObject>();
+    HBSerialKey<> key;
+    ASSERT_FALSE(images.GetKey("<svg><rect class=\"tf_fill\"/></svg>", QuadChar::kType_SVG,
+                               UniversalPath(UniversalPath::kType_Image, {}, u"dot.svg"), key));
+    button.SetLibraryKey(key);
+    std::vector<CFCondition> conditions(3);
+    for (CFCondition& condition : conditions) {
+        condition.flags = CFCondition::kEnabled | CFCondition::kIconColor;
+        condition.calculation = u"1";
+        condition.style.SetValue(kIcon, kNormal, kIconColor, Color(0, 0, 1, 1));
+    }
+    conditions[1].flags = CFCondition::kEnabled;
+    button.SetCFConditions(conditions);
+    params.perObject = true;
+    params.useSelectorSuffix = true;
+    params.clientSubtype = 1;
+    std::string rules;
+    Helper(button.GetStyle(), &kButton, &button).PostProcessButtonObjectCSS("O", rules);
+    std::vector<std::string> glyphs;
+    for (std::size_t at = rules.find(".tf-cf-"); at != std::string::npos; at = rules.find(".tf-cf-", at + 1)) {
+        glyphs.push_back(rules.substr(at, rules.find(" {", at) - at));
+    }
+    EXPECT_THAT(glyphs, testing::ElementsAre(".tf-cf-1 .tf-button-glyph", ".tf-cf-3 .tf-button-glyph"));
+    EXPECT_THAT(rules, testing::Not(HasSubstr("O .tf-button-glyph")));
+}
+
+TEST_F(PictureTest, AFieldIconIsRedrawnWhereItsOwnStyleMovesOrColoursIt) {
+    auto& field = Add<FieldLayoutObject>("self .icon { -tf-icon-color: rgba(0%,0%,100%,1) }");
+    field.SetDisplayType(FieldDisplayType::kDropDownList);
+    field.SetFieldFlag(FieldLayoutObject::kFieldFlagShowIcon, true);
+    params.perObject = true;
+    const auto padding = [&](const BaseStyle& written, const State& state, const std::string& selector) {
+        std::string rules;
+        Helper(written, &kFieldDropDownList, &field)
+            .ProcessIconPadding(field, state, IconType::kDownArrow, selector, rules);
+        return rules;
+    };
+    const std::string shown = padding(field.GetStyle(), kNormal, "Sn");
+    EXPECT_THAT(shown, testing::StartsWith("Sn .icon {background:transparent url('data:image/svg+xml;base64,"));
+    EXPECT_EQ(padding(field.GetStyle(), kHover, "Sh"), "") << "Nothing of its own for this state";
+
+    // A conditional format's style colours the icon under the object's selector with the format's suffix.
+    params.useSelectorSuffix = true;
+    params.selectorSuffix = u".tf-cf-2";
+    Style(style, "self:hover .icon { -tf-icon-color: rgba(100%,0%,0%,1) }");
+    const std::string id = XWPObjectStyleHelper::GetObjectIDSelector(&field);
+    const std::string suffixed = padding(style, kHover, "O" + id + ":hover .inner_border .icon-wrapper");
+    EXPECT_THAT(suffixed, testing::StartsWith("O" + id + ".tf-cf-2:hover .inner_border .icon-wrapper .icon {"));
+    EXPECT_EQ(padding(style, kNormal, "O" + id), "");
+}
+
+TEST_F(PictureTest, ALayoutBackgroundWithABorderPictureMovesItsContent) {
+    Style(style, "self { border-image-source: " + Picture("frame.png", 9, 9) + " }");
+    std::string rules;
+    Helper(style, &kLayoutBackground).PostProcessObjectTypeCSS(rules);
+    EXPECT_EQ(rules, "S > .v-expand{margin-top:-3px;margin-left:-3px;}");
+    rules.clear();
+    params.clientType = XWPClientType::kMicrosoft;
+    Helper(style, &kLayoutBackground).PostProcessObjectTypeCSS(rules);
+    EXPECT_EQ(rules, "");
 }
 
 }  // namespace
