@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 
 #include "engine/foundation/fs/tffs.h"
 #include "engine/impexp/spreadsheet/xmlparse/LexicalCast.h"
@@ -291,12 +292,35 @@ TEST(LexicalCastTest, ReadsAsAStreamDoes) {
         const char* text;
         uint64_t unsignedValue;
         int32_t signedValue;
-    } cases[] = {{"42", 42, 42}, {" 42", 42, 42}, {"12abc", 12, 12}, {"abc", 0, 0}, {"", 0, 0}, {"-7", 0, -7}};
+    } cases[] = {{"42", 42, 42},
+                 {" \t42", 42, 42},
+                 {"+42", 42, 42},
+                 {"12abc", 12, 12},
+                 {"abc", 0, 0},
+                 {"", 0, 0},
+                 {"-7", 18446744073709551609u, -7},
+                 {"-2147483648", 18446744071562067968u, -2147483647 - 1},
+                 {"2147483648", 2147483648u, 0},
+                 {"99999999999999999999", 0, 0}};
     for (const auto& [text, unsignedValue, signedValue] : cases) {
-        if (std::strcmp(text, "-7") != 0) {
-            EXPECT_EQ(tools::lexical_cast<uint64_t>(std::string(text)), unsignedValue) << text;
-        }
+        // What a standard stream reads is the reference.
+        std::istringstream unsignedStream(text);
+        uint64_t fromStream = 0;
+        unsignedStream >> fromStream;
+        EXPECT_EQ(unsignedStream.fail() ? 0 : fromStream, unsignedValue) << text;
+        EXPECT_EQ(tools::lexical_cast<uint64_t>(std::string(text)), unsignedValue) << text;
         EXPECT_EQ(tools::lexical_cast<int32_t>(std::string(text)), signedValue) << text;
+    }
+    for (const char* text : {"1.5", " 1.5e2x", "-0.25", ".5", "5.", "1e", ".", "abc", "1e+3", "3.14159265", "+2"}) {
+        std::istringstream stream(text);
+        float fromStream = 0;
+        stream >> fromStream;
+        EXPECT_EQ(tools::lexical_cast<float>(std::string(text)), stream.fail() ? 0.0f : fromStream) << text;
+    }
+    for (const float value : {0.0f, 1.5f, -3.0f, 100000.0f, 1000000.0f, 3.14159265f, 1e-7f, 123456.7f}) {
+        std::ostringstream stream;
+        stream << value;
+        EXPECT_EQ(tools::lexical_cast<std::string>(value), stream.str()) << value;
     }
     EXPECT_EQ(tools::lexical_cast<std::string>(1000000.0f), "1e+06");
     EXPECT_EQ(tools::lexical_cast<std::string>(21.0), "21");
