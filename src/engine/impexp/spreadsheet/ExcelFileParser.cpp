@@ -129,6 +129,12 @@ BIFFBytes ExcelFileParser::ReadBody(uint32_t length) {
 
 Error ExcelFileParser::LoadFileInfo() {
     if (!mOLEFile) return Error::kFileNotOpen;
+    // A reader may open a file again, or another one.
+    mFileInfo = {};
+    mNumberFormats.clear();
+    mCellFormats.clear();
+    mNumberFormatCount = 0;
+    mHasSST = mSSTIndexed = false;
     mOLEFile->GetFileName(mFileInfo.fileName);
     mPosition = 0;
     mReadError = false;

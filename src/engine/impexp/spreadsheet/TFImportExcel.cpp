@@ -341,10 +341,14 @@ bool TFImportExcel::GetWorkSheetName(UniversalPath& path, int16_t index, unistri
     mSwitches.noDialog = true;
     TFExcelProfile& profile = GetExcelProfile();
     const int saved = profile.GetWorksheetIndex();
+    const unistring savedName = profile.GetWorksheetName();
+    // Without its name the stored choice would be found by the name, wherever it is.
     profile.SetWorksheetIndex(static_cast<uint16_t>(index));
+    profile.SetWorksheetName({});
     const bool opened = OpenTranslator(path);
     if (opened) GetWorksheetName(name);
     profile.SetWorksheetIndex(static_cast<uint32_t>(saved) & 0xFFFF);
+    profile.SetWorksheetName(savedName);
     return opened;
 }
 

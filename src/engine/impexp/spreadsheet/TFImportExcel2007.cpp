@@ -110,7 +110,9 @@ void TFImportExcel2007::setLastErrorOnError(bool ok, const Error& error) {
 
 bool TFImportExcel2007::OpenTranslator(UniversalPath& path) {
     const unistring fileName = unistring::FromUTF8(path.GetName().ToUTF8());
-    if (!mCallback) mCallback = std::make_unique<PreImportCallback>(mPreImportTask.get());
+    if (!mCallback || !mCallback->Watches(mPreImportTask.get())) {
+        mCallback = std::make_unique<PreImportCallback>(mPreImportTask.get());
+    }
     if (mPreImportTask) mPreImportTask->Begin(fileName);
     const auto endTask = [this] {
         if (mPreImportTask && mPreImportTask->IsBegun()) mPreImportTask->End();

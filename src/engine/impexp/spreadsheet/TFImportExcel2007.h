@@ -19,6 +19,7 @@ public:
 
     bool Continue() override;
     bool HasCanceled() override { return mCanceled; }
+    bool Watches(const Task* task) const { return mTask == task; }
 
 private:
     Task* mTask;

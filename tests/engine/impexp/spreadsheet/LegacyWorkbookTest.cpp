@@ -327,6 +327,12 @@ TEST_F(LegacyWorkbookTest, ChoosesWorksheetsByPlaceOrNamePassingOverCharts) {
     unistring source;
     first->GetDataSourceName(source);
     EXPECT_EQ(source, u"[book.xls] One");
+    UniversalPath path = PathOf(file);
+    unistring name;
+    ASSERT_TRUE(first->GetWorkSheetName(path, 1, name));
+    EXPECT_EQ(name, u"Two");
+    EXPECT_EQ(mProfile.GetWorksheetIndex(), 0) << "the choice is restored";
+    EXPECT_EQ(mProfile.GetWorksheetName(), u"One");
 
     EXPECT_EQ(ReadRows(*Open(file, 1)), (Rows{{"t:second"}}));
     // A stored name that has moved is found again, and the profile learns its new place.
