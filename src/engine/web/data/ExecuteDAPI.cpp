@@ -96,7 +96,7 @@ constexpr ActionEntry kActions[] = {
 /// The highest value of "dateformats".
 constexpr uint32_t kLastDateFormat = 2;
 
-/// The answer of the window that a request runs in to the host.
+/// The style of the hidden window in which a request runs; what its bits select lies with the host.
 constexpr DocWndAdvancedStyle kRequestWindowStyle = WindowStyle::kDefault;
 
 const RequestErrorEntry& EntryOf(ExecuteDAPIError kind) {
@@ -112,11 +112,14 @@ const RequestErrorEntry& EntryOf(ExecuteDAPIError kind) {
     throw DBError(EntryOf(kind).code);
 }
 
+/// White space as the C locale has it, whatever the process's locale is.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 /// An unsigned decimal number at the start of the text, as a standard stream reads one. False without digits, or
 /// when it does not fit 64 bits.
 bool ReadLeadingUnsigned(const std::string& text, uint64_t& value) {
     size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    while (at < text.size() && IsBlank(text[at])) ++at;
     bool negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
     const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
@@ -131,7 +134,9 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
 }
 
 std::string Lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
     return text;
 }
 

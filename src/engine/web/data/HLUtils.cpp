@@ -109,11 +109,14 @@ unistring DateText(DateTime date) {
 
 unistring TimeText(const DateTime& time) { return time.GetText(Locale(LocaleType::kUnicode)); }
 
+/// White space as the C locale has it, whatever the process's locale is.
+bool IsAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
 /// Reads an unsigned decimal number as a stream does: blanks skipped, a minus wrapping round, digits up to the first
 /// other character. 0 without digits.
 uint64_t ReadUnsigned(const std::string& text) {
     size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    while (at < text.size() && IsAsciiSpace(text[at])) ++at;
     bool negative = false;
     if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
     uint64_t value = 0;
@@ -122,8 +125,6 @@ uint64_t ReadUnsigned(const std::string& text) {
     if (end == text.data() + at) return 0;
     return negative ? uint64_t(0) - value : value;
 }
-
-bool IsAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 }  // namespace
 

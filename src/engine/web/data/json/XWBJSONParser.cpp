@@ -81,6 +81,9 @@ FieldValue ValueOf(const Value& value) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+/// White space as the C locale has it, whatever the process's locale is.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 /// Digits from the start; 0 without any, the largest value when they do not fit.
 uint64_t LeadingUnsigned(const std::string& text) {
     uint64_t value = 0;
@@ -222,7 +225,7 @@ Zelto::DBError XWBJSON::parseDeleteRecordSpec(const std::string& text, DeleteSpe
     if (parts.size() != 2) return Error::kAPIInvalidValue;
     // A number as the standard reading takes it: blanks and a sign first, up to the first other character.
     std::string_view id = parts[1];
-    while (!id.empty() && std::isspace(static_cast<unsigned char>(id.front()))) id.remove_prefix(1);
+    while (!id.empty() && IsBlank(id.front())) id.remove_prefix(1);
     if (!id.empty() && id.front() == '+') id.remove_prefix(1);
     int64_t number = 0;
     const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);
