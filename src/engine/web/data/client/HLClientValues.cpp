@@ -135,6 +135,8 @@ void HLClient::GetFieldValues(TFFileUser& file, const TFLayout& layout, const DB
             const DBDataType type =
                 buffer.GetDataType() == DBDataType::kNone ? field.GetDataType() : buffer.GetDataType();
             value = ValueText(buffer, type, file.GetLocale(), dateFormats);
+            // A value that was read is not empty, so that a repetition holding a number is not written as null.
+            value.empty = false;
         }
         values.emplace_back(repetitions == 1 ? name : RepetitionKey(name, repetition, mode),
                             std::vector<FieldValue>{std::move(value)});
