@@ -27,9 +27,11 @@ public:
     static constexpr size_t kMaxKeptLength = 64 * 1024;
 
     /// Null once the thread's pool is gone, for values that static objects release.
+    /// Asked for every value that a calculation works with; the library is never loaded late, so its thread
+    /// variables may live in the static block, which spares a call for each access.
     static TempPool* ForThisThread() {
-        static thread_local constinit TempPool* current = nullptr;
-        static thread_local constinit bool made = false;
+        [[gnu::tls_model("initial-exec")]] static thread_local constinit TempPool* current = nullptr;
+        [[gnu::tls_model("initial-exec")]] static thread_local constinit bool made = false;
         if (!made) {
             made = true;
             static thread_local TempPool pool(current);

@@ -41,13 +41,16 @@ std::shared_ptr<TFFileUser> TFFileUser::Create(DBSession& session, DBFile* file,
 }
 
 TFFileUser::TFFileUser(DBSession& session, DBFile* file, HBFile* temporary)
-    : DBFileUser(session, file, temporary), mCallBackID(MakeRandomID()) {
+    : DBFileUser(session, file, temporary),
+      mEngineSession(dynamic_cast<TFSession*>(&session)),
+      mCallBackID(MakeRandomID()) {
     ResetHasForeignFormat();
 }
 
 TFFileUser::~TFFileUser() = default;
 
-TFSession* TFFileUser::GetEngineSession() const { return dynamic_cast<TFSession*>(GetSession()); }
+// Asked for every variable that a formula reads, so the cast is made once.
+TFSession* TFFileUser::GetEngineSession() const { return GetSession() ? mEngineSession : nullptr; }
 
 ScriptRuntimeBase& TFFileUser::GetScriptRuntime() const { return GetEngineSession()->GetScriptRuntime(); }
 

@@ -260,6 +260,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> mDisconnectStart;
     int64_t mDisconnectSeconds = 0;
 
+    /// The session as the engine's, or null for one of the storage engine's own; gone with GetSession.
+    TFSession* const mEngineSession;
     const uint32_t mCallBackID;
     Mutex mCallbackMutex;
     std::map<uint32_t, PSOSCallBackScript> mWaitingServerCallbacks;
