@@ -25,6 +25,7 @@ public:
     bool acceptsOptions = true;
     bool opened = false;
     TFXMLExportProfile xml;
+    char16_t mergeDelimiter = u';';
 
 protected:
     bool AskForExportFile(UniversalPath& path, DataExportInfo& info, TFExportOptions&) override {
@@ -45,7 +46,7 @@ protected:
         opened = true;
         return {};
     }
-    char16_t GetMergeDelimiter() const override { return u';'; }
+    char16_t GetMergeDelimiter() const override { return mergeDelimiter; }
 };
 
 class ExportFixture : public testing::Test, public SessionFixture {

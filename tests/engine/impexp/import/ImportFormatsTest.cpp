@@ -1,0 +1,186 @@
+#include "ImportFixture.h"
+#include "engine/impexp/spec/TFXMLImportProfile.h"
+
+namespace Zelto::Test {
+namespace {
+
+using namespace std::string_literals;
+class ImportFormatsTest : public ImportFixture {
+protected:
+    /// The last `count` values of each field, or all of them.
+    std::vector<Texts> Columns(const Fields& fields, size_t count = 0) const {
+        std::vector<Texts> columns;
+        for (const DBFieldSpec& field : fields) {
+            Texts values = Values(field);
+            if (count > 0 && values.size() > count) values.erase(values.begin(), values.end() - count);
+            columns.push_back(values);
+        }
+        return columns;
+    }
+};
+
+/// The values that each format must carry through a file and back.
+const std::vector<std::vector<std::string>> kAwkwardRows = {
+    {"say \"hi\", then; go\tnow", "Zürich", "one", "", "three"},
+    {"line one\rline two", "日本語 and עברית", "", "", ""},
+    {"", "", "é", "", ""},
+    {"'quoted'", "ends in a space ", "", "two", ""},
+};
+
+TEST_F(ImportFormatsTest, TextAndXMLKeepEveryValueThroughAFileAndBack) {
+    const DBFieldSpec tags = AddCustomerField(u"Tags", DBDataType::kText, 3);
+    const Fields fields{customers.name, customers.city, tags};
+    const Fields values{customers.name, customers.city, tags, tags.WithRepetition(2), tags.WithRepetition(3)};
+    for (const auto& row : kAwkwardRows) {
+        AddRecord(File(), {{customers.name, row[0]},
+                           {customers.city, row[1]},
+                           {tags, row[2]},
+                           {tags.WithRepetition(2), row[3]},
+                           {tags.WithRepetition(3), row[4]}});
+    }
+    const std::vector<Texts> originals = Columns(values);
+
+    // Each import leaves its records as the found set, which the next export writes, so what a format cannot carry
+    // stays lost for the formats after it.
+    std::vector<Texts> expected = originals;
+    for (const QuadChar type : {FTCommaSep, FTMerge, FTTabSep, FTXMLExport}) {
+        SCOPED_TRACE(type.GetQuadAsText().ToUTF8());
+        Export(type, fields, [](ScriptedExport& manager) { manager.mergeDelimiter = Locale()->listSeparator; });
+        std::filesystem::rename(Target(), Source());
+        const QuadChar importType = type == FTXMLExport ? FTXML : type;
+        EXPECT_EQ(TryImport(importType, fields,
+                            [&](ScriptedImport& manager) {
+                                if (type == FTMerge) manager.namesRow = 0;
+                                manager.profile = [](TFTranslationProfile& profile) {
+                                    if (auto* xml = dynamic_cast<TFXMLImportProfile*>(&profile)) {
+                                        xml->SetXMLIndex(XMLSourceKind::kFile);
+                                    }
+                                };
+                            }),
+                  Error::kNone);
+        EXPECT_EQ(lastSummary.imported, 4);
+        // A tab separates the columns of a tab-separated file, so a tab within a value becomes a space.
+        if (type == FTTabSep) std::ranges::replace(expected[0][0], '\t', ' ');
+        // The XML reader takes the first value of each column.
+        if (type == FTXMLExport) expected[3] = expected[4] = Texts(4);
+        EXPECT_EQ(Columns(values, 4), expected);
+        std::filesystem::remove(Source());
+    }
+}
+
+TEST_F(ImportFormatsTest, DBaseKeepsWhatItsFieldsCanHoldThroughAFileAndBack) {
+    const DBFieldSpec amount = AddCustomerField(u"Amount", DBDataType::kNumber);
+    const DBFieldSpec day = AddCustomerField(u"Day", DBDataType::kDate);
+    const Fields fields{customers.name, customers.city, amount, day};
+    AddRecord(File(), {{customers.name, "say \"hi\", then; go\tnow"}, {customers.city, "Zürich"}, {amount, "-2.5"}});
+    AddRecord(File(), {{customers.name, "line one\rline two"}, {amount, "7"}, {day, "2/29/2024"}});
+    AddRecord(File(), {{customers.city, "ends in a space "}, {day, "1/2/0987"}});
+    // The file says that it is in a DOS code page. Its fields are padded with spaces, and a number column has one count
+    // of decimals.
+    const std::vector<Texts> expected{{"say \"hi\", then; go\tnow", "line one\rline two", ""},
+                                      {"Zürich", "", "ends in a space"},
+                                      {"-2.5", "7.0", ""},
+                                      {"", "2/29/2024", "1/2/0987"}};
+    Export(FTDBase, fields, In(ExportCharSet::kDOS));
+    std::filesystem::rename(Target(), Source());
+    EXPECT_EQ(TryImport(FTDBase, fields), Error::kNone);
+    EXPECT_EQ(Columns(fields, 3), expected);
+}
+
+/// Files as other programs write them.
+constexpr const char* kWriteSources = R"(
+import csv, struct, sys
+import xml.etree.ElementTree as T
+folder = sys.argv[1] + "/"
+rows = [["Name", "City"], ["say \"hi\", then", "line one\nline two"], ["", "日本語"], ["x", ""]]
+with open(folder + "minimal.csv", "w", newline="", encoding="utf-8") as out:
+    csv.writer(out).writerows(rows)
+with open(folder + "all.csv", "w", newline="", encoding="utf-8") as out:
+    csv.writer(out, quoting=csv.QUOTE_ALL, lineterminator="\n").writerows(rows)
+
+ns = "urn:tessaform:tfpxmlresult"
+root = T.Element("{%s}TFPXMLRESULT" % ns)
+T.SubElement(root, "{%s}ERRORCODE" % ns).text = "0"
+meta = T.SubElement(root, "{%s}METADATA" % ns)
+for name in rows[0]:
+    T.SubElement(meta, "{%s}FIELD" % ns, NAME=name, TYPE="TEXT", EMPTYOK="YES", MAXREPEAT="1")
+result = T.SubElement(root, "{%s}RESULTSET" % ns, FOUND=str(len(rows) - 1))
+for row in rows[1:]:
+    element = T.SubElement(result, "{%s}ROW" % ns, RECORDID="1", MODID="0")
+    for value in row:
+        T.SubElement(T.SubElement(element, "{%s}COL" % ns), "{%s}DATA" % ns).text = value
+T.ElementTree(root).write(folder + "tree.xml", encoding="utf-8", xml_declaration=True)
+
+def dbase(path, fields, records, memo=None, end=b"\x1a"):
+    version = 0x83 if memo is not None else 0x03
+    header_size = 32 + 32 * len(fields) + 1
+    record_size = 1 + sum(length for _, _, length in fields)
+    out = struct.pack("<B3BIHH20x", version, 126, 12, 28, len(records), header_size, record_size)
+    for name, kind, length in fields:
+        out += struct.pack("<11sc4xB15x", name.encode(), kind.encode(), length)
+    out += b"\r"
+    for record in records:
+        out += b" " + b"".join(value.ljust(length)[:length] for (_, _, length), value in zip(fields, record))
+    open(path, "wb").write(out + end)
+    if memo is not None:
+        open(path[:-1] + "t", "wb").write(memo)
+
+fields = [("NAME", "C", 10), ("AMOUNT", "N", 8), ("DAY", "D", 8), ("OK", "L", 1), ("NOTE", "M", 10)]
+block = lambda text: text + b"\x1a\x1a"
+memo = struct.pack("<I", 3).ljust(512, b"\0") + block(b"first\r\nsecond").ljust(512, b"\0") + block(b"soft\x8d\nbreak")
+records = [[b"Ann", b"12.50", b"20240229", b"T", b"1"], [b"Bob", b"-3", b"", b"F", b"2"], [b"", b"", b"", b"?", b""]]
+dbase(folder + "plain.dbf", fields, records, memo)
+dbase(folder + "unended.dbf", fields, records, memo, end=b"")
+)";
+
+TEST_F(ImportFormatsTest, FilesOfOtherProgramsAreRead) {
+    ASSERT_EQ(RunPython(kWriteSources, {Folder().Path().string()}).status, 0);
+    const DBFieldSpec amount = AddCustomerField(u"Amount", DBDataType::kNumber);
+    const DBFieldSpec day = AddCustomerField(u"Day", DBDataType::kDate);
+    const DBFieldSpec ok = AddCustomerField(u"OK");
+    const DBFieldSpec note = AddCustomerField(u"Note");
+    const Texts names{"say \"hi\", then", "", "x"}, cities{"line one\rline two", "日本語", ""};
+
+    struct Case {
+        const char* file;
+        QuadChar type;
+    };
+    for (const auto& [file, type] :
+         {Case{"minimal.csv", FTCommaSep}, Case{"all.csv", FTCommaSep}, Case{"tree.xml", FTXML}}) {
+        SCOPED_TRACE(file);
+        std::filesystem::copy_file(Folder() / file, Source(), std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(TryImport(type, {customers.name, customers.city},
+                            [&](ScriptedImport& manager) {
+                                manager.namesRow = type == FTXML ? TFTranslationProfile::kNoNamesRow : 0;
+                                manager.profile = [](TFTranslationProfile& profile) {
+                                    if (auto* xml = dynamic_cast<TFXMLImportProfile*>(&profile)) {
+                                        xml->SetXMLIndex(XMLSourceKind::kFile);
+                                    }
+                                };
+                            }),
+                  Error::kNone);
+        EXPECT_EQ(Columns({customers.name, customers.city}, 3), (std::vector{names, cities}));
+    }
+
+    const Fields dbaseFields{customers.name, amount, day, ok, note};
+    const std::vector<Texts> dbaseValues{{"Ann", "Bob", ""},
+                                         {"12.50", "-3", ""},
+                                         {"2/29/2024", "", ""},
+                                         {"T", "F", "?"},
+                                         {"first\rsecond", "softbreak", ""}};
+    for (const char* file : {"plain.dbf", "unended.dbf"}) {
+        SCOPED_TRACE(file);
+        std::filesystem::copy_file(Folder() / file, Source(), std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(Folder() / file, Folder() / "source.dbf",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(Folder() / "plain.dbt", Folder() / "source.dbt",
+                                   std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(
+            TryImport(FTDBase, dbaseFields, [&](ScriptedImport& manager) { manager.source = Folder() / "source.dbf"; }),
+            Error::kNone);
+        EXPECT_EQ(Columns(dbaseFields, 3), dbaseValues);
+    }
+}
+
+}  // namespace
+}  // namespace Zelto::Test
