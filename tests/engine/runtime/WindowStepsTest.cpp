@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "datacore/library/DBPStoreCatalog.h"
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
 #include "support/engine/ScriptRunner.h"
@@ -97,6 +98,48 @@ TEST_F(WindowStepsTest, ShowsHidesAndTogglesTheToolbarsAndTheRuler) {
     EXPECT_FALSE(statusArea(0));
     Run(Script().Add(kToggleStatusArea).Choice(1).Flag(StepFlag::kLock));
     EXPECT_TRUE(Window().IsStatusLocked());
+}
+
+TEST_F(WindowStepsTest, GoesToNamedObjectsAndKeepsPersistentData) {
+    AddSampleRecords();
+    const unistring longName(200, u'x');
+    EXPECT_EQ(Run(Script()
+                      .Add(kGoToObject)
+                      .Calc(u"\"city\"")
+                      .NoteError()
+                      .Note(u"Get(ActiveObjectName)")
+                      .Add(kGoToObject)
+                      .Calc(u"\"nowhere\"")
+                      .NoteError()
+                      .Add(kGoToObject)
+                      .Calc(u"\"\"")
+                      .NoteError()
+                      .Add(kSetSessionIdentifier)
+                      .Calc(u"\"\"")
+                      .NoteError()
+                      .Add(kSetSessionIdentifier)
+                      .Calc(u"\"" + longName + u"\"")
+                      .NoteError()
+                      .Add(kSetSessionIdentifier)
+                      .Calc(u"\"" + longName.substr(1) + u"\"")
+                      .NoteError()),
+              "0 city 116 5 14 14 0");
+
+    const auto persist = [&](uint32_t flags, const unistring& value) {
+        return Run(Script()
+                       .Add(kSetPersistentData)
+                       .Literal(u"settings")
+                       .Calc(value, 1)
+                       .Calc(u"\"one\"", 2)
+                       .Flag(flags)
+                       .NoteError());
+    };
+    DBData stored;
+    EXPECT_EQ(persist(0, u"\"kept\""), "0");
+    ASSERT_FALSE(DBPStoreCatalog::GetPStore(File(), u"settings", stored, u"one"));
+    EXPECT_EQ(stored.GetAsUnistring(), u"kept");
+    EXPECT_EQ(persist(StepFlag::SetPersistentData::kDelete, u""), "0");
+    EXPECT_TRUE(DBPStoreCatalog::GetPStore(File(), u"settings", stored, u"one") || stored.IsEmpty());
 }
 
 }  // namespace
