@@ -114,6 +114,11 @@ uint16_t ExcelFileParser::NextBIFFRecordType(uint16_t& header, uint32_t& length)
     const BIFFBytes fields({bytes, kRecordHeaderSize});
     header = fields.U16(0);
     length = fields.U16(2);
+    // Positions are 32-bit: a record that would end beyond them ends the stream instead of wrapping to its start.
+    if (uint64_t(mPosition) + kRecordHeaderSize + length > UINT32_MAX) {
+        mReadError = true;
+        return BIFFRecord::kReadFailed;
+    }
     mPosition += kRecordHeaderSize;
     return header & BIFFRecord::kTypeMask;
 }

@@ -25,7 +25,6 @@ constexpr int64_t kMaxRows = 65536;
 constexpr int64_t kMaxColumns = 256;
 constexpr uint16_t kWholeRowColumns = 256;
 constexpr int kTypeSampleRecords = 26;
-constexpr size_t kRecordHeaderSize = 4;
 
 // Cells: row, column and cell format come first.
 constexpr size_t kCellRow = 0;
