@@ -311,8 +311,9 @@ TEST_F(DataAPIStepTest, StoresTheAnswerAndReportsItsError) {
         .Flag(StepFlag::kSelectAll)
         .Calc(u"\"{\\\"layouts\\\": \\\"Nowhere\\\"}\"")
         .NoteError()
-        .Note(u"JSONGetElement($answer; \"messages[0].code\")");
-    EXPECT_EQ(Run(script), "0 Grace 105 105");
+        .Note(u"JSONGetElement($answer; \"messages[0].code\")")
+        .Note(u"Get(LayoutName) & Get(RecordNumber)");
+    EXPECT_EQ(Run(script), "0 Grace 105 105 Customers1");
 }
 
 }  // namespace
