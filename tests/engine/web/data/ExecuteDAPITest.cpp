@@ -267,6 +267,13 @@ TEST_F(ExecuteDAPITest, GivesARestrictedAccountNothingItsPrivilegesDeny) {
     EXPECT_EQ(GetColumn(OpenInNewSession(), customers.city), (Texts{"London", "London", "Helsinki"}));
 }
 
+TEST_F(ExecuteDAPITest, AnswersFormulas) {
+    Window();
+    EXPECT_EQ(Evaluate(u"JSONGetElement(RunDataRequest(\"{\\\"layouts\\\": \\\"Customers\\\", \\\"recordId\\\": 3}\");"
+                       u" \"response.data[0].fieldData.Name\")"),
+              "Linus");
+}
+
 TEST_F(ExecuteDAPITest, AnswersANullFile) {
     DBData answer;
     ExecuteDAPIInternal(nullptr, DBData::FromText(u"{}"), answer);
