@@ -1,6 +1,7 @@
 #include "engine/web/data/ExecuteDAPI.h"
 
 #include "datacore/calc/DBData.h"
+#include "datacore/schema/DBField.h"
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/security/DBPrivileges.h"
 #include "engine/layout/TFLayoutCatalog.h"
@@ -272,6 +273,15 @@ TEST_F(ExecuteDAPITest, AnswersFormulas) {
     EXPECT_EQ(Evaluate(u"JSONGetElement(RunDataRequest(\"{\\\"layouts\\\": \\\"Customers\\\", \\\"recordId\\\": 3}\");"
                        u" \"response.data[0].fieldData.Name\")"),
               "Linus");
+}
+
+TEST_F(ExecuteDAPITest, ValidatesUnlessAScriptEnters) {
+    AddField(File(), customers.occurrence, u"Code", DBDataType::kText,
+             [](DBField& field) { field.SetValidationOptions(DBFieldDefinition::kNotEmpty); });
+    const std::string create = R"({"action": "create", "layouts": "Customers", "fieldData": {"Name": "Zoe"})";
+    EXPECT_NE(Code(Run(create + "}")), "0");
+    EXPECT_EQ(Code(Run(create + R"(, "options": {"entrymode": "script"}})")), "0");
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name), (Texts{"Ada", "Grace", "Linus", "Zoe"}));
 }
 
 TEST_F(ExecuteDAPITest, AnswersANullFile) {
