@@ -195,9 +195,15 @@ TEST_F(CredentialsTest, SignsRequestsInWithTheirCredentials) {
         HLClient::FillInAuthenticationInfo(request, info);
         EXPECT_EQ(info.GetType(), c.type) << c.account << "/" << c.password << "/" << c.token;
         EXPECT_EQ(info.GetPrivilegeExtension(), u"tfweb");
-        if (c.userName) EXPECT_EQ(info.GetUserName(), unistring::FromUTF8(c.userName));
-        if (*c.token) EXPECT_EQ(unistring(info.GetOAuthInfo().token), u"tok");
-        if (c.oAuth && *c.password) EXPECT_EQ(unistring(info.GetOAuthInfo().identifier), u"secret");
+        if (c.userName) {
+            EXPECT_EQ(info.GetUserName(), unistring::FromUTF8(c.userName));
+        }
+        if (*c.token) {
+            EXPECT_EQ(unistring(info.GetOAuthInfo().token), u"tok");
+        }
+        if (c.oAuth && *c.password) {
+            EXPECT_EQ(unistring(info.GetOAuthInfo().identifier), u"secret");
+        }
     }
 
     // Given to the storage engine's sign-in directly, a password without an account stands for both.
