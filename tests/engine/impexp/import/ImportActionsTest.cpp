@@ -1,9 +1,147 @@
 #include "ImportFixture.h"
+#include "datacore/records/sets/DBResultSet.h"
+#include "engine/impexp/import/ImportError.h"
+#include "engine/impexp/spec/TFXMLImportProfile.h"
 
 namespace Zelto::Test {
 namespace {
 
-using ImportActionsTest = ImportFixture;
+using testing::ElementsAre;
+
+class ImportActionsTest : public ImportFixture {
+protected:
+    /// Customers with these names and cities, which the window then finds.
+    void AddCustomers(const std::vector<std::pair<std::string, std::string>>& customersToAdd) {
+        for (const auto& [name, city] : customersToAdd) {
+            AddRecord(File(), {{customers.name, name}, {customers.city, city}});
+        }
+        Window();
+    }
+
+    Texts Found(const DBFieldSpec& field) { return GetColumn(Window().GetFoundSet(), field); }
+
+    static ConfigureImport Acting(TImportAction action, std::vector<TImportFlags> flags = {}) {
+        return [action, flags](ScriptedImport& manager) {
+            manager.action = action;
+            manager.flags = flags;
+        };
+    }
+};
+
+TEST_F(ImportActionsTest, AddingLeavesTheNewRecordsFound) {
+    AddCustomers({{"Ada", "London"}});
+    WriteFile(Source(), "Bob,Oslo\r\nCy,\r\n,Rome\r\n");
+    EXPECT_EQ(TryImport(FTCommaSep, {customers.name, customers.city}), Error::kNone);
+    EXPECT_EQ(Values(customers.name), (Texts{"Ada", "Bob", "Cy", ""}));
+    EXPECT_EQ(Found(customers.city), (Texts{"Oslo", "", "Rome"}));
+    EXPECT_TRUE(lastSummary.shown);
+    EXPECT_EQ(lastSummary.imported, 3);
+    EXPECT_EQ(lastSummary.failed + lastSummary.fieldErrors, 0);
+}
+
+TEST_F(ImportActionsTest, ReplacingOverwritesTheFoundRecordsInOrder) {
+    const std::string seven = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n";
+    const std::vector<std::pair<std::string, std::string>> five{
+        {"a", "A"}, {"b", "B"}, {"c", "C"}, {"d", "D"}, {"e", "E"}};
+    AddCustomers(five);
+    WriteFile(Source(), seven);
+    EXPECT_EQ(TryImport(FTCommaSep, {customers.name}, Acting(TImportAction::kUpdate)), Error::kNone);
+    EXPECT_EQ(Values(customers.name), (Texts{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(Values(customers.city), (Texts{"A", "B", "C", "D", "E"}));
+    EXPECT_THAT(Alerts().errors, ElementsAre(ImportError::kMoreSourceRecords));
+
+    Alerts().errors.clear();
+    EXPECT_EQ(
+        TryImport(FTCommaSep, {customers.city}, Acting(TImportAction::kUpdate, {TImportFlags::kAddRemainingRecords})),
+        Error::kNone);
+    EXPECT_EQ(Values(customers.city), (Texts{"1", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(Found(customers.city).size(), 7u);
+    EXPECT_TRUE(Alerts().errors.empty());
+
+    WriteFile(Source(), "x\r\ny\r\n");
+    EXPECT_EQ(TryImport(FTCommaSep, {customers.name}, Acting(TImportAction::kUpdate)), Error::kNone);
+    EXPECT_EQ(Values(customers.name), (Texts{"x", "y", "3", "4", "5", "", ""}));
+    EXPECT_THAT(Alerts().errors, ElementsAre(ImportError::kMoreTargetRecords));
+}
+
+TEST_F(ImportActionsTest, UpdatingMatchesEveryFoundRecordWithTheSameValues) {
+    AddCustomers({{"Ada", "London"}, {"Grace", "London"}, {"Ada", "Paris"}, {"", "Nowhere"}});
+    WriteFile(Source(), "Ada,Rome\r\nZed,Oslo\r\n,Lima\r\nGrace,\r\n");
+    const Mapping matchByName{{customers.name, MappingOption::kMatch}, {customers.city, MappingOption::kImport}};
+    const auto matching = [&](std::vector<TImportFlags> flags) {
+        return [&, flags](ScriptedImport& manager) {
+            Acting(TImportAction::kUpdateOnMatch, flags)(manager);
+            manager.mapping = matchByName;
+        };
+    };
+
+    EXPECT_EQ(TryImport(FTCommaSep, {}, matching({})), Error::kNone);
+    EXPECT_EQ(Values(customers.city), (Texts{"Rome", "", "Rome", "Nowhere"}));
+    EXPECT_EQ(Found(customers.name), (Texts{"Ada", "Grace", "Ada"}));
+
+    // Only the records that were found are candidates, and a row without any match value matches nothing.
+    AddCustomers({{"Ada", "Kept"}});
+    EXPECT_EQ(TryImport(FTCommaSep, {}, matching({TImportFlags::kAddRemainingRecords})), Error::kNone);
+    EXPECT_EQ(Values(customers.name), (Texts{"Ada", "Grace", "Ada", "", "Ada", "Zed"}));
+    EXPECT_EQ(Values(customers.city), (Texts{"Rome", "", "Rome", "Nowhere", "Kept", "Oslo"}));
+
+    EXPECT_EQ(TryImport(FTCommaSep, {customers.city}, Acting(TImportAction::kUpdateOnMatch)),
+              Error::kImportMatchFieldsMissing);
+}
+
+TEST_F(ImportActionsTest, AContainerColumnLeavesTheOtherColumnsOfAMatchedRecord) {
+    const DBFieldSpec photo = AddCustomerField(u"Photo", DBDataType::kContainer);
+    AddCustomers({{"Ada", "London"}});
+    WriteFile(Source(), R"(<?xml version="1.0" encoding="UTF-8"?>
+<TFPXMLRESULT xmlns="urn:tessaform:tfpxmlresult"><METADATA>
+<FIELD NAME="Name" TYPE="TEXT"/><FIELD NAME="Photo" TYPE="CONTAINER"/><FIELD NAME="City" TYPE="TEXT"/>
+</METADATA><RESULTSET FOUND="1"><ROW><COL><DATA>Ada</DATA></COL><COL><DATA>x.png</DATA></COL>
+<COL><DATA>Rome</DATA></COL></ROW></RESULTSET></TFPXMLRESULT>)");
+    EXPECT_EQ(TryImport(FTXML, {},
+                        [&](ScriptedImport& manager) {
+                            Acting(TImportAction::kUpdateOnMatch)(manager);
+                            manager.mapping = {{customers.name, MappingOption::kMatch},
+                                               {photo, MappingOption::kImport},
+                                               {customers.city, MappingOption::kImport}};
+                            manager.profile = [](TFTranslationProfile& profile) {
+                                dynamic_cast<TFXMLImportProfile&>(profile).SetXMLIndex(XMLSourceKind::kFile);
+                            };
+                        }),
+              Error::kNone);
+    EXPECT_EQ(Values(customers.city), (Texts{"Rome"}));
+}
+
+TEST_F(ImportActionsTest, ProgressRunsThroughTheFileAndAStopKeepsOnlyCommittedBatches) {
+    Window();
+    std::string rows;
+    for (int row = 0; row < 2500; ++row) rows += "name " + std::to_string(row) + ",city\r\n";
+    WriteFile(Source(), rows);
+
+    ScriptedImport complete(Window());
+    complete.source = Source();
+    complete.type = FTCommaSep;
+    complete.mapping = {{customers.name, MappingOption::kImport}};
+    EXPECT_EQ(complete.PerformImport(), Error::kNone);
+    ASSERT_FALSE(complete.progress.empty());
+    EXPECT_TRUE(std::ranges::is_sorted(complete.progress));
+    // Within the last row, which is read only as far as the columns that are imported.
+    EXPECT_LE(complete.progress.back(), std::ssize(rows));
+    EXPECT_GT(complete.progress.back(), std::ssize(rows) - 16);
+    EXPECT_EQ(Values(customers.name).size(), 2500u);
+
+    ScriptedImport stopped(Window());
+    stopped.source = Source();
+    stopped.type = FTCommaSep;
+    stopped.mapping = {{customers.name, MappingOption::kImport}};
+    stopped.stopAt = std::ssize(rows) * 3 / 5;
+    EXPECT_EQ(stopped.PerformImport(), Error::kNone);
+    EXPECT_THAT(Alerts().errors, ElementsAre(Error::kUserCanceled));
+    const int64_t kept = std::ssize(Values(customers.name)) - 2500;
+    EXPECT_EQ(stopped.summary.imported, kept);
+    EXPECT_GE(kept, 1000);
+    EXPECT_LT(kept, 1500);
+    EXPECT_EQ(Values(customers.name)[2500 + kept - 1], "name " + std::to_string(kept - 1));
+}
 
 }  // namespace
 }  // namespace Zelto::Test

@@ -20,7 +20,7 @@ public:
     std::filesystem::path source;
     QuadChar type = FTTabSep;
     TImportAction action = TImportAction::kAdd;
-    /// Column by column; columns beyond it are not imported.
+    /// Column by column; columns beyond it are not imported. Unless the flags match field names, it holds.
     Mapping mapping;
     std::vector<TImportFlags> flags;
     int namesRow = TFTranslationProfile::kNoNamesRow;
@@ -54,6 +54,7 @@ protected:
     Error SpecifyMapping() override {
         TFImportOptions& options = GetOptions();
         options.SetAction(action);
+        options.SetFlag(TImportFlags::kMatchFieldNames, false);
         for (const TImportFlags flag : flags) options.SetFlag(flag, true);
         TFImportOptions::FieldMap& map = options.GetFieldMap();
         for (TFImportFieldMapEntry& entry : map) entry.mapping = MappingOption::kDoNotImport;

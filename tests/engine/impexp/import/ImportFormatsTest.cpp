@@ -1,5 +1,9 @@
 #include "ImportFixture.h"
+#include "engine/impexp/import/ImportError.h"
+#include "engine/impexp/odbc/ODBCXSqlString.h"
+#include "engine/impexp/spec/TFODBCConnProfile.h"
 #include "engine/impexp/spec/TFXMLImportProfile.h"
+#include "support/datacore/ODBCSource.h"
 
 namespace Zelto::Test {
 namespace {
@@ -179,6 +183,108 @@ TEST_F(ImportFormatsTest, FilesOfOtherProgramsAreRead) {
             TryImport(FTDBase, dbaseFields, [&](ScriptedImport& manager) { manager.source = Folder() / "source.dbf"; }),
             Error::kNone);
         EXPECT_EQ(Columns(dbaseFields, 3), dbaseValues);
+    }
+}
+
+TEST_F(ImportFormatsTest, ODBCRowsImportThroughAQueryOnQuotedNames) {
+    const ODBCSource source(
+        "CREATE TABLE [odd \"t\"]([na\"me] TEXT, city TEXT, n INTEGER);"
+        "INSERT INTO [odd \"t\"] VALUES('say \"hi\", then' || char(10) || 'bye', '日本語', 1), (NULL, '', 2),"
+        "('x', NULL, 3)");
+    ODBCXSqlString query(u'"');
+    query.AddColumn(ODBCXString(u"odd \"t\""), ODBCXString(u"na\"me"));
+    query.AddColumn(ODBCXString(u"odd \"t\""), ODBCXString(u"city"));
+    query.AddWhereExpression(ODBCXString(u"n < 3"), ODBCXString(u"AND"));
+    EXPECT_EQ(query.GetText(),
+              u"SELECT \"odd \"\"t\"\"\".\"na\"\"me\", \"odd \"\"t\"\"\".\"city\"\r"
+              u"FROM \"odd \"\"t\"\"\"\rWHERE n < 3");
+    const auto asking = [&](const unistring& sql) {
+        return [&source, sql](ScriptedImport& manager) {
+            manager.profile = [&source, sql](TFTranslationProfile& profile) {
+                auto& odbc = dynamic_cast<TFODBCConnProfile&>(profile);
+                odbc.SetDsn(source.Name());
+                odbc.SetQuery(sql);
+                odbc.SetFlag(TFTranslationProfile::kSuppressDialog, true);
+                odbc.SetFlag(TFTranslationProfile::kForImport, true);
+            };
+        };
+    };
+
+    EXPECT_EQ(TryImport(FTODBC, {customers.name, customers.city}, asking(unistring(query.GetText()))), Error::kNone);
+    EXPECT_EQ(Columns({customers.name, customers.city}),
+              (std::vector<Texts>{{"say \"hi\", then\rbye", ""}, {"日本語", ""}}));
+
+    EXPECT_EQ(TryImport(FTODBC, {customers.name}, asking(u"DELETE FROM [odd \"t\"]")), Error::kSQLNotAllowed);
+    EXPECT_EQ(source.Run("SELECT count(*) FROM [odd \"t\"]"), "3\n");
+}
+
+/// A dBase table of two text fields, with `count` in its header and these records after it.
+std::string DBaseTable(uint32_t count, const std::vector<std::string>& records, std::string_view end = "\x1A",
+                       uint8_t version = 0x03, uint8_t length = 4) {
+    std::string bytes(32, '\0');
+    bytes[0] = char(version);
+    for (int shift = 0; shift < 32; shift += 8) bytes[4 + shift / 8] = char(count >> shift);
+    const uint16_t headerSize = 32 + 2 * 32 + 1, recordSize = 1 + 2 * length;
+    bytes[8] = char(headerSize), bytes[9] = char(headerSize >> 8), bytes[10] = char(recordSize);
+    for (const char* name : {"A", "NOTE"}) {
+        std::string descriptor(32, '\0');
+        descriptor.replace(0, strlen(name), name);
+        descriptor[11] = name[0] == 'A' ? 'C' : 'M';
+        descriptor[16] = char(length);
+        bytes += descriptor;
+    }
+    bytes += '\r';
+    for (const std::string& record : records) bytes += record;
+    return bytes += end;
+}
+
+TEST_F(ImportFormatsTest, DamagedFilesEndInAnErrorOrInRefusedRecords) {
+    const DBFieldSpec note = AddCustomerField(u"Note");
+    const std::string memo = "\x02\0\0\0"s + std::string(508, '\0') + "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF" + "abc";
+    struct Case {
+        const char* name;
+        QuadChar type;
+        std::string bytes;
+        int error;
+        int64_t imported;
+        int64_t failed;
+    };
+    const Case cases[] = {
+        {"an open quote", FTCommaSep, "a,\"b\r\nc,d\r\n", int(Error::kWrongFileType), 0, 0},
+        {"nothing", FTCommaSep, "", int(Error::kImportSourceEmpty), 0, 0},
+        {"zero bytes", FTTabSep, "a\0b\tc\r\0\0\0"s, 0, 2, 0},
+        {"bytes of no character set", FTTabSep, "\xFF\xFE\xFF\xC3\x28\t\x80\r", 0, 1, 0},
+        {"a short header", FTDBase, "\x03\x7E\x0C\x1C\x05\0\0\0"s, int(Error::kWrongFileType), 0, 0},
+        {"an unknown version", FTDBase, DBaseTable(1, {" abcd1   "}, "\x1A", 0x07), int(Error::kWrongFileType), 0, 0},
+        {"more records announced than stored", FTDBase, DBaseTable(1'000'000'000, {" abcd    ", " efgh    "}),
+         int(ImportError::kIncomplete), 2, 999'999'998},
+        {"a cut record", FTDBase, DBaseTable(2, {" abcd    ", " ef"}, ""), int(ImportError::kIncomplete), 1, 1},
+        {"a bad record mark", FTDBase, DBaseTable(2, {"#abcd    ", " efgh    "}), int(ImportError::kIncomplete), 1, 1},
+        {"memos beyond the memo file", FTDBase, DBaseTable(2, {" abcd1   ", " efgh9999"}, "\x1A", 0x8B), 0, 2, 0},
+        {"unended XML", FTXML, "<TFPXMLRESULT><METADATA><FIELD NAME=\"a\"", int(Error::kXMLParseFailed), 0, 0},
+        {"XML of another grammar", FTXML, "<a><b>c</b></a>", int(Error::kXMLInsufficient), 0, 0},
+        {"XML with a column too many", FTXML,
+         "<TFPXMLRESULT><METADATA><FIELD NAME=\"a\"/></METADATA><RESULTSET><ROW><COL><DATA>1</DATA></COL>"
+         "<COL><DATA>2</DATA></COL></ROW><ROW><COL><DATA>3</DATA></COL></ROW></RESULTSET></TFPXMLRESULT>",
+         0, 2, 0},
+    };
+    for (const Case& damaged : cases) {
+        SCOPED_TRACE(damaged.name);
+        Alerts().errors.clear();
+        const std::filesystem::path source = Folder() / "damaged.dbf";
+        WriteFile(source, damaged.bytes);
+        WriteFile(Folder() / "damaged.dbt", memo);
+        const int64_t before = std::ssize(Values(customers.name));
+        const Error error = TryImport(damaged.type, {customers.name, note}, [&](ScriptedImport& manager) {
+            manager.source = source;
+            manager.profile = [](TFTranslationProfile& profile) {
+                if (auto* xml = dynamic_cast<TFXMLImportProfile*>(&profile)) xml->SetXMLIndex(XMLSourceKind::kFile);
+            };
+        });
+        EXPECT_EQ(int(error.GetCode()), damaged.error);
+        EXPECT_EQ(lastSummary.imported, damaged.imported);
+        EXPECT_EQ(lastSummary.failed, damaged.failed);
+        EXPECT_EQ(std::ssize(Values(customers.name)) - before, damaged.imported);
     }
 }
 
