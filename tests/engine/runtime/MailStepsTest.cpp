@@ -5,6 +5,7 @@
 #include "engine/runtime/steps/CSendMailBase.h"
 #include "engine/script/options/TFMailOptions.h"
 #include "support/basekit/Sandbox.h"
+#include "support/datacore/HTTPPeer.h"
 #include "support/engine/SMTPPeer.h"
 #include "support/engine/ScriptRunner.h"
 
@@ -79,6 +80,30 @@ TEST_F(MailStepsTest, GathersAddressesAcrossTheFoundSetAndAttachesFilesThatExist
 
 TEST_F(MailStepsTest, WithoutAServerOnlyAnApplicationCanSend) {
     EXPECT_EQ(Send([](TFMailOptions& options) { options.viaSMTP = false; }), "3");
+}
+
+TEST_F(MailStepsTest, AMailServiceIsAskedForATokenOnlyOnce) {
+    const OAuthPeer service;
+    const auto send = [&] {
+        return Send([](TFMailOptions& options) {
+            options.viaSMTP = false;
+            options.viaOAuth = true;
+            options.oauthProvider = TFMailOptions::OAuthProvider::kMicrosoft;
+            Set(options, Slot::kTo, u"\"bob@example.test\"");
+            Set(options, Slot::kMessage, u"\"by the service\"");
+            Set(options, Slot::kMicrosoftPrincipalName, u"\"ann@example.test\"");
+            Set(options, Slot::kMicrosoftTenantID, u"\"" + unistring(OAuthPeer::kTenantID) + u"\"");
+            Set(options, Slot::kMicrosoftClientID, u"\"" + unistring(OAuthPeer::kClientID) + u"\"");
+            Set(options, Slot::kMicrosoftClientSecret, u"\"" + unistring(OAuthPeer::kClientSecret) + u"\"");
+        });
+    };
+    EXPECT_EQ(send(), "0");
+    EXPECT_EQ(send(), "0");
+    EXPECT_THAT(DescribeMessage(service.MessageFile()), testing::EndsWith("by the service\n"));
+    const std::string log = service.Log();
+    size_t tokens = 0;
+    for (size_t at = log.find("/token"); at != std::string::npos; at = log.find("/token", at + 1)) ++tokens;
+    EXPECT_EQ(tokens, 1) << log;
 }
 
 TEST(MailTransportTest, ShapesTheGoogleKeyAndCutsTheMicrosoftSubject) {
