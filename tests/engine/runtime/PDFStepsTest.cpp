@@ -71,6 +71,14 @@ TEST_F(PDFStepsTest, JoinsFilesAndWritesOnlyOverTheirOwnSource) {
     EXPECT_EQ(ReadFile(folder / "other.pdf"), "keep");
 }
 
+TEST_F(PDFStepsTest, ATargetThatCannotBeMadeIsAFileError) {
+    ASSERT_EQ(Run(Script().Add(kOpenPDFFile).Paths({PathOf("a.pdf")}).NoteError()), "0");
+    // The source goes, and a folder takes its name.
+    std::filesystem::remove(folder / "a.pdf");
+    std::filesystem::create_directory(folder / "a.pdf");
+    EXPECT_EQ(Run(Script().Add(kClosePDFFile).Paths({PathOf("a.pdf")}).NoteError()), "800");
+}
+
 TEST_F(PDFStepsTest, KeepsADocumentInAVariableAndBeginsFromIt) {
     ScriptWriter script = Script();
     script.Add(kCreatePDFFile).NoteError();

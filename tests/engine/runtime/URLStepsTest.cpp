@@ -64,6 +64,16 @@ TEST_F(URLStepsTest, OptionsReadAndWriteVariablesAsFiles) {
     EXPECT_NE(server.Log().find("POST /echo"), std::string::npos);
 }
 
+TEST_F(URLStepsTest, AFailedDownloadIntoAVariableReportsItsError) {
+    ScriptWriter script = Script();
+    script.Set(u"$file", u"\"before\"");
+    Fetch(script, "/answer?status=404&body=gone", u"$file")
+        .Calc(u"\"--TF-return-container-variable --fail\"", 1)
+        .Note(u"Get(LastError) <> 0")
+        .Note(u"$file");
+    EXPECT_EQ(Run(script), "1 before");
+}
+
 TEST_F(URLStepsTest, RefusesWhatItCannotFetch) {
     ScriptWriter script = Script();
     script.Add(kInsertFromURL).Calc(u"\"mailto:ada@example.test\"").Flag(StepFlag::kNoInteract).Variable(u"$a");
@@ -103,9 +113,10 @@ TEST_F(URLStepsTest, TheAsynchronousStepCallsAScriptBackWithTheAnswer) {
     Debug::SetBit(Debug::kEnableStep224);
     const HBAbstractKey callback = Script(u"Callback").Note(u"Get(ScriptParameter)").Commit();
     const auto call = [&](ScriptWriter&& script, const std::string& path) -> ScriptWriter& {
-        return script.Add(kExecuteURL).Calc(At(path)).With([&](ScriptStep& step, ScriptStepList&) {
-            step.SetScriptKey(callback);
-        });
+        return script.Add(kExecuteURL)
+            .Calc(At(path))
+            .Calc(u"\"-D $$head\"", 1)
+            .With([&](ScriptStep& step, ScriptStepList&) { step.SetScriptKey(callback); });
     };
     // The script goes on before any answer has come; the callbacks come in any order.
     std::string log = Run(call(Script(), "/answer?body=one").Note(u"\"sent\""));
@@ -120,6 +131,8 @@ TEST_F(URLStepsTest, TheAsynchronousStepCallsAScriptBackWithTheAnswer) {
         log += " " + TakeLog();
     }
     std::sort(words.begin(), words.end());
+    // The worker wrote the headers into the variable that its options named.
+    EXPECT_EQ(Evaluate(u"Position($$head; \"200\"; 1; 1) > 0"), "1");
     EXPECT_EQ(words, (std::vector<std::string>{"one", "sent", "two"})) << log;
     Debug::SetBit(Debug::kEnableStep224, false);
 }
