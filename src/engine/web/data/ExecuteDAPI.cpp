@@ -17,6 +17,7 @@
 #include "engine/web/data/DummySession.h"
 #include "engine/web/data/HLResultSetSpec.h"
 #include "engine/web/data/HLTransactionMgr.h"
+#include "engine/web/data/HLUtils.h"
 #include "engine/web/data/client/HLClient.h"
 #include "engine/web/data/json/DataAPIVocabulary.h"
 #include "engine/web/data/json/XWBJSON.h"
@@ -27,7 +28,6 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <cctype>
 #include <charconv>
 #include <limits>
 
@@ -112,32 +112,8 @@ const RequestErrorEntry& EntryOf(ExecuteDAPIError kind) {
     throw DBError(EntryOf(kind).code);
 }
 
-/// White space as the C locale has it, whatever the process's locale is.
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-/// An unsigned decimal number at the start of the text, as a standard stream reads one. False without digits, or
-/// when it does not fit 64 bits.
-bool ReadLeadingUnsigned(const std::string& text, uint64_t& value) {
-    size_t at = 0;
-    while (at < text.size() && IsBlank(text[at])) ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
-    if (end == text.data() + at || error != std::errc()) return false;
-    // As the standard conversion does, a minus wraps the number round.
-    if (negative) value = uint64_t(0) - value;
-    return true;
-}
-
 bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::string Lowered(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
 }
 
 /// A member's value as text: strings and numbers as they are, anything else as compact JSON.
@@ -215,7 +191,7 @@ void ReadMember(const std::string& key, const Value& value, HLResultSetSpec& spe
     } else if (key == "Authorization" || key == "Content-Type") {
         // Headers of the network form of the request, which mean nothing here.
     } else if (StartsWith(key, PORTAL_OFFSET_PROPERTY_PREFIX) || StartsWith(key, PORTAL_LIMIT_PROPERTY_PREFIX)) {
-        spec.requestParams.emplace(Lowered(key), text);
+        spec.requestParams.emplace(HLUtils::LowerCaseASCII(key), text);
     } else if (key == DATE_FORMATS_PROPERTY) {
         spec.dateFormats = ConvertDateFormatsParam(spec, text);
         if (spec.dateFormats > kLastDateFormat) Fail(spec, ExecuteDAPIError::kInvalidDateFormats);
@@ -385,7 +361,7 @@ DBError RunAction(TFFileUser& file, TFWindowModel& window, HLResultSetSpec& spec
     switch (spec.action) {
         case HLResultSetSpec::kRead:
             error = HLClient::GotoLayoutByName(&window, file, spec.layoutName);
-            ReadLeadingUnsigned(spec.recordId, recordId);
+            HLUtils::ReadLeadingUnsigned(spec.recordId, recordId);
             if (recordId != 0) count = 1;
             break;
         case HLResultSetSpec::kFind: error = HLClient::PerformFindUsingQueryParams(spec); break;
@@ -496,7 +472,7 @@ std::string GetRapidJsonParseError(int code, size_t offset) {
 
 uint64_t ValidateNumber(HLResultSetSpec& spec, const std::string& text) {
     uint64_t value = 0;
-    if (!ReadLeadingUnsigned(text, value) || value < 1 || value > kMaxRequestNumber) {
+    if (!HLUtils::ReadLeadingUnsigned(text, value) || value < 1 || value > kMaxRequestNumber) {
         Fail(spec, ExecuteDAPIError::kInvalidNumber);
     }
     return value;
@@ -504,7 +480,7 @@ uint64_t ValidateNumber(HLResultSetSpec& spec, const std::string& text) {
 
 uint32_t ConvertDateFormatsParam(HLResultSetSpec& spec, const std::string& text) {
     uint64_t value = 0;
-    if (!ReadLeadingUnsigned(text, value) || value > std::numeric_limits<uint32_t>::max()) {
+    if (!HLUtils::ReadLeadingUnsigned(text, value) || value > std::numeric_limits<uint32_t>::max()) {
         Fail(spec, ExecuteDAPIError::kInvalidDateFormats);
     }
     return static_cast<uint32_t>(value);

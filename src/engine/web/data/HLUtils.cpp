@@ -109,23 +109,6 @@ unistring DateText(DateTime date) {
 
 unistring TimeText(const DateTime& time) { return time.GetText(Locale(LocaleType::kUnicode)); }
 
-/// White space as the C locale has it, whatever the process's locale is.
-bool IsAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-/// Reads an unsigned decimal number as a stream does: blanks skipped, a minus wrapping round, digits up to the first
-/// other character. 0 without digits.
-uint64_t ReadUnsigned(const std::string& text) {
-    size_t at = 0;
-    while (at < text.size() && IsAsciiSpace(text[at])) ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
-    if (error == std::errc::result_out_of_range) return 0;
-    if (end == text.data() + at) return 0;
-    return negative ? uint64_t(0) - value : value;
-}
-
 }  // namespace
 
 DBError HLUtils::ConvertDBDataToUnistring(DBDataType type, const DBData& value, unistring& text) {
@@ -212,7 +195,9 @@ void HLUtils::SetUniversalPath(const unistring& fileName, const unistring& host,
 }
 
 void HLUtils::ConvertRecordIdStringToDbRowKey(const std::string& recordId, HBAbstractKey& key) {
-    key.SetSerialKeyValue(ReadUnsigned(recordId));
+    uint64_t serial = 0;
+    if (!ReadLeadingUnsigned(recordId, serial)) serial = 0;
+    key.SetSerialKeyValue(serial);
 }
 
 void HLUtils::SetDBRowKeyFromStdString(HBAbstractKey& key, const std::string& recordId) {
@@ -279,9 +264,31 @@ std::string HLUtils::GenerateRandomHexString(int count) {
 std::string HLUtils::TrimString(const std::string& text) {
     size_t begin = 0;
     size_t end = text.size();
-    while (begin < end && IsAsciiSpace(text[begin])) ++begin;
-    while (end > begin && IsAsciiSpace(text[end - 1])) --end;
+    while (begin < end && IsASCIISpace(text[begin])) ++begin;
+    while (end > begin && IsASCIISpace(text[end - 1])) --end;
     return text.substr(begin, end - begin);
+}
+
+bool HLUtils::IsASCIISpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool HLUtils::ReadLeadingUnsigned(const std::string& text, uint64_t& value) {
+    size_t at = 0;
+    while (at < text.size() && IsASCIISpace(text[at])) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    uint64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), number);
+    if (end == text.data() + at || error != std::errc()) return false;
+    // As the standard conversion does, a minus wraps the number round.
+    value = negative ? uint64_t(0) - number : number;
+    return true;
+}
+
+std::string HLUtils::LowerCaseASCII(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
 }
 
 void HLUtils::DecodeFromHTML(unistring& text) {

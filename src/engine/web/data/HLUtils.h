@@ -78,8 +78,16 @@ public:
 
     /// 2 × `count` lower-case hexadecimal digits of uniform random bytes; empty for a count of 0 or less.
     static std::string GenerateRandomHexString(int count);
+    /// White space as the C locale has it (space, tab, line feed, vertical tab, form feed, carriage return).
+    static bool IsASCIISpace(char c);
+    /// An unsigned decimal number at the start of `text`, as a standard stream reads one: blanks skipped, a sign
+    /// allowed (a minus wraps the number round), digits up to the first other character. False, `value` unchanged,
+    /// without digits or when the number does not fit 64 bits.
+    static bool ReadLeadingUnsigned(const std::string& text, uint64_t& value);
     /// Without leading and trailing ASCII white space.
     static std::string TrimString(const std::string& text);
+    /// With the letters A to Z lower-cased and every other byte as it is, whatever the process's locale.
+    static std::string LowerCaseASCII(std::string text);
     /// Replaces "&amp;", then "&lt;", "&gt;", "&quot;" and "&apos;", one pass each.
     static void DecodeFromHTML(Zelto::unistring& text);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <sstream>
 
 namespace Zelto {
@@ -24,6 +25,28 @@ TEST(ServiceUtilitiesTest, ReadsAndWritesRecordIds) {
         HLUtils::SetStdStringFromDBRowKey(text, key);
         EXPECT_EQ(text, std::to_string(c.id));
     }
+}
+
+// Under a single-byte locale the C library lower-cases the lead bytes of UTF-8 letters and takes 0x85 and 0xA0 for
+// blanks; names and numbers of a request must read the same as under the C locale.
+TEST(ServiceUtilitiesTest, ReadsCaseAndBlanksWhateverTheProcessLocale) {
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    if (!std::setlocale(LC_CTYPE, "de_DE") && !std::setlocale(LC_CTYPE, "en_US.iso885915")) {
+        GTEST_SKIP() << "no single-byte locale installed";
+    }
+    EXPECT_EQ(HLUtils::LowerCaseASCII("Offset.\xC3\x84RZTE Z"), "offset.\xC3\x84rzte z");
+    EXPECT_FALSE(HLUtils::IsASCIISpace('\xA0'));
+    EXPECT_FALSE(HLUtils::IsASCIISpace('\x85'));
+    uint64_t value = 7;
+    EXPECT_FALSE(
+        HLUtils::ReadLeadingUnsigned("\xA0"
+                                     "12",
+                                     value));
+    EXPECT_EQ(value, 7u);
+    EXPECT_TRUE(HLUtils::ReadLeadingUnsigned(" \t-1x", value));
+    EXPECT_EQ(value, 18446744073709551615ULL);
+    EXPECT_FALSE(HLUtils::ReadLeadingUnsigned("18446744073709551616", value));
+    std::setlocale(LC_CTYPE, previous.c_str());
 }
 
 TEST(ServiceUtilitiesTest, NamesTypes) {

@@ -18,11 +18,11 @@
 #include "engine/session/TFFileUser.h"
 #include "engine/session/TFWindowModel.h"
 #include "engine/web/data/HLSession.h"
+#include "engine/web/data/HLUtils.h"
 #include "engine/web/data/json/DataAPIVocabulary.h"
 #include "engine/web/data/json/XWBJSON.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -47,12 +47,6 @@ constexpr QueryOperator kQueryOperators[] = {
     {TFXWB::GREATEREQUAL_OP, TFXWB::GTE, ""},       {TFXWB::LESSTHAN_OP, TFXWB::LT, ""},
     {TFXWB::LESSEQUAL_OP, TFXWB::LTE, ""},
 };
-
-std::string LowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 /// The layout's portals in pre-order, the order of an answer.
 std::vector<PortalLayoutObject*> GatherPortals(const TFLayout& layout) {
@@ -203,8 +197,9 @@ DBError HLClient::GetPortalObjectList(const TFLayout& layout, TFFileUser& file, 
     size_t appended = 0;
     for (PortalLayoutObject* portal : objects) {
         if (portal->HasFlag(ObjectFlag::kFillerColumn) || portal->UseCurrentFoundSet()) continue;
-        const std::string objectName = LowerCase(portal->GetObjectName().ToUTF8());
-        const std::string tableName = LowerCase(DBTableAlias(file, portal->GetTableAliasKey()).GetName().ToUTF8());
+        const std::string objectName = HLUtils::LowerCaseASCII(portal->GetObjectName().ToUTF8());
+        const std::string tableName =
+            HLUtils::LowerCaseASCII(DBTableAlias(file, portal->GetTableAliasKey()).GetName().ToUTF8());
 
         HLPortalInfo info;
         info.portalObject = portal;
@@ -253,7 +248,7 @@ DBError HLClient::ParsePortalNameParam(const std::string& text, std::vector<std:
         const size_t first = piece.find('"');
         const size_t last = piece.rfind('"');
         if (first == std::string::npos || first == last) return Error::kInvalidName;
-        names.push_back(LowerCase(piece.substr(first + 1, last - first - 1)));
+        names.push_back(HLUtils::LowerCaseASCII(piece.substr(first + 1, last - first - 1)));
     }
     return {};
 }

@@ -17,11 +17,11 @@
 #include "engine/layout/objects/traversal/LayoutObjectVisitors.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/web/data/HLTransactionMgr.h"
+#include "engine/web/data/HLUtils.h"
 #include "engine/web/data/json/DataAPIVocabulary.h"
 #include "engine/web/data/json/XWBJSON.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <limits>
 
@@ -40,12 +40,6 @@ const Locale& CanonicalLocale() {
 const Locale& UnicodeLocale() {
     static const Locale locale(LocaleType::kUnicode);
     return locale;
-}
-
-std::string LowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 /// The locale in which a date of the request is read, by the request's date format.
@@ -130,7 +124,7 @@ void HLClient::SetRepetitionFromFieldName(HLFieldSpec& spec) {
     if (open == std::string::npos || close == std::string::npos || close < open) return;
 
     std::string_view digits(spec.fieldName.data() + open + 1, close - open - 1);
-    while (!digits.empty() && std::isspace(static_cast<unsigned char>(digits.front()))) digits.remove_prefix(1);
+    while (!digits.empty() && HLUtils::IsASCIISpace(digits.front())) digits.remove_prefix(1);
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     long long number = 0;
     const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
@@ -323,20 +317,20 @@ DBError HLClient::SetPortalFields(const HLResultSetSpec& spec, const TFLayout& l
 
 bool HLClient::FindPortalObject(TFFileUser& file, const TFLayout& layout, HLPortalData& entry, HLPortalInfo& portal) {
     entry.foundByTableName = 0;
-    entry.portalName = LowerCase(entry.portalName);
+    entry.portalName = HLUtils::LowerCaseASCII(entry.portalName);
     const LayoutObjectStore& store = layout.GetObjectStore(false);
     for (LayoutObject* object :
          store.GetRoot().GetPreorderFilteredList(TypeLayoutObjectVisitor{LayoutObjectType::kPortal})) {
         auto* candidate = static_cast<PortalLayoutObject*>(object);
         if (candidate->HasFlag(ObjectFlag::kFillerColumn) || candidate->UseCurrentFoundSet()) continue;
         const unistring tableName = DBTableAlias(file, candidate->GetTableAliasKey()).GetName();
-        const std::string objectName = LowerCase(candidate->GetObjectName().ToUTF8());
+        const std::string objectName = HLUtils::LowerCaseASCII(candidate->GetObjectName().ToUTF8());
         if (!objectName.empty() && objectName == entry.portalName) {
             entry.tableOccurrenceName = tableName.ToUTF8();
             portal.portalObject = candidate;
             return true;
         }
-        if (LowerCase(tableName.ToUTF8()) == entry.portalName) {
+        if (HLUtils::LowerCaseASCII(tableName.ToUTF8()) == entry.portalName) {
             entry.foundByTableName = 1;
             portal.portalObject = candidate;
             return true;
