@@ -56,8 +56,7 @@ Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser
         case Command::kRun: return RunScript(session, file, arguments.script, arguments.parameter, output);
         case Command::kEval: return EvaluateFormula(session, file, arguments.formula, arguments.layout, output);
         case Command::kScripts:
-            // TODO(script/text): the listing of one script, by ScriptDDLGenerator
-            if (!arguments.script.empty()) return Error::kCommandUnavailable;
+            if (!arguments.script.empty()) return ListScript(file, arguments.script, output);
             ListScripts(file, output);
             return {};
         case Command::kCSS: return WriteLayoutCSS(file, arguments.layout, output);

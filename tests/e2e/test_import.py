@@ -55,7 +55,6 @@ def test_a_source_without_a_known_extension_goes_by_its_content(tessaform):
     assert tessaform.rows("db.tfp12", "list") == [["a", "b"], ["1", "2"]]
 
 
-@pytest.mark.skip(reason="not built yet")
 def test_xml_of_any_shape_comes_in_through_a_stylesheet(tessaform):
     pathlib.Path("pets.xml").write_text('<pets><pet name="Rex"/></pets>')
     pathlib.Path("pets.xsl").write_text("""<TFPXMLRESULT xsl:version="1.0" xmlns="urn:tessaform:tfpxmlresult"
@@ -65,7 +64,6 @@ def test_xml_of_any_shape_comes_in_through_a_stylesheet(tessaform):
     assert tessaform.rows("db.tfp12", "pets") == [["Pet"], ["Rex"]]
 
 
-@pytest.mark.skip(reason="not built yet")
 def test_the_rows_of_an_odbc_query(tessaform, tmp_path):
     sqlite3.connect("peer.db").executescript("create table t(n integer, s text); insert into t values (1, 'é')")
     pathlib.Path("odbc.ini").write_text(f"[peer]\nDriver=SQLite3\nDatabase={tmp_path}/peer.db\n")

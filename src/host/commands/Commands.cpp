@@ -10,6 +10,7 @@
 #include "engine/layout/DBByCustomOrderWithFolders.h"
 #include "engine/layout/TFLayout.h"
 #include "engine/layout/TFLayoutCatalog.h"
+#include "engine/script/ScriptDDLGenerator.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFWindowModel.h"
@@ -95,6 +96,21 @@ void ListScripts(TFFileUser& file, unistring& names) {
         if (order.GetCurrentFolderState() & DBCatalogMember::kFolderMarker || !scripts.HasAccessToMember(key)) continue;
         if (const unistring name = scripts.GetMemberName(key); name != u"-") names += name + u'\n';
     }
+}
+
+Error ListScript(TFFileUser& file, const unistring& name, unistring& listing) {
+    TFScriptCatalog& scripts = file.GetScriptCatalog();
+    HBAbstractKey key;
+    Error error;
+    if (!scripts.GetKeyByName(name, key) || scripts.IsScriptFolder(key)) {
+        error = Error::kScriptMissing;
+    } else if (!scripts.HasAccessToMember(key)) {
+        error = Error::kNoPrivilege;
+    } else {
+        listing = ScriptDDLGenerator(file, TFScript(scripts, key)).GetText();
+        listing.ReplaceAllNewLines(u'\n');
+    }
+    return HostError::About(kHostScriptSubject, name, error);
 }
 
 Error RecoverDatabase(HostSession& session, const UniversalPath& damaged, const UniversalPath& target) {

@@ -22,6 +22,8 @@ Error EvaluateFormula(HostSession& session, TFFileUser& file, const unistring& f
 Error WriteLayoutCSS(TFFileUser& file, const unistring& layout, unistring& css);
 /// The scripts that the account may run, one to a line, in the user's order.
 void ListScripts(TFFileUser& file, unistring& names);
+/// One script as numbered lines, one for each step.
+Error ListScript(TFFileUser& file, const unistring& name, unistring& listing);
 /// Copies what can be read of `damaged` into the new file `target`. The session is told what was lost and repaired.
 Error RecoverDatabase(HostSession& session, const UniversalPath& damaged, const UniversalPath& target);
 
