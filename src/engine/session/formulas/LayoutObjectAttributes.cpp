@@ -1,13 +1,21 @@
 // What formulas are told about the named objects of the current layout.
 
+#include <optional>
+
 #include "basekit/core/ScopedSetter.h"
+#include "basekit/time/DateTime.h"
 #include "datacore/calc/DBCalcFormula.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/records/cursor/DBCursor.h"
+#include "datacore/schema/DBField.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/dataentry/ActiveObjectBase.h"
+#include "engine/dataentry/display/DrawContextBase.h"
+#include "engine/dataentry/display/FieldDisplay.h"
+#include "engine/dataentry/display/MergeFields.h"
 #include "engine/dataentry/display/ObjectCalculations.h"
 #include "engine/foundation/format/ApplyFormat.h"
+#include "engine/layout/LayoutPartListIter.h"
 #include "engine/layout/attributes/TLayoutObjectAttrs.h"
 #include "engine/layout/objects/LayoutObjectStore.h"
 #include "engine/layout/objects/buttons/PopoverButtonLayoutObject.h"
@@ -151,6 +159,12 @@ private:
     const DBCursor* GetPortalRow();
     WebViewerBase* GetWebViewer() const;
     LayoutObject::Formula GetLabelFormula() const;
+    /// The window's while it draws, else one made for the question.
+    const DrawContextBase& GetDrawContext();
+    int16_t GetPartIndex() const {
+        LayoutPartListIter parts = mWindow.GetLayout().GetPartList();
+        return mObject.FindPart(parts);
+    }
     void GetFieldContent(DBData& result);
 
     TFWindowModel& mWindow;
@@ -162,7 +176,14 @@ private:
     const int16_t mRepetition;
     std::shared_ptr<DBRelatedSet> mRelated;
     std::unique_ptr<DBCursor> mPortalRow;
+    std::optional<DrawContextBase> mDrawContext;
 };
+
+const DrawContextBase& ObjectQuery::GetDrawContext() {
+    if (const DrawContextBase* drawing = mWindow.GetDrawContext()) return *drawing;
+    if (!mDrawContext) mDrawContext.emplace(DrawParams::kNoTransaction, mWindow, mRecord);
+    return *mDrawContext;
+}
 
 DBFieldSpec ObjectQuery::GetFieldSpec() const {
     return mRepetition != 0 ? mField->GetFieldSpec().WithRepetition(mRepetition) : mField->GetFieldSpec();
@@ -257,12 +278,15 @@ LayoutObject::Formula ObjectQuery::GetLabelFormula() const {
 }
 
 void ObjectQuery::GetFieldContent(DBData& result) {
-    const DBFieldSpec field = GetFieldSpec();
-    // TODO(dataentry): read through GetFieldData, which knows the summary level of the part; ApplyNegativeColor
-    if (DBCursor::Choose(mRecord, GetPortalRow(), field).GetData(result, field)) return;
     TLayoutObjectAttrs attrs;
     mField->GetExtendedAttrs(attrs);
-    ApplyFormat::ApplyDataFormat(mFile, result, attrs, true, mWindow.HasFlag(WindowFlag::kUseSystemFormats));
+    const DBFieldSpec spec = GetFieldSpec();
+    const DBField field(mFile, spec);
+    const DBCursor& cursor = DBCursor::Choose(mRecord, GetPortalRow(), spec);
+    if (GetFieldData(mWindow, GetDrawContext().GetDrawParams(), cursor, field, spec, GetPartIndex(), result)) return;
+    if (ApplyFormat::ApplyDataFormat(mFile, result, attrs, true, mWindow.HasFlag(WindowFlag::kUseSystemFormats))) {
+        ApplyNegativeColor(result.GetWritableText(), attrs);
+    }
 }
 
 void ObjectQuery::GetContent(DBData& result) {
@@ -276,9 +300,10 @@ void ObjectQuery::GetContent(DBData& result) {
         value->LoadData(result);
         const auto* text = mObject.As<ITextFlags>();
         if (!text || !text->HasTextFlag(ITextFlags::kTextFlagHasSymbols) || mRow < 0) return;
-        // TODO(dataentry): ProcessMergeFields, for the formats and the other kinds of symbol
-        const DBCursor* portalRow = GetPortalRow();
-        TFTextSymbolAlgorithm::ConvertMergeFieldKeysToData(portalRow ? *portalRow : mRecord, result.GetWritableText());
+        const DrawContextBase& context = GetDrawContext();
+        ProcessMergeFields(result.GetWritableText(), mWindow, context.GetDrawParams(), &mRecord, GetPortalRow(),
+                           &context.GetCursor(), mObject, DateTime::Now(), context.HasPrintJob(),
+                           context.GetDisplayPageNumber(), context.GetPrintRecNumber(), GetPartIndex(), 0);
     }
 }
 

@@ -31,6 +31,7 @@ TEST_F(LayoutQuestionsTest, ObjectsTellWhatAndWhereTheyAre) {
     greeting.SetObjectName(u"greeting");
     greeting.SetBounds({10, 20, 30, 40});
     greeting.SetRotation(-455);
+    editor.AddText(u"No. {{RecordNumber}} on page {{PageNumber}}").SetObjectName(u"numbered");
     auto& tabs = editor.Add<TabLayoutObject>({200, 100});
     tabs.SetObjectName(u"tabs");
     tabs.CreatePanel()->SetObjectName(u"front");
@@ -47,6 +48,7 @@ TEST_F(LayoutQuestionsTest, ObjectsTellWhatAndWhereTheyAre) {
         {u"greeting", u"rotation", "-45"},
         {u"greeting", u"source", "Dear <<Name>>"},
         {u"greeting", u"content", "Dear Ada"},
+        {u"numbered", u"content", "No. 1 on page ?"},
         {u"item", u"source", "Invoices::Item"},
         {u"item", u"content", "Tea"},
         {u"invoices", u"source", "Invoices"},
