@@ -32,6 +32,32 @@ void ForEachViewer(DBTableProxy& table, const DBField* field, Visit visit) {
     });
 }
 
+WindowForEachFunctor DispatchCatalogChange(const HBAbstractKey& catalogKey, const HBAbstractKey& memberKey) {
+    return [&catalogKey, &memberKey](TFWindowModel& window) {
+        TFLayout& layout = window.GetLayout();
+        if (catalogKey == KLayoutDefs) {
+            if (memberKey.empty()) window.OnLayoutCatalogChange();
+            if (layout.IsTouched(catalogKey, memberKey) || !layout.Exists()) window.SetLayoutReload(true, true);
+        } else if (catalogKey == KThemeDefs) {
+            const TFTheme* theme = layout.GetTheme();
+            if (theme && theme->IsTouched(catalogKey, memberKey)) window.OnThemeChange();
+        } else if (catalogKey == KTableAliasDefs || catalogKey == KTableDefs || catalogKey == KPrivilegeDefs) {
+            // The layout may now show another table, or none, or be out of bounds.
+            window.SetLayoutReload(true, false);
+        }
+    };
+}
+
+/// Tells in `hadCommands` whether any window had commands cached.
+WindowForEachFunctor ClearCachedCommands(bool& hadCommands) {
+    return [&hadCommands](TFWindowModel& window) {
+        TFCustomMenuSet* menus = window.GetCustomMenuSet();
+        if (!menus) return;
+        menus->ClearCommandCache();
+        hadCommands = true;
+    };
+}
+
 bool SortsOn(const DBRowSet& rows, const HBAbstractKey& table) {
     return rows.IsSorted() && std::ranges::any_of(rows.GetSortSpec(), [&](const DBSortSpec::Entry& entry) {
                return entry.field.GetTableKey() == table;
@@ -122,24 +148,16 @@ void TFFileUser::OnRelationChange(const HBAbstractKey& fromTable, const HBAbstra
 void TFFileUser::OnCatalogChange(const HBAbstractKey& catalogKey, const HBAbstractKey& memberKey) {
     // The catalog forgets what it had cached first, so that the windows read what is new.
     DBFileUser::OnCatalogChange(catalogKey, memberKey);
-    ForEachWindowDo([&](TFWindowModel& window) {
-        TFLayout& layout = window.GetLayout();
-        if (catalogKey == KLayoutDefs) {
-            if (memberKey.empty()) window.OnLayoutCatalogChange();
-            if (layout.IsTouched(catalogKey, memberKey) || !layout.Exists()) window.SetLayoutReload(true, true);
-        } else if (catalogKey == KThemeDefs) {
-            const TFTheme* theme = layout.GetTheme();
-            if (theme && theme->IsTouched(catalogKey, memberKey)) window.OnThemeChange();
-        } else if (catalogKey == KTableAliasDefs || catalogKey == KTableDefs || catalogKey == KPrivilegeDefs) {
-            // The layout may now show another table, or none, or be out of bounds.
-            window.SetLayoutReload(true, false);
-        } else if (TFCustomMenuSet* menus = window.GetCustomMenuSet();
-                   menus && (catalogKey == KCustomMenus || catalogKey == KCustomMenuSets)) {
-            menus->ClearCommandCache();
+    if (catalogKey == KCustomMenus || catalogKey == KCustomMenuSets) {
+        bool hadCommands = false;
+        ForEachWindowDo(ClearCachedCommands(hadCommands));
+        if (hadCommands) {
             GetMenuSetCatalog().ClearCachedData();
             GetMenuCatalog().ClearCachedData();
         }
-    });
+    } else {
+        ForEachWindowDo(DispatchCatalogChange(catalogKey, memberKey));
+    }
 }
 
 }  // namespace Zelto

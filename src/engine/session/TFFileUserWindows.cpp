@@ -20,12 +20,15 @@ bool HasOpenPopover(const TFWindowModel& window) {
     return !window.IsInMode(UserMode::kLayout) && window.GetLayout().GetObjectStore(true).GetActivePopover();
 }
 
-bool NeedsCommit(const TFWindowModel& window, const TFFileUser& file, bool includeTransactions) {
-    if (&window.GetFileUser() == &file) {
-        if (window.GetActive().IsActive() || HasOpenPopover(window)) return true;
-        if (!includeTransactions) return false;
-    }
-    return window.GetTransaction().IsHeld(file);
+/// A window of `file` that edits something, or one of any file whose transaction holds records of `file`.
+WindowFindIfFunctor FindWindowNeedingCommit(const TFFileUser& file, bool includeTransactions) {
+    return [&file, includeTransactions](TFWindowModel& window) {
+        if (&window.GetFileUser() == &file) {
+            if (window.GetActive().IsActive() || HasOpenPopover(window)) return true;
+            if (!includeTransactions) return false;
+        }
+        return window.GetTransaction().IsHeld(file);
+    };
 }
 
 DBError CommitWindow(TFWindowModel& window, bool saveLayout) {
@@ -33,6 +36,10 @@ DBError CommitWindow(TFWindowModel& window, bool saveLayout) {
     if (DBError error = active.IsActive() ? active.Exit(false) : Error()) return error;
     if (DBError error = window.IsInMode(UserMode::kLayout) ? Error() : active.ExitPopover(false)) return error;
     return saveLayout ? window.SaveLayout() : DBError();
+}
+
+void UpdateWindowTitleFunc(TFWindowModel& window) {
+    if (window.GetDisplayName() != window.GetWindowName()) window.SetDisplayName(window.GetNameWithHost());
 }
 
 }  // namespace
@@ -142,9 +149,7 @@ Locale TFFileUser::GetDefaultWindowLocale() const {
 
 void TFFileUser::UpdateWindowsTitle() {
     if (!IsHosted()) return;
-    ForEachWindowDo([](TFWindowModel& window) {
-        if (window.GetDisplayName() != window.GetWindowName()) window.SetDisplayName(window.GetNameWithHost());
-    });
+    ForEachWindowDo(UpdateWindowTitleFunc);
 }
 
 DBError TFFileUser::CloseAllWindows(bool force) {
@@ -167,10 +172,9 @@ DBError TFFileUser::CommitAllWindows(bool includeTransactions) {
     ScriptRuntimeBase& runtime = session->GetScriptRuntime();
     DBError result = runtime.IsTransactionOpen() ? runtime.ForceCommitTransaction() : DBError();
     // Each window is asked once: one that still holds records afterwards will not give them up for being asked again.
+    const WindowFindIfFunctor needsCommit = FindWindowNeedingCommit(*this, includeTransactions);
     session->ForEachWindowDo([&](TFWindowModel& window) {
-        if (!result && NeedsCommit(window, *this, includeTransactions)) {
-            result = CommitWindow(window, includeTransactions);
-        }
+        if (!result && needsCommit(window)) result = CommitWindow(window, includeTransactions);
     });
     return result;
 }

@@ -25,6 +25,18 @@ constexpr int64_t kSecondsUntilUserIsIdle = 31;
 /// The session of the tool with which developers prepare their solutions.
 constexpr std::u16string_view kDeveloperToolName = u"DEVodovizIrav";
 
+void KillTransactions(TFWindowModel& window) { window.GetDataEntryModel().Abort(false); }
+
+/// Keeps the first error in `result`.
+WindowForEachFunctor RelockTransactions(DBError& result) {
+    return [&result](TFWindowModel& window) {
+        // Rows that are locked again are simply open again: there is nothing left to hand over.
+        DBTransaction& transaction = window.GetTransaction();
+        result.KeepFirst(transaction.RelockRecords());
+        if (transaction.IsNotToBeCarriedOver()) KillTransactions(window);
+    };
+}
+
 void ReadRuntimeSettings(TFFileUser& file) {
     TFDevToolNode node(&file);
     if (node.Read()) return;
@@ -56,7 +68,7 @@ void TFSession::Shutdown() {
     TerminateReconnectDeadFiles();
     WaitForReconnectDeadFiles();
     GetScriptRuntime().SetMasterTriggerSwitch(false);
-    ForEachWindowDo([](TFWindowModel& window) { window.GetDataEntryModel().Abort(false); });
+    ForEachWindowDo(KillTransactions);
     CloseAllFileUsers();
     CloseAllDeadFileUsers();
     // What has refused to close cannot stay.
@@ -124,12 +136,7 @@ DBError TFSession::RelockAndResync(DBFileUser& user) {
     auto& file = static_cast<TFFileUser&>(user);
     const ScopedTriggersOff noTriggers(GetScriptRuntime());
     DBError result;
-    file.ForEachWindowDo([&](TFWindowModel& window) {
-        // Rows that are locked again are simply open again: there is nothing left to hand over.
-        DBTransaction& transaction = window.GetTransaction();
-        result.KeepFirst(transaction.RelockRecords());
-        if (transaction.IsNotToBeCarriedOver()) window.GetDataEntryModel().Abort(false);
-    });
+    file.ForEachWindowDo(RelockTransactions(result));
     file.ResyncTempFile();
     file.GetTempFilePos().Delete(KHibernation);
     return result;
