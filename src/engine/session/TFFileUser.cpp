@@ -1,6 +1,7 @@
 #include "engine/session/TFFileUser.h"
 
 #include "basekit/crypto/Random.h"
+#include "datacore/records/table/DBTableProxy.h"
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DocumentPrefs.h"
 #include "datacore/schema/sources/DBFileReference.h"
@@ -32,6 +33,13 @@ uint32_t MakeRandomID() {
     return id;
 }
 
+/// The records of one table as an open file of the engine has them.
+class TFTableProxy : public DBTableProxy {
+public:
+    using DBTableProxy::DBTableProxy;
+    ~TFTableProxy() override = default;
+};
+
 }  // namespace
 
 std::shared_ptr<TFFileUser> TFFileUser::Create(DBSession& session, DBFile* file, HBFile* temporary) {
@@ -48,6 +56,10 @@ TFFileUser::TFFileUser(DBSession& session, DBFile* file, HBFile* temporary)
 }
 
 TFFileUser::~TFFileUser() = default;
+
+std::unique_ptr<DBTableProxy> TFFileUser::ResetTableProxy(const HBAbstractKey& table) {
+    return std::make_unique<TFTableProxy>(*this, table);
+}
 
 // Asked for every variable that a formula reads, so the cast is made once.
 TFSession* TFFileUser::GetEngineSession() const { return GetSession() ? mEngineSession : nullptr; }

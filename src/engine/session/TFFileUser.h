@@ -238,6 +238,7 @@ protected:
     ~TFFileUser() override;
 
     void WriteCatalogDefaults() override;
+    std::unique_ptr<DBTableProxy> ResetTableProxy(const HBAbstractKey& table) override;
 
 private:
     /// The last modal window, or the card over it, if that shows this file.
