@@ -3,6 +3,7 @@
 #include "datacore/records/sets/DBResultSet.h"
 #include "datacore/schema/DBField.h"
 #include "engine/dataentry/DataEntryModel.h"
+#include "engine/dataentry/display/LVPartInstanceManager.h"
 #include "engine/layout/LayoutPart.h"
 #include "engine/layout/objects/LayoutObjectStore.h"
 #include "engine/layout/objects/kinds/FieldLayoutObject.h"
@@ -176,21 +177,22 @@ bool DataEntryView::PartInView(const LayoutPart& part, const TFLayout& layout, V
 }
 
 bool DataEntryView::ObjectInView(const LayoutObject& object, const TFLayout& layout, const TFWindowModel* window,
-                                 bool bodyInView, bool byPartTypeOnly, bool excludeSubSummaries,
-                                 [[maybe_unused]] bool checkRow) {
+                                 bool bodyInView, bool byPartTypeOnly, bool excludeSubSummaries, bool checkRow) {
     const ViewStyle style = window ? window->GetViewStyle() : layout.GetDefaultViewStyle();
     if (style == ViewStyle::kForm) return true;
     LayoutPartListIter parts = layout.GetPartList();
     LayoutPart* part = nullptr;
-    object.FindPartIgnoringParent(parts, part);
+    const int16_t partIndex = object.FindPartIgnoringParent(parts, part);
     if (!part) return false;
 
     const bool isRowPart = IsRowPart(part->GetType());
     const bool shown =
         byPartTypeOnly ? bodyInView && isRowPart : window && window->PartInView(*part, layout, style, bodyInView);
     if (excludeSubSummaries) return shown && !IsSubSummaryPart(part->GetType());
-    // TODO(dataentry): when shown && window && isRowPart && checkRow, answer LVPartInstanceManager::IsPartOfRow
-    return shown;
+    if (!window || !isRowPart || !checkRow || !shown) return shown;
+    // A sub-summary or a grand summary belongs to only some of the rows.
+    LVPartInstanceManager rows(const_cast<TFWindowModel&>(*window));
+    return rows.IsPartOfRow(window->GetDataEntryModel().GetCursor().GetRow(), partIndex);
 }
 
 PartType DataEntryView::FindOwningViewPartType(const LayoutObject& object, bool checkMultiRow) const {
