@@ -1,5 +1,6 @@
 #include "engine/web/data/ExecuteDAPI.h"
 
+#include "basekit/text/Text.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBTableAlias.h"
@@ -263,6 +264,54 @@ TEST_F(ExecuteDAPITest, GivesARestrictedAccountNothingItsPrivilegesDeny) {
              R"({"action": "delete", "layouts": "Customers", "recordId": 1})",
          }) {
         EXPECT_NE(Code(run(request)), "0") << request;
+    }
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name), (Texts{"Ada", "Grace", "Linus"}));
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.city), (Texts{"London", "London", "Helsinki"}));
+}
+
+TEST_F(ExecuteDAPITest, GivesNoRecordThatTheAccountMayNotSeeOrChange) {
+    // The clerk sees the customers of London and changes Ada only.
+    using Level = DBAccess::RowLevel;
+    using Selector = DBAccess::Selector;
+    const HBAbstractKey customerTable = DBTableAlias(File(), customers.occurrence).GetBaseTableKey();
+    const HBAbstractKey clerks = AddPrivilegeSet(File(), u"Clerks", [&](DBPrivileges& set) {
+        Must(set.SetTableAccess(customerTable, {Level::kAll, Level::kLimited, Level::kLimited, Level::kLimited,
+                                                DBAccessLevel::kReadWrite}));
+        Must(set.SetCalculation(customerTable, Selector::kView, customers.occurrence, Zelto::Text(u"City = \"London\""),
+                                File().GetLocale()));
+        for (Selector change : {Selector::kEdit, Selector::kDelete}) {
+            Must(set.SetCalculation(customerTable, change, customers.occurrence, Zelto::Text(u"Name = \"Ada\""),
+                                    File().GetLocale()));
+        }
+        Must(TFLayoutCatalog::SetDefaultPrivileges(set, DBAccessLevel::kReadWrite, DBAccessLevel::kReadWrite));
+    });
+    TFFileUser& clerk = OpenInNewSession(AddAccount(File(), u"Clerk", clerks));
+    auto run = [&](const std::string& request) {
+        DBData answer;
+        ExecuteDAPIInternal(&clerk, DBData::FromText(unistring(request)), answer);
+        return answer.GetAsUTF8();
+    };
+    for (const char* request : {
+             R"({"layouts": "Customers", "portal": []})",
+             R"({"layouts": "Customers", "offset": 3, "portal": []})",
+             R"({"layouts": "Customers", "recordId": 3})",
+             R"({"layouts": "Customers", "query": [{"Name": "Linus"}]})",
+             R"({"layouts": "Customers", "query": [{"City": "Helsinki"}]})",
+             R"({"layouts": "Invoices", "portal": []})",
+         }) {
+        const std::string answer = run(request);
+        EXPECT_EQ(answer.find("Helsinki"), std::string::npos) << request << " answered " << answer;
+        EXPECT_EQ(answer.find("Linus"), std::string::npos) << request << " answered " << answer;
+    }
+    for (const char* request : {
+             R"({"action": "update", "layouts": "Customers", "recordId": 2, "fieldData": {"Name": "Zoe"}})",
+             R"({"action": "update", "layouts": "Customers", "recordId": 3, "fieldData": {"Name": "Zoe"}})",
+             R"({"action": "delete", "layouts": "Customers", "recordId": 2})",
+             R"({"action": "delete", "layouts": "Customers", "recordId": 3})",
+             R"({"action": "duplicate", "layouts": "Customers", "recordId": 3})",
+         }) {
+        const std::string answer = run(request);
+        EXPECT_EQ(answer.find(R"("code":"0")"), std::string::npos) << request << " answered " << answer;
     }
     EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name), (Texts{"Ada", "Grace", "Linus"}));
     EXPECT_EQ(GetColumn(OpenInNewSession(), customers.city), (Texts{"London", "London", "Helsinki"}));

@@ -16,7 +16,6 @@
 #include "engine/session/TFWindowModel.h"
 #include "engine/web/data/HLTransactionMgr.h"
 
-#include <charconv>
 #include <limits>
 
 using namespace Zelto;
@@ -27,18 +26,6 @@ namespace {
 constexpr uint32_t kDefaultMaxUploadBytes = 1u << 30;
 /// A container's size limit counts thousands of bytes.
 constexpr uint64_t kBytesPerLimitUnit = 1024;
-
-/// A whole unsigned decimal number at the start of the text, after blanks; nothing when there are no digits or it
-/// does not fit.
-std::optional<uint64_t> ReadUnsigned(const std::string& text) {
-    size_t start = text.find_first_not_of(" \t\r\n\v\f");
-    if (start == std::string::npos) return std::nullopt;
-    if (text[start] == '+') ++start;
-    uint64_t number = 0;
-    const auto [end, status] = std::from_chars(text.data() + start, text.data() + text.size(), number);
-    if (end == text.data() + start || status != std::errc()) return std::nullopt;
-    return number;
-}
 
 /// Resolves a container field of the layout, as a field that a value could be written to.
 DBError ResolveContainerField(const TFLayout& layout, TFFileUser& file, HLFieldSpec& spec, DBFieldSpec& fieldSpec) {
@@ -73,16 +60,18 @@ DBError HLClient::insertIntoContainerField(const HLResultSetSpec& spec, TFFileUs
                                            const std::string& recordId, const std::string& fieldName,
                                            const std::string& repetition, const std::string& path,
                                            std::optional<uint64_t> modId, std::string& newModId) {
-    const uint64_t record = ReadUnsigned(recordId).value_or(0);
+    uint64_t record = 0;
+    HLUtils::ReadLeadingUnsigned(recordId, record);
     HLFieldSpec fieldSpec;
     fieldSpec.fieldName = fieldName;
     if (!repetition.empty()) {
-        const std::optional<uint64_t> number = ReadUnsigned(repetition);
+        uint64_t number = 0;
+        const bool read = HLUtils::ReadLeadingUnsigned(repetition, number);
         // A number that names no repetition is refused, never cut down to one that exists.
-        if (number && *number > static_cast<uint64_t>(std::numeric_limits<int16_t>::max())) {
+        if (!read || number > static_cast<uint64_t>(std::numeric_limits<int16_t>::max())) {
             return Error::kRepetitionInvalid;
         }
-        fieldSpec.repetition = number ? static_cast<int16_t>(*number) : 0;
+        fieldSpec.repetition = static_cast<int16_t>(number);
     }
     DBFieldSpec target;
     if (DBError error = ResolveContainerField(layout, file, fieldSpec, target)) return error;
