@@ -28,7 +28,9 @@ Error::Code ClassifyRefusedCertificate(const Certificate& certificate) {
     return Error::kCertificateNotVerified;
 }
 
-Directory OpenSSL::GetDefaultPemDirectory() { return TFCertificateStore::GetDirectory(); }
+Directory OpenSSL::GetDefaultPemDirectory(ApplicationType, const unistring&) {
+    return TFCertificateStore::GetDirectory();
+}
 
 int OpenSSL::CertVerifyCallback(X509_STORE_CTX* chain, void*) {
     SSLThreadStorage& record = SSLThreadStorage::Get();

@@ -96,15 +96,23 @@ Owned<mailimf_fields> CMail::BuildFields() const {
                                          strdup(id.c_str()), nullptr, nullptr, strdup(mSubject.c_str())));
 }
 
-int CMail::GetMimeStr(std::string& text) {
-    text.clear();
+int CMail::GetMime(MMAPString* memory) {
     Owned<mailimf_fields> headers = BuildFields();
     const Owned<mailmime> message = headers ? mRoot.GetMime(std::move(headers)) : nullptr;
-    const std::unique_ptr<MMAPString, decltype(&mmap_string_free)> memory(mmap_string_new(""), mmap_string_free);
-    if (!message || !memory) return kCompositionFailed;
+    if (!message) return kCompositionFailed;
 
+    const size_t length = memory->len;
     int column = 0;
-    if (const int code = mailmime_write_mem(memory.get(), &column, message.get())) return code;
+    const int code = mailmime_write_mem(memory, &column, message.get());
+    if (code != MAILIMF_NO_ERROR) mmap_string_truncate(memory, length);
+    return code;
+}
+
+int CMail::GetMimeStr(std::string& text) {
+    text.clear();
+    const std::unique_ptr<MMAPString, decltype(&mmap_string_free)> memory(mmap_string_new(""), mmap_string_free);
+    if (!memory) return kCompositionFailed;
+    if (const int code = GetMime(memory.get())) return code;
     text.assign(memory->str, memory->len);
     return MAILIMF_NO_ERROR;
 }
@@ -126,10 +134,11 @@ Error CMail::RequestOAuthAccessToken() {
                                                lifetime);
     } else {
         const OAuthEndpoints endpoints = OAuthEndpoints::Get();
+        const std::string& jwtAudience = endpoints.googleToken;
+        const std::string& jwtScope = endpoints.googleScope;
         std::string jwt;
-        error =
-            Requestor::GetJWT(Requestor::Algorithm::kRS256, jwtType, mAccount.identity, mAccount.mailbox,
-                              endpoints.googleToken, kJWTLifetimeSeconds, endpoints.googleScope, mAccount.secret, jwt);
+        error = Requestor::GetJWT(Requestor::Algorithm::kRS256, jwtType, mAccount.identity, mAccount.mailbox,
+                                  jwtAudience, kJWTLifetimeSeconds, jwtScope, mAccount.secret, jwt);
         if (!error) error = Requestor::GetOAuthAccessToken(jwt, mAccessToken, lifetime);
     }
     if (!error) mTokenExpiry = std::min<int64_t>(std::time(nullptr) + lifetime, INT32_MAX);

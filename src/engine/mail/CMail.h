@@ -12,6 +12,8 @@
 #include "engine/mail/CRecipients.h"
 #include "engine/mail/MailParts.h"
 
+struct _MMAPString;
+
 namespace Zelto {
 
 class MailStream;
@@ -70,7 +72,10 @@ public:
     void AddAttachment(const std::string& path, const std::string& name);
     void AddPart(std::unique_ptr<IPart> part) { mRoot.AddPart(std::move(part)); }
 
-    /// Composes the text of the message. Not 0 when an address cannot be parsed or an attachment cannot be read.
+    /// Composes the text of the message into the mail library's string, which is left as it was on failure. Not 0
+    /// when an address cannot be parsed or an attachment cannot be read.
+    int GetMime(_MMAPString* memory);
+    /// The same into a text, which is empty on failure.
     int GetMimeStr(std::string& text);
 
     // Sending

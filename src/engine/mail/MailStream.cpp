@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "basekit/crypto/TFCertificateStore.h"
+#include "basekit/process/ApplicationInfo.h"
 #include "basekit/process/Debug.h"
 #include "datacore/net/CertificateCheck.h"
 
@@ -71,7 +72,8 @@ bool mail_ssl_callback(SSL_CTX* context, void* callbackData) {
         Debug::Print(Debug::kDiagnostics) << "SMTP server certificate verification error: SSL_CTX pointer is null!";
         return false;
     }
-    const Directory folder = OpenSSL::GetDefaultPemDirectory();
+    const Directory folder =
+        OpenSSL::GetDefaultPemDirectory(ApplicationInfo::GetApplicationType(), ApplicationInfo::GetVersionString());
     const std::string file = folder.MakeUniversalPath(TFCertificateStore::RootCACertName).GetPosixPath();
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
     if (!SSL_CTX_load_verify_locations(context, file.c_str(), folder.GetPosixPath().c_str())) {

@@ -79,6 +79,14 @@ TEST(MailTest, EachFailureHasItsCodeAndDeliversNothing) {
     };
     for (const auto& entry : cases) EXPECT_EQ(entry.first.SendTo(peer), entry.second) << "case " << &entry - cases;
     EXPECT_THAT(peer.Log(), Not(HasSubstr("DATA")));
+
+    const std::string heard = peer.Log();
+    CMail nowhere("", "ann@example.test", "", "", peer.Port(), Security::kNone, Auth::kAny, "ann", "pw");
+    nowhere.AddToRecipients("bob@example.test");
+    EXPECT_EQ(nowhere.Send(), Error::kSMTPConnectionRefused);
+    EXPECT_EQ(nowhere.RequestOAuthAccessToken(), Error::kOAuthTokenFailed);
+    EXPECT_EQ(nowhere.SendViaOAuth(), Error::kOAuthSendFailed);
+    EXPECT_EQ(peer.Log(), heard);
     peer.Stop();
     EXPECT_EQ(Letter().SendTo(peer), Error::kSMTPConnectionRefused);
 
@@ -178,6 +186,28 @@ TEST(MailTest, NoTextCanAddAHeaderOrACommand) {
     service.AddReplyRecipients("a@example.test\nBcc: eve@example.test");
     std::string text;
     EXPECT_EQ(service.GetMimeStr(text), 1);
+    CMail unparsable("", "(ann@example.test", "", Auth::kOAuth, "", "", "");
+    unparsable.AddToRecipients("bob@example.test");
+    EXPECT_EQ(unparsable.GetMimeStr(text), 1);
+    EXPECT_EQ(text, "");
+}
+
+TEST(MailTest, TextPartsAreEightBitUTF8AndEveryFileNameIsAnEncodedWord) {
+    const TempFolder folder;
+    WriteFile(folder / "notes", "x");
+    CMail mail("", "ann@example.test", "", Auth::kOAuth, "", "", "");
+    mail.AddBody("Hi", false);
+    std::string text;
+    ASSERT_EQ(mail.GetMimeStr(text), 0);
+    EXPECT_THAT(text, testing::AllOf(HasSubstr("Content-Type: text/plain; charset=\"UTF-8\"\r\n"),
+                                     HasSubstr("Content-Transfer-Encoding: 8bit\r\n"), EndsWith("\r\n\r\nHi\r\n"),
+                                     Not(HasSubstr("multipart"))));
+
+    mail.AddAttachment(folder / "notes", "notes");
+    ASSERT_EQ(mail.GetMimeStr(text), 0);
+    EXPECT_THAT(text, testing::AllOf(ContainsRegex("Content-Type: multipart/mixed;[^\r]*\r\n"),
+                                     ContainsRegex("text/plain.*application/octet-stream; charset=\"UTF-8\""),
+                                     HasSubstr("filename=\"=?UTF-8?B?bm90ZXM=?=\"")));
 }
 
 TEST(MailTest, TheDateCarriesTheLocalOffset) {
