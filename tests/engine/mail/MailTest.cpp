@@ -64,6 +64,24 @@ TEST(MailTest, TheSessionFollowsTheSecurityAndTheAuthentication) {
     }
 }
 
+TEST(MailTest, TheProgressOfTheMessageIsReportedWhileItIsSent) {
+    using Calls = std::vector<std::pair<unsigned long, unsigned long>>;
+    const SMTPPeer peer;
+    Calls calls;
+    const auto progress = [](unsigned long sent, unsigned long total, void* context) {
+        static_cast<Calls*>(context)->emplace_back(sent, total);
+    };
+    CMail mail("", "ann@example.test", "", "127.0.0.1", peer.Port(), Security::kNone, Auth::kNone, "", "", progress,
+               &calls);
+    mail.AddToRecipients("bob@example.test");
+    mail.AddBody(std::string(200000, 'x'), false);
+    ASSERT_FALSE(mail.Send());
+    ASSERT_GT(calls.size(), 1u);
+    EXPECT_GT(calls.front().second, 200000u);
+    EXPECT_GT(calls.back().first, calls.front().first);
+    EXPECT_LE(calls.back().first, calls.back().second);
+}
+
 TEST(MailTest, EachFailureHasItsCodeAndDeliversNothing) {
     SMTPPeer peer;
     const std::pair<Letter, Error::Code> cases[] = {
