@@ -135,12 +135,9 @@ void AddBalancesScript(TFFileUser& file, const Schema& schema) {
     add(StepId::kLoop);
     add(StepId::kSetVariable, u"List ( $lines ; Customers::Name & \" owes \" & Customers::Balance )", 1)
         .SetTextData(steps, u"$lines", ScriptStep::kVariableNameSlot);
-    ScriptStep& next = add(StepId::kGoToRecord);
-    next.SetExternalID(StepChoice::Record::kNext);
-    next.SetFlag(StepFlag::kExitAfterLast, true);
+    add(StepId::kExitLoopIf, u"Get ( RecordNumber ) = Get ( FoundCount )");
+    add(StepId::kGoToRecord).SetExternalID(StepChoice::Record::kNext);
     add(StepId::kEndLoop);
-    // Stepping past the last record left its error, which would be the outcome of the script.
-    add(StepId::kGoToRecord).SetExternalID(StepChoice::Record::kFirst);
     add(StepId::kExitScript, u"$lines");
     Check(script.Commit());
 }

@@ -1,15 +1,22 @@
 #pragma once
 
+#include <memory>
+
 namespace Zelto {
 
+class TF_XML;
+
 /// Starts the process-wide services of the library, and stops them when it goes. A program makes one before its first
-/// session, and keeps it until the last has ended.
+/// session, and keeps it until the last has ended. While it lives, plug-in steps describe their parameters.
 class HostEnvironment {
 public:
     HostEnvironment();
     ~HostEnvironment();
     HostEnvironment(const HostEnvironment&) = delete;
     HostEnvironment& operator=(const HostEnvironment&) = delete;
+
+private:
+    std::unique_ptr<TF_XML> mXML;
 };
 
 }  // namespace Zelto

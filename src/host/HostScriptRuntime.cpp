@@ -55,6 +55,13 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
         case StepId::kPerformWebScript: return DoPerformWebScript(false, false);
         case StepId::kPerformScriptOnServerWithCallback: return DoPSOSWithCallback();
         case StepId::kPageSetup: return inWindow([this](TFWindowModel& w) { return DoPageSetupForWindowModel(w); });
+        case StepId::kToggleTouchKeyboard:
+            return inWindow([this](TFWindowModel& w) -> DBError {
+                DoToggleTouchKeyboard(w);
+                return {};
+            });
+        case StepId::kInstallRegionMonitor:
+            return inWindow([this](TFWindowModel& w) { return DoInstallRegionMonitor(w); });
         case StepId::kImportRecords: return inWindow(ImportRecords);
         case StepId::kExportRecords:
         case StepId::kSaveRecordsAsExcel: return inWindow(ExportRecords);
