@@ -79,9 +79,13 @@ DBError ExportDatabase::MakeFields(DataExportInfo& info, const TFExportOptions& 
 void ExportDatabase::StartRecord(DataExportInfo& info) { info.SetWriteError(mCursor.Create(mTransaction)); }
 
 void ExportDatabase::WriteField(DataExportInfo& info, const DBRecordCursor& source) {
-    const ExportField& field = info.GetField();
     if (mTargets[info.currentField].IsEmpty()) return;
     Put(info, 1);
+    ExportTFPRepeatingField(info, source);
+}
+
+void ExportDatabase::ExportTFPRepeatingField(DataExportInfo& info, const DBRecordCursor& source) {
+    const ExportField& field = info.GetField();
     for (int next = field.spec.GetRepetition() + 1; next <= field.repetitions; ++next) {
         const auto repetition = static_cast<int16_t>(next);
         if (!source.GetData(info.value, field.spec.WithRepetition(repetition))) Put(info, repetition);

@@ -36,6 +36,8 @@ public:
     DBError Close();
 
 private:
+    /// The repetitions of `source` that follow the current value's.
+    void ExportTFPRepeatingField(DataExportInfo& info, const DBRecordCursor& source);
     void Put(DataExportInfo& info, int16_t repetition);
     void Commit(DataExportInfo& info);
 

@@ -29,7 +29,7 @@ void ExportStartOfRecord(File& file, DataExportInfo& info, const DBRecordCursor&
 
 void ExportEndOfRecord(File& file, DataExportInfo& info) {
     if (info.fileType == FTTabSep || info.fileType == FTCommaSep || info.fileType == FTMerge) {
-        info.ExportNewline(file);
+        ExportNewLine(file, info);
     } else if (info.fileType == FTHTML) {
         ExportStrCR("</TR>", file, info);
     } else if (info.fileType == FTXMLExport) {

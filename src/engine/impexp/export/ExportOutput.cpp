@@ -18,6 +18,10 @@ void WriteAndCheckForError(File& file, const void* bytes, size_t length, DataExp
 
 void ExportByte(uint8_t byte, File& file, DataExportInfo& info) { WriteAndCheckForError(file, &byte, 1, info); }
 
+void ExportByteStr(const uint8_t* bytes, File& file, DataExportInfo& info, size_t count) {
+    if (bytes) WriteAndCheckForError(file, bytes, count, info);
+}
+
 void ExportIntSwap(uint16_t number, File& file, DataExportInfo& info) {
     ExportByte(static_cast<uint8_t>(number), file, info);
     ExportByte(static_cast<uint8_t>(number >> 8), file, info);
@@ -34,7 +38,7 @@ void ExportStr(std::string_view bytes, File& file, DataExportInfo& info) {
 
 void ExportStrCR(std::string_view bytes, File& file, DataExportInfo& info) {
     ExportStr(bytes, file, info);
-    ExportByte('\r', file, info);
+    ExportNewCLine(file, info);
 }
 
 void ExportStr(std::u16string_view text, File& file, DataExportInfo& info) {
@@ -42,8 +46,16 @@ void ExportStr(std::u16string_view text, File& file, DataExportInfo& info) {
 }
 
 void ExportChar(char16_t character, File& file, DataExportInfo& info) {
-    ExportStr(std::u16string_view(&character, 1), file, info);
+    ExportStr(PrepCharForExport(character, info), file, info);
 }
+
+std::string_view PrepCharForExport(char16_t character, DataExportInfo& info) {
+    return info.ConvertToCStr(std::u16string_view(&character, 1));
+}
+
+void ExportNewLine(File& file, DataExportInfo& info) { info.ExportNewline(file); }
+
+void ExportNewCLine(File& file, DataExportInfo& info) { ExportByte('\r', file, info); }
 
 void PadWithZeros(unistring& text, size_t width) {
     if (text.size() < width) text.insert(0, width - text.size(), u'0');

@@ -18,6 +18,8 @@ Error DoCreateFile(File& file, bool keepOpen);
 
 void WriteAndCheckForError(File& file, const void* bytes, size_t length, DataExportInfo& info);
 void ExportByte(uint8_t byte, File& file, DataExportInfo& info);
+/// Nothing for null bytes.
+void ExportByteStr(const uint8_t* bytes, File& file, DataExportInfo& info, size_t count);
 /// Both write the least significant byte first.
 void ExportIntSwap(uint16_t number, File& file, DataExportInfo& info);
 void ExportLongSwap(uint32_t number, File& file, DataExportInfo& info);
@@ -27,6 +29,11 @@ void ExportStr(std::string_view bytes, File& file, DataExportInfo& info);
 void ExportStrCR(std::string_view bytes, File& file, DataExportInfo& info);
 void ExportStr(std::u16string_view text, File& file, DataExportInfo& info);
 void ExportChar(char16_t character, File& file, DataExportInfo& info);
+/// The line end in the run's encoding, and the single byte 13 that ends the lines of fixed markup.
+void ExportNewLine(File& file, DataExportInfo& info);
+void ExportNewCLine(File& file, DataExportInfo& info);
+/// The bytes of one character in the run's encoding, valid until the next conversion of `info`.
+std::string_view PrepCharForExport(char16_t character, DataExportInfo& info);
 
 /// Puts zeros in front until the text is that long.
 void PadWithZeros(unistring& text, size_t width);

@@ -54,7 +54,6 @@ DBError TFExportXML::TranslateOneRecord(const DBRecordCursor& cursor, TFExportOp
 bool TFExportXML::TranslateOneFieldRep(const DBRecordCursor& cursor, const TFFileUser&, File& file,
                                        DataExportInfo& info, TFExportOptions&, int level, bool first) {
     const ExportField& field = info.GetField();
-    const bool hasDataElements = field.IsRepeating() || field.isRelated || UsesColumnGrammar(info);
     const int passes = field.isRelated ? 1 : field.repetitions;
     for (int repetition = 1; repetition <= passes; ++repetition) {
         const DBFieldSpec spec = field.spec.WithRepetition(static_cast<int16_t>(repetition));
@@ -63,11 +62,19 @@ bool TFExportXML::TranslateOneFieldRep(const DBRecordCursor& cursor, const TFFil
             info.value.Translate(info.window->GetDataDest(), field.type);
         }
         ProcessFieldData(info, field.spec);
-        if (hasDataElements) ExportStr(Localized(StringId::kXMLDataStart), file, info);
+        ExportStartOfData(file, info, field.IsRepeating(), field.isRelated);
         ExportStr(unistring::EscapeXML(info.value.GetAsView()), file, info);
-        if (hasDataElements) ExportStr(Localized(StringId::kXMLDataEnd), file, info);
+        ExportEndOfData(file, info, field.IsRepeating(), field.isRelated);
     }
     return true;
+}
+
+void TFExportXML::ExportStartOfData(File& file, DataExportInfo& info, bool repeating, bool related) {
+    if (repeating || related || UsesColumnGrammar(info)) ExportStr(Localized(StringId::kXMLDataStart), file, info);
+}
+
+void TFExportXML::ExportEndOfData(File& file, DataExportInfo& info, bool repeating, bool related) {
+    if (repeating || related || UsesColumnGrammar(info)) ExportStr(Localized(StringId::kXMLDataEnd), file, info);
 }
 
 TFXMLExportProfile* TFExportXML::GetXMLProfile() const { return dynamic_cast<TFXMLExportProfile*>(mProfile); }

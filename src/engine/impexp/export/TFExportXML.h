@@ -35,6 +35,9 @@ protected:
     virtual void PopWait() {}
 
 private:
+    /// Around each value. Where fields have elements of their own, a field of one value holds it without these.
+    static void ExportStartOfData(File& file, DataExportInfo& info, bool repeating, bool related);
+    static void ExportEndOfData(File& file, DataExportInfo& info, bool repeating, bool related);
     TFXMLExportProfile* GetXMLProfile() const;
     void SaveExportFileSpec();
     void RevertExportFileSpec();

@@ -99,7 +99,7 @@ void ExportMergeHeader(File& file, DataExportInfo& info, const TFExportOptions& 
         ExportDelimitedText(name, file, info);
         if (quoted) info.ExportQuote(file);
     }
-    info.ExportNewline(file);
+    ExportNewLine(file, info);
 }
 
 void ExportHTMLHeader(File& file, DataExportInfo& info, const TFExportOptions& options) {
@@ -118,7 +118,7 @@ void ExportTextField(File& file, DataExportInfo& info) {
     const ExportField& field = info.GetField();
     ProcessFieldData(info, field.spec);
     if (info.fileType == FTHTML) {
-        info.value.IsEmpty() ? ExportStr("<BR>", file, info) : ExportHTMLText(info.value.GetAsView(), file, info);
+        ExportHTMLField(file, info);
     } else if (info.fileType == FTCommaSep && field.type == DBDataType::kNumber && !info.useLayoutFormats) {
         unistring text;
         ExportDelimitedText(GetNumberText(info.value, text), file, info);
@@ -135,6 +135,10 @@ void ExportRepeatingField(File& file, DataExportInfo& info, const DBRecordCursor
         if (info.fileType == FTHTML) info.value->ReplaceAllNewLines(kVerticalTab);
         ExportTextField(file, info);
     }
+}
+
+void ExportHTMLField(File& file, DataExportInfo& info) {
+    info.value.IsEmpty() ? ExportStr("<BR>", file, info) : ExportHTMLText(info.value.GetAsView(), file, info);
 }
 
 void ExportHTMLText(std::u16string_view text, File& file, DataExportInfo& info) {

@@ -21,6 +21,8 @@ void ExportHTMLHeader(File& file, DataExportInfo& info, const TFExportOptions& o
 void ExportTextField(File& file, DataExportInfo& info);
 /// The repetitions that follow the current field's own, each behind the repetition delimiter.
 void ExportRepeatingField(File& file, DataExportInfo& info, const DBRecordCursor& cursor);
+/// The current value as the text of a table cell, or a line break when it is empty.
+void ExportHTMLField(File& file, DataExportInfo& info);
 void ExportHTMLText(std::u16string_view text, File& file, DataExportInfo& info);
 
 }  // namespace Zelto

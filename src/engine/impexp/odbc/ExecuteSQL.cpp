@@ -1,5 +1,7 @@
 #include "engine/impexp/odbc/ExecuteSQL.h"
 
+#include "engine/impexp/odbc/SQLWords.h"
+
 #include "datacore/calc/DBCalcFormula.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
@@ -39,8 +41,8 @@ DBError SolveODBCAuthCalc(const TFFileUser* file, unistring& userName, unistring
 
 bool ProhibitedSQL(const unistring& sql) {
     const unistring statement = sql.Trimmed();
-    return statement.CaseInsensitiveStartsWith(u"INSERT") || statement.CaseInsensitiveStartsWith(u"UPDATE") ||
-           statement.CaseInsensitiveStartsWith(u"DELETE");
+    return statement.CaseInsensitiveStartsWith(kSqlStrInsert) || statement.CaseInsensitiveStartsWith(kSqlStrUpdate) ||
+           statement.CaseInsensitiveStartsWith(kSqlStrDelete);
 }
 
 }  // namespace Zelto

@@ -5,6 +5,7 @@
 #include "basekit/text/Unicode.h"
 #include "basekit/time/DateTime.h"
 #include "engine/impexp/odbc/ODBCType.h"
+#include "engine/impexp/odbc/SQLWords.h"
 #include "engine/impexp/odbc/TFSimpleODBC.h"
 
 namespace Zelto {
@@ -12,19 +13,25 @@ namespace {
 
 using View = ODBCXString::View;
 
-constexpr View kSqlStrSelect = u"SELECT";
-constexpr View kSqlStrFrom = u"FROM";
-constexpr View kSqlStrWhere = u"WHERE";
-constexpr View kSqlStrBy = u" BY";
-constexpr View kClauseWords[] = {kSqlStrSelect, kSqlStrFrom, kSqlStrWhere, u"ORDER BY", u"GROUP BY", u"HAVING", u"*"};
-constexpr View kWordsBeforeBy[] = {u"ORDER", u"GROUP"};
-constexpr View kOperatorWords[] = {u"AND", u"OR"};
-constexpr View kOrderWords[] = {u"ASC", u"DESC"};
-constexpr View kOtherWords[] = {u"DISTINCT", u"SUM", u"AVG", u"MIN", u"MAX", u"COUNT", u"AS", u"ALL"};
+constexpr View kClauseWords[] = {kSqlStrSelect,  kSqlStrFrom,   kSqlStrWhere, kSqlStrOrderBy,
+                                 kSqlStrGroupBy, kSqlStrHaving, kSqlStrStar};
+constexpr View kWordsBeforeBy[] = {kSqlStrOrder, kSqlStrGroup};
+constexpr View kOperatorWords[] = {kSqlStrAnd, kSqlStrOr};
+constexpr View kOrderWords[] = {kSqlStrAscending, kSqlStrDescending};
+constexpr View kOtherWords[] = {kSqlStrDistinct, kSqlStrSum,   kSqlStrAvg, kSqlStrMin,
+                                kSqlStrMax,      kSqlStrCount, kSqlStrAs,  kSqlStrAll};
 
 constexpr View kSqlOperandStr = u"op";
 constexpr View kSqlOperand1Str = u"op1";
 constexpr View kSqlOperand2Str = u"op2";
+
+std::u16string Join(std::initializer_list<View> pieces) {
+    std::u16string text;
+    for (const View piece : pieces) text += piece;
+    return text;
+}
+
+View ListSeparator(bool afterOthers) { return afterOthers ? sString_CommaSpace : sString_Space; }
 
 bool IsAnyOf(View token, std::span<const View> words) {
     return std::ranges::any_of(words, [token](View word) { return Unicode::CaseInsensitiveEqual(token, word); });
@@ -44,10 +51,12 @@ bool ODBCXSqlString::ParseNextToken(uint32_t& position, ODBCXString& token) cons
     token = text.substr(start, position - start);
     if (token.GetLength() == 0) return false;
 
+    // "ORDER BY" and "GROUP BY" are one token, with a single blank between their words.
+    const std::u16string spacedBy = std::u16string(sString_Space) + std::u16string(kSqlStrBy);
     if (IsAnyOf(token.GetText(), kWordsBeforeBy) &&
-        Unicode::CaseInsensitiveEqual(text.substr(position, kSqlStrBy.size()), kSqlStrBy)) {
-        token += kSqlStrBy;
-        position += kSqlStrBy.size();
+        Unicode::CaseInsensitiveEqual(text.substr(position, spacedBy.size()), spacedBy)) {
+        token += spacedBy;
+        position += static_cast<uint32_t>(spacedBy.size());
     }
     return true;
 }
@@ -132,15 +141,15 @@ void ODBCXSqlString::AddColumn(const ODBCXString& table, const ODBCXString& colu
     if (HasKeyword(kSqlStrSelect)) {
         const uint32_t start = ScanAfterKeyword(kSqlStrSelect);
         end = FindClauseEnd(start, true);
-        end = Insert((end > start ? u", " : u" ") + reference, end);
+        end = Insert(Join({ListSeparator(end > start), reference}), end);
     } else {
-        const bool needsBreak = hasFrom && !GetText().starts_with(u'\r');
-        end = Insert(u"SELECT " + reference + (needsBreak ? u"\r" : u""), 0);
+        const bool needsBreak = hasFrom && !GetText().starts_with(kSqlStrNewLine);
+        end = Insert(Join({kSqlStrSelect, sString_Space, reference, needsBreak ? kSqlStrNewLine : View()}), 0);
     }
     if (hasFrom) return AddTable(alias);
-    std::u16string clause = u"\rFROM " + Quote(table.GetText());
-    if (alias != table) clause += u' ' + Quote(alias.GetText());
-    if (end < GetLength() && !IsWhiteSpace(GetText()[end])) clause += u'\r';
+    std::u16string clause = Join({kSqlStrNewLine, kSqlStrFrom, sString_Space, Quote(table.GetText())});
+    if (alias != table) clause += Join({sString_Space, Quote(alias.GetText())});
+    if (end < GetLength() && !IsWhiteSpace(GetText()[end])) clause += kSqlStrNewLine;
     Insert(clause, end);
 }
 
@@ -153,18 +162,19 @@ void ODBCXSqlString::AddTable(const ODBCXString& table) {
     for (uint32_t position = start; position < end && ParseNextToken(position, token);) {
         if (token == table || token.GetText().ends_with(quoted)) return;
     }
-    Insert((end > start ? u", " : u" ") + quoted, end);
+    Insert(Join({ListSeparator(end > start), quoted}), end);
 }
 
 void ODBCXSqlString::AddWhereExpression(const ODBCXString& expression, const ODBCXString& conjunction) {
     uint32_t position = ScanAfterKeyword(kSqlStrWhere);
-    std::u16string piece = u" ";
+    std::u16string piece(sString_Space);
     if (position > GetLength()) {
         position = FindClauseEnd(ScanAfterKeyword(kSqlStrFrom), true);
-        piece = u"\rWHERE ";
+        piece = Join({kSqlStrNewLine, kSqlStrWhere, sString_Space});
     } else if (!IsWhereClauseEmpty()) {
         position = FindClauseEnd(position, false);
-        piece = u"\r    " + std::u16string(conjunction.GetText()) + u' ';
+        // A further condition goes on a line of its own, indented below the first.
+        piece = Join({kSqlStrNewLine, u"    ", conjunction.GetText(), sString_Space});
     }
     Insert(piece.append(expression.GetText()), position);
     RemoveTrailingWhiteSpace();

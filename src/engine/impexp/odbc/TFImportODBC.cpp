@@ -21,11 +21,11 @@ constexpr int kMostLoginAttempts = 3;
 /// Empty unless the query has the form SELECT ... FROM.
 unistring MakeCountQuery(const unistring& query) {
     size_t position = 0;
-    if (!Unicode::CaseInsensitiveEqual(NextSQLWord(query, position), u"SELECT")) return {};
+    if (!Unicode::CaseInsensitiveEqual(NextSQLWord(query, position), kSqlStrSelect)) return {};
     const size_t listStart = position;
     for (std::u16string_view word; !(word = NextSQLWord(query, position)).empty();) {
-        if (!Unicode::CaseInsensitiveEqual(word, u"FROM")) continue;
-        return query.substr(0, listStart) + u" COUNT (*) " + query.substr(position - word.size());
+        if (!Unicode::CaseInsensitiveEqual(word, kSqlStrFrom)) continue;
+        return query.substr(0, listStart) + kSqlStrCountAll + query.substr(position - word.size());
     }
     return {};
 }

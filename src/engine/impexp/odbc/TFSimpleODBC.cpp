@@ -70,8 +70,8 @@ DBError TFSimpleODBC::PrepareAndExecute(const unistring& sql, int64_t maxRows) t
     size_t position = 0;
     const unistring verb = NextSQLWord(sql, position);
     BoundStatement bound;
-    const bool rewritten = (verb.CaseInsensitiveEqual(u"INSERT") && ProcessInsert(sql, position, bound)) ||
-                           (verb.CaseInsensitiveEqual(u"UPDATE") && ProcessUpdate(sql, position, bound));
+    const bool rewritten = (verb.CaseInsensitiveEqual(kSqlStrInsert) && ProcessInsert(sql, position, bound)) ||
+                           (verb.CaseInsensitiveEqual(kSqlStrUpdate) && ProcessUpdate(sql, position, bound));
     return rewritten ? DBError(mQuery->PrepareAndExecute(bound.sql, bound.parameters)) : ExecuteDirect(sql, maxRows);
 } catch (const std::exception&) {
     return Error::kODBCError;
