@@ -3,6 +3,7 @@
 #include "engine/foundation/fs/IFileSystem.h"
 #include "engine/foundation/fs/IPath.h"
 #include "engine/foundation/fs/Retained.h"
+#include "support/datacore/HTTPPeer.h"
 
 namespace Zelto {
 
@@ -52,6 +53,24 @@ TEST_F(TreeParserTest, ReadsBuffersWhateverTheyDeclare) {
         ASSERT_FALSE(parser->GetResults(input, mTree)) << &input - inputs;
         EXPECT_EQ(Root()->value, u"\u00E9") << &input - inputs;
     }
+}
+
+TEST_F(TreeParserTest, ReadsADocumentFromAServerWhoseCertificateIsTrusted) {
+    using Zelto::Test::HTTPPeer;
+    using Zelto::Test::ServerCertificate;
+    const auto parser = Parser(TF_XML_Parser::kDOM, 0);
+    for (const auto certificate : {std::optional<ServerCertificate>(), std::optional(ServerCertificate::kTrusted)}) {
+        const HTTPPeer peer(certificate);
+        Zelto::Test::WriteFile(peer.Folder() / "a.xml", "<a>\xC3\xA9</a>");
+        mTree->Reset();
+        ASSERT_FALSE(parser->GetResults(parser->GetInputSource(peer.URL("/files/a.xml"), true), mTree));
+        EXPECT_EQ(Root()->value, u"\u00E9");
+        EXPECT_NE(parser->GetResults(parser->GetInputSource(peer.URL("/files/none.xml"), true), mTree), Error::kNone);
+    }
+    const HTTPPeer impostor(ServerCertificate::kUntrusted);
+    EXPECT_EQ(parser->GetResults(parser->GetInputSource(impostor.URL("/files/a.xml"), true), mTree),
+              Error::kXMLParseFailed);
+    EXPECT_EQ(impostor.Log(), "");
 }
 
 TEST_F(TreeParserTest, ReadsAnEntryOfAZipArchive) {
