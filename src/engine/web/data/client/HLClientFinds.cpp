@@ -23,8 +23,7 @@
 #include "engine/web/data/json/XWBJSON.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
+#include <charconv>
 
 using namespace Zelto;
 
@@ -59,13 +58,15 @@ std::vector<PortalLayoutObject*> GatherPortals(const TFLayout& layout) {
     return portals;
 }
 
-/// A whole signed decimal number, as the standard conversion reads it.
+/// A signed decimal number at the start of the text, as the standard conversion reads it: ASCII blanks skipped, a sign
+/// allowed. False without digits or when it does not fit 64 bits.
 bool ReadRangeNumber(const std::string& text, int64_t& number) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || errno == ERANGE) return false;
+    size_t at = 0;
+    while (at < text.size() && HLUtils::IsASCIISpace(text[at])) ++at;
+    if (at < text.size() && text[at] == '+' && (at + 1 == text.size() || text[at + 1] != '-')) ++at;
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    if (end == text.data() + at || error != std::errc()) return false;
     number = value;
     return true;
 }
