@@ -283,7 +283,11 @@ void ObjectQuery::GetFieldContent(DBData& result) {
     const DBFieldSpec spec = GetFieldSpec();
     const DBField field(mFile, spec);
     const DBCursor& cursor = DBCursor::Choose(mRecord, GetPortalRow(), spec);
-    if (GetFieldData(mWindow, GetDrawContext().GetDrawParams(), cursor, field, spec, GetPartIndex(), result)) return;
+    // What a window draws for a value that cannot be read is no value to a formula.
+    if (GetFieldData(mWindow, GetDrawContext().GetDrawParams(), cursor, field, spec, GetPartIndex(), result)) {
+        result.Clear();
+        return;
+    }
     if (ApplyFormat::ApplyDataFormat(mFile, result, attrs, true, mWindow.HasFlag(WindowFlag::kUseSystemFormats))) {
         ApplyNegativeColor(result.GetWritableText(), attrs);
     }

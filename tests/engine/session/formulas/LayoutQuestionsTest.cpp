@@ -66,6 +66,7 @@ TEST_F(LayoutQuestionsTest, ObjectsTellWhatAndWhereTheyAre) {
     }
     EXPECT_EQ(Ask(u"item", u"content", u"; 1; 2"), "Jam");
     EXPECT_EQ(Ask(u"item", u"content", u"; 1; -1"), "");
+    EXPECT_EQ(Ask(u"item", u"content", u"; 1; 9"), "");
     EXPECT_EQ(Ask(u"name", u"type", u"; 3"), "");
     EXPECT_EQ(Evaluate(u"PortalRecordIDs(\"invoices\")"), "1\r2");
 }
