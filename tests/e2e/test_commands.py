@@ -70,7 +70,7 @@ def test_scripts(tessaform, shop):
     assert tessaform("scripts", shop).stdout.split() == ["Greet", "Shout", "Omit", "Fail", "Spin", "Transfer"]
     lines = tessaform("scripts", shop, "Spin").stdout.splitlines()
     assert [line.split(" [")[0] for line in lines] == ["1. Print", "2. Loop", "3. End Loop"]
-    assert tessaform("scripts", shop, "Shout").stdout.startswith("1. Exit Script [ Upper(Get(ScriptParameter))")
+    assert tessaform("scripts", shop, "Shout").stdout.startswith("1. Exit Script [ Result: Upper(Get(ScriptParameter))")
     tessaform.fails("scripts", shop, "Absent", code=104, naming='"Absent"')
     tessaform.environment["TESSAFORM_PASSWORD"] = "secret"
     tessaform.fails("scripts", shop, "Shout", "--account", "Reader", code=9, naming='"Shout"')

@@ -1,0 +1,391 @@
+#include <algorithm>
+
+#include "basekit/text/Text.h"
+#include "engine/script/RunMode.h"
+#include "engine/script/ScriptDDLGenerator.h"
+#include "engine/script/StepChoices.h"
+#include "engine/script/StepOptionFlags.h"
+#include "engine/script/StepSlots.h"
+#include "engine/script/options/TFMailOptions.h"
+#include "engine/script/text/lists/ParameterListFactory.h"
+#include "support/engine/ScriptFixture.h"
+
+namespace Zelto {
+namespace {
+
+const unistring& Text129(uint32_t id) { return DBResource::GetResourceString(StringTable::kGeneral, id); }
+
+bool Contains(const unistring& text, const unistring& part) { return text.find(part) != unistring::npos; }
+
+/// Steps of one script, printed one at a time.
+class StepPrintCasesTest : public Test::ScriptFixture {
+protected:
+    void SetUp() override {
+        mScript = BeginScript(u"Printed");
+        mSteps = mScript->GetStepList();
+        mList = &*mSteps;
+    }
+    void TearDown() override { ScriptStep::SetCompatibilityMode(RunMode::kAll); }
+
+    ScriptStep& AddStep(StepId id, bool withDefaults = true) { return (*mList)[mList->Add(id, withDefaults)]; }
+    unistring Print(const ScriptStep& step) {
+        Text text;
+        step.GetPrintText(*mList, text);
+        return text.GetString();
+    }
+    void SetFormula(ScriptStep& step, int16_t slot, const unistring& formula) {
+        ASSERT_EQ(step.SetCalculation(*mList, KUnknown, Text(formula), DBDataType::kText, slot), Error::kNone)
+            << formula.ToUTF8();
+    }
+    /// The brackets of a printed text: what stands after the name.
+    unistring Options(const ScriptStep& step) {
+        const unistring text = Print(step);
+        const unistring name = step.GetName();
+        return text.starts_with(name) ? text.substr(name.size()) : text;
+    }
+
+    std::unique_ptr<TFScript> mScript;
+    ScriptStepListIter mSteps;
+    ScriptStepList* mList = nullptr;
+};
+
+TEST_F(StepPrintCasesTest, EveryStepPrintsItsNameAndNoPieceWithoutText) {
+    // What an empty piece leaves behind when it is joined.
+    const unistring traces[] = {u"; ;", u"[ ; ", u"; ]", u";;"};
+    for (int number = 1; number < kStepIdCount; ++number) {
+        const auto id = static_cast<StepId>(number);
+        for (const bool everyOption : {false, true}) {
+            ScriptStep& step = AddStep(id);
+            if (everyOption) step.SetFlag(ScriptStep::GetApplicableOptions(id, false), true);
+            const unistring text = Print(step);
+            if (id == StepId::kComment) continue;
+            EXPECT_TRUE(Contains(text, step.GetName())) << number << ": " << text.ToUTF8();
+            for (const unistring& trace : traces) {
+                EXPECT_FALSE(Contains(text, trace))
+                    << number << (everyOption ? " with options" : "") << ": " << text.ToUTF8();
+            }
+        }
+    }
+}
+
+TEST_F(StepPrintCasesTest, EveryChoiceThatAPrintedTextCanNameHasAText) {
+    const struct {
+        uint32_t base;
+        std::vector<int> values;
+    } runs[] = {
+        {390, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},  // dictionaries
+        {420, {1, 2, 3, 4}},                                 // copies
+        {699, {0, 1, 2, 3, 4, 5}},                           // records to print
+        {824, {0, 1, 2}},                                    // import actions
+        {804, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},               // import character sets
+        {814, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},               // export character sets
+        {495, {0, 1, 2, 3}},                                 // orientations
+        {587, {0, 1, 2}},                                    // playback
+        {595, {0, 1, 2}},                                    // sequence
+        {599, {0, 1, 2, 3, 4, 5}},                           // zoom
+        {231, {1, 2, 3}},                                    // SMTP authentication
+        {1941, {1, 2}},                                      // OAuth providers
+        {1766, {1, 2}},                                      // fine-tuning data
+        {1787, {1, 2, 3}},                                   // retrieval actions
+        {1779, {1, 2, 3, 4, 5}},                             // retrieval data
+        {1798, {0, 1, 2, 3}},                                // training actions
+        {1822, {1, 2, 4, 5, 6}},                             // query actions
+        {1902, {1, 2, 3}},                                   // template types
+        {1692, {0, 1, 2}},                                   // callback states
+        {769, {1, 2, 3}},                                    // loop flushing
+        {938, {1, 2}},                                       // records of a reference file
+    };
+    for (const auto& run : runs) {
+        for (const int value : run.values)
+            EXPECT_FALSE(Text129(run.base + value).empty()) << run.base << " + " << value;
+    }
+}
+
+TEST_F(StepPrintCasesTest, NoPrintedTextShowsAPasswordOrAKey) {
+    using Mail = TFMailOptions;
+    const unistring secret = u"s3cret-42";
+    const struct {
+        StepId id;
+        std::vector<int16_t> slots;
+        uint32_t flags = 0;
+        std::function<void(ScriptStep&, DBCatalogItemList&)> prepare = {};
+    } cases[] = {
+        {StepId::kChangePassword, {StepSlot::ChangePassword::kOld, StepSlot::ChangePassword::kNew}},
+        {StepId::kSendMail,
+         {Mail::kSMTPPassword},
+         0,
+         [](ScriptStep& s, DBCatalogItemList& l) {
+             s.SetNumericData<bool>(l, true, Mail::kViaSMTPSlot);
+             s.SetNumericData<int16_t>(l, 2, Mail::kAuthenticationSlot);
+         }},
+        {StepId::kSendMail,
+         {Mail::kGooglePrivateKey},
+         0,
+         [](ScriptStep& s, DBCatalogItemList& l) {
+             s.SetNumericData<bool>(l, true, Mail::kViaOAuthSlot);
+             s.SetNumericData<int16_t>(l, 1, Mail::kOAuthProviderSlot);
+         }},
+        {StepId::kSendMail,
+         {Mail::kMicrosoftClientSecret},
+         0,
+         [](ScriptStep& s, DBCatalogItemList& l) {
+             s.SetNumericData<bool>(l, true, Mail::kViaOAuthSlot);
+             s.SetNumericData<int16_t>(l, 2, Mail::kOAuthProviderSlot);
+         }},
+        {StepId::kAddAccount, {StepSlot::Account::kPassword}},
+        {StepId::kResetAccountPassword, {StepSlot::Account::kPassword}},
+        {StepId::kRelogin, {StepSlot::Account::kPassword}},
+        {StepId::kAppendPDFFile, {StepSlot::PDFFile::kPassword}, StepFlag::PDFFile::kPassword},
+        {StepId::kOpenPDFFile, {StepSlot::PDFFile::kPassword}, StepFlag::PDFFile::kPassword},
+        {StepId::kPrintPDF, {StepSlot::PrintPDF::kPassword}, StepFlag::PDFFile::kPassword},
+        {StepId::kSetLLMAccount, {StepSlot::LLMAccount::kAPIKey}},
+        {StepId::kConfigureRAGAccount, {StepSlot::LLMAccount::kAPIKey}},
+    };
+    for (const auto& c : cases) {
+        ScriptStep& step = AddStep(c.id);
+        if (c.prepare) c.prepare(step, *mList);
+        step.SetFlag(c.flags, true);
+        for (const int16_t slot : c.slots) SetFormula(step, slot, u"\"" + secret + u"\"");
+        const unistring text = Print(step);
+        EXPECT_FALSE(Contains(text, secret)) << static_cast<int>(c.id) << ": " << text.ToUTF8();
+        EXPECT_TRUE(Contains(text, Text129(473))) << static_cast<int>(c.id) << ": " << text.ToUTF8();
+    }
+
+    // Without a formula there is nothing to mask.
+    ScriptStep& empty = AddStep(StepId::kSetLLMAccount);
+    SetFormula(empty, StepSlot::LLMAccount::kName, u"\"AI\"");
+    EXPECT_FALSE(Contains(Print(empty), Text129(473)));
+}
+
+TEST_F(StepPrintCasesTest, SaveAsXMLShowsTheDetailsOptionOnceAfterItsLine) {
+    ScriptStep& step = AddStep(StepId::kSaveAsXML);
+    step.SetFlag(StepFlag::SaveAsXML::kIncludeDetails, true);
+    const unistring text = Print(step);
+    const unistring& details = Text129(1992);
+    const size_t first = text.find(details);
+    ASSERT_NE(first, unistring::npos) << text.ToUTF8();
+    EXPECT_EQ(text.find(details, first + 1), unistring::npos) << text.ToUTF8();
+    EXPECT_TRUE(text.ends_with(u"; " + details + u" ]")) << text.ToUTF8();
+}
+
+TEST_F(StepPrintCasesTest, AWebScriptPrintsARowForEachParameterUpToTheSlotsThatExist) {
+    namespace Web = StepSlot::PerformWebScript;
+    ScriptStep& step = AddStep(StepId::kPerformWebScript);
+    SetFormula(step, Web::kFunctionName, u"\"go\"");
+    step.SetNumericData<int32_t>(*mList, 2, Web::kParameterCount);
+    SetFormula(step, Web::kFirstParameter, u"\"a\"");
+    SetFormula(step, Web::kFirstParameter + 1, u"\"b\"");
+    const unistring row = u"   " + Text129(324) + u" ";
+    EXPECT_EQ(Options(step), u" [ " + Text129(316) + Text129(573) + u"; " + Text129(322) + u"\"go\";\r" + row +
+                                 u"1:  \"a\";\r" + row + u"2:  \"b\" ]");
+
+    step.SetNumericData<int32_t>(*mList, INT32_MAX, Web::kParameterCount);
+    const unistring many = Print(step);
+    EXPECT_EQ(std::ranges::count(many, u'\r'), Web::kMaxParameters);
+}
+
+TEST_F(StepPrintCasesTest, AModelRequestListsTheTableOccurrencesThatStillExist) {
+    namespace Request = StepSlot::LLMRequest;
+    ScriptStep& step = AddStep(StepId::kLLMRequest);
+    const unistring head = Text129(1814) + u": " + Text129(1815) + u"; [";
+    EXPECT_TRUE(Contains(Print(step), head + u"  ]")) << Print(step).ToUTF8();
+
+    const HBAbstractKey items = AddField(u"City").GetTableKey();
+    const HBAbstractKey missing = HBAbstractKey::FromSerial(999);
+    const HBAbstractKey keys[] = {missing, items};
+    step.SetTableAliasesKey(*mList, keys, Request::kTableList);
+    EXPECT_TRUE(Contains(Print(step), head + u" Items ]")) << Print(step).ToUTF8();
+
+    step.SetListValue(*mList, Request::kAction, StepChoice::QueryAction::kNone);
+    const unistring none = Print(step);
+    EXPECT_TRUE(Contains(none, Text129(1822) + u": " + Text129(1829))) << none.ToUTF8();
+    EXPECT_FALSE(Contains(none, Text129(1814))) << none.ToUTF8();
+    EXPECT_TRUE(Contains(none, Text129(1831) + Text129(1748))) << none.ToUTF8();
+}
+
+TEST_F(StepPrintCasesTest, ValidateScriptNamesTheScriptsThatAreLeft) {
+    ScriptStep& step = AddStep(StepId::kValidateScript);
+    const unistring head = Text129(1907) + u":  [";
+    EXPECT_TRUE(Contains(Print(step), head + u"  ]")) << Print(step).ToUTF8();
+    const HBAbstractKey keys[] = {AddScript(u"Gone"), AddScript(u"First"), AddScript(u"Second")};
+    ASSERT_EQ(TFScript(Scripts(), keys[0]).Delete(), Error::kNone);
+    step.SetScriptsKey(*mList, keys, StepSlot::ValidateScript::kScripts);
+    EXPECT_TRUE(Contains(Print(step), head + u" First; Second ]")) << Print(step).ToUTF8();
+}
+
+TEST_F(StepPrintCasesTest, ANewWindowWithoutAStyleShowsTheDocumentStyle) {
+    ScriptStep& step = AddStep(StepId::kNewWindow, false);
+    const unistring yes = Text129(108);
+    const unistring text = Print(step);
+    EXPECT_TRUE(Contains(text, Text129(267) + Text129(268))) << text.ToUTF8();
+    for (const int label : {273, 275, 274, 276}) EXPECT_TRUE(Contains(text, Text129(label) + yes)) << label;
+    EXPECT_FALSE(Contains(text, Text129(277))) << text.ToUTF8();
+
+    step.SetNumericData<uint32_t>(*mList, 0x40000002, StepSlot::Window::kStyle);
+    ScriptStep::SetCompatibilityMode(RunMode::kMac);
+    EXPECT_TRUE(Contains(Print(step), Text129(277) + Text129(109) + u" " + Text129(143))) << Print(step).ToUTF8();
+    ScriptStep::SetCompatibilityMode(RunMode::kAll);
+    EXPECT_FALSE(Contains(Print(step), Text129(143)));
+}
+
+TEST_F(StepPrintCasesTest, ACustomEventShowsItsCodesAndAKnownOneItsName) {
+    namespace Event = StepSlot::SendEvent;
+    ScriptStep& step = AddStep(StepId::kSendEvent);
+    step.SetNumericData<int32_t>(*mList, 0x6D697363, Event::kEventClass);  // misc
+    step.SetNumericData<int32_t>(*mList, 0x646F7363, Event::kEventID);     // dosc
+    EXPECT_TRUE(Contains(Print(step), Text129(440)));
+    step.SetNumericData<int32_t>(*mList, 0x61626364, Event::kEventID);  // abcd
+    const unistring text = Print(step);
+    const unistring quotedClass = ParameterListFactory::WrapInLocalizedSmartQuotes(u"misc");
+    EXPECT_TRUE(Contains(text, Text129(443))) << text.ToUTF8();
+    EXPECT_TRUE(Contains(text, u"misc")) << text.ToUTF8();
+    EXPECT_TRUE(Contains(text, u"abcd")) << text.ToUTF8();
+    EXPECT_FALSE(Contains(text, Text129(440)));
+}
+
+TEST_F(StepPrintCasesTest, MailRecipientsCollectedFromTheFoundSetSaySo) {
+    using Mail = TFMailOptions;
+    ScriptStep& step = AddStep(StepId::kSendMail);
+    SetFormula(step, Mail::kTo, u"\"a@example.com\"");
+    SetFormula(step, Mail::kCC, u"\"b@example.com\"");
+    step.SetNumericData<bool>(*mList, true, Mail::kCollectToSlot);
+    const unistring text = Print(step);
+    EXPECT_TRUE(Contains(text, u"\"a@example.com\" " + Text129(207) + u"; " + Text129(201))) << text.ToUTF8();
+    EXPECT_FALSE(Contains(text, u"\"b@example.com\" " + Text129(207))) << text.ToUTF8();
+}
+
+TEST_F(StepPrintCasesTest, PDFFilesSayWhereTheyComeFromAndGo) {
+    namespace PDF = StepSlot::PDFFile;
+    ScriptStep& open = AddStep(StepId::kOpenPDFFile);
+    EXPECT_TRUE(Contains(Print(open), Text129(681) + u": " + Text129(679))) << Print(open).ToUTF8();
+    const DBFieldSpec city = AddField(u"City");
+    open.SetListValue(*mList, PDF::kSaveType, 1);
+    open.SetFieldSpec(city);
+    EXPECT_TRUE(Contains(Print(open), Text129(681) + u": " + Text129(682) + u"; " + Text129(682) + u": Items::City"))
+        << Print(open).ToUTF8();
+
+    ScriptStep& save = AddStep(StepId::kSaveRecordsAsPDF, false);
+    EXPECT_TRUE(Options(save).starts_with(u" [ " + Text129(767) + u": ")) << Print(save).ToUTF8();
+
+    ScriptStep& close = AddStep(StepId::kClosePDFFile);
+    close.SetListValue(*mList, PDF::kSaveType, 1);
+    SetFormula(close, PDF::kFileName, u"\"out.pdf\"");
+    EXPECT_TRUE(Contains(Print(close), Text129(767) + u": " + Text129(680))) << Print(close).ToUTF8();
+    EXPECT_TRUE(Contains(Print(close), Text129(1716) + u":\"out.pdf\"")) << Print(close).ToUTF8();
+}
+
+TEST_F(StepPrintCasesTest, TrainingAnUnknownAlgorithmLeavesItUnnamed) {
+    namespace Train = StepSlot::LLMTrain;
+    ScriptStep& step = AddStep(StepId::kLLMTrain);
+    step.SetListValue(*mList, Train::kAction, StepChoice::TrainAction::kTrain);
+    EXPECT_TRUE(Contains(Print(step), Text129(1841) + u" " + Text129(1803))) << Print(step).ToUTF8();
+    step.SetListValue(*mList, Train::kAlgorithm, 7);
+    EXPECT_FALSE(Contains(Print(step), Text129(0))) << Print(step).ToUTF8();
+
+    step.SetListValue(*mList, Train::kAction, StepChoice::TrainAction::kUnload);
+    SetFormula(step, Train::kModelName, u"\"m\"");
+    EXPECT_EQ(Options(step), u" [ " + Text129(1797) + u": " + Text129(1801) + u"; " + Text129(1806) + u"\"m\" ]");
+}
+
+// Listings
+
+TEST_F(StepPrintCasesTest, AListingOfAScriptWithOptionsInEveryFamilyReadsAsReviewed) {
+    using Mail = TFMailOptions;
+    const DBFieldSpec city = AddField(u"City");
+    const HBAbstractKey helper = AddScript(u"Helper");
+
+    // Control: a script with a parameter, and a variable.
+    ScriptStep& perform = AddStep(StepId::kPerformScript);
+    perform.SetScriptKey(helper);
+    SetFormula(perform, StepSlot::PerformScript::kParameter, u"\"x\"");
+    ScriptStep& variable = AddStep(StepId::kSetVariable);
+    variable.SetTextData(*mList, u"$count", ScriptStep::kVariableNameSlot);
+    SetFormula(variable, StepSlot::Variable::kValue, u"1 + 1");
+    // Navigation: a record by calculation.
+    ScriptStep& record = AddStep(StepId::kGoToRecord);
+    record.SetExternalID(StepChoice::Record::kByCalculation);
+    SetFormula(record, StepSlot::kMain, u"3");
+    // Windows: a named window of the default style.
+    ScriptStep& window = AddStep(StepId::kNewWindow);
+    SetFormula(window, StepSlot::Window::kName, u"\"Report\"");
+    // Records: serial numbers.
+    ScriptStep& replace = AddStep(StepId::kReplaceFieldContents);
+    replace.SetFieldSpec(city);
+    replace.SetNumericData<int32_t>(*mList, StepChoice::Replacement::kSerialNumbers, StepSlot::Replace::kKind);
+    replace.SetTextData(*mList, u"100", StepSlot::Replace::kStartValue);
+    replace.SetNumericData<int32_t>(*mList, 5, StepSlot::Replace::kIncrement);
+    replace.SetNumericData<bool>(*mList, true, StepSlot::Replace::kPerformAutoEnter);
+    // Accounts: a password that is masked.
+    ScriptStep& account = AddStep(StepId::kAddAccount);
+    SetFormula(account, StepSlot::Account::kName, u"\"guest\"");
+    SetFormula(account, StepSlot::Account::kPassword, u"\"pw-secret\"");
+    // Other applications: mail by SMTP.
+    ScriptStep& mail = AddStep(StepId::kSendMail);
+    mail.SetNumericData<bool>(*mList, true, Mail::kViaSMTPSlot);
+    mail.SetNumericData<int16_t>(*mList, static_cast<int16_t>(Mail::Authentication::kPassword),
+                                 Mail::kAuthenticationSlot);
+    mail.SetNumericData<int16_t>(*mList, static_cast<int16_t>(Mail::Encryption::kSSL), Mail::kEncryptionSlot);
+    SetFormula(mail, Mail::kTo, u"\"a@example.com\"");
+    SetFormula(mail, Mail::kSubject, u"\"Hi\"");
+    SetFormula(mail, Mail::kSMTPServer, u"\"smtp.example.com\"");
+    SetFormula(mail, Mail::kSMTPUserName, u"\"me\"");
+    SetFormula(mail, Mail::kSMTPPassword, u"\"smtp-secret\"");
+    mail.SetFlag(StepFlag::kNoInteract, true);
+    // Files: a compacted copy.
+    ScriptStep& copy = AddStep(StepId::kSaveACopyAs);
+    copy.SetExternalID(StepChoice::SaveACopy::kCompacted);
+    copy.SetFlag(StepFlag::kCreateDirectories, true);
+    // Printing: a PDF opened from a field.
+    ScriptStep& pdf = AddStep(StepId::kOpenPDFFile);
+    pdf.SetListValue(*mList, StepSlot::PDFFile::kSaveType, StepChoice::PDFPlace::kTarget);
+    pdf.SetFieldSpec(city);
+    // Devices: a notification with a delay.
+    ScriptStep& notification = AddStep(StepId::kConfigureLocalNotification);
+    notification.SetScriptKey(helper);
+    notification.SetFlag(StepFlag::LocalNotification::kName | StepFlag::LocalNotification::kDelay, true);
+    SetFormula(notification, StepSlot::LocalNotification::kName, u"\"N1\"");
+    SetFormula(notification, StepSlot::LocalNotification::kDelay, u"5");
+    // Language models: an account with its key, and a request.
+    ScriptStep& model = AddStep(StepId::kSetLLMAccount);
+    SetFormula(model, StepSlot::LLMAccount::kName, u"\"AI\"");
+    SetFormula(model, StepSlot::LLMAccount::kAPIKey, u"\"sk-secret\"");
+    ScriptStep& request = AddStep(StepId::kLLMRequest);
+    SetFormula(request, StepSlot::LLM::kAccount, u"\"AI\"");
+    SetFormula(request, StepSlot::LLMRequest::kPrompt, u"\"Count the cities\"");
+    request.SetListValue(*mList, StepSlot::LLMRequest::kTablesSelector, StepChoice::QueryTables::kByName);
+    SetFormula(request, StepSlot::LLMRequest::kTableNames, u"\"Items\"");
+    request.SetFieldSpec(city);
+    // A comment and a disabled step.
+    AddStep(StepId::kComment).SetTextData(*mList, u"Done", StepSlot::kMain);
+    ScriptStep& exit = AddStep(StepId::kExitScript);
+    SetFormula(exit, StepSlot::kMain, u"1");
+    exit.SetStepEnabled(false);
+    ASSERT_EQ(mScript->Commit(), Error::kNone);
+
+    TFScript script(Scripts(), mScript->GetKey());
+    unistring listing = ScriptDDLGenerator(mDatabase.File(), script).GetText();
+    listing.ReplaceAll(u'\r', u'\n');
+    // Checked line by line against what each step prints.
+    EXPECT_EQ(listing.ToUTF8(), R"(1. Perform Script [ “Helper”; Parameter: "x" ]
+2. Set Variable [ $count; Value: 1 + 1 ]
+3. Go to Record [ 3 ]
+[ No dialog ]
+4. New Window [ Style: Document; Name: "Report"; Using layout: <current layout>; Close: Yes; Minimize: Yes; Maximize: Yes; Resize: Yes ]
+5. Replace Field Contents [ Items::City; Serial numbers: Custom values; Initial value: 100; Increment by: 5 ]
+[ No dialog ]
+6. Add Account [ Authenticate via: Tessaform file; Account name: "guest"; Password: ••••••••; Privilege set: “<unknown>” ]
+7. Send Mail [ Send via SMTP server; To: "a@example.com"; Subject: "Hi"; SMTP server: "smtp.example.com"; SSL; Authentication: Plain text; User name: "me"; Password: •••••••• ]
+[ No dialog ]
+8. Save a Copy As [ Create folders: Yes ]
+[ Compacted copy ]
+9. Open PDF [ From: Source; Source: Items::City ]
+10. Configure Local Notification [ Action: Queue; Script: “Helper”; Name: "N1"; Delay: 5 ]
+11. Set AI Account [ Account name: "AI"; Model provider: OpenAI; API key: •••••••• ]
+12. Query by Natural Language [ Account name: "AI"; Prompt: "Count the cities"; Options specified: From list; Action: Query; Data tables: By name; "Items"; Stream: No; Response target: Items::City ]
+13. #Done
+14. //  Exit Script [ Result: 1 ]
+)");
+}
+
+}  // namespace
+}  // namespace Zelto
