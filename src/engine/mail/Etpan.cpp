@@ -115,10 +115,13 @@ Owned<mailimf_address_list> ParseAddresses(const std::vector<std::string>& entri
 }
 
 std::string mailimf_get_message_id(const std::string& domain) {
+    // Stands for this machine when the sender's address gives no domain.
+    static constexpr const char* kPlaceholderHost = "localhost";
+    static constexpr size_t kMaxLength = 1023;
     static std::atomic<unsigned long> sCounter = 0;
-    char id[1024];
+    char id[kMaxLength + 1];
     std::snprintf(id, sizeof id, "Tessaform.%lx.%lx.%x@%s", static_cast<unsigned long>(std::time(nullptr)), ++sCounter,
-                  static_cast<unsigned>(getpid()), domain.empty() ? "localhost" : domain.c_str());
+                  static_cast<unsigned>(getpid()), domain.empty() ? kPlaceholderHost : domain.c_str());
     return id;
 }
 

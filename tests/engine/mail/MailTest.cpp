@@ -238,6 +238,10 @@ TEST(MailTest, TheDateCarriesTheLocalOffset) {
         ASSERT_EQ(mail.GetMimeStr(text), 0);
         EXPECT_THAT(text, testing::AllOf(HasSubstr(offset), ContainsRegex("Message-ID: <.*@reply.test>")));
     }
+    CMail alone("", "a@bad..test", "", Auth::kOAuth, "", "", "");
+    std::string text;
+    ASSERT_EQ(alone.GetMimeStr(text), 0);
+    EXPECT_THAT(text, ContainsRegex("Message-ID: <Tessaform[.0-9a-f]+@localhost>"));
 }
 
 TEST(MailTest, BothMailServicesGetTheWholeMessageForAToken) {
