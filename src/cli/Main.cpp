@@ -7,6 +7,7 @@
 #include "basekit/thread/Thread.h"
 #include "cli/Arguments.h"
 #include "cli/Terminal.h"
+#include "datacore/store/DBError.h"
 #include "engine/session/TFFileUser.h"
 #include "host/HostEnvironment.h"
 #include "host/HostError.h"
@@ -72,6 +73,20 @@ Error Perform(const Arguments& arguments, HostSession& session, unistring& outpu
     return PerformOnFile(arguments, session, *file, output);
 }
 
+/// What the library throws ends the command as a failure, with the file closed.
+Error PerformGuarded(const Arguments& arguments, HostSession& session, unistring& output) {
+    try {
+        return Perform(arguments, session, output);
+    } catch (const DBError& error) {
+        return error;
+    } catch (const std::bad_alloc&) {
+        return Error::kOutOfMemory;
+    } catch (const std::exception& failure) {
+        return HostError(Error::kUnknown, StringId::kHostFileSubject, arguments.file.GetCommandLineFormat(),
+                         unistring(std::string_view(failure.what())));
+    }
+}
+
 ExitStatus Run(Arguments& arguments) {
     if (arguments.request == u"-") arguments.request = unistring(std::string(std::istreambuf_iterator(std::cin), {}));
     const HostEnvironment environment;
@@ -83,7 +98,7 @@ ExitStatus Run(Arguments& arguments) {
         HostSession session(GetCredentials(arguments.account),
                             [&](const unistring& line) { terminal.PrintLine(line); });
         const InterruptGuard interrupts(session, terminal);
-        error = Perform(arguments, session, output);
+        error = PerformGuarded(arguments, session, output);
     }
 
     if (!output.empty() && !output.ends_with(u'\n')) output += u'\n';
