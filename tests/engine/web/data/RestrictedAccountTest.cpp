@@ -2,7 +2,10 @@
 
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/sets/DBResultSet.h"
+#include "datacore/schema/DBField.h"
+#include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBTableAlias.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/dataentry/DataEntryModel.h"
 #include "engine/layout/TFLayoutCatalog.h"
 #include "engine/session/TFWindowModel.h"
@@ -67,6 +70,40 @@ TEST_F(RestrictedAccountTest, ChangesNothingThroughAnyAction) {
     EXPECT_EQ(HLClient::DeleteRecord(*request, clerk->manager.get()), Error::kRecordAccessDenied);
     ExpectUnchanged();
     EXPECT_EQ(HLClient::DeleteAllRecords("Customers", clerk->window, *clerk->file), Error::kRecordAccessDenied);
+    ExpectUnchanged();
+}
+
+TEST_F(RestrictedAccountTest, ChangesNoSchema) {
+    // Schema edits throw what the storage engine refuses at commit; either way nothing may change.
+    auto refused = [](auto edit) {
+        try {
+            return edit() != Error::kNone;
+        } catch (const DBError& error) {
+            return error != Error::kNone;
+        }
+    };
+    HLFieldMetaData notes;
+    notes.name = "Notes";
+    notes.fieldType = 1;
+    notes.dataType = 1;
+    EXPECT_TRUE(refused(
+        [&] { return HLClient::CreateFieldFromFieldDef(clerk->file->GetFieldCatalog(customers.occurrence), notes); }));
+    HLFieldMetaData rename;
+    rename.name = "Town";
+    DBField city(*clerk->file, customers.city);
+    EXPECT_TRUE(refused([&] {
+        const DBError error = HLClient::EditField(city, rename);
+        return error ? error : DBError(city.Commit());
+    }));
+    EXPECT_TRUE(refused([&] { return HLClient::DeleteTable(*clerk->file, "Invoices"); }));
+
+    std::vector<HLFieldMetaData> fields;
+    EXPECT_EQ(HLClient::GetTableMetadata(File(), "Customers", fields), Error::kNone);
+    std::vector<std::string> names;
+    for (const HLFieldMetaData& field : fields) names.push_back(field.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"ID", "Name", "City"}));
+    HBAbstractKey key;
+    EXPECT_TRUE(File().GetTableAliasCatalog().GetKeyByName(u"Invoices", key));
     ExpectUnchanged();
 }
 
