@@ -1,3 +1,7 @@
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "ImportFixture.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "engine/impexp/import/ImportError.h"
@@ -141,6 +145,45 @@ TEST_F(ImportActionsTest, ProgressRunsThroughTheFileAndAStopKeepsOnlyCommittedBa
     EXPECT_GE(kept, 1000);
     EXPECT_LT(kept, 1500);
     EXPECT_EQ(Values(customers.name)[2500 + kept - 1], "name " + std::to_string(kept - 1));
+}
+
+TEST_F(ImportActionsTest, AFailureBeyondTheSampledRowsEndsTheImport) {
+    Window();
+    // Far enough into the file that the header has passed it.
+    std::string rows;
+    for (int row = 0; row < 3000; ++row) rows += "row " + std::to_string(row) + "\r\n";
+    WriteFile(Source(), rows + "bad \xC3\x28 bytes\r\nlast\r\n");
+    EXPECT_EQ(TryImport(FTCommaSep, {customers.name}), Error::kNone);
+    EXPECT_THAT(Alerts().errors, ElementsAre(Error::kInvalidEncoding));
+    EXPECT_TRUE(lastSummary.shown);
+    EXPECT_EQ(lastSummary.imported, std::ssize(Values(customers.name)));
+    EXPECT_LT(lastSummary.imported, 3000);
+}
+
+TEST_F(ImportActionsTest, ACommitThatFailsCountsItsRecordsAsFailed) {
+    Window();
+    std::string rows;
+    for (int row = 0; row < 3000; ++row) rows += std::string(200, 'x') + std::to_string(row) + "\r\n";
+    WriteFile(Source(), rows);
+    const auto size = [](const std::filesystem::path& path) {
+        return std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
+    };
+    const std::filesystem::path database = Path().GetPosixPath();
+    // As a full disk would.
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const sighandler_t handler = signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{std::max(size(database), size(Source())) + 100'000, before.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const Error error = TryImport(FTCommaSep, {customers.name});
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, handler);
+
+    // The file has room for a batch or so, and the commits after that fail.
+    EXPECT_EQ(error, ImportError::kIncomplete);
+    EXPECT_GT(lastSummary.failed, 0);
+    EXPECT_EQ(lastSummary.imported + lastSummary.failed, 3000);
+    EXPECT_EQ(lastSummary.imported, std::ssize(Values(customers.name)));
 }
 
 }  // namespace
