@@ -31,7 +31,7 @@ const std::vector<std::vector<std::string>> kAwkwardRows = {
     {"'quoted'", "ends in a space ", "", "two", ""},
 };
 
-TEST_F(ImportFormatsTest, TextAndXMLKeepEveryValueThroughAFileAndBack) {
+TEST_F(ImportFormatsTest, TextXMLAndDatabaseFilesKeepEveryValueThroughAFileAndBack) {
     const DBFieldSpec tags = AddCustomerField(u"Tags", DBDataType::kText, 3);
     const Fields fields{customers.name, customers.city, tags};
     const Fields values{customers.name, customers.city, tags, tags.WithRepetition(2), tags.WithRepetition(3)};
@@ -47,7 +47,7 @@ TEST_F(ImportFormatsTest, TextAndXMLKeepEveryValueThroughAFileAndBack) {
     // Each import leaves its records as the found set, which the next export writes, so what a format cannot carry
     // stays lost for the formats after it.
     std::vector<Texts> expected = originals;
-    for (const QuadChar type : {FTCommaSep, FTMerge, FTTabSep, FTXMLExport}) {
+    for (const QuadChar type : {FTCommaSep, FTMerge, FTTFPro, FTTabSep, FTXMLExport}) {
         SCOPED_TRACE(type.GetQuadAsText().ToUTF8());
         Export(type, fields, [](ScriptedExport& manager) { manager.mergeDelimiter = Locale()->listSeparator; });
         std::filesystem::rename(Target(), Source());
@@ -70,6 +70,8 @@ TEST_F(ImportFormatsTest, TextAndXMLKeepEveryValueThroughAFileAndBack) {
         EXPECT_EQ(Columns(values, 4), expected);
         std::filesystem::remove(Source());
     }
+    // Closing the database file that was read leaves new files allowed.
+    EXPECT_EQ(TryExport(FTTFPro, fields), Error::kNone);
 }
 
 TEST_F(ImportFormatsTest, DBaseKeepsWhatItsFieldsCanHoldThroughAFileAndBack) {
