@@ -1,11 +1,14 @@
 #include <algorithm>
 
+#include "basekit/io/UniversalPath.h"
 #include "basekit/text/Text.h"
+#include "engine/impexp/spec/TFImportOptions.h"
 #include "engine/script/RunMode.h"
 #include "engine/script/ScriptDDLGenerator.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/script/options/PageFormatScripting.h"
 #include "engine/script/options/TFMailOptions.h"
 #include "engine/script/text/lists/ParameterListFactory.h"
 #include "support/engine/ScriptFixture.h"
@@ -285,6 +288,136 @@ TEST_F(StepPrintCasesTest, TrainingAnUnknownAlgorithmLeavesItUnnamed) {
     step.SetListValue(*mList, Train::kAction, StepChoice::TrainAction::kUnload);
     SetFormula(step, Train::kModelName, u"\"m\"");
     EXPECT_EQ(Options(step), u" [ " + Text129(1797) + u": " + Text129(1801) + u"; " + Text129(1806) + u"\"m\" ]");
+}
+
+TEST_F(StepPrintCasesTest, SmallCasesPrintWhatTheirOptionsChoose) {
+    const auto quoted = [](const unistring& text) { return ParameterListFactory::WrapInLocalizedSmartQuotes(text); };
+    const struct {
+        const char* what;
+        StepId id;
+        std::function<void(ScriptStep&)> prepare;
+        std::vector<unistring> shown;
+        std::vector<unistring> hidden = {};
+    } cases[] = {
+        {"a record step without options has no brackets", StepId::kGoToPortalRow, [](ScriptStep&) {}, {}, {u"["}},
+        {"a page setup of actual size has no scale",
+         StepId::kPageSetup,
+         [this](ScriptStep& s) {
+             PageFormatScripting format;
+             format.SetPageOrientation(PageFormatCommon::kLandscape);
+             s.SetPageFormatSpec(*mList, format);
+             s.SetFlag(StepFlag::kRestore | StepFlag::kSpecification, true);
+         },
+         {Text129(494) + Text129(497), Text129(499) + u"8.5 x 11 in"},
+         {Text129(501).substr(0, 5)}},
+        {"a scaled page setup prints its scale",
+         StepId::kPageSetup,
+         [this](ScriptStep& s) {
+             PageFormatScripting format;
+             format.SetScaling(0.755);
+             s.SetPageFormatSpec(*mList, format);
+             s.SetFlag(StepFlag::kRestore | StepFlag::kSpecification, true);
+         },
+         {FormatLocalized({StringTable::kGeneral, 501}, {u"75.5"})}},
+        {"an account without a name still masks its password and expires it",
+         StepId::kAddAccount,
+         [this](ScriptStep& s) {
+             SetFormula(s, StepSlot::Account::kPassword, u"\"pw\"");
+             s.SetExternalID(1);
+         },
+         {Text129(472) + Text129(473), u"\r[ " + Text129(470) + u" ]"},
+         {Text129(1650), u"\"pw\""}},
+        {"the presentation of a player falls back to its older slot",
+         StepId::kAVPlayerSetOptions,
+         [this](ScriptStep& s) {
+             s.SetFlag(StepFlag::AVPlayer::kPresentation, true);
+             s.SetListValue(*mList, StepSlot::AVPlayer::kOldPresentation,
+                            StepChoice::MediaPresentation::kFullScreenOnly);
+         },
+         {Text129(574) + u": " + Text129(576)}},
+        {"a transaction aborts on its condition",
+         StepId::kAbortTransaction,
+         [this](ScriptStep& s) {
+             s.SetFlag(StepFlag::AbortTransaction::kCondition, true);
+             SetFormula(s, StepSlot::AbortTransaction::kCondition, u"1 = 1");
+         },
+         {Text129(1046) + u": 1 = 1"}},
+        {"a callback by name ends with the state of the running script",
+         StepId::kPerformScriptOnServerWithCallback,
+         [](ScriptStep& s) {
+             s.SetFlag(StepFlag::PerformScript::kCallbackByName, true);
+             s.SetExternalID(StepChoice::RunningScript::kHalt);
+         },
+         {Text129(1691) + u" " + quoted(Text129(1693)) + u" ]"}},
+        {"a URL without a callback script names none",
+         StepId::kExecuteURL,
+         [this](ScriptStep& s) { SetFormula(s, StepSlot::InsertFromURL::kURL, u"\"u\""); },
+         {u"\"u\""},
+         {Text129(1687)}},
+        {"a PDF printed from two files names both",
+         StepId::kPrintPDF,
+         [this](ScriptStep& s) {
+             s.SetUniversalPathList(
+                 *mList,
+                 {UniversalPath::FromUserEntryFormat(u"file:a.pdf"), UniversalPath::FromUserEntryFormat(u"file:b.pdf")},
+                 StepSlot::kMain);
+             s.SetFlag(StepFlag::kPath, true);
+         },
+         {Text129(1712) + u": " + quoted(u"file:a.pdf") + Text129(290) + quoted(u"file:b.pdf")}},
+        {"adding data to a retrieval space prints no parameters",
+         StepId::kRAGSpace,
+         [this](ScriptStep& s) {
+             s.SetListValue(*mList, StepSlot::RAGSpace::kAction, StepChoice::RAGAction::kAdd);
+             s.SetFlag(StepFlag::RAGSpace::kParameters, true);
+             SetFormula(s, StepSlot::RAGSpace::kParameters, u"\"p\"");
+         },
+         {Text129(1779) + u": " + Text129(1780)},
+         {Text129(1791)}},
+        {"a request with tools says yes or no by its flags",
+         StepId::kLLMRequestWithTools,
+         [](ScriptStep& s) {
+             s.SetFlag(StepFlag::LLMRequestWithTools::kStream, true);
+             s.SetFlag(StepFlag::LLMRequestWithTools::kAgenticMode, false);
+         },
+         {Text129(1831) + Text129(1747), Text129(1863) + Text129(1748)}},
+        {"a reference file names the records it saves",
+         StepId::kSaveAsReferenceFile,
+         [](ScriptStep& s) { s.SetExternalID(StepChoice::Records::kCurrent); },
+         {Text129(940)}},
+    };
+    for (const auto& c : cases) {
+        ScriptStep& step = AddStep(c.id, false);
+        c.prepare(step);
+        const unistring text = Print(step);
+        for (const unistring& part : c.shown) EXPECT_TRUE(Contains(text, part)) << c.what << ": " << text.ToUTF8();
+        for (const unistring& part : c.hidden) EXPECT_FALSE(Contains(text, part)) << c.what << ": " << text.ToUTF8();
+    }
+}
+
+TEST_F(StepPrintCasesTest, AnImportPutsEachMappedFieldOnALineOfItsOwn) {
+    using Entry = TFImportFieldMapEntry;
+    const DBFieldSpec city = AddField(u"City");
+    const DBFieldSpec name = AddField(u"Name");
+    const DBFieldSpec note = AddField(u"Note");
+    TFImportOptions options(mDatabase.File());
+    options.SetTableKey(city.GetTableKey());
+    options.GetFieldMap() = {
+        Entry{.field = city.GetFieldKey(), .mapping = Entry::MappingOption::kImport},
+        Entry{.field = name.GetFieldKey(), .mapping = Entry::MappingOption::kDoNotImport},
+        Entry{
+            .field = note.GetFieldKey(), .mapping = Entry::MappingOption::kMatch, .options = Entry::kKeepOriginalData},
+    };
+    ScriptStep& step = AddStep(StepId::kImportRecords, false);
+    step.SetImportSpec(*mList, options);
+    step.SetFlag(StepFlag::kSpecification | StepFlag::kRestore, true);
+    const unistring text = Print(step);
+    const unistring map = Text129(253) + FormatLocalized({StringTable::kGeneral, 482}, {u"1"}) + u"; Items::City; \r" +
+                          FormatLocalized({StringTable::kGeneral, 484}, {u"3"}) + u"; Items::Note(" + Text129(258) +
+                          u"); ";
+    EXPECT_TRUE(Contains(text, map)) << text.ToUTF8();
+    EXPECT_FALSE(Contains(text, u"Items::Name")) << text.ToUTF8();
+    EXPECT_TRUE(Contains(text, Text129(250) + ParameterListFactory::WrapInLocalizedSmartQuotes(u"Items")))
+        << text.ToUTF8();
 }
 
 // Listings
