@@ -12,7 +12,9 @@ inline constexpr uint32_t kHasHideCondition = 0x4;
 inline constexpr uint32_t kTabOrderOmitted = 0x8;
 inline constexpr uint32_t kSlidesUp = 0x10;
 inline constexpr uint32_t kSlidesLeft = 0x20;
-inline constexpr uint32_t kHideInFindMode = 0x100;  ///< The hide condition is evaluated in find mode too.
+inline constexpr uint32_t kSlideShrinksPart = 0x40;           ///< With kSlidesUp: the part gives up the room too.
+inline constexpr uint32_t kSlidesUpByDirectlyAbove = 0x8000;  ///< With kSlidesUp: only by what is right above it.
+inline constexpr uint32_t kHideInFindMode = 0x100;            ///< The hide condition is evaluated in find mode too.
 inline constexpr uint32_t kHasTooltip = 0x4000;
 
 // The direction of a line from its first point.
