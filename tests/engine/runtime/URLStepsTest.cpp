@@ -8,6 +8,7 @@
 
 #include "basekit/process/Debug.h"
 #include "datacore/calc/DBVarMap.h"
+#include "datacore/net/DBPermittedListManager.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
 #include "support/basekit/Sandbox.h"
 #include "support/datacore/HTTPPeer.h"
@@ -72,6 +73,28 @@ TEST_F(URLStepsTest, AFailedDownloadIntoAVariableReportsItsError) {
         .Note(u"Get(LastError) <> 0")
         .Note(u"$file");
     EXPECT_EQ(Run(script), "1 before");
+}
+
+TEST_F(URLStepsTest, ACertificateProblemIsPassedOverOnlyWhereItIsPermitted) {
+    const HTTPPeer impostor(ServerCertificate::kUntrusted);
+    ScriptWriter script = Script();
+    script.Add(kInsertFromURL)
+        .Calc(u"\"" + impostor.URL("/answer?body=hello") + u"\"")
+        .Flag(StepFlag::kNoInteract | StepFlag::kVerifySSLCertificates)
+        .Variable(u"$text")
+        .NoteError()
+        .Note(u"$text");
+
+    // Without a host that asks, the question counts as declined.
+    DBPermittedListManager& permitted = DBPermittedListManager::TheManager();
+    const unistring server(impostor.Address());
+    EXPECT_EQ(Run(script), "1 ");
+    permitted.Permit(server, Error::kCertificateSelfSigned);
+    EXPECT_EQ(Run(script), "1 ");
+    EXPECT_EQ(impostor.Log(), "");
+    permitted.Permit(server, Error::kCertificateNotVerified);
+    EXPECT_EQ(Run(script), "0 hello");
+    permitted.DeleteKey(server);
 }
 
 TEST_F(URLStepsTest, RefusesWhatItCannotFetch) {
