@@ -12,11 +12,13 @@ namespace {
 
 constexpr char16_t kParagraphBreak = u'\r';
 
-/// Four characters of a stored code, the most significant byte first. Each byte is read as signed.
+/// Four characters of a stored code, the most significant byte first. Each byte is read as signed. A zero byte, which
+/// no code holds, is left out, so a code that was never set prints nothing.
 unistring FourCharacters(int32_t code) {
     unistring text;
     for (int shift = 24; shift >= 0; shift -= 8) {
-        text += static_cast<char16_t>(static_cast<int8_t>(static_cast<uint32_t>(code) >> shift));
+        const auto byte = static_cast<int8_t>(static_cast<uint32_t>(code) >> shift);
+        if (byte != 0) text += static_cast<char16_t>(byte);
     }
     return text;
 }
@@ -96,7 +98,10 @@ void SendMail(P& p) {
         if (encryption == static_cast<int16_t>(Mail::Encryption::kSSL)) Add(p, StringId::kStepEncryptionSSL);
         if (encryption == static_cast<int16_t>(Mail::Encryption::kStartTLS)) Add(p, StringId::kStepEncryptionTLS);
         const auto authentication = p.step.GetNumericData<int16_t>(p.list, Mail::kAuthenticationSlot);
-        Add(p, Localized(StringId::kStepSMTPPassword + authentication), StringId::kStepAuthentication);
+        Add(p,
+            RunText(StringId::kStepSMTPPassword, authentication, static_cast<int>(Mail::Authentication::kNone),
+                    static_cast<int>(Mail::Authentication::kCramMD5)),
+            StringId::kStepAuthentication);
         if (authentication != static_cast<int16_t>(Mail::Authentication::kNone)) {
             Calc(p, Mail::kSMTPUserName, StringId::kStepSMTPUserName);
             Secret(p, Mail::kSMTPPassword, StringId::kStepSMTPPassword);
@@ -105,7 +110,10 @@ void SendMail(P& p) {
     } else if (viaOAuth) {
         const auto provider = p.step.GetNumericData<int16_t>(p.list, Mail::kOAuthProviderSlot);
         const bool google = provider == static_cast<int16_t>(Mail::OAuthProvider::kGoogle);
-        Add(p, Localized(StringId::kStepClientSecret + provider), StringId::kStepOAuthProvider);
+        Add(p,
+            RunText(StringId::kStepClientSecret, provider, static_cast<int>(Mail::OAuthProvider::kGoogle),
+                    static_cast<int>(Mail::OAuthProvider::kMicrosoft)),
+            StringId::kStepOAuthProvider);
         Calc(p, Mail::kOAuthSenderName, StringId::kStepSenderName);
         if (google) Calc(p, Mail::kOAuthSenderAddress, StringId::kStepSenderAddress);
         Calc(p, Mail::kOAuthReplyTo, StringId::kStepReplyTo);

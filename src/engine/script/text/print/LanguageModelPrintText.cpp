@@ -65,7 +65,8 @@ void FineTuneLLM(P& p) {
     namespace Tune = Slot::FineTuneLLM;
     Calc(p, LLM::kAccount, StringId::kStepModelAccount);
     Calc(p, LLM::kModel, StringId::kStepBaseModel);
-    const int32_t source = ListValue(p, Tune::kDataSource);
+    // A step that never had its list built reads as the list's own default.
+    const int32_t source = ListValue(p, Tune::kDataSource, StepChoice::FineTuneSource::kTable);
     Choice(p, StringId::kStepTrainingData, StringId::kStepTrainingData + source);
     if (p.step.Has(Flag::kFromFile)) {
         if (p.step.Has(StepFlag::kPath)) FileName(p);
@@ -228,7 +229,8 @@ void RAGSpace(P& p) {
     namespace Source = StepChoice::RAGSource;
     Calc(p, LLM::kAccount, StringId::kStepModelAccount);
     Calc(p, Space::kSpaceID, StringId::kStepSpaceID);
-    const int32_t action = ListValue(p, Space::kAction);
+    // A step that never had its list built reads as the list's own default.
+    const int32_t action = ListValue(p, Space::kAction, Action::kAdd);
     Choice(p, StringId::kStepRetrievalAction, StringId::kStepRetrievalAction + action);
     if (action == Action::kPrompt) {
         Calc(p, Space::kPrompt, StringId::kStepPrompt);
