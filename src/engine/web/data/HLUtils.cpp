@@ -16,7 +16,6 @@
 
 #include <charconv>
 #include <map>
-#include <mutex>
 #include <random>
 
 using namespace Zelto;
@@ -68,34 +67,6 @@ std::string NameOf(const NamedNumber (&table)[N], int number) {
     return {};
 }
 
-const std::map<int, std::string>& InternalErrorTexts() {
-    static const std::map<int, std::string> texts = {
-        {1700, "Resource doesn't exist"},
-        {1701, "Host is currently unable to receive requests"},
-        {1702,
-         "Authentication information wasn't provided in the correct format; verify the value of the Authorization "
-         "header"},
-        {1703, "Invalid username or password, or JSON Web Token"},
-        {1704, "Resource doesn't support the specified HTTP verb"},
-        {1705, "Required HTTP header wasn't specified"},
-        {1706, "Parameter isn't supported"},
-        {1707, "Required parameter wasn't specified in the request"},
-        {1708, "Parameter value is invalid"},
-        {1709, "Operation is invalid for the resource's current status"},
-        {1710, "JSON input isn't syntactically valid"},
-    };
-    return texts;
-}
-
-/// The error table's message ids by the text of the code, filled once.
-const std::map<unistring, int>& ErrorMessageIds() {
-    static std::mutex lock;
-    static std::map<unistring, int> ids;
-    std::lock_guard guard(lock);
-    if (ids.empty()) DBResource::GetResourceStringToIdMap(kErrorTextTable, kErrorNumberForm, ids);
-    return ids;
-}
-
 /// The whole text of a value.
 DBError WholeText(const DBData& value, unistring& text) {
     text = unistring(value.GetAsView());
@@ -109,7 +80,33 @@ unistring DateText(DateTime date) {
 
 unistring TimeText(const DateTime& time) { return time.GetText(Locale(LocaleType::kUnicode)); }
 
+/// The generator of random hex strings, seeded once from the platform's random device; used under
+/// `hlGenRandStrMutex`.
+std::mt19937& RandomGenerator() {
+    static std::mt19937 generator{std::random_device{}()};
+    return generator;
+}
+
 }  // namespace
+
+std::map<unistring, int32_t> HLUtils::errorIdStrToMessageIdMap;
+Zelto::Mutex HLUtils::errorStrToIdMapMutex;
+Zelto::Mutex HLUtils::hlGenRandStrMutex;
+const std::map<int32_t, std::string> HLUtils::dbErrorToLocalErrorStringMap = {
+    {1700, "Resource doesn't exist"},
+    {1701, "Host is currently unable to receive requests"},
+    {1702,
+     "Authentication information wasn't provided in the correct format; verify the value of the Authorization "
+     "header"},
+    {1703, "Invalid username or password, or JSON Web Token"},
+    {1704, "Resource doesn't support the specified HTTP verb"},
+    {1705, "Required HTTP header wasn't specified"},
+    {1706, "Parameter isn't supported"},
+    {1707, "Required parameter wasn't specified in the request"},
+    {1708, "Parameter value is invalid"},
+    {1709, "Operation is invalid for the resource's current status"},
+    {1710, "JSON input isn't syntactically valid"},
+};
 
 DBError HLUtils::ConvertDBDataToUnistring(DBDataType type, const DBData& value, unistring& text) {
     text.clear();
@@ -245,16 +242,14 @@ DBError HLUtils::GetDBTableNameFromDBTableAliasKey(TFFileUser& file, const HBAbs
 }
 
 std::string HLUtils::GenerateRandomHexString(int count) {
-    static std::mutex lock;
-    static std::mt19937 generator{std::random_device{}()};
     static constexpr char kDigits[] = "0123456789abcdef";
     if (count <= 0) return {};
     std::string text;
     text.reserve(2 * static_cast<size_t>(count));
     std::uniform_int_distribution<unsigned> byte(0, 255);
-    std::lock_guard guard(lock);
+    const Zelto::MutexHolder guard(hlGenRandStrMutex);
     for (int i = 0; i < count; ++i) {
-        const unsigned value = byte(generator);
+        const unsigned value = byte(RandomGenerator());
         text += kDigits[value >> 4];
         text += kDigits[value & 0xF];
     }
@@ -325,16 +320,20 @@ DBError HLUtils::convertToPublicZeltoErrror(const DBError& error) {
 }
 
 std::string HLUtils::LookupInternalErrorString(int code) {
-    const auto& texts = InternalErrorTexts();
-    const auto found = texts.find(code);
-    return found == texts.end() ? std::string() : found->second;
+    const auto found = dbErrorToLocalErrorStringMap.find(code);
+    return found == dbErrorToLocalErrorStringMap.end() ? std::string() : found->second;
 }
 
 unistring HLUtils::GetZeltoErrorStringFromError(const DBError& error) {
     const int code = static_cast<int16_t>(error.GetCode());
-    const auto& ids = ErrorMessageIds();
-    const auto found = ids.find(unistring::NumToString(code));
-    if (found != ids.end()) {
+    {
+        const Zelto::MutexHolder guard(errorStrToIdMapMutex);
+        if (errorIdStrToMessageIdMap.empty()) {
+            DBResource::GetResourceStringToIdMap(kErrorTextTable, kErrorNumberForm, errorIdStrToMessageIdMap);
+        }
+    }
+    const auto found = errorIdStrToMessageIdMap.find(unistring::NumToString(code));
+    if (found != errorIdStrToMessageIdMap.end()) {
         const unistring& message = DBResource::GetResourceString(kErrorTextTable, found->second, kErrorMessageForm);
         if (!message.IsEmpty()) return message;
     }

@@ -2,11 +2,13 @@
 
 #include "basekit/io/Directory.h"
 #include "basekit/text/unistring.h"
+#include "basekit/thread/Mutex.h"
 #include "datacore/calc/DBDataType.h"
 #include "datacore/schema/DBFieldDefinition.h"
 #include "datacore/store/DBError.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace Zelto {
@@ -111,4 +113,14 @@ public:
     static bool DBFieldIsAutoEnter(const Zelto::DBField& field);
     /// Whether validation asks for a four-digit year.
     static bool DBFieldIsStrictFourYear(const Zelto::DBField& field);
+
+private:
+    /// The error table's message ids by the decimal text of the error number: filled once, on first use, under
+    /// `errorStrToIdMapMutex`, and never changed after.
+    static std::map<Zelto::unistring, int32_t> errorIdStrToMessageIdMap;
+    static Zelto::Mutex errorStrToIdMapMutex;
+    /// The service's own error texts.
+    static const std::map<int32_t, std::string> dbErrorToLocalErrorStringMap;
+    /// Guards the generator of random hex strings.
+    static Zelto::Mutex hlGenRandStrMutex;
 };
