@@ -7,6 +7,7 @@
 #include "basekit/thread/TaskHandler.h"
 #include "datacore/hosting/DBAnalyticsManager.h"
 #include "engine/impexp/TransferFlags.h"
+#include "engine/impexp/export/TFExportXML.h"
 
 namespace Zelto::Test {
 namespace {
@@ -100,6 +101,29 @@ TEST_F(ExportManagerTest, NeitherAnOpenDatabaseNorAFolderIsReplaced) {
     EXPECT_EQ(manager.PerformExportFieldContents(Window()), Error::kCannotCreateFile);
     EXPECT_EQ(ReadFile(Target() / "kept"), "text");
     EXPECT_EQ(GetColumn(Reopen(), customers.name).size(), 3u);
+}
+
+TEST_F(ExportManagerTest, DecliningTheXMLOptionsLeavesAnEarlierFile) {
+    struct DeclinedXML : TFExportXML {
+        using TFExportXML::TFExportXML;
+        bool SpecifyXMLOptions(TFTranslationProfile*, const DBFileUser&) override { return false; }
+    };
+    struct DecliningExport : ScriptedExport {
+        std::unique_ptr<TFExportTranslator> CreateExportTranslator(QuadChar, TFWindowModel& window) override {
+            return std::make_unique<DeclinedXML>(window.GetSession(), mPath);
+        }
+    };
+    AddSampleRecords();
+    WriteFile(Target(), "an earlier file");
+    DecliningExport manager;
+    manager.target = Target();
+    manager.type = FTXMLExport;
+    manager.choices.entries = {{customers.name, {}}};
+    EXPECT_EQ(manager.PerformExport(Window()), Error::kUserCanceled);
+    EXPECT_EQ(ReadFile(Target()), "an earlier file");
+    std::filesystem::remove(Target());
+    EXPECT_EQ(DecliningExport().PerformExport(Window()), Error::kUserCanceled);
+    EXPECT_FALSE(exists(Target()));
 }
 
 TEST_F(ExportManagerTest, FieldContentsAreTheActiveFieldsText) {
