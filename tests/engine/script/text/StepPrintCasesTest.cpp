@@ -239,7 +239,6 @@ TEST_F(StepPrintCasesTest, ACustomEventShowsItsCodesAndAKnownOneItsName) {
     EXPECT_TRUE(Contains(Print(step), Text129(440)));
     step.SetNumericData<int32_t>(*mList, 0x61626364, Event::kEventID);  // abcd
     const unistring text = Print(step);
-    const unistring quotedClass = ParameterListFactory::WrapInLocalizedSmartQuotes(u"misc");
     EXPECT_TRUE(Contains(text, Text129(443))) << text.ToUTF8();
     EXPECT_TRUE(Contains(text, u"misc")) << text.ToUTF8();
     EXPECT_TRUE(Contains(text, u"abcd")) << text.ToUTF8();
