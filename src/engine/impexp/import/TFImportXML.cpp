@@ -23,21 +23,22 @@ using enum XMLSourceKind;
 
 namespace {
 
-constexpr std::u16string_view kDownloadProtocols[] = {u"http://", u"https://", u"httppost://", u"httpspost://",
-                                                      u"ftp://"};
-constexpr std::u16string_view kFileProtocol = u"file://";
+constexpr std::u16string_view s_urlProtocolHttp = u"http://";
+constexpr std::u16string_view s_urlProtocolHttps = u"https://";
+constexpr std::u16string_view s_urlProtocolHttpPost = u"httppost://";
+constexpr std::u16string_view s_urlProtocolHttpsPost = u"httpspost://";
+constexpr std::u16string_view s_urlProtocolFtp = u"ftp://";
+constexpr std::u16string_view s_urlProtocolFile = u"file://";
+/// The protocols of the locations that are fetched; the toolkit opens the others itself.
+constexpr std::u16string_view kDownloadProtocols[] = {s_urlProtocolHttp, s_urlProtocolHttps, s_urlProtocolHttpPost,
+                                                      s_urlProtocolHttpsPost, s_urlProtocolFtp};
 
 constexpr size_t kLongestParseMessage = 140;
 constexpr size_t kLongestTransformMessage = 170;
 
-bool IsURL(const unistring& text) { return IsDownloadRequest(text) || text.CaseInsensitiveStartsWith(kFileProtocol); }
-
-bool IsAbsolutePath(const unistring& text) {
-    return text.size() >= 2 &&
-           ((Unicode::IsLetter(text[0]) && text[1] == u':') || (text[0] == u'/' && Unicode::IsAlphanumeric(text[1])));
+bool IsURL(const unistring& text) {
+    return IsDownloadRequest(text) || text.CaseInsensitiveStartsWith(s_urlProtocolFile);
 }
-
-bool IsBareFileName(const unistring& text) { return std::ranges::count(text, u'.') == 1 && !text.contains(u'/'); }
 
 UniversalPath ToLocalPath(const unistring& location) {
     if (!IsURL(location)) return UniversalPath::FromPosixPath(location.ToUTF8());
@@ -169,16 +170,31 @@ Error TFImportXML::SetupXSLURI(UniversalPath& stylesheet) {
     return Error::kXSLTransformFailed;
 }
 
+Error TFImportXML::SanityCheck(const unistring& text, bool& isURL) {
+    isURL = IsURL(text);
+    const bool absolute = text.size() >= 2 && ((Unicode::IsLetter(text[0]) && text[1] == u':') ||
+                                               (text[0] == u'/' && Unicode::IsAlphanumeric(text[1])));
+    return isURL || absolute ? Error::kNone : Error::kXMLInsufficient;
+}
+
+Error TFImportXML::PostFixLocation(unistring& location) const {
+    const bool bareName = std::ranges::count(location, u'.') == 1 && !location.contains(u'/');
+    if (!bareName) return Error::kXMLInsufficient;
+    if (mTargetPath) location = Directory(*mTargetPath).MakeUniversalPath(location).GetCommandLineFormat();
+    return {};
+}
+
 Error TFImportXML::ValidateURI(const unistring& text, unistring& location) const {
     if (text.empty()) return Error::kXMLInsufficient;
     location = text;
-    if (!IsURL(text) && !IsAbsolutePath(text)) {
-        if (!IsBareFileName(text)) return Error::kNoPrivilege;
-        if (mTargetPath) location = Directory(*mTargetPath).MakeUniversalPath(text).GetCommandLineFormat();
+    bool isURL = false;
+    if (SanityCheck(text, isURL) && PostFixLocation(location)) {
+        location.clear();
+        return Error::kNoPrivilege;
     }
     const ScriptRuntimeBase* runtime = GetScriptRuntime();
     const TFFileUser* scriptFile = runtime && runtime->GetCurrentStackFrame() ? runtime->GetFileUser() : nullptr;
-    const unistring url = IsURL(location) ? location : kFileProtocol + location;
+    const unistring url = IsURL(location) ? location : s_urlProtocolFile + location;
     return !scriptFile || ScriptRuntimeBase::IsURLAcceptable(url, *scriptFile) ? Error::kNone : Error::kNoPrivilege;
 }
 

@@ -59,6 +59,10 @@ private:
     Error Fetch(const unistring& text, const unistring& extension, UniversalPath& file);
     /// kNoPrivilege for what is no location, or one that the running script may not use.
     Error ValidateURI(const unistring& text, unistring& location) const;
+    /// kXMLInsufficient unless the text is a URL or an absolute path.
+    static Error SanityCheck(const unistring& text, bool& isURL);
+    /// A bare file name is one beside the target file. kXMLInsufficient for any other location.
+    Error PostFixLocation(unistring& location) const;
     /// Whether to go on without the check of a server's certificate.
     bool IsPermitted(DBError& problem, const unistring& server) const;
     /// Fails when the walk has; answers false.

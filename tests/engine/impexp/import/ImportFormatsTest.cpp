@@ -3,6 +3,7 @@
 #include "engine/impexp/odbc/ODBCXSqlString.h"
 #include "engine/impexp/spec/TFODBCConnProfile.h"
 #include "engine/impexp/spec/TFXMLImportProfile.h"
+#include "support/datacore/HTTPPeer.h"
 #include "support/datacore/ODBCSource.h"
 
 namespace Zelto::Test {
@@ -218,6 +219,40 @@ TEST_F(ImportFormatsTest, ODBCRowsImportThroughAQueryOnQuotedNames) {
 
     EXPECT_EQ(TryImport(FTODBC, {customers.name}, asking(u"DELETE FROM [odd \"t\"]")), Error::kSQLNotAllowed);
     EXPECT_EQ(source.Run("SELECT count(*) FROM [odd \"t\"]"), "3\n");
+}
+
+TEST_F(ImportFormatsTest, XMLComesFromAServerOrBesideTheFileAndThroughAStylesheet) {
+    const std::string document = R"(<TFPXMLRESULT xmlns="urn:tessaform:tfpxmlresult"><METADATA>
+        <FIELD NAME="Name" TYPE="TEXT"/></METADATA><RESULTSET FOUND="1"><ROW><COL><DATA>served</DATA></COL></ROW>
+        </RESULTSET></TFPXMLRESULT>)";
+    HTTPPeer server;
+    WriteFile(server.Folder() / "names.xml", document);
+    WriteFile(std::filesystem::path(Path().GetPosixPath()).parent_path() / "beside.xml", document);
+    WriteFile(Folder() / "people.xml", "<people><person name=\"Ann &amp; Bob\"/><person name=\"日本\"/></people>");
+    WriteFile(Folder() / "people.xsl", R"(<x:stylesheet version="1.0" xmlns:x="http://www.w3.org/1999/XSL/Transform">
+        <x:template match="/"><TFPXMLRESULT xmlns="urn:tessaform:tfpxmlresult"><METADATA><FIELD NAME="Name"/>
+        </METADATA><RESULTSET><x:for-each select="//person"><ROW><COL><DATA><x:value-of select="@name"/></DATA>
+        </COL></ROW></x:for-each></RESULTSET></TFPXMLRESULT></x:template></x:stylesheet>)");
+    const auto from = [&](XMLSourceKind kind, const unistring& request, bool transformed = false) {
+        return [=, this](ScriptedImport& manager) {
+            manager.source = Folder() / "people.xml";
+            manager.profile = [=, this](TFTranslationProfile& profile) {
+                auto& xml = dynamic_cast<TFXMLImportProfile&>(profile);
+                xml.SetXMLIndex(kind);
+                xml.SetXMLHttpString(request);
+                if (!transformed) return;
+                xml.SetXSLIndex(XMLSourceKind::kFile);
+                xml.SetXSLUniversalPathList({UniversalPath::FromPosixPath(Folder() / "people.xsl")});
+            };
+        };
+    };
+
+    EXPECT_EQ(TryImport(FTXML, {customers.name}, from(XMLSourceKind::kHTTP, server.URL("/files/names.xml"))),
+              Error::kNone);
+    EXPECT_EQ(TryImport(FTXML, {customers.name}, from(XMLSourceKind::kHTTP, u"beside.xml")), Error::kNone);
+    EXPECT_EQ(TryImport(FTXML, {customers.name}, from(XMLSourceKind::kFile, {}, true)), Error::kNone);
+    EXPECT_EQ(Values(customers.name), (Texts{"served", "served", "Ann & Bob", "日本"}));
+    EXPECT_EQ(TryImport(FTXML, {customers.name}, from(XMLSourceKind::kHTTP, u"sub/beside.xml")), Error::kNoPrivilege);
 }
 
 /// A dBase table of two text fields, with `count` in its header and these records after it.
