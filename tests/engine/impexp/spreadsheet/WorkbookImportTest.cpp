@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "PackageBuilder.h"
 #include "SheetReading.h"
 #include "WorkbookBytes.h"
 #include "engine/impexp/spec/TFExcelProfile.h"
@@ -147,10 +148,13 @@ TEST_F(WorkbookImportTest, RefusesWhatIsNoReadableWorkbook) {
     std::string truncated = ReadFile(*sFolder / "openpyxl.xlsx");
     truncated.resize(truncated.size() / 2);
     WriteFile(folder / "truncated.xlsx", truncated);
+    // The package is sound, but its worksheet ends in the middle of a row.
+    WritePackage(folder / "broken.xlsx", OneSheet(R"(<worksheet><sheetData><row r="1"><c r="A1"><v>1</v></c></row>)"
+                                                  R"(<row r="2"><c r="A2"><v>2</v></c)"));
     const std::pair<const char*, Error::Code> cases[] = {
         {"secret.xlsx", Error::kOperationAbandoned},  {"legacy.xls", Error::kWrongFileType},
         {"damaged.xlsx", Error::kWorkbookUnreadable}, {"truncated.xlsx", Error::kWorkbookUnreadable},
-        {"absent.xlsx", Error::kWorkbookUnreadable},
+        {"absent.xlsx", Error::kWorkbookUnreadable},  {"broken.xlsx", Error::kWorkbookUnreadable},
     };
     for (const auto& [name, code] : cases) EXPECT_EQ(Open(folder / name)->GetError(), code) << name;
 }
