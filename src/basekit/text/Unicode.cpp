@@ -36,7 +36,11 @@ bool IsAlphanumeric(char32_t c) { return IsLetter(c) || IsDigit(c); }
 
 bool IsPunctuation(char32_t c) { return u_ispunct(c); }
 
-bool IsCombiningMark(char32_t c) { return U_GET_GC_MASK(c) & U_GC_M_MASK; }
+bool IsCombiningMark(char32_t c) {
+    // No mark comes before the combining diacritical marks, which covers most text without a look-up.
+    constexpr char32_t kFirstMark = 0x300;
+    return c >= kFirstMark && (U_GET_GC_MASK(c) & U_GC_M_MASK);
+}
 
 bool IsIdeograph(char32_t c) { return u_hasBinaryProperty(c, UCHAR_IDEOGRAPHIC); }
 

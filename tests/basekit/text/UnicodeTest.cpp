@@ -1,6 +1,7 @@
 #include "basekit/text/Unicode.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include "basekit/text/FuriganaConversion.h"
 
@@ -117,6 +118,14 @@ TEST(EncodingTest, SubstitutesWhatCannotBeWritten) {
     size_t written = 0;
     EXPECT_EQ(ConvertFromUTF16(u"語", Encoding::kUTF8, buffer, sizeof buffer, written), Error::kBufferTooSmall);
     EXPECT_EQ(written, 3u);
+}
+
+TEST(CharacterClassTest, CombiningMarksAreThoseOfTheCharacterDatabase) {
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        ASSERT_EQ(IsCombiningMark(c), (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0) << static_cast<uint32_t>(c);
+    }
+    EXPECT_TRUE(IsCombiningMark(0x301));
+    EXPECT_FALSE(IsCombiningMark(U'e'));
 }
 
 TEST(GraphemeTest, WalksClustersBothWays) {
