@@ -2,6 +2,7 @@
 #include "datacore/schema/DBSortSpec.h"
 #include "engine/dataentry/display/LVPartInstanceManager.h"
 #include "engine/dataentry/display/ListViewPartInstanceListIter.h"
+#include "engine/dataentry/display/MultiPartIter.h"
 #include "engine/layout/objects/kinds/TextLayoutObject.h"
 
 namespace Zelto::Test {
@@ -303,6 +304,62 @@ TEST_F(ListViewTest, MapsGrowForManyPartsAndAnswerNothingBeyondTheirEnd) {
     EXPECT_EQ(mManager->GetLevelParts(-1), (LVPartInstanceManager::LevelPair{-1, -1}));
     mManager->RebuildPartInstanceList(DBRow(KBegin), 1000, true);
     EXPECT_EQ(MainList(), kWholeRun);
+}
+
+/// "B 3 150": the state's part, the row and the position.
+std::string Where(const MultiPartIter& parts) {
+    static constexpr std::pair<PartType, const char*> kNames[] = {
+        {PartType::kLeadingGrandSummary, "LG"}, {PartType::kLeadingSubSummary, "LS"},    {PartType::kBody, "B"},
+        {PartType::kTrailingSubSummary, "TS"},  {PartType::kTrailingGrandSummary, "TG"},
+    };
+    const int16_t index = parts.GetStateIndex();
+    std::string name = "-";
+    if (index >= 0 && index < static_cast<int16_t>(parts.GetStates().size())) {
+        for (const auto& [type, text] : kNames) {
+            if (type == parts.GetStates()[index].mType) name = text;
+        }
+    }
+    return name + " " + std::to_string(parts.GetRowNumber()) + " " + std::to_string(parts.GetPosition().AsInt());
+}
+
+TEST_F(ListViewTest, TheMultiPartIteratorCountsTheWholeRunWithoutKeepingIt) {
+    Open();
+    MultiPartIter parts(*mWindow);
+    EXPECT_FALSE(parts.SkipToBodyPartOfRow(DBRow(RowKey(3), 3)));
+    Names down;
+    while (parts.GetRelative(1, 0, 0, false)) down.push_back(Where(parts));
+    EXPECT_EQ(down, (Names{"LG 1 0", "LS 1 10", "B 1 30", "TS 1 60", "LS 2 100", "B 2 120", "B 3 150", "TS 3 180",
+                           "TG 3 220"}));
+    EXPECT_EQ(parts.GetPartNumber(), 9);
+    EXPECT_EQ(Where(parts), "- 4 270");
+    Names up;
+    while (parts.GetRelative(-1, 0, 0, false)) up.insert(up.begin(), Where(parts));
+    EXPECT_EQ(up, down);
+    EXPECT_EQ(Where(parts), "- 0 0");
+
+    parts.Reset(false);
+    ASSERT_TRUE(parts.GetRelative(1, 0, 0, false));
+    EXPECT_TRUE(parts.SkipToBodyPartOfRow(DBRow(RowKey(3), 3)));
+    EXPECT_EQ(Where(parts), "B 3 150");
+    EXPECT_EQ(parts.GetPartNumber(), 6);
+    EXPECT_EQ(parts.GetCursor().GetRowKey(), RowKey(3));
+    EXPECT_TRUE(parts.GetAbsolute(4, 2, 100, RowKey(2)));
+    EXPECT_EQ(Where(parts), "LS 2 100");
+    EXPECT_TRUE(parts.GetAbsolute(8, 3, 220, RowKey(3)));
+    EXPECT_EQ(Where(parts), "TG 3 220");
+}
+
+TEST_F(ListViewTest, TheMultiPartIteratorPassesOverAnEmptyFoundSet) {
+    Open();
+    Must(mWindow->GetDataEntryModel().FindOmittedRecords());
+    mWindow->ClearTopCursor();
+    MultiPartIter parts(*mWindow);
+    Names down;
+    while (parts.GetRelative(1, 0, 0, false)) down.push_back(Where(parts));
+    // The sub-summaries and the body are passed over, and take no room.
+    EXPECT_EQ(down, (Names{"LG 0 0", "TG 0 10"}));
+    EXPECT_EQ(parts.GetCursor().GetRowKey(), KEnd);
+    EXPECT_FALSE(parts.SkipToBodyPartOfRow(DBRow(RowKey(1), 1)));
 }
 
 }  // namespace
