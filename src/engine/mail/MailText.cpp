@@ -13,7 +13,14 @@ constexpr const char* strEmailSuffix = "?=";
 constexpr std::string_view kSpecials = "\"(),/:;<>@[\\]";
 constexpr size_t kMaxAddressLength = 320;
 
+/// Beyond this an encoded word, with the name of its header or an address beside it, might not fit on one line of at
+/// most 998 characters.
+constexpr size_t kLongestWord = 600;
+/// For the 75 characters that an encoded word may have where it has to be split.
+constexpr size_t kMaxBytesPerWord = 45;
+
 bool IsPrintableASCII(unsigned char c) { return c >= ' ' && c < 127; }
+bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 /// Quotes a name that would otherwise be read as part of the address, or as several.
 std::string DisplayName(std::string_view name) {
@@ -37,7 +44,21 @@ std::string GenerateBase64String(std::string_view text) {
 }
 
 std::string GenerateBase64StringIfNeeded(std::string_view text) {
-    return std::ranges::all_of(text, IsPrintableASCII) ? std::string(text) : GenerateBase64String(text);
+    if (std::ranges::all_of(text, IsPrintableASCII)) return std::string(text);
+    std::string word = GenerateBase64String(text);
+    if (word.size() <= kLongestWord) return word;
+
+    // A header line that grows too long is broken wherever the limit falls, which would cut the word in two. Encoded
+    // words that follow each other are read as one text, so a very long text is split between characters.
+    std::string words;
+    while (!text.empty()) {
+        size_t length = std::min(text.size(), kMaxBytesPerWord);
+        while (length < text.size() && length > 1 && IsContinuationByte(text[length])) --length;
+        if (!words.empty()) words += ' ';
+        words += GenerateBase64String(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return words;
 }
 
 std::string ConvertEmailAddress(std::string_view entry) {

@@ -184,6 +184,35 @@ TEST(MailTest, AnIndependentParserReadsEverythingBack) {
     EXPECT_EQ(std::string(found, message.end()).substr(0, 60), std::string(wanted, expected.end()).substr(0, 60));
 }
 
+TEST(MailTest, ALongSubjectOutlastsTheLimitOfAHeaderLine) {
+    std::string subject = "Счёт ", name;
+    for (int i = 0; i < 300; ++i) subject += "茶é";
+    for (int i = 0; i < 100; ++i) name += "Ž";
+    CMail mail("", "ann@example.test", name, Auth::kOAuth, "", "", "");
+    mail.AddToRecipients(name + "<bob@example.test>");
+    mail.SetSubject(subject);
+    mail.AddBody("Hi", false);
+    std::string text;
+    ASSERT_EQ(mail.GetMimeStr(text), 0);
+    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        ASSERT_LE(end - start, 998u);
+    }
+    const TempFolder folder;
+    WriteFile(folder / "long.eml", text);
+    EXPECT_THAT(DescribeMessage(folder / "long.eml"),
+                StartsWith("From: " + name + " <ann@example.test>\nTo: " + name + " <bob@example.test>\n"));
+    const ProgramResult decoded = RunPython(R"(
+import email, email.header, sys
+message = email.message_from_bytes(open(sys.argv[1], "rb").read())
+sys.stdout.buffer.write(str(email.header.make_header(email.header.decode_header(message["Subject"]))).encode()))",
+                                            {(folder / "long.eml").string()});
+    EXPECT_EQ(decoded.output, subject);
+
+    mail.SetSubject("é");
+    ASSERT_EQ(mail.GetMimeStr(text), 0);
+    EXPECT_THAT(text, HasSubstr("\r\nSubject: =?UTF-8?B?w6k=?=\r\n"));
+}
+
 TEST(MailTest, NoTextCanAddAHeaderOrACommand) {
     const SMTPPeer peer;
     for (const Letter& letter : {Letter{.from = "a@example.test>\r\nRCPT TO:<eve@example.test"},
