@@ -95,6 +95,8 @@ private:
     void RemoveContainerField();
     bool RemoveSummaryField();
     bool SortOrderChanged(const DBSortSpec& sort) const;
+    /// Whether the found set is sorted by the field.
+    bool InSortSpec(const DBFieldSpec& spec) const;
 
     // The target
     DBError GetExportFile();

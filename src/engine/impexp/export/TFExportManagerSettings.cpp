@@ -107,9 +107,11 @@ bool TFExportManager::RemoveSummaryField() {
         return true;
     }
     std::erase_if(mOptions.entries,
-                  [&sort](const auto& entry) { return !entry.summaryBy.IsEmpty() && !sort.HasField(entry.summaryBy); });
+                  [this](const auto& entry) { return !entry.summaryBy.IsEmpty() && !InSortSpec(entry.summaryBy); });
     return false;
 }
+
+bool TFExportManager::InSortSpec(const DBFieldSpec& spec) const { return GetSortSpec().HasField(spec); }
 
 bool TFExportManager::SortOrderChanged(const DBSortSpec& sort) const {
     const auto& groups = mOptions.groupBy;

@@ -86,6 +86,7 @@ void TFImportDBase::CloseTranslator() {
 // The header
 
 bool TFImportDBase::TranslateHeader(Task& task, bool loadNames) {
+    RewindDBaseFile();
     SetFilePosition(kRecordCountOffset);
     const int64_t announcedCount = GetLongInt();
     mDataStart = static_cast<uint16_t>(GetInteger());
@@ -147,9 +148,14 @@ bool TFImportDBase::CheckCharacterSet() {
 
 // Records
 
-void TFImportDBase::RestartData() {
-    SetFilePosition(mDataStart);
+void TFImportDBase::RewindDBaseFile() {
+    SetFilePosition(0);
     mRecord = {};
+}
+
+void TFImportDBase::RestartData() {
+    RewindDBaseFile();
+    SetFilePosition(mDataStart);
     mNextStored = mRecordNumber = 0;
     mRefusedCount = mMissingCount;
 }

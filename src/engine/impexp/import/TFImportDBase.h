@@ -38,6 +38,8 @@ private:
     void ApplyLanguage(uint8_t language);
     /// Answers the size of a record, with its mark.
     size_t ReadDescriptors(bool loadNames);
+    /// Back to the first byte of the file, with no record read.
+    void RewindDBaseFile();
     bool CountDeletedRecords(Task& task);
     /// Reads the first records, so that a wrong character set shows while another can still be tried.
     bool CheckCharacterSet();

@@ -91,7 +91,7 @@ void TFImportText::SetFilePosition(int64_t position) {
     mNextByte = static_cast<size_t>(position - mBlockStart);
 }
 
-bool TFImportText::ReadBlock() {
+bool TFImportText::ReadBlockBinary() {
     mBytes.erase(0, mNextByte);
     mBlockStart += static_cast<int64_t>(std::exchange(mNextByte, 0));
     const size_t kept = mBytes.size();
@@ -107,7 +107,7 @@ bool TFImportText::ReadBlock() {
 }
 
 std::string_view TFImportText::GetBytes(size_t count) {
-    while (mBytes.size() - mNextByte < count && ReadBlock()) {
+    while (mBytes.size() - mNextByte < count && ReadBlockBinary()) {
     }
     const std::string_view bytes = std::string_view(mBytes).substr(mNextByte, count);
     mNextByte += bytes.size();
@@ -129,7 +129,7 @@ bool TFImportText::ReadBlockText() {
     mCharacters.clear();
     mNextCharacter = 0;
     while (mCharacters.empty() && !mEndOfData) {
-        const bool moreRead = ReadBlock();
+        const bool moreRead = ReadBlockBinary();
         std::string_view bytes = mBytes;
         // Decoding whole lines keeps a letter together with its accents, which are composed.
         const size_t lineEnd = moreRead && !isUTF16 ? bytes.find_last_of("\r\n") : std::string_view::npos;

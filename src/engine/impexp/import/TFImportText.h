@@ -74,6 +74,8 @@ protected:
     /// The offset of the next byte.
     int64_t GetFilePosition() const { return mBlockStart + static_cast<int64_t>(mNextByte); }
     void SetFilePosition(int64_t position);
+    /// Drops the bytes that are used up, and adds a block. False at the end of the file.
+    bool ReadBlockBinary();
 
     File mFile;
     const Locale mLocale;
@@ -85,8 +87,6 @@ private:
     enum class Separator : uint8_t { kRecord, kField, kRepetition };
 
     uint32_t GetNumber(size_t size);
-    /// Drops the bytes that are used up, and adds a block.
-    bool ReadBlock();
     bool ReadBlockText();
     bool HasCharacter() { return mNextCharacter < mCharacters.size() || ReadBlockText(); }
     /// Takes the characters in the buffer up to the first that may have a meaning.
