@@ -110,10 +110,11 @@ std::string NumberText(const FixPt& number) { return number.AsUnistring(MachineL
 
 class ExcelWriter2007::Impl {
 public:
-    Impl(TFWindowModel& window, const UniversalPath& destination, ExcelOptions& options)
+    Impl(TFWindowModel& window, const UniversalPath& destination, ExcelOptions& options, int rowLimit)
         : mWindow(window),
           mPackage(std::make_unique<ooxml::ExcelPackage>(toString(destination), "", "", "", "")),
-          mOptions(&options) {}
+          mOptions(&options),
+          mRowLimit(rowLimit) {}
 
     // The column styles go before the package that registered them.
     ~Impl() {
@@ -130,6 +131,7 @@ public:
         const bool names = mOptions->noFieldNames == 0;
         if (names) {
             mPackage->AddRow();
+            ++mRows;
             mPendingSlots = 1;
             mColumn = 0;
         }
@@ -145,15 +147,24 @@ public:
         return mPackage->Close();
     }
 
-    void BeginRow() {
+    /// The rows for related records are not counted by the export, and may come to more than a sheet holds: those
+    /// beyond it are left out with a warning.
+    DBError BeginRow() {
+        if (mFull || mRows >= mRowLimit) {
+            mFull = true;
+            return Error::kExportDataTruncated;
+        }
         mPackage->AddRow();
+        ++mRows;
         mPendingSlots = 1;
         mColumn = 0;
+        return {};
     }
 
     void EndCell() { ++mPendingSlots; }
 
     DBError WriteCell(DBDataType type, DBData& value) {
+        if (mFull) return {};
         while (mPendingSlots >= 2) {
             mPackage->SkipCell();
             ++mColumn;
@@ -294,6 +305,10 @@ private:
     std::vector<std::unique_ptr<ooxml::Style>> mStyles;
     int32_t mPendingSlots = 0;
     uint64_t mColumn = 0;
+    const int mRowLimit;
+    int mRows = 0;
+    /// Whether a row was refused for want of room.
+    bool mFull = false;
 };
 
 ExcelWriter2007::ExcelWriter2007(TFWindowModel& window, const UniversalPath& destination, ExcelOptions* options)
@@ -320,7 +335,7 @@ DBError ExcelWriter2007::BeginDocument(const std::vector<FieldAndFormatting>& co
     ExcelOptions& options = mOptions ? *mOptions : defaults;
     std::unique_ptr<Impl> impl;
     const DBError error = Guarded(Phase::kOpening, [&] {
-        impl = std::make_unique<Impl>(mWindow, mDestination, options);
+        impl = std::make_unique<Impl>(mWindow, mDestination, options, GetMaxSupportedRecords());
         impl->Begin(columns);
         return DBError();
     });
@@ -335,10 +350,7 @@ DBError ExcelWriter2007::EndDocument(const DBError&) {
 
 DBError ExcelWriter2007::BeginRow() {
     if (!mImpl) return {};
-    return Guarded(Phase::kWriting, [&] {
-        mImpl->BeginRow();
-        return DBError();
-    });
+    return Guarded(Phase::kWriting, [&] { return mImpl->BeginRow(); });
 }
 
 DBError ExcelWriter2007::WriteCell(DBDataType type, DBData& value) {

@@ -29,6 +29,7 @@ public:
     /// Ends the worksheet, writes the other parts and completes the archive: kDiskFull or kCannotCreateFile when any
     /// of that failed.
     DBError EndDocument(const DBError& exportError) override;
+    /// kExportDataTruncated when the sheet has no room for another row; the cells of such a row are left out.
     DBError BeginRow() override;
     /// The next row, or the end of the worksheet, ends the row.
     DBError EndRow() override { return {}; }

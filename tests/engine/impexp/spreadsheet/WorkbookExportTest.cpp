@@ -222,6 +222,9 @@ TEST_F(WorkbookExportTest, RowsBeyondTheSheetAreLeftOutWithAWarning) {
     // With the row of names, a sheet of three rows holds two records.
     EXPECT_EQ(ExportWith({customers.name}, 3, -1), Error::kExportDataTruncated);
     EXPECT_EQ(RawCells(), "A1=s:Name\nA2=s:Ada\nA3=s:Grace\n");
+    // The rows for related records count too: Grace's would be the fourth.
+    EXPECT_EQ(ExportWith({customers.name, invoices.item}, 3, -1), Error::kExportDataTruncated);
+    EXPECT_EQ(RawCells(), "A1=s:Name | B1=s:Invoices::Item\nA2=s:Ada | B2=s:Tea\nB3=s:Jam\n");
 }
 
 TEST_F(WorkbookExportTest, AFailedCellFailsTheExportEvenWhenLaterCellsSucceed) {
