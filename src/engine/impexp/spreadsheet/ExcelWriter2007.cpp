@@ -106,6 +106,19 @@ const FixPt& DaysPerSecond() {
 
 std::string NumberText(const FixPt& number) { return number.AsUnistring(MachineLocale()).ToUTF8(); }
 
+/// Whether a file can be made at the destination: its creation error otherwise, naming the file in its detail.
+DBError CheckWritable(const UniversalPath& destination) {
+    File file(destination);
+    const Error error = file.PlatformCreate();
+    if (!error) {
+        file.Delete();
+        return {};
+    }
+    if (DBFileError::Retrieve(error)) return error;
+    return Error(error.GetCode(),
+                 RefCountedObjPtr<const ExtendedError>(new DBFileError(Error::kCannotCreateFile, error, destination)));
+}
+
 }  // namespace
 
 class ExcelWriter2007::Impl {
@@ -316,17 +329,7 @@ ExcelWriter2007::ExcelWriter2007(TFWindowModel& window, const UniversalPath& des
 
 ExcelWriter2007::~ExcelWriter2007() = default;
 
-DBError ExcelWriter2007::CheckDestinationFileWritable() const {
-    File file(mDestination);
-    const Error error = file.PlatformCreate();
-    if (!error) {
-        file.Delete();
-        return {};
-    }
-    if (DBFileError::Retrieve(error)) return error;
-    return Error(error.GetCode(),
-                 RefCountedObjPtr<const ExtendedError>(new DBFileError(Error::kCannotCreateFile, error, mDestination)));
-}
+DBError ExcelWriter2007::CheckDestinationFileWritable() const { return CheckWritable(mDestination); }
 
 DBError ExcelWriter2007::BeginDocument(const std::vector<FieldAndFormatting>& columns) {
     mImpl.reset();
@@ -375,12 +378,7 @@ SimpleExcelWriter::SimpleExcelWriter(const UniversalPath& destination, const Exc
 SimpleExcelWriter::~SimpleExcelWriter() = default;
 
 DBError SimpleExcelWriter::CreateDocument() {
-    File file(mDestination);
-    if (const Error error = file.PlatformCreate()) {
-        return Error(error.GetCode(), RefCountedObjPtr<const ExtendedError>(
-                                          new DBFileError(Error::kCannotCreateFile, error, mDestination)));
-    }
-    file.Delete();
+    if (DBError error = CheckWritable(mDestination)) return error;
     return Guarded(Phase::kOpening, [&] {
         auto package = std::make_unique<ExcelPkg>(toString(mDestination));
         package->setWorksheetName(MakeUTF8WorksheetNameString(mOptions.worksheetName));
