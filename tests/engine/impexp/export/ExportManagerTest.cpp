@@ -70,6 +70,30 @@ TEST_F(ExportManagerTest, CancellingAmongTheRecordsLeavesNoFile) {
     }
 }
 
+TEST_F(ExportManagerTest, ProgressCountsTheRecords) {
+    struct Counting : ScriptedExport, TaskHandler {
+        std::vector<int64_t> values;
+        bool Continue(Task& task) override {
+            if (task.GetEnd() == 3 && (values.empty() || values.back() != task.GetCurrent())) {
+                values.push_back(task.GetCurrent());
+            }
+            return true;
+        }
+        std::unique_ptr<Task> CreateTask(int, int, int64_t, int64_t) override {
+            return std::make_unique<Task>(0, 0, 0, 0, this);
+        }
+    };
+    AddSampleRecords();
+    for (const QuadChar type : {FTTabSep, FTDBase, FTXMLExport}) {
+        Counting manager;
+        manager.target = Target();
+        manager.type = type;
+        manager.choices.entries = {{customers.name, {}}};
+        EXPECT_EQ(manager.PerformExport(Window()), Error::kNone) << type;
+        EXPECT_THAT(manager.values, testing::ElementsAre(1, 2, 3)) << type;
+    }
+}
+
 TEST_F(ExportManagerTest, AFailedWriteIsAFailedExport) {
     AddRecord(File(), {{customers.name, std::string(300, 'x')}});
     Type(Window(), customers.city, unistring(300, u'y'));

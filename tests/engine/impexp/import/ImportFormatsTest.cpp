@@ -325,5 +325,38 @@ TEST_F(ImportFormatsTest, DamagedFilesEndInAnErrorOrInRefusedRecords) {
     }
 }
 
+TEST_F(ImportFormatsTest, CutOrGarbledFilesNeverImportMoreThanTheyHold) {
+    const DBFieldSpec tags = AddCustomerField(u"Tags", DBDataType::kText, 2);
+    for (int record = 0; record < 6; ++record) {
+        AddRecord(File(), {{customers.name, "name \"" + std::to_string(record) + "\",\r日本"}, {tags, "a\tb"}});
+    }
+    const Fields fields{customers.name, tags};
+    for (const QuadChar type : {FTCommaSep, FTDBase, FTXMLExport}) {
+        SCOPED_TRACE(type.GetQuadAsText().ToUTF8());
+        const std::string whole = Export(type, {customers.name});
+        const QuadChar importType = type == FTXMLExport ? FTXML : type;
+        const auto importing = [&](const std::string& bytes) {
+            WriteFile(Folder() / "damaged.dbf", bytes);
+            const int64_t before = std::ssize(Values(customers.name));
+            static_cast<void>(TryImport(importType, fields, [&](ScriptedImport& manager) {
+                manager.source = Folder() / "damaged.dbf";
+                manager.profile = [](TFTranslationProfile& profile) {
+                    if (auto* xml = dynamic_cast<TFXMLImportProfile*>(&profile)) xml->SetXMLIndex(XMLSourceKind::kFile);
+                };
+            }));
+            const int64_t added = std::ssize(Values(customers.name)) - before;
+            EXPECT_LE(added, 6) << bytes.size();
+            EXPECT_EQ(added, lastSummary.imported) << bytes.size();
+        };
+        for (size_t length = 0; length < whole.size(); length += 1 + whole.size() / 40)
+            importing(whole.substr(0, length));
+        for (size_t at = 0; at < whole.size(); at += 1 + whole.size() / 40) {
+            std::string garbled = whole;
+            garbled[at] = static_cast<char>(garbled[at] ^ 0xA5);
+            importing(garbled);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Zelto::Test
