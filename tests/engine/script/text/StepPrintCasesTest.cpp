@@ -210,7 +210,8 @@ TEST_F(StepPrintCasesTest, ValidateScriptNamesTheScriptsThatAreLeft) {
     ScriptStep& step = AddStep(StepId::kValidateScript);
     const unistring head = Text129(1907) + u":  [";
     EXPECT_TRUE(Contains(Print(step), head + u"  ]")) << Print(step).ToUTF8();
-    const HBAbstractKey keys[] = {AddScript(u"Gone"), AddScript(u"First"), AddScript(u"Second")};
+    const HBAbstractKey keys[] = {AddScript(u"Gone"), AddScript(u"First"),
+                                  AddScript(u"Folder", {}, DBCatalogMember::kFolderStart), AddScript(u"Second")};
     ASSERT_EQ(TFScript(Scripts(), keys[0]).Delete(), Error::kNone);
     step.SetScriptsKey(*mList, keys, StepSlot::ValidateScript::kScripts);
     EXPECT_TRUE(Contains(Print(step), head + u" First; Second ]")) << Print(step).ToUTF8();

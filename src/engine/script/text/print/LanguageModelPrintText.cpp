@@ -402,8 +402,10 @@ void ValidateScript(P& p) {
     if (const auto* file = dynamic_cast<const TFFileUser*>(&p.list.GetFileUser())) {
         for (const HBAbstractKey& key : p.step.GetScriptsKey(p.list, Slot::ValidateScript::kScripts)) {
             TFScript script(file->GetScriptCatalog(), key);
-            // Folders and separators of the script list are not scripts.
-            if (script.Exists() && (script.GetMemberFlags() & 0x3) == 0) names.push_back(script.GetName());
+            // The start and end markers of folders are not scripts.
+            if (script.Exists() && (script.GetMemberFlags() & DBCatalogMember::kFolderMarker) == 0) {
+                names.push_back(script.GetName());
+            }
         }
     }
     Add(p, NameList(Localized(StringId::kStepScriptsLabel) + u": ", 0, names));
