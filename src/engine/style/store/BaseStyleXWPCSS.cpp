@@ -66,6 +66,9 @@ std::string BaseStyle::SerializeToXWPCSS_serializeImpl(const XWPObjectStyleHelpe
     for (const auto& [key, map] : mMaps) {
         if (helper.IgnoreComponentStateStyles(key.componentId, key.stateId)) continue;
         std::string selector = helper.ConstructCssSelector(key.componentId, key.stateId);
+        // A tab control's caption has no selector in the states that the client does not style; the rules of such a
+        // pair would have none either, or reach every text on the page.
+        if (selector.empty()) continue;
 
         std::string declarations;
         const bool dropWidth = !params.customStyleName.empty() && !params.perObject && !params.useSelectorSuffix;
@@ -88,8 +91,7 @@ std::string BaseStyle::SerializeToXWPCSS_serializeImpl(const XWPObjectStyleHelpe
         helper.PostProcessDotPropertiesCSS(key.componentId, key.stateId, rules, declarations, map);
         helper.PostProcessPlaceholderTextCSS(key.componentId, key.stateId, selector, declarations);
         helper.PostProcessSegmentedBarObjectCSS(key.componentId, rules, selector, declarations);
-        // A tab control's caption has no selector in the states that the client does not style.
-        if (!declarations.empty() && !selector.empty()) rules += selector + '{' + declarations + "} ";
+        if (!declarations.empty()) rules += selector + '{' + declarations + "} ";
     }
     helper.PostProcessFieldRepetitionBorders(rules);
     helper.PostProcessObjectTypeCSS(rules);

@@ -107,8 +107,9 @@ TEST_F(SelectorTest, ATabControlsStyleSelectsTheCaptionsOfItsTabs) {
     EXPECT_EQ(Select(&kTabControl, kSelf, kChecked), selected);
     EXPECT_EQ(Select(&kTabControl, kSelf, kDisabled), "");
 
-    // Such a pair writes no rule of its own.
-    Style(style, "self:disabled { color: rgba(100%,0%,0%,1) }");
+    // Such a pair writes no rule at all: without a selector its text rules would reach every text on the page.
+    Style(style,
+          "self:disabled { color: rgba(100%,0%,0%,1); -tf-underline: underline; -tf-paragraph-margin-left: 2pt }");
     EXPECT_EQ(TypeCSS(style, kTabControl), "");
 }
 
