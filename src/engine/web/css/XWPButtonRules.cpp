@@ -43,13 +43,6 @@ constexpr std::pair<const State*, const char*> kButtonStates[] = {
 constexpr std::string_view kDividerClass = ".button_bar_divider";
 constexpr std::string_view kButtonInnerBorder = ".xwp-layout-container .xwps_button > .inner_border";
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
 std::string_view Trimmed(std::string_view text) { return TrimCSS(text); }
 
 }  // namespace

@@ -30,6 +30,14 @@ inline void AppendRule(std::string& rules, std::string_view selector, std::strin
     rules.append(selector).append("{").append(declarations).append(closed ? "}" : "} ");
 }
 
+/// `text` with every `from` replaced by `to`.
+inline std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 /// A number as a stream writes it by default.
 inline std::string Number(double value) { return FormatCSSNumber(value); }
 

@@ -15,17 +15,6 @@ using namespace XWP;
 using Zelto::FieldLayoutObject;
 using Zelto::LayoutObjectType;
 
-namespace {
-
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
-}  // namespace
-
 void XWPObjectStyleHelper::PostProcessTFSpecificCharacterStyleProperties(const Properties& properties, int componentId,
                                                                          int stateId, const std::string& selector,
                                                                          std::string& rules) const {
