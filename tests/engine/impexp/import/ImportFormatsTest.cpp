@@ -275,6 +275,24 @@ std::string DBaseTable(uint32_t count, const std::vector<std::string>& records, 
     return bytes += end;
 }
 
+TEST_F(ImportFormatsTest, DBaseSkipsDeletedRecordsAndCutsLongMemos) {
+    const DBFieldSpec note = AddCustomerField(u"Note");
+    std::vector<std::string> records;
+    for (int record = 0; record < 10; ++record) {
+        const bool deleted = record == 0 || record == 5 || record == 9;
+        records.push_back((deleted ? "*" : " ") + ("r" + std::to_string(record) + "  ").substr(0, 4) +
+                          (record == 1 ? "1   " : "    "));
+    }
+    WriteFile(Folder() / "table.DBF", DBaseTable(10, records, "\x1A", 0x83));
+    WriteFile(Folder() / "table.DBT", std::string(512, '\0') + std::string(70'000, 'm') + "\x1A\x1A");
+    // The memo file was chosen.
+    EXPECT_EQ(TryImport(FTDBase, {customers.name, note},
+                        [&](ScriptedImport& manager) { manager.source = Folder() / "table.DBT"; }),
+              Error::kNone);
+    EXPECT_EQ(Values(customers.name), (Texts{"r1", "r2", "r3", "r4", "r6", "r7", "r8"}));
+    EXPECT_EQ(Values(note).front(), std::string(64'000, 'm'));
+}
+
 TEST_F(ImportFormatsTest, DamagedFilesEndInAnErrorOrInRefusedRecords) {
     const DBFieldSpec note = AddCustomerField(u"Note");
     const std::string memo = "\x02\0\0\0"s + std::string(508, '\0') + "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF" + "abc";
