@@ -219,6 +219,18 @@ TEST_F(ImportFormatsTest, ODBCRowsImportThroughAQueryOnQuotedNames) {
 
     EXPECT_EQ(TryImport(FTODBC, {customers.name}, asking(u"DELETE FROM [odd \"t\"]")), Error::kSQLNotAllowed);
     EXPECT_EQ(source.Run("SELECT count(*) FROM [odd \"t\"]"), "3\n");
+
+    // The user is asked three times in all, and told twice that the login failed.
+    Alerts().errors.clear();
+    EXPECT_EQ(TryImport(FTODBC, {customers.name},
+                        [](ScriptedImport& manager) {
+                            manager.profile = [](TFTranslationProfile& profile) {
+                                dynamic_cast<TFODBCConnProfile&>(profile).SetDsn(u"no such source");
+                            };
+                        }),
+              Error::kOperationAbandoned);
+    EXPECT_EQ(Alerts().errors, (std::vector<int>{Error::kInvalidAccountOrPassword, Error::kInvalidAccountOrPassword,
+                                                 Error::kSourceLoginFailed}));
 }
 
 TEST_F(ImportFormatsTest, XMLComesFromAServerOrBesideTheFileAndThroughAStylesheet) {
