@@ -147,7 +147,8 @@ void XWPObjectStyleHelper::PostProcessBackgroundProperty(int componentId, const 
          {&kTitleHeaderPart, &kHeaderPart, &kLeadingGrandSummaryPart, &kTrailingGrandSummaryPart, &kFooterPart,
           &kTitleFooterPart, &kTopNavPart, &kBottomNavPart}) {
         if (IsType(*part) && !mStyle.GetValue(kSelf, kNormal, kBackgroundColor).HasColorFill()) {
-            declarations += "border-image-source:none;background-color:transparent";
+            // Closed, as a border picture's declarations may follow.
+            declarations += "border-image-source:none;background-color:transparent;";
         }
     }
 }

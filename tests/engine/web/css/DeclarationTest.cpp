@@ -216,7 +216,7 @@ TEST_F(DeclarationTest, BackgroundsAreCompletedForTheClient) {
     params.perObject = true;
     Helper(style, &kHeaderPart)
         .PostProcessBackgroundProperty(kSelf.GetId(), Map("self { color: rgba(0%,0%,100%,1) }"), declarations, rules);
-    EXPECT_EQ(declarations, "border-image-source:none;background-color:transparent");
+    EXPECT_EQ(declarations, "border-image-source:none;background-color:transparent;");
     declarations.clear();
     Helper(style, &kWebViewer)
         .PostProcessBackgroundProperty(kInnerBorder.GetId(), Map("self { color: rgba(0%,0%,100%,1) }"), declarations,

@@ -5,6 +5,8 @@
 #include "WebCSSFixture.h"
 #include "basekit/crypto/ConversionUtils.h"
 #include "datacore/library/DBFontCatalog.h"
+#include "engine/layout/LayoutPart.h"
+#include "engine/layout/LayoutPartListIter.h"
 #include "engine/layout/conditions/CFCondition.h"
 #include "engine/layout/objects/buttons/ScriptStepButtonLayoutObject.h"
 #include "engine/layout/objects/kinds/FieldLayoutObject.h"
@@ -130,6 +132,20 @@ TEST_F(PictureTest, BorderImagesAreSlicedInPixelsOfThePicture) {
     Style(style, "self { border-top-style: none; border-image-source: " + Picture("frame.png", 4, 4) + " }");
     EXPECT_EQ(XWPObjectStyleHelper::GetBorderOffset(db.File(), XWPClientType::kWebKit, style, kSelf, true), 1);
     EXPECT_EQ(XWPObjectStyleHelper::GetBorderOffset(db.File(), XWPClientType::kMicrosoft, style, kSelf, true), 0);
+}
+
+TEST_F(PictureTest, APartThatTurnsTransparentKeepsTheSlicesOfItsBorderPicture) {
+    ThemeDef* local = layout.LocalStyles();
+    ASSERT_NE(local, nullptr);
+    Style(*local->Style(kTopNavPart),
+          "self { background-color: transparent; border-image-source: " + Picture("frame.png", 20, 20) + " }");
+    LayoutPart& part = layout.GetPartList()[0];
+    ASSERT_EQ(part.GetStyle().GetObjectType(), kTopNavPart);
+    Style(part.GetStyle(), "self { border-image-slice: 5 6 5 6 }");
+    params.perObject = true;
+    const ObjectTypePath path{kTopNavPart.GetId()};
+    EXPECT_THAT(part.GetStyle().SerializeToXWPCSS(db.File(), params, &path, nullptr),
+                HasSubstr("{border-image-source:none;background-color:transparent;border-image-slice:5 6 5 6;} "));
 }
 
 TEST_F(PictureTest, BackgroundPicturesOfAnotherResolutionShowAtTheirOwnSize) {
