@@ -336,14 +336,31 @@ TEST_F(XlsxReaderTest, ReadsInlineStringsByEventsAndComparesNamesExactly) {
     EXPECT_THAT(Cells(*prefixed.SelectSheet(0)), IsEmpty());
 }
 
-TEST_F(XlsxReaderTest, ClipsARangeToTheLargestSheet) {
-    ExcelParser book(Write(support::OneSheet(R"(<worksheet><dimension ref="A1:ZZZZZZ99999999999999"/><sheetData>)"
-                                             R"(<row r="1"><c r="A1"><v>1</v></c></row></sheetData></worksheet>)")),
+TEST_F(XlsxReaderTest, ClipsARangeToTheLargestSheetAndToItsCells) {
+    const auto sheet = [](const char* dimension, const std::string& rows) {
+        return support::OneSheet(std::string("<worksheet><dimension ref=\"") + dimension + "\"/><sheetData>" + rows +
+                                 "</sheetData></worksheet>");
+    };
+    // A cell far beyond the largest sheet is read, but the walk ends at its edge.
+    ExcelParser book(Write(sheet("A1:ZZZZZZ99999999999999", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"
+                                                            R"(<row r="99999999999999"><c r="ZZZZZZ99999999999999">)"
+                                                            R"(<v>2</v></c></row>)")),
                      "", mFactory, nullptr);
     const auto range = book.SelectSheet(0);
     EXPECT_EQ(range->GetNumberOfRows(), 1'048'576u);
     EXPECT_EQ(range->GetNumberOfFields(), 16'384u);
     EXPECT_EQ(range->GetColumnNames().back(), "XFD");
+
+    // A declared extent beyond the cells ends at the last row and column that hold one, where it would have been
+    // walked as a million empty records of 16,384 fields; its start stays.
+    ExcelParser sparse(Write(sheet("B2:XFD1048576", R"(<row r="2"><c r="B2"><v>1</v></c></row>)"
+                                                    R"(<row r="7"><c r="D7"><v>2</v></c></row>)")),
+                       "", mFactory, nullptr);
+    const auto used = sparse.SelectSheet(0);
+    EXPECT_EQ(used->GetNumberOfRows(), 6u);
+    EXPECT_THAT(used->GetColumnNames(), ElementsAre("B", "C", "D"));
+    ExcelParser empty(Write(sheet("A1:XFD1048576", "")), "", mFactory, nullptr);
+    EXPECT_EQ(empty.SelectSheet(0)->GetNumberOfRows(), 1u);
 }
 
 TEST_F(XlsxReaderTest, AWorksheetThatCannotBeReadFailsOnce) {

@@ -249,7 +249,7 @@ std::unique_ptr<RangeParser> ExcelParser::SelectSheet(int index) {
     if (!sheet->isLoaded()) sheet->initializeSheetFromDOM();
     const xl::CellRange range = sheet->numberOfRecords() == 0 || sheet->numberOfFields() == 0
                                     ? xl::CellRange{{1, 1}, {0, 0}}
-                                    : sheet->dimension();
+                                    : sheet->usedDimension();
     return std::make_unique<xl::reader::SheetParser>(sheet, range);
 }
 
@@ -266,13 +266,14 @@ std::unique_ptr<RangeParser> ExcelParser::SelectNamedRange(int index) {
     const bool noColumns = range.first.column == 0 && range.last.column == 0;
     if (noRows || noColumns) {
         if (!sheet->isLoaded()) sheet->initializeSheetFromDOM();
+        const xl::CellRange used = sheet->usedDimension();
         if (noRows) {
-            range.first.row = sheet->dimension().first.row;
-            range.last.row = sheet->dimension().last.row;
+            range.first.row = used.first.row;
+            range.last.row = used.last.row;
         }
         if (noColumns) {
-            range.first.column = sheet->dimension().first.column;
-            range.last.column = sheet->dimension().last.column;
+            range.first.column = used.first.column;
+            range.last.column = used.last.column;
         }
     }
     return std::make_unique<xl::reader::SheetParser>(sheet, range);

@@ -173,6 +173,22 @@ void Sheet::purgeTable() {
     mCellCount = 0;
 }
 
+CellRange Sheet::usedDimension() const {
+    CellRange used = mDimension;
+    // Only a sheet read to its end knows its last cell.
+    if (!mLoaded) return used;
+    if (mRows.empty()) {
+        used.last.row = std::min(used.last.row, used.first.row);
+        used.last.column = std::min(used.last.column, used.first.column);
+        return used;
+    }
+    uint64_t lastColumn = 0;
+    for (const auto& [number, row] : mRows) lastColumn = std::max(lastColumn, row->lastColumn());
+    used.last.row = std::max(used.first.row, std::min(used.last.row, mRows.rbegin()->first));
+    used.last.column = std::max(used.first.column, std::min(used.last.column, lastColumn));
+    return used;
+}
+
 void Sheet::setDimension(const CellRange& range) {
     mDimension = range;
     mDimension.clipToSheetLimits();

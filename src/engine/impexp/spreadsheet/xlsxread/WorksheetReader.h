@@ -66,6 +66,8 @@ public:
     const Cell& cellAt(uint64_t column) const;
     size_t cellCount() const { return mCells.size(); }
     bool empty() const { return mCells.empty(); }
+    /// The greatest column that holds a cell, 0 when none does.
+    uint64_t lastColumn() const { return mCells.empty() ? 0 : mCells.rbegin()->first; }
 
 private:
     std::map<uint64_t, Cell> mCells;
@@ -102,6 +104,10 @@ public:
     void purgeTable();
 
     const CellRange& dimension() const { return mDimension; }
+    /// The dimension, ending at the last row and the last column that hold a cell where it reaches beyond them (once
+    /// the sheet is loaded): a declared extent far larger than the cells would otherwise be walked as millions of
+    /// empty records.
+    CellRange usedDimension() const;
     bool isDimensionKnown() const { return mDimensionKnown; }
     /// Clipped to the largest sheet.
     void setDimension(const CellRange& range);
