@@ -47,7 +47,8 @@ void GoToRecord(benchmark::State& state) {
 }
 BENCHMARK(GoToRecord)->ArgNames({"records", "sorted"})->ArgsProduct({{10'000, 1'000'000}, {0, 1}})->Iterations(5000);
 
-/// A list with a sub-summary above every name, when sorted by name, laid out a view's height from any row.
+/// A list with a sub-summary above every name, when sorted by name, laid out a view's height from any row, down or up.
+/// Among a hundred thousand records the sets of ids are as dense as among a million.
 void RebuildListFromRow(benchmark::State& state) {
     constexpr Coord kViewHeight = 600;
     const int64_t count = state.range(0);
@@ -75,7 +76,7 @@ void RebuildListFromRow(benchmark::State& state) {
 }
 BENCHMARK(RebuildListFromRow)
     ->ArgNames({"records", "sorted"})
-    ->ArgsProduct({{10'000, 1'000'000}, {0, 1}})
+    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})
     ->Iterations(2000);
 
 }  // namespace

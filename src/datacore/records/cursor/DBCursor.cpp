@@ -119,10 +119,16 @@ bool DBCursor::Move(bool forward) {
     const auto guard = mRowSet->Access();
     const RowSequence& rows = mRowSet->Rows();
     const bool fromStart = mId == 0 && mKey == KBegin;
-    if (forward && mBreakLow == 0 && !rows.GetOrder()) {
-        const DBRecordId next = mId != 0 || fromStart ? rows.GetIds().GetNext(mId) : 0;
-        next != 0 ? MoveTo(next) : Set(KEnd);
-        return next != 0;
+    if (mBreakLow == 0 && !rows.GetOrder()) {
+        // In creation order a neighbour is the next or previous id, which needs no count of the ids before it.
+        if (forward) {
+            const DBRecordId next = mId != 0 || fromStart ? rows.GetIds().GetNext(mId) : 0;
+            next != 0 ? MoveTo(next) : Set(KEnd);
+            return next != 0;
+        }
+        const DBRecordId previous = mId != 0 ? rows.GetIds().GetPrev(mId) : fromStart ? 0 : rows.GetIds().GetLast();
+        previous != 0 ? MoveTo(previous) : Set(KBegin);
+        return previous != 0;
     }
 
     // Row n has break n before it and break n + 1 after it; a place that is no row lies at a break.

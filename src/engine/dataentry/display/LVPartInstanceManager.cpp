@@ -28,6 +28,14 @@ LVPartInstanceManager::LevelPair& MapEntry(std::vector<LVPartInstanceManager::Le
     return map[index];
 }
 
+/// By the number when it still names the row, since finding a row's number from its key alone means a search. Answers
+/// the row's number.
+int64_t GoToRow(DBCursor& cursor, const DBRow& row) {
+    if (row.number > 0 && cursor.Get(row.number) && cursor.GetRowKey() == row.key) return row.number;
+    cursor.Set(row.key);
+    return cursor.GetRowOffset();
+}
+
 LVPartInstanceManager::LevelPair Lookup(const std::vector<LVPartInstanceManager::LevelPair>* map, int index) {
     return map && index >= 0 && static_cast<size_t>(index) < map->size() ? (*map)[index] : kNoLevels;
 }
@@ -289,9 +297,11 @@ Coord LVPartInstanceManager::AddPartInstancesForwardDirection(PartInstanceList& 
     const std::shared_ptr<DBRowSet> rows = mWindow.GetRowSet();
     const int64_t rowCount = rows ? rows->GetRowCount() : 0;
     cursor->SetBreakRange();
-    cursor->Set(row.key);
-    if (cursor->GetRowKey() == KBegin && rowCount > 0) cursor->GetNext();
-    mCurrentRowNumber = cursor->GetRowOffset();
+    mCurrentRowNumber = GoToRow(*cursor, row);
+    if (cursor->GetRowKey() == KBegin && rowCount > 0) {
+        cursor->GetNext();
+        mCurrentRowNumber = 1;
+    }
     HBAbstractKey skipKey = includeStartRow ? KUnknown : cursor->GetRowKey();
 
     if (includeStartRow && mCurrentRowNumber < 2) {
@@ -359,9 +369,11 @@ Coord LVPartInstanceManager::AddPartInstancesBackwardDirection(PartInstanceList&
     const std::shared_ptr<DBRowSet> rows = mWindow.GetRowSet();
     const int64_t rowCount = rows ? rows->GetRowCount() : 0;
     cursor->SetBreakRange();
-    cursor->Set(row.key);
-    if (cursor->GetRowKey() == KEnd && rowCount > 0) cursor->GetPrev();
-    mCurrentRowNumber = cursor->GetRowOffset();
+    mCurrentRowNumber = GoToRow(*cursor, row);
+    if (cursor->GetRowKey() == KEnd && rowCount > 0) {
+        cursor->GetPrev();
+        mCurrentRowNumber = rowCount;
+    }
     const HBAbstractKey skipKey = includeStartRow ? KUnknown : cursor->GetRowKey();
 
     if (!rows || !rows->IsSorted() || mMinSummaryLevel == -1) {

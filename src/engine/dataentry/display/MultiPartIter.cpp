@@ -302,17 +302,15 @@ bool MultiPartIter::SkipToBodyPartOfRow(const DBRow& row) {
     if (bodyState.mBreakHigh != kLargest) {
         // Group by group, each from its own first row (or last, going up).
         const int d = delta > 0 ? 1 : -1;
-        const auto groupEnd = [&](const HBAbstractKey& key) {
-            mCursor->Set(key);
+        const auto groupEnd = [&](int64_t number) {
+            mCursor->Get(number);
             mCursor->SetBreakRange(static_cast<uint16_t>(bodyState.mBreakHigh + 1), kLargest);
             mCursor->Offset(-d);
             mCursor->Offset(d);
             return mCursor->GetRowKey();
         };
-        const HBAbstractKey goal = groupEnd(row.key);
-        std::unique_ptr<DBCursor> here = mCursor->Clone();
-        here->Get(mRowNumber);
-        groupEnd(here->GetRowKey());
+        const HBAbstractKey goal = groupEnd(row.number);
+        groupEnd(mRowNumber);
         while (mCursor->GetRowKey() != goal) {
             if (!GetRelative(d, 0, Coord::kZero, true)) break;
             while (mStateIndex != body && GetRelative(d, 0, Coord::kZero, false)) {
@@ -321,7 +319,7 @@ bool MultiPartIter::SkipToBodyPartOfRow(const DBRow& row) {
             delta -= d;
         }
     }
-    mCursor->Set(row.key);
+    if (!mCursor->Get(row.number) || mCursor->GetRowKey() != row.key) mCursor->Set(row.key);
     mCursor->SetBreakRange(bodyState.mBreakLow, bodyState.mBreakHigh);
     bodyState.mPassed = row.number - 1;
     mRowNumber = row.number;
