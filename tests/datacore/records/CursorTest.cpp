@@ -88,6 +88,17 @@ TEST_F(CursorTest, WalksByNumberAndKey) {
         EXPECT_TRUE(cursor.GetNearest());
         EXPECT_EQ(GetText(cursor, name), expected[2]);
         EXPECT_FALSE(cursor.GetNearest());
+
+        // Back over the row that left, and off the start.
+        ASSERT_TRUE(cursor.Get(3));
+        EXPECT_TRUE(cursor.GetPrev());
+        EXPECT_EQ(cursor.GetRowOffset(), 2);
+        EXPECT_EQ(GetText(cursor, name), expected[2]);
+        EXPECT_TRUE(cursor.GetPrev());
+        EXPECT_FALSE(cursor.GetPrev());
+        EXPECT_EQ(cursor.GetRowKey(), KBegin);
+        EXPECT_FALSE(cursor.GetPrev());
+        EXPECT_EQ(cursor.GetRowKey(), KBegin);
     }
 }
 
