@@ -1,4 +1,7 @@
 #include "ImportFixture.h"
+#include "datacore/file/DBSession.h"
+#include "datacore/records/sets/DBResultSet.h"
+#include "engine/dataentry/DataEntryModel.h"
 #include "engine/impexp/import/ImportError.h"
 #include "engine/impexp/odbc/ODBCXSqlString.h"
 #include "engine/impexp/spec/TFODBCConnProfile.h"
@@ -73,6 +76,27 @@ TEST_F(ImportFormatsTest, TextXMLAndDatabaseFilesKeepEveryValueThroughAFileAndBa
     }
     // Closing the database file that was read leaves new files allowed.
     EXPECT_EQ(TryExport(FTTFPro, fields), Error::kNone);
+}
+
+TEST_F(ImportFormatsTest, AnOpenDatabaseFileGivesTheFoundSetOfItsWindowAndStaysOpen) {
+    AddSampleRecords();
+    Export(FTTFPro, {customers.name, customers.city});
+    DBSession::FileUserPtr source;
+    Must(Session().OpenFileUser(UniversalPath::FromPosixPath(Target()), source));
+    TFWindowModel* window = Session().OpenWindow(static_cast<TFFileUser&>(*source));
+    ASSERT_NE(window, nullptr);
+    const std::shared_ptr<DBResultSet> found = window->GetResultSet(kFirstOccurrence);
+    const std::vector<DBRecordId> ids = found->GetOrderedIds();
+    ASSERT_EQ(ids.size(), 3u);
+    Must(found->SetRecords({ids[0], ids[2]}));
+
+    EXPECT_EQ(TryImport(FTTFPro, {customers.name, customers.city},
+                        [&](ScriptedImport& manager) { manager.source = Target(); }),
+              Error::kNone);
+    EXPECT_EQ(Columns({customers.name, customers.city}, 2),
+              (std::vector<Texts>{{"Ada", "Linus"}, {"London", "Helsinki"}}));
+    EXPECT_EQ(lastSummary.imported, 2);
+    EXPECT_TRUE(source->IsOpen());
 }
 
 TEST_F(ImportFormatsTest, DBaseKeepsWhatItsFieldsCanHoldThroughAFileAndBack) {
