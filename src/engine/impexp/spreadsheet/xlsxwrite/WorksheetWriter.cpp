@@ -95,7 +95,7 @@ std::string Sheet::coordinates() const { return std::string(mColumn) + tools::le
 
 uint64_t SharedStrings::write(const std::string& text) {
     const auto [entry, added] = mIndex.try_emplace(text, mStrings.size());
-    if (added) mStrings.push_back(text);
+    if (added) mStrings.push_back(&entry->first);
     return entry->second;
 }
 
@@ -108,7 +108,8 @@ void SharedStrings::print(std::ostream& stream) const {
     emitter.EmitAttribute("count", count);
     emitter.EmitAttribute("uniqueCount", count);
     emitter.EmitChildrenNow();
-    for (const std::string& text : mStrings) {
+    for (const std::string* each : mStrings) {
+        const std::string& text = *each;
         emitter.OpenElement("si");
         emitter.EmitChildrenNow();
         emitter.OpenElement("t");

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/impexp/spreadsheet/xlsxwrite/Printable.h"
@@ -62,8 +62,9 @@ public:
     void print(std::ostream& stream) const override;
 
 private:
-    std::map<std::string, uint64_t> mIndex;
-    std::vector<std::string> mStrings;
+    std::unordered_map<std::string, uint64_t> mIndex;
+    /// The keys of mIndex, which stay where they are.
+    std::vector<const std::string*> mStrings;
 };
 
 }  // namespace Zelto::ooxml
