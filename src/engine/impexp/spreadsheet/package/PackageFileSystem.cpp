@@ -12,6 +12,7 @@ namespace tffs_adapt {
 
 void streambuf::SetStreamObj(TFFS_PRIVATE_STRM* stream) {
     if (stream == mStream) return;
+    Drain();
     tffs_retain(stream);
     tffs_release(mStream);
     mStream = stream;
@@ -21,7 +22,7 @@ streambuf::pos_type streambuf::seekoff(off_type offset, std::ios_base::seekdir d
     const int whence = direction == std::ios_base::beg   ? SEEK_SET
                        : direction == std::ios_base::cur ? SEEK_CUR
                                                          : SEEK_END;
-    if (!mStream || tffs_fseeko(mStream, offset, whence) != 0) return pos_type(off_type(-1));
+    if (!Drain() || !mStream || tffs_fseeko(mStream, offset, whence) != 0) return pos_type(off_type(-1));
     return pos_type(tffs_ftello(mStream));
 }
 
@@ -29,13 +30,16 @@ streambuf::pos_type streambuf::seekpos(pos_type position, std::ios_base::openmod
     return seekoff(off_type(position), std::ios_base::beg, mode);
 }
 
-int streambuf::sync() { return tffs_fflush(mStream); }
+int streambuf::sync() { return Drain() ? tffs_fflush(mStream) : -1; }
 
 std::streamsize streambuf::xsgetn(char* buffer, std::streamsize count) {
-    return count <= 0 ? 0 : static_cast<std::streamsize>(tffs_fread(buffer, 1, static_cast<size_t>(count), mStream));
+    return count <= 0 || !Drain()
+               ? 0
+               : static_cast<std::streamsize>(tffs_fread(buffer, 1, static_cast<size_t>(count), mStream));
 }
 
 streambuf::int_type streambuf::underflow() {
+    if (!Drain()) return traits_type::eof();
     const int64_t position = tffs_ftello(mStream);
     const int byte = tffs_fgetc(mStream);
     if (byte < 0) return traits_type::eof();
@@ -44,12 +48,13 @@ streambuf::int_type streambuf::underflow() {
 }
 
 streambuf::int_type streambuf::uflow() {
+    if (!Drain()) return traits_type::eof();
     const int byte = tffs_fgetc(mStream);
     return byte < 0 ? traits_type::eof() : byte;
 }
 
 streambuf::int_type streambuf::pbackfail(int_type character) {
-    if (traits_type::eq_int_type(character, traits_type::eof())) return traits_type::eof();
+    if (traits_type::eq_int_type(character, traits_type::eof()) || !Drain()) return traits_type::eof();
     const int64_t position = tffs_ftello(mStream);
     tffs_fseeko(mStream, -1, SEEK_CUR);
     const int64_t back = tffs_ftello(mStream);
@@ -60,13 +65,31 @@ streambuf::int_type streambuf::pbackfail(int_type character) {
 }
 
 std::streamsize streambuf::xsputn(const char* buffer, std::streamsize count) {
-    return count <= 0 ? 0 : static_cast<std::streamsize>(tffs_fwrite(buffer, 1, static_cast<size_t>(count), mStream));
+    if (count <= 0) return 0;
+    if (count > epptr() - pptr()) {
+        if (!Drain()) return 0;
+        // What would fill the put area goes at once.
+        if (count >= static_cast<std::streamsize>(mBuffer.size())) {
+            return static_cast<std::streamsize>(tffs_fwrite(buffer, 1, static_cast<size_t>(count), mStream));
+        }
+    }
+    std::copy_n(buffer, count, pptr());
+    pbump(static_cast<int>(count));
+    return count;
 }
 
 streambuf::int_type streambuf::overflow(int_type character) {
-    if (traits_type::eq_int_type(character, traits_type::eof())) return traits_type::eof();
-    const int written = tffs_fputc(character, mStream);
-    return written < 0 ? traits_type::eof() : written;
+    if (!Drain()) return traits_type::eof();
+    if (traits_type::eq_int_type(character, traits_type::eof())) return traits_type::not_eof(character);
+    *pptr() = traits_type::to_char_type(character);
+    pbump(1);
+    return character;
+}
+
+bool streambuf::Drain() {
+    const auto size = static_cast<size_t>(pptr() - pbase());
+    setp(mBuffer.data(), mBuffer.data() + mBuffer.size());
+    return size == 0 || (mStream && tffs_fwrite(mBuffer.data(), 1, size, mStream) == size);
 }
 
 }  // namespace tffs_adapt

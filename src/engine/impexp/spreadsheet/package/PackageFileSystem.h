@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/fs/tffs.h"
 
@@ -42,7 +43,14 @@ protected:
     int_type overflow(int_type character) override;
 
 private:
+    /// Hands what has been put so far to the stream; false when it took less. The put area then starts empty.
+    bool Drain();
+
+    static constexpr size_t kBufferSize = 1 << 15;
+
     TFFS_PRIVATE_STRM* mStream = nullptr;
+    /// Writes are gathered here, since each one that reaches the stream is costly.
+    std::vector<char> mBuffer = std::vector<char>(kBufferSize);
 };
 
 }  // namespace tffs_adapt
