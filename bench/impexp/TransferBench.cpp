@@ -9,6 +9,8 @@
 
 #include "datacore/records/edit/DBTransaction.h"
 #include "engine/impexp/export/TFExportManager.h"
+#include "engine/impexp/import/TFImportCOMMA.h"
+#include "engine/impexp/import/TFImportDBase.h"
 #include "engine/impexp/import/TFImportManager.h"
 #include "support/basekit/Sandbox.h"
 #include "support/datacore/RecordBuilder.h"
@@ -167,6 +169,45 @@ void Import(benchmark::State& state) {
 BENCHMARK(Import)
     ->ArgNames({"dbase", "records"})
     ->ArgsProduct({{0, 1}, {10'000, 100'000, 300'000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+/// The readers alone, over a file that an export wrote: what they hold should not depend on its length.
+void ReadFile(benchmark::State& state) {
+    SessionFixture solution;
+    AddCustomers(solution, state.range(1));
+    const std::filesystem::path source = solution.Folder() / "source";
+    BenchExport writer(source, TypeOf(state), {solution.customers.name, solution.customers.city});
+    Must(writer.PerformExport(solution.Window()));
+    TFTranslationProfile profile(TypeOf(state));
+    int64_t peak = 0, retained = 0;
+    for (auto _ : state) {
+        const PeakMemory memory;
+        std::unique_ptr<TFImportTranslator> reader;
+        if (state.range(0)) {
+            reader = std::make_unique<TFImportDBase>(&profile);
+        } else {
+            reader = std::make_unique<TFImportTAB>(&profile);
+        }
+        UniversalPath path = UniversalPath::FromPosixPath(source);
+        if (!reader->OpenTranslator(path, nullptr, nullptr) || !reader->RestartFile(true)) {
+            state.SkipWithError("the file cannot be read");
+        }
+        reader->RestartData();
+        DBData value;
+        int64_t records = 0;
+        for (; reader->GetNextRecord(); ++records) {
+            while (reader->GetNextField(&value)) benchmark::DoNotOptimize(value);
+        }
+        if (records != state.range(1)) state.SkipWithError("records are missing");
+        peak = std::max(peak, memory.Growth());
+        retained = std::max(retained, memory.Retained());
+    }
+    Report(state, peak, retained);
+}
+BENCHMARK(ReadFile)
+    ->ArgNames({"dbase", "records"})
+    ->ArgsProduct({{0, 1}, {10'000, 300'000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
