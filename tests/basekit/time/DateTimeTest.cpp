@@ -42,6 +42,38 @@ for day in [1, 693594, 695056, 730179, 3652059] + [random.randrange(1, 3652060) 
     EXPECT_EQ(checked, 2005);
 }
 
+// Months and days beyond their range, and times beyond a day, carry over as calendar arithmetic does.
+TEST(DateTimeTest, CarriesOverAsAnIndependentCalendarDoes) {
+    const auto reference = Zelto::Test::RunPython(R"(
+import random
+from datetime import *
+random.seed(11)
+for _ in range(2000):
+    year, month = random.choice([1, 2, 1900, 2000, 2024, 9998, 9999, random.randrange(1, 10000)]), random.randrange(-30, 43)
+    day, seconds = random.choice([0, 1, 29, 31, random.randrange(-800, 800)]), random.randrange(-250000, 250000)
+    try:
+        months = year * 12 + month - 1
+        cycles = 1 - months // 12 // 400  # the first of that month, found 400 years (146097 days) later
+        first = date(months // 12 + 400 * cycles, months % 12 + 1, 1).toordinal() - 146097 * cycles
+        shown = (datetime.fromordinal(first + day - 1) + timedelta(seconds=seconds)).isoformat()
+    except (ValueError, OverflowError):
+        shown = "?"
+    print(year, month, day, seconds, shown)
+)");
+    ASSERT_EQ(reference.status, 0);
+    std::istringstream lines(reference.output);
+    int checked = 0;
+    std::string iso;
+    for (int year, month, day, seconds; lines >> year >> month >> day >> seconds >> iso; ++checked) {
+        DateTime value;
+        value.SetDate(month, day, year, true);
+        value.SetTime(0, 0, seconds, 0, true);
+        ASSERT_EQ(value.IsValid() ? value.GetTimeStampInISO8601Format().ToUTF8() : "?", iso)
+            << year << " " << month << " " << day << " " << seconds;
+    }
+    EXPECT_EQ(checked, 2000);
+}
+
 TEST(DateTimeTest, ReadsBackWhatItWritesInEveryLocale) {
     for (const Type type : Locale::GetAllTypes()) {
         for (const char16_t* text : {u"0005-03-04 00:05:09.25", u"2024-12-31 12:00:00", u"2024-02-29", u"-26:30:01"}) {
