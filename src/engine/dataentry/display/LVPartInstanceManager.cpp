@@ -288,6 +288,36 @@ bool LVPartInstanceManager::AddBodyParts(DrawContextBase& context, PartInstanceL
     return remaining > Coord::kZero;
 }
 
+void LVPartInstanceManager::CrossGroupBreak(DrawContextBase& context, PartInstanceList& list, DBCursor& cursor,
+                                            bool forward, int16_t m, int n, int& u, const HBAbstractKey& skipKey,
+                                            Coord& remaining) {
+    const HBAbstractKey& outside = forward ? KBegin : KEnd;
+    const int16_t closing = forward ? kTrailing : kLeading;
+    const int16_t opening = forward ? kLeading : kTrailing;
+    for (;;) {
+        for (int trial = cursor.GetRowKey() == outside ? n : m; trial <= u; ++trial) {
+            cursor.SetBreakRange(static_cast<uint16_t>(trial), static_cast<uint16_t>(trial));
+            if (!(forward ? cursor.GetNext() : cursor.GetPrev())) continue;
+            mCurrentRowNumber += forward ? 1 : -1;
+            // Going up, what lies below the new group is placed only while room is left.
+            const bool room = forward ? remaining >= Coord::kZero : remaining > Coord::kZero;
+            if (room && cursor.GetRowKey() != skipKey) {
+                AddSubsummaryParts(context, list, cursor, opening, trial, m, remaining, forward);
+                u = m;
+            }
+            return;
+        }
+        if (cursor.GetRowKey() != skipKey) {
+            AddSubsummaryPart(context, list, cursor, closing, static_cast<int16_t>(u + 1), remaining, forward);
+        }
+        if (u == n) {
+            u = n + 1;
+            return;
+        }
+        ++u;
+    }
+}
+
 Coord LVPartInstanceManager::AddPartInstancesForwardDirection(PartInstanceList& list, const DBRow& row,
                                                               bool includeStartRow, Coord height) {
     Coord remaining = height;
@@ -325,27 +355,7 @@ Coord LVPartInstanceManager::AddPartInstancesForwardDirection(PartInstanceList& 
             if (!AddBodyParts(context, list, *cursor, m, remaining, true, &skipKey, &advanced) && advanced) break;
             if (cursor->GetRowKey() != skipKey)
                 AddSubsummaryParts(context, list, *cursor, kTrailing, m, u, remaining, true);
-            for (bool crossed = false; !crossed;) {
-                for (int trial = cursor->GetRowKey() == KBegin ? n : m; trial <= u && !crossed; ++trial) {
-                    cursor->SetBreakRange(static_cast<uint16_t>(trial), static_cast<uint16_t>(trial));
-                    if (!cursor->GetNext()) continue;
-                    crossed = true;
-                    ++mCurrentRowNumber;
-                    if (remaining >= Coord::kZero && cursor->GetRowKey() != skipKey) {
-                        AddSubsummaryParts(context, list, *cursor, kLeading, trial, m, remaining, true);
-                        u = m;
-                    }
-                }
-                if (crossed) break;
-                if (cursor->GetRowKey() != skipKey) {
-                    AddSubsummaryPart(context, list, *cursor, kTrailing, static_cast<int16_t>(u + 1), remaining, true);
-                }
-                if (u == n) {
-                    u = n + 1;
-                    break;
-                }
-                ++u;
-            }
+            CrossGroupBreak(context, list, *cursor, true, m, n, u, skipKey, remaining);
         } while (remaining >= Coord::kZero);
     }
 
@@ -391,27 +401,7 @@ Coord LVPartInstanceManager::AddPartInstancesBackwardDirection(PartInstanceList&
             if (!goOn && advanced) break;
             if (cursor->GetRowKey() != skipKey)
                 AddSubsummaryParts(context, list, *cursor, kLeading, m, u, remaining, false);
-            for (bool crossed = false; !crossed;) {
-                for (int trial = cursor->GetRowKey() == KEnd ? n : m; trial <= u && !crossed; ++trial) {
-                    cursor->SetBreakRange(static_cast<uint16_t>(trial), static_cast<uint16_t>(trial));
-                    if (!cursor->GetPrev()) continue;
-                    crossed = true;
-                    --mCurrentRowNumber;
-                    if (remaining > Coord::kZero && cursor->GetRowKey() != skipKey) {
-                        AddSubsummaryParts(context, list, *cursor, kTrailing, trial, m, remaining, false);
-                        u = m;
-                    }
-                }
-                if (crossed) break;
-                if (cursor->GetRowKey() != skipKey) {
-                    AddSubsummaryPart(context, list, *cursor, kLeading, static_cast<int16_t>(u + 1), remaining, false);
-                }
-                if (u == n) {
-                    u = n + 1;
-                    break;
-                }
-                ++u;
-            }
+            CrossGroupBreak(context, list, *cursor, false, m, n, u, skipKey, remaining);
         } while (goOn || remaining >= Coord::kZero);
     }
 

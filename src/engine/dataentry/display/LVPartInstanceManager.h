@@ -137,6 +137,11 @@ private:
     /// The sub-summaries of the levels from `from` to `to`, in that order, that the layout has.
     void AddSubsummaryParts(DrawContextBase& context, PartInstanceList& list, DBCursor& cursor, int16_t which, int from,
                             int to, Coord& remaining, bool atBack);
+    /// Steps over the break after a group (before it, going up) at the lowest of the levels `m` to `u` at which one
+    /// lies, placing the summaries that open the new group from that level in; each level passed without a break
+    /// closes its summary of the group that ended. Raises `u` past `n` at the end of the rows.
+    void CrossGroupBreak(DrawContextBase& context, PartInstanceList& list, DBCursor& cursor, bool forward, int16_t m,
+                         int n, int& u, const HBAbstractKey& skipKey, Coord& remaining);
     /// Adds to `list` those instances of the main list's end row that trimming took away, and answers their height.
     Coord CompleteEndRow(PartInstanceList& list, const DBRow& row, bool forward);
     /// Answers the height added, leaving only whole rows at the growing end. `added` instances are new.

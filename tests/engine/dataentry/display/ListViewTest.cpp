@@ -88,6 +88,8 @@ protected:
     int16_t PartIndex(PartType type) const { return mWindow->GetLayout().GetPartList().FindPart(type); }
 
     using Names = std::vector<std::string>;
+    Names RunWithInnerSummary(const DBFieldSpec& inner, const DBSortSpec& order);
+
     const Names kWholeRun{"LG 1", "LS 1", "B 1", "TS 1", "LS 2", "B 2", "B 3", "TS 3", "TG 3"};
 
     TFWindowModel* mWindow = nullptr;
@@ -202,31 +204,48 @@ TEST_F(ListViewTest, WithoutASortOnTheBreakFieldThereAreOnlyBodies) {
     EXPECT_EQ(MainList(), (Names{"LG 1", "B 1", "B 2", "B 3"}));
 }
 
-TEST_F(ListViewTest, OuterBreaksCloseAndOpenEveryLevelBetween) {
-    // Sorted by city, then name: the city is level 2, the name level 1. A sub-summary by name at level 1 comes
-    // inside the one by city.
+/// Adds a sub-summary by `inner`, 5 high above and below, sorts, and names the run, marking the inner summaries "i".
+ListViewTest::Names ListViewTest::RunWithInnerSummary(const DBFieldSpec& inner, const DBSortSpec& order) {
     Open([&](LayoutBuilder& list) {
-        list.AddPart(PartType::kLeadingSubSummary, customers.name);
-        list.AddPart(PartType::kTrailingSubSummary, customers.name);
+        list.AddPart(PartType::kLeadingSubSummary, inner);
+        list.AddPart(PartType::kTrailingSubSummary, inner);
         const LayoutPartListIter parts = list->GetPartList();
         for (int16_t index = 0; index < parts.GetCount(); ++index) {
-            if (parts[index].GetBreakField().IsSameField(customers.name)) parts->ResizePart(index, 5, true, true);
+            if (parts[index].GetBreakField().IsSameField(inner)) parts->ResizePart(index, 5, true, true);
         }
     });
-    SortBy({DBSortSpec::Entry(customers.city), DBSortSpec::Entry(customers.name)});
+    Must(mWindow->GetDataEntryModel().SortRecords(false, &order));
+    mWindow->ClearTopCursor();
     mManager->RebuildPartInstanceList(DBRow(KBegin), 1000, true);
     const LayoutPartListIter parts = mWindow->GetLayout().GetPartList();
-    std::vector<std::string> names;
+    Names names;
     for (const auto& instance : mManager->GetPartInstances()) {
         const LayoutPart& part = parts[instance->mPartIndex];
-        const bool byName = IsSubSummaryPart(part.GetType()) && part.GetBreakField().IsSameField(customers.name);
-        names.push_back(Describe(*instance) + (byName ? "n" : ""));
+        const bool isInner = IsSubSummaryPart(part.GetType()) && part.GetBreakField().IsSameField(inner);
+        names.push_back(Describe(*instance) + (isInner ? "i" : ""));
     }
-    // Below Linus the name's summary closes before the city's; above Ada the city's opens before the name's.
-    EXPECT_EQ(names, (Names{"LG 1", "LS 1", "LS 1n", "B 1", "TS 1n", "TS 1", "LS 2", "LS 2n", "B 2", "TS 2n", "LS 3n",
-                            "B 3", "TS 3n", "TS 3", "TG 3"}));
     EXPECT_EQ(mManager->GetMinSummaryLevel(), 1);
     EXPECT_EQ(mManager->GetSummaryPartsHeight(), kLeadingSubHeight + kTrailingSubHeight + 10);
+    return names;
+}
+
+// Below Linus the inner summary closes before the city's; above Ada the city's opens before the inner one. Between Ada
+// and Grace only the inner summaries lie.
+const std::vector<std::string> kNestedRun{"LG 1", "LS 1",  "LS 1i", "B 1", "TS 1i", "TS 1", "LS 2", "LS 2i",
+                                          "B 2",  "TS 2i", "LS 3i", "B 3", "TS 3i", "TS 3", "TG 3"};
+
+TEST_F(ListViewTest, AnOuterBreakClosesAndOpensEveryLevelWithinIt) {
+    // The city is level 2 and the name level 1.
+    EXPECT_EQ(
+        RunWithInnerSummary(customers.name, {DBSortSpec::Entry(customers.city), DBSortSpec::Entry(customers.name)}),
+        kNestedRun);
+}
+
+TEST_F(ListViewTest, ALevelWithoutSummariesIsPassedOver) {
+    // The city is level 3, the name level 2 without a summary, and the id level 1.
+    EXPECT_EQ(RunWithInnerSummary(customers.id, {DBSortSpec::Entry(customers.city), DBSortSpec::Entry(customers.name),
+                                                 DBSortSpec::Entry(customers.id)}),
+              kNestedRun);
 }
 
 TEST_F(ListViewTest, TheIteratorWalksTheWholeRunWithAboutOneViewKept) {
