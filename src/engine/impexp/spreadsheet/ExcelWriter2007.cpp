@@ -49,10 +49,10 @@ DBError Guarded(Phase phase, Work&& work) {
 
 /// Days and seconds of the serial dates' fixed points; only their differences count.
 struct SerialDates {
-    int64_t earliestDays;
-    FixPt earliestSeconds;
-    int64_t leapBugDays;
-    FixPt leapBugSeconds;
+    int64_t kEarliestExcelDateInDays;
+    FixPt kEarliestExcelDateInSeconds;
+    int64_t kLeapYearBugThresholdInDays;
+    FixPt kLeapYearBugThresholdInSeconds;
 };
 
 DateTime setupDate(int month, int day, int year) {
@@ -281,7 +281,8 @@ private:
         if (date.IsValidDate()) {
             const SerialDates& dates = GetSerialDates();
             const int64_t days = date.GetDaysSinceEpoch();
-            const int64_t serial = days - dates.earliestDays + (days >= dates.leapBugDays ? 1 : 0);
+            const int64_t serial =
+                days - dates.kEarliestExcelDateInDays + (days >= dates.kLeapYearBugThresholdInDays ? 1 : 0);
             if (serial >= 1 && serial <= kLastSerialDay) return mPackage->WriteCell(std::to_string(serial), style);
         }
         WriteAsText(value, style);
@@ -303,8 +304,8 @@ private:
         if (stamp.IsValidTimeStamp()) {
             const SerialDates& dates = GetSerialDates();
             FixPt seconds = stamp.GetSecondsSinceEpoch();
-            if (seconds >= dates.leapBugSeconds) seconds += FixPt(DateTime::kSecondsPerDay);
-            seconds -= dates.earliestSeconds;
+            if (seconds >= dates.kLeapYearBugThresholdInSeconds) seconds += FixPt(DateTime::kSecondsPerDay);
+            seconds -= dates.kEarliestExcelDateInSeconds;
             const FixPt days = seconds * DaysPerSecond();
             const double approximate = days.AsFloat();
             if (approximate >= 1.0 && approximate <= kLastSerial) return mPackage->WriteCell(NumberText(days), style);
