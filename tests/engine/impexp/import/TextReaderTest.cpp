@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "basekit/io/File.h"
+#include "engine/impexp/TFTranslationManager.h"
 #include "engine/impexp/import/TFImportCOMMA.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
 #include "support/basekit/Sandbox.h"
@@ -82,6 +84,53 @@ TEST(TextReaderTest, ColumnsAreCountedAmongTheFirstRecords) {
     EXPECT_EQ(Read(reader, folder / "text").size(), 600u);
     EXPECT_EQ(reader.GetColumnCount(), 2);
     EXPECT_EQ(reader.GetMaxNumOfRecords(), 500);
+}
+
+TEST(TextReaderTest, FilesTellTheirTypeAndTheirByteOrderMark) {
+    using namespace TFTranslationData;
+    const TempFolder folder;
+    const std::pair<const char*, std::string> files[] = {
+        {"a.csv", "a,b\r\nc,d\r\n"},
+        {"a.txt", "a\tb\r\nc\td\r\n"},
+        {"a.htm", "<html><body><table><tr><td>a</td></tr></table></body></html>"},
+        {"a.xml", "<?xml version=\"1.0\"?><a/>"},
+        {"empty", ""},
+        {"a.bin",
+         "\x7F"
+         "ELF\x02\x01\x01\0\0\0\0"s},
+    };
+    // An empty file tells nothing, and the type stays.
+    const QuadChar expected[] = {FTCommaSep, FTTabSep, FTHTML, FTXML, FTAllAvailable, FTApplication};
+    for (size_t index = 0; index < std::size(files); ++index) {
+        WriteFile(folder / files[index].first, files[index].second);
+        QuadChar type = FTAllAvailable;
+        TFTranslationManager::GuessFileType(UniversalPath::FromPosixPath(folder / files[index].first), type);
+        EXPECT_EQ(type, expected[index]) << files[index].first;
+    }
+    QuadChar remote = FTAllAvailable;
+    TFTranslationManager::GuessFileType(UniversalPath(UniversalPath::kType_TFNet, u"server", u"shop.tfp12"), remote);
+    EXPECT_EQ(remote, FTTFPro);
+
+    const std::tuple<std::string, UnicodeEncodingBOMType, int64_t> marks[] = {
+        {"\xEF\xBB\xBF"
+         "a",
+         UnicodeEncodingBOMType::kUTF8, 3},
+        {"\xFF\xFE"
+         "a\0"s,
+         UnicodeEncodingBOMType::kUTF16LE, 2},
+        {"\xFE\xFF\0a"s, UnicodeEncodingBOMType::kUTF16BE, 2},
+        {"abc", UnicodeEncodingBOMType::kNone, 0},
+    };
+    for (const auto& [bytes, mark, size] : marks) {
+        WriteFile(folder / "marked", bytes);
+        File file(UniversalPath::FromPosixPath(folder / "marked"));
+        int64_t markSize = -1;
+        EXPECT_EQ(TFTranslationManager::CheckForUnicodeHeader(&file, markSize), mark) << bytes;
+        EXPECT_EQ(markSize, size) << bytes;
+    }
+    int64_t none = -1;
+    EXPECT_EQ(TFTranslationManager::CheckForUnicodeHeader(nullptr, none), UnicodeEncodingBOMType::kNone);
+    EXPECT_EQ(none, 0);
 }
 
 }  // namespace
