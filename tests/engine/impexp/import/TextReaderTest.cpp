@@ -3,6 +3,7 @@
 #include "basekit/io/File.h"
 #include "engine/impexp/TFTranslationManager.h"
 #include "engine/impexp/import/TFImportCOMMA.h"
+#include "engine/impexp/import/TFImportTranslatorService.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
 #include "support/basekit/Sandbox.h"
 
@@ -131,6 +132,52 @@ TEST(TextReaderTest, FilesTellTheirTypeAndTheirByteOrderMark) {
     int64_t none = -1;
     EXPECT_EQ(TFTranslationManager::CheckForUnicodeHeader(nullptr, none), UnicodeEncodingBOMType::kNone);
     EXPECT_EQ(none, 0);
+}
+
+TEST(TextReaderTest, ValuesAreReadForwardsUnlessTheRecordIsCached) {
+    const TempFolder folder;
+    WriteFile(folder / "text",
+              "a\x1D"
+              "a2,b,\r");
+    TFTranslationProfile profile(TFTranslationData::FTCommaSep);
+    TFImportCOMMA reader(&profile);
+    UniversalPath path = UniversalPath::FromPosixPath(folder / "text");
+    ASSERT_TRUE(reader.OpenTranslator(path, nullptr, nullptr));
+    ASSERT_TRUE(reader.RestartFile(true));
+    DBData value;
+    /// In this order.
+    const auto read = [&](std::initializer_list<std::pair<int, int16_t>> places) {
+        std::string results;
+        for (const auto& [column, repetition] : places) {
+            results += reader.GetData(value, column, repetition) ? "+" + value.GetAsUTF8() : "-";
+        }
+        return results;
+    };
+
+    reader.RestartData();
+    ASSERT_TRUE(reader.GetNextRecord());
+    EXPECT_EQ(read({{0, 1}, {0, 2}, {0, 3}, {1, 1}, {0, 1}}), "+a+a2-+b-");
+    reader.RestartData();
+    ASSERT_TRUE(reader.GetNextRecord());
+    const TFImportTranslator::CachedColumn columns[] = {{0}, {1}, {2}};
+    reader.CacheRecord(columns);
+    EXPECT_EQ(read({{2, 1}, {1, 1}, {0, 2}, {0, 1}, {0, 3}, {3, 1}}), "++b+a2+a--");
+    EXPECT_FALSE(reader.GetNextRecord());
+}
+
+TEST(TextReaderTest, OnlyTheKnownTypesHaveReaders) {
+    TFImportTranslatorService service(nullptr);
+    for (const QuadChar type : {TFTranslationData::FTHTML, TFTranslationData::FTExcel2003Export_Obsolete,
+                                TFTranslationData::FTAllAvailable}) {
+        TFTranslationProfile profile(type);
+        EXPECT_EQ(service.Create(profile), nullptr) << type.GetQuadAsText().ToUTF8();
+    }
+    TFTranslationProfile none;
+    auto reader = service.Create(none);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_FALSE(reader->GetNextRecord());
+    reader->SetCharacterSet(static_cast<TCharacterSet>(10));
+    EXPECT_EQ(reader->GetEncoding(), Unicode::Encoding{});
 }
 
 }  // namespace
