@@ -39,6 +39,8 @@ bool isValidNumber(const std::string& value) {
     if (first == std::string::npos) return false;
     const size_t last = value.find_last_not_of(kTrimmed);
     const std::string text = value.substr(first, last - first + 1);
+    // A number is written with these alone, so any other character rules the text out without converting it.
+    if (text.find_first_not_of("0123456789+-.e") != std::string::npos) return false;
     return tools::lexical_cast<std::string>(tools::lexical_cast<float>(text)) == text;
 }
 
