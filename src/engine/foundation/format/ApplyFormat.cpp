@@ -1,6 +1,7 @@
 #include "engine/foundation/format/ApplyFormat.h"
 
 #include "datacore/calc/DBData.h"
+#include "datacore/resource/DBResource.h"
 #include "engine/foundation/format/DateFormatter.h"
 #include "engine/foundation/format/NumberFormatter.h"
 #include "engine/foundation/format/ShownText.h"
@@ -65,6 +66,8 @@ void ApplyTimeStampFormat(const DBFileUser& fileUser, DBData& value, const TLayo
     }
     if (!text.empty() && text != value.GetAsView()) ShowText(value, text, value.GetLocale(), DBDataType::kTimeStamp);
 }
+
+void GetLayoutResString(unistring& out, unsigned id) { out = DBResource::GetResourceString(StringTable::kGeneral, id); }
 
 void CalcPictFrame(const CoordRect& picture, const CoordRect& frame, uint16_t options, CoordRect& result) {
     using namespace GraphicFormat;

@@ -36,6 +36,9 @@ void ApplyTimeFormat(const DBFileUser& fileUser, DBData& value, const TTimeStyle
 void ApplyTimeStampFormat(const DBFileUser& fileUser, DBData& value, const TLayoutBaseObjectAttrs& attrs,
                           bool useSystemFormats, const unistring& localeName = {});
 
+/// The display text `id` of the general string table: the marks and units that formatted values show.
+void GetLayoutResString(unistring& out, unsigned id);
+
 /// Where a picture of that size is drawn in the frame, under GraphicFormat bits.
 void CalcPictFrame(const CoordRect& picture, const CoordRect& frame, uint16_t options, CoordRect& result);
 

@@ -210,6 +210,12 @@ TEST(TimeFormatTest, ShowsClocksAndDurations) {
     for (const auto& [typed, flags, shown] : cases) {
         EXPECT_EQ(formatting.Time(typed, flags, u"de_DE"), unistring(shown)) << unistring(typed);
     }
+
+    unistring unit(u"old");
+    ApplyFormat::GetLayoutResString(unit, 2);
+    EXPECT_EQ(unit, u"m");
+    ApplyFormat::GetLayoutResString(unit, 4);
+    EXPECT_EQ(unit, u"");
 }
 
 TEST(TimeFormatTest, SecondsTakeOnlyTheDigitsOfTheNumberFormat) {
