@@ -562,5 +562,19 @@ TEST(CellTypeTest, TellsTypesFromFormatsAndValues) {
     }
 }
 
+TEST(WorksheetRowTest, KeepsOneCellForEachColumnInWhateverOrderTheyCome) {
+    xl::reader::Row row;
+    row.addCell(3, "@", "c");
+    row.addCell(1, "@", "a");
+    row.addCell(5, "0", "e");
+    row.addCell(1, "0.00", "A");
+    EXPECT_EQ(row.cellCount(), 3u);
+    EXPECT_EQ(row.lastColumn(), 5u);
+    EXPECT_EQ(row.cellAt(1).value, "A");
+    EXPECT_EQ(row.cellAt(1).format, "0.00");
+    EXPECT_EQ(row.cellAt(3).value, "c");
+    for (const uint64_t absent : {0, 2, 4, 6}) EXPECT_EQ(&row.cellAt(absent), &xl::reader::Cell::defaultCell());
+}
+
 }  // namespace
 }  // namespace Zelto

@@ -95,14 +95,18 @@ const Cell& Cell::defaultCell() {
 }
 
 void Row::addCell(uint64_t column, const std::string& format, const std::string& value) {
-    Cell& cell = mCells[column];
-    cell.format = format;
-    cell.value = value;
+    auto place = mCells.end();
+    if (!mCells.empty() && column <= mCells.back().first) {
+        place = std::ranges::lower_bound(mCells, column, {}, &std::pair<uint64_t, Cell>::first);
+    }
+    if (place == mCells.end() || place->first != column) place = mCells.insert(place, {column, {}});
+    place->second.format = format;
+    place->second.value = value;
 }
 
 const Cell& Row::cellAt(uint64_t column) const {
-    const auto found = mCells.find(column);
-    return found != mCells.end() ? found->second : Cell::defaultCell();
+    const auto found = std::ranges::lower_bound(mCells, column, {}, &std::pair<uint64_t, Cell>::first);
+    return found != mCells.end() && found->first == column ? found->second : Cell::defaultCell();
 }
 
 // The sheet

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/impexp/spreadsheet/package/PackageFileSystem.h"
 #include "engine/impexp/spreadsheet/xlsxread/RangeParser.h"
@@ -67,10 +68,11 @@ public:
     size_t cellCount() const { return mCells.size(); }
     bool empty() const { return mCells.empty(); }
     /// The greatest column that holds a cell, 0 when none does.
-    uint64_t lastColumn() const { return mCells.empty() ? 0 : mCells.rbegin()->first; }
+    uint64_t lastColumn() const { return mCells.empty() ? 0 : mCells.back().first; }
 
 private:
-    std::map<uint64_t, Cell> mCells;
+    /// By column. Cells mostly come in that order, so each is added at the end.
+    std::vector<std::pair<uint64_t, Cell>> mCells;
 };
 
 /// A worksheet part, read on first use and kept. Its dimension never exceeds the largest sheet.
