@@ -75,6 +75,39 @@ TEST(EncodingTest, EveryEncodingRoundTrips) {
     }
 }
 
+// Every character that one or two bytes spell is written so that it reads back the same, in every encoding.
+TEST(EncodingTest, EveryCharacterOfOneOrTwoBytesReadsBackFromWhatIsWritten) {
+    const auto readsBack = [](std::string_view bytes, Encoding encoding) {
+        unistring text, again;
+        size_t consumed = 0;
+        if (ConvertToUTF16(bytes, encoding, text, consumed) || consumed != bytes.size() || text.contains(u'\uFFFD'))
+            return true;
+        std::string written;
+        return !ConvertFromUTF16(text, encoding, written) && !ConvertToUTF16(written, encoding, again, consumed) &&
+               again == text;
+    };
+    // EUC-JP reads 8E E0 to 8E E2 as the cent, pound and not signs, which it has no code to write.
+    const auto isReadOnly = [](Encoding encoding, std::string_view bytes) {
+        return encoding == Encoding::kEUCJP && bytes >= "\x8E\xE0" && bytes <= "\x8E\xE2";
+    };
+    for (const auto& sample : kSamples) {
+        const Encoding encoding = sample.encoding;
+        for (int first = 0; first < 256; ++first) {
+            const std::string one(1, static_cast<char>(first));
+            ASSERT_TRUE(readsBack(one, encoding)) << GetEncodingName(encoding) << " " << first;
+            unistring alone;
+            size_t consumed = 0;
+            const bool leads = !ConvertToUTF16(one, encoding, alone, consumed) && consumed == 0;
+            if (!leads || GetEncodingName(encoding).starts_with("UTF")) continue;
+            for (int second = 0x40; second < 256; ++second) {
+                const std::string two = one + static_cast<char>(second);
+                ASSERT_TRUE(readsBack(two, encoding) || isReadOnly(encoding, two))
+                    << GetEncodingName(encoding) << " " << first << " " << second;
+            }
+        }
+    }
+}
+
 TEST(EncodingTest, ABlockMayEndAnywhere) {
     for (const auto& [encoding, text, bytes] : kSamples) {
         if (encoding == Encoding::kISO2022JP) continue;  // its shift state does not outlast a block
