@@ -127,6 +127,14 @@ public:
     static bool IsFileReferenceValid(const unistring& text);
     /// The first such path that exists, taken against the folder of the database file, with its type as it was written.
     static bool ResolveFileReference(const DBFileUser& file, const unistring& text, UniversalPath& path);
+    /// Container data is always kept in the file itself, never in files of a base directory, so there are no remote
+    /// files to check, to repair or to keep: these answer as for data that lies wholly in the file.
+    static Error VerifyRemoteContainer(const DBBinaryData&, int /*options*/, bool /*repair*/,
+                                       bool* repaired = nullptr) {
+        if (repaired) *repaired = false;
+        return {};
+    }
+    bool CanDeleteRemoteFiles() const { return true; }
 
     // Pictures
 

@@ -1,5 +1,6 @@
 #include "datacore/security/DBUserAccount.h"
 
+#include "basekit/crypto/HashDigest.h"
 #include "basekit/text/Unicode.h"
 #include "basekit/time/DateTime.h"
 #include "datacore/file/DBFileUser.h"
@@ -13,6 +14,9 @@ namespace {
 constexpr HBAbstractKey kPasswordKey{4};
 /// The number of the day on which the password was set.
 constexpr HBAbstractKey kPasswordDayKey{5};
+
+/// The integrity value of the sign-in settings.
+constexpr HBAbstractKey kIntegrityKey{6};
 
 /// Stands between the pieces of a packed name.
 constexpr char16_t kTFIDSeparator = u'\u241F';
@@ -93,6 +97,26 @@ DBPassword DBUserAccount::ReadPassword() const {
     return password;
 }
 
+std::string DBUserAccount::ComputeIntegrityValue() const {
+    SwapOStream out;
+    ByteBuffer password;
+    GetMemberData(kPasswordKey, password);
+    out << GetName() << GetUserType() << GetPrivilegesKey().GetSerialKeyValue() << IsEnabled() << IsForceExpire()
+        << GetMemberDataSwapped<int64_t>(kPasswordDayKey);
+    out.WriteBlock({password.data(), password.size()});
+    constexpr size_t kLength = 4;
+    return HashDigest::Compute(HashDigest::Algorithm::kSHA256, BlobProxy(out.GetBytes()).AsStringView())
+        .substr(0, kLength);
+}
+
+Error DBUserAccount::UpdateCRC() { return SetMemberData(kIntegrityKey, BlobProxy(ComputeIntegrityValue())); }
+
+bool DBUserAccount::IsIntact() const {
+    ByteBuffer stored;
+    return !GetMemberData(kIntegrityKey, stored) ||
+           BlobProxy(stored.data(), stored.size()).AsStringView() == ComputeIntegrityValue();
+}
+
 bool DBUserAccount::IsPasswordExpired() const {
     if (IsGuest()) return false;
     const int64_t days = DBPrivileges(GetFileUser(), GetPrivilegesKey()).GetPasswordExpiration();
@@ -133,6 +157,7 @@ Error DBUserAccount::DoCommitProcessing(InteractiveErrorHandler* handler) {
     if (!HasFullAccess() || !IsEnabled() || GetUserType() != UserType::kLocal) {
         if (Error error = GetCatalog().ValidateExclude(GetKey())) return error;
     }
+    if (Error error = UpdateCRC()) return error;
     return DBCatalogMember::DoCommitProcessing(handler);
 }
 

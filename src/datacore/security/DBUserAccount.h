@@ -75,6 +75,12 @@ public:
     DBPassword GetDBPassword() const;
     Error SetDBPassword(const DBPassword& password);
 
+    /// Records the integrity value of what signs the account in: name, kind, password, privilege set and state. Every
+    /// commit records it too. An account whose stored value no longer fits was changed or damaged outside the engine,
+    /// and is refused at sign-in; one without a value (as older files have) is taken as it is.
+    Error UpdateCRC();
+    bool IsIntact() const;
+
     Error Create(const HBAbstractKey& key = KNull) override;
     Error ValidateName(const unistring& name) const override;
 
@@ -85,6 +91,7 @@ protected:
 
 private:
     DBPassword ReadPassword() const;
+    std::string ComputeIntegrityValue() const;
     bool IsPasswordExpired() const;
     Error CheckMayCommit(const DBUserAccount& stored) const;
 };

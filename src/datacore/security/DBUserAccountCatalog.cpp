@@ -17,6 +17,7 @@ constexpr HBAbstractKey kLoginForFileListKey{4};
 /// Whether the credentials are the account's own; kPasswordExpired also says that they are.
 Error Identify(const DBUserAccount& account, const DBAuthenticationInfo& credentials) {
     if (credentials.GetIsOAuth()) return Error::kInvalidAccountOrPassword;
+    if (!account.IsIntact()) return Error::kInvalidAccountOrPassword;
     if (account.IsGuest()) return {};
     // The hash is computed for a missing account too, so that the time taken does not tell which names exist.
     const Error error = account.TestTFPassword(credentials.GetPassword());
@@ -107,6 +108,18 @@ bool DBUserAccountCatalog::GetRequiresLoginForFileList() const {
 
 Error DBUserAccountCatalog::SetRequiresLoginForFileList(bool required) {
     return EditDefaults(*this, [&] { return SetMemberDataSwapped(kLoginForFileListKey, required); });
+}
+
+Error DBUserAccountCatalog::UpdateCRCMethod() {
+    for (const HBAbstractKey& key : GetMemberKeys()) {
+        DBUserAccount account(*this, key);
+        if (Error error = account.Open()) return error;
+        if (Error error = account.Commit()) {
+            account.Abort();
+            return error;
+        }
+    }
+    return {};
 }
 
 Error DBUserAccountCatalog::CreateGuest() {

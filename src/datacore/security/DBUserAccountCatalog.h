@@ -22,6 +22,7 @@ public:
     /// Whether the credentials sign in, and to which account; no credentials stand for the default login. Fails with
     /// kAccountRequired when there is none, kInvalidAccountOrPassword, kAccountInactive, kNoPrivilege when the account
     /// lacks its privilege set or the extended privilege asked for, and last, with `account` set, kPasswordExpired.
+    /// An account that is no longer intact is refused as a wrong name would be.
     /// Accounts that a server or an identity provider vouches for are always refused.
     Error LoginValid(const DBAuthenticationInfo& credentials, HBAbstractKey& account) const;
 
@@ -39,6 +40,9 @@ public:
     Error SetLoginOptions(uint32_t options);
     bool GetRequiresLoginForFileList() const;
     Error SetRequiresLoginForFileList(bool required);
+
+    /// Records the integrity value of every account anew, for one who has changed them all.
+    Error UpdateCRCMethod();
 
     /// Makes the guest, disabled, when it is missing.
     Error CreateGuest();

@@ -36,18 +36,31 @@ DBAuthenticationInfo AddUser(DBFileUser& file, const unistring& name, uint16_t o
     return AddAccount(file, name, AddPrivilegeSet(file, name, [&](DBPrivileges& set) { set.SetFileOptions(options); }));
 }
 
-TEST(PasswordTest, IsPBKDF2OfTheComposedText) {
-    const DBPassword password(u"Ame\u0301lie");
+/// The 20-byte PBKDF2 (SHA-512) of a password, as Python computes it, with the salt that `password` holds.
+std::string ExpectedHash(const DBPassword& password, const std::string& text, unsigned rounds) {
     DBPassword::Salt salt;
     DBPassword::PasswordHash hash;
     password.Get(salt, hash);
     std::string saltList;
     for (const int byte : salt) saltList += std::to_string(byte) + ",";
-    const auto expected = RunPython(
-        "import hashlib, sys\nsys.stdout.buffer.write(hashlib.pbkdf2_hmac('sha512', "
-        "'Am\\xe9lie'.encode(), bytes([" +
-        saltList + "]), 210000, 20))");
-    EXPECT_EQ(expected.output, std::string(hash.begin(), hash.end()));
+    return RunPython("import hashlib, sys\nsys.stdout.buffer.write(hashlib.pbkdf2_hmac('sha512', " + text +
+                     ".encode(), bytes([" + saltList + "]), " + std::to_string(rounds) + ", 20))")
+        .output;
+}
+
+std::string HashOf(const DBPassword& password) {
+    DBPassword::Salt salt;
+    DBPassword::PasswordHash hash;
+    password.Get(salt, hash);
+    return std::string(hash.begin(), hash.end());
+}
+
+TEST(PasswordTest, IsPBKDF2OfTheComposedText) {
+    const DBPassword password(u"Ame\u0301lie");
+    EXPECT_EQ(HashOf(password), ExpectedHash(password, "'Am\\xe9lie'", 210000));
+    // An account without a password is opened without paying for the slow hash.
+    const DBPassword none(u"");
+    EXPECT_EQ(HashOf(none), ExpectedHash(none, "''", 1));
     EXPECT_FALSE(password.Verify(u""));
     EXPECT_FALSE(DBPassword().Verify(u""));
     EXPECT_TRUE(DBPassword(u"").Verify(u""));
@@ -118,6 +131,15 @@ TEST(SignInTest, AnExpiredPasswordMustBeReplaced) {
     EXPECT_EQ(db.Reopen(joe).GetUpdatedPassword(), u"abcd");
     EXPECT_EQ(db.TryReopen(joe), Error::kInvalidAccountOrPassword);
     EXPECT_EQ(db.TryReopen({u"Joe", u"abcd"}), Error::kNone);
+}
+
+TEST(SignInTest, AnAccountChangedBehindTheEngineIsRefused) {
+    TempDatabase db;
+    const auto joe = AddAccount(db.File(), u"Joe", DBPrivileges::kDataEntryOnly, u"pw");
+    Must(DBUserAccount::Named(db.File(), u"Joe").GetDataPos().Put(KPrivilegeDefs, DBPrivileges::kFullAccess));
+    EXPECT_EQ(db.TryReopen(joe), Error::kInvalidAccountOrPassword);
+    Must(db.Reopen().GetUserAccountCatalog().UpdateCRCMethod());
+    EXPECT_TRUE(db.Reopen(joe).HasGlobalAccess());
 }
 
 TEST(RightsTest, EachCatalogTakesItsPrivilege) {
