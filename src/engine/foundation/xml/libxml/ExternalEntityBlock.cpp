@@ -2,14 +2,14 @@
 
 #include <libxml/parser.h>
 
-#include <mutex>
 #include <utility>
 
 namespace Zelto {
 
 namespace {
 
-thread_local ExternalEntityBlock* sInnermost = nullptr;
+// Every node that a reader parses sets it, so it is reached without a call: the library is linked, not loaded later.
+thread_local ExternalEntityBlock* sInnermost [[gnu::tls_model("initial-exec")]] = nullptr;
 xmlExternalEntityLoader sOrdinaryLoader = nullptr;
 
 xmlParserInput* LoadUnlessBlocked(const char* url, const char* publicId, xmlParserCtxt* context) {
@@ -20,12 +20,12 @@ xmlParserInput* LoadUnlessBlocked(const char* url, const char* publicId, xmlPars
 
 ExternalEntityBlock::ExternalEntityBlock(Allow allow) : mAllow(allow), mOuter(std::exchange(sInnermost, this)) {
     // The loader is process-wide, so it is installed once and asks each thread.
-    static std::once_flag sInstalled;
-    std::call_once(sInstalled, [] {
+    [[maybe_unused]] static const bool sInstalled = [] {
         xmlInitParser();
         sOrdinaryLoader = xmlGetExternalEntityLoader();
         xmlSetExternalEntityLoader(LoadUnlessBlocked);
-    });
+        return true;
+    }();
 }
 
 ExternalEntityBlock::~ExternalEntityBlock() { sInnermost = mOuter; }
