@@ -8,6 +8,7 @@
 #include "engine/script/StepSlots.h"
 #include "engine/script/StepTextStyles.h"
 #include "engine/script/options/FileFilterSpec.h"
+#include "engine/script/options/PDFSettings.h"
 #include "engine/script/text/StepTextResources.h"
 #include "engine/script/text/lists/ParameterListFactory.h"
 #include "engine/script/text/print/StepPrintText.h"
@@ -160,6 +161,31 @@ TEST_F(StepPrintTextTest, StoredPDFOptionsShowTheirChoicesAndNothingForAnUnknown
     EXPECT_TRUE(
         printed.ends_with(Localized(StringId::kStepTextPDFMagnification) + Localized(StepTextRun::kPDFMagnification)));
     EXPECT_FALSE(printed.contains(Localized(StringId::kResourceLanguage))) << printed.ToUTF8();
+}
+
+TEST_F(StepPrintTextTest, AStoredMagnificationIsNamedByItsOwnNumber) {
+    ScriptStep& step = AddStep(StepId::kSaveRecordsAsPDF);
+    step.SetFlag(StepFlag::kPath, true);
+    Text defaults;
+    step.AppendPDFSpec(*mList, defaults, false);
+    step.SetFlag(StepFlag::kRestore, true);
+    const unistring label = Localized(StringId::kStepTextPDFMagnification);
+    const struct {
+        PDFSettings::Magnification stored;
+        std::u16string_view percent;
+    } cases[] = {{PDFSettings::k25Percent, u"25%"},   {PDFSettings::k50Percent, u"50%"},
+                 {PDFSettings::k100Percent, u"100%"}, {PDFSettings::k125Percent, u"125%"},
+                 {PDFSettings::k200Percent, u"200%"}, {PDFSettings::k800Percent, u"800%"}};
+    for (const auto& c : cases) {
+        step.SetNumericData<uint16_t>(*mList, c.stored, PDFSettings::kMagnificationSlot);
+        Text text;
+        step.AppendPDFSpec(*mList, text, false);
+        EXPECT_TRUE(text.GetString().ends_with(label + unistring(c.percent))) << text.GetString().ToUTF8();
+        // A new step starts at 100%, and says so as the stored number does.
+        if (c.stored == PDFSettings::k100Percent) {
+            EXPECT_TRUE(defaults.GetString().ends_with(label + unistring(c.percent))) << defaults.GetString().ToUTF8();
+        }
+    }
 }
 
 TEST_F(StepPrintTextTest, AStoredPDFSourceWinsOverThePathFlag) {

@@ -16,6 +16,7 @@
 #include "engine/script/StepSlots.h"
 #include "engine/script/StepTextStyles.h"
 #include "engine/script/options/FileFilterSpec.h"
+#include "engine/script/options/PDFSettings.h"
 #include "engine/script/text/StepTextResources.h"
 #include "engine/script/text/lists/ParameterListFactory.h"
 #include "engine/script/text/print/StepPrintText.h"
@@ -178,14 +179,16 @@ void ScriptStep::AppendPDFSpec(const DBCatalogItemList& list, Text& text, bool w
     (void)text.Append(u'1');
     Add(text, Localized(StringId::kStepTextPDFAllPages), StringId::kStepTextPDFPageRange);
     Section(text, StringId::kStepTextPDFSecurity);
-    Add(text, Localized(StepTextRun::kPDFPrinting + 2), StringId::kStepTextPDFPrinting, false, 0);
-    Add(text, Localized(StepTextRun::kPDFEditing + 4), StringId::kStepTextPDFEditing);
+    Add(text, Localized(StepTextRun::kPDFPrinting + PDFSettings::kHighResolution), StringId::kStepTextPDFPrinting,
+        false, 0);
+    Add(text, Localized(StepTextRun::kPDFEditing + PDFSettings::kAnyButExtracting), StringId::kStepTextPDFEditing);
     Add(text, Localized(StringId::kStepTextPDFCopying));
     Add(text, Localized(StringId::kStepTextPDFScreenReaders));
     Section(text, StringId::kStepTextPDFInitialView);
-    Add(text, Localized(StepTextRun::kPDFShow + 2), StringId::kStepTextPDFShow, false, 0);
-    Add(text, Localized(StepTextRun::kPDFPageLayout + 1), StringId::kStepTextPDFPageLayout);
-    Add(text, Localized(StepTextRun::kPDFMagnification + 7), StringId::kStepTextPDFMagnification);
+    Add(text, Localized(StepTextRun::kPDFShow + PDFSettings::kPagesAndPage), StringId::kStepTextPDFShow, false, 0);
+    Add(text, Localized(StepTextRun::kPDFPageLayout + PDFSettings::kSinglePage), StringId::kStepTextPDFPageLayout);
+    Add(text, Localized(StepTextRun::kPDFMagnification + PDFSettings::k100Percent),
+        StringId::kStepTextPDFMagnification);
 }
 
 void ScriptStep::AppendFileFilterSpec(const DBCatalogItemList& list, Text& text) const {
