@@ -97,6 +97,11 @@ TEST_F(StepPrintCasesTest, EveryChoiceThatAPrintedTextCanNameHasAText) {
         {1692, {0, 1, 2}},                                   // callback states
         {769, {1, 2, 3}},                                    // loop flushing
         {938, {1, 2}},                                       // records of a reference file
+        {735, {0, 1, 2}},                                    // PDF printing
+        {738, {0, 1, 2, 3, 4}},                              // PDF editing
+        {743, {0, 1, 2}},                                    // PDF initial view
+        {746, {0, 1, 2, 3, 4}},                              // PDF page layout
+        {751, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},   // PDF magnification
     };
     for (const auto& run : runs) {
         for (const int value : run.values)
