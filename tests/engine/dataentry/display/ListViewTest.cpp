@@ -1,5 +1,6 @@
 #include "../model/DataEntryFixture.h"
 #include "datacore/schema/DBSortSpec.h"
+#include "engine/dataentry/display/FieldDisplay.h"
 #include "engine/dataentry/display/LVPartInstanceManager.h"
 #include "engine/dataentry/display/ListViewPartInstanceListIter.h"
 #include "engine/dataentry/display/MultiPartIter.h"
@@ -277,6 +278,26 @@ TEST_F(ListViewTest, TheIteratorWalksTheWholeRunWithAboutOneViewKept) {
     mManager->RebuildPartInstanceList(DBRow(KBegin), 1000, true);
     EXPECT_TRUE(iterator.GetNext());
     EXPECT_EQ(Describe(iterator.GetCurrent()), "B 3");
+}
+
+TEST_F(ListViewTest, EachSummaryShowsTheCountOfItsGroup) {
+    const DBFieldSpec count = AddSummaryField(File(), u"count", customers.id, DBField::SummaryDef::Operation::kCount);
+    Open();
+    const DBField field(File(), count);
+    ListViewPartInstanceListIter iterator(*mManager, 300);
+    iterator.GetBegin();
+    auto cursor = mWindow->GetCursor().Clone();
+    Names shown;
+    while (iterator.GetNext()) {
+        const LVPartInstanceDescription& instance = iterator.GetCurrent();
+        if (instance.GetType(mWindow->GetLayout().GetPartList()) == PartType::kBody) continue;
+        cursor->Get(instance.mRowNumber);
+        DBData value;
+        Must(GetFieldData(*mWindow, DrawParams(*mWindow), *cursor, field, count, instance.mPartIndex, value));
+        shown.push_back(Describe(instance) + " " + value.GetAsUTF8());
+    }
+    // Helsinki has one customer, London two.
+    EXPECT_EQ(shown, (Names{"LG 1 3", "LS 1 1", "TS 1 1", "LS 2 2", "TS 3 2", "TG 3 3"}));
 }
 
 TEST_F(ListViewTest, AnEmptyFoundSetHasOnlyItsGrandSummaries) {
