@@ -7,7 +7,9 @@
 
 #include "basekit/stream/StringSwapStream.h"
 #include "basekit/text/Text.h"
+#include "datacore/calc/DBCalcArgs.h"
 #include "datacore/calc/DBCalcParse.h"
+#include "datacore/calc/DBCalcSolver.h"
 #include "datacore/calc/DBUnTokenizeFunctor.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBTable.h"
@@ -146,6 +148,73 @@ TEST_F(DBCalcFormulaTest, TheFunctorSeesEachTokenUnderItsCode) {
     ASSERT_FALSE(scanner.UnTokenizeToFunctor(tokens, recorder));
     EXPECT_EQ(recorder.codes, (std::vector{83,  4, 26, 67, 16, 3,  26, 66,  11, 41,   19, 69,
                                            -22, 5, 71, 27, 13, 12, 36, 155, 4,  1002, 5,  14}));
+}
+
+TEST_F(DBCalcFormulaTest, OthersCanWalkTheStoredTokens) {
+    const auto one = [](int16_t, const DBExpressionEnv&, const DBDataVect&, DBData& result) {
+        result.SetAsNumber(1);
+        return Error();
+    };
+    ASSERT_FALSE(DBCalcScan::RegisterExternalFunction("Walk", 7, u"One", {}, {}, 0, 1, 0, one, false));
+    const HBAbstractKey custom = Define(u"F", u"", u"1");
+    StringSwapStream tokens;
+    const DBCalcScan scanner(File().GetLocale(), File());
+    ASSERT_FALSE(scanner.Tokenize(
+        tokens, u"Let(a=2.50;a)&$b&\"c\"/*d*/&Net Price[2]&2 Orders | open::Date&F&One(1)&Get(CurrentDate)//e",
+        mTable));
+    DBCalcScan::UnRegisterExternalFunction("Walk", 7);
+
+    // Each token as a reader outside this library sees it: the opcode, then what the opcode says follows.
+    std::vector<std::string> seen;
+    SwapIStream& in = tokens;
+    DBOpcode opcode;
+    while (DBCalcScan::GetNextOpcode(in, opcode)) {
+        const auto code = static_cast<int>(opcode);
+        const auto item = [&](bool pushBack) {
+            if (pushBack) in.Unget();
+            return DBCalcSolver::ReadAsPolish(in);
+        };
+        std::string entry = std::to_string(code);
+        switch (code) {
+            case 11: entry += ":" + dynamic_cast<const DBSymbolArg&>(*item(true)).GetName().ToUTF8(); break;
+            case 16:
+            case 17: {
+                unistring number;
+                dynamic_cast<const DBConstantArg&>(*item(true)).GetNumber().GetText(number, Locale());
+                entry += ":" + number.ToUTF8();
+                in.Read<uint16_t>();  // its number format
+                break;
+            }
+            case 19:
+            case 12:
+            case 13:
+            case 14:
+                entry += ":" + dynamic_cast<const DBDataArg&>(*item(code == 19)).GetData().GetAsUnistring().ToUTF8();
+                break;
+            case 26: entry += ":" + dynamic_cast<const DBScopedVar&>(*item(true)).GetName().ToUTF8(); break;
+            case 27: EXPECT_EQ(dynamic_cast<const DBKeyArg&>(*item(false)).GetKey(), custom); break;
+            case 29:
+                in.Skip(2);
+                EXPECT_EQ(dynamic_cast<const DBPluginFunction&>(*item(false)).GetPluginOpcode().functionId, 7);
+                break;
+            case 22:
+            case 23: {
+                in.Skip(1);
+                DBFieldSpec field;
+                field.Read(in);
+                entry += ":" + std::to_string(field.GetFieldKey() == mFields[code == 22 ? 0 : 2]) + "/" +
+                         std::to_string(field.GetRepetition());
+                break;
+            }
+            case 156: entry += ":" + std::to_string(in.Read<uint8_t>()); break;
+        }
+        ASSERT_TRUE(in.IsGood()) << entry;
+        seen.push_back(entry);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "83",   "4",    "26:a", "67",     "16:2.5", "3",    "26:a", "5",  "41",     "11:$b", "41",
+                        "19:c", "13:d", "41",   "22:1/1", "6",      "16:2", "7",    "41", "23:1/1", "41",    "27",
+                        "41",   "29",   "4",    "16:1",   "5",      "41",   "155",  "4",  "156:2",  "5",     "14:e"}));
 }
 
 TEST_F(DBCalcFormulaTest, RemapsRenameWhatTheFileMayNotHave) {
