@@ -39,7 +39,7 @@ bool FalselyDeclaresUTF16(std::string_view bytes) {
 
 /// libxml2 fetches plain HTTP and FTP itself, but knows nothing of TLS.
 bool IsFetchedByUs(const std::string& url) {
-    const unistring& scheme = TFURLParser(unistring(url)).GetScheme();
+    const unistring scheme = TFURLParser(unistring(url)).GetScheme();
     return scheme == u"https" || scheme == u"ftps";
 }
 
