@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "basekit/locale/SystemLocale.h"
+#include "support/basekit/Sandbox.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
 
 namespace Zelto {
 namespace {
@@ -56,6 +62,38 @@ TEST(LocaleTest, ThePlatformWritesInstantsAndSeparators) {
     EXPECT_EQ(SystemLocale(u"de_DE").Format(instant, Style::kNone, Style::kShort), u"13:05");
     EXPECT_EQ(SystemLocale::ToComponents(instant + 86400).day, 4);
     EXPECT_EQ(SystemLocale(u"de_AT").GetCurrencySeparators().grouping, u".");
+}
+
+// The test program runs itself again with each setting, since the environment is read once in a process.
+TEST(LocaleTest, TheSystemLocaleComesFromTheEnvironment) {
+    constexpr const char* kSettings = "TF_TEST_LOCALE_SETTINGS";
+    constexpr std::string_view kAnswer = "system locale type ";
+    if (const char* settings = std::getenv(kSettings)) {
+        std::istringstream words(settings);
+        for (std::string word; words >> word;) {
+            const size_t equals = word.find('=');
+            setenv(word.substr(0, equals).c_str(), word.substr(equals + 1).c_str(), 1);
+        }
+        std::cout << kAnswer << static_cast<int>(Locale().GetType()) << '\n';
+        return;
+    }
+    const std::pair<const char*, Type> cases[] = {
+        {"", Type::kEnglish},
+        {"LANG=de_DE.UTF-8", Type::kGerman},
+        {"LANG=de_DE.UTF-8 LC_ALL=fr_FR", Type::kFrench},
+        {"LANG=C.UTF-8", Type::kEnglish},
+        {"LC_ALL=POSIX LANG=de_DE", Type::kEnglish},
+        {"LANG=xx_YY", Type::kEnglish},
+    };
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string filter = "--gtest_filter=LocaleTest.TheSystemLocaleComesFromTheEnvironment";
+    for (const auto& [settings, type] : cases) {
+        const auto result = Zelto::Test::RunProgram({"env", std::string(kSettings) + "=" + settings, program, filter});
+        ASSERT_EQ(result.status, 0) << settings;
+        const size_t answer = result.output.find(kAnswer);
+        ASSERT_NE(answer, std::string::npos) << settings;
+        EXPECT_EQ(std::atoi(result.output.c_str() + answer + kAnswer.size()), static_cast<int>(type)) << settings;
+    }
 }
 
 }  // namespace
