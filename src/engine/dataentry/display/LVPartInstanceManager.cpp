@@ -109,10 +109,6 @@ Coord LVPartInstanceManager::CompleteEndRow(PartInstanceList& list, const DBRow&
     const auto isOfRow = [&](const auto& instance) {
         return instance->mRowKey == end.mRowKey && instance->mRowNumber == end.mRowNumber;
     };
-    const size_t present =
-        forward ? std::find_if_not(mPartInstances.rbegin(), mPartInstances.rend(), isOfRow) - mPartInstances.rbegin()
-                : std::find_if_not(mPartInstances.begin(), mPartInstances.end(), isOfRow) - mPartInstances.begin();
-
     const bool hadLeading = mHasLeadingGrandSummary;
     const bool hadTrailing = mHasTrailingGrandSummary;
     const bool hadEmptyBody = mHasEmptyBody;
@@ -129,8 +125,9 @@ Coord LVPartInstanceManager::CompleteEndRow(PartInstanceList& list, const DBRow&
     const auto first = std::find_if(whole.begin(), whole.end(), isOfRow);
     PartInstanceList own;
     std::move(first, std::find_if_not(first, whole.end(), isOfRow), std::back_inserter(own));
-    if (own.size() <= present) return Coord::kZero;
-    const size_t missing = own.size() - present;
+    // The instance at the end tells where in the row the list stops; a part shows at most once in a row.
+    const auto at = std::ranges::find(own, end.mPartIndex, [](const auto& instance) { return instance->mPartIndex; });
+    if (at == own.end()) return Coord::kZero;
     Coord added;
     const LayoutPartListIter parts = GetPartList();
     const auto take = [&](std::unique_ptr<LVPartInstanceDescription>& instance) {
@@ -141,9 +138,9 @@ Coord LVPartInstanceManager::CompleteEndRow(PartInstanceList& list, const DBRow&
         forward ? list.push_back(std::move(instance)) : list.push_front(std::move(instance));
     };
     if (forward) {
-        std::for_each(own.begin() + static_cast<std::ptrdiff_t>(present), own.end(), take);
+        std::for_each(std::next(at), own.end(), take);
     } else {
-        std::for_each(std::make_reverse_iterator(own.begin() + static_cast<std::ptrdiff_t>(missing)), own.rend(), take);
+        std::for_each(std::make_reverse_iterator(at), own.rend(), take);
     }
     return added;
 }
@@ -177,12 +174,15 @@ int32_t LVPartInstanceManager::AdvancePartInstanceList(const Coord& addHeight, c
     const size_t before = mPartInstances.size();
     const Coord added = AddPartInstances(mPartInstances, start, addHeight, forward, empty);
     mTotalHeight += added;
+    const size_t placed = mPartInstances.size() - before;
     int32_t shift = 0;
     if (!forward) {
         mTopOffset -= added;
-        shift = static_cast<int32_t>(mPartInstances.size() - before);
+        shift = static_cast<int32_t>(placed);
     }
-    while (mTotalHeight > maxHeight && !mPartInstances.empty()) {
+    // What was just placed stays, even when it alone is taller than the view, since it has not been shown yet; and
+    // the last instance stays, so that the list goes on from where it ended.
+    while (mTotalHeight > maxHeight && mPartInstances.size() > std::max<size_t>(placed, 1)) {
         const Coord size = GetSize(forward ? *mPartInstances.front() : *mPartInstances.back());
         mTotalHeight -= size;
         if (forward) {

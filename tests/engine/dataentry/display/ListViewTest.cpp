@@ -280,6 +280,18 @@ TEST_F(ListViewTest, TheIteratorWalksTheWholeRunWithAboutOneViewKept) {
     EXPECT_EQ(Describe(iterator.GetCurrent()), "B 3");
 }
 
+TEST_F(ListViewTest, TheIteratorShowsEveryInstanceOfRowsTallerThanTheView) {
+    Open();
+    ListViewPartInstanceListIter iterator(*mManager, 40);
+    iterator.GetBegin();
+    Names down;
+    while (iterator.GetNext()) down.push_back(Describe(iterator.GetCurrent()));
+    EXPECT_EQ(down, kWholeRun);
+    Names up;
+    while (iterator.GetPrev()) up.insert(up.begin(), Describe(iterator.GetCurrent()));
+    EXPECT_EQ(up, kWholeRun);
+}
+
 TEST_F(ListViewTest, EachSummaryShowsTheCountOfItsGroup) {
     const DBFieldSpec count = AddSummaryField(File(), u"count", customers.id, DBField::SummaryDef::Operation::kCount);
     Open();
