@@ -60,8 +60,6 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
                 DoToggleTouchKeyboard(w);
                 return {};
             });
-        case StepId::kInstallRegionMonitor:
-            return inWindow([this](TFWindowModel& w) { return DoInstallRegionMonitor(w); });
         case StepId::kImportRecords: return inWindow(ImportRecords);
         case StepId::kExportRecords:
         case StepId::kSaveRecordsAsExcel: return inWindow(ExportRecords);

@@ -57,6 +57,7 @@ int main(int, char** words) {
     shop.Script(u"Omit").Add(StepId::kOmitRecord).Commit();
     shop.Script(u"Fail").Add(StepId::kPrint).Commit();
     shop.Script(u"Spin").Add(StepId::kPrint).Add(StepId::kLoop).Add(StepId::kEndLoop).Commit();
+    shop.Script(u"Keyboard").Add(StepId::kToggleTouchKeyboard).Exit(u"Get(LastError)").Commit();
     AddTransferScripts(shop);
 
     const HBAbstractKey readers = AddPrivilegeSet(shop.File(), u"Readers", [](DBPrivileges& set) {

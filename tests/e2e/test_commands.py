@@ -48,6 +48,7 @@ def test_request(tessaform, shop):
 
 def test_run(tessaform, shop):
     assert tessaform("run", shop, "Shout", "é").stdout == "É\n3\n"
+    assert tessaform("run", shop, "Keyboard").stdout == "0\n"
     tessaform.fails("run", shop, "Absent", code=104, naming='"Absent"')
     tessaform.fails("run", shop, "Fail", code=3, naming='"Fail"')
 
@@ -67,7 +68,7 @@ def test_a_running_script_holds_the_file_until_it_is_interrupted(tessaform, shop
 
 
 def test_scripts(tessaform, shop):
-    assert tessaform("scripts", shop).stdout.split() == ["Greet", "Shout", "Omit", "Fail", "Spin", "Transfer"]
+    assert tessaform("scripts", shop).stdout.split() == ["Greet", "Shout", "Omit", "Fail", "Spin", "Keyboard", "Transfer"]
     lines = tessaform("scripts", shop, "Spin").stdout.splitlines()
     assert [line.split(" [")[0] for line in lines] == ["1. Print", "2. Loop", "3. End Loop"]
     assert tessaform("scripts", shop, "Shout").stdout.startswith("1. Exit Script [ Result: Upper(Get(ScriptParameter))")
