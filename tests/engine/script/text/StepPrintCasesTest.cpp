@@ -115,12 +115,14 @@ TEST_F(StepPrintCasesTest, NoPrintedTextShowsAPasswordOrAKey) {
     const struct {
         StepId id;
         std::vector<int16_t> slots;
+        std::vector<uint32_t> labels;  ///< Under which the mask stands, one for each slot.
         uint32_t flags = 0;
         std::function<void(ScriptStep&, DBCatalogItemList&)> prepare = {};
     } cases[] = {
-        {StepId::kChangePassword, {StepSlot::ChangePassword::kOld, StepSlot::ChangePassword::kNew}},
+        {StepId::kChangePassword, {StepSlot::ChangePassword::kOld, StepSlot::ChangePassword::kNew}, {474, 475}},
         {StepId::kSendMail,
          {Mail::kSMTPPassword},
+         {231},
          0,
          [](ScriptStep& s, DBCatalogItemList& l) {
              s.SetNumericData<bool>(l, true, Mail::kViaSMTPSlot);
@@ -128,6 +130,7 @@ TEST_F(StepPrintCasesTest, NoPrintedTextShowsAPasswordOrAKey) {
          }},
         {StepId::kSendMail,
          {Mail::kGooglePrivateKey},
+         {1937},
          0,
          [](ScriptStep& s, DBCatalogItemList& l) {
              s.SetNumericData<bool>(l, true, Mail::kViaOAuthSlot);
@@ -135,19 +138,20 @@ TEST_F(StepPrintCasesTest, NoPrintedTextShowsAPasswordOrAKey) {
          }},
         {StepId::kSendMail,
          {Mail::kMicrosoftClientSecret},
+         {1941},
          0,
          [](ScriptStep& s, DBCatalogItemList& l) {
              s.SetNumericData<bool>(l, true, Mail::kViaOAuthSlot);
              s.SetNumericData<int16_t>(l, 2, Mail::kOAuthProviderSlot);
          }},
-        {StepId::kAddAccount, {StepSlot::Account::kPassword}},
-        {StepId::kResetAccountPassword, {StepSlot::Account::kPassword}},
-        {StepId::kRelogin, {StepSlot::Account::kPassword}},
-        {StepId::kAppendPDFFile, {StepSlot::PDFFile::kPassword}, StepFlag::PDFFile::kPassword},
-        {StepId::kOpenPDFFile, {StepSlot::PDFFile::kPassword}, StepFlag::PDFFile::kPassword},
-        {StepId::kPrintPDF, {StepSlot::PrintPDF::kPassword}, StepFlag::PDFFile::kPassword},
-        {StepId::kSetLLMAccount, {StepSlot::LLMAccount::kAPIKey}},
-        {StepId::kConfigureRAGAccount, {StepSlot::LLMAccount::kAPIKey}},
+        {StepId::kAddAccount, {StepSlot::Account::kPassword}, {472}},
+        {StepId::kResetAccountPassword, {StepSlot::Account::kPassword}, {475}},
+        {StepId::kRelogin, {StepSlot::Account::kPassword}, {472}},
+        {StepId::kAppendPDFFile, {StepSlot::PDFFile::kPassword}, {472}, StepFlag::PDFFile::kPassword},
+        {StepId::kOpenPDFFile, {StepSlot::PDFFile::kPassword}, {472}, StepFlag::PDFFile::kPassword},
+        {StepId::kPrintPDF, {StepSlot::PrintPDF::kPassword}, {472}, StepFlag::PDFFile::kPassword},
+        {StepId::kSetLLMAccount, {StepSlot::LLMAccount::kAPIKey}, {1760}},
+        {StepId::kConfigureRAGAccount, {StepSlot::LLMAccount::kAPIKey}, {1760}},
     };
     for (const auto& c : cases) {
         ScriptStep& step = AddStep(c.id);
@@ -156,7 +160,10 @@ TEST_F(StepPrintCasesTest, NoPrintedTextShowsAPasswordOrAKey) {
         for (const int16_t slot : c.slots) SetFormula(step, slot, u"\"" + secret + u"\"");
         const unistring text = Print(step);
         EXPECT_FALSE(Contains(text, secret)) << static_cast<int>(c.id) << ": " << text.ToUTF8();
-        EXPECT_TRUE(Contains(text, Text129(473))) << static_cast<int>(c.id) << ": " << text.ToUTF8();
+        for (const uint32_t label : c.labels) {
+            EXPECT_TRUE(Contains(text, Text129(label) + Text129(473)))
+                << static_cast<int>(c.id) << ": " << text.ToUTF8();
+        }
     }
 
     // Without a formula there is nothing to mask.
