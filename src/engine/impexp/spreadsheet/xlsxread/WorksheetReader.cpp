@@ -94,14 +94,14 @@ const Cell& Cell::defaultCell() {
     return cell;
 }
 
-void Row::addCell(uint64_t column, const std::string& format, const std::string& value) {
+void Row::addCell(uint64_t column, const std::string& format, std::string value) {
     auto place = mCells.end();
     if (!mCells.empty() && column <= mCells.back().first) {
         place = std::ranges::lower_bound(mCells, column, {}, &std::pair<uint64_t, Cell>::first);
     }
     if (place == mCells.end() || place->first != column) place = mCells.insert(place, {column, {}});
     place->second.format = format;
-    place->second.value = value;
+    place->second.value = std::move(value);
 }
 
 const Cell& Row::cellAt(uint64_t column) const {
@@ -496,7 +496,7 @@ void SheetReader::EndCell() {
         const int32_t index = tools::lexical_cast<int32_t>(mCellValue);
         mCellValue = mSheet.strings().lookup(static_cast<size_t>(static_cast<int64_t>(index)));
     }
-    mRow->addCell(mCellAddress.column, mCellFormat, mCellValue);
+    mRow->addCell(mCellAddress.column, mCellFormat, std::move(mCellValue));
 }
 
 void SheetReader::EndRow() {

@@ -62,7 +62,7 @@ struct Cell {
 class Row {
 public:
     /// Stores a new cell or overwrites the cell at that column.
-    void addCell(uint64_t column, const std::string& format, const std::string& value);
+    void addCell(uint64_t column, const std::string& format, std::string value);
     /// The cell or the default cell.
     const Cell& cellAt(uint64_t column) const;
     size_t cellCount() const { return mCells.size(); }
