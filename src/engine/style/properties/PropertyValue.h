@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstddef>
 #include <new>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -60,6 +61,9 @@ public:
     T& GetValue() {
         return const_cast<T&>(std::as_const(*this).GetValue<T>());
     }
+
+    /// Kept for callers that trace a value; it does nothing.
+    void DebugHolder(std::string_view, int, int, bool) const {}
 
 private:
     static constexpr std::size_t kInlineSize = 40;
