@@ -4,6 +4,11 @@ namespace Zelto {
 
 void* PartSet::Find(std::type_index type) const {
     const std::scoped_lock guard(mMutex);
+    // The same type nearly always comes with the same name pointer; comparing the names themselves, as equality does
+    // for each part that differs, is left for types that two libraries each describe.
+    for (const auto& [partType, part] : mParts) {
+        if (partType.name() == type.name()) return part.get();
+    }
     for (const auto& [partType, part] : mParts) {
         if (partType == type) return part.get();
     }
