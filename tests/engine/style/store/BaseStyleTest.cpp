@@ -26,6 +26,8 @@ TEST_F(BaseStyleTest, KeepsWhatANewerVersionStored) {
     TFLayoutPB::StyleSet stored;
     TFLayoutPB::PropertySet& self = AddPair(stored, 1, 1);
     AddInt(self, kUnknownId, 7);
+    // A field that a later schema added travels with the record it came in.
+    self.mutable_prop(0)->GetReflection()->MutableUnknownFields(self.mutable_prop(0))->AddVarint(99, 5);
     AddInt(self, kRotation.GetId(), 900);
     AddInt(self, kGridSizeWidth.GetId(), 3);
     AddInt(self, kGridSizeWidth.GetId(), std::nullopt);
@@ -39,6 +41,7 @@ TEST_F(BaseStyleTest, KeepsWhatANewerVersionStored) {
     AddInt(expectedSelf, kTabSpacing.GetId(), -2);
     AddInt(expectedSelf, kRotation.GetId(), 900);
     AddInt(expectedSelf, kUnknownId, 7);
+    expectedSelf.mutable_prop(2)->GetReflection()->MutableUnknownFields(expectedSelf.mutable_prop(2))->AddVarint(99, 5);
 
     BaseStyle style;
     style.Deserialize(stored);

@@ -84,7 +84,7 @@ bool Is(const Property& property) {
 /// Texts for each class of property that are written back as they are.
 const std::pair<bool (*)(const Property&), std::vector<std::string>> kSamples[] = {
     {Is<IntProperty>, {"-900"}},
-    {Is<StringProperty>, {" 'a, b' ", ""}},
+    {Is<StringProperty>, {" 'a, b' ", "", "not \xFF UTF-8"}},
     {Is<BoolProperty>, {"true", "false"}},
     {Is<ColorProperty>, {"rgba(12.5%,0%,100%,0.25)"}},
     {Is<LengthProperty>, {"1.5em", "-3mm", "2line", "0.5pica", "12", "auto", "1e-05in"}},
