@@ -1,5 +1,7 @@
 #include "RecordsTest.h"
 #include "basekit/text/Text.h"
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "datacore/catalog/InteractiveErrorHandler.h"
 #include "datacore/records/edit/DBFieldError.h"
 
@@ -109,6 +111,46 @@ TEST_F(ValidationTest, AValueThatAnotherSessionCommitsMeanwhileIsNotUnique) {
     ASSERT_FALSE(cursor.Create(transaction));
     ASSERT_FALSE(PutText(transaction, cursor, name, "Ann"));
     EXPECT_EQ(transaction.Commit(&handler), Error::kValueNotUnique);
+}
+
+TEST_F(ValidationTest, ARefusedRecordKeepsTheOtherTablesOfItsCommitOut) {
+    const HBAbstractKey notes = AddTable(File(), u"Notes");
+    const DBFieldSpec note = AddField(File(), notes, u"Note", Type::kText,
+                                      [](DBField& field) { field.SetValidationOptions(DBField::kUnique); });
+    AddRecord(File(), {{note, "taken"}});
+    DBRecordCursor person(All()), other(File(), notes);
+    ASSERT_FALSE(person.Create(transaction));
+    ASSERT_FALSE(PutText(transaction, person, name, "new"));
+    ASSERT_FALSE(other.Create(transaction));
+    ASSERT_FALSE(PutText(transaction, other, note, "taken"));
+    EXPECT_EQ(transaction.Commit(), Error::kValueNotUnique);
+    EXPECT_EQ(transaction.GetRecordCount(), 2);
+    const DBFileUser& second = db.OpenInNewSession();
+    EXPECT_EQ(second.GetTableProxy(people).GetRowCount(), 0);
+    EXPECT_EQ(second.GetTableProxy(notes).GetRowCount(), 1);
+}
+
+TEST_F(ValidationTest, AUniquenessCheckThatIsCancelledRefusesTheValue) {
+    // Without an index, the check reads every record, and the user may stop it.
+    Change(name, [](DBField& field) {
+        field.SetValidationOptions(DBField::kUnique);
+        field.SetOption(DBField::kNoAutoIndex);
+    });
+    DBTransaction bulk(true);
+    DBRecordCursor cursor(All());
+    for (int number = 0; number < 5000; ++number) {
+        Must(cursor.Create(bulk));
+        Must(PutText(bulk, cursor, name, std::to_string(number)));
+    }
+    Must(bulk.Commit(nullptr, false));
+    ASSERT_FALSE(cursor.Create(transaction));
+    ASSERT_FALSE(PutText(transaction, cursor, name, "1"));
+    TaskHandler cancelled;
+    cancelled.SetCancelled(true);
+    const ScopedTaskHandler cancelling(&cancelled);
+    EXPECT_EQ(transaction.Commit(), Error::kValueNotUnique);
+    EXPECT_EQ(transaction.GetRecordCount(), 1);
+    EXPECT_EQ(db.OpenInNewSession().GetTableProxy(people).GetRowCount(), 5000);
 }
 
 }  // namespace

@@ -132,10 +132,12 @@ Error RecordValidator::CheckValue(const DBRecordCursor& cursor, const FieldPlan&
     return error;
 }
 
-bool RecordValidator::IsInOtherRecord(const DBRecordCursor& cursor, const FieldPlan& field, const DBData& value) const {
+bool RecordValidator::IsInOtherRecord(const DBRecordCursor& cursor, const FieldPlan& field, const DBData& value,
+                                      bool unknown) const {
     TableSearch search(cursor.GetFileUser(), cursor.GetTableKey(), RecordReader::Sight::kInternal);
     DBRidList records = search.GetRecords();
-    if (search.Narrow(field, DBFindCriterion::MatchValue(value, field.tree), records)) return false;
+    // A rule that could not be checked counts as broken.
+    if (search.Narrow(field, DBFindCriterion::MatchValue(value, field.tree), records)) return unknown;
     return std::ranges::any_of(records.ToVector(), [&](DBRecordId id) {
         // Of the new records of one commit the first keeps a value, and the later ones are refused.
         const PendingRow* other = cursor.GetTableProxy().GetView().FindPending(id, mTransaction.GetID());
@@ -153,8 +155,9 @@ Error::Code RecordValidator::FindBreach(const DBRecordCursor& cursor, const Pend
         const bool changed = IsChanged(row, field, repetition);
         if (changed && !RecordReader::Of(cursor).ReadField(*value, field, repetition) && !value->IsEmpty()) {
             if (const Error::Code breach = FindValueBreach(cursor, field, *value)) return breach;
-            if (rules.Has(DBField::kUnique) && IsInOtherRecord(cursor, field, *value)) return Error::kValueNotUnique;
-            if (rules.Has(DBField::kExisting) && !IsInOtherRecord(cursor, field, *value))
+            if (rules.Has(DBField::kUnique) && IsInOtherRecord(cursor, field, *value, true))
+                return Error::kValueNotUnique;
+            if (rules.Has(DBField::kExisting) && !IsInOtherRecord(cursor, field, *value, false))
                 return Error::kValueNotExisting;
         }
         const bool solves =
@@ -187,7 +190,7 @@ Error RecordValidator::CheckUniqueness(const DBRecordCursor& cursor, const Pendi
         for (int16_t repetition = 1; field->HasRepetition(repetition); ++repetition) {
             if (!IsChanged(row, *field, repetition) || RecordReader::Of(cursor).ReadField(value, *field, repetition))
                 continue;
-            if (value.IsEmpty() || !IsInOtherRecord(cursor, *field, value)) continue;
+            if (value.IsEmpty() || !IsInOtherRecord(cursor, *field, value, true)) continue;
             return DBFieldError(Error::kValueNotUnique, cursor.GetFileUser(),
                                 {cursor.GetTableKey(), field->GetKey(), repetition}, cursor.GetRowKey());
         }

@@ -26,7 +26,8 @@ private:
     Error::Code FindValueBreach(const DBRecordCursor& cursor, const FieldPlan& field, const DBData& value) const;
     Error::Code FindBreach(const DBRecordCursor& cursor, const PendingRow& row, const FieldPlan& field,
                            int16_t& repetition) const;
-    bool IsInOtherRecord(const DBRecordCursor& cursor, const FieldPlan& field, const DBData& value) const;
+    /// `unknown` when the records cannot all be searched, say because the search was cancelled.
+    bool IsInOtherRecord(const DBRecordCursor& cursor, const FieldPlan& field, const DBData& value, bool unknown) const;
     Error Report(Error::Code code, const DBRecordCursor& cursor, const DBFieldSpec& spec) const;
 
     const DBTransaction& mTransaction;
