@@ -253,7 +253,10 @@ bool TableLayoutBuilder::CopySubSummaryPart(PartType type) {
 }
 
 void TableLayoutBuilder::CopyGrandSummaryPart(PartType type) {
-    if (CopySubSummaryPart(type)) return;
+    if (!CopySubSummaryPart(type)) RemoveGrandSummaryPart(type);
+}
+
+void TableLayoutBuilder::RemoveGrandSummaryPart(PartType type) {
     const int16_t old = FindPart(*mParts, type);
     if (mParts.IsValidIndex(old) && mParts[old].HasFlag(LayoutPart::kSuppressed)) mParts->RemovePart(old);
 }

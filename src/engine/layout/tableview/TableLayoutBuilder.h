@@ -58,6 +58,14 @@ public:
 
     /// Without `collectUserAdded`, the summary and break fields that the user has added are dropped.
     void DoBuild(bool collectUserAdded);
+    /// For the next build, which drops it once it has found its part. None drops a pending one.
+    void SetBreakFieldToBeAdded(std::optional<BreakFieldSpecAttrs> breakField);
+    /// For the next build only.
+    void AddSummaryFieldToList(const DBFieldSpec& field, const TLayoutObjectAttrs& attrs, bool leading);
+    void AppendToUserAddedSummaryList(const SummaryFields& summaries);
+    void AppendToUserAddedBreakFieldList(const BreakFields& breakFields);
+    /// Removes the first part of that type if it is suppressed.
+    void RemoveGrandSummaryPart(PartType type);
 
     // The whole view
 
@@ -190,6 +198,10 @@ private:
     void ProcessSummaryParts();
     void ProcessSummaryPart(int16_t index);
     void ProcessBreakField(SummaryRow& row);
+    /// `out` is left as it is when the user has added no such break field.
+    bool IsInBreakFieldList(PartType type, const DBFieldSpec& field, TLayoutObjectAttrs& out) const;
+    /// Those of the field's first visible column; `out` is left as it is when there is none.
+    void GetBreakFieldObjAttrs(const DBFieldSpec& field, TLayoutObjectAttrs& out) const;
     void CreateBreakCell(SummaryRow& row, const LayoutObject& model, const TLayoutObjectAttrs& attrs, bool userAdded);
     void ProcessSummaryField(SummaryRow& row, const LayoutObject& source, const DBFieldSpec& field,
                              const TLayoutObjectAttrs& sourceAttrs, Origin origin);

@@ -126,7 +126,7 @@ void TableLayoutBuilder::AddSummaryField(TFLayout& layout, const DBFieldSpec& fi
                                          bool leading) {
     const DBFieldSpecAttrsData summary{field, attrs, leading};
     TableLayoutBuilder builder(layout);
-    builder.mSummariesToAdd.push_back(summary);
+    builder.AddSummaryFieldToList(summary.field, summary.attrs, summary.leading);
     builder.DoBuild(true);
     UpdateReferenceList(layout);
 }
@@ -149,7 +149,7 @@ void TableLayoutBuilder::AddBreakField(TFLayout& layout, PartType part, const DB
                                        const TLayoutObjectAttrs& attrs) {
     const BreakFieldSpecAttrs breakField{part, field, attrs};
     TableLayoutBuilder builder(layout);
-    builder.mBreakFieldToAdd = breakField;
+    builder.SetBreakFieldToBeAdded(breakField);
     builder.DoBuild(true);
     UpdateReferenceList(layout);
 }
@@ -162,10 +162,27 @@ void TableLayoutBuilder::BuildUserAddedFieldLists(TFLayout& layout, SummaryField
 void TableLayoutBuilder::AddExistingUserAddedFields(TFLayout& layout, const SummaryFields& summaries,
                                                     const BreakFields& breakFields) {
     TableLayoutBuilder builder(layout);
-    builder.mUserAddedSummaries = summaries;
-    builder.mUserAddedBreakFields = breakFields;
+    builder.AppendToUserAddedSummaryList(summaries);
+    builder.AppendToUserAddedBreakFieldList(breakFields);
     builder.DoBuild(false);
     UpdateReferenceList(layout);
+}
+
+void TableLayoutBuilder::SetBreakFieldToBeAdded(std::optional<BreakFieldSpecAttrs> breakField) {
+    mBreakFieldToAdd = std::move(breakField);
+}
+
+void TableLayoutBuilder::AddSummaryFieldToList(const DBFieldSpec& field, const TLayoutObjectAttrs& attrs,
+                                               bool leading) {
+    mSummariesToAdd.push_back({field, attrs, leading});
+}
+
+void TableLayoutBuilder::AppendToUserAddedSummaryList(const SummaryFields& summaries) {
+    mUserAddedSummaries.insert(mUserAddedSummaries.end(), summaries.begin(), summaries.end());
+}
+
+void TableLayoutBuilder::AppendToUserAddedBreakFieldList(const BreakFields& breakFields) {
+    mUserAddedBreakFields.insert(mUserAddedBreakFields.end(), breakFields.begin(), breakFields.end());
 }
 
 bool TableLayoutBuilder::HasSummaryField(const SummaryFields& summaries, bool leading) {

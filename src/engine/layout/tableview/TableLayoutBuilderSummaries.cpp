@@ -140,21 +140,31 @@ void TableLayoutBuilder::ProcessBreakField(SummaryRow& row) {
         return;
     }
 
-    const auto belongsHere = [&row](const BreakFieldSpecAttrs& added) {
-        return added.part == row.part.GetType() && added.field == row.breakField;
-    };
-    std::optional<BreakFieldSpecAttrs> added;
-    if (mBreakFieldToAdd && belongsHere(*mBreakFieldToAdd)) {
-        added.swap(mBreakFieldToAdd);
-    } else if (const auto found = std::ranges::find_if(mUserAddedBreakFields, belongsHere);
-               found != mUserAddedBreakFields.end()) {
-        added = *found;
+    const PartType type = row.part.GetType();
+    TLayoutObjectAttrs attrs;
+    if (mBreakFieldToAdd && mBreakFieldToAdd->part == type && mBreakFieldToAdd->field == row.breakField) {
+        attrs = std::move(mBreakFieldToAdd->attrs);
+        SetBreakFieldToBeAdded({});
+    } else if (!IsInBreakFieldList(type, row.breakField, attrs)) {
+        return;
     }
-    if (!added) return;
-    if (const FieldLayoutObject* column = FindVisibleColumn(&row.breakField)) {
-        added->attrs.SetParaStyle(GetAttrs(*column).GetParaStyle(kNormal), kNormal);
-    }
-    CreateBreakCell(row, StandIn(row.breakField), added->attrs, true);
+    TLayoutObjectAttrs column = attrs;
+    GetBreakFieldObjAttrs(row.breakField, column);
+    attrs.SetParaStyle(column.GetParaStyle(kNormal), kNormal);
+    CreateBreakCell(row, StandIn(row.breakField), attrs, true);
+}
+
+bool TableLayoutBuilder::IsInBreakFieldList(PartType type, const DBFieldSpec& field, TLayoutObjectAttrs& out) const {
+    const auto found = std::ranges::find_if(mUserAddedBreakFields, [&](const BreakFieldSpecAttrs& added) {
+        return added.part == type && added.field == field;
+    });
+    if (found == mUserAddedBreakFields.end()) return false;
+    out = found->attrs;
+    return true;
+}
+
+void TableLayoutBuilder::GetBreakFieldObjAttrs(const DBFieldSpec& field, TLayoutObjectAttrs& out) const {
+    if (const FieldLayoutObject* column = FindVisibleColumn(&field)) out = GetAttrs(*column);
 }
 
 /// Under the first column, in whichever of the part's two rows lies next to the records.
