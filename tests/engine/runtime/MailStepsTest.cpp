@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "basekit/text/Text.h"
+#include "engine/runtime/SMSession.h"
 #include "engine/runtime/steps/CSendMailBase.h"
 #include "engine/script/options/TFMailOptions.h"
 #include "support/basekit/Sandbox.h"
@@ -104,6 +105,40 @@ TEST_F(MailStepsTest, AMailServiceIsAskedForATokenOnlyOnce) {
     size_t tokens = 0;
     for (size_t at = log.find("/token"); at != std::string::npos; at = log.find("/token", at + 1)) ++tokens;
     EXPECT_EQ(tokens, 1) << log;
+}
+
+/// A host that keeps a file open when its last window closes, and then opens no other window.
+class WindowlessSession : public SMSession {
+public:
+    DBError CloseWindow(TFWindowModel& window, bool) override {
+        mRefuseWindows = true;
+        return SMSession::CloseWindow(window, false);
+    }
+
+protected:
+    using SMSession::CreateWindowObject;
+    std::unique_ptr<TFWindowModel> CreateWindowObject(TFFileUser& file, const HBAbstractKey& layout,
+                                                      const unistring* name, const CoordRect* rect,
+                                                      DocWndAdvancedStyle style, TFWindowModel* cardParent) override {
+        if (mRefuseWindows) return nullptr;
+        return SMSession::CreateWindowObject(file, layout, name, rect, style, cardParent);
+    }
+
+private:
+    bool mRefuseWindows = false;
+};
+
+class MailWithoutWindowTest : public testing::Test, public ScriptRunner {
+protected:
+    using ScriptRunner::Run;
+
+    MailWithoutWindowTest() : ScriptRunner([] { return std::make_unique<WindowlessSession>(); }) {}
+};
+
+TEST_F(MailWithoutWindowTest, WithoutAWindowTheStepFails) {
+    Run(Script().Add(kCloseWindow).Add(kSendMail).Flag(StepFlag::kNoInteract));
+    EXPECT_EQ(lastError, Error::kWindowMissing);
+    EXPECT_TRUE(File().IsOpen());
 }
 
 TEST(MailTransportTest, ShapesTheGoogleKeyAndCutsTheMicrosoftSubject) {
