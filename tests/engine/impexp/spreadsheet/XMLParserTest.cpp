@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 #include "engine/foundation/fs/tffs.h"
@@ -317,7 +318,8 @@ TEST(LexicalCastTest, ReadsAsAStreamDoes) {
         stream >> fromStream;
         EXPECT_EQ(tools::lexical_cast<float>(std::string(text)), stream.fail() ? 0.0f : fromStream) << text;
     }
-    for (const float value : {0.0f, 1.5f, -3.0f, 100000.0f, 1000000.0f, 3.14159265f, 1e-7f, 123456.7f}) {
+    for (const float value : {0.0f, -0.0f, 1.5f, -3.0f, 100000.0f, 1000000.0f, 999999.5f, 3.14159265f, 1e-7f, 1e-4f,
+                              123456.7f, 175.91f, std::numeric_limits<float>::infinity()}) {
         std::ostringstream stream;
         stream << value;
         EXPECT_EQ(tools::lexical_cast<std::string>(value), stream.str()) << value;

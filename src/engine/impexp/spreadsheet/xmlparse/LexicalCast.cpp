@@ -1,7 +1,6 @@
 #include "engine/impexp/spreadsheet/xmlparse/LexicalCast.h"
 
 #include <charconv>
-#include <cstdio>
 #include <limits>
 
 namespace Zelto::tools {
@@ -62,10 +61,13 @@ std::string_view FloatSpan(const char* begin, const char* end) {
     return {begin, static_cast<size_t>(p - begin)};
 }
 
+/// As printf's "%g" in the classic locale, with its six significant digits.
 std::string WriteGeneral(double value) {
+    constexpr int kStreamPrecision = 6;
     char text[32];
-    const int length = std::snprintf(text, sizeof text, "%g", value);
-    return std::string(text, length > 0 ? static_cast<size_t>(length) : 0);
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, kStreamPrecision);
+    return std::string(text, error == std::errc() ? end : text);
 }
 
 }  // namespace
