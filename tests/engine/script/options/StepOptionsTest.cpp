@@ -1,5 +1,8 @@
 #include "basekit/stream/StringSwapStream.h"
 #include "datacore/calc/DBData.h"
+#include "engine/impexp/spec/TFExportOptions.h"
+#include "engine/impexp/spec/TFImportOptions.h"
+#include "engine/impexp/spec/TFTranslationProfile.h"
 #include "engine/script/options/FileFilterSpec.h"
 #include "engine/script/options/PDFSettings.h"
 #include "engine/script/options/TFMailOptions.h"
@@ -88,6 +91,66 @@ TEST_F(StepOptionsTest, AFilesMailSettingsKeepWhatCanBeStoredAndReportTheRest) {
     EXPECT_EQ(loaded.authentication, options.authentication);
     EXPECT_EQ(loaded.calculations[TFMailOptions::kSubject].text.GetString(), u"\"Hello\"");
     EXPECT_TRUE(loaded.SaveSettings(mDatabase.File(), KStatus));
+}
+
+TEST_F(StepOptionsTest, ImportAndExportOptionsSurviveReopening) {
+    const DBFieldSpec city = AddField(u"City");
+    const DBFieldSpec zip = AddField(u"Zip");
+    using MappingOption = TFImportOptions::MappingOption;
+    const TFImportOptions::FieldMap map{{zip.GetFieldKey(), MappingOption::kImport, true, 0},
+                                        {city.GetFieldKey(), MappingOption::kDoNotImport, true, 0}};
+    const std::vector<TFExportOptions::Entry> entries{{city, {}}, {zip, city}};
+    {
+        auto profile = TFTranslationProfile::Create(TFTranslationData::FTTabSep);
+        profile->SetFieldNameRow(3);
+        profile->SetFieldDelimiter(2, u";");
+        TFImportOptions options(mDatabase.File());
+        options.SetTableKey(city.GetTableKey());
+        options.SetAction(TImportAction::kUpdateOnMatch);
+        options.SetFlag(TImportFlags::kSplitRepetitions, true);
+        options.GetFieldMap() = map;
+        ScriptStep& import = Add(StepId::kImportRecords);
+        import.SetProfile(mList, *profile);
+        import.SetImportSpec(mList, options);
+
+        TFExportOptions exported;
+        exported.entries = entries;
+        exported.groupBy = {{city, true}};
+        exported.options.characterSet = 2;
+        ScriptStep& exporting = Add(StepId::kExportRecords);
+        EXPECT_EQ(exporting.GetProfileType(mList), TFTranslationData::FTNone);
+        exporting.SetProfile(mList, *TFTranslationProfile::Create(TFTranslationData::FTExcel2003Export_Obsolete));
+        exporting.SetExportSpec(mList, exported);
+        ASSERT_EQ(mScript->Commit(), Error::kNone);
+    }
+
+    TFScript script(mDatabase.Reopen().GetScriptCatalog(), mScript->GetKey());
+    const ScriptStepList& list = *script.GetStepList();
+    ASSERT_EQ(list.GetCount(), 2);
+    const auto profile = list[0].GetProfile(list);
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->GetFileType(), TFTranslationData::FTTabSep);
+    EXPECT_EQ(profile->GetFieldNameRow(), 3);
+    int choice = 0;
+    unistring delimiter;
+    ASSERT_TRUE(profile->GetFieldDelimiter(choice, delimiter));
+    EXPECT_EQ(choice, 2);
+    EXPECT_EQ(delimiter, u";");
+    TFImportOptions options(mDatabase.File());
+    list[0].GetImportSpec(list, options);
+    EXPECT_EQ(options.GetTable(), city.GetTableKey());
+    EXPECT_EQ(options.GetAction(), TImportAction::kUpdateOnMatch);
+    EXPECT_TRUE(options.HasFlag(TImportFlags::kSplitRepetitions));
+    EXPECT_EQ(options.GetFieldMap(), map);
+
+    EXPECT_EQ(list[1].GetProfileType(list), TFTranslationData::FTExcel2007Export);
+    TFExportOptions exported;
+    list[1].GetExportSpec(list, exported);
+    EXPECT_EQ(exported.entries, entries);
+    ASSERT_EQ(exported.groupBy.size(), 1u);
+    EXPECT_EQ(exported.groupBy[0], (TFExportOptions::GroupByEntry{city, true}));
+    EXPECT_EQ(exported.options.characterSet, 2);
+    EXPECT_FALSE(exported.options.formatUsingLayout);
 }
 
 TEST(FileFilterSpecTest, TakesWhatFollowsTheLastStopOfEachItem) {
