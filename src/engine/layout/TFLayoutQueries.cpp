@@ -53,7 +53,8 @@ void TFLayout::AppendToFieldList(std::vector<DBFieldSpec>& fields, bool keepRepe
 }
 
 bool TFLayout::CanRemoteSort() const {
-    if (!GetFileUser().IsOpen()) return false;
+    // Only a host sorts on its side; a local file sorts its records itself.
+    if (!GetFileUser().IsHosted()) return false;
     RemoteSort answer = mRemoteSort;
     if (answer == RemoteSort::kUnknown) {
         const bool summarizes = std::ranges::any_of(GetObjectStore().GetRoot().GetPreorderList(), ShowsSummaryField);

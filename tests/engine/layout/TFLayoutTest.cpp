@@ -3,6 +3,7 @@
 #include "basekit/text/Text.h"
 #include "basekit/thread/Task.h"
 #include "datacore/file/RecoverInfo.h"
+#include "datacore/hosting/RCConnection.h"
 #include "datacore/library/DBLibraryMember.h"
 #include "datacore/resource/DBLogger.h"
 #include "engine/layout/objects/kinds/GraphicLayoutObject.h"
@@ -298,8 +299,18 @@ TEST_F(TFLayoutTest, TellsWhichFieldsItShows) {
     EXPECT_EQ(fields, (std::vector{customers.id, customers.name, customers.city, invoices.item, invoices.amount,
                                    customers.city}));
     EXPECT_TRUE(Customers().HasFieldsEnabledForQuickFind());
-    EXPECT_TRUE(Customers().CanRemoteSort());
+
+    // Only a host can sort, and not by a summary field.
+    const TFLayout layout = Customers();
+    EXPECT_FALSE(layout.CanRemoteSort());
+    struct Host : RCConnection {
+        unistring GetHostName() const override { return u"host"; }
+        bool IsConnected() const override { return true; }
+    };
+    File().SetConnection(std::make_shared<Host>());
+    EXPECT_TRUE(layout.CanRemoteSort());
     EXPECT_FALSE(TFLayout(Layouts(), invoices.layout).CanRemoteSort());
+    File().SetConnection(nullptr);
 }
 
 TEST_F(TFLayoutTest, RecoveryRemovesADamagedPartAndTheTableView) {
