@@ -59,6 +59,15 @@ TEST_F(MetricsTest, PlacesBackgroundLayers) {
     style.SetValue(kSelf, kNormal, kBackgroundPosition, {});
     EXPECT_EQ(layers.GetValue(kBackgroundSize, image, 1), image);
     EXPECT_EQ(layers.GetValue(kBackgroundPosition, image, 1), CoordPoint());
+
+    // A box or repeat list does not start over: the layers past its end take the default.
+    const BaseStyleConverter boxes = Converter("background-origin: content-box; background-repeat: no-repeat", {});
+    EXPECT_EQ(boxes.GetValue(kBackgroundOrigin, 0).value, BackgroundBoxValue::kContentBox);
+    EXPECT_EQ(boxes.GetValue(kBackgroundOrigin, 1).value, kBackgroundOrigin.GetDefault().front().value);
+    EXPECT_EQ(boxes.GetValue(kBackgroundRepeat, 2).GetCSS(), kBackgroundRepeat.GetDefault().front().GetCSS());
+    EXPECT_NE(boxes.GetValue(kBackgroundRepeat, 0).GetCSS(), kBackgroundRepeat.GetDefault().front().GetCSS());
+    style.SetValue(kSelf, kNormal, kBackgroundOrigin, {});
+    EXPECT_EQ(boxes.GetValue(kBackgroundOrigin, 0).value, kBackgroundOrigin.GetDefault().front().value);
 }
 
 TEST_F(MetricsTest, CutsAndPlacesTheBorderImage) {

@@ -17,6 +17,10 @@ using namespace TFStyle;
 /// Styles that are bound to no layout.
 using ObjectStyleTest = Test::StyleFixture;
 
+struct RemoveEverything final : BaseStyle::DeletePropertyFunctor {
+    bool operator()(const Component*, const State*, const Property*) const override { return true; }
+};
+
 TEST_F(ObjectStyleTest, ResolvesInheritOnlyForTheObjectItself) {
     ObjectStyle style;
     style = StyleOf("self{ font-size: inherit } self .text{ font-size: inherit }");
@@ -33,6 +37,7 @@ TEST_F(ObjectStyleTest, EveryWayOfClearingReachesTheCache) {
         [](ObjectStyle& style) { style.ClearAllPropertiesForComponentState(kSelf, kNormal); },
         [](ObjectStyle& style) { style.ClearForThemeSwitch(); },
         [](ObjectStyle& style) { style.NormalizeAgainstDefaultStyle(BaseStyle()); },
+        [](ObjectStyle& style) { style.DeletePropertiesIf(RemoveEverything()); },
     };
     for (const auto& clear : ways) {
         ObjectStyle style;
