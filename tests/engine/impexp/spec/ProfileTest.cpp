@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "basekit/stream/StringSwapStream.h"
+#include "datacore/store/Keys.h"
+#include "engine/impexp/spec/TFExportOptions.h"
+#include "engine/impexp/spec/TFTranslationProfile.h"
+#include "support/engine/ScriptFixture.h"
+
+namespace Zelto {
+namespace {
+
+using namespace TFTranslationData;
+
+TEST(TranslationProfileTest, EachCodeMakesItsOwnKindOfProfile) {
+    const struct {
+        QuadChar asked;
+        bool made;
+        int fieldNameRow = TFTranslationProfile::kNoNamesRow;
+    } cases[] = {
+        {FTTabSep, true},
+        {FTDBase, true, 0},
+        {FTMerge, true, 0},
+        {FTNone, true},
+        {FTExcel2003Export_Obsolete, true},
+        {FTAllAvailable, false},
+        {QuadChar("ABCD"), false},
+    };
+    for (const auto& c : cases) {
+        const auto profile = TFTranslationProfile::Create(c.asked);
+        ASSERT_EQ(profile != nullptr, c.made) << c.asked.AsUInt32();
+        if (!profile) continue;
+        EXPECT_EQ(profile->GetFileType(), c.asked);
+        EXPECT_EQ(profile->GetFieldNameRow(), c.fieldNameRow);
+    }
+}
+
+TEST(TranslationProfileTest, TheBodyAloneDoesNotCarryTheFieldNameRow) {
+    const auto written = TFTranslationProfile::Create(FTTabSep);
+    written->SetFieldNameRow(3);
+    StringSwapStream stream;
+    written->Write(stream);
+    stream.Seek(0);
+    const auto read = TFTranslationProfile::Create(FTTabSep);
+    ASSERT_TRUE(read->Read(stream));
+    EXPECT_EQ(read->GetFieldNameRow(), TFTranslationProfile::kNoNamesRow);
+}
+
+using RememberedProfileTest = Test::ScriptFixture;
+
+TEST_F(RememberedProfileTest, ATableRemembersTheLastTypeAndItsSettings) {
+    const TFFileUser& file = mDatabase.File();
+    const HBAbstractKey table = AddField(u"City").GetTableKey();
+    int choice = 7;
+    unistring delimiter = u"kept";
+    EXPECT_EQ(TFTranslationProfile::GetFileType(file, table, KImportOrder, choice, delimiter), FTAllAvailable);
+    EXPECT_EQ(TFTranslationProfile::GetFileType(file, table, KExportOrder, choice, delimiter), FTTabSep);
+    EXPECT_EQ(choice, 7);
+    EXPECT_EQ(delimiter, u"kept");
+
+    const auto tabs = TFTranslationProfile::Create(FTTabSep);
+    tabs->SetFieldNameRow(3);
+    tabs->SetFieldDelimiter(2, u";");
+    tabs->Save(file, table, KImportOrder);
+    TFTranslationProfile::Create(FTDBase)->Save(file, table, KImportOrder);
+    TFTranslationProfile::Create(FTExcel2003Export_Obsolete)->Save(file, table, KExportOrder);
+
+    EXPECT_EQ(TFTranslationProfile::GetFileType(file, table, KImportOrder, choice, delimiter), FTDBase);
+    EXPECT_EQ(TFTranslationProfile::GetFileType(file, table, KExportOrder, choice, delimiter), FTExcel2007Export);
+    const auto remembered = TFTranslationProfile::Create(file, table, KImportOrder, FTTabSep);
+    ASSERT_TRUE(remembered);
+    EXPECT_EQ(remembered->GetFieldNameRow(), 3);
+    ASSERT_TRUE(remembered->GetFieldDelimiter(choice, delimiter));
+    EXPECT_EQ(choice, 2);
+    EXPECT_EQ(delimiter, u";");
+    EXPECT_EQ(TFTranslationProfile::Create(file, table, KImportOrder, FTDBase)->GetFieldNameRow(),
+              TFTranslationProfile::kNoNamesRow);
+    EXPECT_EQ(TFTranslationProfile::Create(file, table, KExportOrder, FTAllAvailable), nullptr);
+}
+
+TEST(ExportOptionsTest, AnEmptyRecordHoldsTheCountsAndTheOptionBytes) {
+    StringSwapStream written;
+    TFExportOptions().Write(written);
+    EXPECT_EQ(written.GetBytes(),
+              ByteBuffer({0, 0, 0, 0, 0, TFExportOptions::TExportOptions::kDefaultCharacterSet, 1}));
+
+    StringSwapStream stream;
+    stream.Write<uint32_t>(0);
+    for (int option = 0; option < 3; ++option) stream.Write<uint8_t>(2);
+    TFExportOptions read;
+    read.options.characterSet = 0;
+    ASSERT_TRUE(read.Read(stream));
+    EXPECT_TRUE(read.entries.empty() && read.groupBy.empty());
+    EXPECT_TRUE(read.options.formatUsingLayout && read.options.fieldNameStyle);
+    EXPECT_EQ(read.options.characterSet, 2);
+}
+
+}  // namespace
+}  // namespace Zelto
