@@ -217,6 +217,42 @@ TEST(PackageFileSystemTest, StreamsGoStraightToTheFile) {
     EXPECT_EQ(support::ReadFile(path), "Abc");
 }
 
+TEST(PackageFileSystemTest, WritesOfEverySizeArriveInTheirOrderAndSeeksSeeThem) {
+    support::TempFolder folder;
+    const auto path = folder / "pieces.txt";
+    std::string expected;
+    {
+        tffs_startup(nullptr);
+        TFFS_PRIVATE_FSYS* base = tffs_create_fs(kTFFSTypeBase, nullptr);
+        TFFS_PRIVATE_PATH* file = tffs_create_path_internal(base, kTFFSPathText, path.c_str());
+        fs::File part(file);
+        std::ostream& out = part.getOStream();
+        for (const size_t size : {1, 7, 40000, 3, 32767, 32768, 100000, 1}) {
+            const std::string piece(size, static_cast<char>('a' + expected.size() % 26));
+            if (size == 1) {
+                out.put(piece[0]);
+            } else {
+                out.write(piece.data(), static_cast<std::streamsize>(size));
+            }
+            expected += piece;
+        }
+        // A seek hands over what is still gathered, so what it finds is all that was written.
+        auto* buffer = static_cast<tffs_adapt::streambuf*>(out.rdbuf());
+        EXPECT_EQ(buffer->pubseekoff(0, std::ios_base::end), static_cast<std::streamoff>(expected.size()));
+        EXPECT_EQ(buffer->pubseekoff(1, std::ios_base::beg), 1);
+        out << "XY";
+        expected.replace(1, 2, "XY");
+        EXPECT_EQ(buffer->pubseekoff(0, std::ios_base::beg), 0);
+        EXPECT_EQ(buffer->sbumpc(), expected[0]);
+        EXPECT_EQ(buffer->sbumpc(), 'X');
+        EXPECT_TRUE(part.closeOStream());
+        tffs_release(file);
+        tffs_release(base);
+        tffs_shutdown();
+    }
+    EXPECT_EQ(support::ReadFile(path), expected);
+}
+
 TEST(XlsxStylesTest, CellsNameTheFormatsThatTheStylesPartLists) {
     support::TempFolder folder;
     const auto path = folder / "styles.xlsx";
