@@ -3,6 +3,7 @@
 #include "basekit/stream/StringSwapStream.h"
 #include "datacore/store/Keys.h"
 #include "engine/impexp/spec/TFExportOptions.h"
+#include "engine/impexp/spec/TFImportOptions.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
 #include "support/engine/ScriptFixture.h"
 
@@ -75,6 +76,64 @@ TEST_F(RememberedProfileTest, ATableRemembersTheLastTypeAndItsSettings) {
     EXPECT_EQ(TFTranslationProfile::Create(file, table, KImportOrder, FTDBase)->GetFieldNameRow(),
               TFTranslationProfile::kNoNamesRow);
     EXPECT_EQ(TFTranslationProfile::Create(file, table, KExportOrder, FTAllAvailable), nullptr);
+}
+
+using ImportOptionsTest = Test::ScriptFixture;
+using Mapping = TFImportOptions::MappingOption;
+
+std::vector<std::pair<HBAbstractKey, Mapping>> MapOf(const TFImportOptions& options) {
+    std::vector<std::pair<HBAbstractKey, Mapping>> map;
+    for (const TFImportFieldMapEntry& entry : options.GetFieldMap()) map.emplace_back(entry.field, entry.mapping);
+    return map;
+}
+
+TEST_F(ImportOptionsTest, AStoredMapKeepsItsColumnsWhenTheTableChanges) {
+    const HBAbstractKey city = AddField(u"City").GetFieldKey();
+    const HBAbstractKey zip = AddField(u"Zip").GetFieldKey();
+    const HBAbstractKey gone(987654);
+    const DBFieldSpec country = AddField(u"Country");
+    const HBAbstractKey& table = country.GetTableKey();
+    TFImportOptions stored(mDatabase.File());
+    stored.SetTableKey(table);
+    stored.GetFieldMap() = {{city, Mapping::kImport}, {gone, Mapping::kImport}, {zip, Mapping::kMatch}, {}};
+    stored.Save();
+    const HBAbstractKey added = AddField(u"Added").GetFieldKey();
+
+    TFImportOptions options(mDatabase.File());
+    ASSERT_TRUE(options.Load(table));
+    EXPECT_FALSE(options.IsFresh());
+    const auto map = MapOf(options);
+    ASSERT_EQ(map.size(), 5u);
+    EXPECT_EQ(map[0], std::pair(city, Mapping::kImport));
+    EXPECT_EQ(map[1], std::pair(KUnknown, Mapping::kDoNotImport));
+    EXPECT_EQ(map[2], std::pair(zip, Mapping::kMatch));
+    EXPECT_EQ(map[3], std::pair(country.GetFieldKey(), Mapping::kDoNotImport));
+    EXPECT_EQ(map[4], std::pair(added, Mapping::kDoNotImport));
+
+    options.SetTableKey(TFImportOptions::KNewTable);
+    options.SyncWithSchema();
+    EXPECT_EQ(MapOf(options), map);
+}
+
+TEST_F(ImportOptionsTest, FittingTheMapToTheColumns) {
+    const struct {
+        int64_t count;
+        bool keep;
+        size_t size;
+        int firstUnmapped;
+    } cases[] = {{2, false, 4, 2}, {2, true, 4, 4}, {0, false, 4, 4}, {6, false, 6, 4}, {-1, false, 4, 4}};
+    for (const auto& c : cases) {
+        TFImportOptions options(mDatabase.File());
+        for (int column = 0; column < 4; ++column) {
+            options.GetFieldMap().push_back({HBAbstractKey(100 + column), Mapping::kImport});
+        }
+        options.SetColumnCount(c.count, c.keep);
+        const auto map = MapOf(options);
+        ASSERT_EQ(map.size(), c.size) << c.count;
+        for (int column = 0; column < static_cast<int>(map.size()); ++column) {
+            EXPECT_EQ(map[column].second == Mapping::kImport, column < c.firstUnmapped) << c.count << ":" << column;
+        }
+    }
 }
 
 TEST(ExportOptionsTest, AnEmptyRecordHoldsTheCountsAndTheOptionBytes) {
