@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "datacore/library/DBBinaryData.h"
 #include "engine/script/StepSlots.h"
 #include "support/basekit/Sandbox.h"
 #include "support/engine/ScriptRunner.h"
@@ -110,6 +111,22 @@ TEST_F(PDFStepsTest, AnEmptyDocumentIsNeverWritten) {
 
     EXPECT_EQ(Run(script), "5 0 829");
     EXPECT_FALSE(std::filesystem::exists(folder / "empty.pdf"));
+}
+
+TEST_F(PDFStepsTest, PrintsOnlyValuesThatHoldAPDF) {
+    const auto validate = [&](const unistring& name, QuadChar type) {
+        DBData value;
+        if (type != QuadChar::kType_None) {
+            EXPECT_EQ(value.GetWritableBinaryData().LoadFromBytes(UniversalPath(UniversalPath::kType_File, {}, name),
+                                                                  type, BlobProxy(std::string_view("%PDF"))),
+                      Error::kNone);
+        }
+        return Session().GetScriptRuntime().PDFPrintValidateData(value).GetCode();
+    };
+    EXPECT_EQ(validate(u"", QuadChar::kType_None), Error::kPrintDataUnsupported);
+    EXPECT_EQ(validate(u"", QuadChar::kType_PDF), Error::kNone);
+    EXPECT_EQ(validate(u"scan.PDF", QuadChar::kType_FILE), Error::kNone);
+    EXPECT_EQ(validate(u"scan.txt", QuadChar::kType_FILE), Error::kPrintNotPDF);
 }
 
 }  // namespace

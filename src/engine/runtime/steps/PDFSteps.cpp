@@ -22,6 +22,8 @@ namespace Zelto {
 namespace {
 
 constexpr const char16_t* kPDFExtension = u".pdf";
+/// What a stored file's extension must hold for it to print as a PDF.
+constexpr const char16_t* kPDFExtensionName = u"pdf";
 /// The window flag under which a window has no file to take data.
 constexpr TStateFlags kNoDataDestination = 0x40000;
 
@@ -293,7 +295,8 @@ DBError ScriptRuntimeBase::PDFPrintValidateData(const DBData& value) const {
     if (!value.IsExportable()) return Error::kPrintDataUnsupported;
     const DBBinaryData& binary = value.GetBinaryData();
     if (binary.GetMasterType() == QuadChar::kType_PDF) return {};
-    return binary.GetExtensionFromFNAM().CaseInsensitiveEqual(kPDFExtension) ? Error::kNone : Error::kPrintNotPDF;
+    return binary.GetExtensionFromFNAM().CaseInsensitiveContains(kPDFExtensionName) ? Error::kNone
+                                                                                    : Error::kPrintNotPDF;
 }
 
 TFFileUser* ScriptRuntimeBase::GetDataDest() {
