@@ -13,6 +13,9 @@ def test_an_exported_workbook_opens_with_its_values_and_imports_again(tessaform)
     assert [[cell.value for cell in row] for row in sheet.iter_rows()] == [
         ["Id", "Name", "Price"], ["10", 'Zoë "Z", 日本', 303.6], ["9", None, 7]]
 
+    tessaform("export", "db.tfp12", "bare.xlsx", "--layout", "people", "--no-header")
+    assert [cell.value for cell in openpyxl.load_workbook("bare.xlsx").active[1]] == ["10", 'Zoë "Z", 日本', 303.6]
+
     tessaform("import", "db.tfp12", "people.xlsx", "--table", "copy")
     assert tessaform.rows("db.tfp12", "copy") == [["Id", "Name", "Price"], ["10", 'Zoë "Z", 日本', "303.6"],
                                                   ["9", "", "7"]]

@@ -5,6 +5,8 @@
 #include "datacore/schema/DBField.h"
 #include "engine/impexp/spec/TFTranslationData.h"
 #include "engine/impexp/spec/TFXMLExportProfile.h"
+#include "engine/impexp/spreadsheet/ExcelWriter2007.h"
+#include "engine/impexp/spreadsheet/TFExportExcel.h"
 #include "engine/session/TFWindowModel.h"
 #include "host/HostError.h"
 #include "host/HostExportManager.h"
@@ -20,6 +22,23 @@ using namespace StringId;
 using namespace TFTranslationData;
 
 namespace {
+
+/// A workbook with or without a row of names.
+class CommandWorkbook : public TFExportExcel {
+public:
+    CommandWorkbook(TFWindowModel& window, UniversalPath& path, bool withHeader)
+        : TFExportExcel(window, path, std::make_unique<ExcelWriter2007>(window, path, nullptr)),
+          mWithHeader(withHeader) {}
+
+protected:
+    bool ShowSpreadsheetOptions(ExcelOptions& options, bool) override {
+        options.noFieldNames = mWithHeader ? 0 : 1;
+        return true;
+    }
+
+private:
+    const bool mWithHeader;
+};
 
 /// Answers the export's questions from the command.
 class CommandExport : public HostExportManager {
@@ -40,6 +59,7 @@ protected:
             if (!mCommand.stylesheet.IsEmpty()) xml->GetStylesheet().kind = XMLSourceKind::kFile;
             xml->GetStylesheet().paths = {mCommand.stylesheet};
         }
+        if (fileType == FTExcel2007Export) return std::make_unique<CommandWorkbook>(window, mPath, mCommand.withHeader);
         return HostExportManager::CreateExportTranslator(fileType, window);
     }
 
