@@ -2,6 +2,8 @@
 
 #include "basekit/media/PDFFileAttributes.h"
 #include "basekit/media/PDFFileMerger.h"
+#include "engine/foundation/xml/TF_XML.h"
+#include "engine/impexp/export/TFReferenceFile.h"
 #include "engine/script/options/PDFSettings.h"
 #include "engine/session/TFWindowModel.h"
 #include "host/HostExportManager.h"
@@ -37,6 +39,20 @@ DBError ExportRecords(TFWindowModel& window) { return HostExportManager().Export
 
 DBError ExportFieldContents(TFWindowModel& window) { return HostExportManager().ExportFieldContents(window); }
 
+/// Nobody can be asked for a file, so a step that names none is cancelled.
+class HostReferenceFile : public TFReferenceFile {
+public:
+    using TFReferenceFile::TFReferenceFile;
+
+protected:
+    bool SpecifyReferenceFile() override { return false; }
+};
+
+DBError SaveReferenceFile(TFWindowModel& window) {
+    const TF_XML xml;
+    return HostReferenceFile(&xml, window, nullptr).DoSaveAsReferenceFile();
+}
+
 }  // namespace
 
 DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
@@ -64,6 +80,7 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
         case StepId::kExportRecords:
         case StepId::kSaveRecordsAsExcel: return inWindow(ExportRecords);
         case StepId::kExportFieldContents: return inWindow(ExportFieldContents);
+        case StepId::kSaveAsReferenceFile: return inWindow(SaveReferenceFile);
         default: return SMScriptRuntime::DispatchStep(errorReported);
     }
 }

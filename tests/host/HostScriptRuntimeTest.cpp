@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "datacore/records/sets/DBResultSet.h"
+#include "engine/dataentry/DataEntryModel.h"
+#include "engine/foundation/xml/TF_XML.h"
+#include "engine/impexp/export/TFReferenceFile.h"
+#include "host/HostSession.h"
+#include "support/basekit/Sandbox.h"
+#include "support/engine/ScriptRunner.h"
+
+namespace Zelto::Test {
+namespace {
+
+using enum StepId;
+
+class SessionReferenceFileHost : public ReferenceFileHost {
+public:
+    SessionReferenceFileHost(TFSession& session, UniversalPath path)
+        : ReferenceFileHost(std::move(path)), mSession(session) {}
+    TFSession& GetSession() override { return mSession; }
+
+private:
+    TFSession& mSession;
+};
+
+/// Scripts run in a host session, as the program runs them.
+class HostScriptRuntimeTest : public testing::Test, public ScriptRunner {
+protected:
+    HostScriptRuntimeTest() : ScriptRunner([] { return std::make_unique<HostSession>(); }) {}
+    using ScriptRunner::Run;
+
+    std::string PathOf(const std::string& name) const { return (folder / name).string(); }
+
+    /// Opens the reference file at `path` in a new window of the session.
+    TFWindowModel* Restore(const std::string& path) {
+        TF_XML xml;
+        const auto parser = xml.GetParser(TF_XML_Parser::kDOM);
+        const auto settings = parser->GetSettings();
+        settings->SetOption(TF_XML_Settings::kElementsOnly | TF_XML_Settings::kDropBlanks, true);
+        parser->Initialize(settings);
+        auto read = MakeRefCounted<TF_XML_Results>();
+        const UniversalPath file = UniversalPath::FromPosixPath(path);
+        Must(parser->GetResults(parser->GetInputSource(file), read));
+        const auto host = MakeRefCounted<SessionReferenceFileHost>(Session(), file);
+        Must(XMLUIState::RestoreDocument(read, host));
+        return host->GetWindow();
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(HostScriptRuntimeTest, SaveAsReferenceFileWritesTheWindowsStateToTheStepsFile) {
+    AddSampleRecords();
+    Must(Window().GetFoundSet()->SetRecords({1, 3}));
+    Window().GetDataEntryModel().SetupFoundSet(true);
+    const std::string path = PathOf("sub/state.ref");
+    ScriptWriter script = Script();
+    script.Add(kSaveAsReferenceFile).Choice(StepChoice::Records::kBeingBrowsed).Paths({path});
+    script.Flag(StepFlag::kCreateDirectories).NoteError();
+    EXPECT_EQ(Run(script), "0");
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    Must(Window().GetFoundSet()->SetRecords({2}));
+    Window().GetDataEntryModel().SetupFoundSet(true);
+    TFWindowModel* restored = Restore(path);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetFoundSet()->GetOrderedIds(), (std::vector<DBRecordId>{1, 3}));
+}
+
+TEST_F(HostScriptRuntimeTest, StepsThatNobodyCanAnswerOrThatNeedARendererFail) {
+    ScriptWriter script = Script();
+    // Without a file of its own, nobody can be asked for one.
+    script.Add(kSaveAsReferenceFile).Choice(StepChoice::Records::kBeingBrowsed).NoteError();
+    for (StepId id : {kSaveAsXML, kSaveRecordsAsPDF, kInstallPlugInFile, kSaveRecordsAsJSONL}) {
+        script.Add(id).Paths({PathOf("out")}).NoteError();
+    }
+    EXPECT_EQ(Run(script), "1 3 3 3 3");
+    EXPECT_FALSE(std::filesystem::exists(PathOf("out")));
+}
+
+}  // namespace
+}  // namespace Zelto::Test
