@@ -14,6 +14,9 @@ constexpr bool alphanum_isdigit(char16_t unit) { return unit >= u'0' && unit <= 
 /// Below, equal to or above 0.
 int alphanum_comp(std::u16string_view left, std::u16string_view right);
 
+/// The same for zero-terminated texts.
+inline int alphanum_impl(const char16_t* left, const char16_t* right) { return alphanum_comp(left, right); }
+
 /// By file name, ignoring case.
 bool alphanum_less(const UniversalPath& left, const UniversalPath& right);
 
