@@ -306,18 +306,27 @@ DBError CSendMailBase::SendMailViaSMTP(Task* task, const unistring& status, cons
     return mail.Send();
 }
 
-DBError CSendMailBase::SendMailViaOAuthGoogle(Task* /*task*/, const unistring& status, const MailInfos& info,
-                                              int16_t /*kind*/) const {
-    const std::string key = NormalizePrivateKey(UTF8(info.privateKey));
-    if (key.empty()) return Error::kOAuthKeyInvalid;
-    CMail mail(UTF8(status), UTF8(info.email), UTF8(info.name), Auth::kOAuth, UTF8(info.userID),
-               UTF8(info.serviceAccount), key);
+namespace {
+
+/// The addresses, text and files of a mail that goes through a mail service.
+void AddServiceMailParts(CMail& mail, const CSendMailBase::MailInfos& info) {
     mail.AddToRecipients(UTF8(info.to));
     mail.AddCcRecipients(UTF8(info.cc));
     mail.AddBccRecipients(UTF8(info.bcc));
     mail.AddBody(UTF8(info.message), false);
     mail.AddReplyRecipients(UTF8(info.replyTo));
     AddAttachments(mail, info.attachments);
+}
+
+}  // namespace
+
+DBError CSendMailBase::SendMailViaOAuthGoogle(Task* /*task*/, const unistring& status, const MailInfos& info,
+                                              int16_t /*kind*/) const {
+    const std::string key = NormalizePrivateKey(UTF8(info.privateKey));
+    if (key.empty()) return Error::kOAuthKeyInvalid;
+    CMail mail(UTF8(status), UTF8(info.email), UTF8(info.name), Auth::kOAuth, UTF8(info.userID),
+               UTF8(info.serviceAccount), key);
+    AddServiceMailParts(mail, info);
     mail.SetSubject(UTF8(info.subject));
     return SendWithCachedToken(mail, UTF8(info.serviceAccount) + UTF8(info.userID) + key);
 }
@@ -326,12 +335,7 @@ DBError CSendMailBase::SendMailViaOAuthMicrosoft(Task* /*task*/, const unistring
                                                  int16_t /*kind*/) const {
     CMail mail(UTF8(status), UTF8(info.email), UTF8(info.name), Auth::kOAuth, UTF8(info.tenantID), UTF8(info.clientID),
                UTF8(info.clientSecret), UTF8(info.principalName));
-    mail.AddToRecipients(UTF8(info.to));
-    mail.AddCcRecipients(UTF8(info.cc));
-    mail.AddBccRecipients(UTF8(info.bcc));
-    mail.AddBody(UTF8(info.message), false);
-    mail.AddReplyRecipients(UTF8(info.replyTo));
-    AddAttachments(mail, info.attachments);
+    AddServiceMailParts(mail, info);
     mail.SetSubject(CutUTF8(UTF8(info.subject), kMaxMicrosoftSubjectBytes));
     return SendWithCachedToken(
         mail, UTF8(info.clientID) + UTF8(info.tenantID) + UTF8(info.principalName) + UTF8(info.clientSecret));
