@@ -114,6 +114,24 @@ TEST_F(CustomMenuTest, ItemsAndTheirOverridesSurviveReopening) {
     EXPECT_EQ(menu.GetMenuItemList().GetCount(), 0);
 }
 
+TEST_F(CustomMenuTest, AnItemIsStoredAsTheseBytes) {
+    const HBAbstractKey key = AddMenuOf(ID_EDIT_COPY);
+    ByteBuffer stored;
+    mDatabase.Reopen().GetMenuCatalog().GetMemberPos(key).Get(KList, stored);
+    // clang-format off
+    // The count of items; flags, command, shortcut key and modifiers; the step's id, external id and flags.
+    const ByteBuffer head{
+        0, 1,
+        0, 0, 0, 0x70,  0, 0, 0xE1, 0x22,  0, 0,  0, 0,
+        0, 1,  0, 0,  0, 0, 0, 0x40};
+    // clang-format on
+    ASSERT_GT(stored.size(), head.size());
+    EXPECT_EQ(ByteBuffer(stored.data(), head.size()), head);
+    const size_t keyLength = stored[head.size()];
+    EXPECT_TRUE(keyLength > 0 && keyLength <= 6);
+    EXPECT_EQ(stored.size(), head.size() + 1 + keyLength + 14);
+}
+
 TEST_F(CustomMenuTest, InstallCalculationsNeedACursorOfTheFile) {
     const DBRecordCursor cursor(mDatabase.File(), AddField(u"Any").GetTableKey());
     AddMenu([&](TFCustomMenu& menu, const CustomMenuItemListIter& items) {
