@@ -4,6 +4,7 @@
 #include "basekit/media/PDFFileMerger.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/impexp/export/TFReferenceFile.h"
+#include "engine/script/StepOptionFlags.h"
 #include "engine/script/options/PDFSettings.h"
 #include "engine/session/TFWindowModel.h"
 #include "host/HostExportManager.h"
@@ -48,6 +49,14 @@ protected:
     bool SpecifyReferenceFile() override { return false; }
 };
 
+/// With "use as file default", windows that have not installed one of their own show it too.
+DBError InstallMenuSet(TFWindowModel& window, const ScriptStep& step) {
+    const DBError error =
+        window.SetCustomMenuSet(step.GetReferenceKey(), step.Has(StepFlag::InstallMenuSet::kUseAsFileDefault));
+    if (!error) window.RefreshCustomMenuSet();
+    return error;
+}
+
 DBError SaveReferenceFile(TFWindowModel& window) {
     const TF_XML xml;
     return HostReferenceFile(&xml, window, nullptr).DoSaveAsReferenceFile();
@@ -80,6 +89,8 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
         case StepId::kExportRecords:
         case StepId::kSaveRecordsAsExcel: return inWindow(ExportRecords);
         case StepId::kExportFieldContents: return inWindow(ExportFieldContents);
+        case StepId::kInstallMenuSet:
+            return inWindow([this](TFWindowModel& w) { return InstallMenuSet(w, GetCurrentStep()); });
         case StepId::kSaveAsReferenceFile: return inWindow(SaveReferenceFile);
         default: return SMScriptRuntime::DispatchStep(errorReported);
     }

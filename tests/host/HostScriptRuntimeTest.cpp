@@ -6,6 +6,9 @@
 #include "engine/dataentry/DataEntryModel.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/impexp/export/TFReferenceFile.h"
+#include "engine/script/StepOptionFlags.h"
+#include "engine/script/menus/TFCustomMenuSet.h"
+#include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "host/HostSession.h"
 #include "support/basekit/Sandbox.h"
 #include "support/engine/ScriptRunner.h"
@@ -67,6 +70,31 @@ TEST_F(HostScriptRuntimeTest, SaveAsReferenceFileWritesTheWindowsStateToTheSteps
     TFWindowModel* restored = Restore(path);
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->GetFoundSet()->GetOrderedIds(), (std::vector<DBRecordId>{1, 3}));
+}
+
+TEST_F(HostScriptRuntimeTest, InstallMenuSetChangesTheWindowsMenusOrTheFilesDefault) {
+    HBAbstractKey sets[2];
+    for (int i = 0; i < 2; ++i) {
+        TFCustomMenuSet set(File().GetMenuSetCatalog());
+        Must(set.Create());
+        set.SetName(i == 0 ? u"Orders" : u"Reports");
+        Must(set.Commit());
+        sets[i] = set.GetKey();
+    }
+    const auto install = [&](ScriptWriter& script, const HBAbstractKey& set, uint32_t flags = 0) -> ScriptWriter& {
+        return script.Add(kInstallMenuSet)
+            .With([&](ScriptStep& step, ScriptStepList&) { step.SetMenuSetKey(set); })
+            .Flag(flags)
+            .NoteError();
+    };
+    ScriptWriter script = Script();
+    install(script, sets[0]).Note(u"Get(MenuSetName)");
+    install(script, HBAbstractKey::FromSerial(sets[1].GetSerialKeyValue() + 100)).Note(u"Get(MenuSetName)");
+    install(script, sets[1], StepFlag::InstallMenuSet::kUseAsFileDefault).Note(u"Get(MenuSetName)");
+    EXPECT_EQ(Run(script), "0 Orders " + std::to_string(Error::kMenuSetMissing) + " Orders 0 Reports");
+    ASSERT_NE(Window().GetCustomMenuSet(), nullptr);
+    EXPECT_EQ(Window().GetCustomMenuSet()->GetKey(), sets[1]);
+    EXPECT_EQ(Evaluate(u"Get(MenuSetName)", &OpenWindow(customers.layout)), "Reports");
 }
 
 TEST_F(HostScriptRuntimeTest, StepsThatNobodyCanAnswerOrThatNeedARendererFail) {
