@@ -166,7 +166,12 @@ std::optional<DBError> DeleteAsWholeTable(const DBRecordSet& records) {
             return {};
         }
     }
-    return DBQueryProgramRunner(file).DeleteTable(table.GetTableKey(), true, holder.GetTransactionId());
+    // The records may be deleted as a whole only by a user with full access; the account's delete access was checked.
+    const bool raise = !file.HasGlobalAccess();
+    if (raise) file.SetPrivileges(true);
+    const DBError error = DBQueryProgramRunner(file).DeleteTable(table.GetTableKey(), true, holder.GetTransactionId());
+    if (raise) file.SetPrivileges(false);
+    return error;
 }
 
 /// What a pending transaction has deleted stays in the set, so one pass visits each record.
@@ -338,6 +343,7 @@ DBError DataEntryModel::TruncateTable(const HBAbstractKey& table, bool confirm) 
     }
     const DBTable definition(file.GetTableCatalog(), key);
     if (!definition.Exists()) return Error::kTableMissing;
+    if (file.GetTableProxy(key).GetForeignDataSource()) return Error::kCommandUnavailable;
     const int64_t count = definition.IsShadowTable() ? 0 : file.GetTableProxy(key).GetRowCount();
     if (count == 0) return Error::kCommandUnavailable;
     if (!file.HasGlobalAccess()) return Error::kNoPrivilege;
