@@ -93,21 +93,36 @@ void LVPartInstanceManager::RebuildPartInstanceList(const DBRow& row, const Coor
 
 Coord LVPartInstanceManager::AddPartInstances(PartInstanceList& list, const DBRow& row, const Coord& height,
                                               bool forward, bool includeStartRow) {
-    const Coord completed = includeStartRow ? Coord::kZero : CompleteEndRow(list, row, forward);
+    DBRow start = row;
+    const Coord completed = includeStartRow ? Coord::kZero : CompleteEndRow(list, start, forward);
     const size_t before = list.size();
-    const Coord remaining = forward ? AddPartInstancesForwardDirection(list, row, includeStartRow, height)
-                                    : AddPartInstancesBackwardDirection(list, row, includeStartRow, height);
+    const Coord remaining = forward ? AddPartInstancesForwardDirection(list, start, includeStartRow, height)
+                                    : AddPartInstancesBackwardDirection(list, start, includeStartRow, height);
     return completed + TrimToWholeRows(list, list.size() - before, height, remaining, forward);
 }
 
 // Trimming goes instance by instance, and extending passes over the instances of the row it starts from, so a row cut
-// short at the end it grows from is first made whole again.
-Coord LVPartInstanceManager::CompleteEndRow(PartInstanceList& list, const DBRow& row, bool forward) {
+// short at the end it grows from is first made whole again. The empty body belongs to the last record's row: a list
+// that ends at it goes on from that record.
+Coord LVPartInstanceManager::CompleteEndRow(PartInstanceList& list, DBRow& row, bool forward) {
     if (mPartInstances.empty()) return Coord::kZero;
-    const LVPartInstanceDescription end = forward ? *mPartInstances.back() : *mPartInstances.front();
-    if (end.mRowKey != row.key || end.mRowNumber == 0) return Coord::kZero;
+    const LayoutPartListIter parts = GetPartList();
+    const auto isEmptyBody = [&](const auto& instance) {
+        return instance->GetType(parts) == LVPartInstanceDescription::kEmptyBody;
+    };
+    const std::unique_ptr<LVPartInstanceDescription>& end = forward ? mPartInstances.back() : mPartInstances.front();
+    if (end->mRowKey != row.key) return Coord::kZero;
+    DBRow endRow = row;
+    if (isEmptyBody(end)) {
+        const std::unique_ptr<DBCursor> cursor = CopyTopCursor();
+        cursor->SetBreakRange();
+        cursor->Set(KEnd);
+        if (!cursor->GetPrev()) return Coord::kZero;
+        endRow = DBRow(cursor->GetRowKey(), cursor->GetRowOffset());
+    }
+    if (endRow.number == 0) return Coord::kZero;
     const auto isOfRow = [&](const auto& instance) {
-        return instance->mRowKey == end.mRowKey && instance->mRowNumber == end.mRowNumber;
+        return (instance->mRowKey == endRow.key && instance->mRowNumber == endRow.number) || isEmptyBody(instance);
     };
     const bool hadLeading = mHasLeadingGrandSummary;
     const bool hadTrailing = mHasTrailingGrandSummary;
@@ -117,7 +132,8 @@ Coord LVPartInstanceManager::CompleteEndRow(PartInstanceList& list, const DBRow&
     mWindow.SnapLayoutPartHeightForDisplay(leading);
     mWindow.SnapLayoutPartHeightForDisplay(trailing);
     PartInstanceList whole;
-    AddPartInstancesForwardDirection(whole, end.GetRow(), true, CalcMaxRecordSize() + leading + trailing);
+    mHasEmptyBody = false;
+    AddPartInstancesForwardDirection(whole, endRow, true, CalcMaxRecordSize() + leading + trailing);
     mHasLeadingGrandSummary = hadLeading;
     mHasTrailingGrandSummary = hadTrailing;
     mHasEmptyBody = hadEmptyBody;
@@ -126,10 +142,12 @@ Coord LVPartInstanceManager::CompleteEndRow(PartInstanceList& list, const DBRow&
     PartInstanceList own;
     std::move(first, std::find_if_not(first, whole.end(), isOfRow), std::back_inserter(own));
     // The instance at the end tells where in the row the list stops; a part shows at most once in a row.
-    const auto at = std::ranges::find(own, end.mPartIndex, [](const auto& instance) { return instance->mPartIndex; });
+    const auto at = std::ranges::find_if(own, [&](const auto& instance) { return *instance == *end; });
     if (at == own.end()) return Coord::kZero;
+    row = endRow;
+    // Whole again, the row holds its empty body, if it has one.
+    if (std::ranges::any_of(own, isEmptyBody)) mHasEmptyBody = true;
     Coord added;
-    const LayoutPartListIter parts = GetPartList();
     const auto take = [&](std::unique_ptr<LVPartInstanceDescription>& instance) {
         added += GetSize(*instance);
         const PartType type = instance->GetType(parts);
@@ -148,15 +166,22 @@ Coord LVPartInstanceManager::CompleteEndRow(PartInstanceList& list, const DBRow&
 Coord LVPartInstanceManager::TrimToWholeRows(PartInstanceList& list, size_t added, Coord height, Coord remaining,
                                              bool forward) {
     if (remaining >= Coord::kZero || list.empty()) return std::max(height - remaining, Coord::kZero);
-    const int64_t overshooting = (forward ? list.back() : list.front())->mRowNumber;
-    const auto isOfRow = [&](const auto& instance) { return instance->mRowNumber == overshooting; };
+    // The empty body goes with the last record.
+    const LayoutPartListIter parts = GetPartList();
+    const std::shared_ptr<DBRowSet> rows = mWindow.GetRowSet();
+    const int64_t lastRow = rows ? rows->GetRowCount() : 0;
+    const auto rowOf = [&](const auto& instance) {
+        return instance->GetType(parts) == LVPartInstanceDescription::kEmptyBody ? lastRow : instance->mRowNumber;
+    };
+    const int64_t overshooting = rowOf(forward ? list.back() : list.front());
+    const auto isOfRow = [&](const auto& instance) { return rowOf(instance) == overshooting; };
     const size_t ofRow = forward ? std::find_if_not(list.rbegin(), list.rend(), isOfRow) - list.rbegin()
                                  : std::find_if_not(list.begin(), list.end(), isOfRow) - list.begin();
     // A row taller than the height is kept when it is all that was added, so that a view always moves on.
     if (ofRow >= added) return std::max(height - remaining, Coord::kZero);
     while (!list.empty()) {
         std::unique_ptr<LVPartInstanceDescription>& end = forward ? list.back() : list.front();
-        if (end->mRowNumber != overshooting) break;
+        if (!isOfRow(end)) break;
         remaining += GetSize(*end);
         forward ? list.pop_back() : list.pop_front();
         if (forward) {

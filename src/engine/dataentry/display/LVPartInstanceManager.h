@@ -143,7 +143,8 @@ private:
     void CrossGroupBreak(DrawContextBase& context, PartInstanceList& list, DBCursor& cursor, bool forward, int16_t m,
                          int n, int& u, const HBAbstractKey& skipKey, Coord& remaining);
     /// Adds to `list` those instances of the main list's end row that trimming took away, and answers their height.
-    Coord CompleteEndRow(PartInstanceList& list, const DBRow& row, bool forward);
+    /// When the list ends at the empty body, `row` becomes the last record's, from which the list goes on.
+    Coord CompleteEndRow(PartInstanceList& list, DBRow& row, bool forward);
     /// Answers the height added, leaving only whole rows at the growing end. `added` instances are new.
     Coord TrimToWholeRows(PartInstanceList& list, size_t added, Coord height, Coord remaining, bool forward);
 

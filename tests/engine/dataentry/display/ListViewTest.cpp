@@ -183,6 +183,25 @@ TEST_F(ListViewTest, TheEmptyBodyFollowsTheLastRecordOnce) {
     EXPECT_EQ(MainList(), (Names{"LG 1", "LS 1", "B 1", "TS 1", "LS 2", "B 2", "B 3", "E 0", "TS 3", "TG 3"}));
     EXPECT_TRUE(mManager->HasEmptyBody());
 
+    const Names withEmptyBody = MainList();
+
+    // Extending from a list that ends at the empty body, or that was cut short after it, completes the last row.
+    mManager->RebuildPartInstanceList(DBRow(KEnd), 1000, false);
+    EXPECT_EQ(MainList(), (Names{"LG 1", "LS 1", "B 1", "TS 1", "LS 2", "B 2", "B 3", "E 0"}));
+    mManager->AdvancePartInstanceList(200, 1000, true);
+    EXPECT_EQ(MainList(), withEmptyBody);
+    for (const Coord view : {Coord(40), Coord(200)}) {
+        ListViewPartInstanceListIter iterator(*mManager, view);
+        iterator.GetBegin();
+        Names down;
+        while (iterator.GetNext()) down.push_back(Describe(iterator.GetCurrent()));
+        EXPECT_EQ(down, withEmptyBody) << view.AsInt();
+        Names up;
+        while (iterator.GetPrev()) up.insert(up.begin(), Describe(iterator.GetCurrent()));
+        EXPECT_EQ(up, withEmptyBody) << view.AsInt();
+    }
+    mManager->RebuildPartInstanceList(DBRow(KBegin), 1000, true);
+
     // The empty body belongs to the row above it.
     Coord inRow;
     Coord rowHeight;
