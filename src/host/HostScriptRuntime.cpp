@@ -2,13 +2,18 @@
 
 #include "basekit/media/PDFFileAttributes.h"
 #include "basekit/media/PDFFileMerger.h"
+#include "datacore/file/DBFile.h"
 #include "engine/foundation/xml/TF_XML.h"
+#include "engine/impexp/export/StepTarget.h"
 #include "engine/impexp/export/TFReferenceFile.h"
+#include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/options/PDFSettings.h"
 #include "engine/session/TFWindowModel.h"
 #include "host/HostExportManager.h"
 #include "host/HostImportManager.h"
+
+#include <filesystem>
 
 namespace Zelto {
 namespace {
@@ -57,6 +62,29 @@ DBError InstallMenuSet(TFWindowModel& window, const ScriptStep& step) {
     return error;
 }
 
+/// The store writes a compact copy of what is committed; a clone without records or a copy that takes in externally
+/// stored files is not its work. An existing file is never replaced, as it may be the open file itself.
+DBError SaveACopy(const ScriptRuntimeBase& runtime, TFWindowModel& window) {
+    using namespace StepChoice::SaveACopy;
+    const int16_t kind = runtime.GetCurrentStep().GetExternalID();
+    TFFileUser& file = window.GetFileUser();
+    DBFile* const storage = file.GetFile();
+    if ((kind != kCopy && kind != kCompacted) || !storage || !storage->IsLocal()) return Error::kCommandUnavailable;
+    const UniversalPathList candidates = GetStepTargets(runtime, file);
+    // Nobody can be asked for a file.
+    if (candidates.empty()) return Error::kUserCanceled;
+
+    FindOptions options;
+    options.filter = file.GetDefaultFileFilter();
+    options.createFolders = StepCreatesFolders(runtime);
+    options.replaceExisting = false;
+    UniversalPath target;
+    if (DBError error = CreateStepTarget(candidates, file.GetDefaultParentPath(), options, target)) return error;
+    std::error_code ignored;
+    std::filesystem::remove(target.GetPosixPath(), ignored);
+    return storage->SaveCopy(target);
+}
+
 DBError SaveReferenceFile(TFWindowModel& window) {
     const TF_XML xml;
     return HostReferenceFile(&xml, window, nullptr).DoSaveAsReferenceFile();
@@ -91,6 +119,7 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
         case StepId::kExportFieldContents: return inWindow(ExportFieldContents);
         case StepId::kInstallMenuSet:
             return inWindow([this](TFWindowModel& w) { return InstallMenuSet(w, GetCurrentStep()); });
+        case StepId::kSaveACopyAs: return inWindow([this](TFWindowModel& w) { return SaveACopy(*this, w); });
         case StepId::kSaveAsReferenceFile: return inWindow(SaveReferenceFile);
         default: return SMScriptRuntime::DispatchStep(errorReported);
     }

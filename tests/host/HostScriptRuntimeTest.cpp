@@ -72,6 +72,29 @@ TEST_F(HostScriptRuntimeTest, SaveAsReferenceFileWritesTheWindowsStateToTheSteps
     EXPECT_EQ(restored->GetFoundSet()->GetOrderedIds(), (std::vector<DBRecordId>{1, 3}));
 }
 
+TEST_F(HostScriptRuntimeTest, SaveACopyAsWritesACopyThatOpensAndReplacesNoFile) {
+    AddSampleRecords();
+    const std::string path = PathOf("copies/copy.tfp12");
+    const auto copy = [&](ScriptWriter& script, int16_t kind) -> ScriptWriter& {
+        return script.Add(kSaveACopyAs).Choice(kind).Paths({path}).Flag(StepFlag::kCreateDirectories).NoteError();
+    };
+    ScriptWriter script = Script();
+    copy(script, StepChoice::SaveACopy::kCompacted);
+    script.Add(kNewRecord).Add(kCommitRecord);
+    // The second copy would replace the first.
+    copy(script, StepChoice::SaveACopy::kCopy);
+    EXPECT_EQ(Run(script), "0 " + std::to_string(Error::kCannotCreateFile));
+    EXPECT_EQ(Evaluate(u"Get(FoundCount)"), "4");
+
+    HostSession other;
+    std::shared_ptr<TFFileUser> opened;
+    Must(other.Open(UniversalPath::FromPosixPath(path), opened));
+    TFWindowModel* window = nullptr;
+    Must(other.OpenLayout(*opened, {}, window));
+    EXPECT_EQ(Evaluate(u"Get(FoundCount)", window), "3");
+    Must(other.CloseFileUser(opened));
+}
+
 TEST_F(HostScriptRuntimeTest, InstallMenuSetChangesTheWindowsMenusOrTheFilesDefault) {
     HBAbstractKey sets[2];
     for (int i = 0; i < 2; ++i) {
@@ -101,10 +124,14 @@ TEST_F(HostScriptRuntimeTest, StepsThatNobodyCanAnswerOrThatNeedARendererFail) {
     ScriptWriter script = Script();
     // Without a file of its own, nobody can be asked for one.
     script.Add(kSaveAsReferenceFile).Choice(StepChoice::Records::kBeingBrowsed).NoteError();
+    script.Add(kSaveACopyAs).Choice(StepChoice::SaveACopy::kCopy).NoteError();
+    for (int16_t kind : {StepChoice::SaveACopy::kClone, StepChoice::SaveACopy::kSelfContained}) {
+        script.Add(kSaveACopyAs).Choice(kind).Paths({PathOf("out")}).NoteError();
+    }
     for (StepId id : {kSaveAsXML, kSaveRecordsAsPDF, kInstallPlugInFile, kSaveRecordsAsJSONL}) {
         script.Add(id).Paths({PathOf("out")}).NoteError();
     }
-    EXPECT_EQ(Run(script), "1 3 3 3 3");
+    EXPECT_EQ(Run(script), "1 1 3 3 3 3 3 3");
     EXPECT_FALSE(std::filesystem::exists(PathOf("out")));
 }
 
