@@ -85,6 +85,13 @@ DBError SaveACopy(const ScriptRuntimeBase& runtime, TFWindowModel& window) {
     return storage->SaveCopy(target);
 }
 
+/// For every window of the file that is open now; a window opened later follows the file's own option.
+void SetUseSystemFormats(TFWindowModel& window, const ScriptStep& step) {
+    const bool on = step.Has(StepFlag::kSwitchOn);
+    window.GetFileUser().ForEachWindowDo(
+        [on](TFWindowModel& each) { each.SetFlag(WindowFlag::kUseSystemFormats, on); });
+}
+
 DBError SaveReferenceFile(TFWindowModel& window) {
     const TF_XML xml;
     return HostReferenceFile(&xml, window, nullptr).DoSaveAsReferenceFile();
@@ -120,6 +127,11 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
         case StepId::kInstallMenuSet:
             return inWindow([this](TFWindowModel& w) { return InstallMenuSet(w, GetCurrentStep()); });
         case StepId::kSaveACopyAs: return inWindow([this](TFWindowModel& w) { return SaveACopy(*this, w); });
+        case StepId::kSetUseSystemFormats:
+            return inWindow([this](TFWindowModel& w) -> DBError {
+                SetUseSystemFormats(w, GetCurrentStep());
+                return {};
+            });
         case StepId::kSaveAsReferenceFile: return inWindow(SaveReferenceFile);
         default: return SMScriptRuntime::DispatchStep(errorReported);
     }

@@ -120,6 +120,17 @@ TEST_F(HostScriptRuntimeTest, InstallMenuSetChangesTheWindowsMenusOrTheFilesDefa
     EXPECT_EQ(Evaluate(u"Get(MenuSetName)", &OpenWindow(customers.layout)), "Reports");
 }
 
+TEST_F(HostScriptRuntimeTest, SetUseSystemFormatsSwitchesEveryWindowOfTheFile) {
+    // A headless file always answers 0 to Get(UsesSystemFormats); the windows' flag is what formats values.
+    TFWindowModel& other = OpenWindow(customers.layout);
+    for (const bool on : {false, true, false}) {
+        ScriptWriter script = Script();
+        script.Add(kSetUseSystemFormats).Flag(StepFlag::kHasSwitch | (on ? StepFlag::kSwitchOn : 0)).NoteError();
+        EXPECT_EQ(Run(script), "0");
+        for (TFWindowModel* window : {&Window(), &other}) EXPECT_EQ(window->HasFlag(WindowFlag::kUseSystemFormats), on);
+    }
+}
+
 TEST_F(HostScriptRuntimeTest, StepsThatNobodyCanAnswerOrThatNeedARendererFail) {
     ScriptWriter script = Script();
     // Without a file of its own, nobody can be asked for one.
