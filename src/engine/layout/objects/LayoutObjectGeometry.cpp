@@ -31,9 +31,11 @@ void FollowAnchors(Coord& origin, Coord& extent, Coord growth, bool nearAnchor, 
     }
 }
 
-void DivideIntoCells(Coord& extent, Coord& step, Coord gap, int count) {
-    extent = (extent - gap * (count - 1)) / count;
-    step = extent + gap;
+/// The extent is taken from where the first cell ends, so that the cell's far edge is the one repetitions line up on.
+void DivideIntoCells(Coord origin, Coord& extent, Coord& step, Coord gap, int count) {
+    const Coord cell = (extent - gap * (count - 1)) / count;
+    extent = (cell + origin) - origin;
+    step = cell + gap;
 }
 
 /// The area in which the object may be hit: a thin one is widened, so that its stroke can be.
@@ -184,11 +186,11 @@ void LayoutObject::InsetByEffects(CoordRect& rect, Coord width, FillEffectValue 
 }
 
 void LayoutObject::ComputeDeltaH(CoordRect& rect, Coord& delta, Coord gap, int16_t count) {
-    DivideIntoCells(rect.width, delta, gap, std::abs(count));
+    DivideIntoCells(rect.left, rect.width, delta, gap, std::abs(count));
 }
 
 void LayoutObject::ComputeDeltaV(CoordRect& rect, Coord& delta, Coord gap, int16_t count) {
-    DivideIntoCells(rect.height, delta, gap, count);
+    DivideIntoCells(rect.top, rect.height, delta, gap, count);
 }
 
 void LayoutObject::CalcLineGeometryPoints(const CoordRect& rect, uint32_t flags, Coord /*width*/, CoordPoint& first,

@@ -37,6 +37,34 @@ TEST(ObjectGeometryTest, AnchorsMoveAndStretch) {
     EXPECT_EQ(line.GetFlags(), kAllAnchors);
 }
 
+TEST(ObjectGeometryTest, RepetitionsDivideTheFrame) {
+    // The cell of a frame away from the origin is measured from its far edge, which need not be the exact quotient.
+    const struct {
+        CoordRect frame;
+        int16_t count;
+        Coord gap;
+        Coord cell;
+        Coord delta;
+    } cases[] = {
+        {{0, 0, 100, 100}, -3, 2, 32, 34},
+        {{0, 0, 100, 100}, 3, 2, 32, 34},
+        {{1e6 + 0.1, 1e6 + 0.1, 100, 100}, 3, 0, (100.0 / 3 + (1e6 + 0.1)) - (1e6 + 0.1), 100.0 / 3},
+    };
+    for (const auto& [frame, count, gap, cell, delta] : cases) {
+        CoordRect across = frame;
+        Coord step;
+        LayoutObject::ComputeDeltaH(across, step, gap, count);
+        EXPECT_EQ(across.width.AsDouble(), cell.AsDouble()) << count;
+        EXPECT_EQ(step.AsDouble(), delta.AsDouble()) << count;
+        EXPECT_EQ(across.height, frame.height);
+
+        CoordRect down = frame;
+        LayoutObject::ComputeDeltaV(down, step, gap, std::abs(count));
+        EXPECT_EQ(down.height.AsDouble(), cell.AsDouble()) << count;
+        EXPECT_EQ(step.AsDouble(), delta.AsDouble()) << count;
+    }
+}
+
 TEST(ObjectGeometryTest, HitTesting) {
     const struct {
         Type type;
