@@ -93,7 +93,8 @@ struct Find {
 
     DBError Perform(const std::shared_ptr<DBResultSet>& found) {
         const std::shared_ptr<DBRequestSet> requests = model.GetRequestCursor().GetRequestSet();
-        const std::shared_ptr<DBResultSet> backup = MakeBackup(found);
+        // Extending only adds records, so what it leaves stands.
+        const std::shared_ptr<DBResultSet> backup = extend && !constrain ? nullptr : MakeBackup(found);
         DBError error = constrain ? found->Constrain(requests, script.StepHas(StepFlag::kOption))
                         : extend  ? found->Extend(requests)
                                   : found->Find(requests);
@@ -104,8 +105,10 @@ struct Find {
         } else if (error != Error::kFindCriteriaEmpty) {
             if (error == Error::kRetry) ReturnToRequests();
             if (error == Error::kUserCanceled) script.AbortIfAllowed();
-            found->Copy(backup);
-            model.GotoNearestRow(false);
+            if (backup) {
+                found->Copy(backup);
+                model.GotoNearestRow(false);
+            }
         }
         return error;
     }

@@ -57,12 +57,14 @@ public:
     void SetBulkError(DBError&, const unistring& count, const unistring&) override { failedRecords = count; }
     void ConfirmQueryResult(DBError& error) override {
         if (error && modifiesFailedFinds) error = Error::kRetry;
+        if (cancelsFinds) error = Error::kUserCanceled;
     }
 
     ValidationAlerts validation{this};
     std::function<void(ReplaceSettings&)> specifyReplace;
     unistring failedRecords;
     bool modifiesFailedFinds = false;
+    bool cancelsFinds = false;
 };
 
 class HostSession : public TestSession {

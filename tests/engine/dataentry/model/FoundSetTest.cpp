@@ -65,6 +65,17 @@ TEST_F(FoundSetTest, ModifyingAFailedFindKeepsTheRequestAndTheFoundSet) {
     EXPECT_EQ(FoundNames().size(), 3u);
 }
 
+TEST_F(FoundSetTest, ACancelledFindPutsTheFoundSetBackButAnExtendStands) {
+    Must(Find(kFind, customers.city, u"London"));
+    Host().cancelsFinds = true;
+    EXPECT_EQ(Find(kConstrain, customers.id, u">2"), Error::kUserCanceled);
+    EXPECT_EQ(FoundNames(), (Texts{"Ada", "Grace"}));
+    EXPECT_TRUE(Window().IsInMode(UserMode::kBrowse));
+    // Extending only adds records, so nothing is kept to put back.
+    EXPECT_EQ(Find(kExtend, customers.city, u"Helsinki"), Error::kUserCanceled);
+    EXPECT_EQ(FoundNames().size(), 3u);
+}
+
 TEST_F(FoundSetTest, AsksOnceWhetherTheTenthRequestIsMeant) {
     Must(Window().EnterFindMode(true));
     Alerts().answer = 2;
