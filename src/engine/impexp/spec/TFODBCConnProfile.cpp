@@ -14,6 +14,13 @@ namespace {
 constexpr unsigned kSourceString = 0;
 constexpr unsigned kQueryString = 3;
 
+// Stored profiles are kept in the clear, so a typed password is written only when the user chose to save it.
+unistring StoredPassword(const TFODBCConnProfile& profile) {
+    const bool keeps = profile.HasFlag(TFTranslationProfile::kSaveCredentials) ||
+                       profile.HasFlag(TFTranslationProfile::kHasODBCAuthCalc);
+    return keeps ? profile.GetPassword() : unistring();
+}
+
 }  // namespace
 
 unistring TFODBCConnProfile::GetDsn() const {
@@ -41,7 +48,7 @@ bool TFODBCConnProfile::Read(SwapIStream& in) {
 
 void TFODBCConnProfile::Write(SwapOStream& out) const {
     TFTranslationProfile::Write(out);
-    out << mDSN << mUserName << mPassword << GetFlags() << mQueryType;
+    out << mDSN << mUserName << StoredPassword(*this) << GetFlags() << mQueryType;
     if (mQueryType == QueryType::kText) out << mQuery;
 }
 
@@ -62,7 +69,7 @@ void TFODBCConnProfile::Write(const XMLResults& results, TF_XML_Result* node) co
     TFTranslationProfile::Write(results, node);
     results->SetAttribute(u"dsn", mDSN, node);
     results->SetAttribute(u"UserName", mUserName, node);
-    results->SetAttribute(u"password", mPassword, node);
+    results->SetAttribute(u"password", StoredPassword(*this), node);
     results->SetAttribute(u"flags", unistring::NumToString(GetFlags()), node);
     results->SetAttribute(u"QueryType", GetQueryTypeValue(), node);
     if (IsCalculated()) {

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "basekit/stream/StringSwapStream.h"
+#include "basekit/text/Text.h"
 #include "datacore/store/Keys.h"
+#include "engine/foundation/xml/TF_XML.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/impexp/spec/TFExportOptions.h"
 #include "engine/impexp/spec/TFImportOptions.h"
+#include "engine/impexp/spec/TFODBCConnProfile.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
 #include "support/engine/ScriptFixture.h"
 
@@ -44,6 +50,50 @@ TEST(TranslationProfileTest, TheBodyAloneDoesNotCarryTheFieldNameRow) {
     const auto read = TFTranslationProfile::Create(FTTabSep);
     ASSERT_TRUE(read->Read(stream));
     EXPECT_EQ(read->GetFieldNameRow(), TFTranslationProfile::kNoNamesRow);
+}
+
+TEST(ODBCProfileTest, ATypedPasswordIsStoredOnlyWhenTheUserSavesIt) {
+    const unistring password = u"Sesame42";
+    const auto contains = [](const auto& haystack, const auto& needle) {
+        return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+    };
+    const struct {
+        uint16_t flags;
+        bool saved;
+    } cases[] = {
+        {0, false},
+        {TFTranslationProfile::kForgetCredentials, false},
+        {TFTranslationProfile::kSaveCredentials, true},
+        {TFTranslationProfile::kHasODBCAuthCalc, true},  // the text is then the formula, not the secret
+    };
+    for (const auto& [flags, saved] : cases) {
+        SCOPED_TRACE(flags);
+        TFODBCConnProfile written;
+        written.SetDsn(u"Sales");
+        written.SetUserName(u"clerk");
+        written.SetPassword(password);
+        for (const auto flag : {TFTranslationProfile::kSaveCredentials, TFTranslationProfile::kForgetCredentials,
+                                TFTranslationProfile::kHasODBCAuthCalc})
+            written.SetFlag(flag, (flags & flag) != 0);
+
+        StringSwapStream stream;
+        written.Write(stream);
+        const std::string_view ascii = "Sesame42";
+        EXPECT_EQ(contains(stream.GetBytes(), ascii), saved);
+        stream.Seek(0);
+        TFODBCConnProfile read;
+        ASSERT_TRUE(read.Read(stream));
+        EXPECT_EQ(read.GetPassword(), saved ? password : unistring());
+        EXPECT_EQ(read.GetUserName(), u"clerk");
+        EXPECT_EQ(read.GetFlags(), flags);
+
+        auto tree = MakeRefCounted<TF_XML_Results>();
+        written.Write(tree, tree->AddPeer(u"Profile", {}));
+        Text xml;
+        ASSERT_FALSE(TF_XML().WriteBuffer(tree, xml));
+        EXPECT_EQ(contains(xml.view(), password), saved) << xml.GetString().ToUTF8();
+        EXPECT_EQ(tree->GetAttribute(u"password", tree->GetNextPeer(nullptr)), saved ? password : unistring());
+    }
 }
 
 using RememberedProfileTest = Test::ScriptFixture;
