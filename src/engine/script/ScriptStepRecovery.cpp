@@ -44,7 +44,11 @@ bool ScriptStep::DoRecover(Task& /*task*/, RecoverInfo& info, DBCatalogItemList&
     }
 
     if (Id() == StepId::kShowCustomDialog) {
-        // The first input is the inline reference, which is checked below.
+        // Its inputs stay inputs when repaired: the first one, the inline reference, keeps its flag.
+        if (Has(StepFlag::kField) && !HoldsSerialKeys(reference)) {
+            SetFieldSpec(DBFieldSpec());
+            report();
+        }
         for (int16_t slot = 1; slot < kCustomDialogInputs; ++slot) {
             ByteBuffer field;
             if (!GetDataNode(list).Get(HBInt16Key(slot) + KName, field) || HoldsSerialKeys(field)) continue;

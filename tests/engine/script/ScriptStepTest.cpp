@@ -1,3 +1,4 @@
+#include <array>
 #include <set>
 
 #include "basekit/io/UniversalPath.h"
@@ -361,6 +362,30 @@ TEST_F(ScriptStepTest, RecoveryResetsDamagedKeysAndLeavesSoundStepsAlone) {
         EXPECT_FALSE(step.Has(StepFlag::kKeyFlags));
         EXPECT_TRUE(step.GetDataKey().IsRealSerialKey());
     }
+}
+
+TEST_F(ScriptStepTest, RepairedDialogInputsStayInputs) {
+    const auto script = BeginScript(u"Dialog", {StepId::kShowCustomDialog});
+    ScriptStepList& list = *script->GetStepList();
+    list[0].SetFieldSpec(DBFieldSpec::Variable());
+    const std::array<uint8_t, DBFieldSpec::kStoredSize> damaged{200, 1, 2, 3, 4, 5, 1, 32, 0, 0, 0, 0, 0, 1};
+    list.GetDataPos().Put(list[0].GetDataKey() + HBInt16Key(1) + KName, BlobProxy(damaged.data(), damaged.size()));
+    ASSERT_EQ(script->Commit(), Error::kNone);
+
+    HBPosition node = Scripts().GetMemberPos(script->GetKey());
+    ByteBuffer records;
+    node.Get(KStepList, records);
+    records[6] = 200;
+    node.Put(KStepList, records);
+
+    Task task;
+    DBLogger log;
+    RecoverInfo info(log);
+    ASSERT_EQ(Scripts().Recover(task, info), Error::kNone);
+    const ScriptStep& step = (*script->GetStepList())[0];
+    EXPECT_TRUE(step.Has(StepFlag::kField));
+    EXPECT_EQ(step.GetFieldSpec(), DBFieldSpec());
+    EXPECT_EQ(step.GetFieldSpec(list, 1), DBFieldSpec());
 }
 
 }  // namespace
