@@ -136,13 +136,16 @@ void ScriptStep::ClearAll(DBCatalogItemList& list) {
 }
 
 unistring ScriptStep::GetName(StepId id, bool asStep, QuadChar plugInID, int16_t externalID) {
-    if (id == StepId::kNone) {
-        return asStep ? Localized(StringId::kMissingItem) + u" [0]" : Localized(StringId::kDoNothingAction);
-    }
+    const int number = static_cast<int>(id);
+    if (number >= kStepIdCount) return Localized(StringId::kMissingItem);
+    if (id == StepId::kNone && !asStep) return Localized(StringId::kDoNothingAction);
     if (id == StepId::kPauseResumeScript && !asStep) return Localized(StringId::kResumeScriptAction);
     if (id == StepId::kPlugIn && !plugInID.IsEmpty()) return GetPlugInStepName(plugInID, externalID);
-    const unistring& name = GetStepText(id, kName);
-    return name.empty() ? Localized(StringId::kMissingItem) : name;
+
+    unistring name = id == StepId::kNone ? unistring() : GetStepText(id, kName);
+    if (name.empty()) name = GetStepText(id, kDescription);
+    if (name.empty()) name = Localized(StringId::kMissingItem) + u" [" + unistring::NumToString(number) + u"]";
+    return name;
 }
 
 const unistring& ScriptStep::GetDescription(StepId id) { return GetStepText(id, kDescription); }
