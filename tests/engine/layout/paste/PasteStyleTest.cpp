@@ -7,8 +7,10 @@
 #include "engine/layout/objects/buttons/PopoverLayoutObject.h"
 #include "engine/layout/objects/buttons/ScriptStepButtonLayoutObject.h"
 #include "engine/layout/objects/buttons/SegmentedBarLayoutObject.h"
+#include "engine/layout/objects/kinds/ExternalLayoutObject.h"
 #include "engine/layout/objects/kinds/FieldLayoutObject.h"
 #include "engine/layout/objects/kinds/GraphicLayoutObject.h"
+#include "engine/layout/objects/kinds/PortalLayoutObject.h"
 #include "engine/layout/objects/kinds/ShapeLayoutObject.h"
 #include "engine/layout/objects/kinds/TextLayoutObject.h"
 #include "engine/layout/objects/panels/DotLayoutObject.h"
@@ -160,6 +162,38 @@ TEST_F(PasteStyleTest, TargetsKeepWhatMakesThemTheirKind) {
     radios.SetDisplayType(FieldDisplayType::kRadioButtonSet);
     EXPECT_EQ(Paste(radios).GetValue(kIcon, kNormal, kBorderTopLeftRadius), Coordinate::Percent(50, 50));
     EXPECT_EQ(radios.GetStyle().GetValue(kIcon, kChecked, kIconType), IconType::kRadio);
+}
+
+TEST_F(PasteStyleTest, EachKindLeavesOutWhatItPlacesItself) {
+    auto& button = Add<ScriptStepButtonLayoutObject>("self .text { margin-top: 5pt }");
+    Copy(button);
+    const ObjectStyle& other = Paste(Add<ScriptStepButtonLayoutObject>());
+    EXPECT_EQ(other.GetValue(kInnerBorder, kNormal, kPaddingTop), Pt(5));
+
+    Copy(Add<PortalLayoutObject>("self { font-size: 19pt; text-align: center } self .contents { top: 3pt }"));
+    EXPECT_FALSE(Paste(Add<DotLayoutObject>()).IsSet(kContents, kNormal, kTop));
+    auto& chart = Add<ExternalLayoutObject>();
+    chart.SetExternalTypeID(QuadChar::kObjType_Chart);
+    const ObjectStyle& external = Paste(chart);
+    EXPECT_EQ(external.GetValue(kSelf, kNormal, kFontSize), Pt(19));
+    EXPECT_FALSE(external.IsSet(kSelf, kNormal, kTextAlign));
+
+    const auto field = [&](FieldDisplayType type, std::string_view css = {}) -> FieldLayoutObject& {
+        auto& object = Add<FieldLayoutObject>();
+        object.SetDisplayType(type);
+        Style(object.GetStyle(), css);
+        return object;
+    };
+    // A set of boxes takes padding only into its left text margin.
+    Copy(Add<TextLayoutObject>("self .inner_border { padding: 6pt } self .text { margin: 1pt }"));
+    const ObjectStyle& padded = Paste(field(FieldDisplayType::kCheckboxSet));
+    EXPECT_EQ(padded.GetValue(kText, kNormal, kMarginLeft), Pt(6));
+    EXPECT_EQ(padded.GetValue(kText, kNormal, kMarginRight), Pt(1));
+
+    // One state pasted onto a set of boxes also brings the check mark.
+    Copy(field(FieldDisplayType::kCheckboxSet, "self:checked .icon { -tf-icon-color: rgb(0, 0, 255) }"), &kHover);
+    const ObjectStyle& boxes = Paste(field(FieldDisplayType::kCheckboxSet), &kHover);
+    EXPECT_TRUE(boxes.IsSet(kIcon, kChecked, kIconColor));
 }
 
 TEST_F(PasteStyleTest, ABodyPartBringsItsAlternateStyleAndNoText) {
