@@ -64,7 +64,16 @@ bool IsSlot(unsigned index) { return index < LayoutObject::kMaxLayoutCalculation
 
 HBAbstractKey SlotPath(unsigned index) { return KLayoutCalcs + HBAbstractKey(IsSlot(index) ? index : kNoSlot); }
 
-bool ReadResultType(const HBPosition& slot, DBDataType& type) {
+/// The width in which a result type is written.
+constexpr size_t kResultTypeSize = sizeof(uint32_t);
+
+/// A result type of another width still converts the result, but the formula's text names it only when it was
+/// written as one.
+bool ReadResultType(const HBPosition& slot, DBDataType& type, bool exactWidth = false) {
+    if (exactWidth) {
+        const auto stored = slot.GetShared(KType);
+        if (!stored || stored->size() != kResultTypeSize) return false;
+    }
     uint32_t stored = 0;
     if (!slot.GetSwapped(KType, stored) || stored > static_cast<uint32_t>(DBDataType::kUnknown)) return false;
     type = static_cast<DBDataType>(stored);
@@ -170,7 +179,7 @@ Error LayoutObject::GetLayoutCalculationFormulaText(unsigned index, Text& text) 
     if (!error) {
         const unistring escaped = LayCalc_EscapeProblemSequences(text.view());
         DBDataType type;
-        return text.Set(ReadResultType(slot, type) ? LayCalc_EmbedDataType(escaped, type, true) : escaped);
+        return text.Set(ReadResultType(slot, type, true) ? LayCalc_EmbedDataType(escaped, type, true) : escaped);
     }
 
     // A formula that never compiled is still there in its symbol.

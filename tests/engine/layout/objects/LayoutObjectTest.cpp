@@ -222,6 +222,14 @@ TEST_F(LayoutObjectTest, LayoutCalculationsAreCompiledFromTheText) {
         text.GetLayoutCalculationFormulaText(test.index, formula);
         EXPECT_EQ(formula.GetString(), test.formula);
     }
+    // A result type of another width converts the result without being named in the formula.
+    Must(text.GetDataNode().At(KLayoutCalcs + HBAbstractKey(0)).PutSwapped(KType, uint16_t{2}));
+    DBData converted;
+    Must(text.GetLayoutCalculationResult(0, converted, nullptr, nullptr, 1));
+    EXPECT_EQ(converted.GetDataType(), DBDataType::kNumber);
+    Text unnamed;
+    Must(text.GetLayoutCalculationFormulaText(0, unnamed));
+    EXPECT_EQ(unnamed.GetString(), u"\"4\" & 2");
 
     text.SaveData(DBData::FromText(u"a<<\u0192:1>>b"));
     size_t start = 3;
