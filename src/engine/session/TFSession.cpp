@@ -249,14 +249,14 @@ int TFSession::ConfirmAction(const DBError&, const AlertContext& context) const 
 // Data-access filters
 
 uint64_t TFSession::AddDataAccessFilter(const TFWindowModel* window, bool showEdits) {
-    const MutexHolder lock(mFilterMutex);
+    const std::lock_guard lock(mFilterMutex);
     mFilters.push_back({mNextFilterID, const_cast<TFWindowModel*>(window), showEdits});
     mFilterShowsEdits = showEdits;
     return mNextFilterID++;
 }
 
 void TFSession::RemoveDataAccessFilter(uint64_t id) {
-    const MutexHolder lock(mFilterMutex);
+    const std::lock_guard lock(mFilterMutex);
     const auto newestFirst = mFilters | std::views::reverse;
     const auto entry = std::ranges::find(newestFirst, id, &FilterEntry::id);
     if (entry == newestFirst.end()) return;
@@ -266,13 +266,13 @@ void TFSession::RemoveDataAccessFilter(uint64_t id) {
 }
 
 TFWindowModel* TFSession::GetDataAccessWindow() const {
-    const MutexHolder lock(mFilterMutex);
+    const std::lock_guard lock(mFilterMutex);
     return mFilters.empty() ? nullptr : mFilters.back().window;
 }
 
 bool TFSession::GetEditedValue(const DBCursor& cursor, const DBField& field, int16_t repetition, DBData& value) const {
     if (!mFilterShowsEdits) return false;
-    const MutexHolder lock(mFilterMutex);
+    const std::lock_guard lock(mFilterMutex);
     const TFWindowModel* window = mFilterShowsEdits ? mFilters.back().window : nullptr;
     if (!window || !window->HasActiveObject() || !window->GetActive().IsActiveField(cursor, field, repetition)) {
         return false;

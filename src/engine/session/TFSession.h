@@ -13,6 +13,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -321,7 +322,8 @@ private:
     std::future<void> mReconnectTask;
     std::shared_ptr<TaskHandler> mReconnectTaskHandler;
 
-    mutable Mutex mFilterMutex;
+    /// Taken only around the filter list itself, never across a call out, so a plain mutex suffices.
+    mutable std::mutex mFilterMutex;
     std::vector<FilterEntry> mFilters;
     uint64_t mNextFilterID = 0;
     /// Lets formulas skip the mutex while no filter shows edits.

@@ -233,7 +233,7 @@ void TFSession::DiscardWindow(TFWindowModel& window) {
         std::erase(mModalWindowIDs, window.GetWindowID());
     }
     {
-        const MutexHolder lock(mFilterMutex);
+        const std::lock_guard lock(mFilterMutex);
         for (FilterEntry& filter : mFilters) {
             if (filter.window == &window) filter.window = nullptr;
         }
