@@ -3,6 +3,8 @@
 #include "basekit/text/Unicode.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace Zelto {
 namespace {
@@ -48,6 +50,26 @@ Error TextBuffer::ConvertFromNonUnichars(const void* bytes, size_t length, Unico
     const Error error = mCharacters.ConvertFromNonUnichars(bytes, length, encoding);
     OnSet();
     return error;
+}
+
+Error TextBuffer::SetFromLatin1(std::string_view bytes) {
+    if (bytes.size() > kMaxLength) return Error::kOutOfMemory;
+    mCharacters.resize(bytes.size());
+    const auto* from = reinterpret_cast<const uint8_t*>(bytes.data());
+    unichar* to = mCharacters.data();
+    size_t at = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four bytes at a time: each moves into the low half of its own 16-bit unit.
+        for (uint32_t four; at + sizeof four <= bytes.size(); at += sizeof four) {
+            std::memcpy(&four, from + at, sizeof four);
+            uint64_t units = (four | uint64_t{four} << 16) & 0x0000'FFFF'0000'FFFF;
+            units = (units | units << 8) & 0x00FF'00FF'00FF'00FF;
+            std::memcpy(to + at, &units, sizeof units);
+        }
+    }
+    for (; at < bytes.size(); ++at) to[at] = from[at];
+    OnSet();
+    return {};
 }
 
 Error TextBuffer::Replace(size_t from, size_t to, View characters) {

@@ -43,6 +43,8 @@ public:
     Error Adopt(unistring&& characters);
     /// Replaces everything with decoded bytes, as unistring::ConvertFromStdString does.
     Error ConvertFromNonUnichars(const void* bytes, size_t length, Unicode::Encoding encoding);
+    /// Replaces everything with one character for each byte, its value that byte's: Latin-1, and so also ASCII.
+    Error SetFromLatin1(std::string_view bytes);
     Error Reset() { return Set({}); }
 
     /// Replaces the range up to, not including, `to`.

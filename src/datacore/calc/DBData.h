@@ -176,6 +176,8 @@ private:
 
     void Become(Form form, DBDataType type);
     void ShowInBoundText();
+    /// Bytes that are all below 0x80 widen to UTF-16 one for one, with no decoding.
+    Error SetAsASCII(std::string_view bytes, const Locale& locale, DBDataType type);
     void CopyContent(const DBData& other);
     Text& TextStorage() const;
     void WriteText(unistring& out) const;

@@ -1,5 +1,7 @@
 // The stored forms of a DBData.
 
+#include <cstring>
+
 #include "basekit/stream/SwapIStream.h"
 #include "basekit/stream/SwapOStream.h"
 #include "basekit/text/Text.h"
@@ -19,6 +21,19 @@ bool IsASCII(std::u16string_view text) {
     char16_t all = 0;
     for (const char16_t unit : text) all |= unit;
     return all < 0x80;
+}
+
+/// Eight bytes at a time, since every stored text that is read is checked.
+bool IsASCII(std::string_view bytes) {
+    constexpr uint64_t kHighBits = 0x8080'8080'8080'8080;
+    uint64_t all = 0;
+    size_t at = 0;
+    for (uint64_t word; at + sizeof word <= bytes.size(); at += sizeof word) {
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        all |= word;
+    }
+    for (; at < bytes.size(); ++at) all |= static_cast<uint8_t>(bytes[at]);
+    return (all & kHighBits) == 0;
 }
 
 void AppendStream(std::string& bytes, const SwapOStream& out) { bytes += out.GetBytes().AsStringView(); }
@@ -80,7 +95,10 @@ Error DBData::ReadFrom(std::string_view bytes, const Locale& locale) {
     switch (const auto content = static_cast<Content>(header >> 4)) {
         case Content::kEmpty: Clear(type); break;
         case Content::kInvalid: SetInvalid(type); break;
-        case Content::kASCII: good = !SetAsUTF8(bytes, locale, type); break;
+        case Content::kASCII:
+            // A damaged value may hold other bytes: those are decoded as UTF-8, malformed sequences and all.
+            good = !(IsASCII(bytes) ? SetAsASCII(bytes, locale, type) : SetAsUTF8(bytes, locale, type));
+            break;
         case Content::kUnicode: {
             unistring text;
             good = !Unicode::ExpandSCSU(bytes, text) && !SetAsText(text, locale, type);
@@ -115,6 +133,12 @@ Error DBData::ReadFrom(std::string_view bytes, const Locale& locale) {
     if (good) return {};
     Clear();
     return Error::kFileDamaged;
+}
+
+Error DBData::SetAsASCII(std::string_view bytes, const Locale& locale, DBDataType type) {
+    mLocale = locale;
+    Become(Form::kText, type);
+    return TextStorage().SetFromLatin1(bytes);
 }
 
 Error DBData::WriteTranslatedTextData(HBPosition& position, const HBAbstractKey& key) const {

@@ -170,6 +170,21 @@ TEST(TextTest, StoredStylesReadBackAndDamageIsNoticed) {
     EXPECT_EQ(Text(u"x").DecodeStyles(styles), Error::kFileDamaged);
 }
 
+TEST(TextTest, Latin1BytesWidenOneForOneAndDropTheStyles) {
+    // Lengths on both sides of the four bytes widened at a time, and every byte value.
+    std::string all(256, '\0');
+    for (size_t byte = 0; byte < all.size(); ++byte) all[byte] = static_cast<char>(byte);
+    Text text = WithSizes(u"styled", "111222");
+    for (const size_t length : {0, 1, 3, 4, 5, 8, 9, 256}) {
+        const std::string_view bytes = std::string_view(all).substr(all.size() - length);
+        ASSERT_FALSE(text.SetFromLatin1(bytes));
+        unistring expected;
+        for (const char byte : bytes) expected += static_cast<char16_t>(static_cast<uint8_t>(byte));
+        EXPECT_EQ(text.GetString(), expected) << length;
+        EXPECT_FALSE(text.HasStyles());
+    }
+}
+
 TEST(TextTest, FindsPositions) {
     const Text text(u"a\re\u0301b");
     EXPECT_EQ(text.GetPositionFromGraphemeCount(4), 4u);
