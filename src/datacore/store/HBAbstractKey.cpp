@@ -115,6 +115,8 @@ void HBAbstractKey::ToStored(std::span<uint8_t> slot) const {
 
 uint64_t HBAbstractKey::GetSerialKeyValue() const {
     const std::string_view bytes = GetBytes();
+    // The commonest key: one byte below 0x80, which is its own value.
+    if (!bytes.empty() && ByteAt(bytes, 0) < 0x80) return ByteAt(bytes, 0);
     const size_t length = MeasureSubKey(bytes);
     if (length == 0) return 0;
     if (ByteAt(bytes, 0) == kEscape) {
