@@ -22,6 +22,8 @@ namespace {
 constexpr int64_t kMaxContainerFileSize = 4'096'000'000;
 /// A container field's limit is given in these.
 constexpr int64_t kBytesPerSizeUnit = 1000;
+/// The answer to the question about a container's remote files that keeps the data and cancels the edit.
+constexpr int kCancelAnswer = 2;
 
 void SelectAll(Text& text) { text.SetSelection(0, text.size()); }
 
@@ -79,6 +81,19 @@ struct ActiveObjectBase::Editing {
         }
         active.MakeUndoDirty(true);
         window.SetUndone(direction == UndoDirection::kUndo);
+    }
+
+    /// Empties the container. When its remote files may not be deleted, the user is asked first: kUserCanceled when
+    /// they cancel, and the data stays also for any answer but "go on".
+    Error ClearContainer(bool asks) {
+        DBData& data = active.GetData();
+        if (asks && data.HasBinaryData() && !data.GetBinaryData().CanDeleteRemoteFiles()) {
+            const int answer = window.GetSession().ConfirmAction(Error::kCannotDeleteExternalData);
+            if (answer == kCancelAnswer) return Error::kUserCanceled;
+            if (answer != TFSession::kConfirmed) return {};
+        }
+        data.Clear(DBDataType::kContainer);
+        return {};
     }
 
     void SaveAtOnce() {
@@ -242,13 +257,15 @@ void ActiveObjectBase::DeleteSelection(UndoOperations operation, bool all) {
     if (!IsActive()) return;
     if (Error error = BeginModify(operation)) return HandleError(error);
 
+    Error error;
     if (HasActiveText()) {
         if (all) SelectAll(GetTextObj());
         GetTextObj().EraseSelection(true);
     } else if (HasActiveContainer()) {
-        GetData().Clear(DBDataType::kContainer);
+        error = Editing{*this}.ClearContainer(operation != UndoOperations::kNone);
     }
-    EndModify(true);
+    EndModify(error != Error::kUserCanceled);
+    if (error) HandleError(error);
 }
 
 void ActiveObjectBase::DoSetSelection(int start, int end) {
@@ -271,16 +288,17 @@ Error ActiveObjectBase::DoCut() {
 
     if (!cutsSelection) DoCopy();
     if (Error error = BeginModify(UndoOperations::kCut)) return error;
+    Error error;
     if (cutsSelection) {
         Editing{*this}.CopySelection();
         GetTextObj().EraseSelection();
     } else if (HasActiveText()) {
         GetTextObj().Reset();
     } else {
-        GetData().Clear(DBDataType::kContainer);
+        error = Editing{*this}.ClearContainer(true);
     }
     EndModify(true);
-    return {};
+    return error;
 }
 
 void ActiveObjectBase::DoCopy() {
