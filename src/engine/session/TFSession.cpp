@@ -248,10 +248,20 @@ int TFSession::ConfirmAction(const DBError&, const AlertContext& context) const 
 
 // Data-access filters
 
+namespace {
+
+/// The flag is written only under the filter mutex, whose release orders it, and is read unlocked only as a hint, so a
+/// plain store does; an unchanged flag is not written at all.
+void StoreIfChanged(std::atomic<bool>& flag, bool value) {
+    if (flag.load(std::memory_order_relaxed) != value) flag.store(value, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 uint64_t TFSession::AddDataAccessFilter(const TFWindowModel* window, bool showEdits) {
     const std::lock_guard lock(mFilterMutex);
     mFilters.push_back({mNextFilterID, const_cast<TFWindowModel*>(window), showEdits});
-    mFilterShowsEdits = showEdits;
+    StoreIfChanged(mFilterShowsEdits, showEdits);
     return mNextFilterID++;
 }
 
@@ -262,7 +272,7 @@ void TFSession::RemoveDataAccessFilter(uint64_t id) {
     if (entry == newestFirst.end()) return;
     entry->removed = true;
     while (!mFilters.empty() && mFilters.back().removed) mFilters.pop_back();
-    mFilterShowsEdits = !mFilters.empty() && mFilters.back().showEdits;
+    StoreIfChanged(mFilterShowsEdits, !mFilters.empty() && mFilters.back().showEdits);
 }
 
 TFWindowModel* TFSession::GetDataAccessWindow() const {
