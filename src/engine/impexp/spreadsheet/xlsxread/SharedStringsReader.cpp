@@ -12,9 +12,6 @@ const std::string kOOXML_EmptyStdString;
 
 namespace {
 
-/// How often, in parser steps, a long read asks the monitor whether to go on.
-constexpr unsigned kStepsBetweenPolls = 10;
-
 constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
 /// Escapes at or above this value are not taken for characters.
@@ -58,44 +55,6 @@ int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-/// Runs an event parse of the part with the handler, asking the monitor every few steps. False when no event parser
-/// could be had or the monitor stopped it; `canceled` tells the latter.
-template <typename Handler>
-bool RunEventParse(OOXMLParserFactory& factory, TFFS_PRIVATE_PATH* path, OOXMLParseActivityMonitor* monitor,
-                   Handler& handler, bool& canceled) {
-    canceled = false;
-    // The caller's handler outlives the parser, which may still call it when it is let go.
-    OOXMLEventParser* parser = factory.AcquireEventParser(path);
-    if (!parser) return false;
-    struct Release {
-        OOXMLParserFactory& factory;
-        OOXMLEventParser* parser;
-        ~Release() { factory.ReleaseEventParser(parser); }
-    } release{factory, parser};
-
-    if (!parser->ParseFirst(&handler)) return true;
-    if (!monitor) {
-        while (parser->ParseNext()) {
-        }
-        parser->ParseEnd();
-        return true;
-    }
-    if (monitor->HasCanceled()) {
-        parser->ParseEnd();
-        return false;
-    }
-    bool ranToEnd = true;
-    for (unsigned steps = 1; parser->ParseNext(); ++steps) {
-        if (steps % kStepsBetweenPolls == 0 && !monitor->Continue()) {
-            canceled = true;
-            ranToEnd = false;
-            break;
-        }
-    }
-    parser->ParseEnd();
-    return ranToEnd;
 }
 
 }  // namespace

@@ -51,7 +51,6 @@ namespace xl::reader {
 namespace {
 
 constexpr uint64_t kNoLeast = 4294967295;  // All 32 bits: above any row or column of a sheet.
-constexpr unsigned kStepsBetweenPolls = 10;
 
 /// Counts from first to last, 0 when last is below first.
 size_t Span(uint64_t first, uint64_t last) { return last < first ? 0 : static_cast<size_t>(last - first + 1); }
@@ -296,40 +295,9 @@ std::string Sheet::extractValueString(const xmlparser::Node& cell) const {
 // The event reader
 
 bool SheetReader::LoadTable(Sheet& sheet, bool& canceled) {
-    canceled = false;
-    OOXMLParserFactory& factory = sheet.factory();
     // The handler outlives the parser, which may still call it when it is let go.
     SheetReader reader(sheet);
-    OOXMLEventParser* parser = factory.AcquireEventParser(sheet.file().getTFFSPath());
-    if (!parser) return false;
-    struct Release {
-        OOXMLParserFactory& factory;
-        OOXMLEventParser* parser;
-        ~Release() { factory.ReleaseEventParser(parser); }
-    } release{factory, parser};
-
-    if (!parser->ParseFirst(&reader)) return true;
-    OOXMLParseActivityMonitor* monitor = sheet.monitor();
-    if (!monitor) {
-        while (parser->ParseNext()) {
-        }
-        parser->ParseEnd();
-        return true;
-    }
-    if (monitor->HasCanceled()) {
-        parser->ParseEnd();
-        return false;
-    }
-    bool ranToEnd = true;
-    for (unsigned steps = 1; parser->ParseNext(); ++steps) {
-        if (steps % kStepsBetweenPolls == 0 && !monitor->Continue()) {
-            canceled = true;
-            ranToEnd = false;
-            break;
-        }
-    }
-    parser->ParseEnd();
-    return ranToEnd;
+    return RunEventParse(sheet.factory(), sheet.file().getTFFSPath(), sheet.monitor(), reader, canceled);
 }
 
 SheetReader::SheetReader(Sheet& sheet) : mSheet(sheet), mDimensionKnown(sheet.isDimensionKnown()) {}

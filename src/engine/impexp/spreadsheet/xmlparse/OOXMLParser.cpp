@@ -16,4 +16,43 @@ const char* OOXMLAttrList::GetValueAsUTF8CStrForName(OpaqueTextToken* name) cons
     return index < 0 ? nullptr : service->GetUTF8CStrFromItemAtIndex(list, static_cast<size_t>(index) + 1);
 }
 
+namespace {
+/// How often, in parser steps, a long read asks the monitor whether to go on.
+constexpr unsigned kStepsBetweenPolls = 10;
+}  // namespace
+
+bool RunEventParse(OOXMLParserFactory& factory, TFFS_PRIVATE_PATH* path, OOXMLParseActivityMonitor* monitor,
+                   OOXMLEventHandler& handler, bool& canceled) {
+    canceled = false;
+    OOXMLEventParser* parser = factory.AcquireEventParser(path);
+    if (!parser) return false;
+    struct Release {
+        OOXMLParserFactory& factory;
+        OOXMLEventParser* parser;
+        ~Release() { factory.ReleaseEventParser(parser); }
+    } release{factory, parser};
+
+    if (!parser->ParseFirst(&handler)) return true;
+    if (!monitor) {
+        while (parser->ParseNext()) {
+        }
+        parser->ParseEnd();
+        return true;
+    }
+    if (monitor->HasCanceled()) {
+        parser->ParseEnd();
+        return false;
+    }
+    bool ranToEnd = true;
+    for (unsigned steps = 1; parser->ParseNext(); ++steps) {
+        if (steps % kStepsBetweenPolls == 0 && !monitor->Continue()) {
+            canceled = true;
+            ranToEnd = false;
+            break;
+        }
+    }
+    parser->ParseEnd();
+    return ranToEnd;
+}
+
 }  // namespace Zelto

@@ -146,6 +146,12 @@ public:
     virtual void ReleaseEventParser(OOXMLEventParser* parser) = 0;
 };
 
+/// Runs an event parse of the part with the handler, asking the monitor (if any) every few steps. False when no event
+/// parser could be had or the monitor stopped the parse; `canceled` tells the latter. The handler must outlive the
+/// call, as the parser may still call it when it is let go.
+bool RunEventParse(OOXMLParserFactory& factory, TFFS_PRIVATE_PATH* path, OOXMLParseActivityMonitor* monitor,
+                   OOXMLEventHandler& handler, bool& canceled);
+
 /// Makes, reads and compares tokens. Operations on a null token, or on one that another service made, answer false, 0
 /// or null and never touch it.
 class OOXMLTokenService {
