@@ -115,17 +115,22 @@ void AppendVarInt(std::string& bytes, int64_t value) {
     bytes += static_cast<char>(rest);
 }
 
+int64_t FromZigZag(uint64_t bits) { return static_cast<int64_t>((bits >> 1) ^ (0 - (bits & 1))); }
+
 bool ReadVarInt(std::string_view& bytes, int64_t& value) {
+    constexpr size_t kMaxBytes = 10;
+    const size_t available = std::min(bytes.size(), kMaxBytes);
     uint64_t bits = 0;
-    for (int shift = 0; shift < 64 && !bytes.empty(); shift += 7) {
-        const auto byte = static_cast<uint8_t>(bytes.front());
-        bytes.remove_prefix(1);
-        bits |= uint64_t{byte & 0x7Fu} << shift;
+    for (size_t at = 0; at < available; ++at) {
+        const auto byte = static_cast<uint8_t>(bytes[at]);
+        bits |= uint64_t{byte & 0x7Fu} << (7 * at);
         if (byte < 0x80) {
-            value = static_cast<int64_t>((bits >> 1) ^ (0 - (bits & 1)));
+            bytes.remove_prefix(at + 1);
+            value = FromZigZag(bits);
             return true;
         }
     }
+    bytes.remove_prefix(available);
     return false;
 }
 
@@ -234,8 +239,17 @@ void FixPt::AppendTo(std::string& bytes) const {
 
 bool FixPt::ReadFrom(std::string_view& bytes) {
     *this = FixPt();
-    int64_t header = 0, value = 0;
-    if (!ReadVarInt(bytes, header) || !ReadVarInt(bytes, value)) return false;
+    // The header, then what its kind says; read in one place, so that the reading is compiled in here.
+    int64_t parts[2] = {};
+    for (int64_t& part : parts) {
+        if (!ReadVarInt(bytes, part)) return false;
+    }
+    const auto [header, value] = parts;
+    // Digits with no exponent are a whole number within 64 bits, already in the form that it is kept in.
+    if (header == kStoredDigits) {
+        mDigits = value;
+        return true;
+    }
     const int64_t kind = header & (kStoredKindCount - 1);
     const int64_t exponent = (header - kind) / kStoredKindCount;
     if (kind == kStoredState) {
