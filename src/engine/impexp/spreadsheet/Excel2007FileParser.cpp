@@ -23,12 +23,6 @@ using ooxml::RangeParser;
 /// A cell whose reading fails with NotFound counts as empty text of this kind.
 constexpr int32_t kMissingCell = 7;
 constexpr int kTypeSampleRows = 25;
-constexpr int64_t kDays1904 = 695'056;
-constexpr int64_t kDays1900 = 693'594;
-/// Serials below this day are one later than they count, for the 29 February 1900 that the 1900 system has.
-constexpr int64_t kPhantomLeapDay = 60;
-constexpr double kLargestSerial = 2'958'466.0;
-constexpr double kSecondsPerDay = 86'400.0;
 
 const Locale& MachineLocale() {
     static const Locale locale(LocaleType::kEnglish);
@@ -272,18 +266,9 @@ bool Excel2007FileParser::isNumber(std::string_view text) {
     return error == std::errc() && stop == end && std::isfinite(number);
 }
 
-int64_t Excel2007FileParser::SerialToDays(int64_t whole) const {
-    if (mFileInfo.epoch1904) return whole + kDays1904;
-    return whole + kDays1900 + (whole < kPhantomLeapDay ? 1 : 0);
-}
-
 void Excel2007FileParser::FormatAsDate(double serial, DBData& value, bool isDateTime) const {
-    const double whole = std::trunc(serial);
-    const auto seconds = static_cast<int64_t>(std::trunc((serial - whole) * kSecondsPerDay + 0.5));
-    DateTime date = DateTime::FromDays(SerialToDays(static_cast<int64_t>(whole)));
-    if (!isDateTime && seconds == 0) return value.SetDateTime(date, DBDataType::kDate);
-    date.SetTime(0, 0, seconds, 0, true);
-    value.SetDateTime(date, DBDataType::kTimeStamp);
+    if (!isDateTime && SerialSeconds(serial) == 0) return value.SetDateTime(SerialDay(serial), DBDataType::kDate);
+    value.SetDateTime(SerialTimeStamp(serial), DBDataType::kTimeStamp);
 }
 
 void Excel2007FileParser::FillDBData(DBData& value, const RangeParser::CellInfo& cell) const {
@@ -308,14 +293,7 @@ void Excel2007FileParser::FillDBData(DBData& value, const RangeParser::CellInfo&
     }
     if (type == DBDataType::kDate) return FormatAsDate(serial, value, false);
     if (type == DBDataType::kTimeStamp) return FormatAsDate(serial, value, true);
-    const double whole = std::trunc(serial);
-    const auto seconds = static_cast<int64_t>(std::trunc((serial - whole) * kSecondsPerDay + 0.5));
-    if (whole > 0) {
-        DateTime stamp = DateTime::FromDays(SerialToDays(static_cast<int64_t>(whole)));
-        stamp.SetTime(0, 0, seconds, 0, true);
-        return value.SetDateTime(stamp, DBDataType::kTimeStamp);
-    }
-    value.SetDateTime(DateTime::FromTimeSeconds(FixPt(seconds)), DBDataType::kTime);
+    FormatAsTime(serial, value);
 }
 
 }  // namespace Zelto

@@ -67,8 +67,8 @@ public:
 private:
     void InitColumnTypes();
     void InitColumnNames();
+    /// A date, or a timestamp when asked for one or when the serial is not a whole number of days.
     void FormatAsDate(double serial, DBData& value, bool isDateTime) const;
-    int64_t SerialToDays(int64_t whole) const;
 
     std::unique_ptr<ooxml::ExcelParser> mPackage;
     std::unique_ptr<ooxml::RangeParser> mRange;

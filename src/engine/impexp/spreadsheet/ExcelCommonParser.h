@@ -5,8 +5,11 @@
 
 #include "basekit/core/Error.h"
 #include "basekit/text/unistring.h"
+#include "basekit/time/DateTime.h"
 
 namespace Zelto {
+
+class DBData;
 
 /// What a workbook is, and which of its worksheets or named ranges is being read.
 struct ExcelFileInfo {
@@ -74,6 +77,20 @@ public:
     const std::vector<ExcelNameRecord>& GetNameRecords() const { return mNameRecords; }
 
 protected:
+    /// Serials from this one on, either side of zero, lie beyond the last day that a date can have.
+    static constexpr double kLargestSerial = 2'958'466.0;
+
+    /// The storage engine's day (0001-01-01 is day 1) of a serial's whole days, in the workbook's date system.
+    int64_t SerialToDays(int64_t whole) const;
+    /// The date of a serial's whole days.
+    DateTime SerialDay(double serial) const;
+    /// The date and time of a serial.
+    DateTime SerialTimeStamp(double serial) const;
+    /// The seconds since midnight of a serial's fraction, to the nearest second.
+    static int64_t SerialSeconds(double serial);
+    /// A time cell: a timestamp when the serial has whole days above 0, otherwise the time alone.
+    void FormatAsTime(double serial, DBData& value) const;
+
     ExcelFileInfo mFileInfo;
     std::vector<ExcelNameRecord> mNameRecords;
 };

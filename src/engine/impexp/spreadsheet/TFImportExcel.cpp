@@ -48,14 +48,6 @@ constexpr uint8_t kResultBoolean = 1;
 constexpr uint8_t kResultError = 2;
 constexpr uint16_t kArray = 0x021;
 
-// Serial days
-constexpr int64_t kDays1904 = 695'056;
-constexpr int64_t kDays1900 = 693'594;
-/// The 1900 system counts a 29 February 1900 that never was; serials before it are one day later than they count.
-constexpr int64_t kPhantomLeapDay = 60;
-constexpr double kLargestSerial = 2'958'466.0;
-constexpr double kSecondsPerDay = 86'400.0;
-
 // SST
 constexpr size_t kSSTStrings = 8;
 constexpr uint8_t kWideCharacters = 0x01;
@@ -707,29 +699,9 @@ bool TFImportExcel::ReadExcelData(DBData& value, int64_t& row, int64_t& column) 
     }
 }
 
-int64_t TFImportExcel::SerialToDays(int64_t whole) const {
-    if (mFileInfo.epoch1904) return whole + kDays1904;
-    return whole + kDays1900 + (whole < kPhantomLeapDay ? 1 : 0);
-}
-
 void TFImportExcel::FormatAsDate(double serial, DBData& value, bool isDateTime) const {
-    const double whole = std::trunc(serial);
-    const auto seconds = static_cast<int64_t>(std::trunc((serial - whole) * kSecondsPerDay + 0.5));
-    DateTime date = DateTime::FromDays(SerialToDays(static_cast<int64_t>(whole)));
-    if (!isDateTime && seconds < 1) return value.SetDateTime(date, DBDataType::kDate);
-    date.SetTime(0, 0, seconds, 0, true);
-    value.SetDateTime(date, DBDataType::kTimeStamp);
-}
-
-void TFImportExcel::FormatAsTime(double serial, DBData& value) const {
-    const double whole = std::trunc(serial);
-    const auto seconds = static_cast<int64_t>(std::trunc((serial - whole) * kSecondsPerDay + 0.5));
-    if (whole > 0) {
-        DateTime stamp = DateTime::FromDays(SerialToDays(static_cast<int64_t>(whole)));
-        stamp.SetTime(0, 0, seconds, 0, true);
-        return value.SetDateTime(stamp, DBDataType::kTimeStamp);
-    }
-    value.SetDateTime(DateTime::FromTimeSeconds(FixPt(seconds)), DBDataType::kTime);
+    if (!isDateTime && SerialSeconds(serial) < 1) return value.SetDateTime(SerialDay(serial), DBDataType::kDate);
+    value.SetDateTime(SerialTimeStamp(serial), DBDataType::kTimeStamp);
 }
 
 void TFImportExcel::SetNumber(DBData& value, double number, uint16_t cellFormat) const {

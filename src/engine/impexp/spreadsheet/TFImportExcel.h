@@ -101,9 +101,8 @@ private:
     void SetLabel(DBData& value, const BIFFBytes& cell) const;
     void SetFormulaResult(DBData& value, const BIFFBytes& cell, uint32_t next);
     void ReadFormulaString(DBData& value);
+    /// A date, or a timestamp when asked for one or when the serial has a second or more past midnight.
     void FormatAsDate(double serial, DBData& value, bool isDateTime) const;
-    void FormatAsTime(double serial, DBData& value) const;
-    int64_t SerialToDays(int64_t whole) const;
 
     void LoadSharedStringTable(uint32_t position, uint32_t length);
     void ReadSSTLabelString(uint32_t index, DBData& value);
