@@ -347,6 +347,14 @@ unistring ExcelFileParser::DecodeLatin1(std::span<const uint8_t> bytes) {
                      Unicode::Encoding::kWindows1252);
 }
 
+unistring ExcelFileParser::DecodePiece(std::span<const uint8_t> bytes, bool eightBit) {
+    if (eightBit) return DecodeLatin1(bytes);
+    unistring text;
+    for (size_t unit = 0; unit + 1 < bytes.size(); unit += 2)
+        text.push_back(char16_t(bytes[unit] | bytes[unit + 1] << 8));
+    return text;
+}
+
 unistring ExcelFileParser::DecodeByteText(std::span<const uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     unistring decoded = Unicode::IsValidUTF8(text) ? unistring(text) : DecodeLatin1(bytes);

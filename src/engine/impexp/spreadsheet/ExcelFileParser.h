@@ -127,6 +127,9 @@ protected:
     /// The 8-bit text of the older versions: UTF-8 where it is that, else the Windows Latin-1 code page.
     static unistring DecodeByteText(std::span<const uint8_t> bytes);
     static unistring DecodeLatin1(std::span<const uint8_t> bytes);
+    /// Characters of a string record: 8-bit ones as in DecodeLatin1, else 16-bit little-endian units, of which an odd
+    /// last byte is no part.
+    static unistring DecodePiece(std::span<const uint8_t> bytes, bool eightBit);
 
     struct NameArea {
         uint32_t firstRow = 0;

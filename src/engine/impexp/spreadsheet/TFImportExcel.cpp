@@ -779,34 +779,16 @@ void TFImportExcel::ReadFormulaString(DBData& value) {
         const BIFFBytes body = ReadBody(length);
         text = DecodeByteText(body.Sub(2, body.U16(0)));
     } else if (ReadAcross(field, 3, position, end)) {
-        uint32_t remaining = field[0] | field[1] << 8;
-        bool wide = field[2] & kWideCharacters;
-        while (remaining > 0) {
-            if (position >= end) {
-                uint8_t flags = 0;
-                if (!EnterContinue(position, end) || !ReadAcross(&flags, 1, position, end)) break;
-                wide = flags & kWideCharacters;
-                continue;
-            }
-            const uint32_t unit = wide ? 2 : 1;
-            const uint32_t count = std::min(remaining, (end - position) / unit);
-            if (count == 0) {
-                position = end;
-                continue;
-            }
-            std::vector<uint8_t> bytes(size_t(count) * unit);
-            uint32_t got = static_cast<uint32_t>(bytes.size());
-            ReadBinary(bytes.data(), got, position);
-            if (got < bytes.size()) break;
-            if (wide) {
-                for (uint32_t index = 0; index < count; ++index)
-                    text.push_back(char16_t(bytes[index * 2] | bytes[index * 2 + 1] << 8));
-            } else {
-                text += DecodeLatin1(bytes);
-            }
-            position += count * unit;
-            remaining -= count;
-        }
+        std::vector<uint8_t> bytes;
+        const auto read = [&](const SharedStringTableChunk& piece) {
+            bytes.resize(piece.length);
+            uint32_t got = piece.length;
+            ReadBinary(bytes.data(), got, piece.position);
+            if (got < piece.length) return false;
+            text += DecodePiece(bytes, piece.eightBit);
+            return true;
+        };
+        WalkCharacters(field[0] | field[1] << 8, field[2] & kWideCharacters, position, end, read);
     }
     text.ReplaceAll(u'\n', u'\r');
     SetUntypedText(value, text);
@@ -853,6 +835,28 @@ bool TFImportExcel::SkipAcross(uint64_t count, uint32_t& position, uint32_t& end
     return true;
 }
 
+bool TFImportExcel::WalkCharacters(uint32_t count, bool wide, uint32_t& position, uint32_t& end,
+                                   const std::function<bool(const SharedStringTableChunk&)>& take) {
+    while (count > 0) {
+        if (position >= end) {
+            uint8_t flags = 0;
+            if (!EnterContinue(position, end) || !ReadAcross(&flags, 1, position, end)) return false;
+            wide = flags & kWideCharacters;
+            continue;
+        }
+        const uint32_t unit = wide ? 2 : 1;
+        const uint32_t run = std::min(count, (end - position) / unit);
+        if (run == 0) {
+            position = end;
+            continue;
+        }
+        if (!take({position, run * unit, !wide})) return false;
+        position += run * unit;
+        count -= run;
+    }
+    return true;
+}
+
 void TFImportExcel::LoadSharedStringTable(uint32_t sstPosition, uint32_t sstLength) {
     const CellCursor saved = SaveCursor();
     mSSTIndexed = true;
@@ -884,30 +888,13 @@ void TFImportExcel::LoadSharedStringTable(uint32_t sstPosition, uint32_t sstLeng
             extended = BIFFBytes({field, 4}).U32(0);
         }
         SharedStringTableEntry entry{static_cast<uint32_t>(mSharedChunks.size()), 0, 0, flags};
-        bool wide = flags & kWideCharacters;
-        bool complete = true;
-        while (remaining > 0) {
-            if (position >= end) {
-                uint8_t next = 0;
-                if (!EnterContinue(position, end) || !ReadAcross(&next, 1, position, end)) {
-                    complete = false;
-                    break;
-                }
-                wide = next & kWideCharacters;
-                continue;
-            }
-            const uint32_t unit = wide ? 2 : 1;
-            const uint32_t count = std::min(remaining, (end - position) / unit);
-            if (count == 0) {
-                position = end;
-                continue;
-            }
-            mSharedChunks.push_back({position, count * unit, !wide});
+        const auto note = [&](const SharedStringTableChunk& piece) {
+            mSharedChunks.push_back(piece);
             ++entry.chunkCount;
-            entry.largestChunk = std::max(entry.largestChunk, count * unit);
-            position += count * unit;
-            remaining -= count;
-        }
+            entry.largestChunk = std::max(entry.largestChunk, piece.length);
+            return true;
+        };
+        const bool complete = WalkCharacters(remaining, flags & kWideCharacters, position, end, note);
         if (!complete) break;
         mSharedStrings.push_back(entry);
         if (!SkipAcross(uint64_t(runs) * kRunSize + extended, position, end)) break;
@@ -927,12 +914,7 @@ void TFImportExcel::ReadSSTLabelString(uint32_t index, DBData& value) {
             bytes.resize(piece.length);
             uint32_t got = piece.length;
             ReadBinary(bytes.data(), got, piece.position);
-            if (piece.eightBit) {
-                text += DecodeLatin1({bytes.data(), got});
-            } else {
-                for (uint32_t unit = 0; unit + 1 < got; unit += 2)
-                    text.push_back(char16_t(bytes[unit] | bytes[unit + 1] << 8));
-            }
+            text += DecodePiece({bytes.data(), got}, piece.eightBit);
         }
     }
     SetText(value, text);

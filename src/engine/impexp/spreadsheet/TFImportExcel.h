@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/impexp/import/TFImportTranslator.h"
@@ -110,6 +111,11 @@ private:
     bool EnterContinue(uint32_t& position, uint32_t& end);
     bool ReadAcross(uint8_t* bytes, uint32_t count, uint32_t& position, uint32_t& end);
     bool SkipAcross(uint64_t count, uint32_t& position, uint32_t& end);
+    /// Walks `count` characters from `position`, on into the CONTINUE records that follow, each of which starts with
+    /// its own flags byte, and hands `take` each run of them that lies in one record. False when the records end
+    /// first, or when `take` answers false.
+    bool WalkCharacters(uint32_t count, bool wide, uint32_t& position, uint32_t& end,
+                        const std::function<bool(const SharedStringTableChunk&)>& take);
 
     bool mWorksheetChosen = false;
     std::vector<SharedStringTableEntry> mSharedStrings;
