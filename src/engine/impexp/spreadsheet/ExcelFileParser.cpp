@@ -195,39 +195,33 @@ Error ExcelFileParser::CountWorksheets(uint32_t position, int16_t& count) {
     }
 }
 
-void ExcelFileParser::LocateSharedStrings() {
+bool ExcelFileParser::FindGlobalRecord(uint16_t wanted, uint32_t& length) {
     mPosition = 0;
     mReadError = false;
     uint16_t header = 0;
-    uint32_t length = 0;
     for (uint16_t type; (type = NextBIFFRecordType(header, length)) != BIFFRecord::kReadFailed;) {
-        if (type == BIFFRecord::kEOF) break;
-        if (type == BIFFRecord::kSST) {
-            mSSTPosition = mPosition;
-            mSSTLength = length;
-            mHasSST = true;
-            mSSTIndexed = false;
-            break;
-        }
+        // The first EOF after the first BOF ends the workbook's globals.
+        if (type == BIFFRecord::kEOF) return false;
+        if (type == wanted) return true;
         mPosition += length;
+    }
+    return false;
+}
+
+void ExcelFileParser::LocateSharedStrings() {
+    uint32_t length = 0;
+    if (FindGlobalRecord(BIFFRecord::kSST, length)) {
+        mSSTPosition = mPosition;
+        mSSTLength = length;
+        mHasSST = true;
+        mSSTIndexed = false;
     }
     mReadError = false;
 }
 
 void ExcelFileParser::GetCountryIndex() {
-    mPosition = 0;
-    mReadError = false;
-    uint16_t header = 0;
     uint32_t length = 0;
-    for (uint16_t type; (type = NextBIFFRecordType(header, length)) != BIFFRecord::kReadFailed;) {
-        // The first EOF after the first BOF ends the workbook's globals.
-        if (type == BIFFRecord::kEOF) break;
-        if (type == BIFFRecord::kCountry) {
-            mFileInfo.country = ReadBody(length).U16(0);
-            break;
-        }
-        mPosition += length;
-    }
+    if (FindGlobalRecord(BIFFRecord::kCountry, length)) mFileInfo.country = ReadBody(length).U16(0);
     mReadError = false;
 }
 

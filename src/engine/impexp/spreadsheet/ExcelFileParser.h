@@ -166,6 +166,9 @@ private:
     };
 
     Error CountWorksheets(uint32_t position, int16_t& count);
+    /// Looks through the workbook's globals, from the start of the stream to the first EOF, for a record of that
+    /// type, and leaves the position on its body.
+    bool FindGlobalRecord(uint16_t wanted, uint32_t& length);
     void LocateSharedStrings();
     /// The fields, name and definition of a NAME record; `nameBytes` is what the name's characters take.
     void ParseName(const BIFFBytes& body, NamedRangeRec& record, uint16_t& nameBytes) const;
