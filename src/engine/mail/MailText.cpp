@@ -13,14 +13,25 @@ constexpr const char* strEmailSuffix = "?=";
 constexpr std::string_view kSpecials = "\"(),/:;<>@[\\]";
 constexpr size_t kMaxAddressLength = 320;
 
-/// Beyond this an encoded word, with the name of its header or an address beside it, might not fit on one line of at
-/// most 998 characters.
+/// Beyond this a word, with the name of its header or an address beside it, might not fit on one line of at most 998
+/// characters.
 constexpr size_t kLongestWord = 600;
 /// For the 75 characters that an encoded word may have where it has to be split.
 constexpr size_t kMaxBytesPerWord = 45;
 
 bool IsPrintableASCII(unsigned char c) { return c >= ' ' && c < 127; }
 bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+/// Whether a run without blanks is too long for a line. The mail library would break it where the line ends, and a
+/// reader would then find a blank in it, or lose the one before it.
+bool HasOverlongWord(std::string_view text) {
+    size_t run = 0;
+    for (const char c : text) {
+        run = c == ' ' ? 0 : run + 1;
+        if (run > kLongestWord) return true;
+    }
+    return false;
+}
 
 /// Quotes a name that would otherwise be read as part of the address, or as several.
 std::string DisplayName(std::string_view name) {
@@ -44,7 +55,7 @@ std::string GenerateBase64String(std::string_view text) {
 }
 
 std::string GenerateBase64StringIfNeeded(std::string_view text) {
-    if (std::ranges::all_of(text, IsPrintableASCII)) return std::string(text);
+    if (std::ranges::all_of(text, IsPrintableASCII) && !HasOverlongWord(text)) return std::string(text);
     std::string word = GenerateBase64String(text);
     if (word.size() <= kLongestWord) return word;
 

@@ -213,6 +213,39 @@ sys.stdout.buffer.write(str(email.header.make_header(email.header.decode_header(
     EXPECT_THAT(text, HasSubstr("\r\nSubject: =?UTF-8?B?w6k=?=\r\n"));
 }
 
+TEST(MailTest, APlainSubjectWithAWordLongerThanALineIsReadBackAsItWas) {
+    const TempFolder folder;
+    for (const std::string& subject :
+         {"Hello " + std::string(1200, 'x') + " end",
+          "Re: a b c d e f g h i j k l m n o p q r s t u v w x y z " + std::string(990, 'y')}) {
+        CMail mail("", "ann@example.test", "", Auth::kOAuth, "", "", "");
+        mail.AddToRecipients("bob@example.test");
+        mail.SetSubject(subject);
+        mail.AddBody("Hi", false);
+        std::string text;
+        ASSERT_EQ(mail.GetMimeStr(text), 0);
+        for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            ASSERT_LE(end - start, 998u);
+        }
+        WriteFile(folder / "plain.eml", text);
+        const ProgramResult decoded = RunPython(R"(
+import email, email.header, sys
+message = email.message_from_bytes(open(sys.argv[1], "rb").read())
+sys.stdout.buffer.write(str(email.header.make_header(email.header.decode_header(message["Subject"]))).encode()))",
+                                                {(folder / "plain.eml").string()});
+        EXPECT_EQ(decoded.output, subject);
+    }
+
+    // A plain subject whose words fit stays as it is.
+    CMail mail("", "ann@example.test", "", Auth::kOAuth, "", "", "");
+    mail.AddToRecipients("bob@example.test");
+    mail.SetSubject("Invoice " + std::string(500, 'z'));
+    mail.AddBody("Hi", false);
+    std::string text;
+    ASSERT_EQ(mail.GetMimeStr(text), 0);
+    EXPECT_THAT(text, HasSubstr("\r\nSubject: Invoice"));
+}
+
 TEST(MailTest, NoTextCanAddAHeaderOrACommand) {
     const SMTPPeer peer;
     for (const Letter& letter : {Letter{.from = "a@example.test>\r\nRCPT TO:<eve@example.test"},
