@@ -107,7 +107,8 @@ void XWPObjectStyleHelper::PostProcessTextComponentStateProperties(const Propert
     if (declarations.find("padding-") != std::string::npos) {
         std::string paddings;
         GetTextComponentPaddingsProperties(properties, paddings);
-        if (const std::size_t text = selector.find(FIELD_INPUT_SELECTOR); text != std::string::npos) {
+        // The text component ends the selector; a named style's class before it may hold ".text" too.
+        if (const std::size_t text = selector.rfind(FIELD_INPUT_SELECTOR); text != std::string::npos) {
             std::string placeholder = selector;
             const bool inner = selector.find(INNER_BORDER_SELECTOR) != std::string::npos;
             placeholder.replace(text, std::string_view(FIELD_INPUT_SELECTOR).size(),

@@ -202,6 +202,17 @@ TEST_F(DeclarationTest, TheMarginsOfTextBecomePaddingsOfItsElements) {
               "S > .inner_border > .placeholder {padding-top: 1px;\npadding-right: 12px;\n} "
               "S > .inner_border {padding-top:3px;} ");
     EXPECT_EQ(declarations, "padding-top: 1px;\npadding-right: 12px;\n");
+
+    // A named style whose name holds ".text" keeps it; the placeholder takes the place of the text component.
+    declarations.clear();
+    rules.clear();
+    selector = "S.csTitle\\.text .inner_border > .text";
+    Helper(style, &kFieldEditBox)
+        .PostProcessTextComponentStateProperties(Map("self .text { margin-top: 1pt }", kText), declarations,
+                                                 kNormal.GetId(), rules, selector);
+    EXPECT_EQ(rules,
+              "S.csTitle\\.text .inner_border > .placeholder {padding-top: 1px;\n} "
+              "S > .inner_border {padding-top: 1px;} ");
 }
 
 TEST_F(DeclarationTest, BackgroundsAreCompletedForTheClient) {
