@@ -176,5 +176,17 @@ TEST_F(ThemeFoldersTest, APreviewPathStaysInItsFolder) {
     EXPECT_TRUE(TFTheme::MakePicturePreviewPath(Folder(), u"../c.png").IsEmpty());
 }
 
+TEST_F(ThemeFoldersTest, TheCSSFilesOfAManifestStayInTheirFolder) {
+    const std::string rule = "field { color: red }";
+    Write("a.css", rule);
+    WriteFile(root / "Resources/Themes/outside.css", rule);
+    const std::string absolute = (root / "Resources/Themes/outside.css").string();
+    for (const unistring& name : {unistring(u"../outside.css"), unistring(u".."), unistring::FromUTF8(absolute)}) {
+        std::string css;
+        EXPECT_EQ(TFTheme::LoadCSSFiles(Folder(), {name, u"a.css"}, css), Error::kFileMissing) << name.ToUTF8();
+        EXPECT_EQ(css, rule) << name.ToUTF8();
+    }
+}
+
 }  // namespace
 }  // namespace Zelto::Test
