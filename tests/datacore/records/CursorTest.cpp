@@ -58,6 +58,8 @@ TEST_F(CursorTest, RefusesWhatNamesNoValue) {
     EXPECT_EQ(PutText(transaction, cursor, twice, "1"), Error::kFieldNotModifiable);
     EXPECT_FALSE(transaction.IsOpen());
     EXPECT_EQ(GetText(DBRecordCursor(), name), "error 101");
+    DBRecordCursor none;
+    EXPECT_EQ(PutText(transaction, none, name, "x"), Error::kRecordMissing);
 }
 
 TEST_F(CursorTest, WalksByNumberAndKey) {

@@ -16,7 +16,9 @@ void PutAndCommit(DBTransaction& transaction, DBCursor& cursor, const FieldValue
 
 Error PutText(DBTransaction& transaction, DBCursor& cursor, const DBFieldSpec& field, const std::string& text,
               bool validate) {
-    DBData value = DBData::FromText(unistring(text), cursor.GetFileUser().GetLocale());
+    // A cursor without a table has no file to give a locale; it refuses the write itself.
+    const Locale locale = cursor.HasTable() ? cursor.GetFileUser().GetLocale() : Locale();
+    DBData value = DBData::FromText(unistring(text), locale);
     return cursor.PutData(transaction, value, field, nullptr, validate);
 }
 
