@@ -183,7 +183,8 @@ public:
     bool HasNormalMenuAccess() const;
     virtual const DBAuthenticationInfo& GetAuthenticationInfo() const;
     unistring GetAccountName() const;
-    bool HasGlobalAccess() const;
+    /// Full access by the privilege set or raised. Asked before nearly every step, so it reads two flags in place.
+    bool HasGlobalAccess() const { return mFullAccess || mRaisedPrivileges; }
     /// Whether any of the Privilege bits is granted.
     bool HasAccess(uint32_t privileges) const;
     AuthenticationStatus GetAuthenticationStatus() const { return mAuthenticationStatus; }
@@ -337,6 +338,9 @@ private:
     std::atomic<bool> mReadOnly = true;
     std::atomic<uint32_t> mOptions = kReceivesNotices;
     std::atomic<AuthenticationStatus> mAuthenticationStatus = AuthenticationStatus::kNone;
+    /// Whether the privilege set in force has full access, and whether SetPrivileges has raised the user to it.
+    std::atomic<bool> mFullAccess = false;
+    mutable std::atomic<bool> mRaisedPrivileges = false;
 
     mutable std::mutex mMutex;
     unistring mUserNameOverride;

@@ -1,6 +1,5 @@
 // Signing in to a file, and the rights that follow from it.
 
-#include <atomic>
 #include <mutex>
 
 #include "datacore/file/DBFileUser.h"
@@ -13,12 +12,8 @@
 namespace Zelto {
 namespace {
 
-/// Who a file user is signed in as: one of its parts.
+/// Who a file user is signed in as: one of its parts. Whether that gives full access the user keeps itself.
 struct UserRights {
-    std::atomic<bool> fullAccess = false;
-    std::atomic<bool> raised = false;
-
-    /// Guards the rest.
     std::mutex mutex;
     DBAuthenticationInfo credentials;
     HBAbstractKey account = KUnknown;
@@ -62,7 +57,7 @@ Error DBFileUser::SignIn(const DBAuthenticationInfo& offered) {
     rights.account = key;
     rights.accountName = name;
     rights.privilegeSet = privilegeSet;
-    rights.fullAccess = privilegeSet == DBPrivileges::kFullAccess;
+    mFullAccess = privilegeSet == DBPrivileges::kFullAccess;
     RecordEpoch::NoteDefinitionChange();
     return {};
 }
@@ -71,7 +66,7 @@ void DBFileUser::SignInForRecovery() {
     auto& rights = GetPart<UserRights>();
     const std::scoped_lock lock(rights.mutex);
     rights.privilegeSet = DBPrivileges::kFullAccess;
-    rights.fullAccess = true;
+    mFullAccess = true;
 }
 
 Error DBFileUser::Relogin(const DBAuthenticationInfo& offered, bool mayAsk) {
@@ -123,22 +118,17 @@ HBAbstractKey DBFileUser::GetUserAccountKey() const {
 }
 
 HBAbstractKey DBFileUser::GetPrivilegesKey() const {
+    if (HasGlobalAccess()) return DBPrivileges::kFullAccess;
     auto& rights = GetPart<UserRights>();
-    if (rights.fullAccess || rights.raised) return DBPrivileges::kFullAccess;
     const std::scoped_lock lock(rights.mutex);
     return rights.privilegeSet;
 }
 
 void DBFileUser::SetPrivileges(bool fullAccess) const {
-    if (GetPart<UserRights>().raised.exchange(fullAccess) != fullAccess) RecordEpoch::NoteDefinitionChange();
+    if (mRaisedPrivileges.exchange(fullAccess) != fullAccess) RecordEpoch::NoteDefinitionChange();
 }
 
-bool DBFileUser::HasRaisedPrivileges() const { return GetPart<UserRights>().raised; }
-
-bool DBFileUser::HasGlobalAccess() const {
-    const auto& rights = GetPart<UserRights>();
-    return rights.fullAccess || rights.raised;
-}
+bool DBFileUser::HasRaisedPrivileges() const { return mRaisedPrivileges; }
 
 bool DBFileUser::HasAccess(uint32_t privileges) const {
     return HasGlobalAccess() || (DBPrivileges(*this).GetFileOptions() & privileges) != 0;
