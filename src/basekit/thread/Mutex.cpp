@@ -5,8 +5,10 @@
 namespace Zelto {
 namespace {
 
+/// The address of a byte of the thread's own. Every program loads this library as it starts, so the byte lies in the
+/// thread's initial block and is reached directly, without asking the dynamic linker on every lock.
 const void* ThisThread() {
-    static thread_local const char sMark = 0;
+    [[gnu::tls_model("initial-exec")]] static thread_local const char sMark = 0;
     return &sMark;
 }
 
