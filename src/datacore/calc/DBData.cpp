@@ -39,11 +39,18 @@ public:
         return current;
     }
 
-    std::vector<std::unique_ptr<DBData>> values;
+    /// The locale of a new value, which a released one gets back; the process keeps one system locale throughout.
+    const Locale systemLocale;
+    /// A stack: a calculation takes back the value it released last.
+    DBData* values[kMaxValues];
+    size_t count = 0;
 
 private:
     explicit TempPool(TempPool*& current) : mCurrent(current) { current = this; }
-    ~TempPool() { mCurrent = nullptr; }
+    ~TempPool() {
+        mCurrent = nullptr;
+        for (size_t i = 0; i < count; ++i) delete values[i];
+    }
 
     TempPool*& mCurrent;
 };
@@ -160,21 +167,19 @@ DBData DBData::FromNumber(const FixPt& number, const Locale& locale) {
 
 DBData* DBData::GrabTempBuffer() {
     TempPool* pool = TempPool::ForThisThread();
-    if (!pool || pool->values.empty()) return new DBData;
-    DBData* data = pool->values.back().release();
-    pool->values.pop_back();
-    return data;
+    if (!pool || pool->count == 0) return new DBData;
+    return pool->values[--pool->count];
 }
 
 void DBData::ReleaseTempBuffer(DBData* data) {
-    std::unique_ptr<DBData> owned(data);
     TempPool* pool = TempPool::ForThisThread();
-    if (!data || !pool || data->mBound || pool->values.size() >= TempPool::kMaxValues) return;
-    if (data->mText && data->mText->size() > TempPool::kMaxKeptLength) return;
+    const bool kept = data && pool && !data->mBound && pool->count < TempPool::kMaxValues &&
+                      !(data->mText && data->mText->size() > TempPool::kMaxKeptLength);
+    if (!kept) return delete data;
     data->Clear();
-    data->mLocale = Locale();
+    data->mLocale = pool->systemLocale;
     data->mFile = nullptr;
-    pool->values.push_back(std::move(owned));
+    pool->values[pool->count++] = data;
 }
 
 void DBData::Become(Form form, DBDataType type) {
