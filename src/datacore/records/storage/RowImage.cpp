@@ -1,5 +1,8 @@
 #include "datacore/records/storage/RowImage.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "datacore/calc/DBData.h"
 
 namespace Zelto::RowImage {
@@ -9,8 +12,31 @@ void AppendVarInt(std::string& bytes, uint64_t number) {
     bytes += static_cast<char>(number);
 }
 
+bool TakeLongVarInt(std::string_view& bytes, uint64_t& number) {
+    number = 0;
+    for (unsigned shift = 0; shift < 64 && !bytes.empty(); shift += 7) {
+        const auto byte = static_cast<uint8_t>(bytes.front());
+        bytes.remove_prefix(1);
+        number |= uint64_t{byte & 0x7Fu} << shift;
+        if (byte < 0x80) return true;
+    }
+    return false;
+}
+
+bool TakeAnyCell(std::string_view& rest, Cell& cell) {
+    std::string_view bytes = rest;
+    uint64_t tag, size, repetition = 1;
+    if (!TakeVarInt(bytes, tag) || ((tag & 1) && !TakeVarInt(bytes, repetition))) return false;
+    if (!TakeVarInt(bytes, size) || size == 0 || size > bytes.size()) return false;
+    cell = {static_cast<FieldId>(tag >> 1), static_cast<uint16_t>(repetition), {bytes.data(), size}};
+    rest = {bytes.data() + size, bytes.size() - size};
+    return true;
+}
+
 std::string_view Find(std::string_view image, FieldId field, uint16_t repetition, size_t& hint) {
-    for (std::string_view rest : {image.substr(hint), image.substr(0, hint)}) {
+    const size_t start = std::min(hint, image.size());
+    for (const auto& [from, to] : {std::pair(start, image.size()), std::pair(size_t{0}, start)}) {
+        std::string_view rest(image.data() + from, to - from);
         for (Cell cell; TakeCell(rest, cell);) {
             if (cell.field != field || cell.repetition != repetition) continue;
             hint = rest.data() - image.data();

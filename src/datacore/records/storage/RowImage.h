@@ -32,26 +32,35 @@ inline constexpr char kLibraryItem = '\xF6';   ///< The key of an item of the ta
 
 void AppendVarInt(std::string& bytes, uint64_t number);
 
+/// For a number of more than one byte.
+bool TakeLongVarInt(std::string_view& bytes, uint64_t& number);
+
 inline bool TakeVarInt(std::string_view& bytes, uint64_t& number) {
-    number = 0;
-    for (unsigned shift = 0; shift < 64 && !bytes.empty(); shift += 7) {
-        const auto byte = static_cast<uint8_t>(bytes.front());
+    // Field ids, repetitions and the sizes of most values take one byte.
+    if (!bytes.empty() && static_cast<uint8_t>(bytes.front()) < 0x80) {
+        number = static_cast<uint8_t>(bytes.front());
         bytes.remove_prefix(1);
-        number |= uint64_t{byte & 0x7Fu} << shift;
-        if (byte < 0x80) return true;
+        return true;
     }
-    return false;
+    return TakeLongVarInt(bytes, number);
 }
+
+/// The same as TakeCell, for any cell.
+bool TakeAnyCell(std::string_view& rest, Cell& cell);
 
 /// Takes the first cell off `rest`; false, leaving that as it was, when there is none.
 inline bool TakeCell(std::string_view& rest, Cell& cell) {
-    std::string_view bytes = rest;
-    uint64_t tag, size, repetition = 1;
-    if (!TakeVarInt(bytes, tag) || ((tag & 1) && !TakeVarInt(bytes, repetition))) return false;
-    if (!TakeVarInt(bytes, size) || size == 0 || size > bytes.size()) return false;
-    cell = {static_cast<FieldId>(tag >> 1), static_cast<uint16_t>(repetition), {bytes.data(), size}};
-    rest = {bytes.data() + size, bytes.size() - size};
-    return true;
+    // The commonest cell, which is told apart in two bytes: a field id below 64, the first repetition and a value of
+    // fewer than 128 bytes.
+    if (rest.size() >= 2) {
+        const auto tag = static_cast<uint8_t>(rest[0]), size = static_cast<uint8_t>(rest[1]);
+        if (tag < 0x80 && !(tag & 1) && size != 0 && size < 0x80 && size <= rest.size() - 2) {
+            cell = {static_cast<FieldId>(tag >> 1), 1, {rest.data() + 2, size}};
+            rest.remove_prefix(2 + size);
+            return true;
+        }
+    }
+    return TakeAnyCell(rest, cell);
 }
 
 /// The bytes of a cell; none for an empty one. The search starts at `hint`, which is 0 or what a search of the same
