@@ -1,10 +1,24 @@
 #include "datacore/odbc/ODBCHandle.h"
 
+#include <dlfcn.h>
+
 #include "basekit/core/ErrorString.h"
 
 namespace Zelto::TFODBC {
+namespace {
+
+// Drivers load the driver manager's installer library to read a source's settings and unload it again after each
+// connection, and its cache of those settings is lost with it every time. Held for the life of the process, the
+// library keeps its cache and reuses it. A system without the library loses nothing.
+void KeepInstallerLoaded() {
+    static const void* const installer = dlopen("libodbcinst.so.2", RTLD_LAZY | RTLD_NODELETE);
+    (void)installer;
+}
+
+}  // namespace
 
 ODBCHandle::ODBCHandle(SQLSMALLINT type, SQLHANDLE parent) : mType(type) {
+    if (type == SQL_HANDLE_ENV) KeepInstallerLoaded();
     if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &mHandle))) mHandle = SQL_NULL_HANDLE;
     if (mHandle && type == SQL_HANDLE_ENV) {
         SQLSetEnvAttr(mHandle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
