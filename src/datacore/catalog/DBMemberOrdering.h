@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "datacore/store/HBPosition.h"
 
 namespace Zelto {
@@ -30,6 +32,10 @@ protected:
     DBCatalog& GetOrderedCatalog() const { return *mOrderedCatalog; }
     /// The node of the list.
     HBPosition GetOrderedListPos() const;
+    /// For a list that keeps some of each member's values under its key: logs that the list is rebuilt, empties it
+    /// and copies `properties` of each member below `members` into it, for as long as the task goes on.
+    void RebuildIndexEntries(Task& task, HBPosition& members, RecoverInfo& info,
+                             std::span<const HBAbstractKey> properties);
 
 private:
     friend class DBCatalog;

@@ -1,10 +1,6 @@
 #include "engine/layout/M_LayoutIndexList.h"
 
-#include "basekit/thread/Task.h"
-#include "datacore/file/RecoverInfo.h"
-#include "datacore/resource/DBLogger.h"
 #include "engine/layout/TFLayout.h"
-#include "strings/logs.h"
 
 namespace Zelto {
 namespace {
@@ -45,16 +41,7 @@ bool M_LayoutIndexList::Update(DBCatalogMember& member, bool deleted, RecoverInf
 }
 
 void M_LayoutIndexList::MixInRecover(Task& task, HBPosition& members, RecoverInfo& info) {
-    info.logger.Log(StringId::kRecoveryRebuildingList, 0, GetOrderedCatalog().GetCatalogName(),
-                    Localized(StringId::kRecoveryOrderRebuilt));
-    HBPosition list = GetOrderedListPos();
-    list.DeleteBelow();
-    members.GetBegin();
-    for (HBAbstractKey key; task.Continue() && members.GetNext(key);) {
-        if (!key.IsRealSerialKey()) continue;
-        list.PutNode(key);
-        for (const HBAbstractKey& property : kCopiedProperties) list.CopyFrom(members, key + property);
-    }
+    RebuildIndexEntries(task, members, info, kCopiedProperties);
 }
 
 HBPosition M_LayoutIndexList::GetIndexEntry(const HBAbstractKey& layout) const {

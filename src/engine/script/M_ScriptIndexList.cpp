@@ -3,14 +3,12 @@
 #include <algorithm>
 
 #include "basekit/stream/SwapOStream.h"
-#include "basekit/thread/Task.h"
 #include "datacore/catalog/DBCatalogMember.h"
-#include "datacore/file/RecoverInfo.h"
-#include "datacore/resource/DBLogger.h"
-#include "strings/logs.h"
 
 namespace Zelto {
 namespace {
+
+constexpr HBAbstractKey kCopiedProperties[] = {KName, KType, KMemberFlags, KPrivateMemberFlags};
 
 uint64_t ReadFlags(const HBPosition& entry, const HBAbstractKey& key) {
     uint64_t flags = 0;
@@ -54,18 +52,7 @@ bool M_ScriptIndexList::Update(DBCatalogMember& member, bool deleted, RecoverInf
 }
 
 void M_ScriptIndexList::MixInRecover(Task& task, HBPosition& members, RecoverInfo& info) {
-    info.logger.Log(StringId::kRecoveryRebuildingList, 0, GetOrderedCatalog().GetCatalogName(),
-                    Localized(StringId::kRecoveryOrderRebuilt));
-    HBPosition list = GetOrderedListPos();
-    list.DeleteBelow();
-    members.GetBegin();
-    for (HBAbstractKey key; task.Continue() && members.GetNext(key);) {
-        if (!key.IsRealSerialKey()) continue;
-        list.PutNode(key);
-        for (const HBAbstractKey& property : {KName, KType, KMemberFlags, KPrivateMemberFlags}) {
-            list.CopyFrom(members, key + property);
-        }
-    }
+    RebuildIndexEntries(task, members, info, kCopiedProperties);
     SetCRC(RecalculateCRC());
 }
 
