@@ -84,13 +84,18 @@ void DBData::AppendTo(std::string& bytes) const {
 
 Error DBData::ReadFrom(std::string_view bytes, const Locale& locale) {
     mLocale = locale;
-    Clear();
-    if (bytes.empty()) return Error::kFileDamaged;
+    mFindRequest = false;
+    const auto damaged = [this] {
+        Clear();
+        return Error::kFileDamaged;
+    };
+    if (bytes.empty()) return damaged();
     const auto header = static_cast<uint8_t>(bytes.front());
     const auto type = static_cast<DBDataType>(header & 0x0F);
-    if (type > DBDataType::kUnknown) return Error::kFileDamaged;
+    if (type > DBDataType::kUnknown) return damaged();
     bytes.remove_prefix(1);
 
+    // Each content sets the whole value, as it replaces the one before.
     bool good = true;
     switch (const auto content = static_cast<Content>(header >> 4)) {
         case Content::kEmpty: Clear(type); break;
@@ -111,6 +116,19 @@ Error DBData::ReadFrom(std::string_view bytes, const Locale& locale) {
             break;
         }
         case Content::kNumber:
+            if (type == DBDataType::kNumber) {
+                // Most stored numbers are those of number fields: they are read in place, with no copy.
+                good = mNumber.ReadFrom(bytes);
+                if (!good) break;
+                if (!mNumber.IsValid()) {
+                    SetInvalid(type);
+                    break;
+                }
+                Become(Form::kNumber, type);
+                ShowInBoundText();
+                break;
+            }
+            [[fallthrough]];
         case Content::kDateTime: {
             FixPt number;
             good = number.ReadFrom(bytes);
@@ -123,6 +141,7 @@ Error DBData::ReadFrom(std::string_view bytes, const Locale& locale) {
             break;
         }
         case Content::kBinary: {
+            Clear();
             SwapIStream in{BlobProxy(bytes)};
             GetWritableBinaryData().Read(in);
             good = in.IsGood();
@@ -130,9 +149,7 @@ Error DBData::ReadFrom(std::string_view bytes, const Locale& locale) {
         }
         default: good = false;
     }
-    if (good) return {};
-    Clear();
-    return Error::kFileDamaged;
+    return good ? Error() : damaged();
 }
 
 Error DBData::SetAsASCII(std::string_view bytes, const Locale& locale, DBDataType type) {

@@ -143,6 +143,35 @@ TEST(DBDataTest, DamagedBytesNeverLeaveHalfAValue) {
     }
 }
 
+TEST(DBDataTest, ReadingReplacesWhatTheValueHeld) {
+    std::vector<DBData> values = OneOfEachKind();
+    for (const FixPt& number : {FixPt(7), FixPt(-300000), FixPt::FromScaled(-25, -2), FixPt::Invalid()}) {
+        values.push_back(DBData::FromNumber(number, kEnglish));
+    }
+    values.emplace_back().Clear(Type::kNumber);
+    for (const DBData& stored : values) {
+        std::string bytes;
+        stored.AppendTo(bytes);
+        for (const DBData& before : values) {
+            Text shown;
+            DBData bound(nullptr, shown);
+            bound = before;
+            DBData copy = before;
+            for (DBData* read : {&bound, &copy}) {
+                read->SetFindRequest(true);
+                ASSERT_FALSE(read->ReadFrom(bytes, kEnglish));
+                ExpectSame(*read, stored);
+                EXPECT_FALSE(read->IsFindRequest());
+            }
+            // A bound value keeps its content as text.
+            EXPECT_TRUE(shown == stored.GetAsText()) << unistring(shown.view());
+            EXPECT_EQ(copy.IsEmpty(), stored.IsEmpty());
+            EXPECT_EQ(copy.IsFailure(), stored.IsFailure());
+            EXPECT_EQ(copy.GetAsNumber(), stored.GetAsNumber());
+        }
+    }
+}
+
 TEST(DBDataTest, FindsWholeValuesInAList) {
     const DBData list = Typed(u"10\r1.0\rPear", Type::kText);
     size_t position = 0, length = 0;
