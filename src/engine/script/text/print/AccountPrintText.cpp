@@ -1,5 +1,6 @@
 // The steps that manage accounts and sign in. Passwords print as the mask.
 
+#include "engine/script/text/AccountTypes.h"
 #include "engine/script/text/print/PrintFamilies.h"
 
 namespace Zelto::PrintTexts {
@@ -13,42 +14,24 @@ void ChangePassword(P& p) {
     FlagsBelow(p);
 }
 
-/// The authentication kinds of Add Account, by the stored number of the list. Odd kinds name a group.
-struct AuthenticationKind {
-    int32_t value;
-    ResourceId text;
-};
-constexpr AuthenticationKind kAuthenticationKinds[] = {
-    {0, StringId::kStepAccountFile},          {1, StringId::kStepAccountExternal},
-    {18, StringId::kStepAccountAmazon},       {26, StringId::kStepAccountGoogle},
-    {34, StringId::kStepAccountAzure},        {35, StringId::kStepAccountAzure},
-    {50, StringId::kStepAccountAppleConnect}, {51, StringId::kStepAccountAppleConnect},
-    {66, StringId::kStepAccountCustomOAuth},  {67, StringId::kStepAccountCustomOAuth},
-    {74, StringId::kStepAccountAppleID},
-};
-
 void AddAccount(P& p) {
-    int32_t kind = 0;
+    int32_t kind = AccountType::kFile;
     unistring account;
     (void)p.step.GetCalculationString(p.list, account, Account::kName);
     if (!account.empty()) {
         kind = ListValue(p, Account::kType);
-        unistring text;
-        for (const AuthenticationKind& known : kAuthenticationKinds) {
-            if (known.value == kind) text = Localized(known.text);
-        }
-        Add(p, text, StringId::kStepAuthenticationKind);
+        Add(p, AccountType::Name(kind), StringId::kStepAuthenticationKind);
     }
-    if (kind % 2 != 0) {
+    if (AccountType::NamesGroup(kind)) {
         Calc(p, Account::kName, StringId::kStepGroupName);
     } else {
         Calc(p, Account::kName, StringId::kStepAccountName);
-        if (kind == 0) Secret(p, Account::kPassword, StringId::kStepPassword);
+        if (kind == AccountType::kFile) Secret(p, Account::kPassword, StringId::kStepPassword);
     }
     unistring privilegeSet;
     p.step.AppendPrivilegeName(p.list, privilegeSet);
     Add(p, privilegeSet);
-    if (p.step.GetExternalID() != 0 && kind == 0) Below(p, StringId::kStepExpirePassword);
+    if (p.step.GetExternalID() != 0 && kind == AccountType::kFile) Below(p, StringId::kStepExpirePassword);
 }
 
 void DeleteAccount(P& p) { Calc(p, Account::kName, StringId::kStepAccountName); }

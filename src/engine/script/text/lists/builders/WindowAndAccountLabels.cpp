@@ -3,40 +3,13 @@
 #include "engine/script/RunMode.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepSlots.h"
+#include "engine/script/text/AccountTypes.h"
 #include "engine/script/text/lists/ParameterListFactory.h"
 #include "engine/session/WindowTypes.h"
 #include "strings/common.h"
 #include "strings/step_labels.h"
 
 namespace Zelto {
-
-namespace {
-
-/// How an account signs in, by the type that Add Account stores; none for a type it does not know.
-ResourceId AccountTypeName(int32_t type) {
-    constexpr struct {
-        int32_t type;
-        ResourceId name;
-    } kTypes[] = {
-        {0, StringId::kStepAccountFile},          {1, StringId::kStepAccountExternal},
-        {18, StringId::kStepAccountAmazon},       {26, StringId::kStepAccountGoogle},
-        {34, StringId::kStepAccountAzure},        {35, StringId::kStepAccountAzure},
-        {50, StringId::kStepAccountAppleConnect}, {51, StringId::kStepAccountAppleConnect},
-        {66, StringId::kStepAccountCustomOAuth},  {67, StringId::kStepAccountCustomOAuth},
-        {74, StringId::kStepAccountAppleID},
-    };
-    for (const auto& entry : kTypes) {
-        if (entry.type == type) return entry.name;
-    }
-    return {};
-}
-
-/// Odd account types name a group of accounts, not one.
-bool NamesGroup(int32_t type) { return (type & 1) != 0; }
-
-constexpr int32_t kAccountOfFile = 0;
-
-}  // namespace
 
 void ParameterListFactory::AppendChangePasswordLabels() {
     namespace Slot = StepSlot::ChangePassword;
@@ -130,20 +103,20 @@ void ParameterListFactory::AppendCommonAccountStepLabels() {
         AppendLabel(masked);
     };
     if (id == StepId::kAddAccount) {
-        int32_t type = kAccountOfFile;
+        int32_t type = AccountType::kFile;
         unistring name;
         mStep->GetCalculationString(*mList, name, Account::kName);
         if (!name.empty()) {
-            if (mStep->GetListValue(*mList, Account::kType, type)) type = kAccountOfFile;
-            const ResourceId typeName = AccountTypeName(type);
-            AppendLabel(StringId::kStepAuthenticateVia, typeName.id != 0 ? Localized(typeName) : unistring());
+            if (mStep->GetListValue(*mList, Account::kType, type)) type = AccountType::kFile;
+            AppendLabel(StringId::kStepAuthenticateVia, AccountType::Name(type));
         }
-        AppendLabel(CalcText(Account::kName, NamesGroup(type) ? StringId::kStepGroupName : StringId::kStepAccountName));
-        if (type == kAccountOfFile) appendPassword();
+        AppendLabel(CalcText(Account::kName,
+                             AccountType::NamesGroup(type) ? StringId::kStepGroupName : StringId::kStepAccountName));
+        if (type == AccountType::kFile) appendPassword();
         unistring privileges;
         mStep->AppendPrivilegeName(*mList, privileges);
         AppendLabel(privileges);
-        if (expires && type == kAccountOfFile) AppendLabel(StringId::kStepExpirePassword);
+        if (expires && type == AccountType::kFile) AppendLabel(StringId::kStepExpirePassword);
         return;
     }
     AppendLabel(CalcText(Account::kName, StringId::kStepAccountName));
