@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "basekit/core/RefCountedObj.h"
+#include "basekit/text/FuriganaConversion.h"
 #include "datacore/catalog/DBCatalogMember.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBFieldDefinition.h"
@@ -87,14 +88,8 @@ public:
         bool operator==(const LookupDef&) const = default;
     };
 
-    enum class YomiganaInput : uint8_t {
-        kAsEntered = 0,
-        kHiragana = 1,
-        kFullWidthKatakana = 2,
-        kFullWidthRoman = 3,
-        kHalfWidthKatakana = 4,
-        kHalfWidthRoman = 5,
-    };
+    /// The script in which the reading is entered into the other field.
+    using YomiganaInput = FuriganaMode;
     struct YomiganaDef {
         YomiganaInput mode = YomiganaInput::kAsEntered;
         /// The other field of the pair, in the same table.

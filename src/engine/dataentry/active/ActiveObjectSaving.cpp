@@ -99,8 +99,7 @@ struct ActiveObjectBase::Saving {
         const DBFieldDefinition definition = DBField(window.GetFileUser(), target).GetFieldDefinition();
         if (!definition.IsNormal() || definition.dataType != DBDataType::kText) return;
         DBData reading =
-            DBData::FromText(FuriganaConversion(active.GetData().GetAsView(), static_cast<FuriganaMode>(input->mode)),
-                             window.GetLocale());
+            DBData::FromText(FuriganaConversion(active.GetData().GetAsView(), input->mode), window.GetLocale());
         active.GetCursor().PutData(window.GetTransaction(), reading, target);
     }
 
