@@ -1,6 +1,7 @@
 #include "datacore/file/DBFile.h"
 
 #include "datacore/store/DBFileError.h"
+#include "support/basekit/FileSizeLimit.h"
 #include "support/datacore/NoteCatalog.h"
 #include "support/datacore/TempDatabase.h"
 
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,13 +147,11 @@ TEST_F(DBFileTest, ACommitOnAFullDiskFailsWholeAndCanBeRepeated) {
     note.SetName(u"Large");
     note.SetMemberData(KBlob, std::string(3'000'000, 'x'));
 
-    rlimit unlimited{};
-    getrlimit(RLIMIT_FSIZE, &unlimited);
-    const rlimit limited{1'000'000, unlimited.rlim_max};
-    std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &limited);
-    const Error error = note.Commit();
-    setrlimit(RLIMIT_FSIZE, &unlimited);
+    Error error;
+    {
+        const FileSizeLimit limit(1'000'000);
+        error = note.Commit();
+    }
 
     EXPECT_EQ(error, Error::kDiskFull);
     EXPECT_EQ(notes.Names(), "Small");

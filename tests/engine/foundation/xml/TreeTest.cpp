@@ -1,11 +1,8 @@
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "XMLFixture.h"
 #include "datacore/library/StoredFontInfo.h"
 #include "engine/foundation/xml/TF_XML_Results_SnippetBuilder.h"
 #include "engine/foundation/xml/XMLFonts.h"
+#include "support/basekit/FileSizeLimit.h"
 
 namespace Zelto {
 
@@ -13,6 +10,7 @@ namespace {
 
 using TreeTest = XMLFixture;
 using Node = TF_XML_Result;
+using Zelto::Test::FileSizeLimit;
 using Zelto::Test::ReadFile;
 
 TEST_F(TreeTest, EachWayOfAddingHasItsPlace) {
@@ -176,14 +174,11 @@ TEST_F(TreeTest, AFailedWriteIsReported) {
     mTree->AddPeer(u"r", unistring(1000, u'x'));
     EXPECT_TRUE(mXML.WriteFile(mTree, PathOf("missing/file")));
 
-    rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const rlimit small = {100, saved.rlim_max};
-    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    const Error errors[] = {mXML.WriteFile(mTree, PathOf("8")), mXML.WriteFile_UTF16(mTree, PathOf("16"), true, u"")};
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, handler);
+    std::vector<Error> errors;
+    {
+        const FileSizeLimit limit(100);
+        errors = {mXML.WriteFile(mTree, PathOf("8")), mXML.WriteFile_UTF16(mTree, PathOf("16"), true, u"")};
+    }
     for (const Error& error : errors) EXPECT_TRUE(error);
 }
 

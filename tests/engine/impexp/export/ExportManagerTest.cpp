@@ -1,13 +1,10 @@
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "ExportFixture.h"
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "datacore/hosting/DBAnalyticsManager.h"
 #include "engine/impexp/TransferFlags.h"
 #include "engine/impexp/export/TFExportXML.h"
+#include "support/basekit/FileSizeLimit.h"
 
 namespace Zelto::Test {
 namespace {
@@ -22,24 +19,6 @@ protected:
             EXPECT_FALSE(exists(Target())) << type;
         }
     }
-};
-
-/// Lets no file grow beyond a size, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) : mHandler(signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &mBefore);
-        const rlimit limit{bytes, mBefore.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &mBefore);
-        signal(SIGXFSZ, mHandler);
-    }
-
-private:
-    rlimit mBefore{};
-    sighandler_t mHandler;
 };
 
 TEST_F(ExportManagerTest, WithoutRecordsOrFieldsOrConsentNoFileIsLeft) {

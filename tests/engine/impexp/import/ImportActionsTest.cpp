@@ -1,11 +1,8 @@
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "ImportFixture.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "engine/impexp/import/ImportError.h"
 #include "engine/impexp/spec/TFXMLImportProfile.h"
+#include "support/basekit/FileSizeLimit.h"
 
 namespace Zelto::Test {
 namespace {
@@ -169,15 +166,11 @@ TEST_F(ImportActionsTest, ACommitThatFailsCountsItsRecordsAsFailed) {
         return std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
     };
     const std::filesystem::path database = Path().GetPosixPath();
-    // As a full disk would.
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    const sighandler_t handler = signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{std::max(size(database), size(Source())) + 100'000, before.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const Error error = TryImport(FTCommaSep, {customers.name});
-    setrlimit(RLIMIT_FSIZE, &before);
-    signal(SIGXFSZ, handler);
+    Error error;
+    {
+        const FileSizeLimit limit(std::max(size(database), size(Source())) + 100'000);
+        error = TryImport(FTCommaSep, {customers.name});
+    }
 
     // The file has room for a batch or so, and the commits after that fail.
     EXPECT_EQ(error, ImportError::kIncomplete);

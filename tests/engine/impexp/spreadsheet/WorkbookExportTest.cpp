@@ -1,11 +1,8 @@
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "../export/ExportFixture.h"
 #include "engine/impexp/spreadsheet/ExcelWriter2007.h"
 #include "engine/impexp/spreadsheet/TFExportExcel.h"
 #include "engine/layout/attributes/TLayoutObjectAttrs.h"
+#include "support/basekit/FileSizeLimit.h"
 
 namespace Zelto::Test {
 namespace {
@@ -31,24 +28,6 @@ for row in ET.fromstring(package.read("xl/worksheets/sheet1.xml")).iter(main + "
         cells.append("%s=%s:%s" % (cell.get("r"), kind, text))
     print(" | ".join(cells))
 )";
-
-/// Lets no file grow beyond a size, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) : mHandler(signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &mBefore);
-        const rlimit limit{bytes, mBefore.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &mBefore);
-        signal(SIGXFSZ, mHandler);
-    }
-
-private:
-    rlimit mBefore{};
-    sighandler_t mHandler;
-};
 
 /// A writer that holds fewer rows than a worksheet, and fails one cell, as a full disk would.
 class LimitedWriter : public ExcelWriter2007 {
