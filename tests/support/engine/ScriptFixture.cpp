@@ -1,5 +1,7 @@
 #include "support/engine/ScriptFixture.h"
 
+#include "basekit/text/Text.h"
+#include "engine/script/RunMode.h"
 #include "support/datacore/SchemaBuilder.h"
 
 namespace Zelto::Test {
@@ -29,6 +31,21 @@ TFFileUser& ScriptFixture::OpenRestricted(const std::function<void(DBPrivileges&
     const unistring name = u"Restricted" + unistring::NumToString(++mAccounts);
     DBFileUser& file = mDatabase.File();
     return mDatabase.OpenInNewSession(AddAccount(file, name, AddPrivilegeSet(file, name, grant)));
+}
+
+void StepFixture::SetUp() {
+    mScript = BeginScript(u"Steps");
+    mSteps = mScript->GetStepList();
+    mList = &*mSteps;
+}
+
+void StepFixture::TearDown() { ScriptStep::SetCompatibilityMode(RunMode::kAll); }
+
+ScriptStep& StepFixture::AddStep(StepId id, bool withDefaults) { return (*mList)[mList->Add(id, withDefaults)]; }
+
+void StepFixture::SetFormula(ScriptStep& step, int16_t slot, const unistring& formula) {
+    ASSERT_EQ(step.SetCalculation(*mList, KUnknown, Text(formula), DBDataType::kText, slot), Error::kNone)
+        << formula.ToUTF8();
 }
 
 }  // namespace Zelto::Test

@@ -32,4 +32,20 @@ private:
     int mAccounts = 0;
 };
 
+/// One open script of the file, whose steps a test adds and reads. The steps' compatibility mode is set back to all
+/// platforms afterwards.
+class StepFixture : public ScriptFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ScriptStep& AddStep(StepId id, bool withDefaults = false);
+    /// A text calculation in the slot; the test fails when the step refuses it.
+    void SetFormula(ScriptStep& step, int16_t slot, const unistring& formula);
+
+    std::unique_ptr<TFScript> mScript;
+    ScriptStepListIter mSteps;
+    ScriptStepList* mList = nullptr;
+};
+
 }  // namespace Zelto::Test

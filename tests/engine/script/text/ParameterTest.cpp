@@ -23,21 +23,9 @@ namespace {
 using Importance = ScriptStepParameter::ParameterImportance;
 using Style = BoolParameter::DisplayValueStyles;
 
-class ParameterTest : public Test::ScriptFixture {
+class ParameterTest : public Test::StepFixture {
 protected:
-    void SetUp() override {
-        mScript = BeginScript(u"Parameters");
-        mSteps = mScript->GetStepList();
-        mList = &*mSteps;
-    }
-    void TearDown() override { ScriptStep::SetCompatibilityMode(RunMode::kAll); }
-
-    ScriptStep& AddStep(StepId id) { return (*mList)[mList->Add(id, false)]; }
     ParameterListFactory Factory(ScriptStep& step) { return ParameterListFactory(&step, mList, 0); }
-
-    std::unique_ptr<TFScript> mScript;
-    ScriptStepListIter mSteps;
-    ScriptStepList* mList = nullptr;
 };
 
 TEST_F(ParameterTest, ASwitchShowsItsFlagAndIsOptionalWhileItHasItsDefault) {

@@ -9,23 +9,7 @@
 namespace Zelto {
 namespace {
 
-class StepChecksTest : public Test::ScriptFixture {
-protected:
-    void SetUp() override {
-        mScript = BeginScript(u"Checks");
-        mSteps = mScript->GetStepList();
-        mList = &*mSteps;
-    }
-
-    ScriptStep& AddStep(StepId id) { return (*mList)[mList->Add(id, false)]; }
-    void SetFormula(ScriptStep& step, int16_t slot, const unistring& formula) {
-        ASSERT_EQ(step.SetCalculation(*mList, KUnknown, Text(formula), DBDataType::kText, slot), Error::kNone);
-    }
-
-    std::unique_ptr<TFScript> mScript;
-    ScriptStepListIter mSteps;
-    ScriptStepList* mList = nullptr;
-};
+using StepChecksTest = Test::StepFixture;
 
 TEST_F(StepChecksTest, AStepWithoutOptionsHasNoProblem) {
     EXPECT_FALSE(AddStep(StepId::kShowAllRecords).HasProblemInOptions(*mList));

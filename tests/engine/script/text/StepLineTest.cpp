@@ -16,23 +16,11 @@
 namespace Zelto {
 namespace {
 
-class StepLineTest : public Test::ScriptFixture {
+class StepLineTest : public Test::StepFixture {
 protected:
-    void SetUp() override {
-        mScript = BeginScript(u"Lines");
-        mSteps = mScript->GetStepList();
-        mList = &*mSteps;
-    }
-    void TearDown() override { ScriptStep::SetCompatibilityMode(RunMode::kAll); }
-
-    ScriptStep& AddStep(StepId id) { return (*mList)[mList->Add(id, false)]; }
     unistring Line(const ScriptStep& step, bool valuesOnly = false) {
         return ScriptStepParameterStringBuilder::GetStepString(&step, mList, ParameterListFactory::kFull, valuesOnly);
     }
-
-    std::unique_ptr<TFScript> mScript;
-    ScriptStepListIter mSteps;
-    ScriptStepList* mList = nullptr;
 };
 
 TEST_F(StepLineTest, AStepWithoutParametersIsItsName) {

@@ -21,24 +21,14 @@ const unistring& Text129(uint32_t id) { return DBResource::GetResourceString(Str
 bool Contains(const unistring& text, const unistring& part) { return text.find(part) != unistring::npos; }
 
 /// Steps of one script, printed one at a time.
-class StepPrintCasesTest : public Test::ScriptFixture {
+class StepPrintCasesTest : public Test::StepFixture {
 protected:
-    void SetUp() override {
-        mScript = BeginScript(u"Printed");
-        mSteps = mScript->GetStepList();
-        mList = &*mSteps;
-    }
-    void TearDown() override { ScriptStep::SetCompatibilityMode(RunMode::kAll); }
-
-    ScriptStep& AddStep(StepId id, bool withDefaults = true) { return (*mList)[mList->Add(id, withDefaults)]; }
+    /// Steps come with their defaults here.
+    ScriptStep& AddStep(StepId id, bool withDefaults = true) { return StepFixture::AddStep(id, withDefaults); }
     unistring Print(const ScriptStep& step) {
         Text text;
         step.GetPrintText(*mList, text);
         return text.GetString();
-    }
-    void SetFormula(ScriptStep& step, int16_t slot, const unistring& formula) {
-        ASSERT_EQ(step.SetCalculation(*mList, KUnknown, Text(formula), DBDataType::kText, slot), Error::kNone)
-            << formula.ToUTF8();
     }
     /// The brackets of a printed text: what stands after the name.
     unistring Options(const ScriptStep& step) {
@@ -46,10 +36,6 @@ protected:
         const unistring name = step.GetName();
         return text.starts_with(name) ? text.substr(name.size()) : text;
     }
-
-    std::unique_ptr<TFScript> mScript;
-    ScriptStepListIter mSteps;
-    ScriptStepList* mList = nullptr;
 };
 
 TEST_F(StepPrintCasesTest, EveryStepPrintsItsNameAndNoPieceWithoutText) {

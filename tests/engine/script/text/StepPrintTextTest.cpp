@@ -23,25 +23,13 @@ namespace {
 
 unistring Quoted(const unistring& text) { return ParameterListFactory::WrapInLocalizedSmartQuotes(text); }
 
-class StepPrintTextTest : public Test::ScriptFixture {
+class StepPrintTextTest : public Test::StepFixture {
 protected:
-    void SetUp() override {
-        mScript = BeginScript(u"Printed");
-        mSteps = mScript->GetStepList();
-        mList = &*mSteps;
-    }
-    void TearDown() override { ScriptStep::SetCompatibilityMode(RunMode::kAll); }
-
-    ScriptStep& AddStep(StepId id) { return (*mList)[mList->Add(id, false)]; }
     Text Print(const ScriptStep& step) {
         Text text(u"left over");
         step.GetPrintText(*mList, text);
         return text;
     }
-
-    std::unique_ptr<TFScript> mScript;
-    ScriptStepListIter mSteps;
-    ScriptStepList* mList = nullptr;
 };
 
 TEST_F(StepPrintTextTest, TheNameIsBoldAndADisabledStepMarked) {

@@ -24,28 +24,13 @@ namespace {
 
 unistring Quoted(const unistring& text) { return ParameterListFactory::WrapInLocalizedSmartQuotes(text); }
 
-class StepTextTest : public Test::ScriptFixture {
+class StepTextTest : public Test::StepFixture {
 protected:
-    void SetUp() override {
-        mScript = BeginScript(u"Texts");
-        mSteps = mScript->GetStepList();
-        mList = &*mSteps;
-    }
-    void TearDown() override { ScriptStep::SetCompatibilityMode(RunMode::kAll); }
-
-    ScriptStep& AddStep(StepId id) { return (*mList)[mList->Add(id, false)]; }
-    void SetFormula(ScriptStep& step, int16_t slot, const unistring& formula) {
-        ASSERT_EQ(step.SetCalculation(*mList, KUnknown, Text(formula), DBDataType::kText, slot), Error::kNone);
-    }
     unistring Flags(const ScriptStep& step) {
         unistring line;
         step.AppendFlags(line, true, mList);
         return line;
     }
-
-    std::unique_ptr<TFScript> mScript;
-    ScriptStepListIter mSteps;
-    ScriptStepList* mList = nullptr;
 };
 
 TEST(StepTextJoinTest, PiecesAreSetOffBySeparatorAndBlank) {

@@ -28,17 +28,10 @@ using Mode = ParameterListFactory::Mode;
 const unistring& Text129(int id) { return DBResource::GetResourceString(StringTable::kGeneral, id); }
 
 /// A step of a new script, and its parameter list.
-class StepListsTest : public Test::ScriptFixture {
+class StepListsTest : public Test::StepFixture {
 protected:
-    void SetUp() override { mScript = BeginScript(u"Steps"); }
-    void TearDown() override { ScriptStep::SetCompatibilityMode(RunMode::kAll); }
-
-    ScriptStepList& Steps() { return *mScript->GetStepList(); }
-
-    ScriptStep& NewStep(StepId id, bool withDefaults = true) {
-        const int16_t index = Steps().Add(id, withDefaults);
-        return Steps()[index];
-    }
+    ScriptStepList& Steps() { return *mList; }
+    ScriptStep& NewStep(StepId id, bool withDefaults = true) { return AddStep(id, withDefaults); }
 
     Parameters Build(ScriptStep& step, int mode = Mode::kFull) {
         ParameterListFactory factory(&step, &Steps(), mode);
@@ -50,17 +43,11 @@ protected:
         return ScriptStepParameterStringBuilder::GetStepString(&step, &Steps(), mode, false);
     }
 
-    void SetFormula(ScriptStep& step, int16_t slot, const unistring& formula) {
-        ASSERT_EQ(step.SetCalculation(Steps(), KUnknown, Text(formula), DBDataType::kText, slot), Error::kNone);
-    }
-
     unistring Formula(const ScriptStep& step, int16_t slot) {
         unistring text;
         step.GetCalculationString(Steps(), text, slot);
         return text;
     }
-
-    std::unique_ptr<TFScript> mScript;
 };
 
 std::vector<uint32_t> ParameterIDs(const Parameters& parameters) {
