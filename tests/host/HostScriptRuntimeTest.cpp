@@ -4,29 +4,19 @@
 
 #include "datacore/records/sets/DBResultSet.h"
 #include "engine/dataentry/DataEntryModel.h"
-#include "engine/foundation/xml/TF_XML.h"
 #include "engine/impexp/export/TFReferenceFile.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/menus/TFCustomMenuSet.h"
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "host/HostSession.h"
 #include "support/basekit/Sandbox.h"
+#include "support/engine/ReferenceFiles.h"
 #include "support/engine/ScriptRunner.h"
 
 namespace Zelto::Test {
 namespace {
 
 using enum StepId;
-
-class SessionReferenceFileHost : public ReferenceFileHost {
-public:
-    SessionReferenceFileHost(TFSession& session, UniversalPath path)
-        : ReferenceFileHost(std::move(path)), mSession(session) {}
-    TFSession& GetSession() override { return mSession; }
-
-private:
-    TFSession& mSession;
-};
 
 /// Scripts run in a host session, as the program runs them.
 class HostScriptRuntimeTest : public testing::Test, public ScriptRunner {
@@ -38,16 +28,9 @@ protected:
 
     /// Opens the reference file at `path` in a new window of the session.
     TFWindowModel* Restore(const std::string& path) {
-        TF_XML xml;
-        const auto parser = xml.GetParser(TF_XML_Parser::kDOM);
-        const auto settings = parser->GetSettings();
-        settings->SetOption(TF_XML_Settings::kElementsOnly | TF_XML_Settings::kDropBlanks, true);
-        parser->Initialize(settings);
-        auto read = MakeRefCounted<TF_XML_Results>();
         const UniversalPath file = UniversalPath::FromPosixPath(path);
-        Must(parser->GetResults(parser->GetInputSource(file), read));
         const auto host = MakeRefCounted<SessionReferenceFileHost>(Session(), file);
-        Must(XMLUIState::RestoreDocument(read, host));
+        Must(XMLUIState::RestoreDocument(ReadElements(file), host));
         return host->GetWindow();
     }
 

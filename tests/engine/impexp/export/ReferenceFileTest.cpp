@@ -4,6 +4,7 @@
 #include "engine/dataentry/DataEntryModel.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/impexp/export/TFReferenceFile.h"
+#include "support/engine/ReferenceFiles.h"
 
 namespace Zelto::Test {
 namespace {
@@ -24,29 +25,9 @@ private:
     bool mAccepts;
 };
 
-class SessionReferenceFileHost : public ReferenceFileHost {
-public:
-    SessionReferenceFileHost(TFSession& session, UniversalPath path)
-        : ReferenceFileHost(std::move(path)), mSession(session) {}
-    TFSession& GetSession() override { return mSession; }
-
-private:
-    TFSession& mSession;
-};
-
 class ReferenceFileTest : public ExportFixture {
 protected:
     UniversalPath ReferencePath() const { return UniversalPath::FromPosixPath(Target()); }
-
-    XMLUIState::Document Read(const UniversalPath& path) {
-        const auto parser = mXML.GetParser(TF_XML_Parser::kDOM);
-        const auto settings = parser->GetSettings();
-        settings->SetOption(TF_XML_Settings::kElementsOnly | TF_XML_Settings::kDropBlanks, true);
-        parser->Initialize(settings);
-        auto read = MakeRefCounted<TF_XML_Results>();
-        Must(parser->GetResults(parser->GetInputSource(path), read));
-        return read;
-    }
 
     TF_XML mXML;
 };
@@ -62,7 +43,7 @@ TEST_F(ReferenceFileTest, AWindowIsSavedAndOpensAgainInANewWindow) {
               "True\n");
 
     const auto host = MakeRefCounted<SessionReferenceFileHost>(Session(), ReferencePath());
-    Must(XMLUIState::RestoreDocument(Read(ReferencePath()), host));
+    Must(XMLUIState::RestoreDocument(ReadElements(ReferencePath()), host));
     ASSERT_NE(host->GetWindow(), nullptr);
     EXPECT_NE(host->GetWindow(), &saved);
     EXPECT_EQ(host->GetWindow()->GetFoundSet()->GetOrderedIds(), (std::vector<DBRecordId>{1, 3}));
@@ -79,7 +60,7 @@ TEST_F(ReferenceFileTest, ALockedStatusToolbarIsKeptOrRefusesANewWindow) {
     saved.SetFlag(WindowFlag::kStatusAreaLocked, true);
 
     const auto host = MakeRefCounted<SessionReferenceFileHost>(Session(), ReferencePath());
-    Must(XMLUIState::RestoreDocument(Read(ReferencePath()), host));
+    Must(XMLUIState::RestoreDocument(ReadElements(ReferencePath()), host));
     ASSERT_NE(host->GetWindow(), nullptr);
     EXPECT_TRUE(host->GetWindow()->IsStatusLocked());
 

@@ -7,6 +7,7 @@
 #include "engine/dataentry/DataEntryModel.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "support/datacore/RecordBuilder.h"
+#include "support/engine/ReferenceFiles.h"
 #include "support/engine/SessionFixture.h"
 
 #include <gtest/gtest.h>
@@ -51,13 +52,7 @@ struct XMLUIStateTest : testing::Test, SessionFixture {
         path.SetExtension(u".xml");
         TF_XML xml;
         Must(xml.WriteFile_UTF8(document, path, {}, false));
-        const auto parser = xml.GetParser(TF_XML_Parser::kDOM);
-        const auto settings = parser->GetSettings();
-        settings->SetOption(TF_XML_Settings::kElementsOnly | TF_XML_Settings::kDropBlanks, true);
-        parser->Initialize(settings);
-        auto read = MakeRefCounted<TF_XML_Results>();
-        Must(parser->GetResults(parser->GetInputSource(path), read));
-        return read;
+        return ReadElements(path);
     }
 };
 
