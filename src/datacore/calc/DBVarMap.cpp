@@ -25,11 +25,22 @@ std::optional<int64_t> RepetitionPart(std::u16string_view text) {
 DBVarMap::Key::Key(std::u16string_view text) : Key(NamePart(text), RepetitionPart(text).value_or(1)) {}
 
 DBVarMap::Key::Key(std::u16string_view name, int64_t repetition)
-    : mName(Unicode::Trim(name)), mRepetition(repetition), mHash(CaseInsensitiveHash()(mName) * 31 + repetition) {}
+    : mName(Unicode::Trim(name)),
+      mRepetition(repetition),
+      mHash(CaseInsensitiveHash()(mName) * 31 + repetition),
+      mGlobal(IsGlobalName(mName)) {}
 
 bool DBVarMap::Key::operator==(const Key& other) const {
-    return mHash == other.mHash && mRepetition == other.mRepetition &&
-           (mName == other.mName || mName.CaseInsensitiveEqual(other.mName));
+    if (mHash != other.mHash || mRepetition != other.mRepetition) return false;
+    // Every variable that a formula reads is looked up, and it is nearly always spelt as it was stored, so units that
+    // are all alike settle it before case is compared; a loop for equality alone is shorter than an ordering compare.
+    const size_t size = mName.size();
+    if (size == other.mName.size()) {
+        size_t same = 0;
+        while (same < size && mName[same] == other.mName[same]) ++same;
+        if (same == size) return true;
+    }
+    return mName.CaseInsensitiveEqual(other.mName);
 }
 
 bool DBVarMap::ValidVariableName(std::u16string_view text) {
@@ -66,6 +77,15 @@ void DBVarMap::SetVariableValue(const Key& key, const DBData& value) {
         mValues.erase(key);
     } else {
         mValues[key] = value;
+    }
+}
+
+void DBVarMap::SetVariableValue(const Key& key, DBData&& value) {
+    const MutexHolder lock(mMutex);
+    if (value.IsEmpty()) {
+        mValues.erase(key);
+    } else {
+        mValues[key] = std::move(value);
     }
 }
 

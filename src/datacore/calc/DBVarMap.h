@@ -26,12 +26,15 @@ public:
         const unistring& GetName() const { return mName; }
         int64_t GetRepetition() const { return mRepetition; }
         size_t GetHash() const { return mHash; }
+        /// Whether the name is that of a global variable, "$$name".
+        bool IsGlobal() const { return mGlobal; }
         bool operator==(const Key& other) const;
 
     private:
         unistring mName;
         int64_t mRepetition = 1;
         size_t mHash = 0;
+        bool mGlobal = false;
     };
 
     static constexpr size_t kMaxNameLength = 100;
@@ -49,6 +52,8 @@ public:
     /// An empty value deletes the variable.
     void SetVariableValue(std::u16string_view name, const DBData& value) { SetVariableValue(Key(name), value); }
     void SetVariableValue(const Key& key, const DBData& value);
+    /// Takes the content over as a move of `DBData` does.
+    void SetVariableValue(const Key& key, DBData&& value);
 
     void DeleteVariable(std::u16string_view name);
     void Clear();

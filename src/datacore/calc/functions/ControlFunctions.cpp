@@ -18,7 +18,7 @@ Error Bind(DBCalcSolver& solver, const DBCalc& target, DBData::Temp value) {
         if (Error error = solver.Evaluate(*target.GetOperands()[1], repetition)) return error;
         key = DBVarMap::Key(key.GetName(), repetition.GetAsNumber().AsLongLong());
     }
-    solver.GetVariables(key).SetVariableValue(key, *value);
+    solver.GetVariables(key).SetVariableValue(key, std::move(*value));
     return {};
 }
 
