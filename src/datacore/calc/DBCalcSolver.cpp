@@ -40,12 +40,19 @@ bool MeansNoValue(const Error& error) { return error == Error::kRecordMissing ||
 }  // namespace
 
 struct DBCalcSolver::Limits {
+    /// Asked by every formula; the library is never loaded late, so the limits may live in the thread's static block,
+    /// which spares a call for each access.
     static Limits& ForThisThread() {
-        static thread_local Limits limits{FindStackFloor()};
+        [[gnu::tls_model("initial-exec")]] static thread_local constinit Limits limits;
+        if (!limits.measured) {
+            limits.stackFloor = FindStackFloor();
+            limits.measured = true;
+        }
         return limits;
     }
 
-    uintptr_t stackFloor;
+    bool measured = false;
+    uintptr_t stackFloor = 0;
     size_t nesting = 0;
     size_t calls = 0;
     size_t callDepth = 0;
@@ -108,7 +115,7 @@ Error DBCalcSolver::ForEachFieldValue(const DBFieldSpec& field, const std::funct
 }
 
 DBVarMap& DBCalcSolver::GetVariables(const DBVarMap::Key& key) const {
-    return DBVarMap::IsGlobalName(key.GetName()) ? mEnv.file->GetGlobalVars() : mEnv.file->GetScopedVars();
+    return key.IsGlobal() ? mEnv.file->GetGlobalVars() : mEnv.file->GetScopedVars();
 }
 
 void DBCalcSolver::BindLocal(uint16_t slot, DBData::Temp value) {
@@ -126,11 +133,12 @@ void DBCalcSolver::ReadLocal(uint16_t slot, DBData& value) const {
 
 Error DBCalcSolver::CallCustomFunction(const HBSerialKey<5>& key, std::span<const DBCalcPtr> arguments,
                                        DBData& result) {
-    auto body = mFunctionBodies.find(key);
-    if (body == mFunctionBodies.end()) {
+    if (!mFunctionBodies) mFunctionBodies = std::make_unique<std::unordered_map<HBSerialKey<5>, DBCalcPtr>>();
+    auto body = mFunctionBodies->find(key);
+    if (body == mFunctionBodies->end()) {
         const std::optional<DBCalcPtr> loaded = DBCalcSchema::LoadFunctionBody(*mEnv.file, key);
         if (!loaded) return Error::kCalcFunctionNotFound;
-        body = mFunctionBodies.emplace(key, *loaded).first;
+        body = mFunctionBodies->emplace(key, *loaded).first;
     }
     const DBCalc* tree = body->second.get();
 

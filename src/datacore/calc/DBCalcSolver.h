@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -61,7 +62,8 @@ private:
     /// The local names of all running custom functions; those of the innermost start at mFrame.
     std::vector<DBData::Temp> mLocals;
     size_t mFrame = 0;
-    std::unordered_map<HBSerialKey<5>, DBCalcPtr> mFunctionBodies;
+    /// Made at the first call of a custom function: most formulas call none, and every formula makes a solver.
+    std::unique_ptr<std::unordered_map<HBSerialKey<5>, DBCalcPtr>> mFunctionBodies;
 };
 
 }  // namespace Zelto
