@@ -665,8 +665,10 @@ private:
     DBError SolveSetFieldTarget(TFWindowModel& window, DBFieldSpec& field);
     DBError PasteFileValue(DBGetId id);
     DBError InsertValue(TFWindowModel& window, DBData& value, bool replaceField);
-    DBVarMap* GetVariables(const unistring& name) const;
-    void StoreVariable(DBVarMap& variables, const DBVarMap::Key& key, DBData& value) const;
+    /// The map that holds the variable: the file's globals, or the locals of the script frame in force.
+    DBVarMap* GetVariables(const DBVarMap::Key& key) const;
+    /// Moves `value` into the variable, in the file's locale.
+    void StoreVariable(DBVarMap& variables, const DBVarMap::Key& key, DBData&& value) const;
 
     // Data files
     using TargetType = VariableStore::TargetType;

@@ -162,24 +162,24 @@ DBVarMap* ScriptRuntimeBase::GetScopedVars() const {
     return frame ? frame->GetScopedVars() : nullptr;
 }
 
-DBVarMap* ScriptRuntimeBase::GetVariables(const unistring& name) const {
+DBVarMap* ScriptRuntimeBase::GetVariables(const DBVarMap::Key& key) const {
     const TFFileUser* file = GetFileUser();
     if (!file) return nullptr;
-    if (DBVarMap::IsGlobalName(name)) return &file->GetGlobalVars();
+    if (key.IsGlobal()) return &file->GetGlobalVars();
     DBVarMap* locals = GetScopedVars();
     return locals ? locals : &file->GetScopedVars();
 }
 
-void ScriptRuntimeBase::StoreVariable(DBVarMap& variables, const DBVarMap::Key& key, DBData& value) const {
+void ScriptRuntimeBase::StoreVariable(DBVarMap& variables, const DBVarMap::Key& key, DBData&& value) const {
     const TFFileUser* file = GetFileUser();
     if (value.GetLocale() != file->GetLocale()) value.Translate(file, value.GetDataType());
-    variables.SetVariableValue(key, value);
+    variables.SetVariableValue(key, std::move(value));
 }
 
 DBError ScriptRuntimeBase::SetVariable(const unistring& name, const FixPt& repetition, const DBData& value,
                                        bool replace) {
     const std::optional<DBVarMap::Key> key = MakeVariableKey(name, repetition);
-    DBVarMap* variables = key ? GetVariables(key->GetName()) : nullptr;
+    DBVarMap* variables = key ? GetVariables(*key) : nullptr;
     if (!variables) return Error::kCommandInvalid;
 
     DBData stored;
@@ -189,14 +189,14 @@ DBError ScriptRuntimeBase::SetVariable(const unistring& name, const FixPt& repet
     } else {
         stored = value;
     }
-    StoreVariable(*variables, *key, stored);
+    StoreVariable(*variables, *key, std::move(stored));
     return {};
 }
 
 DBError ScriptRuntimeBase::GetVariable(const unistring& name, const FixPt& repetition, DBData& value) const {
     value.Clear();
     const std::optional<DBVarMap::Key> key = MakeVariableKey(name, repetition);
-    const DBVarMap* variables = key ? GetVariables(key->GetName()) : nullptr;
+    const DBVarMap* variables = key ? GetVariables(*key) : nullptr;
     if (!variables) return Error::kCommandInvalid;
     variables->GetVariableValue(*key, value);
     return {};
@@ -227,9 +227,10 @@ DBError ScriptRuntimeBase::DoSetVariable(const unistring* text) {
 
     if (!mStepCache || !repetition.IsInteger()) return Error::kCommandInvalid;
     const DBVarMap::Key* key = mStepCache->GetVariable(mStep, GetStepList(), repetition.AsLongLong());
-    DBVarMap* variables = key ? GetVariables(key->GetName()) : nullptr;
+    DBVarMap* variables = key ? GetVariables(*key) : nullptr;
     if (!variables) return Error::kCommandInvalid;
-    StoreVariable(*variables, *key, mScratch);
+    // The solved value is not needed again, so it moves into the variable rather than being copied.
+    StoreVariable(*variables, *key, std::move(mScratch));
     return {};
 }
 
