@@ -68,7 +68,7 @@ void RecordReader::RefreshDefinitions() {
     mContextIsOwn = false;
 }
 
-const TableRights& RecordReader::Rights() {
+const TableRights& RecordReader::RefreshRights() {
     const TablePlan& plan = Plan();
     if (!mRights) mRights = View().GetRights(plan);
     return *mRights;
@@ -90,7 +90,7 @@ const HBAbstractKey& RecordReader::GetStart(const HBAbstractKey& context, const 
 
 // The record
 
-Error RecordReader::ReadImage(std::string_view& image) {
+Error RecordReader::ReadNewImage(std::string_view& image) {
     if (mWorkingImage) {
         image = *mWorkingImage;
         mCellHint = 0;
@@ -135,13 +135,7 @@ Error RecordReader::CheckReadAccess(const FieldPlan& field) {
 
 // Values
 
-Error RecordReader::Read(DBData& value, const HBAbstractKey& from, const DBFieldSpec& spec, uint16_t summaryLevel,
-                         Purpose purpose) {
-    if (!IsOwn(from, spec.GetTableKey())) return ReadRelated(value, from, spec, purpose);
-    const TablePlan& plan = Plan();
-    if (const FieldPlan* field = plan.Find(spec.GetFieldKey())) {
-        return ReadField(value, *field, spec.GetRepetition(), summaryLevel, purpose);
-    }
+Error RecordReader::FailMissingField(DBData& value, const TablePlan& plan) {
     value.Clear();
     return plan.GetStatus() ? plan.GetStatus() : Error::kFieldMissing;
 }

@@ -39,7 +39,10 @@ public:
         return *mPlan;
     }
     const std::shared_ptr<const TablePlan>& SharedPlan() const { return mPlan; }
-    const TableRights& Rights();
+    const TableRights& Rights() {
+        if (mRights && mDefinitionEpoch == RecordEpoch::GetDefinitions()) return *mRights;
+        return RefreshRights();
+    }
 
     /// Whether fields of `table`, as seen from the occurrence `from` of the cursor's table, are the record's own.
     bool IsOwn(const HBAbstractKey& from, const HBAbstractKey& table) const {
@@ -48,12 +51,26 @@ public:
     /// The occurrence from which a formula that was written for `context` reaches `table`.
     const HBAbstractKey& GetStart(const HBAbstractKey& context, const HBAbstractKey& table);
     /// Valid until the next read; kRecordMissing when the cursor is on no record.
-    Error ReadImage(std::string_view& image);
+    Error ReadImage(std::string_view& image) {
+        // Most reads are of the record that the one before read.
+        if (mWorkingImage || mImageId != mCursor.GetRecordId() || mImageEpoch != RecordEpoch::GetData()) {
+            return ReadNewImage(image);
+        }
+        image = mImage;
+        return image.empty() ? Error::kRecordMissing : Error::kNone;
+    }
     /// Whether the account may do that with the record.
     bool Allows(DBAccess::Selector selector);
 
     Error Read(DBData& value, const HBAbstractKey& from, const DBFieldSpec& spec, uint16_t summaryLevel,
-               Purpose purpose);
+               Purpose purpose) {
+        if (!IsOwn(from, spec.GetTableKey())) return ReadRelated(value, from, spec, purpose);
+        const TablePlan& plan = Plan();
+        if (const FieldPlan* field = plan.Find(spec.GetFieldKey())) {
+            return ReadField(value, *field, spec.GetRepetition(), summaryLevel, purpose);
+        }
+        return FailMissingField(value, plan);
+    }
     Error ReadField(DBData& value, const FieldPlan& field, int16_t repetition,
                     uint16_t summaryLevel = DBCursor::kNoSummaryLevel, Purpose purpose = Purpose::kValue);
     /// Reads as if `image` were the record.
@@ -79,6 +96,9 @@ private:
     };
 
     void RefreshDefinitions();
+    const TableRights& RefreshRights();
+    Error ReadNewImage(std::string_view& image);
+    static Error FailMissingField(DBData& value, const TablePlan& plan);
     bool IsOwnBaseTable(const HBAbstractKey& from, const HBAbstractKey& table) const;
     Error CheckReadAccess(const FieldPlan& field);
     Error ReadRelated(DBData& value, const HBAbstractKey& from, const DBFieldSpec& spec, Purpose purpose);

@@ -33,7 +33,7 @@ bool TakeAnyCell(std::string_view& rest, Cell& cell) {
     return true;
 }
 
-std::string_view Find(std::string_view image, FieldId field, uint16_t repetition, size_t& hint) {
+std::string_view Search(std::string_view image, FieldId field, uint16_t repetition, size_t& hint) {
     const size_t start = std::min(hint, image.size());
     for (const auto& [from, to] : {std::pair(start, image.size()), std::pair(size_t{0}, start)}) {
         std::string_view rest(image.data() + from, to - from);
