@@ -4,6 +4,7 @@
 #include "basekit/media/Image2D.h"
 #include "basekit/media/PDFFileAttributes.h"
 #include "basekit/media/PDFFileMerger.h"
+#include "support/basekit/SamplePDF.h"
 #include "support/basekit/Sandbox.h"
 
 namespace Zelto {
@@ -59,14 +60,7 @@ TEST(Image2DTest, RefusesWhatIsNoPicture) {
     EXPECT_TRUE(!cut || cut->CreateThumbnail({4, 4}, 1, QuadChar::kType_PNG, thumbnail));
 }
 
-ByteBuffer OnePage(const std::string& word) {
-    return ByteBuffer::Adopt(
-        "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n"
-        "2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1/MediaBox[0 0 99 99]>> endobj\n"
-        "3 0 obj <</Type/Page/Parent 2 0 R/Contents 4 0 R>> endobj\n4 0 obj <</Length " +
-        std::to_string(word.size()) + ">> stream\n" + word +
-        "\nendstream endobj\ntrailer <</Root 1 0 R/Size 5>>\n%%EOF\n");
-}
+ByteBuffer OnePage(const std::string& word) { return ByteBuffer::Adopt(Test::OnePagePDF(word)); }
 
 TEST(PDFFileMergerTest, JoinsPagesInOrderAndGuardsThemWithPasswords) {
     PDFFileMerger merger;

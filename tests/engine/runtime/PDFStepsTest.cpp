@@ -4,6 +4,7 @@
 
 #include "datacore/library/DBBinaryData.h"
 #include "engine/script/StepSlots.h"
+#include "support/basekit/SamplePDF.h"
 #include "support/basekit/Sandbox.h"
 #include "support/engine/ScriptRunner.h"
 
@@ -12,21 +13,13 @@ namespace {
 
 using enum StepId;
 
-std::string OnePage(const std::string& word) {
-    return "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n"
-           "2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1/MediaBox[0 0 99 99]>> endobj\n"
-           "3 0 obj <</Type/Page/Parent 2 0 R/Contents 4 0 R>> endobj\n4 0 obj <</Length " +
-           std::to_string(word.size()) + ">> stream\n" + word +
-           "\nendstream endobj\ntrailer <</Root 1 0 R/Size 5>>\n%%EOF\n";
-}
-
 class PDFStepsTest : public testing::Test, public ScriptRunner {
 protected:
     using ScriptRunner::Run;
 
     PDFStepsTest() {
-        WriteFile(folder / "a.pdf", OnePage("first"));
-        WriteFile(folder / "b.pdf", OnePage("second"));
+        WriteFile(folder / "a.pdf", OnePagePDF("first"));
+        WriteFile(folder / "b.pdf", OnePagePDF("second"));
         WriteFile(folder / "other.pdf", "keep");
     }
 
