@@ -6,6 +6,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Zelto {
 namespace {
 
@@ -58,6 +62,15 @@ Error TextBuffer::SetFromLatin1(std::string_view bytes) {
     const auto* from = reinterpret_cast<const uint8_t*>(bytes.data());
     unichar* to = mCharacters.data();
     size_t at = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, each paired with a zero byte.
+    const __m128i zero = _mm_setzero_si128();
+    for (constexpr size_t kStep = sizeof(__m128i); at + kStep <= bytes.size(); at += kStep) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_unpacklo_epi8(sixteen, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at + kStep / 2), _mm_unpackhi_epi8(sixteen, zero));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // Four bytes at a time: each moves into the low half of its own 16-bit unit.
         for (uint32_t four; at + sizeof four <= bytes.size(); at += sizeof four) {

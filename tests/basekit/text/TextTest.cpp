@@ -171,11 +171,11 @@ TEST(TextTest, StoredStylesReadBackAndDamageIsNoticed) {
 }
 
 TEST(TextTest, Latin1BytesWidenOneForOneAndDropTheStyles) {
-    // Lengths on both sides of the four bytes widened at a time, and every byte value.
+    // Lengths on both sides of the four and sixteen bytes widened at a time, and every byte value.
     std::string all(256, '\0');
     for (size_t byte = 0; byte < all.size(); ++byte) all[byte] = static_cast<char>(byte);
     Text text = WithSizes(u"styled", "111222");
-    for (const size_t length : {0, 1, 3, 4, 5, 8, 9, 256}) {
+    for (const size_t length : {0, 1, 3, 4, 5, 8, 9, 15, 16, 17, 20, 31, 32, 35, 256}) {
         const std::string_view bytes = std::string_view(all).substr(all.size() - length);
         ASSERT_FALSE(text.SetFromLatin1(bytes));
         unistring expected;
