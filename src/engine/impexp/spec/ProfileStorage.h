@@ -2,9 +2,7 @@
 
 // What the stored forms of the profiles share. Each reader leaves its target alone when there is nothing to read.
 
-#include <utility>
-
-#include "basekit/stream/SwapIStream.h"
+#include "basekit/stream/ReadFields.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 
 namespace Zelto {
@@ -16,17 +14,6 @@ namespace ProfileStorage {
 
 using Results = RefCountedObjPtr<TF_XML_Results>;
 using View = std::u16string_view;
-
-/// Reads the values in turn, up to the first that fails.
-template <class... Values>
-bool ReadFields(SwapIStream& in, Values&... values) {
-    const auto read = [&in]<class Value>(Value& target) {
-        Value value{};
-        if (in >> value) target = std::move(value);
-        return in.IsGood();
-    };
-    return (read(values) && ...);
-}
 
 /// An empty attribute counts as missing.
 bool ReadAttribute(const Results& results, const TF_XML_Result* node, View name, unistring& value);

@@ -42,7 +42,7 @@ void TFExportOptions::Entry::Write(SwapOStream& out) const {
 
 bool TFExportOptions::GroupByEntry::Read(SwapIStream& in) {
     field.Read(in);
-    return ProfileStorage::ReadFields(in, selected);
+    return ReadFields(in, selected);
 }
 
 void TFExportOptions::GroupByEntry::Write(SwapOStream& out) const {
@@ -51,7 +51,7 @@ void TFExportOptions::GroupByEntry::Write(SwapOStream& out) const {
 }
 
 bool TFExportOptions::TExportOptions::Read(SwapIStream& in) {
-    return ProfileStorage::ReadFields(in, formatUsingLayout, characterSet, fieldNameStyle);
+    return ReadFields(in, formatUsingLayout, characterSet, fieldNameStyle);
 }
 
 void TFExportOptions::TExportOptions::Write(SwapOStream& out) const {

@@ -13,8 +13,6 @@
 
 namespace Zelto {
 
-using ProfileStorage::ReadFields;
-
 namespace {
 
 TCharacterSet GetSystemCharacterSet() {

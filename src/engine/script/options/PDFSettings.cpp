@@ -1,6 +1,6 @@
 #include "engine/script/options/PDFSettings.h"
 
-#include "basekit/stream/SwapIStream.h"
+#include "basekit/stream/ReadFields.h"
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBData.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
@@ -78,18 +78,9 @@ void PDFSettings::WriteDefaults(ScriptStep& step, DBCatalogItemList& list) {
 }
 
 bool PDFSettings::Read(SwapIStream& in) {
-    // A field is replaced only when all of it was there.
-    const auto read = [&in]<class... Fields>(Fields&... fields) {
-        const auto readOne = [&in]<class Field>(Field& field) {
-            Field value = in.Read<Field>();
-            if (in) field = std::move(value);
-        };
-        (readOne(fields), ...);
-    };
-    read(autoOpen, createEmail, title, subject, author, keywords, writerOption);
-    read(requireOpenPassword, openPassword, requirePermissionsPassword, permissionsPassword);
-    read(printing, editing, enableCopying, allowScreenReader, initialView, pageLayout, magnification, appendToExisting);
-    return in.IsGood();
+    return ReadFields(in, autoOpen, createEmail, title, subject, author, keywords, writerOption, requireOpenPassword,
+                      openPassword, requirePermissionsPassword, permissionsPassword, printing, editing, enableCopying,
+                      allowScreenReader, initialView, pageLayout, magnification, appendToExisting);
 }
 
 uint32_t PDFSettings::GetPermissionFlagSet() const {
