@@ -272,18 +272,11 @@ FixPt& FixPt::Negate() {
     return *this;
 }
 
-FixPt& FixPt::operator+=(const FixPt& other) {
+FixPt& FixPt::AddWide(const FixPt& other) {
     if (!Wide::Begin(*this, other)) return *this;
-    if (int64_t sum;
-        IsSmallInteger() && other.IsSmallInteger() && !__builtin_add_overflow(mDigits, other.mDigits, &sum)) {
-        mDigits = sum;
-    } else {
-        Wide::Aligned(*this, other, [this](auto a, auto b, int exponent) { Wide::Store(*this, a + b, exponent); });
-    }
+    Wide::Aligned(*this, other, [this](auto a, auto b, int exponent) { Wide::Store(*this, a + b, exponent); });
     return *this;
 }
-
-FixPt& FixPt::operator-=(const FixPt& other) { return *this += -other; }
 
 FixPt& FixPt::operator*=(const FixPt& other) {
     if (!Wide::Begin(*this, other)) return *this;
@@ -324,9 +317,8 @@ FixPt& FixPt::operator%=(const FixPt& other) {
     return *this;
 }
 
-int FixPt::Compare(const FixPt& other) const {
+int FixPt::CompareWide(const FixPt& other) const {
     const auto order = [](auto a, auto b, int = 0) -> int { return (a > b) - (a < b); };
-    if (mExponent == other.mExponent && !mBig && !other.mBig) return order(mDigits, other.mDigits);
     if (const int bySign = order(order(mDigits, 0), order(other.mDigits, 0))) return bySign;
     return Wide::Aligned(*this, other, order);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <compare>
 #include <concepts>
 #include <cstdint>
@@ -108,8 +109,19 @@ public:
     /// Exact for whole exponents from zero up; good to 15 digits for fractional ones.
     FixPt Power(const FixPt& exponent) const;
 
-    FixPt& operator+=(const FixPt& other);
-    FixPt& operator-=(const FixPt& other);
+    FixPt& operator+=(const FixPt& other) {
+        if (int64_t sum; BothSmallIntegers(other) && !__builtin_add_overflow(mDigits, other.mDigits, &sum)) {
+            return TakeSmallResult(sum, other);
+        }
+        return AddWide(other);
+    }
+    FixPt& operator-=(const FixPt& other) {
+        if (int64_t difference;
+            BothSmallIntegers(other) && !__builtin_sub_overflow(mDigits, other.mDigits, &difference)) {
+            return TakeSmallResult(difference, other);
+        }
+        return *this += -other;
+    }
     FixPt& operator*=(const FixPt& other);
     FixPt& operator/=(const FixPt& other);
     /// The remainder has the sign of the divisor.
@@ -123,7 +135,11 @@ public:
     friend FixPt operator%(FixPt left, const FixPt& right) { return std::move(left %= right); }
 
     /// Negative, zero or positive. Only values count: an invalid number compares as zero.
-    int Compare(const FixPt& other) const;
+    int Compare(const FixPt& other) const {
+        if (mExponent == other.mExponent && !mBig && !other.mBig)
+            return (mDigits > other.mDigits) - (mDigits < other.mDigits);
+        return CompareWide(other);
+    }
     friend bool operator==(const FixPt& left, const FixPt& right) { return left.Compare(right) == 0; }
     friend std::strong_ordering operator<=>(const FixPt& left, const FixPt& right) { return left.Compare(right) <=> 0; }
 
@@ -145,6 +161,21 @@ private:
     friend struct FixPtArithmetic;
 
     bool IsSmallInteger() const { return mExponent == 0 && !mBig; }
+    // Sums, differences and comparisons of whole numbers within 64 bits, the operands of every counter, are worked
+    // out inline; the rest goes to the wide path of FixPt.cpp, which gives the same result for these too.
+    bool BothSmallIntegers(const FixPt& other) const {
+        return IsSmallInteger() && other.IsSmallInteger() && IsValid() && other.IsValid();
+    }
+    /// Leaves what an operation of two such numbers leaves, as the wide path does.
+    FixPt& TakeSmallResult(int64_t digits, const FixPt& other) {
+        mDigits = digits;
+        mState = State::kValid;
+        mKeepAsIs = false;
+        mPrecision = std::max(mPrecision, other.mPrecision);
+        return *this;
+    }
+    FixPt& AddWide(const FixPt& other);
+    int CompareWide(const FixPt& other) const;
     int64_t TruncatedToInt64() const;
     void SetLargeUnsigned(uint64_t value);
 

@@ -212,12 +212,6 @@ void DBData::WriteText(unistring& out) const {
     }
 }
 
-void DBData::SetLocale(const Locale& locale) {
-    if (mLocale == locale) return;
-    mLocale = locale;
-    mTextCurrent = false;
-}
-
 bool DBData::IsEmpty() const {
     if (mForm == Form::kText) return mText->empty();
     return mForm == Form::kEmpty || (mForm == Form::kBinary && mBinary->IsEmpty());
@@ -325,8 +319,7 @@ Text& DBData::GetWritableText() {
     return *mText;
 }
 
-FixPt DBData::GetAsNumber() const {
-    if (mForm == Form::kNumber) return mNumber;
+FixPt DBData::ReadNumber() const {
     if (mForm == Form::kInvalid) return FixPt::Invalid();
     if (IsDateOrTimeType(mType)) return NumberOfDateTime(GetAsDateType(mType), mType);
     return mForm == Form::kText ? FixPt(mText->view(), mLocale) : FixPt::Invalid(FixPt::State::kNoNumber);

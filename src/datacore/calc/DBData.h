@@ -63,7 +63,11 @@ public:
     DBDataType GetDataType() const { return mType; }
     const Locale& GetLocale() const { return mLocale; }
     /// Changes the locale in which the text is read, without rewriting it: see `Translate`.
-    void SetLocale(const Locale& locale);
+    void SetLocale(const Locale& locale) {
+        if (mLocale == locale) return;
+        mLocale = locale;
+        mTextCurrent = false;
+    }
     /// The file to which the font ids belong, or null. It is only compared, until `TranslateFonts`.
     const DBFileUser* GetFileUser() const { return mFile; }
     void SetFileUser(const DBFileUser* file) { mFile = file; }
@@ -113,7 +117,7 @@ public:
     const Text* operator->() const { return &GetAsText(); }
 
     /// Invalid, and so zero, when there is no number. A date gives days; a time or a timestamp, seconds.
-    FixPt GetAsNumber() const;
+    FixPt GetAsNumber() const { return mForm == Form::kNumber ? mNumber : ReadNumber(); }
     /// True for a number other than zero, a valid date or time, a container with content, and the words "true", "yes".
     bool GetAsBoolean() const;
     /// Empty for an empty value, invalid for one that is no such thing.
@@ -179,6 +183,8 @@ private:
     /// Bytes that are all below 0x80 widen to UTF-16 one for one, with no decoding.
     Error SetAsASCII(std::string_view bytes, const Locale& locale, DBDataType type);
     void CopyContent(const DBData& other);
+    /// `GetAsNumber` of a value that holds no number as such.
+    FixPt ReadNumber() const;
     Text& TextStorage() const;
     void WriteText(unistring& out) const;
     void TranslateText(const Locale& locale);

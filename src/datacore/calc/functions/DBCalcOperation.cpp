@@ -17,12 +17,6 @@ Error DBCalcCall::ReturnInvalid(DBDataType type) const {
     return {};
 }
 
-FixPt DBCalcCall::ToNumber(const DBData& value) {
-    FixPt number = value.GetAsNumber();
-    if (number.GetState() == FixPt::State::kNoNumber) number = FixPt();
-    return number;
-}
-
 Error DBCalcOperation::Evaluate(DBCalcSolver& solver, DBData& result) const {
     if (!mFunction) return Error::kCalcInvalidToken;
     DBCalcCall call{solver, GetOpcode(), GetOperands(), {}, result};

@@ -32,7 +32,11 @@ struct DBCalcCall {
     Error ReturnInvalid(DBDataType type = DBDataType::kText) const;
 
     /// A value as arithmetic sees it: zero when it holds no number, and invalid only when it is a failure.
-    static FixPt ToNumber(const DBData& value);
+    static FixPt ToNumber(const DBData& value) {
+        FixPt number = value.GetAsNumber();
+        if (number.GetState() == FixPt::State::kNoNumber) number = FixPt();
+        return number;
+    }
 
     DBCalcSolver& solver;
     DBOpcode opcode;
