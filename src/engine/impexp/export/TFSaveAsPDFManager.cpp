@@ -11,6 +11,8 @@
 #include "engine/impexp/export/ExportOutput.h"
 #include "engine/impexp/export/StepTarget.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
+#include "engine/script/StepChoices.h"
+#include "engine/script/StepSlots.h"
 #include "engine/script/options/PDFSettings.h"
 #include "engine/script/options/PrintSettingsCommon.h"
 #include "engine/session/TFWindowModel.h"
@@ -19,9 +21,7 @@
 namespace Zelto {
 namespace {
 
-constexpr int16_t kTargetSlot = 11;
-/// Any other value stands for the open PDF.
-enum Target : int32_t { kFileTarget = 0, kFieldTarget = 1 };
+namespace Place = StepChoice::PDFPlace;
 constexpr int16_t kMaxPage = 32767;
 constexpr const char16_t* kExtension = u".pdf";
 
@@ -72,13 +72,15 @@ DBError TFSaveAsPDFManager::PerformSaveAsPDF() {
     }
     uint16_t records = settings.records;
 
-    const int32_t target =
-        runtime.IsExecutingStep() ? step.GetListValueOr(runtime.GetStepList(), kTargetSlot, kFileTarget) : kFileTarget;
-    settings.appendToExisting = target == kFileTarget && step.Has(StepFlag::kOption);
+    // Any other place stands for the open PDF.
+    const int32_t target = runtime.IsExecutingStep()
+                               ? step.GetListValueOr(runtime.GetStepList(), StepSlot::PDFFile::kSaveType, Place::kFile)
+                               : Place::kFile;
+    settings.appendToExisting = target == Place::kFile && step.Has(StepFlag::kOption);
     DBError error;
-    if (target == kFileTarget) {
+    if (target == Place::kFile) {
         error = GetSaveAsPDFFile(runtime, settings, records, print);
-    } else if (target == kFieldTarget) {
+    } else if (target == Place::kTarget) {
         error = SolveFieldTarget(runtime);
     } else if (!runtime.PDFMergerIsActivePDFExist()) {
         error = Error::kNoPDFOpen;
@@ -86,12 +88,12 @@ DBError TFSaveAsPDFManager::PerformSaveAsPDF() {
     if (!error && !HasValidPages(print)) error = Error::kCommandInvalid;
     if (!error) {
         const PageFormatCommon& format = mWindow.GetFileUser().GetPageFormatCommon();
-        error = DoPDFFeatureOperation_imp(settings, format, print, records, nullptr, target == kFileTarget);
+        error = DoPDFFeatureOperation_imp(settings, format, print, records, nullptr, target == Place::kFile);
     }
     if (error) return error;
 
-    if (target == kFileTarget) return DeliverFile(runtime, settings);
-    if (target == kFieldTarget) return DeliverToField(runtime);
+    if (target == Place::kFile) return DeliverFile(runtime, settings);
+    if (target == Place::kTarget) return DeliverToField(runtime);
     const unistring& password =
         settings.permissionsPassword.empty() ? settings.openPassword : settings.permissionsPassword;
     return runtime.PDFMergerAppendPDFContent(mOutput, password);
