@@ -167,21 +167,29 @@ Error RecordReader::ReadFrom(const std::string& image, const DBFieldSpec& spec, 
     return mCursor.GetData(value, spec);
 }
 
+namespace {
+
+Error ReadLibraryItem(DBData& value, const DBTableProxy& table, std::string_view cell) {
+    DBBinaryData binary;
+    const Error error = binary.Reset(table.GetFileUser(), table.GetTableKey(), RowImage::GetLibraryKey(cell));
+    value.Clear();
+    value.SetLocale(table.GetView().GetLocale());
+    if (!error) value.SetBinaryData(binary);
+    return error;
+}
+
+}  // namespace
+
 Error RecordReader::Decode(DBData& value, const FieldPlan& field, std::string_view cell) const {
     const DBTableProxy& table = mCursor.GetTableProxy();
-    const Locale& locale = table.GetView().GetLocale();
     Error error;
     if (cell.empty()) {
         value.Clear(field.type);
-        value.SetLocale(locale);
+        value.SetLocale(table.GetView().GetLocale());
     } else if (cell[0] == RowImage::kLibraryItem) {
-        DBBinaryData binary;
-        error = binary.Reset(table.GetFileUser(), table.GetTableKey(), RowImage::GetLibraryKey(cell));
-        value.Clear();
-        value.SetLocale(locale);
-        if (!error) value.SetBinaryData(binary);
+        error = ReadLibraryItem(value, table, cell);
     } else {
-        error = value.ReadFrom(cell.substr(cell[0] == RowImage::kInlineBinary), locale);
+        error = value.ReadFrom(cell.substr(cell[0] == RowImage::kInlineBinary), table.GetView().GetLocale());
     }
     value.SetFileUser(&table.GetFileUser());
     // The cell may have been written when the field had another type.

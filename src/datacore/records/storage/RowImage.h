@@ -63,7 +63,7 @@ inline bool TakeCell(std::string_view& rest, Cell& cell) {
     return TakeAnyCell(rest, cell);
 }
 
-/// Find, for a cell that is not the one at the hint.
+/// Find, for a cell that is not the one before the hint.
 std::string_view Search(std::string_view image, FieldId field, uint16_t repetition, size_t& hint);
 
 /// The bytes of a cell; none for an empty one. The search starts at `hint`, which is 0 or what a search of the same
@@ -71,10 +71,9 @@ std::string_view Search(std::string_view image, FieldId field, uint16_t repetiti
 inline std::string_view Find(std::string_view image, FieldId field, uint16_t repetition, size_t& hint) {
     if (hint < image.size()) {
         std::string_view rest(image.data() + hint, image.size() - hint);
-        Cell cell;
-        if (TakeCell(rest, cell) && cell.field == field && cell.repetition == repetition) {
+        if (Cell cell; TakeCell(rest, cell)) {
             hint = image.size() - rest.size();
-            return cell.bytes;
+            if (cell.field == field && cell.repetition == repetition) return cell.bytes;
         }
     }
     return Search(image, field, repetition, hint);
