@@ -39,6 +39,28 @@ struct Letter {
     }
 };
 
+/// What a line of a message may hold, without its CRLF.
+constexpr size_t kMaxLineLength = 998;
+
+/// The longest of the lines that end in CRLF.
+size_t LongestLine(const std::string& text) {
+    size_t longest = 0;
+    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        longest = std::max(longest, end - start);
+    }
+    return longest;
+}
+
+/// The subject of a message file, as Python's mail package decodes it.
+std::string DecodedSubject(const std::filesystem::path& file) {
+    return RunPython(R"(
+import email, email.header, sys
+message = email.message_from_bytes(open(sys.argv[1], "rb").read())
+sys.stdout.buffer.write(str(email.header.make_header(email.header.decode_header(message["Subject"]))).encode()))",
+                     {file.string()})
+        .output;
+}
+
 const std::string kEnvelope = "MAIL FROM:<ann@example.test>\nRCPT TO:<bob@example.test>\n";
 
 TEST(MailTest, TheSessionFollowsTheSecurityAndTheAuthentication) {
@@ -194,19 +216,12 @@ TEST(MailTest, ALongSubjectOutlastsTheLimitOfAHeaderLine) {
     mail.AddBody("Hi", false);
     std::string text;
     ASSERT_EQ(mail.GetMimeStr(text), 0);
-    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        ASSERT_LE(end - start, 998u);
-    }
+    ASSERT_LE(LongestLine(text), kMaxLineLength);
     const TempFolder folder;
     WriteFile(folder / "long.eml", text);
     EXPECT_THAT(DescribeMessage(folder / "long.eml"),
                 StartsWith("From: " + name + " <ann@example.test>\nTo: " + name + " <bob@example.test>\n"));
-    const ProgramResult decoded = RunPython(R"(
-import email, email.header, sys
-message = email.message_from_bytes(open(sys.argv[1], "rb").read())
-sys.stdout.buffer.write(str(email.header.make_header(email.header.decode_header(message["Subject"]))).encode()))",
-                                            {(folder / "long.eml").string()});
-    EXPECT_EQ(decoded.output, subject);
+    EXPECT_EQ(DecodedSubject(folder / "long.eml"), subject);
 
     mail.SetSubject("é");
     ASSERT_EQ(mail.GetMimeStr(text), 0);
@@ -224,16 +239,9 @@ TEST(MailTest, APlainSubjectWithAWordLongerThanALineIsReadBackAsItWas) {
         mail.AddBody("Hi", false);
         std::string text;
         ASSERT_EQ(mail.GetMimeStr(text), 0);
-        for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-            ASSERT_LE(end - start, 998u);
-        }
+        ASSERT_LE(LongestLine(text), kMaxLineLength);
         WriteFile(folder / "plain.eml", text);
-        const ProgramResult decoded = RunPython(R"(
-import email, email.header, sys
-message = email.message_from_bytes(open(sys.argv[1], "rb").read())
-sys.stdout.buffer.write(str(email.header.make_header(email.header.decode_header(message["Subject"]))).encode()))",
-                                                {(folder / "plain.eml").string()});
-        EXPECT_EQ(decoded.output, subject);
+        EXPECT_EQ(DecodedSubject(folder / "plain.eml"), subject);
     }
 
     // A plain subject whose words fit stays as it is.
