@@ -15,8 +15,6 @@
 #include "engine/session/formulas/DesignFunctions.h"
 
 #include <algorithm>
-#include <mutex>
-#include <ranges>
 
 namespace Zelto {
 namespace {
@@ -248,47 +246,12 @@ int TFSession::ConfirmAction(const DBError&, const AlertContext& context) const 
 
 // Data-access filters
 
-namespace {
-
-/// The flag is written only under the filter mutex, whose release orders it, and is read unlocked only as a hint, so a
-/// plain store does; an unchanged flag is not written at all.
-void StoreIfChanged(std::atomic<bool>& flag, bool value) {
-    if (flag.load(std::memory_order_relaxed) != value) flag.store(value, std::memory_order_relaxed);
-}
-
-}  // namespace
-
-uint64_t TFSession::AddDataAccessFilter(const TFWindowModel* window, bool showEdits) {
-    const std::lock_guard lock(mFilterMutex);
-    mFilters.push_back({mNextFilterID, const_cast<TFWindowModel*>(window), showEdits});
-    StoreIfChanged(mFilterShowsEdits, showEdits);
-    return mNextFilterID++;
-}
-
-void TFSession::RemoveDataAccessFilter(uint64_t id) {
-    const std::lock_guard lock(mFilterMutex);
-    const auto newestFirst = mFilters | std::views::reverse;
-    const auto entry = std::ranges::find(newestFirst, id, &FilterEntry::id);
-    if (entry == newestFirst.end()) return;
-    entry->removed = true;
-    while (!mFilters.empty() && mFilters.back().removed) mFilters.pop_back();
-    StoreIfChanged(mFilterShowsEdits, !mFilters.empty() && mFilters.back().showEdits);
-}
-
-TFWindowModel* TFSession::GetDataAccessWindow() const {
-    const std::lock_guard lock(mFilterMutex);
-    return mFilters.empty() ? nullptr : mFilters.back().window;
-}
-
 bool TFSession::GetEditedValue(const DBCursor& cursor, const DBField& field, int16_t repetition, DBData& value) const {
-    if (!mFilterShowsEdits) return false;
-    const std::lock_guard lock(mFilterMutex);
-    const TFWindowModel* window = mFilterShowsEdits ? mFilters.back().window : nullptr;
-    if (!window || !window->HasActiveObject() || !window->GetActive().IsActiveField(cursor, field, repetition)) {
-        return false;
-    }
-    value = window->GetActive().GetData();
-    return true;
+    return mFilters.ReadEditedWindow([&](const TFWindowModel& window) {
+        if (!window.HasActiveObject() || !window.GetActive().IsActiveField(cursor, field, repetition)) return false;
+        value = window.GetActive().GetData();
+        return true;
+    });
 }
 
 // The internal clipboard

@@ -5,6 +5,7 @@
 #include "datacore/file/DBSession.h"
 #include "datacore/hosting/RCConnection.h"
 #include "datacore/store/Keys.h"
+#include "engine/session/DataAccessFilter.h"
 #include "engine/session/WindowFunctors.h"
 #include "engine/session/WindowTypes.h"
 
@@ -158,12 +159,11 @@ public:
     virtual DefaultViewPreference GetDefaultViewPreference() const { return mDefaultViewPreference; }
     virtual void SetDefaultViewPreference(DefaultViewPreference preference) { mDefaultViewPreference = preference; }
 
-    // Data-access filters; see DataAccessFilter. They nest, and may be removed in any order. Thread-safe.
+    // Data-access filters; see DataAccessFilter. Thread-safe.
 
-    uint64_t AddDataAccessFilter(const TFWindowModel* window, bool showEdits);
-    void RemoveDataAccessFilter(uint64_t id);
+    DataAccessFilterList& GetDataAccessFilters() { return mFilters; }
     /// That of the innermost filter, or null.
-    TFWindowModel* GetDataAccessWindow() const;
+    TFWindowModel* GetDataAccessWindow() const { return mFilters.GetWindow(); }
     /// Gives the value that is being typed, when the innermost filter shows it and it is that of this field and row.
     bool GetEditedValue(const DBCursor& cursor, const DBField& field, int16_t repetition, DBData& value) const;
 
@@ -277,12 +277,6 @@ protected:
     virtual void DeleteWindow(TFWindowModel& window);
 
 private:
-    struct FilterEntry {
-        uint64_t id;
-        TFWindowModel* window;
-        bool showEdits;
-        bool removed = false;
-    };
     struct PSOSCallbackInfor {
         uint32_t hostID;
         RCConnection* connection;
@@ -322,12 +316,7 @@ private:
     std::future<void> mReconnectTask;
     std::shared_ptr<TaskHandler> mReconnectTaskHandler;
 
-    /// Taken only around the filter list itself, never across a call out, so a plain mutex suffices.
-    mutable std::mutex mFilterMutex;
-    std::vector<FilterEntry> mFilters;
-    uint64_t mNextFilterID = 0;
-    /// Lets formulas skip the mutex while no filter shows edits.
-    std::atomic<bool> mFilterShowsEdits = false;
+    DataAccessFilterList mFilters;
 
     Mutex mCallbackMutex;
     std::vector<PSOSCallbackInfor> mServerResults;

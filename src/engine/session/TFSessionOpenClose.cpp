@@ -232,12 +232,7 @@ void TFSession::DiscardWindow(TFWindowModel& window) {
         const ExclusiveLockHolder lock(mWindowLock);
         std::erase(mModalWindowIDs, window.GetWindowID());
     }
-    {
-        const std::lock_guard lock(mFilterMutex);
-        for (FilterEntry& filter : mFilters) {
-            if (filter.window == &window) filter.window = nullptr;
-        }
-    }
+    mFilters.ForgetWindow(window);
     DeleteWindow(window);
 }
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+
 namespace Zelto::Test {
 namespace {
 
@@ -101,6 +104,48 @@ TEST_F(TFSessionTest, FiltersNestAndMayEndInAnyOrder) {
         EXPECT_EQ(File().GetContextWindow(), &second);
     }
     EXPECT_EQ(Session().GetDataAccessWindow(), nullptr);
+}
+
+TEST_F(TFSessionTest, TheInnermostFilterIsTheLastAddedOnAnyThreadAndAtAnyDepth) {
+    TFWindowModel& first = OpenWindow(customers.layout);
+    TFWindowModel& second = OpenWindow(invoices.layout);
+    const auto innermostElsewhere = [&] {
+        TFWindowModel* seen = nullptr;
+        std::thread([&] { seen = Session().GetDataAccessWindow(); }).join();
+        return seen;
+    };
+    const DataAccessFilter outer(first, false);
+    std::optional<DataAccessFilter> elsewhere;
+    std::thread([&] { elsewhere.emplace(second, false); }).join();
+    EXPECT_EQ(Session().GetDataAccessWindow(), &second);
+    {
+        const DataAccessFilter inner(first, false);
+        EXPECT_EQ(Session().GetDataAccessWindow(), &first);
+        EXPECT_EQ(innermostElsewhere(), &first);
+    }
+    EXPECT_EQ(innermostElsewhere(), &second);
+    std::thread([&] { elsewhere.reset(); }).join();
+    EXPECT_EQ(Session().GetDataAccessWindow(), &first);
+
+    // Deeper than the thread keeps unlocked, and ending out of turn on both sides of that depth.
+    std::vector<std::unique_ptr<DataAccessFilter>> nested;
+    Windows expected;
+    for (int depth = 0; depth < 20; ++depth) {
+        expected.push_back(depth % 3 ? &second : &first);
+        nested.push_back(std::make_unique<DataAccessFilter>(*expected.back(), false));
+        EXPECT_EQ(Session().GetDataAccessWindow(), expected.back());
+    }
+    for (const size_t index : {14, 3}) {
+        nested.erase(nested.begin() + index);
+        expected.erase(expected.begin() + index);
+    }
+    EXPECT_EQ(innermostElsewhere(), expected.back());
+    while (!nested.empty()) {
+        EXPECT_EQ(Session().GetDataAccessWindow(), expected.back()) << nested.size();
+        nested.pop_back();
+        expected.pop_back();
+    }
+    EXPECT_EQ(Session().GetDataAccessWindow(), &first);
 }
 
 TEST_F(TFSessionTest, RunsTheFileScriptsAndClosesOnceTheyHaveEnded) {
