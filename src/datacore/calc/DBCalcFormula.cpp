@@ -271,8 +271,7 @@ Error DBCalcFormula::Set(std::u16string_view text, const HBSerialKey<5>& context
 
 Error DBCalcFormula::Solve(DBData& result, const DBCalcRecord* record, const DBCalcRecord* portalRow,
                            const DBData* self, const DBFieldSpec* selfField, uint16_t summaryLevel) const {
-    DBExpressionEnv env;
-    static_cast<DBCalcContext&>(env) = mContext;
+    DBExpressionEnv env(mContext);
     env.file = mFile;
     env.record = record;
     env.portalRow = portalRow;

@@ -27,6 +27,8 @@ struct DBCalcContext {
 struct DBExpressionEnv : DBCalcContext {
     DBExpressionEnv() = default;
     explicit DBExpressionEnv(const DBFileUser& fileUser) : file(&fileUser) {}
+    /// Where a formula stands, with nothing to see yet.
+    explicit DBExpressionEnv(const DBCalcContext& context) : DBCalcContext(context) {}
 
     /// Either record may be null; cursors convert to them.
     void Setup(const DBFileUser& fileUser, const HBSerialKey<5>& table, const DBCalcRecord* currentRecord,
