@@ -31,6 +31,8 @@ ScriptStackElementScript* FindScriptBelow(const ScriptRuntimeModel::Stack& stack
 
 }  // namespace
 
+const ScriptStep ScriptRuntimeBase::kNoStep;
+
 ScriptRuntimeBase::ScriptRuntimeBase(TFSession& session)
     : mSession(session),
       mErrorLog(std::make_unique<ScriptErrorLog>()),
@@ -169,7 +171,7 @@ DBCatalogItemList* ScriptRuntimeBase::GetCurrentListPtr() const {
 DBCatalogItemList& ScriptRuntimeBase::GetStepList() const { return *GetCurrentListPtr(); }
 
 bool ScriptRuntimeBase::GetConfirmation() const {
-    if (mStep.Has(StepFlag::kNoInteract)) return false;
+    if (mStep->Has(StepFlag::kNoInteract)) return false;
     const TriggerState* trigger = GetActiveTriggerState(true);
     return !trigger || trigger->GetConfirmation();
 }

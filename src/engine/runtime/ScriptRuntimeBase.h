@@ -229,9 +229,9 @@ public:
     // The running step
 
     /// Its id is kNone between steps.
-    const ScriptStep& GetCurrentStep() const { return mStep; }
-    StepId GetCurrentStepID() const { return mStep.Id(); }
-    bool IsExecutingStep() const { return mStep.Id() != StepId::kNone; }
+    const ScriptStep& GetCurrentStep() const { return *mStep; }
+    StepId GetCurrentStepID() const { return mStep->Id(); }
+    bool IsExecutingStep() const { return mStep->Id() != StepId::kNone; }
     StepId GetPreviousStepID() const { return mPreviousStep; }
     /// The list that holds its data. The first is null without a frame; the second needs one.
     DBCatalogItemList* GetCurrentListPtr() const;
@@ -612,6 +612,7 @@ protected:
 
 private:
     using Frame = ScriptRuntimeModel::Frame;
+    static const ScriptStep kNoStep;
 
     // The stack
     std::shared_ptr<LoadedScript> LoadScript(TFFileUser& file, const HBAbstractKey& script);
@@ -724,7 +725,9 @@ private:
     int16_t mLastMessageChoice = 0;
     unistring mLLMTokensUsed;
 
-    ScriptStep mStep;
+    /// The running step, which lies in the list of mStepFrame; that list does not change while the frame lives. Between
+    /// steps, one of id kNone.
+    const ScriptStep* mStep = &kNoStep;
     /// The frame of the running step, which may leave the stack before the step ends, and what it has cached of it.
     Frame mStepFrame;
     StepCache* mStepCache = nullptr;

@@ -56,7 +56,7 @@ Error WriteField(TFWindowModel& window, const DBFieldSpec& field, DBData& value,
 // Calculations
 
 DBCalcFormula* ScriptRuntimeBase::GetStepCalculation(int16_t slot) const {
-    return mStepCache ? mStepCache->GetCalculation(mStep, mStepFrame->GetListPtr(), slot) : nullptr;
+    return mStepCache ? mStepCache->GetCalculation(*mStep, mStepFrame->GetListPtr(), slot) : nullptr;
 }
 
 DBError ScriptRuntimeBase::SolveCalculation(DBData& result, int16_t slot, int16_t repetition, bool translate,
@@ -99,17 +99,17 @@ DBError ScriptRuntimeBase::SolveCalculation_TriggerConnectCURL(DBData& options) 
 // Fields
 
 DBError ScriptRuntimeBase::SolveFieldSpec(DBFieldSpec& field, const DBCursor* cursor) {
-    if (!mStep.Has(StepFlag::kField)) {
+    if (!mStep->Has(StepFlag::kField)) {
         field.Clear();
         return Error::kFieldMissing;
     }
-    field = mStep.GetFieldSpec();
+    field = mStep->GetFieldSpec();
     return InternalSolveFieldSpec(field, 0, cursor);
 }
 
 DBError ScriptRuntimeBase::SolveFieldSpec(const DBCatalogItemList& list, DBFieldSpec& field, int16_t slot,
                                           const DBCursor* cursor) {
-    field = mStep.GetFieldSpec(list, slot);
+    field = mStep->GetFieldSpec(list, slot);
     if (field.GetTableKey() == KUnknown && field.GetFieldKey() == KUnknown) return Error::kFieldMissing;
     return InternalSolveFieldSpec(field, slot, cursor);
 }
@@ -204,7 +204,7 @@ DBError ScriptRuntimeBase::GetVariable(const unistring& name, const FixPt& repet
 
 unistring ScriptRuntimeBase::GetActiveVariableName(int16_t slot) const {
     const DBCatalogItemList* list = GetCurrentListPtr();
-    return list ? mStep.GetTextData(*list, slot) : unistring();
+    return list ? mStep->GetTextData(*list, slot) : unistring();
 }
 
 DBError ScriptRuntimeBase::SetRuntimesVariable(const DBData& value, bool replace) {
@@ -212,7 +212,7 @@ DBError ScriptRuntimeBase::SetRuntimesVariable(const DBData& value, bool replace
 }
 
 DBError ScriptRuntimeBase::DoSetVariable(const unistring* text) {
-    if (!mStep.HasDataKey()) return {};
+    if (!mStep->HasDataKey()) return {};
     FixPt repetition = 1;
     const DBCalcFormula* formula = GetStepCalculation(ScriptStep::kVariableRepetitionSlot);
     if (formula && !formula->IsNumericConstant(&repetition)) {
@@ -226,7 +226,7 @@ DBError ScriptRuntimeBase::DoSetVariable(const unistring* text) {
     }
 
     if (!mStepCache || !repetition.IsInteger()) return Error::kCommandInvalid;
-    const DBVarMap::Key* key = mStepCache->GetVariable(mStep, GetStepList(), repetition.AsLongLong());
+    const DBVarMap::Key* key = mStepCache->GetVariable(*mStep, GetStepList(), repetition.AsLongLong());
     DBVarMap* variables = key ? GetVariables(*key) : nullptr;
     if (!variables) return Error::kCommandInvalid;
     // The solved value is not needed again, so it moves into the variable rather than being copied.

@@ -136,7 +136,7 @@ void ScriptRuntimeBase::ScriptStackPush(ScriptStackElement& frame, bool atBottom
 
     if (GetCurrentStackFrame() && IsCurrentStackFrameTop()) {
         // A button that performs a script speaks for the script below it.
-        if (IsScript() || mStep.Id() != StepId::kPerformScript) {
+        if (IsScript() || mStep->Id() != StepId::kPerformScript) {
             SaveRuntimeState(*stack.back(), IsPausedByScript());
         } else if (stack.size() >= 2) {
             SaveRuntimeState(*stack[stack.size() - 2], IsPausedByScript());
@@ -193,7 +193,7 @@ bool ScriptRuntimeBase::DeliverExitResult() {
 
 void ScriptRuntimeBase::ExitScript(bool discardTrigger, bool useResult) {
     if (!GetCurrentStackFrame()) return;
-    const bool proceed = !useResult || !mStep.Has(StepFlag::kCalculation) || DeliverExitResult();
+    const bool proceed = !useResult || !mStep->Has(StepFlag::kCalculation) || DeliverExitResult();
     if (!IsScript() && GetCurrentFrameIndex() > 0) ScriptStackPop();
     ExitStackFrame(discardTrigger, proceed);
 }

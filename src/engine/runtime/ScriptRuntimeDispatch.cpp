@@ -37,17 +37,17 @@ bool HasContentToCopy(const ActiveObjectBase& active) {
 }  // namespace
 
 DBError ScriptRuntimeBase::DispatchStep_Private(bool& errorReported) {
-    if (!mStep.IsStepIDValid()) return Error::kCommandUnknown;
+    if (!mStep->IsStepIDValid()) return Error::kCommandUnknown;
     TFWindowModel* window = GetWindow(true);
-    if (window && mStep.Has(StepFlag::kField | StepFlag::kSelectAll) &&
-        (mStep.GetApplicableOptions() & StepFlag::kGoesToTarget)) {
-        const bool targetIsOptional = mStep.Id() == StepId::kTriggerConnection && !mStep.Has(StepFlag::kField);
+    if (window && mStep->Has(StepFlag::kField | StepFlag::kSelectAll) &&
+        (mStep->GetApplicableOptions() & StepFlag::kGoesToTarget)) {
+        const bool targetIsOptional = mStep->Id() == StepId::kTriggerConnection && !mStep->Has(StepFlag::kField);
         if (DBError error = DoGoToField(*window); error && !targetIsOptional) return error;
     }
 
     using enum StepId;
     DBError error;
-    switch (mStep.Id()) {
+    switch (mStep->Id()) {
         case kPerformScript: return DoPerformScript(false);
         case kPerformScriptOnServer: return DoPerformScript(true);
         case kCommitTransaction: return DoCommitTransaction();
@@ -72,7 +72,7 @@ DBError ScriptRuntimeBase::DispatchStep_Private(bool& errorReported) {
         case kSetDataFilePosition:
         case kCloseDataFile:
         case kDeleteFile:
-        case kRenameFile: return DoUserFileScriptStep(mStep.Id());
+        case kRenameFile: return DoUserFileScriptStep(mStep->Id());
         default: return window ? DispatchToWindow(*window, errorReported) : Error::kWindowMissing;
     }
 }
@@ -81,12 +81,12 @@ DBError ScriptRuntimeBase::DispatchToWindow(TFWindowModel& window, bool& errorRe
     using enum StepId;
     ActiveObjectBase& active = window.GetActive();
     UniversalPath file, folder;
-    switch (mStep.Id()) {
+    switch (mStep->Id()) {
         // Fields
         case kSetField:
         case kSetFieldByName: return DoSetField(window);
         case kSetNextSerialValue: return DoSetNextSerialValue(window);
-        case kGoToField: return mStep.Has(StepFlag::kField) ? Error() : active.Exit(false);
+        case kGoToField: return mStep->Has(StepFlag::kField) ? Error() : active.Exit(false);
         case kSetSelection: return DoSetSelection(window);
         case kInsertFromLastVisited:
         case kInsertCurrentDate:
@@ -108,7 +108,7 @@ DBError ScriptRuntimeBase::DispatchToWindow(TFWindowModel& window, bool& errorRe
             return {};
         case kCopyRecord: return DoCopyRecord(false);
         case kCopyAllRecords: return DoCopyRecord(true);
-        case kPaste: return active.DoPaste(mStep.Has(StepFlag::Paste::kNoStyle));
+        case kPaste: return active.DoPaste(mStep->Has(StepFlag::Paste::kNoStyle));
         case kClear:
             if (DBError error = DoGoToField(window)) return error;
             active.DeleteSelection(UndoOperations::kClear, false);
@@ -154,7 +154,7 @@ DBError ScriptRuntimeBase::DispatchToWindow(TFWindowModel& window, bool& errorRe
 DBError ScriptRuntimeBase::DispatchToRecords(TFWindowModel& window) {
     using enum StepId;
     DataEntryModel& model = window.GetDataEntryModel();
-    switch (mStep.Id()) {
+    switch (mStep->Id()) {
         // Moving
         case kGoToRecord: return DoGoToRecord(window);
         case kGoToPortalRow: return DoGoToPortalRow(window);
@@ -174,7 +174,7 @@ DBError ScriptRuntimeBase::DispatchToRecords(TFWindowModel& window) {
         case kDeletePortalRow: return model.DeletePortalRow(GetConfirmation());
         case kDeleteAllRecords: return model.DeleteAllRows(GetConfirmation());
         case kTruncateTable: {
-            const HBAbstractKey table = mStep.GetReferenceKey();
+            const HBAbstractKey table = mStep->GetReferenceKey();
             return model.TruncateTable(table.empty() ? KUnknown : table, GetConfirmation());
         }
         case kReplaceFieldContents: return model.ReplaceRecords();
@@ -190,7 +190,7 @@ DBError ScriptRuntimeBase::DispatchToRecords(TFWindowModel& window) {
         case kShowOmittedOnly: return model.FindOmittedRecords();
         case kOmitRecord: return OmitRecord(model);
         case kOmitMultipleRecords: return model.OmitRecords(true, 1);
-        case kSortRecords: return model.SortRecords(!mStep.Has(StepFlag::kNoInteract), nullptr);
+        case kSortRecords: return model.SortRecords(!mStep->Has(StepFlag::kNoInteract), nullptr);
         case kSortRecordsByField: return DoSortRecordsByField(window);
         case kUnsortRecords: return model.UnsortRecords();
 

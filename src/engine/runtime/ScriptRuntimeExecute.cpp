@@ -79,7 +79,7 @@ void ScriptRuntimeBase::Execute() {
         if (aborted) AbortScript();
         return;
     }
-    const StepId id = mStep.Id();
+    const StepId id = mStep->Id();
     if (IsSkippingToCommit() && id != StepId::kOpenTransaction && id != StepId::kCommitTransaction) {
         return PostStepCleanup(error, false, true);
     }
@@ -98,10 +98,10 @@ void ScriptRuntimeBase::Execute() {
 }
 
 DBError ScriptRuntimeBase::CheckStepCanRun() {
-    if (mStep.IsStepObsolete(GetStepList())) return Error::kCommandUnknown;
+    if (mStep->IsStepObsolete(GetStepList())) return Error::kCommandUnknown;
     if (IsServerAbort()) return Error::kUserCanceled;
-    if (IsScript() || mStep.Has(StepFlag::kField) || !(mStep.GetApplicableOptions() & StepFlag::kField) ||
-        WorksWithoutTarget(mStep.Id())) {
+    if (IsScript() || mStep->Has(StepFlag::kField) || !(mStep->GetApplicableOptions() & StepFlag::kField) ||
+        WorksWithoutTarget(mStep->Id())) {
         return {};
     }
     const TFWindowModel* window = GetWindow(true);
@@ -110,7 +110,7 @@ DBError ScriptRuntimeBase::CheckStepCanRun() {
 
 /// False for any other step. These leave the last error alone.
 bool ScriptRuntimeBase::RunControlStep() {
-    switch (mStep.Id()) {
+    switch (mStep->Id()) {
         case StepId::kIf: DoIfStep(); break;
         case StepId::kElseIf: DoElseIfStep(); break;
         case StepId::kElse: DoElseStep(); break;
@@ -119,7 +119,7 @@ bool ScriptRuntimeBase::RunControlStep() {
         case StepId::kExitLoopIf:
             if (DoExitLoopIf()) DoLoopEnd();
             break;
-        case StepId::kEndLoop: SetNewExecutionStep(mStep.GetExternalID()); break;
+        case StepId::kEndLoop: SetNewExecutionStep(mStep->GetExternalID()); break;
         case StepId::kExitScript: ExitScript(false, true); break;
         case StepId::kHaltScript:
             ClearFileClosingFlags();
@@ -131,8 +131,8 @@ bool ScriptRuntimeBase::RunControlStep() {
 }
 
 DBError ScriptRuntimeBase::RunStep(bool& errorReported) {
-    const bool on = mStep.Has(StepFlag::kSwitchOn);
-    switch (mStep.Id()) {
+    const bool on = mStep->Has(StepFlag::kSwitchOn);
+    switch (mStep->Id()) {
         case StepId::kNone: return Error::kUnknown;
         case StepId::kComment: return {};
         case StepId::kSetVariable: return DoSetVariable();
@@ -158,7 +158,7 @@ DBError ScriptRuntimeBase::RunStep(bool& errorReported) {
 
 void ScriptRuntimeBase::PostStepCleanup(DBError& error, bool errorReported, bool controlStep) {
     if (!IsExecutingStep()) return;
-    if (!mWaitingForStep) mPreviousStep = mStep.Id();
+    if (!mWaitingForStep) mPreviousStep = mStep->Id();
     if (!controlStep) {
         if (!errorReported) ReportStepError(error);
         if (!mModel.mStack.empty()) {
@@ -197,7 +197,7 @@ void ScriptRuntimeBase::PostExecute() {
 
 void ScriptRuntimeBase::ClearCurrentStep() {
     if (!mStepFrame) return;
-    mStep.Clear();
+    mStep = &kNoStep;
     mStepCache = nullptr;
     mStepFrame = nullptr;
     mVariableName.clear();
@@ -218,7 +218,7 @@ void ScriptRuntimeBase::JumpAhead(int64_t nextStep) {
 }
 
 uint32_t ScriptRuntimeBase::GetJumpIndex() const {
-    return mStepCache ? mStepCache->GetJump(mStep, GetStepList()) : kNoLoop;
+    return mStepCache ? mStepCache->GetJump(*mStep, GetStepList()) : kNoLoop;
 }
 
 bool ScriptRuntimeBase::SolveCondition() {
@@ -233,21 +233,21 @@ bool ScriptRuntimeBase::IsLookingForBranch() const {
 
 void ScriptRuntimeBase::DoIfStep() {
     mBranchTaken = SolveCondition();
-    if (!mBranchTaken) JumpAhead(mStep.GetExternalID());
+    if (!mBranchTaken) JumpAhead(mStep->GetExternalID());
 }
 
 void ScriptRuntimeBase::DoElseIfStep() { IsLookingForBranch() ? DoIfStep() : JumpAhead(GetJumpIndex()); }
 
 void ScriptRuntimeBase::DoElseStep() {
-    if (!IsLookingForBranch()) JumpAhead(mStep.GetExternalID());
+    if (!IsLookingForBranch()) JumpAhead(mStep->GetExternalID());
 }
 
 void ScriptRuntimeBase::DoLoopStart() {
     using LoopMode = DBTransaction::LoopMode;
     const TFWindowModel* window = GetWindow(false);
     if (IsTransactionOpen() || !window) return;
-    const int32_t asked = mStep.Has(StepFlag::Loop::kFlushType) && !mLoopDeferralDisabled
-                              ? mStep.GetListValueOr(GetStepList(), StepSlot::Loop::kFlushType, 0)
+    const int32_t asked = mStep->Has(StepFlag::Loop::kFlushType) && !mLoopDeferralDisabled
+                              ? mStep->GetListValueOr(GetStepList(), StepSlot::Loop::kFlushType, 0)
                               : 0;
     const bool defers =
         asked == static_cast<int32_t>(LoopMode::kMinimum) || asked == static_cast<int32_t>(LoopMode::kDefer);
@@ -260,7 +260,7 @@ void ScriptRuntimeBase::DoLoopStart() {
 
 bool ScriptRuntimeBase::DoExitLoopIf() {
     if (!SolveCondition()) return false;
-    const int endOfLoop = mStep.GetExternalID();
+    const int endOfLoop = mStep->GetExternalID();
     const int commit = mTransaction->GetCommitIndex();
     if (mTransaction->WasOpenedBy(GetCurrentStackFrame()) && commit != 0 && endOfLoop > commit) {
         RevertAndCloseTransaction();
@@ -285,7 +285,7 @@ void ScriptRuntimeBase::EndLoopDeferral() {
 }
 
 void ScriptRuntimeBase::ProcessExitLoop() {
-    if (!mStep.Has(StepFlag::kExitAfterLast)) return;
+    if (!mStep->Has(StepFlag::kExitAfterLast)) return;
     const uint32_t endOfLoop = IsScript() ? GetJumpIndex() : kNoLoop;
     if (endOfLoop == kNoLoop) return ExitStackFrame(false, true);
     JumpAhead(int64_t{endOfLoop} + 1);

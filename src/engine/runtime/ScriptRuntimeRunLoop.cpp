@@ -89,7 +89,7 @@ void ScriptRuntimeBase::DoNextStep() {
         // A deferred action may yet have the last step run again.
         if (!GetActiveTriggerState(true)) ExitStackFrame(false, true);
     } else if (next == ScriptStackElement::NextStep::kReady) {
-        mStep = *frame->GetCurrentStep();
+        mStep = frame->GetCurrentStep();
         mStepFrame = frame;
         mStepCache = &frame->GetStepCache();
         mStartPending = false;
@@ -181,7 +181,7 @@ void ScriptRuntimeBase::DoPauseResume() {
     }
     if (!mRunning) return;
     SetLastError({}, false, false);
-    const FixPt seconds = mStep.Has(StepFlag::kCalculation) ? SolveNumber(0) : FixPt();
+    const FixPt seconds = mStep->Has(StepFlag::kCalculation) ? SolveNumber(0) : FixPt();
     mPauseStart = Tick::Now();
     if (IsCurrentStackFrameTop())
         PauseScript(false, seconds.IsValid() && seconds.IsPositive() ? seconds.AsFloat() : kIndefinitePause);

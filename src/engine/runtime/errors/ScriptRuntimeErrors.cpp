@@ -125,8 +125,8 @@ bool ScriptRuntimeBase::SharedErrorsThatCauseConfirmAlert(const DBError& error) 
 
 bool ScriptRuntimeBase::NeverSuppressError(const DBError& error) const {
     if (!IsScriptVisibleError(error)) return true;
-    return IsAmong(kExportErrorsToShow, error) && mStep.Id() == StepId::kExportRecords &&
-           !mStep.Has(StepFlag::kNoInteract);
+    return IsAmong(kExportErrorsToShow, error) && mStep->Id() == StepId::kExportRecords &&
+           !mStep->Has(StepFlag::kNoInteract);
 }
 
 void ScriptRuntimeBase::SetLastError(const DBError& error, bool log, bool force) {
@@ -154,7 +154,7 @@ void ScriptRuntimeBase::SetLastODBCError(const DBError& error) {
 }
 
 unistring ScriptRuntimeBase::GetLastErrorDetail() const {
-    const bool atCommit = mPreviousStep == StepId::kCommitTransaction || mStep.Id() == StepId::kCommitTransaction;
+    const bool atCommit = mPreviousStep == StepId::kCommitTransaction || mStep->Id() == StepId::kCommitTransaction;
     const unistring location = atCommit ? GetLastTransactionError() : unistring();
     if (location.empty()) return mErrorDetail;
     return mErrorDetail.empty() ? location : location + u'\r' + mErrorDetail;
@@ -172,8 +172,8 @@ DBError ScriptRuntimeBase::DoSetErrorLogging() {
     if (!ScriptErrorLog::IsAvailable()) return kCommandUnavailable;
     const TFFileUser& file = *GetFileUser();
     if (!IsRunningWithFullAccess() && !file.HasGlobalAccess()) return kNoPrivilege;
-    if (mStep.Has(StepFlag::SetErrorLogging::kOn)) {
-        mErrorLog->Enable(file, mStep.Has(StepFlag::kCalculation) ? GetStepCalculation(0) : nullptr);
+    if (mStep->Has(StepFlag::SetErrorLogging::kOn)) {
+        mErrorLog->Enable(file, mStep->Has(StepFlag::kCalculation) ? GetStepCalculation(0) : nullptr);
     } else {
         mErrorLog->Disable(file);
     }
@@ -196,7 +196,7 @@ void ScriptRuntimeBase::LogErrorState() {
     addColumn(file->GetPath().GetName());
     addColumn(file->GetAuthenticationInfo().GetUserName());
     addColumn(DescribeFrame(*GetCurrentStackFrame()));
-    addColumn(Numbered(mStep.GetName(), GetLineNumber(GetCurrentStepList())));
+    addColumn(Numbered(mStep->GetName(), GetLineNumber(GetCurrentStepList())));
     addColumn(unistring::NumToString(error.GetNumber()));
     if (const TFWindowModel* window = status->calculation ? GetWindow(false) : nullptr) {
         DBData value;

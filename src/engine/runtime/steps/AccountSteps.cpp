@@ -63,12 +63,12 @@ DBError ScriptRuntimeBase::DoAddAccount() {
     unistring name, password;
     if (DBError error = SolveAccountName(*this, name)) return error;
     if (DBError error = SolveString(*this, kPasswordSlot, password)) return error;
-    const HBAbstractKey privileges = mStep.GetReferenceKey();
+    const HBAbstractKey privileges = mStep->GetReferenceKey();
     if (privileges.empty() || privileges == KUnknown || privileges == DBPrivileges::kFullAccess) {
         return Error::kCommandInvalid;
     }
 
-    const auto type = static_cast<DBUserAccount::UserType>(mStep.GetListValueOr(GetStepList(), kTypeSlot, 0));
+    const auto type = static_cast<DBUserAccount::UserType>(mStep->GetListValueOr(GetStepList(), kTypeSlot, 0));
     DBUserAccount account(file.GetUserAccountCatalog());
     if (Error error = account.Create()) return error;
     if (Error error = account.SetUserType(type)) return error;
@@ -76,7 +76,7 @@ DBError ScriptRuntimeBase::DoAddAccount() {
     // First, as it has the rule for passwords.
     if (Error error = account.SetPrivilegesKey(privileges)) return error;
     if (type == DBUserAccount::UserType::kLocal) {
-        if (Error error = SetPassword(account, password, mStep.GetExternalID() != 0)) return error;
+        if (Error error = SetPassword(account, password, mStep->GetExternalID() != 0)) return error;
     }
     return account.Commit();
 }
@@ -102,7 +102,7 @@ DBError ScriptRuntimeBase::DoResetAccount() {
 
     DBUserAccount account = DBUserAccount::Named(file, name);
     DBError error = OpenUserAccount(account, false);
-    if (!error) error = SetPassword(account, password, mStep.GetExternalID() != 0);
+    if (!error) error = SetPassword(account, password, mStep->GetExternalID() != 0);
     if (!error) error = account.Commit();
     return error == Error::kLockConflict ? Error::kSecurityLocked : error;
 }
@@ -115,7 +115,7 @@ DBError ScriptRuntimeBase::DoEnableAccount() {
     if (DBError error = CheckUnprotected(account)) return error;
     if (!file.HasGlobalAccess()) return Error::kNoPrivilege;
 
-    const bool enable = mStep.GetExternalID() == StepChoice::Account::kActivate;
+    const bool enable = mStep->GetExternalID() == StepChoice::Account::kActivate;
     if (account.IsEnabled() == enable) return {};
     if (DBError error = OpenUserAccount(account, true)) return error;
     if (Error error = account.SetEnabled(enable)) return error;
@@ -138,7 +138,7 @@ DBError ScriptRuntimeBase::DoChangePassword() {
     if (file.GetUserAccountKey() == DBUserAccount::kGuestKey || !IsLocalAccount()) return Error::kCommandUnavailable;
     if (!file.HasAccess(Privilege::kChangePassword)) return Error::kNoPrivilege;
 
-    const bool ask = !mStep.Has(StepFlag::kNoInteract);
+    const bool ask = !mStep->Has(StepFlag::kNoInteract);
     for (int attempt = 1;; ++attempt) {
         unistring oldPassword, newPassword;
         DBError error = SolveString(*this, kOldPasswordSlot, oldPassword, kMaxCredentialLength);
@@ -162,7 +162,7 @@ DBError ScriptRuntimeBase::DoRelogin() {
     if (DBError error = target->CommitAllWindows(true)) return error;
     // They remember what the former account was allowed.
     mLoadedScripts.clear();
-    return target->Relogin(DBAuthenticationInfo(name, password), !mStep.Has(StepFlag::kNoInteract));
+    return target->Relogin(DBAuthenticationInfo(name, password), !mStep->Has(StepFlag::kNoInteract));
 }
 
 }  // namespace Zelto

@@ -76,14 +76,14 @@ ScriptRuntimeFIDs& ScriptRuntimeBase::GetDataFiles() {
 
 UniversalPath ScriptRuntimeBase::DoUserFileScriptStep_ExtractPath(StepId id) {
     const TFFileUser* file = GetFileUser();
-    if (!mStep.Has(StepFlag::kPath) || !file) return {};
+    if (!mStep->Has(StepFlag::kPath) || !file) return {};
     UniversalPath base = file->GetPath();
     if (base.IsEmpty()) base = Directory::GetDirectory(DirectoryType::kDocuments);
     const FileFilter filter = file->GetDefaultFileFilter();
     const auto accepts = [&](const UniversalPath& path) { return !filter || filter(path); };
 
     std::vector<UniversalPath> candidates;
-    mStep.GetUniversalPathList(GetStepList(), candidates, StepSlot::kMain, true);
+    mStep->GetUniversalPathList(GetStepList(), candidates, StepSlot::kMain, true);
     for (UniversalPath& candidate : candidates) {
         const unistring& folder = candidate.GetDirectoryPart();
         if (folder.empty() || folder.front() != UniversalPath::kCharPathSeparator) candidate.SetAbsoluteFrom(base);
@@ -111,13 +111,13 @@ DBError ScriptRuntimeBase::DoUserFileScriptStep(StepId id) {
     const UniversalPath path = DoUserFileScriptStep_ExtractPath(id);
 
     DBData fileID, second;
-    if (mStep.Has(StepFlag::kCalculation)) SolveCalculation(fileID, StepSlot::DataFile::kFileID);
-    if (mStep.Has(StepFlag::DataFile::kAmount)) SolveCalculation(second, StepSlot::DataFile::kAmount);
+    if (mStep->Has(StepFlag::kCalculation)) SolveCalculation(fileID, StepSlot::DataFile::kFileID);
+    if (mStep->Has(StepFlag::DataFile::kAmount)) SolveCalculation(second, StepSlot::DataFile::kAmount);
 
     TargetType target = TargetType::kNone;
     DBFieldSpec field;
-    if (mStep.Has(StepFlag::kField)) {
-        field = mStep.GetFieldSpec();
+    if (mStep->Has(StepFlag::kField)) {
+        field = mStep->GetFieldSpec();
         if (window && !SolveFieldSpec(field, &window->GetCursor())) {
             target = ScriptStep::IsVariable(field) ? TargetType::kVariable : TargetType::kField;
         }
@@ -158,7 +158,7 @@ DBError ScriptRuntimeBase::RunDataFileStep(StepId id, const UniversalPath& path,
         }
         case StepId::kCreateDataFile: {
             if (DBError error = CheckUserFileOpen(path)) return error;
-            if (mStep.Has(StepFlag::kCreateDirectories)) Directory(path).CreateAll();
+            if (mStep->Has(StepFlag::kCreateDirectories)) Directory(path).CreateAll();
             return File(path).PlatformCreate();
         }
         case StepId::kOpenDataFile: {
@@ -253,7 +253,7 @@ DBError ScriptRuntimeBase::DoUserFileScriptStep_Write(const DBData& fileID, Targ
     if (DBError error = ReadDataFileSource(source, field, window, isText)) return error;
     if (DBError error = GetPosition(*file, position)) return error;
 
-    const bool utf8 = mStep.GetExternalID() == DataFileEncoding::kUTF8;
+    const bool utf8 = mStep->GetExternalID() == DataFileEncoding::kUTF8;
     if (!isText) {
         WriteToFile encoder(*file, Unicode::Encoding::kNative, position);
         return mScratch.RunEncoder(encoder);
@@ -269,7 +269,7 @@ DBError ScriptRuntimeBase::DoUserFileScriptStep_Write(const DBData& fileID, Targ
         std::vector<char> bytes = EncodeUTF16LE(text);
         error = file->Write(bytes.data(), bytes.size(), position);
     }
-    if (error || !mStep.Has(StepFlag::DataFile::kAppendLineFeed)) return error;
+    if (error || !mStep->Has(StepFlag::DataFile::kAppendLineFeed)) return error;
 
     if (DBError failure = GetPosition(*file, position)) return failure;
     if (utf8) return file->Write("\n", 1, position);
@@ -303,7 +303,7 @@ DBError ScriptRuntimeBase::ReadDataFile(File& file, const DBData& amount, TFWind
     int64_t position = 0;
     if (DBError error = GetPosition(file, position)) return error;
 
-    const int16_t choice = mStep.GetExternalID();
+    const int16_t choice = mStep->GetExternalID();
     const bool isText = choice == DataFileEncoding::kUTF16 || choice == DataFileEncoding::kUTF8;
     const Unicode::Encoding encoding =
         choice == DataFileEncoding::kUTF16 ? Unicode::Encoding::kUTF16LE : Unicode::Encoding::kUTF8;

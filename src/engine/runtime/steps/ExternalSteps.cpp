@@ -57,19 +57,19 @@ bool IsWebViewerObject(const LayoutObject& object) {
 }  // namespace
 
 DBError ScriptRuntimeBase::DoExternalScriptStep(TFWindowModel& window) {
-    const ScriptStep::ExternalInfo info = mStep.GetExternalInfo(GetStepList());
+    const ScriptStep::ExternalInfo info = mStep->GetExternalInfo(GetStepList());
     size_t count = 0;
     for (size_t i = 0; i < info.parameterKinds.size(); ++i) {
         if (info.parameterKinds[i] != ScriptStep::ExternalInfo::kNone) count = i + 1;
     }
 
     std::optional<TargetHelper> target;
-    if (mStep.Has(kPlugInHasTarget)) target.emplace(*this, window);
+    if (mStep->Has(kPlugInHasTarget)) target.emplace(*this, window);
     const DBFieldSpec field = target ? target->GetFieldSpec() : DBFieldSpec();
 
     std::vector<DBData> parameters(count);
     for (size_t i = 0; i < count; ++i) {
-        const bool flagged = mStep.Has(kFirstPlugInParameterFlag << i);
+        const bool flagged = mStep->Has(kFirstPlugInParameterFlag << i);
         switch (info.parameterKinds[i]) {
             case ScriptStep::ExternalInfo::kCalculation:
                 SolveCalculation(parameters[i], static_cast<int16_t>(i));
@@ -77,7 +77,7 @@ DBError ScriptRuntimeBase::DoExternalScriptStep(TFWindowModel& window) {
             case ScriptStep::ExternalInfo::kBoolean: parameters[i].SetAsNumber(FixPt(flagged ? 1 : 0)); break;
             case ScriptStep::ExternalInfo::kList: {
                 int32_t choice = 0;
-                if (flagged) mStep.GetListValue(GetStepList(), static_cast<int16_t>(i), choice);
+                if (flagged) mStep->GetListValue(GetStepList(), static_cast<int16_t>(i), choice);
                 parameters[i].SetAsNumber(FixPt(choice));
                 break;
             }
@@ -93,7 +93,7 @@ DBError ScriptRuntimeBase::DoExternalScriptStep(TFWindowModel& window) {
     environment.inWindow = true;
     DBData result;
     DBError error =
-        DBPlugIn::CallRegisterScriptStep(mStep.GetPlugInID(), mStep.GetExternalID(), environment, parameters, result);
+        DBPlugIn::CallRegisterScriptStep(mStep->GetPlugInID(), mStep->GetExternalID(), environment, parameters, result);
     if (error.GetCode() >= Error::kFirstPluginError && error.GetCode() <= Error::kLastPluginError) {
         return ErrorString(error.GetCode(), result.GetAsUnistring());
     }
@@ -104,7 +104,7 @@ DBError ScriptRuntimeBase::DoExternalScriptStep(TFWindowModel& window) {
 DBError ScriptRuntimeBase::DoExecuteSQL() {
     TFWindowModel* window = GetWindow(true);
     if (!window) return Error::kWindowMissing;
-    std::unique_ptr<TFTranslationProfile> stored = mStep.GetProfile(GetStepList());
+    std::unique_ptr<TFTranslationProfile> stored = mStep->GetProfile(GetStepList());
     if (!dynamic_cast<TFODBCConnProfile*>(stored.get())) {
         stored = TFTranslationProfile::Create(window->GetFileUser(), window->GetLayout().GetTableAliasKey(),
                                               KExportOrder, TFTranslationData::FTODBC);
@@ -114,7 +114,7 @@ DBError ScriptRuntimeBase::DoExecuteSQL() {
 
     unistring query, user, password;
     DBError error;
-    if (mStep.Has(StepFlag::kNoInteract)) {
+    if (mStep->Has(StepFlag::kNoInteract)) {
         query = profile->GetQueryType() == TFODBCConnProfile::QueryType::kCalculation
                     ? SolveText(TFODBCConnProfile::kQuerySlot)
                     : profile->GetQuery();
@@ -134,7 +134,7 @@ DBError ScriptRuntimeBase::RunDoPerformWebScriptInLLMRequestCallback(bool first,
 }
 
 DBError ScriptRuntimeBase::DoPerformWebScript(bool first, bool second) {
-    const WebScriptSlots slots = GetWebScriptSlots(mStep.Id());
+    const WebScriptSlots slots = GetWebScriptSlots(mStep->Id());
     const unistring objectName = SolveText(slots.objectName);
     DBData function;
     SolveCalculation(function, slots.functionName);
@@ -160,7 +160,7 @@ DBError ScriptRuntimeBase::DoPerformWebScript(bool first, bool second) {
     if (!viewer) return Error::kCommandInvalid;
 
     DBDataVect parameters{function};
-    const auto count = mStep.GetNumericData<int16_t>(GetStepList(), slots.parameterCount);
+    const auto count = mStep->GetNumericData<int16_t>(GetStepList(), slots.parameterCount);
     for (int16_t i = 0; i < count; ++i) {
         DBData value;
         SolveCalculation(value, static_cast<int16_t>(slots.firstParameter + i));
@@ -173,7 +173,7 @@ DBError ScriptRuntimeBase::DoPerformWebScript(bool first, bool second) {
         if (frame) frame->SetWebScriptResult(result ? std::make_unique<DBData>(*result) : nullptr);
         EndMultiStageStep(error);
     };
-    const bool isModelStep = mStep.Id() == StepId::kLLMRequest || mStep.Id() == StepId::kLLMRequestWithTools;
+    const bool isModelStep = mStep->Id() == StepId::kLLMRequest || mStep->Id() == StepId::kLLMRequestWithTools;
     const bool wait = isModelStep && !first && second;
     if (DBError error = viewer->DoWebCommand(WebViewerBase::kRunJavaScript, parameters, completion, wait)) return error;
     return Error::kStepContinues;

@@ -38,10 +38,10 @@ int PositionAfter(std::u16string_view text, int64_t characters) {
 
 DBError ScriptRuntimeBase::DoGoToField(TFWindowModel& window) {
     ActiveObjectBase& active = window.GetActive();
-    const bool selectAll = mStep.Has(StepFlag::kSelectAll);
-    const bool isGoToField = mStep.Id() == StepId::kGoToField;
-    if (!mStep.Has(StepFlag::kField)) {
-        if (selectAll && (isGoToField || mStep.Id() == StepId::kCopy || !IsInColumnHeader(active))) {
+    const bool selectAll = mStep->Has(StepFlag::kSelectAll);
+    const bool isGoToField = mStep->Id() == StepId::kGoToField;
+    if (!mStep->Has(StepFlag::kField)) {
+        if (selectAll && (isGoToField || mStep->Id() == StepId::kCopy || !IsInColumnHeader(active))) {
             window.DoSelectAll(false);
             return {};
         }
@@ -61,18 +61,18 @@ DBError ScriptRuntimeBase::DoGoToField(TFWindowModel& window) {
 }
 
 DBError ScriptRuntimeBase::SolveSetFieldTarget(TFWindowModel& window, DBFieldSpec& field) {
-    if (mStep.Has(StepFlag::kField)) {
+    if (mStep->Has(StepFlag::kField)) {
         if (DBError error = SolveFieldSpec(field, &window.GetCursor())) return error;
         return DBField(*GetFileUser(), field).Exists() ? Error::kNone : Error::kFieldMissing;
     }
-    if (mStep.Has(StepFlag::SetFieldByName::kTargetName)) return field.Set(*GetFileUser(), SolveText(kFieldNameSlot));
+    if (mStep->Has(StepFlag::SetFieldByName::kTargetName)) return field.Set(*GetFileUser(), SolveText(kFieldNameSlot));
     if (!window.GetActive().GetField()) return Error::kFieldMissing;
     field = window.GetActive().GetFieldSpec();
     return {};
 }
 
 DBError ScriptRuntimeBase::DoSetField(TFWindowModel& window) {
-    if (!mStep.Has(StepFlag::kCalculation)) return Error::kCommandInvalid;
+    if (!mStep->Has(StepFlag::kCalculation)) return Error::kCommandInvalid;
     DBFieldSpec field;
     if (DBError error = SolveSetFieldTarget(window, field)) {
         // The other writes of a transaction must not be committed without this one.
@@ -85,8 +85,8 @@ DBError ScriptRuntimeBase::DoSetField(TFWindowModel& window) {
 }
 
 DBError ScriptRuntimeBase::DoSetNextSerialValue(TFWindowModel& window) {
-    if (!mStep.Has(StepFlag::kField)) return Error::kFieldMissing;
-    if (!mStep.Has(StepFlag::kCalculation)) return Error::kCommandInvalid;
+    if (!mStep->Has(StepFlag::kField)) return Error::kFieldMissing;
+    if (!mStep->Has(StepFlag::kCalculation)) return Error::kCommandInvalid;
     const DataAccessFilter filter(window, true);
     const unistring value = SolveText(0);
     DBFieldSpec field;
@@ -97,7 +97,7 @@ DBError ScriptRuntimeBase::DoSetNextSerialValue(TFWindowModel& window) {
 DBError ScriptRuntimeBase::DoSetSelection(TFWindowModel& window) {
     ActiveObjectBase& active = window.GetActive();
     if (!EditsFieldText(active) || active.GetData().IsEmpty()) return Error::kCommandInvalid;
-    if (!mStep.Has(StepFlag::kCalculation)) return {};
+    if (!mStep->Has(StepFlag::kCalculation)) return {};
     const int64_t first = SolveNumber(0).AsLong();
     const int64_t last = SolveNumber(kSelectionEndSlot).AsLong();
     const std::u16string_view text = active.GetData().GetAsView();
@@ -117,8 +117,8 @@ DBError ScriptRuntimeBase::DoCopyRecord(bool allRecords) {
 // Inserting
 
 DBError ScriptRuntimeBase::DoPasteData(TFWindowModel& window) {
-    if (mStep.Has(StepFlag::kSelectAll) && EditsFieldText(window.GetActive())) window.GetActive().DoSelectAll();
-    switch (mStep.Id()) {
+    if (mStep->Has(StepFlag::kSelectAll) && EditsFieldText(window.GetActive())) window.GetActive().DoSelectAll();
+    switch (mStep->Id()) {
         case StepId::kInsertFromLastVisited: return window.GetDataEntryModel().PasteFromLastRecord(false);
         case StepId::kInsertCurrentDate: return PasteCurrentDate(window);
         case StepId::kInsertCurrentTime: return PasteCurrentTime(window);
@@ -131,14 +131,14 @@ DBError ScriptRuntimeBase::DoPasteData(TFWindowModel& window) {
 
 /// Into the step's variable if it has one, else into the active field.
 DBError ScriptRuntimeBase::InsertValue(TFWindowModel& window, DBData& value, bool replaceField) {
-    if (IsActiveVariable()) return SetRuntimesVariable(value, mStep.Has(StepFlag::kSelectAll));
+    if (IsActiveVariable()) return SetRuntimesVariable(value, mStep->Has(StepFlag::kSelectAll));
     return window.GetActive().InsertData(UndoOperations::kInsert, value, replaceField);
 }
 
 DBError ScriptRuntimeBase::PasteFileValue(DBGetId id) {
     DBData value(*GetFileUser());
     GetFileUser()->GetValue(id, nullptr, 1, value);
-    return SetRuntimesVariable(value, mStep.Has(StepFlag::kSelectAll));
+    return SetRuntimesVariable(value, mStep->Has(StepFlag::kSelectAll));
 }
 
 DBError ScriptRuntimeBase::PasteCurrentDate(TFWindowModel& window) {
@@ -156,12 +156,12 @@ DBError ScriptRuntimeBase::PasteCurrentUserName(TFWindowModel& window) {
 }
 
 DBError ScriptRuntimeBase::PasteLiteral(TFWindowModel& window) {
-    DBData value = DBData::FromText(mStep.GetTextData(GetStepList(), 0), window.GetFileUser().GetLocale());
-    return InsertValue(window, value, mStep.Has(StepFlag::kSelectAll));
+    DBData value = DBData::FromText(mStep->GetTextData(GetStepList(), 0), window.GetFileUser().GetLocale());
+    return InsertValue(window, value, mStep->Has(StepFlag::kSelectAll));
 }
 
 DBError ScriptRuntimeBase::PasteCalculatedResult(TFWindowModel& window) {
-    if (!mStep.Has(StepFlag::kCalculation)) return Error::kCommandInvalid;
+    if (!mStep->Has(StepFlag::kCalculation)) return Error::kCommandInvalid;
     const int64_t repetition = IsActiveVariable() ? std::min(mVariableRepetition.AsLongLong(), kMaxRepetition)
                                                   : window.GetActive().GetRepetition();
     DBData value;

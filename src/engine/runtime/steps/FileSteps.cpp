@@ -35,8 +35,8 @@ DBError GetDataAPIError(const DBData& answer) {
 
 std::shared_ptr<TFFileUser> ScriptRuntimeBase::FindFileOfStep() const {
     const TFFileUser& file = *GetFileUser();
-    if (!mStep.Has(StepFlag::kFileReference)) return file.GetShared();
-    UniversalPathList paths = DBFileReference(file, mStep.GetFileReferenceKey(GetStepList())).GetUniversalPathList();
+    if (!mStep->Has(StepFlag::kFileReference)) return file.GetShared();
+    UniversalPathList paths = DBFileReference(file, mStep->GetFileReferenceKey(GetStepList())).GetUniversalPathList();
     file.ExpandVariables(paths);
     return std::static_pointer_cast<TFFileUser>(mSession.FindFileUser(paths, &file));
 }
@@ -44,8 +44,8 @@ std::shared_ptr<TFFileUser> ScriptRuntimeBase::FindFileOfStep() const {
 DBError ScriptRuntimeBase::DoOpenFile(bool& openedDatabase) {
     if (mSession.GetLastModalDocWnd()) return Error::kCommandUnavailable;
     openedDatabase = false;
-    const bool hidden = mStep.Has(StepFlag::OpenFile::kHidden);
-    const HBAbstractKey key = mStep.GetFileReferenceKey(GetStepList());
+    const bool hidden = mStep->Has(StepFlag::OpenFile::kHidden);
+    const HBAbstractKey key = mStep->GetFileReferenceKey(GetStepList());
     const std::shared_ptr<TFFileUser> file = GetFileUser()->GetShared();
 
     DBError error;
@@ -65,8 +65,8 @@ DBError ScriptRuntimeBase::DoOpenFile(bool& openedDatabase) {
 }
 
 DBError ScriptRuntimeBase::DoCloseFile(std::weak_ptr<DBFileUser>* closed) {
-    if (mStep.Has(StepFlag::kFileReference) &&
-        DBFileReference(*GetFileUser(), mStep.GetFileReferenceKey(GetStepList())).IsForeignReference()) {
+    if (mStep->Has(StepFlag::kFileReference) &&
+        DBFileReference(*GetFileUser(), mStep->GetFileReferenceKey(GetStepList())).IsForeignReference()) {
         return GetFileUser()->CommitAllWindows(false);
     }
     const std::shared_ptr<TFFileUser> file = FindFileOfStep();

@@ -114,14 +114,14 @@ FirstLayout ChooseFirstLayout(ScriptRuntimeBase& runtime, TFFileUser& file, cons
 }  // namespace
 
 DBError ScriptRuntimeBase::GetTargetLayout(TFWindowModel& window, TFFileUser& file, HBAbstractKey& layout) {
-    const int16_t choice = mStep.GetExternalID();
-    layout = mStep.GetReferenceKey();
+    const int16_t choice = mStep->GetExternalID();
+    layout = mStep->GetReferenceKey();
     if (choice == StepChoice::Layout::kSelected && !layout.empty()) return {};
     if (choice == StepChoice::Layout::kOriginal) {
         if (const ScriptStackElement* frame = GetCurrentStackFrame()) layout = frame->GetStartLayoutKey();
         return {};
     }
-    if (!mStep.Has(StepFlag::kCalculation)) return Error::kLayoutMissing;
+    if (!mStep->Has(StepFlag::kCalculation)) return Error::kLayoutMissing;
     if (DBError error = SolveCalculation(mScratch, kLayoutSlot, 1, false, nullptr, &window)) return error;
 
     const TFLayoutCatalog& layouts = file.GetLayoutCatalog();
@@ -148,7 +148,7 @@ DBError ScriptRuntimeBase::DoGoToLayout(TFWindowModel& window, TFWindowModel& ta
 
 DBError ScriptRuntimeBase::DoToggleViews(TFWindowModel& window) {
     ViewStyle style = ViewStyle::kForm;
-    switch (mStep.GetExternalID()) {
+    switch (mStep->GetExternalID()) {
         case StepChoice::View::kList: style = ViewStyle::kList; break;
         case StepChoice::View::kTable: style = ViewStyle::kTable; break;
         case StepChoice::View::kCycle: style = GetNextViewStyle(window); break;
@@ -196,7 +196,7 @@ TFWindowModel* ScriptRuntimeBase::DoCreateWindow(TFFileUser* givenFile, bool run
     TFFileUser& file = givenFile ? *givenFile : *GetFileUser();
     TFWindowModel* reference = &file == GetFileUser() ? GetWindow(false) : file.GetDefaultWindow();
 
-    DocWndAdvancedStyle style = mStep.GetNumericData<DocWndAdvancedStyle>(GetStepList(), kStyleSlot);
+    DocWndAdvancedStyle style = mStep->GetNumericData<DocWndAdvancedStyle>(GetStepList(), kStyleSlot);
     if (style == 0) style = WindowStyle::kDefault;
     const bool isCard = style & WindowStyle::kCard;
     TFWindowModel* parent = isCard ? mSession.FindWindowAsCardParent() : nullptr;
@@ -220,7 +220,7 @@ TFWindowModel* ScriptRuntimeBase::DoCreateWindow(TFFileUser* givenFile, bool run
     if (isCard) rect = parent->AdjustChildCardWindowFrame(rect, card);
 
     // That step goes to its layout itself, and decides which triggers that fires.
-    if (mStep.Id() == StepId::kGoToRelatedRecord) layout.key = reference ? reference->GetLayout().GetKey() : KNull;
+    if (mStep->Id() == StepId::kGoToRelatedRecord) layout.key = reference ? reference->GetLayout().GetKey() : KNull;
     const bool hasRect = isCard || !reference || reference->GetVisibleState() != VisibleState::kMinimized;
     TFWindowModel* window = mSession.OpenWindow(
         file, reference, name.empty() ? nullptr : &name, hasRect ? &rect : nullptr, false, runOpenScripts,

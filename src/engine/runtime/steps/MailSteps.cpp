@@ -93,11 +93,11 @@ struct CSendMailBase::Addresses {
 
 DBError ScriptRuntimeBase::DoSendMail() {
     TFMailOptions options;
-    if (const DBCatalogItemList* list = GetCurrentListPtr()) options.LoadSettings(mStep, *list);
+    if (const DBCatalogItemList* list = GetCurrentListPtr()) options.LoadSettings(*mStep, *list);
     const CSendMailBase sender(this);
     TFWindowModel* window = GetWindow(true);
     if (!window) return Error::kWindowMissing;
-    return sender.DoSendMail(options, *window, !mStep.Has(StepFlag::kNoInteract), true);
+    return sender.DoSendMail(options, *window, !mStep->Has(StepFlag::kNoInteract), true);
 }
 
 DBError CSendMailBase::DoSendMail(TFMailOptions& options, TFWindowModel& window, bool withDialog,

@@ -76,7 +76,7 @@ DBError ScriptRuntimeBase::DoSetWebViewer() {
     WebViewerBase* viewer = window->GetWebViewer(window->GetCursor(), object, error);
     if (!viewer) return error;
 
-    switch (mStep.GetExternalID()) {
+    switch (mStep->GetExternalID()) {
         case WebViewerAction::kReset: viewer->Reset(); return {};
         case WebViewerAction::kReload: return Navigate(*viewer, WebViewerBase::kReload);
         case WebViewerAction::kGoForward: return Navigate(*viewer, WebViewerBase::kGoForward);
@@ -108,8 +108,8 @@ DBError ScriptRuntimeBase::DoSetSessionIdentifier() {
 }
 
 DBError ScriptRuntimeBase::DoSetPersistentData() {
-    if (!mStep.HasDataKey()) return {};
-    const unistring name = mStep.GetTextData(GetStepList(), kPersistentStoreNameSlot);
+    if (!mStep->HasDataKey()) return {};
+    const unistring name = mStep->GetTextData(GetStepList(), kPersistentStoreNameSlot);
     if (name.empty()) return Error::kCommandInvalid;
 
     DBData value;
@@ -118,7 +118,7 @@ DBError ScriptRuntimeBase::DoSetPersistentData() {
         instance = value.GetAsUnistring();
     }
     const TFFileUser& file = *GetFileUser();
-    if (mStep.Has(StepFlag::SetPersistentData::kDelete)) return DBPStoreCatalog::DeletePStore(file, name, instance);
+    if (mStep->Has(StepFlag::SetPersistentData::kDelete)) return DBPStoreCatalog::DeletePStore(file, name, instance);
     if (DBError error = SolveCalculation(value, StepSlot::SetPersistentData::kValue)) return error;
     return DBPStoreCatalog::SetPStore(file, name, value, instance);
 }

@@ -51,12 +51,12 @@ unistring WithPDFExtension(const unistring& name) {
 }  // namespace
 
 bool ScriptRuntimeBase::IsPDFFromFile() const {
-    return mStep.GetListValueOr(GetStepList(), StepSlot::PDFFile::kSaveType, StepChoice::PDFPlace::kFile) ==
+    return mStep->GetListValueOr(GetStepList(), StepSlot::PDFFile::kSaveType, StepChoice::PDFPlace::kFile) ==
            StepChoice::PDFPlace::kFile;
 }
 
 unistring ScriptRuntimeBase::GetSourcePDFPassword() {
-    if (!mStep.Has(StepFlag::PDFFile::kPassword)) return {};
+    if (!mStep->Has(StepFlag::PDFFile::kPassword)) return {};
     DBData password;
     SolveCalculation(password, StepSlot::PDFFile::kPassword);
     return password.GetAsUnistring();
@@ -66,8 +66,8 @@ DBError ScriptRuntimeBase::FindSourcePDF(TFWindowModel& window, UniversalPath& s
     UniversalPathList candidates;
     if (IsWebClient()) {
         if (!source.IsEmpty()) candidates.push_back(source);
-    } else if (mStep.Has(StepFlag::kPath)) {
-        mStep.GetUniversalPathList(GetStepList(), candidates, StepSlot::kMain, true);
+    } else if (mStep->Has(StepFlag::kPath)) {
+        mStep->GetUniversalPathList(GetStepList(), candidates, StepSlot::kMain, true);
         folder = window.GetFileUser().GetPath();
     }
     if (candidates.empty()) return Error::kFileMissing;
@@ -78,7 +78,7 @@ DBError ScriptRuntimeBase::FindSourcePDF(TFWindowModel& window, UniversalPath& s
 
 DBError ScriptRuntimeBase::ReadSourcePDFValue(TFWindowModel& window, ByteBuffer& pdf) {
     DBFieldSpec field;
-    if (!mStep.Has(StepFlag::kField) || SolveFieldSpec(field, &window.GetCursor())) return Error::kFieldMissing;
+    if (!mStep->Has(StepFlag::kField) || SolveFieldSpec(field, &window.GetCursor())) return Error::kFieldMissing;
     DBData value;
     DBError error = field.IsVariable() ? GetVariable(mVariableName, mVariableRepetition, value)
                                        : window.GetActive().GetCursor(field.GetTableKey()).GetData(value, field);
@@ -106,7 +106,7 @@ DBError ScriptRuntimeBase::ReadSourcePDFValue(TFWindowModel& window, ByteBuffer&
 DBError ScriptRuntimeBase::DoCreatePDFFileScriptStep(TFWindowModel& window) {
     if (PDFMergerIsFileIDExist(GetActivePDFID())) return Error::kPDFAlreadyOpen;
     std::shared_ptr<PDFSettings> settings;
-    if (mStep.Has(StepFlag::kRestore)) {
+    if (mStep->Has(StepFlag::kRestore)) {
         settings = std::make_shared<PDFSettings>();
         settings->LoadFromCurrentScriptStep(*this);
     }
@@ -158,9 +158,9 @@ DBError ScriptRuntimeBase::DoClosePDFFileScriptStep(TFWindowModel& window, Unive
 
 DBError ScriptRuntimeBase::ChoosePDFTarget(TFWindowModel& window, UniversalPath& target, UniversalPath& folder,
                                            bool& created) {
-    if (!mStep.Has(StepFlag::kPath)) return Error::kFileMissing;
+    if (!mStep->Has(StepFlag::kPath)) return Error::kFileMissing;
     UniversalPathList candidates;
-    mStep.GetUniversalPathList(GetStepList(), candidates, StepSlot::kMain, true);
+    mStep->GetUniversalPathList(GetStepList(), candidates, StepSlot::kMain, true);
     if (candidates.empty()) {
         UniversalPath named;
         named.SetType(UniversalPath::kType_File);
@@ -178,7 +178,7 @@ DBError ScriptRuntimeBase::ChoosePDFTarget(TFWindowModel& window, UniversalPath&
     }
 
     // Only a document's own source may be written over: any other existing file is passed over.
-    FindOptions options{.createFolders = mStep.Has(StepFlag::kCreateDirectories) && MayCreateFolders(),
+    FindOptions options{.createFolders = mStep->Has(StepFlag::kCreateDirectories) && MayCreateFolders(),
                         .replaceExisting = false};
     created = FindAndCreateFile(candidates, folder, target, options);
     if (created) return {};
@@ -207,20 +207,20 @@ DBError ScriptRuntimeBase::ClosePDFToFile(TFWindowModel& window, UniversalPath& 
     error.KeepFirst(file.Close());
     if (error || IsWebClient()) return error;
 
-    if (mStep.Has(StepFlag::kAutoOpen)) {
-        const bool inThisStep = (mRunning || mPaused) && mStep.Id() == StepId::kClosePDFFile;
+    if (mStep->Has(StepFlag::kAutoOpen)) {
+        const bool inThisStep = (mRunning || mPaused) && mStep->Id() == StepId::kClosePDFFile;
         error = OpenAutomatically(target, inThisStep && IsRunningWithFullAccess());
     }
-    if (mStep.Has(StepFlag::kCreateEmail)) error = CreateEmail({}, {}, {}, {}, {}, target, true);
+    if (mStep->Has(StepFlag::kCreateEmail)) error = CreateEmail({}, {}, {}, {}, {}, target, true);
     return error;
 }
 
 DBError ScriptRuntimeBase::ClosePDFToValue(TFWindowModel& window, const unistring& name) {
-    if (!mStep.Has(StepFlag::kField)) return Error::kCommandUnavailable;
+    if (!mStep->Has(StepFlag::kField)) return Error::kCommandUnavailable;
     DBFieldSpec field;
     if (DBError error = SolveFieldSpec(field, &window.GetCursor())) return error;
     const bool isVariable = field.IsVariable();
-    const unistring variable = isVariable ? mStep.GetTextData(GetStepList(), ScriptStep::kTargetVariableSlot) : u"";
+    const unistring variable = isVariable ? mStep->GetTextData(GetStepList(), ScriptStep::kTargetVariableSlot) : u"";
     const DBField definition(window.GetFileUser(), field);
     if (!isVariable && (field.GetRepetition() < 1 || !definition.Exists())) return Error::kFieldMissing;
 
@@ -254,25 +254,25 @@ DBError ScriptRuntimeBase::DoClearPDFFileScriptStep(TFWindowModel& /*window*/) {
 
 int ScriptRuntimeBase::PDFPrintGetSourceType() const {
     int32_t source = 0;
-    if (!mStep.GetListValue(GetStepList(), StepSlot::PrintPDF::kSource, source) &&
+    if (!mStep->GetListValue(GetStepList(), StepSlot::PrintPDF::kSource, source) &&
         (source == StepChoice::PrintPDFSource::kFile || source == StepChoice::PrintPDFSource::kContainer)) {
         return source;
     }
-    return mStep.Has(StepFlag::kPath) ? StepChoice::PrintPDFSource::kFile : StepChoice::PrintPDFSource::kContainer;
+    return mStep->Has(StepFlag::kPath) ? StepChoice::PrintPDFSource::kFile : StepChoice::PrintPDFSource::kContainer;
 }
 
 DBError ScriptRuntimeBase::PDFPrintResolvePassword(unistring& password) {
     password.clear();
     unistring formula;
-    if (mStep.Has(StepFlag::PDFFile::kPassword) &&
-        !mStep.GetCalculationString(GetStepList(), formula, StepSlot::PrintPDF::kPassword) && !formula.empty()) {
+    if (mStep->Has(StepFlag::PDFFile::kPassword) &&
+        !mStep->GetCalculationString(GetStepList(), formula, StepSlot::PrintPDF::kPassword) && !formula.empty()) {
         password = SolveText(StepSlot::PrintPDF::kPassword);
     }
     return {};
 }
 
 DBError ScriptRuntimeBase::PDFPrintResolveSourceData(TFWindowModel& window, DBData& value) {
-    if (PDFPrintGetSourceType() != StepChoice::PrintPDFSource::kContainer || !mStep.Has(StepFlag::kField)) {
+    if (PDFPrintGetSourceType() != StepChoice::PrintPDFSource::kContainer || !mStep->Has(StepFlag::kField)) {
         return Error::kCommandInvalid;
     }
     DBFieldSpec field;
@@ -283,7 +283,7 @@ DBError ScriptRuntimeBase::PDFPrintResolveSourceData(TFWindowModel& window, DBDa
         }
         if (DBError error = window.GetData(value, field, false)) return error;
     } else {
-        const unistring name = mStep.GetTextData(GetStepList(), ScriptStep::kTargetVariableSlot);
+        const unistring name = mStep->GetTextData(GetStepList(), ScriptStep::kTargetVariableSlot);
         if (name.empty()) return Error::kFieldMissing;
         const FixPt repetition = field.GetRepetition() < 1 ? FixPt(1) : FixPt(field.GetRepetition());
         if (GetVariable(name, repetition, value) && GetVariable(name, 0, value)) return Error::kFieldMissing;

@@ -119,14 +119,14 @@ std::unique_ptr<DBData> ScriptRuntimeBase::GetScriptParameter(TFWindowModel* win
 }
 
 DBError ScriptRuntimeBase::GetPerformScriptFileRefKeyScriptKey(HBAbstractKey& fileReference, HBAbstractKey& script) {
-    if (mStep.Has(Option::kByName)) return FindScriptByCalculation(*this, kNameSlot, fileReference, script);
-    fileReference = mStep.Has(StepFlag::kFileReference) ? mStep.GetFileReferenceKey(GetStepList()) : KNull;
-    script = mStep.GetReferenceKey();
+    if (mStep->Has(Option::kByName)) return FindScriptByCalculation(*this, kNameSlot, fileReference, script);
+    fileReference = mStep->Has(StepFlag::kFileReference) ? mStep->GetFileReferenceKey(GetStepList()) : KNull;
+    script = mStep->GetReferenceKey();
     return {};
 }
 
 DBError ScriptRuntimeBase::GetCallbackScriptFileRefKeyScriptKey(HBAbstractKey& fileReference, HBAbstractKey& script) {
-    if (!mStep.Has(Option::kCallbackByName)) return {};
+    if (!mStep->Has(Option::kCallbackByName)) return {};
     return FindScriptByCalculation(*this, kCallbackNameSlot, fileReference, script);
 }
 
@@ -144,7 +144,7 @@ DBError ScriptRuntimeBase::DoPerformScript(bool onServer) {
 
     if (onServer) {
         if (Error error = RCPerformScriptOnHost(call.target->GetFileUser()).CheckAvailable(false)) return error;
-        const bool async = mStep.Has(Option::kDontWaitForCompletion);
+        const bool async = mStep->Has(Option::kDontWaitForCompletion);
         const DBError error = call.SendToHost(*frame, async);
         if (!async) DBTableMgr::ProcessNotifications(mSession);
         return error;
@@ -152,7 +152,7 @@ DBError ScriptRuntimeBase::DoPerformScript(bool onServer) {
 
     uint16_t option = StepChoice::RunningScript::kContinue;
     if (!frame->IsScript())
-        option = mStep.GetExternalID() != 0 ? mStep.GetExternalID() : int16_t{StepChoice::RunningScript::kPause};
+        option = mStep->GetExternalID() != 0 ? mStep->GetExternalID() : int16_t{StepChoice::RunningScript::kPause};
     const bool hasFullAccess = frame->IsScript() && static_cast<ScriptStackElementScript&>(*frame).RunsWithFullAccess();
     ScriptStackElementScript* called = nullptr;
     if (DBError error =
@@ -171,13 +171,13 @@ DBError ScriptRuntimeBase::DoPSOSWithCallback() {
     if (Error error = RCPerformScriptOnHost(file).CheckAvailable(true)) return error;
 
     PSOSCallBackScript callback;
-    callback.script = mStep.GetScriptKeyWithStorePosition(GetStepList(), Option::kCallbackScript, kCallbackScriptSlot);
+    callback.script = mStep->GetScriptKeyWithStorePosition(GetStepList(), Option::kCallbackScript, kCallbackScriptSlot);
     callback.fileReference =
-        mStep.GetFileReferenceKeyWithStorePosition(GetStepList(), Option::kCallbackFile, kCallbackFileSlot);
+        mStep->GetFileReferenceKeyWithStorePosition(GetStepList(), Option::kCallbackFile, kCallbackFileSlot);
     GetCallbackScriptFileRefKeyScriptKey(callback.fileReference, callback.script);
     callback.parameter = GetStepCalculation(kCallbackParameterSlot);
-    callback.stepOption = mStep.Has(Option::kCallbackByName);
-    callback.control = mStep.GetExternalID();
+    callback.stepOption = mStep->Has(Option::kCallbackByName);
+    callback.control = mStep->GetExternalID();
     callback.runInThisFile = call.target == call.caller;
     if (!callback.runInThisFile) callback.targetFile = call.caller->GetFileUser().GetShared();
 
@@ -197,8 +197,8 @@ DBError ScriptRuntimeBase::InstallOnTimerScript() {
     if (error) {
         window->SetOnTimer(KUnknown, KUnknown, nullptr, 0);
     } else {
-        window->SetOnTimer(mStep.GetFileReferenceKey(GetStepList()),
-                           mStep.Has(StepFlag::kScript) ? mStep.GetReferenceKey() : KUnknown,
+        window->SetOnTimer(mStep->GetFileReferenceKey(GetStepList()),
+                           mStep->Has(StepFlag::kScript) ? mStep->GetReferenceKey() : KUnknown,
                            GetStepCalculation(kParameterSlot), seconds);
     }
     return error;

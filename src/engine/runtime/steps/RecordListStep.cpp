@@ -119,13 +119,13 @@ DBError ScriptRuntimeBase::DoGoToRecordList(TFWindowModel& window) {
     TFFileUser& file = window.GetFileUser();
     file.AnalyticsManager().RecordTag(u"GFC_GTLR_STEP");
     HBAbstractKey layout = window.GetLayout().GetKey();
-    if (mStep.GetExternalID() != StepChoice::Layout::kOriginal) {
+    if (mStep->GetExternalID() != StepChoice::Layout::kOriginal) {
         if (DBError error = GetTargetLayout(window, file, layout)) return error;
     }
     const HBAbstractKey occurrence = file.GetLayoutCatalog().GetMemberTableAliasKey(layout);
     if (occurrence == KUnknown) return Error::kLayoutMissing;
 
-    const bool inNewWindow = mStep.Has(StepFlag::GoToRelatedRecord::kShowInNewWindow);
+    const bool inNewWindow = mStep->Has(StepFlag::GoToRelatedRecord::kShowInNewWindow);
     const bool inPlace = !inNewWindow && layout == window.GetLayout().GetKey();
     if (inPlace) {
         if (Error error = window.GetActive().Exit(true)) return error;

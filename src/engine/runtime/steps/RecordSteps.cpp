@@ -30,7 +30,7 @@ DBError SolveFieldOrActive(ScriptRuntimeBase& runtime, TFWindowModel& window, DB
 DBError ScriptRuntimeBase::GetGotoValue(int64_t current, int64_t first, int64_t last, int64_t& result, bool& pastEnd) {
     pastEnd = last < 1;
     if (pastEnd) return Error::kRecordMissing;
-    switch (mStep.GetExternalID()) {
+    switch (mStep->GetExternalID()) {
         case StepChoice::Record::kFirst: result = first; break;
         case StepChoice::Record::kLast: result = last; break;
         case StepChoice::Record::kPrevious:
@@ -43,7 +43,7 @@ DBError ScriptRuntimeBase::GetGotoValue(int64_t current, int64_t first, int64_t 
             break;
         case StepChoice::Record::kByCalculation:
             result = SolveNumber(0).AsLongLong();
-            if (mStep.Has(StepFlag::kNoInteract)) break;
+            if (mStep->Has(StepFlag::kNoInteract)) break;
             if (const auto* asked = mActiveTrigger ? mActiveTrigger->GetTriggerAction<GotoValueTrigger>() : nullptr) {
                 result = asked->value;
             } else if (!AskForPosition(result, last)) {
@@ -51,7 +51,7 @@ DBError ScriptRuntimeBase::GetGotoValue(int64_t current, int64_t first, int64_t 
             }
             break;
         case StepChoice::Record::kByNumber:
-            result = static_cast<int64_t>(mStep.GetReferenceKey().GetSerialKeyValue());
+            result = static_cast<int64_t>(mStep->GetReferenceKey().GetSerialKeyValue());
             break;
         default: break;
     }
@@ -82,7 +82,7 @@ DBError ScriptRuntimeBase::DoGoToRecord(TFWindowModel& window) {
 
 DBError ScriptRuntimeBase::DoGoToPortalRow(TFWindowModel& window) {
     DataEntryModel& model = window.GetDataEntryModel();
-    const bool selectRow = mStep.Has(StepFlag::kSelectAll);
+    const bool selectRow = mStep->Has(StepFlag::kSelectAll);
     const ActiveObjectState state(window);
     HBAbstractKey portalKey = LayoutObject::kNoObjectKey, fieldKey = LayoutObject::kNoObjectKey;
     int16_t repetition = 1;
@@ -129,9 +129,9 @@ DBError ScriptRuntimeBase::DoSortRecordsByField(TFWindowModel& window) {
     if (DBError error = SolveFieldOrActive(*this, window, entry.field)) return error;
     if (entry.field.IsEmpty()) return Error::kCommandInvalid;
 
-    if (mStep.GetExternalID() == StepChoice::SortOrder::kDescending) {
+    if (mStep->GetExternalID() == StepChoice::SortOrder::kDescending) {
         entry.order = DBSortSpec::Entry::SortOrder::kDescending;
-    } else if (mStep.GetExternalID() == StepChoice::SortOrder::kByValueList) {
+    } else if (mStep->GetExternalID() == StepChoice::SortOrder::kByValueList) {
         const FieldLayoutObject* object = LayoutReferenceList::FindField(window.GetLayout(), entry.field);
         entry.order = DBSortSpec::Entry::SortOrder::kByValueList;
         if (object) entry.valueList = object->GetValueListKey();
@@ -152,12 +152,12 @@ DBError ScriptRuntimeBase::DoFindMatchingRecords(TFWindowModel& window) {
     if (!isRetry && !window.IsInMode(UserMode::kBrowse)) return Error::kCommandUnavailable;
     // Without a field, the model takes the selection of the active one.
     DBFieldSpec field;
-    if (isRetry || mStep.Has(StepFlag::kField)) {
+    if (isRetry || mStep->Has(StepFlag::kField)) {
         if (DBError error = SolveFieldOrActive(*this, window, field)) return error;
     }
 
     const ActiveObjectState state(window);
-    const int16_t choice = mStep.GetExternalID();
+    const int16_t choice = mStep->GetExternalID();
     const DBError error = window.GetDataEntryModel().FindMatchingRecords(choice == StepChoice::FindMatching::kConstrain,
                                                                          choice == StepChoice::FindMatching::kExtend,
                                                                          field.IsEmpty() ? nullptr : &field);

@@ -208,7 +208,7 @@ private:
 }  // namespace
 
 DBError ScriptRuntimeBase::DoGoToRelatedRecord(TFWindowModel& window) {
-    const HBAbstractKey occurrence = mStep.GetTableAliasKey(GetStepList(), 0);
+    const HBAbstractKey occurrence = mStep->GetTableAliasKey(GetStepList(), 0);
     if (occurrence == KUnknown) return Error::kCommandInvalid;
     if (!window.IsInMode(UserMode::kBrowse)) return Error::kCommandUnavailable;
     return RelatedRecordMove(*this, window, occurrence).Run();

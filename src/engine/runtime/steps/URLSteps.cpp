@@ -218,7 +218,7 @@ DBError ScriptRuntimeBase::InsertTextData(const unistring& text, QuadChar conten
     TFWindowModel* window = GetWindow(true);
     DBData value;
     value.SetAsText(text, window ? window->GetLocale() : DBFileUser::GetLocale(GetFileUser()));
-    const bool replace = mStep.Has(StepFlag::kSelectAll);
+    const bool replace = mStep->Has(StepFlag::kSelectAll);
     DBError error;
     if (IsActiveVariable()) {
         // Parsing once now spares every later use of the variable as JSON.
@@ -229,15 +229,15 @@ DBError ScriptRuntimeBase::InsertTextData(const unistring& text, QuadChar conten
     } else {
         error = Error::kCommandUnavailable;
     }
-    if (mStep.Id() != StepId::kTriggerConnection) return error;
-    if (!mStep.Has(kKeepStoreError)) error = {};
+    if (mStep->Id() != StepId::kTriggerConnection) return error;
+    if (!mStep->Has(kKeepStoreError)) error = {};
     return error ? error : ExtractErrorFromJSON(text.ToUTF8());
 }
 
 DBError ScriptRuntimeBase::DoInsertFromURL(bool& errorReported) {
     TFWindowModel* window = GetWindow(true);
     const std::shared_ptr<TFFileUser> file = GetFileUser() ? GetFileUser()->GetShared() : nullptr;
-    const bool isConnector = mStep.Id() == StepId::kTriggerConnection;
+    const bool isConnector = mStep->Id() == StepId::kTriggerConnection;
     if (window && !window->GetActive().GetField() && !IsActiveVariable() && !isConnector) {
         return Error::kCommandUnavailable;
     }
@@ -253,8 +253,8 @@ DBError ScriptRuntimeBase::DoInsertFromURL(bool& errorReported) {
     const uint32_t kind = window ? static_cast<uint32_t>(window->GetActive().GetKind()) : 0;
     unistring answer;
     const DBError error =
-        DoHttpRequest(file, url.GetAsUnistring(), mStep.Has(StepFlag::kVerifySSLCertificates),
-                      !mStep.Has(kDontEncodeURL), !mStep.Has(StepFlag::kNoInteract), true, IsActiveVariable(), kind,
+        DoHttpRequest(file, url.GetAsUnistring(), mStep->Has(StepFlag::kVerifySSLCertificates),
+                      !mStep->Has(kDontEncodeURL), !mStep->Has(StepFlag::kNoInteract), true, IsActiveVariable(), kind,
                       options.GetAsText(), true, answer, GetCurrentLocalVariables());
     if (!error && observer.HasChanged() && GetLastError()) errorReported = true;
     return error;
@@ -386,7 +386,7 @@ DBError ScriptRuntimeBase::DoExecuteUrl() {
     if (!file) return Error::kCommandUnavailable;
     const unistring id = UUniqueID::GenerateAsHex(true);
     file->AnalyticsManager().RecordTag(u"GFC_EIURL_STEP");
-    const bool encode = !mStep.Has(kDontEncodeURL);
+    const bool encode = !mStep->Has(kDontEncodeURL);
     const bool toVariable = IsActiveVariable();
     TFWindowModel* window = GetWindow(false);
     const uint32_t kind = window ? static_cast<uint32_t>(window->GetActive().GetKind()) : 0;
@@ -398,14 +398,14 @@ DBError ScriptRuntimeBase::DoExecuteUrl() {
     TFSession::PlenumLocalNotificationInfo callback;
     callback.file = file.get();
     callback.runtime = this;
-    callback.script = mStep.GetReferenceKey();
-    callback.fileReference = mStep.GetFileReferenceKey(GetStepList());
+    callback.script = mStep->GetReferenceKey();
+    callback.fileReference = mStep->GetFileReferenceKey(GetStepList());
     callback.identifier = id;
     constexpr size_t kAnswersAStepFlag = 5;
     callback.flags[kAnswersAStepFlag] = true;
 
     // The worker has its own copies of everything, and the local variables that are in force now.
-    auto work = [this, file, url = url.GetAsUnistring(), verify = mStep.Has(StepFlag::kVerifySSLCertificates), encode,
+    auto work = [this, file, url = url.GetAsUnistring(), verify = mStep->Has(StepFlag::kVerifySSLCertificates), encode,
                  toVariable, kind, options = options.GetAsText(), callback, id,
                  locals = GetCurrentLocalVariables()]() mutable {
         unistring answer;

@@ -73,11 +73,11 @@ auto AroundWindowChange(ScriptRuntimeBase& runtime, Action action) {
 }  // namespace
 
 TFWindowModel* ScriptRuntimeBase::GetLimitWindow(int16_t slot) {
-    if (mStep.GetExternalID() == kCurrentWindow) return GetWindow(true);
+    if (mStep->GetExternalID() == kCurrentWindow) return GetWindow(true);
     DBData name;
     SolveCalculation(name, slot);
     const unistring text = name.GetAsUnistring();
-    if (mStep.Has(StepFlag::kLimitToCurrentFile)) {
+    if (mStep->Has(StepFlag::kLimitToCurrentFile)) {
         const TFFileUser* file = GetFileUser();
         if (!file) return nullptr;
         TFWindowModel* window = file->GetWindowByName(text);
@@ -136,13 +136,13 @@ DBError ScriptRuntimeBase::DoCloseWindow() {
 
 void ScriptRuntimeBase::DoToggleWindowUI(TFWindowModel& window, bool statusArea) {
     if (statusArea) {
-        const bool lock = mStep.Has(StepFlag::kLock);
+        const bool lock = mStep->Has(StepFlag::kLock);
         if (window.HasFlag(WindowFlag::kStatusAreaLocked) != lock) {
             window.SetFlag(WindowFlag::kStatusAreaLocked, lock);
             window.OnViewChange();
         }
     }
-    const ShowHideChoice choice = ReadShowHide(mStep.GetExternalID());
+    const ShowHideChoice choice = ReadShowHide(mStep->GetExternalID());
     window.SetWindowUI(choice.toggle, choice.visible, statusArea);
 }
 
@@ -151,13 +151,13 @@ void ScriptRuntimeBase::DoToggleStatusArea(TFWindowModel& window) { DoToggleWind
 void ScriptRuntimeBase::DoToggleMenubar(TFWindowModel& window) { DoToggleWindowUI(window, false); }
 
 DBError ScriptRuntimeBase::DoToggleTextRuler(TFWindowModel& window) {
-    const ShowHideChoice choice = ReadShowHide(mStep.GetExternalID());
+    const ShowHideChoice choice = ReadShowHide(mStep->GetExternalID());
     return window.SetLayoutFlag(LayoutFlag::kShowTextRuler, choice.toggle, choice.visible);
 }
 
 DBError ScriptRuntimeBase::DoZoomLevel(TFWindowModel& window) {
     float factor = window.GetScaleFactor();
-    const int16_t choice = mStep.GetExternalID();
+    const int16_t choice = mStep->GetExternalID();
     if (choice >= StepChoice::Zoom::k25Percent && choice <= StepChoice::Zoom::k400Percent) {
         factor = kZoomFactors[choice - StepChoice::Zoom::k25Percent];
     } else if (choice == StepChoice::Zoom::kIn) {
@@ -169,13 +169,13 @@ DBError ScriptRuntimeBase::DoZoomLevel(TFWindowModel& window) {
         if (percent < kMinZoomPercent || percent > kMaxZoomPercent) return Error::kCommandInvalid;
         factor = static_cast<float>(percent) / 100.0f;
     }
-    window.SetZoomLock(mStep.Has(StepFlag::kLock));
+    window.SetZoomLock(mStep->Has(StepFlag::kLock));
     window.SetScaleFactor(factor);
     return {};
 }
 
 void ScriptRuntimeBase::DoUndoRedo(TFWindowModel& window) {
-    switch (mStep.GetExternalID()) {
+    switch (mStep->GetExternalID()) {
         case StepChoice::UndoRedo::kUndo: window.DoUndo(UndoManager::UndoDirection::kUndo); return;
         case StepChoice::UndoRedo::kRedo: window.DoRedo(); return;
         default:
@@ -188,11 +188,11 @@ void ScriptRuntimeBase::DoUndoRedo(TFWindowModel& window) {
 }
 
 void ScriptRuntimeBase::DoRefreshWindow(TFWindowModel& window) {
-    window.RefreshWindow(mStep.Has(RefreshOption::kFlushJoinResults), mStep.Has(RefreshOption::kFlushSQLData), true);
+    window.RefreshWindow(mStep->Has(RefreshOption::kFlushJoinResults), mStep->Has(RefreshOption::kFlushSQLData), true);
 }
 
 bool ScriptRuntimeBase::DoToggleTouchKeyboard(TFWindowModel& window) {
-    switch (mStep.GetExternalID()) {
+    switch (mStep->GetExternalID()) {
         case TouchKeyboard::kShow: window.SetTouchKeyboard(true); break;
         case TouchKeyboard::kHide: window.SetTouchKeyboard(false); break;
         case TouchKeyboard::kToggle: window.SetTouchKeyboard(!window.HasTouchKeyboard()); break;
@@ -202,8 +202,8 @@ bool ScriptRuntimeBase::DoToggleTouchKeyboard(TFWindowModel& window) {
 }
 
 DBError ScriptRuntimeBase::DoPageSetupForWindowModel(TFWindowModel& window) {
-    if (mStep.Has(StepFlag::kRestore))
-        mStep.GetPageFormatSpec(GetStepList(), window.GetFileUser().GetPageFormatCommon());
+    if (mStep->Has(StepFlag::kRestore))
+        mStep->GetPageFormatSpec(GetStepList(), window.GetFileUser().GetPageFormatCommon());
     return {};
 }
 

@@ -96,7 +96,7 @@ bool ScriptRuntimeBase::SkipNextStepInTransaction() const {
 
 void ScriptRuntimeBase::SetTransactionError(const DBError& error) {
     if (!error || !IsTransactionOpen() || error == Error::kDeferredByTrigger || IsPausedByScript()) return;
-    if (!mTransactionAborts && mStep.Id() != StepId::kAbortTransaction) return;
+    if (!mTransactionAborts && mStep->Id() != StepId::kAbortTransaction) return;
     mTransaction->SetError(error);
     mModel.SetTransactionErrorLocation(*this);
 }
@@ -111,7 +111,7 @@ DBError ScriptRuntimeBase::DoCommitRecord() {
     TFWindowModel* window = GetWindow(true);
     if (!window) return Error::kWindowMissing;
     DBTransaction& transaction = window->GetTransaction();
-    const ScopedSetter<bool> force(mStep.Has(StepFlag::Commit::kESSForceCommit), transaction.GetAllowDirtyWrites(),
+    const ScopedSetter<bool> force(mStep->Has(StepFlag::Commit::kESSForceCommit), transaction.GetAllowDirtyWrites(),
                                    [&](bool allow) { transaction.SetAllowDirtyWrites(allow); });
     return Unwrap(window->GetActive().Exit(false));
 }
@@ -119,7 +119,7 @@ DBError ScriptRuntimeBase::DoCommitRecord() {
 DBError ScriptRuntimeBase::DoBeginTransaction(TFWindowModel& window) {
     const DBError error = window.GetActive().Exit(false);
     if (error == Error::kDeferredByTrigger || !GetCurrentStackFrame()) return error;
-    if (!mTransaction->BeginTransaction(window, *GetCurrentStackFrame(), mStep.GetExternalID())) {
+    if (!mTransaction->BeginTransaction(window, *GetCurrentStackFrame(), mStep->GetExternalID())) {
         return Error::kCommandUnavailable;
     }
     mModel.mTransactionErrorLocation.Reset();
@@ -128,19 +128,19 @@ DBError ScriptRuntimeBase::DoBeginTransaction(TFWindowModel& window) {
         mModel.SetTransactionErrorLocation(*this);
         return error;
     }
-    mTransaction->SetSkipValidation(mStep.Has(StepFlag::Commit::kSkipValidation));
-    mTransaction->SetAllowDirtyWrites(mStep.Has(StepFlag::Commit::kESSForceCommit));
-    mTransaction->SetSkipAutoEnter(mStep.Has(StepFlag::Commit::kSkipAutoEntry));
+    mTransaction->SetSkipValidation(mStep->Has(StepFlag::Commit::kSkipValidation));
+    mTransaction->SetAllowDirtyWrites(mStep->Has(StepFlag::Commit::kESSForceCommit));
+    mTransaction->SetSkipAutoEnter(mStep->Has(StepFlag::Commit::kSkipAutoEntry));
     return {};
 }
 
 DBError ScriptRuntimeBase::DoAbortTransaction() {
-    if (mStep.Has(StepFlag::AbortTransaction::kCondition)) {
+    if (mStep->Has(StepFlag::AbortTransaction::kCondition)) {
         if (DBError error = SolveCalculation(mScratch, RevertSlot::kCondition)) return error;
         if (!mScratch.GetAsBoolean()) return {};
     }
     if (DBError error = InternalCommitOrAbortTransaction(false)) return error;
-    if (!mStep.Has(StepFlag::AbortTransaction::kErrorCode)) return {};
+    if (!mStep->Has(StepFlag::AbortTransaction::kErrorCode)) return {};
 
     if (DBError error = SolveCalculation(mScratch, RevertSlot::kErrorCode)) return error;
     const int32_t number = mScratch.GetAsNumber().AsLong();
