@@ -287,7 +287,7 @@ public:
     unistring GetLastErrorDetail() const;
     unistring GetLastErrorLocation() const;
     unistring GetLastTransactionError() const;
-    /// The code that scripts see for an internal one.
+    /// The code that scripts see for an internal one. No error stays none.
     virtual DBError MapError(const DBError& error) const;
     /// Whether scripts can see the code at all; and whether it is one of those that they raise themselves.
     static bool IsScriptVisibleError(const DBError& error);
@@ -648,6 +648,7 @@ private:
     void PostExecute();
     void PostStepCleanup(DBError& error, bool errorReported, bool controlStep);
     void ReportStepError(DBError& error);
+    void ClearLastError();
     void ClearCurrentStep();
     bool SolveCondition();
     bool IsLookingForBranch() const;

@@ -130,7 +130,9 @@ bool ScriptRuntimeBase::NeverSuppressError(const DBError& error) const {
 }
 
 void ScriptRuntimeBase::SetLastError(const DBError& error, bool log, bool force) {
-    if ((!mRunning && !force) || !IsScriptVisibleError(error)) return;
+    if (!mRunning && !force) return;
+    if (!error) return ClearLastError();
+    if (!IsScriptVisibleError(error)) return;
     const DBError mapped = MapError(error);
     if (mapped != kUserCanceled || !GetLastError() || force) {
         mModel.SetLastError(mapped);
@@ -139,6 +141,14 @@ void ScriptRuntimeBase::SetLastError(const DBError& error, bool log, bool force)
         OnLastErrorChange();
     }
     if (log && GetLastError()) LogErrorState();
+}
+
+/// The outcome of most steps, which has nothing to translate, locate or log.
+void ScriptRuntimeBase::ClearLastError() {
+    mModel.SetLastError({});
+    // Without an error, the only detail is that of a certificate error that was waiting for one.
+    if (mModel.mCertificateError || !mErrorDetail.empty()) SetLastODBCError({});
+    OnLastErrorChange();
 }
 
 void ScriptRuntimeBase::SetLastODBCError(const DBError& error) {
