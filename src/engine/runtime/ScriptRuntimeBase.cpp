@@ -76,12 +76,6 @@ ScriptStackElementScript* ScriptRuntimeBase::GetCurrentStackElementIfScript() co
     return AsScript(GetCurrentStackFrame());
 }
 
-bool ScriptRuntimeBase::IsScript() const { return GetCurrentStackElementIfScript() != nullptr; }
-
-bool ScriptRuntimeBase::IsCurrentStackFrameTop() const {
-    return mModel.mStack.empty() || mModel.mStack.back() == mModel.mCurrentFrame;
-}
-
 bool ScriptRuntimeBase::IsMoreToExecute() const {
     return std::ranges::any_of(mModel.mStack, [](const Frame& frame) { return frame->MoreToExecute(); });
 }
@@ -187,10 +181,9 @@ void ScriptRuntimeBase::SetRunWithFullAccess(bool on) {
 
 // The window
 
-TFWindowModel* ScriptRuntimeBase::GetWindow(bool openIfNone) {
+TFWindowModel* ScriptRuntimeBase::FindWindow(bool openIfNone) {
     const ScriptStackElement* frame = GetCurrentStackFrame();
     if (!frame) return nullptr;
-    if (TFWindowModel* target = frame->GetTargetWindow()) return target;
 
     TFFileUser& file = *frame->GetFileUser();
     if (TFWindowModel* modal = mSession.GetLastModalDocWnd()) {

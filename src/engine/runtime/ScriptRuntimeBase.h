@@ -193,8 +193,13 @@ public:
 
     ScriptStackElement* GetCurrentStackFrame() const { return mModel.GetCurrentStackFrame(); }
     ScriptStackElementScript* GetCurrentStackElementIfScript() const;
-    bool IsScript() const;
-    bool IsCurrentStackFrameTop() const;
+    bool IsScript() const {
+        const ScriptStackElement* frame = GetCurrentStackFrame();
+        return frame && frame->IsScript();
+    }
+    bool IsCurrentStackFrameTop() const {
+        return mModel.mStack.empty() || mModel.mStack.back() == mModel.mCurrentFrame;
+    }
     bool IsMoreToExecute() const;
     /// The nearest above the current one.
     ScriptStackElement* GetNextStackElement(bool scriptsOnly) const;
@@ -216,8 +221,11 @@ public:
     ScriptStepListIter* GetCurrentStepList() const;
     int GetRetryStage() const;
     void SetRetryStage(int stage);
-    /// The window that the steps act on.
-    TFWindowModel* GetWindow(bool openIfNone);
+    /// The window that the steps act on. Asked for by most steps, and mostly the frame's own.
+    TFWindowModel* GetWindow(bool openIfNone) {
+        const ScriptStackElement* frame = GetCurrentStackFrame();
+        return frame && frame->GetTargetWindow() ? frame->GetTargetWindow() : FindWindow(openIfNone);
+    }
     /// Null stands for the file's default window.
     void ResetTargetWindow(TFWindowModel* window);
     /// Takes a window, or with null the script's, out of layout mode. False when it stays there.
@@ -619,7 +627,11 @@ private:
     DBError CheckScriptCall(TFWindowModel& window, const HBAbstractKey& script, bool isTrigger);
     void ScriptStackPush(ScriptStackElement& frame, bool atBottom);
     void ScriptStackPop();
-    void ResetStackFrame();
+    /// Makes the top frame the current one. Before and after every step, so it is quick when nothing changes.
+    void ResetStackFrame() {
+        ScriptStackElement* top = mModel.mStack.empty() ? nullptr : mModel.mStack.back().get();
+        if (top != mModel.mCurrentFrame.get()) mModel.SetCurrentStackFrame(top);
+    }
     void DoClearStack();
     /// The size of the stack when there is no current frame.
     size_t GetCurrentFrameIndex() const;
@@ -633,6 +645,8 @@ private:
     void DropActiveTriggers();
     /// Open, and in reach if it is hosted.
     static bool IsAvailable(const DBFileUser& file);
+    /// For a frame without a window of its own.
+    TFWindowModel* FindWindow(bool openIfNone);
 
     // One step
     bool IsEditing();

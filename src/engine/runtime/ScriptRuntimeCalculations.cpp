@@ -56,7 +56,7 @@ Error WriteField(TFWindowModel& window, const DBFieldSpec& field, DBData& value,
 // Calculations
 
 DBCalcFormula* ScriptRuntimeBase::GetStepCalculation(int16_t slot) const {
-    return mStepCache ? mStepCache->GetCalculation(*mStep, mStepFrame->GetListPtr(), slot) : nullptr;
+    return mStepCache ? mStepCache->GetCalculation(*mStep, *mStepFrame, slot) : nullptr;
 }
 
 DBError ScriptRuntimeBase::SolveCalculation(DBData& result, int16_t slot, int16_t repetition, bool translate,

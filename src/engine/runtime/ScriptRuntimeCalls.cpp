@@ -161,11 +161,6 @@ void ScriptRuntimeBase::ScriptStackPop() {
     if (left->GetBreak()) below->SetBreak(true);
 }
 
-void ScriptRuntimeBase::ResetStackFrame() {
-    if (mModel.mStack.empty()) return mModel.SetCurrentStackFrame(nullptr);
-    if (mModel.mStack.back() != mModel.mCurrentFrame) mModel.SetCurrentStackFrame(mModel.mStack.back());
-}
-
 void ScriptRuntimeBase::DoClearStack() {
     ScriptRuntimeModel::Stack frames = std::exchange(mModel.mStack, {});
     mModel.SetCurrentStackFrame(nullptr);

@@ -98,7 +98,7 @@ void ScriptRuntimeBase::Execute() {
 }
 
 DBError ScriptRuntimeBase::CheckStepCanRun() {
-    if (mStep->IsStepObsolete(GetStepList())) return Error::kCommandUnknown;
+    if (mStep->IsStepObsolete(mStepFrame->GetListPtr())) return Error::kCommandUnknown;
     if (IsServerAbort()) return Error::kUserCanceled;
     if (IsScript() || mStep->Has(StepFlag::kField) || !(mStep->GetApplicableOptions() & StepFlag::kField) ||
         WorksWithoutTarget(mStep->Id())) {

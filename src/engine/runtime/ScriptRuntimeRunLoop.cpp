@@ -68,8 +68,9 @@ void ScriptRuntimeBase::DoRunLoop() {
         }
         DoNextStep();
         if (mKeepLooping) {
-            DoTriggerAction();
-            StartQueuedScripts();
+            // Most steps leave no trigger action and no script that waits to start.
+            if (mActiveTrigger) DoTriggerAction();
+            if (!mRunning || !IsCurrentStackFrameTop()) StartQueuedScripts();
         }
         if (CoarseUptimeMillis() >= deadline) return;
     }

@@ -10,7 +10,7 @@ namespace Zelto {
 class LoadedScript;
 
 /// The frame of a running script: its place, its parameter and its local variables.
-class ScriptStackElementScript : public ScriptStackElement {
+class ScriptStackElementScript final : public ScriptStackElement {
 public:
     /// `parameter`, `window` and `triggerState` may be null. With `registerSafeDelete`, a hosted script is kept from
     /// being deleted while the frame lives.

@@ -11,7 +11,7 @@ namespace Zelto {
 class DBCatalogMember;
 
 /// The frame of the one step that a button or a menu item carries.
-class ScriptStackElementStep : public ScriptStackElement {
+class ScriptStackElementStep final : public ScriptStackElement {
 public:
     /// `ownerList` holds the step's data: the objects of a layout, or the items of a custom menu. The frame keeps a
     /// copy of their owner. Any other list must outlive the frame.

@@ -1,14 +1,12 @@
 #include "engine/runtime/frames/StepCache.h"
 
+#include "engine/runtime/frames/ScriptStackElement.h"
 #include "engine/script/ScriptStep.h"
 
 namespace Zelto {
 
-DBCalcFormula* StepCache::GetCalculation(const ScriptStep& step, const DBCatalogItemList& list, int16_t slot) {
-    for (const auto& [cachedSlot, formula] : mCalculations) {
-        if (cachedSlot == slot) return formula.get();
-    }
-    return mCalculations.emplace_back(slot, step.GetCalculation(list, slot)).second.get();
+DBCalcFormula* StepCache::LoadCalculation(const ScriptStep& step, const ScriptStackElement& frame, int16_t slot) {
+    return mCalculations.emplace_back(slot, step.GetCalculation(frame.GetListPtr(), slot)).second.get();
 }
 
 uint32_t StepCache::GetJump(const ScriptStep& step, const DBCatalogItemList& list) {

@@ -13,19 +13,28 @@
 namespace Zelto {
 
 class DBCatalogItemList;
+class ScriptStackElement;
 class ScriptStep;
 
 /// What has been read of one step's stored data, so that a step in a loop reads and compiles nothing twice.
 class StepCache {
 public:
-    /// Null when the slot has none.
-    DBCalcFormula* GetCalculation(const ScriptStep& step, const DBCatalogItemList& list, int16_t slot);
+    /// Null when the slot has none. `frame` holds the step's data. Looked up here, as a step in a loop asks for its
+    /// calculations on every round.
+    DBCalcFormula* GetCalculation(const ScriptStep& step, const ScriptStackElement& frame, int16_t slot) {
+        for (const auto& [cachedSlot, formula] : mCalculations) {
+            if (cachedSlot == slot) return formula.get();
+        }
+        return LoadCalculation(step, frame, slot);
+    }
     /// The index in the step's jump slot.
     uint32_t GetJump(const ScriptStep& step, const DBCatalogItemList& list);
     /// The variable of a Set Variable step; null when its name is not valid.
     const DBVarMap::Key* GetVariable(const ScriptStep& step, const DBCatalogItemList& list, int64_t repetition);
 
 private:
+    DBCalcFormula* LoadCalculation(const ScriptStep& step, const ScriptStackElement& frame, int16_t slot);
+
     std::vector<std::pair<int16_t, RefCountedObjPtr<DBCalcFormula>>> mCalculations;
     std::optional<uint32_t> mJump;
     std::optional<unistring> mVariableName;
