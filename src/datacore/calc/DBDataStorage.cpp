@@ -26,14 +26,18 @@ bool IsASCII(std::u16string_view text) {
 /// Eight bytes at a time, since every stored text that is read is checked.
 bool IsASCII(std::string_view bytes) {
     constexpr uint64_t kHighBits = 0x8080'8080'8080'8080;
-    uint64_t all = 0;
-    size_t at = 0;
-    for (uint64_t word; at + sizeof word <= bytes.size(); at += sizeof word) {
+    uint64_t all = 0, word;
+    if (bytes.size() < sizeof word) {
+        for (const char byte : bytes) all |= static_cast<uint8_t>(byte);
+        return (all & kHighBits) == 0;
+    }
+    for (size_t at = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
         std::memcpy(&word, bytes.data() + at, sizeof word);
         all |= word;
     }
-    for (; at < bytes.size(); ++at) all |= static_cast<uint8_t>(bytes[at]);
-    return (all & kHighBits) == 0;
+    // The last eight bytes cover what the steps left over.
+    std::memcpy(&word, bytes.data() + bytes.size() - sizeof word, sizeof word);
+    return ((all | word) & kHighBits) == 0;
 }
 
 void AppendStream(std::string& bytes, const SwapOStream& out) { bytes += out.GetBytes().AsStringView(); }

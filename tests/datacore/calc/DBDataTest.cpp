@@ -143,6 +143,21 @@ TEST(DBDataTest, DamagedBytesNeverLeaveHalfAValue) {
     }
 }
 
+TEST(DBDataTest, StoredPlainTextWithOtherBytesIsDamaged) {
+    // Lengths on both sides of the eight bytes that are checked at a time, with the other byte at each place.
+    for (size_t length = 1; length <= 20; ++length) {
+        std::string bytes;
+        Typed(std::u16string(length, u'a'), Type::kText).AppendTo(bytes);
+        for (size_t at = 1; at < bytes.size(); ++at) {
+            std::string damaged = bytes;
+            damaged[at] = '\xFF';
+            DBData read;
+            EXPECT_EQ(read.ReadFrom(damaged, kEnglish), Error::kFileDamaged) << length << " " << at;
+            EXPECT_TRUE(read.IsEmpty());
+        }
+    }
+}
+
 TEST(DBDataTest, ReadingReplacesWhatTheValueHeld) {
     std::vector<DBData> values = OneOfEachKind();
     for (const FixPt& number : {FixPt(7), FixPt(-300000), FixPt::FromScaled(-25, -2), FixPt::Invalid()}) {
