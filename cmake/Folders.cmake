@@ -123,8 +123,12 @@ function(tf_add_tests)
     target_link_libraries(test_${name} PRIVATE test_main fixtures_${layer})
     target_compile_options(test_${name} PRIVATE ${TF_TEST_OPTIONS})
     target_precompile_headers(test_${name} REUSE_FROM pch_tests)
+    set(properties LABELS ${ARG_LABEL} TIMEOUT 600)
+    if(TF_TEST_ENVIRONMENT)
+        list(APPEND properties ENVIRONMENT ${TF_TEST_ENVIRONMENT})
+    endif()
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                         PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 600)
+                         PROPERTIES ${properties})
 endfunction()
 
 # tf_add_benchmark(<name> [LAYER <folder>] SOURCES <file>...)

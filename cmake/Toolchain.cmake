@@ -24,6 +24,10 @@ if(TF_SANITIZERS)
     add_compile_options(-fsanitize=${TF_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${TF_SANITIZERS})
 endif()
+# The data race checks are told what they report wrongly in third-party code; ctest sets this for every test.
+if(TF_SANITIZERS MATCHES "thread")
+    set(TF_TEST_ENVIRONMENT TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/thread.supp)
+endif()
 
 find_program(TF_MOLD mold)
 if(TF_MOLD)
