@@ -34,6 +34,9 @@ struct ExcelFileInfo {
     /// The first record after the sheet's DIMENSIONS record, where cells begin.
     uint32_t cellStart = 0;
 
+    /// The oldest version that is read, whose workbooks keep each sheet after the globals, and the newest.
+    static constexpr int16_t kVersion4 = 4;
+    static constexpr int16_t kNewestVersion = 8;
     /// Unicode strings, shared strings and 32-bit row numbers come with this version code.
     static constexpr uint16_t kUnicodeVersionCode = 0x0600;
     bool HasUnicodeStrings() const { return versionCode >= kUnicodeVersionCode; }

@@ -15,12 +15,10 @@ constexpr size_t kBufferStep = 1024;
 constexpr size_t kRecordHeaderSize = 4;
 constexpr int kMaxRecordsBeforeBOF = 100;
 constexpr int16_t kFirstUnknownVersion = 9;
-constexpr int16_t kVersion4 = 4;
 constexpr int16_t kVersion5 = 5;
 constexpr uint16_t kFirstCustomFormat = 60;
 constexpr uint8_t kSheetTypeMask = 0x0F;
 constexpr uint8_t kWorksheetType = 0;
-constexpr uint8_t kSixteenBitCharacters = 0x01;
 constexpr uint8_t kArea3DToken = 0x3B;
 constexpr uint16_t kDateMode1904 = 1;
 
@@ -79,7 +77,8 @@ void ExcelFileParser::CloseExcelFile() {
 Error ExcelFileParser::PrepareWorksheetNamesForDisplay() {
     if (Error error = LoadFileInfo()) return error;
     GetCountryIndex();
-    if (mFileInfo.version < kVersion4 || mFileInfo.version > 8) return Error::kUnsupportedWorkbookVersion;
+    if (mFileInfo.version < ExcelFileInfo::kVersion4 || mFileInfo.version > ExcelFileInfo::kNewestVersion)
+        return Error::kUnsupportedWorkbookVersion;
     return LoadWorksheetNames();
 }
 
@@ -154,7 +153,7 @@ Error ExcelFileParser::LoadFileInfo() {
     }
     mFileInfo.version = static_cast<int16_t>(header >> 8);
     if (mFileInfo.version >= kFirstUnknownVersion) return Error::kUnsupportedWorkbookVersion;
-    mFileInfo.versionCode = mFileInfo.version == kVersion4 ? 0 : ReadBody(length).U16(0);
+    mFileInfo.versionCode = mFileInfo.version == ExcelFileInfo::kVersion4 ? 0 : ReadBody(length).U16(0);
     mPosition += length;
 
     int16_t count = 0;
@@ -230,7 +229,7 @@ Error ExcelFileParser::LoadWorksheetNames() {
     mSheetRecordPositions.clear();
     mPosition = 0;
     mReadError = false;
-    const bool version4 = mFileInfo.version == kVersion4;
+    const bool version4 = mFileInfo.version == ExcelFileInfo::kVersion4;
     const bool singleSheet = version4 && mFileInfo.worksheetCount == 1;
     bool metBOF = false;
     bool metEOF = false;
@@ -325,7 +324,7 @@ FormatClass ExcelFileParser::GetFormat(uint16_t cellFormat) const {
     if (cellFormat >= mCellFormats.size()) return FormatClass::kNumber;
     const uint32_t entry = mCellFormats[cellFormat];
     const uint16_t format = entry & 0xFFFF;
-    if (mFileInfo.version == kVersion4) {
+    if (mFileInfo.version == ExcelFileInfo::kVersion4) {
         return format < mNumberFormats.size() ? ClassOf(mNumberFormats[format]) : FormatClass::kNumber;
     }
     if (format < kFirstCustomFormat) {

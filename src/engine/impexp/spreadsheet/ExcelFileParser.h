@@ -103,6 +103,9 @@ public:
     const std::vector<BoundSheetRec>& GetWorksheetList() const { return mSheets; }
 
 protected:
+    /// In the flags byte of a string: its characters take 16 bits.
+    static constexpr uint8_t kSixteenBitCharacters = 0x01;
+
     static constexpr uint32_t kCurrentPosition = 0xFFFFFFFF;
 
     /// Reads the header at the current position, which then moves to the body. Answers the masked type, or

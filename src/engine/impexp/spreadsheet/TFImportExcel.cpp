@@ -16,8 +16,6 @@ namespace {
 using FormatClass = ExcelFileParser::FormatClass;
 
 constexpr uint32_t kNoPosition = 0xFFFFFFFE;
-constexpr int16_t kLowestVersion = 4;
-constexpr int16_t kHighestVersion = 8;
 constexpr uint16_t kRangeIndexMask = 0x0FFF;
 constexpr int kSelectionKindShift = 12;
 /// The largest sheet of the format; a DIMENSIONS record that says more is held to it.
@@ -50,7 +48,6 @@ constexpr uint16_t kArray = 0x021;
 
 // SST
 constexpr size_t kSSTStrings = 8;
-constexpr uint8_t kWideCharacters = 0x01;
 constexpr uint8_t kExtendedData = 0x04;
 constexpr uint8_t kFormattingRuns = 0x08;
 constexpr uint32_t kRunSize = 4;
@@ -120,7 +117,8 @@ bool TFImportExcel::Initialize() {
     if (Error error = LoadFileInfo()) return Fail(error);
     GetCountryIndex();
     const Error listed = LoadWorksheetNames();
-    if (mFileInfo.version < kLowestVersion || mFileInfo.version > kHighestVersion) return Fail(Error::kTableMissing);
+    if (mFileInfo.version < ExcelFileInfo::kVersion4 || mFileInfo.version > ExcelFileInfo::kNewestVersion)
+        return Fail(Error::kTableMissing);
     if (listed) return Fail(listed);
     LoadNamedRangeInfo();
 
@@ -134,7 +132,7 @@ bool TFImportExcel::Initialize() {
     ReadSheetBounds();
     if (HasFailed()) return false;
     if (mColumnCount == 0) return Fail(Error::kImportSourceEmpty);
-    if (mFileInfo.version == kLowestVersion) {
+    if (mFileInfo.version == ExcelFileInfo::kVersion4) {
         ReadVersion4Formats(mSheets[std::clamp<size_t>(mFileInfo.selected, 0, mSheets.size() - 1)].position);
     }
     StoreSelection();
@@ -238,7 +236,7 @@ void TFImportExcel::ReadSheetBounds() {
         }
         mPosition += length;
     }
-    if (mFileInfo.version < 2 || mFileInfo.version > kHighestVersion) {
+    if (mFileInfo.version < 2 || mFileInfo.version > ExcelFileInfo::kNewestVersion) {
         Fail(Error::kWrongFileType);
         return;
     }
@@ -346,7 +344,7 @@ bool TFImportExcel::GetWorkSheetName(UniversalPath& path, int16_t index, unistri
 // The source
 
 void TFImportExcel::GetWorksheetName(unistring& name) const {
-    if (mFileInfo.version == kLowestVersion && mFileInfo.worksheetCount == 1) {
+    if (mFileInfo.version == ExcelFileInfo::kVersion4 && mFileInfo.worksheetCount == 1) {
         name = mFileInfo.fileName;
     } else if (mFileInfo.selected >= 0 && static_cast<size_t>(mFileInfo.selected) < mSheets.size()) {
         name = mSheets[mFileInfo.selected].name;
@@ -788,7 +786,7 @@ void TFImportExcel::ReadFormulaString(DBData& value) {
             text += DecodePiece(bytes, piece.eightBit);
             return true;
         };
-        WalkCharacters(field[0] | field[1] << 8, field[2] & kWideCharacters, position, end, read);
+        WalkCharacters(field[0] | field[1] << 8, field[2] & kSixteenBitCharacters, position, end, read);
     }
     text.ReplaceAll(u'\n', u'\r');
     SetUntypedText(value, text);
@@ -841,7 +839,7 @@ bool TFImportExcel::WalkCharacters(uint32_t count, bool wide, uint32_t& position
         if (position >= end) {
             uint8_t flags = 0;
             if (!EnterContinue(position, end) || !ReadAcross(&flags, 1, position, end)) return false;
-            wide = flags & kWideCharacters;
+            wide = flags & kSixteenBitCharacters;
             continue;
         }
         const uint32_t unit = wide ? 2 : 1;
@@ -894,7 +892,7 @@ void TFImportExcel::LoadSharedStringTable(uint32_t sstPosition, uint32_t sstLeng
             entry.largestChunk = std::max(entry.largestChunk, piece.length);
             return true;
         };
-        const bool complete = WalkCharacters(remaining, flags & kWideCharacters, position, end, note);
+        const bool complete = WalkCharacters(remaining, flags & kSixteenBitCharacters, position, end, note);
         if (!complete) break;
         mSharedStrings.push_back(entry);
         if (!SkipAcross(uint64_t(runs) * kRunSize + extended, position, end)) break;
