@@ -13,13 +13,13 @@ namespace Zelto {
 namespace {
 
 /// How long steps run back to back before the application gets its turn.
-constexpr int64_t kSliceMillis = 2000;
+constexpr int64_t kSliceNanos = 2'000'000'000;
 
-/// Read after every step, so it gives up a few milliseconds of precision for speed.
-int64_t CoarseUptimeMillis() {
+/// Read after every step, so it gives up a few milliseconds of precision for speed, and divides nothing.
+int64_t CoarseUptimeNanos() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
+    return now.tv_sec * 1'000'000'000 + now.tv_nsec;
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ void ScriptRuntimeBase::StartQueuedScripts() {
 }
 
 void ScriptRuntimeBase::DoRunLoop() {
-    const int64_t deadline = CoarseUptimeMillis() + kSliceMillis;
+    const int64_t deadline = CoarseUptimeNanos() + kSliceNanos;
     if (mWaitingForStep || IsEditing()) return;
     mKeepLooping = true;
     // Asking a file for its host takes a lock, so that is done only when the file changes, and once in each slice.
@@ -72,7 +72,7 @@ void ScriptRuntimeBase::DoRunLoop() {
             if (mActiveTrigger) DoTriggerAction();
             if (!mRunning || !IsCurrentStackFrameTop()) StartQueuedScripts();
         }
-        if (CoarseUptimeMillis() >= deadline) return;
+        if (CoarseUptimeNanos() >= deadline) return;
     }
 }
 
