@@ -1,10 +1,10 @@
-#include "../model/DataEntryFixture.h"
 #include "datacore/schema/DBSortSpec.h"
 #include "engine/dataentry/display/FieldDisplay.h"
 #include "engine/dataentry/display/LVPartInstanceManager.h"
 #include "engine/dataentry/display/ListViewPartInstanceListIter.h"
 #include "engine/dataentry/display/MultiPartIter.h"
 #include "engine/layout/objects/kinds/TextLayoutObject.h"
+#include "support/engine/DataEntryFixture.h"
 
 namespace Zelto::Test {
 namespace {

@@ -1,7 +1,7 @@
-#include "../model/DataEntryFixture.h"
 #include "engine/dataentry/display/SlideMgr.h"
 #include "engine/layout/objects/ObjectFlags.h"
 #include "engine/layout/objects/kinds/TextLayoutObject.h"
+#include "support/engine/DataEntryFixture.h"
 
 namespace Zelto::Test {
 namespace {

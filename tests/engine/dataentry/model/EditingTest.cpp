@@ -1,8 +1,8 @@
-#include "DataEntryFixture.h"
 #include "basekit/stream/SwapIStream.h"
 #include "basekit/stream/SwapOStream.h"
 #include "datacore/library/DBBinaryData.h"
 #include "engine/layout/LayoutFlag.h"
+#include "support/engine/DataEntryFixture.h"
 
 namespace Zelto::Test {
 namespace {

@@ -1,8 +1,8 @@
-#include "DataEntryFixture.h"
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
 #include "datacore/calc/DBCalcFormula.h"
+#include "support/engine/DataEntryFixture.h"
 
 namespace Zelto::Test {
 namespace {

@@ -1,8 +1,8 @@
-#include "DataEntryFixture.h"
 #include "engine/layout/objects/buttons/PopoverButtonLayoutObject.h"
 #include "engine/layout/objects/buttons/PopoverLayoutObject.h"
 #include "engine/layout/objects/panels/TabLayoutObject.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
+#include "support/engine/DataEntryFixture.h"
 
 namespace Zelto::Test {
 namespace {

@@ -1,5 +1,5 @@
-#include "DataEntryFixture.h"
 #include "datacore/file/DBSession.h"
+#include "support/engine/DataEntryFixture.h"
 
 namespace Zelto::Test {
 namespace {

@@ -1,5 +1,5 @@
-#include "DataEntryFixture.h"
 #include "datacore/records/edit/DBFieldError.h"
+#include "support/engine/DataEntryFixture.h"
 
 namespace Zelto::Test {
 namespace {

@@ -1,4 +1,3 @@
-#include "ExportFixture.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/edit/DBTransaction.h"
@@ -6,6 +5,7 @@
 #include "engine/impexp/export/XMLWriter.h"
 #include "engine/layout/attributes/TLayoutObjectAttrs.h"
 #include "support/datacore/HTTPPeer.h"
+#include "support/engine/ExportFixture.h"
 
 namespace Zelto::Test {
 namespace {

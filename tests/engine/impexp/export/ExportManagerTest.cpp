@@ -1,10 +1,10 @@
-#include "ExportFixture.h"
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "datacore/hosting/DBAnalyticsManager.h"
 #include "engine/impexp/TransferFlags.h"
 #include "engine/impexp/export/TFExportXML.h"
 #include "support/basekit/FileSizeLimit.h"
+#include "support/engine/ExportFixture.h"
 
 namespace Zelto::Test {
 namespace {

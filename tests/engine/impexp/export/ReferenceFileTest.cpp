@@ -1,9 +1,9 @@
-#include "ExportFixture.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "datacore/store/DBFileError.h"
 #include "engine/dataentry/DataEntryModel.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/impexp/export/TFReferenceFile.h"
+#include "support/engine/ExportFixture.h"
 #include "support/engine/ReferenceFiles.h"
 
 namespace Zelto::Test {

@@ -4,8 +4,8 @@
 
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
-#include "engine/impexp/export/ExportFixture.h"
 #include "engine/impexp/import/TFImportManager.h"
+#include "support/engine/ExportFixture.h"
 
 namespace Zelto::Test {
 

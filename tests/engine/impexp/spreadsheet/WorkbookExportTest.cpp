@@ -1,8 +1,8 @@
-#include "../export/ExportFixture.h"
 #include "engine/impexp/spreadsheet/ExcelWriter2007.h"
 #include "engine/impexp/spreadsheet/TFExportExcel.h"
 #include "engine/layout/attributes/TLayoutObjectAttrs.h"
 #include "support/basekit/FileSizeLimit.h"
+#include "support/engine/ExportFixture.h"
 
 namespace Zelto::Test {
 namespace {
