@@ -39,7 +39,7 @@ void DataAccessFilterList::RemoveOther(uint64_t id) {
     if (!mStack[depth - 1].removed) return;
     BeginStackChange();
     while (depth > 0 && mStack[depth - 1].removed) --depth;
-    mDepth.store(depth, std::memory_order_relaxed);
+    mDepth.store(depth, std::memory_order_release);
     EndStackChange();
 }
 
@@ -82,14 +82,13 @@ DataAccessFilterList::Top DataAccessFilterList::ReadStackTop() const {
         const uint64_t version = mStackVersion.load(std::memory_order_acquire);
         if (version % 2 == 0) {
             Top top;
-            if (const size_t depth = mDepth.load(std::memory_order_relaxed); depth > 0) {
+            if (const size_t depth = mDepth.load(std::memory_order_acquire); depth > 0) {
                 const Slot& slot = mStack[depth - 1];
-                top.filter = {slot.window.load(std::memory_order_relaxed),
-                              slot.showEdits.load(std::memory_order_relaxed)};
-                top.order = slot.order.load(std::memory_order_relaxed);
+                top.filter = {slot.window.load(std::memory_order_acquire),
+                              slot.showEdits.load(std::memory_order_acquire)};
+                top.order = slot.order.load(std::memory_order_acquire);
                 top.present = true;
             }
-            std::atomic_thread_fence(std::memory_order_acquire);
             if (mStackVersion.load(std::memory_order_relaxed) == version) return top;
         }
         std::this_thread::yield();

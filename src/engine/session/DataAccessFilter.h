@@ -34,11 +34,11 @@ public:
         const uint64_t order = mStackOrder.load(std::memory_order_relaxed) + 1;
         BeginStackChange();
         Slot& slot = mStack[depth];
-        slot.window.store(window, std::memory_order_relaxed);
-        slot.order.store(order, std::memory_order_relaxed);
-        slot.showEdits.store(showEdits, std::memory_order_relaxed);
+        slot.window.store(window, std::memory_order_release);
+        slot.order.store(order, std::memory_order_release);
+        slot.showEdits.store(showEdits, std::memory_order_release);
         slot.removed = false;
-        mDepth.store(depth + 1, std::memory_order_relaxed);
+        mDepth.store(depth + 1, std::memory_order_release);
         mStackOrder.store(order, std::memory_order_relaxed);
         EndStackChange();
         return order;
@@ -51,7 +51,7 @@ public:
             return RemoveOther(id);
         }
         BeginStackChange();
-        mDepth.store(depth - 1, std::memory_order_relaxed);
+        mDepth.store(depth - 1, std::memory_order_release);
         EndStackChange();
     }
     /// The innermost filter's window, or null.
@@ -104,10 +104,10 @@ private:
         return !owner && mStackOwner.compare_exchange_strong(owner, ThisThread(), std::memory_order_relaxed);
     }
     // The stack is read by others as a sequence lock: its version is odd while its owner changes it, and a read that
-    // saw it odd or changed is made again.
+    // saw it odd or changed is made again. The owner's stores of what is read release, and the reader's loads acquire,
+    // so a reader that meets any store of a change also meets the version that began it.
     void BeginStackChange() {
         mStackVersion.store(mStackVersion.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
     }
     void EndStackChange() {
         mStackVersion.store(mStackVersion.load(std::memory_order_relaxed) + 1, std::memory_order_release);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -146,6 +147,25 @@ TEST_F(TFSessionTest, TheInnermostFilterIsTheLastAddedOnAnyThreadAndAtAnyDepth) 
         expected.pop_back();
     }
     EXPECT_EQ(Session().GetDataAccessWindow(), &first);
+}
+
+TEST_F(TFSessionTest, AReaderOnAnotherThreadMeetsOnlyFiltersInForce) {
+    TFWindowModel& first = OpenWindow(customers.layout);
+    TFWindowModel& second = OpenWindow(invoices.layout);
+    const DataAccessFilter outer(first, false);
+    std::atomic<bool> done = false;
+    std::thread reader([&] {
+        while (!done) {
+            const TFWindowModel* seen = Session().GetDataAccessWindow();
+            ASSERT_TRUE(seen == &first || seen == &second);
+        }
+    });
+    for (int round = 0; round < 20000; ++round) {
+        const DataAccessFilter inner(second, round % 2 == 0);
+        const DataAccessFilter innermost(round % 3 ? second : first, false);
+    }
+    done = true;
+    reader.join();
 }
 
 TEST_F(TFSessionTest, RunsTheFileScriptsAndClosesOnceTheyHaveEnded) {
