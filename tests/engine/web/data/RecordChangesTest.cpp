@@ -201,12 +201,14 @@ TEST_F(RecordChangesTest, RunsAScriptByName) {
     EXPECT_EQ(HLClient::ExecuteScript("Nowhere", manager.get(), window, File(), {{"scriptName", "Greet"}}),
               Error::kLayoutMissing);
 
-    // The parameter reaches the script as text, not as a formula.
+    // The parameter reaches the script as text, not as a formula; a pilcrow stays a pilcrow, a return a return.
     ScriptWriter(File(), u"Keep").Set(u"$$kept", u"Get(ScriptParameter)").Commit();
-    EXPECT_EQ(HLClient::ExecuteScript("Customers", manager.get(), window, File(),
-                                      {{"scriptName", "Keep"}, {"scriptParam", R"(1 + "\" & 2)"}}),
-              Error::kNone);
-    EXPECT_EQ(Evaluate(u"$$kept", window), R"(1 + "\" & 2)");
+    for (const std::string parameter : {R"(1 + "\" & 2)", "a¶b\\¶\rc"}) {
+        EXPECT_EQ(HLClient::ExecuteScript("Customers", manager.get(), window, File(),
+                                          {{"scriptName", "Keep"}, {"scriptParam", parameter}}),
+                  Error::kNone);
+        EXPECT_EQ(Evaluate(u"$$kept", window), parameter);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/web/data/client/HLClient.h"
 
 #include "basekit/text/Text.h"
+#include "datacore/calc/DBCalcFormula.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/edit/DBTransaction.h"
 #include "datacore/records/sets/DBRelatedSet.h"
@@ -78,17 +79,6 @@ void NoteNewPortalRecords(const std::vector<HLPortalData>& portals, std::vector<
             out.push_back({name, portal.newRecordIds[i], portal.newModIds[i]});
         }
     }
-}
-
-/// A text constant of the calculation language: a script parameter is passed on as it was sent, never evaluated.
-unistring QuoteAsTextConstant(const unistring& text) {
-    unistring quoted = u"\"";
-    for (char16_t c : text) {
-        if (c == u'"' || c == u'\\') quoted += u'\\';
-        quoted += c;
-    }
-    quoted += u'"';
-    return quoted;
 }
 
 /// Runs what the runtime has been given until it ends or pauses: the part of the service's host that this library
@@ -248,7 +238,8 @@ DBError HLClient::ExecuteScript(const std::string& layoutName, HLTransactionMgr*
     const RefCountedObjPtr<LayoutObjectStore> held(&store);
     const auto parameter = params.find(TFXWB::SCRIPT_PARAM_PROPERTY);
     if (parameter != params.end() && !parameter->second.empty()) {
-        const Text constant(QuoteAsTextConstant(unistring::FromUTF8(parameter->second)));
+        // A text constant: the parameter is passed on as it was sent, never evaluated.
+        const Text constant(DBCalcFormula::QuoteText(unistring::FromUTF8(parameter->second)));
         (void)step.SetCalculation(store, layout.GetTableAliasKey(), constant, DBDataType::kText, 0);
     }
 
