@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "basekit/core/ScopedSetter.h"
+#include "datacore/calc/DBCalcArgs.h"
 #include "datacore/calc/DBCalcSchema.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/schema/DBFieldSpec.h"
@@ -74,16 +75,27 @@ DBCalcSolver::~DBCalcSolver() {
     if (--mLimits.nesting < kIndependentNesting) mLimits.calls = mLimits.outerCalls[mLimits.nesting];
 }
 
-Error DBCalcSolver::Evaluate(const DBCalc& node, DBData& result) {
+Error DBCalcSolver::CheckLimits() const {
     if (mLimits.nesting > kMaxNesting) return Error::kCalcCircularReference;
     if (mLimits.calls > kMaxCalls || reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < mLimits.stackFloor) {
         return Error::kCalcNestedTooDeep;
     }
+    return {};
+}
+
+Error DBCalcSolver::Evaluate(const DBCalc& node, DBData& result) {
+    if (Error error = CheckLimits()) return error;
     result.SetLocale(mLocale);
     Error error = node.Evaluate(*this, result);
     if (result.GetLocale() != mLocale) result.Translate(result.GetDataType(), mLocale);
     if (result.GetFileUser() != mEnv.file) result.TranslateFonts(*mEnv.file);
     return error;
+}
+
+const FixPt* DBCalcSolver::GetConstantNumber(const DBCalc& node) const {
+    if (node.GetOpcode() != DBOpcode::kNumber || CheckLimits()) return nullptr;
+    const FixPt& number = static_cast<const DBConstantArg&>(node).GetNumber();
+    return number.IsValid() ? &number : nullptr;
 }
 
 const HBSerialKey<5>& DBCalcSolver::ContextFor(const DBCalcRecord* record) const {

@@ -41,6 +41,9 @@ public:
 
     /// Evaluates a node into a value that has the file's locale and fonts.
     Error Evaluate(const DBCalc& node, DBData& result);
+    /// The number of a node that is a valid number constant, where evaluating it would succeed; null otherwise. An
+    /// operator that needs only the number of its operand thus makes no value for it.
+    const FixPt* GetConstantNumber(const DBCalc& node) const;
 
     /// A `repetition` of 0 is the one being calculated.
     Error ReadField(const DBFieldSpec& field, int64_t repetition, DBData& value);
@@ -55,6 +58,8 @@ private:
     struct Limits;
 
     const HBSerialKey<5>& ContextFor(const DBCalcRecord* record) const;
+    /// Why no evaluation may start here: a circle of formulas, too many calls or too little stack.
+    Error CheckLimits() const;
 
     const DBExpressionEnv& mEnv;
     Locale mLocale;

@@ -142,14 +142,22 @@ void DBData::CopyContent(const DBData& other) {
     mLocale = other.mLocale;
     mFile = other.mFile;
     mFindRequest = other.mFindRequest;
-    if (mForm == Form::kNumber) mNumber = other.mNumber;
+    // Every read of a variable copies a value, mostly a number, so the other forms are left to a function of their own.
+    if (mForm == Form::kNumber) {
+        mNumber = other.mNumber;
+    } else {
+        CopyOtherForm(other);
+    }
+    ShowInBoundText();
+}
+
+void DBData::CopyOtherForm(const DBData& other) {
     if (mForm == Form::kDateTime) mDateTime = other.mDateTime;
     if (mForm == Form::kBinary) mBinary = other.mBinary;
     if (mForm == Form::kText && mText != other.mText) {
         TextStorage().Set(*other.mText);
         mJson = other.mJson;
     }
-    ShowInBoundText();
 }
 
 DBData DBData::FromText(std::u16string_view text, const Locale& locale) {

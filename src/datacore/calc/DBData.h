@@ -118,6 +118,8 @@ public:
 
     /// Invalid, and so zero, when there is no number. A date gives days; a time or a timestamp, seconds.
     FixPt GetAsNumber() const { return mForm == Form::kNumber ? mNumber : ReadNumber(); }
+    /// The number of a value that was set as one, which is read without a copy; null for any other value.
+    const FixPt* GetHeldNumber() const { return mForm == Form::kNumber ? &mNumber : nullptr; }
     /// True for a number other than zero, a valid date or time, a container with content, and the words "true", "yes".
     bool GetAsBoolean() const;
     /// Empty for an empty value, invalid for one that is no such thing.
@@ -183,6 +185,7 @@ private:
     /// Bytes that are all below 0x80 widen to UTF-16 one for one, with no decoding.
     Error SetAsASCII(std::string_view bytes, const Locale& locale, DBDataType type);
     void CopyContent(const DBData& other);
+    void CopyOtherForm(const DBData& other);
     /// `GetAsNumber` of a value that holds no number as such.
     FixPt ReadNumber() const;
     Text& TextStorage() const;

@@ -9,7 +9,9 @@ using Call = const DBCalcCall&;
 using Function = Error(Call);
 
 // Operators.cpp
-Function Arithmetic, Negate, Join, Comparison, Logic, Not, FieldRepetition, VariableRepetition;
+Function Arithmetic, Negate, Join, Logic, Not, FieldRepetition, VariableRepetition;
+/// Evaluates its own operands, which it takes as `operands` says.
+Error Comparison(Call call, DBCalcFunction::Arguments operands);
 
 // ControlFunctions.cpp
 Function Case, Let, Self, IsEmpty, IsValid;

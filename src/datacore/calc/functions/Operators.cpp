@@ -47,13 +47,11 @@ void AddDatesOrTimes(DBData& left, const DBData& right, bool subtracts) {
     left.SetDateTime(time, type);
 }
 
-void Apply(DBOpcode opcode, DBData& left, const DBData& right) {
-    const bool sums = opcode == DBOpcode::kAdd || opcode == DBOpcode::kSubtract;
-    if (sums && (IsDateOrTimeType(left.GetDataType()) || IsDateOrTimeType(right.GetDataType()))) {
-        return AddDatesOrTimes(left, right, opcode == DBOpcode::kSubtract);
-    }
+bool IsSum(DBOpcode opcode) { return opcode == DBOpcode::kAdd || opcode == DBOpcode::kSubtract; }
+
+/// Replaces the number of `left` by its sum, difference, product, quotient or power with `other`.
+void Combine(DBOpcode opcode, DBData& left, const FixPt& other) {
     FixPt number = DBCalcCall::ToNumber(left);
-    const FixPt other = DBCalcCall::ToNumber(right);
     switch (opcode) {
         case DBOpcode::kAdd: number += other; break;
         case DBOpcode::kSubtract: number -= other; break;
@@ -62,6 +60,13 @@ void Apply(DBOpcode opcode, DBData& left, const DBData& right) {
         default: number = number.Power(other);
     }
     left.SetAsNumber(number);
+}
+
+void Apply(DBOpcode opcode, DBData& left, const DBData& right) {
+    if (IsSum(opcode) && (IsDateOrTimeType(left.GetDataType()) || IsDateOrTimeType(right.GetDataType()))) {
+        return AddDatesOrTimes(left, right, opcode == DBOpcode::kSubtract);
+    }
+    Combine(opcode, left, DBCalcCall::ToNumber(right));
 }
 
 bool Satisfies(int order, DBOpcode comparison) {
@@ -79,8 +84,15 @@ bool Satisfies(int order, DBOpcode comparison) {
 
 Error Arithmetic(Call call) {
     if (Error error = call.Evaluate(0, call.result)) return error;
-    const DBData::Temp operand = DBData::GetTempDBData();
+    DBData::Temp operand;
     for (size_t i = 1; i < call.Count(); ++i) {
+        // A number constant, as in "$i + 1", counts as it stands unless it is to count days or seconds.
+        const FixPt* constant = call.solver.GetConstantNumber(*call.operands[i]);
+        if (constant && !(IsSum(call.opcode) && IsDateOrTimeType(call.result.GetDataType()))) {
+            Combine(call.opcode, call.result, *constant);
+            continue;
+        }
+        if (!operand) operand = DBData::GetTempDBData();
         if (Error error = call.Evaluate(i, *operand)) return error;
         Apply(call.opcode, call.result, *operand);
     }
@@ -107,7 +119,21 @@ Error Join(Call call) {
     return {};
 }
 
-Error Comparison(Call call) { return call.Return(Satisfies(call.Value(0).Compare(call.Value(1)), call.opcode)); }
+Error Comparison(Call call, DBCalcFunction::Arguments operands) {
+    // The left operand is worked out in the result, and a number constant on the right is compared as it stands with a
+    // number there: a test such as "$i > 100" makes no value of its own.
+    const bool failureFails = operands == DBCalcFunction::kValues;
+    if (Error error = call.Evaluate(0, call.result)) return error;
+    if (failureFails && call.result.IsFailure()) return call.ReturnInvalid();
+    const FixPt* number = call.result.GetHeldNumber();
+    const FixPt* constant = number ? call.solver.GetConstantNumber(*call.operands[1]) : nullptr;
+    if (constant) return call.Return(Satisfies(number->Compare(*constant), call.opcode));
+
+    const DBData::Temp right = DBData::GetTempDBData();
+    if (Error error = call.Evaluate(1, *right)) return error;
+    if (failureFails && right->IsFailure()) return call.ReturnInvalid();
+    return call.Return(Satisfies(call.result.Compare(*right), call.opcode));
+}
 
 Error Logic(Call call) {
     bool truth = call.opcode == DBOpcode::kAnd;
