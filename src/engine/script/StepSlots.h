@@ -107,9 +107,12 @@ namespace InsertFromURL {
 enum : int16_t { kURL = 0, kCURLOptions = 1 };
 }
 
+/// The numbers say whether the field names head the columns and which records are saved; the calculations give the
+/// worksheet's name and the workbook's title, subject and author.
 namespace SaveRecordsAsExcel {
 enum : int16_t { kUseFieldNames = 0, kRecords = 1 };
-}
+enum : int16_t { kWorksheet = 0, kTitle = 1, kSubject = 2, kAuthor = 3 };
+}  // namespace SaveRecordsAsExcel
 
 namespace SaveRecordsAsJSONL {
 enum : int16_t { kSystemPrompt = 2, kUserPrompt = 3, kAssistantPrompt = 4 };

@@ -8,19 +8,14 @@
 #include "engine/impexp/spec/TFExportOptions.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
 #include "engine/script/StepFlags.h"
+#include "engine/script/StepSlots.h"
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
 
 namespace Zelto {
 namespace {
 
-// The calculations and options of a step that saves records as a workbook.
-constexpr int16_t kWorksheetNameSlot = 0;
-constexpr int16_t kTitleSlot = 1;
-constexpr int16_t kSubjectSlot = 2;
-constexpr int16_t kAuthorSlot = 3;
-constexpr int16_t kNoFieldNamesData = 0;
-constexpr int16_t kSaveKindData = 1;
+namespace Slot = StepSlot::SaveRecordsAsExcel;
 /// What finishes a workbook whose export failed.
 constexpr int kAbandoned = 0xFFFF;
 
@@ -61,13 +56,14 @@ DBError TFExportExcel::PreprocessExport(DataExportInfo&) {
             runtime.SolveCalculation(value, slot);
             return value.GetAsUnistring();
         };
-        mOptions.worksheetName = solve(kWorksheetNameSlot);
-        mOptions.title = solve(kTitleSlot);
-        mOptions.subject = solve(kSubjectSlot);
-        mOptions.author = solve(kAuthorSlot);
+        mOptions.worksheetName = solve(Slot::kWorksheet);
+        mOptions.title = solve(Slot::kTitle);
+        mOptions.subject = solve(Slot::kSubject);
+        mOptions.author = solve(Slot::kAuthor);
         const DBCatalogItemList& list = runtime.GetStepList();
-        mOptions.noFieldNames = step.GetNumericData<uint8_t>(list, kNoFieldNamesData);
-        mOptions.saveKind = std::max<uint16_t>(step.GetNumericData<uint16_t>(list, kSaveKindData), 1);
+        // The field-names option is 0 when the names head the columns.
+        mOptions.noFieldNames = step.GetNumericData<uint8_t>(list, Slot::kUseFieldNames);
+        mOptions.saveKind = std::max<uint16_t>(step.GetNumericData<uint16_t>(list, Slot::kRecords), 1);
     }
     if (!step.Has(StepFlag::kNoInteract) && !ShowSpreadsheetOptions(mOptions, true)) return Error::kUserCanceled;
 

@@ -125,15 +125,15 @@ void ExcelOptions(P& p, bool restored) {
     namespace Excel = Slot::SaveRecordsAsExcel;
     if (restored) {
         const auto records = p.step.GetNumericData<int16_t>(p.list, Excel::kRecords);
-        if (records == 1) Add(p, StringId::kStepBrowsedRecords);
-        if (records == 2) Add(p, StringId::kStepCurrentRecord);
+        if (records == StepChoice::Records::kBeingBrowsed) Add(p, StringId::kStepBrowsedRecords);
+        if (records == StepChoice::Records::kCurrent) Add(p, StringId::kStepCurrentRecord);
         if (p.step.GetNumericData<int16_t>(p.list, Excel::kUseFieldNames) == 0) {
             Add(p, StringId::kStepUseFieldNamesAsHeaders);
         }
-        Calc(p, 0, StringId::kStepWorksheet);
-        Calc(p, 1, StringId::kStepWorkbookTitle);
-        Calc(p, 2, StringId::kStepWorkbookSubject);
-        Calc(p, 3, StringId::kStepWorkbookAuthor);
+        Calc(p, Excel::kWorksheet, StringId::kStepWorksheet);
+        Calc(p, Excel::kTitle, StringId::kStepWorkbookTitle);
+        Calc(p, Excel::kSubject, StringId::kStepWorkbookSubject);
+        Calc(p, Excel::kAuthor, StringId::kStepWorkbookAuthor);
     }
 }
 
