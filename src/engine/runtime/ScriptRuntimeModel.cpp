@@ -73,11 +73,6 @@ void ScriptRuntimeModel::AddUIObserver(ScriptRuntimeUIObserver* observer) { mObs
 
 void ScriptRuntimeModel::RemoveUIObserver(ScriptRuntimeUIObserver* observer) { std::erase(mObservers, observer); }
 
-void ScriptRuntimeModel::UIUpdate(Update code) const {
-    // By index, as an observer may add or remove one.
-    for (size_t i = 0; i < mObservers.size(); ++i) mObservers[i]->HandleScriptRuntimeUpdate(code);
-}
-
 void ScriptRuntimeModel::SetCurrentStackFrame(Frame frame) {
     if (frame == mCurrentFrame) return;
     mCurrentFrame.swap(frame);

@@ -47,7 +47,10 @@ public:
 
     void AddUIObserver(ScriptRuntimeUIObserver* observer);
     void RemoveUIObserver(ScriptRuntimeUIObserver* observer);
-    void UIUpdate(ScriptRuntimeUIObserver::Update code) const;
+    /// By index, as an observer may add or remove one. Inline, as most runtimes have none.
+    void UIUpdate(ScriptRuntimeUIObserver::Update code) const {
+        for (size_t i = 0; i < mObservers.size(); ++i) mObservers[i]->HandleScriptRuntimeUpdate(code);
+    }
 
     const Stack& GetStack() const { return mStack; }
     /// The frame whose steps run, or null. Those above it wait until its step has ended.

@@ -85,14 +85,15 @@ void ScriptRuntimeBase::DoNextStep() {
         if (const TFWindowModel* window = GetWindow(false)) frame->SetStartLayoutKey(window->GetLayout().GetKey());
     }
 
-    const ScriptStackElement::NextStep next = frame->SetupNextStep();
+    ScriptStackElement::ReadyStep ready;
+    const ScriptStackElement::NextStep next = frame->SetupNextStep(ready);
     if (next == ScriptStackElement::NextStep::kEnd || !CorrectUserMode(nullptr)) {
         // A deferred action may yet have the last step run again.
         if (!GetActiveTriggerState(true)) ExitStackFrame(false, true);
     } else if (next == ScriptStackElement::NextStep::kReady) {
-        mStep = frame->GetCurrentStep();
+        mStep = ready.step;
         mStepFrame = frame;
-        mStepCache = &frame->GetStepCache();
+        mStepCache = ready.cache;
         mStartPending = false;
         frame->SetRunWithFullAccess(true);
         Execute();

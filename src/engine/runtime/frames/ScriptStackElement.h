@@ -54,10 +54,14 @@ public:
     virtual DBCatalogItemList& GetListPtr() const = 0;
     /// Null when not on a step.
     virtual const ScriptStep* GetCurrentStep() const = 0;
-    /// Only on a step.
-    virtual StepCache& GetStepCache() = 0;
     virtual StepId GetCurrentStepID() const = 0;
-    virtual NextStep SetupNextStep() = 0;
+    /// The step that SetupNextStep has made ready, and what has been cached of it.
+    struct ReadyStep {
+        const ScriptStep* step = nullptr;
+        StepCache* cache = nullptr;
+    };
+    /// Moves on to the next step, which with kReady is `ready`.
+    virtual NextStep SetupNextStep(ReadyStep& ready) = 0;
     virtual bool HasStarted() const = 0;
     virtual bool MoreToExecute() const = 0;
     /// Has the current step run again; false before the first.

@@ -40,8 +40,6 @@ void ScriptStackElementScript::SetRunWithFullAccess(bool on) {
     if (RunsWithFullAccess()) mScript->GetFileUser().SetOverrideFullAccess(mScript->GetScript(), on);
 }
 
-StepCache& ScriptStackElementScript::GetStepCache() { return mScript->GetCache(mSteps.GetCurrentIndex()); }
-
 StepId ScriptStackElementScript::GetCurrentStepID() const {
     const ScriptStep* step = GetCurrentStep();
     return step ? step->Id() : StepId::kNone;
@@ -52,11 +50,12 @@ bool ScriptStackElementScript::MayRunSteps() const {
            mScript->GetScript().GetScriptAccess() >= DBAccessLevel::kReadOnly;
 }
 
-ScriptStackElement::NextStep ScriptStackElementScript::SetupNextStep() {
+ScriptStackElement::NextStep ScriptStackElementScript::SetupNextStep(ReadyStep& ready) {
     if (!mSteps.Next()) return NextStep::kEnd;
     const ScriptStep& step = *mSteps.GetCurrentStep();
     if (!step.IsStepEnabled() || step.Id() == StepId::kComment || !MayRunSteps()) return NextStep::kSkip;
     ResetRetryStage();
+    ready = {&step, &mScript->GetCache(mSteps.GetCurrentIndex())};
     return NextStep::kReady;
 }
 

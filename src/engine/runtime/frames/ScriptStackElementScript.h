@@ -34,9 +34,8 @@ public:
     const ScriptStepListIter& GetStepList() const { return mSteps; }
     DBCatalogItemList& GetListPtr() const override { return *mSteps; }
     const ScriptStep* GetCurrentStep() const override { return mSteps.GetCurrentStep(); }
-    StepCache& GetStepCache() override;
     StepId GetCurrentStepID() const override;
-    NextStep SetupNextStep() override;
+    NextStep SetupNextStep(ReadyStep& ready) override;
     bool HasStarted() const override { return mSteps.GetCurrentIndex() >= 0 || mRetryStage != 0; }
     bool MoreToExecute() const override { return mSteps.GetCurrentIndex() + 1 < mSteps.GetCount(); }
     bool BackupStep() override;

@@ -42,10 +42,11 @@ ScriptStackElementStep::ScriptStackElementStep(DBCatalogItemList& ownerList, TFW
 
 ScriptStackElementStep::~ScriptStackElementStep() = default;
 
-ScriptStackElement::NextStep ScriptStackElementStep::SetupNextStep() {
+ScriptStackElement::NextStep ScriptStackElementStep::SetupNextStep(ReadyStep& ready) {
     if (mStarted) return NextStep::kEnd;
     ResetRetryStage();
     mStarted = mSetUp = true;
+    ready = {&mStep, &mCache};
     return NextStep::kReady;
 }
 

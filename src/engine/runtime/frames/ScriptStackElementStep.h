@@ -27,9 +27,8 @@ public:
 
     DBCatalogItemList& GetListPtr() const override { return *mList; }
     const ScriptStep* GetCurrentStep() const override { return &mStep; }
-    StepCache& GetStepCache() override { return mCache; }
     StepId GetCurrentStepID() const override { return mSetUp ? mStep.Id() : StepId::kNone; }
-    NextStep SetupNextStep() override;
+    NextStep SetupNextStep(ReadyStep& ready) override;
     bool HasStarted() const override { return mStarted; }
     bool MoreToExecute() const override { return !mStarted; }
     bool BackupStep() override;
