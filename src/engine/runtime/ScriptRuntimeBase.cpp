@@ -158,7 +158,7 @@ void ScriptRuntimeBase::SetRetryStage(int stage) {
 }
 
 DBCatalogItemList* ScriptRuntimeBase::GetCurrentListPtr() const {
-    const ScriptStackElement* frame = mStepFrame ? mStepFrame.get() : GetCurrentStackFrame();
+    const ScriptStackElement* frame = mStepFrame ? mStepFrame : GetCurrentStackFrame();
     return frame ? &frame->GetListPtr() : nullptr;
 }
 

@@ -744,7 +744,9 @@ private:
     /// steps, one of id kNone.
     const ScriptStep* mStep = &kNoStep;
     /// The frame of the running step, which may leave the stack before the step ends, and what it has cached of it.
-    Frame mStepFrame;
+    /// DoNextStep keeps the frame alive while the step runs, and mWaitingStepFrame once it goes on after its handler.
+    ScriptStackElement* mStepFrame = nullptr;
+    Frame mWaitingStepFrame;
     StepCache* mStepCache = nullptr;
     StepId mPreviousStep = StepId::kNone;
     bool mInMediaPlayerStep = false;

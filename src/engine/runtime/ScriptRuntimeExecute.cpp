@@ -200,6 +200,7 @@ void ScriptRuntimeBase::ClearCurrentStep() {
     mStep = &kNoStep;
     mStepCache = nullptr;
     mStepFrame = nullptr;
+    mWaitingStepFrame = nullptr;
     mVariableName.clear();
 }
 

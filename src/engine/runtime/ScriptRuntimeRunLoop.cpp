@@ -78,7 +78,7 @@ void ScriptRuntimeBase::DoRunLoop() {
 
 void ScriptRuntimeBase::DoNextStep() {
     ResetStackFrame();
-    // The step may take its own frame off the stack.
+    // The step may take its own frame off the stack, so this holds it until the step has ended.
     const Frame frame = mModel.mCurrentFrame;
     if (!frame) return;
     if (frame->GetStartLayoutKey() == KUnknown) {
@@ -92,7 +92,7 @@ void ScriptRuntimeBase::DoNextStep() {
         if (!GetActiveTriggerState(true)) ExitStackFrame(false, true);
     } else if (next == ScriptStackElement::NextStep::kReady) {
         mStep = ready.step;
-        mStepFrame = frame;
+        mStepFrame = frame.get();
         mStepCache = ready.cache;
         mStartPending = false;
         frame->SetRunWithFullAccess(true);
@@ -115,6 +115,7 @@ void ScriptRuntimeBase::BackupScript() {
 void ScriptRuntimeBase::BeginMultiStageStep() {
     if (!mRunning) return;
     mWaitingForStep = true;
+    mWaitingStepFrame = mStepFrame;
     mKeepLooping = false;
 }
 
