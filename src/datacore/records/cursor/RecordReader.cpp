@@ -169,7 +169,13 @@ Error RecordReader::ReadFrom(const std::string& image, const DBFieldSpec& spec, 
 
 namespace {
 
-Error ReadLibraryItem(DBData& value, const DBTableProxy& table, std::string_view cell) {
+/// An empty cell, or one that names an item of the table's library.
+Error ReadCellWithoutValue(DBData& value, DBDataType type, const DBTableProxy& table, std::string_view cell) {
+    if (cell.empty()) {
+        value.Clear(type);
+        value.SetLocale(table.GetView().GetLocale());
+        return {};
+    }
     DBBinaryData binary;
     const Error error = binary.Reset(table.GetFileUser(), table.GetTableKey(), RowImage::GetLibraryKey(cell));
     value.Clear();
@@ -182,15 +188,10 @@ Error ReadLibraryItem(DBData& value, const DBTableProxy& table, std::string_view
 
 Error RecordReader::Decode(DBData& value, const FieldPlan& field, std::string_view cell) const {
     const DBTableProxy& table = mCursor.GetTableProxy();
-    Error error;
-    if (cell.empty()) {
-        value.Clear(field.type);
-        value.SetLocale(table.GetView().GetLocale());
-    } else if (cell[0] == RowImage::kLibraryItem) {
-        error = ReadLibraryItem(value, table, cell);
-    } else {
-        error = value.ReadFrom(cell.substr(cell[0] == RowImage::kInlineBinary), table.GetView().GetLocale());
-    }
+    const Error error =
+        cell.empty() || cell[0] == RowImage::kLibraryItem
+            ? ReadCellWithoutValue(value, field.type, table, cell)
+            : value.ReadFrom(cell.substr(cell[0] == RowImage::kInlineBinary), table.GetView().GetLocale());
     value.SetFileUser(&table.GetFileUser());
     // The cell may have been written when the field had another type.
     if (value.GetDataType() != field.type) value.ConvertData(field.type);
