@@ -7,6 +7,7 @@
 #include <cassert>
 #include <ranges>
 #include <span>
+#include <thread>
 
 namespace Zelto {
 
