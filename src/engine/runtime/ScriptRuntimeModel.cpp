@@ -94,11 +94,6 @@ bool ScriptRuntimeModel::OutOfStackErrorCheck() {
     return size > mStackBudget;
 }
 
-void ScriptRuntimeModel::SetLastError(const DBError& error) {
-    mLastError = error;
-    UIUpdate(Update::kLastErrorChanged);
-}
-
 void ScriptRuntimeModel::SetLastErrorLocation(const ScriptRuntimeBase& runtime) { Locate(mErrorLocation, runtime); }
 
 void ScriptRuntimeModel::SetTransactionErrorLocation(const ScriptRuntimeBase& runtime) {

@@ -62,7 +62,11 @@ public:
     void SetStackBudget(uint64_t budget) { mStackBudget = budget; }
 
     const DBError& GetLastError() const { return mLastError; }
-    void SetLastError(const DBError& error);
+    /// After every step that sets it, so it is inline.
+    void SetLastError(const DBError& error) {
+        mLastError = error;
+        UIUpdate(ScriptRuntimeUIObserver::kLastErrorChanged);
+    }
     const ErrorLocation& GetLastErrorLocation() const { return mErrorLocation; }
     void SetLastErrorLocation(const ScriptRuntimeBase& runtime);
     /// That of the first error of the script transaction, which later ones do not replace.
