@@ -6,6 +6,7 @@
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/security/DBPrivileges.h"
 #include "engine/layout/TFLayoutCatalog.h"
+#include "engine/layout/objects/kinds/PortalLayoutObject.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
 #include "engine/script/StepId.h"
 #include "support/engine/ScriptRunner.h"
@@ -226,6 +227,36 @@ TEST_F(ExecuteDAPITest, DescribesLayoutsAndTables) {
     EXPECT_EQ(answer["response"]["fieldMetaData"][0]["name"].asString(), "CustomerID");
     EXPECT_EQ(Code(Run(R"({"action": "metaData", "tables": "Nowhere"})")), "105");
     EXPECT_EQ(Code(Run(R"({"action": "metaData", "layouts": "Nowhere"})")), "105");
+}
+
+TEST_F(ExecuteDAPITest, KeepsBracketsThatBelongToANameAndDropsTheRepetition) {
+    // Ada's order, related by her name, has a price in its second and third repetitions.
+    const HBAbstractKey orders = AddOccurrence(File(), u"Orders [web]", invoices.occurrence);
+    const DBFieldSpec price = AddField(File(), invoices.occurrence, u"Price [USD]", DBDataType::kNumber,
+                                       [](DBField& field) { field.SetMaxRepetitions(3); });
+    const DBFieldSpec orderPrice(orders, price.GetFieldKey());
+    Relate(File(), customers.name, DBFieldSpec(orders, invoices.item.GetFieldKey()));
+    AddRecord(File(), {{invoices.item, "Ada"}, {price.WithRepetition(2), "9"}, {price.WithRepetition(3), "11"}});
+    LayoutBuilder form(File(), u"Prices", customers.occurrence);
+    form.AddField(customers.name);
+    form.AddField(orderPrice.WithRepetition(2));
+    PortalLayoutObject& portal = form.AddPortal(orders, {});
+    portal.SetObjectName(u"orders");
+    form.AddField(orderPrice.WithRepetition(2), &portal, 2);
+    form.Commit();
+
+    Json::Value answer = Run(R"({"action": "metaData", "layouts": "Prices"})");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    EXPECT_EQ(answer["response"]["fieldMetaData"][1]["name"].asString(), "Orders [web]::Price [USD]");
+    EXPECT_EQ(answer["response"]["portalMetaData"]["orders"][0]["name"].asString(), "Orders [web]::Price [USD]");
+
+    answer = Run(R"({"layouts": "Prices", "limit": 1})");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    const Json::Value& ada = answer["response"]["data"][0];
+    EXPECT_EQ(ada["fieldData"]["Orders [web]::Price [USD]"].asInt(), 9) << ada;
+    const Json::Value& row = ada["portalData"]["orders"][0];
+    EXPECT_EQ(row["Orders [web]::Price [USD](2)"].asInt(), 9) << row;
+    EXPECT_EQ(row["Orders [web]::Price [USD](3)"].asInt(), 11) << row;
 }
 
 TEST_F(ExecuteDAPITest, GivesARestrictedAccountNothingItsPrivilegesDeny) {

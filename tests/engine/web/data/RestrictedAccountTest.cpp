@@ -148,5 +148,26 @@ TEST_F(RestrictedAccountTest, ReadsNothingThatIsDenied) {
     EXPECT_EQ(HLClient::ApplySort(*clerk->file, &cursor, R"([{"fieldName": "City"}])"), Error::kSortFieldAccessDenied);
 }
 
+TEST_F(RestrictedAccountTest, NamesAHiddenRelatedFieldByItsWholeOccurrence) {
+    // An occurrence's name may hold the qualifier; only the field's own name gives way to the no-access text.
+    const HBAbstractKey archive = AddOccurrence(File(), u"Archive::Invoices", invoices.occurrence);
+    Relate(File(), customers.id, DBFieldSpec(archive, invoices.customerID.GetFieldKey()));
+    LayoutBuilder form(File(), u"Archive", customers.occurrence);
+    form.AddPortal(archive, {DBFieldSpec(archive, invoices.item.GetFieldKey()),
+                             DBFieldSpec(archive, invoices.amount.GetFieldKey())})
+        .SetObjectName(u"archive");
+    form.Commit();
+
+    std::vector<HLFieldMetaData> fields;
+    HLClient::PortalFieldMap portals;
+    std::vector<HLValueListInfo> valueLists;
+    std::string table;
+    request->layoutName = "Archive";
+    ASSERT_EQ(HLClient::GetLayoutMetadata(*request, fields, portals, valueLists, table), Error::kNone);
+    ASSERT_EQ(portals["archive"].size(), 2u);
+    EXPECT_EQ(portals["archive"][0].name, "Archive::Invoices::Item");
+    EXPECT_EQ(portals["archive"][1].name, "Archive::Invoices::<No Access>");
+}
+
 }  // namespace
 }  // namespace Zelto::Test

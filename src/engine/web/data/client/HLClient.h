@@ -115,6 +115,9 @@ public:
                                int16_t repetitions, const Zelto::DBField& field, Zelto::DBFieldSpec& spec,
                                const std::string& name, HLFieldEntries& values, Zelto::DBData& buffer,
                                HLDataOutputMode mode, uint32_t dateFormats);
+    /// The qualified name of a field reference without the "[n]" of its repetition. A bracket in the name of the
+    /// field or of its occurrence is part of that name and stays.
+    static std::string GetRelatedFieldName(const Zelto::TFFileUser& file, const Zelto::DBFieldSpec& spec);
     /// The field's name, with "(n)" when the field repeats and the object shows one repetition.
     static Zelto::unistring GetFieldName(const Zelto::DBField& field, const Zelto::DBFieldSpec& spec,
                                          const Zelto::FieldLayoutObject* object);

@@ -21,12 +21,12 @@
 #include "engine/web/data/json/DataAPIVocabulary.h"
 #include "strings/common.h"
 
+#include <algorithm>
+
 using namespace Zelto;
 using ValueListType = DBValueList::ValueListType;
 
 namespace {
-
-constexpr std::string_view kQualifier = "::";
 
 struct ValueListTypeName {
     ValueListType type;
@@ -42,25 +42,18 @@ constexpr ValueListTypeName kValueListTypeNames[] = {
 
 bool MayRead(DBAccessLevel access) { return access != DBAccessLevel::kUnknown && access != DBAccessLevel::kNone; }
 
-/// A qualified field name without the repetition that "[n]" gives.
-std::string QualifiedName(const TFFileUser& file, const DBFieldSpec& spec) {
-    std::string name = spec.GetName(file, DBFieldSpec::NameForm::kQualified).ToUTF8();
-    const size_t bracket = name.find('[');
-    if (bracket != std::string::npos) name.erase(bracket);
-    return name;
-}
-
-/// How a field is named to the client: its own name in the layout's occurrence, else qualified; a field that the
-/// account may not read shows the no-access text in place of its own name.
+/// How a field is named to the client: its own name in the layout's occurrence, else qualified without the
+/// repetition; a field that the account may not read shows the no-access text in place of its own name.
 std::string FieldName(const TFFileUser& file, const HBAbstractKey& layoutTable, const DBFieldSpec& spec,
                       const DBField& field, bool checkAccess) {
     const bool readable = !checkAccess || MayRead(field.GetAccessLevel());
     const std::string noAccess = Localized(StringId::kNoAccess).ToUTF8();
     if (spec.GetTableKey() == layoutTable) return readable ? field.GetName().ToUTF8() : noAccess;
-    std::string name = QualifiedName(file, spec);
+    std::string name = HLClient::GetRelatedFieldName(file, spec);
     if (readable) return name;
-    const size_t qualifier = name.find(kQualifier);
-    if (qualifier != std::string::npos) name.erase(qualifier + kQualifier.size());
+    // The qualified name ends in the plain one, which goes; the occurrence and its qualifier stay.
+    const size_t plain = spec.WithRepetition(1).GetName(file, DBFieldSpec::NameForm::kPlain).ToUTF8().size();
+    name.erase(name.size() - std::min(plain, name.size()));
     return name + noAccess;
 }
 

@@ -115,8 +115,11 @@ DBError HLClient::GetPortalRows(TFFileUser& file, const TFLayout& layout, const 
         DBFieldSpec spec = field.GetFieldSpec();
         const std::string name = spec.GetName(file, DBFieldSpec::NameForm::kQualified).ToUTF8();
         if (!namesRead.insert(name).second) continue;
-        GetFieldValues(file, layout, cursor, static_cast<int16_t>(field.GetRepetitionCount()), field.GetField(), spec,
-                       name, out.second, *buffer, kOutputByFieldName, dateFormats);
+        // One repetition is keyed by the whole name, several by the name without its "[n]" and each with its "(n)".
+        const auto repetitions = static_cast<int16_t>(field.GetRepetitionCount());
+        GetFieldValues(file, layout, cursor, repetitions, field.GetField(), spec,
+                       repetitions == 1 ? name : GetRelatedFieldName(file, spec), out.second, *buffer,
+                       kOutputByFieldName, dateFormats);
     }
     return {};
 }

@@ -34,19 +34,9 @@ std::vector<LayoutObject*> FieldObjects(const TFLayout& layout) {
     return layout.GetObjectStore().GetRoot().GetPreorderFilteredList(TypeLayoutObjectVisitor{LayoutObjectType::kField});
 }
 
-/// The qualified name of a related field, without its repetition in brackets.
-std::string RelatedFieldName(const TFFileUser& file, const DBFieldSpec& spec) {
-    std::string name = spec.GetName(file, DBFieldSpec::NameForm::kQualified).ConvertToStdString();
-    const size_t open = name.find('[');
-    if (open == std::string::npos) return name;
-    const size_t close = name.rfind(']');
-    name.erase(open, close == std::string::npos || close < open ? std::string::npos : close - open + 1);
-    return name;
-}
-
 std::string FieldObjectName(const TFFileUser& file, const TFLayout& layout, const FieldLayoutObject& object) {
     const DBFieldSpec& spec = object.GetFieldSpec();
-    if (spec.GetTableKey() != layout.GetTableAliasKey()) return RelatedFieldName(file, spec);
+    if (spec.GetTableKey() != layout.GetTableAliasKey()) return HLClient::GetRelatedFieldName(file, spec);
     return HLClient::GetFieldName(object.GetField(), spec, &object).ConvertToStdString();
 }
 

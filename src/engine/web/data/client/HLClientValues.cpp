@@ -107,11 +107,8 @@ FieldValue ValueText(const DBData& value, DBDataType type, const Locale& fileLoc
     return result;
 }
 
-/// The key of one repetition of a field object that shows several.
-std::string RepetitionKey(std::string name, int repetition, HLDataOutputMode mode) {
-    const size_t open = name.find('[');
-    const size_t close = name.find(']');
-    if (open != std::string::npos && close != std::string::npos && close > open) name.erase(open, close - open + 1);
+/// The key of one repetition of a field object that shows several. The name carries no repetition of its own.
+std::string RepetitionKey(const std::string& name, int repetition, HLDataOutputMode mode) {
     if (mode == kOutputByFieldId) return name + "_" + std::to_string(repetition);
     return name + "(" + std::to_string(repetition) + ")";
 }
@@ -141,6 +138,11 @@ void HLClient::GetFieldValues(TFFileUser& file, const TFLayout& layout, const DB
         values.emplace_back(repetitions == 1 ? name : RepetitionKey(name, repetition, mode),
                             std::vector<FieldValue>{std::move(value)});
     }
+}
+
+std::string HLClient::GetRelatedFieldName(const TFFileUser& file, const DBFieldSpec& spec) {
+    // The name is composed without the repetition, so nothing has to be cut from it.
+    return spec.WithRepetition(1).GetName(file, DBFieldSpec::NameForm::kQualified).ToUTF8();
 }
 
 unistring HLClient::GetFieldName(const DBField& field, const DBFieldSpec& spec, const FieldLayoutObject* object) {
