@@ -14,9 +14,25 @@ const void* ThisThread() {
 
 }  // namespace
 
+void Mutex::Lock() {
+    int state = kFree;
+    if (mState.compare_exchange_strong(state, kTaken, std::memory_order_acquire)) return;
+    // Whoever takes the lock from here on marks it awaited, so that its release wakes the next waiter; a waiter that
+    // finds it free has taken it, still marked, which at worst costs one wake-up that finds no one.
+    if (state != kAwaited) state = mState.exchange(kAwaited, std::memory_order_acquire);
+    while (state != kFree) {
+        mState.wait(kAwaited, std::memory_order_relaxed);
+        state = mState.exchange(kAwaited, std::memory_order_acquire);
+    }
+}
+
+void Mutex::Unlock() {
+    if (mState.exchange(kFree, std::memory_order_release) == kAwaited) mState.notify_one();
+}
+
 void Mutex::Grab() {
     if (!IsOwnedByMe()) {
-        mMutex.lock();
+        Lock();
         mOwner.store(ThisThread(), std::memory_order_relaxed);
     }
     ++mDepth;
@@ -24,7 +40,8 @@ void Mutex::Grab() {
 
 bool Mutex::TryGrab() {
     if (!IsOwnedByMe()) {
-        if (!mMutex.try_lock()) return false;
+        int state = kFree;
+        if (!mState.compare_exchange_strong(state, kTaken, std::memory_order_acquire)) return false;
         mOwner.store(ThisThread(), std::memory_order_relaxed);
     }
     ++mDepth;
@@ -35,7 +52,7 @@ void Mutex::Release() {
     assert(IsOwnedByMe());
     if (--mDepth > 0) return;
     mOwner.store(nullptr, std::memory_order_relaxed);
-    mMutex.unlock();
+    Unlock();
 }
 
 bool Mutex::IsOwnedByMe() const { return mOwner.load(std::memory_order_relaxed) == ThisThread(); }

@@ -6,6 +6,9 @@
 namespace Zelto {
 
 /// A lock that its owner may take again. It needs no start-up, so it can be a static object.
+///
+/// It is taken around every read and write of a variable, so an untaken lock is taken with one atomic exchange, with
+/// no call to the system's lock; a thread waits in the system only while another holds it.
 class Mutex {
 public:
     constexpr Mutex() = default;
@@ -24,7 +27,12 @@ public:
     void unlock() { Release(); }
 
 private:
-    std::mutex mMutex;
+    enum State : int { kFree, kTaken, kAwaited };
+
+    void Lock();
+    void Unlock();
+
+    std::atomic<int> mState{kFree};
     std::atomic<const void*> mOwner{nullptr};
     unsigned mDepth = 0;
 };

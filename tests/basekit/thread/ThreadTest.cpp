@@ -42,6 +42,29 @@ TEST(LockTest, AMutexIsFreeOnlyAfterItsLastRelease) {
     EXPECT_TRUE(OnOtherThread(isFree));
 }
 
+TEST(LockTest, AMutexLetsOneThreadAtATimeIn) {
+    Mutex mutex;
+    int64_t total = 0;
+    int inside = 0, overlaps = 0;
+    {
+        std::vector<std::jthread> threads;
+        for (int thread = 0; thread < 4; ++thread) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < 20'000; ++i) {
+                    const MutexHolder outer(mutex);
+                    const MutexHolder inner(mutex);
+                    overlaps += inside++ != 0;
+                    ++total;
+                    --inside;
+                }
+            });
+        }
+    }
+    EXPECT_EQ(total, 80'000);
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_TRUE(std::unique_lock(mutex, std::try_to_lock).owns_lock());
+}
+
 TEST(LockTest, AnotherThreadMayGiveALongWaitMutexBack) {
     LongWaitMutex mutex;
     mutex.Grab();
