@@ -3,6 +3,7 @@
 #include "datacore/security/DBPrivileges.h"
 #include "datacore/security/DBUserAccount.h"
 #include "engine/script/StepChoices.h"
+#include "engine/script/StepSlots.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/session/TFSession.h"
 
@@ -13,8 +14,8 @@ namespace Zelto {
 
 namespace {
 
-enum AccountSlot : int16_t { kNameSlot = 0, kPasswordSlot = 1, kTypeSlot = 2 };
-enum ChangePasswordSlot : int16_t { kOldPasswordSlot = 0, kNewPasswordSlot = 1 };
+namespace AccountSlot = StepSlot::Account;
+namespace PasswordSlot = StepSlot::ChangePassword;
 
 constexpr size_t kMaxCredentialLength = 100;
 constexpr int kMaxPasswordAttempts = 5;
@@ -27,7 +28,7 @@ DBError SolveString(ScriptRuntimeBase& runtime, int16_t slot, unistring& text, s
 }
 
 DBError SolveAccountName(ScriptRuntimeBase& runtime, unistring& name, size_t maxLength = unistring::npos) {
-    if (DBError error = SolveString(runtime, kNameSlot, name, maxLength)) return error;
+    if (DBError error = SolveString(runtime, AccountSlot::kName, name, maxLength)) return error;
     return name.empty() ? Error::kCommandInvalid : Error::kNone;
 }
 
@@ -62,13 +63,13 @@ DBError ScriptRuntimeBase::DoAddAccount() {
     if (!file.HasGlobalAccess()) return Error::kNoPrivilege;
     unistring name, password;
     if (DBError error = SolveAccountName(*this, name)) return error;
-    if (DBError error = SolveString(*this, kPasswordSlot, password)) return error;
+    if (DBError error = SolveString(*this, AccountSlot::kPassword, password)) return error;
     const HBAbstractKey privileges = mStep->GetReferenceKey();
     if (privileges.empty() || privileges == KUnknown || privileges == DBPrivileges::kFullAccess) {
         return Error::kCommandInvalid;
     }
 
-    const auto type = static_cast<DBUserAccount::UserType>(mStep->GetListValueOr(GetStepList(), kTypeSlot, 0));
+    const auto type = static_cast<DBUserAccount::UserType>(mStep->GetListValueOr(GetStepList(), AccountSlot::kType, 0));
     DBUserAccount account(file.GetUserAccountCatalog());
     if (Error error = account.Create()) return error;
     if (Error error = account.SetUserType(type)) return error;
@@ -98,7 +99,7 @@ DBError ScriptRuntimeBase::DoResetAccount() {
     if (!file.HasGlobalAccess()) return Error::kNoPrivilege;
     unistring name, password;
     if (DBError error = SolveAccountName(*this, name)) return error;
-    if (DBError error = SolveString(*this, kPasswordSlot, password)) return error;
+    if (DBError error = SolveString(*this, AccountSlot::kPassword, password)) return error;
 
     DBUserAccount account = DBUserAccount::Named(file, name);
     DBError error = OpenUserAccount(account, false);
@@ -141,8 +142,8 @@ DBError ScriptRuntimeBase::DoChangePassword() {
     const bool ask = !mStep->Has(StepFlag::kNoInteract);
     for (int attempt = 1;; ++attempt) {
         unistring oldPassword, newPassword;
-        DBError error = SolveString(*this, kOldPasswordSlot, oldPassword, kMaxCredentialLength);
-        error.KeepFirst(SolveString(*this, kNewPasswordSlot, newPassword, kMaxCredentialLength));
+        DBError error = SolveString(*this, PasswordSlot::kOld, oldPassword, kMaxCredentialLength);
+        error.KeepFirst(SolveString(*this, PasswordSlot::kNew, newPassword, kMaxCredentialLength));
         if (ask && (!error || error == Error::kDataMissing)) error = AskForPasswords(oldPassword, newPassword);
         if (!error) error = ChangeOwnPassword(oldPassword, newPassword);
         mSession.HandleError(error);
@@ -155,7 +156,7 @@ DBError ScriptRuntimeBase::DoRelogin() {
     if (!CanRelogin()) return Error::kCommandUnavailable;
     unistring name, password;
     if (DBError error = SolveAccountName(*this, name, kMaxCredentialLength)) return error;
-    if (DBError error = SolveString(*this, kPasswordSlot, password, kMaxCredentialLength)) return error;
+    if (DBError error = SolveString(*this, AccountSlot::kPassword, password, kMaxCredentialLength)) return error;
 
     const std::shared_ptr<TFFileUser> target = FindFileOfStep();
     if (!target) return Error::kFileMissing;
