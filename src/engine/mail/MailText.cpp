@@ -22,13 +22,19 @@ constexpr size_t kMaxBytesPerWord = 45;
 bool IsPrintableASCII(unsigned char c) { return c >= ' ' && c < 127; }
 bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-/// Whether a run without blanks is too long for a line. The mail library would break it where the line ends, and a
-/// reader would then find a blank in it, or lose the one before it.
+/// Whether the mail library would break a word of the text where the line ends, so that a reader finds a blank in it
+/// or loses the one before it. The library measures a word from where the word before it ended, even when it then
+/// starts the word on a line of its own, so a word and the one before it must fit on a line together.
 bool HasOverlongWord(std::string_view text) {
+    size_t previous = 0;
     size_t run = 0;
     for (const char c : text) {
-        run = c == ' ' ? 0 : run + 1;
-        if (run > kLongestWord) return true;
+        if (c != ' ') {
+            if (previous + ++run > kLongestWord) return true;
+        } else if (run != 0) {
+            previous = run;
+            run = 0;
+        }
     }
     return false;
 }

@@ -232,7 +232,10 @@ TEST(MailTest, APlainSubjectWithAWordLongerThanALineIsReadBackAsItWas) {
     const TempFolder folder;
     for (const std::string& subject :
          {"Hello " + std::string(1200, 'x') + " end",
-          "Re: a b c d e f g h i j k l m n o p q r s t u v w x y z " + std::string(990, 'y')}) {
+          "Re: a b c d e f g h i j k l m n o p q r s t u v w x y z " + std::string(990, 'y'),
+          // Words that fit one by one, but not side by side.
+          std::string(600, 'a') + " " + std::string(500, 'b'),
+          "Re: " + std::string(500, 'c') + "  " + std::string(500, 'd')}) {
         CMail mail("", "ann@example.test", "", Auth::kOAuth, "", "", "");
         mail.AddToRecipients("bob@example.test");
         mail.SetSubject(subject);
