@@ -8,6 +8,7 @@
 #include "engine/dataentry/ActiveObjectBase.h"
 #include "engine/dataentry/DataEntryModel.h"
 #include "engine/script/StepOptionFlags.h"
+#include "engine/script/StepSlots.h"
 #include "engine/session/DataAccessFilter.h"
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
@@ -18,8 +19,6 @@ namespace Zelto {
 
 namespace {
 
-constexpr int16_t kFieldNameSlot = 1;
-constexpr int16_t kSelectionEndSlot = 1;
 constexpr int64_t kMaxRepetition = 32000;
 
 /// The text that is being edited there is a column's name, not a value.
@@ -65,7 +64,8 @@ DBError ScriptRuntimeBase::SolveSetFieldTarget(TFWindowModel& window, DBFieldSpe
         if (DBError error = SolveFieldSpec(field, &window.GetCursor())) return error;
         return DBField(*GetFileUser(), field).Exists() ? Error::kNone : Error::kFieldMissing;
     }
-    if (mStep->Has(StepFlag::SetFieldByName::kTargetName)) return field.Set(*GetFileUser(), SolveText(kFieldNameSlot));
+    if (mStep->Has(StepFlag::SetFieldByName::kTargetName))
+        return field.Set(*GetFileUser(), SolveText(StepSlot::SetFieldByName::kTargetName));
     if (!window.GetActive().GetField()) return Error::kFieldMissing;
     field = window.GetActive().GetFieldSpec();
     return {};
@@ -79,8 +79,9 @@ DBError ScriptRuntimeBase::DoSetField(TFWindowModel& window) {
         if (IsTransactionOpenInWindow(window)) SetTransactionError(error);
         return error;
     }
-    if (!GetStepCalculation(0)) return Error::kCommandInvalid;
-    SolveCalculation(mScratch, 0, field.GetRepetition());
+    // Set Field keeps its one calculation where Set Field By Name keeps the value.
+    if (!GetStepCalculation(StepSlot::SetFieldByName::kValue)) return Error::kCommandInvalid;
+    SolveCalculation(mScratch, StepSlot::SetFieldByName::kValue, field.GetRepetition());
     return InternalSetField(window, field, mScratch, true);
 }
 
@@ -88,7 +89,7 @@ DBError ScriptRuntimeBase::DoSetNextSerialValue(TFWindowModel& window) {
     if (!mStep->Has(StepFlag::kField)) return Error::kFieldMissing;
     if (!mStep->Has(StepFlag::kCalculation)) return Error::kCommandInvalid;
     const DataAccessFilter filter(window, true);
-    const unistring value = SolveText(0);
+    const unistring value = SolveText(StepSlot::kMain);
     DBFieldSpec field;
     SolveFieldSpec(field, &window.GetCursor());
     return DBField(*GetFileUser(), field).SetNextSerialValue(value);
@@ -98,8 +99,8 @@ DBError ScriptRuntimeBase::DoSetSelection(TFWindowModel& window) {
     ActiveObjectBase& active = window.GetActive();
     if (!EditsFieldText(active) || active.GetData().IsEmpty()) return Error::kCommandInvalid;
     if (!mStep->Has(StepFlag::kCalculation)) return {};
-    const int64_t first = SolveNumber(0).AsLong();
-    const int64_t last = SolveNumber(kSelectionEndSlot).AsLong();
+    const int64_t first = SolveNumber(StepSlot::SetSelection::kStart).AsLong();
+    const int64_t last = SolveNumber(StepSlot::SetSelection::kEnd).AsLong();
     const std::u16string_view text = active.GetData().GetAsView();
     active.DoSetSelection(PositionAfter(text, first - 1), PositionAfter(text, last));
     return {};
@@ -156,7 +157,8 @@ DBError ScriptRuntimeBase::PasteCurrentUserName(TFWindowModel& window) {
 }
 
 DBError ScriptRuntimeBase::PasteLiteral(TFWindowModel& window) {
-    DBData value = DBData::FromText(mStep->GetTextData(GetStepList(), 0), window.GetFileUser().GetLocale());
+    DBData value =
+        DBData::FromText(mStep->GetTextData(GetStepList(), StepSlot::kMain), window.GetFileUser().GetLocale());
     return InsertValue(window, value, mStep->Has(StepFlag::kSelectAll));
 }
 
@@ -165,7 +167,7 @@ DBError ScriptRuntimeBase::PasteCalculatedResult(TFWindowModel& window) {
     const int64_t repetition = IsActiveVariable() ? std::min(mVariableRepetition.AsLongLong(), kMaxRepetition)
                                                   : window.GetActive().GetRepetition();
     DBData value;
-    SolveCalculation(value, 0, static_cast<int16_t>(repetition));
+    SolveCalculation(value, StepSlot::kMain, static_cast<int16_t>(repetition));
     value.SetFindRequest(window.IsInMode(UserMode::kFind) && !IsActiveVariable());
     return InsertValue(window, value, false);
 }
