@@ -4,6 +4,7 @@
 #include "engine/layout/LayoutFlag.h"
 #include "engine/layout/TFLayoutCatalog.h"
 #include "engine/script/StepChoices.h"
+#include "engine/script/StepSlots.h"
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
 
@@ -16,15 +17,7 @@ namespace {
 using ViewStyle = TFLayout::ViewStyle;
 using Card = CardWindowOptions;
 
-enum WindowSlot : int16_t {
-    kNameSlot = 0,
-    kHeightSlot = 1,
-    kWidthSlot = 2,
-    kTopSlot = 3,
-    kLeftSlot = 4,
-    kLayoutSlot = 5
-};
-constexpr int16_t kStyleSlot = 0;
+namespace WindowSlot = StepSlot::Window;
 /// As the choice of a new window.
 constexpr int16_t kNoLayout = 0;
 
@@ -122,7 +115,8 @@ DBError ScriptRuntimeBase::GetTargetLayout(TFWindowModel& window, TFFileUser& fi
         return {};
     }
     if (!mStep->Has(StepFlag::kCalculation)) return Error::kLayoutMissing;
-    if (DBError error = SolveCalculation(mScratch, kLayoutSlot, 1, false, nullptr, &window)) return error;
+    if (DBError error = SolveCalculation(mScratch, StepSlot::Layout::kCalculation, 1, false, nullptr, &window))
+        return error;
 
     const TFLayoutCatalog& layouts = file.GetLayoutCatalog();
     bool found = false;
@@ -165,10 +159,10 @@ DBError ScriptRuntimeBase::GetSpecifiedWindowRect(CoordRect& rect, uint32_t& giv
         bool isSize;
     };
     constexpr Part kParts[] = {
-        {kHeightSlot, &CoordRect::height, Card::kHeightGiven, true},
-        {kWidthSlot, &CoordRect::width, Card::kWidthGiven, true},
-        {kTopSlot, &CoordRect::top, Card::kTopGiven, false},
-        {kLeftSlot, &CoordRect::left, Card::kLeftGiven, false},
+        {WindowSlot::kHeight, &CoordRect::height, Card::kHeightGiven, true},
+        {WindowSlot::kWidth, &CoordRect::width, Card::kWidthGiven, true},
+        {WindowSlot::kTop, &CoordRect::top, Card::kTopGiven, false},
+        {WindowSlot::kLeft, &CoordRect::left, Card::kLeftGiven, false},
     };
     CoordRect asked = rect;
     given = 0;
@@ -196,13 +190,13 @@ TFWindowModel* ScriptRuntimeBase::DoCreateWindow(TFFileUser* givenFile, bool run
     TFFileUser& file = givenFile ? *givenFile : *GetFileUser();
     TFWindowModel* reference = &file == GetFileUser() ? GetWindow(false) : file.GetDefaultWindow();
 
-    DocWndAdvancedStyle style = mStep->GetNumericData<DocWndAdvancedStyle>(GetStepList(), kStyleSlot);
+    DocWndAdvancedStyle style = mStep->GetNumericData<DocWndAdvancedStyle>(GetStepList(), WindowSlot::kStyle);
     if (style == 0) style = WindowStyle::kDefault;
     const bool isCard = style & WindowStyle::kCard;
     TFWindowModel* parent = isCard ? mSession.FindWindowAsCardParent() : nullptr;
     if ((error = CheckMayOpen(mSession, file, style, parent))) return nullptr;
 
-    const unistring name = SolveText(kNameSlot);
+    const unistring name = SolveText(WindowSlot::kName);
     CoordRect rect, content;
     const TFWindowModel* sizing = isCard ? parent : reference ? reference : GetFileUser()->GetDefaultWindow();
     if (sizing) sizing->GetWindowRects(rect, content, true, isCard);

@@ -14,13 +14,12 @@
 #include "engine/layout/TFLayoutCatalog.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
+#include "engine/script/StepSlots.h"
 #include "engine/session/TFWindowModel.h"
 
 namespace Zelto {
 
 namespace {
-
-constexpr int16_t kRecordListSlot = 7;
 
 /// Whatever follows the digits is passed over.
 std::optional<uint64_t> ParseId(std::string_view text) {
@@ -130,7 +129,7 @@ DBError ScriptRuntimeBase::DoGoToRecordList(TFWindowModel& window) {
     if (inPlace) {
         if (Error error = window.GetActive().Exit(true)) return error;
     }
-    if (DBError error = SolveCalculation(mScratch, kRecordListSlot)) return error;
+    if (DBError error = SolveCalculation(mScratch, StepSlot::Layout::kRecordList)) return error;
     RecordListReader list(file.GetTableProxy(occurrence).GetMasterRecList());
     list.Read(mScratch);
     if (list.GetRecords().IsClear()) {
