@@ -107,10 +107,12 @@ void XWPObjectStyleHelper::PostProcessTextComponentStateProperties(const Propert
     if (declarations.find("padding-") != std::string::npos) {
         std::string paddings;
         GetTextComponentPaddingsProperties(properties, paddings);
-        // The text component ends the selector; a named style's class before it may hold ".text" too.
+        // The text component ends the selector; a named style's class before it may hold ".text" or ".inner_border"
+        // too.
         if (const std::size_t text = selector.rfind(FIELD_INPUT_SELECTOR); text != std::string::npos) {
             std::string placeholder = selector;
-            const bool inner = selector.find(INNER_BORDER_SELECTOR) != std::string::npos;
+            const bool inner =
+                std::string_view(selector).substr(0, text).ends_with(std::string(INNER_BORDER_SELECTOR) + " > ");
             placeholder.replace(text, std::string_view(FIELD_INPUT_SELECTOR).size(),
                                 inner ? ".placeholder" : "> .inner_border > .placeholder");
             rules += placeholder + " {" + paddings + "} ";

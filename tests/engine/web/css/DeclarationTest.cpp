@@ -213,6 +213,17 @@ TEST_F(DeclarationTest, TheMarginsOfTextBecomePaddingsOfItsElements) {
     EXPECT_EQ(rules,
               "S.csTitle\\.text .inner_border > .placeholder {padding-top: 1px;\n} "
               "S > .inner_border {padding-top: 1px;} ");
+
+    // So may ".inner_border": a text component without the inner border still gets it for the placeholder.
+    declarations.clear();
+    rules.clear();
+    selector = "S.csBox\\.inner_border .text";
+    Helper(style, &kFieldDropDownList)
+        .PostProcessTextComponentStateProperties(Map("self .text { margin-top: 1pt }", kText), declarations,
+                                                 kNormal.GetId(), rules, selector);
+    EXPECT_EQ(rules,
+              "S.csBox\\.inner_border > .inner_border > .placeholder {padding-top: 1px;\n} "
+              "S > .inner_border {padding-top: 1px;} ");
 }
 
 TEST_F(DeclarationTest, BackgroundsAreCompletedForTheClient) {
