@@ -16,8 +16,12 @@ std::atomic<uint64_t> gLastStackID = 0;
 
 }  // namespace
 
-ScriptStackElement::ScriptStackElement(TFWindowModel* window, bool allowAbort, bool errorCapture)
-    : mTargetWindow(window), mSaved{.allowAbort = allowAbort, .errorCapture = errorCapture}, mStackID(++gLastStackID) {}
+ScriptStackElement::ScriptStackElement(TFWindowModel* window, bool allowAbort, bool errorCapture,
+                                       bool runsWithFullAccess)
+    : mTargetWindow(window),
+      mSaved{.allowAbort = allowAbort, .errorCapture = errorCapture},
+      mStackID(++gLastStackID),
+      mRunsWithFullAccess(runsWithFullAccess) {}
 
 ScriptStackElement::~ScriptStackElement() = default;
 

@@ -41,8 +41,10 @@ public:
     virtual bool IsScript() const { return false; }
     /// Whether this is a step that a menu command runs.
     virtual bool IsCommand() const { return false; }
-    /// Does nothing unless this is a script that is marked to run with full access.
-    virtual void SetRunWithFullAccess(bool) {}
+    /// Does nothing unless this is a script that is marked to run with full access. Before and after every step.
+    void SetRunWithFullAccess(bool on) {
+        if (mRunsWithFullAccess) GrantFullAccess(on);
+    }
     // Each is null for a single step.
     virtual TFScript* GetScript() const { return nullptr; }
     virtual DBData* GetScriptParameter() const { return nullptr; }
@@ -108,7 +110,9 @@ public:
     void SetParentRunWithFullAccess(bool on) { mParentHasFullAccess = on; }
 
 protected:
-    ScriptStackElement(TFWindowModel* window, bool allowAbort, bool errorCapture);
+    ScriptStackElement(TFWindowModel* window, bool allowAbort, bool errorCapture, bool runsWithFullAccess = false);
+    /// For a frame that runs with full access.
+    virtual void GrantFullAccess(bool /*on*/) {}
 
     /// The parameter on one line, cut to what a tooltip has room for.
     static unistring ShortenParameter(unistring text);
@@ -127,6 +131,7 @@ private:
     const uint64_t mStackID;
     bool mBreak = false;
     bool mParentHasFullAccess = false;
+    const bool mRunsWithFullAccess;
 };
 
 }  // namespace Zelto

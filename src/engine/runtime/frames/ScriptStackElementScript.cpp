@@ -14,7 +14,7 @@ ScriptStackElementScript::ScriptStackElementScript(std::shared_ptr<LoadedScript>
                                                    std::unique_ptr<DBData> parameter, TFWindowModel* window,
                                                    std::unique_ptr<TriggerState> triggerState, bool allowAbort,
                                                    bool errorCapture, bool registerSafeDelete)
-    : ScriptStackElement(window, allowAbort, errorCapture),
+    : ScriptStackElement(window, allowAbort, errorCapture, script->RunsWithFullAccess()),
       mScript(std::move(script)),
       mSteps(mScript->GetSteps()),
       mVariables(std::make_shared<DBVarMap>()),
@@ -36,8 +36,8 @@ TFScript* ScriptStackElementScript::GetScript() const { return &mScript->GetScri
 
 bool ScriptStackElementScript::RunsWithFullAccess() const { return mScript->RunsWithFullAccess(); }
 
-void ScriptStackElementScript::SetRunWithFullAccess(bool on) {
-    if (RunsWithFullAccess()) mScript->GetFileUser().SetOverrideFullAccess(mScript->GetScript(), on);
+void ScriptStackElementScript::GrantFullAccess(bool on) {
+    mScript->GetFileUser().SetOverrideFullAccess(mScript->GetScript(), on);
 }
 
 StepId ScriptStackElementScript::GetCurrentStepID() const {

@@ -28,7 +28,6 @@ public:
     const std::shared_ptr<DBVarMap>& ShareScopedVars() const { return mVariables; }
     /// Whether the script is marked to run with full access.
     bool RunsWithFullAccess() const;
-    void SetRunWithFullAccess(bool on) override;
 
     ScriptStepListIter& GetStepList() { return mSteps; }
     const ScriptStepListIter& GetStepList() const { return mSteps; }
@@ -51,6 +50,7 @@ public:
     unistring GetTooltipString(bool withDetails) const override;
 
 private:
+    void GrantFullAccess(bool on) override;
     bool MayRunSteps() const;
     unistring GetParameterText() const;
 
