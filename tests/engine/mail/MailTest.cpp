@@ -247,14 +247,23 @@ TEST(MailTest, APlainSubjectWithAWordLongerThanALineIsReadBackAsItWas) {
         EXPECT_EQ(DecodedSubject(folder / "plain.eml"), subject);
     }
 
-    // A plain subject whose words fit stays as it is.
-    CMail mail("", "ann@example.test", "", Auth::kOAuth, "", "", "");
+    // A plain subject whose words fit stays as it is, and so does a name whose words fit one by one.
+    const std::string name = std::string(400, 'a') + " " + std::string(400, 'b');
+    CMail mail("", "ann@example.test", name, Auth::kOAuth, "", "", "");
     mail.AddToRecipients("bob@example.test");
     mail.SetSubject("Invoice " + std::string(500, 'z'));
     mail.AddBody("Hi", false);
     std::string text;
     ASSERT_EQ(mail.GetMimeStr(text), 0);
     EXPECT_THAT(text, HasSubstr("\r\nSubject: Invoice"));
+    EXPECT_THAT(text, Not(HasSubstr("=?")));
+    WriteFile(folder / "name.eml", text);
+    const ProgramResult sender = RunPython(R"(
+import email, email.policy, sys
+message = email.message_from_bytes(open(sys.argv[1], "rb").read(), policy=email.policy.default)
+sys.stdout.write(message["From"].addresses[0].display_name))",
+                                           {(folder / "name.eml").string()});
+    EXPECT_EQ(sender.output, name);
 }
 
 TEST(MailTest, NoTextCanAddAHeaderOrACommand) {
