@@ -3,6 +3,7 @@
 #include <array>
 #include "engine/layout/LayoutFlag.h"
 #include "engine/script/StepChoices.h"
+#include "engine/script/StepSlots.h"
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
 #include "engine/session/WindowTypes.h"
@@ -12,10 +13,6 @@ namespace Zelto {
 // The steps that act on a window as a whole.
 
 namespace {
-
-namespace WindowSlot {
-enum : int16_t { kName = 0, kTitle = 1, kZoomPercent = 0 };
-}
 
 /// The naming steps' choice: the current window, or any other value for one found by name.
 constexpr int16_t kCurrentWindow = 0;
@@ -88,7 +85,7 @@ TFWindowModel* ScriptRuntimeBase::GetLimitWindow(int16_t slot) {
 }
 
 DBError ScriptRuntimeBase::DoSelectWindow() {
-    TFWindowModel* window = GetLimitWindow(WindowSlot::kName);
+    TFWindowModel* window = GetLimitWindow(StepSlot::Window::kName);
     if (!window) return Error::kWindowMissing;
     if (!window->IsConnected()) return Error::kCommandUnavailable;
 
@@ -111,16 +108,16 @@ DBError ScriptRuntimeBase::DoSelectWindow() {
 }
 
 DBError ScriptRuntimeBase::DoSetWindowTitle() {
-    TFWindowModel* window = GetLimitWindow(WindowSlot::kName);
+    TFWindowModel* window = GetLimitWindow(StepSlot::Window::kName);
     // The title is worked out whether or not there is a window to take it.
-    const unistring title = SolveText(WindowSlot::kTitle);
+    const unistring title = SolveText(StepSlot::Window::kNewTitle);
     if (!window) return Error::kWindowMissing;
     window->SetWindowName(title);
     return {};
 }
 
 DBError ScriptRuntimeBase::DoCloseWindow() {
-    TFWindowModel* window = GetLimitWindow(WindowSlot::kName);
+    TFWindowModel* window = GetLimitWindow(StepSlot::Window::kName);
     if (!window) return Error::kWindowMissing;
     if (const TFWindowModel* modal = mSession.GetLastModalDocWnd();
         modal && window != modal && window->GetCardWindowParent() != modal) {
@@ -165,7 +162,7 @@ DBError ScriptRuntimeBase::DoZoomLevel(TFWindowModel& window) {
     } else if (choice == StepChoice::Zoom::kOut) {
         factor = ZoomOut(factor);
     } else if (choice == StepChoice::Zoom::kByCalculation) {
-        const int64_t percent = SolveNumber(WindowSlot::kZoomPercent).AsLongLong();
+        const int64_t percent = SolveNumber(StepSlot::kMain).AsLongLong();
         if (percent < kMinZoomPercent || percent > kMaxZoomPercent) return Error::kCommandInvalid;
         factor = static_cast<float>(percent) / 100.0f;
     }
