@@ -77,6 +77,47 @@ TEST_F(LanguageTest, SumsAndComparisonsAreExactAtEveryEdge) {
     });
 }
 
+// A number constant in a sum or a comparison is taken as it stands; it must count as the same number held in a value.
+TEST_F(LanguageTest, ANumberConstantCountsAsTheSameNumberInAValue) {
+    const auto describe = [&](const std::string& text) {
+        DBCalcFormula formula(mDatabase.File());
+        DBData result;
+        Error error = formula.Set(unistring(text));
+        if (!error) error = formula.Solve(result);
+        const FixPt number = result.GetAsNumber();
+        return std::to_string(error.GetNumber()) + " " + result.GetAsUnistring().ToUTF8() + " type " +
+               std::to_string(static_cast<int>(result.GetDataType())) + " state " +
+               std::to_string(static_cast<int>(number.GetState())) + " precision " +
+               std::to_string(number.GetPrecision());
+    };
+    const char* const kLefts[] = {"-5",
+                                  "9223372036854775806",
+                                  "-9223372036854775807 - 1",
+                                  "2.5",
+                                  "10 ^ 20",
+                                  R"("12 kg")",
+                                  R"("")",
+                                  "1 / 0",
+                                  "Date(1; 1; 2024)",
+                                  "Time(1; 0; 0)",
+                                  "Timestamp(Date(1; 1; 2024); Time(1; 0; 0))",
+                                  "1 < 2",
+                                  "$none",
+                                  R"(GetAsDate(""))"};
+    const char* const kOperators[] = {"+", "-", "*", "/", "^", "<", "<=", "=", "≠", ">", ">="};
+    const char* const kConstants[] = {"0", "1", "1.5", "9223372036854775807", "100000000000000000000", "3E-2"};
+    for (const char* left : kLefts) {
+        for (const char* op : kOperators) {
+            for (const char* constant : kConstants) {
+                const std::string terms = std::string("(") + left + ") " + op + " ";
+                EXPECT_EQ(describe(terms + constant + " " + op + " " + constant),
+                          describe(std::string("Let(c = ") + constant + "; " + terms + "c " + op + " c)"))
+                    << terms << constant;
+            }
+        }
+    }
+}
+
 TEST_F(LanguageTest, ConditionsEvaluateOnlyWhatTheyNeed) {
     Expect({
         {"0 and Let($a = 1; 1)", "0"},
