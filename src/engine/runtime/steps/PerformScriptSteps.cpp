@@ -8,6 +8,7 @@
 #include "engine/runtime/frames/ScriptStackElementScript.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
+#include "engine/script/StepSlots.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/CallbackScripts.h"
 #include "engine/session/TFSession.h"
@@ -21,15 +22,8 @@ namespace {
 
 namespace Option = StepFlag::PerformScript;
 
-enum PerformSlot : int16_t {
-    kParameterSlot = 0,
-    kIntervalSlot = 1,
-    kNameSlot = 2,
-    kCallbackScriptSlot = 3,
-    kCallbackParameterSlot = 4,
-    kCallbackFileSlot = 5,
-    kCallbackNameSlot = 7,
-};
+namespace Slot = StepSlot::PerformScript;
+namespace TimerSlot = StepSlot::InstallTimerScript;
 
 constexpr size_t kMaxScriptNameLength = 254;
 
@@ -70,7 +64,7 @@ struct ScriptCall {
         HBAbstractKey fileReference;
         if (DBError error = runtime.GetPerformScriptFileRefKeyScriptKey(fileReference, script)) return error;
         if (DBError error = runtime.WindowFromFileRef(*caller, target, fileReference)) return error;
-        parameter = runtime.GetScriptParameter(caller, runtime.GetStepCalculation(kParameterSlot));
+        parameter = runtime.GetScriptParameter(caller, runtime.GetStepCalculation(Slot::kParameter));
         return {};
     }
 
@@ -119,7 +113,7 @@ std::unique_ptr<DBData> ScriptRuntimeBase::GetScriptParameter(TFWindowModel* win
 }
 
 DBError ScriptRuntimeBase::GetPerformScriptFileRefKeyScriptKey(HBAbstractKey& fileReference, HBAbstractKey& script) {
-    if (mStep->Has(Option::kByName)) return FindScriptByCalculation(*this, kNameSlot, fileReference, script);
+    if (mStep->Has(Option::kByName)) return FindScriptByCalculation(*this, Slot::kName, fileReference, script);
     fileReference = mStep->Has(StepFlag::kFileReference) ? mStep->GetFileReferenceKey(GetStepList()) : KNull;
     script = mStep->GetReferenceKey();
     return {};
@@ -127,7 +121,7 @@ DBError ScriptRuntimeBase::GetPerformScriptFileRefKeyScriptKey(HBAbstractKey& fi
 
 DBError ScriptRuntimeBase::GetCallbackScriptFileRefKeyScriptKey(HBAbstractKey& fileReference, HBAbstractKey& script) {
     if (!mStep->Has(Option::kCallbackByName)) return {};
-    return FindScriptByCalculation(*this, kCallbackNameSlot, fileReference, script);
+    return FindScriptByCalculation(*this, Slot::kCallbackName, fileReference, script);
 }
 
 DBError ScriptRuntimeBase::GetCallbackScriptFileRefKeyScriptKey(TFFileUser& file, HBAbstractKey& fileReference,
@@ -171,11 +165,12 @@ DBError ScriptRuntimeBase::DoPSOSWithCallback() {
     if (Error error = RCPerformScriptOnHost(file).CheckAvailable(true)) return error;
 
     PSOSCallBackScript callback;
-    callback.script = mStep->GetScriptKeyWithStorePosition(GetStepList(), Option::kCallbackScript, kCallbackScriptSlot);
+    callback.script =
+        mStep->GetScriptKeyWithStorePosition(GetStepList(), Option::kCallbackScript, Slot::kCallbackScript);
     callback.fileReference =
-        mStep->GetFileReferenceKeyWithStorePosition(GetStepList(), Option::kCallbackFile, kCallbackFileSlot);
+        mStep->GetFileReferenceKeyWithStorePosition(GetStepList(), Option::kCallbackFile, Slot::kCallbackFile);
     GetCallbackScriptFileRefKeyScriptKey(callback.fileReference, callback.script);
-    callback.parameter = GetStepCalculation(kCallbackParameterSlot);
+    callback.parameter = GetStepCalculation(Slot::kCallbackParameter);
     callback.stepOption = mStep->Has(Option::kCallbackByName);
     callback.control = mStep->GetExternalID();
     callback.runInThisFile = call.target == call.caller;
@@ -191,7 +186,7 @@ DBError ScriptRuntimeBase::DoPSOSWithCallback() {
 DBError ScriptRuntimeBase::InstallOnTimerScript() {
     TFWindowModel* window = GetWindow(true);
     if (!window) return Error::kWindowMissing;
-    DBError error = SolveCalculation(mScratch, kIntervalSlot);
+    DBError error = SolveCalculation(mScratch, TimerSlot::kInterval);
     const double seconds = mScratch.GetAsNumber().AsFloat();
     if (!error && seconds <= 0) error = Error::kCommandInvalid;
     if (error) {
@@ -199,7 +194,7 @@ DBError ScriptRuntimeBase::InstallOnTimerScript() {
     } else {
         window->SetOnTimer(mStep->GetFileReferenceKey(GetStepList()),
                            mStep->Has(StepFlag::kScript) ? mStep->GetReferenceKey() : KUnknown,
-                           GetStepCalculation(kParameterSlot), seconds);
+                           GetStepCalculation(TimerSlot::kParameter), seconds);
     }
     return error;
 }
