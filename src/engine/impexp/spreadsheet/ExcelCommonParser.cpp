@@ -30,8 +30,9 @@ DateTime ExcelCommonParser::SerialTimeStamp(double serial) const {
 }
 
 int64_t ExcelCommonParser::SerialSeconds(double serial) {
-    const double whole = std::trunc(serial);
-    return static_cast<int64_t>(std::trunc((serial - whole) * DateTime::kSecondsPerDay + 0.5));
+    // To the nearest second on either side of zero: a negative serial's fraction counts back from its day.
+    const double seconds = (serial - std::trunc(serial)) * DateTime::kSecondsPerDay;
+    return static_cast<int64_t>(std::trunc(seconds < 0 ? seconds - 0.5 : seconds + 0.5));
 }
 
 void ExcelCommonParser::FormatAsTime(double serial, DBData& value) const {

@@ -89,7 +89,7 @@ protected:
     DateTime SerialDay(double serial) const;
     /// The date and time of a serial.
     DateTime SerialTimeStamp(double serial) const;
-    /// The seconds since midnight of a serial's fraction, to the nearest second.
+    /// The seconds of a serial's fraction, to the nearest second: after midnight, or before it for a negative serial.
     static int64_t SerialSeconds(double serial);
     /// A time cell: a timestamp when the serial has whole days above 0, otherwise the time alone.
     void FormatAsTime(double serial, DBData& value) const;

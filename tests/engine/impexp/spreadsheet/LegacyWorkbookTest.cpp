@@ -253,6 +253,7 @@ TEST_F(LegacyWorkbookTest, SerialsBecomeTheDatesThatTheSpreadsheetShows) {
         {1.25, 2, "s:1900-01-01 06:00:00", "s:1904-01-02 06:00:00"},
         {0.5, 2, "h:12:00:00", "h:12:00:00"},
         {1e12, 1, "n:1000000000000", "n:1000000000000"},
+        {-0.25, 3, "s:1899-12-30 18:00:00", "s:1903-12-31 18:00:00"},
     };
     for (const bool epoch1904 : {false, true}) {
         std::string cells;

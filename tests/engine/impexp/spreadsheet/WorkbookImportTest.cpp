@@ -32,7 +32,7 @@ book.save(folder + "openpyxl.xlsx")
 
 mac = openpyxl.Workbook()
 mac.epoch = CALENDAR_MAC_1904
-mac.active.append([datetime.date(1904, 1, 1), datetime.date(2027, 3, 16)])
+mac.active.append([datetime.date(1904, 1, 1), datetime.date(2027, 3, 16), datetime.datetime(1903, 12, 31, 18, 0)])
 mac.save(folder + "mac.xlsx")
 
 writer = xlsxwriter.Workbook(folder + "xlsxwriter.xlsx")
@@ -136,7 +136,8 @@ TEST_F(WorkbookImportTest, ReadsRichAndSharedStringsAndTimes) {
 }
 
 TEST_F(WorkbookImportTest, ReadsBothDateSystemsAndWhatSsconvertWrites) {
-    EXPECT_EQ(ReadRows(*Open("mac.xlsx")), (Rows{{"d:1904-01-01", "d:2027-03-16"}}));
+    // A time before the first day counts back from its day: -0.25 is six hours before 1904-01-01.
+    EXPECT_EQ(ReadRows(*Open("mac.xlsx")), (Rows{{"d:1904-01-01", "d:2027-03-16", "s:1903-12-31 18:00:00"}}));
     EXPECT_EQ(ReadRows(*Open("ssconvert.xlsx")), (Rows{{"t:h\u00e9llo", "n:3.25", "d:2023-03-15"}}));
 }
 
