@@ -235,6 +235,22 @@ TEST_F(LegacyWorkbookTest, ReadsEveryKindOfCellInItsPlace) {
     EXPECT_EQ(ReadRows(*reader).front().front(), "n:1.5");
 }
 
+TEST_F(LegacyWorkbookTest, AStringGoesOnAcrossSeveralContinueRecordsWhoseCharactersChangeSize) {
+    // Each CONTINUE record starts with its own flags byte: 8-bit, 16-bit and 8-bit characters again.
+    const std::string strings = Record(0x00FC, U32(1) + U32(1) + U16(8) + '\0' + "abc") +
+                                Record(0x003C,
+                                       "\x01"
+                                       "d\0\xE9\0"s) +
+                                Record(0x003C, "\0fgh"s);
+    std::string cells = Record(0x00FD, Cell(0, 0) + U32(0));
+    cells += Record(0x0006, Cell(0, 1) + std::string(6, '\0') + "\xFF\xFF" + std::string(6, '\0')) +
+             Record(0x0207, U16(7) + '\x01' + "a\0"s) + Record(0x003C, "\0bc"s) + Record(0x003C, "\x01\xE9\0d\0"s) +
+             Record(0x003C, "\0ef"s);
+    const auto reader = Open(Write(WorkbookStream(XF(0) + strings, {{"S", cells, 0, 1, 0, 2}})));
+    ASSERT_EQ(reader->GetError(), Error::kNone);
+    EXPECT_EQ(ReadRows(*reader), (Rows{{"t:abcd\u00e9fgh", "?:abc\u00e9def"}}));
+}
+
 TEST_F(LegacyWorkbookTest, SerialsBecomeTheDatesThatTheSpreadsheetShows) {
     struct Case {
         double serial;
