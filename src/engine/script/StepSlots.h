@@ -59,6 +59,11 @@ namespace Object {
 enum : int16_t { kName = 0, kRepetition = 1 };
 }
 
+/// Set Web Viewer names its object as the other object steps do.
+namespace SetWebViewer {
+enum : int16_t { kURL = 1 };
+}
+
 namespace Window {
 enum : int16_t { kName = 0, kStyle = 0, kNewTitle = 1, kHeight = 1, kWidth = 2, kTop = 3, kLeft = 4 };
 }

@@ -21,9 +21,7 @@ namespace Zelto {
 
 namespace {
 
-namespace ObjectSlot {
-enum : int16_t { kName = 0, kRepetition = 1, kURL = 1 };
-}
+namespace ObjectSlot = StepSlot::Object;
 
 namespace WebViewerAction {
 enum : int16_t { kReset = 1, kReload = 2, kGoForward = 3, kGoBack = 4, kGoToURL = 5 };
@@ -32,7 +30,6 @@ enum : int16_t { kReset = 1, kReload = 2, kGoForward = 3, kGoBack = 4, kGoToURL 
 /// Results of a web viewer's operations from this one on are reported as extended errors.
 constexpr int kFirstExtendedWebError = 2001;
 constexpr size_t kMaxSessionIdentifierLength = 199;
-constexpr int16_t kPersistentStoreNameSlot = 0;
 
 bool IsWebViewer(const LayoutObject& object) {
     if (object.GetType() != LayoutObjectType::kExternal) return false;
@@ -83,7 +80,7 @@ DBError ScriptRuntimeBase::DoSetWebViewer() {
         case WebViewerAction::kGoBack: return Navigate(*viewer, WebViewerBase::kGoBack);
         case WebViewerAction::kGoToURL: {
             DBData url;
-            SolveCalculation(url, ObjectSlot::kURL);
+            SolveCalculation(url, StepSlot::SetWebViewer::kURL);
             viewer->SetSource(url, false, true);
             viewer->SetIsChanged(true);
             viewer->Refresh();
@@ -109,7 +106,7 @@ DBError ScriptRuntimeBase::DoSetSessionIdentifier() {
 
 DBError ScriptRuntimeBase::DoSetPersistentData() {
     if (!mStep->HasDataKey()) return {};
-    const unistring name = mStep->GetTextData(GetStepList(), kPersistentStoreNameSlot);
+    const unistring name = mStep->GetTextData(GetStepList(), ScriptStep::kVariableNameSlot);
     if (name.empty()) return Error::kCommandInvalid;
 
     DBData value;

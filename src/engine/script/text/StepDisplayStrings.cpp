@@ -30,9 +30,6 @@ namespace {
 
 unistring Quoted(const unistring& name) { return ParameterListFactory::WrapInLocalizedSmartQuotes(name); }
 
-/// Set Web Viewer keeps the URL to go to here.
-constexpr int16_t kWebViewerURLSlot = 1;
-
 bool IsRestrictedTo(uint32_t modes) {
     const uint32_t mode = ScriptStep::GetCompatibilityMode();
     return mode != RunMode::kAll && (mode & modes) != 0;
@@ -198,7 +195,7 @@ void ScriptStep::AppendExternalStepInfo(const DBCatalogItemList& list, unistring
 Error ScriptStep::AppendWebViewerString(const DBCatalogItemList& list, unistring& line, bool withNote) const {
     const int16_t action = GetExternalID();
     if (action == StepChoice::WebViewer::kGoToURL) {
-        AppendCalcString(list, line, StringId::kStepURL, kWebViewerURLSlot, kMaxCalcLength, false);
+        AppendCalcString(list, line, StringId::kStepURL, StepSlot::SetWebViewer::kURL, kMaxCalcLength, false);
         return {};
     }
     unistring piece = Localized(StringId::kStepTextWebViewerAction);
