@@ -251,9 +251,17 @@ enum : int16_t { kName = 1, kOperation = 2 };
 
 // Language models
 
-/// What the steps that call a model share.
+/// What the steps that call a model share, among them the web viewer whose function they may call, and the count and
+/// the first slot of that function's parameters.
 namespace LLM {
-enum : int16_t { kAccount = 1, kModel = 2, kWebViewerName = 20, kWebViewerFunction = 21 };
+enum : int16_t {
+    kAccount = 1,
+    kModel = 2,
+    kWebViewerParameterCount = 19,
+    kWebViewerName = 20,
+    kWebViewerFunction = 21,
+    kWebViewerFirstParameter = 30,
+};
 }
 
 /// Also the account of a retrieval server.

@@ -16,6 +16,7 @@
 #include "engine/layout/objects/kinds/ExternalLayoutObject.h"
 #include "engine/runtime/TargetHelper.h"
 #include "engine/runtime/frames/ScriptStackElement.h"
+#include "engine/script/StepSlots.h"
 #include "engine/session/TFWindowModel.h"
 #include "engine/session/webviewer/WebViewerBase.h"
 #include "engine/session/webviewer/WebViewerManager.h"
@@ -42,9 +43,16 @@ struct WebScriptSlots {
 
 WebScriptSlots GetWebScriptSlots(StepId id) {
     switch (id) {
-        case StepId::kPerformWebScript: return {0, 1, 0, 10};
+        case StepId::kPerformWebScript: {
+            namespace Slot = StepSlot::PerformWebScript;
+            return {Slot::kObjectName, Slot::kFunctionName, Slot::kParameterCount, Slot::kFirstParameter};
+        }
         case StepId::kLLMRequest:
-        case StepId::kLLMRequestWithTools: return {20, 21, 19, 30};
+        case StepId::kLLMRequestWithTools: {
+            namespace Slot = StepSlot::LLM;
+            return {Slot::kWebViewerName, Slot::kWebViewerFunction, Slot::kWebViewerParameterCount,
+                    Slot::kWebViewerFirstParameter};
+        }
         default: return {0, 0, 0, 0};
     }
 }
