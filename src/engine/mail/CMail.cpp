@@ -60,7 +60,7 @@ const std::vector<std::string>& CMail::GetRecipients(RecipientsType type) const 
     return mRecipients[type].GetAllRecipients();
 }
 
-void CMail::SetSubject(const std::string& subject) { mSubject = TFMail::SubjectText(subject); }
+void CMail::SetSubject(const std::string& subject) { mSubject = TFMail::GenerateBase64StringIfNeeded(subject); }
 
 void CMail::AddBody(const std::string& text, bool html) {
     if (text.empty()) return;

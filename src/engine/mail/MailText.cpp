@@ -16,56 +16,30 @@ constexpr size_t kMaxAddressLength = 320;
 /// Beyond this a word, with the name of its header or an address beside it, might not fit on one line of at most 998
 /// characters.
 constexpr size_t kLongestWord = 600;
+/// Beyond this two neighbouring words might not fit on one line together.
+constexpr size_t kLongestWordPair = 900;
 /// For the 75 characters that an encoded word may have where it has to be split.
 constexpr size_t kMaxBytesPerWord = 45;
 
 bool IsPrintableASCII(unsigned char c) { return c >= ' ' && c < 127; }
 bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-/// Whether a run without blanks is too long for a line. The mail library would break it where the line ends, and a
-/// reader would then find a blank in it, or lose the one before it.
+/// Whether the mail library would break a word of the text where the line ends, so that a reader finds a blank in it
+/// or loses the one before it. The library measures a word from where the word before it ended, even when it then
+/// starts the word on a line of its own, so a word has to fit on a line beside the one before it too.
 bool HasOverlongWord(std::string_view text) {
-    size_t run = 0;
-    for (const char c : text) {
-        run = c == ' ' ? 0 : run + 1;
-        if (run > kLongestWord) return true;
-    }
-    return false;
-}
-
-/// Whether the mail library would break a word of a subject where the line ends. It measures a subject's word from
-/// where the word before it ended, even when it then starts the word on a line of its own, so a word and the one
-/// before it must fit on a line together. It writes the words of a display name each on their own.
-bool HasOverlongWordPair(std::string_view text) {
     size_t previous = 0;
     size_t run = 0;
     for (const char c : text) {
         if (c != ' ') {
-            if (previous + ++run > kLongestWord) return true;
+            ++run;
+            if (run > kLongestWord || previous + run > kLongestWordPair) return true;
         } else if (run != 0) {
             previous = run;
             run = 0;
         }
     }
     return false;
-}
-
-/// The text as one encoded word, or as several separated by blanks for a text too long for one line.
-std::string EncodedWords(std::string_view text) {
-    std::string word = GenerateBase64String(text);
-    if (word.size() <= kLongestWord) return word;
-
-    // A header line that grows too long is broken wherever the limit falls, which would cut the word in two. Encoded
-    // words that follow each other are read as one text, so a very long text is split between characters.
-    std::string words;
-    while (!text.empty()) {
-        size_t length = std::min(text.size(), kMaxBytesPerWord);
-        while (length < text.size() && length > 1 && IsContinuationByte(text[length])) --length;
-        if (!words.empty()) words += ' ';
-        words += GenerateBase64String(text.substr(0, length));
-        text.remove_prefix(length);
-    }
-    return words;
 }
 
 /// Quotes a name that would otherwise be read as part of the address, or as several.
@@ -91,12 +65,20 @@ std::string GenerateBase64String(std::string_view text) {
 
 std::string GenerateBase64StringIfNeeded(std::string_view text) {
     if (std::ranges::all_of(text, IsPrintableASCII) && !HasOverlongWord(text)) return std::string(text);
-    return EncodedWords(text);
-}
+    std::string word = GenerateBase64String(text);
+    if (word.size() <= kLongestWord) return word;
 
-std::string SubjectText(std::string_view subject) {
-    if (std::ranges::all_of(subject, IsPrintableASCII) && !HasOverlongWordPair(subject)) return std::string(subject);
-    return EncodedWords(subject);
+    // A header line that grows too long is broken wherever the limit falls, which would cut the word in two. Encoded
+    // words that follow each other are read as one text, so a very long text is split between characters.
+    std::string words;
+    while (!text.empty()) {
+        size_t length = std::min(text.size(), kMaxBytesPerWord);
+        while (length < text.size() && length > 1 && IsContinuationByte(text[length])) --length;
+        if (!words.empty()) words += ' ';
+        words += GenerateBase64String(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return words;
 }
 
 std::string ConvertEmailAddress(std::string_view entry) {

@@ -17,12 +17,9 @@ inline constexpr const char* DEST_CHARSET = "UTF-8";
 
 /// The text as one RFC 2047 encoded word.
 std::string GenerateBase64String(std::string_view text);
-/// The text unless it is printable ASCII in words that fit on a line, else as one encoded word, or several separated by
-/// blanks for a text too long for one line.
+/// The text unless it is printable ASCII in words that fit on a line, each beside the one before it too, else as one
+/// encoded word, or several separated by blanks for a text too long for one line.
 std::string GenerateBase64StringIfNeeded(std::string_view text);
-/// A subject as GenerateBase64StringIfNeeded gives it, but plain only when each word fits on a line beside the one
-/// before it.
-std::string SubjectText(std::string_view subject);
 
 /// Encodes the display name of "Name <address>" if it needs that. An entry with a line break stays as it is, to be
 /// refused later.

@@ -51,13 +51,13 @@ size_t LongestLine(const std::string& text) {
     return longest;
 }
 
-/// The subject of a message file, as Python's mail package decodes it.
-std::string DecodedSubject(const std::filesystem::path& file) {
+/// A header of a message file, the subject unless named, as Python's mail package decodes it.
+std::string DecodedHeader(const std::filesystem::path& file, const std::string& name = "Subject") {
     return RunPython(R"(
 import email, email.header, sys
 message = email.message_from_bytes(open(sys.argv[1], "rb").read())
-sys.stdout.buffer.write(str(email.header.make_header(email.header.decode_header(message["Subject"]))).encode()))",
-                     {file.string()})
+sys.stdout.buffer.write(str(email.header.make_header(email.header.decode_header(message[sys.argv[2]]))).encode()))",
+                     {file.string(), name})
         .output;
 }
 
@@ -221,7 +221,7 @@ TEST(MailTest, ALongSubjectOutlastsTheLimitOfAHeaderLine) {
     WriteFile(folder / "long.eml", text);
     EXPECT_THAT(DescribeMessage(folder / "long.eml"),
                 StartsWith("From: " + name + " <ann@example.test>\nTo: " + name + " <bob@example.test>\n"));
-    EXPECT_EQ(DecodedSubject(folder / "long.eml"), subject);
+    EXPECT_EQ(DecodedHeader(folder / "long.eml"), subject);
 
     mail.SetSubject("é");
     ASSERT_EQ(mail.GetMimeStr(text), 0);
@@ -236,7 +236,8 @@ TEST(MailTest, APlainSubjectWithAWordLongerThanALineIsReadBackAsItWas) {
           // Words that fit one by one, but not side by side.
           std::string(600, 'a') + " " + std::string(500, 'b'),
           "Re: " + std::string(500, 'c') + "  " + std::string(500, 'd')}) {
-        CMail mail("", "ann@example.test", "", Auth::kOAuth, "", "", "");
+        // The sender is named so too.
+        CMail mail("", "ann@example.test", subject, Auth::kOAuth, "", "", "");
         mail.AddToRecipients("bob@example.test");
         mail.SetSubject(subject);
         mail.AddBody("Hi", false);
@@ -244,7 +245,8 @@ TEST(MailTest, APlainSubjectWithAWordLongerThanALineIsReadBackAsItWas) {
         ASSERT_EQ(mail.GetMimeStr(text), 0);
         ASSERT_LE(LongestLine(text), kMaxLineLength);
         WriteFile(folder / "plain.eml", text);
-        EXPECT_EQ(DecodedSubject(folder / "plain.eml"), subject);
+        EXPECT_EQ(DecodedHeader(folder / "plain.eml"), subject);
+        EXPECT_EQ(DecodedHeader(folder / "plain.eml", "From"), subject + " <ann@example.test>");
     }
 
     // A plain subject whose words fit stays as it is, and so does a name whose words fit one by one.
