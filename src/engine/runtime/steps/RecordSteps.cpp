@@ -10,6 +10,7 @@
 #include "engine/layout/objects/kinds/PortalLayoutObject.h"
 #include "engine/runtime/steps/StepTriggers.h"
 #include "engine/script/StepChoices.h"
+#include "engine/script/StepSlots.h"
 #include "engine/session/TFWindowModel.h"
 
 namespace Zelto {
@@ -42,7 +43,7 @@ DBError ScriptRuntimeBase::GetGotoValue(int64_t current, int64_t first, int64_t 
             pastEnd = result > last;
             break;
         case StepChoice::Record::kByCalculation:
-            result = SolveNumber(0).AsLongLong();
+            result = SolveNumber(StepSlot::kMain).AsLongLong();
             if (mStep->Has(StepFlag::kNoInteract)) break;
             if (const auto* asked = mActiveTrigger ? mActiveTrigger->GetTriggerAction<GotoValueTrigger>() : nullptr) {
                 result = asked->value;
