@@ -5,6 +5,7 @@
 #include "datacore/schema/sources/DBFileReference.h"
 #include "engine/runtime/TargetHelper.h"
 #include "engine/script/StepOptionFlags.h"
+#include "engine/script/StepSlots.h"
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
 
@@ -94,7 +95,7 @@ bool ScriptRuntimeBase::NetFileExist(const UniversalPath& path, TFSession* sessi
 DBError ScriptRuntimeBase::DoExecuteDAPI(TFWindowModel& window) {
     TargetHelper target(*this, window);
     DBData request, answer;
-    if (DBError error = SolveCalculation(request, 0, target.GetFieldSpec().GetRepetition())) return error;
+    if (DBError error = SolveCalculation(request, StepSlot::kMain, target.GetFieldSpec().GetRepetition())) return error;
     const DBError failure = window.GetFileUser().ExecuteLocalDAPI(request, answer);
     if (failure && answer.IsEmpty()) return failure;
     const DBError reported = GetDataAPIError(answer);
