@@ -14,21 +14,12 @@ namespace Zelto {
 
 namespace {
 
-/// The naming steps' choice: the current window, or any other value for one found by name.
-constexpr int16_t kCurrentWindow = 0;
-
-namespace ShowHide {
-enum : int16_t { kShow = 1, kHide = 2 };
-}
+namespace ShowHide = StepChoice::ShowHide;
 
 namespace RefreshOption {
 inline constexpr uint32_t kFlushJoinResults = 0x100;
 inline constexpr uint32_t kFlushSQLData = 0x200;
 }  // namespace RefreshOption
-
-namespace TouchKeyboard {
-enum : int16_t { kShow = 1, kHide = 2, kToggle = 3 };
-}
 
 constexpr std::array<float, 8> kZoomFactors = {0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f};
 constexpr int64_t kMinZoomPercent = 25;
@@ -70,7 +61,7 @@ auto AroundWindowChange(ScriptRuntimeBase& runtime, Action action) {
 }  // namespace
 
 TFWindowModel* ScriptRuntimeBase::GetLimitWindow(int16_t slot) {
-    if (mStep->GetExternalID() == kCurrentWindow) return GetWindow(true);
+    if (mStep->GetExternalID() == StepChoice::Window::kCurrent) return GetWindow(true);
     DBData name;
     SolveCalculation(name, slot);
     const unistring text = name.GetAsUnistring();
@@ -190,9 +181,9 @@ void ScriptRuntimeBase::DoRefreshWindow(TFWindowModel& window) {
 
 bool ScriptRuntimeBase::DoToggleTouchKeyboard(TFWindowModel& window) {
     switch (mStep->GetExternalID()) {
-        case TouchKeyboard::kShow: window.SetTouchKeyboard(true); break;
-        case TouchKeyboard::kHide: window.SetTouchKeyboard(false); break;
-        case TouchKeyboard::kToggle: window.SetTouchKeyboard(!window.HasTouchKeyboard()); break;
+        case ShowHide::kShow: window.SetTouchKeyboard(true); break;
+        case ShowHide::kHide: window.SetTouchKeyboard(false); break;
+        case ShowHide::kToggle: window.SetTouchKeyboard(!window.HasTouchKeyboard()); break;
         default: break;
     }
     return window.HasTouchKeyboard();
