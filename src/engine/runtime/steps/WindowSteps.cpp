@@ -3,6 +3,7 @@
 #include <array>
 #include "engine/layout/LayoutFlag.h"
 #include "engine/script/StepChoices.h"
+#include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
@@ -15,11 +16,6 @@ namespace Zelto {
 namespace {
 
 namespace ShowHide = StepChoice::ShowHide;
-
-namespace RefreshOption {
-inline constexpr uint32_t kFlushJoinResults = 0x100;
-inline constexpr uint32_t kFlushSQLData = 0x200;
-}  // namespace RefreshOption
 
 constexpr std::array<float, 8> kZoomFactors = {0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f};
 constexpr int64_t kMinZoomPercent = 25;
@@ -176,7 +172,8 @@ void ScriptRuntimeBase::DoUndoRedo(TFWindowModel& window) {
 }
 
 void ScriptRuntimeBase::DoRefreshWindow(TFWindowModel& window) {
-    window.RefreshWindow(mStep->Has(RefreshOption::kFlushJoinResults), mStep->Has(RefreshOption::kFlushSQLData), true);
+    window.RefreshWindow(mStep->Has(StepFlag::RefreshWindow::kFlushJoins),
+                         mStep->Has(StepFlag::RefreshWindow::kFlushSQLData), true);
 }
 
 bool ScriptRuntimeBase::DoToggleTouchKeyboard(TFWindowModel& window) {
