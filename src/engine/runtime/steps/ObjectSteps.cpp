@@ -8,6 +8,7 @@
 #include "engine/layout/objects/LayoutObjectStore.h"
 #include "engine/layout/objects/kinds/ExternalLayoutObject.h"
 #include "engine/layout/objects/kinds/FieldLayoutObject.h"
+#include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
 #include "engine/session/TFSession.h"
@@ -23,9 +24,7 @@ namespace {
 
 namespace ObjectSlot = StepSlot::Object;
 
-namespace WebViewerAction {
-enum : int16_t { kReset = 1, kReload = 2, kGoForward = 3, kGoBack = 4, kGoToURL = 5 };
-}
+namespace WebViewerAction = StepChoice::WebViewer;
 
 /// Results of a web viewer's operations from this one on are reported as extended errors.
 constexpr int kFirstExtendedWebError = 2001;
