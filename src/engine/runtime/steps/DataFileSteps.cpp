@@ -11,6 +11,7 @@
 #include "datacore/store/DBFileError.h"
 #include "engine/dataentry/ActiveObjectBase.h"
 #include "engine/runtime/steps/ScriptRuntimeFIDs.h"
+#include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
 #include "engine/session/TFWindowModel.h"
@@ -22,10 +23,8 @@ namespace Zelto {
 
 namespace {
 
-/// How the write step encodes text, and how the read step takes what it reads. The choice holds the word.
-namespace DataFileEncoding {
-enum : int16_t { kUTF16 = 1, kUTF8 = 2 };
-}
+/// How the write step encodes text, and how the read step takes what it reads: the step's choice.
+namespace DataFileEncoding = StepChoice::Encoding;
 
 constexpr size_t kMaxReadBytes = 64 * 1024 * 1024;
 /// Larger reads than this get a buffer of their own.
