@@ -16,6 +16,7 @@
 #include "engine/layout/objects/kinds/ExternalLayoutObject.h"
 #include "engine/runtime/TargetHelper.h"
 #include "engine/runtime/frames/ScriptStackElement.h"
+#include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
 #include "engine/session/TFWindowModel.h"
 #include "engine/session/webviewer/WebViewerBase.h"
@@ -27,11 +28,6 @@ namespace Zelto {
 // the page in a web viewer.
 
 namespace {
-
-/// The step has a target for the plug-in's result.
-constexpr uint32_t kPlugInHasTarget = StepFlag::kOption;
-/// The flag of a plug-in's first check box or list choice; the others follow it.
-constexpr uint32_t kFirstPlugInParameterFlag = 0x8000;
 
 /// Where the steps that call a page's function keep its parts.
 struct WebScriptSlots {
@@ -72,12 +68,12 @@ DBError ScriptRuntimeBase::DoExternalScriptStep(TFWindowModel& window) {
     }
 
     std::optional<TargetHelper> target;
-    if (mStep->Has(kPlugInHasTarget)) target.emplace(*this, window);
+    if (mStep->Has(StepFlag::PlugIn::kHasTarget)) target.emplace(*this, window);
     const DBFieldSpec field = target ? target->GetFieldSpec() : DBFieldSpec();
 
     std::vector<DBData> parameters(count);
     for (size_t i = 0; i < count; ++i) {
-        const bool flagged = mStep->Has(kFirstPlugInParameterFlag << i);
+        const bool flagged = mStep->Has(StepFlag::PlugIn::kFirstParameter << i);
         switch (info.parameterKinds[i]) {
             case ScriptStep::ExternalInfo::kCalculation:
                 SolveCalculation(parameters[i], static_cast<int16_t>(i));
