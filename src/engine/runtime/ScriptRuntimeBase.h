@@ -174,6 +174,14 @@ public:
     /// The running step goes on after its handler has returned; nothing else runs until it is ended.
     void BeginMultiStageStep();
     void EndMultiStageStep(DBError error);
+    /// Each wait of a step has a number, so that whoever is to end one ends no later one. GetNextWait gives the number
+    /// of the wait that begins when the running step's handler answers kStepContinues.
+    uint64_t GetNextWait() const { return mWaits + 1; }
+    bool IsWaitingFor(uint64_t wait) const { return mWaitingForStep && mWaits == wait; }
+    /// Whoever was to end the step has gone, so it fails with kCommandInvalid when the runtime next has idle time.
+    void AbandonWait(uint64_t wait) {
+        if (IsWaitingFor(wait)) mWaitAbandoned = true;
+    }
     virtual void OnCloseFile(const DBFileUser& file);
     void OnCloseWindow(const TFWindowModel& window);
 
@@ -727,6 +735,8 @@ private:
     bool mPaused = false;
     bool mPausedByDebugger = false;
     bool mWaitingForStep = false;
+    uint64_t mWaits = 0;
+    bool mWaitAbandoned = false;
     bool mFilesNeedIdle = false;
     std::atomic<Tick> mPauseStart;
     double mPauseSeconds = kIndefinitePause;

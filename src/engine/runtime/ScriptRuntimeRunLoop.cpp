@@ -30,6 +30,8 @@ bool ScriptRuntimeBase::IsEditing() {
 }
 
 void ScriptRuntimeBase::OnIdle() {
+    // A step whose end can no longer come fails, and the script goes on.
+    if (mWaitingForStep && std::exchange(mWaitAbandoned, false)) EndMultiStageStep(Error::kCommandInvalid);
     if (mWaitingForStep || IsEditing()) return;
     DoTriggerAction();
     StartQueuedScripts();
@@ -113,8 +115,10 @@ void ScriptRuntimeBase::BackupScript() {
 }
 
 void ScriptRuntimeBase::BeginMultiStageStep() {
+    ++mWaits;
     if (!mRunning) return;
     mWaitingForStep = true;
+    mWaitAbandoned = false;
     mWaitingStepFrame = mStepFrame;
     mKeepLooping = false;
 }

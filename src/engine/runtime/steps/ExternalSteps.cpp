@@ -1,5 +1,6 @@
 #include "engine/runtime/ScriptRuntimeBase.h"
 
+#include <memory>
 #include <optional>
 
 #include "basekit/core/ErrorString.h"
@@ -52,6 +53,26 @@ WebScriptSlots GetWebScriptSlots(StepId id) {
         default: return {0, 0, 0, 0};
     }
 }
+
+/// One call of a page's function by a step, shared by the copies of its completion. When the last of those goes
+/// unanswered, the step that waits for it fails.
+struct PageCall {
+    PageCall(ScriptRuntimeBase& caller, ScriptStackElement* stepFrame) : runtime(caller), frame(stepFrame) {}
+    PageCall(const PageCall&) = delete;
+    PageCall& operator=(const PageCall&) = delete;
+    ~PageCall() {
+        if (!answered && wait) runtime.AbandonWait(wait);
+    }
+
+    ScriptRuntimeBase& runtime;
+    /// It stays alive for the answer, whatever becomes of the stack meanwhile.
+    const RefCountedObjPtr<ScriptStackElement> frame;
+    /// That of the step, once DoWebCommand has returned without an answer; 0 before.
+    uint64_t wait = 0;
+    bool returned = false;
+    bool answered = false;
+    DBError earlyAnswer;
+};
 
 bool IsWebViewerObject(const LayoutObject& object) {
     return object.GetType() == LayoutObjectType::kExternal &&
@@ -171,15 +192,26 @@ DBError ScriptRuntimeBase::DoPerformWebScript(bool first, bool second) {
         parameters.push_back(value);
     }
 
-    // The frame stays alive for the answer, whatever becomes of the stack meanwhile.
-    RefCountedObjPtr<ScriptStackElement> frame(GetCurrentStackFrame());
-    const auto completion = [this, frame](DBData* result, DBError error) {
-        if (frame) frame->SetWebScriptResult(result ? std::make_unique<DBData>(*result) : nullptr);
-        EndMultiStageStep(error);
+    // The page may answer before DoWebCommand returns, long after the step was abandoned, or never when its viewer
+    // goes first. Only the first answer to the step that the runtime still waits for ends it.
+    const auto call = std::make_shared<PageCall>(*this, GetCurrentStackFrame());
+    const auto completion = [call](DBData* result, DBError error) {
+        if (std::exchange(call->answered, true)) return;
+        if (call->returned && !call->runtime.IsWaitingFor(call->wait)) return;
+        if (call->frame) call->frame->SetWebScriptResult(result ? std::make_unique<DBData>(*result) : nullptr);
+        if (!call->returned) {
+            call->earlyAnswer = error;
+            return;
+        }
+        call->runtime.EndMultiStageStep(error);
     };
     const bool isModelStep = mStep->Id() == StepId::kLLMRequest || mStep->Id() == StepId::kLLMRequestWithTools;
     const bool wait = isModelStep && !first && second;
-    if (DBError error = viewer->DoWebCommand(WebViewerBase::kRunJavaScript, parameters, completion, wait)) return error;
+    const DBError error = viewer->DoWebCommand(WebViewerBase::kRunJavaScript, parameters, completion, wait);
+    call->returned = true;
+    if (error) return error;
+    if (call->answered) return call->earlyAnswer;
+    call->wait = GetNextWait();
     return Error::kStepContinues;
 }
 
