@@ -17,6 +17,7 @@
 #include "engine/runtime/transaction/ScriptTransactionMgr.h"
 #include "engine/script/ScriptStepListIter.h"
 #include "engine/script/StepOptionFlags.h"
+#include "engine/script/StepSlots.h"
 #include "engine/session/TFWindowModel.h"
 
 namespace Zelto {
@@ -25,9 +26,7 @@ namespace Zelto {
 
 namespace {
 
-namespace RevertSlot {
-enum : int16_t { kCondition = 0, kErrorCode = 1, kMessage = 2 };
-}
+namespace RevertSlot = StepSlot::AbortTransaction;
 
 /// A failed validation comes as a cancel that carries the real code.
 DBError Unwrap(const DBError& error) {
@@ -146,7 +145,7 @@ DBError ScriptRuntimeBase::DoAbortTransaction() {
     const int32_t number = mScratch.GetAsNumber().AsLong();
     DBError custom(number);
     if (custom.GetNumber() != number || !IsCustomError(custom)) return {};
-    if (!SolveCalculation(mScratch, RevertSlot::kMessage) && !mScratch.IsEmpty()) {
+    if (!SolveCalculation(mScratch, RevertSlot::kErrorMessage) && !mScratch.IsEmpty()) {
         custom = ErrorString(custom.GetCode(), mScratch.GetAsUnistring());
     }
     SetTransactionError(custom);
