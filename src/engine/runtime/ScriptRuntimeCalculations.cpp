@@ -8,6 +8,7 @@
 #include "engine/dataentry/ActiveObjectBase.h"
 #include "engine/runtime/frames/ScriptStackElementScript.h"
 #include "engine/runtime/frames/StepCache.h"
+#include "engine/script/StepSlots.h"
 #include "engine/session/DataAccessFilter.h"
 #include "engine/session/TFWindowModel.h"
 
@@ -17,9 +18,7 @@ namespace Zelto {
 
 namespace {
 
-namespace ConnectionSlot {
-enum : int16_t { kOptions = 1, kInformation = 2, kUser = 3 };
-}
+namespace ConnectionSlot = StepSlot::TriggerConnection;
 constexpr int16_t kVariableValueSlot = 1;
 
 /// A value as one word of a request's option text.
@@ -79,18 +78,18 @@ FixPt ScriptRuntimeBase::SolveNumber(int16_t slot) {
 }
 
 DBError ScriptRuntimeBase::SolveCalculation_TriggerConnectCURL(DBData& options) {
-    if (DBError error = SolveCalculation(options, ConnectionSlot::kOptions)) return error;
+    if (DBError error = SolveCalculation(options, ConnectionSlot::kRequestOptions)) return error;
     unistring text = options.GetAsUnistring() + uR"("{\"action\":\"script\")";
 
     DBData part;
-    if (DBError error = SolveCalculation(part, ConnectionSlot::kInformation)) return error;
+    if (DBError error = SolveCalculation(part, ConnectionSlot::kJSONData)) return error;
     // Within double quotes a backslash escapes nothing but a double quote, so no other needs escaping.
     unistring information = part.GetAsUnistring();
     information.ReplaceAll(u"\"", u"\\\"");
     if (!information.empty()) text += uR"(,\"information\":)" + information;
     text += u"}\"";
 
-    const DBError error = SolveCalculation(part, ConnectionSlot::kUser);
+    const DBError error = SolveCalculation(part, ConnectionSlot::kAuthentication);
     if (!error && !part.IsEmpty()) text += u" --user " + AsOptionWord(part.GetAsUnistring());
     options.SetAsText(text, DBFileUser::GetLocale(GetFileUser()));
     return error;
