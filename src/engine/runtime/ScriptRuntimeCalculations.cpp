@@ -19,7 +19,6 @@ namespace Zelto {
 namespace {
 
 namespace ConnectionSlot = StepSlot::TriggerConnection;
-constexpr int16_t kVariableValueSlot = 1;
 
 /// A value as one word of a request's option text.
 unistring AsOptionWord(unistring value) {
@@ -221,7 +220,7 @@ DBError ScriptRuntimeBase::DoSetVariable(const unistring* text) {
     if (text) {
         mScratch.SetAsText(*text, DBFileUser::GetLocale(GetFileUser()));
     } else {
-        SolveCalculation(mScratch, kVariableValueSlot);
+        SolveCalculation(mScratch, StepSlot::Variable::kValue);
     }
 
     if (!mStepCache || !repetition.IsInteger()) return Error::kCommandInvalid;
