@@ -140,6 +140,8 @@ TEST_F(WaitingStepTest, GoesOnWithTheNextStepOnceThePageHasAnswered) {
         {Error::kNone, true, "before 0@// after"},
         {Error::kCommandInvalid, false, "before 5@Caller/Perform Web Script/3 after"},
         {Error::kCommandInvalid, true, "before 5@Caller/Perform Web Script/3 after"},
+        // The headless session aborts a script whose step it does not know, even while errors are captured.
+        {Error::kCommandUnknown, true, "before"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.answer.GetNumber() << (c.capture ? " captured" : ""));
