@@ -26,6 +26,8 @@ public:
     /// The function's name and its parameters, for each call.
     std::vector<std::string> calls;
     std::optional<DBError> answerAtOnce;
+    /// The call is taken, and its completion let go at once without an answer.
+    bool dropAtOnce = false;
 
 private:
     DBError DoWebCommand(int command, const DBDataVect& arguments, Completion completion, bool) override {
@@ -35,7 +37,7 @@ private:
         calls.push_back(call);
         if (answerAtOnce) {
             completion(nullptr, *answerAtOnce);
-        } else {
+        } else if (!dropAtOnce) {
             pending = std::move(completion);
         }
         return {};
@@ -234,6 +236,15 @@ TEST_F(WaitingStepTest, AStepWhoseViewerGoesUnansweredFailsAndTheScriptGoesOn) {
     Must(Session().CloseWindow(*std::exchange(window, nullptr), false));
     page = nullptr;
     EXPECT_EQ(TakeLog(), "5@Caller/Perform Web Script/1 1");
+    EXPECT_FALSE(Runtime().IsBusy());
+}
+
+TEST_F(WaitingStepTest, AStepWhoseCallTheViewerLetsGoAtOnceFailsAndTheScriptGoesOn) {
+    page->dropAtOnce = true;
+    ScriptWriter script = Script(u"Caller");
+    Start(CallPage(script).Note(kErrorAndPlace).Note(u"\"after\"").Commit());
+    EXPECT_FALSE(Runtime().IsWaitingForStep());
+    EXPECT_EQ(TakeLog(), "5@Caller/Perform Web Script/1 after");
     EXPECT_FALSE(Runtime().IsBusy());
 }
 

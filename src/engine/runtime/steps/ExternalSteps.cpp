@@ -195,22 +195,26 @@ DBError ScriptRuntimeBase::DoPerformWebScript(bool first, bool second) {
     // The page may answer before DoWebCommand returns, long after the step was abandoned, or never when its viewer
     // goes first. Only the first answer to the step that the runtime still waits for ends it.
     const auto call = std::make_shared<PageCall>(*this, GetCurrentStackFrame());
-    const auto completion = [call](DBData* result, DBError error) {
-        if (std::exchange(call->answered, true)) return;
-        if (call->returned && !call->runtime.IsWaitingFor(call->wait)) return;
-        if (call->frame) call->frame->SetWebScriptResult(result ? std::make_unique<DBData>(*result) : nullptr);
-        if (!call->returned) {
-            call->earlyAnswer = error;
-            return;
-        }
-        call->runtime.EndMultiStageStep(error);
-    };
     const bool isModelStep = mStep->Id() == StepId::kLLMRequest || mStep->Id() == StepId::kLLMRequestWithTools;
     const bool wait = isModelStep && !first && second;
-    const DBError error = viewer->DoWebCommand(WebViewerBase::kRunJavaScript, parameters, completion, wait);
+    const DBError error = viewer->DoWebCommand(
+        WebViewerBase::kRunJavaScript, parameters,
+        [call](DBData* result, DBError answer) {
+            if (std::exchange(call->answered, true)) return;
+            if (call->returned && !call->runtime.IsWaitingFor(call->wait)) return;
+            if (call->frame) call->frame->SetWebScriptResult(result ? std::make_unique<DBData>(*result) : nullptr);
+            if (!call->returned) {
+                call->earlyAnswer = answer;
+                return;
+            }
+            call->runtime.EndMultiStageStep(answer);
+        },
+        wait);
     call->returned = true;
     if (error) return error;
     if (call->answered) return call->earlyAnswer;
+    // A viewer that kept no copy of the completion can never answer, so the step fails now instead of waiting.
+    if (call.use_count() == 1) return Error::kCommandInvalid;
     call->wait = GetNextWait();
     return Error::kStepContinues;
 }
