@@ -147,6 +147,8 @@ BENCHMARK(Export)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+/// Each run adds its records to the file, so the file's page cache (32 MiB) fills further and the peak rises with the
+/// count until the cache is full; from about a million records on, an import adds half a megabyte.
 void Import(benchmark::State& state) {
     const int64_t count = state.range(1);
     SessionFixture solution;
