@@ -150,22 +150,38 @@ TEST_F(TFSessionTest, TheInnermostFilterIsTheLastAddedOnAnyThreadAndAtAnyDepth) 
 }
 
 TEST_F(TFSessionTest, AReaderOnAnotherThreadMeetsOnlyFiltersInForce) {
-    TFWindowModel& first = OpenWindow(customers.layout);
-    TFWindowModel& second = OpenWindow(invoices.layout);
-    const DataAccessFilter outer(first, false);
-    std::atomic<bool> done = false;
+    // Above a lasting filter the owner alternates two filters in one slot, one that shows edits and one that does not,
+    // a few rounds during each of the reader's reads: enough to meet the read, too few to keep it retrying. A read that
+    // took one's window with the other's flag, or a slot half written, would meet a filter that was never in force.
+    TFWindowModel& outer = OpenWindow(customers.layout);
+    TFWindowModel& showing = OpenWindow(invoices.layout);
+    TFWindowModel& hiding = OpenWindow(customers.layout);
+    const DataAccessFilter lasting(outer, false);
+    DataAccessFilterList& filters = Session().GetDataAccessFilters();
+    constexpr int kReads = 200000;
+    constexpr int kRoundsPerRead = 4;
+    std::atomic<int> reads = 0;
+    std::atomic<int> strays = 0;
     std::thread reader([&] {
-        while (!done) {
+        for (; reads < kReads; ++reads) {
+            filters.ReadEditedWindow([&](const TFWindowModel& window) {
+                if (&window != &showing) ++strays;
+                return true;
+            });
             const TFWindowModel* seen = Session().GetDataAccessWindow();
-            ASSERT_TRUE(seen == &first || seen == &second);
+            if (seen != &outer && seen != &showing && seen != &hiding) ++strays;
         }
     });
-    for (int round = 0; round < 20000; ++round) {
-        const DataAccessFilter inner(second, round % 2 == 0);
-        const DataAccessFilter innermost(round % 3 ? second : first, false);
+    for (int read = 0; read < kReads; read = reads) {
+        for (int round = 0; round < kRoundsPerRead && reads == read; ++round) {
+            { const DataAccessFilter shown(showing, true); }
+            { const DataAccessFilter hidden(hiding, false); }
+        }
+        while (reads == read) {
+        }
     }
-    done = true;
     reader.join();
+    EXPECT_EQ(strays, 0);
 }
 
 TEST_F(TFSessionTest, RunsTheFileScriptsAndClosesOnceTheyHaveEnded) {
