@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "basekit/text/unistring.h"
+#include "basekit/thread/Thread.h"
 
 namespace Zelto {
 
@@ -39,8 +40,11 @@ inline constexpr std::uint16_t kTransferLog = 165;
 /// operation may be called from any thread and during static initialisation; the texts live as long as the process.
 class DBResource {
 public:
-    /// The per-thread wish for English names in what is written for other programs to read.
-    struct ForceEnglish {
+    /// The per-thread wish for English names in what is written for other programs to read:
+    /// `Thread::GetThreadStorage<DBResource::ForceEnglish>()`. Work queued from the thread keeps the wish.
+    struct ForceEnglish : Thread::Storage {
+        std::unique_ptr<Storage> CopyToChildThread() const override { return std::make_unique<ForceEnglish>(*this); }
+
         bool enabled = false;
     };
 

@@ -1,5 +1,7 @@
 #include "datacore/resource/DBResource.h"
 
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +20,17 @@ TEST(DBResourceTest, FindsTextsByNameAndByNumber) {
     EXPECT_TRUE(DBResource::GetResourceString(129, -1).empty());
     EXPECT_TRUE(DBResource::GetResourceString(129, (std::int64_t{1} << 32) + 949).empty());
     EXPECT_TRUE(DBResource::GetResourceString(60000, 0).empty());
+}
+
+TEST(DBResourceTest, EachThreadHasItsOwnWishForEnglish) {
+    auto& wish = Thread::GetThreadStorage<DBResource::ForceEnglish>();
+    EXPECT_FALSE(wish.enabled);
+    wish.enabled = true;
+    bool elsewhere = true;
+    std::thread([&elsewhere] { elsewhere = Thread::GetThreadStorage<DBResource::ForceEnglish>().enabled; }).join();
+    EXPECT_FALSE(elsewhere);
+    EXPECT_TRUE(Thread::GetThreadStorage<DBResource::ForceEnglish>().enabled);
+    wish.enabled = false;
 }
 
 TEST(DBResourceTest, ParametersAreNotExpandedAgain) {
