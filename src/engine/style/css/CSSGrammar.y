@@ -7,6 +7,9 @@
 %param {void* scanner}
 %parse-param {Zelto::CSSParseState& state}
 %expect 0
+/* A state that could still shift a token detects a wrong one before it reduces: otherwise the declarations before a
+   malformed one are folded into the rule's list, which the recovery then pops with the malformed one. */
+%define lr.default-reduction consistent
 
 %code requires {
 #include "engine/style/css/CSSParseState.h"

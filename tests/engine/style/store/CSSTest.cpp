@@ -37,12 +37,21 @@ TEST(CSSSyntaxTest, ReadsSelectorsAndValues) {
 TEST(CSSSyntaxTest, SkipsWhatIsMalformed) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"a{color:red; b: c}", "a{b=c;}"},
+        // Only the malformed declaration goes, wherever it stands among the good ones.
+        {"a{b: c; x:y; d: e}", "a{b=c;d=e;}"},
+        {"a{b: c; d: e; x:y}", "a{b=c;d=e;}"},
+        {"a{b: c; x:y; d: e; z :w; f: g} h{i: j}", "a{b=c;d=e;f=g;} h{i=j;}"},
+        {"a, b{c: d; x:y}", "a{c=d;} b{c=d;}"},
         {"a{b: c ) d; e: f}", "a{b=c d;e=f;}"},
         {"a{b: c !important d}", "a{}"},
         {"a{b: c\0; d: e}"sv, "a{b=c;d=e;}"},
         {"a.b.c{x: y} d{e: f}", "d{e=f;}"},
         {"a > b, c{d: e}", "c{d=e;}"},
+        {"a{b:c}", "a{}"},
         {"a{b: c}} d{e: f}", "a{b=c;}"},
+        {"} a{b: c}", ""},
+        {"a > b {c: d}", ""},
+        {"a{b: c", ""},
         {"a{b: c} @import 'x'; d{e: f}", "a{b=c;}"},
         {"*{a: b}", ""},
         {"a{b: c} x", ""},
@@ -51,6 +60,9 @@ TEST(CSSSyntaxTest, SkipsWhatIsMalformed) {
         {"@import x; a{b: c}", ""},
     };
     for (const auto& [css, parsed] : cases) EXPECT_EQ(Parsed(css), parsed) << css;
+    // Nothing of a parse that ended inside a comment carries over to the next.
+    EXPECT_EQ(Parsed("a{b: c} /* x"), "a{b=c;}");
+    EXPECT_EQ(Parsed(".x{y: z}"), ".x{y=z;}");
 }
 
 TEST(CSSSyntaxTest, BoundsItsStackButNotItsValues) {
