@@ -5,12 +5,13 @@
 namespace Zelto {
 
 void GetKeyIdStr(const HBAbstractKey& key, unistring& text) {
-    if (key.IsValidSerialKey()) {
-        text = unistring::NumToString(key.GetSerialKeyValue());
-    } else if (key.IsInt32Key()) {
+    // The two index forms would also read as serial keys.
+    if (key.IsInt32Key()) {
         text = unistring::NumToString(HBInt32Key(key).GetValue());
     } else if (key.IsInt16Key()) {
         text = unistring::NumToString(HBInt16Key(key).GetValue());
+    } else if (key.IsValidSerialKey()) {
+        text = unistring::NumToString(key.GetSerialKeyValue());
     }
 }
 

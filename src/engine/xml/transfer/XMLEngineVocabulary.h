@@ -29,6 +29,8 @@ inline constexpr std::u16string_view kXMLEngine_Time_Value = u"Time";
 inline constexpr std::u16string_view kXMLEngine_Timestamp_Value = u"Timestamp";
 inline constexpr std::u16string_view kXMLEngine_Container_Value = u"Container";
 
+inline constexpr std::u16string_view kXMLEngine_SourceUUID_Tag = u"SourceUUID";
+
 inline constexpr std::u16string_view kXMLEngine_True_Value = u"True";
 inline constexpr std::u16string_view kXMLEngine_False_Value = u"False";
 
