@@ -3,8 +3,10 @@ import pathlib
 import random
 import signal
 import sqlite3
+import struct
 import time
 
+import dbfread
 import pytest
 
 PEOPLE = [["Id", "Name", "Price"], ["10", 'Zoë "Z", 日本', "303.60"], ["9", "", "007"]]
@@ -53,6 +55,22 @@ def test_a_source_without_a_known_extension_goes_by_its_content(tessaform):
     pathlib.Path("list.dat").write_text('"a","b"\n"1","2"\n')
     tessaform("import", "db.tfp12", "list.dat")
     assert tessaform.rows("db.tfp12", "list") == [["a", "b"], ["1", "2"]]
+
+
+def test_a_dbase_number_of_asterisks_comes_in_empty_as_dbfread_reads_it(tessaform):
+    fields = [(b"NAME", b"C", 6), (b"COUNT", b"N", 4)]
+    records = [[b"Ann", b"   7"], [b"Bob", b"****"], [b"Cy", b"  -3"]]
+    header = struct.pack("<B3BIHH20x", 0x03, 126, 12, 28, len(records), 32 + 32 * len(fields) + 1, 11)
+    for name, kind, length in fields:
+        header += struct.pack("<11sc4xB15x", name, kind, length)
+    body = b"".join(b" " + b"".join(value.ljust(length) for (_, _, length), value in zip(fields, record))
+                    for record in records)
+    pathlib.Path("stock.dbf").write_bytes(header + b"\r" + body + b"\x1a")
+    tessaform("import", "db.tfp12", "stock.dbf")
+    table = dbfread.DBF("stock.dbf")
+    read = [["" if value is None else str(value) for value in record.values()] for record in table]
+    assert tessaform.rows("db.tfp12", "stock") == [table.field_names] + read == [
+        ["NAME", "COUNT"], ["Ann", "7"], ["Bob", ""], ["Cy", "-3"]]
 
 
 def test_xml_of_any_shape_comes_in_through_a_stylesheet(tessaform):

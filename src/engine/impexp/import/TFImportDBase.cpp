@@ -196,7 +196,8 @@ bool TFImportDBase::ReadValue(const Field& field, DBData& value) {
     const bool isNumber = field.type == kFloat || field.type == kNumeric;
     if (isNumber || field.type == kDate) mText.DeleteChar(u' ');
     if (isNumber) {
-        if (mText == u".") mText.clear();
+        // Writers fill a number too wide for its field, or none, with asterisks; a lone point is no number either.
+        if (mText.view().find_first_not_of(u"*.") == std::u16string_view::npos) mText.clear();
         mText.ReplaceAll(u'.', mLocale->decimalSeparator);
     } else if (field.type == kMemo) {
         if (Error error = mMemos.Read(mText.StringToNum(), mMemoBytes)) return Fail(error);

@@ -159,7 +159,9 @@ def dbase(path, fields, records, memo=None, end=b"\x1a"):
 fields = [("NAME", "C", 10), ("AMOUNT", "N", 8), ("DAY", "D", 8), ("OK", "L", 1), ("NOTE", "M", 10)]
 block = lambda text: text + b"\x1a\x1a"
 memo = struct.pack("<I", 3).ljust(512, b"\0") + block(b"first\r\nsecond").ljust(512, b"\0") + block(b"soft\x8d\nbreak")
-records = [[b"Ann", b"12.50", b"20240229", b"T", b"1"], [b"Bob", b"-3", b"", b"F", b"2"], [b"", b"", b"", b"?", b""]]
+# A number too wide for its field is written as asterisks.
+records = [[b"Ann", b"12.50", b"20240229", b"T", b"1"], [b"Bob", b"-3", b"", b"F", b"2"], [b"", b"", b"", b"?", b""],
+           [b"Cy", b"********", b"", b"T", b""]]
 dbase(folder + "plain.dbf", fields, records, memo)
 dbase(folder + "unended.dbf", fields, records, memo, end=b"")
 )";
@@ -194,11 +196,11 @@ TEST_F(ImportFormatsTest, FilesOfOtherProgramsAreRead) {
     }
 
     const Fields dbaseFields{customers.name, amount, day, ok, note};
-    const std::vector<Texts> dbaseValues{{"Ann", "Bob", ""},
-                                         {"12.50", "-3", ""},
-                                         {"2/29/2024", "", ""},
-                                         {"T", "F", "?"},
-                                         {"first\rsecond", "softbreak", ""}};
+    const std::vector<Texts> dbaseValues{{"Ann", "Bob", "", "Cy"},
+                                         {"12.50", "-3", "", ""},
+                                         {"2/29/2024", "", "", ""},
+                                         {"T", "F", "?", "T"},
+                                         {"first\rsecond", "softbreak", "", ""}};
     for (const char* file : {"plain.dbf", "unended.dbf"}) {
         SCOPED_TRACE(file);
         std::filesystem::copy_file(Folder() / file, Source(), std::filesystem::copy_options::overwrite_existing);
@@ -209,7 +211,7 @@ TEST_F(ImportFormatsTest, FilesOfOtherProgramsAreRead) {
         EXPECT_EQ(
             TryImport(FTDBase, dbaseFields, [&](ScriptedImport& manager) { manager.source = Folder() / "source.dbf"; }),
             Error::kNone);
-        EXPECT_EQ(Columns(dbaseFields, 3), dbaseValues);
+        EXPECT_EQ(Columns(dbaseFields, 4), dbaseValues);
     }
 }
 
