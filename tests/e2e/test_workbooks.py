@@ -1,7 +1,11 @@
 import datetime
+import pathlib
 
 import openpyxl
 import xlwt
+
+# Workbooks as other programs write them, made by the folder's make.py.
+FILES = pathlib.Path(__file__).resolve().parent.parent / "engine/impexp/spreadsheet/files"
 
 PEOPLE = [["Id", "Name", "Price"], ["10", 'Zoë "Z", 日本', "303.60"], ["9", "", "007"]]
 
@@ -44,3 +48,9 @@ def test_sheets_of_new_and_legacy_workbooks_are_chosen_by_name(tessaform):
 
     tessaform.fails("import", "db.tfp12", "old.xls", "--sheet", "Nope", code=715, naming='Sheet "Nope"')
     tessaform.fails("import", "db.tfp12", "sales.xlsx", "--sheet", "Nope", code=715, naming='Sheet "Nope"')
+
+
+def test_a_sheet_that_states_a_single_cell_comes_in_whole_as_openpyxl_reads_it(tessaform):
+    assert "Imported 150 records" in tessaform("import", "db.tfp12", FILES / "stated-a1.xlsx", "--table", "stock").stderr
+    sheet = openpyxl.load_workbook(FILES / "stated-a1.xlsx").active
+    assert tessaform.rows("db.tfp12", "stock") == [[str(cell.value) for cell in row] for row in sheet.iter_rows()]

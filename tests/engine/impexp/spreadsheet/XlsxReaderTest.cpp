@@ -169,6 +169,20 @@ TEST_F(OtherProgramsTest, ReadsSharedAndRichStringsAndLeavesChartSheetsOut) {
     EXPECT_EQ(Cells(*book.SelectSheet(1)), (Rows{{"x:1", "y:1"}, {"1:2", "2:2"}}));
 }
 
+/// A workbook of the folder "files", which its make.py wrote as other programs write them.
+std::string Committed(const char* name) {
+    return support::SourcePath(std::filesystem::path("tests/engine/impexp/spreadsheet/files") / name).string();
+}
+
+TEST(WriterFilesTest, ASheetThatStatesASingleCellIsReadToItsLastRow) {
+    ooxml_parser_imp::XMLParserFactory factory;
+    ExcelParser book(Committed("stated-a1.xlsx"), "", factory, nullptr);
+    const Rows cells = Cells(*book.SelectSheet(0));
+    ASSERT_EQ(cells.size(), 151u);
+    EXPECT_EQ(cells.front(), (std::vector<std::string>{"Item:1", "Count:1"}));
+    EXPECT_EQ(cells.back(), (std::vector<std::string>{"item 150:1", "150:2"}));
+}
+
 /// A package written for one test.
 class XlsxReaderTest : public ::testing::Test {
 protected:
@@ -309,17 +323,45 @@ TEST_F(XlsxReaderTest, ReadsCellsWithTheirFormatsAndStrings) {
                     {"0.25:2", "42:2", "abc:1", "45351:4"},
                     {":1", "45351.5:5", ":1", ":1"}}));
 
-    // The dimension stands when it is given, and is worked out from the rows when not.
-    EXPECT_EQ(SheetCells(R"(<worksheet><dimension ref="A1:B2"/><sheetData>)"
-                         R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="5"><c r="C5"><v>5</v></c></row>)"
-                         R"(</sheetData></worksheet>)"),
-              (Rows{{"1:2", ":1"}, {":1", ":1"}}));
+    // Without a stated dimension the extent is worked out from the rows.
     EXPECT_EQ(SheetCells(R"(<worksheet><sheetData><row r="2"><c r="B2"><v>b</v></c></row>)"
                          R"(<row r="7"><c r="D7"><v>d</v></c></row><row><c r="A9"><v>lost</v></c></row>)"
                          R"(</sheetData></worksheet>)")
                   .size(),
               6u);
     EXPECT_THAT(SheetCells(R"(<worksheet><dimension ref="A1"/><sheetData/></worksheet>)"), IsEmpty());
+}
+
+TEST_F(XlsxReaderTest, TheStatedDimensionIsAHintThatTheCellsCorrect) {
+    const std::string rows = R"(<row r="2"><c r="B2"><v>1</v></c></row><row r="5"><c r="D5"><v>5</v></c></row>)";
+    const struct {
+        const char* dimension;
+        uint64_t rows;
+        const char* firstColumn;
+        const char* lastColumn;
+    } cases[] = {
+        {"A1", 5, "A", "D"},             // too small: the cells beyond it are read
+        {"B2", 4, "B", "D"},             //
+        {"A1:B2", 5, "A", "D"},          //
+        {"C3:C4", 4, "B", "D"},          // it starts after the first cell
+        {"B2:XFD1048576", 4, "B", "D"},  // too large: it ends at the last cell
+        {"C1:A1", 5, "B", "D"},          // backwards
+        {"", 4, "B", "D"},               // no cell at all
+    };
+    for (const auto& [dimension, rowCount, firstColumn, lastColumn] : cases) {
+        const std::string sheet = std::string("<worksheet><dimension ref=\"") + dimension + "\"/><sheetData>" + rows +
+                                  "</sheetData></worksheet>";
+        const Rows cells = SheetCells(sheet);
+        ASSERT_EQ(cells.size(), rowCount) << dimension;
+        EXPECT_EQ(cells.back().back(), "5:2") << dimension;
+        for (bool events : {true, false}) {
+            support::CountingFactory factory(mFactory, events);
+            ExcelParser book(Write(support::OneSheet(sheet)), "", factory, nullptr);
+            const std::vector<std::string> names = book.SelectSheet(0)->GetColumnNames();
+            EXPECT_EQ(names.front(), firstColumn) << dimension;
+            EXPECT_EQ(names.back(), lastColumn) << dimension;
+        }
+    }
 }
 
 TEST_F(XlsxReaderTest, ReadsInlineStringsByEventsAndComparesNamesExactly) {

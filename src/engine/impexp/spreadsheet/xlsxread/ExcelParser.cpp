@@ -247,9 +247,8 @@ std::unique_ptr<RangeParser> ExcelParser::SelectSheet(int index) {
     xl::reader::Sheet* sheet = index < 0 ? nullptr : mImpl->workbook->sheets().sheetAtIndex(static_cast<size_t>(index));
     if (!sheet) throw InvalidFile();
     if (!sheet->isLoaded()) sheet->initializeSheetFromDOM();
-    const xl::CellRange range = sheet->numberOfRecords() == 0 || sheet->numberOfFields() == 0
-                                    ? xl::CellRange{{1, 1}, {0, 0}}
-                                    : sheet->usedDimension();
+    const bool empty = !sheet->hasCells() && (sheet->numberOfRecords() == 0 || sheet->numberOfFields() == 0);
+    const xl::CellRange range = empty ? xl::CellRange{{1, 1}, {0, 0}} : sheet->usedDimension();
     return std::make_unique<xl::reader::SheetParser>(sheet, range);
 }
 

@@ -187,10 +187,19 @@ CellRange Sheet::usedDimension() const {
         used.last.column = std::min(used.last.column, used.first.column);
         return used;
     }
+    // The stated extent is only a hint, which writers get wrong both ways: the cells decide where the sheet ends, and
+    // it starts at the earlier of the stated start and the first cell.
+    uint64_t firstColumn = kNoLeast;
     uint64_t lastColumn = 0;
-    for (const auto& [number, row] : mRows) lastColumn = std::max(lastColumn, row->lastColumn());
-    used.last.row = std::max(used.first.row, std::min(used.last.row, mRows.rbegin()->first));
-    used.last.column = std::max(used.first.column, std::min(used.last.column, lastColumn));
+    for (const auto& [number, row] : mRows) {
+        firstColumn = std::min(firstColumn, row->firstColumn());
+        lastColumn = std::max(lastColumn, row->lastColumn());
+    }
+    const auto earlier = [](uint64_t stated, uint64_t cells) { return stated == 0 ? cells : std::min(stated, cells); };
+    used.first.row = earlier(used.first.row, mRows.begin()->first);
+    used.first.column = earlier(used.first.column, firstColumn);
+    used.last = {mRows.rbegin()->first, lastColumn};
+    used.clipToSheetLimits();
     return used;
 }
 

@@ -67,7 +67,8 @@ public:
     const Cell& cellAt(uint64_t column) const;
     size_t cellCount() const { return mCells.size(); }
     bool empty() const { return mCells.empty(); }
-    /// The greatest column that holds a cell, 0 when none does.
+    /// The least and the greatest column that hold a cell, 0 when none does.
+    uint64_t firstColumn() const { return mCells.empty() ? 0 : mCells.front().first; }
     uint64_t lastColumn() const { return mCells.empty() ? 0 : mCells.back().first; }
 
 private:
@@ -106,10 +107,14 @@ public:
     void purgeTable();
 
     const CellRange& dimension() const { return mDimension; }
-    /// The dimension, ending at the last row and the last column that hold a cell where it reaches beyond them (once
-    /// the sheet is loaded): a declared extent far larger than the cells would otherwise be walked as millions of
-    /// empty records.
+    /// The extent of the cells, once the sheet is loaded and has any: it ends at the last row and the last column that
+    /// hold a cell, and starts at the first ones or where the dimension starts, whichever is earlier. The stated
+    /// dimension is a hint that writers get wrong: one states a single cell for a sheet of many rows, and a huge
+    /// extent would be walked as millions of empty records. Before then, and for a sheet without cells, the dimension
+    /// (a single cell at its start for a loaded sheet without cells).
     CellRange usedDimension() const;
+    /// Whether the loaded sheet holds any cell.
+    bool hasCells() const { return mLoaded && !mRows.empty(); }
     bool isDimensionKnown() const { return mDimensionKnown; }
     /// Clipped to the largest sheet.
     void setDimension(const CellRange& range);
