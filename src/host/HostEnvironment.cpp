@@ -1,8 +1,12 @@
 #include "host/HostEnvironment.h"
 
+#include "basekit/process/ApplicationInfo.h"
 #include "engine/foundation/fs/tffs.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/script/text/lists/ParameterListFactory.h"
+#include "engine/xml/transfer/DataServicesBase.h"
+#include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "host/HostClipboard.h"
 
 namespace Zelto {
 
@@ -11,9 +15,18 @@ HostEnvironment::HostEnvironment() {
     tffs_startup(nullptr);
     mXML = std::make_unique<TF_XML>();
     ParameterListFactory::SetXMLSupport(mXML.get());
+    const unistring source = u"Tessaform " + ApplicationInfo::GetVersionString();
+    ObjectTransferServicesBase::AdoptClipboard(new HostClipboard);
+    ObjectTransferServicesBase::SetXMLSupport(mXML.get());
+    ObjectTransferServicesBase::SetSource(source);
+    DataServicesBase::SetXMLSupport(mXML.get());
+    DataServicesBase::SetSource(source);
 }
 
 HostEnvironment::~HostEnvironment() {
+    DataServicesBase::SetXMLSupport(nullptr);
+    ObjectTransferServicesBase::SetXMLSupport(nullptr);
+    ObjectTransferServicesBase::DestroyClipboard();
     ParameterListFactory::SetXMLSupport(nullptr);
     mXML.reset();
     tffs_shutdown();

@@ -7,7 +7,8 @@ namespace Zelto {
 class TF_XML;
 
 /// Starts the process-wide services of the library, and stops them when it goes. A program makes one before its first
-/// session, and keeps it until the last has ended. While it lives, plug-in steps describe their parameters.
+/// session, and keeps it until the last has ended. While it lives, plug-in steps describe their parameters, and copies
+/// and pastes of schema items go through a clipboard in memory.
 class HostEnvironment {
 public:
     HostEnvironment();

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "basekit/core/Error.h"
+
+namespace Zelto {
+
+/// The state of one operation of the template director that the transfer objects it makes share: what the operation
+/// is (its processing mode), counts per kind of catalog, and the first error.
+struct DynTempXML_ProcessingInfo {
+    /// The kinds of catalog that the counters stand for, in counter order.
+    enum Kind : uint8_t {
+        kCustomFunctions = 0,
+        kAccounts = 1,
+        kPrivilegeSets = 2,
+        kExtendedPrivileges = 3,
+        kFileAccess = 4,
+        kCustomMenus = 5,
+        kCustomMenuSets = 6,
+        kScripts = 7,
+        kScriptSteps = 8,
+        kExternalDataSources = 9,
+        kBaseDirectories = 10,
+        kThemes = 11,
+        kBaseTables = 12,
+        kFields = 13,
+        kTableOccurrences = 14,
+        kRelationships = 15,
+        kValueLists = 16,
+        kLayouts = 17,
+        kLayoutObjects = 18,
+        kUncounted = 19,
+        kPersistentStores = 20,
+        kKindCount = 21,
+    };
+    using Counts = std::array<uint64_t, kKindCount>;
+
+    Counts firstCounts{};
+    Counts deletedCounts{};   ///< Members that delete actions removed.
+    Counts replacedCounts{};  ///< Members that replace actions rewrote.
+    uint32_t processingMode = 0;
+    Error error;
+};
+
+}  // namespace Zelto

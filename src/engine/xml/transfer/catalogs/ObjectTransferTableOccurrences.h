@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/xml/transfer/ObjectTransferCatalogBase.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
+
+namespace Zelto {
+
+/// The transfer of table occurrences.
+class ObjectTransferTableOccurrences : public ObjectTransferCatalogBase {
+public:
+    ObjectTransferTableOccurrences() : ObjectTransferCatalogBase(kObjectTransferType_TableOccurrences) {}
+
+    unistring GetXMLParentTag() const override { return unistring(kXMLEngine_TableOccurrenceCatalog_Tag); }
+    bool CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
+    bool CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
+    Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
+
+protected:
+    explicit ObjectTransferTableOccurrences(uint16_t type) : ObjectTransferCatalogBase(type) {}
+};
+
+}  // namespace Zelto

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/xml/transfer/ObjectTransferCatalogBase.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
+
+namespace Zelto {
+
+/// The transfer of themes.
+class ObjectTransferThemes : public ObjectTransferCatalogBase {
+public:
+    ObjectTransferThemes() : ObjectTransferCatalogBase(kObjectTransferType_Themes) {}
+
+    unistring GetXMLParentTag() const override { return unistring(kXMLEngine_ThemeCatalog_Tag); }
+    bool CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
+    bool CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
+    Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
+};
+
+}  // namespace Zelto
