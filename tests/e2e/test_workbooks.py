@@ -54,3 +54,23 @@ def test_a_sheet_that_states_a_single_cell_comes_in_whole_as_openpyxl_reads_it(t
     assert "Imported 150 records" in tessaform("import", "db.tfp12", FILES / "stated-a1.xlsx", "--table", "stock").stderr
     sheet = openpyxl.load_workbook(FILES / "stated-a1.xlsx").active
     assert tessaform.rows("db.tfp12", "stock") == [[str(cell.value) for cell in row] for row in sheet.iter_rows()]
+
+
+def as_written(value):
+    """A value that openpyxl read, as the program writes it in English."""
+    def clock(time):
+        return f"{(time.hour + 11) % 12 + 1}:{time.minute:02}:{time.second:02} {'AM' if time.hour < 12 else 'PM'}"
+    if isinstance(value, bool):
+        return str(int(value))
+    if isinstance(value, datetime.datetime):
+        day = f"{value.month}/{value.day}/{value.year}"
+        return day if value.time() == datetime.time() else f"{day} {clock(value.time())}"
+    if isinstance(value, datetime.time):
+        return clock(value)
+    return str(value)
+
+
+def test_a_date_or_time_among_numbers_comes_in_as_the_date_or_time_that_openpyxl_reads(tessaform):
+    tessaform("import", "db.tfp12", FILES / "mixed-column.xlsx", "--table", "mixed")
+    sheet = openpyxl.load_workbook(FILES / "mixed-column.xlsx").active
+    assert tessaform.rows("db.tfp12", "mixed") == [[as_written(cell.value) for cell in row] for row in sheet.iter_rows()]

@@ -31,6 +31,10 @@ const Locale& MachineLocale() {
 
 void SetText(DBData& value, const unistring& text) { value.SetAsText(text, Locale(LocaleType::kSystem)); }
 
+bool IsDateOrTime(DBDataType type) {
+    return type == DBDataType::kDate || type == DBDataType::kTime || type == DBDataType::kTimeStamp;
+}
+
 /// The value type of a cell kind; text for the kinds that are text.
 DBDataType TypeOfKind(int32_t kind) {
     using namespace ooxml::parser;
@@ -233,6 +237,7 @@ bool Excel2007FileParser::GetNextField(DBData& value) {
     if (!mRange) return false;
     try {
         if (mRange->GetCurrentField() >= mRange->GetNumberOfFields()) return false;
+        const size_t column = mRange->GetCurrentField();
         RangeParser::CellInfo cell;
         try {
             cell = mRange->GetNextField();
@@ -240,10 +245,18 @@ bool Excel2007FileParser::GetNextField(DBData& value) {
             cell = {{}, kMissingCell};
         }
         FillDBData(value, cell);
+        KeepDateOrTime(value, column);
         return true;
     } catch (...) {
         return false;
     }
+}
+
+void Excel2007FileParser::KeepDateOrTime(DBData& value, size_t column) const {
+    if (!IsDateOrTime(value.GetDataType()) || column >= mColumnTypes.size() || IsDateOrTime(mColumnTypes[column]))
+        return;
+    // A field made for a column of numbers would count the date in days, or the time in seconds, from year 1.
+    value.ConvertData(DBDataType::kText);
 }
 
 bool Excel2007FileParser::isNumber(std::string_view text) {

@@ -141,6 +141,25 @@ TEST_F(WorkbookImportTest, ReadsBothDateSystemsAndWhatSsconvertWrites) {
     EXPECT_EQ(ReadRows(*Open("ssconvert.xlsx")), (Rows{{"t:h\u00e9llo", "n:3.25", "d:2023-03-15"}}));
 }
 
+TEST_F(WorkbookImportTest, ADateOrTimeAmongNumbersStaysWhatItsFormatSays) {
+    // The column is typed number, by most of its cells; a field made for it would count a date in days from year 1.
+    const auto reader = Open(SourcePath("tests/engine/impexp/spreadsheet/files/mixed-column.xlsx"), 0, {}, 0);
+    ASSERT_EQ(reader->GetError(), Error::kNone);
+    EXPECT_EQ(Types(*reader), std::vector<DBDataType>{DBDataType::kNumber});
+    EXPECT_EQ(ReadRows(*reader), (Rows{{"t:Value"},
+                                       {"n:1"},
+                                       {"n:2.5"},
+                                       {"t:3/15/2023"},
+                                       {"n:4"},
+                                       {"n:1"},
+                                       {"t:6:30:00 AM"},
+                                       {"n:7"},
+                                       {"t:text"},
+                                       {"t:1/2/2020 3:04:05 AM"},
+                                       {"n:10"},
+                                       {"n:11"}}));
+}
+
 TEST_F(WorkbookImportTest, RefusesWhatIsNoReadableWorkbook) {
     TempFolder folder;
     WriteFile(folder / "secret.xlsx", Compound(u"EncryptedPackage", std::string(5000, 'e')));
