@@ -2,6 +2,7 @@ import datetime
 import pathlib
 
 import openpyxl
+import xlrd
 import xlwt
 
 # Workbooks as other programs write them, made by the folder's make.py.
@@ -74,3 +75,13 @@ def test_a_date_or_time_among_numbers_comes_in_as_the_date_or_time_that_openpyxl
     tessaform("import", "db.tfp12", FILES / "mixed-column.xlsx", "--table", "mixed")
     sheet = openpyxl.load_workbook(FILES / "mixed-column.xlsx").active
     assert tessaform.rows("db.tfp12", "mixed") == [[as_written(cell.value) for cell in row] for row in sheet.iter_rows()]
+
+
+def test_a_legacy_sheet_named_in_its_code_page_is_found_and_read_as_xlrd_reads_it(tessaform):
+    book = xlrd.open_workbook(FILES / "shift-jis.xls")
+    assert book.sheet_names() == ["Intro", "売上"]
+    tessaform("import", "db.tfp12", FILES / "shift-jis.xls", "--table", "sales", "--sheet", "売上")
+    sheet = book.sheet_by_name("売上")
+    read = [[f"{value:g}" if isinstance(value, float) else value for value in sheet.row_values(row)]
+            for row in range(sheet.nrows)]
+    assert tessaform.rows("db.tfp12", "sales") == read == [["品名", "数量"], ["お茶", "3"], ["東京の水", "12.5"]]

@@ -45,6 +45,44 @@ constexpr std::array<FormatClass, 59> kBuiltInFormats = [] {
 
 FormatClass ClassOf(uint32_t entry) { return static_cast<FormatClass>(entry >> 16 & 0x3); }
 
+struct CodePage {
+    uint16_t number;
+    Unicode::Encoding encoding;
+};
+
+/// The code pages of the CODEPAGE record that the base library can decode. 32768 and 32769 are the oldest versions'
+/// numbers for the Macintosh and the Windows Latin-1 sets.
+constexpr CodePage kCodePages[] = {
+    {367, Unicode::Encoding::kASCII},
+    {437, Unicode::Encoding::kDOS},
+    {932, Unicode::Encoding::kShiftJISWindows},
+    {936, Unicode::Encoding::kGBKWindows},
+    {949, Unicode::Encoding::kKoreanWindows},
+    {950, Unicode::Encoding::kBig5Windows},
+    {1250, Unicode::Encoding::kWindows1250},
+    {1251, Unicode::Encoding::kWindows1251},
+    {1252, Unicode::Encoding::kWindows1252},
+    {1253, Unicode::Encoding::kWindows1253},
+    {1254, Unicode::Encoding::kWindows1254},
+    {1255, Unicode::Encoding::kWindows1255},
+    {1256, Unicode::Encoding::kWindows1256},
+    {1257, Unicode::Encoding::kWindows1257},
+    {10000, Unicode::Encoding::kMacRoman},
+    {10003, Unicode::Encoding::kKoreanMac},
+    {10006, Unicode::Encoding::kGreekMac},
+    {10007, Unicode::Encoding::kCyrillicMac},
+    {10029, Unicode::Encoding::kCentralEuropeMac},
+    {10081, Unicode::Encoding::kTurkishMac},
+    {32768, Unicode::Encoding::kMacRoman},
+    {32769, Unicode::Encoding::kWindows1252},
+    {65001, Unicode::Encoding::kUTF8},
+};
+
+Unicode::Encoding EncodingOfCodePage(uint16_t number) {
+    const auto known = std::ranges::find(kCodePages, number, &CodePage::number);
+    return known == std::end(kCodePages) ? Unicode::Encoding::kNone : known->encoding;
+}
+
 }  // namespace
 
 ExcelFileParser::ExcelFileParser() : mBuffer(kBufferStep) {}
@@ -139,6 +177,7 @@ Error ExcelFileParser::LoadFileInfo() {
     mCellFormats.clear();
     mNumberFormatCount = 0;
     mHasSST = mSSTIndexed = false;
+    mByteEncoding = Unicode::Encoding::kNone;
     mOLEFile->GetFileName(mFileInfo.fileName);
     mPosition = 0;
     mReadError = false;
@@ -183,6 +222,7 @@ Error ExcelFileParser::CountWorksheets(uint32_t position, int16_t& count) {
                 if (mFileInfo.version >= kVersion5) ReadFormatRec(ReadBody(length));
                 break;
             case BIFFRecord::kDateMode: mFileInfo.epoch1904 = ReadBody(length).U16(0) == kDateMode1904; break;
+            case BIFFRecord::kCodePage: mByteEncoding = EncodingOfCodePage(ReadBody(length).U16(0)); break;
             case BIFFRecord::kFilePass: mFileInfo.encrypted = true; return Error::kOperationAbandoned;
             case BIFFRecord::kEOF:
                 mFileInfo.worksheetCount = std::max<int16_t>(count, 1);
@@ -348,9 +388,12 @@ unistring ExcelFileParser::DecodePiece(std::span<const uint8_t> bytes, bool eigh
     return text;
 }
 
-unistring ExcelFileParser::DecodeByteText(std::span<const uint8_t> bytes) {
+unistring ExcelFileParser::DecodeByteText(std::span<const uint8_t> bytes) const {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    unistring decoded = Unicode::IsValidUTF8(text) ? unistring(text) : DecodeLatin1(bytes);
+    const bool latin1 = mByteEncoding == Unicode::Encoding::kNone || mByteEncoding == Unicode::Encoding::kWindows1252;
+    unistring decoded = !latin1                      ? unistring(text, mByteEncoding)
+                        : Unicode::IsValidUTF8(text) ? unistring(text)
+                                                     : DecodeLatin1(bytes);
     decoded.ReplaceAll(u'\n', u'\r');
     return decoded;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "basekit/io/UniversalPath.h"
+#include "basekit/text/Encoding.h"
 #include "engine/impexp/spreadsheet/BIFFBytes.h"
 #include "engine/impexp/spreadsheet/ExcelCommonParser.h"
 
@@ -33,6 +34,7 @@ inline constexpr uint16_t kFormat = 0x01E;
 inline constexpr uint16_t kDateMode = 0x022;
 inline constexpr uint16_t kFilePass = 0x02F;
 inline constexpr uint16_t kContinue = 0x03C;
+inline constexpr uint16_t kCodePage = 0x042;
 inline constexpr uint16_t kXF4 = 0x043;
 inline constexpr uint16_t kRK = 0x07E;
 inline constexpr uint16_t kBoundSheet = 0x085;
@@ -127,8 +129,9 @@ protected:
     /// A string of a character count (8-bit when `count` is 0, else `count` itself), a flags byte and 8- or 16-bit
     /// characters. Line feeds become carriage returns. Answers the bytes it took.
     static size_t ReadUnicodeString(const BIFFBytes& bytes, size_t offset, size_t count, unistring& string);
-    /// The 8-bit text of the older versions: UTF-8 where it is that, else the Windows Latin-1 code page.
-    static unistring DecodeByteText(std::span<const uint8_t> bytes);
+    /// The 8-bit text of the older versions, in the code page that the workbook names. Without one, or where it names
+    /// the Windows Latin-1 code page: UTF-8 where the text is that, else that code page.
+    unistring DecodeByteText(std::span<const uint8_t> bytes) const;
     static unistring DecodeLatin1(std::span<const uint8_t> bytes);
     /// Characters of a string record: 8-bit ones as in DecodeLatin1, else 16-bit little-endian units, of which an odd
     /// last byte is no part.
@@ -160,6 +163,8 @@ protected:
     bool mSSTIndexed = false;
     bool mHasSST = false;
     std::vector<uint8_t> mBuffer;
+    /// What the workbook's code page record names; none without one, or for a code page that is not known.
+    Unicode::Encoding mByteEncoding = Unicode::Encoding::kNone;
 
 private:
     struct ExternSheet {

@@ -299,20 +299,35 @@ TEST_F(LegacyWorkbookTest, NumberFormatCodesAreClassifiedByTheirLetters) {
 }
 
 TEST_F(LegacyWorkbookTest, ReadsTheOlderRecordVersions) {
-    // A stream named "Book" of 8-bit texts: UTF-8 where they are that, else the Windows Latin-1 set.
-    const std::string globals = Record(0x0809, U16(0x0500) + U16(0x0005) + U16(0) + U16(0)) + XF(0);
-    const auto sheetList = [](uint32_t position) {
-        return Record(0x0085, U32(position) + '\0' + '\0' + char(6) + "Blatt1") + Record(0x000A, "");
+    // A stream named "Book" of 8-bit texts, in the code page that its CODEPAGE record names. Without one, or with the
+    // Windows Latin-1 one, a text is UTF-8 where it is that, else in the Windows Latin-1 set.
+    const struct {
+        const char* codePage;
+        std::string record;
+        const char* sheet;
+        Rows rows;
+    } cases[] = {
+        {"none", "", "Bl\u00e4tt", {{"t:caf\u00e9", "t:\u65e5\u672c"}}},
+        {"1252", Record(0x0042, U16(1252)), "Bl\u00e4tt", {{"t:caf\u00e9", "t:\u65e5\u672c"}}},
+        {"32769", Record(0x0042, U16(32769)), "Bl\u00e4tt", {{"t:caf\u00e9", "t:\u65e5\u672c"}}},
+        {"1251", Record(0x0042, U16(1251)), "Bl\u0434tt", {{"t:caf\u0439", "t:\u0436\u2014\u0490\u0436\u045a\u00ac"}}},
+        {"unknown", Record(0x0042, U16(1)), "Bl\u00e4tt", {{"t:caf\u00e9", "t:\u65e5\u672c"}}},
     };
-    const std::string sheet = Record(0x0809, U16(0x0500) + U16(0x0010) + U16(0) + U16(0)) +
-                              Record(0x0200, U16(0) + U16(1) + U16(0) + U16(2) + U16(0)) +
-                              Record(0x0204, Cell(0, 0) + U16(4) + "caf\xE9") +
-                              Record(0x0204, Cell(0, 1) + U16(6) + "\xE6\x97\xA5\xE6\x9C\xAC") + Record(0x000A, "");
-    const size_t start = (globals + sheetList(0)).size();
-    const auto book = Open(Write(globals + sheetList(uint32_t(start)) + sheet, u"Book"));
-    ASSERT_EQ(book->GetError(), Error::kNone);
-    EXPECT_EQ(book->GetWorksheetRecords(), std::vector<unistring>{u"Blatt1"});
-    EXPECT_EQ(ReadRows(*book), (Rows{{"t:caf\u00e9", "t:\u65e5\u672c"}}));
+    for (const auto& [codePage, record, name, rows] : cases) {
+        const std::string globals = Record(0x0809, U16(0x0500) + U16(0x0005) + U16(0) + U16(0)) + record + XF(0);
+        const auto sheetList = [](uint32_t position) {
+            return Record(0x0085, U32(position) + '\0' + '\0' + char(5) + "Bl\xE4tt") + Record(0x000A, "");
+        };
+        const std::string sheet = Record(0x0809, U16(0x0500) + U16(0x0010) + U16(0) + U16(0)) +
+                                  Record(0x0200, U16(0) + U16(1) + U16(0) + U16(2) + U16(0)) +
+                                  Record(0x0204, Cell(0, 0) + U16(4) + "caf\xE9") +
+                                  Record(0x0204, Cell(0, 1) + U16(6) + "\xE6\x97\xA5\xE6\x9C\xAC") + Record(0x000A, "");
+        const size_t start = (globals + sheetList(0)).size();
+        const auto book = Open(Write(globals + sheetList(uint32_t(start)) + sheet, u"Book"));
+        ASSERT_EQ(book->GetError(), Error::kNone) << codePage;
+        EXPECT_EQ(book->GetWorksheetRecords(), std::vector<unistring>{unistring::FromUTF8(name)}) << codePage;
+        EXPECT_EQ(ReadRows(*book), rows) << codePage;
+    }
 
     // A sheet of the oldest version is a plain file, whose formats are counted by their place in it.
     const std::string plain = Record(0x0409, U16(0) + U16(0x0010) + U16(0)) +
@@ -329,6 +344,17 @@ TEST_F(LegacyWorkbookTest, ReadsTheOlderRecordVersions) {
     unistring name;
     old->GetWorksheetName(name);
     EXPECT_EQ(name, u"sheet.xls");
+}
+
+TEST_F(LegacyWorkbookTest, ASheetNamedInItsCodePageIsFoundByItsName) {
+    // Written by another program in the Shift JIS code page; files/make.py says how.
+    const auto book = Open(SourcePath("tests/engine/impexp/spreadsheet/files/shift-jis.xls"), 0, u"\u58f2\u4e0a", 0);
+    ASSERT_EQ(book->GetError(), Error::kNone);
+    EXPECT_EQ(book->GetWorksheetRecords(), (std::vector<unistring>{u"Intro", u"\u58f2\u4e0a"}));
+    EXPECT_EQ(Names(*book), (std::vector<std::string>{"\u54c1\u540d", "\u6570\u91cf"}));
+    EXPECT_EQ(ReadRows(*book), (Rows{{"t:\u54c1\u540d", "t:\u6570\u91cf"},
+                                     {"t:\u304a\u8336", "n:3"},
+                                     {"t:\u6771\u4eac\u306e\u6c34", "n:12.5"}}));
 }
 
 TEST_F(LegacyWorkbookTest, ChoosesWorksheetsByPlaceOrNamePassingOverCharts) {

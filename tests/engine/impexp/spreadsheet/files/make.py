@@ -3,7 +3,7 @@
 stated-a1.xlsx    openpyxl's sheet of a header and 150 rows, whose stated size is edited to "A1" as some writers state it.
 mixed-column.xlsx openpyxl's column of numbers, booleans and texts, with a date, a time and a timestamp among them.
 shift-jis.xls     an older version's workbook in the Shift JIS code page, written by ssconvert under a Japanese locale,
-                  with a sheet named in Japanese.
+                  with a sheet named in Japanese (the machine needs the locale ja_JP.UTF-8 for it).
 """
 import datetime
 import os
