@@ -11,7 +11,9 @@ namespace Zelto::AlphaNumericSort {
 
 constexpr bool alphanum_isdigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
 
-/// Below, equal to or above 0.
+/// Below, equal to or above 0 as `left` sorts before, with or after `right`. Where the texts first differ, the value
+/// is: the difference of two numbers (held to 32 bits), of two other code units, or -1 or 1 where only one of them is a
+/// digit or only one text has ended.
 int alphanum_comp(std::u16string_view left, std::u16string_view right);
 
 /// The same for zero-terminated texts.

@@ -22,6 +22,35 @@ TEST(GlyphsTest, NamesSortNaturally) {
     EXPECT_EQ(alphanum_comp(u"a07b", u"a7b"), 0);
 }
 
+TEST(GlyphsTest, NaturalOrderAnswersTheDifferenceWhereTheTextsPart) {
+    const struct {
+        const char16_t* left;
+        const char16_t* right;
+        int expected;
+    } cases[] = {
+        {u"a2", u"a10", -8},
+        {u"a10b", u"a2b", 8},
+        {u"x007", u"x3", 4},
+        {u"b", u"a", 1},
+        {u"a", u"c", -2},
+        {u"A", u"a", -32},
+        {u"1x", u"ax", -1},
+        {u"ax", u"1x", 1},
+        {u"x", u"x1", -1},
+        {u"x1", u"x", 1},
+        {u"", u"", 0},
+        {u"a7b", u"a07b", 0},
+        {u"2147483648", u"1", 2147483647},
+        {u"1", u"2147483649", -2147483647},
+        {u"4294967305", u"9", 2147483647},
+        {u"100000000000000000000000", u"99999999999999999999999", 1},
+        {u"99999999999999999999999", u"100000000000000000000001", -2},
+    };
+    for (const auto& [left, right, expected] : cases) {
+        EXPECT_EQ(AlphaNumericSort::alphanum_comp(left, right), expected) << unistring(left) << " " << unistring(right);
+    }
+}
+
 TEST(GlyphsTest, ADefaultGlyphIsRecognisedAfterItWasStored) {
     GlyphFileMgr& manager = GlyphFileMgr::sharedInstance();
     ASSERT_EQ(manager.DefaultGlyphs().size(), 12u);
