@@ -25,6 +25,9 @@ public:
     bool IsShadow() const;
     Error SetShadow(bool shadow);
     bool HasAutoEnterSerialField() const;
+    /// A shadow table's own fields are its data source's columns, so what a file adds to it is a calculated or a
+    /// summary field.
+    bool AcceptsOnlyCalculations() const { return IsShadow(); }
 
     /// `kKey` is the order of creation; `kType` goes by field type and data type.
     std::unique_ptr<DBMemberTypedIterator<DBField>> MakeFieldIterator(OrderingID ordering = OrderingID::kKey);

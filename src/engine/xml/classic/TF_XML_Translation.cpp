@@ -77,6 +77,13 @@ void TF_XML_Translation::RenderToCharXML_Attribute(const TF_XML_Result* attribut
     AppendText("\"", out);
 }
 
+TF_XML_Result* FindChildNamed(const TF_XML_Result* parent, XMLWord name) {
+    for (TF_XML_Result* child = parent ? parent->firstChild : nullptr; child; child = child->next) {
+        if (child->name == name) return child;
+    }
+    return nullptr;
+}
+
 void CopyPaste_EmbedZeltoSourceGUID(const DBCatalogMember&, TF_XML_Result*, RefCountedObjPtr<TF_XML_Results>&) {
     // TODO(xml/transfer): ObjectTransferUtility::EmbedUUID(no transfer object, tree, node, member, false, false).
     std::fputs("CopyPaste_EmbedZeltoSourceGUID needs ObjectTransferUtility::EmbedUUID\n", stderr);

@@ -38,6 +38,9 @@ private:
     RefCountedObjPtr<TF_XML_Results> mResults;
 };
 
+/// The first child of that exact name; null for none.
+TF_XML_Result* FindChildNamed(const TF_XML_Result* parent, XMLWord name);
+
 // A copied member carries its UUID in a "SourceUUID" child; a pasted one takes it as the UUID of its source.
 
 void CopyPaste_EmbedZeltoSourceGUID(const DBCatalogMember& member, TF_XML_Result* node,

@@ -1,5 +1,10 @@
 #include "engine/xml/classic/XMLField.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/foundation/xml/XMLReading.h"
+
 #include "datacore/file/DBFileUser.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBTableAlias.h"
@@ -18,7 +23,35 @@ XMLWord GetWord(std::span<const XMLWord> words, Type type) {
     return static_cast<size_t>(type) < words.size() ? words[static_cast<size_t>(type)] : XMLWord();
 }
 
+[[noreturn]] void NotBuilt(const char* what) {
+    std::fprintf(stderr, "%s is not built\n", what);
+    std::abort();
+}
+
 }  // namespace
+
+TF_XML_Result* XMLField::WriteNode(TF_XML_Result*, RefCountedObjPtr<TF_XML_Results>&, const DBField&) {
+    // TODO(xml/classic): the full field definition writer.
+    NotBuilt("XMLField::WriteNode");
+}
+
+DBError XMLField_Read(RefCountedObjPtr<TF_XML_Results>&, DBField&, const TF_XML_Result*, const DBTableFieldNameRemap*,
+                      ItemImportEventLogger*) {
+    // TODO(xml/classic): the full field definition reader.
+    NotBuilt("XMLField_Read");
+}
+
+bool XMLField_GetType(const RefCountedObjPtr<TF_XML_Results>& results, const TF_XML_Result* element,
+                      DBFieldDefinition::FieldType& type) {
+    type = DBFieldDefinition::FieldType::kNormal;
+    unistring text;
+    if (!XMLGetNodeAttribute(results, element, sFieldTypeAttr, text, false)) return false;
+    type = DBFieldDefinition::FieldType::kInvalid;
+    for (size_t index = 0; index < std::size(kFieldTypes); ++index) {
+        if (text == kFieldTypes[index]) type = static_cast<DBFieldDefinition::FieldType>(index);
+    }
+    return true;
+}
 
 TF_XML_Result* XMLField::GetNode(TF_XML_Result* parent, bool baseTable, bool fieldType, bool dataType,
                                  bool withRepetition, int16_t repetition, bool id) const {
