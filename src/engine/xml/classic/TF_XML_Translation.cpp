@@ -1,12 +1,10 @@
 #include "engine/xml/classic/TF_XML_Translation.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "basekit/core/ByteBuffer.h"
 #include "basekit/text/Unicode.h"
 #include "datacore/catalog/DBCatalogItemList.h"
 #include "datacore/catalog/DBCatalogMember.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 
 namespace Zelto {
@@ -84,17 +82,14 @@ TF_XML_Result* FindChildNamed(const TF_XML_Result* parent, XMLWord name) {
     return nullptr;
 }
 
-void CopyPaste_EmbedZeltoSourceGUID(const DBCatalogMember&, TF_XML_Result*, RefCountedObjPtr<TF_XML_Results>&) {
-    // TODO(xml/transfer): ObjectTransferUtility::EmbedUUID(no transfer object, tree, node, member, false, false).
-    std::fputs("CopyPaste_EmbedZeltoSourceGUID needs ObjectTransferUtility::EmbedUUID\n", stderr);
-    std::abort();
+void CopyPaste_EmbedZeltoSourceGUID(const DBCatalogMember& member, TF_XML_Result* node,
+                                    RefCountedObjPtr<TF_XML_Results>& results) {
+    if (results) ObjectTransferUtility::EmbedUUID(nullptr, *results, node, member, false, false);
 }
 
-void CopyPaste_EmbedZeltoSourceGUID(DBCatalogItemList&, const HBAbstractKey&, TF_XML_Result*,
-                                    RefCountedObjPtr<TF_XML_Results>&) {
-    // TODO(xml/transfer): ObjectTransferUtility::EmbedUUID(no transfer object, tree, node, items, key, false, false).
-    std::fputs("CopyPaste_EmbedZeltoSourceGUID needs ObjectTransferUtility::EmbedUUID\n", stderr);
-    std::abort();
+void CopyPaste_EmbedZeltoSourceGUID(DBCatalogItemList& items, const HBAbstractKey& key, TF_XML_Result* node,
+                                    RefCountedObjPtr<TF_XML_Results>& results) {
+    if (results) ObjectTransferUtility::EmbedUUID(nullptr, *results, node, items, key, false, false);
 }
 
 namespace {

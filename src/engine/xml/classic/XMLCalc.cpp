@@ -1,8 +1,5 @@
 #include "engine/xml/classic/XMLCalc.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "basekit/core/ByteBuffer.h"
 #include "basekit/locale/Locale.h"
 #include "basekit/stream/SwapIStream.h"
@@ -18,6 +15,10 @@
 #include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/Vocabulary.h"
 #include "engine/xml/classic/XMLField.h"
+#include "engine/xml/transfer/ObjectTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "strings/common.h"
 
 namespace Zelto {
@@ -73,14 +74,13 @@ TF_XML_Result* XMLCalc::GetChunkNodes(const Text& calc, const HBSerialKey<5>& ta
     return display;
 }
 
-TF_XML_Result* XMLCalc::GetXMLNode(const Text& calc, TF_XML_Result*, const ObjectTransferXMLVersion&, bool always,
-                                   const unistring&) const {
-    if (calc.size() == 0 && !always) return nullptr;
-    // TODO(xml/transfer): ObjectTransferServicesBase::CREATE(0xFF09, version, no key, no logger, no extra), then
-    // ObjectTransferUtility::EmbedCalculation(transfer, tree, parent, calc, KUnknown, file, kXMLEngine_Calculation_Tag,
-    // extra).
-    std::fputs("XMLCalc::GetXMLNode needs ObjectTransferUtility::EmbedCalculation\n", stderr);
-    std::abort();
+TF_XML_Result* XMLCalc::GetXMLNode(const Text& calc, TF_XML_Result* parent, const ObjectTransferXMLVersion& version,
+                                   bool always, const unistring& extra) const {
+    if ((calc.size() == 0 && !always) || !mResults) return nullptr;
+    const std::unique_ptr<ObjectTransferBase> transfer =
+        ObjectTransferServicesBase::CREATE(kObjectTransferType_Layouts, version, nullptr);
+    return ObjectTransferUtility::EmbedCalculation(transfer.get(), *mResults, parent, calc, KUnknown, mFile,
+                                                   kXMLEngine_Calculation_Tag, extra);
 }
 
 void XMLCalc::TranslateFromXML(unistring& calc, DBTableAliasCatalog& occurrences, const HBSerialKey<5>& tableOccurrence,

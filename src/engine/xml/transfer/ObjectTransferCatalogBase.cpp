@@ -1,8 +1,5 @@
 #include "engine/xml/transfer/ObjectTransferCatalogBase.h"
 
-#include <cstdlib>
-#include <iostream>
-
 #include "basekit/text/Text.h"
 #include "datacore/catalog/DBCatalog.h"
 #include "datacore/catalog/DBCatalogItemList.h"
@@ -11,6 +8,7 @@
 #include "engine/xml/transfer/ObjectTransferClipboardInterface.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 
 namespace Zelto {
@@ -129,21 +127,25 @@ bool ObjectTransferCatalogBase::TransferToDestination(KeyList* keys) {
 void ObjectTransferCatalogBase::DoPreCommitProcessing(TF_XML_Results* xml, const TF_XML_Result* element,
                                                       DBCatalogCommon& member) {
     if (!xml || !element) return;
-    // TODO(xml/transfer): the tag list, owner id and source UUID of the element (ExtractAndSetTagList,
-    // ExtractAndSetOwnerID, ExtractUUIDAndSetSourceUUID).
-    (void)member;
-    std::cerr << "ObjectTransferCatalogBase::DoPreCommitProcessing is not built yet\n";
-    std::abort();
+    // TODO(xml/transfer): read the element's tag list into the member (ExtractAndSetTagList) first.
+    // An add-on's installation stamps its own owner id on everything it brings.
+    if (GetProcessingMode() == ObjectTransferProcessingMode::kAddonInstall ||
+        !ObjectTransferUtility::ExtractAndSetOwnerID(this, *xml, element, member)) {
+        member.SetOwnerID(GetOwnerID());
+    }
+    ObjectTransferUtility::ExtractUUIDAndSetSourceUUID(this, *xml, element, member);
 }
 
 void ObjectTransferCatalogBase::DoPreCommitProcessing_ObjList(TF_XML_Results* xml, const TF_XML_Result* element,
                                                               DBCatalogItemList* list, const HBAbstractKey& item) {
     if (!xml || !element || !list) return;
-    // TODO(xml/transfer): the owner id and source UUID of the element (ExtractAndSetOwnerID,
-    // ExtractUUIDAndSetSourceUUID).
-    (void)item;
-    std::cerr << "ObjectTransferCatalogBase::DoPreCommitProcessing_ObjList is not built yet\n";
-    std::abort();
+    if (!ObjectTransferUtility::ExtractAndSetOwnerID(this, *xml, element, *list, item)) {
+        list->SetOwnerID(item, GetOwnerID());
+    }
+    if (ObjectTransferUtility::ExtractUUIDAndSetSourceUUID(this, *xml, element, *list, item) &&
+        !list->HasUUID(item, true)) {
+        list->SetUUID(item, UUniqueID::Generate(), true);
+    }
 }
 
 }  // namespace Zelto

@@ -5,6 +5,7 @@
 #include "datacore/store/Keys.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/xml/transfer/ObjectTransferCatalogBase.h"
+#include "engine/xml/transfer/ObjectTransferMatching.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 
 namespace Zelto {
@@ -48,12 +49,11 @@ Error ObjectTransfer_ReferenceMapper::CreateObjects(ObjectTransferCatalogBase* t
     return {};
 }
 
-HBAbstractKey ObjectTransfer_ReferenceMapper::GetReferenceKey(const unistring& /*name*/, const unistring& id) const {
+HBAbstractKey ObjectTransfer_ReferenceMapper::GetReferenceKey(const unistring& name, const unistring& id) const {
     if (const auto entry = mReferences.find(id); entry != mReferences.end()) {
         return HBAbstractKey::FromSerial(entry->second);
     }
-    // TODO(xml/transfer): match the id and name against the catalog (ObjectTransfer_FindMatchingCatalogMemberUUID).
-    return KUnknown;
+    return ObjectTransfer_FindMatchingCatalogMemberUUID(mCatalog, id, name, {}, {}, nullptr);
 }
 
 }  // namespace Zelto

@@ -1,0 +1,141 @@
+// Calculations in transfer documents: their readable text, their context and how they parse on the way back.
+
+#include "engine/xml/transfer/ObjectTransfer_Calculation.h"
+
+#include <new>
+
+#include "basekit/stream/SwapIStream.h"
+#include "basekit/stream/SwapOStream.h"
+#include "basekit/text/Text.h"
+#include "datacore/calc/DBCalcParse.h"
+#include "datacore/calc/DBUnTokenizeFunctor.h"
+#include "datacore/catalog/IObjectTransfer.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/xml/transfer/ObjectTransferSupport.h"
+#include "engine/xml/transfer/ObjectTransferText.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
+
+namespace Zelto {
+
+namespace {
+
+constexpr std::u16string_view kCommentOpening = u"/* ";
+constexpr std::u16string_view kCommentClosing = u" */";
+
+/// Formulas in documents are read and written in the conventions of the user's locale.
+Locale TransferFormulaLocale() { return Locale(LocaleType::kSystem); }
+
+/// The text of the calculation as the document spells it: names, and with a strings manager their ids, from the file;
+/// empty when the calculation cannot be taken apart.
+bool RebuildText(IObjectTransfer* transfer, const Text& calculation, const HBAbstractKey& context,
+                 const DBFileUser& file, Text& rebuilt) {
+    const DBCalcScan scanner(TransferFormulaLocale(), file.GetTableAliasCatalog());
+    SwapOStream written;
+    if (scanner.Tokenize(written, calculation.GetString(), context)) return false;
+    try {
+        SwapIStream tokens(written.TakeBytes());
+        DBAppendStringsFunctor append(rebuilt);
+        return ObjectTransferUtility::UnTokenizeToFunctor(transfer, tokens, append, scanner, file).IsOK();
+    } catch (...) {
+        // Whatever went wrong, the calculation's own text serves.
+        return false;
+    }
+}
+
+/// The element that holds the text and the context: for a tooltip the "Calculation" inside it, when that has a text.
+const TF_XML_Result* FindCalculationElement(const TF_XML_Results& xml, const TF_XML_Result* named,
+                                            std::u16string_view elementName) {
+    if (unistring(elementName).CaseInsensitiveEqual(kXMLEngine_Tooltip_Tag)) {
+        const TF_XML_Result* nested = xml.GetNextChildByName(kXMLEngine_Calculation_Tag, named);
+        if (xml.GetNextChildByName(kXMLEngine_Text_Tag, nested)) return nested;
+    }
+    return named;
+}
+
+}  // namespace
+
+TF_XML_Result* ObjectTransfer_Calculation::SerializeDisplayTextIntoXML(const unistring& text, const HBAbstractKey&,
+                                                                       TF_XML_Result* parent,
+                                                                       std::u16string_view elementName,
+                                                                       bool writeWhenEmpty) const {
+    if (text.empty() && !writeWhenEmpty) return nullptr;
+    const unistring value = text.empty() ? unistring() : unistring::WrapWithCDATAIfSafe(text, false);
+    return mXML.AppendChild(elementName, value, parent);
+}
+
+void ObjectTransfer_Calculation::DeserializeFromXML(unistring& text, const DBTableAliasCatalog& occurrences,
+                                                    const HBAbstractKey& context, bool commentOutOnError,
+                                                    bool /*secondParse*/, const DBTableFieldNameRemap* remap,
+                                                    IObjectTransfer* transfer) {
+    ObjectTransfer_ConvertLineEndings(text);
+    DBCalcParse parser(TransferFormulaLocale(), occurrences);
+    ObjectTransfer_StripCDATATag(text);
+
+    if (remap) {
+        parser.SetNameRemap(remap);
+        SwapOStream written;
+        if (parser.Tokenize(written, text, context).IsOK()) {
+            SwapIStream tokens(written.TakeBytes());
+            Text renamed;
+            if (parser.UnTokenize(tokens, renamed).IsOK()) text = renamed.GetString();
+        }
+        // The text now holds the new names, which must not be renamed again.
+        parser.SetNameRemap(nullptr);
+    }
+
+    // The grammar is the same for every purpose of a formula, so the text parses as it would in a field.
+    if (parser.DoParse(text, context, DBBindingEnv()).IsOK() || !commentOutOnError) return;
+    if (transfer) {
+        transfer->Replay_NoteStringData(text);
+        transfer->Replay_FinalizeContext();
+    }
+    text = unistring(kCommentOpening) + text + kCommentClosing;
+}
+
+namespace ObjectTransferUtility {
+
+TF_XML_Result* EmbedCalculation(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
+                                const Text& calculation, const HBAbstractKey& context, const DBFileUser& file,
+                                std::u16string_view elementName, const unistring& designReportItemName) {
+    if (!transfer || !parent) return nullptr;
+    TF_XML_Result* element = xml.AddChild(elementName, {}, parent);
+    if (element && unistring(elementName).CaseInsensitiveEqual(kXMLEngine_Tooltip_Tag)) {
+        element = xml.AddChild(kXMLEngine_Calculation_Tag, {}, element);
+    }
+    if (!element) return nullptr;
+
+    Text rebuilt;
+    const bool isRebuilt = RebuildText(transfer, calculation, context, file, rebuilt);
+    // TODO(xml/transfer): write the design-report breakdown (EmbedCalculation_ChunksOnly with designReportItemName)
+    // once that section is built.
+    (void)designReportItemName;
+    ObjectTransfer_Calculation(file, xml).SerializeDisplayTextIntoXML(
+        isRebuilt ? rebuilt.GetString() : calculation.GetString(), context, element, kXMLEngine_Text_Tag, false);
+    if (GetTransferProcessingMode(transfer) != ObjectTransferProcessingMode::kDefaultFields) {
+        EmbedTableAliasReference(transfer, xml, element, file.GetTableAliasCatalog(), &context, false);
+    }
+    return element;
+}
+
+bool ExtractCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* parent,
+                        Text& calculation, HBAbstractKey& context, DBTableAliasCatalog& occurrences,
+                        const DBFileUser& /*file*/, std::u16string_view elementName) {
+    const TF_XML_Result* named = parent ? xml.GetNextChildByName(elementName, parent) : nullptr;
+    if (!named) return false;
+    // Tooltips are written nested in every version, but older documents held the text directly.
+    const TF_XML_Result* holder = FindCalculationElement(xml, named, elementName);
+    const TF_XML_Result* textElement = xml.GetNextChildByName(kXMLEngine_Text_Tag, holder);
+    if (!textElement) return false;
+
+    context = ExtractTableAliasReference(transfer, xml, holder, occurrences, {});
+    unistring text = ObjectTransfer_ProcessReplacementTagValues(textElement->value);
+    ObjectTransfer_Calculation::DeserializeFromXML(text, occurrences, context, true, true, nullptr, transfer);
+    return calculation.Set(Text(std::move(text))).IsOK();
+}
+
+}  // namespace ObjectTransferUtility
+
+}  // namespace Zelto
