@@ -157,7 +157,10 @@ unistring StripQuotations(View text) {
 }
 
 bool MayBeJson(std::string_view text, bool arraysOnly) {
-    constexpr std::string_view kWhiteSpace = " \t\r\n";
+    // The length counts the white space around the brackets too.
+    constexpr size_t kShortest = 3;
+    constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+    if (text.size() < kShortest) return false;
     const size_t first = text.find_first_not_of(kWhiteSpace);
     if (first == text.npos) return false;
     const char last = text[text.find_last_not_of(kWhiteSpace)];

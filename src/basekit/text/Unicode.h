@@ -137,7 +137,8 @@ std::string CompressSCSU(View text);
 /// Replaces `out`. Fails with kInvalidEncoding.
 Error ExpandSCSU(std::string_view bytes, unistring& out);
 
-/// Whether UTF-8 text, white space aside, is enclosed as a JSON array is or, unless `arraysOnly`, as an object is.
+/// Whether UTF-8 text of at least three characters, white space (spaces and the controls 9 to 13) aside, is enclosed
+/// as a JSON array is or, unless `arraysOnly`, as an object is.
 bool MayBeJson(std::string_view text, bool arraysOnly);
 
 }  // namespace Zelto::Unicode

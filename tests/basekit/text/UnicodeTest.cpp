@@ -153,6 +153,24 @@ TEST(EncodingTest, SubstitutesWhatCannotBeWritten) {
     EXPECT_EQ(written, 3u);
 }
 
+TEST(JsonShapeTest, ATextOfThreeOrMoreCharactersInBracketsOrBracesMayBeJson) {
+    const struct {
+        std::string_view text;
+        bool mayBe;
+        bool mayBeArray;
+    } cases[] = {
+        {"[1]", true, true},     {"{\"a\":1}", true, false}, {"[]", false, false},
+        {"{}", false, false},    {" []", true, true},        {" \t\n\v\f\r[1] \t\n\v\f\r", true, true},
+        {"\v{}\f", true, false}, {"   ", false, false},      {"[1", false, false},
+        {"x[1]", false, false},  {"[1]x", false, false},     {"\xC2\xA0[1]", false, false},
+        {"", false, false},
+    };
+    for (const auto& [text, mayBe, mayBeArray] : cases) {
+        EXPECT_EQ(MayBeJson(text, false), mayBe) << text;
+        EXPECT_EQ(MayBeJson(text, true), mayBeArray) << text;
+    }
+}
+
 TEST(CharacterClassTest, CombiningMarksAreThoseOfTheCharacterDatabase) {
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
         ASSERT_EQ(IsCombiningMark(c), (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0) << static_cast<uint32_t>(c);
