@@ -117,10 +117,18 @@ bool ObjectTransferCatalogBase::TransferToDestination(KeyList* keys) {
     if (!parsed) return true;
     TF_XML_Result* first = LocateFirstItemNode(*xml);
     if (!first) return true;
+    // The catalog is opened before members are reserved, so that a failed read of a schema's catalog takes back the
+    // reserved members along with those it read.
+    DBCatalog& catalog = *GetCatalog();
+    const bool opened = !catalog.IsOpen();
+    if (opened && catalog.Open(false)) return true;
     SetKeys(keys);
     if (keys) PrecreateIndexedMembers(*xml, *keys);
-    if (!GetCatalog()->IsOpen() && GetCatalog()->Open(false)) return true;
-    DeserializeFromXML(*xml, first);
+    const bool read = DeserializeFromXML(*xml, first);
+    // What this paste opened it also closes: a failed read is dropped, which for a schema's catalog takes back the
+    // members committed since Open, so that the destination stays as it was.
+    if (!opened) return true;
+    if (!read || catalog.Commit()) catalog.Abort();
     return true;
 }
 

@@ -38,7 +38,9 @@ public:
     /// once started, whatever happens later, and then the clipboard changes only when the whole document was written.
     bool TransferFromSource(KeyList* keys) override;
     /// Pastes the clipboard's members; `keys` receives the keys of pre-created members. False when no catalog,
-    /// clipboard, XML toolkit or clipboard text is there or the transfer is refused; true once started.
+    /// clipboard, XML toolkit or clipboard text is there or the transfer is refused; true once started. A catalog that
+    /// the paste had to open is committed after a successful read and aborted after a failed one; with a catalog of a
+    /// DBSchema a failed read therefore leaves it as it was.
     bool TransferToDestination(KeyList* keys) override;
     /// True for copying; for pasting, RelevantXMLOnClipboard.
     bool CanTransfer(bool copying) override;
