@@ -1,12 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/script/MemberItemList.h"
 #include "engine/script/ScriptStep.h"
 
 namespace Zelto {
+
+class DotStringsManager;
+class IObjectTransfer;
+class TF_XML_Results;
+struct TF_XML_Result;
 
 /// The steps of one script, in order, and the storage of their data. Edits reach the file when the script is committed.
 /// References to steps become invalid when steps are added or moved, and when the list is unloaded.
@@ -55,10 +61,27 @@ public:
 
     /// Tells whether any step was changed.
     bool DoRecover(Task& task, RecoverInfo& info);
-    // TODO(xml/transfer): SerializeToXML, DeserializeFromXML, ReplaceFromXML and their strings manager.
+
+    // Object-transfer XML. The grammar version of the document (its root's "version") chooses the form of the
+    // parameters; the strings manager, which may be empty, maps the localisable texts of a template or an add-on.
+
+    /// Adds the "Step" element of the step at `index` to `parent` and returns it; null for an index outside the list,
+    /// or without a tree or parent.
+    TF_XML_Result* SerializeToXML(int index, const RefCountedObjPtr<TF_XML_Results>& xml, TF_XML_Result* parent);
+    /// Appends the step that a "Step" element describes, reading it with `transfer` (may be null), and returns its
+    /// index; -1 for another element, a missing tree or a full list.
+    int16_t DeserializeFromXML(const RefCountedObjPtr<TF_XML_Results>& xml, TF_XML_Result* element,
+                               IObjectTransfer* transfer);
+    /// Puts the step that a "Step" element describes in place of the step at `index`. False, changing nothing, for
+    /// another element or an index outside the list.
+    bool ReplaceFromXML(int index, const RefCountedObjPtr<TF_XML_Results>& xml, TF_XML_Result* element,
+                        IObjectTransfer* transfer);
+    void SetStringsManager(std::shared_ptr<DotStringsManager> strings) { mStrings = std::move(strings); }
+    const std::shared_ptr<DotStringsManager>& GetStringsManager() const { return mStrings; }
 
 private:
     std::vector<ScriptStep> mSteps;
+    std::shared_ptr<DotStringsManager> mStrings;
 };
 
 }  // namespace Zelto

@@ -8,7 +8,10 @@
 
 namespace Zelto {
 
+class IObjectTransfer;
 class TFCustomMenu;
+class TF_XML_Results;
+struct TF_XML_Result;
 
 /// The items of one custom menu, in order, and the storage of their data. Edits reach the file when the menu is
 /// committed.
@@ -54,7 +57,17 @@ public:
 
     /// Tells whether any item was changed.
     bool DoRecover(Task& task, RecoverInfo& info);
-    // TODO(xml/transfer): SerializeToXML and DeserializeFromXML.
+
+    // The action of an item in an object-transfer document, whose grammar version chooses the form of its parameters.
+
+    /// Adds the "Step" element of the item's step to `parent` (the item's "action" element) and returns it; null for
+    /// an index outside the list, or without a tree or parent.
+    TF_XML_Result* GetScriptStepNode(int index, const RefCountedObjPtr<TF_XML_Results>& xml, TF_XML_Result* parent);
+    /// Reads the item's step from its "action" element, with `transfer` (may be null) for the pasted identity.
+    void DeserializeScriptStep(int index, const RefCountedObjPtr<TF_XML_Results>& xml, TF_XML_Result* action,
+                               IObjectTransfer* transfer);
+    // TODO(xml/transfer): SerializeToXML and DeserializeFromXML of the items' own elements, with the menu item
+    // transfer object; they write and read each item's action with the two operations above.
 
 private:
     std::vector<CustomMenuItem> mItems;

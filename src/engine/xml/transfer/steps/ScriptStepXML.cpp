@@ -1,0 +1,371 @@
+#include "engine/xml/transfer/steps/ScriptStepXML.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "basekit/text/DotStringsManager.h"
+#include "basekit/text/Text.h"
+#include "datacore/catalog/DBCatalogItemList.h"
+#include "datacore/resource/DBResource.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/script/ScriptStep.h"
+#include "engine/script/StepOptionFlags.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferScriptSteps.h"
+#include "engine/xml/transfer/steps/StepParameterTable.h"
+#include "engine/xml/transfer/steps/V1_ScriptStepXML.h"
+#include "engine/xml/transfer/steps/V2_ScriptStepXML.h"
+
+namespace Zelto {
+
+std::unique_ptr<ScriptStepXML> ScriptStepXML::CREATE(ScriptStep* step, DBCatalogItemList* list,
+                                                     const ObjectTransferXMLVersion& version,
+                                                     RefCountedObjPtr<TF_XML_Results> xml, Node* element,
+                                                     std::shared_ptr<DotStringsManager> strings) {
+    if (!step || !list || !xml || !element) return nullptr;
+    std::unique_ptr<ScriptStepXML> serializer;
+    if (version < kVelmarXMLVersion) {
+        serializer = std::make_unique<V1_ScriptStepXML>(*list, *step, std::move(xml), element, std::move(strings));
+    } else {
+        serializer = std::make_unique<V2_ScriptStepXML>(*list, *step, std::move(xml), element, std::move(strings));
+    }
+    serializer->mVersion = version;
+    return serializer;
+}
+
+ScriptStepXML::ScriptStepXML(DBCatalogItemList& list, ScriptStep& step, RefCountedObjPtr<TF_XML_Results> xml,
+                             Node* element, std::shared_ptr<DotStringsManager> strings)
+    : mList(list), mStep(step), mXML(std::move(xml)), mNode(element), mStrings(std::move(strings)) {}
+
+ScriptStepXML::~ScriptStepXML() { Unload(); }
+
+void ScriptStepXML::Unload() {
+    mNode = nullptr;
+    mStrings.reset();
+}
+
+// The "Step" element
+
+ScriptStepXML::Node* ScriptStepXML::SerializeScriptStep(uint16_t index) {
+    if (!mXML || !mNode) return nullptr;
+    Node* step = mXML->AddChild(kXMLEngine_Step_Tag, {}, mNode);
+    WriteStepIdentity(step, index);
+
+    mNode = mXML->AddChild(kXMLEngine_ParameterValues_Tag, {}, step);
+    ProcessParameterValues(true);
+
+    WriteStepRecords(step);
+    SetAttribute(kXMLEngine_hash_Attribute, mXML->GetNodeAllDataAsHash(step), step);
+    return step;
+}
+
+void ScriptStepXML::WriteStepIdentity(Node* step, uint16_t index) {
+    SetAttribute(kXMLEngine_enable_Attribute, TrueFalse(mStep.IsStepEnabled()), step);
+    if (mStep.Has(StepFlag::kBreakpoint)) SetAttribute(kXMLEngine_breakpoint_Attribute, kXMLEngine_True_Value, step);
+    SetAttribute(kXMLEngine_name_Attribute, mStep.GetName(), step);
+    SetNumberAttribute(kXMLEngine_id_Attribute, static_cast<int>(mStep.Id()), step);
+    // TODO(xml/transfer): ObjectTransferUtility::EmbedIndexNumber (tree, step, index) writes "index".
+    SetNumberAttribute(kXMLEngine_index_Attribute, index, step);
+}
+
+void ScriptStepXML::WriteStepRecords(Node* step) {
+    Text printText;
+    mStep.GetPrintText(mList, printText);
+    // TODO(xml/transfer): ObjectTransferUtility::EmbedScript_StepTextOnly (tree, step, the print text, the hash of the
+    // step as it now stands, the step's own UUID) records the display text in the design-report section.
+    mXML->AddChild(kXMLEngine_Options_Tag, unistring::NumToString(mStep.GetFlags()), step);
+    // TODO(xml/transfer): EmbedTagList (transfer object, tree, step, the step's tag list, false), EmbedOwnerID (list
+    // form, empty owner text) and EmbedUUID (list form, the source UUID, then the own UUID).
+}
+
+ScriptStepXML::Node* ScriptStepXML::DeserializeScriptStep() {
+    if (!mXML) return mNode;
+    if (!mNode) return nullptr;
+    Node* given = mNode;
+    const bool isAction = given->name.CaseInsensitiveEqual(kXMLEngine_action_Attribute);
+    if (!isAction && !given->name.CaseInsensitiveEqual(kXMLEngine_Step_Tag)) return given;
+
+    Node* step = isAction ? mXML->GetNextChildByName(kXMLEngine_Step_Tag, given) : given;
+    if (!step) return given;
+    ReadStepIdentity(step, isAction);
+
+    if (auto* steps = dynamic_cast<ObjectTransferScriptSteps*>(mTransfer)) {
+        steps->DoPreCommitProcessing_ObjList(mXML.get(), step, &mList, mStep.GetDataKey());
+    }
+
+    Node* parameters = mXML->GetNextChildByName(kXMLEngine_ParameterValues_Tag, step);
+    if (!parameters) return given;
+    mNode = parameters;
+    return ProcessParameterValues(false);
+}
+
+int16_t ScriptStepXML::GetListedStepID(const TF_XML_Results& xml, const Node* step) {
+    const int64_t number = xml.GetAttribute(kXMLEngine_id_Attribute, step).StringToNum();
+    const int64_t id = std::min<int64_t>(number < 0 ? -number : number, INT16_MAX);
+    const bool disabled =
+        xml.GetAttribute(kXMLEngine_enable_Attribute, step).CaseInsensitiveEqual(kXMLEngine_False_Value);
+    return static_cast<int16_t>(disabled ? -id : id);
+}
+
+bool ScriptStepXML::IsStepElement(const Node* element) {
+    return element && element->name.CaseInsensitiveEqual(kXMLEngine_Step_Tag);
+}
+
+void ScriptStepXML::ReadStepIdentity(Node* step, bool fromAction) {
+    if (fromAction) {
+        mStep.SetSignedID(static_cast<int16_t>(AttributeNumber(kXMLEngine_id_Attribute, step)));
+        MarkModified();
+        mStep.SetStepEnabled(IsTrue(Attribute(kXMLEngine_enable_Attribute, step)));
+    }
+    // The options word carries the flags that no parameter writes, so a plain "Step" (whose id and switch the step
+    // list has set) takes it as well as the step of a button or a menu item.
+    if (Node* options = mXML->GetNextChildByName(kXMLEngine_Options_Tag, step)) {
+        mStep.SetFlags(mXML->GetNodeValueAsUnsignedNumber(options));
+        MarkModified();
+    }
+    if (IsTrue(Attribute(kXMLEngine_breakpoint_Attribute, step))) mStep.SetFlag(StepFlag::kBreakpoint, true);
+}
+
+// The value map
+
+unistring ScriptStepXML::GetValueFromMap(const unistring& text) const {
+    if (text.empty() || !mStrings) return text;
+    unistring value = mStrings->GetMapValue(text);
+    return value.empty() ? text : value;
+}
+
+unistring ScriptStepXML::SetValueToMap(const unistring& key, const unistring& value, bool flag) const {
+    return DotStringsManager::SetValueToMap(key, value, flag, mStrings.get());
+}
+
+bool ScriptStepXML::UpdateMapValue(const unistring& key, const unistring& value) const {
+    return mStrings && mStrings->UpdateMapValue(key, value);
+}
+
+bool ScriptStepXML::HasMapKey(const unistring& text) const { return mStrings && mStrings->HasMapKey(text); }
+
+bool ScriptStepXML::HasMapValue(const unistring& text) const { return mStrings && mStrings->HasMapValue(text); }
+
+unistring ScriptStepXML::GetKeyFromMap(const unistring& text) const {
+    return mStrings ? mStrings->GetMapKey(text) : unistring();
+}
+
+// The labels of fixed lists
+
+namespace {
+
+/// The label of `value` when it lies in [first, last]: `base` + value, or the entry of `ids` for value - first.
+unistring RangeLabel(uint16_t value, uint16_t first, uint16_t last, int64_t base) {
+    if (value < first || value > last) return {};
+    return DBResource::GetResourceString(StringTable::kGeneral, base + value);
+}
+
+template <size_t N>
+unistring ListedLabel(uint16_t value, uint16_t first, const int64_t (&ids)[N]) {
+    if (value < first || value - first >= static_cast<int>(N)) return {};
+    return DBResource::GetResourceString(StringTable::kGeneral, ids[value - first]);
+}
+
+}  // namespace
+
+unistring ScriptStepXML::GetAdjustWindowList(uint16_t value) { return RangeLabel(value, 1, 5, 385); }
+
+unistring ScriptStepXML::GetShowHideToggleList(uint16_t value) {
+    constexpr int64_t kIds[] = {380, 381, 382};
+    return ListedLabel(value, 1, kIds);
+}
+
+unistring ScriptStepXML::GetOnOffToggleList(uint16_t value) {
+    constexpr int64_t kIds[] = {365, 367, 382};
+    return ListedLabel(value, 1, kIds);
+}
+
+unistring ScriptStepXML::GetViewAsList(uint16_t value) { return RangeLabel(value, 1, 4, 371); }
+
+unistring ScriptStepXML::GetPausedPlayingStoppedList(uint16_t value) { return RangeLabel(value, 0, 2, 587); }
+
+unistring ScriptStepXML::GetSaveACopyAsList(uint16_t value) { return RangeLabel(value, 1, 4, 420); }
+
+unistring ScriptStepXML::GetSaveAsReferenceFileList(uint16_t value) { return RangeLabel(value, 1, 2, 938); }
+
+unistring ScriptStepXML::GetUndoRedoList(uint16_t value) { return RangeLabel(value, 1, 3, 382); }
+
+unistring ScriptStepXML::GetLoopList(uint16_t value) { return RangeLabel(value, 1, 3, 769); }
+
+unistring ScriptStepXML::GetScrollWindowList(uint16_t value) { return RangeLabel(value, 1, 5, 403); }
+
+unistring ScriptStepXML::GetSetMultiUserList(uint16_t value) {
+    constexpr int64_t kIds[] = {365, 366, 367};
+    return ListedLabel(value, 1, kIds);
+}
+
+unistring ScriptStepXML::GetZoomLevelList(uint16_t value) { return RangeLabel(value, 1, 11, 424); }
+
+unistring ScriptStepXML::GetArrangeAllWindowsList(uint16_t value) { return RangeLabel(value, 1, 4, 367); }
+
+unistring ScriptStepXML::GetHaltExitResumePauseList(uint16_t value) { return RangeLabel(value, 1, 4, 789); }
+
+unistring ScriptStepXML::GetFromListByNameList(uint32_t stepFlags) {
+    constexpr int64_t kFromList = 1684;
+    constexpr int64_t kByName = 1685;
+    return DBResource::GetResourceString(StringTable::kGeneral,
+                                         (stepFlags & StepFlag::PerformScript::kByName) ? kByName : kFromList);
+}
+
+// The defaults of the pairs
+
+ScriptStepXML::Node* ScriptStepXML::ProcessParameterValues(bool serialize) {
+    if (!mXML || !mNode) return nullptr;
+    {
+        DispatcherScope scope(*this);
+        const auto entries = GetClassicStepParameters(mStep.GetSignedID());
+        RunEntries(entries.data(), entries.size(), serialize);
+    }
+    if (serialize) AddParameterValuesCountElement(false);
+    return mNode;
+}
+
+void ScriptStepXML::AddParameterValuesCountElement(bool) {}
+
+void ScriptStepXML::DeserializePageSetup(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializePageSetup(Node*, bool) { return nullptr; }
+void ScriptStepXML::DeserializePrint(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializePrint(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeInsertFileOptions(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeInsertFileOptions(Node*) { return nullptr; }
+void ScriptStepXML::DeserializePerformScript(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializePerformScript(Node*) { return nullptr; }
+void ScriptStepXML::DeserializePerformScriptParameter(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializePerformWebScriptParameter(Node*) { return nullptr; }
+void ScriptStepXML::DeserializePerformWebScriptParameter(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializePerformScriptParameter(Node*) { return nullptr; }
+ScriptStepXML::Node* ScriptStepXML::SerializeCallbackScript(Node*) { return nullptr; }
+ScriptStepXML::Node* ScriptStepXML::SerializeCallbackScriptParameter(Node*) { return nullptr; }
+ScriptStepXML::Node* ScriptStepXML::SerializeCallbackScriptState(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeCallbackScript(Node*) {}
+void ScriptStepXML::DeserializeCallbackScriptParameter(Node*) {}
+void ScriptStepXML::DerializeCallbackScriptState(Node*) {}
+void ScriptStepXML::DeserializeGoToRecord(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeGoToRecord(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeGoToPortalRow(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeGoToPortalRow(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeGoToObject(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeGoToObject(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeSetVariable(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeSetVariable(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeSendMail(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeSendMail(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeGoToRelatedRecord(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeGoToRelatedRecord(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeURL(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeURL(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeSetSelection(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeSetSelection(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeSpecifyTarget(Node*, int32_t, int16_t) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeSpecifyTarget(Node*, const DBFieldSpec&, int16_t) { return nullptr; }
+void ScriptStepXML::DeserializeSetPersistentData(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeSetPersistentData(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeWindowOptions(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeWindowOptions(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeNewWindowHeader(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeNewWindowHeader(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeNewWindowFooter(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeNewWindowFooter(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeText(Node*, const unistring&, int16_t) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeText(Node*, bool, const unistring&, int16_t) { return nullptr; }
+void ScriptStepXML::DeserializeLayoutReference(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeLayoutReference(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeTransitionAnimation(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeTransitionAnimation(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeSpecifySort(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeSpecifySort(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeSpecifyField(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeSpecifyField(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeRestore(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeRestore(Node*) { return nullptr; }
+void ScriptStepXML::DeserializeBoolean(Node*, int64_t, uint32_t) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeBoolean(Node*, int64_t, uint32_t) { return nullptr; }
+bool ScriptStepXML::DeserializeCalculation(Node*, int16_t, const unistring&) { return false; }
+ScriptStepXML::Node* ScriptStepXML::SerializeCalculation(Node*, DBDataType, int16_t, const unistring&) {
+    return nullptr;
+}
+void ScriptStepXML::DeserializeFileNames(Node*, int16_t) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeFileNames(Node*, int16_t) { return nullptr; }
+void ScriptStepXML::DeserializeList(Node*) {}
+ScriptStepXML::Node* ScriptStepXML::SerializeList(Node*) { return nullptr; }
+
+// What the forms share
+
+TFFileUser* ScriptStepXML::GetTFFileUser() const { return dynamic_cast<TFFileUser*>(&mList.GetFileUser()); }
+
+void ScriptStepXML::MarkModified() { mStep.SetStateFlag(ScriptStep::kChanged, true); }
+
+ScriptStepXML::Node* ScriptStepXML::AddParameter(Node* parent, View type) {
+    Node* parameter = mXML->AddChild(kXMLEngine_Parameter_Tag, {}, parent);
+    SetAttribute(kXMLEngine_type_Attribute, type, parameter);
+    return parameter;
+}
+
+ScriptStepXML::Node* ScriptStepXML::AddParameterIfTopLevel(Node* parent, View type) {
+    return mTopLevel ? AddParameter(parent, type) : parent;
+}
+
+ScriptStepXML::Node* ScriptStepXML::FindParameter(const Node* parent, View type, bool stopAtOther) const {
+    if (!mXML || !parent) return nullptr;
+    for (Node* node = mXML->GetNextChildByName(kXMLEngine_Parameter_Tag, parent); node; node = node->next) {
+        if (!node->name.CaseInsensitiveEqual(kXMLEngine_Parameter_Tag)) {
+            if (stopAtOther) return nullptr;
+            continue;
+        }
+        const unistring found = Attribute(kXMLEngine_type_Attribute, node);
+        if (!found.empty() && found.CaseInsensitiveEqual(type)) return node;
+    }
+    return nullptr;
+}
+
+ScriptStepXML::Node* ScriptStepXML::FindParameterOrSelf(Node* parent, View type) const {
+    if (!mTopLevel) return parent;
+    Node* parameter = FindParameter(parent, type);
+    return parameter ? parameter : parent;
+}
+
+bool ScriptStepXML::IsInvertedSwitch(StepId id, uint32_t mask) {
+    if (mask == StepFlag::kNoInteract) return true;
+    return mask == StepFlag::kOption && (id == StepId::kPerformScriptOnServer || id == StepId::kConvertFile);
+}
+
+void ScriptStepXML::ApplySwitch(uint32_t mask, bool on) {
+    if (IsInvertedSwitch(mStep.Id(), mask)) {
+        mStep.SetFlag(mask, !on);
+    } else if (mask == StepFlag::kHasSwitch) {
+        mStep.SetFlag(mask, true);
+    } else {
+        mStep.SetFlag(mask, on);
+    }
+    MarkModified();
+}
+
+bool ScriptStepXML::IsTrue(View text) { return unistring(text).CaseInsensitiveEqual(kXMLEngine_True_Value); }
+
+ScriptStepXML::View ScriptStepXML::TrueFalse(bool value) {
+    return value ? kXMLEngine_True_Value : kXMLEngine_False_Value;
+}
+
+const unistring& ScriptStepXML::Label(int64_t id) { return DBResource::GetResourceString(StringTable::kGeneral, id); }
+
+unistring ScriptStepXML::Attribute(View name, const Node* element) const { return mXML->GetAttribute(name, element); }
+
+int64_t ScriptStepXML::AttributeNumber(View name, const Node* element) const {
+    return Attribute(name, element).StringToNum();
+}
+
+void ScriptStepXML::SetAttribute(View name, View value, Node* element) const {
+    if (element) mXML->SetAttribute(name, value, element);
+}
+
+void ScriptStepXML::SetNumberAttribute(View name, int64_t value, Node* element) const {
+    SetAttribute(name, unistring::NumToString(value), element);
+}
+
+}  // namespace Zelto

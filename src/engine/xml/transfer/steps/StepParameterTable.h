@@ -1,0 +1,167 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "datacore/calc/DBDataType.h"
+
+namespace Zelto {
+
+/// The kinds of step parameter that the dispatchers call, one pair of serialiser operations each.
+enum class StepParameterKind : uint8_t {
+    // Both forms
+    kPerformScript,
+    kScriptParameter,
+    kWebScriptParameter,
+    kLayoutReference,
+    kTransitionAnimation,
+    kBoolean,  ///< `mask` and `label`
+    kField,
+    kTarget,       ///< An empty field specification at slot `index`, read into field specification 0.
+    kOwnTarget,    ///< The step's own field or variable: slot 32 for a variable, else 0.
+    kCalculation,  ///< `index`, `type` and `name`
+    kText,         ///< `name`, `index`, and `flag` to localise it
+    kFileNames,    ///< list `index`
+    kList,
+    kRestore,
+    kSort,
+    kPageSetup,  ///< `flag` chooses the step's own page format
+    kPrint,
+    kInsertFileOptions,
+    kGoToRecord,
+    kGoToPortalRow,
+    kGoToObject,
+    kSetVariable,
+    kSendMail,
+    kGoToRelatedRecord,
+    kURL,
+    kSetSelection,
+    kWindowOptions,
+    kNewWindow,  ///< One "WindowReference": header, window options and footer.
+    kPersistentData,
+
+    // The newer form only
+    kSaveAsXMLOptions,
+    kFindRequests,
+    kDataSourceReference,  ///< `flag` is passed to the writer
+    kDataSource,
+    kImportFields,
+    kExportFieldOrder,
+    kSendEvent,
+    kPauseOptions,
+    kDDETopic,
+    kSpeakOptions,
+    kAppleScriptOptions,
+    kCustomDialog,
+    kComment,
+    kReplaceFieldContents,
+    kSQLQuery,
+    kFindReplace,
+    kAddAccount,
+    kResetAccountSwitch,
+    kEnableAccountSwitch,
+    kMenuSet,
+    kSpreadsheetOptions,
+    kRecordsAsPDF,
+    kWebViewerAction,
+    kScriptPicker,  ///< repetition calculation `index`
+    kListOrSpecify,
+    kMediaPlay,
+    kMediaOptions,
+    kRegionMonitor,
+    kPlugInOptions,
+    kLocalNotification,
+    kFileEncoding,
+    kNFCReader,
+    kModelConfiguration,
+    kCallbackScriptState,
+    kCallbackScript,
+    kCallbackScriptParameter,
+    kModelAccount,
+    kFineTuning,
+    kModelRequest,
+    kEmbedding,
+    kBulkEmbedding,
+    kCallLog,
+    kSemanticSearch,
+    kRetrievalSpace,
+    kModelRequestWithTools,
+    kFindFromModel,
+    kModelTraining,
+    kJSONLines,
+    kPromptTemplate,
+    kRetrievalAccount,
+    kRecordList,
+    kScriptValidation,
+    kCreatePDFFile,
+    kAppendPDFFile,
+    kClosePDFFile,
+    kOpenPDFFile,
+};
+
+/// When a dispatcher calls an entry.
+enum class StepParameterUse : uint8_t {
+    kAlways,
+    kReadOnly,         ///< Read, never written.
+    kWrittenWhenFlag,  ///< Written only when the step's flags have a bit of `condition`; always read.
+};
+
+/// One parameter of a step in a dispatch table.
+struct StepParameterEntry {
+    StepParameterKind kind;
+    uint32_t mask = 0;
+    int64_t label = 0;
+    int16_t index = 0;
+    DBDataType type = DBDataType::kNone;
+    std::u16string_view name;
+    bool flag = false;
+    StepParameterUse use = StepParameterUse::kAlways;
+    uint32_t condition = 0;
+};
+
+namespace StepParameters {
+
+constexpr StepParameterEntry Kind(StepParameterKind kind) { return {kind}; }
+constexpr StepParameterEntry Switch(uint32_t mask, int64_t label) { return {StepParameterKind::kBoolean, mask, label}; }
+constexpr StepParameterEntry Calculation(int16_t index, std::u16string_view name, DBDataType type) {
+    return {StepParameterKind::kCalculation, 0, 0, index, type, name};
+}
+constexpr StepParameterEntry TextItem(std::u16string_view name, int16_t index, bool localize) {
+    return {StepParameterKind::kText, 0, 0, index, DBDataType::kNone, name, localize};
+}
+constexpr StepParameterEntry FileNames(int16_t list) { return {StepParameterKind::kFileNames, 0, 0, list}; }
+constexpr StepParameterEntry Target(int16_t slot) { return {StepParameterKind::kTarget, 0, 0, slot}; }
+constexpr StepParameterEntry PageSetup(bool useStepFormat) {
+    return {StepParameterKind::kPageSetup, 0, 0, 0, DBDataType::kNone, {}, useStepFormat};
+}
+constexpr StepParameterEntry DataSourceReference(bool placeholder) {
+    return {StepParameterKind::kDataSourceReference, 0, 0, 0, DBDataType::kNone, {}, placeholder};
+}
+constexpr StepParameterEntry ScriptPicker(int16_t repetitionIndex) {
+    return {StepParameterKind::kScriptPicker, 0, 0, repetitionIndex};
+}
+constexpr StepParameterEntry ReadOnly(StepParameterEntry entry) {
+    entry.use = StepParameterUse::kReadOnly;
+    return entry;
+}
+constexpr StepParameterEntry WrittenWhenFlag(StepParameterEntry entry, uint32_t condition) {
+    entry.use = StepParameterUse::kWrittenWhenFlag;
+    entry.condition = condition;
+    return entry;
+}
+
+}  // namespace StepParameters
+
+/// The parameters of one step id, in document order.
+struct StepParameterRow {
+    int16_t stepId;
+    std::span<const StepParameterEntry> entries;
+};
+
+/// The row of the classic dispatcher for that id (its absolute value), or an empty span.
+std::span<const StepParameterEntry> GetClassicStepParameters(int16_t stepId);
+/// The row of the newer dispatcher, or null when the newer dispatcher leaves the id to the classic one.
+const StepParameterRow* FindNewerStepParameters(int16_t stepId);
+
+}  // namespace Zelto

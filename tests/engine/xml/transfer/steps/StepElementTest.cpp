@@ -1,0 +1,157 @@
+#include "StepXMLFixture.h"
+#include "datacore/resource/DBResource.h"
+#include "engine/script/StepOptionFlags.h"
+#include "engine/xml/transfer/steps/ScriptStepXML.h"
+#include "engine/xml/transfer/steps/V1_ScriptStepXML.h"
+#include "engine/xml/transfer/steps/V2_ScriptStepXML.h"
+
+namespace Zelto::Test {
+namespace {
+
+using StepElementTest = StepXMLFixture;
+using enum StepId;
+
+const unistring& Label(int64_t id) { return DBResource::GetResourceString(StringTable::kGeneral, id); }
+
+TEST_F(StepElementTest, TheDocumentVersionChoosesTheForm) {
+    ScriptStep& step = AddStep(kNewRecord);
+    NewDocument(u"1");
+    const struct {
+        ObjectTransferXMLVersion version;
+        bool newer;
+    } cases[] = {
+        {ObjectTransferXMLVersion(u"1"), false},       {ObjectTransferXMLVersion(u"1.9.9.9"), false},
+        {ObjectTransferXMLVersion(u"2.0.0.0"), true},  {ObjectTransferXMLVersion(u"2.3"), true},
+        {ObjectTransferXMLVersion(u"0.0.0.0"), false},
+    };
+    for (const auto& c : cases) {
+        const auto serializer = ScriptStepXML::CREATE(&step, mList, c.version, mXML, mRoot);
+        ASSERT_TRUE(serializer) << c.version;
+        EXPECT_EQ(dynamic_cast<V2_ScriptStepXML*>(serializer.get()) != nullptr, c.newer) << c.version;
+        EXPECT_EQ(serializer->GetVersion(), c.version);
+    }
+    const ObjectTransferXMLVersion version = kCurrentXMLVersion;
+    EXPECT_FALSE(ScriptStepXML::CREATE(nullptr, mList, version, mXML, mRoot));
+    EXPECT_FALSE(ScriptStepXML::CREATE(&step, nullptr, version, mXML, mRoot));
+    EXPECT_FALSE(ScriptStepXML::CREATE(&step, mList, version, nullptr, mRoot));
+    EXPECT_FALSE(ScriptStepXML::CREATE(&step, mList, version, mXML, nullptr));
+}
+
+TEST_F(StepElementTest, AStepCarriesItsIdentitySwitchesAndOptionsWord) {
+    for (const char16_t* version : {kOlderVersion, kNewerVersion}) {
+        NewDocument(version);
+        ScriptStep& step = AddStep(kDeleteRecord);
+        step.SetStepEnabled(false);
+        step.SetFlag(StepFlag::kBreakpoint | StepFlag::kNoInteract, true);
+        const TF_XML_Result* element = Write(mList->GetCount() - 1);
+        ASSERT_TRUE(element);
+        EXPECT_EQ(Attribute(element, u"enable"), "False");
+        EXPECT_EQ(Attribute(element, u"breakpoint"), "True");
+        EXPECT_EQ(Attribute(element, u"id"), "9");
+        EXPECT_EQ(Attribute(element, u"index"), std::to_string(mList->GetCount() - 1));
+        EXPECT_EQ(mXML->GetAttribute(u"name", element), step.GetName());
+        EXPECT_EQ(mXML->GetNodeValueWithoutCDATAIfPresent(Child(element, u"Options")).ToUTF8(),
+                  std::to_string(step.GetFlags()));
+        EXPECT_FALSE(Attribute(element, u"hash").empty());
+
+        const ScriptStep& copy = Read(const_cast<TF_XML_Result*>(element));
+        EXPECT_EQ(copy.GetSignedID(), -static_cast<int>(kDeleteRecord));
+        EXPECT_EQ(copy.GetFlags(), step.GetFlags()) << unistring(version).ToUTF8();
+    }
+    NewDocument(kNewerVersion);
+    AddStep(kDeleteRecord);
+    EXPECT_EQ(Attribute(Write(mList->GetCount() - 1), u"breakpoint"), "");
+}
+
+// The options word holds flags that no parameter carries; a step read from a step list keeps them.
+TEST_F(StepElementTest, AListedStepTakesItsFlagsFromTheOptionsWord) {
+    constexpr uint32_t kUnwritten = StepFlag::kRestore | StepFlag::kGoesToTarget;
+    for (const char16_t* version : {kOlderVersion, kNewerVersion}) {
+        NewDocument(version);
+        ScriptStep& step = AddStep(kDeleteRecord);
+        step.SetFlag(kUnwritten, true);
+        EXPECT_EQ(RoundTrip(mList->GetCount() - 1).GetFlags(), step.GetFlags()) << unistring(version).ToUTF8();
+    }
+}
+
+TEST_F(StepElementTest, TheHashFollowsValuesAndNotNames) {
+    NewDocument(kNewerVersion);
+    ScriptStep& step = AddStep(kCommitRecord);
+    TF_XML_Result* first = Write(0);
+    step.SetFlag(StepFlag::Commit::kSkipValidation, true);
+    TF_XML_Result* second = Write(0);
+    EXPECT_NE(Attribute(first, u"hash"), Attribute(second, u"hash"));
+
+    const unistring before = mXML->GetNodeAllDataAsHash(second);
+    Child(second, u"Options")->name = u"Renamed";
+    EXPECT_EQ(mXML->GetNodeAllDataAsHash(second), before);
+}
+
+TEST_F(StepElementTest, AButtonsActionSetsIdSwitchAndFlags) {
+    NewDocument(kNewerVersion);
+    ScriptStep& source = AddStep(kCommitRecord);
+    source.SetStepEnabled(false);
+    source.SetFlag(StepFlag::Commit::kESSForceCommit | StepFlag::kRestore, true);
+    TF_XML_Result* action = mXML->AddChild(u"action", {}, mRoot);
+    ASSERT_TRUE(ScriptStepXML::CREATE(&source, mList, kCurrentXMLVersion, mXML, action)->SerializeScriptStep(0));
+
+    ScriptStep target;
+    ScriptStepXML::CREATE(&target, mList, kCurrentXMLVersion, mXML, action)->DeserializeScriptStep();
+    EXPECT_EQ(target.GetSignedID(), source.GetSignedID());
+    EXPECT_EQ(target.GetFlags(), source.GetFlags());
+    EXPECT_TRUE(target.HasState(ScriptStep::kChanged));
+}
+
+TEST_F(StepElementTest, StepIdsBeyondTheKnownOnesReadAsUnknownSteps) {
+    NewDocument(kNewerVersion);
+    const struct {
+        const char16_t* id;
+        const char16_t* enable;
+        int16_t stored;
+    } cases[] = {
+        {u"300", u"True", 300}, {u"-9", u"true", 9}, {u"65537", u"True", INT16_MAX},
+        {u"7", u"FALSE", -7},   {u"", u"True", 0},   {u"abc", u"False", 0},
+    };
+    for (const auto& c : cases) {
+        TF_XML_Result* element = mXML->AddChild(u"Step", {}, mRoot);
+        mXML->SetAttribute(u"id", c.id, element);
+        mXML->SetAttribute(u"enable", c.enable, element);
+        TF_XML_Result* parameters = mXML->AddChild(u"ParameterValues", {}, element);
+        mXML->SetAttribute(u"value", u"True", mXML->AddChild(u"Boolean", {}, parameters));
+        EXPECT_EQ(Read(element).GetSignedID(), c.stored) << unistring(c.id).ToUTF8();
+    }
+    EXPECT_EQ(mList->DeserializeFromXML(mXML, mXML->AddChild(u"Script", {}, mRoot), nullptr), -1);
+    EXPECT_FALSE(mList->ReplaceFromXML(0, mXML, mXML->AddChild(u"Script", {}, mRoot), nullptr));
+}
+
+TEST_F(StepElementTest, ReplacingTakesTheElementsStepInPlace) {
+    NewDocument(kOlderVersion);
+    AddStep(kNewRecord);
+    ScriptStep& source = AddStep(kEnterPreviewMode);
+    source.SetFlag(StepFlag::kPause, true);
+    TF_XML_Result* element = Write(1);
+    ASSERT_TRUE(mList->ReplaceFromXML(0, mXML, element, nullptr));
+    EXPECT_EQ((*mList)[0].Id(), kEnterPreviewMode);
+    EXPECT_TRUE((*mList)[0].Has(StepFlag::kPause));
+    EXPECT_FALSE(mList->ReplaceFromXML(5, mXML, element, nullptr));
+    EXPECT_EQ(mList->GetCount(), 2);
+}
+
+TEST_F(StepElementTest, FixedListsNameTheirValuesAndNothingOutside) {
+    EXPECT_EQ(ScriptStepXML::GetZoomLevelList(11), Label(435));
+    EXPECT_EQ(ScriptStepXML::GetZoomLevelList(12), u"");
+    EXPECT_EQ(ScriptStepXML::GetSaveAsReferenceFileList(0), u"");
+    EXPECT_EQ(ScriptStepXML::GetSaveAsReferenceFileList(2), Label(940));
+    EXPECT_EQ(ScriptStepXML::GetSaveAsReferenceFileList(3), u"");
+    EXPECT_EQ(ScriptStepXML::GetPausedPlayingStoppedList(0), Label(587));
+    EXPECT_EQ(ScriptStepXML::GetOnOffToggleList(2), Label(367));
+    EXPECT_EQ(ScriptStepXML::GetSetMultiUserList(2), Label(366));
+    EXPECT_EQ(ScriptStepXML::GetViewAsList(4), Label(375));
+    EXPECT_EQ(ScriptStepXML::GetArrangeAllWindowsList(1), Label(368));
+    EXPECT_EQ(ScriptStepXML::GetShowHideToggleList(0), u"");
+    EXPECT_EQ(ScriptStepXML::GetFromListByNameList(StepFlag::PerformScript::kByName), Label(1685));
+    EXPECT_EQ(ScriptStepXML::GetFromListByNameList(0), Label(1684));
+}
+
+}  // namespace
+}  // namespace Zelto::Test
