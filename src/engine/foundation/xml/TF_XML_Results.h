@@ -46,6 +46,10 @@ public:
     NodeList& GetRawNodeList() { return mNodes; }
     uint32_t GetXMLOutputFlags() const { return mOutputFlags; }
     void SetXMLOutputFlags(uint32_t flags) { mOutputFlags = flags; }
+    /// Whether binary data is written whole, as streams, rather than as references to the file's library. Off in a new
+    /// tree; a whole-file document that stands alone turns it on.
+    bool GetStandaloneBinary() const { return mStandaloneBinary; }
+    void SetStandaloneBinary(bool standalone) { mStandaloneBinary = standalone; }
 
     // Walking. Until `AddPeer`, `AddPeerAfter` or `DuplicateNode` has made a node, walks and searches find nothing.
 
@@ -161,6 +165,7 @@ private:
     Node* CopySubtree(const Node& source, Node* parent);
 
     bool mHasContent = false;
+    bool mStandaloneBinary = false;
     NodeList mNodes;
     size_t mLastTopLevelIndex = kNoIndex;
     uint32_t mOutputFlags;

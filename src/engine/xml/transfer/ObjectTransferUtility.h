@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
-
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "basekit/core/Error.h"
+#include "basekit/locale/LocaleType.h"
 #include "basekit/text/CharacterStyle.h"
 #include "basekit/text/unistring.h"
 #include "datacore/schema/DBFieldSpec.h"
@@ -13,27 +14,49 @@
 
 namespace Zelto {
 
+class DBBaseDirectoryCatalog;
+class DBBaseDirectoryEntry;
+class DBBinaryData;
 class DBCalcScan;
+class DBCatalog;
 class DBCatalogCommon;
 class DBCatalogItemList;
 class DBField;
 class DBFieldCatalog;
+class DBFileRefCatalog;
 class DBFileUser;
+class DBPStoreCatalog;
+class DBPassword;
+class DBRequestSet;
+class DBSortSpec;
 class DBTable;
+class DBTableAlias;
 class DBTableAliasCatalog;
 class DBTableCatalog;
 class DBUnTokenizeFunctor;
 class DBValueListCatalog;
 class IObjectTransfer;
 class LayoutObject;
+class ODBCTableIdentity;
+class ScriptTrigger;
 class SwapIStream;
+class TFCustomMenuSetCatalog;
+class TFLayout;
+class TFLayoutCatalog;
+class TFScript;
+class TFScriptCatalog;
 class TFTheme;
 class TFThemeCatalog;
 class TF_XML_Result;
 class TF_XML_Results;
 class Text;
 class UUniqueID;
+class UniversalPath;
 struct CoordRect;
+struct DBAuthFileToken;
+struct ParagraphStyle;
+struct SHA256;
+struct StoredFontInfo;
 
 /// The text of a member id in references: the serial number, or the value of a 16- or 32-bit index key; "-1" for any
 /// other key.
@@ -230,6 +253,296 @@ TF_XML_Result* EmbedColor(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML
 /// Opaque black without the element; channels that are no whole numbers are left so.
 BaseCharacterStyle::Color ExtractColor(IObjectTransfer* transfer, const TF_XML_Results& xml,
                                        const TF_XML_Result* parent, std::u16string_view name = {});
+
+// Data sources, files of other databases, and value lists of other files. Data sources are found again by name; a
+// file that cannot be opened leaves its references unresolved (KUnknown).
+
+/// "BaseTableSourceReference" of an existing occurrence: its base table in this file, in another database file (with
+/// the data source, when that file can be opened), or its ODBC source with the remote table's names. Null without a
+/// transfer object.
+TF_XML_Result* EmbedAliasTableSourceReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
+                                              const DBTableAlias& occurrence);
+/// Sets the occurrence's data source and base table from that element and answers the base table. A table of a file
+/// that cannot be opened keeps the id that the document gives.
+HBAbstractKey ExtractAndSetAliasTableSourceReference(IObjectTransfer* transfer, TF_XML_Results& xml,
+                                                     TF_XML_Result* parent, DBTableAlias& occurrence,
+                                                     DBTableAliasCatalog* occurrences, DBTableCatalog& tables,
+                                                     const unistring& ownerID);
+/// "DataSourceReference" of a data source; KNull is written as this file with `placeholder`, else as unknown.
+TF_XML_Result* EmbedDataSourceReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
+                                        const HBAbstractKey& dataSource, const DBFileUser& file, bool placeholder);
+/// Sets "UUID" (of a source that has a name), "name" and "id" of a data source on the element.
+void SetDataSourceAttributes(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                             const HBAbstractKey& dataSource, const DBFileUser& file, bool placeholder);
+/// KNull for id 0, else the data source of that name; KUnknown without the element or a match.
+HBAbstractKey ExtractDataSourceReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
+                                         const DBFileUser& file);
+/// "ODBCDataSourceReference", and beside it "Source" with the identity's names when one is given.
+TF_XML_Result* EmbedODBCReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
+                                  const DBFileUser& file, const HBAbstractKey& dataSource,
+                                  const ODBCTableIdentity* identity);
+/// KNull without the element; else the source of that name, or KUnknown. The last two are not used.
+HBAbstractKey ExtractODBCReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
+                                   DBFileRefCatalog& catalog, const unistring& unused,
+                                   const ODBCTableIdentity* identity);
+/// A data source with its paths, under "DataSourceReference". Null for a key that can name no source.
+TF_XML_Result* EmbedFileReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
+                                  const DBFileUser& file, const HBAbstractKey& dataSource);
+/// Reads what EmbedFileReference writes, and the older "FileReference": KNull without either, else the source of that
+/// name, or KUnknown.
+HBAbstractKey ExtractFileReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
+                                   DBFileRefCatalog& catalog);
+/// "ValueListReference" of a list of another file; its name is "Unknown" when that file cannot be opened.
+TF_XML_Result* EmbedExternalValueListReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
+                                               const DBFileUser& file, const HBAbstractKey& dataSource,
+                                               const HBAbstractKey& valueList);
+/// KNull without the element; the list of that name in the other file, or KUnknown.
+HBAbstractKey ExtractExternalValueListReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
+                                                const DBFileUser& file, const HBAbstractKey& dataSource);
+
+// The design-report section ("DDR_INFO", which the tree's quick map must hold), and the references to its entries.
+// Without the section nothing is written and the writers answer null.
+
+/// The chunk list of a calculation as an entry of the "Calculation" section, and a "DDRREF" to it below `element`. An
+/// item name that has its entry already gets a reference without a hash. Null without a transfer object.
+TF_XML_Result* EmbedCalculation_ChunksOnly(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                           const Text& calculation, const HBAbstractKey& context,
+                                           const DBFileUser& file, const unistring& itemName);
+/// The section of that name, made when it is missing.
+TF_XML_Result* CreateDDRInfoNodeSection(const unistring& sectionName, TF_XML_Results& xml);
+/// A new chunk-list entry for the item, whose element name `entryName` receives; null when the item has one already.
+TF_XML_Result* CreateChunkListDDRInfoNodeFor(unistring& entryName, TF_XML_Results& xml, const unistring& itemName);
+/// "DDRREF" naming the entry; null for an empty entry name.
+TF_XML_Result* EmbedDDRREF(const unistring& entryName, const unistring& kind, const unistring& hashValue,
+                           const unistring& hashAttribute, TF_XML_Result* element, TF_XML_Results& xml);
+/// A step's text as a new entry of the "Script" section, and a "DDRREF" to it.
+TF_XML_Result* EmbedScript_StepTextOnly(TF_XML_Results& xml, TF_XML_Result* element, const unistring& stepText,
+                                        const unistring& hash, const unistring& itemName);
+/// A field's data source as a new entry of the "FieldReference" section, and a "DDRREF" to it.
+TF_XML_Result* EmbedExternal_DataSourceReferenceOnly(IObjectTransfer* transfer, TF_XML_Results& xml,
+                                                     TF_XML_Result* element, const HBAbstractKey& dataSource,
+                                                     const DBFileUser& file, const unistring& hash, bool placeholder,
+                                                     const unistring& itemName);
+
+// Styled text: the characters with their runs of paragraph and character styles. Measures travel as whole points.
+
+/// "Text" holding the styled text; with `convertSymbols`, merge fields and Get() functions by name. Null for an empty
+/// text.
+TF_XML_Result* EmbedLayoutText(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent, const Text& text,
+                               bool convertSymbols, const DBFileUser& file, const unistring& localizationKey);
+/// Replaces `text`; merge fields by name are resolved from the occurrence. False, with `text` empty, without the
+/// element.
+bool ExtractLayoutText(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent, Text& text,
+                       bool convertSymbols, const DBFileUser& file, const HBAbstractKey& occurrence);
+/// "StyledText": "Data", then the runs of character and of paragraph styles that have anything to say. Null for an
+/// empty text.
+TF_XML_Result* EmbedStyledText(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent, const Text& text,
+                               const DBFileUser& file, const unistring& localizationKey);
+/// Replaces `text`. False, with `text` empty, without "StyledText" or its "Data".
+bool ExtractStyledText(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent, Text& text,
+                       const DBFileUser& file);
+/// "Style" of a paragraph; null, with nothing left behind, when every carried value is the default and the mask is 0.
+TF_XML_Result* EmbedParagraphStyle(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                   const ParagraphStyle& style);
+/// Sets what the "Style" child gives, with its mask bits. False without it.
+bool ExtractParagraphStyle(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                           ParagraphStyle& style);
+
+// Library binary data: a reference to the file's library, or, in documents that stand alone and for container data,
+// the streams themselves.
+
+/// "BinaryData" of the given data, or else of the library member. Null for KNull and for data without streams.
+TF_XML_Result* EmbedLibraryBinaryData(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
+                                      const DBFileUser& file, const HBAbstractKey& libraryKey,
+                                      const HBAbstractKey& secondKey, const DBBinaryData* data);
+/// The same, always with the streams.
+TF_XML_Result* EmbedLibraryBinaryDataForContainerAndFileIcon(IObjectTransfer* transfer, TF_XML_Results& xml,
+                                                             TF_XML_Result* parent, const DBFileUser& file,
+                                                             const HBAbstractKey& libraryKey,
+                                                             const HBAbstractKey& secondKey, const DBBinaryData* data);
+/// The library member whose master digest the reference gives, in this file; else KNull, and `data` (when given)
+/// receives the streams of the element or of the document's library section. A stream whose stated size is not that
+/// of its data leaves `data` empty and sets `error` to kXMLParseFailed.
+HBAbstractKey ExtractLibraryKeyOrBinaryData(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
+                                            const DBFileUser& file, DBBinaryData* data, Error* error = nullptr);
+
+// Character styles, fonts and languages. A font travels by its names and code set, and gets the destination file's id.
+
+/// "Style" with the font reference and the font style; null when neither has anything to say.
+TF_XML_Result* EmbedCharacterStyle(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                   const CharacterStyle& style, const DBFileUser& file);
+/// Sets what the "Style" child gives, the font as an id of this file. False without it.
+bool ExtractCharacterStyle(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                           CharacterStyle& style, const DBFileUser& file);
+/// Null for a font without a name.
+TF_XML_Result* EmbedFontReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                  const StoredFontInfo& font);
+bool ExtractFontReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element, StoredFontInfo& font);
+/// "FontStyle" with the size, face, mask and colour that differ from the defaults; null when none does.
+TF_XML_Result* EmbedFontStyle(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                              const CharacterStyle& style);
+bool ExtractFontStyle(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element, CharacterStyle& style);
+/// Null for no language.
+TF_XML_Result* EmbedLanguageReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                      LocaleType language);
+/// kNone without the element, and for a number that is no language.
+LocaleType ExtractLanguageReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element);
+
+// Sort specifications, member orderings and custom orders
+
+/// "SortSpecification" with its flags and, for each entry, its fields, value list and language.
+TF_XML_Result* EmbedSortSpecification(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                      const DBSortSpec& sort, const DBFileUser& file);
+/// The fields are those of the occurrence. Empty without the element.
+DBSortSpec ExtractSortSpecification(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                    const HBAbstractKey& occurrence, const DBFileUser& file, const unistring& ownerID);
+/// "SortOrder": the ordering in which the catalog lists its members. Null without a transfer object.
+TF_XML_Result* EmbedSortOrder(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                              DBCatalog& catalog);
+/// 1 when the document does not say.
+uint32_t ExtractSortOrder(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element, DBCatalog& catalog);
+/// "CustomOrderList": the members' keys in the catalog's custom order. Null without a transfer object.
+TF_XML_Result* EmbedCustomList(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                               DBCatalog& catalog);
+std::vector<HBAbstractKey> ExtractCustomList(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                             DBCatalog& catalog);
+/// When an add-on is installed or updated, its members are made anew in ascending order of their keys, after
+/// `keyAfter` (or, for KBegin, `baseKey`): the keys they will get, in the order given. Other modes keep the keys.
+std::vector<HBAbstractKey> GetCustomListForNewFile(const std::vector<HBAbstractKey>& keys, uint32_t mode,
+                                                   const HBAbstractKey& baseKey, const HBAbstractKey& keyAfter);
+
+// Layouts, scripts, base directories, menu sets, script triggers and tooltips. Names pass through the transfer
+// object's strings manager, so the writers need one.
+
+/// Null for a member that does not exist.
+TF_XML_Result* EmbedLayoutReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                    const TFLayout& layout);
+TF_XML_Result* EmbedScriptReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                    const TFScript& script);
+TF_XML_Result* EmbedCallbackScriptReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                            const TFScript& script);
+TF_XML_Result* EmbedBaseDirectoryReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                           const DBBaseDirectoryEntry& entry);
+/// A missing menu set is written with a placeholder name and no UUID.
+TF_XML_Result* EmbedCustomMenuSetReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                           const HBAbstractKey& menuSet, const DBFileUser& file);
+/// KNull without the element.
+HBAbstractKey ExtractLayoutReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                     TFLayoutCatalog& layouts);
+/// KUnknown without the element or a match; "uid" stands for a missing "UUID".
+HBAbstractKey ExtractScriptReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                     TFScriptCatalog& scripts, const unistring& ownerID);
+HBAbstractKey ExtractCallbackScriptReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                             TFScriptCatalog& scripts, const unistring& ownerID);
+/// The id of the directory that a "Remote" element names by name and UUID, with its relative flag; 0 for none.
+uint32_t ExtractBaseDirectoryReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                       DBBaseDirectoryCatalog& directories, unistring& name, bool& relative,
+                                       const unistring& ownerID);
+/// KStandardMenuSet for id 1, KUnknown for id 0; KNull without the element or outside the application's files.
+HBAbstractKey ExtractCustomMenuSetReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                            const DBFileUser& file, TFCustomMenuSetCatalog* menuSets);
+/// "ScriptTrigger" with its modes and event, the script (of this file or of the trigger's other file) and its
+/// parameter.
+TF_XML_Result* EmbedScriptTrigger(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                  const ScriptTrigger& trigger, const DBFileUser& file,
+                                  const unistring& localizationPrefix);
+/// A new trigger from a "ScriptTrigger" element, with the script looked up in the file that the trigger names; null
+/// for another element or one without an event.
+std::unique_ptr<ScriptTrigger> ExtractScriptTrigger(IObjectTransfer* transfer, TF_XML_Results& xml,
+                                                    TF_XML_Result* element, const DBFileUser& file);
+/// The object's tooltip calculation as "Tooltip"; nothing for an object without one.
+void EmbedTooltip(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element, const LayoutObject& object,
+                  const DBFileUser& file);
+/// Whether a tooltip was read.
+bool ExtractTooltip(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element, Text& text,
+                    const DBFileUser& file);
+
+// Find requests and privilege sets
+
+/// "FindRequestSet" with each request's action and criteria; null for a set without requests.
+TF_XML_Result* EmbedFindRequest(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                const std::shared_ptr<DBRequestSet>& requests);
+/// A new set of the requests of a "FindRequestSet" element; empty for any other element.
+std::shared_ptr<DBRequestSet> ExtractFindRequest(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                                 const DBFileUser& file, const unistring& ownerID);
+TF_XML_Result* EmbedPrivilegeSetReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                          const HBAbstractKey& privilegeSet, const DBFileUser& file);
+/// The built-in sets by id, others by name; KNull without the element, KUnknown for id 0 or no match. `reference`,
+/// when given, is read in place of the child of `element`.
+HBAbstractKey ExtractPrivilegeSetReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                           const DBFileUser& file, TF_XML_Result* reference);
+
+// Digests, tokens, account names and passwords. A password travels as its salt and hash only, never in the clear.
+
+TF_XML_Result* EmbedSHA256(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element, const SHA256& digest,
+                           const unistring& elementName);
+/// False without the element or for text that is no digest.
+bool ExtractSHA256(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element, SHA256& digest,
+                   const unistring& elementName);
+TF_XML_Result* EmbedDBAuthFileToken(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                    const DBAuthFileToken& token, const unistring& elementName);
+bool ExtractDBAuthFileToken(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                            DBAuthFileToken& token, const unistring& elementName);
+/// The text under "INSECURE_TEXT" in the named element.
+TF_XML_Result* EmbedSecureText(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                               const unistring& text, const unistring& elementName);
+/// The named element, or null; `text` changes only when it holds "INSECURE_TEXT".
+TF_XML_Result* ExtractSecureText(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                 unistring& text, const unistring& elementName);
+/// The stored password's salt ("Context") and hash ("Data") in Base64.
+TF_XML_Result* EmbedDBPassword(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                               const DBPassword& password, const unistring& elementName);
+/// Sets the password only from a salt of 10 and a hash of 20 bytes. Returns the named element, or null.
+TF_XML_Result* ExtractDBPassword(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                 DBPassword& password, const unistring& elementName);
+TF_XML_Result* EmbedAccountName(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                const unistring& name);
+/// Also the older forms under "INSECURE_TEXT" of "AccountName" or of "UserName".
+TF_XML_Result* ExtractAccountName(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                  unistring& name);
+/// "PasswordEncrypted"
+TF_XML_Result* EmbedAccountPassword(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                    const DBPassword& password);
+/// Also the older "INSECURE_PASSWORD". Without either the password becomes the empty one, and the answer is null.
+TF_XML_Result* ExtractAccountPassword(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                      DBPassword& password);
+
+// Custom function and persistent-store references, path lists, add-on file names, step indexes and quoting
+
+TF_XML_Result* EmbedCustomFunctionReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                            const unistring& id, const unistring& name, const unistring& uuid);
+/// KNull without the element; the match in the file's custom functions, or KUnknown.
+HBAbstractKey ExtractCustomFunctionReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                             const DBFileUser& file);
+/// The entry of the catalog that the element names by "id", "name" and its "UUID" child; KUnknown for none.
+HBAbstractKey ExtractPStoreKey(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* entry,
+                               DBPStoreCatalog& catalog);
+TF_XML_Result* EmbedUniversalPathList(TF_XML_Results& xml, TF_XML_Result* element,
+                                      const std::vector<UniversalPath>& paths);
+/// Replaces `paths`. Null without "UniversalPathList".
+TF_XML_Result* ExtractUniversalPathList(TF_XML_Results& xml, TF_XML_Result* element, std::vector<UniversalPath>& paths);
+/// The package's language file for the file's language, or for the main one when the folder lacks it.
+unistring DetermineLanguageXMLFilename(const DBFileUser& file, const UniversalPath& folder, bool useDefaultLanguage);
+/// The package's record file for the language, else that of the main language, else the older single one; empty
+/// when the folder holds none of them.
+unistring DetermineRecordsXMLFilename(const DBFileUser& file, const UniversalPath& folder, bool useDefaultLanguage);
+void EmbedIndexNumber(TF_XML_Results& xml, TF_XML_Result* element, uint16_t index);
+unistring WrapInQuotes(const unistring& text);
+/// The text between two enclosing double quotes; any other text as it is.
+unistring UnwrapQuotes(const unistring& text);
+
+// Tag lists
+
+/// "TagList" with the member's own tags; the identity marks of the storage engine stay behind. Null when there are
+/// none to write, unless `writeAlways`.
+TF_XML_Result* EmbedTagList(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                            const unistring& tagText, bool writeAlways);
+/// Replaces `tags`. False without "TagList".
+bool ExtractTagList(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                    std::vector<unistring>& tags);
+/// Adds the tags to the member, but none that marks the identity of a member of another file.
+void ExtractAndSetTagList(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                          DBCatalogCommon* member);
 
 }  // namespace ObjectTransferUtility
 

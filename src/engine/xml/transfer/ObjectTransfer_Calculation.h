@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "basekit/text/unistring.h"
 #include "datacore/store/Keys.h"
 
@@ -11,11 +13,22 @@ class DBTableFieldNameRemap;
 class IObjectTransfer;
 class TF_XML_Result;
 class TF_XML_Results;
+class Text;
 
 /// Writes the text of a calculation into a transfer document, and turns such text back into a calculation that
 /// parses in the destination file. Owns nothing; used by one thread at a time.
 class ObjectTransfer_Calculation {
 public:
+    /// What a chunk of a design report's chunk list holds, when it is no field.
+    enum class ChunkType : uint8_t {
+        kPlainText = 0,
+        kFunction = 1,  ///< a built-in function, a Get() parameter, or a custom function that is missing
+        kCustomFunction = 2,
+        kVariable = 3,
+        kComment = 4,
+        kPluginFunction = 5,
+    };
+
     /// The file's catalogs are those that the calculation names. The remap may be null.
     ObjectTransfer_Calculation(const DBFileUser& file, TF_XML_Results& xml,
                                const DBTableFieldNameRemap* remap = nullptr)
@@ -33,6 +46,12 @@ public:
     static void DeserializeFromXML(unistring& text, const DBTableAliasCatalog& occurrences,
                                    const HBAbstractKey& context, bool commentOutOnError, bool secondParse,
                                    const DBTableFieldNameRemap* remap, IObjectTransfer* transfer);
+
+    /// Appends to `parent` the chunk list of the calculation, its chunks and a check value of its tokens, and, with a
+    /// transfer object, the reference of the context occurrence. Returns the check value; empty for a null parent. A
+    /// calculation that does not tokenise gets an empty list and the check value of nothing.
+    unistring SerializeChunkListIntoXML(const Text& calculation, const HBAbstractKey& context, TF_XML_Result* parent,
+                                        IObjectTransfer* transfer) const;
 
 private:
     const DBFileUser& mFile;

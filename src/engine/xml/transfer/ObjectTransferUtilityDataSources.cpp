@@ -1,0 +1,255 @@
+// References to external data sources in transfer documents: the source of a table occurrence (this file, another
+// database file or an ODBC source), a data source itself, the file of a script trigger and a value list of another
+// file. Data sources are found again by name.
+
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+
+#include <memory>
+
+#include "basekit/text/DotStringsManager.h"
+#include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/catalog/IObjectTransfer.h"
+#include "datacore/catalog/M_DBNameList.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/schema/DBTable.h"
+#include "datacore/schema/DBTableAlias.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "datacore/schema/DBTableCatalog.h"
+#include "datacore/schema/DBTableIdentity.h"
+#include "datacore/schema/sources/DBFileRefCatalog.h"
+#include "datacore/schema/sources/DBFileReference.h"
+#include "datacore/schema/valuelists/DBValueList.h"
+#include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "datacore/store/Keys.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/xml/transfer/ObjectTransferMatching.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "strings/common.h"
+#include "strings/step_labels.h"
+
+namespace Zelto {
+
+namespace {
+
+using Node = TF_XML_Result;
+
+unistring SerialText(const HBAbstractKey& key) { return unistring::NumToString(key.GetSerialKeyValue()); }
+
+/// The other database file of a data source; null when it cannot be reached.
+std::shared_ptr<DBFileUser> OpenReferencedFile(const DBFileUser& file, const HBAbstractKey& dataSource) {
+    std::shared_ptr<DBFileUser> other;
+    if (DBFileReference(file, dataSource).GetReferencedFileUser(other)) return nullptr;
+    return other;
+}
+
+/// The first existing data source of that name, ignoring case, in the catalog's default order.
+HBAbstractKey FindDataSourceByName(DBFileRefCatalog& catalog, const unistring& name) {
+    DBCatalog::OrderingID ordering;
+    bool ascending;
+    catalog.GetDefaultOrdering(ordering, ascending);
+    std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(ordering);
+    if (!members) return KUnknown;
+    for (members->Reset(); members->Next();) {
+        const HBAbstractKey key = members->GetCurrentKey();
+        if (catalog.MemberExists(key) && catalog.GetMemberName(key).CaseInsensitiveEqual(name)) return key;
+    }
+    return KUnknown;
+}
+
+/// The key that the catalog's name list gives for the "name" of `reference`; KUnknown for an empty name or none.
+HBAbstractKey KeyByName(const TF_XML_Results& xml, const Node* reference, const M_DBNameList* names) {
+    const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
+    if (name.empty() || !names) return KUnknown;
+    HBAbstractKey key;
+    if (!names->GetKeyByName(name, key)) return KUnknown;
+    return key;
+}
+
+}  // namespace
+
+Node* ObjectTransferUtility::EmbedAliasTableSourceReference(IObjectTransfer* transfer, TF_XML_Results& xml,
+                                                            Node* parent, const DBTableAlias& occurrence) {
+    if (!parent || !transfer || !occurrence.Exists()) return nullptr;
+    Node* source = xml.AddChild(kXMLEngine_BaseTableSourceReference_Tag, {}, parent);
+    const DBFileUser& file = occurrence.GetFileUser();
+    const DBTableAlias::Definition definition = occurrence.GetDefinition();
+
+    if (occurrence.IsForeignTable()) {
+        xml.SetAttribute(kXMLEngine_type_Attribute, kXMLEngine_ODBCDataSourceReference_Tag, source);
+        const RefCountedObjPtr<const DBTableIdentity> identity = occurrence.GetTableIdentity();
+        EmbedODBCReference(transfer, xml, source, file, definition.dataSource,
+                           dynamic_cast<const ODBCTableIdentity*>(identity.get()));
+    } else if (definition.dataSource == KLocalToFile) {
+        xml.SetAttribute(kXMLEngine_type_Attribute, kXMLEngine_BaseTableReference_Tag, source);
+        EmbedBaseTableReference(transfer, xml, source,
+                                DBTable(occurrence.GetCatalog().GetTableCatalog(), definition.baseTable));
+    } else {
+        xml.SetAttribute(kXMLEngine_type_Attribute, kXMLEngine_ExternalDataSourceReference_Tag, source);
+        if (const std::shared_ptr<DBFileUser> other = OpenReferencedFile(file, definition.dataSource)) {
+            EmbedBaseTableReference(transfer, xml, source, DBTable(other->GetTableCatalog(), definition.baseTable));
+            EmbedDataSourceReference(transfer, xml, source, definition.dataSource, file, true);
+        }
+    }
+    return source;
+}
+
+HBAbstractKey ObjectTransferUtility::ExtractAndSetAliasTableSourceReference(
+    IObjectTransfer* transfer, TF_XML_Results& xml, Node* parent, DBTableAlias& occurrence, DBTableAliasCatalog*,
+    DBTableCatalog& tables, const unistring& ownerID) {
+    HBAbstractKey result = KUnknown;
+    const DBFileUser& file = occurrence.GetFileUser();
+    Node* source = parent ? xml.GetNextChildByName(kXMLEngine_BaseTableSourceReference_Tag, parent) : nullptr;
+    const unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, source);
+
+    if (type.CaseInsensitiveEqual(kXMLEngine_ExternalDataSourceReference_Tag)) {
+        const HBAbstractKey dataSource = ExtractDataSourceReference(transfer, xml, source, file);
+        (void)occurrence.SetBaseTableFile(dataSource);
+        if (const std::shared_ptr<DBFileUser> other = OpenReferencedFile(file, dataSource)) {
+            result = ExtractBaseTableReference(transfer, xml, source, other->GetTableCatalog(), ownerID);
+        } else {
+            // The other file is out of reach: keep the table it had there, to be resolved once it can be opened.
+            const Node* table = xml.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, source);
+            result = HBAbstractKey::FromSerial(
+                static_cast<uint64_t>(xml.GetAttribute(kXMLEngine_id_Attribute, table).StringToNum()));
+        }
+    } else if (type.CaseInsensitiveEqual(kXMLEngine_ODBCDataSourceReference_Tag)) {
+        (void)occurrence.SetBaseTableFile(
+            ExtractODBCReference(transfer, xml, source, file.GetFileRefCatalog(), {}, nullptr));
+        const Node* remote = xml.GetNextChildByName(kXMLEngine_Source_Tag, source);
+        result = ObjectTransfer_FindMatchingCatalogMemberUUID(
+            &tables, {}, xml.GetAttribute(kXMLEngine_tableName_Attribute, remote), {}, ownerID, nullptr);
+    } else {
+        result = ExtractBaseTableReference(transfer, xml, source, tables, ownerID);
+    }
+    (void)occurrence.SetBaseTableKey(result);
+    return result;
+}
+
+Node* ObjectTransferUtility::EmbedDataSourceReference(IObjectTransfer* transfer, TF_XML_Results& xml, Node* parent,
+                                                      const HBAbstractKey& dataSource, const DBFileUser& file,
+                                                      bool placeholder) {
+    if (!parent) return nullptr;
+    Node* reference = xml.AddChild(kXMLEngine_DataSourceReference_Tag, {}, parent);
+    SetDataSourceAttributes(transfer, xml, reference, dataSource, file, placeholder);
+    return reference;
+}
+
+void ObjectTransferUtility::SetDataSourceAttributes(IObjectTransfer* transfer, TF_XML_Results& xml, Node* element,
+                                                    const HBAbstractKey& dataSource, const DBFileUser& file,
+                                                    bool placeholder) {
+    unistring name;
+    if (dataSource == KNull) {
+        name = Localized(placeholder ? StringId::kStepCurrentFile : StringId::kMissingItem);
+    } else {
+        const DBFileReference source(file, dataSource);
+        source.GetMemberData(KName, name);
+        if (name.empty()) {
+            name = Localized(StringId::kMissingItem);
+        } else {
+            xml.SetAttribute(kXMLEngine_UUID_Tag, source.GetUUID().ConvertToHex(), element);
+            name = transfer->SetValueToMap(unistring(kDotStringsDataSource), name, true);
+        }
+    }
+    xml.SetAttribute(kXMLEngine_name_Attribute, name, element);
+    xml.SetAttribute(kXMLEngine_id_Attribute, SerialText(dataSource), element);
+}
+
+HBAbstractKey ObjectTransferUtility::ExtractDataSourceReference(IObjectTransfer*, TF_XML_Results& xml, Node* parent,
+                                                                const DBFileUser& file) {
+    const Node* reference = parent ? xml.GetNextChildByName(kXMLEngine_DataSourceReference_Tag, parent) : nullptr;
+    if (!reference) return KUnknown;
+    if (xml.GetAttribute(kXMLEngine_id_Attribute, reference).StringToNum() == 0) return KNull;
+    const auto* application = dynamic_cast<const TFFileUser*>(&file);
+    if (!application) return KUnknown;
+    return FindDataSourceByName(application->GetFileRefCatalog(),
+                                xml.GetAttribute(kXMLEngine_name_Attribute, reference));
+}
+
+Node* ObjectTransferUtility::EmbedODBCReference(IObjectTransfer* transfer, TF_XML_Results& xml, Node* parent,
+                                                const DBFileUser& file, const HBAbstractKey& dataSource,
+                                                const ODBCTableIdentity* identity) {
+    if (!parent || !transfer) return nullptr;
+    const DBFileReference source(file, dataSource);
+    Node* reference = xml.AddChild(kXMLEngine_ODBCDataSourceReference_Tag, {}, parent);
+    xml.SetAttribute(kXMLEngine_UUID_Tag, source.GetUUID().ConvertToHex(), reference);
+    xml.SetAttribute(kXMLEngine_dsn_Attribute, source.GetDsn(), reference);
+    xml.SetAttribute(kXMLEngine_name_Attribute,
+                     transfer->SetValueToMap(unistring(kDotStringsExternalDataSource), source.GetName(), true),
+                     reference);
+    xml.SetAttribute(kXMLEngine_id_Attribute, SerialText(dataSource), reference);
+    if (identity) {
+        // Beside the reference, not inside it.
+        Node* remote = xml.AddChild(kXMLEngine_Source_Tag, {}, parent);
+        const unistring category(kDotStringsBaseTable);
+        xml.SetAttribute(kXMLEngine_tableName_Attribute,
+                         transfer->SetValueToMap(category, identity->GetTableName(), true), remote);
+        xml.SetAttribute(kXMLEngine_catalogName_Attribute,
+                         transfer->SetValueToMap(category, identity->GetCatalogName(), true), remote);
+        xml.SetAttribute(kXMLEngine_schemaName_Attribute,
+                         transfer->SetValueToMap(category, identity->GetSchemaName(), true), remote);
+    }
+    return reference;
+}
+
+HBAbstractKey ObjectTransferUtility::ExtractODBCReference(IObjectTransfer*, TF_XML_Results& xml, Node* parent,
+                                                          DBFileRefCatalog& catalog, const unistring&,
+                                                          const ODBCTableIdentity*) {
+    const Node* reference = parent ? xml.GetNextChildByName(kXMLEngine_ODBCDataSourceReference_Tag, parent) : nullptr;
+    if (!reference) return KNull;
+    return KeyByName(xml, reference, catalog.GetNameList());
+}
+
+Node* ObjectTransferUtility::EmbedFileReference(IObjectTransfer* transfer, TF_XML_Results& xml, Node* parent,
+                                                const DBFileUser& file, const HBAbstractKey& dataSource) {
+    if (!parent || !dataSource.IsRealSerialKey()) return nullptr;
+    const DBFileReference source(file, dataSource);
+    Node* reference = xml.AddChild(kXMLEngine_DataSourceReference_Tag, {}, parent);
+    xml.SetAttribute(kXMLEngine_UUID_Tag, source.GetUUID().ConvertToHex(), reference);
+    xml.SetAttribute(kXMLEngine_name_Attribute,
+                     transfer->SetValueToMap(unistring(kDotStringsFile), source.GetName(), true), reference);
+    xml.SetAttribute(kXMLEngine_id_Attribute, SerialText(dataSource), reference);
+    xml.AddChild(kXMLEngine_UniversalPathList_Tag, source.GetUniversalPathListAsString(u'\r'), reference);
+    return reference;
+}
+
+HBAbstractKey ObjectTransferUtility::ExtractFileReference(IObjectTransfer*, TF_XML_Results& xml, Node* parent,
+                                                          DBFileRefCatalog& catalog) {
+    if (!parent) return KNull;
+    // The writer names the element "DataSourceReference"; "FileReference" is the older name.
+    const Node* reference = xml.GetNextChildByName(kXMLEngine_FileReference_Tag, parent);
+    if (!reference) reference = xml.GetNextChildByName(kXMLEngine_DataSourceReference_Tag, parent);
+    if (!reference) return KNull;
+    return KeyByName(xml, reference, catalog.GetNameList());
+}
+
+Node* ObjectTransferUtility::EmbedExternalValueListReference(IObjectTransfer* transfer, TF_XML_Results& xml,
+                                                             Node* parent, const DBFileUser& file,
+                                                             const HBAbstractKey& dataSource,
+                                                             const HBAbstractKey& valueList) {
+    if (!parent || !dataSource.IsRealSerialKey()) return nullptr;
+    Node* reference = xml.AddChild(kXMLEngine_ValueListReference_Tag, {}, parent);
+    unistring name(kXMLEngine_Unknown_Value);
+    if (const std::shared_ptr<DBFileUser> other = OpenReferencedFile(file, dataSource)) {
+        const DBValueList list(other->GetValueListCatalog(), valueList);
+        name = list.GetName();
+        xml.SetAttribute(kXMLEngine_UUID_Tag, list.GetUUID().ConvertToHex(), reference);
+    }
+    xml.SetAttribute(kXMLEngine_name_Attribute, transfer->SetValueToMap(unistring(kDotStringsValueList), name, true),
+                     reference);
+    xml.SetAttribute(kXMLEngine_id_Attribute, SerialText(valueList), reference);
+    return reference;
+}
+
+HBAbstractKey ObjectTransferUtility::ExtractExternalValueListReference(IObjectTransfer*, TF_XML_Results& xml,
+                                                                       Node* parent, const DBFileUser& file,
+                                                                       const HBAbstractKey& dataSource) {
+    const Node* reference = parent ? xml.GetNextChildByName(kXMLEngine_ValueListReference_Tag, parent) : nullptr;
+    if (!reference) return KNull;
+    if (xml.GetAttribute(kXMLEngine_name_Attribute, reference).empty()) return KUnknown;
+    const std::shared_ptr<DBFileUser> other = OpenReferencedFile(file, dataSource);
+    if (!other) return KUnknown;
+    return KeyByName(xml, reference, other->GetValueListCatalog().GetNameList());
+}
+
+}  // namespace Zelto

@@ -1,0 +1,157 @@
+// Stored find requests and references to privilege sets in transfer documents.
+
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+
+#include <array>
+#include <memory>
+
+#include "basekit/locale/Locale.h"
+#include "basekit/text/DotStringsManager.h"
+#include "datacore/calc/DBData.h"
+#include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/catalog/IObjectTransfer.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/records/cursor/DBRequestCursor.h"
+#include "datacore/records/edit/DBTransaction.h"
+#include "datacore/records/sets/DBRequestSet.h"
+#include "datacore/security/DBPrivileges.h"
+#include "datacore/security/DBPrivilegesCatalog.h"
+#include "datacore/store/Keys.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "strings/common.h"
+
+namespace Zelto {
+
+namespace {
+
+using Node = TF_XML_Result;
+
+/// The privilege sets that every file has, with the ids by which documents name them.
+struct BuiltInSet {
+    const HBAbstractKey& key;
+    int64_t id;
+    ResourceId name;
+};
+
+const std::array<BuiltInSet, 3>& BuiltInSets() {
+    static const std::array<BuiltInSet, 3> sets = {{
+        {KIndex, 1, StringId::kFullAccessSetName},
+        {KType, 2, StringId::kDataEntrySetName},
+        {KCatalog, 3, StringId::kReadOnlySetName},
+    }};
+    return sets;
+}
+/// The id of a reference to no privilege set.
+constexpr int64_t kNoPrivilegeSetID = 0;
+
+void SetNumber(TF_XML_Results& xml, std::u16string_view name, int64_t value, Node* node) {
+    xml.SetAttribute(name, unistring::NumToString(value), node);
+}
+
+/// The first existing set of that name, ignoring case, in the catalog's default order; KUnknown when none.
+HBAbstractKey FindPrivilegeSetByName(DBPrivilegesCatalog& catalog, const unistring& name) {
+    DBCatalog::OrderingID ordering;
+    bool ascending;
+    catalog.GetDefaultOrdering(ordering, ascending);
+    std::unique_ptr<DBMemberIterator> sets = catalog.MakeIterator(ordering);
+    if (!sets) return KUnknown;
+    while (sets->Next()) {
+        const HBAbstractKey key = sets->GetCurrentKey();
+        if (catalog.MemberExists(key) && catalog.GetMemberName(key).CaseInsensitiveEqual(name)) return key;
+    }
+    return KUnknown;
+}
+
+}  // namespace
+
+Node* ObjectTransferUtility::EmbedFindRequest(IObjectTransfer* transfer, TF_XML_Results& xml, Node* element,
+                                              const std::shared_ptr<DBRequestSet>& requests) {
+    if (!element || !requests || requests->GetRidList().IsClear()) return nullptr;
+    Node* set = xml.AddChild(kXMLEngine_FindRequestList_Tag, {}, element);
+    const std::vector<DBRequest> all = requests->GetRequests();
+    const DBFileUser& file = requests->GetFileUser();
+    // Each request, and each criterion, goes first: they are written from the last to the first.
+    auto index = static_cast<int64_t>(all.size());
+    for (auto request = all.rbegin(); request != all.rend(); ++request, --index) {
+        Node* node = xml.AddChild(kXMLEngine_FindRequest_Tag, {}, set);
+        SetNumber(xml, kXMLEngine_index_Attribute, index, node);
+        xml.SetAttribute(kXMLEngine_action_Attribute,
+                         request->omit ? kXMLEngine_omit_Attribute : kXMLEngine_find_Attribute, node);
+        int64_t count = 0;
+        for (auto criterion = request->criteria.rbegin(); criterion != request->criteria.rend(); ++criterion) {
+            if (criterion->second.empty()) continue;
+            Node* find = xml.AddChild(kXMLEngine_find_Attribute, {}, node);
+            xml.SetAttribute(kXMLEngine_criteria_Attribute, criterion->second, find);
+            EmbedFieldReference(transfer, xml, find, criterion->first, file, false, false);
+            ++count;
+        }
+        SetNumber(xml, kXMLEngine_membercount_Attribute, count, node);
+    }
+    SetNumber(xml, kXMLEngine_membercount_Attribute, static_cast<int64_t>(all.size()), set);
+    return set;
+}
+
+std::shared_ptr<DBRequestSet> ObjectTransferUtility::ExtractFindRequest(IObjectTransfer* transfer, TF_XML_Results& xml,
+                                                                        Node* element, const DBFileUser& file,
+                                                                        const unistring& ownerID) {
+    std::shared_ptr<DBRequestSet> requests = DBRequestSet::Create(file, KUnknown, KNull);
+    if (!requests || !element || !element->name.CaseInsensitiveEqual(kXMLEngine_FindRequestList_Tag)) {
+        return requests;
+    }
+    DBRequestCursor cursor(requests, KBegin);
+    const Locale criteriaLocale(LocaleType::kSystem);
+    // Every element after the first request is a request, whatever its name; and likewise its criteria.
+    for (Node* request = xml.GetNextChildByName(kXMLEngine_FindRequest_Tag, element); request;
+         request = request->next) {
+        DBTransaction transaction;
+        if (cursor.Create(transaction)) continue;
+        if (xml.GetAttribute(kXMLEngine_action_Attribute, request).CaseInsensitiveEqual(kXMLEngine_omit_Attribute)) {
+            (void)cursor.SetOmitState(transaction, true);
+        }
+        for (Node* find = xml.GetNextChildByName(kXMLEngine_find_Attribute, request); find; find = find->next) {
+            const DBFieldSpec field = ExtractFieldReference(transfer, xml, find, file.GetTableAliasCatalog(), ownerID);
+            DBData criterion = DBData::FromText(xml.GetAttribute(kXMLEngine_criteria_Attribute, find), criteriaLocale);
+            (void)cursor.PutData(transaction, criterion, field);
+        }
+        (void)transaction.Commit();
+    }
+    return requests;
+}
+
+Node* ObjectTransferUtility::EmbedPrivilegeSetReference(IObjectTransfer* transfer, TF_XML_Results& xml, Node* element,
+                                                        const HBAbstractKey& privilegeSet, const DBFileUser& file) {
+    if (!element) return nullptr;
+    unistring name;
+    for (const BuiltInSet& set : BuiltInSets()) {
+        if (set.key == privilegeSet) name = Localized(set.name);
+    }
+    if (name.empty()) {
+        name = DBPrivileges(file, privilegeSet).GetName();
+        name = name.empty() ? Localized(StringId::kMissingItem)
+                            : transfer->SetValueToMap(unistring(kDotStringsPrivilegeSet), name, true);
+    }
+    Node* reference = xml.AddChild(kXMLEngine_PrivilegeSetReference_Tag, {}, element);
+    xml.SetAttribute(kXMLEngine_name_Attribute, name, reference);
+    xml.SetAttribute(kXMLEngine_id_Attribute, unistring::NumToString(privilegeSet.GetSerialKeyValue()), reference);
+    return reference;
+}
+
+HBAbstractKey ObjectTransferUtility::ExtractPrivilegeSetReference(IObjectTransfer*, TF_XML_Results& xml, Node* element,
+                                                                  const DBFileUser& file, Node* reference) {
+    if (!reference && element) reference = xml.GetNextChildByName(kXMLEngine_PrivilegeSetReference_Tag, element);
+    if (!reference) return KNull;
+    const int64_t id = xml.GetAttribute(kXMLEngine_id_Attribute, reference).StringToNum();
+    if (id == kNoPrivilegeSetID) return KUnknown;
+    for (const BuiltInSet& set : BuiltInSets()) {
+        if (set.id == id) return set.key;
+    }
+    // Ids of other sets differ from file to file: they are found by name.
+    const auto* application = dynamic_cast<const TFFileUser*>(&file);
+    if (!application) return KUnknown;
+    return FindPrivilegeSetByName(application->GetPrivilegesCatalog(),
+                                  xml.GetAttribute(kXMLEngine_name_Attribute, reference));
+}
+
+}  // namespace Zelto
