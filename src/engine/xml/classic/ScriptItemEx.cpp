@@ -1,0 +1,89 @@
+#include "engine/xml/classic/ScriptItemEx.h"
+
+#include "datacore/file/DBFileUser.h"
+#include "engine/script/TFScript.h"
+#include "engine/script/TFScriptCatalog.h"
+#include "strings/transfer.h"
+
+namespace Zelto {
+
+TFScriptExBase::TFScriptExBase(TFScriptCatalog& catalog, const HBSerialKey<5>& key)
+    : DBCatalogMemberEx(key), mCatalog(catalog) {}
+
+TFScriptExBase::TFScriptExBase(TFScriptCatalog& catalog, Remappings* remappings, ItemImportEventLogger* logger)
+    : DBCatalogMemberEx(logger), mCatalog(catalog), mRemappings(remappings) {}
+
+TFScriptExBase::~TFScriptExBase() = default;
+
+TFScript& TFScriptExBase::GetScript() const {
+    if (!mScript) mScript = std::make_unique<TFScript>(mCatalog, mKey);
+    return *mScript;
+}
+
+DBError TFScriptExBase::Create(const ItemEx& item) {
+    const auto* source = dynamic_cast<const ScriptEx*>(&item);
+    if (!source) return {};
+    TFScript script(mCatalog, KUnknown);
+    DBError result = script.Create();
+    if (result) {
+        LogError(result, {});
+        return result;
+    }
+    const unistring sourceName = source->GetName();
+    unistring name = sourceName;
+    if (name != u"-" && (source->GetMemberFlags() & DBCatalogMember::kFolderEnd) == 0) {
+        MakeUniqueName(name, mCatalog.GetNameList(), KNull, nullptr, KNull);
+    }
+    result = SetMemberName(script, name, [&](const unistring& text) { return script.SetName(text); });
+    if (name != sourceName) LogItemImportedAs(StringId::kImportScriptRenamed, sourceName, name);
+    SetLogItemName(name, true);
+    if (const DBError committed = CommitMember(script)) {
+        result = committed;
+    } else {
+        mKey = script.GetKey();
+        mScript.reset();
+        if (mRemappings && name != sourceName) mRemappings->push_back({sourceName, source->GetKey(), mKey});
+    }
+    PopLogItemName();
+    return result;
+}
+
+DBError TFScriptExBase::Read(const ItemEx& item) {
+    const auto* source = dynamic_cast<const ScriptEx*>(&item);
+    if (!source) return {};
+    TFScript& script = GetScript();
+    SetLogItemName(script.GetName(), true);
+    DBError result = script.Open(false);
+    if (result) {
+        LogError(result, {});
+        PopLogItemName();
+        return result;
+    }
+    uint64_t scriptFlags = source->GetScriptFlags();
+    if (!mCatalog.GetFileUser().HasGlobalAccess()) scriptFlags &= ~uint64_t{TFScript::kRunWithFullAccess};
+    script.SetPrivateMemberFlags(scriptFlags);
+    script.SetMemberFlags(source->GetMemberFlags());
+    result = ReadScriptContent(script, *source);
+    if (const DBError committed = CommitMember(script)) result = committed;
+    PopLogItemName();
+    return result;
+}
+
+DBError TFScriptExBase::Delete() { return DBCatalogMemberEx::Delete(GetScript()); }
+
+unistring TFScriptExBase::GetName() const { return GetScript().GetName(); }
+
+uint64_t TFScriptExBase::GetMemberFlags() const { return GetScript().GetMemberFlags(); }
+
+uint64_t TFScriptExBase::GetScriptFlags() const { return GetScript().GetPrivateMemberFlags(); }
+
+DBCatalog& TFScriptExBase::GetParentCatalog() const { return mCatalog; }
+
+uint64_t XMLScriptExBase::GetScriptFlags() const {
+    uint64_t flags = 0;
+    if (mXML.GetAttribute(sRunFullAccess) == kTFXML_True) flags |= TFScript::kRunWithFullAccess;
+    if (mXML.GetAttribute(sSiriShortcutVisible) == kTFXML_True) flags |= TFScript::kShownAsShortcut;
+    return flags;
+}
+
+}  // namespace Zelto
