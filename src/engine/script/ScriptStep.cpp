@@ -3,6 +3,7 @@
 #include "engine/script/ScriptStep.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "basekit/process/Debug.h"
 #include "basekit/stream/SwapIStream.h"
@@ -22,8 +23,11 @@ namespace {
 /// The variants of an entry of the step string table.
 enum StepText { kName = 1, kCategory = 2, kDescription = 3 };
 
-const unistring& GetStepText(StepId id, StepText text) {
-    return DBResource::GetResourceString(StringTable::kScriptSteps, static_cast<int>(id), text);
+/// A disabled step is stored with its id negated; its texts are those of the id's magnitude.
+int Magnitude(StepId id) { return std::abs(static_cast<int>(id)); }
+
+const unistring& GetStepText(int number, StepText text) {
+    return DBResource::GetResourceString(StringTable::kScriptSteps, number, text);
 }
 
 unistring GetPlugInStepName(QuadChar plugInID, int16_t stepNumber) {
@@ -135,22 +139,23 @@ void ScriptStep::ClearAll(DBCatalogItemList& list) {
     InitDefaultValue(list);
 }
 
-unistring ScriptStep::GetName(StepId id, bool asStep, QuadChar plugInID, int16_t externalID) {
-    const int number = static_cast<int>(id);
+unistring ScriptStep::GetName(StepId signedId, bool asStep, QuadChar plugInID, int16_t externalID) {
+    const int number = Magnitude(signedId);
     if (number >= kStepIdCount) return Localized(StringId::kMissingItem);
+    const auto id = static_cast<StepId>(number);
     if (id == StepId::kNone && !asStep) return Localized(StringId::kDoNothingAction);
     if (id == StepId::kPauseResumeScript && !asStep) return Localized(StringId::kResumeScriptAction);
     if (id == StepId::kPlugIn && !plugInID.IsEmpty()) return GetPlugInStepName(plugInID, externalID);
 
-    unistring name = id == StepId::kNone ? unistring() : GetStepText(id, kName);
-    if (name.empty()) name = GetStepText(id, kDescription);
+    unistring name = id == StepId::kNone ? unistring() : GetStepText(number, kName);
+    if (name.empty()) name = GetStepText(number, kDescription);
     if (name.empty()) name = Localized(StringId::kMissingItem) + u" [" + unistring::NumToString(number) + u"]";
     return name;
 }
 
-const unistring& ScriptStep::GetDescription(StepId id) { return GetStepText(id, kDescription); }
+const unistring& ScriptStep::GetDescription(StepId id) { return GetStepText(Magnitude(id), kDescription); }
 
-const unistring& ScriptStep::GetCategory(StepId id) { return GetStepText(id, kCategory); }
+const unistring& ScriptStep::GetCategory(StepId id) { return GetStepText(Magnitude(id), kCategory); }
 
 const HBAbstractKey& ScriptStep::MakeDataKey(DBCatalogItemList& list) {
     if (!HasDataKey()) list.MakeDataKey(mKey);

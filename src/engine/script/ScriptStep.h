@@ -125,7 +125,8 @@ public:
     // Texts
 
     unistring GetName() const { return GetName(Id(), true, mPlugInId, mExternalId); }
-    /// Without `asStep`, the name under which a button offers the action.
+    /// Without `asStep`, the name under which a button offers the action. These take the id as a disabled step stores
+    /// it too, negated: its texts are those of the magnitude.
     static unistring GetName(StepId id, bool asStep = true, QuadChar plugInID = {}, int16_t externalID = 0);
     static const unistring& GetDescription(StepId id);
     static const unistring& GetCategory(StepId id);

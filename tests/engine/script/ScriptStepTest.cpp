@@ -47,6 +47,24 @@ TEST(StepTablesTest, EveryStepHasItsOwnNameACategoryAndADescription) {
     EXPECT_EQ(ScriptStep::GetDescription(StepId{248}), u"");
 }
 
+TEST(StepTablesTest, ADisabledStepIsNamedByItsIdsMagnitude) {
+    // A disabled step stores its id negated.
+    EXPECT_EQ(ScriptStep::GetName(StepId{-73}), u"End Loop");
+    EXPECT_EQ(ScriptStep::GetCategory(StepId{-73}), ScriptStep::GetCategory(StepId::kEndLoop));
+    EXPECT_EQ(ScriptStep::GetDescription(StepId{-73}), ScriptStep::GetDescription(StepId::kEndLoop));
+    EXPECT_EQ(ScriptStep::GetName(StepId{-62}, false), ScriptStep::GetName(StepId::kPauseResumeScript, false));
+    EXPECT_EQ(ScriptStep::GetName(StepId{-300}), u"<unknown>");
+    EXPECT_EQ(ScriptStep::GetName(StepId{-32768}), u"<unknown>");
+
+    ScriptStep step;
+    step.SetSignedID(int16_t{-32768});
+    EXPECT_FALSE(step.IsStepIDValid());
+    EXPECT_EQ(step.GetName(), u"<unknown>");
+    step.SetSignedID(int16_t{-73});
+    EXPECT_FALSE(step.IsStepEnabled());
+    EXPECT_EQ(step.GetName(), u"End Loop");
+}
+
 TEST(StepTablesTest, APlugInStepIsNamedByItsPlugInWhileThatIsPresent) {
     DBPlugIn::ScriptStepInfo info;
     info.name = u"Shout";
