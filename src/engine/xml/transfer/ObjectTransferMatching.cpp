@@ -61,7 +61,9 @@ HBAbstractKey FindByName(DBCatalog& catalog, const unistring& name) {
 HBAbstractKey ObjectTransfer_FindMatchingCatalogMemberUUID(DBCatalog* catalog, const unistring& id,
                                                            const unistring& name, const unistring& uuidText,
                                                            const unistring& ownerID, IObjectTransfer* transfer) {
-    if (!catalog || !catalog->Exists()) return KUnknown;
+    // A catalog that was never committed for itself still holds the members committed into it, so it is the members
+    // that tell whether it exists.
+    if (!catalog || catalog->GetMemberCount() == 0) return KUnknown;
     const HBAbstractKey key = KeyOfId(id);
     const bool sameName = catalog->MemberExists(key) && catalog->GetMemberName(key).CaseInsensitiveEqual(name);
 

@@ -3,25 +3,20 @@
 #include "basekit/text/DBObjectTags.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/layout/objects/ObjectFlags.h"
-#include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/transfer/ObjectTransferText.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/TF_XML_DataEncoder.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 
+#include "TransferRender.h"
+
 #include <gtest/gtest.h>
 
-namespace Zelto {
+namespace Zelto::Test {
 namespace {
 
 namespace OTU = ObjectTransferUtility;
 using Color = BaseCharacterStyle::Color;
-
-std::string Render(const TF_XML_Result* node) {
-    ByteBuffer out;
-    TF_XML_Translation::RenderToCharXML(node, out);
-    return std::string(out.AsStringView());
-}
 
 TEST(ObjectTransferTextTest, EveryLineEndBecomesOneCarriageReturn) {
     const struct {
@@ -258,4 +253,4 @@ TEST(ObjectTransferTextTest, ColorsRoundTripWithAlphaAsAFraction) {
 }
 
 }  // namespace
-}  // namespace Zelto
+}  // namespace Zelto::Test
