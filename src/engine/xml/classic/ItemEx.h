@@ -130,6 +130,7 @@ public:
     TF_XML_Result* Write(RefCountedObjPtr<TF_XML_Results>& results, TF_XML_Result* parent) const;
     /// The "id" attribute as a serial key, read once.
     const HBSerialKey<5>& GetKey() const;
+    const HBSerialKey<5>& GetCachedKey() const { return mKey; }
     /// A missing parent becomes the snippet root, which is made on an empty tree.
     void UseSnippetRootAsParent();
 
