@@ -1,7 +1,9 @@
 #include "TransferTestSupport.h"
+#include "datacore/catalog/DBCatalogItemList.h"
 #include "datacore/catalog/DBSchema.h"
 #include "datacore/store/Keys.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/template/DynTempXML_ProcessingInfo.h"
 #include "engine/xml/transfer/ObjectTransferCatalogBase.h"
 #include "engine/xml/transfer/ObjectTransferObjectListBase.h"
 #include "support/datacore/NoteCatalog.h"
@@ -16,6 +18,12 @@ constexpr HBAbstractKey kOtherNotes{121};
 /// Where a pasted note keeps the key of the note that its "next" names.
 constexpr HBAbstractKey kNextKey{50};
 constexpr uint16_t kNoteTransferType = 0x7001;
+
+UUniqueID FromHex(const unistring& hex) {
+    UUniqueID uuid;
+    EXPECT_TRUE(uuid.SetFromHex(hex)) << hex.ToUTF8();
+    return uuid;
+}
 
 /// Moves notes as "Note" elements with their name, id and the id of another note. The note named "Broken" fails the
 /// read, after the notes before it were committed.
@@ -255,6 +263,79 @@ TEST_F(ObjectTransferCatalogBaseTest, ThePasteLooksForItsElementAfterTheTransfer
         EXPECT_EQ(transfer.CanTransfer(false), c.relevant) << c.text;
         EXPECT_TRUE(transfer.CanTransfer(true)) << c.text;
     }
+}
+
+TEST_F(ObjectTransferCatalogBaseTest, APastedMemberTakesItsIdentityFromItsElement) {
+    const unistring transferOwner = UUniqueID::GenerateAsHex(), documentOwner = UUniqueID::GenerateAsHex();
+    const unistring pastedUUID = UUniqueID::GenerateAsHex();
+    const struct {
+        bool ownerInDocument;
+        uint32_t mode;
+        const unistring& expectedOwner;
+    } cases[] = {
+        {true, 2, documentOwner},
+        {false, 2, transferOwner},
+        {true, 9, transferOwner},
+        {true, 11, documentOwner},
+    };
+    for (const auto& c : cases) {
+        const auto tree = MakeRefCounted<TF_XML_Results>();
+        TF_XML_Result* element = tree->AddPeer(u"Note", {});
+        tree->AddChild(u"UUID", pastedUUID, element);
+        if (c.ownerInDocument) tree->AddChild(u"OwnerID", documentOwner, element);
+        DynTempXML_ProcessingInfo info;
+        info.processingMode = c.mode;
+        NoteTransfer transfer;
+        transfer.SetOwnerID(transferOwner);
+        transfer.SetProcessingInfo(&info);
+        DBCatalogMember note(mTarget);
+        ASSERT_EQ(note.Create(), Error::kNone);
+        transfer.DoPreCommitProcessing(tree.get(), element, note);
+        EXPECT_EQ(FromHex(note.GetOwnerID()), FromHex(c.expectedOwner)) << c.mode << c.ownerInDocument;
+        EXPECT_EQ(note.GetUUID(false), FromHex(pastedUUID)) << c.mode;
+        EXPECT_NE(note.GetUUID(true), note.GetUUID(false));
+        note.Abort();
+    }
+    DBCatalogMember untouched(mTarget);
+    ASSERT_EQ(untouched.Create(), Error::kNone);
+    NoteTransfer transfer;
+    transfer.SetOwnerID(transferOwner);
+    transfer.DoPreCommitProcessing(nullptr, nullptr, untouched);
+    EXPECT_EQ(untouched.GetOwnerID(), u"");
+}
+
+TEST_F(ObjectTransferCatalogBaseTest, APastedItemGetsAnOwnUUIDOnlyWhenItBroughtOneAndHasNone) {
+    const unistring pastedUUID = UUniqueID::GenerateAsHex();
+    DBCatalogMember note(mTarget);
+    ASSERT_EQ(note.Create(), Error::kNone);
+    DBCatalogItemList items(note);
+    HBAbstractKey fresh, named, bare;
+    items.MakeDataKey(fresh);
+    items.MakeDataKey(named);
+    items.MakeDataKey(bare);
+    const UUniqueID own = UUniqueID::Generate();
+    items.SetUUID(named, own, true);
+
+    const auto tree = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Result* step = tree->AddPeer(u"Step", {});
+    tree->AddChild(u"UUID", pastedUUID, step);
+    TF_XML_Result* plain = tree->AddPeer(u"Step", {});
+    NoteTransfer transfer;
+    transfer.SetOwnerID(u"owner of the paste");
+    transfer.DoPreCommitProcessing_ObjList(tree.get(), step, &items, fresh);
+    transfer.DoPreCommitProcessing_ObjList(tree.get(), step, &items, named);
+    transfer.DoPreCommitProcessing_ObjList(tree.get(), plain, &items, bare);
+
+    EXPECT_EQ(items.GetUUID(fresh, false), FromHex(pastedUUID));
+    EXPECT_TRUE(items.HasUUID(fresh, true));
+    EXPECT_NE(items.GetUUID(fresh, true), FromHex(pastedUUID));
+    EXPECT_EQ(items.GetUUID(named, true), own);
+    EXPECT_FALSE(items.HasUUID(bare, true));
+    EXPECT_FALSE(items.HasUUID(bare, false));
+    for (const HBAbstractKey& item : {fresh, named, bare}) {
+        EXPECT_EQ(items.GetOwnerID(item), u"owner of the paste");
+    }
+    note.Abort();
 }
 
 /// Writes one "Item" per index below the element, and counts what it reads.
