@@ -17,6 +17,7 @@
 #include "engine/xml/classic/XMLField.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "strings/common.h"

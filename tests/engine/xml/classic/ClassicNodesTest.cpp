@@ -167,11 +167,17 @@ TEST_F(ClassicReferenceTest, APastedMemberTakesTheUUIDOfItsSource) {
     CopyPaste_ExtractZeltoSourceGUID(list, element, tree);
     EXPECT_FALSE(list.HasUUID(false));
 
-    const unistring uuid = u"0123456789ABCDEF0123456789ABCDEF";
-    tree->AppendChild(u"SourceUUID", uuid, element);
+    // A copy names the source of what it copies.
+    const HBAbstractKey copied = AddValueList(File(), u"Copied", u"S");
+    DBValueList source(File().GetValueListCatalog(), copied);
+    Must(source.Open());
+    ASSERT_TRUE(source.SetUUID(u"0123456789ABCDEF0123456789ABCDEF", false));
+    Must(source.Commit());
+    CopyPaste_EmbedZeltoSourceGUID(source, element, tree);
+    ASSERT_NE(FindChildNamed(element, u"SourceUUID"), nullptr);
     CopyPaste_ExtractZeltoSourceGUID(list, element, tree);
-    EXPECT_TRUE(DBValueList(File().GetValueListCatalog(), key).HasUUID(false));
-    EXPECT_EQ(DBValueList(File().GetValueListCatalog(), key).GetUUID(false), list.GetUUID(false));
+    EXPECT_FALSE(list.IsOpen());
+    EXPECT_EQ(DBValueList(File().GetValueListCatalog(), key).GetUUID(false), source.GetUUID(false));
 }
 
 }  // namespace

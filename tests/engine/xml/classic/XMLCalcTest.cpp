@@ -6,6 +6,7 @@
 #include "datacore/schema/functions/DBFunction.h"
 #include "engine/foundation/xml/XMLReading.h"
 #include "engine/xml/classic/TF_XML_Translation.h"
+#include "engine/xml/transfer/ObjectTransferXMLVersion.h"
 #include "support/engine/SolutionBuilder.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,16 @@ TEST_F(XMLCalcTest, ADocumentCarriesEveryCharacterToAnotherProgram) {
     unistring read = element->value;
     EXPECT_FALSE(XMLGetCalcData(read, File().GetTableAliasCatalog(), invoices.occurrence, false, false, nullptr));
     EXPECT_EQ(read, formula);
+}
+
+TEST_F(XMLCalcTest, TheTransferFormIsWrittenByTheTransferFramework) {
+    const XMLCalc calc(File(), tree);
+    const ObjectTransferXMLVersion version(u"2.2.3.0");
+    EXPECT_EQ(calc.GetXMLNode(Text(), root, version, false, {}), nullptr);
+    const TF_XML_Result* element = calc.GetXMLNode(Text(u"1 + 2"), root, version, false, {});
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->name, u"Calculation");
+    EXPECT_EQ(element->parent, root);
 }
 
 TEST_F(XMLCalcTest, TextThatDoesNotParseCanBecomeAComment) {
