@@ -135,7 +135,7 @@ bool ObjectTransferCatalogBase::TransferToDestination(KeyList* keys) {
 void ObjectTransferCatalogBase::DoPreCommitProcessing(TF_XML_Results* xml, const TF_XML_Result* element,
                                                       DBCatalogCommon& member) {
     if (!xml || !element) return;
-    // TODO(xml/transfer): read the element's tag list into the member (ExtractAndSetTagList) first.
+    ObjectTransferUtility::ExtractAndSetTagList(this, *xml, element, &member);
     // An add-on's installation stamps its own owner id on everything it brings.
     if (GetProcessingMode() == ObjectTransferProcessingMode::kAddonInstall ||
         !ObjectTransferUtility::ExtractAndSetOwnerID(this, *xml, element, member)) {

@@ -538,10 +538,10 @@ unistring UnwrapQuotes(const unistring& text);
 TF_XML_Result* EmbedTagList(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
                             const unistring& tagText, bool writeAlways);
 /// Replaces `tags`. False without "TagList".
-bool ExtractTagList(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+bool ExtractTagList(IObjectTransfer* transfer, TF_XML_Results& xml, const TF_XML_Result* element,
                     std::vector<unistring>& tags);
 /// Adds the tags to the member, but none that marks the identity of a member of another file.
-void ExtractAndSetTagList(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+void ExtractAndSetTagList(IObjectTransfer* transfer, TF_XML_Results& xml, const TF_XML_Result* element,
                           DBCatalogCommon* member);
 
 }  // namespace ObjectTransferUtility

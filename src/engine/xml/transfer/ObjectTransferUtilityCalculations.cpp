@@ -109,9 +109,7 @@ TF_XML_Result* EmbedCalculation(IObjectTransfer* transfer, TF_XML_Results& xml, 
 
     Text rebuilt;
     const bool isRebuilt = RebuildText(transfer, calculation, context, file, rebuilt);
-    // TODO(xml/transfer): write the design-report breakdown (EmbedCalculation_ChunksOnly with designReportItemName)
-    // once that section is built.
-    (void)designReportItemName;
+    EmbedCalculation_ChunksOnly(transfer, xml, element, calculation, context, file, designReportItemName);
     ObjectTransfer_Calculation(file, xml).SerializeDisplayTextIntoXML(
         isRebuilt ? rebuilt.GetString() : calculation.GetString(), context, element, kXMLEngine_Text_Tag, false);
     if (GetTransferProcessingMode(transfer) != ObjectTransferProcessingMode::kDefaultFields) {

@@ -109,9 +109,10 @@ TF_XML_Result* EmbedFieldReferenceInternal(IObjectTransfer* transfer, TF_XML_Res
 
     if (withDataSource && !DBTableAlias::IsBaseTable(table)) {
         const DBTableAlias occurrence(file.GetTableAliasCatalog(), table);
-        if (occurrence.GetDefinition().dataSource != KLocalToFile) {
-            // TODO(xml/transfer): write the data source into the design-report section
-            // (EmbedExternal_DataSourceReferenceOnly with the hash of the element) once that section is built.
+        const HBAbstractKey dataSource = occurrence.GetDefinition().dataSource;
+        if (dataSource != KLocalToFile) {
+            ObjectTransferUtility::EmbedExternal_DataSourceReferenceOnly(
+                transfer, xml, reference, dataSource, file, xml.GetNodeAllDataAsHash(reference), true, uuid);
         }
     }
     return reference;

@@ -43,7 +43,7 @@ TF_XML_Result* ObjectTransferUtility::EmbedTagList(IObjectTransfer*, TF_XML_Resu
     return list;
 }
 
-bool ObjectTransferUtility::ExtractTagList(IObjectTransfer*, TF_XML_Results& xml, TF_XML_Result* element,
+bool ObjectTransferUtility::ExtractTagList(IObjectTransfer*, TF_XML_Results& xml, const TF_XML_Result* element,
                                            std::vector<unistring>& tags) {
     if (!element) return false;
     const TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_TagList_Tag, element);
@@ -60,8 +60,8 @@ bool ObjectTransferUtility::ExtractTagList(IObjectTransfer*, TF_XML_Results& xml
     return true;
 }
 
-void ObjectTransferUtility::ExtractAndSetTagList(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
-                                                 DBCatalogCommon* member) {
+void ObjectTransferUtility::ExtractAndSetTagList(IObjectTransfer* transfer, TF_XML_Results& xml,
+                                                 const TF_XML_Result* element, DBCatalogCommon* member) {
     std::vector<unistring> tags;
     if (!member || !element || !ExtractTagList(transfer, xml, element, tags)) return;
     for (const unistring& tag : tags) {

@@ -121,6 +121,15 @@ TEST_F(ObjectTransferCalculationTest, TheElementHoldsTheContextThenTheText) {
     EXPECT_EQ(Render(Embed(u"1 + 2", customers.occurrence)),
               "<Calculation><Text><![CDATA[1 + 2]]></Text></Calculation>");
 
+    info.processingMode = ObjectTransferProcessingMode::kSaveAsXML;
+    xml.CreateQuickMapNode(kXMLEngine_DDR_INFO_Tag, xml.AddPeer(u"Root", {}));
+    parent = xml.AddPeer(u"Field", {});
+    const TF_XML_Result* reported = OTU::EmbedCalculation(&transfer, xml, parent, Text(u"City"), customers.occurrence,
+                                                          File(), kXMLEngine_Calculation_Tag, u"the item");
+    std::vector<unistring> children;
+    for (const TF_XML_Result* child = reported->firstChild; child; child = child->next) children.push_back(child->name);
+    EXPECT_EQ(children, (std::vector<unistring>{u"TableOccurrenceReference", u"DDRREF", u"Text"}));
+
     EXPECT_EQ(OTU::EmbedCalculation(nullptr, xml, parent, Text(u"1"), KUnknown, File(), u"Calculation"), nullptr);
     EXPECT_EQ(OTU::EmbedCalculation(&transfer, xml, nullptr, Text(u"1"), KUnknown, File(), u"Calculation"), nullptr);
 }

@@ -205,6 +205,18 @@ TEST_F(ObjectTransferReferencesTest, AFieldOfAnotherFileKeepsItsIdAndRepetition)
     xml.SetAttribute(kXMLEngine_repetition_Attribute, u"", reference);
     EXPECT_EQ(OTU::ExtractFieldReference(nullptr, xml, parent, Occurrences(), {}),
               DBFieldSpec(town, HBAbstractKey(7), 1));
+
+    // Its data source goes into the design report, when the document has one.
+    const DBFieldSpec mayor(town, HBAbstractKey(7), 1);
+    const TF_XML_Result* plain = OTU::EmbedFieldReference(transfer.get(), xml, NewParent(), mayor, File(), false, true);
+    EXPECT_EQ(xml.GetNextChildByName(kXMLEngine_DDRREF_Tag, plain), nullptr);
+    xml.CreateQuickMapNode(kXMLEngine_DDR_INFO_Tag, NewParent());
+    const TF_XML_Result* reported =
+        OTU::EmbedFieldReference(transfer.get(), xml, NewParent(), mayor, File(), false, true);
+    EXPECT_NE(xml.GetNextChildByName(kXMLEngine_DDRREF_Tag, reported), nullptr) << Render(reported);
+    const TF_XML_Result* local =
+        OTU::EmbedFieldReference(transfer.get(), xml, NewParent(), customers.name, File(), false, true);
+    EXPECT_EQ(xml.GetNextChildByName(kXMLEngine_DDRREF_Tag, local), nullptr);
 }
 
 }  // namespace
