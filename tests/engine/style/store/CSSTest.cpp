@@ -42,6 +42,8 @@ TEST(CSSSyntaxTest, SkipsWhatIsMalformed) {
         {"a{b: c; d: e; x:y}", "a{b=c;d=e;}"},
         {"a{b: c; x:y; d: e; z :w; f: g} h{i: j}", "a{b=c;d=e;f=g;} h{i=j;}"},
         {"a, b{c: d; x:y}", "a{c=d;} b{c=d;}"},
+        {"a{b: c; d: e ) f; g: h}", "a{b=c;d=e f;g=h;}"},
+        {"a{b: c} d > e, f{g: h; x:y} i{j: k}", "a{b=c;} f{g=h;} i{j=k;}"},
         {"a{b: c ) d; e: f}", "a{b=c d;e=f;}"},
         {"a{b: c !important d}", "a{}"},
         {"a{b: c\0; d: e}"sv, "a{b=c;d=e;}"},
