@@ -48,6 +48,8 @@ class DBValueListCatalog;
 class DBVarMap;
 class HBFile;
 class LockTable;
+struct LLMEndpointInfo;
+struct LLMPromptInfo;
 class RCConnection;
 class Task;
 enum class DBGetId : uint16_t;
@@ -224,6 +226,36 @@ public:
     virtual DBError RestoreFromHibernation(SwapIStream& in);
 
     DBAnalyticsManager& AnalyticsManager() const;
+
+    // Language models. What the AI steps register lasts while the user does; names are matched in any case, and a
+    // name registered again replaces the record in place, so that a found pointer stays valid. Thread-safe.
+
+    void InsertLLMEndpoint(const unistring& name, const LLMEndpointInfo& info) const;
+    /// False, leaving `info` alone, for a name that is not registered.
+    bool FindLLMEndpoint(const unistring& name, LLMEndpointInfo*& info) const;
+    void InsertLLMTemplate(const unistring& name, const LLMPromptInfo& info) const;
+    bool FindLLMTemplate(const unistring& name, LLMPromptInfo*& info) const;
+
+    // The AI call log: a text file of the kit's and the steps' lines, written only while it is on. A path without a
+    // folder lies beside the database file.
+
+    bool IsLLMLogOn() const;
+    void SetLLMLogOn(bool on) const;
+    bool IsLLMLogVerbose() const;
+    void SetLLMLogVerbose(bool on) const;
+    /// Whether embedding vectors are shortened in the log.
+    bool IsLLMLogTruncatingEmbeddings() const;
+    void SetLLMLogTruncatingEmbeddings(bool on) const;
+    UniversalPath GetLLMDebugLogPath() const;
+    void SetLLMDebugLogPath(const UniversalPath& path) const;
+    bool HasLLMLogger() const;
+    /// Opens a writer for the path, replacing any other.
+    void CreateLLMLogger(const UniversalPath& path) const;
+    void DeleteLLMLogger() const;
+    /// Has a running log go on in the file at `path`.
+    void CheckLLMLogFileName(const UniversalPath& path) const;
+    /// A line of verbose detail is written only in verbose mode. Lines from several threads do not mix.
+    void LLMLogMessage(const unistring& text, bool verbose) const;
 
     // The host. A file is local unless the application gives its user a connection.
 

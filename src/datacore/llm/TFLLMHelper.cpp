@@ -1,5 +1,8 @@
 #include "datacore/llm/TFLLMHelper.h"
 
+#include "basekit/core/ErrorString.h"
+#include "datacore/file/DBFileUser.h"
+
 namespace Zelto::TFLLM {
 
 namespace {
@@ -40,6 +43,27 @@ unistring TFLLMHelper::GetModelPromptDefaults(LLMType /*provider*/, CustomTempla
         case CustomTemplateType::kRetrieval: return unistring(kRetrievalPrompt);
     }
     return {};
+}
+
+std::string TFLLMHelper::GetDefaultEndpoint(LLMType provider) {
+    switch (provider) {
+        case LLMType::kOpenAI: return "https://api.openai.com/v1/";
+        case LLMType::kAnthropic: return "https://api.anthropic.com/v1/";
+        case LLMType::kCohere: return "https://api.cohere.com/v2/";
+        case LLMType::kGoogle: return "https://generativelanguage.googleapis.com/v1beta/";
+        case LLMType::kAFM:
+        case LLMType::kOther: return {};
+    }
+    return {};
+}
+
+void TFLLMHelper::LLMLogMessage(const DBFileUser& file, const unistring& text, bool verbose) {
+    file.LLMLogMessage(text, verbose);
+}
+
+DBError TFLLMHelper::TFLLMExtendError(const DBError& error, const unistring& message) {
+    const bool kitFailure = error == Error::kAIRequestFailed || error == Error::kAIResponseInvalid;
+    return ErrorString(kitFailure ? Error::kAIServiceError : error.GetCode(), message);
 }
 
 }  // namespace Zelto::TFLLM

@@ -1,21 +1,12 @@
 #pragma once
 
-#include <cstdint>
+#include <string>
 
 #include "basekit/text/unistring.h"
+#include "datacore/llm/TFLLMTypes.h"
 
 /// The client of language-model services: the providers it speaks to and what it offers without an account.
 namespace Zelto::TFLLM {
-
-/// The provider of an AI account or a prompt template. The numbers are stored in steps and written to XML.
-enum class LLMType : int32_t {
-    kOpenAI = 0,
-    kAnthropic = 1,
-    kCohere = 2,
-    kAFM = 3,
-    kGoogle = 4,
-    kOther = 20,  ///< Any service that speaks the OpenAI protocol at an endpoint of its own.
-};
 
 /// The prompts that a prompt template can replace.
 enum class CustomTemplateType : int32_t {
@@ -30,6 +21,16 @@ public:
     /// The prompt that the provider is given for that kind of request while no template replaces it. Line breaks are
     /// carriage returns. Needs no account and no network; any thread may call it.
     static unistring GetModelPromptDefaults(LLMType provider, CustomTemplateType kind);
+
+    /// The base URL of a provider's interface, ending in "/"; empty for the custom provider, whose account names its
+    /// own, and for the on-device model, which has none.
+    static std::string GetDefaultEndpoint(LLMType provider);
+
+    /// Writes a line to the file's AI call log while that is on. Any thread may call it.
+    static void LLMLogMessage(const DBFileUser& file, const unistring& text, bool verbose);
+
+    /// The error that a step reports for a failed kit call: 880 and 881 become 882, and every code carries `message`.
+    static DBError TFLLMExtendError(const DBError& error, const unistring& message);
 };
 
 }  // namespace Zelto::TFLLM

@@ -1,0 +1,108 @@
+#pragma once
+
+// The providers' protocols, for the kit's own sources only: this header brings in the JSON library, which the kit's
+// sources use anyway.
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "basekit/core/Error.h"
+#include "datacore/llm/TFLLMTypes.h"
+
+namespace Zelto::TFLLM::Protocol {
+
+using json = nlohmann::json;
+
+/// A tool in the neutral form that the kit reads from every form it accepts.
+struct Tool {
+    std::string name;
+    std::string description;
+    json parameters;  ///< A JSON schema.
+};
+
+struct ToolCall {
+    std::string id;
+    std::string name;
+    json arguments = json::object();
+};
+
+struct ChatRequest {
+    std::string model;
+    std::string instructions;
+    json history = json::array();  ///< Earlier messages in the provider's own form.
+    std::string prompt;
+    std::vector<Tool> tools;
+    std::optional<double> temperature;
+    json extra = json::object();  ///< Members that join the request.
+    bool stream = false;
+};
+
+struct ChatResult {
+    std::string text;
+    std::vector<ToolCall> toolCalls;
+    std::string finishReason;
+    int inputTokens = 0;
+    int outputTokens = 0;
+};
+
+/// One request, but for the endpoint and the key.
+struct Call {
+    std::string method = "POST";
+    std::string path;  ///< After the endpoint.
+    json body;
+};
+
+/// What a streamed answer has given so far.
+struct StreamState {
+    ChatResult result;
+    /// Tool calls by their index in the stream, their arguments as text until the end.
+    std::map<int, ToolCall> calls;
+    std::map<int, std::string> arguments;
+    bool done = false;
+
+    /// Moves the assembled calls into the result; unreadable arguments fail.
+    Error Finish();
+};
+
+class Provider {
+public:
+    virtual ~Provider() = default;
+
+    /// The headers that carry the key, and any the protocol always needs.
+    virtual std::vector<std::string> Headers(const std::string& key) const = 0;
+
+    virtual Call Chat(const ChatRequest& request) const = 0;
+    virtual Error ReadChat(const json& answer, ChatResult& result) const = 0;
+    /// Takes one event of a streamed answer; `event` is the event's name, empty where the protocol names none.
+    virtual void ReadStreamEvent(const std::string& event, const json& data, StreamState& state) const = 0;
+    /// The messages that record the exchange in the provider's own form: the user's prompt and the answer.
+    virtual json ExchangeMessages(const ChatRequest& request, const ChatResult& result, bool withToolCalls) const = 0;
+    /// The role of the user's messages.
+    virtual std::string UserRole() const { return "user"; }
+
+    virtual bool OffersEmbeddings() const { return false; }
+    virtual Call Embed(const std::string& model, const std::vector<std::string>& inputs, bool images,
+                       const json& extra) const;
+    virtual Error ReadEmbeddings(const json& answer, std::vector<std::vector<double>>& vectors, int& tokens) const;
+
+    virtual bool OffersFineTuning() const { return false; }
+    /// The path of the multipart upload of a training file, with its form fields but the file.
+    virtual std::string UploadPath() const { return {}; }
+    virtual Call FineTune(const std::string& model, const std::string& fileId, const std::string& suffix,
+                          const json& extra) const;
+
+    /// The provider's own message in an answer that refuses, else empty.
+    virtual std::string ErrorMessage(const json& answer) const;
+};
+
+/// Null for a provider that has no protocol here, the on-device model.
+const Provider* ForType(LLMType type);
+
+/// Reads tool definitions in the neutral, OpenAI or Anthropic form; anything else is 5.
+Error ReadTools(const json& definitions, std::vector<Tool>& tools);
+
+}  // namespace Zelto::TFLLM::Protocol

@@ -1,0 +1,478 @@
+#include "datacore/llm/TFLLMKit.h"
+
+#include <algorithm>
+#include <set>
+
+#include "basekit/core/ErrorString.h"
+#include "datacore/calc/DBDataType.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/llm/LLMExchange.h"
+#include "datacore/llm/TFLLMPrompts.h"
+#include "datacore/schema/DBField.h"
+#include "datacore/schema/DBFieldCatalog.h"
+#include "datacore/schema/DBTableAlias.h"
+
+namespace Zelto::TFLLM {
+namespace {
+
+using Protocol::json;
+
+DBError Unavailable(const char16_t* what) { return ErrorString(Error::kCommandUnavailable, what); }
+
+DBError ProviderFor(LLMType type, const Protocol::Provider*& provider) {
+    provider = Protocol::ForType(type);
+    if (!provider) return Unavailable(u"The on-device model is not available on this platform.");
+    return {};
+}
+
+DBError ParametersOf(const unistring& text, Parameters& parameters) {
+    if (ReadParameters(text, parameters)) {
+        return ErrorString(Error::kAIParametersInvalid, u"The parameters are not a JSON object.");
+    }
+    return {};
+}
+
+/// Hands results to a step's target.
+struct Delivery {
+    LLMResultCallback callback = nullptr;
+    const DBFileUser* file = nullptr;
+    int windowId = 0;
+    const unistring* variable = nullptr;
+    const DBFieldSpec* field = nullptr;
+    DBRecordCursor* cursor = nullptr;
+    bool performWebScript = false;
+    short stepId = 0;
+
+    /// Part of a streamed answer: it replaces the target's value, and runs no web script.
+    void Partial(const std::string& text) const { Call(text, false, false, true); }
+    /// The whole answer. The callback's answer is the kit's, 3001 included.
+    DBError Final(const std::string& text, bool webScript = true) const {
+        return Call(text, webScript && performWebScript, true, false);
+    }
+
+private:
+    DBError Call(const std::string& text, bool webScript, bool last, bool partial) const {
+        if (!callback) return {};
+        DBRecordCursor scratch;
+        return callback(const_cast<DBFileUser*>(file), windowId, unistring::FromUTF8(text), *variable, *field,
+                        cursor ? *cursor : scratch, webScript, stepId, last, partial);
+    }
+};
+
+using TextSink = std::function<void(const std::string& textSoFar)>;
+
+void RecordUsage(const DBFileUser& file, const Protocol::ChatResult& result) {
+    const json usage = {{"prompt_tokens", result.inputTokens},
+                        {"completion_tokens", result.outputTokens},
+                        {"total_tokens", result.inputTokens + result.outputTokens}};
+    file.SetLLMTokensUsed(unistring::FromUTF8(usage.dump()));
+    file.LLMLogMessage(unistring::FromUTF8("Tokens: " + usage.dump()), false);
+}
+
+/// Runs one chat, streamed when the request asks for it, with each new piece of text handed to `onText`.
+DBError RunChat(const DBFileUser& file, const Account& account, const Protocol::ChatRequest& request,
+                int timeoutSeconds, Protocol::ChatResult& result, const TextSink* onText) {
+    const Protocol::Provider* provider = nullptr;
+    if (DBError error = ProviderFor(account.type, provider)) return error;
+    const Protocol::Call call = provider->Chat(request);
+    json answer;
+    ExchangeOutcome outcome;
+    if (!request.stream) {
+        if (DBError error = Exchange(file, account, call, timeoutSeconds, answer, outcome)) return error;
+        if (DBError error = provider->ReadChat(answer, result)) return error;
+        RecordUsage(file, result);
+        return {};
+    }
+
+    Protocol::StreamState state;
+    std::string streamError;
+    const StreamSink sink = [&](const std::string& event, const json& data) {
+        if (const auto found = data.find("error"); found != data.end() && !found->is_null()) {
+            streamError = provider->ErrorMessage(data);
+            return;
+        }
+        const size_t before = state.result.text.size();
+        provider->ReadStreamEvent(event, data, state);
+        if (onText && state.result.text.size() > before) (*onText)(state.result.text);
+    };
+    if (DBError error = Exchange(file, account, call, timeoutSeconds, answer, outcome, &sink)) return error;
+    if (!streamError.empty()) return ErrorString(Error::kAIServiceError, unistring::FromUTF8(streamError));
+    if (DBError error = state.Finish()) return error;
+    result = std::move(state.result);
+    RecordUsage(file, result);
+    return {};
+}
+
+/// The default prompts are worded for the large hosted models and for other servers.
+bool IsOpenSource(LLMType type) { return type == LLMType::kOther; }
+
+/// A model's SQL without the fences of a code block around it.
+std::string CleanSQL(std::string text) {
+    const auto trim = [](std::string& s) {
+        const size_t first = s.find_first_not_of(" \t\r\n");
+        s = first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+    };
+    trim(text);
+    if (text.starts_with("```")) {
+        text.erase(0, text.find('\n') == std::string::npos ? 3 : text.find('\n') + 1);
+        if (const size_t end = text.rfind("```"); end != std::string::npos) text.erase(end);
+        trim(text);
+    }
+    return text;
+}
+
+/// The first statement: up to the first semicolon that no quotes enclose.
+std::string FirstStatement(const std::string& sql) {
+    char quote = 0;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == ';') {
+            return CleanSQL(sql.substr(0, i));
+        }
+    }
+    return sql;
+}
+
+DBError FindTemplate(const DBFileUser& file, const unistring& name, LLMPromptInfo*& prompt) {
+    prompt = nullptr;
+    if (name.empty()) return {};
+    if (!file.FindLLMTemplate(name, prompt)) return ErrorString(Error::kPromptTemplateMissing, name);
+    return {};
+}
+
+std::string VectorText(const std::vector<double>& vector) { return json(vector).dump(); }
+
+std::vector<std::string> UTF8(const std::vector<unistring>& texts) {
+    std::vector<std::string> result;
+    result.reserve(texts.size());
+    for (const unistring& text : texts) result.push_back(text.ToUTF8());
+    return result;
+}
+
+const char* SQLType(DBDataType type) {
+    switch (type) {
+        case DBDataType::kNumber:
+        case DBDataType::kBoolean: return "DECIMAL";
+        case DBDataType::kDate: return "DATE";
+        case DBDataType::kTime: return "TIME";
+        case DBDataType::kTimeStamp: return "TIMESTAMP";
+        case DBDataType::kContainer: return "BLOB";
+        default: return "VARCHAR";
+    }
+}
+
+std::string QuotedName(const unistring& name) {
+    std::string text = name.ToUTF8();
+    for (size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at + 2)) text.insert(at, 1, '"');
+    return '"' + text + '"';
+}
+
+}  // namespace
+
+DBError TFLLMKit::PerformLLM(const DBFileUser& file, const LLMType& type, unistring& model, unistring& key,
+                             unistring& endpoint, bool verify, unistring& prompt, unistring& parameters,
+                             unistring& schema, int windowId, unistring& variableName, DBFieldSpec& field,
+                             DBRecordCursor& cursor, const unistring& templateName, int /*reserved*/,
+                             PromptActionType action, PromptRangeType /*range*/, PromptReturnType /*returnType*/,
+                             bool stream, bool performWebScript, short stepId, unistring* outText,
+                             LLMResultCallback callback) {
+    const Delivery delivery{callback, &file, windowId, &variableName, &field, &cursor, performWebScript, stepId};
+    const auto finish = [&](const std::string& text) {
+        if (outText) *outText = unistring::FromUTF8(text);
+        return delivery.Final(text);
+    };
+    if (action == PromptActionType::kGetDDL) return finish(schema.ToUTF8());
+
+    Parameters options;
+    if (DBError error = ParametersOf(parameters, options)) return error;
+    LLMPromptInfo* promptTemplate = nullptr;
+    if (DBError error = FindTemplate(file, templateName, promptTemplate)) return error;
+
+    const bool answersFromData = action == PromptActionType::kQuery || action == PromptActionType::kQueryDataOnly ||
+                                 action == PromptActionType::kEmail;
+    // TODO(datacore/sql): run the model's SQL over the described occurrences and answer from its result.
+    if (answersFromData && !schema.empty()) {
+        return Unavailable(u"Answering from the result of generated SQL is not available here.");
+    }
+
+    Protocol::ChatRequest request{.model = model.ToUTF8(), .prompt = prompt.ToUTF8(), .extra = options.extra};
+    const bool writesSQL = action == PromptActionType::kGetSQL || action == PromptActionType::kFirstSQL;
+    if (writesSQL) {
+        const unistring& rules = promptTemplate && promptTemplate->requestType == RequestType::kSQLQuery
+                                     ? promptTemplate->prompt
+                                     : (IsOpenSource(type) ? DEF_QUERYPROMPT_OPENSOURCE : DEF_QUERYPROMPT_OPENAI);
+        request.instructions = ExpandPromptMacros(rules, schema, prompt).ToUTF8();
+    }
+    request.stream = stream && !writesSQL;
+
+    const Account account = MakeAccount(type, endpoint, key, verify);
+    Protocol::ChatResult result;
+    const TextSink onText = [&](const std::string& text) { delivery.Partial(text); };
+    if (DBError error = RunChat(file, account, request, options.timeoutSeconds, result, &onText)) return error;
+    if (!writesSQL) return finish(result.text);
+    const std::string sql = CleanSQL(result.text);
+    return finish(action == PromptActionType::kFirstSQL ? FirstStatement(sql) : sql);
+}
+
+DBError TFLLMKit::PerformLLMRequestWithTools(LLMPerformContext& context, unistring& prompt, unistring& instructions,
+                                             unistring& messages, bool includeToolCalls, double* temperature,
+                                             unistring& toolDefinitions, bool hasToolCallTarget,
+                                             unistring& toolCallVariable, DBFieldSpec& toolCallField,
+                                             unistring& parameters, bool stream, PromptActionType /*action*/,
+                                             bool performWebScript, LLMResultCallback callback) {
+    if (!context.file) return Error::kCommandInvalid;
+    const DBFileUser& file = *context.file;
+    Parameters options;
+    if (DBError error = ParametersOf(parameters, options)) return error;
+
+    Protocol::ChatRequest request{.model = context.model.ToUTF8(),
+                                  .instructions = instructions.ToUTF8(),
+                                  .prompt = prompt.ToUTF8(),
+                                  .extra = options.extra,
+                                  .stream = stream};
+    if (temperature) request.temperature = *temperature;
+    if (!toolDefinitions.Trimmed().empty()) {
+        const json definitions = json::parse(toolDefinitions.ToUTF8(), nullptr, false);
+        if (definitions.is_discarded())
+            return ErrorString(Error::kCommandInvalid, u"The tool definitions are not JSON.");
+        if (DBError error = Protocol::ReadTools(definitions, request.tools)) return error;
+    }
+    if (!messages.Trimmed().empty()) {
+        const json history = json::parse(messages.ToUTF8(), nullptr, false);
+        if (history.is_discarded() || !history.is_array()) {
+            return ErrorString(Error::kCommandInvalid, u"The messages are not a JSON array.");
+        }
+        request.history = history;
+    }
+
+    const Delivery answer{callback,       &file,           context.windowId, &context.variableName,
+                          &context.field, &context.cursor, performWebScript, context.stepId};
+    const Account account = MakeAccount(context.type, context.endpoint, context.key, context.verify);
+    Protocol::ChatResult result;
+    const TextSink onText = [&](const std::string& text) { answer.Partial(text); };
+    if (DBError error = RunChat(file, account, request, options.timeoutSeconds, result, &onText)) return error;
+
+    std::set<std::string> defined;
+    for (const Protocol::Tool& tool : request.tools) defined.insert(tool.name);
+    json calls = json::array();
+    for (const Protocol::ToolCall& call : result.toolCalls) {
+        if (!defined.contains(call.name)) {
+            return ErrorString(Error::kAIResponseInvalid,
+                               unistring::FromUTF8("The model called a tool that was not defined: " + call.name));
+        }
+        calls.push_back({{"id", call.id}, {"name", call.name}, {"arguments", call.arguments}});
+    }
+    if (const Protocol::Provider* provider = Protocol::ForType(context.type)) {
+        messages = unistring::FromUTF8(provider->ExchangeMessages(request, result, includeToolCalls).dump());
+    }
+
+    if (hasToolCallTarget) {
+        const Delivery toolTarget{callback,        &file, context.windowId, &toolCallVariable, &toolCallField,
+                                  &context.cursor, false, context.stepId};
+        if (DBError error = toolTarget.Final(calls.dump(), false); error && error != Error::kStepContinues) {
+            return error;
+        }
+        return answer.Final(result.text);
+    }
+    if (calls.empty()) return answer.Final(result.text);
+    return answer.Final(json{{"text", result.text}, {"tool_calls", calls}}.dump());
+}
+
+DBError TFLLMKit::PerformLLMEmbedding(const DBFileUser& file, int windowId, LLMType type, unistring& key,
+                                      unistring& endpoint, bool verify, unistring& variableName, DBFieldSpec& field,
+                                      DBRecordCursor& cursor, unistring& model, const std::vector<unistring>& inputs,
+                                      unistring& parameters, short stepId, LLMResultCallback callback, bool isImage,
+                                      bool /*embeddingMode*/, bool captionMode) {
+    std::vector<unistring> results;
+    int tokens = 0;
+    int wait = 0;
+    if (DBError error = PerformLLMEmbeddingSync(file, type, key, endpoint, verify, model, inputs, results, tokens, wait,
+                                                isImage, true, parameters, nullptr, captionMode)) {
+        return error;
+    }
+    std::string text;
+    if (results.size() == 1) {
+        text = results.front().ToUTF8();
+    } else {
+        text = "[";
+        for (size_t i = 0; i < results.size(); ++i) text += (i ? "," : "") + results[i].ToUTF8();
+        text += "]";
+    }
+    const Delivery delivery{callback, &file, windowId, &variableName, &field, &cursor, false, stepId};
+    return delivery.Final(text, false);
+}
+
+DBError TFLLMKit::PerformLLMEmbeddingSync(const DBFileUser& file, LLMType type, const unistring& key,
+                                          const unistring& endpoint, bool verify, const unistring& model,
+                                          const std::vector<unistring>& inputs, std::vector<unistring>& results,
+                                          int& tokens, int& waitMilliseconds, bool isImage, bool /*lastBatch*/,
+                                          const unistring& parameters, long* httpStatus, bool captionMode) {
+    results.clear();
+    tokens = 0;
+    waitMilliseconds = 0;
+    if (httpStatus) *httpStatus = 0;
+    const Protocol::Provider* provider = nullptr;
+    if (DBError error = ProviderFor(type, provider)) return error;
+    if (captionMode) return Unavailable(u"No provider offers image captions here.");
+    if (!provider->OffersEmbeddings()) return Unavailable(u"The provider offers no embeddings.");
+    if (isImage && type != LLMType::kCohere) return Unavailable(u"The provider offers no embeddings of images.");
+    if (inputs.empty() || inputs.size() > kMaxEmbeddingInputs) {
+        return ErrorString(Error::kCommandInvalid, u"An embedding request takes from 1 to 500 inputs.");
+    }
+    Parameters options;
+    if (DBError error = ParametersOf(parameters, options)) return error;
+
+    const Account account = MakeAccount(type, endpoint, key, verify);
+    json answer;
+    ExchangeOutcome outcome;
+    const DBError sent = Exchange(file, account, provider->Embed(model.ToUTF8(), UTF8(inputs), isImage, options.extra),
+                                  options.timeoutSeconds, answer, outcome);
+    if (httpStatus) *httpStatus = outcome.status;
+    waitMilliseconds = outcome.waitMilliseconds;
+    if (sent) return sent;
+
+    std::vector<std::vector<double>> vectors;
+    if (DBError error = provider->ReadEmbeddings(answer, vectors, tokens)) return error;
+    if (vectors.size() != inputs.size()) {
+        return ErrorString(Error::kAIResponseInvalid,
+                           unistring::FromUTF8("The answer has " + std::to_string(vectors.size()) + " embeddings for " +
+                                               std::to_string(inputs.size()) + " inputs."));
+    }
+    const size_t dimension = vectors.front().size();
+    const auto differs = [&](const std::vector<double>& vector) {
+        return vector.empty() || vector.size() != dimension;
+    };
+    if (std::ranges::any_of(vectors, differs)) {
+        return ErrorString(Error::kAIResponseInvalid, u"The embeddings of the answer are empty or differ in length.");
+    }
+    results.reserve(vectors.size());
+    for (const std::vector<double>& vector : vectors) results.push_back(unistring::FromUTF8(VectorText(vector)));
+    return {};
+}
+
+DBError TFLLMKit::TFCohereLLMEmbedding(const DBFileUser& file, LLMType /*type*/, const unistring& endpoint,
+                                       const unistring& key, bool verify, const unistring& model,
+                                       const unistring& input, const unistring& parameters, unistring& result,
+                                       int& tokens, bool isImage) {
+    std::vector<unistring> results;
+    int wait = 0;
+    DBError error = PerformLLMEmbeddingSync(file, LLMType::kCohere, key, endpoint, verify, model, {input}, results,
+                                            tokens, wait, isImage, true, parameters, nullptr, false);
+    if (!error) result = results.front();
+    return error;
+}
+
+DBError TFLLMKit::TFOpenSourceLLMEmbedding(const DBFileUser& file, LLMType /*type*/, const unistring& endpoint,
+                                           const unistring& key, bool verify, const unistring& model,
+                                           const unistring& input, const unistring& parameters, unistring& result,
+                                           int& tokens, bool isImage, bool /*embeddingMode*/, bool captionMode) {
+    std::vector<unistring> results;
+    int wait = 0;
+    DBError error = PerformLLMEmbeddingSync(file, LLMType::kOther, key, endpoint, verify, model, {input}, results,
+                                            tokens, wait, isImage, true, parameters, nullptr, captionMode);
+    if (!error) result = results.front();
+    return error;
+}
+
+DBError TFLLMKit::TFOpenAIUploadFineTuneFile(const DBFileUser& file, LLMType type, const unistring& endpoint,
+                                             const unistring& key, bool verify, const UniversalPath& path,
+                                             unistring& fileId, Task* /*task*/) {
+    const Protocol::Provider* provider = nullptr;
+    if (DBError error = ProviderFor(type, provider)) return error;
+    if (!provider->OffersFineTuning()) return Unavailable(u"The provider offers no fine-tuning here.");
+    const Account account = MakeAccount(type, endpoint, key, verify);
+    json answer;
+    ExchangeOutcome outcome;
+    if (DBError error = Upload(file, account, provider->UploadPath(), {{"purpose", "fine-tune"}}, "file",
+                               path.GetPosixPath(), 0, answer, outcome)) {
+        return error;
+    }
+    const auto id = answer.find("id");
+    if (id == answer.end() || !id->is_string()) {
+        return ErrorString(Error::kAIResponseInvalid, u"The answer to the upload has no file id.");
+    }
+    fileId = unistring::FromUTF8(id->get<std::string>());
+    return {};
+}
+
+DBError TFLLMKit::TFOpenSourceUploadFineTuneFile(const DBFileUser& file, LLMType /*type*/, const unistring& endpoint,
+                                                 const unistring& key, bool verify, const UniversalPath& path,
+                                                 unistring& fileId, Task* task) {
+    return TFOpenAIUploadFineTuneFile(file, LLMType::kOther, endpoint, key, verify, path, fileId, task);
+}
+
+DBError TFLLMKit::PerformLLMFineTune(const DBFileUser& file, LLMType type, unistring& model, unistring& key,
+                                     unistring& endpoint, bool verify, unistring& parameters, unistring& trainingFileId,
+                                     unistring& suffix, int windowId, unistring& variableName, DBFieldSpec& field,
+                                     DBRecordCursor& cursor, int /*reserved*/, LLMResultCallback callback) {
+    const Protocol::Provider* provider = nullptr;
+    if (DBError error = ProviderFor(type, provider)) return error;
+    if (!provider->OffersFineTuning()) return Unavailable(u"The provider offers no fine-tuning here.");
+    Parameters options;
+    if (DBError error = ParametersOf(parameters, options)) return error;
+    const Account account = MakeAccount(type, endpoint, key, verify);
+    json answer;
+    ExchangeOutcome outcome;
+    const Protocol::Call call =
+        provider->FineTune(model.ToUTF8(), trainingFileId.ToUTF8(), suffix.ToUTF8(), options.extra);
+    if (DBError error = Exchange(file, account, call, options.timeoutSeconds, answer, outcome)) return error;
+    if (!answer.is_object() || !answer.contains("id")) {
+        return ErrorString(Error::kAIResponseInvalid, u"The answer has no job id.");
+    }
+    const Delivery delivery{callback, &file, windowId, &variableName, &field, &cursor, false, 0};
+    return delivery.Final(answer.dump(), false);
+}
+
+DBError TFLLMKit::PerformLLMLayoutQuery(const DBFileUser& file, LLMType type, unistring& model, unistring& key,
+                                        unistring& endpoint, bool verify, unistring& prompt, unistring& parameters,
+                                        const unistring& templateName, PromptActionType action,
+                                        PromptRangeType /*range*/, unistring* output) {
+    Parameters options;
+    if (DBError error = ParametersOf(parameters, options)) return error;
+    LLMPromptInfo* promptTemplate = nullptr;
+    if (DBError error = FindTemplate(file, templateName, promptTemplate)) return error;
+
+    Protocol::ChatRequest request{.model = model.ToUTF8(), .prompt = prompt.ToUTF8(), .extra = options.extra};
+    if (action != PromptActionType::kNone) {
+        unistring layout;
+        if (DBError error = file.GenerateCurrentLayoutInfo(layout, {})) return error;
+        const unistring& rules = promptTemplate && promptTemplate->requestType == RequestType::kFindRequest
+                                     ? promptTemplate->prompt
+                                     : (IsOpenSource(type) ? LLM_OPEN_SOURCE_DAPI : LLM_INSTRUCTION_DAPI_PRE);
+        unistring instructions = ExpandPromptMacros(rules, layout, prompt);
+        instructions.ReplaceAll(sDateFormatMacro, u"MM/DD/YYYY");
+        request.instructions = instructions.ToUTF8();
+    }
+    const Account account = MakeAccount(type, endpoint, key, verify);
+    Protocol::ChatResult result;
+    if (DBError error = RunChat(file, account, request, options.timeoutSeconds, result, nullptr)) return error;
+    if (output) *output = unistring::FromUTF8(CleanSQL(result.text));
+    return {};
+}
+
+DBError TFLLMKit::generateDBSchema(const DBFileUser& file, const std::vector<HBAbstractKey>& occurrences,
+                                   unistring* text) {
+    std::string schema;
+    for (const HBAbstractKey& occurrence : occurrences) {
+        const DBTableAlias table(file, occurrence);
+        if (!table.Exists()) continue;
+        std::string statement = "CREATE TABLE " + QuotedName(table.GetName()) + " (";
+        bool first = true;
+        for (const HBAbstractKey& key : file.GetFieldCatalog(occurrence).GetMemberKeys()) {
+            const DBField field(file, DBFieldSpec(occurrence, key, 1));
+            if (!field.Exists() || field.GetFieldType() == DBField::FieldType::kSummary) continue;
+            statement += (first ? "\n  " : ",\n  ") + QuotedName(field.GetName()) + ' ' + SQLType(field.GetDataType());
+            first = false;
+        }
+        statement += "\n)";
+        schema += (schema.empty() ? "" : "\n\n") + statement;
+    }
+    if (text) *text = unistring::FromUTF8(schema);
+    return {};
+}
+
+}  // namespace Zelto::TFLLM

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <vector>
+
+#include "basekit/io/UniversalPath.h"
+#include "datacore/llm/TFLLMTypes.h"
+
+namespace Zelto {
+
+class HBAbstractKey;
+class Task;
+
+namespace TFLLM {
+
+/// The client of the model providers. Each provider is spoken to in its own public HTTP JSON protocol over the URL
+/// layer, at the account's endpoint, with the account's key; "Other" speaks the OpenAI-compatible protocol that local
+/// model servers offer. Certificates are checked when the account asks for it, and a host whose certificate problem
+/// the user has permitted is accepted. The key goes to the account's endpoint alone, and into no log or error text.
+///
+/// Every call is synchronous and may run on any thread; results that go to a target are handed to the callback on the
+/// calling thread before the call returns. Failures: 880 the request did not get through, 881 the answer could not be
+/// read, 882 the provider refused (each with its reason as the text, for a refusal with the HTTP status and the
+/// provider's message), 3 an operation that the provider does not offer here, 5 a request that is not valid, and the
+/// certificate errors of the URL layer for a host that is not trusted.
+class TFLLMKit {
+public:
+    /// A model request. The answer goes to the target through `callback` (which may be null), streamed when `stream`
+    /// is set. `parameters` is a JSON object whose members join the provider's request, but for "stream" and the
+    /// time-out in seconds, "CURLOPT_TIMEOUT" or "request_timeout". `schema` describes the tables of the SQL actions;
+    /// with a template name the template's prompts replace the built-in ones. kGetDDL answers with `schema` and asks
+    /// no model. Running the generated SQL is not available here: the actions that answer from its result fail with 3
+    /// when there is a schema, and send the question alone when there is none. `outText` receives the answer.
+    static DBError PerformLLM(const DBFileUser& file, const LLMType& type, unistring& model, unistring& key,
+                              unistring& endpoint, bool verify, unistring& prompt, unistring& parameters,
+                              unistring& schema, int windowId, unistring& variableName, DBFieldSpec& field,
+                              DBRecordCursor& cursor, const unistring& templateName, int reserved,
+                              PromptActionType action, PromptRangeType range, PromptReturnType returnType, bool stream,
+                              bool performWebScript, short stepId, unistring* outText, LLMResultCallback callback);
+
+    /// A chat with tools. `messages` is a JSON array of earlier messages in the provider's own form (empty for none);
+    /// afterwards it holds the messages of this exchange: the user's, and the model's answer with its tool calls.
+    /// `toolDefinitions` is a JSON array of tools, each {"name", "description", "parameters"} with a JSON schema, or in
+    /// the OpenAI or Anthropic form. The answer text goes to the context's target; the model's tool calls, as a JSON
+    /// array of {"id", "name", "arguments"}, go to the tool-call target when there is one, and otherwise with the
+    /// answer as {"text", "tool_calls"}. A call of a tool that was not defined fails with 881. With
+    /// `includeToolCalls` the exchange keeps the model's tool calls, else only its text.
+    static DBError PerformLLMRequestWithTools(LLMPerformContext& context, unistring& prompt, unistring& instructions,
+                                              unistring& messages, bool includeToolCalls, double* temperature,
+                                              unistring& toolDefinitions, bool hasToolCallTarget,
+                                              unistring& toolCallVariable, DBFieldSpec& toolCallField,
+                                              unistring& parameters, bool stream, PromptActionType action,
+                                              bool performWebScript, LLMResultCallback callback);
+
+    /// Embeddings of `inputs`, delivered as one text: the JSON array of numbers of a single input, else a JSON array
+    /// of such arrays. `isImage` sends the inputs as images (data URLs), which only the Cohere protocol takes.
+    /// `captionMode` asks for a caption of an image, which no provider offers here (3).
+    static DBError PerformLLMEmbedding(const DBFileUser& file, int windowId, LLMType type, unistring& key,
+                                       unistring& endpoint, bool verify, unistring& variableName, DBFieldSpec& field,
+                                       DBRecordCursor& cursor, unistring& model, const std::vector<unistring>& inputs,
+                                       unistring& parameters, short stepId, LLMResultCallback callback, bool isImage,
+                                       bool embeddingMode, bool captionMode);
+
+    /// The embeddings of up to `kMaxEmbeddingInputs` inputs, one JSON array of numbers per input in input order.
+    /// `tokens` receives the tokens used, `waitMilliseconds` the wait that a refusing provider suggests (0 when none)
+    /// and `httpStatus`, when it is not null, the status of the answer (0 when none came). Every vector of the answer
+    /// must have the length of the first: an answer of another count or dimension fails with 881. Retries are the
+    /// caller's. Thread-safe.
+    static DBError PerformLLMEmbeddingSync(const DBFileUser& file, LLMType type, const unistring& key,
+                                           const unistring& endpoint, bool verify, const unistring& model,
+                                           const std::vector<unistring>& inputs, std::vector<unistring>& results,
+                                           int& tokens, int& waitMilliseconds, bool isImage, bool lastBatch,
+                                           const unistring& parameters, long* httpStatus, bool captionMode);
+    static constexpr size_t kMaxEmbeddingInputs = 500;
+
+    /// One input, with the Cohere protocol and with the OpenAI-compatible one.
+    static DBError TFCohereLLMEmbedding(const DBFileUser& file, LLMType type, const unistring& endpoint,
+                                        const unistring& key, bool verify, const unistring& model,
+                                        const unistring& input, const unistring& parameters, unistring& result,
+                                        int& tokens, bool isImage);
+    static DBError TFOpenSourceLLMEmbedding(const DBFileUser& file, LLMType type, const unistring& endpoint,
+                                            const unistring& key, bool verify, const unistring& model,
+                                            const unistring& input, const unistring& parameters, unistring& result,
+                                            int& tokens, bool isImage, bool embeddingMode, bool captionMode);
+
+    /// Uploads a JSON lines training file for fine-tuning and gives the provider's id of it. `task` may be null.
+    static DBError TFOpenAIUploadFineTuneFile(const DBFileUser& file, LLMType type, const unistring& endpoint,
+                                              const unistring& key, bool verify, const UniversalPath& path,
+                                              unistring& fileId, Task* task);
+    static DBError TFOpenSourceUploadFineTuneFile(const DBFileUser& file, LLMType type, const unistring& endpoint,
+                                                  const unistring& key, bool verify, const UniversalPath& path,
+                                                  unistring& fileId, Task* task);
+    /// Starts a fine-tuning job of `model` on the uploaded file; the job's answer (its id and status as JSON) goes to
+    /// the target. `parameters` joins the request; `suffix` names the tuned model where it is not empty.
+    static DBError PerformLLMFineTune(const DBFileUser& file, LLMType type, unistring& model, unistring& key,
+                                      unistring& endpoint, bool verify, unistring& parameters,
+                                      unistring& trainingFileId, unistring& suffix, int windowId,
+                                      unistring& variableName, DBFieldSpec& field, DBRecordCursor& cursor, int reserved,
+                                      LLMResultCallback callback);
+
+    /// Asks for a find request as JSON over the description of the current layout that the file user gives
+    /// (`DBFileUser::GenerateCurrentLayoutInfo`). With kNone the prompt goes as it is. The answer lands in `output`.
+    static DBError PerformLLMLayoutQuery(const DBFileUser& file, LLMType type, unistring& model, unistring& key,
+                                         unistring& endpoint, bool verify, unistring& prompt, unistring& parameters,
+                                         const unistring& templateName, PromptActionType action, PromptRangeType range,
+                                         unistring* output);
+
+    /// Describes table occurrences for a prompt, one CREATE TABLE statement each, with quoted names and the fields'
+    /// SQL types. Keys that name no occurrence are skipped; no keys give an empty text.
+    static DBError generateDBSchema(const DBFileUser& file, const std::vector<HBAbstractKey>& occurrences,
+                                    unistring* text);
+};
+
+}  // namespace TFLLM
+}  // namespace Zelto

@@ -1,0 +1,318 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <map>
+
+#include "basekit/core/ErrorString.h"
+#include "basekit/io/UniversalPath.h"
+#include "datacore/llm/TFLLMKit.h"
+#include "datacore/net/DBPermittedListManager.h"
+#include "support/datacore/LLMPeer.h"
+#include "support/datacore/TempDatabase.h"
+
+namespace Zelto::Test {
+namespace {
+
+using json = nlohmann::json;
+using testing::HasSubstr;
+using testing::Not;
+using TFLLM::LLMType;
+using TFLLM::TFLLMKit;
+
+/// What the kit delivered, by target variable.
+struct Deliveries {
+    std::map<std::string, std::vector<std::string>> texts;
+    std::vector<bool> webScripts;
+};
+Deliveries sDelivered;
+
+DBError Record(DBFileUser*, int, const unistring& text, const unistring& variable, const DBFieldSpec&, DBRecordCursor&,
+               bool performWebScript, short, bool, bool) {
+    sDelivered.texts[variable.ToUTF8()].push_back(text.ToUTF8());
+    sDelivered.webScripts.push_back(performWebScript);
+    return {};
+}
+
+std::string Last(const std::string& variable) {
+    const auto& texts = sDelivered.texts[variable];
+    return texts.empty() ? std::string() : texts.back();
+}
+
+std::string Text(const Error& error) {
+    return error.GetExtendedError() ? error.GetExtendedError()->GetText().ToUTF8() : std::string();
+}
+
+constexpr LLMType kChatProviders[] = {LLMType::kOpenAI, LLMType::kAnthropic, LLMType::kCohere, LLMType::kGoogle,
+                                      LLMType::kOther};
+
+const char kTools[] = R"([{"name": "get_weather", "description": "The weather of a city.",
+    "parameters": {"type": "object", "properties": {"city": {"type": "string"}}, "required": ["city"]}}])";
+
+/// The result of the tool call that the peer made, as a message in the provider's own form.
+json ToolResult(LLMType type, const json& call, const std::string& result) {
+    const std::string id = call.value("id", "");
+    switch (type) {
+        case LLMType::kAnthropic:
+            return {{"role", "user"},
+                    {"content", {{{"type", "tool_result"}, {"tool_use_id", id}, {"content", result}}}}};
+        case LLMType::kGoogle:
+            return {{"role", "user"},
+                    {"parts", {{{"functionResponse", {{"name", call["name"]}, {"response", {{"result", result}}}}}}}}};
+        default: return {{"role", "tool"}, {"tool_call_id", id}, {"content", result}};
+    }
+}
+
+class LLMKitTest : public testing::Test {
+protected:
+    void SetUp() override { sDelivered = {}; }
+
+    TFLLM::LLMPerformContext Context(LLMType type, const LLMPeer* server = nullptr) const {
+        return Context(type, (server ? *server : peer).Endpoint(type));
+    }
+    TFLLM::LLMPerformContext Context(LLMType type, const unistring& endpoint) const {
+        return {.file = &database.File(),
+                .windowId = 1,
+                .stepId = 220,
+                .type = type,
+                .model = u"model-1",
+                .key = unistring::FromUTF8(LLMPeer::kKey),
+                .endpoint = endpoint,
+                .verify = true,
+                .variableName = u"$answer"};
+    }
+
+    struct Chat {
+        DBError error;
+        std::string messages;
+    };
+
+    Chat Ask(TFLLM::LLMPerformContext context, const std::string& prompt, const std::string& history = {},
+             bool stream = false, const std::string& parameters = {}) {
+        unistring text = unistring::FromUTF8(prompt), instructions = u"Be brief.",
+                  messages = unistring::FromUTF8(history);
+        unistring tools(kTools), toolVariable = u"$calls", options = unistring::FromUTF8(parameters);
+        DBFieldSpec toolField = DBFieldSpec::Variable();
+        double temperature = 0.2;
+        const DBError error = TFLLMKit::PerformLLMRequestWithTools(
+            context, text, instructions, messages, true, &temperature, tools, true, toolVariable, toolField, options,
+            stream, TFLLM::PromptActionType::kTools, true, &Record);
+        return {error, messages.ToUTF8()};
+    }
+
+    struct Embedded {
+        DBError error;
+        std::vector<std::vector<double>> vectors;
+        int tokens = 0;
+        int wait = 0;
+        long status = 0;
+    };
+
+    Embedded Embed(LLMType type, const std::vector<unistring>& inputs, const unistring& endpoint = {}) const {
+        Embedded result;
+        std::vector<unistring> texts;
+        result.error = TFLLMKit::PerformLLMEmbeddingSync(database.File(), type, unistring::FromUTF8(LLMPeer::kKey),
+                                                         endpoint.empty() ? peer.Endpoint(type) : endpoint, true,
+                                                         u"embed-1", inputs, texts, result.tokens, result.wait, false,
+                                                         true, {}, &result.status, false);
+        for (const unistring& text : texts) result.vectors.push_back(json::parse(text.ToUTF8()));
+        return result;
+    }
+
+    TempDatabase database;
+    LLMPeer peer;
+};
+
+TEST_F(LLMKitTest, AChatWithToolsMakesItsRoundTripWithEveryProvider) {
+    for (const LLMType type : kChatProviders) {
+        SCOPED_TRACE(static_cast<int>(type));
+        sDelivered = {};
+        const Chat first = Ask(Context(type), "[tool] What is the weather in Paris?");
+        ASSERT_FALSE(first.error) << Text(first.error);
+        EXPECT_EQ(Last("$answer"), "Let me look.");
+        const json calls = json::parse(Last("$calls"));
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0]["name"], "get_weather");
+        EXPECT_EQ(calls[0]["arguments"], json({{"city", "Paris"}}));
+        // Only the answer calls the web viewer's function, once both targets hold their values.
+        EXPECT_EQ(sDelivered.webScripts, (std::vector<bool>{false, true}));
+
+        // The exchange comes back in the provider's own form, and the tool's result goes back with it.
+        json history = json::parse(first.messages);
+        ASSERT_EQ(history.size(), 2u);
+        EXPECT_EQ(history[0]["role"], "user");
+        history.push_back(ToolResult(type, calls[0], "sunny"));
+        const Chat second = Ask(Context(type), "Go on.", history.dump());
+        ASSERT_FALSE(second.error) << Text(second.error);
+        EXPECT_THAT(Last("$answer"), HasSubstr("sunny"));
+        EXPECT_THAT(Last("$answer"), HasSubstr(type == LLMType::kGoogle ? "get_weather" : "call_1"));
+    }
+    // The peer refused every request that broke its provider's form; each carried the key once, in its header.
+    for (const std::string& request : peer.Requests()) {
+        const json logged = json::parse(request);
+        EXPECT_THAT(logged["body"].get<std::string>(), Not(HasSubstr(LLMPeer::kKey)));
+        EXPECT_THAT(logged["path"].get<std::string>(), Not(HasSubstr(LLMPeer::kKey)));
+    }
+    EXPECT_EQ(peer.Requests().size(), std::size(kChatProviders) * 2);
+}
+
+TEST_F(LLMKitTest, AStreamedAnswerArrivesAsTheTextSoFar) {
+    for (const LLMType type : kChatProviders) {
+        SCOPED_TRACE(static_cast<int>(type));
+        sDelivered = {};
+        const Chat chat = Ask(Context(type), "[tool] one two three", {}, true);
+        ASSERT_FALSE(chat.error) << Text(chat.error);
+        const std::vector<std::string>& answers = sDelivered.texts["$answer"];
+        // "Let ", "Let me ", then the whole answer once more with the tool call in place.
+        ASSERT_GE(answers.size(), 3u);
+        EXPECT_EQ(answers[0], "Let ");
+        EXPECT_EQ(answers.back(), "Let me look.");
+        EXPECT_EQ(json::parse(Last("$calls"))[0]["arguments"], json({{"city", "Paris"}}));
+    }
+}
+
+TEST_F(LLMKitTest, EmbeddingsComeOnePerInputInOrder) {
+    for (const LLMType type : {LLMType::kOpenAI, LLMType::kCohere, LLMType::kGoogle, LLMType::kOther}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        const Embedded result = Embed(type, {u"banana", u"kiwi"});
+        ASSERT_FALSE(result.error) << Text(result.error);
+        EXPECT_EQ(result.vectors, (std::vector<std::vector<double>>{{6, 3, 1, 0.5}, {4, 0, 1, 0.5}}));
+        EXPECT_EQ(result.status, 200);
+    }
+    EXPECT_EQ(Embed(LLMType::kAnthropic, {u"x"}).error, Error::kCommandUnavailable);
+    EXPECT_EQ(Embed(LLMType::kAFM, {u"x"}).error, Error::kCommandUnavailable);
+    EXPECT_EQ(Embed(LLMType::kOpenAI, {}).error, Error::kCommandInvalid);
+    EXPECT_EQ(Embed(LLMType::kOpenAI, std::vector<unistring>(501, u"x")).error, Error::kCommandInvalid);
+
+    // A single input is delivered as its vector alone.
+    unistring key = unistring::FromUTF8(LLMPeer::kKey), endpoint = peer.Endpoint(LLMType::kOther), variable = u"$v",
+              model = u"embed-1", parameters;
+    DBFieldSpec field = DBFieldSpec::Variable();
+    DBRecordCursor cursor;
+    ASSERT_FALSE(TFLLMKit::PerformLLMEmbedding(database.File(), 1, LLMType::kOther, key, endpoint, true, variable,
+                                               field, cursor, model, {u"pear"}, parameters, 215, &Record, false, true,
+                                               false));
+    EXPECT_EQ(json::parse(Last("$v")), json({4.0, 1.0, 1.0, 0.5}));
+}
+
+TEST_F(LLMKitTest, FailuresCarryTheirReason) {
+    const auto chat = [&](const std::string& prompt, const std::string& parameters = {}) {
+        return Ask(Context(LLMType::kOpenAI), prompt, {}, false, parameters).error;
+    };
+    struct Case {
+        const char* what;
+        DBError error;
+        Error::Code code;
+        const char* reason;
+    };
+    const LLMPeer wrongKey("another-key");
+    const Case cases[] = {
+        {"rate limit", chat("[ratelimit]"), Error::kAIServiceError,
+         "HTTP 429: Rate limit reached (retry after 2000 ms)"},
+        {"cut answer", chat("[broken]"), Error::kAIResponseInvalid, "not JSON"},
+        {"unknown tool", chat("[unknown-tool]"), Error::kAIResponseInvalid, "not defined: launch_rockets"},
+        {"time-out", chat("[slow]", R"({"CURLOPT_TIMEOUT": 1})"), Error::kAIRequestFailed, "imed out"},
+        {"refused connection", Ask(Context(LLMType::kOther, u"http://127.0.0.1:1/v1/"), "hi").error,
+         Error::kAIRequestFailed, ""},
+        {"wrong key", Ask(Context(LLMType::kOpenAI, &wrongKey), "hi").error, Error::kAIServiceError,
+         "HTTP 400: Incorrect API key provided: ***"},
+        {"ragged embeddings", Embed(LLMType::kOpenAI, {u"a", u"b [ragged]"}).error, Error::kAIResponseInvalid,
+         "differ in length"},
+        {"missing embedding", Embed(LLMType::kCohere, {u"a", u"b [short]"}).error, Error::kAIResponseInvalid,
+         "1 embeddings for 2 inputs"},
+        {"parameters", chat("hi", "[1]"), Error::kAIParametersInvalid, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.error, c.code) << c.what << ": " << Text(c.error);
+        EXPECT_THAT(Text(c.error), HasSubstr(c.reason)) << c.what;
+        EXPECT_THAT(Text(c.error), Not(HasSubstr(LLMPeer::kKey))) << c.what;
+    }
+    // The wrong key's own refusal would have quoted the key back.
+    EXPECT_THAT(wrongKey.Log(), HasSubstr(LLMPeer::kKey));
+
+    const Embedded limited = Embed(LLMType::kOther, {u"[ratelimit]"});
+    EXPECT_EQ(limited.error, Error::kAIServiceError);
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_EQ(limited.wait, 2000);
+    EXPECT_EQ(Embed(LLMType::kOther, {u"x"}, u"http://127.0.0.1:1/v1/").status, 0);
+}
+
+TEST_F(LLMKitTest, TheKeyStaysWithItsOwnEndpoint) {
+    const LLMPeer elsewhere("");
+    const Chat chat = Ask(Context(LLMType::kOpenAI), "[redirect " + elsewhere.Root() + "v1/chat/completions]");
+    EXPECT_EQ(chat.error, Error::kAIServiceError);
+    EXPECT_THAT(Text(chat.error), HasSubstr("HTTP 302"));
+    EXPECT_EQ(elsewhere.Log(), "");
+}
+
+TEST_F(LLMKitTest, AHostWhoseCertificateIsNotTrustedIsReachedOnlyWherePermitted) {
+    const LLMPeer impostor(LLMPeer::kKey, ServerCertificate::kUntrusted);
+    const DBError refused = Ask(Context(LLMType::kOpenAI, &impostor), "hi").error;
+    EXPECT_TRUE(refused.IsConnectionEncryptionError()) << refused;
+    EXPECT_EQ(impostor.Log(), "");
+
+    DBPermittedListManager& permitted = DBPermittedListManager::TheManager();
+    const unistring host(impostor.Address());
+    permitted.Permit(host, refused);
+    EXPECT_FALSE(Ask(Context(LLMType::kOpenAI, &impostor), "hi").error);
+    permitted.DeleteKey(host);
+
+    TFLLM::LLMPerformContext unchecked = Context(LLMType::kOther, &impostor);
+    unchecked.verify = false;
+    EXPECT_FALSE(Ask(unchecked, "hi").error);
+    EXPECT_EQ(impostor.Requests().size(), 2u);
+}
+
+TEST_F(LLMKitTest, TheCallLogTellsOfEveryCallAndNeverHoldsTheKey) {
+    const DBFileUser& file = database.File();
+    const UniversalPath log = UniversalPath::FromPosixPath(database.Folder().Path() / "calls.log");
+    file.SetLLMLogOn(true);
+    file.SetLLMLogVerbose(true);
+    file.SetLLMLogTruncatingEmbeddings(true);
+    file.CreateLLMLogger(log);
+    Ask(Context(LLMType::kAnthropic), "[tool] hello");
+    const LLMPeer other("other");
+    Ask(Context(LLMType::kOpenAI, &other), "hello");
+    Embed(LLMType::kOpenAI, {u"a much longer text that makes a vector"});
+    file.SetLLMLogOn(false);
+    Ask(Context(LLMType::kOpenAI), "after the log was turned off");
+    file.DeleteLLMLogger();
+
+    const std::string text = ReadFile(log.GetPosixPath());
+    EXPECT_THAT(text, HasSubstr("Request: POST " + peer.Root() + "v1/messages"));
+    EXPECT_THAT(text, HasSubstr("Answer: HTTP 200"));
+    EXPECT_THAT(text, HasSubstr("[tool] hello"));  // verbose mode logs the bodies
+    EXPECT_THAT(text, HasSubstr("Incorrect API key provided: ***"));
+    EXPECT_THAT(text, Not(HasSubstr(LLMPeer::kKey)));
+    EXPECT_THAT(text, Not(HasSubstr("after the log")));
+}
+
+TEST_F(LLMKitTest, ATrainingFileIsUploadedAndAJobStartedWithIt) {
+    const std::filesystem::path training = database.Folder().Path() / "train.jsonl";
+    std::ofstream(training) << R"({"messages":[{"role":"user","content":"hi"}]})"
+                            << "\n";
+    for (const LLMType type : {LLMType::kOpenAI, LLMType::kOther}) {
+        unistring fileId;
+        ASSERT_FALSE(TFLLMKit::TFOpenAIUploadFineTuneFile(database.File(), type, peer.Endpoint(type),
+                                                          unistring::FromUTF8(LLMPeer::kKey), true,
+                                                          UniversalPath::FromPosixPath(training), fileId, nullptr));
+        EXPECT_EQ(fileId, u"file-abc123");
+        unistring model = u"gpt-4o-mini", key = unistring::FromUTF8(LLMPeer::kKey), endpoint = peer.Endpoint(type),
+                  parameters = uR"({"hyperparameters": {"n_epochs": 2}})", suffix, variable = u"$job";
+        DBFieldSpec field = DBFieldSpec::Variable();
+        DBRecordCursor cursor;
+        ASSERT_FALSE(TFLLMKit::PerformLLMFineTune(database.File(), type, model, key, endpoint, true, parameters, fileId,
+                                                  suffix, 1, variable, field, cursor, 0, &Record));
+        EXPECT_EQ(json::parse(Last("$job"))["id"], "ftjob-1");
+    }
+    EXPECT_THAT(ReadFile(peer.Folder() / "upload.jsonl"), HasSubstr(R"({"role":"user","content":"hi"})"));
+    unistring id;
+    EXPECT_EQ(
+        TFLLMKit::TFOpenAIUploadFineTuneFile(database.File(), LLMType::kAnthropic, peer.Endpoint(LLMType::kAnthropic),
+                                             u"k", true, UniversalPath::FromPosixPath(training), id, nullptr),
+        Error::kCommandUnavailable);
+}
+
+}  // namespace
+}  // namespace Zelto::Test

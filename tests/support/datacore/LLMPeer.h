@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "basekit/text/unistring.h"
+#include "datacore/llm/TFLLMTypes.h"
+#include "support/datacore/LocalPeer.h"
+
+namespace Zelto::Test {
+
+/// Stands in for the model providers while it lives, at the paths of their own interfaces: OpenAI's (which "Other"
+/// servers share) under /v1/ with chat/completions, embeddings, files and fine_tuning/jobs, Anthropic's /v1/messages,
+/// Cohere's /v2/chat and /v2/embed, and Google's /v1beta/models/MODEL:generateContent, :streamGenerateContent and
+/// :batchEmbedContents. It refuses, with 400 and the reason as the provider's message, a request that breaks the
+/// provider's documented form or does not carry `key` the way that provider takes it.
+///
+/// What it answers depends on the user's prompt: "Echo: " and the prompt; with "[tool]" a call of the first tool with
+/// {"city":"Paris"} (id "call_1"), and once a tool result is among the messages "The tool said RESULT for ID"; with
+/// "[unknown-tool]" a call of a tool that was not defined; "[sql]" an SQL block of two statements; "[slow]" waits 4
+/// seconds; "[broken]" cut JSON; "[ratelimit]" 429 with Retry-After 2; "[redirect URL]" a redirect. Streams where
+/// asked. The embedding of a text is {its length, its count of "a", 1, 0.5}; an input with "[ragged]" makes the last
+/// vector longer, "[short]" drops it, "[ratelimit]" refuses.
+class LLMPeer : public LocalPeer {
+public:
+    static constexpr const char* kKey = "sk-test-5ecret-key";
+
+    /// An empty key expects none. With a certificate it speaks HTTPS.
+    explicit LLMPeer(std::string key = kKey, std::optional<ServerCertificate> certificate = std::nullopt);
+
+    /// "http://127.0.0.1:PORT/"
+    std::string Root() const { return mScheme + Address() + "/"; }
+    /// Where an account of the provider points.
+    unistring Endpoint(TFLLM::LLMType type) const;
+    /// Each request as a JSON text: method, path, headers and body.
+    std::vector<std::string> Requests() const;
+
+private:
+    std::string mScheme;
+};
+
+}  // namespace Zelto::Test

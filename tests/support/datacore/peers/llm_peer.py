@@ -1,0 +1,431 @@
+"""Stands in for the model providers on 127.0.0.1; LLMPeer.h says what it serves and checks.
+
+Arguments: its folder, the key it expects ("-" for none), and perhaps a certificate. Prints its port, then serves
+until its input ends. Every request is logged to "log" as one JSON line: method, path, headers and body. A request
+that breaks the provider's documented form is refused with 400 and the reason as the provider's error message.
+"""
+
+import http.server
+import json
+import pathlib
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+
+folder = pathlib.Path(sys.argv[1])
+KEY = "" if sys.argv[2] == "-" else sys.argv[2]
+lock = threading.Lock()
+
+
+class Refused(Exception):
+    pass
+
+
+def check(condition, reason):
+    if not condition:
+        raise Refused(reason)
+
+
+def vector(text, dimension=4):
+    """The embedding of a text: its length, its count of the letter a, then ones and halves."""
+    return [float(len(text)), float(text.count("a"))] + [1.0 if i % 2 == 0 else 0.5 for i in range(dimension - 2)]
+
+
+def check_schema(schema, where):
+    check(isinstance(schema, dict) and schema.get("type") == "object", f"{where} is not an object schema")
+
+
+class Provider:
+    """The forms of one provider's requests and answers."""
+
+    def __init__(self, handler):
+        self.handler = handler
+
+    def check_key(self):
+        headers = self.handler.headers
+        check("key=" not in self.handler.path, "the key is in the URL")
+        if KEY:
+            # As a provider does, the refusal quotes what it was sent.
+            sent = headers.get("Authorization", "")
+            check(sent == "Bearer " + KEY, f"Incorrect API key provided: {sent.removeprefix('Bearer ')}")
+        else:
+            check("Authorization" not in headers, "a key was sent where none was set")
+
+
+class OpenAI(Provider):
+    roles = {"system", "user", "assistant", "tool"}
+
+    def check_chat(self, body):
+        check(isinstance(body.get("model"), str) and body["model"], "model missing")
+        messages = body.get("messages")
+        check(isinstance(messages, list) and messages, "messages missing")
+        for message in messages:
+            check(isinstance(message, dict) and message.get("role") in self.roles, "a message has no valid role")
+            if message["role"] == "tool":
+                check(isinstance(message.get("tool_call_id"), str), "a tool message has no tool_call_id")
+        check(messages[-1]["role"] == "user", "the last message is not the user's")
+        for tool in body.get("tools", []):
+            check(tool.get("type") == "function", "a tool is not a function")
+            function = tool.get("function", {})
+            check(isinstance(function.get("name"), str), "a tool has no name")
+            check_schema(function.get("parameters"), "a tool's parameters")
+        if body.get("stream"):
+            check(body.get("stream_options") == {"include_usage": True}, "stream_options missing")
+        return messages[-1]["content"], [t["function"]["name"] for t in body.get("tools", [])], self.tool_result(messages)
+
+    def tool_result(self, messages):
+        for message in messages:
+            if message["role"] == "tool":
+                return message["tool_call_id"], message.get("content")
+        return None
+
+    def answer_chat(self, text, call, stream):
+        message = {"role": "assistant", "content": text}
+        if call:
+            message["tool_calls"] = [{"id": call[0], "type": "function",
+                                      "function": {"name": call[1], "arguments": json.dumps(call[2])}}]
+        usage = {"prompt_tokens": 7, "completion_tokens": 5, "total_tokens": 12}
+        if not stream:
+            return {"id": "chatcmpl-1", "object": "chat.completion", "model": "m",
+                    "choices": [{"index": 0, "message": message, "finish_reason": "tool_calls" if call else "stop"}],
+                    "usage": usage}
+        events = [{"choices": [{"index": 0, "delta": {"content": word}}]} for word in words(text)]
+        if call:
+            events.append({"choices": [{"index": 0, "delta": {"tool_calls": [
+                {"index": 0, "id": call[0], "function": {"name": call[1], "arguments": ""}}]}}]})
+            arguments = json.dumps(call[2])
+            events.append({"choices": [{"index": 0, "delta": {"tool_calls": [
+                {"index": 0, "function": {"arguments": arguments[:5]}}]}}]})
+            events.append({"choices": [{"index": 0, "delta": {"tool_calls": [
+                {"index": 0, "function": {"arguments": arguments[5:]}}]}}]})
+        events.append({"choices": [{"index": 0, "delta": {}, "finish_reason": "stop"}]})
+        events.append({"choices": [], "usage": usage})
+        return [(None, event) for event in events] + [(None, "[DONE]")]
+
+    def check_embed(self, body):
+        check(isinstance(body.get("model"), str), "model missing")
+        inputs = body.get("input")
+        check(isinstance(inputs, list) and all(isinstance(i, str) for i in inputs), "input is not a list of texts")
+        return inputs
+
+    def answer_embed(self, vectors):
+        return {"object": "list", "data": [{"object": "embedding", "index": i, "embedding": v}
+                                           for i, v in enumerate(vectors)],
+                "usage": {"prompt_tokens": 3 * len(vectors), "total_tokens": 3 * len(vectors)}}
+
+
+class Anthropic(Provider):
+    def check_key(self):
+        headers = self.handler.headers
+        check(headers.get("x-api-key") == KEY, "the key is not in x-api-key")
+        check(headers.get("anthropic-version"), "anthropic-version missing")
+        check("Authorization" not in headers, "the key went as a bearer token")
+
+    def check_chat(self, body):
+        check(isinstance(body.get("model"), str), "model missing")
+        check(isinstance(body.get("max_tokens"), int), "max_tokens missing")
+        messages = body.get("messages")
+        check(isinstance(messages, list) and messages, "messages missing")
+        check(messages[0].get("role") == "user", "the first message is not the user's")
+        for message in messages:
+            check(message.get("role") in {"user", "assistant"}, "a message has no valid role")
+        check("system" not in [m["role"] for m in messages], "a system message among the messages")
+        for tool in body.get("tools", []):
+            check(isinstance(tool.get("name"), str), "a tool has no name")
+            check_schema(tool.get("input_schema"), "a tool's input_schema")
+        if body.get("tools"):
+            check("tool_use" in body.get("system", ""), "the system prompt does not ask for tool_use blocks")
+        last = messages[-1]["content"]
+        return last, [t["name"] for t in body.get("tools", [])], self.tool_result(messages)
+
+    def tool_result(self, messages):
+        for message in messages:
+            content = message["content"]
+            if isinstance(content, list) and content and content[0].get("type") == "tool_result":
+                return content[0]["tool_use_id"], content[0].get("content")
+        return None
+
+    def answer_chat(self, text, call, stream):
+        content = [{"type": "text", "text": text}] if text else []
+        if call:
+            content.append({"type": "tool_use", "id": call[0], "name": call[1], "input": call[2]})
+        if not stream:
+            return {"id": "msg_1", "type": "message", "role": "assistant", "content": content,
+                    "stop_reason": "tool_use" if call else "end_turn",
+                    "usage": {"input_tokens": 7, "output_tokens": 5}}
+        events = [("message_start", {"type": "message_start", "message": {"usage": {"input_tokens": 7}}})]
+        if text:
+            events.append(("content_block_start", {"type": "content_block_start", "index": 0,
+                                                   "content_block": {"type": "text", "text": ""}}))
+            for word in words(text):
+                events.append(("content_block_delta", {"type": "content_block_delta", "index": 0,
+                                                       "delta": {"type": "text_delta", "text": word}}))
+            events.append(("content_block_stop", {"type": "content_block_stop", "index": 0}))
+        if call:
+            events.append(("content_block_start", {"type": "content_block_start", "index": 1, "content_block": {
+                "type": "tool_use", "id": call[0], "name": call[1], "input": {}}}))
+            arguments = json.dumps(call[2])
+            for piece in (arguments[:4], arguments[4:]):
+                events.append(("content_block_delta", {"type": "content_block_delta", "index": 1,
+                                                       "delta": {"type": "input_json_delta", "partial_json": piece}}))
+        events.append(("message_delta", {"type": "message_delta", "delta": {"stop_reason": "end_turn"},
+                                         "usage": {"output_tokens": 5}}))
+        events.append(("message_stop", {"type": "message_stop"}))
+        return events
+
+
+class Cohere(Provider):
+    def check_chat(self, body):
+        check(isinstance(body.get("model"), str), "model missing")
+        messages = body.get("messages")
+        check(isinstance(messages, list) and messages, "messages missing")
+        for message in messages:
+            check(message.get("role") in {"system", "user", "assistant", "tool"}, "a message has no valid role")
+        check(isinstance(body.get("stream"), bool), "stream is not a boolean")
+        for tool in body.get("tools", []):
+            check(tool.get("type") == "function", "a tool is not a function")
+            check_schema(tool.get("function", {}).get("parameters"), "a tool's parameters")
+        result = None
+        for message in messages:
+            if message["role"] == "tool":
+                result = (message["tool_call_id"], message.get("content"))
+        return messages[-1]["content"], [t["function"]["name"] for t in body.get("tools", [])], result
+
+    def answer_chat(self, text, call, stream):
+        message = {"role": "assistant", "content": [{"type": "text", "text": text}] if text else []}
+        if call:
+            message["tool_plan"] = "I will call the tool."
+            message["tool_calls"] = [{"id": call[0], "type": "function",
+                                      "function": {"name": call[1], "arguments": json.dumps(call[2])}}]
+        usage = {"billed_units": {"input_tokens": 7, "output_tokens": 5}}
+        if not stream:
+            return {"id": "c1", "message": message, "finish_reason": "TOOL_CALL" if call else "COMPLETE",
+                    "usage": usage}
+        events = [("message-start", {"type": "message-start", "delta": {"message": {"role": "assistant"}}})]
+        for word in words(text):
+            events.append(("content-delta", {"type": "content-delta", "index": 0,
+                                             "delta": {"message": {"content": {"text": word}}}}))
+        if call:
+            events.append(("tool-call-start", {"type": "tool-call-start", "index": 0, "delta": {"message": {
+                "tool_calls": {"id": call[0], "type": "function",
+                               "function": {"name": call[1], "arguments": ""}}}}}))
+            events.append(("tool-call-delta", {"type": "tool-call-delta", "index": 0, "delta": {"message": {
+                "tool_calls": {"function": {"arguments": json.dumps(call[2])}}}}}))
+            events.append(("tool-call-end", {"type": "tool-call-end", "index": 0}))
+        events.append(("message-end", {"type": "message-end", "delta": {"finish_reason": "COMPLETE",
+                                                                        "usage": usage}}))
+        return events
+
+    def check_embed(self, body):
+        check(isinstance(body.get("model"), str), "model missing")
+        check(body.get("embedding_types") == ["float"], "embedding_types is not float")
+        check(body.get("input_type") in {"search_document", "search_query", "image"}, "input_type missing")
+        inputs = body.get("texts")
+        check(isinstance(inputs, list), "texts missing")
+        return inputs
+
+    def answer_embed(self, vectors):
+        return {"id": "e1", "embeddings": {"float": vectors}, "meta": {"billed_units": {"input_tokens": 9}}}
+
+
+class Google(Provider):
+    def check_key(self):
+        check("key=" not in self.handler.path, "the key is in the URL")
+        check(self.handler.headers.get("x-goog-api-key") == KEY, "the key is not in x-goog-api-key")
+
+    def check_chat(self, body):
+        contents = body.get("contents")
+        check(isinstance(contents, list) and contents, "contents missing")
+        result = None
+        for content in contents:
+            check(content.get("role") in {"user", "model"}, "a content has no valid role")
+            check(isinstance(content.get("parts"), list), "a content has no parts")
+            for part in content["parts"]:
+                if "functionResponse" in part:
+                    result = (part["functionResponse"]["name"], part["functionResponse"]["response"])
+        if "systemInstruction" in body:
+            check(isinstance(body["systemInstruction"].get("parts"), list), "systemInstruction has no parts")
+        names = []
+        for tool in body.get("tools", []):
+            for declaration in tool.get("functionDeclarations", []):
+                check(isinstance(declaration.get("name"), str), "a declaration has no name")
+                check_schema(declaration.get("parameters"), "a declaration's parameters")
+                names.append(declaration["name"])
+        return contents[-1]["parts"][-1].get("text", ""), names, result
+
+    def answer_chat(self, text, call, stream):
+        parts = [{"text": text}] if text else []
+        if call:
+            parts.append({"functionCall": {"name": call[1], "args": call[2]}})
+        usage = {"promptTokenCount": 7, "candidatesTokenCount": 5, "totalTokenCount": 12}
+        if not stream:
+            return {"candidates": [{"content": {"role": "model", "parts": parts}, "finishReason": "STOP"}],
+                    "usageMetadata": usage}
+        events = [(None, {"candidates": [{"content": {"role": "model", "parts": [{"text": word}]}}]})
+                  for word in words(text)]
+        if call:
+            events.append((None, {"candidates": [{"content": {"role": "model", "parts": parts[-1:]}}]}))
+        events.append((None, {"candidates": [{"content": {"role": "model", "parts": []}, "finishReason": "STOP"}],
+                              "usageMetadata": usage}))
+        return events
+
+    def check_embed(self, body):
+        requests = body.get("requests")
+        check(isinstance(requests, list) and requests, "requests missing")
+        inputs = []
+        for request in requests:
+            check(request.get("model", "").startswith("models/"), "a request's model is not models/...")
+            inputs.append(request["content"]["parts"][0]["text"])
+        return inputs
+
+    def answer_embed(self, vectors):
+        return {"embeddings": [{"values": v} for v in vectors]}
+
+
+def words(text):
+    pieces = text.split(" ")
+    return [piece + (" " if i < len(pieces) - 1 else "") for i, piece in enumerate(pieces)]
+
+
+ROUTES = {
+    ("v1", "chat/completions"): (OpenAI, "chat"),
+    ("v1", "embeddings"): (OpenAI, "embed"),
+    ("v1", "messages"): (Anthropic, "chat"),
+    ("v2", "chat"): (Cohere, "chat"),
+    ("v2", "embed"): (Cohere, "embed"),
+}
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *arguments):
+        pass
+
+    def send(self, status, body, headers=None, content_type="application/json"):
+        data = body if isinstance(body, bytes) else json.dumps(body).encode()
+        self.send_response(status)
+        for name, value in {"Content-Type": content_type, "Content-Length": len(data), "Connection": "close",
+                            **(headers or {})}.items():
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(data)
+
+    def send_events(self, events):
+        self.send_response(200)
+        self.send_header("Content-Type", "text/event-stream")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        for name, data in events:
+            text = data if isinstance(data, str) else json.dumps(data)
+            self.wfile.write(((f"event: {name}\n" if name else "") + f"data: {text}\n\n").encode())
+            self.wfile.flush()
+
+    def do_POST(self):
+        raw = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        path = urllib.parse.urlsplit(self.path).path.lstrip("/")
+        with lock, open(folder / "log", "a") as log:
+            print(json.dumps({"method": self.command, "path": self.path, "headers": dict(self.headers.items()),
+                              "body": raw.decode(errors="replace")}), file=log)
+        version, _, rest = path.partition("/")
+        try:
+            if version == "v1beta" and rest.startswith("models/"):
+                model, _, method = rest[len("models/"):].partition(":")
+                kind = {"generateContent": "chat", "streamGenerateContent": "chat",
+                        "batchEmbedContents": "embed"}.get(method)
+                provider = Google(self)
+            elif version == "v1" and rest in ("files", "fine_tuning/jobs"):
+                return self.serve_fine_tuning(rest, raw)
+            else:
+                provider_class, kind = ROUTES.get((version, rest), (None, None))
+                provider = provider_class(self) if provider_class else None
+            if not provider or not kind:
+                return self.send(404, {"error": {"message": f"no such path {self.path}"}})
+            provider.check_key()
+            check(self.headers.get("Content-Type", "").startswith("application/json"), "Content-Type is not JSON")
+            body = json.loads(raw)
+            if kind == "embed":
+                return self.serve_embed(provider, body)
+            return self.serve_chat(provider, body)
+        except Refused as refusal:
+            return self.send(400, {"error": {"message": str(refusal)}})
+
+    def serve_chat(self, provider, body):
+        prompt, tools, result = provider.check_chat(body)
+        stream = bool(body.get("stream")) or "streamGenerateContent" in self.path
+        if isinstance(prompt, list):
+            prompt = json.dumps(prompt)
+        call = None
+        if "[slow]" in prompt:
+            time.sleep(4)
+        if "[broken]" in prompt:
+            return self.send(200, b'{"choices": [{"message": ')
+        if "[ratelimit]" in prompt:
+            return self.send(429, {"error": {"message": "Rate limit reached"}}, {"Retry-After": "2"})
+        if prompt.startswith("[redirect "):
+            return self.send(302, b"", {"Location": prompt[len("[redirect "):].split("]")[0]})
+        if result:
+            text = f"The tool said {json.dumps(result[1])} for {result[0]}"
+        elif "[unknown-tool]" in prompt:
+            text, call = "", ("call_9", "launch_rockets", {})
+        elif "[tool]" in prompt:
+            check(tools, "a tool call was asked for without tools")
+            text, call = "Let me look.", ("call_1", tools[0], {"city": "Paris"})
+        elif "[sql]" in prompt:
+            text = '```sql\nSELECT "Name" FROM "Customers" WHERE "City" = \'Paris\';\nSELECT 2\n```'
+        else:
+            text = "Echo: " + prompt
+        answer = provider.answer_chat(text, call, stream)
+        if stream:
+            return self.send_events(answer)
+        self.send(200, answer)
+
+    def serve_embed(self, provider, body):
+        inputs = provider.check_embed(body)
+        if any("[ratelimit]" in text for text in inputs):
+            return self.send(429, {"error": {"message": "Rate limit reached"}}, {"Retry-After": "2"})
+        vectors = [vector(text) for text in inputs]
+        if any("[ragged]" in text for text in inputs):
+            vectors[-1] = vectors[-1] + [0.0]
+        if any("[short]" in text for text in inputs):
+            vectors = vectors[:-1]
+        self.send(200, provider.answer_embed(vectors))
+
+    def serve_fine_tuning(self, rest, raw):
+        check_key = OpenAI(self)
+        try:
+            check_key.check_key()
+            if rest == "files":
+                content_type = self.headers.get("Content-Type", "")
+                check(content_type.startswith("multipart/form-data"), "the upload is not multipart")
+                check(b'name="purpose"' in raw and b"fine-tune" in raw, "purpose fine-tune missing")
+                check(b'name="file"; filename=' in raw, "the file part is missing")
+                (folder / "upload.jsonl").write_bytes(raw)
+                return self.send(200, {"id": "file-abc123", "object": "file", "purpose": "fine-tune"})
+            body = json.loads(raw)
+            check(body.get("training_file") == "file-abc123", "training_file is not the uploaded file")
+            check(isinstance(body.get("model"), str), "model missing")
+            return self.send(200, {"id": "ftjob-1", "object": "fine_tuning.job", "status": "queued",
+                                   "model": body["model"]})
+        except Refused as refusal:
+            return self.send(400, {"error": {"message": str(refusal)}})
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, *arguments):
+        if not isinstance(sys.exc_info()[1], OSError):
+            super().handle_error(*arguments)
+
+
+server = Server(("127.0.0.1", 0), Handler)
+if len(sys.argv) > 3:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[3])
+    server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
+threading.Thread(target=server.serve_forever, daemon=True).start()
+print(server.server_port, flush=True)
+sys.stdin.read()
