@@ -6,6 +6,8 @@
 #include <string>
 
 #include "basekit/text/Text.h"
+#include "datacore/file/DBSession.h"
+#include "datacore/schema/sources/DBFileReference.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
@@ -36,6 +38,28 @@ struct TransferFixture : testing::Test, SmallSolution {
         EXPECT_FALSE(parser->GetResults(parser->GetInputSource(bytes.data(), bytes.size()), parsed)) << bytes;
         return parsed;
     }
+    /// Another database file, and this file's data source for it.
+    struct OtherFile {
+        HBAbstractKey reference;
+        std::shared_ptr<DBFileUser> file;
+        TFFileUser& operator*() const { return static_cast<TFFileUser&>(*file); }
+    };
+    OtherFile AddOtherFile(const unistring& name) {
+        OtherFile other;
+        const UniversalPath path = UniversalPath::FromUserEntryFormat(Path().GetUserEntryFormat() + u"." + name);
+        Must(Session().CreateFileUser(path, Locale(), other.file));
+        other.reference = AddDataSource(name, path.GetUserEntryFormat());
+        return other;
+    }
+    HBAbstractKey AddDataSource(const unistring& name, const unistring& paths) {
+        DBFileReference reference(File(), KUnknown);
+        Must(reference.Create());
+        Must(reference.SetName(name));
+        Must(reference.SetUniversalPathListFromString(paths));
+        Must(reference.Commit());
+        return reference.GetKey();
+    }
+
     /// Makes the document one of that grammar version.
     void SetVersion(const char16_t* version) { tree->SetAttribute(u"version", version, root); }
 
