@@ -22,8 +22,6 @@ namespace Zelto {
 
 namespace {
 
-constexpr std::u16string_view kMissingMemberId = u"-1";
-
 /// The "id", "name" and "UUID" of a reference element; empty texts for a missing element.
 struct ReferenceTexts {
     ReferenceTexts(const TF_XML_Results& xml, const TF_XML_Result* element)
@@ -39,13 +37,6 @@ struct ReferenceTexts {
     unistring name;
     unistring uuid;
 };
-
-void SetReference(TF_XML_Results& xml, TF_XML_Result* element, const unistring& uuid, const unistring& name,
-                  const unistring& id) {
-    xml.SetAttribute(kXMLEngine_UUID_Tag, uuid, element);
-    xml.SetAttribute(kXMLEngine_name_Attribute, name, element);
-    xml.SetAttribute(kXMLEngine_id_Attribute, id, element);
-}
 
 unistring FieldMapKey(const HBAbstractKey& table, const unistring& tableName) {
     unistring key(DBTableAlias::IsBaseTable(table) ? kDotStringsBaseTableField : kDotStringsTableOccurrenceField);
@@ -83,7 +74,7 @@ void DBKeyToUnistring(const HBAbstractKey& key, unistring& text) {
     } else if (key.IsValidSerialKey() || key == KNull) {
         text = SerialToTransferText(key.GetSerialKeyValue());
     } else {
-        text = kMissingMemberId;
+        text = kMissingMemberIdText;
     }
 }
 
@@ -156,11 +147,11 @@ TF_XML_Result* EmbedTableAliasReference(IObjectTransfer* transfer, TF_XML_Result
 
     const DBTableAlias occurrence(catalog, table);
     const bool exists = occurrence.Exists();
-    const unistring id = exists ? SerialToTransferText(table.GetSerialKeyValue()) : unistring(kMissingMemberId);
+    const unistring id = exists ? SerialToTransferText(table.GetSerialKeyValue()) : unistring(kMissingMemberIdText);
     const unistring name = exists ? occurrence.GetName() : Localized(StringId::kMissingTable);
     TF_XML_Result* reference = xml.AddChild(kXMLEngine_TableOccurrenceReference_Tag, {}, element);
-    SetReference(xml, reference, UUIDToTransferText(occurrence.GetUUID()),
-                 transfer->SetValueToMap(unistring(kDotStringsTableOccurrence), name, true), id);
+    SetReferenceAttributes(xml, reference, UUIDToTransferText(occurrence.GetUUID()),
+                           transfer->SetValueToMap(unistring(kDotStringsTableOccurrence), name, true), id);
     return reference;
 }
 
@@ -170,8 +161,8 @@ TF_XML_Result* EmbedBaseTableReference(IObjectTransfer* transfer, TF_XML_Results
     TF_XML_Result* reference = xml.AddChild(kXMLEngine_BaseTableReference_Tag, {}, element);
     unistring id;
     DBKeyToUnistring(table.GetKey(), id);
-    SetReference(xml, reference, UUIDToTransferText(table.GetUUID()),
-                 transfer->SetValueToMap(unistring(kDotStringsBaseTable), table.GetName(), true), id);
+    SetReferenceAttributes(xml, reference, UUIDToTransferText(table.GetUUID()),
+                           transfer->SetValueToMap(unistring(kDotStringsBaseTable), table.GetName(), true), id);
     return reference;
 }
 

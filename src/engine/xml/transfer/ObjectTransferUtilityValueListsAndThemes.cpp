@@ -19,16 +19,6 @@ namespace Zelto::ObjectTransferUtility {
 
 namespace {
 
-/// The id of a member that does not exist.
-constexpr std::u16string_view kMissingMemberId = u"-1";
-
-void SetReference(TF_XML_Results& xml, TF_XML_Result* element, const unistring& uuid, const unistring& name,
-                  const unistring& id) {
-    xml.SetAttribute(kXMLEngine_UUID_Tag, uuid, element);
-    xml.SetAttribute(kXMLEngine_name_Attribute, name, element);
-    xml.SetAttribute(kXMLEngine_id_Attribute, id, element);
-}
-
 bool IsBelowVelmar(const TF_XML_Results& xml) { return ObjectTransferXMLVersion(GetVersion(xml)) < kVelmarXMLVersion; }
 
 /// The theme that a document names by its id, loaded into the file when it is not there yet; KUnknown when the file
@@ -60,12 +50,12 @@ TF_XML_Result* EmbedValueListReference(IObjectTransfer* transfer, TF_XML_Results
     TF_XML_Result* element = xml.AddChild(kXMLEngine_ValueListReference_Tag, {}, parent);
     DBValueList list(catalog, key ? *key : KUnknown);
     if (!key || !list.Exists()) {
-        SetReference(xml, element, {}, {}, unistring(kMissingMemberId));
+        SetReferenceAttributes(xml, element, {}, {}, unistring(kMissingMemberIdText));
         return element;
     }
-    SetReference(xml, element, UUIDToTransferText(list.GetUUID()),
-                 transfer->SetValueToMap(unistring(kDotStringsValueList), list.GetName(), true),
-                 SerialToTransferText(key->GetSerialKeyValue()));
+    SetReferenceAttributes(xml, element, UUIDToTransferText(list.GetUUID()),
+                           transfer->SetValueToMap(unistring(kDotStringsValueList), list.GetName(), true),
+                           SerialToTransferText(key->GetSerialKeyValue()));
     return element;
 }
 
@@ -93,8 +83,8 @@ void EmbedThemeReference_INTERNAL(IObjectTransfer*, TF_XML_Results& xml, TF_XML_
     if (IsBelowVelmar(xml) && (theme->IsCustom() || theme->IsClassicRefinedTheme())) return;
     xml.SetAttribute(kXMLEngine_Base_Tag, theme->GetBaseThemeName(), element);
     if (theme->IsCustom()) xml.SetAttribute(kXMLEngine_Display_Tag, theme->GetDisplayName(), element);
-    SetReference(xml, element, UUIDToTransferText(theme->GetUUID()), theme->GetName(),
-                 SerialToTransferText(theme->GetKey().GetSerialKeyValue()));
+    SetReferenceAttributes(xml, element, UUIDToTransferText(theme->GetUUID()), theme->GetName(),
+                           SerialToTransferText(theme->GetKey().GetSerialKeyValue()));
 }
 
 HBAbstractKey ExtractThemeReference(IObjectTransfer*, const TF_XML_Results& xml, const TF_XML_Result* parent,
