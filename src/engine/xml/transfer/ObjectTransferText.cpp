@@ -1,36 +1,19 @@
 #include "engine/xml/transfer/ObjectTransferText.h"
 
+#include <algorithm>
+
 #include "basekit/text/Unicode.h"
+#include "engine/foundation/xml/XMLReading.h"
 
 namespace Zelto {
 
 std::map<unistring, unistring> gObjectTransferReplacementTagValuesMap;
 
-namespace {
-
-constexpr char16_t kReturn = u'\r';
-constexpr char16_t kLineFeed = u'\n';
-constexpr std::u16string_view kEndCDATA = u"]]>";
-
-bool IsLineEnd(char16_t unit) { return unit == kReturn || unit == kLineFeed; }
-
-}  // namespace
-
 void ObjectTransfer_ConvertLineEndings(unistring& text) {
-    unistring converted;
-    converted.reserve(text.size());
-    size_t i = 0;
-    for (; i < text.size() && text[i] != u'\0'; ++i) {
-        const char16_t unit = text[i];
-        if (!IsLineEnd(unit)) {
-            converted.push_back(unit);
-            continue;
-        }
-        converted.push_back(kReturn);
-        // A pair of different line-end characters is one line end.
-        if (i + 1 < text.size() && IsLineEnd(text[i + 1]) && text[i + 1] != unit) ++i;
-    }
-    converted.append(text.view().substr(i));
+    const size_t end = std::min(text.find(u'\0'), text.size());
+    unistring converted = text.substr(0, end);
+    XMLInternalizeLineEndings(converted);
+    converted.append(text.view().substr(end));
     text.swap(converted);
 }
 
@@ -38,8 +21,9 @@ void ObjectTransfer_StripCDATATag(unistring& text) {
     const size_t opening = text.find(Unicode::kTFXML_BeginCDATA);
     if (opening > 1) return;  // also when there is none
     const size_t contentStart = opening + Unicode::kTFXML_BeginCDATA.size();
-    if (text.size() < contentStart + kEndCDATA.size() || !text.ends_with(kEndCDATA)) return;
-    text = text.substr(contentStart, text.size() - contentStart - kEndCDATA.size());
+    if (text.size() < contentStart + Unicode::kTFXML_EndCDATA.size() || !text.ends_with(Unicode::kTFXML_EndCDATA))
+        return;
+    text = text.substr(contentStart, text.size() - contentStart - Unicode::kTFXML_EndCDATA.size());
 }
 
 unistring ObjectTransfer_ProcessReplacementTagValues(const unistring& text) {
