@@ -156,10 +156,13 @@ TEST_F(ObjectTransferCalculationTest, TextThatNoLongerParsesIsCommentedOutAndRep
     EXPECT_EQ(transfer.noted, std::vector<unistring>{u"Name & Customers::Phone\r& City"});
     EXPECT_EQ(transfer.finalized, 1);
 
-    // A comment is a formula, so what was commented out once stays as it is.
-    xml.DeleteChild(calculation, xml.GetNextChildByName(kXMLEngine_Text_Tag, calculation));
-    xml.AppendChild(kXMLEngine_Text_Tag, u"/* Name & Customers::Phone */", calculation);
-    EXPECT_EQ(Extract().first, u"/* Name & Customers::Phone */");
+    // A comment is a formula, and comments nest, so what was commented out once stays as it is.
+    for (const char16_t* commented : {u"/* Name & Customers::Phone */", u"/* Phone /* why */ */"}) {
+        xml.DeleteChild(calculation, xml.GetNextChildByName(kXMLEngine_Text_Tag, calculation));
+        xml.AppendChild(kXMLEngine_Text_Tag, commented, calculation);
+        EXPECT_EQ(Extract().first, commented);
+    }
+    EXPECT_EQ(transfer.noted.size(), 1u);
 
     parent = xml.AddPeer(u"Field", {});
     EXPECT_EQ(Extract().first, u"(none)");
