@@ -7,6 +7,7 @@
 #include "datacore/store/HBAbstractKey.h"
 #include "datacore/store/Keys.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
+#include "engine/xml/transfer/TransferSharedState.h"
 
 namespace Zelto {
 
@@ -30,8 +31,8 @@ public:
     /// Null stores the null key.
     virtual void SetCatalogMemberKey(const HBAbstractKey* key);
     const HBAbstractKey& GetCatalogMemberKey() const { return mMemberKey; }
-    void SetTask(std::shared_ptr<Task> task) { mTask = std::move(task); }
-    const std::shared_ptr<Task>& GetTask() const { return mTask; }
+    void SetTask(std::shared_ptr<Task> task) { mProgress.SetTask(std::move(task)); }
+    const std::shared_ptr<Task>& GetTask() const { return mProgress.GetTask(); }
 
     virtual bool SerializeToXML(TF_XML_Results& /*xml*/, TF_XML_Result* /*element*/) { return false; }
     virtual bool DeserializeFromXML(TF_XML_Results& /*xml*/, TF_XML_Result* /*element*/) { return false; }
@@ -43,31 +44,32 @@ public:
 
     // Localised names, as those of ObjectTransferBase, with the same crossed questions of HasMapKey and HasMapValue.
 
-    void SetStringsManager(std::shared_ptr<DotStringsManager> manager) { mStrings = std::move(manager); }
-    std::shared_ptr<DotStringsManager> GetStringsManager() const { return mStrings; }
-    unistring GetValueFromMap(const unistring& id) const;
-    unistring SetValueToMap(const unistring& key, const unistring& value, bool add);
-    bool UpdateMapValue(const unistring& key, const unistring& value);
-    bool HasMapKey(const unistring& text) const;
-    bool HasMapValue(const unistring& text) const;
-    unistring GetKeyFromMap(const unistring& text) const;
+    void SetStringsManager(std::shared_ptr<DotStringsManager> manager) {
+        mStrings.SetStringsManager(std::move(manager));
+    }
+    std::shared_ptr<DotStringsManager> GetStringsManager() const { return mStrings.GetStringsManager(); }
+    unistring GetValueFromMap(const unistring& id) const { return mStrings.GetValueFromMap(id); }
+    unistring SetValueToMap(const unistring& key, const unistring& value, bool add) {
+        return mStrings.SetValueToMap(key, value, add);
+    }
+    bool UpdateMapValue(const unistring& key, const unistring& value) { return mStrings.UpdateMapValue(key, value); }
+    bool HasMapKey(const unistring& text) const { return mStrings.HasMapKey(text); }
+    bool HasMapValue(const unistring& text) const { return mStrings.HasMapValue(text); }
+    unistring GetKeyFromMap(const unistring& text) const { return mStrings.GetKeyFromMap(text); }
 
     // Progress. Without a task IncrementTaskStep answers false and TaskIsAborted true.
 
-    void BeginTask(const unistring& text);
-    void EndTask();
-    bool IncrementTaskStep();
-    bool TaskIsAborted() const;
+    void BeginTask(const unistring& text) { mProgress.BeginTask(text); }
+    void EndTask() { mProgress.EndTask(); }
+    bool IncrementTaskStep() { return mProgress.IncrementTaskStep(); }
+    bool TaskIsAborted() const { return mProgress.TaskIsAborted(); }
 
 private:
-    void RearmTask();
-
     uint32_t mType;
     DBCatalog* mCatalog = nullptr;
     HBAbstractKey mMemberKey;
-    std::shared_ptr<Task> mTask;
-    std::shared_ptr<DotStringsManager> mStrings;
-    unistring mTaskText;
+    TransferProgress mProgress{false};
+    TransferStringMap mStrings;
 };
 
 }  // namespace Zelto

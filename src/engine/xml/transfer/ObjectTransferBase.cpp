@@ -1,8 +1,5 @@
 #include "engine/xml/transfer/ObjectTransferBase.h"
 
-#include "basekit/text/DotStringsManager.h"
-#include "basekit/thread/Task.h"
-#include "basekit/thread/TaskHandler.h"
 #include "datacore/catalog/DBCatalog.h"
 #include "datacore/resource/DBLogger.h"
 #include "datacore/store/Keys.h"
@@ -32,28 +29,6 @@ uint32_t ObjectTransferBase::GetProcessingMode() const {
 
 void ObjectTransferBase::SetCatalogMemberKey(const HBAbstractKey* key) { mMemberKey = key ? *key : KNull; }
 
-unistring ObjectTransferBase::GetValueFromMap(const unistring& id) const {
-    if (id.empty() || !mStrings) return id;
-    unistring value = mStrings->GetMapValue(id);
-    return value.empty() ? id : value;
-}
-
-unistring ObjectTransferBase::SetValueToMap(const unistring& key, const unistring& value, bool add) {
-    return DotStringsManager::SetValueToMap(key, value, add, mStrings.get());
-}
-
-bool ObjectTransferBase::UpdateMapValue(const unistring& key, const unistring& value) {
-    return mStrings && mStrings->UpdateMapValue(key, value);
-}
-
-bool ObjectTransferBase::HasMapValue(const unistring& text) const { return mStrings && mStrings->HasMapKey(text); }
-
-bool ObjectTransferBase::HasMapKey(const unistring& text) const { return mStrings && mStrings->HasMapValue(text); }
-
-unistring ObjectTransferBase::GetKeyFromMap(const unistring& text) const {
-    return mStrings ? mStrings->GetMapKey(text) : unistring();
-}
-
 void ObjectTransferBase::SetReplacementMode(const HBAbstractKey* item, const HBAbstractKey* member) {
     mReplacementItem = item;
     mReplacementMember = member;
@@ -80,34 +55,6 @@ TF_XML_Result* ObjectTransferBase::PrepNewXML(TF_XML_Results& xml) {
 TF_XML_Result* ObjectTransferBase::LocateFirstItemNode(TF_XML_Results& xml) {
     const TF_XML_Result* root = xml.GetNextByName(kXMLEngine_TFObjectTransfer_Root_Tag);
     return root ? xml.GetNextChildByName(GetXMLParentTag(), root) : nullptr;
-}
-
-void ObjectTransferBase::RearmTask() {
-    mTask->Reset(mTask->GetStart(), mTask->GetEnd(), mTask->GetCurrent(), mTaskText);
-}
-
-void ObjectTransferBase::BeginTask(const unistring& text) {
-    if (!mTask) return;
-    mTaskText = text;
-    mTask->Begin();
-    RearmTask();
-}
-
-void ObjectTransferBase::EndTask() {
-    if (mTask) mTask->End();
-}
-
-bool ObjectTransferBase::IncrementTaskStep() {
-    if (!mTask) return true;
-    if (TaskIsAborted() || !mTask->Continue(mTask->GetCurrent() + 1)) return false;
-    if (!mTaskText.empty()) RearmTask();
-    return true;
-}
-
-bool ObjectTransferBase::TaskIsAborted() const {
-    if (!mTask) return false;
-    const TaskHandler* handler = mTask->GetHandler();
-    return handler && handler->IsCancelled();
 }
 
 }  // namespace Zelto

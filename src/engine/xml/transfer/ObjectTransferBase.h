@@ -10,6 +10,7 @@
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
 #include "engine/xml/transfer/ObjectTransfer_ReferenceMapper.h"
+#include "engine/xml/transfer/TransferSharedState.h"
 
 namespace Zelto {
 
@@ -46,17 +47,17 @@ public:
 
     void SetXMLDeserializeLogger(std::shared_ptr<DBLogger> logger) { mLogger = std::move(logger); }
     const std::shared_ptr<DBLogger>& GetXMLDeserializeLogger() const { return mLogger; }
-    void SetTask(std::shared_ptr<Task> task) { mTask = std::move(task); }
-    const std::shared_ptr<Task>& GetTask() const { return mTask; }
+    void SetTask(std::shared_ptr<Task> task) { mProgress.SetTask(std::move(task)); }
+    const std::shared_ptr<Task>& GetTask() const { return mProgress.GetTask(); }
 
     // Progress. Without a task, nothing happens: IncrementTaskStep answers true and TaskIsAborted false.
 
     /// Begins the task and re-arms it with the text.
-    void BeginTask(const unistring& text);
-    void EndTask();
+    void BeginTask(const unistring& text) { mProgress.BeginTask(text); }
+    void EndTask() { mProgress.EndTask(); }
     /// Advances the task by one; false when it is cancelled or refuses.
-    bool IncrementTaskStep();
-    bool TaskIsAborted() const;
+    bool IncrementTaskStep() { return mProgress.IncrementTaskStep(); }
+    bool TaskIsAborted() const { return mProgress.TaskIsAborted(); }
 
     // IObjectTransfer
 
@@ -66,14 +67,20 @@ public:
     void SetCatalogMemberKey(const HBAbstractKey* key) override;
     const HBAbstractKey& GetCatalogMemberKey() const override { return mMemberKey; }
     void CreatingTFITemplates(bool creating) override { mCreatingTemplates = creating; }
-    void SetStringsManager(std::shared_ptr<DotStringsManager> manager) override { mStrings = std::move(manager); }
-    std::shared_ptr<DotStringsManager> GetStringsManager() const override { return mStrings; }
-    unistring GetValueFromMap(const unistring& id) const override;
-    unistring SetValueToMap(const unistring& key, const unistring& value, bool add) override;
-    bool UpdateMapValue(const unistring& key, const unistring& value) override;
-    bool HasMapValue(const unistring& text) const override;
-    bool HasMapKey(const unistring& text) const override;
-    unistring GetKeyFromMap(const unistring& text) const override;
+    void SetStringsManager(std::shared_ptr<DotStringsManager> manager) override {
+        mStrings.SetStringsManager(std::move(manager));
+    }
+    std::shared_ptr<DotStringsManager> GetStringsManager() const override { return mStrings.GetStringsManager(); }
+    unistring GetValueFromMap(const unistring& id) const override { return mStrings.GetValueFromMap(id); }
+    unistring SetValueToMap(const unistring& key, const unistring& value, bool add) override {
+        return mStrings.SetValueToMap(key, value, add);
+    }
+    bool UpdateMapValue(const unistring& key, const unistring& value) override {
+        return mStrings.UpdateMapValue(key, value);
+    }
+    bool HasMapValue(const unistring& text) const override { return mStrings.HasMapValue(text); }
+    bool HasMapKey(const unistring& text) const override { return mStrings.HasMapKey(text); }
+    unistring GetKeyFromMap(const unistring& text) const override { return mStrings.GetKeyFromMap(text); }
     void SetOwnerID(const unistring& owner) override { mOwnerID = owner; }
     unistring GetOwnerID() const override { return mOwnerID; }
     void SetReplacementMode(const HBAbstractKey* item, const HBAbstractKey* member) override;
@@ -114,9 +121,6 @@ protected:
     uint32_t mClashCount = 0;
 
 private:
-    /// Re-arms the task with its own range and progress and the task text.
-    void RearmTask();
-
     uint16_t mType;
     DBCatalog* mCatalog = nullptr;
     DBCatalog* mSecondCatalog = nullptr;
@@ -130,12 +134,11 @@ private:
     const HBAbstractKey* mReplacementMember = nullptr;
     DynTempXML_ProcessingInfo* mProcessingInfo = nullptr;
     ObjectTransfer_ReferenceMapper mMapper;
-    std::shared_ptr<Task> mTask;
+    TransferProgress mProgress{true};
     bool mCreatingTemplates = false;
-    std::shared_ptr<DotStringsManager> mStrings;
+    TransferStringMap mStrings;
     ObjectTransferXMLVersion mVersion = kTamrinXMLVersion;
     std::shared_ptr<DBLogger> mLogger;
-    unistring mTaskText;
 };
 
 }  // namespace Zelto
