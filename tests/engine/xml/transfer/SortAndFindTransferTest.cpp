@@ -67,7 +67,9 @@ TEST_F(SortAndFindTransferTest, TheFlagsOfASortAreReadAsTheyAreSpelled) {
                                                               invoices.occurrence, File(), {});
         EXPECT_EQ(read.GetMaintain(), c.maintained);
         ASSERT_EQ(read.size(), c.entries);
-        if (c.entries) EXPECT_TRUE(read[0].IsDescending());
+        if (c.entries) {
+            EXPECT_TRUE(read[0].IsDescending());
+        }
     }
 }
 
