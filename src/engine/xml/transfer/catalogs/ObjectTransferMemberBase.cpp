@@ -1,0 +1,121 @@
+#include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
+
+#include <ostream>
+
+#include "basekit/text/Unicode.h"
+#include "datacore/catalog/DBCatalogMember.h"
+#include "datacore/catalog/M_DBNameList.h"
+#include "datacore/resource/DBLogger.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/xml/transfer/ObjectTransferMatching.h"
+#include "engine/xml/transfer/ObjectTransferProcessingMode.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
+
+namespace Zelto {
+
+ObjectTransferMemberBase::ObjectTransferMemberBase(uint16_t type, TransferClashKind kind)
+    : ObjectTransferCatalogBase(type), mClashKind(kind) {}
+
+ObjectTransferMemberBase::~ObjectTransferMemberBase() = default;
+
+std::u16string_view ObjectTransferMemberBase::BoolText(bool value) {
+    return value ? kXMLEngine_True_Value : kXMLEngine_False_Value;
+}
+
+bool ObjectTransferMemberBase::IsTrueText(const unistring& text) {
+    return text.CaseInsensitiveEqual(kXMLEngine_True_Value);
+}
+
+bool ObjectTransferMemberBase::IsNamed(const TF_XML_Result* element, std::u16string_view name) {
+    return element && element->name.CaseInsensitiveEqual(name);
+}
+
+bool ObjectTransferMemberBase::MayWriteMember(const TF_XML_Result* catalogElement, bool anyName) const {
+    if (!catalogElement || !GetCatalog()) return false;
+    return anyName || IsNamed(catalogElement, GetXMLParentTag());
+}
+
+unistring ObjectTransferMemberBase::MapName(std::u16string_view category, const unistring& name) {
+    return SetValueToMap(unistring(category), name, true);
+}
+
+void ObjectTransferMemberBase::EmbedMemberIdentity(TF_XML_Results& xml, TF_XML_Result* element,
+                                                   const DBCatalogCommon& member, bool withOwner) {
+    ObjectTransferUtility::EmbedTagList(this, xml, element, member.GetTagListString(), true);
+    if (withOwner) ObjectTransferUtility::EmbedOwnerID(this, xml, element, member, GetOwnerID());
+    ObjectTransferUtility::EmbedUUID(this, xml, element, member, false, false);
+    ObjectTransferUtility::EmbedUUID(this, xml, element, member, true, true);
+}
+
+bool ObjectTransferMemberBase::IsReplacing() const { return GetReplacementMemberKey() != nullptr; }
+
+bool ObjectTransferMemberBase::CreatesNewKeys() const {
+    const uint32_t mode = GetProcessingMode();
+    return mode == ObjectTransferProcessingMode::kAddonInstall || mode == ObjectTransferProcessingMode::kAddonUpdate;
+}
+
+HBAbstractKey ObjectTransferMemberBase::GetDocumentSerialKey(const TF_XML_Results& xml, const TF_XML_Result* element) {
+    return HBAbstractKey::FromSerial(Unicode::StringToNumber(xml.GetAttribute(kXMLEngine_id_Attribute, element)));
+}
+
+Error ObjectTransferMemberBase::ObtainMember(TF_XML_Results& xml, const TF_XML_Result* element, DBCatalogMember& member,
+                                             const HBAbstractKey& documentKey) {
+    if (IsReplacing()) {
+        member.SetKey(*GetReplacementMemberKey());
+        return member.IsOpen() ? Error::kNone : member.Open(false);
+    }
+    if (CreatesNewKeys()) return member.Create();
+    member.SetKey(documentKey);
+    if (member.Exists()) {
+        LogIdClash(xml, element, member);
+        ++mClashCount;
+        return Error::kIDExists;
+    }
+    ++mCreatedCount;
+    return member.Create(documentKey);
+}
+
+void ObjectTransferMemberBase::LogIdClash(const TF_XML_Results& xml, const TF_XML_Result* element,
+                                          const DBCatalogMember& existing) {
+    const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger();
+    if (!logger) return;
+    const ResourceId message{StringTable::kTransferLog, static_cast<uint32_t>(mClashKind)};
+    const UUniqueID uuid = existing.GetUUID(true);
+    logger->Log(message, Error::kIDExists, ObjectTransferUtility::GetStandardUUID(xml, element),
+                uuid.IsNull() ? unistring() : uuid.ConvertToHex());
+    logger->GetOStream().flush();
+}
+
+Error ObjectTransferMemberBase::NameMember(DBCatalogMember& member, const unistring& name,
+                                           TransferNaming naming) const {
+    unistring given = name;
+    const M_DBNameList* names = GetCatalog() ? GetCatalog()->GetNameList() : nullptr;
+    if (naming != TransferNaming::kAsGiven && names)
+        given = ObjectTransfer_MakeNameUnique(name, member.GetKey(), *names);
+    const Error error = member.SetName(given);
+    if (naming == TransferNaming::kUniqueLenient && error.GetCode() == Error::kNameAwkwardInFormulas) {
+        return Error::kNone;
+    }
+    return error;
+}
+
+Error ObjectTransferMemberBase::AbandonMember(DBCatalogMember& member, Error error) {
+    member.Abort();
+    mAbandonError = error;
+    return error;
+}
+
+void ObjectTransferMemberBase::ListMemberKey(const HBAbstractKey& key) {
+    if (GetKeys()) GetKeys()->push_back(key);
+}
+
+Error ObjectTransferMemberBase::ReplaceMember(TF_XML_Results& xml, TF_XML_Result* element, DBCatalogMember& member) {
+    if (!element || !IsReplacing()) return Error::kUnknown;
+    member.SetKey(*GetReplacementMemberKey());
+    BeginMemberRead();
+    if (!member.CallDeserializeFromXML(xml, element, this)) return Error::kUnknown;
+    return mAbandonError ? Error::kUnknown : Error::kNone;
+}
+
+}  // namespace Zelto

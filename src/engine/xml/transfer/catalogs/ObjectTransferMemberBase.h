@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/xml/transfer/ObjectTransferCatalogBase.h"
+
+namespace Zelto {
+
+class DBCatalogCommon;
+class DBCatalogMember;
+
+/// How the transfer log names a catalog when a pasted member is refused because its id is taken: the entry of that
+/// number in the transfer log's string table.
+enum class TransferClashKind : uint16_t {
+    kFields = 3,
+    kRelationships = 4,
+    kScripts = 5,
+    kValueLists = 6,
+    kLayouts = 7,
+    kPersistentData = 8,
+    kTables = 9,
+    kTableOccurrences = 10,
+    kThemes = 11,
+    kBaseDirectories = 12,
+    kExternalDataSources = 13,
+    kMenuSets = 14,
+    kMenus = 15,
+    kAuthFiles = 16,
+    kExtendedPrivileges = 17,
+    kPrivilegeSets = 18,
+    kAccounts = 19,
+    kFunctions = 20,
+    kLibrary = 21,
+};
+
+/// How a member reader names the member it reads.
+enum class TransferNaming : uint8_t {
+    kUnique,         ///< Made unique in the catalog; any error of SetName refuses the member.
+    kUniqueLenient,  ///< Made unique; the warning that a name reads awkwardly in formulas is accepted.
+    kAsGiven,        ///< Taken as the document gives it; any error refuses the member.
+};
+
+/// The base of the catalog transfer classes that write one member as one element and read such an element into a new
+/// member, into a member under the document's id, or over the member that replacement key B names. It holds the steps
+/// that those writers and readers share, and remembers why the last member read was abandoned, so that Replace can
+/// report it. Used by one thread at a time, as every transfer object.
+class ObjectTransferMemberBase : public ObjectTransferCatalogBase {
+public:
+    ObjectTransferMemberBase(uint16_t type, TransferClashKind kind);
+    ~ObjectTransferMemberBase() override;
+
+    TransferClashKind GetClashKind() const { return mClashKind; }
+    /// Why the last member read was abandoned after it was obtained (kXMLInsufficient, or the naming error where a
+    /// class keeps that); kNone when it was not.
+    Error GetAbandonError() const { return mAbandonError; }
+
+    /// "True" or "False".
+    static std::u16string_view BoolText(bool value);
+    /// Whether the text is "True", ignoring case.
+    static bool IsTrueText(const unistring& text);
+    /// Whether the element is there and has that name, ignoring case.
+    static bool IsNamed(const TF_XML_Result* element, std::u16string_view name);
+
+protected:
+    // Writing
+
+    /// The first steps of every member writer: false without a catalog element or a catalog, or when the element is
+    /// not named as GetXMLParentTag, ignoring case (unless `anyName`).
+    bool MayWriteMember(const TF_XML_Result* catalogElement, bool anyName = false) const;
+    /// The text that the document holds for a name: SetValueToMap under the catalog's category.
+    unistring MapName(std::u16string_view category, const unistring& name);
+    /// The children that members share, in writing order: "TagList" (always), "OwnerID" when `withOwner` (the
+    /// transfer's owner id, else the member's), "SourceUUID" when the member has one, and "UUID" with who changed it
+    /// last. The document shows them in the reverse order.
+    void EmbedMemberIdentity(TF_XML_Results& xml, TF_XML_Result* element, const DBCatalogCommon& member,
+                             bool withOwner);
+
+    // Reading
+
+    /// Forgets why the last member was abandoned. Each reader calls it first.
+    void BeginMemberRead() { mAbandonError = Error::kNone; }
+    /// Whether replacement key B is set.
+    bool IsReplacing() const;
+    /// Whether members are made under new keys whatever their ids: installing or updating an add-on.
+    bool CreatesNewKeys() const;
+    /// The "id" attribute as an unsigned 64-bit decimal serial key.
+    static HBAbstractKey GetDocumentSerialKey(const TF_XML_Results& xml, const TF_XML_Result* element);
+    /// Points `member` at the member to read and leaves it open: the member of replacement key B; a new one under a
+    /// new key in CreatesNewKeys; else a new one under `documentKey`, counted as created. A taken `documentKey` is
+    /// logged and counted as a clash and gives kIDExists; otherwise the error of Open or Create.
+    Error ObtainMember(TF_XML_Results& xml, const TF_XML_Result* element, DBCatalogMember& member,
+                       const HBAbstractKey& documentKey);
+    /// The clash entry of the transfer log: the UUID that the element gives and the existing member's. Without a
+    /// logger, nothing is written; the caller counts the clash all the same.
+    void LogIdClash(const TF_XML_Results& xml, const TF_XML_Result* element, const DBCatalogMember& existing);
+    /// The element's "name" under the naming rule, set on the open member. kNone, or the error of SetName that the rule
+    /// refuses.
+    Error NameMember(DBCatalogMember& member, const unistring& name, TransferNaming naming) const;
+    /// Aborts the member and keeps `error` as the reason it was abandoned. Returns `error`.
+    Error AbandonMember(DBCatalogMember& member, Error error = Error::kXMLInsufficient);
+    /// Appends the key of a member read and committed to the key list, when one is set.
+    void ListMemberKey(const HBAbstractKey& key);
+
+    /// The common replace: reads the element into `member`, which stands on replacement key B, through the member's
+    /// hand-over. kUnknown without replacement key B, when the reader refused the element, or when it abandoned the
+    /// member; kNone otherwise, also when the member did not exist or could not be opened.
+    Error ReplaceMember(TF_XML_Results& xml, TF_XML_Result* element, DBCatalogMember& member);
+
+private:
+    TransferClashKind mClashKind;
+    Error mAbandonError;
+};
+
+}  // namespace Zelto
