@@ -367,6 +367,10 @@ public:
         GetDataNode(list).GetSwapped(HBInt16Key(slot) + KUnique, value);
         return HasDataKey();
     }
+    /// Whether a number is stored in the slot, which the getters cannot tell from a stored 0.
+    bool HasNumericData(const DBCatalogItemList& list, int16_t slot) const {
+        return GetDataNode(list).Exists(HBInt16Key(slot) + KUnique);
+    }
     /// `step.GetNumericData<bool>(list, kSlot)`
     template <StorableNumber T>
     T GetNumericData(const DBCatalogItemList& list, int16_t slot) const {

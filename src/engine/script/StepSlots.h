@@ -68,10 +68,16 @@ namespace Window {
 enum : int16_t { kName = 0, kStyle = 0, kNewTitle = 1, kHeight = 1, kWidth = 2, kTop = 3, kLeft = 4 };
 }
 
+/// Its three buttons keep a calculated label each from kFirstButton, a label of older steps as a text each from
+/// kFirstButtonLabel, and whether each commits the record as a number each from kFirstButtonCommits.
 namespace CustomDialog {
+inline constexpr int16_t kButtonCount = 3;
 enum : int16_t {
     kTitle = 0,
     kMessage = 1,
+    kFirstButtonLabel = 0,
+    kFirstButtonCommits = 3,
+    kFirstButton = 5,
     kFirstInputField = 0,
     kLastInputField = 2,
     kHeight = 8,
@@ -79,7 +85,7 @@ enum : int16_t {
     kTop = 11,
     kLeft = 12,
 };
-}
+}  // namespace CustomDialog
 
 // Fields and records
 
@@ -155,14 +161,19 @@ enum : int16_t { kPassword = 1, kUsePrintOptionsFrom = 2, kSavePrintOptionsTo = 
 
 // Other applications and the web
 
+/// The event's class, id and target type are four-character codes; the target's name is a text.
 namespace SendEvent {
 enum : int16_t {
     kApplication = 0,
     kCalculation = 0,
     kEventClass = 0,
+    kTargetName = 0,
     kEventID = 1,
     kWaitForCompletion = 2,
     kContentKind = 3,
+    kCopyResult = 4,
+    kBringTargetToFront = 5,
+    kTargetType = 6,
     kText = 7,
 };
 }
@@ -171,8 +182,9 @@ namespace DDE {
 enum : int16_t { kService = 0, kTopic = 1, kCommands = 2 };
 }
 
+/// The voice is a four-character code of its maker, a number and a name.
 namespace Speak {
-enum : int16_t { kWaitForCompletion = 0 };
+enum : int16_t { kWaitForCompletion = 0, kVoiceName = 0, kVoiceCreator = 1, kVoiceID = 2 };
 }
 
 namespace PerformWebScript {

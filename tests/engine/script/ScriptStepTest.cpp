@@ -203,6 +203,8 @@ TEST_F(ScriptStepTest, EveryKindOfDataSurvivesReopening) {
     EXPECT_TRUE(step.GetNumericData<bool>(list, 0));
     EXPECT_EQ(step.GetNumericData<int16_t>(list, 1), -2);
     EXPECT_EQ(step.GetNumericData<uint32_t>(list, 2), 0xFFFFFFFE);
+    EXPECT_TRUE(step.HasNumericData(list, 2));
+    EXPECT_FALSE(step.HasNumericData(list, 3));
     EXPECT_EQ(step.GetTableAliasKey(list, 0), city.GetTableKey());
     EXPECT_EQ(step.GetTableAliasesKey(list, 1), keys);
     EXPECT_EQ(step.GetScriptsKey(list, 2), keys);

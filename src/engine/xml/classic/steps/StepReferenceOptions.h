@@ -1,0 +1,45 @@
+#pragma once
+
+#include "datacore/store/Keys.h"
+#include "engine/foundation/xml/TF_XML_Result.h"
+
+namespace Zelto {
+
+class DBFieldSpec;
+class XMLIScriptStep;
+class XMLScriptStep;
+
+/// What steps name in their file: fields, layouts, scripts, privilege sets, menu sets, find requests, sort orders and
+/// the input fields of a custom dialog. Names are resolved in the destination; what is missing there is logged.
+struct StepReferenceOptions {
+    static TF_XML_Result* GenerateStepCustomDialogInputFields(XMLScriptStep& writer, TF_XML_Result* step);
+    static TF_XML_Result* GenerateStepField(XMLScriptStep& writer, TF_XML_Result* step);
+    /// "Layout" and "Animation".
+    static TF_XML_Result* GenerateStepLayout(XMLScriptStep& writer, TF_XML_Result* step);
+    /// "Script" or "ScriptReference". `openReferencedFile` lets the writer open the file that holds the script.
+    static TF_XML_Result* GenerateStepScript(XMLScriptStep& writer, TF_XML_Result* parent, bool openReferencedFile);
+    static TF_XML_Result* GenerateStepPrivileges(XMLScriptStep& writer, TF_XML_Result* step);
+    static TF_XML_Result* GenerateStepMenuSet(XMLScriptStep& writer, TF_XML_Result* step);
+    /// "Query".
+    static TF_XML_Result* GenerateStepRequest(XMLScriptStep& writer, TF_XML_Result* step);
+    /// "SortList".
+    static TF_XML_Result* GenerateStepSort(XMLScriptStep& writer, TF_XML_Result* step);
+
+    /// Resolves a field element into `spec`, in `table` when that is given. False, leaving `spec` alone, only when the
+    /// element has no "name" (it then names a variable).
+    static bool GetField(XMLIScriptStep& reader, const TF_XML_Result* element, DBFieldSpec& spec,
+                         const HBSerialKey<>* table, bool quietWithoutId);
+    static void GetStepLayout(XMLIScriptStep& reader, const TF_XML_Result* element);
+    /// "Script" and "ScriptReference".
+    static void GetStepScript(XMLIScriptStep& reader, const TF_XML_Result* element);
+    static void GetStepRequest(XMLIScriptStep& reader, const TF_XML_Result* element);
+    static void GetStepSort(XMLIScriptStep& reader, const TF_XML_Result* element);
+    static void GetStepPrivileges(XMLIScriptStep& reader, const TF_XML_Result* element);
+    static void GetStepCustomMenuSet(XMLIScriptStep& reader, const TF_XML_Result* element);
+    static void GetStepCustomDialogInputFields(XMLIScriptStep& reader, const TF_XML_Result* element);
+    /// What the sort reader asks of the step reader for the entries of "SortList".
+    static bool GetSortEntryFieldSpec(XMLIScriptStep& reader, const TF_XML_Result* node, DBFieldSpec& field);
+    static bool GetSortEntryValueListKey(XMLIScriptStep& reader, const TF_XML_Result* node, HBAbstractKey& key);
+};
+
+}  // namespace Zelto
