@@ -23,6 +23,10 @@
 
 namespace Zelto {
 
+namespace ModelStep {
+struct Target;
+}
+
 class AsyncURLTasks;
 class DBCursor;
 class DBTransaction;
@@ -519,6 +523,22 @@ public:
     DBError DoUserFileScriptStep_Read(const DBData& fileID, const DBData& amount, VariableStore::TargetType target,
                                       const DBFieldSpec& field, TFWindowModel* window);
 
+    // Language models
+
+    DBError DoSetLLMAccount();
+    DBError DoConfigureLLMTemplate(TFWindowModel* window);
+    DBError DoLLMRequest(TFWindowModel& window);
+    DBError DoLLMRequestWithTools(TFWindowModel& window);
+    /// Set AI Call Logging never fails.
+    void DoLLMDebugLog(TFWindowModel& window);
+    /// The answer's target of a model step: kFieldMissing without one, or for a field that does not exist or has no
+    /// repetition. With `goToField` the focus moves into a field first.
+    DBError ResolveModelTarget(TFWindowModel& window, ModelStep::Target& target, bool goToField);
+    /// A further field or variable of Perform AI Request with Tools, its variable named in `nameSlot`.
+    DBError ResolveToolStepField(TFWindowModel& window, int16_t fieldSlot, int16_t nameSlot, ModelStep::Target& target);
+    /// Trims the conversation variable to the last `count` user turns, `exchange` appended.
+    DBError KeepSlidingWindow(const TFFileUser& file, bool onDevice, const unistring& exchange, int64_t count);
+
     // PDF documents
 
     DBError DoCreatePDFFileScriptStep(TFWindowModel& window);
@@ -588,7 +608,8 @@ public:
     virtual DBError DoInsertFromDevice(TFWindowModel&) { return Error::kCommandUnavailable; }
     virtual DBError DoAVPlayerOperation(TFWindowModel&) { return Error::kCommandUnavailable; }
     virtual DBError DoInstallRegionMonitor(TFWindowModel&) { return Error::kUnknown; }
-    // TODO(runtime/ai): the language-model steps and their hooks. TODO(addon): DoInstallFile.
+    // TODO(runtime/ai): the other language-model steps, DoInsertEmbeddingInFoundSetSummaryUI and DoRAGSpaceAddFile.
+    // TODO(addon): DoInstallFile.
     // TODO(template): DoSaveAsXML.
 
 protected:

@@ -73,6 +73,9 @@ DBError ScriptRuntimeBase::DispatchStep_Private(bool& errorReported) {
         case kCloseDataFile:
         case kDeleteFile:
         case kRenameFile: return DoUserFileScriptStep(mStep->Id());
+        // They check their name before they look for a window.
+        case kSetLLMAccount: return DoSetLLMAccount();
+        case kConfigureLLMTemplate: return DoConfigureLLMTemplate(window);
         default: return window ? DispatchToWindow(*window, errorReported) : Error::kWindowMissing;
     }
 }
@@ -146,7 +149,10 @@ DBError ScriptRuntimeBase::DispatchToWindow(TFWindowModel& window, bool& errorRe
         case kOpenPDFFile: return DoOpenPDFFileScriptStep(window, file, folder);
         case kAppendPDFFile: return DoAppendPDFFileScriptStep(window, file, folder);
         case kClosePDFFile: return DoClosePDFFileScriptStep(window, file, folder);
-        // TODO(runtime/ai): the language-model steps, the image captions and Validate Script
+        case kLLMRequest: return DoLLMRequest(window);
+        case kLLMRequestWithTools: return DoLLMRequestWithTools(window);
+        case kLLMDebugLog: DoLLMDebugLog(window); return {};
+        // TODO(runtime/ai): the other language-model steps, the image captions and Validate Script
         default: return DispatchToRecords(window);
     }
 }
