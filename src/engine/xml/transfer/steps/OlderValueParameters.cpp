@@ -1,26 +1,25 @@
 #include <initializer_list>
 
+#include "basekit/text/Text.h"
+#include "datacore/catalog/DBCatalogItemList.h"
+#include "datacore/file/DBFileUser.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/script/ScriptStep.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/text/lists/ParameterListFactory.h"
+#include "engine/xml/transfer/ObjectTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/TransferNotBuilt.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/steps/V1_ScriptStepXML.h"
 
 namespace Zelto {
 
-// TODO(xml/transfer/steps): the older switch, calculation, list, path and persistent-data forms.
+// TODO(xml/transfer/steps): the older path and persistent-data forms.
 
 void V1_ScriptStepXML::DeserializeSetPersistentData(Node*) { TransferNotBuilt("DeserializeSetPersistentData"); }
 ScriptStepXML::Node* V1_ScriptStepXML::SerializeSetPersistentData(Node*) {
     TransferNotBuilt("SerializeSetPersistentData");
-}
-bool V1_ScriptStepXML::DeserializeCalculation(Node*, int16_t, const unistring&) {
-    TransferNotBuilt("DeserializeCalculation");
-}
-ScriptStepXML::Node* V1_ScriptStepXML::SerializeCalculation(Node*, DBDataType, int16_t, const unistring&) {
-    TransferNotBuilt("SerializeCalculation");
 }
 void V1_ScriptStepXML::DeserializeFileNames(Node*, int16_t) { TransferNotBuilt("DeserializeFileNames"); }
 ScriptStepXML::Node* V1_ScriptStepXML::SerializeFileNames(Node*, int16_t) { TransferNotBuilt("SerializeFileNames"); }
@@ -122,6 +121,55 @@ void V1_ScriptStepXML::DeserializeBoolean(Node* element, int64_t label, uint32_t
     }
     const bool on = IsTrue(Attribute(kXMLEngine_value_Attribute, value));
     ApplySwitch(mask, on);
+}
+
+ScriptStepXML::Node* V1_ScriptStepXML::SerializeCalculation(Node* element, DBDataType type, int16_t index,
+                                                            const unistring& name) {
+    if (!element || !mXML) return nullptr;
+    HBAbstractKey context = KUnknown;
+    Text text;
+    if (mStep.GetCalculationText(mList, context, text, index) != Error::kNone || text.GetString().empty()) {
+        return nullptr;
+    }
+    DBFileUser& file = mList.GetFileUser();
+    const auto transfer = MakeOccurrenceTransferObject();
+    Node* calculation = mXML->AddChild(kXMLEngine_Calculation_Tag, {}, element);
+    SetNumberAttribute(kXMLEngine_datatype_Attribute, static_cast<int>(type), calculation);
+    SetNumberAttribute(kXMLEngine_position_Attribute, index, calculation);
+    ObjectTransferUtility::EmbedCalculation(transfer.get(), *mXML, calculation, text, context, file, name,
+                                            GetStepUUIDText() + u"_" + unistring::NumToString(index));
+    return calculation;
+}
+
+// Every calculation stands in an outer "Calculation" told apart by its "position"; the inner element bears the
+// caller's name, so that calculations named otherwise come back too.
+bool V1_ScriptStepXML::DeserializeCalculation(Node* element, int16_t index, const unistring& name) {
+    if (!element || !mStep.IsStepIDValid()) return false;
+    const auto atIndex = [&](const Node* node) {
+        const unistring position = Attribute(kXMLEngine_position_Attribute, node);
+        return !position.empty() && static_cast<int16_t>(position.StringToNum()) == index;
+    };
+    Node* calculation = mXML->GetNextChildByName(kXMLEngine_Calculation_Tag, element);
+    if (!calculation) return false;
+    if (!Attribute(kXMLEngine_position_Attribute, calculation).empty() && !atIndex(calculation)) {
+        do {
+            calculation = calculation->next;
+        } while (calculation &&
+                 !(calculation->name.CaseInsensitiveStartsWith(kXMLEngine_Calculation_Tag) && atIndex(calculation)));
+        if (!calculation) return false;
+    }
+
+    DBFileUser& file = mList.GetFileUser();
+    const auto transfer = MakeOccurrenceTransferObject();
+    Text text;
+    HBAbstractKey context = KUnknown;
+    if (!ObjectTransferUtility::ExtractCalculation(transfer.get(), *mXML, calculation, text, context,
+                                                   file.GetTableAliasCatalog(), file, name) ||
+        text.GetString().empty()) {
+        return false;
+    }
+    const auto type = static_cast<DBDataType>(AttributeNumber(kXMLEngine_datatype_Attribute, calculation));
+    return mStep.SetCalculation(mList, context, text, type, index) == Error::kNone;
 }
 
 ScriptStepXML::Node* V1_ScriptStepXML::SerializeList(Node* element) {

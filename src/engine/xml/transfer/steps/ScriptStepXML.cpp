@@ -6,11 +6,18 @@
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Text.h"
 #include "datacore/catalog/DBCatalogItemList.h"
+#include "datacore/file/DBFileUser.h"
 #include "datacore/resource/DBResource.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/script/ScriptStep.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/session/TFFileUser.h"
+#include "engine/xml/transfer/ObjectTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "engine/xml/transfer/ObjectTransferSupport.h"
+#include "engine/xml/transfer/ObjectTransferTypes.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferScriptSteps.h"
 #include "engine/xml/transfer/steps/StepParameterTable.h"
@@ -65,18 +72,23 @@ void ScriptStepXML::WriteStepIdentity(Node* step, uint16_t index) {
     if (mStep.Has(StepFlag::kBreakpoint)) SetAttribute(kXMLEngine_breakpoint_Attribute, kXMLEngine_True_Value, step);
     SetAttribute(kXMLEngine_name_Attribute, mStep.GetName(), step);
     SetNumberAttribute(kXMLEngine_id_Attribute, static_cast<int>(mStep.Id()), step);
-    // TODO(xml/transfer): ObjectTransferUtility::EmbedIndexNumber (tree, step, index) writes "index".
-    SetNumberAttribute(kXMLEngine_index_Attribute, index, step);
+    ObjectTransferUtility::EmbedIndexNumber(*mXML, step, index);
 }
 
 void ScriptStepXML::WriteStepRecords(Node* step) {
     Text printText;
     mStep.GetPrintText(mList, printText);
-    // TODO(xml/transfer): ObjectTransferUtility::EmbedScript_StepTextOnly (tree, step, the print text, the hash of the
-    // step as it now stands, the step's own UUID) records the display text in the design-report section.
+    unistring stepText;
+    if (printText.Get(stepText) == Error::kNone) {
+        ObjectTransferUtility::EmbedScript_StepTextOnly(*mXML, step, stepText, mXML->GetNodeAllDataAsHash(step),
+                                                        GetStepUUIDText());
+    }
     mXML->AddChild(kXMLEngine_Options_Tag, unistring::NumToString(mStep.GetFlags()), step);
-    // TODO(xml/transfer): EmbedTagList (transfer object, tree, step, the step's tag list, false), EmbedOwnerID (list
-    // form, empty owner text) and EmbedUUID (list form, the source UUID, then the own UUID).
+    const HBAbstractKey& key = mStep.GetDataKey();
+    ObjectTransferUtility::EmbedTagList(mTransfer, *mXML, step, mList.GetTagListString(key), false);
+    ObjectTransferUtility::EmbedOwnerID(mTransfer, *mXML, step, mList, key, {});
+    ObjectTransferUtility::EmbedUUID(mTransfer, *mXML, step, mList, key, false);
+    ObjectTransferUtility::EmbedUUID(mTransfer, *mXML, step, mList, key, true);
 }
 
 ScriptStepXML::Node* ScriptStepXML::DeserializeScriptStep() {
@@ -296,6 +308,20 @@ void ScriptStepXML::DeserializeList(Node*) {}
 ScriptStepXML::Node* ScriptStepXML::SerializeList(Node*) { return nullptr; }
 
 // What the forms share
+
+std::unique_ptr<ObjectTransferBase> ScriptStepXML::MakeTransferObject(uint16_t type, DBCatalog* catalog) const {
+    std::unique_ptr<ObjectTransferBase> transfer = ObjectTransferServicesBase::CREATE(type, mVersion, nullptr);
+    if (!transfer) return nullptr;
+    transfer->SetCatalogs(catalog, nullptr);
+    if (mStrings) transfer->SetStringsManager(mStrings);
+    return transfer;
+}
+
+std::unique_ptr<ObjectTransferBase> ScriptStepXML::MakeOccurrenceTransferObject() const {
+    return MakeTransferObject(kObjectTransferType_TableOccurrences, &mList.GetFileUser().GetTableAliasCatalog());
+}
+
+unistring ScriptStepXML::GetStepUUIDText() const { return UUIDToTransferText(mList.GetUUID(mStep.GetDataKey(), true)); }
 
 TFFileUser* ScriptStepXML::GetTFFileUser() const { return dynamic_cast<TFFileUser*>(&mList.GetFileUser()); }
 

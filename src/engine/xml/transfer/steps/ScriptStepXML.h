@@ -13,10 +13,12 @@
 
 namespace Zelto {
 
+class DBCatalog;
 class DBCatalogItemList;
 class DBFieldSpec;
 class DotStringsManager;
 class IObjectTransfer;
+class ObjectTransferBase;
 class ScriptStep;
 class TFFileUser;
 struct StepParameterEntry;
@@ -188,6 +190,13 @@ protected:
     /// The step's list of data, and its file when that is a `TFFileUser` (null otherwise).
     TFFileUser* GetTFFileUser() const;
     bool IsTopLevel() const { return mTopLevel; }
+    /// A temporary transfer object of that code for the document's version, resolving against `catalog` (may be
+    /// null), with the strings manager.
+    std::unique_ptr<ObjectTransferBase> MakeTransferObject(uint16_t type, DBCatalog* catalog) const;
+    /// The table-occurrence transfer object with which every calculation of a step is written and read.
+    std::unique_ptr<ObjectTransferBase> MakeOccurrenceTransferObject() const;
+    /// The step's own UUID as documents write it; empty when it has none.
+    unistring GetStepUUIDText() const;
     /// Marks the step changed, as every reader does after it sets a flag or a list choice.
     void MarkModified();
     /// With the dispatcher flag set, a "Parameter" of that type added to `parent`; else `parent` itself.

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "engine/xml/transfer/steps/V1_ScriptStepXML.h"
 
@@ -298,6 +299,7 @@ public:
     Node* SerializeSpecifyImportField(Node* element);
 
     struct PDFFileForm;
+    struct DeviceItem;
 
 protected:
     void RunEntry(const StepParameterEntry& entry, bool serialize) override;
@@ -308,6 +310,15 @@ protected:
 private:
     using Writer = std::function<Node*(Node*)>;
     using Reader = std::function<void(Node*)>;
+    using ReferenceWriter = std::function<Node*(ObjectTransferBase*, Node*, TFFileUser&)>;
+    using ReferenceReader = std::function<void(ObjectTransferBase*, Node*, TFFileUser&)>;
+
+    /// A reference to a member of the file, written with a step-list transfer object into a "Parameter" of `type`
+    /// (with the dispatcher flag); nothing is written, and null returned, when the file is no `TFFileUser` or the
+    /// writer writes nothing.
+    Node* EmbedMemberReference(Node* element, View type, const ReferenceWriter& write);
+    /// Reads a reference from the "Parameter" of `type`, or from `element`.
+    void ExtractMemberReference(Node* element, View type, const ReferenceReader& read);
 
     /// Writes the older form of one kind into a "Parameter" of `type` (only with the dispatcher flag), and drops the
     /// "Parameter" when the older writer wrote nothing.
@@ -326,6 +337,14 @@ private:
     Node* SerializeListValueItem(Node* element, View type, int32_t value, const unistring& name);
 
     void ProcessPrintPDF(bool serialize);
+    void WriteDeviceItem(const DeviceItem& item, Node* element);
+    void WriteDeviceItems(std::span<const DeviceItem> items, Node* element);
+    void ReadDeviceItem(const DeviceItem& item, Node* parameter, Node* element);
+    void SerializeMediaPresentation(Node* element);
+    void ReadMediaSource(Node* parameter);
+    void ReadMediaItems(Node* element, std::span<const DeviceItem> items, int limit);
+    void ReadScheduledItems(Node* element, std::span<const DeviceItem> items, const DeviceItem* name,
+                            int16_t actionSlot, int limit);
     Node* SerializePDFFileStep(Node* element, const PDFFileForm& form);
     void DeserializePDFFileStep(Node* element, const PDFFileForm& form);
 

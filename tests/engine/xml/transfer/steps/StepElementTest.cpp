@@ -54,9 +54,10 @@ TEST_F(StepElementTest, AStepCarriesItsIdentitySwitchesAndOptionsWord) {
                   std::to_string(step.GetFlags()));
         EXPECT_FALSE(Attribute(element, u"hash").empty());
 
+        const uint32_t flags = step.GetFlags();
         const ScriptStep& copy = Read(const_cast<TF_XML_Result*>(element));
         EXPECT_EQ(copy.GetSignedID(), -static_cast<int>(kDeleteRecord));
-        EXPECT_EQ(copy.GetFlags(), step.GetFlags()) << unistring(version).ToUTF8();
+        EXPECT_EQ(copy.GetFlags(), flags) << unistring(version).ToUTF8();
     }
     NewDocument(kNewerVersion);
     AddStep(kDeleteRecord);
@@ -70,7 +71,8 @@ TEST_F(StepElementTest, AListedStepTakesItsFlagsFromTheOptionsWord) {
         NewDocument(version);
         ScriptStep& step = AddStep(kDeleteRecord);
         step.SetFlag(kUnwritten, true);
-        EXPECT_EQ(RoundTrip(mList->GetCount() - 1).GetFlags(), step.GetFlags()) << unistring(version).ToUTF8();
+        const uint32_t flags = step.GetFlags();
+        EXPECT_EQ(RoundTrip(mList->GetCount() - 1).GetFlags(), flags) << unistring(version).ToUTF8();
     }
 }
 
