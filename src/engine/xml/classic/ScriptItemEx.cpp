@@ -3,6 +3,10 @@
 #include "datacore/file/DBFileUser.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
+#include "engine/xml/classic/ItemImportEventLogger.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
+#include "engine/xml/classic/XMLCalc.h"
+#include "engine/xml/classic/steps/XMLScriptStep.h"
 #include "strings/transfer.h"
 
 namespace Zelto {
@@ -84,6 +88,61 @@ uint64_t XMLScriptExBase::GetScriptFlags() const {
     if (mXML.GetAttribute(sRunFullAccess) == kTFXML_True) flags |= TFScript::kRunWithFullAccess;
     if (mXML.GetAttribute(sSiriShortcutVisible) == kTFXML_True) flags |= TFScript::kShownAsShortcut;
     return flags;
+}
+
+TFScriptStepEx::TFScriptStepEx(ScriptStepListIter& steps, int16_t index, const TFScriptExBase::Remappings* remappings,
+                               ItemImportEventLogger* logger)
+    : mSteps(steps), mIndex(index), mRemappings(remappings), mLogger(logger) {}
+
+DBError TFScriptStepEx::Read(const ItemEx& item) {
+    const auto* source = dynamic_cast<const ScriptStepEx*>(&item);
+    ScriptStepList* list = mSteps.GetList();
+    if (!source || !list) return {};
+    auto tree = MakeRefCounted<TF_XML_Results>(TF_XML_Results::kClipboardForms);
+    TF_XML_Result* root = SetupDestinationXMLDocument(tree);
+    XMLCalc::sDDR1Processing = true;
+    TF_XML_Result* element = source->Write(tree, root);
+    XMLCalc::sDDR1Processing = false;
+    const int16_t added = list->Add(0, true);
+    if (added < 0) return {};
+    if (mIndex >= 0) {
+        list->Reorder(added, 1, mIndex);
+    } else {
+        mIndex = added;
+    }
+    if (mLogger) mLogger->SetItemName(unistring::NumToString(mIndex + 1), true);
+    const XMLIScriptStep::Items items(list);
+    XMLIScriptStep reader(tree, element, items, (*list)[mIndex], mRemappings, mLogger);
+    const DBError result = reader.Import();
+    if (mLogger) mLogger->PopItemName();
+    return result;
+}
+
+TF_XML_Result* TFScriptStepEx::Write(RefCountedObjPtr<TF_XML_Results>& results, TF_XML_Result* parent) const {
+    const ScriptStepList* list = mSteps.GetList();
+    const ScriptStep* step = list ? list->GetStepPtr(mIndex) : nullptr;
+    if (!step) return nullptr;
+    const XMLScriptStep::Items items(const_cast<ScriptStepList*>(list));
+    return XMLScriptStep::GenerateScriptStep(results, parent, items, *step, false, false, false);
+}
+
+XMLScriptStepEx::XMLScriptStepEx(const RefCountedObjPtr<TF_XML_Results>& results, TF_XML_Result* element)
+    : mXML(results, element) {
+    mXML.UseSnippetRootAsParent();
+}
+
+XMLScriptStepEx::XMLScriptStepEx(const RefCountedObjPtr<TF_XML_Results>& results, TF_XML_Result* parent, bool)
+    : mXML(results, parent, true) {
+    mXML.UseSnippetRootAsParent();
+}
+
+XMLScriptStepEx::XMLScriptStepEx(const RefCountedObjPtr<TF_XML_Results>& results) : mXML(results) {
+    mXML.UseSnippetRootAsParent();
+}
+
+DBError XMLScriptStepEx::Read(const ItemEx& item) {
+    const auto* source = dynamic_cast<const ScriptStepEx*>(&item);
+    return source ? mXML.ReadFrom(*source) : DBError();
 }
 
 }  // namespace Zelto

@@ -5,18 +5,12 @@
 
 #include "engine/script/ScriptStepListIter.h"
 #include "engine/xml/classic/ItemEx.h"
+#include "engine/xml/classic/steps/XMLIScriptStep.h"
 
 namespace Zelto {
 
 class TFScript;
 class TFScriptCatalog;
-
-/// A script that an import made under another name than its source's, for the script steps read later.
-struct ScriptImportRemapping {
-    unistring name;
-    HBSerialKey<5> sourceKey;
-    HBSerialKey<5> destinationKey;
-};
 
 /// A script, or a folder marker among them.
 class ScriptEx : public virtual CatalogMemberEx {
@@ -30,7 +24,8 @@ public:
 /// A script of a file, kept open through one TFScript for the item's life. The host's subclass reads the steps.
 class TFScriptExBase : public DBCatalogMemberEx, public ScriptEx {
 public:
-    using Remappings = std::vector<ScriptImportRemapping>;
+    /// The scripts that an import renamed, for the script steps read later.
+    using Remappings = std::vector<XMLIScriptStep::ScriptRemapping>;
 
     TFScriptExBase(TFScriptCatalog& catalog, const HBSerialKey<5>& key);
     /// For an import: a rename adds a record to `remappings`, which may be null.
@@ -80,6 +75,43 @@ public:
     // Read stays for the host: write the source script and its steps under GetParent of the binding, and bind.
 
 protected:
+    XMLItemBinding mXML;
+};
+
+/// A step of a script's step list. An item with a negative index appends the step it reads, and then stands for it.
+class TFScriptStepEx : public ScriptStepEx {
+public:
+    TFScriptStepEx(ScriptStepListIter& steps, int16_t index, const TFScriptExBase::Remappings* remappings,
+                   ItemImportEventLogger* logger);
+
+    /// Adds a step to the list (at the item's index, or at the end) and reads it from what the source writes, with
+    /// scripts renamed as the remappings say. A full list takes no step, and that is no error.
+    DBError Read(const ItemEx& source) override;
+    TF_XML_Result* Write(RefCountedObjPtr<TF_XML_Results>& results, TF_XML_Result* parent) const override;
+    int16_t GetIndex() const { return mIndex; }
+
+private:
+    ScriptStepListIter& mSteps;
+    int16_t mIndex;
+    const TFScriptExBase::Remappings* mRemappings;
+    ItemImportEventLogger* mLogger;
+};
+
+/// A "Step" element.
+class XMLScriptStepEx : public ScriptStepEx {
+public:
+    XMLScriptStepEx(const RefCountedObjPtr<TF_XML_Results>& results, TF_XML_Result* element);
+    XMLScriptStepEx(const RefCountedObjPtr<TF_XML_Results>& results, TF_XML_Result* parent, bool);
+    explicit XMLScriptStepEx(const RefCountedObjPtr<TF_XML_Results>& results);
+
+    bool IsValid() const override { return mXML.IsBoundTo(sScriptStep); }
+    DBError Read(const ItemEx& source) override;
+    TF_XML_Result* Write(RefCountedObjPtr<TF_XML_Results>& results, TF_XML_Result* parent) const override {
+        return mXML.Write(results, parent);
+    }
+    TF_XML_Result* GetElement() const { return mXML.GetElement(); }
+
+private:
     XMLItemBinding mXML;
 };
 
