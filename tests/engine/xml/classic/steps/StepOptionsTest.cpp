@@ -425,3 +425,118 @@ TEST_F(StepXMLTest, ADataSourceIsFoundByNameOrPlaceOrMadeInTheOtherFile) {
 
 }  // namespace
 }  // namespace Zelto::Test
+
+namespace Zelto::Test {
+namespace {
+
+TEST_F(StepXMLTest, ElementsGoToTheSlotsOfTheirStep) {
+    struct Case {
+        const char* document;
+        int16_t slot;
+        int error;
+    };
+    const Case cases[] = {
+        {R"(<Step id="179" enable="True"><Repetition><Calculation>2</Calculation></Repetition></Step>)",
+         ScriptStep::kTargetRepetitionSlot, 0},
+        {R"(<Step id="145" enable="True"><Repetition><Calculation>2</Calculation></Repetition></Step>)",
+         StepSlot::Object::kRepetition, 0},
+        {R"(<Step id="141" enable="True"><Repetition><Calculation>2</Calculation></Repetition></Step>)",
+         ScriptStep::kVariableRepetitionSlot, 0},
+        {R"(<Step id="193" enable="True"><COUNT><Calculation>2</Calculation></COUNT></Step>)",
+         StepSlot::DataFile::kAmount, 0},
+        {R"(<Step id="195" enable="True"><Position><Calculation>2</Calculation></Position></Step>)", -1,
+         Error::kInvalidName},
+        {R"(<Step id="228" enable="True"><rowlist><Calculation>2</Calculation></rowlist></Step>)",
+         StepSlot::Layout::kRecordList, 0},
+        {R"(<Step id="211" enable="True"><AUTH><Calculation>2</Calculation></AUTH></Step>)",
+         StepSlot::TriggerConnection::kAuthentication, 0},
+        {R"(<Step id="211" enable="True"><Anything><Calculation>2</Calculation></Anything></Step>)", StepSlot::kMain,
+         0},
+        {R"(<Step id="238" enable="True"><InstanceId><Calculation>2</Calculation></InstanceId></Step>)",
+         StepSlot::SetPersistentData::kInstanceID, 0},
+        {R"(<Step id="87" enable="True"><Button2><Calculation>2</Calculation></Button2></Step>)",
+         StepSlot::CustomDialog::kFirstButton + 1, 0},
+    };
+    for (const Case& c : cases) {
+        DBError error;
+        const ScriptStep& step = Read(c.document, &error);
+        EXPECT_EQ(error.GetNumber(), c.error) << c.document;
+        const StoredStep stored = StoredPasted(step);
+        if (c.slot < 0) {
+            EXPECT_TRUE(stored.calculations.empty()) << c.document;
+        } else {
+            EXPECT_EQ(stored.calculations, (std::map<int, std::string>{{c.slot, "2"}})) << c.document;
+        }
+    }
+    // The step whose data file amount was read knows that it has one.
+    EXPECT_TRUE(Read(cases[3].document).Has(StepFlag::DataFile::kAmount));
+}
+
+TEST_F(StepXMLTest, OptionsOfStepsThatWriteMoreThanThis) {
+    const auto written = [&](const ScriptStep& step) {
+        auto tree = MakeRefCounted<TF_XML_Results>(16);
+        XMLScriptStep writer(tree, RefCountedObjPtr<DBCatalogItemList>(mList), step);
+        TF_XML_Result* element = tree->AddPeer(u"Step", {});
+        writer.GenerateStepCalculations(element);
+        return WriteDocument(tree);
+    };
+
+    // A dialog button of an older step has only its label, which is written as a text constant.
+    ScriptStep& dialog = AddStep(S::kShowCustomDialog, false);
+    SetFormula(dialog, StepSlot::CustomDialog::kTitle, u"\"Save?\"");
+    dialog.SetTextData(*mList, u"OK", StepSlot::CustomDialog::kFirstButtonLabel + 1);
+    dialog.SetNumericData<bool>(*mList, true, StepSlot::CustomDialog::kFirstButtonCommits + 1);
+    EXPECT_EQ(ElementOf(written(dialog), "Buttons"),
+              "<Buttons><Button CommitState=\"False\"></Button><Button CommitState=\"True\"><Calculation>"
+              "<![CDATA[\"OK\"]]></Calculation></Button><Button CommitState=\"False\"></Button></Buttons>");
+
+    // Print to PDF writes an empty password to say that it asks for none, unless the print settings hold it.
+    ScriptStep& print = AddStep(S::kPrintPDF, false);
+    print.SetFlag(StepFlag::kCalculation | StepFlag::PDFFile::kPassword, true);
+    EXPECT_EQ(ElementOf(written(print), "Password"), "<Password><Calculation></Calculation></Password>");
+    print.SetFlag(StepFlag::kSpecification, true);
+    EXPECT_EQ(ElementOf(written(print), "Password"), "");
+
+    // The URL of a web viewer says whether it is a custom one.
+    ScriptStep& viewer = AddStep(S::kSetWebViewer, false);
+    SetFormula(viewer, StepSlot::SetWebViewer::kURL, u"\"https://example.com\"");
+    viewer.SetNumericData<uint16_t>(*mList, 0x8000, 0);
+    viewer.SetExternalID(StepChoice::WebViewer::kGoToURL);
+    EXPECT_NE(written(viewer).find("<URL custom=\"True\">"), std::string::npos);
+    EXPECT_EQ(Paste(viewer), Stored(viewer));
+
+    // Revert Transaction writes the parts that its flags say it has.
+    ScriptStep& revert = AddStep(S::kAbortTransaction, false);
+    SetFormula(revert, StepSlot::AbortTransaction::kCondition, u"1");
+    SetFormula(revert, StepSlot::AbortTransaction::kErrorCode, u"2");
+    revert.SetFlag(StepFlag::AbortTransaction::kCondition, true);
+    EXPECT_EQ(written(revert).find("ErrorCode"), std::string::npos);
+    const ScriptStep& pasted = Read(Write(revert));
+    EXPECT_TRUE(pasted.Has(StepFlag::AbortTransaction::kCondition));
+    EXPECT_FALSE(pasted.Has(StepFlag::AbortTransaction::kErrorCode));
+
+    // Trigger Connection keeps its name as a text beside its calculations.
+    ScriptStep& trigger = AddStep(S::kTriggerConnection, false);
+    trigger.SetTextData(*mList, u"orders", StepSlot::TriggerConnection::kName);
+    SetFormula(trigger, StepSlot::TriggerConnection::kJSONData, u"\"{}\"");
+    EXPECT_NE(written(trigger).find("<Flow>orders</Flow><JSONData>"), std::string::npos) << written(trigger);
+}
+
+TEST_F(StepXMLTest, DisplayFormsAreWrittenAlongAndNotRead) {
+    ScriptStep& step = AddStep(S::kSetWindowTitle, false);
+    SetFormula(step, StepSlot::Window::kNewTitle, u"\"Orders \" & Get ( CurrentDate )");
+    XMLScriptStep::mShowDisplayCalc = true;
+    const std::string written = Write(step);
+    XMLScriptStep::mShowDisplayCalc = false;
+    EXPECT_NE(written.find("<NewName><Calculation><![CDATA[\"Orders \" & Get ( CurrentDate )]]></Calculation>"
+                           "<DisplayCalculation>"),
+              std::string::npos)
+        << written;
+    DBError error;
+    const ScriptStep& pasted = Read(written, &error);
+    EXPECT_EQ(error.GetNumber(), 0);
+    EXPECT_EQ(StoredPasted(pasted), Stored(step));
+}
+
+}  // namespace
+}  // namespace Zelto::Test
