@@ -36,8 +36,11 @@ class DBTableCatalog;
 class DBUnTokenizeFunctor;
 class DBValueListCatalog;
 class IObjectTransfer;
+class ImageMemoryManager;
 class LayoutObject;
+class LayoutPart;
 class ODBCTableIdentity;
+class ObjectStyle;
 class ScriptTrigger;
 class SwapIStream;
 class TFCustomMenuSetCatalog;
@@ -410,6 +413,27 @@ std::vector<HBAbstractKey> ExtractCustomList(IObjectTransfer* transfer, TF_XML_R
 /// `keyAfter` (or, for KBegin, `baseKey`): the keys they will get, in the order given. Other modes keep the keys.
 std::vector<HBAbstractKey> GetCustomListForNewFile(const std::vector<HBAbstractKey>& keys, uint32_t mode,
                                                    const HBAbstractKey& baseKey, const HBAbstractKey& keyAfter);
+
+// Local CSS of styled items, the named styles of a layout, and the grid of a layout part
+
+/// The style's local values as CSS under the element name, with its custom style's name, display name and type; null
+/// when it has none. The layout transfer with its full-CSS flag also writes the merged style as "FullCSS".
+TF_XML_Result* EmbedLocalCSS(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                             const ObjectStyle& style, const DBFileUser& file, const unistring& elementName,
+                             const TFLayout* layout, const unistring& customStyleType);
+/// Where the style's custom style is defined: "ThemeCustomStyle", "LayoutCustomStyle" or "ObjectCustomStyle".
+unistring GetCustomStyleType(const ObjectStyle& style, const TFLayout* layout);
+/// Applies each element of that name, and "FullCSS" unless skipped; whether the last element of the name had CSS.
+bool ExtractLocalCSS(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element, ObjectStyle& style,
+                     ImageMemoryManager* images, const DBFileUser& file, const unistring& elementName,
+                     bool skipFullCSS);
+/// "LayoutCustomStyle" with each named style of the layout that has CSS; null without named styles.
+TF_XML_Result* EmbedCustomLayoutStyles(TF_XML_Results& xml, TF_XML_Result* element, const DBFileUser& file,
+                                       const TFLayout& layout);
+/// "Display" with the part's grid; null when it has none.
+TF_XML_Result* EmbedCorvanGrid(TF_XML_Results& xml, TF_XML_Result* element, const LayoutPart& part);
+/// A size of 0, or none, keeps the part's own.
+void ExtractAndSetCorvanGrid(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart& part);
 
 // Layouts, scripts, base directories, menu sets, script triggers and tooltips. Names pass through the transfer
 // object's strings manager, so the writers need one.

@@ -35,36 +35,37 @@ using ChunkType = ObjectTransfer_Calculation::ChunkType;
 constexpr std::u16string_view kHashAttribute = kXMLEngine_hash_Attribute;
 constexpr std::u16string_view kEntryPrefix = u"_";
 
-/// The tokens whose text joins the plain text around them.
-bool IsPlainToken(uint16_t kind) {
-    switch (kind) {
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 7:   // separator, parentheses and brackets
-        case 12:  // data printed as it is
-        case 16:
-        case 17:
-        case 19:  // numbers and text literals
-        case 36:
-        case 37:
-        case 38:
-        case 39:
-        case 40:  // arithmetic
-        case 41:
-        case 44:  // joining
-        case 65:
-        case 66:
-        case 67:
-        case 68:
-        case 69:  // comparisons
-        case 70:
-        case 71:
-        case 72:
-        case 73:
-        case 80:   // comma
-        case 156:  // a Get() parameter that comes as its opcode
+/// The tokens whose text joins the plain text around them: punctuation, operators, white space, numbers and literals.
+bool IsPlainToken(DBOpcode token) {
+    using enum DBOpcode;
+    switch (token) {
+        case kSeparator:
+        case kOpenParenthesis:
+        case kCloseParenthesis:
+        case kOpenBracket:
+        case kCloseBracket:
+        case kData:
+        case kNumber:
+        case kScientificNumber:
+        case kTextLiteral:
+        case kAdd:
+        case kSubtract:
+        case kMultiply:
+        case kDivide:
+        case kPower:
+        case kJoin:
+        case kPilcrow:
+        case kLess:
+        case kLessEqual:
+        case kEqual:
+        case kGreater:
+        case kNotEqual:
+        case kLessEqualSign:
+        case kGreaterEqual:
+        case kNotEqualSign:
+        case kGreaterEqualSign:
+        case kComma:
+        case kGetParameter:  // as an opcode; the untokeniser hands Get() parameters on as functions
             return true;
         default: return false;
     }
@@ -111,8 +112,7 @@ Text RebuildText(IObjectTransfer* transfer, const Text& calculation, const HBAbs
 ObjectTransfer_Calc_Functor::~ObjectTransfer_Calc_Functor() { FlushText(); }
 
 void ObjectTransfer_Calc_Functor::operator()(DBOpcode token, const unistring& text, const DBCalc*) {
-    const auto kind = static_cast<uint16_t>(token);
-    if (IsPlainToken(kind)) return MakeChunk(ChunkType::kPlainText, text);
+    if (IsPlainToken(token)) return MakeChunk(ChunkType::kPlainText, text);
     switch (token) {
         case DBOpcode::kSymbol:
         case DBOpcode::kVariableRepetition:
