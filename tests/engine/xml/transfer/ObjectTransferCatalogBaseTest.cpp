@@ -265,7 +265,7 @@ TEST_F(ObjectTransferCatalogBaseTest, ThePasteLooksForItsElementAfterTheTransfer
     }
 }
 
-TEST_F(ObjectTransferCatalogBaseTest, APastedMemberTakesItsIdentityFromItsElement) {
+TEST_F(ObjectTransferCatalogBaseTest, APastedMemberTakesItsTagsAndIdentityFromItsElement) {
     const unistring transferOwner = UUniqueID::GenerateAsHex(), documentOwner = UUniqueID::GenerateAsHex();
     const unistring pastedUUID = UUniqueID::GenerateAsHex();
     const struct {
@@ -282,6 +282,7 @@ TEST_F(ObjectTransferCatalogBaseTest, APastedMemberTakesItsIdentityFromItsElemen
         const auto tree = MakeRefCounted<TF_XML_Results>();
         TF_XML_Result* element = tree->AddPeer(u"Note", {});
         tree->AddChild(u"UUID", pastedUUID, element);
+        tree->AddChild(u"TagList", u"Reviewed", element);
         if (c.ownerInDocument) tree->AddChild(u"OwnerID", documentOwner, element);
         DynTempXML_ProcessingInfo info;
         info.processingMode = c.mode;
@@ -294,6 +295,7 @@ TEST_F(ObjectTransferCatalogBaseTest, APastedMemberTakesItsIdentityFromItsElemen
         EXPECT_EQ(FromHex(note.GetOwnerID()), FromHex(c.expectedOwner)) << c.mode << c.ownerInDocument;
         EXPECT_EQ(note.GetUUID(false), FromHex(pastedUUID)) << c.mode;
         EXPECT_NE(note.GetUUID(true), note.GetUUID(false));
+        EXPECT_TRUE(note.HasTag(u"Reviewed"));
         note.Abort();
     }
     DBCatalogMember untouched(mTarget);
