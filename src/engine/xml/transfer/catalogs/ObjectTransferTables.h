@@ -1,19 +1,44 @@
 #pragma once
 
-#include "engine/xml/transfer/ObjectTransferCatalogBase.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 
 namespace Zelto {
 
-/// The transfer of base tables.
-class ObjectTransferTables : public ObjectTransferCatalogBase {
+class DBTable;
+
+/// The transfer of base tables: one "BaseTable" element per table under "BaseTableCatalog", with the table's fields
+/// nested in it unless the caller leaves them to a catalog element of their own, and for a shadow table its ODBC data
+/// source and the names of the external table.
+class ObjectTransferTables : public ObjectTransferMemberBase {
 public:
-    ObjectTransferTables() : ObjectTransferCatalogBase(kObjectTransferType_Tables) {}
+    ObjectTransferTables();
+    ~ObjectTransferTables() override;
+
+    /// Whether the fields travel inside their table. On at first; off when a whole file is saved.
+    bool GetIncludeFields() const { return mIncludeFields; }
+    void SetIncludeFields(bool include) { mIncludeFields = include; }
+    /// Set from the director's white-box option before tables are read. Tables carry no flag of the storage engine
+    /// that a read would clear around its first commit, so nothing else depends on it.
+    bool GetKeepTableFlag() const { return mKeepTableFlag; }
+    void SetKeepTableFlag(bool keep) { mKeepTableFlag = keep; }
 
     unistring GetXMLParentTag() const override { return unistring(kXMLEngine_BaseTableCatalog_Tag); }
+    /// Writes the table of the catalog member key; true when its element was added.
     bool CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
+    /// Reads one "BaseTable" into the open catalog. False only for another element, or without an open catalog.
     bool CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
+    /// Rewrites the table of replacement key B.
     Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
+
+private:
+    void EmbedShadowSource(TF_XML_Results& xml, TF_XML_Result* element, const DBTable& table);
+    void EmbedFields(TF_XML_Results& xml, TF_XML_Result* element, const DBTable& table);
+    void ExtractShadowSource(TF_XML_Results& xml, const TF_XML_Result* element, DBTable& table);
+    void ExtractFields(TF_XML_Results& xml, const TF_XML_Result* element, DBTable& table);
+
+    bool mIncludeFields = true;
+    bool mKeepTableFlag = false;
 };
 
 }  // namespace Zelto
