@@ -1,6 +1,7 @@
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/DBTableCatalog.h"
+#include "datacore/schema/DBTableIdentity.h"
 #include "datacore/schema/sources/DBFileRefCatalog.h"
 #include "engine/xml/transfer/TransferFixture.h"
 
@@ -74,6 +75,27 @@ TEST_F(DataSourceTransferTest, DataSourcesAreFoundByNameIgnoringCase) {
     EXPECT_EQ(tree->GetAttribute(u"UUID", current), u"");
     TF_XML_Result* unknown = OTU::EmbedDataSourceReference(transfer.get(), *tree, root, KNull, File(), false);
     EXPECT_EQ(tree->GetAttribute(u"name", unknown), u"<unknown>");
+}
+
+TEST_F(DataSourceTransferTest, AnODBCSourceIsFoundByNameAndItsTableBesideIt) {
+    DBFileReference odbc(File(), KUnknown);
+    Must(odbc.Create());
+    Must(odbc.SetName(u"Warehouse"));
+    Must(odbc.SetDsn(u"warehouse-dsn"));
+    Must(odbc.Commit());
+    const ODBCTableIdentity identity(odbc.GetKey(), u"main", u"public", u"stock");
+    TF_XML_Result* reference = OTU::EmbedODBCReference(transfer.get(), *tree, root, File(), odbc.GetKey(), &identity);
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(tree->GetAttribute(u"dsn", reference), u"warehouse-dsn");
+    const TF_XML_Result* remote = tree->GetFirstChild(root);
+    EXPECT_EQ(remote->name, u"Source");
+    EXPECT_EQ(tree->GetAttribute(u"tableName", remote), u"stock");
+    EXPECT_EQ(tree->GetAttribute(u"schemaName", remote), u"public");
+    EXPECT_EQ(tree->GetAttribute(u"catalogName", remote), u"main");
+    EXPECT_EQ(OTU::ExtractODBCReference(transfer.get(), *tree, root, File().GetFileRefCatalog(), {}, nullptr),
+              odbc.GetKey());
+    EXPECT_EQ(OTU::ExtractODBCReference(transfer.get(), *tree, reference, File().GetFileRefCatalog(), {}, nullptr),
+              KNull);
 }
 
 TEST_F(DataSourceTransferTest, TheFileOfATriggerIsReadUnderEitherName) {

@@ -1,9 +1,13 @@
+#include <functional>
+
 #include "datacore/schema/DocumentPrefs.h"
 #include "datacore/schema/sources/DBBaseDirectoryCatalog.h"
 #include "datacore/schema/sources/DBBaseDirectoryEntry.h"
 #include "engine/layout/triggers/TriggerEvent.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
+#include "engine/script/menus/TFCustomMenuSet.h"
+#include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "engine/xml/transfer/TransferFixture.h"
 
 namespace Zelto::Test {
@@ -42,6 +46,58 @@ TEST_F(ReferenceTransferTest, LayoutsAndScriptsAreFoundByIdAndNameOrByNameAlone)
     tree->SetAttribute(u"id", u"999", older);
     EXPECT_EQ(OTU::ExtractScriptReference(transfer.get(), *tree, older->parent, File().GetScriptCatalog(), {}), script);
     EXPECT_EQ(OTU::ExtractScriptReference(transfer.get(), *tree, root, File().GetScriptCatalog(), {}), KUnknown);
+}
+
+TEST_F(ReferenceTransferTest, EachKindOfMemberReferenceComesBackAfterAPaste) {
+    TFCustomMenuSet menus(File().GetMenuSetCatalog());
+    Must(menus.Create());
+    Must(menus.SetName(u"Reduced"));
+    Must(menus.Commit());
+    const TFScript greet(File().GetScriptCatalog(), script);
+    const struct {
+        const char* kind;
+        std::function<TF_XML_Result*(TF_XML_Result*)> embed;
+        std::function<HBAbstractKey(TF_XML_Results&, TF_XML_Result*)> extract;
+        HBAbstractKey expected;
+    } cases[] = {
+        {"layout",
+         [&](TF_XML_Result* e) {
+             return OTU::EmbedLayoutReference(transfer.get(), *tree, e,
+                                              TFLayout(File().GetLayoutCatalog(), invoices.layout));
+         },
+         [&](TF_XML_Results& x, TF_XML_Result* e) {
+             return OTU::ExtractLayoutReference(transfer.get(), x, e, File().GetLayoutCatalog());
+         },
+         invoices.layout},
+        {"script", [&](TF_XML_Result* e) { return OTU::EmbedScriptReference(transfer.get(), *tree, e, greet); },
+         [&](TF_XML_Results& x, TF_XML_Result* e) {
+             return OTU::ExtractScriptReference(transfer.get(), x, e, File().GetScriptCatalog(), {});
+         },
+         script},
+        {"callback script",
+         [&](TF_XML_Result* e) { return OTU::EmbedCallbackScriptReference(transfer.get(), *tree, e, greet); },
+         [&](TF_XML_Results& x, TF_XML_Result* e) {
+             return OTU::ExtractCallbackScriptReference(transfer.get(), x, e, File().GetScriptCatalog(), {});
+         },
+         script},
+        {"menu set",
+         [&](TF_XML_Result* e) {
+             return OTU::EmbedCustomMenuSetReference(transfer.get(), *tree, e, menus.GetKey(), File());
+         },
+         [&](TF_XML_Results& x, TF_XML_Result* e) {
+             return OTU::ExtractCustomMenuSetReference(transfer.get(), x, e, File(), nullptr);
+         },
+         menus.GetKey()},
+    };
+    for (const auto& c : cases) {
+        tree = MakeRefCounted<TF_XML_Results>();
+        root = tree->AddPeer(u"Root", {});
+        TF_XML_Result* reference = c.embed(root);
+        ASSERT_TRUE(reference) << c.kind;
+        EXPECT_FALSE(tree->GetAttribute(u"UUID", reference).empty()) << c.kind;
+        const auto pasted = Parse(Document());
+        EXPECT_EQ(c.extract(*pasted, pasted->GetNextPeer(nullptr)), c.expected) << c.kind;
+    }
 }
 
 TEST_F(ReferenceTransferTest, TheStandardMenuSetAndNoneGoByTheirIds) {
