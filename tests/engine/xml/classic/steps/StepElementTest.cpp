@@ -3,6 +3,7 @@
 #include "datacore/catalog/DBCatalogItemList.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
+#include "engine/script/StepSlots.h"
 #include "engine/xml/classic/steps/XMLScriptUtils.h"
 
 #include "StepXMLFixture.h"
@@ -257,6 +258,42 @@ TEST_F(StepXMLTest, ScriptsAndFoldersAreWrittenWithTheirSwitches) {
     EXPECT_TRUE(XMLScriptUtils::IsScriptGroup(group));
     EXPECT_EQ(groups->GetAttribute(u"groupCollapsed", group), u"True");
     EXPECT_EQ(groups->GetAttribute(u"includeInMenu", group), u"True");
+}
+
+}  // namespace
+}  // namespace Zelto::Test
+
+namespace Zelto::Test {
+namespace {
+
+TEST_F(StepXMLTest, PastedStepsAreStoredWithTheScript) {
+    // Adding a step moves the others, so each is set up before the next is added.
+    std::vector<StoredStep> copied;
+    const auto copy = [&](const ScriptStep& step) {
+        copied.push_back(Stored(step));
+        Read(Write(step));
+    };
+    ScriptStep& formula = AddStep(StepId::kSetVariable, false);
+    formula.SetTextData(*mList, u"$total", 0);
+    SetFormula(formula, StepSlot::Variable::kValue, u"Sum ( 1 ; 2 )");
+    copy(formula);
+    ScriptStep& comment = AddStep(StepId::kComment, false);
+    comment.SetTextData(*mList, u"Sums <1> & \"2\"", 0);
+    copy(comment);
+    ScriptStep& compiled = AddStep(StepId::kPerformAppleScript, false);
+    const uint8_t bytes[] = {1, 2, 3};
+    compiled.SetBlob(*mList, BlobProxy(bytes, sizeof bytes));
+    compiled.SetNumericData<uint32_t>(*mList, sizeof bytes, 0);
+    copy(compiled);
+    ASSERT_EQ(mPasted->Commit(), Error::kNone);
+    const HBAbstractKey key = mPasted->GetKey();
+    mPastedSteps = {};
+    mPasted.reset();
+
+    TFScript reopened(static_cast<TFFileUser&>(mOther.Reopen()).GetScriptCatalog(), key);
+    ScriptStepListIter steps = reopened.GetStepList();
+    ASSERT_EQ(steps.GetCount(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(StoredStep((*steps)[i], *steps), copied[i]) << i;
 }
 
 }  // namespace
