@@ -41,6 +41,8 @@ using Node = TF_XML_Result;
 /// The menu set that stands for the standard menus, and the id of a reference to none.
 constexpr int64_t kStandardMenuSetID = 1;
 constexpr int64_t kNoMenuSetID = 0;
+/// What older documents call a script's UUID.
+constexpr std::u16string_view kOlderUUIDAttribute = u"uid";
 
 unistring SerialText(const HBAbstractKey& key) { return unistring::NumToString(key.GetSerialKeyValue()); }
 
@@ -71,12 +73,11 @@ ReferenceTexts ReadReference(const TF_XML_Results& xml, const Node* reference) {
 }
 
 /// Scripts are matched also by the UUID of older documents, which call it "uid".
-HBAbstractKey ExtractScriptLike(IObjectTransfer* transfer, TF_XML_Results& xml, Node* element, std::u16string_view tag,
-                                TFScriptCatalog& scripts, const unistring& ownerID, IObjectTransfer* matchingTransfer) {
-    (void)transfer;
+HBAbstractKey ExtractScriptLike(TF_XML_Results& xml, Node* element, std::u16string_view tag, TFScriptCatalog& scripts,
+                                const unistring& ownerID, IObjectTransfer* matchingTransfer) {
     const Node* reference = element ? xml.GetNextChildByName(tag, element) : nullptr;
     ReferenceTexts texts = ReadReference(xml, reference);
-    if (texts.uuid.empty()) texts.uuid = xml.GetAttribute(u"uid", reference);
+    if (texts.uuid.empty()) texts.uuid = xml.GetAttribute(kOlderUUIDAttribute, reference);
     return ObjectTransfer_FindMatchingCatalogMemberUUID(&scripts, texts.id, texts.name, texts.uuid, ownerID,
                                                         matchingTransfer);
 }
@@ -162,13 +163,13 @@ HBAbstractKey ObjectTransferUtility::ExtractLayoutReference(IObjectTransfer*, TF
 HBAbstractKey ObjectTransferUtility::ExtractScriptReference(IObjectTransfer* transfer, TF_XML_Results& xml,
                                                             Node* element, TFScriptCatalog& scripts,
                                                             const unistring& ownerID) {
-    return ExtractScriptLike(transfer, xml, element, kXMLEngine_ScriptReference_Tag, scripts, ownerID, transfer);
+    return ExtractScriptLike(xml, element, kXMLEngine_ScriptReference_Tag, scripts, ownerID, transfer);
 }
 
-HBAbstractKey ObjectTransferUtility::ExtractCallbackScriptReference(IObjectTransfer* transfer, TF_XML_Results& xml,
+HBAbstractKey ObjectTransferUtility::ExtractCallbackScriptReference(IObjectTransfer*, TF_XML_Results& xml,
                                                                     Node* element, TFScriptCatalog& scripts,
                                                                     const unistring& ownerID) {
-    return ExtractScriptLike(transfer, xml, element, kXMLEngine_CallbackScriptReference_Tag, scripts, ownerID, nullptr);
+    return ExtractScriptLike(xml, element, kXMLEngine_CallbackScriptReference_Tag, scripts, ownerID, nullptr);
 }
 
 uint32_t ObjectTransferUtility::ExtractBaseDirectoryReference(IObjectTransfer*, TF_XML_Results& xml, Node* element,
