@@ -96,6 +96,14 @@ TEST_F(DataSourceTransferTest, AnODBCSourceIsFoundByNameAndItsTableBesideIt) {
               odbc.GetKey());
     EXPECT_EQ(OTU::ExtractODBCReference(transfer.get(), *tree, reference, File().GetFileRefCatalog(), {}, nullptr),
               KNull);
+
+    // An occurrence of the source finds its shadow table by the remote table's name alone.
+    TF_XML_Result* source = tree->AddChild(u"BaseTableSourceReference", {}, tree->AddChild(u"Pasted", {}, root));
+    tree->SetAttribute(u"type", u"ODBCDataSourceReference", source);
+    tree->SetAttribute(u"name", u"Warehouse", tree->AddChild(u"ODBCDataSourceReference", {}, source));
+    tree->SetAttribute(u"tableName", u"invoices", tree->AddChild(u"Source", {}, source));
+    EXPECT_EQ(ReadSource(*tree, source->parent),
+              (DBTableAlias::Definition{odbc.GetKey(), DBTableAlias(File(), invoices.occurrence).GetBaseTableKey()}));
 }
 
 TEST_F(DataSourceTransferTest, TheFileOfATriggerIsReadUnderEitherName) {

@@ -1,6 +1,9 @@
 #include <fstream>
 
 #include "basekit/io/UniversalPath.h"
+#include "datacore/calc/DBData.h"
+#include "datacore/catalog/DBCatalogMember.h"
+#include "datacore/library/DBPStoreCatalog.h"
 #include "datacore/schema/functions/DBFunction.h"
 #include "datacore/schema/functions/DBFunctionCatalog.h"
 #include "engine/xml/transfer/TransferFixture.h"
@@ -61,7 +64,7 @@ TEST_F(PathAndNameTransferTest, ThePackageFilesFallBackToTheMainLanguage) {
     EXPECT_EQ(OTU::DetermineRecordsXMLFilename(File(), missing, true), u"records_en.xml");
 }
 
-TEST_F(PathAndNameTransferTest, CustomFunctionsAreFoundByIdNameOrUUID) {
+TEST_F(PathAndNameTransferTest, CustomFunctionsAndStoredValuesAreFoundByIdNameOrUUID) {
     DBFunction function(File().GetFunctionCatalog());
     Must(function.Create());
     Must(function.SetName(u"Double"));
@@ -76,6 +79,19 @@ TEST_F(PathAndNameTransferTest, CustomFunctionsAreFoundByIdNameOrUUID) {
     tree->SetAttribute(u"name", u"Triple", tree->GetFirstChild(root));
     EXPECT_EQ(OTU::ExtractCustomFunctionReference(transfer.get(), *tree, root, File()), KUnknown);
     EXPECT_EQ(OTU::ExtractCustomFunctionReference(transfer.get(), *tree, tree->GetFirstChild(root), File()), KNull);
+
+    // A persistent-store entry names itself, with its UUID as a child.
+    Must(DBPStoreCatalog::SetPStore(File(), u"Counter", DBData::FromText(u"7")));
+    DBPStoreCatalog& stores = File().GetPStoreCatalog();
+    const HBAbstractKey counter = stores.Find(u"Counter", {});
+    TF_XML_Result* entry = tree->AddChild(u"PersistentStore", {}, root);
+    tree->SetAttribute(u"name", stores.GetMemberName(counter), entry);
+    tree->SetAttribute(u"id", unistring::NumToString(counter.GetSerialKeyValue()), entry);
+    EXPECT_EQ(OTU::ExtractPStoreKey(transfer.get(), *tree, entry, stores), counter);
+    tree->SetAttribute(u"id", u"999", entry);
+    tree->AddChild(u"UUID", stores.MakeMember(counter)->GetUUID().ConvertToHex(), entry);
+    tree->SetAttribute(u"name", u"Renamed", entry);
+    EXPECT_EQ(OTU::ExtractPStoreKey(transfer.get(), *tree, entry, stores), counter);
 
     OTU::EmbedIndexNumber(*tree, root, 65535);
     EXPECT_EQ(tree->GetAttribute(u"index", root), u"65535");
