@@ -4,6 +4,7 @@
 // transfer member by member: writing the members last first under a catalog element, and reading each member element
 // through a member of the destination catalog.
 
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -97,11 +98,32 @@ struct CatalogTransferFixture : testing::Test, SmallSolution {
         EXPECT_FALSE(parser->GetResults(parser->GetInputSource(bytes.data(), bytes.size()), parsed)) << bytes;
         return parsed;
     }
-    /// The document with the content and attributes of every "UUID" dropped, which differ from run to run.
+    /// The document with the content and attributes of every "UUID" element, and the value of every "UUID"
+    /// attribute, dropped: they differ from run to run.
     static std::string WithoutUUIDs(const std::string& document) {
-        static const std::regex uuid("<UUID[^>]*>[^<]*</UUID>");
-        return std::regex_replace(document, uuid, "<UUID/>");
+        static const std::regex element("<UUID[^>]*>[^<]*</UUID>");
+        static const std::regex attribute(" UUID=\"[^\"]*\"");
+        return std::regex_replace(std::regex_replace(document, element, "<UUID/>"), attribute, " UUID=\"\"");
     }
+
+    /// Writes the members of the source catalog and reads them into the destination catalog, which is opened around
+    /// the read. `configure` sets up both transfers; the destination's keys are gathered in `pasted`.
+    std::unique_ptr<ObjectTransferBase> CopyMembers(uint16_t type, DBCatalog& from, DBCatalog& to,
+                                                    const std::vector<HBAbstractKey>& keys, const char16_t* catalogTag,
+                                                    const std::function<void(ObjectTransferBase&)>& configure = {}) {
+        const auto writer = MakeTransfer(type, from);
+        if (configure) configure(*writer);
+        const std::string document = WriteMembers(*writer, from, keys, catalogTag);
+        auto reader = MakeTransfer(type, to);
+        if (configure) configure(*reader);
+        reader->SetKeys(&pasted);
+        EXPECT_FALSE(to.Open());
+        ReadMembers(*reader, to, document);
+        EXPECT_FALSE(to.Commit());
+        return reader;
+    }
+    /// The source's tables but the one that every new file has, copied to the destination without their fields.
+    std::vector<HBAbstractKey> CopyTables();
 
     /// Sets the processing mode of the transfer's processing information.
     void SetMode(IObjectTransfer& transfer, uint32_t mode) {
@@ -110,6 +132,7 @@ struct CatalogTransferFixture : testing::Test, SmallSolution {
     }
 
     EngineDatabase destination;
+    std::vector<HBAbstractKey> pasted;
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
     DynTempXML_ProcessingInfo info{};
 };
