@@ -126,7 +126,9 @@ bool ScriptStepXML::IsStepElement(const Node* element) {
 
 void ScriptStepXML::ReadStepIdentity(Node* step, bool fromAction) {
     if (fromAction) {
-        mStep.SetSignedID(static_cast<int16_t>(AttributeNumber(kXMLEngine_id_Attribute, step)));
+        // An id beyond 16 bits stays an unknown step rather than wrapping round to another one.
+        const int64_t id = std::clamp<int64_t>(AttributeNumber(kXMLEngine_id_Attribute, step), -INT16_MAX, INT16_MAX);
+        mStep.SetSignedID(static_cast<int16_t>(id));
         MarkModified();
         mStep.SetStepEnabled(IsTrue(Attribute(kXMLEngine_enable_Attribute, step)));
     }

@@ -122,6 +122,15 @@ TEST_F(StepElementTest, StepIdsBeyondTheKnownOnesReadAsUnknownSteps) {
         mXML->SetAttribute(u"value", u"True", mXML->AddChild(u"Boolean", {}, parameters));
         EXPECT_EQ(Read(element).GetSignedID(), c.stored) << unistring(c.id).ToUTF8();
     }
+    // The step of a button takes the id as it stands, within 16 bits.
+    TF_XML_Result* action = mXML->AddChild(u"action", {}, mRoot);
+    TF_XML_Result* button = mXML->AddChild(u"Step", {}, action);
+    mXML->SetAttribute(u"id", u"65537", button);
+    ScriptStep target;
+    ScriptStepXML::CREATE(&target, mList, kCurrentXMLVersion, mXML, action)->DeserializeScriptStep();
+    EXPECT_EQ(target.GetSignedID(), -INT16_MAX);
+    EXPECT_FALSE(target.IsStepIDValid());
+
     EXPECT_EQ(mList->DeserializeFromXML(mXML, mXML->AddChild(u"Script", {}, mRoot), nullptr), -1);
     EXPECT_FALSE(mList->ReplaceFromXML(0, mXML, mXML->AddChild(u"Script", {}, mRoot), nullptr));
 }
