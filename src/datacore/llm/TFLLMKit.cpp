@@ -7,6 +7,7 @@
 #include "datacore/calc/DBDataType.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/llm/LLMExchange.h"
+#include "datacore/llm/LLMSQLQuery.h"
 #include "datacore/llm/TFLLMPrompts.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBFieldCatalog.h"
@@ -194,28 +195,59 @@ DBError TFLLMKit::PerformLLM(const DBFileUser& file, const LLMType& type, unistr
 
     const bool answersFromData = action == PromptActionType::kQuery || action == PromptActionType::kQueryDataOnly ||
                                  action == PromptActionType::kEmail;
-    // TODO(datacore/sql): run the model's SQL over the described occurrences and answer from its result.
-    if (answersFromData && !schema.empty()) {
-        return Unavailable(u"Answering from the result of generated SQL is not available here.");
-    }
-
-    Protocol::ChatRequest request{.model = model.ToUTF8(), .prompt = prompt.ToUTF8(), .extra = options.extra};
-    const bool writesSQL = action == PromptActionType::kGetSQL || action == PromptActionType::kFirstSQL;
-    if (writesSQL) {
-        const unistring& rules = promptTemplate && promptTemplate->requestType == RequestType::kSQLQuery
-                                     ? promptTemplate->prompt
-                                     : (IsOpenSource(type) ? DEF_QUERYPROMPT_OPENSOURCE : DEF_QUERYPROMPT_OPENAI);
-        request.instructions = ExpandPromptMacros(rules, schema, prompt).ToUTF8();
-    }
-    request.stream = stream && !writesSQL;
-
+    const bool writesSQL = action == PromptActionType::kGetSQL || action == PromptActionType::kFirstSQL ||
+                           (answersFromData && !schema.empty());
     const Account account = MakeAccount(type, endpoint, key, verify);
-    Protocol::ChatResult result;
     const TextSink onText = [&](const std::string& text) { delivery.Partial(text); };
-    if (DBError error = RunChat(file, account, request, options.timeoutSeconds, result, &onText)) return error;
-    if (!writesSQL) return finish(result.text);
-    const std::string sql = CleanSQL(result.text);
-    return finish(action == PromptActionType::kFirstSQL ? FirstStatement(sql) : sql);
+    const bool sqlTemplate = promptTemplate && promptTemplate->requestType == RequestType::kSQLQuery;
+
+    // Without tables to answer from, the question goes as it is.
+    if (!writesSQL) {
+        Protocol::ChatRequest request{
+            .model = model.ToUTF8(), .prompt = prompt.ToUTF8(), .extra = options.extra, .stream = stream};
+        Protocol::ChatResult result;
+        if (DBError error = RunChat(file, account, request, options.timeoutSeconds, result, &onText)) return error;
+        return finish(result.text);
+    }
+
+    const unistring& rules = sqlTemplate && !promptTemplate->prompt.empty()
+                                 ? promptTemplate->prompt
+                                 : (IsOpenSource(type) ? DEF_QUERYPROMPT_OPENSOURCE : DEF_QUERYPROMPT_OPENAI);
+    Protocol::ChatRequest sqlRequest{.model = model.ToUTF8(),
+                                     .instructions = ExpandPromptMacros(rules, schema, prompt).ToUTF8(),
+                                     .prompt = prompt.ToUTF8(),
+                                     .extra = options.extra};
+    Protocol::ChatResult written;
+    if (DBError error = RunChat(file, account, sqlRequest, options.timeoutSeconds, written, nullptr)) return error;
+    const std::string sql = CleanSQL(written.text);
+    if (action == PromptActionType::kGetSQL) return finish(sql);
+    const std::string first = FirstStatement(sql);
+    if (action == PromptActionType::kFirstSQL) return finish(first);
+
+    std::string rows;
+    file.LLMLogMessage(unistring::FromUTF8("Running the model's SQL: " + first), false);
+    if (DBError error = RunModelSQL(file, first, rows)) {
+        const unistring reason = error.GetExtendedError() ? error.GetExtendedError()->GetText() : unistring();
+        return ErrorString(Error::kAIResponseInvalid, reason);
+    }
+    if (action == PromptActionType::kQueryDataOnly) return finish(rows);
+
+    // The answer in words, from the question and the query's result.
+    const unistring results = unistring::FromUTF8(rows), query = unistring::FromUTF8(first);
+    Protocol::ChatRequest answerRequest{.model = model.ToUTF8(), .extra = options.extra, .stream = stream};
+    const bool ownWords = sqlTemplate && !promptTemplate->naturalLanguagePrompt.empty();
+    if (IsOpenSource(type) && !ownWords) {
+        answerRequest.prompt =
+            ExpandPromptMacros(DEF_NLGPROMPT_OPENSOURCE, schema, prompt, {}, query, results).ToUTF8();
+    } else {
+        const unistring& words = ownWords ? promptTemplate->naturalLanguagePrompt : DEF_NLGPROMPT_OPENAI;
+        answerRequest.instructions = ExpandPromptMacros(words, schema, prompt, {}, query, results).ToUTF8();
+        answerRequest.prompt = "Question: " + prompt.ToUTF8() + "\nSQL query: " + first + "\nSQL results: " + rows;
+    }
+    if (action == PromptActionType::kEmail) answerRequest.instructions += "\nWrite the answer as an email.";
+    Protocol::ChatResult answer;
+    if (DBError error = RunChat(file, account, answerRequest, options.timeoutSeconds, answer, &onText)) return error;
+    return finish(answer.text);
 }
 
 DBError TFLLMKit::PerformLLMRequestWithTools(LLMPerformContext& context, unistring& prompt, unistring& instructions,

@@ -28,8 +28,9 @@ public:
     /// is set. `parameters` is a JSON object whose members join the provider's request, but for "stream" and the
     /// time-out in seconds, "CURLOPT_TIMEOUT" or "request_timeout". `schema` describes the tables of the SQL actions;
     /// with a template name the template's prompts replace the built-in ones. kGetDDL answers with `schema` and asks
-    /// no model. Running the generated SQL is not available here: the actions that answer from its result fail with 3
-    /// when there is a schema, and send the question alone when there is none. `outText` receives the answer.
+    /// no model; kGetSQL and kFirstSQL with the model's SQL; with a schema, kQueryDataOnly runs the SQL's first
+    /// statement over the file's records and answers with its rows as JSON, and kQuery and kEmail have the model word
+    /// an answer from them. Without a schema they send the question alone. `outText` receives the answer.
     static DBError PerformLLM(const DBFileUser& file, const LLMType& type, unistring& model, unistring& key,
                               unistring& endpoint, bool verify, unistring& prompt, unistring& parameters,
                               unistring& schema, int windowId, unistring& variableName, DBFieldSpec& field,

@@ -179,7 +179,9 @@ const unistring DEF_SCRIPT_REVIEW_PROMPT_OPENAI_RETURN_JSON = Join(
      u"concerns or any programming issues\", \"message\":\"error message\"}],\"fixes\":\"potential fixes\"]}"});
 
 unistring ExpandPromptMacros(unistring prompt, const unistring& schema, const unistring& question,
-                             const unistring& context) {
+                             const unistring& context, const unistring& sqlQuery, const unistring& sqlResults) {
+    prompt.ReplaceAll(sSQLQueryMacro, sqlQuery);
+    prompt.ReplaceAll(sSQLResultsMacro, sqlResults);
     prompt.ReplaceAll(sSchemaMacro, schema);
     prompt.ReplaceAll(sQuestionMacro, question);
     prompt.ReplaceAll(sContextMacro, context);

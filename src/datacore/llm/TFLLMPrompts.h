@@ -47,6 +47,7 @@ inline constexpr const char* custom_params_to_remove_rag_prompt[] = {"similarity
 
 /// `prompt` with each macro replaced by its value.
 unistring ExpandPromptMacros(unistring prompt, const unistring& schema, const unistring& question,
-                             const unistring& context = {});
+                             const unistring& context = {}, const unistring& sqlQuery = {},
+                             const unistring& sqlResults = {});
 
 }  // namespace Zelto::TFLLM

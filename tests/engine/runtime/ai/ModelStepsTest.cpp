@@ -163,9 +163,9 @@ TEST_F(ModelStepsTest, TheSQLActionsDescribeTheTablesAndGiveTheModelsSQL) {
     EXPECT_TRUE(peer.Requests().empty());
 
     EXPECT_EQ(ask(StepChoice::QueryAction::kGetFirstSQL),
-              "0 SELECT \"Name\" FROM \"Customers\" WHERE \"City\" = 'Paris'");
+              "0 SELECT \"Name\" FROM \"Customers\" WHERE \"City\" = 'London'");
     EXPECT_EQ(ask(StepChoice::QueryAction::kGetSQL),
-              "0 SELECT \"Name\" FROM \"Customers\" WHERE \"City\" = 'Paris';\nSELECT 2");
+              "0 SELECT \"Name\" FROM \"Customers\" WHERE \"City\" = 'London';\nSELECT 2");
     // The model was given the rules and the description of the table in place of the macros.
     const json sent = json::parse(json::parse(peer.Requests().back())["body"].get<std::string>());
     const std::string instructions = sent["messages"][0]["content"];
@@ -174,8 +174,15 @@ TEST_F(ModelStepsTest, TheSQLActionsDescribeTheTablesAndGiveTheModelsSQL) {
                 HasSubstr("12. Only utilize the following database schema:\r CREATE TABLE \"Customers\""));
     EXPECT_THAT(instructions, Not(HasSubstr(":schema:")));
 
-    // Answering from the query's result would need the SQL run here.
-    EXPECT_EQ(ask(StepChoice::QueryAction::kQuery), "3 ");
+    // The first statement runs over the records, and the model words its answer from the rows.
+    AddSampleRecords();
+    EXPECT_EQ(ask(StepChoice::QueryAction::kDataOnly), R"(0 [{"Name":"Ada"},{"Name":"Grace"}])");
+    const std::string answer = ask(StepChoice::QueryAction::kQuery);
+    EXPECT_THAT(answer, HasSubstr("0 Echo: Question: [sql] who lives in Paris?"));
+    EXPECT_THAT(answer, HasSubstr(R"(SQL results: [{"Name":"Ada"},{"Name":"Grace"}])"));
+    const json worded = json::parse(json::parse(peer.Requests().back())["body"].get<std::string>());
+    EXPECT_EQ(worded["messages"][0]["content"],
+              "The answer should be returned in plain text, not in JSON.\r Break down response if it is too long.");
     EXPECT_EQ(ask(StepChoice::QueryAction::kNone, u"plain"), "0 Echo: plain");
 }
 

@@ -373,8 +373,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif "[tool]" in prompt:
             check(tools, "a tool call was asked for without tools")
             text, call = "Let me look.", ("call_1", tools[0], {"city": "Paris"})
-        elif "[sql]" in prompt:
-            text = '```sql\nSELECT "Name" FROM "Customers" WHERE "City" = \'Paris\';\nSELECT 2\n```'
+        elif "[sql]" in prompt and "SQL results:" not in prompt and "given the answer was" not in prompt:
+            text = '```sql\nSELECT "Name" FROM "Customers" WHERE "City" = \'London\';\nSELECT 2\n```'
         else:
             text = "Echo: " + prompt
         answer = provider.answer_chat(text, call, stream)

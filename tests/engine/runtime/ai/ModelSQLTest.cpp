@@ -1,0 +1,62 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "basekit/core/ErrorString.h"
+#include "datacore/llm/LLMSQLQuery.h"
+#include "support/engine/SessionFixture.h"
+
+namespace Zelto::Test {
+namespace {
+
+class ModelSQLTest : public testing::Test, public SessionFixture {
+protected:
+    void SetUp() override { AddSampleRecords(); }
+
+    std::string Run(const std::string& sql) const {
+        std::string rows;
+        const DBError error = TFLLM::RunModelSQL(File(), sql, rows);
+        if (!error) return rows;
+        return std::to_string(error.GetNumber()) + " " +
+               (error.GetExtendedError() ? error.GetExtendedError()->GetText().ToUTF8() : std::string());
+    }
+};
+
+TEST_F(ModelSQLTest, RunsTheStatementsThatThePromptsAskFor) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(SELECT "Name" FROM "Customers" WHERE "City" = 'London')", R"([{"Name":"Ada"},{"Name":"Grace"}])"},
+        {R"(SELECT "Name" FROM "Customers" WHERE "City" = 'london')", "[]"},  // comparisons heed case
+        {R"(SELECT Name, "ID" FROM Customers c WHERE "ID" > 1 AND NOT (c."City" = 'Helsinki');)",
+         R"([{"ID":2,"Name":"Grace"}])"},
+        {R"(SELECT "Name" FROM "Customers" ORDER BY "Name" DESC FETCH FIRST 2 ROWS ONLY)",
+         R"([{"Name":"Linus"},{"Name":"Grace"}])"},
+        {R"(SELECT "Name" FROM "Customers" WHERE "Name" LIKE '_r%' OR "ID" IN (1, 9))",
+         R"([{"Name":"Ada"},{"Name":"Grace"}])"},
+        {R"(SELECT "Name" FROM "Customers" WHERE "ID" BETWEEN 2 AND 3 AND "City" IS NOT NULL LIMIT 1)",
+         R"([{"Name":"Grace"}])"},
+        {R"(SELECT DISTINCT "City" FROM "Customers")", R"([{"City":"London"},{"City":"Helsinki"}])"},
+        {R"(SELECT COUNT(*), SUM("Amount") AS total, MAX("Item") FROM "Invoices")",
+         R"j([{"COUNT(*)":2,"MAX(Item)":"Tea","total":12.0}])j"},
+        {R"(SELECT * FROM "Invoices" WHERE "Item" = 'Jam')", R"([{"Amount":7,"CustomerID":1,"Item":"Jam"}])"},
+    };
+    for (const auto& [sql, rows] : cases) EXPECT_EQ(Run(sql), rows) << sql;
+}
+
+TEST_F(ModelSQLTest, RefusesWhatItDoesNotRunWithTheReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(DELETE FROM "Customers")", "only SELECT"},
+        {R"(SELECT "Nope" FROM "Customers")", "no field \"Nope\""},
+        {R"(SELECT * FROM "Nothing")", "no table \"Nothing\""},
+        {R"(SELECT * FROM "Customers" JOIN "Invoices" ON 1 = 1)", "JOIN is not supported"},
+        {R"(SELECT * FROM "Customers" WHERE "Name" = 'Ada)", "quote is not closed"},
+        {R"(SELECT * FROM "Customers" WHERE "Name")", "comparison is missing"},
+    };
+    for (const auto& [sql, reason] : cases) {
+        EXPECT_THAT(Run(sql), testing::AllOf(testing::StartsWith("5 "), testing::HasSubstr(reason))) << sql;
+    }
+    std::string nested = R"(SELECT * FROM "Customers" WHERE )";
+    for (int i = 0; i < 200; ++i) nested += "(";
+    EXPECT_THAT(Run(nested), testing::HasSubstr("nested too deeply"));
+}
+
+}  // namespace
+}  // namespace Zelto::Test
