@@ -4,6 +4,7 @@
 #include "datacore/resource/DBResource.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/xml/transfer/steps/ScriptStepXML.h"
 
 namespace Zelto::Test {
 namespace {
@@ -72,6 +73,20 @@ TEST_F(ParameterFormsTest, SwitchesComeBackInBothForms) {
                     << static_cast<int>(c.id) << ' ' << unistring(version).ToUTF8() << ' ' << on;
             }
         }
+    }
+}
+
+// The certificate switch of an AI account means something only for one kind of account.
+TEST_F(ParameterFormsTest, SwitchValuesFollowTheStepsRules) {
+    NewDocument(kNewerVersion);
+    for (const int16_t kind : {20, 3}) {
+        ScriptStep& account = AddStep(kSetLLMAccount, true);
+        account.SetExternalID(kind);
+        account.SetFlag(StepFlag::kVerifySSLCertificates, true);
+        TF_XML_Result* parameters = mXML->AddChild(u"ParameterValues", {}, mRoot);
+        const auto serializer = ScriptStepXML::CREATE(&account, mList, kCurrentXMLVersion, mXML, parameters);
+        const TF_XML_Result* value = serializer->SerializeBoolean(parameters, 320, StepFlag::kVerifySSLCertificates);
+        EXPECT_EQ(Attribute(value, u"value"), kind == 20 ? "True" : "False") << kind;
     }
 }
 
@@ -321,6 +336,22 @@ TEST_F(ParameterFormsTest, DeviceStepsKeepTheirOptions) {
     SetFormula(model, StepSlot::CoreML::kName, u"\"classifier\"");
     const ScriptStep& configured = CopyThrough(kNewerVersion, mList->GetCount() - 1);
     EXPECT_EQ(Calculation(configured, StepSlot::CoreML::kName), "\"classifier\"");
+
+    // Once the document has named the clearing action, the options of a schedule are not read.
+    ScriptStep& reader = AddStep(kConfigureNFCReading, true);
+    reader.SetListValue(*mList, StepSlot::NFCReading::kAction, 0);
+    reader.SetFlag(StepFlag::NFCReading::kTimeout, true);
+    SetFormula(reader, StepSlot::NFCReading::kTimeout, u"5");
+    NewDocument(kNewerVersion);
+    TF_XML_Result* nfc = Write(mList->GetCount() - 1);
+    TF_XML_Result* action = mXML->GetNextPeerByAttributeValue(u"type", u"action", Child(nfc, u"ParameterValues"));
+    ASSERT_TRUE(action);
+    mXML->SetAttribute(u"value", u"1", Child(action, u"List"));
+    mXML->GetNextChildByName(u"Options", nfc)->value = u"0";
+    const ScriptStep& cancelled = Read(nfc);
+    EXPECT_EQ(cancelled.GetListValueOr(*mList, StepSlot::NFCReading::kAction, -1), 1);
+    EXPECT_FALSE(cancelled.Has(StepFlag::NFCReading::kTimeout));
+    EXPECT_EQ(Calculation(cancelled, StepSlot::NFCReading::kTimeout), "");
 
     ScriptStep& notification = AddStep(kConfigureLocalNotification, true);
     notification.SetListValue(*mList, StepSlot::LocalNotification::kAction, 1);

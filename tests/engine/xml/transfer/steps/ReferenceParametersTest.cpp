@@ -202,10 +202,14 @@ TEST_F(ReferenceParametersTest, MenuSetsPrivilegeSetsAndDataSourcesComeBack) {
     EXPECT_TRUE(menusCopy.Has(StepFlag::InstallMenuSet::kUseAsFileDefault));
 
     const OtherFile other = AddOtherFile(u"Archive");
-    ScriptStep& close = AddStep(kCloseFile, true);
-    close.SetFileReferenceKey(*mList, other.reference);
-    NewDocument(kNewerVersion);
-    EXPECT_EQ(RoundTrip(mList->GetCount() - 1).GetFileReferenceKey(*mList), other.reference);
+    for (const StepId id : {kOpenFile, kCloseFile, kRelogin}) {
+        for (const HBAbstractKey& source : {other.reference, KNull}) {
+            ScriptStep& step = AddStep(id, true);
+            step.SetFileReferenceKey(*mList, source);
+            NewDocument(kNewerVersion);
+            EXPECT_EQ(RoundTrip(mList->GetCount() - 1).GetFileReferenceKey(*mList), source) << static_cast<int>(id);
+        }
+    }
 
     const HBAbstractKey clerks = AddPrivilegeSet(mDatabase.File(), u"Clerks", [](DBPrivileges&) {});
     for (const int32_t kind : {0, 26}) {
