@@ -126,6 +126,8 @@ public:
         mElement = source.Write(mResults, mParent);
         return {};
     }
+    /// Binds the item to an element that it wrote itself.
+    void Bind(TF_XML_Result* element) { mElement = element; }
     /// Copies the element under `parent` in `results`, as its first child.
     TF_XML_Result* Write(RefCountedObjPtr<TF_XML_Results>& results, TF_XML_Result* parent) const;
     /// The "id" attribute as a serial key, read once.

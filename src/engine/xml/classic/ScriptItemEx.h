@@ -71,8 +71,10 @@ public:
     uint64_t GetMemberFlags() const override { return GetXMLItemMemberFlags(mXML); }
     uint64_t GetScriptFlags() const override;
     TF_XML_Result* GetElement() const { return mXML.GetElement(); }
+    const RefCountedObjPtr<TF_XML_Results>& GetResults() const { return mXML.GetResults(); }
 
-    // Read stays for the host: write the source script and its steps under GetParent of the binding, and bind.
+    // Read stays for the host: write the source script and its steps under the binding's parent, and Bind the
+    // element written.
 
 protected:
     XMLItemBinding mXML;

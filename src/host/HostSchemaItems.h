@@ -1,0 +1,29 @@
+#pragma once
+
+#include "basekit/core/Error.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+
+namespace Zelto {
+
+class ItemImportEventLogger;
+class TFFileUser;
+class Text;
+
+/// Copies and pastes schema items as classic snippets ("tfxmlsnippet" of type "TFObjectList"): base tables with their
+/// fields, value lists, custom functions, and scripts with their steps; a paste also takes themes. On one thread.
+namespace HostSchemaItems {
+
+/// A snippet of every base table, value list, custom function and script of the file.
+RefCountedObjPtr<TF_XML_Results> Copy(TFFileUser& file);
+
+/// Adds the snippet's items to the file in two passes: every item is created under a name of its own, then every item
+/// reads its definition, so that the items may refer to one another. Each new table gets an occurrence of its name.
+/// When an item cannot be created, what the paste made is deleted again and that error returned. What the reads meet
+/// goes into `log`, item by item; the result is then the first error of a read. kWrongFileType for a document that is
+/// no snippet of schema items.
+Error Paste(TFFileUser& file, const RefCountedObjPtr<TF_XML_Results>& snippet, ItemImportEventLogger& log);
+/// The same for the text of a snippet; kXMLParseFailed for text that is no XML.
+Error Paste(TFFileUser& file, const Text& snippet, ItemImportEventLogger& log);
+
+}  // namespace HostSchemaItems
+}  // namespace Zelto

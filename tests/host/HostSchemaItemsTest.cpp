@@ -1,0 +1,90 @@
+#include "host/HostSchemaItems.h"
+
+#include "basekit/text/Text.h"
+#include "datacore/schema/DBTableAlias.h"
+#include "datacore/schema/DBTableCatalog.h"
+#include "datacore/schema/functions/DBFunction.h"
+#include "datacore/schema/functions/DBFunctionCatalog.h"
+#include "engine/foundation/xml/TF_XML.h"
+#include "engine/xml/classic/ItemImportEventLogger.h"
+#include "support/engine/SolutionBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace Zelto::Test {
+namespace {
+
+struct WatchedLog : ItemImportEventLogger {
+    void LogString(const unistring& text, int code) override {
+        lines += GetCurrentItem().ToUTF8() + "|" + std::to_string(code) + "|" + text.ToUTF8() + "\n";
+    }
+    std::string lines;
+};
+
+Text Document(const RefCountedObjPtr<TF_XML_Results>& tree) {
+    Text text;
+    EXPECT_FALSE(TF_XML().WriteBuffer(tree, text));
+    return text;
+}
+
+/// The file's items, without the table that every new file has.
+RefCountedObjPtr<TF_XML_Results> CopyWithoutFirstTable(TFFileUser& file) {
+    RefCountedObjPtr<TF_XML_Results> copy = HostSchemaItems::Copy(file);
+    TF_XML_Result* root = copy->GetNextPeer(nullptr);
+    TF_XML_Result* first = copy->GetNextChildByName(u"BaseTable", root);
+    EXPECT_EQ(copy->GetAttribute(u"name", first), file.GetTableCatalog().GetMemberName(kFirstTable));
+    copy->DeleteChild(root, first);
+    return copy;
+}
+
+TEST(HostSchemaItemsTest, ASolutionPastedIntoANewFileIsCopiedBackTheSame) {
+    SmallSolution source;
+    AddValueList(source.File(), u"Sizes", u"S\rM");
+    {
+        DBFunction function(source->GetFunctionCatalog());
+        Must(function.Create());
+        Must(function.Set(u"Twice", u"n", Text(u"n * 2")));
+        Must(function.Commit());
+    }
+    AddCalculatedField(source.File(), source.invoices.occurrence, u"Doubled", DBDataType::kNumber,
+                       u"Twice ( Amount ) & \" <&> \"");
+    const Text copied = Document(CopyWithoutFirstTable(source.File()));
+
+    EngineDatabase destination;
+    WatchedLog log;
+    EXPECT_FALSE(HostSchemaItems::Paste(destination.File(), copied, log)) << log.lines;
+    EXPECT_EQ(log.lines, "");
+    EXPECT_EQ(Document(CopyWithoutFirstTable(destination.File())).GetString(), copied.GetString());
+}
+
+TEST(HostSchemaItemsTest, APasteIntoAFileWithTheSameNamesKeepsTheOldMembers) {
+    SmallSolution file;
+    const Text copied = Document(HostSchemaItems::Copy(file.File()));
+    WatchedLog log;
+    EXPECT_FALSE(HostSchemaItems::Paste(file.File(), copied, log)) << log.lines;
+    EXPECT_EQ(
+        file->GetTableCatalog().GetMemberName(DBTableAlias(file.File(), file.invoices.occurrence).GetBaseTableKey()),
+        u"Invoices");
+    EXPECT_NE(log.lines.find("The table \"Invoices\" was imported as \"Invoices 2\"."), std::string::npos) << log.lines;
+    EXPECT_NE(log.lines.find("The script \"Greet\" was imported as \"Greet 2\"."), std::string::npos) << log.lines;
+    EXPECT_EQ(log.GetErrorCount(), 0u) << log.lines;
+}
+
+TEST(HostSchemaItemsTest, ADocumentOfAnotherKindIsRefused) {
+    EngineDatabase file;
+    WatchedLog log;
+    EXPECT_EQ(HostSchemaItems::Paste(file.File(), Text(u"<tfxmlsnippet type=\"LayoutObjectList\"/>"), log),
+              Error::kWrongFileType);
+    EXPECT_EQ(HostSchemaItems::Paste(file.File(), Text(u"<tfxmlsnippet type=\"TFObjectList\">"), log),
+              Error::kXMLParseFailed);
+    std::u16string deep;
+    for (int i = 0; i < 300; ++i) deep += u"<a>";
+    EXPECT_EQ(HostSchemaItems::Paste(file.File(), Text(u"<tfxmlsnippet type=\"TFObjectList\">" + deep), log),
+              Error::kXMLParseFailed);
+    EXPECT_FALSE(HostSchemaItems::Paste(file.File(),
+                                        Text(u"<tfxmlsnippet type=\"TFObjectList\"><Layout/></tfxmlsnippet>"), log));
+    EXPECT_EQ(log.lines, "tfxmlsnippet|11|\"Layout\" is not valid here.\n");
+}
+
+}  // namespace
+}  // namespace Zelto::Test
