@@ -42,6 +42,7 @@ public:
         mStreaming = false;
         mDecided = false;
         mInvalid = false;
+        mEvents = 0;
     }
 
     void ConnectionDidReceiveData(TFURLConnection* connection, const void* data, size_t length) override {
@@ -51,10 +52,9 @@ public:
             mStreaming = mSink && status >= kFirstSuccess && status < kFirstRefusal;
         }
         const std::string_view bytes(static_cast<const char*>(data), length);
-        if (!mStreaming) {
-            mBody += bytes;
-            return;
-        }
+        // Kept while streaming too, for a server that answers a streamed request whole.
+        mBody += bytes;
+        if (!mStreaming) return;
         mPending += bytes;
         for (size_t end = mPending.find('\n'); end != std::string::npos; end = mPending.find('\n')) {
             std::string line = mPending.substr(0, end);
@@ -72,7 +72,7 @@ public:
     }
 
     const std::string& Body() const { return mBody; }
-    bool WasStreamed() const { return mStreaming; }
+    bool WasStreamed() const { return mStreaming && mEvents > 0; }
     bool HadInvalidEvent() const { return mInvalid; }
 
 private:
@@ -96,6 +96,7 @@ private:
             mInvalid = true;
             return;
         }
+        ++mEvents;
         (*mSink)(event, value);
     }
 
@@ -113,6 +114,7 @@ private:
     bool mStreaming = false;
     bool mDecided = false;
     bool mInvalid = false;
+    size_t mEvents = 0;
 };
 
 int SuggestedWait(const std::string& milliseconds, const std::string& seconds) {

@@ -97,6 +97,13 @@ DBError RunChat(const DBFileUser& file, const Account& account, const Protocol::
         if (onText && state.result.text.size() > before) (*onText)(state.result.text);
     };
     if (DBError error = Exchange(file, account, call, timeoutSeconds, answer, outcome, &sink)) return error;
+    if (!answer.is_null()) {
+        // The server answered whole after all.
+        if (DBError error = provider->ReadChat(answer, result)) return error;
+        if (onText) (*onText)(result.text);
+        RecordUsage(file, result);
+        return {};
+    }
     if (!streamError.empty()) return ErrorString(Error::kAIServiceError, unistring::FromUTF8(streamError));
     if (DBError error = state.Finish()) return error;
     result = std::move(state.result);

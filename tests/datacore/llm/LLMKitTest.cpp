@@ -169,6 +169,10 @@ TEST_F(LLMKitTest, AStreamedAnswerArrivesAsTheTextSoFar) {
         EXPECT_EQ(answers[0], "Let ");
         EXPECT_EQ(answers.back(), "Let me look.");
         EXPECT_EQ(json::parse(Last("$calls"))[0]["arguments"], json({{"city", "Paris"}}));
+
+        // A server that cannot stream answers whole.
+        ASSERT_FALSE(Ask(Context(type), "[whole] at once", {}, true).error);
+        EXPECT_EQ(Last("$answer"), "Echo: [whole] at once");
     }
 }
 

@@ -148,6 +148,22 @@ TEST_F(ModelStepsTest, ARequestIsAnsweredByEveryProvider) {
     EXPECT_THAT(Runtime().GetLLMTokensUsed().ToUTF8(), HasSubstr("\"total_tokens\":12"));
 }
 
+TEST_F(ModelStepsTest, AnswersStreamOnlyWhereTheApplicationShowsThem) {
+    Register(u"AI", LLMType::kOpenAI);
+    const auto streamed = [&](ApplicationType type) {
+        ApplicationInfo::SetApplicationType(type);
+        ScriptWriter script = Script();
+        Request(script, u"one two").Flag(Flag::kStream | Flag::kWebViewerCallback).NoteError().Note(u"$answer");
+        const std::string noted = Run(script);
+        ApplicationInfo::SetApplicationType(ApplicationType::kDesktop);
+        const json sent = json::parse(json::parse(peer.Requests().back())["body"].get<std::string>());
+        return noted + (sent.value("stream", false) ? " streamed" : " whole");
+    };
+    EXPECT_EQ(streamed(ApplicationType::kServer), "0 Echo: one two whole");
+    // With no web viewer of that name on the layout, the call of its function fails.
+    EXPECT_EQ(streamed(ApplicationType::kDesktop), "116 Echo: one two streamed");
+}
+
 TEST_F(ModelStepsTest, TheSQLActionsDescribeTheTablesAndGiveTheModelsSQL) {
     Register(u"AI", LLMType::kOpenAI);
     const auto ask = [&](int32_t action, const unistring& prompt = u"[sql] who lives in Paris?") {

@@ -355,6 +355,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def serve_chat(self, provider, body):
         prompt, tools, result = provider.check_chat(body)
         stream = bool(body.get("stream")) or "streamGenerateContent" in self.path
+        if "[whole]" in prompt:
+            stream = False  # as a server that cannot stream
         if isinstance(prompt, list):
             prompt = json.dumps(prompt)
         call = None
