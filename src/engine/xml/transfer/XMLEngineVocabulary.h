@@ -678,6 +678,7 @@ inline constexpr XMLEngineWord kXMLEngine_typeBasedFilter_Attribute = u"typeBase
 inline constexpr XMLEngineWord kXMLEngine_tables_Attribute = u"tables";
 inline constexpr XMLEngineWord kXMLEngine_views_Attribute = u"views";
 inline constexpr XMLEngineWord kXMLEngine_systemTable_Attribute = u"systemTable";
+inline constexpr XMLEngineWord kXMLEngine_team_Attribute = u"team";
 inline constexpr XMLEngineWord kXMLEngine_temporary_Attribute = u"temporary";
 inline constexpr XMLEngineWord kXMLEngine_requireMobile_Attribute = u"requireMobile";
 inline constexpr XMLEngineWord kXMLEngine_overwriteAsian_Attribute = u"overwriteAsian";

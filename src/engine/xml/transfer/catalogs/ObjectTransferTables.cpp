@@ -99,11 +99,11 @@ bool ObjectTransferTables::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Re
     if (shadow) ExtractShadowSource(xml, element, table);
     if (mIncludeFields) ExtractFields(xml, element, table);
 
-    if (firstCommit) {
+    if (firstCommit || table.Commit(true, nullptr)) {
         AbandonMember(table);
         return true;
     }
-    if (!table.Commit(true, nullptr)) ListMemberKey(table.GetKey());
+    ListMemberKey(table.GetKey());
     return true;
 }
 
