@@ -1,5 +1,8 @@
 #include "engine/xml/classic/XMLField.h"
 
+#include "engine/layout/symbols/TFTextSymbolScanner.h"
+#include "engine/xml/classic/XMLMergeField.h"
+
 #include "ClassicFixture.h"
 #include "basekit/text/Text.h"
 #include "datacore/catalog/M_DBNameList.h"
@@ -221,6 +224,21 @@ TEST_F(XMLFieldTest, AFormulaThatDoesNotParseIsKeptAsAComment) {
     EXPECT_EQ(formula.GetString(), u"/*Amount +*/");
     EXPECT_NE(log.lines.find("Amount +"), std::string::npos) << log.lines;
     field.Abort();
+}
+
+TEST_F(XMLFieldTest, MergeFieldsNameTheirFieldsWithTheirOccurrences) {
+    Text text(u"Dear <<Customers::Name>>, for <<Item>> and <<Nothing>> on page ##");
+    TFTextSymbolScanner symbols(text);
+    auto tree = MakeRefCounted<TF_XML_Results>(TF_XML_Results::kClipboardForms);
+    TF_XML_Result* list = XMLMergeField(first.File(), first.invoices.occurrence, symbols, tree)
+                              .GetFieldList(SetupDestinationXMLDocument(tree), true);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->name, u"FieldList");
+    const std::string ids[] = {std::to_string(first.customers.name.GetFieldKey().GetSerialKeyValue()),
+                               std::to_string(first.invoices.item.GetFieldKey().GetSerialKeyValue())};
+    EXPECT_EQ(WriteDocument(tree), "<tfxmlsnippet type=\"TFObjectList\"><FieldList><Field table=\"Customers\" id=\"" +
+                                       ids[0] + "\" name=\"Name\"></Field><Field table=\"Invoices\" id=\"" + ids[1] +
+                                       "\" name=\"Item\"></Field></FieldList></tfxmlsnippet>");
 }
 
 }  // namespace
