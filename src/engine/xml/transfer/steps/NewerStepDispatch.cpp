@@ -1,13 +1,20 @@
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "datacore/resource/DBLogger.h"
 #include "datacore/schema/DBFieldSpec.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/script/ScriptStep.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/xml/transfer/ObjectTransferBase.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/steps/StepParameterTable.h"
 #include "engine/xml/transfer/steps/V2_ScriptStepXML.h"
 #include "strings/scripts.h"
 #include "strings/step_labels.h"
+#include "strings/step_xml.h"
 
 namespace Zelto {
 
@@ -32,10 +39,13 @@ ScriptStepXML::Node* V2_ScriptStepXML::ProcessParameterValues(bool serialize) {
             ProcessPrintPDF(serialize);
         } else if (const StepParameterRow* row = FindNewerStepParameters(id)) {
             RunEntries(row->entries.data(), row->entries.size(), serialize);
+            if (!serialize) LogUnknownParameters(row->entries);
         } else {
             // The classic dispatcher sets and clears the flag and counts the parameters itself; its calls reach the
             // newer serialisers.
-            return ScriptStepXML::ProcessParameterValues(serialize);
+            Node* result = ScriptStepXML::ProcessParameterValues(serialize);
+            if (!serialize) LogUnknownParameters(GetClassicStepParameters(id));
+            return result;
         }
     }
     if (serialize) AddParameterValuesCountElement(mStep.Id() == StepId::kPlugIn);
@@ -175,6 +185,98 @@ void V2_ScriptStepXML::RunEntry(const StepParameterEntry& entry, bool serialize)
         case kClosePDFFile: serialize ? (void)SerializeClosePDFFile(node) : DeserializeClosePDFFile(node); break;
         case kOpenPDFFile: serialize ? (void)SerializeOpenPDFFile(node) : DeserializeOpenPDFFile(node); break;
         default: ScriptStepXML::RunEntry(entry, serialize); break;
+    }
+}
+
+// Parameters that no reader of the step takes
+
+namespace {
+
+using Types = std::vector<std::u16string_view>;
+
+/// The types of "Parameter" that the reader of an entry takes; none for the kinds whose readers choose among types
+/// of their own, which are then not checked.
+std::optional<Types> TypesRead(const StepParameterEntry& entry) {
+    using enum StepParameterKind;
+    switch (entry.kind) {
+        case kPerformScript: return Types{kXMLEngine_List_Value};
+        case kScriptParameter:
+        case kWebScriptParameter: return Types{kXMLEngine_Parameter_Tag};
+        case kLayoutReference: return Types{kXMLEngine_LayoutReferenceContainer_Tag};
+        case kTransitionAnimation: return Types{kXMLEngine_Animation_Tag};
+        case kBoolean:
+        case kResetAccountSwitch:
+        case kEnableAccountSwitch: return Types{kXMLEngine_Boolean_Value};
+        case kField: return Types{kXMLEngine_FieldReference_Tag};
+        case kTarget:
+        case kOwnTarget: return Types{kXMLEngine_Target_Value};
+        case kCalculation:
+        case kText: return Types{entry.name};
+        case kFileNames: return Types{kXMLEngine_UniversalPathList_Tag};
+        case kList: return Types{kXMLEngine_List_Value};
+        case kRestore: return Types{kXMLEngine_Restore_Tag};
+        case kSort: return Types{kXMLEngine_SortSpecification_Tag};
+        case kPageSetup: return Types{kXMLEngine_PageSetup_Tag};
+        case kPrint: return Types{kXMLEngine_Print_Tag};
+        case kInsertFileOptions:
+        case kPauseOptions:
+        case kAppleScriptOptions: return Types{kXMLEngine_Options_Tag};
+        case kGoToRecord: return Types{kXMLEngine_Records_Tag};
+        case kGoToPortalRow: return Types{kXMLEngine_Portal_Tag};
+        case kGoToObject: return Types{kXMLEngine_Object_Tag};
+        case kSetVariable: return Types{kXMLEngine_Variable_Tag};
+        case kSendMail: return Types{kXMLEngine_Email_Tag};
+        case kGoToRelatedRecord: return Types{kXMLEngine_Related_Value};
+        case kURL: return Types{kXMLEngine_URL_Tag};
+        case kSetSelection: return Types{kXMLEngine_Select_Tag};
+        case kWindowOptions:
+        case kNewWindow: return Types{kXMLEngine_WindowReference_Tag};
+        case kPersistentData: return Types{kXMLEngine_PersistentStore_Tag};
+        case kSaveAsXMLOptions: return Types{kXMLEngine_JSONOutput_Tag};
+        case kDataSourceReference: return Types{kXMLEngine_DataSourceReference_Tag};
+        case kDDETopic: return Types{kXMLEngine_Topic_Tag};
+        case kSpeakOptions: return Types{kXMLEngine_Wait_Tag, kXMLEngine_Voice_Tag};
+        case kComment: return Types{kXMLEngine_HiddenStepsCount_Tag};
+        case kAddAccount:
+            return Types{kXMLEngine_AccountType_Tag, kXMLEngine_Name_Tag, kXMLEngine_Password_Tag,
+                         kXMLEngine_PrivilegeSetReference_Tag, kXMLEngine_Boolean_Value};
+        case kMenuSet: return Types{kXMLEngine_CustomMenuSet_Tag};
+        case kScriptPicker: return Types{kXMLEngine_ScriptReference_Tag};
+        case kCallbackScriptState: return Types{kXMLEngine_CallbackScriptState_Tag};
+        case kCallbackScript: return Types{kXMLEngine_CallbackScriptReference_Tag, kXMLEngine_CallbackScriptByName_Tag};
+        case kCallbackScriptParameter: return Types{kXMLEngine_CallbackScriptParameter_Tag};
+        case kRecordList:
+            return Types{kXMLEngine_Calculation_Tag, kXMLEngine_LayoutReferenceContainer_Tag, kXMLEngine_Animation_Tag,
+                         kXMLEngine_WindowReference_Tag};
+        case kAppendPDFFile:
+        case kOpenPDFFile:
+            return Types{kXMLEngine_From_Tag, kXMLEngine_PDFPwd_Tag, kXMLEngine_Target_Value, kXMLEngine_Boolean_Value,
+                         kXMLEngine_UniversalPathList_Tag};
+        case kClosePDFFile:
+            return Types{kXMLEngine_SaveTo_Tag, kXMLEngine_PDFName_Tag, kXMLEngine_Target_Value,
+                         kXMLEngine_Boolean_Value, kXMLEngine_UniversalPathList_Tag};
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void V2_ScriptStepXML::LogUnknownParameters(std::span<const StepParameterEntry> entries) {
+    auto* transfer = dynamic_cast<ObjectTransferBase*>(mTransfer);
+    const std::shared_ptr<DBLogger> logger = transfer ? transfer->GetXMLDeserializeLogger() : nullptr;
+    if (!logger || !mXML || !mNode) return;
+    Types known{kXMLEngine_HiddenStepsCount_Tag};
+    for (const StepParameterEntry& entry : entries) {
+        const std::optional<Types> types = TypesRead(entry);
+        if (!types) return;
+        known.insert(known.end(), types->begin(), types->end());
+    }
+    for (const Node* node = mXML->GetFirstChild(mNode); node; node = node->next) {
+        if (!node->name.CaseInsensitiveEqual(kXMLEngine_Parameter_Tag)) continue;
+        const unistring type = Attribute(kXMLEngine_type_Attribute, node);
+        const bool taken = std::any_of(known.begin(), known.end(),
+                                       [&](std::u16string_view name) { return type.CaseInsensitiveEqual(name); });
+        if (!taken) logger->Log(StringId::kTransferStepParameterSkipped, 0, mStep.GetName(), type);
     }
 }
 

@@ -337,6 +337,8 @@ private:
     Node* SerializeListValueItem(Node* element, View type, int32_t value, const unistring& name);
 
     void ProcessPrintPDF(bool serialize);
+    /// Logs, to the reading transfer object's log, each "Parameter" of a type that no reader of the step takes.
+    void LogUnknownParameters(std::span<const StepParameterEntry> entries);
     void WriteDeviceItem(const DeviceItem& item, Node* element);
     void WriteDeviceItems(std::span<const DeviceItem> items, Node* element);
     void ReadDeviceItem(const DeviceItem& item, Node* parameter, Node* element);

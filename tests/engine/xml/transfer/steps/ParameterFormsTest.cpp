@@ -1,9 +1,13 @@
 #include <vector>
 
 #include "StepXMLFixture.h"
+#include "datacore/resource/DBLogger.h"
 #include "datacore/resource/DBResource.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/xml/transfer/ObjectTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/steps/ScriptStepXML.h"
 
 namespace Zelto::Test {
@@ -130,7 +134,19 @@ TEST_F(ParameterFormsTest, ReadersFindTheirSwitchAmongOthers) {
     mXML->SetAttribute(u"value", u"True", mXML->AddChild(u"Boolean", {}, unknown));
 
     mXML->GetNextChildByName(u"Options", written)->value = u"0";
-    const ScriptStep& copy = Read(written);
+    // The parameter that the step does not take is logged by name; the others are not.
+    struct Log : DBLogger {
+        void LogString(const unistring& text, int) override { lines.push_back(text.ToUTF8()); }
+        std::vector<std::string> lines;
+    };
+    const auto log = std::make_shared<Log>();
+    const auto transfer =
+        ObjectTransferServicesBase::CREATE(kObjectTransferType_ScriptSteps, kCurrentXMLVersion, nullptr);
+    transfer->SetXMLDeserializeLogger(log);
+    const int16_t index = mList->DeserializeFromXML(mXML, written, transfer.get());
+    ASSERT_EQ(log->lines.size(), 1u);
+    EXPECT_NE(log->lines[0].find("\"Bogus\""), std::string::npos) << log->lines[0];
+    const ScriptStep& copy = (*mList)[index];
     EXPECT_FALSE(copy.Has(StepFlag::Commit::kSkipAutoEntry));
     EXPECT_FALSE(copy.Has(StepFlag::Commit::kSkipValidation));
     EXPECT_FALSE(copy.Has(StepFlag::kNoInteract));
