@@ -111,6 +111,11 @@ TEST_F(ClassicReferenceTest, CatalogWalksWriteWhatTheConditionAllows) {
             R"(<All><ValueList id="1" name="Sizes"></ValueList><ValueList id="2" name="Colours"></ValueList></All>)");
         EXPECT_EQ(functor.GetLastNode(), all->firstChild->next);
     }
+    const TF_XML_Result* none =
+        XMLValueList::GetCatalogNodeIf(root, tree, File().GetValueListCatalog(), CatalogMemberXMLConditionFunctor());
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->name, u"ValueListCatalog");
+    EXPECT_EQ(none->firstChild, nullptr);
 }
 
 TEST_F(ClassicReferenceTest, FieldsNameTheirRepetitionOnlyWhenItIsNotTheFirst) {

@@ -12,6 +12,9 @@
 #include "engine/xml/classic/TableItemEx.h"
 #include "support/engine/SolutionBuilder.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 namespace Zelto::Test {
@@ -70,6 +73,20 @@ TEST(ItemImportEventLoggerTest, EachErrorHasItsMessage) {
     log.LogItemImportedAs(74, u"Orders", u"Orders 2");
     EXPECT_NE(log.lines.find("|0|The table \"Orders\" was imported as \"Orders 2\".\n"), std::string::npos);
     EXPECT_EQ(log.GetRenamedCount(), 1u);
+}
+
+TEST(ItemImportEventLoggerTest, TheLogLiesBesideTheDestinationFile) {
+    TempDatabase file;
+    {
+        ItemImportEventLogger log(file.File());
+        log.SetItemName(u"Invoices", true);
+        log.LogError(Error::kTableMissing, u"Orders", false);
+        log.Flush();
+    }
+    std::ifstream stream(std::filesystem::path(file.Path().GetPosixPath()).parent_path() / "Import.log");
+    std::string line;
+    std::getline(stream, line);
+    EXPECT_NE(line.find("\tInvoices\t106\tThe table \"Orders\" is missing."), std::string::npos) << line;
 }
 
 /// A table whose content is nothing, and the element that it writes.
