@@ -21,6 +21,11 @@ TF_XML_Result* ImportExportStepOptions::GenerateStepImportExportFields(XMLScript
     AbortOptionNotBuilt("ImportExportStepOptions::GenerateStepImportExportFields");
 }
 
+// TODO(xml/classic/steps): build GenerateStepTables.
+TF_XML_Result* ImportExportStepOptions::GenerateStepTables(XMLScriptStep&, TF_XML_Result*) {
+    AbortOptionNotBuilt("ImportExportStepOptions::GenerateStepTables");
+}
+
 // TODO(xml/classic/steps): build GetStepImportOptions.
 void ImportExportStepOptions::GetStepImportOptions(XMLIScriptStep&, const TF_XML_Result*) {
     AbortOptionNotBuilt("ImportExportStepOptions::GetStepImportOptions");
@@ -34,6 +39,11 @@ void ImportExportStepOptions::GetStepExportOptions(XMLIScriptStep&, const TF_XML
 // TODO(xml/classic/steps): build GetStepImportExportFields.
 void ImportExportStepOptions::GetStepImportExportFields(XMLIScriptStep&, const TF_XML_Result*) {
     AbortOptionNotBuilt("ImportExportStepOptions::GetStepImportExportFields");
+}
+
+// TODO(xml/classic/steps): build GetStepTables.
+void ImportExportStepOptions::GetStepTables(XMLIScriptStep&, const TF_XML_Result*) {
+    AbortOptionNotBuilt("ImportExportStepOptions::GetStepTables");
 }
 
 // TODO(xml/classic/steps): build GetStepTable.

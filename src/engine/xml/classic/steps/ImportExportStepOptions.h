@@ -20,10 +20,14 @@ struct ImportExportStepOptions {
     /// "TargetFields", or "ExportEntries" and "SummaryFields".
     static TF_XML_Result* GenerateStepImportExportFields(XMLScriptStep& writer, TF_XML_Result* step,
                                                          const HBSerialKey<>& targetTable);
+    /// "TableAliases": the table occurrences that a step lists.
+    static TF_XML_Result* GenerateStepTables(XMLScriptStep& writer, TF_XML_Result* parent);
 
     static void GetStepImportOptions(XMLIScriptStep& reader, const TF_XML_Result* element);
     static void GetStepExportOptions(XMLIScriptStep& reader, const TF_XML_Result* element);
     static void GetStepImportExportFields(XMLIScriptStep& reader, const TF_XML_Result* element);
+    /// "TableAliases", into the stored list.
+    static void GetStepTables(XMLIScriptStep& reader, const TF_XML_Result* element);
     /// Each tells whether it took the element.
     static bool GetStepTable(XMLIScriptStep& reader, const TF_XML_Result* element);
     /// Counts as taken whatever it resolves to. A table that is named and not found leaves Truncate Table on no table,

@@ -24,6 +24,21 @@ TF_XML_Result* StepReferenceOptions::GenerateStepScript(XMLScriptStep&, TF_XML_R
     AbortOptionNotBuilt("StepReferenceOptions::GenerateStepScript");
 }
 
+// TODO(xml/classic/steps): build GenerateField.
+TF_XML_Result* StepReferenceOptions::GenerateField(XMLScriptStep&, TF_XML_Result*, const DBFieldSpec&, bool, int16_t) {
+    AbortOptionNotBuilt("StepReferenceOptions::GenerateField");
+}
+
+// TODO(xml/classic/steps): build GenerateStepScripts.
+TF_XML_Result* StepReferenceOptions::GenerateStepScripts(XMLScriptStep&, TF_XML_Result*) {
+    AbortOptionNotBuilt("StepReferenceOptions::GenerateStepScripts");
+}
+
+// TODO(xml/classic/steps): build GenerateStepCallBackScript.
+TF_XML_Result* StepReferenceOptions::GenerateStepCallBackScript(XMLScriptStep&, TF_XML_Result*, int16_t, bool) {
+    AbortOptionNotBuilt("StepReferenceOptions::GenerateStepCallBackScript");
+}
+
 // TODO(xml/classic/steps): build GenerateStepPrivileges.
 TF_XML_Result* StepReferenceOptions::GenerateStepPrivileges(XMLScriptStep&, TF_XML_Result*) {
     AbortOptionNotBuilt("StepReferenceOptions::GenerateStepPrivileges");
@@ -57,6 +72,16 @@ void StepReferenceOptions::GetStepLayout(XMLIScriptStep&, const TF_XML_Result*) 
 // TODO(xml/classic/steps): build GetStepScript.
 void StepReferenceOptions::GetStepScript(XMLIScriptStep&, const TF_XML_Result*) {
     AbortOptionNotBuilt("StepReferenceOptions::GetStepScript");
+}
+
+// TODO(xml/classic/steps): build GetStepScripts.
+void StepReferenceOptions::GetStepScripts(XMLIScriptStep&, const TF_XML_Result*) {
+    AbortOptionNotBuilt("StepReferenceOptions::GetStepScripts");
+}
+
+// TODO(xml/classic/steps): build GetStepCallBackScript.
+void StepReferenceOptions::GetStepCallBackScript(XMLIScriptStep&, const TF_XML_Result*) {
+    AbortOptionNotBuilt("StepReferenceOptions::GetStepCallBackScript");
 }
 
 // TODO(xml/classic/steps): build GetStepRequest.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "datacore/store/Keys.h"
 #include "engine/foundation/xml/TF_XML_Result.h"
 
@@ -18,6 +20,15 @@ struct StepReferenceOptions {
     static TF_XML_Result* GenerateStepLayout(XMLScriptStep& writer, TF_XML_Result* step);
     /// "Script" or "ScriptReference". `openReferencedFile` lets the writer open the file that holds the script.
     static TF_XML_Result* GenerateStepScript(XMLScriptStep& writer, TF_XML_Result* parent, bool openReferencedFile);
+    /// A "Field" below `parent`: the field and its occurrence, or for a variable the name in text value `textSlot`;
+    /// then, with `withRepetition`, the "Repetition" calculation. Returns the "Field" element, or null.
+    static TF_XML_Result* GenerateField(XMLScriptStep& writer, TF_XML_Result* parent, const DBFieldSpec& spec,
+                                        bool withRepetition, int16_t textSlot);
+    /// "Scripts": the scripts of the stored list, listed while its flag is set.
+    static TF_XML_Result* GenerateStepScripts(XMLScriptStep& writer, TF_XML_Result* parent);
+    /// "ScriptName": the callback script kept in calculation `slot`. `openReferencedFile` as for GenerateStepScript.
+    static TF_XML_Result* GenerateStepCallBackScript(XMLScriptStep& writer, TF_XML_Result* parent, int16_t slot,
+                                                     bool openReferencedFile);
     static TF_XML_Result* GenerateStepPrivileges(XMLScriptStep& writer, TF_XML_Result* step);
     static TF_XML_Result* GenerateStepMenuSet(XMLScriptStep& writer, TF_XML_Result* step);
     /// "Query".
@@ -32,6 +43,10 @@ struct StepReferenceOptions {
     static void GetStepLayout(XMLIScriptStep& reader, const TF_XML_Result* element);
     /// "Script" and "ScriptReference".
     static void GetStepScript(XMLIScriptStep& reader, const TF_XML_Result* element);
+    /// "Scripts", into the stored list.
+    static void GetStepScripts(XMLIScriptStep& reader, const TF_XML_Result* element);
+    /// "ScriptName" of a callback.
+    static void GetStepCallBackScript(XMLIScriptStep& reader, const TF_XML_Result* element);
     static void GetStepRequest(XMLIScriptStep& reader, const TF_XML_Result* element);
     static void GetStepSort(XMLIScriptStep& reader, const TF_XML_Result* element);
     static void GetStepPrivileges(XMLIScriptStep& reader, const TF_XML_Result* element);
