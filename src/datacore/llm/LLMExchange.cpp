@@ -23,9 +23,12 @@ constexpr long kTooManyRequests = 429;
 constexpr size_t kLoggedVectorLength = 8;
 constexpr int kMillisecondsPerSecond = 1000;
 
+/// Shorter ones are no secret worth mangling every message for.
+constexpr size_t kShortestScrubbedKey = 4;
+
 /// The key never leaves in a text, even where a provider quotes it back.
 std::string WithoutKey(std::string text, const std::string& key) {
-    if (key.empty()) return text;
+    if (key.size() < kShortestScrubbedKey) return text;
     for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
         text.replace(at, key.size(), "***");
     return text;
