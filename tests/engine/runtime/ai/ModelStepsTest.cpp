@@ -366,5 +366,16 @@ TEST_F(CallLogStepTest, TurnsTheCallLogOnAndOff) {
     EXPECT_FALSE(File().IsLLMLogVerbose());
 }
 
+TEST_F(CallLogStepTest, AServerKeepsThePathButOpensNoFile) {
+    ApplicationInfo::SetApplicationType(ApplicationType::kServer);
+    ScriptWriter script = Script();
+    Logging(script, true, u"server").NoteError();
+    EXPECT_EQ(Run(script), "0");
+    EXPECT_TRUE(File().IsLLMLogOn());
+    EXPECT_FALSE(File().HasLLMLogger());
+    EXPECT_EQ(File().GetLLMDebugLogPath().GetName(), u"server.log");
+    EXPECT_THAT(File().GetLLMDebugLogPath().GetDirectoryPart().ToUTF8(), testing::EndsWith("Logs/"));
+}
+
 }  // namespace
 }  // namespace Zelto::Test
