@@ -5,6 +5,7 @@
 #include "basekit/process/ApplicationInfo.h"
 #include "datacore/hosting/DBAnalyticsManager.h"
 #include "datacore/llm/TFLLMHelper.h"
+#include "datacore/llm/TFLLMKit.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
 #include "engine/script/StepSlots.h"
 #include "support/datacore/LLMPeer.h"
@@ -200,6 +201,22 @@ TEST_F(ModelStepsTest, TheSQLActionsDescribeTheTablesAndGiveTheModelsSQL) {
     EXPECT_EQ(worded["messages"][0]["content"],
               "The answer should be returned in plain text, not in JSON.\r Break down response if it is too long.");
     EXPECT_EQ(ask(StepChoice::QueryAction::kNone, u"plain"), "0 Echo: plain");
+}
+
+TEST_F(ModelStepsTest, AFindRequestIsAskedForOverTheCurrentLayout) {
+    Window();
+    unistring model = u"m", key(LLMPeer::kKey), endpoint = peer.Endpoint(LLMType::kOther), prompt = u"who is in Paris",
+              parameters, output;
+    ASSERT_FALSE(TFLLM::TFLLMKit::PerformLLMLayoutQuery(File(), LLMType::kOther, model, key, endpoint, true, prompt,
+                                                        parameters, {}, TFLLM::PromptActionType::kQuery,
+                                                        TFLLM::PromptRangeType::kDefault, &output));
+    EXPECT_EQ(output, u"Echo: who is in Paris");
+    const json sent = json::parse(json::parse(peer.Requests().back())["body"].get<std::string>());
+    const std::string instructions = sent["messages"][0]["content"];
+    EXPECT_THAT(instructions, HasSubstr("answers the request `{who is in Paris}`"));
+    EXPECT_THAT(instructions, HasSubstr("Customers"));
+    EXPECT_THAT(instructions, HasSubstr("\"MM/DD/YYYY HH:MM:SS\""));
+    EXPECT_THAT(instructions, Not(HasSubstr(":schema:")));
 }
 
 TEST_F(ModelStepsTest, OptionsAndParametersAreCheckedBeforeAnythingIsSent) {
