@@ -1,10 +1,12 @@
 #include "engine/xml/classic/XMLFileReference.h"
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "basekit/text/Text.h"
+#include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/schema/sources/DBFileRefCatalog.h"
 #include "datacore/schema/sources/DBFileReference.h"
 #include "engine/xml/classic/TF_XML_Translation.h"
+#include "engine/xml/classic/XMLCalc.h"
 
 namespace Zelto {
 namespace {
@@ -54,10 +56,67 @@ TF_XML_Result* XMLFileReference::AddBriefOdbcReference(TF_XML_Result* parent, co
     return node;
 }
 
-TF_XML_Result* XMLFileReference::AddOdbcReference(TF_XML_Result*, const unistring&) const {
-    // TODO(xml/classic): the full ODBC form, with the sign-in calculations.
-    std::fputs("XMLFileReference::AddOdbcReference is not built\n", stderr);
-    std::abort();
+TF_XML_Result* XMLFileReference::AddOdbcReference(TF_XML_Result* parent, const unistring& id) const {
+    if (!parent) return nullptr;
+    TF_XML_Result* node = mResults.AppendChild(sOdbcDataSourceElem, {}, parent);
+    const DBFileReference::OdbcAuthProperties sign = mMember.GetOdbcAuthProperties();
+    mResults.SetAttribute(sNameAttr, mMember.GetName(), node);
+    mResults.SetAttribute(sIdAttr, id, node);
+    mResults.SetAttribute(sOdbcDSNAttr, mMember.GetDsn(), node);
+    mResults.SetAttribute(sOdbcPromptForLoginAttr, GetStateValue(sign.promptForLogin), node);
+    mResults.SetAttribute(sOdbcUseSsoAttr, GetStateValue(sign.singleSignOn), node);
+    RefCountedObjPtr<TF_XML_Results> results(&mResults);
+    // A document on the clipboard is readable by anything, so the password calculation is not written.
+    if (mMember.GetFileUser().HasGlobalAccess() && !sign.promptForLogin && !sign.singleSignOn &&
+        !sign.userName.empty()) {
+        const XMLCalc calc(mMember.GetFileUser(), results);
+        TF_XML_Result* user = mResults.AppendChild(sOdbcUsernameElem, {}, node);
+        calc.GetChunkNodes(Text(sign.userName), KUnknown, user);
+        calc.GetNode(Text(sign.userName), user, true);
+    }
+    if (sign.singleSignOn && !sign.servicePrincipalName.empty()) {
+        mResults.AppendChild(sOdbcSsoSpnElem, sign.servicePrincipalName, node);
+    }
+    const DBFileReference::OdbcFilterProperties filter = mMember.GetOdbcFilterProperties();
+    TF_XML_Result* tables = mResults.AppendChild(sOdbcFilterTablesElem, {}, node);
+    mResults.SetAttribute(sOdbcTableNameAttr, filter.tableName, tables);
+    mResults.SetAttribute(sOdbcSchemaNameAttr, filter.schemaName, tables);
+    mResults.SetAttribute(sOdbcCatalogNameAttr, filter.catalogName, tables);
+    mResults.SetAttribute(sOdbcTypeBasedFilterAttr, GetStateValue(filter.filterByType), tables);
+    mResults.SetAttribute(sOdbcRetrieveTablesAttr, GetStateValue(filter.tables), tables);
+    mResults.SetAttribute(sOdbcRetrieveViewsAttr, GetStateValue(filter.views), tables);
+    mResults.SetAttribute(sOdbcRetrieveSystemTablesAttr, GetStateValue(filter.systemTables), tables);
+    return node;
+}
+
+bool XMLFileReference::Functor::operator()(RefCountedObjPtr<TF_XML_Results>& results, TF_XML_Result* parent,
+                                           const DBFileReference& reference) const {
+    XMLFileReference writer(results, reference);
+    writer.SetPathsAsAttribute(true);
+    mLastNode = writer.GetNode(parent, false, true, false);
+    return mLastNode != nullptr;
+}
+
+TF_XML_Result* XMLFileReference::GetCatalogNode(TF_XML_Result* parent, RefCountedObjPtr<TF_XML_Results>& results,
+                                                DBFileRefCatalog& catalog) {
+    return GetCatalogNode(parent, results, catalog, Functor());
+}
+
+TF_XML_Result* XMLFileReference::GetCatalogNode(TF_XML_Result* parent, RefCountedObjPtr<TF_XML_Results>& results,
+                                                DBFileRefCatalog& catalog, const Functor& functor) {
+    TF_XML_Result* element = TF_XML_Translation::AppendChild(results, parent, sFileRefCatalogElem, {});
+    DBCustomOrderIterator<DBFileRefCatalog, DBFileReference> references(catalog);
+    ForEachCatalogElement(element, results, references, functor);
+    return element;
+}
+
+TF_XML_Result* XMLFileReference::GetCatalogNodeIf(TF_XML_Result* parent, RefCountedObjPtr<TF_XML_Results>& results,
+                                                  DBFileRefCatalog& catalog, const Functor& functor,
+                                                  const CatalogMemberXMLConditionFunctor& condition) {
+    TF_XML_Result* element = TF_XML_Translation::AppendChild(results, parent, sFileRefCatalogElem, {});
+    DBCustomOrderIterator<DBFileRefCatalog, DBFileReference> references(catalog);
+    ForEachCatalogElementIf(element, results, references, functor, condition);
+    return element;
 }
 
 }  // namespace Zelto
