@@ -58,16 +58,18 @@ public:
     /// Tells whether any item was changed.
     bool DoRecover(Task& task, RecoverInfo& info);
 
-    // The action of an item in an object-transfer document, whose grammar version chooses the form of its parameters.
+    // Object-transfer XML. The grammar version of the document chooses the form of an item's action.
 
-    /// Adds the "Step" element of the item's step to `parent` (the item's "action" element) and returns it; null for
-    /// an index outside the list, or without a tree or parent.
-    TF_XML_Result* GetScriptStepNode(int index, const RefCountedObjPtr<TF_XML_Results>& xml, TF_XML_Result* parent);
-    /// Reads the item's step from its "action" element, with `transfer` (may be null) for the pasted identity.
-    void DeserializeScriptStep(int index, const RefCountedObjPtr<TF_XML_Results>& xml, TF_XML_Result* action,
-                               IObjectTransfer* transfer);
-    // TODO(xml/transfer): SerializeToXML and DeserializeFromXML of the items' own elements, with the menu item
-    // transfer object; they write and read each item's action with the two operations above.
+    /// Adds the "CustomMenuItem" element of the item at `index` to `parent` and returns it; null for an index outside
+    /// the list, or without a tree or parent.
+    TF_XML_Result* SerializeToXML(int index, const RefCountedObjPtr<TF_XML_Results>& xml, TF_XML_Result* parent);
+    /// Adds the item's "action", holding its step, to the item's element and returns it.
+    TF_XML_Result* GetScriptStepNode(int index, const RefCountedObjPtr<TF_XML_Results>& xml, TF_XML_Result* element);
+    /// Appends the item that a "CustomMenuItem" element describes. `transfer` must be the transfer of menu items that
+    /// reads the element; without it, or with a full list, the item stays as a new one would be (or none is added).
+    /// `index` takes no part: the transfer moves the pasted items afterwards.
+    void DeserializeFromXML(int index, const RefCountedObjPtr<TF_XML_Results>& xml, TF_XML_Result* element,
+                            IObjectTransfer* transfer);
 
 private:
     std::vector<CustomMenuItem> mItems;
