@@ -89,6 +89,20 @@ Error ReadFunctionCalls(const json& calls, std::vector<ToolCall>& result) {
     return {};
 }
 
+/// A chat request of the form that OpenAI and Cohere share: the instructions as a system message, then the history and
+/// the user's prompt.
+json FunctionChatBody(const ChatRequest& request) {
+    json messages = json::array();
+    if (!request.instructions.empty()) messages.push_back({{"role", "system"}, {"content", request.instructions}});
+    for (const json& message : request.history) messages.push_back(message);
+    messages.push_back({{"role", "user"}, {"content", request.prompt}});
+    json body = {{"model", request.model}, {"messages", messages}};
+    if (!request.tools.empty()) body["tools"] = FunctionTools(request.tools);
+    if (request.temperature) body["temperature"] = *request.temperature;
+    Merge(body, request.extra);
+    return body;
+}
+
 /// Deltas of function calls, as the OpenAI and Cohere streams send them.
 void AppendCallDelta(int index, const json& call, StreamState& state) {
     ToolCall& entry = state.calls[index];
@@ -106,14 +120,7 @@ public:
     }
 
     Call Chat(const ChatRequest& request) const override {
-        json messages = json::array();
-        if (!request.instructions.empty()) messages.push_back({{"role", "system"}, {"content", request.instructions}});
-        for (const json& message : request.history) messages.push_back(message);
-        messages.push_back({{"role", "user"}, {"content", request.prompt}});
-        json body = {{"model", request.model}, {"messages", messages}};
-        if (!request.tools.empty()) body["tools"] = FunctionTools(request.tools);
-        if (request.temperature) body["temperature"] = *request.temperature;
-        Merge(body, request.extra);
+        json body = FunctionChatBody(request);
         if (request.stream) {
             body["stream"] = true;
             body["stream_options"] = {{"include_usage", true}};
@@ -293,14 +300,7 @@ public:
     std::vector<std::string> Headers(const std::string& key) const override { return {"Authorization: Bearer " + key}; }
 
     Call Chat(const ChatRequest& request) const override {
-        json messages = json::array();
-        if (!request.instructions.empty()) messages.push_back({{"role", "system"}, {"content", request.instructions}});
-        for (const json& message : request.history) messages.push_back(message);
-        messages.push_back({{"role", "user"}, {"content", request.prompt}});
-        json body = {{"model", request.model}, {"messages", messages}};
-        if (!request.tools.empty()) body["tools"] = FunctionTools(request.tools);
-        if (request.temperature) body["temperature"] = *request.temperature;
-        Merge(body, request.extra);
+        json body = FunctionChatBody(request);
         body["stream"] = request.stream;
         return {"POST", "chat", body};
     }

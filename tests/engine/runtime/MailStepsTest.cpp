@@ -9,6 +9,7 @@
 #include "support/datacore/HTTPPeer.h"
 #include "support/engine/SMTPPeer.h"
 #include "support/engine/ScriptRunner.h"
+#include "support/engine/WindowlessSession.h"
 
 namespace Zelto::Test {
 namespace {
@@ -106,27 +107,6 @@ TEST_F(MailStepsTest, AMailServiceIsAskedForATokenOnlyOnce) {
     for (size_t at = log.find("/token"); at != std::string::npos; at = log.find("/token", at + 1)) ++tokens;
     EXPECT_EQ(tokens, 1) << log;
 }
-
-/// A host that keeps a file open when its last window closes, and then opens no other window.
-class WindowlessSession : public SMSession {
-public:
-    DBError CloseWindow(TFWindowModel& window, bool) override {
-        mRefuseWindows = true;
-        return SMSession::CloseWindow(window, false);
-    }
-
-protected:
-    using SMSession::CreateWindowObject;
-    std::unique_ptr<TFWindowModel> CreateWindowObject(TFFileUser& file, const HBAbstractKey& layout,
-                                                      const unistring* name, const CoordRect* rect,
-                                                      DocWndAdvancedStyle style, TFWindowModel* cardParent) override {
-        if (mRefuseWindows) return nullptr;
-        return SMSession::CreateWindowObject(file, layout, name, rect, style, cardParent);
-    }
-
-private:
-    bool mRefuseWindows = false;
-};
 
 class MailWithoutWindowTest : public testing::Test, public ScriptRunner {
 protected:

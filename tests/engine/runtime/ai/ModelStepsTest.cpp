@@ -10,6 +10,7 @@
 #include "engine/script/StepSlots.h"
 #include "support/datacore/LLMPeer.h"
 #include "support/engine/ScriptRunner.h"
+#include "support/engine/WindowlessSession.h"
 
 namespace Zelto::Test {
 namespace {
@@ -290,27 +291,6 @@ TEST_F(ModelStepsTest, AFailedRequestGivesTheStepTheKitsReason) {
     File().InsertLLMEndpoint(u"AI", LLMEndpointInfo(LLMType::kOther, u"http://127.0.0.1:1/v1/", u"k", true));
     EXPECT_THAT(ask(u"hi"), testing::StartsWith("882 "));
 }
-
-/// A host that keeps a file open when its last window closes, and then opens no other window.
-class WindowlessSession : public SMSession {
-public:
-    DBError CloseWindow(TFWindowModel& window, bool) override {
-        mRefuseWindows = true;
-        return SMSession::CloseWindow(window, false);
-    }
-
-protected:
-    using SMSession::CreateWindowObject;
-    std::unique_ptr<TFWindowModel> CreateWindowObject(TFFileUser& file, const HBAbstractKey& layout,
-                                                      const unistring* name, const CoordRect* rect,
-                                                      DocWndAdvancedStyle style, TFWindowModel* cardParent) override {
-        if (mRefuseWindows) return nullptr;
-        return SMSession::CreateWindowObject(file, layout, name, rect, style, cardParent);
-    }
-
-private:
-    bool mRefuseWindows = false;
-};
 
 class ModelStepsWithoutWindowTest : public testing::Test,
                                     public ScriptRunner,
