@@ -95,7 +95,12 @@ json FunctionChatBody(const ChatRequest& request) {
     json messages = json::array();
     if (!request.instructions.empty()) messages.push_back({{"role", "system"}, {"content", request.instructions}});
     for (const json& message : request.history) messages.push_back(message);
-    messages.push_back({{"role", "user"}, {"content", request.prompt}});
+    json content = request.prompt;
+    if (request.image) {
+        content = json::array({{{"type", "text"}, {"text", request.prompt}},
+                               {{"type", "image_url"}, {"image_url", {{"url", request.image->DataURL()}}}}});
+    }
+    messages.push_back({{"role", "user"}, {"content", content}});
     json body = {{"model", request.model}, {"messages", messages}};
     if (!request.tools.empty()) body["tools"] = FunctionTools(request.tools);
     if (request.temperature) body["temperature"] = *request.temperature;
@@ -220,7 +225,15 @@ public:
 
     Call Chat(const ChatRequest& request) const override {
         json messages = request.history.is_array() ? request.history : json::array();
-        messages.push_back({{"role", "user"}, {"content", request.prompt}});
+        json content = request.prompt;
+        if (request.image) {
+            content = json::array(
+                {{{"type", "image"},
+                  {"source",
+                   {{"type", "base64"}, {"media_type", request.image->mediaType}, {"data", request.image->base64}}}},
+                 {{"type", "text"}, {"text", request.prompt}}});
+        }
+        messages.push_back({{"role", "user"}, {"content", content}});
         json body = {{"model", request.model}, {"max_tokens", kDefaultMaxTokens}, {"messages", messages}};
         std::string system = request.instructions;
         if (!request.tools.empty()) {
@@ -378,7 +391,12 @@ public:
 
     Call Chat(const ChatRequest& request) const override {
         json contents = request.history.is_array() ? request.history : json::array();
-        contents.push_back({{"role", "user"}, {"parts", json::array({{{"text", request.prompt}}})}});
+        json parts = json::array({{{"text", request.prompt}}});
+        if (request.image) {
+            parts.push_back(
+                {{"inline_data", {{"mime_type", request.image->mediaType}, {"data", request.image->base64}}}});
+        }
+        contents.push_back({{"role", "user"}, {"parts", parts}});
         json body = {{"contents", contents}};
         if (!request.instructions.empty()) {
             body["systemInstruction"] = {{"parts", json::array({{{"text", request.instructions}}})}};

@@ -30,11 +30,19 @@ struct ToolCall {
     json arguments = json::object();
 };
 
+/// A picture that goes with the user's prompt.
+struct Image {
+    std::string mediaType;  ///< "image/png" and the like
+    std::string base64;
+    std::string DataURL() const { return "data:" + mediaType + ";base64," + base64; }
+};
+
 struct ChatRequest {
     std::string model;
     std::string instructions;
     json history = json::array();  ///< Earlier messages in the provider's own form.
     std::string prompt;
+    std::optional<Image> image;
     std::vector<Tool> tools;
     std::optional<double> temperature;
     json extra = json::object();  ///< Members that join the request.

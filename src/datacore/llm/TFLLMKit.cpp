@@ -4,6 +4,8 @@
 #include <set>
 
 #include "basekit/core/ErrorString.h"
+#include "basekit/crypto/ConversionUtils.h"
+#include "basekit/io/File.h"
 #include "datacore/calc/DBDataType.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/llm/LLMExchange.h"
@@ -71,17 +73,23 @@ void RecordUsage(const DBFileUser& file, const Protocol::ChatResult& result) {
 }
 
 /// Runs one chat, streamed when the request asks for it, with each new piece of text handed to `onText`.
+/// The token count goes to the script runtime only with `recordUsage`, from the script's thread.
 DBError RunChat(const DBFileUser& file, const Account& account, const Protocol::ChatRequest& request,
-                int timeoutSeconds, Protocol::ChatResult& result, const TextSink* onText) {
+                int timeoutSeconds, Protocol::ChatResult& result, const TextSink* onText,
+                ExchangeOutcome* seen = nullptr, bool recordUsage = true) {
     const Protocol::Provider* provider = nullptr;
     if (DBError error = ProviderFor(account.type, provider)) return error;
     const Protocol::Call call = provider->Chat(request);
     json answer;
-    ExchangeOutcome outcome;
+    ExchangeOutcome local;
+    ExchangeOutcome& outcome = seen ? *seen : local;
+    const auto record = [&] {
+        if (recordUsage) RecordUsage(file, result);
+    };
     if (!request.stream) {
         if (DBError error = Exchange(file, account, call, timeoutSeconds, answer, outcome)) return error;
         if (DBError error = provider->ReadChat(answer, result)) return error;
-        RecordUsage(file, result);
+        record();
         return {};
     }
 
@@ -101,13 +109,13 @@ DBError RunChat(const DBFileUser& file, const Account& account, const Protocol::
         // The server answered whole after all.
         if (DBError error = provider->ReadChat(answer, result)) return error;
         if (onText) (*onText)(result.text);
-        RecordUsage(file, result);
+        record();
         return {};
     }
     if (!streamError.empty()) return ErrorString(Error::kAIServiceError, unistring::FromUTF8(streamError));
     if (DBError error = state.Finish()) return error;
     result = std::move(state.result);
-    RecordUsage(file, result);
+    record();
     return {};
 }
 
@@ -177,6 +185,71 @@ std::string QuotedName(const unistring& name) {
     std::string text = name.ToUTF8();
     for (size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at + 2)) text.insert(at, 1, '"');
     return '"' + text + '"';
+}
+
+/// What the image types of a caption are called, by the file's extension.
+constexpr std::pair<const char*, const char*> kImageTypes[] = {
+    {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"png", "image/png"}, {"webp", "image/webp"}, {"gif", "image/gif"},
+};
+/// Larger pictures are refused by every provider anyway.
+constexpr int64_t kMaxImageBytes = 20 * 1024 * 1024;
+constexpr const char* kCaptionPrompt = "Describe this image in one short paragraph.";
+
+/// A picture given as a data URL, or as the path of an image file.
+DBError ReadImage(const unistring& input, Protocol::Image& image) {
+    const std::string text = input.ToUTF8();
+    if (text.starts_with("data:image/")) {
+        const size_t marker = text.find(";base64,");
+        if (marker == std::string::npos) return ErrorString(Error::kCommandInvalid, u"The image is not in Base64.");
+        image = {text.substr(5, marker - 5), text.substr(marker + 8)};
+        return {};
+    }
+    const UniversalPath path = UniversalPath::FromPosixPath(text);
+    std::string extension = path.GetExtension().Lowercased().ToUTF8();
+    if (!extension.empty()) extension.erase(0, 1);
+    const auto* type = std::ranges::find(kImageTypes, extension, &std::pair<const char*, const char*>::first);
+    if (type == std::end(kImageTypes)) {
+        return ErrorString(Error::kCommandInvalid, u"The image is none of JPEG, PNG, WebP and GIF.");
+    }
+    std::string bytes;
+    if (Error error = File::ReadAll(path, bytes)) return error;
+    if (static_cast<int64_t>(bytes.size()) > kMaxImageBytes) {
+        return ErrorString(Error::kCommandInvalid, u"The image is larger than 20 MB.");
+    }
+    image = {type->second, ConversionUtils::ConvertToBase64(bytes)};
+    return {};
+}
+
+/// A caption of each picture, asked of the model one picture at a time.
+DBError Caption(const DBFileUser& file, LLMType type, const unistring& key, const unistring& endpoint, bool verify,
+                const unistring& model, const std::vector<unistring>& inputs, std::vector<unistring>& results,
+                int& tokens, int& waitMilliseconds, const unistring& parameters, long* httpStatus) {
+    if (inputs.empty() || inputs.size() > TFLLMKit::kMaxEmbeddingInputs) {
+        return ErrorString(Error::kCommandInvalid, u"A caption request takes from 1 to 500 pictures.");
+    }
+    Parameters options;
+    if (DBError error = ParametersOf(parameters, options)) return error;
+    std::string prompt = kCaptionPrompt;
+    if (const auto found = options.extra.find("prompt"); found != options.extra.end()) {
+        if (found->is_string()) prompt = found->get<std::string>();
+        options.extra.erase(found);
+    }
+    const Account account = MakeAccount(type, endpoint, key, verify);
+    for (const unistring& input : inputs) {
+        Protocol::ChatRequest request{.model = model.ToUTF8(), .prompt = prompt, .extra = options.extra};
+        Protocol::Image image;
+        if (DBError error = ReadImage(input, image)) return error;
+        request.image = std::move(image);
+        Protocol::ChatResult result;
+        ExchangeOutcome outcome;
+        const DBError error = RunChat(file, account, request, options.timeoutSeconds, result, nullptr, &outcome, false);
+        if (httpStatus) *httpStatus = outcome.status;
+        waitMilliseconds = outcome.waitMilliseconds;
+        if (error) return error;
+        tokens += result.inputTokens + result.outputTokens;
+        results.push_back(unistring::FromUTF8(result.text));
+    }
+    return {};
 }
 
 }  // namespace
@@ -356,7 +429,10 @@ DBError TFLLMKit::PerformLLMEmbeddingSync(const DBFileUser& file, LLMType type, 
     if (httpStatus) *httpStatus = 0;
     const Protocol::Provider* provider = nullptr;
     if (DBError error = ProviderFor(type, provider)) return error;
-    if (captionMode) return Unavailable(u"No provider offers image captions here.");
+    if (captionMode) {
+        return Caption(file, type, key, endpoint, verify, model, inputs, results, tokens, waitMilliseconds, parameters,
+                       httpStatus);
+    }
     if (!provider->OffersEmbeddings()) return Unavailable(u"The provider offers no embeddings.");
     if (isImage && type != LLMType::kCohere) return Unavailable(u"The provider offers no embeddings of images.");
     if (inputs.empty() || inputs.size() > kMaxEmbeddingInputs) {

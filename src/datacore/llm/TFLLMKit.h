@@ -54,14 +54,16 @@ public:
 
     /// Embeddings of `inputs`, delivered as one text: the JSON array of numbers of a single input, else a JSON array
     /// of such arrays. `isImage` sends the inputs as images (data URLs), which only the Cohere protocol takes.
-    /// `captionMode` asks for a caption of an image, which no provider offers here (3).
+    /// `captionMode` asks for a caption of each picture instead, given as a data URL or as the path of a JPEG, PNG,
+    /// WebP or GIF file; the parameters' "prompt" replaces the question that goes with it.
     static DBError PerformLLMEmbedding(const DBFileUser& file, int windowId, LLMType type, unistring& key,
                                        unistring& endpoint, bool verify, unistring& variableName, DBFieldSpec& field,
                                        DBRecordCursor& cursor, unistring& model, const std::vector<unistring>& inputs,
                                        unistring& parameters, short stepId, LLMResultCallback callback, bool isImage,
                                        bool embeddingMode, bool captionMode);
 
-    /// The embeddings of up to `kMaxEmbeddingInputs` inputs, one JSON array of numbers per input in input order.
+    /// The embeddings of up to `kMaxEmbeddingInputs` inputs, one JSON array of numbers per input in input order, or in
+    /// `captionMode` one caption per picture.
     /// `tokens` receives the tokens used, `waitMilliseconds` the wait that a refusing provider suggests (0 when none)
     /// and `httpStatus`, when it is not null, the status of the answer (0 when none came). Every vector of the answer
     /// must have the length of the first: an answer of another count or dimension fails with 881. Retries are the

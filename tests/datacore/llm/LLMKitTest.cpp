@@ -200,6 +200,31 @@ TEST_F(LLMKitTest, EmbeddingsComeOnePerInputInOrder) {
     EXPECT_EQ(json::parse(Last("$v")), json({4.0, 1.0, 1.0, 0.5}));
 }
 
+TEST_F(LLMKitTest, APictureIsCaptionedByEveryProviderThatSeesPictures) {
+    const std::filesystem::path picture = database.Folder().Path() / "dot.png";
+    std::ofstream(picture, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(12, '\0');
+    for (const LLMType type : kChatProviders) {
+        SCOPED_TRACE(static_cast<int>(type));
+        std::vector<unistring> captions;
+        int tokens = 0, wait = 0;
+        long status = 0;
+        const DBError error = TFLLMKit::PerformLLMEmbeddingSync(
+            database.File(), type, unistring::FromUTF8(LLMPeer::kKey), peer.Endpoint(type), true, u"vision-1",
+            {unistring::FromUTF8(picture.string()), u"data:image/gif;base64,R0lGOA=="}, captions, tokens, wait, true,
+            true, uR"({"prompt": "What is it?"})", &status, true);
+        ASSERT_FALSE(error) << Text(error);
+        EXPECT_EQ(captions, (std::vector<unistring>{u"A picture of image/png in 20 bytes",
+                                                    u"A picture of image/gif in 4 bytes"}));
+        EXPECT_EQ(status, 200);
+    }
+    std::vector<unistring> captions;
+    int tokens = 0, wait = 0;
+    EXPECT_EQ(TFLLMKit::PerformLLMEmbeddingSync(database.File(), LLMType::kOther, u"k", peer.Endpoint(LLMType::kOther),
+                                                true, u"m", {u"/no/such/picture.bmp"}, captions, tokens, wait, true,
+                                                true, {}, nullptr, true),
+              Error::kCommandInvalid);
+}
+
 TEST_F(LLMKitTest, FailuresCarryTheirReason) {
     const auto chat = [&](const std::string& prompt, const std::string& parameters = {}) {
         return Ask(Context(LLMType::kOpenAI), prompt, {}, false, parameters).error;

@@ -20,8 +20,9 @@ namespace Zelto::Test {
 /// {"city":"Paris"} (id "call_1"), and once a tool result is among the messages "The tool said RESULT for ID"; with
 /// "[unknown-tool]" a call of a tool that was not defined; "[sql]" an SQL block of two statements; "[slow]" waits 4
 /// seconds; "[whole]" answers whole though asked to stream; "[broken]" cut JSON; "[ratelimit]" 429 with Retry-After 2;
-/// "[redirect URL]" a redirect. Streams where asked. The embedding of a text is {its length, its count of "a", 1, 0.5};
-/// an input with "[ragged]" makes the last vector longer, "[short]" drops it, "[ratelimit]" refuses.
+/// "[redirect URL]" a redirect; a picture in the prompt "A picture of TYPE in N bytes". Streams where asked. The
+/// embedding of a text is {its length, its count of "a", 1, 0.5}; an input with "[ragged]" makes the last vector
+/// longer, "[short]" drops it, "[ratelimit]" refuses.
 class LLMPeer : public LocalPeer {
 public:
     static constexpr const char* kKey = "sk-test-5ecret-key";

@@ -253,7 +253,7 @@ class Google(Provider):
                 check(isinstance(declaration.get("name"), str), "a declaration has no name")
                 check_schema(declaration.get("parameters"), "a declaration's parameters")
                 names.append(declaration["name"])
-        return contents[-1]["parts"][-1].get("text", ""), names, result
+        return "".join(part.get("text", "") for part in contents[-1]["parts"]), names, result
 
     def answer_chat(self, text, call, stream):
         parts = [{"text": text}] if text else []
@@ -282,6 +282,26 @@ class Google(Provider):
 
     def answer_embed(self, vectors):
         return {"embeddings": [{"values": v} for v in vectors]}
+
+
+def find_image(body):
+    """The picture of the last message, in any provider's form, as (media type, bytes), else None."""
+    import base64
+    last = (body.get("messages") or body.get("contents") or [{}])[-1]
+    blocks = last.get("content") if isinstance(last.get("content"), list) else last.get("parts", [])
+    for block in blocks if isinstance(blocks, list) else []:
+        if block.get("type") == "image_url":
+            url = block["image_url"]["url"]
+            check(url.startswith("data:image/") and ";base64," in url, "the image is not a data URL")
+            media, data = url[len("data:"):].split(";base64,")
+            return media, base64.b64decode(data, validate=True)
+        if block.get("type") == "image":
+            source = block["source"]
+            check(source.get("type") == "base64", "the image source is not base64")
+            return source["media_type"], base64.b64decode(source["data"], validate=True)
+        if "inline_data" in block:
+            return block["inline_data"]["mime_type"], base64.b64decode(block["inline_data"]["data"], validate=True)
+    return None
 
 
 def words(text):
@@ -368,7 +388,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send(429, {"error": {"message": "Rate limit reached"}}, {"Retry-After": "2"})
         if prompt.startswith("[redirect "):
             return self.send(302, b"", {"Location": prompt[len("[redirect "):].split("]")[0]})
-        if result:
+        image = find_image(body)
+        if image:
+            text = f"A picture of {image[0]} in {len(image[1])} bytes"
+        elif result:
             text = f"The tool said {json.dumps(result[1])} for {result[0]}"
         elif "[unknown-tool]" in prompt:
             text, call = "", ("call_9", "launch_rockets", {})
