@@ -409,6 +409,10 @@ DBError TFLLMKit::PerformLLMEmbedding(const DBFileUser& file, int windowId, LLMT
     std::string text;
     if (results.size() == 1) {
         text = results.front().ToUTF8();
+    } else if (captionMode) {
+        json captions = json::array();
+        for (const unistring& caption : results) captions.push_back(caption.ToUTF8());
+        text = captions.dump();
     } else {
         text = "[";
         for (size_t i = 0; i < results.size(); ++i) text += (i ? "," : "") + results[i].ToUTF8();
