@@ -4,6 +4,8 @@
 
 namespace Zelto {
 
+class HBAbstractKey;
+
 /// The older form of a step's parameters: one plain element per option, straight inside "ParameterValues". Documents
 /// below version 2.0.0.0 use it, and the newer form wraps most of its elements in a "Parameter" of their kind.
 ///
@@ -83,6 +85,10 @@ public:
     Node* SerializeSpecifyField(Node* element) override;
     void DeserializeRestore(Node* element) override;
     Node* SerializeRestore(Node* element) override;
+    /// The repetition of a field or target below `element`: a fixed number, or the step's calculation `index`.
+    Node* SerializeRepetition_INTERNAL(Node* element, const DBFieldSpec& field, int16_t index);
+    /// Stores the repetition into the field specification `fieldIndex`.
+    void DeserializeRepetition_INTERNAL(Node* element, int16_t index, int32_t fieldIndex);
 
     // Switches, calculations, lists, file paths and persistent data (OlderValueParameters.cpp)
 
@@ -96,8 +102,18 @@ public:
     Node* SerializeFileNames(Node* element, int16_t list) override;
     void DeserializeList(Node* element) override;
     Node* SerializeList(Node* element) override;
+    /// A constant text as calculation `index`; nothing for empty text.
+    Node* SerializeRepetitionCalcByString(Node* element, DBDataType type, const unistring& text, int16_t index,
+                                          const unistring& name);
+    /// Stores the first calculation named `name` as calculation `index` and gives its text; false without one.
+    bool DeserializeRepetitionCalcByString(Node* element, unistring& text, int16_t index, const unistring& name);
 
 private:
+    Node* EmbedStepFieldReference(Node* element, const DBFieldSpec& field);
+    DBFieldSpec ExtractStepFieldReference(Node* element);
+    /// The text of the first "Calculation" below a "repetition", without storing it; false without one.
+    bool ReadRepetitionText(Node* repetition, unistring& text, HBAbstractKey& context);
+
     bool mEmbedded = false;
 };
 

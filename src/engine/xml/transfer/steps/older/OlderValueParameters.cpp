@@ -172,6 +172,53 @@ bool V1_ScriptStepXML::DeserializeCalculation(Node* element, int16_t index, cons
     return mStep.SetCalculation(mList, context, text, type, index) == Error::kNone;
 }
 
+ScriptStepXML::Node* V1_ScriptStepXML::SerializeRepetitionCalcByString(Node* element, DBDataType type,
+                                                                       const unistring& text, int16_t index,
+                                                                       const unistring& name) {
+    if (!element || !mXML || text.empty()) return nullptr;
+    const auto transfer = MakeOccurrenceTransferObject();
+    Node* calculation = mXML->AddChild(kXMLEngine_Calculation_Tag, {}, element);
+    SetNumberAttribute(kXMLEngine_datatype_Attribute, static_cast<int>(type), calculation);
+    SetNumberAttribute(kXMLEngine_position_Attribute, index, calculation);
+    ObjectTransferUtility::EmbedCalculation(transfer.get(), *mXML, calculation, Text(text), KUnknown,
+                                            mList.GetFileUser(), name,
+                                            GetStepUUIDText() + u"_" + unistring::NumToString(index));
+    return calculation;
+}
+
+bool V1_ScriptStepXML::ReadRepetitionText(Node* repetition, unistring& text, HBAbstractKey& context) {
+    Node* calculation = mXML->GetNextChildByName(kXMLEngine_Calculation_Tag, repetition);
+    if (!calculation) return false;
+    DBFileUser& file = mList.GetFileUser();
+    const auto transfer = MakeOccurrenceTransferObject();
+    Text formula;
+    if (!ObjectTransferUtility::ExtractCalculation(transfer.get(), *mXML, calculation, formula, context,
+                                                   file.GetTableAliasCatalog(), file, kXMLEngine_Calculation_Tag)) {
+        return false;
+    }
+    text = formula.GetString();
+    return !text.empty();
+}
+
+bool V1_ScriptStepXML::DeserializeRepetitionCalcByString(Node* element, unistring& text, int16_t index,
+                                                         const unistring& name) {
+    if (!element || !mStep.IsStepIDValid()) return false;
+    Node* calculation = mXML->GetNextChildByName(name, element);
+    if (!calculation) return false;
+    DBFileUser& file = mList.GetFileUser();
+    const auto transfer = MakeOccurrenceTransferObject();
+    Text formula;
+    HBAbstractKey context = KUnknown;
+    if (!ObjectTransferUtility::ExtractCalculation(transfer.get(), *mXML, calculation, formula, context,
+                                                   file.GetTableAliasCatalog(), file, name) ||
+        formula.GetString().empty()) {
+        return false;
+    }
+    text = formula.GetString();
+    const auto type = static_cast<DBDataType>(AttributeNumber(kXMLEngine_datatype_Attribute, calculation));
+    return mStep.SetCalculation(mList, context, formula, type, index) == Error::kNone;
+}
+
 ScriptStepXML::Node* V1_ScriptStepXML::SerializeList(Node* element) {
     if (!element || !mXML) return nullptr;
     Node* list = mXML->AddChild(kXMLEngine_List_Value, {}, element);
