@@ -15,6 +15,7 @@
 namespace Zelto::TFLLM {
 namespace {
 
+using Protocol::Dump;
 using Protocol::json;
 
 constexpr long kFirstRefusal = 300;
@@ -283,7 +284,7 @@ DBError Exchange(const DBFileUser& file, const Account& account, const Protocol:
     URLOptions& options = request.GetOptions();
     options.method = call.method;
     if (call.method != "GET") {
-        options.data.push_back({.text = call.body.dump()});
+        options.data.push_back({.text = Dump(call.body)});
         options.dataIsJSON = true;
     }
     if (sink) options.headers.emplace_back("Accept: text/event-stream");
@@ -308,10 +309,10 @@ DBError Upload(const DBFileUser& file, const Account& account, const std::string
 }
 
 std::string LogText(const DBFileUser& file, const json& value) {
-    if (!file.IsLLMLogTruncatingEmbeddings()) return value.dump();
+    if (!file.IsLLMLogTruncatingEmbeddings()) return Dump(value);
     json copy = value;
     Truncate(copy);
-    return copy.dump();
+    return Dump(copy);
 }
 
 }  // namespace Zelto::TFLLM

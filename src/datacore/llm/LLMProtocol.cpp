@@ -73,7 +73,7 @@ json FunctionCalls(const std::vector<ToolCall>& calls) {
     for (const ToolCall& call : calls) {
         list.push_back({{"id", call.id},
                         {"type", "function"},
-                        {"function", {{"name", call.name}, {"arguments", call.arguments.dump()}}}});
+                        {"function", {{"name", call.name}, {"arguments", Dump(call.arguments)}}}});
     }
     return list;
 }

@@ -17,6 +17,9 @@ namespace Zelto::TFLLM::Protocol {
 
 using json = nlohmann::json;
 
+/// The text of a value; what is no UTF-8 becomes U+FFFD instead of an exception.
+inline std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 /// A tool in the neutral form that the kit reads from every form it accepts.
 struct Tool {
     std::string name;

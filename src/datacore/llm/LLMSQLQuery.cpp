@@ -1,7 +1,5 @@
 #include "datacore/llm/LLMSQLQuery.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -13,6 +11,7 @@
 #include "basekit/time/DateTime.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/llm/LLMProtocol.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "datacore/schema/DBField.h"
@@ -23,6 +22,7 @@ namespace Zelto::TFLLM {
 namespace {
 
 using json = nlohmann::json;
+using Protocol::Dump;
 
 /// Deeper conditions than any model writes would only exhaust the stack.
 constexpr int kMaxNesting = 64;
@@ -279,7 +279,7 @@ public:
             json row = json::object();
             for (size_t i = 0; i < mItems.size(); ++i) row[mItems[i].label] = Aggregated(mItems[i], groups[i]);
             result.push_back(row);
-            answer = result.dump(-1, ' ', false, json::error_handler_t::replace);
+            answer = Dump(result);
             return {};
         }
         std::ranges::stable_sort(rows, [&](const auto& a, const auto& b) {
@@ -294,10 +294,10 @@ public:
             if (result.size() >= std::min<size_t>(kMaxRows, mLimit)) break;
             json row = json::object();
             for (size_t i = 0; i < mItems.size(); ++i) row[mItems[i].label] = AsJSON(selected[i]);
-            if (mDistinct && !seen.insert(row.dump()).second) continue;
+            if (mDistinct && !seen.insert(Dump(row)).second) continue;
             result.push_back(std::move(row));
         }
-        answer = result.dump(-1, ' ', false, json::error_handler_t::replace);
+        answer = Dump(result);
         return {};
     }
 

@@ -18,6 +18,7 @@
 namespace Zelto::TFLLM {
 namespace {
 
+using Protocol::Dump;
 using Protocol::json;
 
 DBError Unavailable(const char16_t* what) { return ErrorString(Error::kCommandUnavailable, what); }
@@ -68,8 +69,8 @@ void RecordUsage(const DBFileUser& file, const Protocol::ChatResult& result) {
     const json usage = {{"prompt_tokens", result.inputTokens},
                         {"completion_tokens", result.outputTokens},
                         {"total_tokens", result.inputTokens + result.outputTokens}};
-    file.SetLLMTokensUsed(unistring::FromUTF8(usage.dump()));
-    file.LLMLogMessage(unistring::FromUTF8("Tokens: " + usage.dump()), false);
+    file.SetLLMTokensUsed(unistring::FromUTF8(Dump(usage)));
+    file.LLMLogMessage(unistring::FromUTF8("Tokens: " + Dump(usage)), false);
 }
 
 /// Runs one chat, streamed when the request asks for it, with each new piece of text handed to `onText`.
@@ -160,7 +161,7 @@ DBError FindTemplate(const DBFileUser& file, const unistring& name, LLMPromptInf
     return {};
 }
 
-std::string VectorText(const std::vector<double>& vector) { return json(vector).dump(); }
+std::string VectorText(const std::vector<double>& vector) { return Dump(json(vector)); }
 
 std::vector<std::string> UTF8(const std::vector<unistring>& texts) {
     std::vector<std::string> result;
@@ -379,19 +380,19 @@ DBError TFLLMKit::PerformLLMRequestWithTools(LLMPerformContext& context, unistri
         calls.push_back({{"id", call.id}, {"name", call.name}, {"arguments", call.arguments}});
     }
     if (const Protocol::Provider* provider = Protocol::ForType(context.type)) {
-        messages = unistring::FromUTF8(provider->ExchangeMessages(request, result, includeToolCalls).dump());
+        messages = unistring::FromUTF8(Dump(provider->ExchangeMessages(request, result, includeToolCalls)));
     }
 
     if (hasToolCallTarget) {
         const Delivery toolTarget{callback,        &file, context.windowId, &toolCallVariable, &toolCallField,
                                   &context.cursor, false, context.stepId};
-        if (DBError error = toolTarget.Final(calls.dump(), false); error && error != Error::kStepContinues) {
+        if (DBError error = toolTarget.Final(Dump(calls), false); error && error != Error::kStepContinues) {
             return error;
         }
         return answer.Final(result.text);
     }
     if (calls.empty()) return answer.Final(result.text);
-    return answer.Final(json{{"text", result.text}, {"tool_calls", calls}}.dump());
+    return answer.Final(Dump(json{{"text", result.text}, {"tool_calls", calls}}));
 }
 
 DBError TFLLMKit::PerformLLMEmbedding(const DBFileUser& file, int windowId, LLMType type, unistring& key,
@@ -412,7 +413,7 @@ DBError TFLLMKit::PerformLLMEmbedding(const DBFileUser& file, int windowId, LLMT
     } else if (captionMode) {
         json captions = json::array();
         for (const unistring& caption : results) captions.push_back(caption.ToUTF8());
-        text = captions.dump();
+        text = Dump(captions);
     } else {
         text = "[";
         for (size_t i = 0; i < results.size(); ++i) text += (i ? "," : "") + results[i].ToUTF8();
@@ -543,7 +544,7 @@ DBError TFLLMKit::PerformLLMFineTune(const DBFileUser& file, LLMType type, unist
         return ErrorString(Error::kAIResponseInvalid, u"The answer has no job id.");
     }
     const Delivery delivery{callback, &file, windowId, &variableName, &field, &cursor, false, 0};
-    return delivery.Final(answer.dump(), false);
+    return delivery.Final(Dump(answer), false);
 }
 
 DBError TFLLMKit::PerformLLMLayoutQuery(const DBFileUser& file, LLMType type, unistring& model, unistring& key,
