@@ -267,6 +267,18 @@ TEST_F(LLMKitTest, FailuresCarryTheirReason) {
     EXPECT_EQ(Embed(LLMType::kOther, {u"x"}, u"http://127.0.0.1:1/v1/").status, 0);
 }
 
+TEST_F(LLMKitTest, TextThatIsNoUnicodeIsSentWithReplacementCharacters) {
+    TFLLM::LLMPerformContext context = Context(LLMType::kOpenAI);
+    unistring prompt = u"half a pair: ", instructions, messages, tools, variable, parameters;
+    prompt.push_back(u'\xD800');
+    DBFieldSpec field = DBFieldSpec::Variable();
+    const DBError error = TFLLMKit::PerformLLMRequestWithTools(context, prompt, instructions, messages, false, nullptr,
+                                                               tools, false, variable, field, parameters, false,
+                                                               TFLLM::PromptActionType::kTools, false, &Record);
+    ASSERT_FALSE(error) << Text(error);
+    EXPECT_THAT(Last("$answer"), HasSubstr("Echo: half a pair: "));
+}
+
 TEST_F(LLMKitTest, TheKeyStaysWithItsOwnEndpoint) {
     const LLMPeer elsewhere("");
     const Chat chat = Ask(Context(LLMType::kOpenAI), "[redirect " + elsewhere.Root() + "v1/chat/completions]");
