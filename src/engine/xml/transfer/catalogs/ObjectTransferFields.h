@@ -1,24 +1,143 @@
 #pragma once
 
-#include "engine/xml/transfer/ObjectTransferCatalogBase.h"
+#include <cstdint>
+#include <vector>
+
+#include "datacore/schema/DBField.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 
 namespace Zelto {
 
-/// The transfer of fields.
-class ObjectTransferFields : public ObjectTransferCatalogBase {
+/// A calculation that did not parse when it was read, to be set again once every field of the paste exists.
+struct OTF_REPLAY_ENTRY {
+    HBAbstractKey tableKey;
+    HBAbstractKey fieldKey;
+    uint64_t kind = 0;
+    unistring text;
+};
+
+/// The transfer of the fields of one table: one "Field" element per field under "FieldCatalog" or an "ObjectList",
+/// with its types, comment and the option elements of auto-enter, validation, storage, summary, furigana, display names
+/// and annotation. A read makes a field anew, under the document's id, or over the field that a replace names, and a
+/// "FieldReference" element changes the options of a field that exists. Calculations that name fields not pasted yet
+/// are kept commented out and listed; Replay_ProcessList sets them again once the driver of the paste has read every
+/// field. The catalog is the table's DBFieldCatalog and the second catalog the table catalog.
+class ObjectTransferFields : public ObjectTransferMemberBase {
 public:
-    ObjectTransferFields() : ObjectTransferCatalogBase(kObjectTransferType_FieldsOwn) {}
+    using FieldType = DBField::FieldType;
+    using Selector = DBField::CalculationSelector;
+
+    /// What each replayed calculation restores.
+    enum ReplayKind : uint64_t {
+        kReplayNone = 0,
+        kReplayFormula = 1,
+        kReplayAutoEnter = 2,
+        kReplayValidation = 3,
+        kReplayStorageLocation = 4,
+    };
+
+    ObjectTransferFields();
+    ~ObjectTransferFields() override;
+
+    /// Set by the director for default-fields and field-definition files, field catalogs and modify actions: the
+    /// index language is written only when it is the Unicode one, and a read field gets the file's.
+    bool GetUseFileIndexLanguage() const { return mUseFileIndexLanguage; }
+    void SetUseFileIndexLanguage(bool use) { mUseFileIndexLanguage = use; }
+
+    // Names of the types. Other codes have the empty text.
+
+    static unistring GetFieldTypeString(FieldType type);
+    /// Ignoring case; any other text is a normal field.
+    static FieldType GetFieldType(const unistring& text);
+    static unistring GetDataTypeString(DBDataType type);
+    /// Ignoring case; any other text is kNone.
+    static DBDataType GetDataType(const unistring& text);
+    static HBAbstractKey GetCalculationKey(Selector selector) { return DBField::GetCalculationKey(selector); }
 
     unistring GetXMLParentTag() const override { return unistring(kXMLEngine_FieldCatalog_Tag); }
+    /// Writes the field of the catalog member key under a "FieldCatalog" or an "ObjectList"; false when nothing was
+    /// written.
     bool CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
+    /// Reads one "Field" or "FieldReference" element; `caller` gives the processing mode that decides between the
+    /// document's id and a new key. False only without an element.
     bool CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
+    /// Rewrites the field of replacement key B. kUnknown without both replacement keys or when the field's commit
+    /// failed.
     Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
-    void Replay_NoteContext(const HBAbstractKey& first, const HBAbstractKey& second, uint64_t value) override;
+    Error Replace_Field(TF_XML_Results& xml, TF_XML_Result* element);
+
+    // The replay list. Keys that are KNull are not given.
+
+    void Replay_NoteContext(const HBAbstractKey& table, const HBAbstractKey& field, uint64_t kind) override;
     void Replay_NoteStringData(const unistring& text) override;
     void Replay_FinalizeContext() override;
     void Replay_ClearList() override;
     void Replay_ProcessList() override;
+    const std::vector<OTF_REPLAY_ENTRY>& GetReplayList() const { return mReplayList; }
+
+    /// Lists the field under the "ModifyAction" of the document's "Structure", in the field catalog of its table's
+    /// first occurrence. Null for a field that does not exist or a document without "Structure".
+    TF_XML_Result* XMLSerialize_ModifyAction(TF_XML_Results& xml, const DBField& field);
+    /// Sets "membercount" on each element given to its number of children; false when none was given.
+    static bool XMLSerialize_ModifyAction_SetMemberCount(TF_XML_Results& xml, TF_XML_Result* first,
+                                                         TF_XML_Result* second);
+
+    // The parts of a field element, also for callers that write or read one part.
+
+    TF_XML_Result* XMLSerialize_BasicProperties(TF_XML_Results& xml, TF_XML_Result* parent, const DBField& field);
+    void XMLDeserialize_BasicProperties(TF_XML_Results& xml, TF_XML_Result* element, DBField& field);
+    void XMLSerialize_CalcFieldFormula(TF_XML_Results& xml, TF_XML_Result* element, const DBField& field);
+    void XMLDeserialize_CalcFieldFormula(TF_XML_Results& xml, TF_XML_Result* element, DBField& field);
+    TF_XML_Result* XMLSerialize_CalcFormula_Internal(TF_XML_Results& xml, TF_XML_Result* parent, const DBField& field,
+                                                     Selector selector, HBAbstractKey context);
+    void XMLDeserialize_CalcFormula_Internal(TF_XML_Results& xml, TF_XML_Result* element, DBField& field,
+                                             Selector selector);
+
+    TF_XML_Result* XMLSerialize_AutoEnterOptions(TF_XML_Results& xml, TF_XML_Result* element, const DBField& field);
+    TF_XML_Result* XMLSerialize_ValidationOptions(TF_XML_Results& xml, TF_XML_Result* element, const DBField& field);
+    TF_XML_Result* XMLSerialize_StorageOptions(TF_XML_Results& xml, TF_XML_Result* element, const DBField& field);
+    TF_XML_Result* XMLSerialize_SummaryOptions(TF_XML_Results& xml, TF_XML_Result* element, const DBField& field);
+    TF_XML_Result* XMLSerialize_FuriganaOptions(TF_XML_Results& xml, TF_XML_Result* element, const DBField& field);
+    TF_XML_Result* XMLSerialize_DisplayNamesOptions(TF_XML_Results& xml, TF_XML_Result* element, const DBField& field);
+    TF_XML_Result* XMLSerialize_AnnotationOptions(TF_XML_Results& xml, TF_XML_Result* element, const DBField& field);
+    void XMLDeserialize_AutoEnterOptions(TF_XML_Results& xml, TF_XML_Result* element, DBField& field);
+    void XMLDeserialize_ValidationOptions(TF_XML_Results& xml, TF_XML_Result* element, DBField& field);
+    void XMLDeserialize_StorageOptions(TF_XML_Results& xml, TF_XML_Result* element, DBField& field);
+    void XMLDeserialize_SummaryOptions(TF_XML_Results& xml, TF_XML_Result* element, DBField& field);
+    void XMLDeserialize_FuriganaOptions(TF_XML_Results& xml, TF_XML_Result* element, DBField& field);
+    void XMLDeserialize_DisplayNamesOptions(TF_XML_Results& xml, TF_XML_Result* element, DBField& field);
+    void XMLDeserialize_AnnotationOptions(TF_XML_Results& xml, TF_XML_Result* element, DBField& field);
+
+    /// The auto-enter kind of the options word: a variable's name, "SerialNumber", "LastVisited", "ConstantData",
+    /// "Calculated", "Looked_up" or the empty text.
+    static unistring GetAutoEnterTypeString(const DBField& field);
+    /// Sets the variable and bit 0x1 for a variable's name, else clears 0x1 (and sets 0x10 for "LastVisited").
+    static void SetAutoEnterOptionsFromTypeString(const unistring& text, DBField& field);
+    /// The empty text for an operation that has no name.
+    static unistring GetSummaryOperationString(const DBField::SummaryDef& summary);
+    void XMLDeserialize_SummaryOptions_Flags(TF_XML_Results& xml, TF_XML_Result* summaryInfo, DBField& field,
+                                             DBField::SummaryDef& summary);
+
+private:
+    enum class Entry : uint8_t { kDefinition, kReference, kReplace };
+
+    /// Points `field` at the field to read, or answers false.
+    bool ObtainField(TF_XML_Results& xml, TF_XML_Result* element, Entry entry, IObjectTransfer* caller, DBField& field);
+    void NoteShadowType(TF_XML_Results& xml, TF_XML_Result* element, DBFieldCatalog& fields);
+    /// The element of that name with "enable" and the calculation, when the calculation is on or has a text.
+    void EmbedSwitchedCalculation(TF_XML_Results& xml, TF_XML_Result* parent, const DBField& field, Selector selector,
+                                  bool enabled, std::u16string_view name);
+    void SetReplayKind(uint64_t kind) { Replay_NoteContext(KNull, KNull, kind); }
+    void ClearReplayKind() { mReplayKind = kReplayNone; }
+
+    bool mUseFileIndexLanguage = false;
+    bool mSupplementalKeyReserved = false;
+    HBAbstractKey mReplayTableKey = KNull;
+    HBAbstractKey mReplayFieldKey = KNull;
+    uint64_t mReplayKind = kReplayNone;
+    unistring mReplayText;
+    std::vector<OTF_REPLAY_ENTRY> mReplayList;
 };
 
 }  // namespace Zelto

@@ -145,6 +145,8 @@ void ObjectTransferTables::ExtractFields(TF_XML_Results& xml, const TF_XML_Resul
         const std::unique_ptr<DBCatalogMember> field = fields.MakeMember(KUnknown);
         field->CallDeserializeFromXML(xml, child, &fieldTransfer);
     }
+    // Formulas that named fields further on are set again now that all of them exist.
+    fieldTransfer.Replay_ProcessList();
     // The fields committed themselves; the catalog's own data follow when the read opened it.
     if (opened && fields.Commit(true, nullptr)) fields.Abort();
 }

@@ -1,3 +1,4 @@
+#include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
@@ -177,6 +178,46 @@ TEST_F(TableTransferTest, OlderDocumentsLeaveShadowTablesOutAndReadTheRest) {
     destination.Reopen();
     EXPECT_EQ(destination->GetTableCatalog().GetMemberName(HBAbstractKey(301)), u"Local");
     EXPECT_EQ(destination->GetTableCatalog().GetMemberCount(), 2u);
+}
+
+}  // namespace
+}  // namespace Zelto::Test
+
+namespace Zelto::Test {
+namespace {
+
+TEST_F(TableTransferTest, FieldsTravelInsideTheirTable) {
+    const HBAbstractKey customers = Tables().front();
+    const auto writer = MakeTransfer(kObjectTransferType_Tables, File().GetTableCatalog());
+    const std::string document = WriteMembers(*writer, File().GetTableCatalog(), {customers}, u"BaseTableCatalog");
+    EXPECT_NE(document.find("<FieldCatalog><ObjectList membercount=\"3\"><Field id=\"1\" name=\"ID\""),
+              std::string::npos)
+        << document;
+    Paste(document,
+          [](ObjectTransferBase& transfer) { static_cast<ObjectTransferTables&>(transfer).SetIncludeFields(true); });
+    destination.Reopen();
+    const DBFieldCatalog& fields = destination->GetFieldCatalog(customers);
+    ASSERT_EQ(fields.GetMemberCount(), 3u);
+    for (const HBAbstractKey& key : File().GetFieldCatalog(customers).GetMemberKeys()) {
+        EXPECT_EQ(fields.GetMemberName(key), File().GetFieldCatalog(customers).GetMemberName(key));
+    }
+
+    // Only as many children as the list counts are read, and none without a count.
+    for (const auto& [count, expected] : std::vector<std::pair<std::string, size_t>>{{"2", 2}, {"0", 0}, {"", 0}}) {
+        const std::string table = "<R><BaseTableCatalog><BaseTable id=\"140\" name=\"T" + count +
+                                  "\"><FieldCatalog><ObjectList" +
+                                  (count.empty() ? std::string() : " membercount=\"" + count + "\"") +
+                                  "><Field id=\"1\" name=\"A\"/><Field id=\"2\" name=\"B\"/><Field id=\"3\" "
+                                  "name=\"C\"/></ObjectList></FieldCatalog></BaseTable></BaseTableCatalog></R>";
+        pasted.clear();
+        Paste(table, [](ObjectTransferBase& transfer) {
+            static_cast<ObjectTransferTables&>(transfer).SetIncludeFields(true);
+        });
+        ASSERT_EQ(pasted.size(), 1u);
+        EXPECT_EQ(destination->GetFieldCatalog(pasted.front()).GetMemberCount(), expected) << count;
+        DBTable table140(destination->GetTableCatalog(), pasted.front());
+        Must(table140.Delete());
+    }
 }
 
 }  // namespace

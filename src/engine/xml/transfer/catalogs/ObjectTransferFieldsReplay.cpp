@@ -1,0 +1,145 @@
+#include "basekit/text/DotStringsManager.h"
+#include "basekit/text/Text.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/schema/DBFieldCatalog.h"
+#include "datacore/schema/DBTable.h"
+#include "datacore/schema/DBTableAlias.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferFields.h"
+
+namespace Zelto {
+
+namespace {
+
+/// The calculation that a replay kind restores, and whether its context is the table itself rather than the table's
+/// first occurrence.
+struct ReplayTarget {
+    uint64_t kind;
+    DBField::CalculationSelector selector;
+    bool tableContext;
+};
+
+constexpr ReplayTarget kReplayTargets[] = {
+    {ObjectTransferFields::kReplayFormula, DBField::CalculationSelector::kFormula, true},
+    {ObjectTransferFields::kReplayAutoEnter, DBField::CalculationSelector::kAutoEnter, false},
+    {ObjectTransferFields::kReplayValidation, DBField::CalculationSelector::kValidation, false},
+    {ObjectTransferFields::kReplayStorageLocation, DBField::CalculationSelector::kStorageLocation, false},
+};
+
+const ReplayTarget* FindTarget(uint64_t kind) {
+    for (const ReplayTarget& target : kReplayTargets) {
+        if (target.kind == kind) return &target;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void ObjectTransferFields::Replay_NoteContext(const HBAbstractKey& table, const HBAbstractKey& field, uint64_t kind) {
+    if (table != KNull) {
+        if (table != mReplayTableKey) {
+            mReplayFieldKey = KNull;
+            mReplayKind = kReplayNone;
+        }
+        mReplayTableKey = table;
+    }
+    if (field != KNull) mReplayFieldKey = field;
+    if (kind != kReplayNone) mReplayKind = kind;
+}
+
+void ObjectTransferFields::Replay_NoteStringData(const unistring& text) { mReplayText = text; }
+
+void ObjectTransferFields::Replay_FinalizeContext() {
+    if (mReplayFieldKey != KNull && mReplayKind != kReplayNone && !mReplayText.empty()) {
+        mReplayList.push_back({mReplayTableKey, mReplayFieldKey, mReplayKind, mReplayText});
+    }
+    mReplayKind = kReplayNone;
+    mReplayText.clear();
+}
+
+void ObjectTransferFields::Replay_ClearList() {
+    mReplayList.clear();
+    mReplayTableKey = KNull;
+    mReplayFieldKey = KNull;
+    mReplayKind = kReplayNone;
+    mReplayText.clear();
+}
+
+void ObjectTransferFields::Replay_ProcessList() {
+    auto* fields = dynamic_cast<DBFieldCatalog*>(GetCatalog());
+    if (!fields || !GetSecondCatalog()) {
+        Replay_ClearList();
+        return;
+    }
+    const DBTableAliasCatalog& occurrences = fields->GetTableAliasCatalog();
+    for (const OTF_REPLAY_ENTRY& entry : mReplayList) {
+        const ReplayTarget* target = FindTarget(entry.kind);
+        if (!target) continue;
+        DBField field(*fields, entry.fieldKey);
+        const HBAbstractKey context =
+            target->tableContext ? entry.tableKey : occurrences.GetFirstTableAliasKey(entry.tableKey);
+        const bool opened = !field.IsOpen() && !field.Open(false);
+        if (field.SetCalculation(target->selector, context, Text(entry.text))) {
+            if (opened) field.Abort();
+        } else if (opened) {
+            static_cast<void>(field.Commit(true, nullptr));
+        }
+    }
+    Replay_ClearList();
+}
+
+TF_XML_Result* ObjectTransferFields::XMLSerialize_ModifyAction(TF_XML_Results& xml, const DBField& field) {
+    if (!field.Exists()) return nullptr;
+    const DBTableAliasCatalog& occurrences = field.GetCatalog().GetTableAliasCatalog();
+    const DBTableAlias occurrence(field.GetFileUser(), occurrences.GetFirstTableAliasKey(field.GetTableKey()));
+
+    TF_XML_Result* action = ObjectTransferUtility::EmbedChildNodeFromRoot(
+        xml, xml.GetNextPeer(nullptr), kXMLEngine_Structure_Tag, kXMLEngine_ModifyAction_Tag);
+    if (!action) return nullptr;
+    TF_XML_Result* fieldsForTables = ObjectTransferUtility::EmbedChildNode(xml, action, kXMLEngine_FieldsForTables_Tag);
+
+    const unistring name = occurrence.GetName();
+    const unistring localized = unistring(kDotStringsTableOccurrence) + name;
+    TF_XML_Result* catalog = nullptr;
+    for (TF_XML_Result* candidate = xml.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, fieldsForTables); candidate;
+         candidate = xml.GetNextPeerByName(kXMLEngine_FieldCatalog_Tag, nullptr, candidate)) {
+        const TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_TableOccurrenceReference_Tag, candidate);
+        const unistring referenced = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
+        if (!referenced.empty() &&
+            (referenced.CaseInsensitiveEqual(localized) || referenced.CaseInsensitiveEqual(name))) {
+            catalog = candidate;
+            break;
+        }
+    }
+    TF_XML_Result* list = nullptr;
+    if (catalog) {
+        list = ObjectTransferUtility::EmbedChildNode(xml, catalog, kXMLEngine_ObjectList_Tag);
+    } else {
+        catalog = xml.AddChild(kXMLEngine_FieldCatalog_Tag, {}, fieldsForTables);
+        list = xml.AddChild(kXMLEngine_ObjectList_Tag, {}, catalog);
+        const DBTable table(field.GetFileUser(), occurrence.GetBaseTableKey());
+        ObjectTransferUtility::EmbedBaseTableReference(this, xml, catalog, table);
+    }
+    TF_XML_Result* listed = xml.AddChild(kXMLEngine_Field_Tag, {}, list);
+    TF_XML_Result* reference =
+        ObjectTransferUtility::EmbedFieldReference(this, xml, listed, field, field.GetTableKey(), 1, false);
+    XMLSerialize_ModifyAction_SetMemberCount(xml, fieldsForTables, list);
+    return reference;
+}
+
+bool ObjectTransferFields::XMLSerialize_ModifyAction_SetMemberCount(TF_XML_Results& xml, TF_XML_Result* first,
+                                                                    TF_XML_Result* second) {
+    bool any = false;
+    for (TF_XML_Result* element : {first, second}) {
+        if (!element) continue;
+        int64_t count = 0;
+        for (const TF_XML_Result* child = xml.GetFirstChild(element); child; child = child->next) ++count;
+        xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(count), element);
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace Zelto
