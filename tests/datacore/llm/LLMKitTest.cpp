@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "basekit/core/ErrorString.h"
 #include "basekit/io/UniversalPath.h"
@@ -223,6 +224,24 @@ TEST_F(LLMKitTest, APictureIsCaptionedByEveryProviderThatSeesPictures) {
                                                 true, u"m", {u"/no/such/picture.bmp"}, captions, tokens, wait, true,
                                                 true, {}, nullptr, true),
               Error::kCommandInvalid);
+}
+
+TEST_F(LLMKitTest, EmbeddingsAreAskedForFromSeveralThreadsAtOnce) {
+    database.File().SetLLMLogOn(true);
+    database.File().CreateLLMLogger(UniversalPath::FromPosixPath(database.Folder().Path() / "threads.log"));
+    std::vector<std::thread> threads;
+    std::vector<Embedded> results(8);
+    for (size_t i = 0; i < results.size(); ++i) {
+        threads.emplace_back([&, i] { results[i] = Embed(LLMType::kOther, {unistring(i + 1, u'a'), u"kiwi"}); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (size_t i = 0; i < results.size(); ++i) {
+        ASSERT_FALSE(results[i].error) << Text(results[i].error);
+        const double length = static_cast<double>(i + 1);
+        EXPECT_EQ(results[i].vectors, (std::vector<std::vector<double>>{{length, length, 1, 0.5}, {4, 0, 1, 0.5}}));
+    }
+    database.File().DeleteLLMLogger();
+    EXPECT_EQ(peer.Requests().size(), results.size());
 }
 
 TEST_F(LLMKitTest, FailuresCarryTheirReason) {
