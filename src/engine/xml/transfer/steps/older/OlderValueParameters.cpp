@@ -1,30 +1,29 @@
 #include <initializer_list>
 
+#include "basekit/io/UniversalPath.h"
 #include "basekit/text/Text.h"
 #include "datacore/catalog/DBCatalogItemList.h"
 #include "datacore/file/DBFileUser.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/impexp/spec/TFExcelProfile.h"
+#include "engine/impexp/spec/TFTranslationData.h"
+#include "engine/impexp/spec/TFTranslationProfile.h"
 #include "engine/script/ScriptStep.h"
 #include "engine/script/StepOptionFlags.h"
+#include "engine/script/StepSlots.h"
 #include "engine/script/text/lists/ParameterListFactory.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
-#include "engine/xml/transfer/TransferNotBuilt.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/steps/V1_ScriptStepXML.h"
+#include "strings/step_labels.h"
+#include "strings/step_text.h"
 
 namespace Zelto {
 
-// TODO(xml/transfer/steps): the older path and persistent-data forms.
-
-void V1_ScriptStepXML::DeserializeSetPersistentData(Node*) { TransferNotBuilt("DeserializeSetPersistentData"); }
-ScriptStepXML::Node* V1_ScriptStepXML::SerializeSetPersistentData(Node*) {
-    TransferNotBuilt("SerializeSetPersistentData");
-}
-void V1_ScriptStepXML::DeserializeFileNames(Node*, int16_t) { TransferNotBuilt("DeserializeFileNames"); }
-ScriptStepXML::Node* V1_ScriptStepXML::SerializeFileNames(Node*, int16_t) { TransferNotBuilt("SerializeFileNames"); }
-
 namespace {
+
+const unistring kCalculationName{kXMLEngine_Calculation_Tag};
 
 /// Whether a "Boolean" of that "position" answers for the switch of `mask` asked for under `label`: older documents
 /// wrote some switches under labels that have been renamed since.
@@ -257,6 +256,142 @@ void V1_ScriptStepXML::DeserializeList(Node* element) {
     } else {
         mStep.SetExternalID(static_cast<int16_t>(value));
         MarkModified();
+    }
+}
+
+// File paths, and the options of a workbook that a step saves
+
+namespace {
+
+/// The slots of a workbook's options.
+constexpr int16_t kUseFieldNamesSlot = 0;
+constexpr int16_t kWorkbookRecordsSlot = 1;
+
+struct WorkbookCalculation {
+    std::u16string_view type;
+    int16_t slot;
+};
+constexpr WorkbookCalculation kWorkbookCalculations[] = {
+    {kXMLEngine_Worksheet_Tag, 0}, {kXMLEngine_Title_Tag, 1}, {kXMLEngine_Subject_Tag, 2}, {kXMLEngine_Author_Tag, 3}};
+/// Which records the workbook holds: its labels.
+constexpr int16_t kBrowsedRecords = 1;
+constexpr int16_t kCurrentRecord = 2;
+
+}  // namespace
+
+ScriptStepXML::Node* V1_ScriptStepXML::SerializeFileNames(Node* element, int16_t list) {
+    if (!element || !mXML || !mStep.Has(StepFlag::kPath)) return nullptr;
+    std::vector<UniversalPath> paths;
+    mStep.GetUniversalPathList(mList, paths, list, false);
+    Node* pathList = ObjectTransferUtility::EmbedUniversalPathList(*mXML, element, paths);
+    if (!pathList) return nullptr;
+    if (mStep.Has(StepFlag::kCreateEmail))
+        SetAttribute(kXMLEngine_CreateMail_Attribute, kXMLEngine_True_Value, pathList);
+    if (mStep.Has(StepFlag::kAutoOpen)) SetAttribute(kXMLEngine_AutoOpen_Attribute, kXMLEngine_True_Value, pathList);
+
+    const std::unique_ptr<TFTranslationProfile> profile = mStep.GetProfile(mList);
+    if (!profile) return pathList;
+    SetAttribute(kXMLEngine_fileType_Attribute, profile->GetFileType().GetQuadAsText(), pathList);
+    if (profile->GetFileType() != TFTranslationData::FTExcel2007Export) return pathList;
+
+    Node* workbook = mXML->AddChild(kXMLEngine_Excel_Tag, {}, pathList);
+    for (auto it = std::rbegin(kWorkbookCalculations); it != std::rend(kWorkbookCalculations); ++it) {
+        SerializeCalculation(AddParameter(workbook, it->type), DBDataType::kText, it->slot, kCalculationName);
+    }
+    Node* names = mXML->AddChild(kXMLEngine_Boolean_Value, {}, workbook);
+    SetAttribute(kXMLEngine_type_Attribute, Label(StringId::kStepUseFieldNamesAsHeaders.id), names);
+    SetAttribute(kXMLEngine_value_Attribute, TrueFalse(mStep.GetNumericData<int16_t>(mList, kUseFieldNamesSlot) == 0),
+                 names);
+    const auto records = mStep.GetNumericData<int16_t>(mList, kWorkbookRecordsSlot);
+    if (records != 0) {
+        const unistring name = records == kBrowsedRecords  ? Label(StringId::kStepBrowsedRecords.id)
+                               : records == kCurrentRecord ? Label(StringId::kStepCurrentRecord.id)
+                                                           : unistring::NumToString(records);
+        SetAttribute(kXMLEngine_name_Attribute, name, workbook);
+        SetNumberAttribute(kXMLEngine_value_Attribute, records, workbook);
+    }
+    return pathList;
+}
+
+// A document without a path list leaves the step's paths as they are.
+void V1_ScriptStepXML::DeserializeFileNames(Node* element, int16_t list) {
+    if (!element || !mStep.IsStepIDValid()) return;
+    std::vector<UniversalPath> paths;
+    Node* pathList = ObjectTransferUtility::ExtractUniversalPathList(*mXML, element, paths);
+    if (!pathList) return;
+    mStep.SetUniversalPathList(mList, paths, list);
+    uint32_t flags = mStep.GetFlags() | StepFlag::kPath;
+
+    const unistring type = Attribute(kXMLEngine_fileType_Attribute, pathList);
+    if (!type.empty()) {
+        std::unique_ptr<TFTranslationProfile> profile = mStep.GetProfile(mList);
+        if (!profile) profile = TFTranslationProfile::Create(QuadChar::FromText(type));
+        const QuadChar fileType = QuadChar::FromText(type);
+        if (fileType == TFTranslationData::FTExcel2007Export) {
+            if (Node* workbook = mXML->GetNextChildByName(kXMLEngine_Excel_Tag, pathList)) {
+                const unistring records = Attribute(kXMLEngine_value_Attribute, workbook);
+                mStep.SetNumericData<int16_t>(
+                    mList, records.empty() ? int16_t{kBrowsedRecords} : static_cast<int16_t>(records.StringToNum()),
+                    kWorkbookRecordsSlot);
+                const bool useNames = IsTrue(Attribute(kXMLEngine_value_Attribute,
+                                                       mXML->GetNextChildByName(kXMLEngine_Boolean_Value, workbook)));
+                mStep.SetNumericData<int16_t>(mList, useNames ? 0 : 1, kUseFieldNamesSlot);
+                for (Node* node = mXML->GetNextChildByName(kXMLEngine_Parameter_Tag, workbook); node;
+                     node = node->next) {
+                    const unistring parameterType = Attribute(kXMLEngine_type_Attribute, node);
+                    for (const WorkbookCalculation& calculation : kWorkbookCalculations) {
+                        if (parameterType.CaseInsensitiveEqual(calculation.type)) {
+                            DeserializeCalculation(node, calculation.slot, kCalculationName);
+                        }
+                    }
+                }
+            }
+            flags |= StepFlag::kCalculation;
+        } else if ((fileType == TFTranslationData::FTExcel2003 || fileType == TFTranslationData::FTExcel2007) &&
+                   !paths.empty() && !paths.front().GetUserEntryFormat().empty()) {
+            if (auto* workbook = dynamic_cast<TFExcelProfile*>(profile.get())) {
+                workbook->SetFileName(paths.front().GetUserEntryFormat());
+            }
+        }
+        if (profile) mStep.SetProfile(mList, *profile);
+    }
+    if (IsTrue(Attribute(kXMLEngine_AutoOpen_Attribute, pathList))) flags |= StepFlag::kAutoOpen;
+    if (IsTrue(Attribute(kXMLEngine_CreateMail_Attribute, pathList))) flags |= StepFlag::kCreateEmail;
+    mStep.SetFlags(flags | mStep.GetFlags());
+    MarkModified();
+}
+
+// Set Persistent Data: a value or the deletion of the entry, its name and its instance
+
+ScriptStepXML::Node* V1_ScriptStepXML::SerializeSetPersistentData(Node* element) {
+    namespace Slot = StepSlot::SetPersistentData;
+    if (!element || !mXML || !mStep.HasDataKey()) return nullptr;
+    SerializeCalculation(mXML->AddChild(kXMLEngine_instanceID_Attribute, {}, element), DBDataType::kText,
+                         Slot::kInstanceID, kCalculationName);
+    SetAttribute(kXMLEngine_value_Attribute, mStep.GetTextData(mList, StepSlot::kMain),
+                 mXML->AddChild(kXMLEngine_Name_Tag, {}, element));
+    if (mStep.Has(StepFlag::SetPersistentData::kDelete)) {
+        mXML->AddChild(kXMLEngine_Delete_Value, {}, element);
+    } else {
+        SerializeCalculation(mXML->AddChild(kXMLEngine_value_Attribute, {}, element), DBDataType::kText, Slot::kValue,
+                             kCalculationName);
+    }
+    return element;
+}
+
+void V1_ScriptStepXML::DeserializeSetPersistentData(Node* element) {
+    namespace Slot = StepSlot::SetPersistentData;
+    if (!element || !mStep.IsStepIDValid()) return;
+    mStep.SetTextData(mList,
+                      Attribute(kXMLEngine_value_Attribute, mXML->GetNextChildByName(kXMLEngine_Name_Tag, element)),
+                      StepSlot::kMain);
+    DeserializeCalculation(mXML->GetNextChildByName(kXMLEngine_instanceID_Attribute, element), Slot::kInstanceID,
+                           kCalculationName);
+    if (mXML->GetNextChildByName(kXMLEngine_Delete_Value, element)) {
+        mStep.SetFlag(StepFlag::SetPersistentData::kDelete, true);
+    } else {
+        DeserializeCalculation(mXML->GetNextChildByName(kXMLEngine_value_Attribute, element), Slot::kValue,
+                               kCalculationName);
     }
 }
 
