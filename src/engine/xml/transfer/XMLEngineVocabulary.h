@@ -397,6 +397,7 @@ inline constexpr XMLEngineWord kXMLEngine_Tab_Tag = u"Tab";
 inline constexpr XMLEngineWord kXMLEngine_Spacing_Tag = u"Spacing";
 inline constexpr XMLEngineWord kXMLEngine_TextAlign_Tag = u"TextAlign";
 inline constexpr XMLEngineWord kXMLEngine_Accessibility_Tag = u"Accessibility";
+inline constexpr XMLEngineWord kXMLEngine_Label_Tag = u"Label";
 inline constexpr XMLEngineWord kXMLEngine_CustomDebugInfo_Tag = u"CustomDebugInfo";
 inline constexpr XMLEngineWord kXMLEngine_ItemReference_Tag = u"ItemReference";
 inline constexpr XMLEngineWord kXMLEngine_ByLocalesList_Tag = u"ByLocalesList";

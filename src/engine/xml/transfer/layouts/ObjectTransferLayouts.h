@@ -1,26 +1,335 @@
 #pragma once
 
-#include "engine/xml/transfer/ObjectTransferCatalogBase.h"
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "basekit/text/unistring.h"
+#include "engine/layout/PartType.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 
 namespace Zelto {
 
-/// The transfer of layouts.
-class ObjectTransferLayouts : public ObjectTransferCatalogBase {
+class ContainerLayoutObject;
+class DBFileUser;
+class ImageMemoryManager;
+class LayoutObject;
+class LayoutObjectStore;
+class LayoutPart;
+class ObjectStyle;
+class ScriptStep;
+class TFLayout;
+
+/// The transfer of the layout catalog: one layout as a "Layout" element under "LayoutCatalog", with its parts, its
+/// table-view columns and every object, and the replace, modify and add actions of templates on layouts and single
+/// objects. Callers drive it member by member through the layout's own hand-over; the catalog-wide forms do nothing.
+/// The fields below the public interface are the state that the readers and writers of one layout share; they are
+/// valid only during that layout's pass. One pass, one thread.
+class ObjectTransferLayouts : public ObjectTransferMemberBase {
 public:
-    ObjectTransferLayouts() : ObjectTransferCatalogBase(kObjectTransferType_Layouts) {}
+    ObjectTransferLayouts();
+    ~ObjectTransferLayouts() override;
 
     unistring GetXMLParentTag() const override { return unistring(kXMLEngine_LayoutCatalog_Tag); }
-    /// Whether local CSS is also written in full.
-    bool GetFullCSS() const { return mFullCSS; }
-    void SetFullCSS(bool full) { mFullCSS = full; }
-    bool CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
-    bool CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
-    Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
-    void PostCatalogMemberCleanup(DBCatalogMember& member) override;
+    /// Whether every local-CSS writer also writes the merged style as "FullCSS"; set around directive layouts.
+    bool GetFullCSS() const { return mWriteFullCSS; }
+    void SetFullCSS(bool full) { mWriteFullCSS = full; }
+    /// Whether the destination layout takes the touch theme; handed to the local-CSS reader.
+    void SetTargetUsesTouchTheme(bool touch) { mTargetUsesTouchTheme = touch; }
+    /// Whether pasted objects lose their auto-resizing anchors.
+    void SetRemoveAutoResizing(bool remove) { mRemoveAutoResizing = remove; }
+    /// The text that button steps take as their script parameter when an add-on is applied.
+    void SetStepReplacementText(const unistring& text) { mStepReplacementText = text; }
+    const unistring& GetStepReplacementText() const { return mStepReplacementText; }
 
-private:
-    bool mFullCSS = false;
+    /// Writes the layout of the member key as "Layout" below the "LayoutCatalog" element. Nothing, without the layout
+    /// or the table-occurrence catalog, or below another element. Answers false in every case.
+    bool CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* parent, IObjectTransfer* transfer) override;
+    /// Reads a "Layout" element into a new layout, into the document's id, or over the layout of a whole-layout
+    /// replace. The outcome goes to the logger, the counters, the key list and the member key; the answer is whether
+    /// the element was one to read.
+    bool CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* transfer) override;
+    /// kUnknown without replacement key B, a tree or an element; else the object replace of replacement key A, or the
+    /// whole-layout replace.
+    Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
+    /// Points the accessibility labels of the pasted objects at the new keys of their labels, and forgets the keys.
+    void PostCatalogMemberCleanup(DBCatalogMember& member) override;
+    bool SerializeToXML(TF_XML_Results&, TF_XML_Result*) override { return false; }
+    bool DeserializeFromXML(TF_XML_Results&, TF_XML_Result*) override { return false; }
+
+    // The layout element
+
+    /// Options, client type, margins, columns, grid, folder marks, width, name, id and identity. `isFolder` tells
+    /// whether the layout is a folder or the end of one.
+    void XMLSerialize_BasicProperties(TF_XML_Results& xml, TF_XML_Result* element, TFLayout& layout, bool& isFolder);
+    void XMLSerialize_MenuSetReference(TF_XML_Results& xml, TF_XML_Result* element, TFLayout& layout);
+    void XMLSerialize_ScriptTriggers(TF_XML_Results& xml, TF_XML_Result* element, TFLayout& layout);
+    /// A refused name stops the basic properties there. kNone or the naming error.
+    Error XMLDeserialize_BasicProperties(TF_XML_Results& xml, TF_XML_Result* element, TFLayout& layout, bool& isFolder);
+    void XMLDeserialize_LayoutStyle(TF_XML_Results& xml, TF_XML_Result* element, TFLayout& layout,
+                                    const DBFileUser& file);
+    void XMLDeserialize_MenuSetReference(TF_XML_Results& xml, TF_XML_Result* element, TFLayout& layout);
+    void XMLDeserialize_ScriptTriggers(TF_XML_Results& xml, TF_XML_Result* element, TFLayout& layout);
+
+    // Parts
+
+    TF_XML_Result* XMLSerialize_PartsList(TF_XML_Results& xml, TF_XML_Result* layoutElement, TFLayout& layout);
+    /// Null for a part that is not written.
+    TF_XML_Result* XMLSerialize_Part(TF_XML_Results& xml, TF_XML_Result* partsList, LayoutPart& part, TFLayout& layout);
+    TF_XML_Result* XMLSerialize_PartDefinition(TF_XML_Results& xml, TF_XML_Result* partElement, LayoutPart& part,
+                                               TFLayout& layout);
+    void XMLDeserialize_PartsList(TF_XML_Results& xml, TF_XML_Result* layoutElement, TFLayout& layout);
+    void XMLDeserialize_Part(TF_XML_Results& xml, TF_XML_Result* partElement, TFLayout& layout);
+    void XMLDeserialize_PartDefinition(TF_XML_Results& xml, TF_XML_Result* definition, LayoutPart& part,
+                                       TFLayout& layout);
+    /// The part types that documents carry: 0 to 8, 12 and 13.
+    static bool IsSerializablePartType(int32_t type);
+    static unistring GetPartTypeString(int32_t type);
+    /// kUnknownPart for a text that names no part type.
+    static PartType GetPartType(const unistring& text);
+
+    // Table-view columns
+
+    /// Null when the table view has no column candidates.
+    TF_XML_Result* XMLSerialize_TableView_LayoutObject(TF_XML_Results& xml, TF_XML_Result* layoutElement,
+                                                       TFLayout& layout);
+    static void XMLDeserialize_TableView_LayoutObject(TF_XML_Results& xml, TF_XML_Result* layoutElement,
+                                                      TFLayout& layout);
+
+    // Replace, modify and add actions of templates
+
+    Error Replace_Layout(TF_XML_Results& xml, TF_XML_Result* layoutElement);
+    Error Replace_LayoutObject(TF_XML_Results& xml, TF_XML_Result* objectElement);
+    /// The "Part" of the modify action of the layout below the document's "Structure"; null without one.
+    TF_XML_Result* XMLSerialize_ModifyAction_Part(TF_XML_Results& xml, TFLayout& layout);
+    /// Mirrors the path from the nearest "ObjectList" above `current` down to the step below `modifyPart`, and answers
+    /// the "ParameterValues" there; null without a part or such a path.
+    TF_XML_Result* XMLSerialize_ModifyAction_Button_StepParameterValues(TF_XML_Results& xml, TF_XML_Result* modifyPart,
+                                                                        TF_XML_Result* current, ScriptStep& step,
+                                                                        LayoutObject& button);
+    /// Places one object into the first part of the type that `partType` gives; kNone also when there is none.
+    Error Add_LayoutObject(TF_XML_Results& xml, TF_XML_Result* objectElement, const unistring& partType,
+                           TFLayout& layout);
+
+    // The object element, dispatched by kind
+
+    /// The new "LayoutObject" element; null for no object, for a popover, and when the element cannot be added.
+    TF_XML_Result* XMLSerialize_Object(TF_XML_Results& xml, TF_XML_Result* parent, LayoutObject* object,
+                                       TFLayout& layout);
+    /// Identity, bounds, flags, tab order, kind, name and digest; each kind writer calls it last.
+    TF_XML_Result* XMLSerialize_Object_BaseProperties(TF_XML_Results& xml, TF_XML_Result* element,
+                                                      LayoutObject& object);
+    /// The object that a group, button, popover button or slide control reader returns; null for the other kinds
+    /// and for an element that is not read.
+    LayoutObject* XMLDeserialize_Object(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                        ContainerLayoutObject* container, TFLayout& layout);
+    void XMLDeserialize_Object_BasicProperties(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
+                                               const unistring& sourceUUID);
+    /// The object, when it has taken the place of the object that a replace names; `sourceUUID` receives that one's
+    /// source UUID. Null otherwise.
+    LayoutObject* FetchReplacementLayoutObjectIfNeeded(LayoutObject& object, unistring& sourceUUID);
+    /// 1 or 2 for the names of field and text objects, else 0.
+    static uint8_t GetLayoutObjectType(const unistring& name);
+
+    // Display formats
+
+    TF_XML_Result* XMLSerialize_Object_ExtendedAttributes(TF_XML_Results& xml, TF_XML_Result* element,
+                                                          LayoutObject& object);
+    void XMLDeserialize_Object_ExtendedAttributes(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object);
+
+    // The sections that all kinds share
+
+    TF_XML_Result* XMLSerialize_Object_LocalCSS(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                                const DBFileUser& file, TFLayout* layout);
+    TF_XML_Result* XMLSerialize_Object_Tooltip(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
+                                               const DBFileUser& file);
+    TF_XML_Result* XMLSerialize_Object_Accessibility(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
+                                                     const DBFileUser& file);
+    TF_XML_Result* XMLSerialize_Object_FieldEntryCalc(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
+                                                      const DBFileUser& file);
+    TF_XML_Result* XMLSerialize_Object_HideCondition(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
+                                                     const DBFileUser& file);
+    /// Answers "Formatting".
+    TF_XML_Result* XMLSerialize_Object_ConditionalFormatting(TF_XML_Results& xml, TF_XML_Result* element,
+                                                             LayoutObject& object, const DBFileUser& file);
+    TF_XML_Result* XMLSerialize_Object_ScriptTriggers(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
+                                                      const DBFileUser& file);
+    /// Also serves layouts, parts and conditions; `layout` may be null. Whether a style was read.
+    bool XMLDeserialize_LocalCSS(TF_XML_Results& xml, TF_XML_Result* element, ObjectStyle& style,
+                                 const DBFileUser& file, TFLayout* layout, const unistring& elementName);
+    void XMLDeserialize_Object_Tooltip(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
+                                       const DBFileUser& file);
+    void XMLDeserialize_Object_Accessibility(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
+                                             const DBFileUser& file);
+    void XMLDeserialize_Object_FieldEntryCalc(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
+                                              const DBFileUser& file);
+    void XMLDeserialize_Object_HideCondition(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
+                                             const DBFileUser& file);
+    void XMLDeserialize_Object_ConditionalFormatting(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
+                                                     const DBFileUser& file);
+    void XMLDeserialize_Object_ScriptTriggers(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
+                                              const DBFileUser& file);
+
+    // The parameters of button steps in documents before the grammar's second version
+
+    TF_XML_Result* SerializeBoolean(TF_XML_Results& xml, TF_XML_Result* node, ScriptStep& step, uint32_t stringId,
+                                    uint32_t flag);
+    TF_XML_Result* SerializeCalculation(TF_XML_Results& xml, TF_XML_Result* node, ScriptStep& step,
+                                        LayoutObjectStore& store, int16_t number, const unistring& typeName,
+                                        uint32_t dataType);
+    TF_XML_Result* SerializeListValue(TF_XML_Results& xml, TF_XML_Result* node, ScriptStep& step,
+                                      LayoutObjectStore& store, uint32_t flag, int16_t index,
+                                      const unistring& typeName);
+    /// `mirror` receives the "ParameterValues" of the template's modify action, or null.
+    TF_XML_Result* SerializeLayoutReference(TF_XML_Results& xml, TF_XML_Result* node, ScriptStep& step,
+                                            LayoutObject& button, TF_XML_Result*& mirror);
+    TF_XML_Result* SerializeWindowReference(TF_XML_Results& xml, TF_XML_Result* node, ScriptStep& step,
+                                            TFLayout& layout);
+    TF_XML_Result* SerializeTableAliasReference(TF_XML_Results& xml, TF_XML_Result* node, ScriptStep& step,
+                                                LayoutObject& button, TF_XML_Result* mirror);
+    void DeserializeBoolean(TF_XML_Results& xml, TF_XML_Result* parameter, ScriptStep& step);
+    void DeserializeCalculation(TF_XML_Results& xml, TF_XML_Result* parameter, ScriptStep& step, int16_t number,
+                                TFLayout& layout);
+    void DeserializeListValue(TF_XML_Results& xml, TF_XML_Result* parameter, ScriptStep& step, TFLayout& layout);
+    void DeserializeLayoutReference(TF_XML_Results& xml, TF_XML_Result* parameter, ScriptStep& step, TFLayout& layout);
+    void DeserializeWindowReference(TF_XML_Results& xml, TF_XML_Result* parameter, ScriptStep& step, TFLayout& layout);
+    void DeserializeTableAliasReference(TF_XML_Results& xml, TF_XML_Result* parameter, ScriptStep& step,
+                                        TFLayout& layout);
+
+    // The kinds of objects. Each writer adds its kind's element and sections to the object element and ends with the
+    // base properties; each reader creates the object, puts it into the container (or in place of the object that a
+    // replace names) and reads it.
+
+    TF_XML_Result* XMLSerialize_Object_Field(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                             TFLayout& layout);
+    LayoutObject* XMLDeserialize_Object_Field(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                              ContainerLayoutObject* container, TFLayout& layout);
+    /// "DisplayCalculations" of a text or a button; null without any.
+    TF_XML_Result* XMLSerialize_Object_LayCalcs(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                                TFLayout& layout);
+    TF_XML_Result* XMLSerialize_Object_Text(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                            const DBFileUser& file, TFLayout& layout, const unistring& category);
+    LayoutObject* XMLDeserialize_Object_Text(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                             ContainerLayoutObject* container, TFLayout& layout);
+    TF_XML_Result* XMLSerialize_Object_Graphic(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                               TFLayout& layout);
+    LayoutObject* XMLDeserialize_Object_Graphic(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                                ContainerLayoutObject* container, TFLayout& layout);
+    TF_XML_Result* XMLSerialize_Object_Shape(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                             TFLayout& layout);
+    LayoutObject* XMLDeserialize_Object_Shape(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                              ContainerLayoutObject* container, TFLayout& layout, uint8_t kind);
+    TF_XML_Result* XMLSerialize_Object_External(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                                TFLayout& layout);
+    TF_XML_Result* XMLSerialize_Object_External_WebViewer(TF_XML_Results& xml, TF_XML_Result* externalElement,
+                                                          LayoutObject* object, TFLayout& layout);
+    LayoutObject* XMLDeserialize_Object_External(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                                 ContainerLayoutObject* container, TFLayout& layout);
+    LayoutObject* XMLDeserialize_Object_External_WebViewer(TF_XML_Results& xml, TF_XML_Result* webViewerElement,
+                                                           LayoutPart* part, ContainerLayoutObject* container,
+                                                           LayoutObject* object, TFLayout& layout);
+    TF_XML_Result* XMLSerialize_Object_Button(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                              TFLayout& layout);
+    void XMLSerialize_Object_Button_INTERNAL(TF_XML_Results& xml, TF_XML_Result* buttonElement, LayoutObject* button,
+                                             TFLayout& layout);
+    TF_XML_Result* XMLSerialize_Object_Step(TF_XML_Results& xml, TF_XML_Result* buttonElement, ScriptStep* step,
+                                            LayoutObject* object, TFLayout& layout);
+    TF_XML_Result* XMLSerialize_Object_Step_Basics(TF_XML_Results& xml, TF_XML_Result* stepElement, ScriptStep& step,
+                                                   TFLayout& layout);
+    LayoutObject* XMLDeserialize_Object_Button(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                               ContainerLayoutObject* container, TFLayout& layout);
+    void XMLDeserialize_Object_Button_INTERNAL(TF_XML_Results& xml, TF_XML_Result* buttonElement, LayoutPart* part,
+                                               LayoutObject* button, TFLayout& layout);
+    void XMLDeserialize_Object_Step(TF_XML_Results& xml, TF_XML_Result* buttonElement, ScriptStep& step,
+                                    TFLayout& layout);
+    void XMLDeserialize_Object_Step_Basics(TF_XML_Results& xml, TF_XML_Result* actionElement, ScriptStep& step,
+                                           TFLayout& layout);
+    TF_XML_Result* XMLSerialize_Object_Portal(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                              TFLayout& layout);
+    LayoutObject* XMLDeserialize_Object_Portal(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                               ContainerLayoutObject* container, TFLayout& layout);
+    TF_XML_Result* XMLSerialize_Object_TabControl(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                                  TFLayout& layout);
+    TF_XML_Result* XMLSerialize_Object_TabPanel(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                                TFLayout& layout);
+    LayoutObject* XMLDeserialize_Object_TabControl(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                                   ContainerLayoutObject* container, TFLayout& layout);
+    LayoutObject* XMLDeserialize_Object_TabPanel(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                                 ContainerLayoutObject* container, TFLayout& layout);
+    TF_XML_Result* XMLSerialize_Object_GroupButton(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                                   TFLayout& layout);
+    TF_XML_Result* XMLSerialize_Object_ButtonBar(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                                 TFLayout& layout);
+    LayoutObject* XMLDeserialize_Object_GroupButton(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                                    ContainerLayoutObject* container, TFLayout& layout);
+    LayoutObject* XMLDeserialize_Object_ButtonBar(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                                  ContainerLayoutObject* container, TFLayout& layout);
+    TF_XML_Result* XMLSerialize_Object_PopoverButton(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                                     TFLayout& layout);
+    TF_XML_Result* XMLSerialize_Object_PopoverPanel(TF_XML_Results& xml, TF_XML_Result* parentElement,
+                                                    LayoutObject* popover, TFLayout& layout);
+    LayoutObject* XMLDeserialize_Object_PopoverButton(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                                      ContainerLayoutObject* container, TFLayout& layout);
+    LayoutObject* XMLDeserialize_Object_PopoverPanel(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                                     LayoutObject* popoverButton, TFLayout& layout);
+    TF_XML_Result* XMLSerialize_Object_SlideControl(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                                    TFLayout& layout);
+    TF_XML_Result* XMLSerialize_Object_SlidePanel(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                                  TFLayout& layout);
+    LayoutObject* XMLDeserialize_Object_SlideControl(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                                     ContainerLayoutObject* container, TFLayout& layout);
+    LayoutObject* XMLDeserialize_Object_SlidePanel(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                                   ContainerLayoutObject* container, TFLayout& layout);
+
+protected:
+    /// Opens the layout of a whole-layout replace, or creates the layout of a paste. kIDExists, logged and counted,
+    /// when the document's id is taken; else the error of Open or Create.
+    Error ObtainLayout(TF_XML_Results& xml, TF_XML_Result* element, TFLayout& layout, bool& created);
+    /// Everything after the layout was obtained; the error with which it was abandoned, or kNone.
+    Error ReadLayout(TF_XML_Results& xml, TF_XML_Result* element, TFLayout& layout, bool created);
+    static void ReadGridStyle(const TF_XML_Results& xml, const TF_XML_Result* grid, TFLayout& layout);
+    /// The manager that style readers use for pictures: the transfer's, else the layout's, else `temporary`, which is
+    /// made for the file.
+    ImageMemoryManager& ChooseImageManager(TFLayout* layout, const DBFileUser& file,
+                                           std::unique_ptr<ImageMemoryManager>& temporary) const;
+
+    /// Whether the replace is of one object: both replacement keys are set.
+    bool IsObjectReplace() const;
+    /// The first steps of every kind reader: puts the new object in place of the object that an object replace names,
+    /// or else into the container. Answers the object, which the store now owns, with `replaced` telling which; null,
+    /// with the object destroyed, when the container refuses it or there is none.
+    LayoutObject* PlaceObject(std::unique_ptr<LayoutObject> object, ContainerLayoutObject* container,
+                              unistring& sourceUUID, bool& replaced);
+    /// The last step of a kind reader whose object replaced another: the third action count.
+    void CountReplacedObject();
+
+    /// The name of an object's calculation in documents: its current UUID, "_" and the suffix.
+    unistring CalculationName(const LayoutObject& object, std::u16string_view suffix) const;
+    /// Lowers the library count of the member by one where it is above 0; errors are ignored.
+    static void ReleaseLibraryReference(const DBFileUser& file, const HBAbstractKey& key);
+    /// The same for each of mLibraryKeysToRelease, which is then empty.
+    void ReleasePendingLibraryReferences(const DBFileUser& file);
+    /// Whether the replace is of a whole layout: replacement key B without replacement key A.
+    bool IsWholeLayoutReplace() const;
+
+    /// The top-level objects of each part, in reverse preorder, while a parts list is written.
+    std::map<int16_t, std::list<LayoutObject*>> mObjectsByPart;
+    int16_t mCurrentPartIndex = 0;
+    bool mWriteFullCSS = false;
+    bool mTargetUsesTouchTheme = false;
+    bool mRemoveAutoResizing = false;
+    /// The store of the layout being written or read; set for one pass.
+    LayoutObjectStore* mObjectStore = nullptr;
+    unistring mStepReplacementText;
+    /// The document key of every object read, to its new key.
+    std::map<uint64_t, uint64_t> mObjectKeyMap;
+    /// The new key of every object read whose label is another object, to the label's document key.
+    std::map<uint64_t, uint64_t> mPendingLabelReferences;
+    /// Library members whose count drops by one after the pass.
+    std::list<HBAbstractKey> mLibraryKeysToRelease;
 };
 
 }  // namespace Zelto
