@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "datacore/store/Keys.h"
 #include "engine/foundation/xml/TF_XML_Result.h"
@@ -14,6 +15,11 @@ class XMLScriptStep;
 /// What steps name in their file: fields, layouts, scripts, privilege sets, menu sets, find requests, sort orders and
 /// the input fields of a custom dialog. Names are resolved in the destination; what is missing there is logged.
 struct StepReferenceOptions {
+    /// The word of a layout transition in "Animation"; empty for a value that has none.
+    static std::u16string_view GetAnimationWord(int32_t value);
+    /// False, leaving `value` alone, for a word that names no transition.
+    static bool GetAnimationValue(std::u16string_view word, int32_t& value);
+
     static TF_XML_Result* GenerateStepCustomDialogInputFields(XMLScriptStep& writer, TF_XML_Result* step);
     static TF_XML_Result* GenerateStepField(XMLScriptStep& writer, TF_XML_Result* step);
     /// "Layout" and "Animation".

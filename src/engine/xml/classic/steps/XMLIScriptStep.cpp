@@ -9,7 +9,6 @@
 #include "datacore/resource/DBResource.h"
 #include "datacore/schema/DBFieldSpec.h"
 #include "engine/foundation/xml/XMLReading.h"
-#include "engine/script/LayoutTransitionAnimations.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
@@ -182,25 +181,6 @@ bool StepFits(const ChainEntry& entry, StepId id) {
     return false;
 }
 
-/// The transitions by the words of the "Animation" element.
-const std::map<unistring, int32_t>& AnimationsByWord() {
-    using A = LayoutTransitionAnimations;
-    static const std::map<unistring, int32_t> animations = {
-        {u"SlideFromLeft", A::kSlideFromLeft},
-        {u"SlideFromRight", A::kSlideFromRight},
-        {u"SlideFromBottom", A::kSlideFromBottom},
-        {u"SlideToLeft", A::kSlideToLeft},
-        {u"SlideToRight", A::kSlideToRight},
-        {u"SlideToBottom", A::kSlideToBottom},
-        {u"FlipFromLeft", A::kFlipFromLeft},
-        {u"FlipFromRight", A::kFlipFromRight},
-        {u"ZoomIn", A::kZoomIn},
-        {u"ZoomOut", A::kZoomOut},
-        {u"CrossDissolve", A::kCrossDissolve},
-    };
-    return animations;
-}
-
 /// The ids of the steps by their names. A first fill that fails is not tried again.
 struct StepNames {
     std::map<unistring, int> ids;
@@ -330,9 +310,10 @@ void XMLIScriptStep::GetCalculatedChoice(const TF_XML_Result* calculated) {
 }
 
 void XMLIScriptStep::GetTransitionAnimation(const TF_XML_Result* animation) {
-    const auto& animations = AnimationsByWord();
-    const auto found = animations.find(mStepResults->GetAttribute(StepXML::kValue, animation));
-    if (found != animations.end()) mStep.SetListValue(*mItems, ScriptStep::kAnimationSlot, found->second);
+    int32_t value = 0;
+    if (References::GetAnimationValue(mStepResults->GetAttribute(StepXML::kValue, animation), value)) {
+        mStep.SetListValue(*mItems, ScriptStep::kAnimationSlot, value);
+    }
 }
 
 void XMLIScriptStep::SetError(const DBError& error) {

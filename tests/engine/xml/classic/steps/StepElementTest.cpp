@@ -19,14 +19,10 @@ bool ReachesOptionsNotBuilt(const ScriptStep& step) {
         S::kImportRecords,
         S::kExportRecords,
         S::kConvertFile,
-        S::kGoToLayout,
         S::kGoToRelatedRecord,
-        S::kNewWindow,
-        S::kGoToRecordList,
         S::kTruncateTable,
         S::kFineTuneLLM,
         S::kSaveRecordsAsJSONL,
-        S::kShowCustomDialog,
         S::kAddAccount,
         S::kPageSetup,
         S::kPrint,
@@ -63,8 +59,8 @@ bool ReachesOptionsNotBuilt(const ScriptStep& step) {
         S::kClosePDFFile,
         S::kOpenPDFFile,
     };
-    return kByStep.contains(step.Id()) || step.Has(StepFlag::kField | StepFlag::kScript | StepFlag::kSpecification) ||
-           (step.Id() == S::kInstallMenuSet && step.Has(StepFlag::kLayout));
+    // TODO(xml/classic): the menu set element is not written yet.
+    return kByStep.contains(step.Id()) || (step.Id() == S::kInstallMenuSet && step.Has(StepFlag::kLayout));
 }
 
 TEST_F(StepXMLTest, EveryStepWithItsDefaultsComesBackEqualInAnotherFile) {
@@ -124,6 +120,8 @@ TEST_F(StepXMLTest, EveryFlagThatAStepOffersComesBack) {
             step.SetExternalID(StepChoice::Record::kNext);
             step.SetFlag(StepFlag::kChoice, true);
         }
+        // Go to Layout has no word for a choice it never makes.
+        if (step.Id() == S::kGoToLayout) step.SetExternalID(StepChoice::Layout::kOriginal);
         // Loop keeps its first option as its flush choice, and Perform Script its last as its choice by calculation.
         if (step.Id() == S::kLoop) expected &= ~StepFlag::kOption;
         if (step.Id() == S::kPerformScript || step.Id() == S::kPerformScriptOnServer) expected &= ~StepFlag::kRestore;
