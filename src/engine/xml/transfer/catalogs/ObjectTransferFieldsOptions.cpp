@@ -344,7 +344,8 @@ void ObjectTransferFields::XMLDeserialize_ValidationOptions(TF_XML_Results& xml,
     }
     const HBAbstractKey list =
         OTU::ExtractValueListReference(this, xml, validation, field.GetFileUser().GetValueListCatalog());
-    if (list != KNull) {
+    // A reference that finds no list here leaves the rule as it was.
+    if (list != KNull && list != KUnknown) {
         field.SetValidValueListKey(list);
         rules |= DBField::kInValueList;
     }
