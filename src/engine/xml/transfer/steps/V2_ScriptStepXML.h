@@ -300,6 +300,7 @@ public:
 
     struct PDFFileForm;
     struct DeviceItem;
+    struct ModelItem;
 
 protected:
     void RunEntry(const StepParameterEntry& entry, bool serialize) override;
@@ -349,6 +350,35 @@ private:
                             int16_t actionSlot, int limit);
     Node* SerializePDFFileStep(Node* element, const PDFFileForm& form);
     void DeserializePDFFileStep(Node* element, const PDFFileForm& form);
+
+    // What the families of the model steps and the option blocks share (ModelStepForms.cpp)
+
+    /// A calculation or list item in a "Parameter" of its type; a calculation that the step lacks writes nothing.
+    Node* WriteModelItem(Node* element, const ModelItem& item);
+    /// Reads `parameter` into the item of its type among `items`; false when none has that type.
+    bool ReadModelItem(Node* parameter, std::span<const ModelItem> items);
+    /// The calculation of the slot from the "Calculation" straight inside `element`.
+    void ReadCalculationIn(Node* element, int16_t slot);
+    /// A calculation straight inside `element`, without a "Parameter" of its own.
+    void WriteBareCalculation(Node* element, int16_t slot);
+    void ReadBareCalculation(Node* element, int16_t slot);
+    /// A field of the step in a "Parameter" of `type`, with or without its repetition.
+    Node* EmbedStepField(Node* element, View type, const DBFieldSpec& field, bool omitRepetition);
+    /// The field of the "FieldReference" in `parameter`, when it is a field of this file; false otherwise.
+    bool ExtractStepField(Node* parameter, DBFieldSpec& field);
+    /// A table occurrence of the step in a "Parameter" of `type`; the reference is left out unless the file is a
+    /// `TFFileUser`.
+    Node* EmbedStepTableOccurrence(Node* element, View type, const HBAbstractKey& occurrence);
+    /// KNull when the file is no `TFFileUser`.
+    HBAbstractKey ExtractStepTableOccurrence(Node* parameter);
+    /// The script of a web viewer that a model request may call: its name, function and parameters.
+    Node* SerializeLLMWebScript(Node* element);
+    /// Reads the script from its "Parameter" and sets `flag`.
+    void DeserializeLLMWebScript(Node* parameter, uint32_t flag);
+    /// The PDF options of a step in a "Parameter" of type "Options"; only Save Records as PDF has its records and
+    /// pages among them.
+    Node* SerializePDFOptions(Node* element, bool withRecordsAndPages);
+    void DeserializePDFOptions(Node* element, bool withRecordsAndPages);
 
     std::unique_ptr<V1_ScriptStepXML> mOlder;
 };
