@@ -109,6 +109,9 @@ public:
     bool DeserializeRepetitionCalcByString(Node* element, unistring& text, int16_t index, const unistring& name);
 
 private:
+    /// The form that Go to Record and Go to Portal Row share.
+    Node* SerializeGoTo_INTERNAL(Node* element);
+    void DeserializeGoTo_INTERNAL(Node* element);
     Node* EmbedStepFieldReference(Node* element, const DBFieldSpec& field);
     DBFieldSpec ExtractStepFieldReference(Node* element);
     /// The text of the first "Calculation" below a "repetition", without storing it; false without one.

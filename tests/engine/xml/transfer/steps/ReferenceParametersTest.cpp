@@ -96,6 +96,79 @@ TEST_F(ReferenceParametersTest, AScriptOfThisFileOrOfAnotherComesBack) {
     EXPECT_EQ(lostCopy.GetReferenceKey(), remote);
 }
 
+TEST_F(ReferenceParametersTest, PerformScriptComesBackInBothForms) {
+    const OtherFile other = AddOtherFile(u"Library");
+    for (const char16_t* name : {u"One", u"Two"}) Zelto::Test::AddScript(*other, name);
+    const HBAbstractKey remote = Zelto::Test::AddScript(*other, u"Three");
+    const HBAbstractKey local = AddScript(u"Three");
+    for (const char16_t* version : {kOlderVersion, kNewerVersion}) {
+        ScriptStep& here = AddStep(kPerformScript, true);
+        here.SetScriptKey(local);
+        SetFormula(here, Slot::kParameter, u"\"go\"");
+        NewDocument(version);
+        const ScriptStep& hereCopy = RoundTrip(mList->GetCount() - 1);
+        EXPECT_EQ(hereCopy.GetReferenceKey(), local) << unistring(version).ToUTF8();
+        EXPECT_EQ(Calculation(hereCopy, Slot::kParameter), "\"go\"");
+
+        ScriptStep& there = AddStep(kPerformScript, true);
+        there.SetScriptKey(remote);
+        there.SetFileReferenceKey(*mList, other.reference);
+        NewDocument(version);
+        const ScriptStep& thereCopy = RoundTrip(mList->GetCount() - 1);
+        EXPECT_EQ(thereCopy.GetReferenceKey(), remote) << unistring(version).ToUTF8();
+        EXPECT_EQ(thereCopy.GetFileReferenceKey(*mList), other.reference);
+
+        ScriptStep& byName = AddStep(kPerformScript, true);
+        byName.SetFlag(Flag::kByName, true);
+        SetFormula(byName, Slot::kName, u"\"Three\"");
+        NewDocument(version);
+        const ScriptStep& nameCopy = RoundTrip(mList->GetCount() - 1);
+        EXPECT_TRUE(nameCopy.Has(Flag::kByName | Flag::kNameCalculation));
+        EXPECT_EQ(nameCopy.GetListValueOr(*mList, Slot::kSelector, -1), 1);
+        EXPECT_EQ(Calculation(nameCopy, Slot::kName), "\"Three\"");
+    }
+}
+
+TEST_F(ReferenceParametersTest, GoToStepsAndVariablesComeBackInBothForms) {
+    for (const char16_t* version : {kOlderVersion, kNewerVersion}) {
+        ScriptStep& record = AddStep(kGoToRecord, true);
+        record.SetExternalID(5);
+        record.SetFlag(StepFlag::kNoInteract, true);
+        SetFormula(record, 0, u"7");
+        NewDocument(version);
+        const ScriptStep& recordCopy = RoundTrip(mList->GetCount() - 1);
+        EXPECT_EQ(recordCopy.GetExternalID(), 5) << unistring(version).ToUTF8();
+        EXPECT_TRUE(recordCopy.Has(StepFlag::kNoInteract));
+        EXPECT_EQ(Calculation(recordCopy, 0), "7");
+
+        ScriptStep& row = AddStep(kGoToPortalRow, true);
+        row.SetExternalID(4);
+        row.SetFlag(StepFlag::kExitAfterLast | StepFlag::kSelectAll, true);
+        NewDocument(version);
+        const ScriptStep& rowCopy = RoundTrip(mList->GetCount() - 1);
+        EXPECT_EQ(rowCopy.GetExternalID(), 4);
+        EXPECT_TRUE(rowCopy.Has(StepFlag::kExitAfterLast | StepFlag::kSelectAll));
+
+        ScriptStep& object = AddStep(kGoToObject, true);
+        SetFormula(object, StepSlot::Object::kName, u"\"Tabs\"");
+        SetFormula(object, StepSlot::Object::kRepetition, u"2");
+        NewDocument(version);
+        const ScriptStep& objectCopy = RoundTrip(mList->GetCount() - 1);
+        EXPECT_EQ(Calculation(objectCopy, StepSlot::Object::kName), "\"Tabs\"");
+        EXPECT_EQ(Calculation(objectCopy, StepSlot::Object::kRepetition), "2");
+
+        ScriptStep& variable = AddStep(kSetVariable, true);
+        variable.SetTextData(*mList, u"$count", ScriptStep::kVariableNameSlot);
+        SetFormula(variable, StepSlot::Variable::kValue, u"1 + 1");
+        SetFormula(variable, ScriptStep::kVariableRepetitionSlot, u"3");
+        NewDocument(version);
+        const ScriptStep& variableCopy = RoundTrip(mList->GetCount() - 1);
+        EXPECT_EQ(variableCopy.GetTextData(*mList, ScriptStep::kVariableNameSlot), u"$count");
+        EXPECT_EQ(Calculation(variableCopy, StepSlot::Variable::kValue), "1 + 1");
+        EXPECT_EQ(Calculation(variableCopy, ScriptStep::kVariableRepetitionSlot), "3") << unistring(version).ToUTF8();
+    }
+}
+
 TEST_F(ReferenceParametersTest, AStepWhoseScriptIsGoneNamesNone) {
     ScriptStep& timer = AddStep(kInstallTimerScript, true);
     timer.SetScriptKey(KUnknown);

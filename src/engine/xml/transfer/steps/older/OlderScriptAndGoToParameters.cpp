@@ -1,30 +1,24 @@
 #include "basekit/text/unistring.h"
+#include "datacore/catalog/DBCatalogItemList.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/schema/sources/DBFileReference.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/script/ScriptStep.h"
-#include "engine/xml/transfer/TransferNotBuilt.h"
+#include "engine/script/StepChoices.h"
+#include "engine/script/StepOptionFlags.h"
+#include "engine/script/StepSlots.h"
+#include "engine/script/TFScript.h"
+#include "engine/script/TFScriptCatalog.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/xml/transfer/ObjectTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferTypes.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/steps/V1_ScriptStepXML.h"
+#include "strings/step_labels.h"
+#include "strings/step_xml.h"
 
 namespace Zelto {
-
-// TODO(xml/transfer/steps): the older perform-script, go-to and variable forms.
-
-void V1_ScriptStepXML::DeserializePerformScript(Node*) { TransferNotBuilt("DeserializePerformScript"); }
-ScriptStepXML::Node* V1_ScriptStepXML::SerializePerformScript(Node*) { TransferNotBuilt("SerializePerformScript"); }
-void V1_ScriptStepXML::DeserializePerformScriptParameter(Node*) {
-    TransferNotBuilt("DeserializePerformScriptParameter");
-}
-ScriptStepXML::Node* V1_ScriptStepXML::SerializePerformScriptParameter(Node*) {
-    TransferNotBuilt("SerializePerformScriptParameter");
-}
-void V1_ScriptStepXML::DeserializeGoToRecord(Node*) { TransferNotBuilt("DeserializeGoToRecord"); }
-ScriptStepXML::Node* V1_ScriptStepXML::SerializeGoToRecord(Node*) { TransferNotBuilt("SerializeGoToRecord"); }
-void V1_ScriptStepXML::DeserializeGoToPortalRow(Node*) { TransferNotBuilt("DeserializeGoToPortalRow"); }
-ScriptStepXML::Node* V1_ScriptStepXML::SerializeGoToPortalRow(Node*) { TransferNotBuilt("SerializeGoToPortalRow"); }
-void V1_ScriptStepXML::DeserializeGoToObject(Node*) { TransferNotBuilt("DeserializeGoToObject"); }
-ScriptStepXML::Node* V1_ScriptStepXML::SerializeGoToObject(Node*) { TransferNotBuilt("SerializeGoToObject"); }
-void V1_ScriptStepXML::DeserializeSetVariable(Node*) { TransferNotBuilt("DeserializeSetVariable"); }
-ScriptStepXML::Node* V1_ScriptStepXML::SerializeSetVariable(Node*) { TransferNotBuilt("SerializeSetVariable"); }
 
 namespace {
 
@@ -66,6 +60,198 @@ void V1_ScriptStepXML::DeserializeRepetitionCalc_INTERNAL(Node* repetition, int1
         return;
     }
     DeserializeCalculation(repetition, RepetitionSlot(mStep.Id(), index), unistring(kXMLEngine_Calculation_Tag));
+}
+
+// Perform Script: the script, of this file or of another, or a calculation that names it
+
+namespace {
+
+namespace Flag = StepFlag::PerformScript;
+namespace Slot = StepSlot::PerformScript;
+
+const unistring kCalculationName{kXMLEngine_Calculation_Tag};
+
+/// How list value 1 of the step says the script is chosen.
+constexpr int32_t kScriptFromList = 0;
+constexpr int32_t kScriptByCalculation = 1;
+
+/// The script that a document names by "id" in a file that cannot be opened; empty for no id.
+HBAbstractKey KeyOfWrittenId(const unistring& id) {
+    const int64_t serial = id.StringToNum();
+    return serial > 0 ? HBAbstractKey::FromSerial(static_cast<uint64_t>(serial)) : HBAbstractKey();
+}
+
+}  // namespace
+
+ScriptStepXML::Node* V1_ScriptStepXML::SerializePerformScript(Node* element) {
+    if (!element || !mXML) return nullptr;
+    Node* list = SerializeList(element);
+    if (mStep.Has(Flag::kByName)) {
+        SerializeCalculation(list, DBDataType::kText, Slot::kName, kCalculationName);
+        return element;
+    }
+    unistring name;
+    mStep.AppendScriptName(mList, name, false, true);
+    const HBAbstractKey script = mStep.GetReferenceKey();
+    TFFileUser* own = GetTFFileUser();
+    if (name.empty() || script == KNull || script == KUnknown || !own) return element;
+
+    const HBAbstractKey dataSource = mStep.GetFileReferenceKey(mList);
+    std::shared_ptr<DBFileUser> opened;
+    TFFileUser* file = own;
+    if (dataSource != KNull) {
+        if (DBFileReference(*own, dataSource).GetReferencedFileUser(opened) != Error::kNone) return element;
+        file = dynamic_cast<TFFileUser*>(opened.get());
+        if (!file) return element;
+    }
+    TFScriptCatalog& scripts = file->GetScriptCatalog();
+    const auto transfer = MakeTransferObject(kObjectTransferType_ScriptSteps, &scripts);
+    ObjectTransferUtility::EmbedScriptReference(transfer.get(), *mXML, list, TFScript(scripts, script));
+    if (dataSource != KNull) {
+        ObjectTransferUtility::EmbedDataSourceReference(transfer.get(), *mXML, list, dataSource, *own, true);
+    }
+    return element;
+}
+
+void V1_ScriptStepXML::DeserializePerformScript(Node* element) {
+    if (!element || !mStep.IsStepIDValid()) return;
+    DeserializeList(element);
+    Node* list = mXML->GetNextChildByName(kXMLEngine_List_Value, element);
+    if (!list) return;
+    if (mStep.Has(Flag::kByName)) {
+        mStep.SetFlag(Flag::kNameCalculation, true);
+        MarkModified();
+        mStep.SetListValue(mList, Slot::kSelector, kScriptByCalculation);
+        DeserializeCalculation(list, Slot::kName, kCalculationName);
+        return;
+    }
+    mStep.SetListValue(mList, Slot::kSelector, kScriptFromList);
+    TFFileUser* own = GetTFFileUser();
+    if (!own) return;
+    const auto transfer = MakeTransferObject(kObjectTransferType_ScriptSteps, &own->GetScriptCatalog());
+
+    HBAbstractKey script;
+    if (!mXML->GetNextChildByName(kXMLEngine_DataSourceReference_Tag, list)) {
+        script =
+            ObjectTransferUtility::ExtractScriptReference(transfer.get(), *mXML, list, own->GetScriptCatalog(), {});
+    } else {
+        const HBAbstractKey dataSource =
+            ObjectTransferUtility::ExtractDataSourceReference(transfer.get(), *mXML, list, *own);
+        mStep.SetFileReferenceKey(mList, dataSource);
+        std::shared_ptr<DBFileUser> opened;
+        if (DBFileReference(*own, dataSource).GetReferencedFileUser(opened) != Error::kNone) {
+            // The other file cannot be searched: the id that the document gives stands for the script.
+            script = KeyOfWrittenId(
+                Attribute(kXMLEngine_id_Attribute, mXML->GetNextChildByName(kXMLEngine_ScriptReference_Tag, list)));
+        } else if (auto* file = dynamic_cast<TFFileUser*>(opened.get())) {
+            const auto other = MakeTransferObject(kObjectTransferType_ScriptSteps, &file->GetScriptCatalog());
+            script =
+                ObjectTransferUtility::ExtractScriptReference(other.get(), *mXML, list, file->GetScriptCatalog(), {});
+        }
+    }
+    mStep.SetScriptKey(script);
+}
+
+ScriptStepXML::Node* V1_ScriptStepXML::SerializePerformScriptParameter(Node* element) {
+    if (!element || !mXML) return nullptr;
+    SerializeCalculation(mXML->AddChild(kXMLEngine_Parameter_Tag, {}, element), DBDataType::kText, Slot::kParameter,
+                         kCalculationName);
+    return element;
+}
+
+void V1_ScriptStepXML::DeserializePerformScriptParameter(Node* element) {
+    if (!element || !mStep.IsStepIDValid()) return;
+    DeserializeCalculation(mXML->GetNextChildByName(kXMLEngine_Parameter_Tag, element), Slot::kParameter,
+                           kCalculationName);
+}
+
+// Go to Record and Go to Portal Row: which record, and by calculation with or without a dialog
+
+namespace {
+
+namespace Record = StepChoice::Record;
+
+/// The calculation that gives the record's number.
+constexpr int16_t kRecordNumberSlot = 0;
+
+}  // namespace
+
+ScriptStepXML::Node* V1_ScriptStepXML::SerializeGoTo_INTERNAL(Node* element) {
+    if (!element || !mXML) return nullptr;
+    Node* list = SerializeList(element);
+    const int16_t choice = mStep.GetExternalID();
+    if (choice == Record::kByCalculation) {
+        SetAttribute(kXMLEngine_name_Attribute, Label(StringId::kStepXMLRecordByCalculation.id), list);
+        SerializeCalculation(list, DBDataType::kText, kRecordNumberSlot, kCalculationName);
+        SerializeBoolean(list, StringId::kStepWithDialog.id, StepFlag::kNoInteract);
+    } else if (choice == Record::kPrevious || choice == Record::kNext) {
+        SerializeBoolean(list, StringId::kStepExitAfterLast.id, StepFlag::kExitAfterLast);
+    }
+    return element;
+}
+
+void V1_ScriptStepXML::DeserializeGoTo_INTERNAL(Node* element) {
+    if (!element || !mStep.IsStepIDValid()) return;
+    DeserializeList(element);
+    Node* list = mXML->GetNextChildByName(kXMLEngine_List_Value, element);
+    if (!list) return;
+    const int16_t choice = mStep.GetExternalID();
+    if (choice == Record::kByCalculation) {
+        DeserializeBoolean(list, StringId::kStepWithDialog.id, StepFlag::kNoInteract);
+        DeserializeCalculation(list, kRecordNumberSlot, kCalculationName);
+    } else if (choice == Record::kPrevious || choice == Record::kNext) {
+        DeserializeBoolean(list, StringId::kStepExitAfterLast.id, StepFlag::kExitAfterLast);
+    }
+}
+
+void V1_ScriptStepXML::DeserializeGoToRecord(Node* element) { DeserializeGoTo_INTERNAL(element); }
+ScriptStepXML::Node* V1_ScriptStepXML::SerializeGoToRecord(Node* element) { return SerializeGoTo_INTERNAL(element); }
+void V1_ScriptStepXML::DeserializeGoToPortalRow(Node* element) { DeserializeGoTo_INTERNAL(element); }
+ScriptStepXML::Node* V1_ScriptStepXML::SerializeGoToPortalRow(Node* element) { return SerializeGoTo_INTERNAL(element); }
+
+// Go to Object and its kin: the object's name and repetition
+
+ScriptStepXML::Node* V1_ScriptStepXML::SerializeGoToObject(Node* element) {
+    if (!element || !mXML || !mStep.HasDataKey()) return nullptr;
+    if (mStep.Id() != StepId::kRefreshPortal) {
+        SerializeRepetitionCalc_INTERNAL(mXML->AddChild(kXMLEngine_repetition_Attribute, {}, element), -1);
+    }
+    SerializeCalculation(mXML->AddChild(kXMLEngine_Name_Tag, {}, element), DBDataType::kText, StepSlot::Object::kName,
+                         kCalculationName);
+    return element;
+}
+
+void V1_ScriptStepXML::DeserializeGoToObject(Node* element) {
+    if (!element || !mStep.IsStepIDValid()) return;
+    DeserializeCalculation(mXML->GetNextChildByName(kXMLEngine_Name_Tag, element), StepSlot::Object::kName,
+                           kCalculationName);
+    if (mStep.Id() != StepId::kRefreshPortal) {
+        DeserializeRepetitionCalc_INTERNAL(mXML->GetNextChildByName(kXMLEngine_repetition_Attribute, element), -1);
+    }
+}
+
+// Set Variable: its value, name and repetition
+
+ScriptStepXML::Node* V1_ScriptStepXML::SerializeSetVariable(Node* element) {
+    if (!element || !mXML || !mStep.HasDataKey()) return nullptr;
+    SerializeRepetitionCalc_INTERNAL(mXML->AddChild(kXMLEngine_repetition_Attribute, {}, element),
+                                     ScriptStep::kVariableRepetitionSlot);
+    SetAttribute(kXMLEngine_value_Attribute, mStep.GetTextData(mList, ScriptStep::kVariableNameSlot),
+                 mXML->AddChild(kXMLEngine_Name_Tag, {}, element));
+    SerializeCalculation(mXML->AddChild(kXMLEngine_value_Attribute, {}, element), DBDataType::kText,
+                         StepSlot::Variable::kValue, kCalculationName);
+    return element;
+}
+
+void V1_ScriptStepXML::DeserializeSetVariable(Node* element) {
+    if (!element || !mStep.IsStepIDValid()) return;
+    DeserializeCalculation(mXML->GetNextChildByName(kXMLEngine_value_Attribute, element), StepSlot::Variable::kValue,
+                           kCalculationName);
+    mStep.SetTextData(mList,
+                      Attribute(kXMLEngine_value_Attribute, mXML->GetNextChildByName(kXMLEngine_Name_Tag, element)),
+                      ScriptStep::kVariableNameSlot);
+    DeserializeRepetitionCalc_INTERNAL(mXML->GetNextChildByName(kXMLEngine_repetition_Attribute, element),
+                                       ScriptStep::kVariableRepetitionSlot);
 }
 
 }  // namespace Zelto
