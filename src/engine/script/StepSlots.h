@@ -274,7 +274,9 @@ enum : int16_t {
     kWebViewerFunction = 21,
     kWebViewerFirstParameter = 30,
 };
-}
+/// The last count of the web viewer function's parameters whose slots exist.
+inline constexpr int32_t kMaxWebViewerParameters = INT16_MAX - kWebViewerFirstParameter + 1;
+}  // namespace LLM
 
 /// Also the account of a retrieval server.
 namespace LLMAccount {
@@ -302,10 +304,12 @@ enum : int16_t {
     kParameters = 3,
     kPrompt = 4,
     kAction = 6,
+    kSync = 7,
     kTablesSelector = 8,
     kTableList = 9,
     kTableNames = 11,
     kDDL = 13,
+    kContextNumber = 14,
     kOptionsSelector = 15,
     kOptions = 16,
     kTemplate = 18,
@@ -331,7 +335,7 @@ enum : int16_t {
 }
 
 namespace LLMCreateFind {
-enum : int16_t { kPrompt = 3, kAction = 4, kParameters = 5, kTemplate = 7 };
+enum : int16_t { kPrompt = 3, kAction = 4, kParameters = 5, kTarget = 6, kTemplate = 7 };
 }
 
 namespace ValidateScript {
@@ -340,7 +344,7 @@ enum : int16_t { kScripts = 3, kInstruction = 4 };
 
 /// Also Insert Image Caption.
 namespace LLMEmbedding {
-enum : int16_t { kInput = 3, kParameters = 5 };
+enum : int16_t { kInput = 3, kSync = 4, kParameters = 5 };
 }
 
 /// Embeddings and image captions across a found set.
@@ -382,7 +386,7 @@ enum : int16_t {
 }
 
 namespace FineTuneLLM {
-enum : int16_t { kTrainingField = 3, kParameters = 4, kDataSource = 6 };
+enum : int16_t { kTrainingField = 3, kParameters = 4, kSync = 5, kDataSource = 6 };
 }
 
 namespace LLMTrain {

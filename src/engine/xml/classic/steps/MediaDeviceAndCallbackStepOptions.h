@@ -1,11 +1,15 @@
 #pragma once
 
+#include "basekit/text/unistring.h"
 #include "engine/foundation/xml/TF_XML_Result.h"
 
 namespace Zelto {
 
 class XMLIScriptStep;
 class XMLScriptStep;
+
+/// The name of a screen orientation by its number, from 0 "Portrait" to 3 "Landscape Right"; empty for any other.
+unistring ValueToAVPlayerOrientationString(unsigned int value);
 
 /// The options of the media player, region monitor, local notification, NFC and Core ML steps, and the callback
 /// scripts of Perform Script on Server with Callback and Execute URL.

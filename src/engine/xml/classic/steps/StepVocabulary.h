@@ -45,6 +45,7 @@ inline constexpr Word kUniversalPathList = u"UniversalPathList";
 inline constexpr Word kAttachment = u"Attachment";
 inline constexpr Word kHiddenStepsCount = u"HiddenStepsCount";
 inline constexpr Word kCallbackScript = u"CallbackScript";
+inline constexpr Word kScriptReference = u"ScriptReference";
 inline constexpr Word kSourceUUID = u"SourceUUID";
 
 // Values

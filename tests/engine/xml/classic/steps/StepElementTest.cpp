@@ -12,52 +12,15 @@ namespace Zelto::Test {
 namespace {
 
 using S = StepId;
+namespace Slot = StepSlot;
 
 /// Steps whose options include kinds that have no writer yet: they are left out until those are built.
 bool ReachesOptionsNotBuilt(const ScriptStep& step) {
     static const std::set<StepId> kByStep = {
-        S::kImportRecords,
-        S::kExportRecords,
-        S::kConvertFile,
-        S::kGoToRelatedRecord,
-        S::kTruncateTable,
-        S::kFineTuneLLM,
-        S::kSaveRecordsAsJSONL,
-        S::kAddAccount,
-        S::kPageSetup,
-        S::kPrint,
-        S::kPrintPDF,
-        S::kSaveRecordsAsPDF,
-        S::kPlugIn,
-        S::kInsertFile,
-        S::kInsertFromDevice,
-        S::kAVPlayerPlay,
-        S::kAVPlayerSetOptions,
-        S::kInstallRegionMonitor,
-        S::kConfigureLocalNotification,
-        S::kConfigureNFCReading,
-        S::kConfigureCoreMLModel,
-        S::kPerformScriptOnServerWithCallback,
-        S::kSetLLMAccount,
-        S::kLLMRequest,
-        S::kLLMEmbedding,
-        S::kLLMBulkEmbedding,
-        S::kLLMDebugLog,
-        S::kLLMSemanticSearch,
-        S::kRAGSpace,
-        S::kLLMRequestWithTools,
-        S::kLLMCreateFind,
-        S::kLLMTrain,
-        S::kExecuteURL,
-        S::kConfigureLLMTemplate,
-        S::kConfigureRAGAccount,
-        S::kValidateScript,
-        S::kInsertImageCaptionInFoundSet,
-        S::kInsertImageCaption,
-        S::kCreatePDFFile,
-        S::kAppendPDFFile,
-        S::kClosePDFFile,
-        S::kOpenPDFFile,
+        S::kImportRecords, S::kExportRecords,      S::kConvertFile, S::kGoToRelatedRecord, S::kTruncateTable,
+        S::kFineTuneLLM,   S::kSaveRecordsAsJSONL, S::kAddAccount,  S::kPageSetup,         S::kPrint,
+        S::kPrintPDF,      S::kSaveRecordsAsPDF,   S::kInsertFile,  S::kInsertFromDevice,  S::kCreatePDFFile,
+        S::kAppendPDFFile, S::kClosePDFFile,       S::kOpenPDFFile,
     };
     // TODO(xml/classic): the menu set element is not written yet.
     return kByStep.contains(step.Id()) || (step.Id() == S::kInstallMenuSet && step.Has(StepFlag::kLayout));
@@ -108,7 +71,8 @@ TEST_F(StepXMLTest, EveryFlagThatAStepOffersComesBack) {
                                                  S::kConvertFile,
                                                  S::kInstallMenuSet,
                                                  S::kWriteToDataFile,
-                                                 S::kPrintPDF};
+                                                 S::kPrintPDF,
+                                                 S::kLLMDebugLog};
     for (int id = 1; id < kStepIdCount; ++id) {
         ScriptStep& step = AddStep(static_cast<StepId>(id), false);
         if (ReachesOptionsNotBuilt(step)) continue;
@@ -116,16 +80,27 @@ TEST_F(StepXMLTest, EveryFlagThatAStepOffersComesBack) {
         step.SetFlags(offered);
         uint32_t expected = offered;
         // Exit after the last record is offered only while the step goes to the next or the previous one.
-        if (offered & StepFlag::kExitAfterLast) {
+        if ((offered & StepFlag::kExitAfterLast) && step.Id() != S::kLLMRequestWithTools) {
             step.SetExternalID(StepChoice::Record::kNext);
             step.SetFlag(StepFlag::kChoice, true);
         }
+        // An AI account checks certificates only with a custom endpoint; a retrieval space's flags follow its action.
+        if (step.Id() == S::kSetLLMAccount) {
+            step.SetExternalID(StepChoice::LLMProvider::kCustom);
+            step.SetFlag(StepFlag::kChoice, true);
+        }
+        if (step.Id() == S::kRAGSpace) step.SetListValue(*mList, Slot::RAGSpace::kAction, StepChoice::RAGAction::kAdd);
         // Go to Layout has no word for a choice it never makes.
         if (step.Id() == S::kGoToLayout) step.SetExternalID(StepChoice::Layout::kOriginal);
         // Loop keeps its first option as its flush choice, and Perform Script its last as its choice by calculation.
         if (step.Id() == S::kLoop) expected &= ~StepFlag::kOption;
         if (step.Id() == S::kPerformScript || step.Id() == S::kPerformScriptOnServer) expected &= ~StepFlag::kRestore;
         if (!kSecondOptionNamed.contains(step.Id())) expected &= ~StepFlag::kCreateDirectories;
+        // The callback's flag comes back with its script; a plug-in's step writes only its own flag element.
+        if (step.Id() == S::kPerformScriptOnServerWithCallback) expected &= ~StepFlag::PerformScript::kCallbackScript;
+        if (step.Id() == S::kPlugIn) expected &= StepFlag::kSelectAll;
+        // A retrieval space streams only its answers to a prompt.
+        if (step.Id() == S::kRAGSpace) expected &= ~StepFlag::RAGSpace::kStream;
 
         const std::string written = Write(step);
         const ScriptStep& pasted = Read(written);
