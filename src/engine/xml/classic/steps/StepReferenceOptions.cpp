@@ -21,6 +21,7 @@
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "datacore/security/DBPrivileges.h"
 #include "datacore/security/DBPrivilegesCatalog.h"
 #include "engine/impexp/spec/TFImportOptions.h"
 #include "engine/layout/TFLayoutCatalog.h"
@@ -31,6 +32,7 @@
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/classic/XMLField.h"
+#include "engine/xml/classic/XMLPrivileges.h"
 #include "engine/xml/classic/XMLSortSpec.h"
 #include "engine/xml/classic/steps/StepVocabulary.h"
 #include "engine/xml/classic/steps/XMLIScriptStep.h"
@@ -143,7 +145,7 @@ HBAbstractKey KeyFromSerialText(const unistring& text) {
 unistring SerialText(const HBAbstractKey& key) { return XMLScriptUtils::GetAttribAsUnistring(key.GetSerialKeyValue()); }
 
 /// Reads "id". A missing one is error 10, except, without `alwaysReport`, where the element's text names a variable.
-bool GetCatalogMemberKey(XMLIScriptStep& reader, const TF_XML_Result* element, HBAbstractKey& key, bool alwaysReport) {
+bool ReadMemberId(XMLIScriptStep& reader, const TF_XML_Result* element, HBAbstractKey& key, bool alwaysReport) {
     if (reader.GetAttribute(element, StepXML::kId, XMLIScriptStep::smScratchUnistring2)) {
         key = KeyFromSerialText(XMLIScriptStep::smScratchUnistring2);
         return true;
@@ -162,7 +164,7 @@ bool GetStepLayoutOrScriptKey(XMLIScriptStep& reader, const TF_XML_Result* eleme
     if (!GetRawAttribute(reader, element, StepXML::kName, name)) return false;
     if (nameOut) *nameOut = name;
     HBAbstractKey id = KUnknown;
-    if (!GetCatalogMemberKey(reader, element, id, true)) return false;
+    if (!ReadMemberId(reader, element, id, true)) return false;
     if (name.empty()) return true;
 
     bool found = false;
@@ -193,7 +195,7 @@ bool GetStepScriptKey(XMLIScriptStep& reader, const TF_XML_Result* element, TFSc
         unistring name;
         if (!GetRawAttribute(reader, element, StepXML::kName, name)) return false;
         HBAbstractKey id = KUnknown;
-        if (!GetCatalogMemberKey(reader, element, id, true)) return false;
+        if (!ReadMemberId(reader, element, id, true)) return false;
         if (name.empty()) return true;
         const auto hit = std::ranges::find_if(*remappings, [&](const XMLIScriptStep::ScriptRemapping& entry) {
             return entry.name == name && entry.sourceKey == id;
@@ -265,6 +267,11 @@ void SetStepFieldAt(XMLIScriptStep& reader, int16_t index, const DBFieldSpec& sp
 
 }  // namespace
 
+bool StepReferenceOptions::GetCatalogMemberKey(XMLIScriptStep& reader, const TF_XML_Result* element, HBAbstractKey& key,
+                                               bool alwaysReport) {
+    return ReadMemberId(reader, element, key, alwaysReport);
+}
+
 Word StepReferenceOptions::GetAnimationWord(int32_t value) {
     const auto* found = std::ranges::find(kAnimationWords, value, &AnimationWord::value);
     return found == kAnimationWords.end() ? Word() : found->word;
@@ -319,7 +326,7 @@ bool StepReferenceOptions::GetField(XMLIScriptStep& reader, const TF_XML_Result*
         occurrence = file.GetTableAliasCatalog().GetKeyByName(XMLIScriptStep::smScratchUnistring2);
     }
     HBAbstractKey id = KUnknown;
-    const bool hasId = GetCatalogMemberKey(reader, element, id, false);
+    const bool hasId = ReadMemberId(reader, element, id, false);
 
     HBAbstractKey field = KUnknown;
     if (reader.IsStep(S::kImportRecords) && occurrence == TFImportOptions::KNewTable) {
@@ -452,7 +459,7 @@ void StepReferenceOptions::GetStepScript(XMLIScriptStep& reader, const TF_XML_Re
     } else {
         // The older form names the script and its file in children.
         if (const TF_XML_Result* script = FindChild(reader, element, StepXML::kScript)) {
-            GetCatalogMemberKey(reader, script, key, true);
+            ReadMemberId(reader, script, key, true);
         }
         if (const TF_XML_Result* reference = FindChild(reader, element, StepXML::kFileReference)) {
             if (reader.GetAttribute(reference, StepXML::kId, XMLIScriptStep::smScratchUnistring2)) {
@@ -525,10 +532,10 @@ void StepReferenceOptions::GetStepCallBackScript(XMLIScriptStep& reader, const T
 
 // Privilege sets and menu sets
 
-TF_XML_Result* StepReferenceOptions::GenerateStepPrivileges(XMLScriptStep&, TF_XML_Result*) {
-    // TODO(xml/classic): XMLPrivileges::GetNode (the short form: name and id) is missing; until it exists the privilege
-    // set of Add Account is not written, and a paste logs it as missing.
-    return nullptr;
+TF_XML_Result* StepReferenceOptions::GenerateStepPrivileges(XMLScriptStep& writer, TF_XML_Result* step) {
+    const DBPrivileges privileges(writer.GetItems().GetFileUser().GetPrivilegesCatalog(),
+                                  writer.GetStep().GetReferenceKey());
+    return XMLPrivileges(writer.GetResults(), privileges).GetNode(step, true, true, false);
 }
 
 void StepReferenceOptions::GetStepPrivileges(XMLIScriptStep& reader, const TF_XML_Result* element) {

@@ -42,6 +42,10 @@ struct StepReferenceOptions {
     /// "SortList".
     static TF_XML_Result* GenerateStepSort(XMLScriptStep& writer, TF_XML_Result* step);
 
+    /// Reads "id" into `key`; 0 or no number is KUnknown. A missing id is error 10, except, without `alwaysReport`,
+    /// where the element's text names a variable.
+    static bool GetCatalogMemberKey(XMLIScriptStep& reader, const TF_XML_Result* element, HBAbstractKey& key,
+                                    bool alwaysReport);
     /// Resolves a field element into `spec`, in `table` when that is given. False, leaving `spec` alone, only when the
     /// element has no "name" (it then names a variable).
     static bool GetField(XMLIScriptStep& reader, const TF_XML_Result* element, DBFieldSpec& spec,
