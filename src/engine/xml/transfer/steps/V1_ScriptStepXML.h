@@ -109,6 +109,12 @@ public:
     bool DeserializeRepetitionCalcByString(Node* element, unistring& text, int16_t index, const unistring& name);
 
 private:
+    /// `element` when it is a "WindowReference", else a new one below it.
+    Node* WindowReferenceOf(Node* element);
+    /// The style word of a new window, the default one for none.
+    uint32_t GetWindowStyle() const;
+    /// Stores a document's style word; nothing for empty text, the default one for 0.
+    void SetWindowStyle(const unistring& value);
     /// The form that Go to Record and Go to Portal Row share.
     Node* SerializeGoTo_INTERNAL(Node* element);
     void DeserializeGoTo_INTERNAL(Node* element);
