@@ -60,7 +60,9 @@ void V2_ScriptStepXML::AddParameterValuesCountElement(bool force) {
     }
     if (count != 0 || force) {
         SetNumberAttribute(kXMLEngine_membercount_Attribute, count, mNode);
-    } else if (mNode->name.CaseInsensitiveEqual(kXMLEngine_ParameterValues_Tag) && mNode->parent) {
+    } else if (mNode->name.CaseInsensitiveEqual(kXMLEngine_ParameterValues_Tag) && mNode->parent &&
+               !mXML->GetFirstChild(mNode)) {
+        // Only an empty one goes: a data file step's encoding stands in it without a "Parameter" of its own.
         mXML->DeleteChild(mNode->parent, mNode);
     }
 }

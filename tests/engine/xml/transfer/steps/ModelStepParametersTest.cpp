@@ -34,6 +34,11 @@ struct Snapshot {
     std::map<int, std::string> texts;
     std::map<int, int32_t> lists;
     std::map<int, int32_t> numbers;
+    std::map<int, DBFieldSpec> fields;
+    HBAbstractKey occurrence;
+    std::vector<HBAbstractKey> occurrences;
+    std::vector<HBAbstractKey> scripts;
+    std::vector<UniversalPath> paths;
     bool operator==(const Snapshot&) const = default;
 };
 
@@ -43,6 +48,8 @@ std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
     for (const auto& [slot, text] : s.texts) out << " T" << slot << '=' << text;
     for (const auto& [slot, value] : s.lists) out << " L" << slot << '=' << value;
     for (const auto& [slot, value] : s.numbers) out << " N" << slot << '=' << value;
+    for (const auto& [slot, field] : s.fields) out << " F" << slot << (field.IsVariable() ? "=variable" : "=field");
+    out << " occurrences " << s.occurrences.size() << " scripts " << s.scripts.size() << " paths " << s.paths.size();
     return out;
 }
 
@@ -62,7 +69,14 @@ protected:
             int32_t value = 0;
             if (step.GetListValue(*mList, slot, value).IsOK() && value != 0) s.lists[slot] = value;
             if (const auto number = step.GetNumericData<int32_t>(*mList, slot); number != 0) s.numbers[slot] = number;
+            if (const DBFieldSpec field = step.GetFieldSpec(*mList, slot); field.GetFieldKey() != KUnknown) {
+                s.fields[slot] = field;
+            }
         }
+        s.occurrence = step.GetTableAliasKey(*mList, 0);
+        s.occurrences = step.GetTableAliasesKey(*mList, StepSlot::LLMRequest::kTableList);
+        s.scripts = step.GetScriptsKey(*mList, StepSlot::ValidateScript::kScripts);
+        step.GetUniversalPathList(*mList, s.paths, 0, false);
         return s;
     }
 
@@ -116,8 +130,48 @@ protected:
         return step;
     }
 
+    static std::vector<UniversalPath> Paths(std::initializer_list<const char16_t*> texts) {
+        std::vector<UniversalPath> paths;
+        for (const char16_t* text : texts) paths.push_back(UniversalPath::FromUserEntryFormat(text));
+        return paths;
+    }
+
     std::string mWritten;
 };
+
+/// What the forms leave out or read back otherwise by design, taken from the step as it was written.
+void LeaveOutUncarried(StepId id, Snapshot& s) {
+    const bool stored = (s.flags & StepFlag::kRestore) != 0;
+    const auto dropNumbers = [&](int from, int to) {
+        for (int slot = from; slot <= to; ++slot) s.numbers.erase(slot);
+    };
+    switch (id) {
+        case kReplaceFieldContents:
+            // Without stored options the auto-enter switch is written off, which reads back as stored and on.
+            if (!stored) {
+                s.flags |= StepFlag::kRestore;
+                s.numbers[StepSlot::Replace::kPerformAutoEnter] = 1;
+            }
+            break;
+        case kSaveRecordsAsPDF:
+        case kCreatePDFFile:
+            // The writer's own option is not carried; the records and pages only by Save Records as PDF.
+            dropNumbers(0, 0);
+            if (id == kCreatePDFFile) {
+                dropNumbers(1, 1);
+                for (int slot = 4; slot <= 6; ++slot) s.calculations.erase(slot);
+            }
+            if (stored) break;
+            dropNumbers(0, 10);
+            for (int slot = 4; slot <= 6; ++slot) s.calculations.erase(slot);
+            s.choice = 0;
+            break;
+        case kSaveRecordsAsExcel:
+            if (!stored) dropNumbers(0, 1);
+            break;
+        default: break;
+    }
+}
 
 // Each step's options, all of them set, come back through the step list; and so do the step's defaults.
 TEST_F(ModelStepParametersTest, StepsComeBackThroughTheStepList) {
@@ -237,6 +291,251 @@ TEST_F(ModelStepParametersTest, StepsComeBackThroughTheStepList) {
              s.SetFlag(StepFlag::kSelectAll | 0x8000 << 3 | 0x8000 << 5 | StepFlag::PlugIn::kDefaultsApplied, true);
              Formulas(s, {0});
          }},
+        {"fine-tune from a file", kFineTuneLLM,
+         [&](ScriptStep& s) {
+             s.SetListValue(*mList, StepSlot::FineTuneLLM::kDataSource, 2);
+             s.SetFlag(StepFlag::FineTuneLLM::kFromFile | StepFlag::FineTuneLLM::kParameters | StepFlag::kPath, true);
+             s.SetUniversalPathList(*mList, Paths({u"file:training.jsonl"}), 0);
+             Formulas(s, {1, 2, 4});
+         }},
+        {"fine-tune from a table", kFineTuneLLM,
+         [&](ScriptStep& s) {
+             const DBFieldSpec field = AddField(u"Completion");
+             s.SetListValue(*mList, StepSlot::FineTuneLLM::kDataSource, 1);
+             s.SetTableAliasKey(*mList, field.GetTableKey(), 0);
+             s.SetFieldSpec(*mList, field, StepSlot::FineTuneLLM::kTrainingField);
+             s.SetFlag(StepFlag::FineTuneLLM::kTable | StepFlag::FineTuneLLM::kTrainingField, true);
+             Formulas(s, {1, 2});
+         }},
+        {"JSON lines from prompts", kSaveRecordsAsJSONL,
+         [&](ScriptStep& s) {
+             s.SetTableAliasKey(*mList, AddField(u"Prompt").GetTableKey(), 0);
+             s.SetFlag(StepFlag::SaveRecordsAsJSONL::kTable | StepFlag::SaveRecordsAsJSONL::kFineTuneFormat |
+                           StepFlag::kCreateDirectories | StepFlag::kPath,
+                       true);
+             s.SetUniversalPathList(*mList, Paths({u"file:out.jsonl"}), 0);
+             Formulas(s, {2, 3, 4});
+         }},
+        {"JSON lines from a field", kSaveRecordsAsJSONL,
+         [&](ScriptStep& s) {
+             s.SetFieldSpec(AddField(u"Record"));
+             s.SetUniversalPathList(*mList, Paths({u"file:out.jsonl"}), 0);
+             s.SetFlag(StepFlag::kPath, true);
+         }},
+        {"train a model", kLLMTrain,
+         [&](ScriptStep& s) {
+             s.SetListValue(*mList, StepSlot::LLMTrain::kAlgorithm, 0);
+             s.SetFieldSpec(*mList, AddField(u"Vectors"), StepSlot::LLMTrain::kVectorField);
+             s.SetFieldSpec(*mList, AddField(u"Labels"), StepSlot::LLMTrain::kTargetField);
+             s.SetFlag(StepFlag::LLMTrain::kVectorField | StepFlag::LLMTrain::kTargetField |
+                           StepFlag::LLMTrain::kParameters | StepFlag::LLMTrain::kSkipEmptyRecords,
+                       true);
+             Formulas(s, {3, 4});
+         }},
+        {"prompt a space", kRAGSpace,
+         [&](ScriptStep& s) {
+             s.SetListValue(*mList, StepSlot::RAGSpace::kAction, 3);
+             s.SetFlag(Space::kStream | Space::kTemplate | Space::kParameters, true);
+             Formulas(s, {1, 2, 6, 7, 8, 9, 11});
+         }},
+        {"add files to a space", kRAGSpace,
+         [&](ScriptStep& s) {
+             s.SetListValue(*mList, StepSlot::RAGSpace::kAction, 1);
+             s.SetListValue(*mList, StepSlot::RAGSpace::kDataSource, 3);
+             s.SetUniversalPathList(*mList, Paths({u"file:a.pdf", u"file:b.pdf"}), 0);
+             s.SetFlag(Space::kDetectVertical | StepFlag::kPath, true);
+             Formulas(s, {1, 2});
+         }},
+        {"add a field to a space", kRAGSpace,
+         [&](ScriptStep& s) {
+             s.SetListValue(*mList, StepSlot::RAGSpace::kAction, 1);
+             s.SetListValue(*mList, StepSlot::RAGSpace::kDataSource, 4);
+             s.SetFieldSpec(AddField(u"Document"));
+             Formulas(s, {1, 2});
+         }},
+        {"request over tables", kLLMRequest,
+         [&](ScriptStep& s) {
+             namespace Flag = StepFlag::LLMRequest;
+             s.SetListValue(*mList, StepSlot::LLMRequest::kAction, 4);
+             s.SetListValue(*mList, StepSlot::LLMRequest::kTablesSelector, 0);
+             const HBAbstractKey items = AddField(u"Name").GetTableKey();
+             const std::vector<HBAbstractKey> tables{items, items};
+             s.SetTableAliasesKey(*mList, tables, StepSlot::LLMRequest::kTableList);
+             s.SetFlag(Flag::kParameters | Flag::kTemplate | Flag::kTableList | Flag::kStream, true);
+             Formulas(s, {1, 2, 3, 4, 18});
+         }},
+        {"request by table names", kLLMRequest,
+         [&](ScriptStep& s) {
+             s.SetListValue(*mList, StepSlot::LLMRequest::kAction, 1);
+             s.SetListValue(*mList, StepSlot::LLMRequest::kTablesSelector, 1);
+             Formulas(s, {1, 2, 4, 11});
+         }},
+        {"request by options name", kLLMRequest,
+         [&](ScriptStep& s) {
+             s.SetListValue(*mList, StepSlot::LLMRequest::kOptionsSelector, 1);
+             s.SetFlag(StepFlag::LLMRequest::kOptionsByName, true);
+             Formulas(s, {1, 2, 4, 16});
+         }},
+        {"request with tools", kLLMRequestWithTools,
+         [&](ScriptStep& s) {
+             namespace Flag = StepFlag::LLMRequestWithTools;
+             s.SetListValue(*mList, 18, 2);
+             s.SetTextData(*mList, u"$history", StepSlot::LLMRequestWithTools::kSlidingWindowVariable);
+             s.SetNumericData<int16_t>(*mList, 1, StepSlot::LLMRequestWithTools::kIncludeToolCalls);
+             s.SetFlag(Flag::kParameters | Flag::kInstructions | Flag::kTemperature | Flag::kToolDefinitions |
+                           Flag::kSlidingWindow | Flag::kStream | Flag::kAgenticMode,
+                       true);
+             Formulas(s, {1, 2, 3, 5, 13, 16});
+             for (int16_t slot : {9, 11, 12}) {
+                 ASSERT_EQ(s.SetCalculation(*mList, KUnknown, Text(u"3"), DBDataType::kNumber, slot), Error::kNone);
+             }
+         }},
+        {"validate scripts", kValidateScript,
+         [&](ScriptStep& s) {
+             const std::vector<HBAbstractKey> scripts{AddScript(u"Second"), AddScript(u"First"), AddScript(u"Third")};
+             s.SetScriptsKey(*mList, scripts, StepSlot::ValidateScript::kScripts);
+             s.SetFlag(StepFlag::ValidateScript::kScripts, true);
+             Formulas(s, {1, 2, 4});
+         }},
+        {"find from a model", kLLMCreateFind,
+         [&](ScriptStep& s) {
+             s.SetListValue(*mList, StepSlot::LLMCreateFind::kAction, 30);
+             s.SetFlag(StepFlag::LLMCreateFind::kParameters | StepFlag::LLMCreateFind::kTemplate, true);
+             Formulas(s, {1, 2, 3, 5, 6, 7});
+         }},
+        {"embedding", kLLMEmbedding,
+         [&](ScriptStep& s) {
+             s.SetFlag(StepFlag::LLMEmbedding::kParameters, true);
+             Formulas(s, {1, 2, 3, 5});
+         }},
+        {"image caption", kInsertImageCaption,
+         [&](ScriptStep& s) {
+             s.SetFlag(StepFlag::LLMEmbedding::kParameters, true);
+             Formulas(s, {1, 2, 3, 5});
+         }},
+        {"embeddings of a found set", kLLMBulkEmbedding,
+         [&](ScriptStep& s) {
+             namespace Flag = StepFlag::LLMFoundSet;
+             s.SetFieldSpec(*mList, AddField(u"Body"), StepSlot::LLMFoundSet::kSourceField);
+             s.SetFlag(Flag::kSourceField | Flag::kParameters | Flag::kOverwrite | Flag::kContinueOnError |
+                           Flag::kShowSummary,
+                       true);
+             Formulas(s, {1, 2, 4});
+         }},
+        {"captions of a found set", kInsertImageCaptionInFoundSet,
+         [&](ScriptStep& s) {
+             s.SetFieldSpec(*mList, AddField(u"Picture"), StepSlot::LLMFoundSet::kSourceField);
+             s.SetFlag(StepFlag::LLMFoundSet::kSourceField | StepFlag::LLMFoundSet::kOverwrite, true);
+             Formulas(s, {1, 2});
+         }},
+        {"semantic search by text", kLLMSemanticSearch,
+         [&](ScriptStep& s) {
+             namespace Flag = StepFlag::LLMSemanticSearch;
+             s.SetFieldSpec(AddField(u"Embedding"));
+             s.SetListValue(*mList, StepSlot::LLMSemanticSearch::kCondition, 4);
+             s.SetListValue(*mList, StepSlot::LLMSemanticSearch::kRecords, 2);
+             s.SetListValue(*mList, StepSlot::LLMSemanticSearch::kSource, 1);
+             s.SetFlag(Flag::kRecords | Flag::kSource | Flag::kCount | Flag::kThreshold | Flag::kParameters, true);
+             Formulas(s, {1, 2, 4, 12});
+             for (int16_t slot : {3, 5}) {
+                 ASSERT_EQ(s.SetCalculation(*mList, KUnknown, Text(u"10"), DBDataType::kNumber, slot), Error::kNone);
+             }
+         }},
+        {"semantic search by file", kLLMSemanticSearch,
+         [&](ScriptStep& s) {
+             s.SetFieldSpec(AddField(u"Vector"));
+             s.SetListValue(*mList, StepSlot::LLMSemanticSearch::kSource, 2);
+             s.SetFlag(StepFlag::LLMSemanticSearch::kSource, true);
+             ASSERT_EQ(s.SetCalculation(*mList, KUnknown, Text(u"\"f\""), DBDataType::kContainer, 9), Error::kNone);
+         }},
+        {"replace with serial numbers", kReplaceFieldContents,
+         [&](ScriptStep& s) {
+             namespace Slot = StepSlot::Replace;
+             s.SetFieldSpec(AddField(u"Serial"));
+             s.SetNumericData<int32_t>(*mList, 2, Slot::kKind);
+             s.SetNumericData<int32_t>(*mList, 5, Slot::kIncrement);
+             s.SetTextData(*mList, u"A100", Slot::kStartValue);
+             s.SetNumericData<bool>(*mList, true, Slot::kUpdateNextSerial);
+             s.SetNumericData<bool>(*mList, true, Slot::kPerformAutoEnter);
+             s.SetFlag(StepFlag::kRestore, true);
+         }},
+        {"replace with a calculation", kReplaceFieldContents,
+         [&](ScriptStep& s) {
+             s.SetFieldSpec(AddField(u"Total"));
+             s.SetNumericData<int32_t>(*mList, 3, StepSlot::Replace::kKind);
+             s.SetFlag(StepFlag::kRestore | StepFlag::kNoInteract, true);
+             Formulas(s, {0});
+         }},
+        {"dialog with input fields", kShowCustomDialog,
+         [&](ScriptStep& s) {
+             s.SetFieldSpec(*mList, AddField(u"Answer"), 0);
+             s.SetFieldSpec(*mList, DBFieldSpec::Variable(), 2);
+             s.SetTextData(*mList, u"$reply", 34);
+             s.SetNumericData<bool>(*mList, true, 2);
+             Formulas(s, {0, 2, 4});
+             s.SetTextData(*mList, u"OK", 0);
+         }},
+        {"PDF options", kSaveRecordsAsPDF,
+         [&](ScriptStep& s) {
+             s.SetExternalID(3);
+             s.SetFlag(StepFlag::kRestore | StepFlag::kPath | StepFlag::kCreateDirectories, true);
+             s.SetUniversalPathList(*mList, Paths({u"file:out.pdf"}), 0);
+             for (int16_t slot : {2, 3, 6, 7}) s.SetNumericData<bool>(*mList, true, slot);
+             s.SetNumericData<bool>(*mList, false, 1);
+             for (int16_t slot : {4, 5, 8, 9, 10}) s.SetNumericData<uint16_t>(*mList, 2, slot);
+             Formulas(s, {0, 1, 2, 3, 7, 8});
+             for (int16_t slot : {4, 5, 6}) {
+                 ASSERT_EQ(s.SetCalculation(*mList, KUnknown, Text(u"2"), DBDataType::kNumber, slot), Error::kNone);
+             }
+         }},
+        {"PDF into a variable", kSaveRecordsAsPDF,
+         [&](ScriptStep& s) {
+             s.SetListValue(*mList, StepSlot::PDFFile::kSaveType, 1);
+             s.SetFieldSpec(DBFieldSpec::Variable());
+             s.SetTextData(*mList, u"$pdf", ScriptStep::kTargetVariableSlot);
+         }},
+        {"appending to a PDF", kSaveRecordsAsPDF,
+         [&](ScriptStep& s) {
+             s.SetListValue(*mList, StepSlot::PDFFile::kSaveType, 2);
+             s.SetUniversalPathList(*mList, Paths({u"file:all.pdf"}), 0);
+             s.SetFlag(StepFlag::kPath | StepFlag::SaveRecordsAsPDF::kAppendToExisting, true);
+         }},
+        {"new PDF file", kCreatePDFFile,
+         [&](ScriptStep& s) {
+             s.SetFlag(StepFlag::kRestore, true);
+             for (int16_t slot : {2, 6}) s.SetNumericData<bool>(*mList, true, slot);
+             for (int16_t slot : {4, 10}) s.SetNumericData<uint16_t>(*mList, 1, slot);
+             Formulas(s, {0, 3, 7});
+         }},
+        {"spreadsheet options", kSaveRecordsAsExcel,
+         [&](ScriptStep& s) {
+             s.SetFlag(StepFlag::kRestore | StepFlag::kPath, true);
+             s.SetUniversalPathList(*mList, Paths({u"file:out.xlsx"}), 0);
+             s.SetNumericData<bool>(*mList, true, StepSlot::SaveRecordsAsExcel::kUseFieldNames);
+             s.SetNumericData<int16_t>(*mList, 2, StepSlot::SaveRecordsAsExcel::kRecords);
+             Formulas(s, {0, 1, 2, 3});
+         }},
+        {"write with an encoding", kWriteToDataFile,
+         [&](ScriptStep& s) {
+             s.SetExternalID(3);
+             s.SetFieldSpec(AddField(u"Line"));
+             s.SetFlag(StepFlag::DataFile::kAppendLineFeed, true);
+             ASSERT_EQ(s.SetCalculation(*mList, KUnknown, Text(u"1"), DBDataType::kNumber, 0), Error::kNone);
+         }},
+        {"read with an encoding", kReadFromDataFile,
+         [&](ScriptStep& s) {
+             s.SetExternalID(2);
+             s.SetFieldSpec(DBFieldSpec::Variable());
+             s.SetTextData(*mList, u"$line", ScriptStep::kTargetVariableSlot);
+             for (int16_t slot : {0, 1}) {
+                 ASSERT_EQ(s.SetCalculation(*mList, KUnknown, Text(u"1"), DBDataType::kNumber, slot), Error::kNone);
+             }
+         }},
+        {"send a document", kSendEvent,
+         [&](ScriptStep& s) {
+             s.SetUniversalPathList(*mList, Paths({u"file:letter.txt"}), 0);
+             s.SetFlag(StepFlag::kPath, true);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,7 +543,8 @@ TEST_F(ModelStepParametersTest, StepsComeBackThroughTheStepList) {
             if (!withOptions && !c.defaultsToo) continue;
             ScriptStep& step = AddStep(c.id, true);
             if (withOptions) c.fill(step);
-            const Snapshot original = Take(step);
+            Snapshot original = Take(step);
+            LeaveOutUncarried(c.id, original);
             const ScriptStep& copy = CopyThrough(mList->GetCount() - 1);
             EXPECT_EQ(Take(copy), original) << withOptions;
         }
