@@ -179,5 +179,20 @@ TEST_F(DataSourceTransferTest, ReplaceFailsOnARefusedNameAndKeepsTheSource) {
     EXPECT_EQ(DBFileReference(File(), other).GetName(), u"Renamed");
 }
 
+TEST_F(DataSourceTransferTest, AnAccountThatMayNotManageTheDatabasePastesNoSource) {
+    const HBAbstractKey file = AddSource(u"Stock", [](DBFileReference& reference) {
+        Must(reference.SetUniversalPathListFromString(u"file:stock.tfp12"));
+    });
+    const std::string document = Copy({file});
+    const HBAbstractKey clerks = AddPrivilegeSet(destination.File(), u"Clerks");
+    const DBAuthenticationInfo clerk = AddAccount(destination.File(), u"Clerk", clerks);
+    destination.Reopen(clerk);
+    const size_t before = Sources().GetMemberCount();
+    Paste(document);
+    EXPECT_TRUE(pasted.empty());
+    EXPECT_EQ(Sources().GetMemberCount(), before);
+    EXPECT_FALSE(Pasted(file).Exists());
+}
+
 }  // namespace
 }  // namespace Zelto::Test

@@ -228,6 +228,8 @@ TEST_F(FieldTransferTest, AFieldIsWrittenAsItsElement) {
 }
 
 TEST_F(FieldTransferTest, TypeNamesReadAndWriteByTheirTables) {
+    // The factory makes the field transfer for its own code, which the transfer then gives itself.
+    EXPECT_EQ(MakeFieldTransfer(SourceFields(TableOf(customers.id)), File())->GetType(), kObjectTransferType_FieldsOwn);
     EXPECT_EQ(ObjectTransferFields::GetFieldTypeString(FieldType::kCalculated), u"Calculated");
     EXPECT_EQ(ObjectTransferFields::GetFieldTypeString(static_cast<FieldType>(4)), u"");
     EXPECT_EQ(ObjectTransferFields::GetDataTypeString(DBDataType::kContainer), u"Binary");
