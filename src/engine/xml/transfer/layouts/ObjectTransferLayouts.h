@@ -296,6 +296,9 @@ protected:
     ImageMemoryManager& ChooseImageManager(TFLayout* layout, const DBFileUser& file,
                                            std::unique_ptr<ImageMemoryManager>& temporary) const;
 
+    /// The attributes and the child of a "LayoutReferenceContainer" of a step; the calculation only `withCalculation`.
+    void FillLayoutReference(TF_XML_Results& xml, TF_XML_Result* container, ScriptStep& step, LayoutObject& button,
+                             bool withCalculation);
     /// Whether the replace is of one object: both replacement keys are set.
     bool IsObjectReplace() const;
     /// The first steps of every kind reader: puts the new object in place of the object that an object replace names,

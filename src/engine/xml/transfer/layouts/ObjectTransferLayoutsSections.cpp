@@ -222,8 +222,9 @@ TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_ConditionalFormatting(
                                              nullptr, unistring(kXMLEngine_ObjectCustomStyle_Tag));
         if (!condition.rangeBegin.empty() || !condition.rangeEnd.empty()) {
             Node* range = xml.AddChild(kXMLEngine_Range_Tag, {}, node);
-            xml.AddChild(kXMLEngine_End_Tag, unistring::ConvertToXMLEntities(condition.rangeEnd), range);
-            xml.AddChild(kXMLEngine_Start_Tag, unistring::ConvertToXMLEntities(condition.rangeBegin), range);
+            // The node tree escapes what it writes: texts converted beforehand would come back converted.
+            xml.AddChild(kXMLEngine_End_Tag, condition.rangeEnd, range);
+            xml.AddChild(kXMLEngine_Start_Tag, condition.rangeBegin, range);
         }
         mWriteFullCSS = fullCSS;
         unistring suffix(kConditionSuffix);
