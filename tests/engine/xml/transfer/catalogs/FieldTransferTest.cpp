@@ -6,6 +6,7 @@
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/schema/sources/DBBaseDirectoryCatalog.h"
 #include "datacore/schema/sources/DBBaseDirectoryEntry.h"
+#include "datacore/schema/valuelists/DBValueListCatalog.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/catalogs/CatalogTransferFixture.h"
@@ -466,6 +467,30 @@ TEST_F(FieldTransferTest, ModifyActionsListFieldsByTheirTables) {
               std::string::npos)
         << Render(tree);
     EXPECT_FALSE(ObjectTransferFields::XMLSerialize_ModifyAction_SetMemberCount(*tree, nullptr, nullptr));
+}
+
+TEST_F(FieldTransferTest, AValidationValueListReachesThePastedList) {
+    const HBAbstractKey table = TableOf(customers.id);
+    const HBAbstractKey cities = AddValueList(File(), u"Cities", u"Paris\rRome");
+    DBField city(File(), customers.city);
+    Must(city.Open());
+    city.SetValidValueListKey(cities);
+    city.SetValidationOptions(DBField::kInValueList);
+    Must(city.Commit());
+    const std::string document = Copy(table, {customers.city.GetFieldKey()});
+
+    PrepareDestination();
+    AddValueList(destination.File(), u"Other", u"x");
+    // As a paste of the list leaves it: under a key of its own, with the copied list's UUID as its source.
+    const HBAbstractKey pastedCities = AddValueList(destination.File(), u"Cities", u"Paris");
+    ASSERT_NE(pastedCities, cities);
+    DBCatalogMember list(destination->GetValueListCatalog(), pastedCities);
+    list.SetUUID(DBCatalogMember(File().GetValueListCatalog(), cities).GetUUID(), false);
+    Paste(table, document);
+    destination.Reopen();
+    const DBField copy(PastedFields(table), customers.city.GetFieldKey());
+    EXPECT_EQ(copy.GetValidValueListKey(), pastedCities);
+    EXPECT_EQ(copy.GetValidationOptions(), uint32_t{DBField::kInValueList});
 }
 
 }  // namespace
