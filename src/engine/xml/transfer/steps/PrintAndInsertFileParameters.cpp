@@ -33,36 +33,16 @@ constexpr ResourceId kCompressLabels[] = {StringId::kStepTextCompressionUserChoi
                                           StringId::kStepCompress};
 constexpr ResourceId kDisplayLabels[] = {StringId::kStepTextDisplayIcon, StringId::kStepDisplayContent};
 
-bool IsQuoted(const unistring& text) { return text.size() >= 2 && text.front() == u'"' && text.back() == u'"'; }
-
 /// The name of a filter as the dialog's calculation takes it: a number or a literal stays, other text becomes a key
 /// of the strings manager when there is one, and a literal that lacks its closing quote gets quotes around it.
 unistring PrepareFilterName(IObjectTransfer* transfer, const unistring& name) {
-    if (name.ToInteger() || IsQuoted(name)) return name;
+    if (name.ToInteger() || ScriptStepXML::IsQuoted(name)) return name;
     unistring prepared =
         ObjectTransferUtility::GetLocalizedTextIfNeeded(transfer, name, kDotStringsScriptStep, kDotStringsText);
     if (!prepared.empty() && prepared.front() == u'"' && prepared.back() != u'"') {
         prepared = ObjectTransferUtility::WrapInQuotes(prepared);
     }
     return prepared;
-}
-
-/// A filter name that did not parse comes back as a comment: its text, as a literal.
-unistring UncommentFilterName(unistring text) {
-    constexpr std::u16string_view kSpacedOpen = u" /*";
-    constexpr std::u16string_view kPlainOpen = u"/* ";
-    constexpr std::u16string_view kClose = u" */";
-    const bool endsAsComment = text.size() >= kClose.size() && text.view().ends_with(kClose);
-    if (endsAsComment && text.view().starts_with(kSpacedOpen)) {
-        text.ReplaceAll(kSpacedOpen, u"");
-        text.ReplaceAll(kClose, u"");
-        return ObjectTransferUtility::WrapInQuotes(text);
-    }
-    if (endsAsComment && text.size() >= kPlainOpen.size() + kClose.size() && text.view().starts_with(kPlainOpen)) {
-        return ObjectTransferUtility::WrapInQuotes(
-            unistring(text.view().substr(kPlainOpen.size(), text.size() - kPlainOpen.size() - kClose.size())));
-    }
-    return text;
 }
 
 }  // namespace

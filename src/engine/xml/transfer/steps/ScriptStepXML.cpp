@@ -374,6 +374,25 @@ void ScriptStepXML::ApplySwitch(uint32_t mask, bool on) {
     MarkModified();
 }
 
+bool ScriptStepXML::IsQuoted(View text) { return text.size() >= 2 && text.front() == u'"' && text.back() == u'"'; }
+
+unistring ScriptStepXML::UncommentFilterName(unistring text) {
+    constexpr View kSpacedOpen = u" /*";
+    constexpr View kPlainOpen = u"/* ";
+    constexpr View kClose = u" */";
+    if (!text.view().ends_with(kClose)) return text;
+    if (text.view().starts_with(kSpacedOpen)) {
+        text.ReplaceAll(kSpacedOpen, u"");
+        text.ReplaceAll(kClose, u"");
+        return ObjectTransferUtility::WrapInQuotes(text);
+    }
+    if (text.size() >= kPlainOpen.size() + kClose.size() && text.view().starts_with(kPlainOpen)) {
+        return ObjectTransferUtility::WrapInQuotes(
+            unistring(text.view().substr(kPlainOpen.size(), text.size() - kPlainOpen.size() - kClose.size())));
+    }
+    return text;
+}
+
 bool ScriptStepXML::IsTrue(View text) { return unistring(text).CaseInsensitiveEqual(kXMLEngine_True_Value); }
 
 ScriptStepXML::View ScriptStepXML::TrueFalse(bool value) {

@@ -97,6 +97,11 @@ public:
     static unistring GetFromListByNameList(uint32_t stepFlags);
     /// Any label of table 129; empty for an id that has none.
     static const unistring& Label(int64_t id);
+    /// Whether the text begins and ends with a double quote.
+    static bool IsQuoted(View text);
+    /// A filter name that did not parse where it was read comes back as a comment, " /*name */" or "/* name */": the
+    /// name as a literal. Any other text as it is.
+    static unistring UncommentFilterName(unistring text);
 
     // The dispatcher: writes (true) or reads the step's parameters into or from the current element, its
     // "ParameterValues". Null without a tree or current element.

@@ -4,6 +4,9 @@
 #include "basekit/io/UniversalPath.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/script/options/FileFilterSpec.h"
+#include "engine/script/options/PageFormatScripting.h"
+#include "engine/script/options/PrintSettingsScripting.h"
 #include "support/datacore/SchemaBuilder.h"
 #include "support/engine/SolutionBuilder.h"
 
@@ -114,6 +117,74 @@ TEST_F(PathAndRecordParametersTest, ARecordListKeepsItsLayoutAndRecords) {
     EXPECT_EQ(copy.GetReferenceKey(), layout);
     EXPECT_EQ(copy.GetListValueOr(*mList, ScriptStep::kAnimationSlot, -1), 2);
     EXPECT_EQ(Calculation(copy, StepSlot::Layout::kRecordList), "\"1\\r2\"");
+}
+
+TEST_F(PathAndRecordParametersTest, PrintOptionsComeBackInBothForms) {
+    for (const char16_t* version : {kOlderVersion, kNewerVersion}) {
+        ScriptStep& print = AddStep(kPrint, true);
+        print.SetFlag(StepFlag::kRestore | StepFlag::kSpecification, true);
+        PageFormatScripting format;
+        format.SetPageOrientation(PageFormatCommon::kLandscape);
+        format.SetScaling(0.75);
+        format.SetUnadjustedPaperRect(CoordRect(0, 0, 612, 792));
+        print.SetPageFormatSpec(*mList, format);
+        PrintSettingsScripting settings;
+        settings.SetNumberOfCopies(2);
+        settings.SetCollate(false);
+        settings.SetPrintAllPages(false);
+        settings.SetFirstPage(2);
+        settings.SetLastPage(5);
+        settings.SetPageNumberingOffset(3);
+        settings.SetPrintToFile(true);
+        print.SetPrintSpec(*mList, settings);
+        print.SetDocPrintType(3);
+
+        NewDocument(version);
+        const std::string written = Render(Child(Write(mList->GetCount() - 1), u"ParameterValues"));
+        EXPECT_NE(written.find("<size width=\"850\" height=\"1100\">"), std::string::npos) << written;
+        EXPECT_NE(written.find("<scale value=\"75\">"), std::string::npos) << written;
+        const ScriptStep& copy = CopyThrough(version, mList->GetCount() - 1);
+        PageFormatScripting readFormat;
+        copy.GetPageFormatSpec(*mList, readFormat);
+        EXPECT_EQ(readFormat.GetPageOrientation(), PageFormatCommon::kLandscape) << unistring(version).ToUTF8();
+        EXPECT_DOUBLE_EQ(readFormat.GetScaling().AsDouble(), 0.75);
+        EXPECT_DOUBLE_EQ(readFormat.GetUnadjustedPaperRect().width.AsDouble(), 612);
+        EXPECT_DOUBLE_EQ(readFormat.GetUnadjustedPaperRect().height.AsDouble(), 792);
+        PrintSettingsScripting readSettings;
+        copy.GetPrintSpec(*mList, readSettings);
+        EXPECT_EQ(readSettings.GetNumberOfCopies(), 2);
+        EXPECT_FALSE(readSettings.GetCollate());
+        EXPECT_FALSE(readSettings.GetPrintAllPages());
+        EXPECT_EQ(readSettings.GetFirstPage(), 2);
+        EXPECT_EQ(readSettings.GetLastPage(), 5);
+        EXPECT_EQ(readSettings.GetPageNumberingOffset(), 3);
+        EXPECT_TRUE(readSettings.GetPrintToFile());
+        EXPECT_EQ(copy.GetDocPrintType(), 3);
+    }
+    // Without stored options neither is written.
+    ScriptStep& plain = AddStep(kPageSetup, true);
+    plain.SetFlag(StepFlag::kSpecification, false);
+    NewDocument(kOlderVersion);
+    EXPECT_EQ(Render(Child(Write(mList->GetCount() - 1), u"ParameterValues")).find("PageSetup"), std::string::npos);
+}
+
+TEST_F(PathAndRecordParametersTest, InsertFileOptionsComeBackInTheOlderForm) {
+    ScriptStep& step = AddStep(kInsertFile, true);
+    step.SetFlag(StepFlag::InsertFile::kDialogOptions, true);
+    FileFilterSpec spec;
+    spec.AppendFilter(Text(u"\"Images\""), u"png jpg");
+    spec.SetCompressSetting(FileFilterSpec::Compress::kAlways);
+    step.SetFileFilterSpec(*mList, spec);
+    NewDocument(kOlderVersion);
+    TF_XML_Result* written = Write(mList->GetCount() - 1);
+    EXPECT_EQ(Attribute(Child(Child(Child(written, u"ParameterValues"), u"Options"), u"Title"), u"name"), "default");
+    const ScriptStep& copy = Read(written);
+    FileFilterSpec read;
+    ASSERT_TRUE(copy.GetFileFilterSpec(*mList, read));
+    ASSERT_EQ(read.GetFilterListSize(), 1u);
+    EXPECT_EQ(read.GetFilterName(0), u"\"Images\"");
+    EXPECT_EQ(read.GetCompressSetting(), FileFilterSpec::Compress::kAlways);
+    EXPECT_TRUE(copy.Has(StepFlag::InsertFile::kDialogOptions));
 }
 
 }  // namespace
