@@ -5,6 +5,7 @@
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/layout/LayoutFlag.h"
 #include "engine/layout/LayoutPart.h"
+#include "engine/layout/objects/kinds/FieldLayoutObject.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/catalogs/CatalogTransferFixture.h"
@@ -124,6 +125,208 @@ TEST_F(LayoutTransferTest, APartIsWrittenWithItsDefinition) {
     EXPECT_NE(document.find("<FixedMargins top=\"20\" left=\"10\" bottom=\"70\" right=\"111\"></FixedMargins>"),
               std::string::npos)
         << document;
+}
+
+TEST_F(LayoutTransferTest, FoldersMarkersAndSeparatorsAreToldByNameAndMark) {
+    const auto addMember = [&](const unistring& name, uint64_t flags) {
+        TFLayout member(Layouts());
+        Must(member.Create());
+        Must(member.SetName(name));
+        member.SetMemberFlags(flags);
+        Must(member.Commit());
+        return member.GetKey();
+    };
+    const HBAbstractKey folder = addMember(u"Reports", DBCatalogMember::kFolderStart);
+    const HBAbstractKey marker = addMember(u"--", DBCatalogMember::kFolderEnd);
+    const HBAbstractKey separator = addMember(u"-", 0);
+    const std::string document = Copy(folder);
+    EXPECT_EQ(WithoutUUIDs(document),
+              "<TFObjectTransfer version=\"2.3.0.0\"><LayoutCatalog><Layout id=\"" +
+                  std::to_string(folder.GetSerialKeyValue()) +
+                  "\" name=\"Reports\" isFolder=\"True\"><UUID/><TagList></TagList><GridStyle><Color red=\"0.500000\" "
+                  "green=\"0.500000\" blue=\"0.500000\" alpha=\"1.000000\"></Color><Style>5</Style></GridStyle>"
+                  "<ClientType>0</ClientType><Options hidden=\"False\">64440436737</Options><MenuSet>"
+                  "<CustomMenuSetReference id=\"0\" name=\"&lt;No menu set&gt;\" UUID=\"\"></CustomMenuSetReference>"
+                  "</MenuSet></Layout></LayoutCatalog></TFObjectTransfer>");
+    EXPECT_NE(Copy(marker).find("name=\"--\" isFolder=\"Marker\">"), std::string::npos);
+    EXPECT_NE(Copy(separator).find("name=\"-\" width=\"1024\" isSeparatorItem=\"True\">"), std::string::npos);
+
+    for (const HBAbstractKey& key : {folder, marker, separator}) Paste(Copy(key), second.File());
+    second.Reopen();
+    EXPECT_EQ(TFLayout(second.Layouts(), folder).GetFolderState(), DBCatalogMember::kFolderStart);
+    EXPECT_EQ(TFLayout(second.Layouts(), marker).GetFolderState(), DBCatalogMember::kFolderEnd);
+    EXPECT_EQ(TFLayout(second.Layouts(), separator).GetFolderState(), DBCatalogMember::kSeparator);
+    EXPECT_EQ(TFLayout(second.Layouts(), folder).GetPartList().GetCount(), 0);
+
+    // "--" is a marker only as one; "Marker" only for that name.
+    const std::string layout = Copy(AddPartsLayout(u"Plain"));
+    for (const auto& [name, folderMark] : {std::pair{"--", "True2"}, std::pair{"Plain2", "Marker"}}) {
+        std::string changed = std::regex_replace(layout, std::regex("name=\"Plain\""),
+                                                 std::string("name=\"") + name + "\" isFolder=\"" + folderMark + "\"");
+        changed = std::regex_replace(changed, std::regex(" id=\"\\d+\""), " id=\"500\"");
+        pasted.clear();
+        Paste(changed, second.File());
+        ASSERT_EQ(pasted.size(), 1u) << name;
+        EXPECT_EQ(TFLayout(second.Layouts(), pasted[0]).GetFolderState(), 0u) << name;
+        Must(TFLayout(second.Layouts(), pasted[0]).Delete());
+    }
+}
+
+TEST_F(LayoutTransferTest, ALayoutWhoseIdIsTakenIsRefusedAndLoggedUnlessAddOnsMakeNewKeys) {
+    const HBAbstractKey key = AddPartsLayout();
+    const std::string document = Copy(key);
+    const size_t layouts = Layouts().GetMemberCount();
+    auto transfer = Paste(document, File());
+    EXPECT_EQ(transfer->GetClashCount(), 1u);
+    EXPECT_EQ(transfer->GetCreatedCount(), 0u);
+    EXPECT_TRUE(pasted.empty());
+    EXPECT_EQ(Layouts().GetMemberCount(), layouts);
+    ASSERT_EQ(logger->entries.size(), 1u);
+    const auto& entry = logger->entries[0];
+    EXPECT_EQ(entry.message, (ResourceId{165, 7}));
+    EXPECT_EQ(entry.code, 10016);
+    const unistring uuid = TFLayout(Layouts(), key).GetUUID(true).ConvertToHex();
+    EXPECT_EQ(entry.parameters, (std::vector<unistring>{uuid, uuid}));
+
+    Paste(document, File(), [&](ObjectTransferBase& t) { SetMode(t, ObjectTransferProcessingMode::kAddonInstall); });
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_NE(pasted[0], key);
+    EXPECT_EQ(Parts(TFLayout(Layouts(), pasted[0])), Parts(TFLayout(Layouts(), key)));
+}
+
+TEST_F(LayoutTransferTest, AWholeLayoutReplaceLeavesOnlyTheDocumentsPartsAndTriggers) {
+    const HBAbstractKey key = AddPartsLayout();
+    {
+        LayoutBuilder builder(File(), key);
+        builder->SetScriptTrigger(MakeTrigger(1, script));
+        builder.Commit();
+    }
+    ASSERT_EQ(Parts(TFLayout(Layouts(), key)).size(), 4u);
+    // The same layout in the other file, with a header and a body only.
+    LayoutBuilder other(second.File(), u"Parts", customers.occurrence);
+    other.AddPart(PartType::kHeader);
+    const std::string twoParts = Copy(other.Commit(), &second.File());
+
+    const auto replace = [&](const std::string& document) {
+        auto transfer = MakeLayoutTransfer(File());
+        transfer->SetCatalogMemberKey(&key);
+        transfer->SetReplacementMode(nullptr, &key);
+        const ParsedMember member = FirstMember(document);
+        return transfer->Replace(*member.tree, member.element);
+    };
+    EXPECT_EQ(replace(twoParts), Error::kNone);
+    EXPECT_EQ(Parts(TFLayout(Layouts(), key)),
+              (std::vector<PartShape>{{PartType::kHeader, 40}, {PartType::kBody, 40}}));
+    EXPECT_EQ(TFLayout(Layouts(), key).HasScriptTrigger(), 0u);
+
+    // Without parts in the document the old ones go all the same: they lost their flags when they were marked.
+    const std::string noParts = std::regex_replace(twoParts, std::regex("<PartsList.*</PartsList>"), "");
+    EXPECT_EQ(replace(noParts), Error::kNone);
+    Reopen();
+    EXPECT_TRUE(Parts(TFLayout(Layouts(), key)).empty());
+
+    auto transfer = MakeLayoutTransfer(File());
+    const ParsedMember member = FirstMember(twoParts);
+    EXPECT_EQ(transfer->Replace(*member.tree, member.element), Error::kUnknown);
+}
+
+TEST_F(LayoutTransferTest, BadElementsLeaveTheDestinationAsItWas) {
+    const std::string document = Copy(AddPartsLayout());
+    const size_t layouts = second.Layouts().GetMemberCount();
+    // Another element, and a layout of another catalog element, give nothing.
+    Paste(std::regex_replace(document, std::regex("<(/?)Layout([ >])"), "<$1Layot$2"), second.File());
+    EXPECT_EQ(second.Layouts().GetMemberCount(), layouts);
+
+    // Objects of kinds that do not exist and an occurrence that the file lacks: the layout comes without them.
+    std::string broken = std::regex_replace(
+        document, std::regex("<Part type=\"Body\" kind=\"4\">"),
+        "<Part type=\"Body\" kind=\"4\"><ObjectList membercount=\"4\"><LayoutObject kind=\"0\"/>"
+        "<LayoutObject kind=\"19\"/><LayoutObject kind=\"15\"/><LayoutObject kind=\"abc\"/></ObjectList>");
+    broken = std::regex_replace(broken, std::regex("name=\"Customers\""), "name=\"Nobody\"");
+    broken = std::regex_replace(broken, std::regex("name=\"com.tessaform.theme.harbor\""), "name=\"No theme\"");
+    broken = std::regex_replace(broken, std::regex(" (UUID|Base)=\"[^\"]*\""), "");
+    broken =
+        std::regex_replace(broken, std::regex("<LayoutThemeReference id=\"1\""), "<LayoutThemeReference id=\"77\"");
+    broken = std::regex_replace(broken, std::regex("<Part type=\"Footer\" kind=\"7\">"), "<Part kind=\"10\">");
+    Paste(broken, second.File());
+    ASSERT_EQ(pasted.size(), 1u);
+    second.Reopen();
+    const TFLayout copy(second.Layouts(), pasted[0]);
+    EXPECT_EQ(copy.GetTableAliasKey(), KUnknown);
+    EXPECT_EQ(copy.GetObjectStore().GetObjectCount(), 0u);
+    // The part of kind 10 is skipped.
+    EXPECT_EQ(Parts(copy).size(), 3u);
+}
+
+TEST_F(LayoutTransferTest, ColumnsAreOrderedByTheFieldsTheDocumentNamesByTheirOwnUUID) {
+    TFLayout layout(Layouts(), customers.layout);
+    Must(layout.Open());
+    auto transfer = MakeLayoutTransfer(File());
+    auto& layouts = static_cast<ObjectTransferLayouts&>(*transfer);
+    auto tree = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Result* element = tree->AddPeer(u"Layout", {});
+    ASSERT_TRUE(layouts.XMLSerialize_TableView_LayoutObject(*tree, element, layout));
+    const std::string written = Render(tree);
+    EXPECT_NE(written.find("<TableViewLayoutObject hidden=\"False\" id=\"1\" name=\"ID\" width=\"75\">"
+                           "<FieldReference id=\"1\" name=\"ID\""),
+              std::string::npos)
+        << written;
+
+    // In this file the fields have no source UUID: the document names them by their own, City first and hidden.
+    const auto uuid = [&](const DBFieldSpec& field) { return DBField(File(), field).GetUUID(true).ConvertToHex(); };
+    std::string columns;
+    for (const auto& [field, hidden] : {std::pair{customers.city, "true"}, std::pair{customers.id, "False"}}) {
+        columns += "<TableViewLayoutObject hidden=\"" + std::string(hidden) +
+                   "\" width=\"77\"><FieldReference UUID=\"" + uuid(field).ToUTF8() + "\"/></TableViewLayoutObject>";
+    }
+    const auto document = Parse("<Layout><TableView><ObjectList>" + columns + "</ObjectList></TableView></Layout>");
+    ObjectTransferLayouts::XMLDeserialize_TableView_LayoutObject(*document, document->GetNextPeer(nullptr), layout);
+    std::vector<std::pair<HBAbstractKey, bool>> order;
+    for (const LayoutObject* object : layout.GetObjectStore().GetRoot()) {
+        if (const auto* field = object->As<FieldLayoutObject>(); field && object->HasFlag(ObjectFlag::kTableColumn)) {
+            order.emplace_back(field->GetFieldSpec().GetFieldKey(), field->IsHiddenColumn());
+            if (order.size() == 2) {
+                EXPECT_EQ(field->GetBounds().width.AsDouble(), 77);
+            }
+        }
+    }
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[0], std::pair(customers.city.GetFieldKey(), true));
+    EXPECT_EQ(order[1], std::pair(customers.id.GetFieldKey(), false));
+    EXPECT_EQ(order[2].first, customers.name.GetFieldKey());
+}
+
+TEST_F(LayoutTransferTest, ModifyActionsOfOneLayoutShareTheirPartAndAddsNeedThePart) {
+    const HBAbstractKey key = AddPartsLayout();
+    TFLayout layout(Layouts(), key);
+    Must(layout.Open());
+    auto transfer = MakeLayoutTransfer(File());
+    auto& layouts = static_cast<ObjectTransferLayouts&>(*transfer);
+    auto tree = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Result* root = tree->AddPeer(u"TFDynamicTemplate", {});
+    EXPECT_FALSE(layouts.XMLSerialize_ModifyAction_Part(*tree, layout));
+
+    tree->AddChild(u"Structure", {}, root);
+    TF_XML_Result* part = layouts.XMLSerialize_ModifyAction_Part(*tree, layout);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(layouts.XMLSerialize_ModifyAction_Part(*tree, layout), part);
+    const std::string document = WithoutUUIDs(Render(tree));
+    EXPECT_NE(document.find("<ModifyAction><LayoutCatalog membercount=\"1\"><Layout><LayoutReference id=\"" +
+                            std::to_string(key.GetSerialKeyValue()) + "\" name=\"Parts\""),
+              std::string::npos)
+        << document;
+    // A reference that carries the strings manager's prefix names the layout as well.
+    const auto prefixed =
+        Parse(std::regex_replace(Render(tree), std::regex("name=\"Parts\""), "name=\"Layout.Parts\""));
+    ASSERT_TRUE(layouts.XMLSerialize_ModifyAction_Part(*prefixed, layout));
+    const std::string again = Render(prefixed);
+    EXPECT_EQ(again.find("<LayoutReference"), again.rfind("<LayoutReference")) << again;
+
+    const auto object = Parse("<LayoutObject kind=\"0\"/>");
+    EXPECT_EQ(layouts.Add_LayoutObject(*object, object->GetNextPeer(nullptr), u"", layout), Error::kUnknown);
+    EXPECT_EQ(layouts.Add_LayoutObject(*object, object->GetNextPeer(nullptr), u"12", layout), Error::kNone);
+    EXPECT_EQ(layouts.Add_LayoutObject(*object, object->GetNextPeer(nullptr), u"4", layout), Error::kNone);
+    EXPECT_EQ(layout.GetObjectStore().GetObjectCount(), 0u);
 }
 
 }  // namespace
