@@ -18,6 +18,8 @@
 #include "engine/xml/transfer/ObjectTransferBase.h"
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
+#include "engine/xml/transfer/TransferFixture.h"
+#include "engine/xml/transfer/TransferTestSupport.h"
 #include "support/engine/SolutionBuilder.h"
 
 #include <gtest/gtest.h>
@@ -83,21 +85,8 @@ struct CatalogTransferFixture : testing::Test, SmallSolution {
         return parsed;
     }
 
-    static std::string Render(const RefCountedObjPtr<TF_XML_Results>& tree) {
-        Text text;
-        EXPECT_FALSE(TF_XML().WriteBuffer(tree, text));
-        return text.GetString().ToUTF8();
-    }
-    static RefCountedObjPtr<TF_XML_Results> Parse(const std::string& bytes) {
-        TF_XML xml;
-        const auto parser = xml.GetParser(TF_XML_Parser::kDOM);
-        const auto settings = parser->GetSettings();
-        settings->SetOption(TF_XML_Settings::kElementsOnly | TF_XML_Settings::kDropBlanks, true);
-        EXPECT_FALSE(parser->Initialize(settings));
-        auto parsed = MakeRefCounted<TF_XML_Results>();
-        EXPECT_FALSE(parser->GetResults(parser->GetInputSource(bytes.data(), bytes.size()), parsed)) << bytes;
-        return parsed;
-    }
+    static std::string Render(const RefCountedObjPtr<TF_XML_Results>& tree) { return Rendered(tree); }
+    static RefCountedObjPtr<TF_XML_Results> Parse(const std::string& bytes) { return TransferFixture::Parse(bytes); }
     /// The document with the content and attributes of every "UUID" element, and the value of every "UUID"
     /// attribute, dropped: they differ from run to run.
     static std::string WithoutUUIDs(const std::string& document) {

@@ -1,5 +1,7 @@
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
+#include "datacore/schema/sources/DBFileRefCatalog.h"
+#include "datacore/schema/sources/DBFileReference.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/catalogs/CatalogTransferFixture.h"
@@ -139,6 +141,23 @@ TEST_F(TableOccurrenceTransferTest, ReplaceRewritesTheOccurrenceOfKeyB) {
     EXPECT_EQ(replacer.Replace(*parsed.tree, parsed.element).GetNumber(), -1);
     EXPECT_EQ(Pasted().GetMemberName(existing), u"Customers");
     EXPECT_EQ(DBTableAlias(destination.File(), existing).GetViewAttributes().state, ViewState::kCollapsed);
+}
+
+TEST_F(TableOccurrenceTransferTest, AnOccurrenceOfAnotherFileIsWrittenAsExternal) {
+    const UniversalPath path = UniversalPath::FromUserEntryFormat(Path().GetUserEntryFormat() + u".Stock");
+    std::shared_ptr<DBFileUser> stock;
+    Must(Session().CreateFileUser(path, Locale(), stock));
+    AddTable(*stock, u"Parts");
+    DBFileReference reference(File().GetFileRefCatalog(), KUnknown);
+    Must(reference.Create());
+    Must(reference.SetName(u"Stock"));
+    Must(reference.SetUniversalPathListFromString(path.GetUserEntryFormat()));
+    Must(reference.Commit());
+    const HBAbstractKey parts =
+        AddOccurrence(File(), u"Parts", stock->GetTableCatalog().GetMemberKeys().back(), reference.GetKey());
+    const std::string document = Copy({parts});
+    EXPECT_NE(document.find("name=\"Parts\" type=\"External\""), std::string::npos) << document;
+    EXPECT_NE(document.find("<BaseTableSourceReference type=\"ExternalDataSourceReference\">"), std::string::npos);
 }
 
 }  // namespace
