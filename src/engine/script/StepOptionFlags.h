@@ -288,6 +288,8 @@ namespace PDFFile {
 inline constexpr uint32_t kPassword = 0x100;
 inline constexpr uint32_t kUsePrintOptionsFrom = 0x200;
 inline constexpr uint32_t kSavePrintOptionsTo = 0x400;
+/// Print PDF saves its print options to a file unless it has chosen otherwise.
+inline constexpr uint32_t kSaveTypeFile = 0x20;
 }  // namespace PDFFile
 
 }  // namespace Zelto::StepFlag

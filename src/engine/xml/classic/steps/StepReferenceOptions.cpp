@@ -238,20 +238,6 @@ const TF_XML_Result* FindChild(const XMLIScriptStep& reader, const TF_XML_Result
     return nullptr;
 }
 
-/// The field a "Field" element names or, when it has no "name", the variable of its text. False when it is neither.
-bool ReadFieldOrVariable(XMLIScriptStep& reader, const TF_XML_Result* element, int16_t textSlot, bool quietWithoutId,
-                         DBFieldSpec& spec) {
-    if (StepReferenceOptions::GetField(reader, element, spec, nullptr, quietWithoutId)) return true;
-    if (element->value.empty()) return false;
-    reader.GetStep().SetTextData(reader.GetItems(), element->value, textSlot);
-    spec = DBFieldSpec::Variable();
-    if (reader.GetAttribute(element, StepXML::kRepetitionAttr, XMLIScriptStep::smScratchUnistring2)) {
-        spec.SetRepetition(static_cast<int16_t>(
-            std::clamp<int64_t>(XMLIScriptStep::smScratchUnistring2.StringToNum(), INT16_MIN, INT16_MAX)));
-    }
-    return true;
-}
-
 /// Index 0 is the inline reference.
 DBFieldSpec StepFieldAt(const XMLScriptStep& writer, int16_t index) {
     return index == 0 ? writer.GetStep().GetFieldSpec() : writer.GetStep().GetFieldSpec(writer.GetItems(), index);
@@ -347,6 +333,19 @@ bool StepReferenceOptions::GetField(XMLIScriptStep& reader, const TF_XML_Result*
         }
     }
     spec = DBFieldSpec(occurrence, field, 1);
+    if (reader.GetAttribute(element, StepXML::kRepetitionAttr, XMLIScriptStep::smScratchUnistring2)) {
+        spec.SetRepetition(static_cast<int16_t>(
+            std::clamp<int64_t>(XMLIScriptStep::smScratchUnistring2.StringToNum(), INT16_MIN, INT16_MAX)));
+    }
+    return true;
+}
+
+bool StepReferenceOptions::GetFieldOrVariable(XMLIScriptStep& reader, const TF_XML_Result* element, int16_t textSlot,
+                                              bool quietWithoutId, DBFieldSpec& spec) {
+    if (GetField(reader, element, spec, nullptr, quietWithoutId)) return true;
+    if (element->value.empty()) return false;
+    reader.GetStep().SetTextData(reader.GetItems(), element->value, textSlot);
+    spec = DBFieldSpec::Variable();
     if (reader.GetAttribute(element, StepXML::kRepetitionAttr, XMLIScriptStep::smScratchUnistring2)) {
         spec.SetRepetition(static_cast<int16_t>(
             std::clamp<int64_t>(XMLIScriptStep::smScratchUnistring2.StringToNum(), INT16_MIN, INT16_MAX)));
@@ -736,7 +735,7 @@ void StepReferenceOptions::GetStepCustomDialogInputFields(XMLIScriptStep& reader
             if (part->name == StepXML::kField) {
                 DBFieldSpec spec(KUnknown, KUnknown, 1);
                 const auto textSlot = static_cast<int16_t>(ScriptStep::kTargetVariableSlot + index);
-                if (ReadFieldOrVariable(reader, part, textSlot, true, spec)) SetStepFieldAt(reader, index, spec);
+                if (GetFieldOrVariable(reader, part, textSlot, true, spec)) SetStepFieldAt(reader, index, spec);
             } else if (part->name == kLabel) {
                 reader.GetStepDetailCalc(part, static_cast<int16_t>(kFirstInputLabelSlot + index), DBDataType::kText);
             } else {

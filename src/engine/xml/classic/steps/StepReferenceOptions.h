@@ -50,6 +50,10 @@ struct StepReferenceOptions {
     /// element has no "name" (it then names a variable).
     static bool GetField(XMLIScriptStep& reader, const TF_XML_Result* element, DBFieldSpec& spec,
                          const HBSerialKey<>* table, bool quietWithoutId);
+    /// The field that a "Field" element names or, without "name", the variable of its text, whose name goes to text
+    /// value `textSlot`. False, changing nothing, when it is neither.
+    static bool GetFieldOrVariable(XMLIScriptStep& reader, const TF_XML_Result* element, int16_t textSlot,
+                                   bool quietWithoutId, DBFieldSpec& spec);
     static void GetStepLayout(XMLIScriptStep& reader, const TF_XML_Result* element);
     /// "Script" and "ScriptReference".
     static void GetStepScript(XMLIScriptStep& reader, const TF_XML_Result* element);

@@ -17,9 +17,8 @@ namespace Slot = StepSlot;
 /// Steps whose options include kinds that have no writer yet: they are left out until those are built.
 bool ReachesOptionsNotBuilt(const ScriptStep& step) {
     static const std::set<StepId> kByStep = {
-        S::kFineTuneLLM,   S::kSaveRecordsAsJSONL, S::kAddAccount,  S::kPageSetup,        S::kPrint,
-        S::kPrintPDF,      S::kSaveRecordsAsPDF,   S::kInsertFile,  S::kInsertFromDevice, S::kCreatePDFFile,
-        S::kAppendPDFFile, S::kClosePDFFile,       S::kOpenPDFFile,
+        S::kFineTuneLLM,      S::kSaveRecordsAsJSONL, S::kAddAccount,    S::kSaveRecordsAsPDF, S::kInsertFile,
+        S::kInsertFromDevice, S::kCreatePDFFile,      S::kAppendPDFFile, S::kClosePDFFile,     S::kOpenPDFFile,
     };
     // TODO(xml/classic): the menu set element is not written yet.
     return kByStep.contains(step.Id()) || (step.Id() == S::kInstallMenuSet && step.Has(StepFlag::kLayout));
