@@ -1,5 +1,6 @@
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
+#include "datacore/schema/DBTableCatalog.h"
 #include "datacore/schema/sources/DBFileRefCatalog.h"
 #include "datacore/schema/sources/DBFileReference.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
