@@ -227,5 +227,59 @@ TEST_F(LayoutObjectTransferTest, AnObjectReadOverAnotherKeepsItsPlaceAndIdentity
     EXPECT_EQ(replacement.GetObjectName(), u"greeting");
 }
 
+TEST_F(LayoutObjectTransferTest, OlderButtonStepsKeepTheirFlagsChoicesAndReferences) {
+    LayoutObject& box = Named(u"box");
+    LayoutObjectStore& store = layout.GetObjectStore();
+    TF_XML_Result* values = NewElement();
+
+    // The dialog flag is written the other way round, and read so.
+    ScriptStep deleteRow;
+    deleteRow.SetId(StepId::kDeletePortalRow);
+    deleteRow.SetFlag(StepFlag::kNoInteract, true);
+    TF_XML_Result* boolean = transfer.SerializeBoolean(*tree, values, deleteRow, 159, StepFlag::kNoInteract);
+    deleteRow.SetFlag(StepFlag::kNoInteract, false);
+    transfer.DeserializeBoolean(*tree, boolean, deleteRow);
+    EXPECT_TRUE(deleteRow.Has(StepFlag::kNoInteract));
+
+    // The list value of index 0 is the step's option; going back to the original layout is "Original".
+    ScriptStep goTo;
+    goTo.SetId(StepId::kGoToLayout);
+    goTo.SetExternalID(1);
+    TF_XML_Result* choice = transfer.SerializeListValue(*tree, values, goTo, store, 0, 0, u"LayoutChoice");
+    TF_XML_Result* mirror = nullptr;
+    transfer.SerializeLayoutReference(*tree, values, goTo, box, mirror);
+    EXPECT_FALSE(mirror);
+    ScriptStep window;
+    window.SetId(StepId::kGoToLayout);
+    transfer.SerializeWindowReference(*tree, values, window, layout);
+    ScriptStep other = goTo;
+    other.SetId(StepId::kDeletePortalRow);
+    transfer.SerializeLayoutReference(*tree, values, other, box, mirror);
+    const std::string document = Rendered();
+    EXPECT_NE(document.find("<Parameter type=\"Boolean\"><Boolean id=\"128\" name=\"With dialog\" value=\"False\">"),
+              std::string::npos)
+        << document;
+    EXPECT_NE(document.find("<LayoutChoice index=\"0\" name=\""), std::string::npos) << document;
+    EXPECT_NE(document.find("value=\"1\" key=\"0\"></LayoutChoice>"), std::string::npos) << document;
+    EXPECT_NE(document.find("<LayoutReferenceContainer type=\"1\" kind=\"Original\">"), std::string::npos) << document;
+    EXPECT_NE(document.find("<LayoutReferenceContainer type=\"1\" kind=\"current\">"), std::string::npos) << document;
+    EXPECT_NE(document.find("<WindowReference type=\"0\" kind=\"current\"></WindowReference>"), std::string::npos)
+        << document;
+
+    ScriptStep read;
+    read.SetId(StepId::kDeletePortalRow);
+    transfer.DeserializeListValue(*tree, choice, read, layout);
+    EXPECT_EQ(read.GetExternalID(), 1);
+
+    // An occurrence that the file lacks leaves the step with none.
+    const auto missing = Parse(
+        "<Parameter type=\"TableOccurrenceReference\"><TableOccurrenceReference id=\"99\" "
+        "name=\"Nowhere\"/></Parameter>");
+    ScriptStep occurrence;
+    occurrence.SetTableAliasKey(store, customers.occurrence, 0);
+    transfer.DeserializeTableAliasReference(*missing, missing->GetNextPeer(nullptr), occurrence, layout);
+    EXPECT_EQ(occurrence.GetTableAliasKey(store, 0), KNull);
+}
+
 }  // namespace
 }  // namespace Zelto::Test

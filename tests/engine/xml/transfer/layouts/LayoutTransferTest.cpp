@@ -329,5 +329,18 @@ TEST_F(LayoutTransferTest, ModifyActionsOfOneLayoutShareTheirPartAndAddsNeedTheP
     EXPECT_EQ(layout.GetObjectStore().GetObjectCount(), 0u);
 }
 
+TEST_F(LayoutTransferTest, AnObjectReplaceOfAnObjectTheLayoutLacksChangesNothing) {
+    const HBAbstractKey key = customers.layout;
+    const size_t objects = TFLayout(Layouts(), key).GetObjectStore().GetObjectCount();
+    const HBAbstractKey missing = HBAbstractKey::FromSerial(999);
+    auto transfer = MakeLayoutTransfer(File());
+    transfer->SetCatalogMemberKey(&key);
+    transfer->SetReplacementMode(&key, &missing);
+    const auto element = Parse("<LayoutObject kind=\"5\" name=\"new\"/>");
+    EXPECT_EQ(transfer->Replace(*element, element->GetNextPeer(nullptr)), Error::kNone);
+    Reopen();
+    EXPECT_EQ(TFLayout(Layouts(), key).GetObjectStore().GetObjectCount(), objects);
+}
+
 }  // namespace
 }  // namespace Zelto::Test
