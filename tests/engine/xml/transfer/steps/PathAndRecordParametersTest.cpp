@@ -7,6 +7,7 @@
 #include "engine/script/options/FileFilterSpec.h"
 #include "engine/script/options/PageFormatScripting.h"
 #include "engine/script/options/PrintSettingsScripting.h"
+#include "engine/script/options/TFMailOptions.h"
 #include "support/datacore/SchemaBuilder.h"
 #include "support/engine/SolutionBuilder.h"
 
@@ -185,6 +186,49 @@ TEST_F(PathAndRecordParametersTest, InsertFileOptionsComeBackInTheOlderForm) {
     EXPECT_EQ(read.GetFilterName(0), u"\"Images\"");
     EXPECT_EQ(read.GetCompressSetting(), FileFilterSpec::Compress::kAlways);
     EXPECT_TRUE(copy.Has(StepFlag::InsertFile::kDialogOptions));
+}
+
+TEST_F(PathAndRecordParametersTest, SendMailComesBackInBothForms) {
+    using Mail = TFMailOptions;
+    for (const char16_t* version : {kOlderVersion, kNewerVersion}) {
+        for (const uint16_t provider : {uint16_t{0}, uint16_t{1}, uint16_t{2}}) {
+            ScriptStep& mail = AddStep(kSendMail, true);
+            SetFormula(mail, Mail::kTo, u"\"ann@example.org\"");
+            SetFormula(mail, Mail::kSubject, u"\"Hello\"");
+            SetFormula(mail, Mail::kMessage, u"\"Body\"");
+            mail.SetNumericData<bool>(*mList, true, Mail::kCollectToSlot);
+            const bool viaSMTP = provider == 0;
+            mail.SetNumericData<bool>(*mList, viaSMTP, Mail::kViaSMTPSlot);
+            mail.SetNumericData<bool>(*mList, !viaSMTP, Mail::kViaOAuthSlot);
+            if (viaSMTP) {
+                SetFormula(mail, Mail::kSMTPServer, u"\"smtp.example.org\"");
+                SetFormula(mail, Mail::kSMTPUserName, u"\"ann\"");
+                mail.SetNumericData<uint16_t>(*mList, 2, Mail::kAuthenticationSlot);
+                mail.SetNumericData<int8_t>(*mList, 2, Mail::kEncryptionSlot);
+            } else {
+                mail.SetNumericData<uint16_t>(*mList, provider, Mail::kOAuthProviderSlot);
+                SetFormula(mail, Mail::kOAuthSenderName, u"\"Ann\"");
+                SetFormula(mail, provider == 1 ? Mail::kGoogleUserID : Mail::kMicrosoftTenantID, u"\"id\"");
+            }
+            const ScriptStep& copy = CopyThrough(version, mList->GetCount() - 1);
+            const std::string where = unistring(version).ToUTF8() + " " + std::to_string(provider);
+            EXPECT_EQ(Calculation(copy, Mail::kTo), "\"ann@example.org\"") << where;
+            EXPECT_EQ(Calculation(copy, Mail::kMessage), "\"Body\"");
+            EXPECT_TRUE(copy.GetNumericData<bool>(*mList, Mail::kCollectToSlot));
+            EXPECT_EQ(copy.GetNumericData<bool>(*mList, Mail::kViaSMTPSlot), viaSMTP);
+            if (viaSMTP) {
+                EXPECT_EQ(Calculation(copy, Mail::kSMTPServer), "\"smtp.example.org\"");
+                EXPECT_EQ(Calculation(copy, Mail::kSMTPUserName), "\"ann\"");
+                EXPECT_EQ(copy.GetNumericData<uint16_t>(*mList, Mail::kAuthenticationSlot), 2);
+                EXPECT_EQ(copy.GetNumericData<int8_t>(*mList, Mail::kEncryptionSlot), 2);
+            } else {
+                EXPECT_EQ(copy.GetNumericData<uint16_t>(*mList, Mail::kOAuthProviderSlot), provider);
+                EXPECT_EQ(Calculation(copy, Mail::kOAuthSenderName), "\"Ann\"");
+                EXPECT_EQ(Calculation(copy, provider == 1 ? Mail::kGoogleUserID : Mail::kMicrosoftTenantID), "\"id\"")
+                    << where;
+            }
+        }
+    }
 }
 
 }  // namespace
