@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "basekit/text/unistring.h"
 #include "datacore/calc/DBDataType.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/steps/StepParameterTable.h"
 #include "engine/xml/transfer/steps/V2_ScriptStepXML.h"
 
 namespace Zelto {
@@ -36,6 +39,10 @@ namespace StepForms {
 
 /// The label of the value, or empty text when the list has none for it.
 unistring LabelOf(std::span<const StepValueLabel> labels, int32_t value);
+
+/// The types of "Parameter" that the reader of a family of the model, dialog, PDF, spreadsheet and plug-in steps takes;
+/// none for a kind that is no such family, or whose reader takes types it cannot list.
+std::optional<std::vector<std::u16string_view>> FamilyTypesRead(StepParameterKind kind);
 
 /// The number in the "value" of the first "List" child of `parameter`; 0 when there is none.
 int32_t ListValueOf(const TF_XML_Results& xml, const TF_XML_Result* parameter);

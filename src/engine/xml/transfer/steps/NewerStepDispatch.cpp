@@ -10,6 +10,7 @@
 #include "engine/script/StepSlots.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/steps/ModelStepForms.h"
 #include "engine/xml/transfer/steps/StepParameterTable.h"
 #include "engine/xml/transfer/steps/V2_ScriptStepXML.h"
 #include "strings/scripts.h"
@@ -257,7 +258,7 @@ std::optional<Types> TypesRead(const StepParameterEntry& entry) {
         case kClosePDFFile:
             return Types{kXMLEngine_SaveTo_Tag, kXMLEngine_PDFName_Tag, kXMLEngine_Target_Value,
                          kXMLEngine_Boolean_Value, kXMLEngine_UniversalPathList_Tag};
-        default: return std::nullopt;
+        default: return StepForms::FamilyTypesRead(entry.kind);
     }
 }
 

@@ -4,9 +4,13 @@
 #include <vector>
 
 #include "StepXMLFixture.h"
+#include "datacore/resource/DBLogger.h"
 #include "datacore/resource/DBResource.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/xml/transfer/ObjectTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/steps/V2_ScriptStepXML.h"
 
 namespace Zelto::Test {
@@ -86,13 +90,24 @@ protected:
         return parameters ? Render(parameters) : std::string();
     }
 
-    /// The step written in the newer form and read back as a new step of the list; the test fails when a second
-    /// write of the copy gives other parameters.
+    /// What a paste logs.
+    struct Log : DBLogger {
+        void LogString(const unistring& text, int) override { lines.push_back(text.ToUTF8()); }
+        std::vector<std::string> lines;
+    };
+
+    /// The step written in the newer form and read back as a new step of the list, by a paste that logs what it
+    /// skips; the test fails when the paste logs anything or a second write of the copy gives other parameters.
     ScriptStep& CopyThrough(int index) {
         NewDocument(kNewerVersion);
         TF_XML_Result* written = Write(index);
-        Read(written);
-        const int copyIndex = mList->GetCount() - 1;
+        const auto log = std::make_shared<Log>();
+        const auto transfer =
+            ObjectTransferServicesBase::CREATE(kObjectTransferType_ScriptSteps, kCurrentXMLVersion, nullptr);
+        transfer->SetXMLDeserializeLogger(log);
+        const int16_t copyIndex = mList->DeserializeFromXML(mXML, written, transfer.get());
+        EXPECT_GE(copyIndex, 0);
+        EXPECT_TRUE(log->lines.empty()) << log->lines.front();
         EXPECT_EQ(Parameters(Write(copyIndex)), Parameters(written));
         return (*mList)[copyIndex];
     }
@@ -545,8 +560,15 @@ TEST_F(ModelStepParametersTest, StepsComeBackThroughTheStepList) {
             if (withOptions) c.fill(step);
             Snapshot original = Take(step);
             LeaveOutUncarried(c.id, original);
-            const ScriptStep& copy = CopyThrough(mList->GetCount() - 1);
+            const int index = mList->GetCount() - 1;
+            const ScriptStep& copy = CopyThrough(index);
             EXPECT_EQ(Take(copy), original) << withOptions;
+
+            // Copy and paste documents carry none of these parameters, only the step's flags.
+            NewDocument(kOlderVersion);
+            TF_XML_Result* older = Write(index);
+            EXPECT_EQ(mXML->GetFirstChild(Child(older, u"ParameterValues")), nullptr);
+            EXPECT_EQ(Read(older).GetFlags(), (*mList)[index].GetFlags());
         }
     }
 }
