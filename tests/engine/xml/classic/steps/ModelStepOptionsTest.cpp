@@ -174,6 +174,21 @@ TEST_F(ModelStepOptionsTest, EveryContainerComesBackWithAllItHolds) {
          RAGFlag::kParameters | RAGFlag::kTemplate | RAGFlag::kStream,
          {1, RAG::kSpaceID, RAG::kPrompt, RAG::kAIAccount, RAG::kModel, RAG::kTemplate, RAG::kParameters},
          {{RAG::kAction, C::RAGAction::kPrompt}}},
+        {S::kFineTuneLLM,
+         Flag::FineTuneLLM::kParameters | Flag::FineTuneLLM::kTrainingField,
+         {1, 2, Slot::FineTuneLLM::kParameters},
+         {{Slot::FineTuneLLM::kDataSource, C::FineTuneSource::kTable}},
+         {},
+         {Slot::FineTuneLLM::kTrainingField}},
+        {S::kFineTuneLLM,
+         Flag::FineTuneLLM::kFromFile,
+         {1, 2},
+         {{Slot::FineTuneLLM::kDataSource, C::FineTuneSource::kFile}}},
+        {S::kSaveRecordsAsJSONL, StepFlag::kField, {}, {}, {}, {Slot::kMain}},
+        {S::kSaveRecordsAsJSONL,
+         Flag::SaveRecordsAsJSONL::kFineTuneFormat,
+         {Slot::SaveRecordsAsJSONL::kSystemPrompt, Slot::SaveRecordsAsJSONL::kUserPrompt,
+          Slot::SaveRecordsAsJSONL::kAssistantPrompt}},
         {S::kLLMTrain,
          TrainFlag::kVectorField | TrainFlag::kTargetField | TrainFlag::kParameters | TrainFlag::kSkipEmptyRecords,
          {Train::kModelName, Train::kParameters},
@@ -427,6 +442,27 @@ TEST_F(ModelStepOptionsTest, HandWrittenContainersAreReadByTheirOwnRules) {
         SCOPED_TRACE(c.children);
         c.check(step, StoredPasted(step));
     }
+}
+
+TEST_F(ModelStepOptionsTest, AQueryFindsItsTableOccurrencesByName) {
+    namespace Query = Slot::LLMRequest;
+    ScriptStep& step = AddStep(S::kLLMRequest, false);
+    step.SetFlag(Flag::LLMRequest::kTableList, true);
+    step.SetListValue(*mList, Query::kOptionsSelector, C::QueryOptions::kFromList);
+    step.SetListValue(*mList, Query::kAction, C::QueryAction::kQuery);
+    step.SetListValue(*mList, Query::kTablesSelector, C::QueryTables::kFromList);
+    const HBAbstractKey occurrences[] = {mField.GetTableKey()};
+    step.SetTableAliasesKey(*mList, occurrences, Query::kTableList);
+    const std::string written = Write(step);
+    EXPECT_NE(written.find("<TablesSelectionType>By List</TablesSelectionType><TableAliases><Table id=\"" +
+                           std::to_string(mField.GetTableKey().GetSerialKeyValue()) +
+                           "\" name=\"Items\"></Table></TableAliases>"),
+              std::string::npos)
+        << written;
+    const ScriptStep& pasted = Read(written);
+    EXPECT_TRUE(pasted.Has(Flag::LLMRequest::kTableList));
+    EXPECT_EQ(pasted.GetTableAliasesKey(Pasted(), Query::kTableList),
+              std::vector<HBAbstractKey>{mOtherField.GetTableKey()});
 }
 
 TEST_F(ModelStepOptionsTest, AScriptListFindsItsScriptsByName) {

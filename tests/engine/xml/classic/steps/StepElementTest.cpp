@@ -17,8 +17,8 @@ namespace Slot = StepSlot;
 /// Steps whose options include kinds that have no writer yet: they are left out until those are built.
 bool ReachesOptionsNotBuilt(const ScriptStep& step) {
     static const std::set<StepId> kByStep = {
-        S::kFineTuneLLM,      S::kSaveRecordsAsJSONL, S::kAddAccount,    S::kSaveRecordsAsPDF, S::kInsertFile,
-        S::kInsertFromDevice, S::kCreatePDFFile,      S::kAppendPDFFile, S::kClosePDFFile,     S::kOpenPDFFile,
+        S::kAddAccount,    S::kSaveRecordsAsPDF, S::kInsertFile,   S::kInsertFromDevice,
+        S::kCreatePDFFile, S::kAppendPDFFile,    S::kClosePDFFile, S::kOpenPDFFile,
     };
     // TODO(xml/classic): the menu set element is not written yet.
     return kByStep.contains(step.Id()) || (step.Id() == S::kInstallMenuSet && step.Has(StepFlag::kLayout));
@@ -70,7 +70,8 @@ TEST_F(StepXMLTest, EveryFlagThatAStepOffersComesBack) {
                                                  S::kInstallMenuSet,
                                                  S::kWriteToDataFile,
                                                  S::kPrintPDF,
-                                                 S::kLLMDebugLog};
+                                                 S::kLLMDebugLog,
+                                                 S::kFineTuneLLM};
     for (int id = 1; id < kStepIdCount; ++id) {
         ScriptStep& step = AddStep(static_cast<StepId>(id), false);
         if (ReachesOptionsNotBuilt(step)) continue;
