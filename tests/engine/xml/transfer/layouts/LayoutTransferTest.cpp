@@ -6,6 +6,9 @@
 #include "engine/layout/LayoutFlag.h"
 #include "engine/layout/LayoutPart.h"
 #include "engine/layout/objects/kinds/FieldLayoutObject.h"
+#include "engine/script/TFScript.h"
+#include "engine/script/TFScriptCatalog.h"
+#include "engine/style/properties/PropertyTable.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/catalogs/CatalogTransferFixture.h"
@@ -20,6 +23,9 @@ struct PartShape {
     bool operator==(const PartShape&) const = default;
 };
 
+/// A layout's trigger on entering a record.
+constexpr uint16_t kTriggerEvent = 1;
+
 struct LayoutTransferTest : CatalogTransferFixture {
     /// The second file's occurrences and fields stand for the source's, as if its schema had been pasted from there.
     LayoutTransferTest() {
@@ -31,6 +37,8 @@ struct LayoutTransferTest : CatalogTransferFixture {
                                          invoices.item, invoices.amount, invoices.total}) {
             DBField(second.File(), field).SetUUID(DBField(File(), field).GetUUID(true), false);
         }
+        TFScript(second->GetScriptCatalog(), script)
+            .SetUUID(TFScript(File().GetScriptCatalog(), script).GetUUID(true), false);
     }
 
     /// A layout of the source's customers with a header, the body, a sub-summary by city and a footer, no objects.
@@ -44,6 +52,13 @@ struct LayoutTransferTest : CatalogTransferFixture {
         layout.SetFixedMargins(CoordRect(10.7, 20.2, 100.9, 50.5));
         layout.SetColumnCount(3);
         layout.SetBaseWidth(640.8);
+        layout.SetScriptTrigger(MakeTrigger(kTriggerEvent, script, u"\"go\""));
+        layout.BackgroundStyle().SetValue(TFStyle::kSelf, TFStyle::kNormal, TFStyle::kBackgroundColor,
+                                          TFStyle::Color(0.25f, 0.5f, 0.75f, 1));
+        layout.GetPartList()[0].GetStyle().SetValue(TFStyle::kSelf, TFStyle::kNormal, TFStyle::kBackgroundColor,
+                                                    TFStyle::Color(1, 0, 0, 1));
+        layout.AddTag(u"crm");
+        layout.SetMemberFlags(layout.GetMemberFlags() | DBCatalogMember::kHidden);
         return builder.Commit();
     }
 
@@ -108,6 +123,15 @@ TEST_F(LayoutTransferTest, ALayoutWithPartsComesBackInAnotherFileAndIsWrittenAli
     EXPECT_EQ(Parts(copy), Parts(source));
     ASSERT_EQ(Parts(copy).size(), 4u);
     EXPECT_EQ(copy.GetPartList()[1].GetDefinition().breakFieldKey, customers.city.GetFieldSpecKey());
+    EXPECT_EQ(copy.GetPartList()[0].GetStyle().SerializeToCSS(&second.File(), nullptr, {}),
+              source.GetPartList()[0].GetStyle().SerializeToCSS(&File(), nullptr, {}));
+    EXPECT_EQ(copy.GetBackgroundStyle().SerializeToCSS(&second.File(), nullptr, {}),
+              source.GetBackgroundStyle().SerializeToCSS(&File(), nullptr, {}));
+    EXPECT_NE(copy.GetBackgroundStyle().SerializeToCSS(&second.File(), nullptr, {}), "");
+    ASSERT_TRUE(copy.GetScriptTrigger(kTriggerEvent, true));
+    EXPECT_EQ(copy.GetScriptTrigger(kTriggerEvent, true)->GetScriptKey(), script);
+    EXPECT_EQ(copy.GetTagListString(), u"crm");
+    EXPECT_TRUE(copy.GetMemberFlags() & DBCatalogMember::kHidden);
 
     EXPECT_EQ(WithoutIdentity(Copy(key, &second.File())), WithoutIdentity(document));
 }
@@ -167,7 +191,8 @@ TEST_F(LayoutTransferTest, FoldersMarkersAndSeparatorsAreToldByNameAndMark) {
         pasted.clear();
         Paste(changed, second.File());
         ASSERT_EQ(pasted.size(), 1u) << name;
-        EXPECT_EQ(TFLayout(second.Layouts(), pasted[0]).GetFolderState(), 0u) << name;
+        const uint64_t marks = DBCatalogMember::kFolderMarker | DBCatalogMember::kSeparator;
+        EXPECT_EQ(TFLayout(second.Layouts(), pasted[0]).GetMemberFlags() & marks, 0u) << name;
         Must(TFLayout(second.Layouts(), pasted[0]).Delete());
     }
 }
