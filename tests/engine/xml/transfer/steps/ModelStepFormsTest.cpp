@@ -2,10 +2,12 @@
 #include <vector>
 
 #include "StepXMLFixture.h"
+#include "datacore/plugin/DBPlugIn.h"
 #include "datacore/resource/DBResource.h"
 #include "datacore/schema/DBTableAlias.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/xml/transfer/ObjectTransferServicesBase.h"
 #include "support/datacore/SchemaBuilder.h"
 
 namespace Zelto::Test {
@@ -318,6 +320,48 @@ TEST_F(ModelStepFormsTest, MalformedParametersAreSkipped) {
     const ScriptStep& refused = Read(mWritten);
     EXPECT_EQ(refused.GetExternalID(), 0);
     EXPECT_TRUE(refused.GetPlugInID().IsEmpty());
+}
+
+// A plug-in step carries a copy of the description that its plug-in registered, when that parses.
+TEST_F(ModelStepFormsTest, APlugInStepCarriesItsRegisteredDescription) {
+    TF_XML support;
+    ObjectTransferServicesBase::SetXMLSupport(&support);
+    const QuadChar plugIn("TxPl");
+    const auto describe = [&](int16_t id, const char16_t* definition) {
+        DBPlugIn::ScriptStepInfo info;
+        info.name = u"Step";
+        info.definition = definition;
+        const auto run = [](int16_t, const DBExpressionEnv&, const std::vector<DBData>&, DBData&) { return Error(); };
+        ASSERT_EQ(DBPlugIn::RegisterScriptStep(plugIn, id, info, run), Error::kNone);
+    };
+    describe(1, u"<PlugInStep><Parameter Type=\"calc\" Label=\"Text\"/></PlugInStep>");
+    describe(2, u"<PlugInStep><Parameter>");
+    for (int16_t id : {1, 2, 3}) {
+        ScriptStep& step = AddStep(kPlugIn);
+        ScriptStep::ExternalInfo info;
+        info.plugInID = plugIn;
+        step.SetExternalInfo(*mList, info);
+        step.SetPlugInID(plugIn);
+        step.SetExternalID(id);
+        Written(mList->GetCount() - 1);
+        const TF_XML_Result* external = Child(mWritten, u"External");
+        ASSERT_TRUE(external);
+        EXPECT_EQ(Attribute(external, u"Source"), "TxPl");
+        EXPECT_EQ(Attribute(external, u"index"), std::to_string(id));
+        const TF_XML_Result* copy = mXML->GetFirstChild(external);
+        if (id == 1) {
+            ASSERT_TRUE(copy);
+            EXPECT_EQ(Render(copy), "<PlugInStep><Parameter Label=\"Text\" Type=\"calc\"></Parameter></PlugInStep>");
+            EXPECT_EQ(copy->next, nullptr);
+        } else {
+            EXPECT_EQ(copy, nullptr) << id;
+        }
+        // The description is written only; reading takes the step's own parameters.
+        EXPECT_EQ(Read(mWritten).GetExternalID(), id);
+        EXPECT_EQ(Parameters()->firstChild, nullptr);
+    }
+    for (int16_t id : {1, 2}) DBPlugIn::UnRegisterScriptStep(plugIn, id);
+    ObjectTransferServicesBase::SetXMLSupport(nullptr);
 }
 
 }  // namespace
