@@ -10,6 +10,7 @@
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/xml/classic/steps/MediaDeviceAndCallbackStepOptions.h"
 #include "engine/xml/classic/steps/StepVocabulary.h"
 #include "engine/xml/classic/steps/XMLIScriptStep.h"
 #include "engine/xml/classic/steps/XMLScriptStep.h"
@@ -207,16 +208,12 @@ constexpr int16_t kContentKindSlot = StepSlot::SendEvent::kContentKind;
 constexpr int16_t kReplacementSlot = StepSlot::Replace::kKind;
 constexpr int16_t kFlushTypeSlot = StepSlot::Loop::kFlushType;
 
-/// The orientations of Set Allowed Orientations, in the order of the text.
-struct Orientation {
-    Word name;
-    int16_t bit;
-};
-constexpr Orientation kOrientations[] = {
-    {u"Portrait", C::Orientation::kPortrait},
-    {u"Portrait Upside Down", C::Orientation::kPortraitUpsideDown},
-    {u"Landscape Left", C::Orientation::kLandscapeLeft},
-    {u"Landscape Right", C::Orientation::kLandscapeRight},
+/// The orientations of Set Allowed Orientations, in the order of the text, where each goes by the name of its number.
+constexpr int16_t kOrientationBits[] = {
+    C::Orientation::kPortrait,
+    C::Orientation::kPortraitUpsideDown,
+    C::Orientation::kLandscapeLeft,
+    C::Orientation::kLandscapeRight,
 };
 
 const MenuRow* FindRow(StepId id) {
@@ -235,10 +232,10 @@ const MenuRow* FindRow(StepId id, Word element) {
 
 unistring OrientationText(int16_t bits) {
     unistring text;
-    for (const Orientation& orientation : kOrientations) {
-        text += orientation.name;
+    for (unsigned i = 0; i < std::size(kOrientationBits); ++i) {
+        text += ValueToAVPlayerOrientationString(i);
         text += u':';
-        text += (bits & orientation.bit) ? u"On" : u"Off";
+        text += (bits & kOrientationBits[i]) ? u"On" : u"Off";
         text += u';';
     }
     return text;
@@ -254,8 +251,8 @@ int16_t ParseOrientations(Word text) {
             state = text.substr(0, semicolon);
             text.remove_prefix(semicolon + 1);
         }
-        for (const Orientation& orientation : kOrientations) {
-            if (name == orientation.name && state == u"On") bits |= orientation.bit;
+        for (unsigned i = 0; i < std::size(kOrientationBits); ++i) {
+            if (name == ValueToAVPlayerOrientationString(i) && state == u"On") bits |= kOrientationBits[i];
         }
     }
     return bits;
