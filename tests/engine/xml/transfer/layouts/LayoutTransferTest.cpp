@@ -1,17 +1,13 @@
 #include <regex>
 
-#include "datacore/schema/DBField.h"
-#include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/layout/LayoutFlag.h"
 #include "engine/layout/LayoutPart.h"
 #include "engine/layout/objects/kinds/FieldLayoutObject.h"
-#include "engine/script/TFScript.h"
-#include "engine/script/TFScriptCatalog.h"
 #include "engine/style/properties/PropertyTable.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
-#include "engine/xml/transfer/catalogs/CatalogTransferFixture.h"
+#include "engine/xml/transfer/layouts/LayoutTransferFixture.h"
 #include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
 
 namespace Zelto::Test {
@@ -26,21 +22,7 @@ struct PartShape {
 /// A layout's trigger on entering a record.
 constexpr uint16_t kTriggerEvent = 1;
 
-struct LayoutTransferTest : CatalogTransferFixture {
-    /// The second file's occurrences and fields stand for the source's, as if its schema had been pasted from there.
-    LayoutTransferTest() {
-        for (const HBAbstractKey& key : {customers.occurrence, invoices.occurrence}) {
-            DBTableAlias(second->GetTableAliasCatalog(), key)
-                .SetUUID(DBTableAlias(File().GetTableAliasCatalog(), key).GetUUID(true), false);
-        }
-        for (const DBFieldSpec& field : {customers.id, customers.name, customers.city, invoices.customerID,
-                                         invoices.item, invoices.amount, invoices.total}) {
-            DBField(second.File(), field).SetUUID(DBField(File(), field).GetUUID(true), false);
-        }
-        TFScript(second->GetScriptCatalog(), script)
-            .SetUUID(TFScript(File().GetScriptCatalog(), script).GetUUID(true), false);
-    }
-
+struct LayoutTransferTest : LayoutTransferFixture {
     /// A layout of the source's customers with a header, the body, a sub-summary by city and a footer, no objects.
     HBAbstractKey AddPartsLayout(const unistring& name = u"Parts") {
         LayoutBuilder builder(File(), name, customers.occurrence);
@@ -62,25 +44,6 @@ struct LayoutTransferTest : CatalogTransferFixture {
         return builder.Commit();
     }
 
-    std::unique_ptr<ObjectTransferBase> MakeLayoutTransfer(
-        TFFileUser& file, const ObjectTransferXMLVersion& version = kCurrentXMLVersion) {
-        return MakeTransfer(kObjectTransferType_Layouts, file.GetLayoutCatalog(), &file.GetTableAliasCatalog(),
-                            version);
-    }
-    std::string Copy(const HBAbstractKey& key, TFFileUser* file = nullptr) {
-        TFFileUser& from = file ? *file : File();
-        const auto transfer = MakeLayoutTransfer(from);
-        return WriteMembers(*transfer, from.GetLayoutCatalog(), {key}, u"LayoutCatalog");
-    }
-    std::unique_ptr<ObjectTransferBase> Paste(const std::string& document, TFFileUser& into,
-                                              const std::function<void(ObjectTransferBase&)>& configure = {}) {
-        auto transfer = MakeLayoutTransfer(into);
-        transfer->SetKeys(&pasted);
-        if (configure) configure(*transfer);
-        ReadMembers(*transfer, into.GetLayoutCatalog(), document);
-        return transfer;
-    }
-
     static std::vector<PartShape> Parts(const TFLayout& layout) {
         std::vector<PartShape> shapes;
         for (const LayoutPart& part : layout.GetPartList()->GetParts()) {
@@ -88,17 +51,6 @@ struct LayoutTransferTest : CatalogTransferFixture {
         }
         return shapes;
     }
-    /// The document without what differs between two files: UUIDs, those of references included, and the source
-    /// UUID of a pasted member.
-    static std::string WithoutIdentity(const std::string& document) {
-        static const std::regex source("<SourceUUID>[^<]*</SourceUUID>");
-        static const std::regex reference(" UUID=\"[^\"]*\"");
-        return std::regex_replace(std::regex_replace(WithoutUUIDs(document), source, ""), reference, "");
-    }
-
-    /// A file with the same schema and layouts, into which the source's new layouts go under their own ids.
-    SmallSolution second;
-    std::vector<HBAbstractKey> pasted;
 };
 
 TEST_F(LayoutTransferTest, ALayoutWithPartsComesBackInAnotherFileAndIsWrittenAlike) {
