@@ -199,8 +199,22 @@ enum : int16_t { kName = 0, kURL = 0, kRequestOptions = 1, kJSONData = 2, kAuthe
 
 // Devices
 
+/// Numbers, then the scanned field and the calculations of a recording and a signature.
 namespace InsertFromDevice {
-enum : int16_t { kCamera = 0, kResolution = 1, kLightMode = 7 };
+enum : int16_t {
+    kCamera = 0,
+    kResolution = 1,
+    kStartImmediately = 2,
+    kBarcodeSource = 3,
+    kBarcodeTypes = 5,
+    kPresentation = 6,
+    kLightMode = 7,
+    kScanField = 1,
+    kMaxDuration = 0,
+    kSignatureTitle = 1,
+    kSignatureMessage = 2,
+    kSignaturePrompt = 3,
+};
 }
 
 namespace AVPlayer {

@@ -17,8 +17,7 @@ namespace Slot = StepSlot;
 /// Steps whose options include kinds that have no writer yet: they are left out until those are built.
 bool ReachesOptionsNotBuilt(const ScriptStep& step) {
     static const std::set<StepId> kByStep = {
-        S::kAddAccount,    S::kSaveRecordsAsPDF, S::kInsertFile,   S::kInsertFromDevice,
-        S::kCreatePDFFile, S::kAppendPDFFile,    S::kClosePDFFile, S::kOpenPDFFile,
+        S::kSaveRecordsAsPDF, S::kCreatePDFFile, S::kAppendPDFFile, S::kClosePDFFile, S::kOpenPDFFile,
     };
     // TODO(xml/classic): the menu set element is not written yet.
     return kByStep.contains(step.Id()) || (step.Id() == S::kInstallMenuSet && step.Has(StepFlag::kLayout));
@@ -51,27 +50,14 @@ TEST_F(StepXMLTest, EveryFlagThatAStepOffersComesBack) {
                                     StepFlag::kCalculation | StepFlag::kSpecification | StepFlag::kBlob |
                                     StepFlag::kStoreReference | StepFlag::kHasSwitch;
     // The second option has an element only for these steps.
-    const std::set<StepId> kSecondOptionNamed = {S::kSaveAsXML,
-                                                 S::kExportRecords,
-                                                 S::kSaveACopyAs,
-                                                 S::kExportFieldContents,
-                                                 S::kSaveRecordsAsExcel,
-                                                 S::kSaveRecordsAsPDF,
-                                                 S::kSaveAsReferenceFile,
-                                                 S::kCreateDataFile,
-                                                 S::kSaveRecordsAsJSONL,
-                                                 S::kClosePDFFile,
-                                                 S::kPaste,
-                                                 S::kGoToRelatedRecord,
-                                                 S::kCommitRecord,
-                                                 S::kOpenTransaction,
-                                                 S::kRefreshWindow,
-                                                 S::kConvertFile,
-                                                 S::kInstallMenuSet,
-                                                 S::kWriteToDataFile,
-                                                 S::kPrintPDF,
-                                                 S::kLLMDebugLog,
-                                                 S::kFineTuneLLM};
+    // Insert File carries it as whether its dialog options are in use.
+    const std::set<StepId> kSecondOptionNamed = {
+        S::kSaveAsXML,           S::kInsertFile,         S::kExportRecords,    S::kSaveACopyAs,
+        S::kExportFieldContents, S::kSaveRecordsAsExcel, S::kSaveRecordsAsPDF, S::kSaveAsReferenceFile,
+        S::kCreateDataFile,      S::kSaveRecordsAsJSONL, S::kClosePDFFile,     S::kPaste,
+        S::kGoToRelatedRecord,   S::kCommitRecord,       S::kOpenTransaction,  S::kRefreshWindow,
+        S::kConvertFile,         S::kInstallMenuSet,     S::kWriteToDataFile,  S::kPrintPDF,
+        S::kLLMDebugLog,         S::kFineTuneLLM};
     for (int id = 1; id < kStepIdCount; ++id) {
         ScriptStep& step = AddStep(static_cast<StepId>(id), false);
         if (ReachesOptionsNotBuilt(step)) continue;
