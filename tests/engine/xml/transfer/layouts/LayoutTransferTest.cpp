@@ -103,6 +103,22 @@ TEST_F(LayoutTransferTest, APartIsWrittenWithItsDefinition) {
         << document;
 }
 
+TEST_F(LayoutTransferTest, OlderDocumentsNameThePartTypeAttributesOtherwise) {
+    const HBAbstractKey key = AddPartsLayout();
+    const auto writer = MakeLayoutTransfer(File(), kTamrinXMLVersion);
+    const std::string document = WriteMembers(*writer, Layouts(), {key}, u"LayoutCatalog", u"1.0.0.0");
+    // The sub-summary's name gives way to its type name.
+    EXPECT_NE(document.find("<Part type=\"3\" name=\"Leading Sub-summary\"><Definition name=\"Leading Sub-summary\" "
+                            "type=\"3\" size=\"40\""),
+              std::string::npos)
+        << document;
+    auto reader = MakeLayoutTransfer(second.File(), kTamrinXMLVersion);
+    reader->SetKeys(&pasted);
+    ReadMembers(*reader, second.Layouts(), document);
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(Parts(TFLayout(second.Layouts(), key)), Parts(TFLayout(Layouts(), key)));
+}
+
 TEST_F(LayoutTransferTest, FoldersMarkersAndSeparatorsAreToldByNameAndMark) {
     const auto addMember = [&](const unistring& name, uint64_t flags) {
         TFLayout member(Layouts());
