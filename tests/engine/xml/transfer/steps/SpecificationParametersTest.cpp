@@ -1,0 +1,123 @@
+#include "StepXMLFixture.h"
+#include "basekit/io/UniversalPath.h"
+#include "datacore/records/sets/DBRequestSet.h"
+#include "engine/impexp/spec/TFExportOptions.h"
+#include "engine/impexp/spec/TFImportOptions.h"
+#include "engine/impexp/spec/TFTranslationData.h"
+#include "engine/impexp/spec/TFTranslationProfile.h"
+#include "engine/script/StepOptionFlags.h"
+
+namespace Zelto::Test {
+namespace {
+
+using enum StepId;
+
+using SpecificationParametersTest = StepXMLFixture;
+
+TEST_F(SpecificationParametersTest, FindRequestsComeBackInOrderWithTheirOmitState) {
+    const DBFieldSpec name = AddField(u"Name");
+    for (const StepId id : {kPerformFind, kConstrainFoundSet, kEnterFindMode}) {
+        ScriptStep& find = AddStep(id, true);
+        find.SetFlag(StepFlag::kRestore | StepFlag::kSpecification, true);
+        const std::shared_ptr<DBRequestSet> requests = DBRequestSet::Create(mDatabase.File());
+        requests->AddRequest({{{name, u"=Smith"}}, false});
+        requests->AddRequest({{{name, u"Jo"}}, true});
+        find.SetFindRequestSet(*mList, *requests);
+        NewDocument(kNewerVersion);
+        const ScriptStep& copy = RoundTrip(mList->GetCount() - 1);
+        EXPECT_TRUE(copy.Has(StepFlag::kRestore | StepFlag::kSpecification));
+        const std::shared_ptr<DBRequestSet> read = DBRequestSet::Create(mDatabase.File());
+        copy.GetFindRequestSet(*mList, *read);
+        const std::vector<DBRequest> expected = {{{{name, u"=Smith"}}, false}, {{{name, u"Jo"}}, true}};
+        EXPECT_EQ(read->GetRequests(), expected) << static_cast<int>(id);
+    }
+    // Without its specification a step writes no requests.
+    ScriptStep& bare = AddStep(kPerformFind, true);
+    bare.SetFlag(StepFlag::kSpecification, false);
+    NewDocument(kNewerVersion);
+    EXPECT_EQ(Render(Write(mList->GetCount() - 1)).find("FindRequest"), std::string::npos);
+}
+
+TEST_F(SpecificationParametersTest, AnExportKeepsItsFieldsSummariesGroupsAndOptions) {
+    const DBFieldSpec name = AddField(u"Name");
+    const DBFieldSpec city = AddField(u"City");
+    const DBFieldSpec total = AddField(u"Total");
+    ScriptStep& exportStep = AddStep(kExportRecords, true);
+    exportStep.SetFlag(StepFlag::kRestore, true);
+    TFExportOptions options;
+    options.entries = {{name, DBFieldSpec(KUnknown, KUnknown)}, {total, city}, {city, DBFieldSpec(KUnknown, KUnknown)}};
+    options.groupBy = {{city, true}};
+    options.options.formatUsingLayout = true;
+    options.options.characterSet = 8;
+    exportStep.SetExportSpec(*mList, options);
+
+    NewDocument(kNewerVersion);
+    TF_XML_Result* written = Write(0);
+    const std::string text = Render(Child(written, u"ParameterValues"));
+    EXPECT_NE(text.find("Formatting=\"True\""), std::string::npos) << text;
+    ScriptStep& copy = Read(written);
+    TFExportOptions read;
+    copy.GetExportSpec(*mList, read);
+    ASSERT_EQ(read.entries.size(), 3u) << text;
+    EXPECT_EQ(read.entries[0].field.GetFieldKey(), name.GetFieldKey());
+    EXPECT_EQ(read.entries[1].field.GetFieldKey(), total.GetFieldKey());
+    EXPECT_EQ(read.entries[1].summaryBy.GetFieldKey(), city.GetFieldKey());
+    EXPECT_EQ(read.entries[2].summaryBy.GetFieldKey(), KUnknown);
+    ASSERT_EQ(read.groupBy.size(), 1u);
+    EXPECT_EQ(read.groupBy[0].field.GetFieldKey(), city.GetFieldKey());
+    EXPECT_TRUE(read.options.formatUsingLayout);
+    EXPECT_EQ(read.options.characterSet, 8);
+
+    // An entry that does not stand at its position ends what is read of the order.
+    const TF_XML_Result* parameter =
+        mXML->GetNextPeerByAttributeValue(u"type", u"Export", Child(written, u"ParameterValues"));
+    TF_XML_Result* order = mXML->GetNextPeerByAttributeValue(u"type", u"Field", Child(parameter, u"Export"));
+    ASSERT_TRUE(order);
+    mXML->SetAttribute(u"value", u"7", Child(order, u"Field")->next);
+    copy = Read(written);
+    copy.GetExportSpec(*mList, read);
+    EXPECT_EQ(read.entries.size(), 2u);
+}
+
+TEST_F(SpecificationParametersTest, AnImportKeepsItsSourceTargetAndFieldMap) {
+    const DBFieldSpec name = AddField(u"Name");
+    const DBFieldSpec city = AddField(u"City");
+    for (const bool newTable : {false, true}) {
+        ScriptStep& import = AddStep(kImportRecords, true);
+        std::unique_ptr<TFTranslationProfile> profile = TFTranslationProfile::Create(TFTranslationData::FTTabSep);
+        ASSERT_TRUE(profile);
+        profile->SetFieldNameRow(2);
+        import.SetProfile(*mList, *profile);
+        import.SetUniversalPathList(*mList, {UniversalPath::FromUserEntryFormat(u"file:in/people.tab")}, 0);
+        import.SetFlag(StepFlag::kRestore | StepFlag::kSpecification, true);
+        TFImportOptions options(mDatabase.File());
+        options.SetTableKey(newTable ? TFImportOptions::KNewTable : name.GetTableKey());
+        options.SetAction(TImportAction::kUpdate);
+        options.SetFlag(TImportFlags::kMatchFieldNames, true);
+        options.GetFieldMap() = {{name.GetFieldKey(), TFImportFieldMapEntry::MappingOption::kImport},
+                                 {city.GetFieldKey(), TFImportFieldMapEntry::MappingOption::kMatch}};
+        import.SetImportSpec(*mList, options);
+
+        NewDocument(kNewerVersion);
+        const ScriptStep& copy = RoundTrip(mList->GetCount() - 1);
+        const std::unique_ptr<TFTranslationProfile> readProfile = copy.GetProfile(*mList);
+        ASSERT_TRUE(readProfile);
+        EXPECT_EQ(readProfile->GetFileType(), TFTranslationData::FTTabSep);
+        EXPECT_EQ(readProfile->GetFieldNameRow(), 2);
+        TFImportOptions read(mDatabase.File());
+        copy.GetImportSpec(*mList, read);
+        EXPECT_EQ(read.GetTable(), newTable ? TFImportOptions::KNewTable : name.GetTableKey());
+        EXPECT_EQ(read.GetAction(), TImportAction::kUpdate);
+        EXPECT_TRUE(read.HasFlag(TImportFlags::kMatchFieldNames));
+        ASSERT_EQ(read.GetFieldMap().size(), 2u) << newTable;
+        EXPECT_EQ(read.GetFieldMap()[0].field, name.GetFieldKey());
+        EXPECT_EQ(read.GetFieldMap()[1].mapping, TFImportFieldMapEntry::MappingOption::kMatch);
+        std::vector<UniversalPath> paths;
+        copy.GetUniversalPathList(*mList, paths, 0, false);
+        ASSERT_EQ(paths.size(), 1u);
+        EXPECT_EQ(paths[0].GetUserEntryFormat(), u"file:in/people.tab");
+    }
+}
+
+}  // namespace
+}  // namespace Zelto::Test
