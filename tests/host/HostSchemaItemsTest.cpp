@@ -1,10 +1,13 @@
 #include "host/HostSchemaItems.h"
 
 #include "basekit/text/Text.h"
+#include "datacore/catalog/M_DBNameList.h"
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/schema/functions/DBFunction.h"
 #include "datacore/schema/functions/DBFunctionCatalog.h"
+#include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "datacore/security/DBPrivileges.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/xml/classic/ItemImportEventLogger.h"
 #include "support/engine/SolutionBuilder.h"
@@ -68,6 +71,27 @@ TEST(HostSchemaItemsTest, APasteIntoAFileWithTheSameNamesKeepsTheOldMembers) {
     EXPECT_NE(log.lines.find("The table \"Invoices\" was imported as \"Invoices 2\"."), std::string::npos) << log.lines;
     EXPECT_NE(log.lines.find("The script \"Greet\" was imported as \"Greet 2\"."), std::string::npos) << log.lines;
     EXPECT_EQ(log.GetErrorCount(), 0u) << log.lines;
+}
+
+// An account that may make and change value lists but not custom functions.
+TEST(HostSchemaItemsTest, APasteThatCannotMakeAnItemLeavesTheFileAsItWas) {
+    EngineDatabase file;
+    const HBAbstractKey lists = AddPrivilegeSet(file.File(), u"Lists", [](DBPrivileges& set) {
+        Must(set.SetFileOptions(Privilege::kCreateValueLists));
+        Must(DBValueListCatalog::SetDefaultPrivileges(set, DBAccessLevel::kReadWrite));
+    });
+    const DBAuthenticationInfo ann = AddAccount(file.File(), u"Ann", lists);
+    TFFileUser& restricted = static_cast<TFFileUser&>(file.Reopen(ann));
+    ASSERT_FALSE(restricted.HasGlobalAccess());
+    WatchedLog log;
+    const Text snippet(
+        u"<tfxmlsnippet type=\"TFObjectList\"><ValueList name=\"Sizes\"><Source value=\"Custom\"/>"
+        u"</ValueList><CustomFunction name=\"Twice\" parameters=\"n\"><Calculation>n * 2</Calculation>"
+        u"</CustomFunction></tfxmlsnippet>");
+    EXPECT_TRUE(HostSchemaItems::Paste(restricted, snippet, log));
+    EXPECT_FALSE(restricted.GetValueListCatalog().GetNameList()->IsNameInUse(u"Sizes")) << log.lines;
+    EXPECT_TRUE(restricted.GetFunctionCatalog().GetSignatures().empty());
+    EXPECT_NE(log.lines.find("could not be imported"), std::string::npos) << log.lines;
 }
 
 TEST(HostSchemaItemsTest, ADocumentOfAnotherKindIsRefused) {
