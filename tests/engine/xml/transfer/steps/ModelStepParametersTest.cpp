@@ -11,23 +11,11 @@
 #include "engine/xml/transfer/ObjectTransferBase.h"
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
-#include "engine/xml/transfer/steps/V2_ScriptStepXML.h"
 
 namespace Zelto::Test {
 namespace {
 
 using enum StepId;
-
-/// A newer-form serialiser whose families a test calls one by one, as its dispatcher would.
-struct Probe : V2_ScriptStepXML {
-    using V2_ScriptStepXML::V2_ScriptStepXML;
-    template <class Call>
-    void AsDispatcher(Call call) {
-        DispatcherScope scope(*this);
-        call(*this);
-    }
-};
-using FamilyCall = std::function<void(Probe&, TF_XML_Result*)>;
 
 /// What a step holds in the slots that its parameters use. A number or list value of 0 reads as one not stored, and
 /// the mark of a list choice is left out: reading the step's list sets it.
@@ -112,34 +100,6 @@ protected:
         return (*mList)[copyIndex];
     }
 
-    std::unique_ptr<Probe> MakeProbe(ScriptStep& step, TF_XML_Result* element) {
-        return std::make_unique<Probe>(*mList, step, mXML, element, nullptr);
-    }
-
-    /// One family written from `step` into a new "ParameterValues" and read into a new step of the same id; the test
-    /// fails when the copy writes other text.
-    ScriptStep& FamilyCopy(ScriptStep& step, const FamilyCall& write, const FamilyCall& read) {
-        NewDocument(kNewerVersion);
-        TF_XML_Result* parameters = mXML->AddChild(u"ParameterValues", {}, mRoot);
-        MakeProbe(step, parameters)->AsDispatcher([&](Probe& probe) { write(probe, parameters); });
-        mWritten = Render(parameters);
-        ScriptStep& copy = AddStep(step.Id());
-        MakeProbe(copy, parameters)->AsDispatcher([&](Probe& probe) { read(probe, parameters); });
-        TF_XML_Result* again = mXML->AddChild(u"ParameterValues", {}, mRoot);
-        MakeProbe(copy, again)->AsDispatcher([&](Probe& probe) { write(probe, again); });
-        EXPECT_EQ(Render(again), mWritten);
-        return copy;
-    }
-
-    /// The "type" of each "Parameter" of the element, in document order.
-    std::vector<std::string> Types(const TF_XML_Result* element) const {
-        std::vector<std::string> types;
-        for (const TF_XML_Result* child = mXML->GetFirstChild(element); child; child = child->next) {
-            if (child->name == u"Parameter") types.push_back(Attribute(child, u"type"));
-        }
-        return types;
-    }
-
     ScriptStep& Formulas(ScriptStep& step, std::initializer_list<int16_t> slots) {
         for (int16_t slot : slots) SetFormula(step, slot, u"\"c" + unistring::NumToString(slot) + u"\"");
         return step;
@@ -150,8 +110,6 @@ protected:
         for (const char16_t* text : texts) paths.push_back(UniversalPath::FromUserEntryFormat(text));
         return paths;
     }
-
-    std::string mWritten;
 };
 
 /// What the forms leave out or read back otherwise by design, taken from the step as it was written.
