@@ -15,6 +15,18 @@ namespace {
 
 using enum StepId;
 
+/// Where Save Records as PDF keeps the options that these tests use.
+namespace PDFSlot {
+enum : int16_t {
+    kFirstPageSlot = 5,
+    kOpenPassword = 7,
+    kAllPages = 1,
+    kRequireOpen = 2,
+    kPageLayout = 9,
+    kMagnification = 10,
+};
+}  // namespace PDFSlot
+
 std::string LabelText(int64_t id) { return DBResource::GetResourceString(StringTable::kGeneral, id).ToUTF8(); }
 
 /// A label as the writer escapes it in an attribute.
@@ -320,6 +332,81 @@ TEST_F(ModelStepFormsTest, MalformedParametersAreSkipped) {
     const ScriptStep& refused = Read(mWritten);
     EXPECT_EQ(refused.GetExternalID(), 0);
     EXPECT_TRUE(refused.GetPlugInID().IsEmpty());
+}
+
+// The option blocks label their numbers, and a reader skips what a switch turns off.
+TEST_F(ModelStepFormsTest, OptionBlocksLabelTheirNumbersAndSkipWhatIsSwitchedOff) {
+    ScriptStep& pdf = AddStep(kSaveRecordsAsPDF);
+    pdf.SetFlag(StepFlag::kRestore, true);
+    pdf.SetExternalID(2);
+    pdf.SetNumericData<uint16_t>(*mList, 12, PDFSlot::kMagnification);
+    pdf.SetNumericData<uint16_t>(*mList, 13, PDFSlot::kPageLayout);
+    pdf.SetNumericData<bool>(*mList, true, PDFSlot::kAllPages);
+    Written(0);
+    const TF_XML_Result* options = mXML->GetFirstChild(ParameterOf(u"Options"));
+    ASSERT_TRUE(options);
+    EXPECT_EQ(Attribute(options, u"type"), LabelText(700));
+    const TF_XML_Result* view = Child(options, u"View");
+    EXPECT_EQ(Attribute(Child(view, u"Magnification"), u"name"), LabelText(763));
+    EXPECT_EQ(Attribute(Child(view, u"Layout"), u"name"), LabelText(0));
+    pdf.SetExternalID(7);
+    Written(0);
+    EXPECT_EQ(Attribute(mXML->GetFirstChild(ParameterOf(u"Options")), u"type"), LabelText(699));
+
+    // "All" pages leaves the range unread, and a switched-off password is not read either.
+    pdf.SetNumericData<bool>(*mList, false, PDFSlot::kAllPages);
+    pdf.SetNumericData<bool>(*mList, true, PDFSlot::kRequireOpen);
+    Formula(pdf, PDFSlot::kFirstPageSlot);
+    Formula(pdf, PDFSlot::kOpenPassword);
+    Written(0);
+    TF_XML_Result* block = mXML->GetFirstChild(ParameterOf(u"Options"));
+    TF_XML_Result* include = Child(Child(block, u"Pages"), u"Include");
+    TF_XML_Result* open = Child(Child(block, u"Security"), u"Open");
+    ASSERT_TRUE(ParameterOf(u"Options") && include && open);
+    ASSERT_TRUE(Child(include, u"Parameter") && Child(open, u"Parameter"));
+    mXML->SetAttribute(u"All", u"True", include);
+    mXML->SetAttribute(u"value", u"False", open);
+    const ScriptStep& copy = Read(mWritten);
+    EXPECT_TRUE(copy.GetNumericData<bool>(*mList, PDFSlot::kAllPages));
+    EXPECT_EQ(Calculation(copy, PDFSlot::kFirstPageSlot), "");
+    EXPECT_FALSE(copy.GetNumericData<bool>(*mList, PDFSlot::kRequireOpen));
+    EXPECT_EQ(Calculation(copy, PDFSlot::kOpenPassword), "");
+    mXML->SetAttribute(u"value", u"True", open);
+    EXPECT_EQ(Calculation(Read(mWritten), PDFSlot::kOpenPassword), "\"c7\"");
+
+    // A spreadsheet's field names are on when the stored number is 0; an unlabelled record choice takes the label
+    // of the id with every bit set.
+    ScriptStep& sheet = AddStep(kSaveRecordsAsExcel);
+    sheet.SetFlag(StepFlag::kRestore, true);
+    sheet.SetNumericData<uint16_t>(*mList, 1, StepSlot::SaveRecordsAsExcel::kUseFieldNames);
+    sheet.SetNumericData<int16_t>(*mList, 3, StepSlot::SaveRecordsAsExcel::kRecords);
+    Written(mList->GetCount() - 1);
+    const TF_XML_Result* save = Child(mXML->GetFirstChild(ParameterOf(u"Options")), u"Save");
+    ASSERT_TRUE(save);
+    EXPECT_EQ(Attribute(save, u"useFieldNames"), "False");
+    EXPECT_EQ(Attribute(save, u"type"), LabelText(-1));
+    EXPECT_TRUE(Read(mWritten).GetNumericData<bool>(*mList, StepSlot::SaveRecordsAsExcel::kUseFieldNames));
+
+    // An event that carries something unknown is written as a document without paths, and read as one.
+    ScriptStep& event = AddStep(kSendEvent);
+    event.SetNumericData<uint16_t>(*mList, 5, StepSlot::SendEvent::kContentKind);
+    Written(mList->GetCount() - 1);
+    const TF_XML_Result* source = mXML->GetNextChildByName(u"Source", mXML->GetFirstChild(Parameters()));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(Attribute(source, u"type"), "Document");
+    EXPECT_EQ(mXML->GetFirstChild(source), nullptr);
+    EXPECT_EQ(Read(mWritten).GetNumericData<int32_t>(*mList, StepSlot::SendEvent::kContentKind), 0);
+
+    // An account's endpoint is read whatever its provider.
+    ScriptStep& account = AddStep(kSetLLMAccount);
+    account.SetExternalID(20);
+    Formula(account, StepSlot::LLMAccount::kEndpoint);
+    Written(mList->GetCount() - 1);
+    TF_XML_Result* provider = mXML->GetFirstChild(ParameterOf(u"List"));
+    mXML->SetAttribute(u"value", u"2", provider);
+    const ScriptStep& accountCopy = Read(mWritten);
+    EXPECT_EQ(accountCopy.GetExternalID(), 2);
+    EXPECT_EQ(Calculation(accountCopy, StepSlot::LLMAccount::kEndpoint), "\"c2\"");
 }
 
 // A plug-in step carries a copy of the description that its plug-in registered, when that parses.
