@@ -192,12 +192,6 @@ constexpr Word kScriptParameter = u"ScriptParameter";
 /// A callback named by a calculation keeps that choice as list value 6, with 1 meaning by name.
 constexpr int32_t kCallbackByCalculation = C::ScriptSelector::kByName;
 
-/// The choice of an element whose choice must be stored, or that of the word that the reader gives an unknown word:
-/// written so, a step without the value reads back as it was written.
-int32_t StoredChoiceOr(const XMLScriptStep& writer, int16_t slot, int32_t readerFallback) {
-    return writer.GetStep().GetListValueOr(writer.GetItems(), slot, readerFallback);
-}
-
 /// An element whose "value" is the word of the choice, and none for a choice that has no word.
 TF_XML_Result* AppendChoiceElement(XMLScriptStep& writer, TF_XML_Result* step, Word name,
                                    std::span<const ChoiceWord> words, int32_t choice) {
@@ -316,7 +310,7 @@ void MediaDeviceAndCallbackStepOptions::GetAvPlayerOptions(XMLIScriptStep& reade
 
 TF_XML_Result* MediaDeviceAndCallbackStepOptions::GenerateInstallMonitorOptions(XMLScriptStep& writer,
                                                                                 TF_XML_Result* step) {
-    const int32_t kind = StoredChoiceOr(writer, Slot::RegionMonitor::kAction, C::Region::kClear);
+    const int32_t kind = StepXML::StoredChoiceOr(writer, Slot::RegionMonitor::kAction, C::Region::kClear);
     TF_XML_Result* monitor = AppendChoiceElement(writer, step, kMonitorType, kRegionKinds, kind);
     StepXML::WriteFlaggedCalcs(writer, monitor, kMonitorCalcs, kind);
     return monitor;
@@ -330,7 +324,7 @@ void MediaDeviceAndCallbackStepOptions::GetMonitorOptions(XMLIScriptStep& reader
 
 TF_XML_Result* MediaDeviceAndCallbackStepOptions::GenerateLocalNotificationOptions(XMLScriptStep& writer,
                                                                                    TF_XML_Result* step) {
-    const int32_t action = StoredChoiceOr(writer, Slot::LocalNotification::kAction, C::Notification::kClear);
+    const int32_t action = StepXML::StoredChoiceOr(writer, Slot::LocalNotification::kAction, C::Notification::kClear);
     TF_XML_Result* element = AppendChoiceElement(writer, step, kAction, kNotificationActions, action);
     StepXML::WriteFlaggedCalcs(writer, element, kNotificationCalcs, action);
     return element;
@@ -344,7 +338,7 @@ void MediaDeviceAndCallbackStepOptions::GetLocalNotificationOptions(XMLIScriptSt
 }
 
 TF_XML_Result* MediaDeviceAndCallbackStepOptions::GenerateNFCOptions(XMLScriptStep& writer, TF_XML_Result* step) {
-    const int32_t action = StoredChoiceOr(writer, Slot::NFCReading::kAction, C::NFC::kCancel);
+    const int32_t action = StepXML::StoredChoiceOr(writer, Slot::NFCReading::kAction, C::NFC::kCancel);
     TF_XML_Result* element = AppendChoiceElement(writer, step, kAction, kNFCActions, action);
     StepXML::WriteFlaggedCalcs(writer, element, kNFCCalcs, action);
     return element;
@@ -358,7 +352,7 @@ void MediaDeviceAndCallbackStepOptions::GetNFCOptions(XMLIScriptStep& reader, co
 
 TF_XML_Result* MediaDeviceAndCallbackStepOptions::GenerateConfigureCoreMLModel(XMLScriptStep& writer,
                                                                                TF_XML_Result* step) {
-    const int32_t operation = StoredChoiceOr(writer, Slot::CoreML::kOperation, C::CoreML::kUninstall);
+    const int32_t operation = StepXML::StoredChoiceOr(writer, Slot::CoreML::kOperation, C::CoreML::kUninstall);
     TF_XML_Result* element = writer.AppendElement(step, kConfigureCoreML);
     writer.AppendElement(element, kOperation, StepXML::WordOfChoice(kCoreMLOperations, operation));
     writer.CreateCalcNode(element, Slot::CoreML::kName, kCoreMLName, false);

@@ -25,10 +25,13 @@ namespace Zelto {
 
 namespace {
 
+using StepXML::AppendChoiceText;
 using StepXML::ChoiceWord;
 using StepXML::ContainerField;
 using StepXML::FlaggedCalc;
+using StepXML::ForEachChild;
 using StepXML::PresenceFlag;
+using StepXML::StoreChoiceText;
 using Word = std::u16string_view;
 namespace C = StepChoice;
 namespace Flag = StepFlag;
@@ -236,25 +239,6 @@ constexpr WrappedField kTrainFields[] = {
 
 // What the writers and readers share
 
-template <typename Visit>
-void ForEachChild(const XMLIScriptStep& reader, const TF_XML_Result* parent, Visit visit) {
-    for (const TF_XML_Result* child = reader.GetResults()->GetFirstChild(parent); child;
-         child = reader.GetResults()->GetNextPeer(child)) {
-        visit(child);
-    }
-}
-
-/// The stored choice; when the step holds none, that which the reader gives a word it does not know.
-int32_t ChoiceOr(const XMLScriptStep& writer, int16_t slot, int32_t readerDefault) {
-    return writer.GetStep().GetListValueOr(writer.GetItems(), slot, readerDefault);
-}
-
-TF_XML_Result* AppendChoiceText(XMLScriptStep& writer, TF_XML_Result* parent, Word name,
-                                std::span<const ChoiceWord> words, int32_t choice, Word noWord = {}) {
-    const Word word = StepXML::WordOfChoice(words, choice);
-    return writer.AppendElement(parent, name, word.empty() ? noWord : word);
-}
-
 void StoreListValue(XMLIScriptStep& reader, int16_t slot, int32_t value) {
     reader.GetStep().SetListValue(reader.GetItems(), slot, value);
 }
@@ -396,7 +380,7 @@ TF_XML_Result* ModelDataStepOptions::GenerateLLMSearchOptions(XMLScriptStep& wri
     const ScriptStep& options = writer.GetStep();
     TF_XML_Result* container = writer.AppendElement(step, u"LLMSemanticFind");
     WriteTypedChoice(writer, container, kSearchSource);
-    const int32_t source = ChoiceOr(writer, Search::kSource, 0);
+    const int32_t source = StepXML::StoredChoiceOr(writer, Search::kSource, 0);
     const auto query = std::ranges::find(kSearchQueries, source, &SearchQueryCalcs::source);
     if (query != std::end(kSearchQueries)) {
         for (const Word name : query->names) WriteSearchCalc(writer, container, name);
@@ -440,7 +424,7 @@ TF_XML_Result* ModelDataStepOptions::GenerateRAGSpaceOptions(XMLScriptStep& writ
     AppendChoiceText(writer, container, kRAGSpaceAction, kRAGActions, action);
     switch (action) {
         case C::RAGAction::kAdd: {
-            const int32_t source = ChoiceOr(writer, RAG::kDataSource, C::RAGSource::kText);
+            const int32_t source = StepXML::StoredChoiceOr(writer, RAG::kDataSource, C::RAGSource::kText);
             AppendChoiceText(writer, container, kDataSource, kRAGSources, source);
             if (source == C::RAGSource::kText) StepXML::WriteFlaggedCalcs(writer, container, kRAGTextInput);
             if (!StepXML::WordOfChoice(kRAGSources, source).empty()) {
@@ -465,10 +449,9 @@ void ModelDataStepOptions::GetRAGSpaceOptions(XMLIScriptStep& reader, const TF_X
         if (StepXML::ReadFlaggedCalc(reader, child, kRAGPromptCalcs)) return;
         if (StepXML::ReadTypedField(reader, child, responses)) return;
         if (child->name == kRAGSpaceAction) {
-            StoreListValue(reader, RAG::kAction, StepXML::ChoiceOfWord(kRAGActions, child->value, C::RAGAction::kAdd));
+            StoreChoiceText(reader, child, kRAGActions, RAG::kAction, C::RAGAction::kAdd);
         } else if (child->name == kDataSource) {
-            StoreListValue(reader, RAG::kDataSource,
-                           StepXML::ChoiceOfWord(kRAGSources, child->value, C::RAGSource::kText));
+            StoreChoiceText(reader, child, kRAGSources, RAG::kDataSource, C::RAGSource::kText);
         }
     });
 }
@@ -478,7 +461,7 @@ TF_XML_Result* ModelDataStepOptions::GenerateFineTuneLLMOptions(XMLScriptStep& w
     TF_XML_Result* container = writer.AppendElement(step, u"FineTuneLLM");
     StepXML::WriteFlaggedCalcs(writer, container, kFineTuneCalcs);
     AppendChoiceText(writer, container, kDataSource, kFineTuneSources,
-                     ChoiceOr(writer, FineTune::kDataSource, C::FineTuneSource::kTable));
+                     StepXML::StoredChoiceOr(writer, FineTune::kDataSource, C::FineTuneSource::kTable));
     if (!options.Has(FineTuneFlag::kFromFile)) WriteUntypedField(writer, container, kFineTuneField);
     return container;
 }
@@ -517,7 +500,7 @@ void ModelDataStepOptions::GetSaveAsJSONLOptions(XMLIScriptStep& reader, const T
 TF_XML_Result* ModelDataStepOptions::GenerateLLMTrainOptions(XMLScriptStep& writer, TF_XML_Result* step) {
     TF_XML_Result* container = writer.AppendElement(step, u"LLMTrain");
     AppendChoiceText(writer, container, kTrainAction, kTrainActions,
-                     ChoiceOr(writer, Train::kAction, C::TrainAction::kTrain),
+                     StepXML::StoredChoiceOr(writer, Train::kAction, C::TrainAction::kTrain),
                      StepXML::WordOfChoice(kTrainActions, C::TrainAction::kTrain));
     writer.AppendElement(container, kAlgorithm, kForest);
     StepXML::WriteFlaggedCalcs(writer, container, kTrainName);
@@ -536,8 +519,7 @@ void ModelDataStepOptions::GetLLMTrainOptions(XMLIScriptStep& reader, const TF_X
             if (child->name == field.name) return ReadWrappedField(reader, child, field);
         }
         if (child->name == kTrainAction) {
-            StoreListValue(reader, Train::kAction,
-                           StepXML::ChoiceOfWord(kTrainActions, child->value, C::TrainAction::kTrain));
+            StoreChoiceText(reader, child, kTrainActions, Train::kAction, C::TrainAction::kTrain);
         } else if (child->name == kAlgorithm) {
             StoreListValue(reader, Train::kAlgorithm, C::TrainAlgorithm::kRandomForest);
         }

@@ -24,10 +24,13 @@ namespace Zelto {
 
 namespace {
 
+using StepXML::AppendChoiceText;
 using StepXML::ChoiceWord;
 using StepXML::ContainerField;
 using StepXML::FlaggedCalc;
+using StepXML::ForEachChild;
 using StepXML::PresenceFlag;
+using StepXML::StoreChoiceText;
 using Word = std::u16string_view;
 namespace C = StepChoice;
 namespace Flag = StepFlag;
@@ -238,32 +241,6 @@ TF_XML_Result* AppendContainer(XMLScriptStep& writer, TF_XML_Result* step, Word 
     return writer.AppendElement(step, name);
 }
 
-/// The stored choice; when the step holds none, that which the reader gives a word it does not know, so that the
-/// written text reads back as it was written.
-int32_t ChoiceOr(const XMLScriptStep& writer, int16_t slot, int32_t readerDefault) {
-    return writer.GetStep().GetListValueOr(writer.GetItems(), slot, readerDefault);
-}
-
-/// An element whose text is the word of the choice; `noWord` stands for a choice without one.
-TF_XML_Result* AppendChoiceText(XMLScriptStep& writer, TF_XML_Result* parent, Word name,
-                                std::span<const ChoiceWord> words, int32_t choice, Word noWord = {}) {
-    const Word word = StepXML::WordOfChoice(words, choice);
-    return writer.AppendElement(parent, name, word.empty() ? noWord : word);
-}
-
-void StoreChoiceText(XMLIScriptStep& reader, const TF_XML_Result* element, std::span<const ChoiceWord> words,
-                     int16_t slot, int32_t fallback) {
-    reader.GetStep().SetListValue(reader.GetItems(), slot, StepXML::ChoiceOfWord(words, element->value, fallback));
-}
-
-template <typename Visit>
-void ForEachChild(const XMLIScriptStep& reader, const TF_XML_Result* parent, Visit visit) {
-    for (const TF_XML_Result* child = reader.GetResults()->GetFirstChild(parent); child;
-         child = reader.GetResults()->GetNextPeer(child)) {
-        visit(child);
-    }
-}
-
 /// The numeric value of an attribute, as a signed 32-bit number; nothing for an absent or empty one.
 bool GetNumberAttribute(const XMLIScriptStep& reader, const TF_XML_Result* element, Word name, int64_t low,
                         int64_t high, int32_t& number) {
@@ -322,7 +299,7 @@ void ReadWebScript(XMLIScriptStep& reader, const TF_XML_Result* webScript, uint3
 }
 
 void WriteQueryTables(XMLScriptStep& writer, TF_XML_Result* container) {
-    const int32_t source = ChoiceOr(writer, Slot::LLMRequest::kTablesSelector, -1);
+    const int32_t source = StepXML::StoredChoiceOr(writer, Slot::LLMRequest::kTablesSelector, -1);
     const Word word = StepXML::WordOfChoice(kTableSources, source);
     if (word.empty()) return;
     writer.AppendElement(container, kTablesSelectionType, word);
@@ -410,11 +387,11 @@ TF_XML_Result* ModelStepOptions::GenerateLLMRequestOptions(XMLScriptStep& writer
     TF_XML_Result* container = AppendContainer(writer, step, u"PerformSQLQuerybyNaturalLanguage");
     StepXML::WriteFlaggedCalcs(writer, container, kQueryCalcs);
     AppendChoiceText(writer, container, kOptionsSelectionType, kOptionsSources,
-                     ChoiceOr(writer, Slot::LLMRequest::kOptionsSelector, C::QueryOptions::kFromList));
+                     StepXML::StoredChoiceOr(writer, Slot::LLMRequest::kOptionsSelector, C::QueryOptions::kFromList));
     if (options.Has(Flag::LLMRequest::kOptionsByName)) {
         writer.CreateCalcNode(container, Slot::LLMRequest::kOptions, kOptionsName, false);
     } else {
-        const int32_t action = ChoiceOr(writer, Slot::LLMRequest::kAction, C::QueryAction::kQuery);
+        const int32_t action = StepXML::StoredChoiceOr(writer, Slot::LLMRequest::kAction, C::QueryAction::kQuery);
         AppendChoiceText(writer, container, kAction, kQueryActions, action,
                          StepXML::WordOfChoice(kQueryActions, C::QueryAction::kQuery));
         if (action != C::QueryAction::kNone) WriteQueryTables(writer, container);
@@ -490,7 +467,7 @@ TF_XML_Result* ModelStepOptions::GenerateLLMCreateFindOptions(XMLScriptStep& wri
     TF_XML_Result* container = AppendContainer(writer, step, u"LLMCreateFind");
     StepXML::WriteFlaggedCalcs(writer, container, kFindCalcs);
     AppendChoiceText(writer, container, kAction, kFindActions,
-                     ChoiceOr(writer, Slot::LLMCreateFind::kAction, C::FindAction::kFoundSet),
+                     StepXML::StoredChoiceOr(writer, Slot::LLMCreateFind::kAction, C::FindAction::kFoundSet),
                      StepXML::WordOfChoice(kFindActions, C::FindAction::kFoundSet));
     StepXML::WriteFlaggedCalcs(writer, container, kFindTarget);
     return container;
@@ -524,8 +501,8 @@ TF_XML_Result* ModelStepOptions::GenerateConfigureLLMTemplateOptions(XMLScriptSt
     TF_XML_Result* container = AppendContainer(writer, step, u"ConfigurePromptTemplate");
     StepXML::WriteFlaggedCalcs(writer, container, kTemplateNameCalc);
     AppendChoiceText(writer, container, kModelProvider, kProviders,
-                     ChoiceOr(writer, TemplateSlot::kProvider, C::LLMProvider::kOpenAI));
-    const int32_t type = ChoiceOr(writer, TemplateSlot::kRequestType, C::TemplateType::kSQLQuery);
+                     StepXML::StoredChoiceOr(writer, TemplateSlot::kProvider, C::LLMProvider::kOpenAI));
+    const int32_t type = StepXML::StoredChoiceOr(writer, TemplateSlot::kRequestType, C::TemplateType::kSQLQuery);
     AppendChoiceText(writer, container, kRequestType, kRequestTypes, type);
     StepXML::WriteFlaggedCalcs(writer, container, kTemplatePrompts, type);
     return container;

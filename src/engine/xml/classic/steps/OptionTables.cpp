@@ -11,6 +11,21 @@
 
 namespace Zelto::StepXML {
 
+int32_t StoredChoiceOr(const XMLScriptStep& writer, int16_t slot, int32_t readerDefault) {
+    return writer.GetStep().GetListValueOr(writer.GetItems(), slot, readerDefault);
+}
+
+TF_XML_Result* AppendChoiceText(XMLScriptStep& writer, TF_XML_Result* parent, std::u16string_view name,
+                                std::span<const ChoiceWord> words, int32_t choice, std::u16string_view noWord) {
+    const std::u16string_view word = WordOfChoice(words, choice);
+    return writer.AppendElement(parent, name, word.empty() ? noWord : word);
+}
+
+void StoreChoiceText(XMLIScriptStep& reader, const TF_XML_Result* element, std::span<const ChoiceWord> words,
+                     int16_t slot, int32_t fallback) {
+    reader.GetStep().SetListValue(reader.GetItems(), slot, ChoiceOfWord(words, element->value, fallback));
+}
+
 void WriteFlaggedCalcs(XMLScriptStep& writer, TF_XML_Result* parent, std::span<const FlaggedCalc> calcs,
                        int32_t choice) {
     const ScriptStep& step = writer.GetStep();
@@ -30,10 +45,7 @@ bool ReadFlaggedCalc(XMLIScriptStep& reader, const TF_XML_Result* child, std::sp
 }
 
 void ReadFlaggedCalcs(XMLIScriptStep& reader, const TF_XML_Result* parent, std::span<const FlaggedCalc> calcs) {
-    for (const TF_XML_Result* child = reader.GetResults()->GetFirstChild(parent); child;
-         child = reader.GetResults()->GetNextPeer(child)) {
-        ReadFlaggedCalc(reader, child, calcs);
-    }
+    ForEachChild(reader, parent, [&](const TF_XML_Result* child) { ReadFlaggedCalc(reader, child, calcs); });
 }
 
 void WritePresenceFlags(XMLScriptStep& writer, TF_XML_Result* parent, std::span<const PresenceFlag> flags) {

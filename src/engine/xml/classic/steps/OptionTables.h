@@ -70,6 +70,25 @@ inline const FlaggedCalc* FindFlaggedCalc(std::span<const FlaggedCalc> calcs, st
     return found == calcs.end() ? nullptr : &*found;
 }
 
+/// The stored choice of list value `slot`; when the step holds none, `readerDefault`, the choice that the reader gives
+/// a word it does not know, so that the text written reads back as it was written.
+int32_t StoredChoiceOr(const XMLScriptStep& writer, int16_t slot, int32_t readerDefault);
+/// An element whose text is the word of the choice; `noWord` stands for a choice without one.
+TF_XML_Result* AppendChoiceText(XMLScriptStep& writer, TF_XML_Result* parent, std::u16string_view name,
+                                std::span<const ChoiceWord> words, int32_t choice, std::u16string_view noWord = {});
+/// Stores in list value `slot` the choice that the element's text names, `fallback` for any other text.
+void StoreChoiceText(XMLIScriptStep& reader, const TF_XML_Result* element, std::span<const ChoiceWord> words,
+                     int16_t slot, int32_t fallback);
+
+/// Calls `visit` with each child of `parent`, in order.
+template <typename Reader, typename Visit>
+void ForEachChild(const Reader& reader, const TF_XML_Result* parent, Visit visit) {
+    for (const TF_XML_Result* child = reader.GetResults()->GetFirstChild(parent); child;
+         child = reader.GetResults()->GetNextPeer(child)) {
+        visit(child);
+    }
+}
+
 /// Writes, in table order, each calculation whose flag is set and whose choice fits, leaving out empty ones.
 void WriteFlaggedCalcs(XMLScriptStep& writer, TF_XML_Result* parent, std::span<const FlaggedCalc> calcs,
                        int32_t choice = FlaggedCalc::kAnyChoice);

@@ -23,36 +23,7 @@ namespace Slot = StepSlot;
 
 std::string Id(const HBAbstractKey& key) { return std::to_string(key.GetSerialKeyValue()); }
 
-std::string StepWith(int id, const std::string& children) {
-    return "<Step enable=\"True\" id=\"" + std::to_string(id) + "\">" + children + "</Step>";
-}
-
-/// The element of the document written for a step, or "" when there is none.
-std::string ElementOf(const std::string& document, const std::string& name) {
-    size_t start = document.find("<" + name);
-    while (start != std::string::npos && document[start + name.size() + 1] != '>' &&
-           document[start + name.size() + 1] != ' ') {
-        start = document.find("<" + name, start + 1);
-    }
-    if (start == std::string::npos) return {};
-    const std::string end = "</" + name + ">";
-    return document.substr(start, document.find(end, start) + end.size() - start);
-}
-
-/// The source file and the other one each have a table "Items" with a field "Name", under other keys.
-class MediaAndCallbackStepTest : public StepXMLTest {
-protected:
-    void SetUp() override {
-        StepXMLTest::SetUp();
-        mField = AddField(u"Name");
-        const HBAbstractKey items = AddTable(mOther.File(), u"Items");
-        Zelto::Test::AddField(mOther.File(), items, u"Spare");
-        mOtherField = Zelto::Test::AddField(mOther.File(), items, u"Name");
-    }
-
-    DBFieldSpec mField;
-    DBFieldSpec mOtherField;
-};
+using MediaAndCallbackStepTest = StepFieldTest;
 
 TEST_F(MediaAndCallbackStepTest, PlayerOptionsComeBackForEachKindOfSource) {
     struct Case {
@@ -93,9 +64,9 @@ TEST_F(MediaAndCallbackStepTest, PlayerOptionsComeBackForEachKindOfSource) {
         EXPECT_EQ(written.find("<Repetition") != std::string::npos, plays && c.source == C::MediaSource::kObject)
             << written;
         if (plays && c.source == C::MediaSource::kField) {
-            EXPECT_EQ(ElementOf(written, "Source"), "<Source value=\"Field\"><Field table=\"Items\" id=\"" +
-                                                        Id(mField.GetFieldKey()) +
-                                                        "\" name=\"Name\"></Field></Source>");
+            EXPECT_EQ(ElementNamed(written, "Source"), "<Source value=\"Field\"><Field table=\"Items\" id=\"" +
+                                                           Id(mField.GetFieldKey()) +
+                                                           "\" name=\"Name\"></Field></Source>");
             EXPECT_EQ(Read(written).GetFieldSpec(), mOtherField);
         }
     }
@@ -119,9 +90,9 @@ TEST_F(MediaAndCallbackStepTest, PlayerChoicesAreWrittenAsWords) {
     EXPECT_FALSE(pasted.listValues.contains(Slot::AVPlayer::kOldPresentation));
 
     // A word in another case, or one that no table has, reads as the first choice, with the option still set.
-    const ScriptStep& odd = Read(StepWith(179,
-                                          "<HideControls value=\"true\"/><Zoom value=\"Huge\"/>"
-                                          "<Source value=\"URL\"><Calculation>\"x\"</Calculation></Source>"));
+    const ScriptStep& odd = Read(StepDocument(179,
+                                              "<HideControls value=\"true\"/><Zoom value=\"Huge\"/>"
+                                              "<Source value=\"URL\"><Calculation>\"x\"</Calculation></Source>"));
     EXPECT_TRUE(odd.Has(Flag::AVPlayer::kHideControls | Flag::AVPlayer::kZoom));
     const StoredStep stored = StoredPasted(odd);
     EXPECT_EQ(stored.listValues.at(Slot::AVPlayer::kHideControls), 0);
@@ -184,7 +155,7 @@ TEST_F(MediaAndCallbackStepTest, MonitorsNotificationsAndNFCWriteTheirChoiceAndW
         }
         const std::string written = Write(step);
         const std::string name = c.id == S::kInstallRegionMonitor ? "MonitorType" : "Action";
-        EXPECT_EQ(ElementOf(written, name), c.element);
+        EXPECT_EQ(ElementNamed(written, name), c.element);
         // What is read back is what was written; written again, it gives the same text.
         const ScriptStep& pasted = Read(written);
         EXPECT_EQ(WritePasted(pasted), written);
@@ -197,7 +168,7 @@ TEST_F(MediaAndCallbackStepTest, MonitorsNotificationsAndNFCWriteTheirChoiceAndW
                                                          C::Region::kClear},
           {187, "Action", Slot::LocalNotification::kAction, C::Notification::kClear},
           {201, "Action", Slot::NFCReading::kAction, C::NFC::kCancel}}) {
-        const ScriptStep& step = Read(StepWith(id, std::string("<") + element + " value=\"Sideways\"/>"));
+        const ScriptStep& step = Read(StepDocument(id, std::string("<") + element + " value=\"Sideways\"/>"));
         EXPECT_EQ(StoredPasted(step).listValues.at(slot), expected) << id;
     }
 }
@@ -220,7 +191,8 @@ TEST_F(MediaAndCallbackStepTest, ACoreMLModelKeepsItsFieldBesideItsOptions) {
     // Uninstalling names no field.
     step.SetListValue(*mList, Slot::CoreML::kOperation, C::CoreML::kUninstall);
     EXPECT_EQ(Write(step).find("<Field"), std::string::npos);
-    const ScriptStep& unknown = Read(StepWith(202, "<ConfigureCoreML><Operation>Audio</Operation></ConfigureCoreML>"));
+    const ScriptStep& unknown =
+        Read(StepDocument(202, "<ConfigureCoreML><Operation>Audio</Operation></ConfigureCoreML>"));
     EXPECT_EQ(StoredPasted(unknown).listValues.at(Slot::CoreML::kOperation), C::CoreML::kUninstall);
 }
 
@@ -237,7 +209,7 @@ TEST_F(MediaAndCallbackStepTest, AServerCallbackIsNamedByItsScriptOrByACalculati
                                            source);
     SetFormula(byScript, CallbackSlot::kCallbackParameter, u"\"result\"");
     const std::string written = Write(byScript);
-    EXPECT_EQ(ElementOf(written, "CallbackScript"),
+    EXPECT_EQ(ElementNamed(written, "CallbackScript"),
               "<CallbackScript><ScriptName id=\"" + Id(source) +
                   "\" name=\"Done\"></ScriptName><ScriptParameter><Calculation><![CDATA[\"result\"]]></Calculation>"
                   "</ScriptParameter></CallbackScript>");
@@ -257,9 +229,9 @@ TEST_F(MediaAndCallbackStepTest, AServerCallbackIsNamedByItsScriptOrByACalculati
     EXPECT_EQ(stored.listValues.at(CallbackSlot::kCallbackSelector), C::ScriptSelector::kByName);
 
     // A studio's data source names no file in which a callback could run, in whatever case it is written.
-    const ScriptStep& studio = Read(StepWith(210,
-                                             "<CallbackScript><FileReference type=\"vantorSTUDIO\" id=\"3\" "
-                                             "name=\"Cloud\"/></CallbackScript>"));
+    const ScriptStep& studio = Read(StepDocument(210,
+                                                 "<CallbackScript><FileReference type=\"vantorSTUDIO\" id=\"3\" "
+                                                 "name=\"Cloud\"/></CallbackScript>"));
     EXPECT_FALSE(studio.Has(CallbackFlag::kCallbackFile));
     EXPECT_FALSE(StoredPasted(studio).calculations.contains(CallbackSlot::kCallbackFile));
 }
@@ -276,7 +248,7 @@ TEST_F(MediaAndCallbackStepTest, AURLCallbackFindsItsScriptByNameInTheOtherFile)
     step.SetScriptKey(source);
     SetFormula(step, Slot::InsertFromURL::kURL, u"\"https://example.com\"");
     const std::string written = Write(step);
-    EXPECT_NE(ElementOf(written, "CallbackScript").find("<Script id=\"" + Id(source) + "\" name=\"Loaded\">"),
+    EXPECT_NE(ElementNamed(written, "CallbackScript").find("<Script id=\"" + Id(source) + "\" name=\"Loaded\">"),
               std::string::npos)
         << written;
 
@@ -285,7 +257,7 @@ TEST_F(MediaAndCallbackStepTest, AURLCallbackFindsItsScriptByNameInTheOtherFile)
         StepLog log;
         DBError error;
         const ScriptStep& pasted =
-            Read(StepWith(224, "<CallbackScript>" + reference + "</CallbackScript>"), &error, &log);
+            Read(StepDocument(224, "<CallbackScript>" + reference + "</CallbackScript>"), &error, &log);
         EXPECT_EQ(error.GetNumber(), 0) << log.lines;
         EXPECT_TRUE(pasted.Has(StepFlag::kScript)) << reference;
         EXPECT_EQ(pasted.GetReferenceKey(), destination) << reference;

@@ -21,35 +21,11 @@ namespace C = StepChoice;
 namespace Flag = StepFlag;
 namespace Slot = StepSlot;
 
-std::string StepWith(int id, const std::string& children) {
-    return "<Step enable=\"True\" id=\"" + std::to_string(id) + "\">" + children + "</Step>";
-}
-
 std::string Calc(const std::string& name, const std::string& formula) {
     return "<" + name + "><Calculation>" + formula + "</Calculation></" + name + ">";
 }
 
-/// The element of the document, or "" when there is none.
-std::string ElementOf(const std::string& document, const std::string& name) {
-    const size_t start = document.find("<" + name + ">");
-    if (start == std::string::npos) return {};
-    const std::string end = "</" + name + ">";
-    return document.substr(start, document.find(end, start) + end.size() - start);
-}
-
-class ModelStepOptionsTest : public StepXMLTest {
-protected:
-    void SetUp() override {
-        StepXMLTest::SetUp();
-        mField = AddField(u"Name");
-        const HBAbstractKey items = AddTable(mOther.File(), u"Items");
-        Zelto::Test::AddField(mOther.File(), items, u"Spare");
-        mOtherField = Zelto::Test::AddField(mOther.File(), items, u"Name");
-    }
-
-    DBFieldSpec mField;
-    DBFieldSpec mOtherField;
-};
+using ModelStepOptionsTest = StepFieldTest;
 
 using Value = std::pair<int16_t, int32_t>;
 
@@ -230,7 +206,7 @@ TEST_F(ModelStepOptionsTest, WhatAContainerLeavesOutByItsChoices) {
     json.SetListValue(*mList, Query::kTablesSelector, C::QueryTables::kByName);
     SetFormula(json, Query::kOptions, u"\"{}\"");
     SetFormula(json, Query::kPrompt, u"\"How many?\"");
-    EXPECT_EQ(ElementOf(Write(json), "PerformSQLQuerybyNaturalLanguage"),
+    EXPECT_EQ(ElementNamed(Write(json), "PerformSQLQuerybyNaturalLanguage"),
               "<PerformSQLQuerybyNaturalLanguage><PromptMessage><Calculation><![CDATA[\"How many?\"]]></Calculation>"
               "</PromptMessage><OptionsSelectionType>By JSON data</OptionsSelectionType><OptionsName><Calculation><!["
               "CDATA[\"{}\"]]></Calculation></OptionsName></PerformSQLQuerybyNaturalLanguage>");
@@ -240,7 +216,7 @@ TEST_F(ModelStepOptionsTest, WhatAContainerLeavesOutByItsChoices) {
     odd.SetListValue(*mList, Query::kOptionsSelector, 7);
     odd.SetListValue(*mList, Query::kAction, 12);
     odd.SetListValue(*mList, Query::kTablesSelector, 9);
-    EXPECT_EQ(ElementOf(Write(odd), "PerformSQLQuerybyNaturalLanguage"),
+    EXPECT_EQ(ElementNamed(Write(odd), "PerformSQLQuerybyNaturalLanguage"),
               "<PerformSQLQuerybyNaturalLanguage><OptionsSelectionType></OptionsSelectionType><Action>Query</Action>"
               "</PerformSQLQuerybyNaturalLanguage>");
 
@@ -251,7 +227,7 @@ TEST_F(ModelStepOptionsTest, WhatAContainerLeavesOutByItsChoices) {
     find.SetListValue(*mList, Slot::LLMTemplate::kRequestType, C::TemplateType::kFindRequest);
     SetFormula(find, Slot::LLMTemplate::kQueryPrompt, u"\"sql\"");
     SetFormula(find, Slot::LLMTemplate::kFindPrompt, u"\"find\"");
-    EXPECT_EQ(ElementOf(Write(find), "ConfigurePromptTemplate"),
+    EXPECT_EQ(ElementNamed(Write(find), "ConfigurePromptTemplate"),
               "<ConfigurePromptTemplate><ModelProvider></ModelProvider><RequestType>FindRequest</RequestType>"
               "<FindRequestPrompt><Calculation><![CDATA[\"find\"]]></Calculation></FindRequestPrompt>"
               "</ConfigurePromptTemplate>");
@@ -263,25 +239,25 @@ TEST_F(ModelStepOptionsTest, WhatAContainerLeavesOutByItsChoices) {
     remove.SetFieldSpec(*mList, mField, Slot::RAGSpace::kResponseTarget);
     SetFormula(remove, Slot::RAGSpace::kParameters, u"\"p\"");
     SetFormula(remove, Slot::RAGSpace::kInputText, u"\"text\"");
-    EXPECT_EQ(ElementOf(Write(remove), "RAGSpace"),
+    EXPECT_EQ(ElementNamed(Write(remove), "RAGSpace"),
               "<RAGSpace><RAGSpaceAction>Remove</RAGSpaceAction><Parameters><Calculation><![CDATA[\"p\"]]>"
               "</Calculation></Parameters></RAGSpace>");
 
     // Captions across the found set show no summary, and a caption takes no parameters.
     ScriptStep& captions = AddStep(S::kInsertImageCaptionInFoundSet, false);
     captions.SetFlag(Flag::LLMFoundSet::kShowSummary | Flag::LLMFoundSet::kOverwrite, true);
-    EXPECT_EQ(ElementOf(Write(captions), "LLMBulkEmbedding"),
+    EXPECT_EQ(ElementNamed(Write(captions), "LLMBulkEmbedding"),
               "<LLMBulkEmbedding><Overwrite></Overwrite></LLMBulkEmbedding>");
     ScriptStep& caption = AddStep(S::kInsertImageCaption, false);
     caption.SetFlag(Flag::LLMEmbedding::kParameters, true);
     SetFormula(caption, Slot::LLMEmbedding::kParameters, u"\"p\"");
-    EXPECT_EQ(ElementOf(Write(caption), "LLMEmbedding"), "<LLMEmbedding></LLMEmbedding>");
+    EXPECT_EQ(ElementNamed(Write(caption), "LLMEmbedding"), "<LLMEmbedding></LLMEmbedding>");
 
     // Training always names its one algorithm.
     ScriptStep& train = AddStep(S::kLLMTrain, false);
     train.SetListValue(*mList, Slot::LLMTrain::kAction, 9);
     train.SetListValue(*mList, Slot::LLMTrain::kAlgorithm, 3);
-    EXPECT_EQ(ElementOf(Write(train), "LLMTrain"),
+    EXPECT_EQ(ElementNamed(Write(train), "LLMTrain"),
               "<LLMTrain><LLMTrainAction>LLMTrainTrainModel</LLMTrainAction><LLMAlgorithm>LLMTrainAlgForest"
               "</LLMAlgorithm></LLMTrain>");
 }
@@ -289,10 +265,10 @@ TEST_F(ModelStepOptionsTest, WhatAContainerLeavesOutByItsChoices) {
 TEST_F(ModelStepOptionsTest, WebViewerParametersKeepTheirPlaces) {
     namespace LLM = Slot::LLM;
     const std::string document =
-        StepWith(214, "<PerformSQLQuerybyNaturalLanguage><WebScript>" + Calc("ObjectName", "\"viewer\"") +
-                          "<WebScriptParameters Count=\"3\">" + Calc("P1", "\"a\"") +
-                          "</WebScriptParameters></WebScript>"
-                          "</PerformSQLQuerybyNaturalLanguage>");
+        StepDocument(214, "<PerformSQLQuerybyNaturalLanguage><WebScript>" + Calc("ObjectName", "\"viewer\"") +
+                              "<WebScriptParameters Count=\"3\">" + Calc("P1", "\"a\"") +
+                              "</WebScriptParameters></WebScript>"
+                              "</PerformSQLQuerybyNaturalLanguage>");
     const ScriptStep& step = Read(document);
     EXPECT_TRUE(step.Has(Flag::LLMRequest::kWebViewerCallback));
     const StoredStep stored = StoredPasted(step);
@@ -308,7 +284,7 @@ TEST_F(ModelStepOptionsTest, WebViewerParametersKeepTheirPlaces) {
     // No count reads no parameter; a count of 0 stores 0; both still mark the group.
     for (const auto& [parameters, count] :
          {std::pair<const char*, int64_t>{"<WebScriptParameters Count=\"0\"/>", 0}, {"<WebScriptParameters/>", -1}}) {
-        const ScriptStep& empty = Read(StepWith(
+        const ScriptStep& empty = Read(StepDocument(
             220, std::string("<LLMRequestWithTools><WebScript>") + parameters + "</WebScript></LLMRequestWithTools>"));
         EXPECT_TRUE(empty.Has(Flag::LLMRequestWithTools::kWebViewerCallback));
         EXPECT_EQ(empty.HasNumericData(Pasted(), LLM::kWebViewerParameterCount), count >= 0) << parameters;
@@ -319,9 +295,9 @@ TEST_F(ModelStepOptionsTest, AHugeWebViewerParameterCountStopsAtTheLastSlot) {
     // A count past the 16-bit slots would run on for billions of parameters and wrap onto the viewer's names.
     namespace LLM = Slot::LLM;
     const ScriptStep& step =
-        Read(StepWith(220, "<LLMRequestWithTools><WebScript>" + Calc("ObjectName", "\"viewer\"") +
-                               Calc("FunctionName", "\"draw\"") + "<WebScriptParameters Count=\"2147483647\">" +
-                               Calc("P1", "\"one\"") + "</WebScriptParameters></WebScript></LLMRequestWithTools>"));
+        Read(StepDocument(220, "<LLMRequestWithTools><WebScript>" + Calc("ObjectName", "\"viewer\"") +
+                                   Calc("FunctionName", "\"draw\"") + "<WebScriptParameters Count=\"2147483647\">" +
+                                   Calc("P1", "\"one\"") + "</WebScriptParameters></WebScript></LLMRequestWithTools>"));
     EXPECT_EQ(step.GetNumericData<int32_t>(Pasted(), LLM::kWebViewerParameterCount), 32738);
     EXPECT_EQ(LLM::kMaxWebViewerParameters, 32738);
     const StoredStep stored = StoredPasted(step);
@@ -438,7 +414,7 @@ TEST_F(ModelStepOptionsTest, HandWrittenContainersAreReadByTheirOwnRules) {
          }},
     };
     for (const Case& c : cases) {
-        const ScriptStep& step = Read(StepWith(c.id, c.children));
+        const ScriptStep& step = Read(StepDocument(c.id, c.children));
         SCOPED_TRACE(c.children);
         c.check(step, StoredPasted(step));
     }

@@ -20,16 +20,9 @@ using Kind = ScriptStep::ExternalInfo::ParameterKind;
 constexpr QuadChar kPlugIn{"Tst1"};
 constexpr int16_t kStepNumber = 5;
 
-std::string ElementOf(const std::string& document, const std::string& name) {
-    const size_t start = document.find("<" + name);
-    if (start == std::string::npos) return {};
-    const std::string end = "</" + name + ">";
-    return document.substr(start, document.find(end, start) + end.size() - start);
-}
-
 uint32_t ParameterFlag(int index) { return StepFlag::PlugIn::kFirstParameter << index; }
 
-class PlugInStepXMLTest : public StepXMLTest {
+class PlugInStepXMLTest : public StepFieldTest {
 protected:
     ScriptStep& AddPlugInStep(std::array<Kind, 10> kinds) {
         ScriptStep& step = AddStep(StepId::kPlugIn, false);
@@ -47,7 +40,7 @@ TEST_F(PlugInStepXMLTest, ParametersOfEachKindComeBack) {
     step.SetListValue(*mList, 2, 2);
     const std::string written = Write(step);
     EXPECT_EQ(written.rfind("<Step index=\"5\" Source=\"Tst1\" enable=\"True\" id=\"186\"", 0), 0u) << written;
-    EXPECT_EQ(ElementOf(written, "ParameterValues"),
+    EXPECT_EQ(ElementNamed(written, "ParameterValues"),
               "<ParameterValues><Object index=\"0\" type=\"Calc\"><Calculation><![CDATA[\"x\"]]></Calculation>"
               "</Object><Object index=\"1\" type=\"Bool\">True</Object><Object index=\"2\" type=\"List\">2</Object>"
               "</ParameterValues>");
@@ -67,16 +60,13 @@ TEST_F(PlugInStepXMLTest, ParametersOfEachKindComeBack) {
 }
 
 TEST_F(PlugInStepXMLTest, ATargetAndTheFlagElementOfTheStep) {
-    const DBFieldSpec field = AddField(u"Name");
-    const HBAbstractKey items = AddTable(mOther.File(), u"Items");
-    const DBFieldSpec other = Zelto::Test::AddField(mOther.File(), items, u"Name");
     ScriptStep& chosen = AddPlugInStep({});
     chosen.SetFlag(StepFlag::PlugIn::kHasTarget | StepFlag::kSelectAll, true);
-    chosen.SetFieldSpec(field);
+    chosen.SetFieldSpec(mField);
     const std::string written = Write(chosen);
     EXPECT_NE(written.find("<Field table=\"Items\""), std::string::npos) << written;
     const ScriptStep& pasted = Read(written);
-    EXPECT_EQ(pasted.GetFieldSpec(), other);
+    EXPECT_EQ(pasted.GetFieldSpec(), mOtherField);
     EXPECT_TRUE(pasted.Has(StepFlag::PlugIn::kHasTarget | StepFlag::kSelectAll));
 
     // A target not yet chosen is an empty element, which marks the step as having one.

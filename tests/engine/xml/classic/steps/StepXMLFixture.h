@@ -15,6 +15,7 @@
 #include "engine/xml/classic/ItemImportEventLogger.h"
 #include "engine/xml/classic/steps/XMLIScriptStep.h"
 #include "engine/xml/classic/steps/XMLScriptStep.h"
+#include "support/datacore/SchemaBuilder.h"
 #include "support/engine/ScriptFixture.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,38 @@ protected:
     EngineDatabase mOther;
     std::unique_ptr<TFScript> mPasted;
     ScriptStepListIter mPastedSteps;
+};
+
+/// A hand-written "Step" element of the id, enabled, around the children.
+inline std::string StepDocument(int id, const std::string& children) {
+    return "<Step enable=\"True\" id=\"" + std::to_string(id) + "\">" + children + "</Step>";
+}
+
+/// The first element of exactly that name in the document, whole; "" when there is none.
+inline std::string ElementNamed(const std::string& document, const std::string& name) {
+    size_t start = document.find("<" + name);
+    while (start != std::string::npos && document[start + name.size() + 1] != '>' &&
+           document[start + name.size() + 1] != ' ') {
+        start = document.find("<" + name, start + 1);
+    }
+    if (start == std::string::npos) return {};
+    const std::string end = "</" + name + ">";
+    return document.substr(start, document.find(end, start) + end.size() - start);
+}
+
+/// Both files have a table "Items" with a field "Name", under other keys in the other file.
+class StepFieldTest : public StepXMLTest {
+protected:
+    void SetUp() override {
+        StepXMLTest::SetUp();
+        mField = AddField(u"Name");
+        const HBAbstractKey items = AddTable(mOther.File(), u"Items");
+        Zelto::Test::AddField(mOther.File(), items, u"Spare");
+        mOtherField = Zelto::Test::AddField(mOther.File(), items, u"Name");
+    }
+
+    DBFieldSpec mField;
+    DBFieldSpec mOtherField;
 };
 
 }  // namespace Zelto::Test
