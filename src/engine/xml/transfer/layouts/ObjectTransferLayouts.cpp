@@ -1,8 +1,10 @@
 #include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "basekit/text/DotStringsManager.h"
@@ -32,11 +34,11 @@ using Node = TF_XML_Result;
 constexpr uint64_t kUnsetLayoutFlagsText = LayoutFlag::kDefaults;
 constexpr uint64_t kGridLineFlags = LayoutFlag::kHorizontalGridLines | LayoutFlag::kVerticalGridLines;
 
-/// A fraction as the grid colour writes it: fixed notation, six decimals.
+/// A fraction as the grid colour writes it: fixed notation, six decimals, whatever the process's locale.
 unistring FixedSixText(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", static_cast<double>(value));
-    return unistring::FromUTF8(text);
+    char text[64];
+    const auto result = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed, 6);
+    return unistring::FromUTF8(std::string_view(text, result.ptr));
 }
 
 /// Whole numbers of a coordinate, truncated through single precision as documents store them.
@@ -47,7 +49,10 @@ int64_t ChildNumber(const TF_XML_Results& xml, const Node* child) {
 }
 
 float AttributeFloat(const TF_XML_Results& xml, std::u16string_view name, const Node* element) {
-    return std::strtof(xml.GetAttribute(name, element).ToUTF8().c_str(), nullptr);
+    const std::string text = xml.GetAttribute(name, element).ToUTF8();
+    float value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
 }
 
 }  // namespace
