@@ -338,6 +338,11 @@ private:
     Node* SerializeListValueItem(Node* element, View type, int32_t value, const unistring& name);
 
     void ProcessPrintPDF(bool serialize);
+    /// A calculation of an XML, XSL or SQL source, with a script-step transfer object; nothing without a
+    /// `TFFileUser`. Without `withStrings` no text becomes a key of the strings manager.
+    Node* EmbedSourceCalculation(Node* element, const unistring& text, View name, bool withStrings);
+    /// False without a `TFFileUser`, a calculation or its text.
+    bool ExtractSourceCalculation(Node* element, unistring& text);
     /// Logs, to the reading transfer object's log, each "Parameter" of a type that no reader of the step takes.
     void LogUnknownParameters(std::span<const StepParameterEntry> entries);
     void WriteDeviceItem(const DeviceItem& item, Node* element);

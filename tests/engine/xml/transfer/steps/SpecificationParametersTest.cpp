@@ -3,8 +3,11 @@
 #include "datacore/records/sets/DBRequestSet.h"
 #include "engine/impexp/spec/TFExportOptions.h"
 #include "engine/impexp/spec/TFImportOptions.h"
+#include "engine/impexp/spec/TFODBCConnProfile.h"
 #include "engine/impexp/spec/TFTranslationData.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
+#include "engine/impexp/spec/TFXMLExportProfile.h"
+#include "engine/impexp/spec/TFXMLImportProfile.h"
 #include "engine/script/StepOptionFlags.h"
 
 namespace Zelto::Test {
@@ -117,6 +120,79 @@ TEST_F(SpecificationParametersTest, AnImportKeepsItsSourceTargetAndFieldMap) {
         ASSERT_EQ(paths.size(), 1u);
         EXPECT_EQ(paths[0].GetUserEntryFormat(), u"file:in/people.tab");
     }
+}
+
+TEST_F(SpecificationParametersTest, SQLQueriesComeBackWithTheirSource) {
+    for (const bool byCalculation : {false, true}) {
+        ScriptStep& sql = AddStep(kExecuteSQL, true);
+        TFODBCConnProfile profile;
+        profile.SetDsn(u"Sales");
+        profile.SetUserName(u"ann");
+        profile.SetPassword(u"stored secret");
+        profile.SetFlag(TFTranslationProfile::kSpecifyDSN, true);
+        profile.SetQueryType(byCalculation ? TFODBCConnProfile::QueryType::kCalculation
+                                           : TFODBCConnProfile::QueryType::kText);
+        if (byCalculation) {
+            profile.SetODBCCalcString(u"\"SELECT 1\"");
+        } else {
+            profile.SetQuery(u"SELECT name FROM people");
+        }
+        sql.SetProfile(*mList, profile);
+        NewDocument(kNewerVersion);
+        TF_XML_Result* written = Write(mList->GetCount() - 1);
+        // A password that the profile stores stays in the file.
+        EXPECT_EQ(Render(written).find("stored secret"), std::string::npos);
+        const ScriptStep& copy = Read(written);
+        const std::unique_ptr<TFTranslationProfile> read = copy.GetProfile(*mList);
+        const auto* odbc = dynamic_cast<const TFODBCConnProfile*>(read.get());
+        ASSERT_TRUE(odbc);
+        EXPECT_EQ(odbc->GetDsn(), u"Sales");
+        EXPECT_TRUE(odbc->GetFlags() & TFTranslationProfile::kSpecifyDSN);
+        if (byCalculation) {
+            EXPECT_EQ(odbc->GetODBCCalcString(), u"\"SELECT 1\"");
+        } else {
+            EXPECT_EQ(odbc->GetQuery(), u"SELECT name FROM people");
+        }
+    }
+}
+
+// An export's style sheet comes back into the export's own profile whether or not the document names its grammar.
+TEST_F(SpecificationParametersTest, XMLSourcesAndStyleSheetsComeBackIntoTheirOwnProfile) {
+    for (const bool withGrammar : {true, false}) {
+        ScriptStep& exporting = AddStep(kExportRecords, true);
+        TFXMLExportProfile profile;
+        profile.SetGrammar(withGrammar ? TFXMLExportProfile::Grammar::kDSOResult
+                                       : static_cast<TFXMLExportProfile::Grammar>(0));
+        profile.GetStylesheet().kind = XMLSourceKind::kCalculation;
+        profile.SetCalcFormula(u"\"sheet.xsl\"");
+        exporting.SetProfile(*mList, profile);
+        NewDocument(kNewerVersion);
+        const ScriptStep& copy = RoundTrip(mList->GetCount() - 1);
+        const std::unique_ptr<TFTranslationProfile> read = copy.GetProfile(*mList);
+        const auto* xml = dynamic_cast<const TFXMLExportProfile*>(read.get());
+        ASSERT_TRUE(xml) << withGrammar;
+        EXPECT_EQ(xml->GetStylesheet().kind, XMLSourceKind::kCalculation);
+        EXPECT_EQ(xml->GetStylesheet().calculation, u"\"sheet.xsl\"");
+        if (withGrammar) {
+            EXPECT_EQ(xml->GetGrammar(), TFXMLExportProfile::Grammar::kDSOResult);
+        }
+    }
+
+    ScriptStep& import = AddStep(kImportRecords, true);
+    TFXMLImportProfile profile;
+    profile.SetXMLIndex(XMLSourceKind::kHTTP);
+    profile.SetXMLHttpString(u"https://example.org/data.xml");
+    profile.SetXSLIndex(XMLSourceKind::kCalculation);
+    profile.SetXSLCalcString(u"\"a.xsl\"");
+    import.SetProfile(*mList, profile);
+    NewDocument(kNewerVersion);
+    const ScriptStep& copy = RoundTrip(mList->GetCount() - 1);
+    const std::unique_ptr<TFTranslationProfile> read = copy.GetProfile(*mList);
+    const auto* xml = dynamic_cast<const TFXMLImportProfile*>(read.get());
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(xml->GetXMLIndex(), XMLSourceKind::kHTTP);
+    EXPECT_EQ(xml->GetXMLHttpString(), u"https://example.org/data.xml");
+    EXPECT_EQ(xml->GetXSLCalcString(), u"\"a.xsl\"");
 }
 
 }  // namespace
