@@ -16,11 +16,8 @@ namespace Slot = StepSlot;
 
 /// Steps whose options include kinds that have no writer yet: they are left out until those are built.
 bool ReachesOptionsNotBuilt(const ScriptStep& step) {
-    static const std::set<StepId> kByStep = {
-        S::kSaveRecordsAsPDF, S::kCreatePDFFile, S::kAppendPDFFile, S::kClosePDFFile, S::kOpenPDFFile,
-    };
     // TODO(xml/classic): the menu set element is not written yet.
-    return kByStep.contains(step.Id()) || (step.Id() == S::kInstallMenuSet && step.Has(StepFlag::kLayout));
+    return step.Id() == S::kInstallMenuSet && step.Has(StepFlag::kLayout);
 }
 
 TEST_F(StepXMLTest, EveryStepWithItsDefaultsComesBackEqualInAnotherFile) {
