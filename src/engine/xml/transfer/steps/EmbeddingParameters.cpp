@@ -169,7 +169,7 @@ void V2_ScriptStepXML::DeserializeLLMSearch(Node* element) {
         mStep.SetFlag(SearchFlag::kResultTarget, true);
         MarkModified();
     }
-    DeserializeSpecifyTarget(result ? result : element, SearchSlot::kResultTarget, SearchSlot::kResultTarget);
+    DeserializeTargetAside(result ? result : element, SearchSlot::kResultTarget, SearchSlot::kResultTarget);
 }
 
 }  // namespace Zelto

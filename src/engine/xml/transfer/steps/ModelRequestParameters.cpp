@@ -282,7 +282,7 @@ void V2_ScriptStepXML::DeserializeLLMRequestWithTools(Node* element) {
         if (ReadModelItem(parameter, kToolsItems)) return;
         for (const NestedTarget& target : {kMessages, kToolCalls}) {
             if (!type.CaseInsensitiveEqual(target.type)) continue;
-            DeserializeSpecifyTarget(parameter, target.field, target.slot);
+            DeserializeTargetAside(parameter, target.field, target.slot);
             mStep.SetFlag(target.flag, true);
             MarkModified();
             return;

@@ -6,6 +6,7 @@
 #include "datacore/schema/DBFieldSpec.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/script/ScriptStep.h"
+#include "engine/script/StepFlags.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
@@ -182,6 +183,12 @@ void V2_ScriptStepXML::WriteBareCalculation(Node* element, int16_t slot) {
 void V2_ScriptStepXML::ReadBareCalculation(Node* element, int16_t slot) {
     InnerForm inner(*this);
     DeserializeCalculation(element, slot, kCalculationName);
+}
+
+void V2_ScriptStepXML::DeserializeTargetAside(Node* element, int32_t fieldIndex, int16_t slot) {
+    const bool ownField = mStep.Has(StepFlag::kField);
+    DeserializeSpecifyTarget(element, fieldIndex, slot);
+    mStep.SetFlag(StepFlag::kField, ownField);
 }
 
 ScriptStepXML::Node* V2_ScriptStepXML::EmbedStepField(Node* element, View type, const DBFieldSpec& field,

@@ -142,7 +142,7 @@ void V2_ScriptStepXML::DeserializeRAGSpace(Node* element) {
         } else if (type.CaseInsensitiveEqual(kXMLEngine_UniversalPathList_Tag)) {
             DeserializeFileNames(element, 0);
         } else if (type.CaseInsensitiveEqual(kXMLEngine_RAGSpaceAddDataResponse_Tag)) {
-            DeserializeSpecifyTarget(parameter, SpaceSlot::kResponseTarget, SpaceSlot::kResponseVariable);
+            DeserializeTargetAside(parameter, SpaceSlot::kResponseTarget, SpaceSlot::kResponseVariable);
             mStep.SetFlag(SpaceFlag::kResponseTarget, true);
             MarkModified();
         } else if (type.CaseInsensitiveEqual(kXMLEngine_FieldReference_Tag)) {

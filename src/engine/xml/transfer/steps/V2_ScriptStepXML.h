@@ -376,6 +376,9 @@ private:
     Node* EmbedStepTableOccurrence(Node* element, View type, const HBAbstractKey& occurrence);
     /// KNull when the file is no `TFFileUser`.
     HBAbstractKey ExtractStepTableOccurrence(Node* parameter);
+    /// A target kept in a field specification other than the step's own: reading it leaves the step's own field as
+    /// it was, where the target reader would mark it set.
+    void DeserializeTargetAside(Node* element, int32_t fieldIndex, int16_t slot);
     /// The script of a web viewer that a model request may call: its name, function and parameters.
     Node* SerializeLLMWebScript(Node* element);
     /// Reads the script from its "Parameter" and sets `flag`.

@@ -326,6 +326,21 @@ TEST_F(ModelStepParametersTest, StepsComeBackThroughTheStepList) {
              s.SetFieldSpec(AddField(u"Document"));
              Formulas(s, {1, 2});
          }},
+        {"add text with a response", kRAGSpace,
+         [&](ScriptStep& s) {
+             s.SetListValue(*mList, StepSlot::RAGSpace::kAction, 1);
+             s.SetListValue(*mList, StepSlot::RAGSpace::kDataSource, 1);
+             s.SetFieldSpec(*mList, AddField(u"Response"), StepSlot::RAGSpace::kResponseTarget);
+             s.SetFlag(StepFlag::RAGSpace::kResponseTarget, true);
+             Formulas(s, {1, 2, 4});
+         }},
+        {"search saving its result", kLLMSemanticSearch,
+         [&](ScriptStep& s) {
+             s.SetFieldSpec(AddField(u"Embedded"));
+             s.SetFieldSpec(*mList, DBFieldSpec::Variable(), StepSlot::LLMSemanticSearch::kResultTarget);
+             s.SetTextData(*mList, u"$found", StepSlot::LLMSemanticSearch::kResultTarget);
+             s.SetFlag(StepFlag::LLMSemanticSearch::kResultTarget, true);
+         }},
         {"request over tables", kLLMRequest,
          [&](ScriptStep& s) {
              namespace Flag = StepFlag::LLMRequest;
@@ -362,6 +377,24 @@ TEST_F(ModelStepParametersTest, StepsComeBackThroughTheStepList) {
              for (int16_t slot : {9, 11, 12}) {
                  ASSERT_EQ(s.SetCalculation(*mList, KUnknown, Text(u"3"), DBDataType::kNumber, slot), Error::kNone);
              }
+         }},
+        {"request calling a web viewer", kLLMRequest,
+         [&](ScriptStep& s) {
+             s.SetListValue(*mList, StepSlot::LLMRequest::kAction, 30);
+             s.SetNumericData<int32_t>(*mList, 2, StepSlot::LLM::kWebViewerParameterCount);
+             s.SetFlag(StepFlag::LLMRequest::kWebViewerCallback, true);
+             Formulas(s, {1, 2, 4, 20, 21, 30, 31});
+         }},
+        {"tools with targets and a web viewer", kLLMRequestWithTools,
+         [&](ScriptStep& s) {
+             namespace Flag = StepFlag::LLMRequestWithTools;
+             namespace Slot = StepSlot::LLMRequestWithTools;
+             s.SetFieldSpec(*mList, DBFieldSpec::Variable(), Slot::kMessages);
+             s.SetTextData(*mList, u"$messages", Slot::kMessagesVariable);
+             s.SetFieldSpec(*mList, AddField(u"Calls"), Slot::kToolCallTarget);
+             s.SetNumericData<int32_t>(*mList, 1, StepSlot::LLM::kWebViewerParameterCount);
+             s.SetFlag(Flag::kMessages | Flag::kToolCallTarget | Flag::kWebViewerCallback, true);
+             Formulas(s, {1, 2, 3, 20, 21, 30});
          }},
         {"validate scripts", kValidateScript,
          [&](ScriptStep& s) {
