@@ -49,10 +49,7 @@ bool ObjectTransferTableOccurrenceNotes::CallSerializeToXML(TF_XML_Results& xml,
         if (!dynamic_cast<TextLayoutObject*>(note) || !file) continue;
         ObjectTransferLayouts layouts;
         if (GetStringsManager()) layouts.SetStringsManager(GetStringsManager());
-        // TODO(xml/transfer/layouts): the text writer takes a layout, and graph notes have none; they hand it one
-        // that does not exist.
-        TFLayout noLayout(file->GetLayoutCatalog(), KUnknown);
-        layouts.XMLSerialize_Object_Text(xml, object, note, store.GetFileUser(), noLayout,
+        layouts.XMLSerialize_Object_Text(xml, object, note, store.GetFileUser(), nullptr,
                                          unistring(kDotStringsTableOccurrence));
         ObjectTransferUtility::EmbedUUID(this, xml, object, store, note->GetKey(), false);
         ObjectTransferUtility::EmbedUUID(this, xml, object, store, note->GetKey(), true);

@@ -210,8 +210,9 @@ public:
     /// "DisplayCalculations" of a text or a button; null without any.
     TF_XML_Result* XMLSerialize_Object_LayCalcs(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
                                                 TFLayout& layout);
+    /// `layout` is null for the notes of the relationship graph, which stand on none.
     TF_XML_Result* XMLSerialize_Object_Text(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
-                                            const DBFileUser& file, TFLayout& layout, const unistring& category);
+                                            const DBFileUser& file, TFLayout* layout, const unistring& category);
     LayoutObject* XMLDeserialize_Object_Text(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
                                              ContainerLayoutObject* container, TFLayout& layout);
     TF_XML_Result* XMLSerialize_Object_Graphic(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,

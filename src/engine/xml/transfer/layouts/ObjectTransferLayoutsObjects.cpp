@@ -56,7 +56,7 @@ TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object(TF_XML_Results& xml, T
         case kField: XMLSerialize_Object_Field(xml, element, object, layout); break;
         case kText:
             XMLSerialize_Object_LayCalcs(xml, element, object, layout);
-            XMLSerialize_Object_Text(xml, element, object, layout.GetFileUser(), layout,
+            XMLSerialize_Object_Text(xml, element, object, layout.GetFileUser(), &layout,
                                      unistring(kDotStringsLayoutObject));
             break;
         case kGraphic: XMLSerialize_Object_Graphic(xml, element, object, layout); break;

@@ -4,7 +4,7 @@
 namespace Zelto {
 
 TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_Text(TF_XML_Results&, TF_XML_Result*, LayoutObject*,
-                                                               const DBFileUser&, TFLayout&, const unistring&) {
+                                                               const DBFileUser&, TFLayout*, const unistring&) {
     // TODO(xml/transfer/layouts): XMLSerialize_Object_Text, the text, graphic and shape objects.
     TransferNotBuilt("ObjectTransferLayouts::XMLSerialize_Object_Text");
 }
