@@ -301,7 +301,13 @@ void V2_ScriptStepXML::DeserializeShowCustomDialog(Node* element) {
             known = true;
         } else if (!known && type.CaseInsensitiveStartsWith(kXMLEngine_Field_Tag)) {
             const int16_t index = ordinal(type, kXMLEngine_Field_Tag);
-            DeserializeSpecifyTarget(parameter, index, static_cast<int16_t>(index + ScriptStep::kTargetVariableSlot));
+            // The step's own field is the first input; the others are kept beside it.
+            const auto slot = static_cast<int16_t>(index + ScriptStep::kTargetVariableSlot);
+            if (index == 0) {
+                DeserializeSpecifyTarget(parameter, index, slot);
+            } else {
+                DeserializeTargetAside(parameter, index, slot);
+            }
             mStep.SetNumericData<bool>(mList, firstSwitch(parameter), DialogSlot::kFirstInputField + index);
             DeserializeCalculation(parameter, static_cast<int16_t>(index + 2), unistring(kXMLEngine_Label_Value));
             known = true;

@@ -481,6 +481,11 @@ TEST_F(ModelStepParametersTest, StepsComeBackThroughTheStepList) {
              Formulas(s, {0, 2, 4});
              s.SetTextData(*mList, u"OK", 0);
          }},
+        {"dialog with its second input field only", kShowCustomDialog,
+         [&](ScriptStep& s) {
+             s.SetFieldSpec(*mList, AddField(u"Second"), 1);
+             Formulas(s, {0, 3});
+         }},
         {"PDF options", kSaveRecordsAsPDF,
          [&](ScriptStep& s) {
              s.SetExternalID(3);
