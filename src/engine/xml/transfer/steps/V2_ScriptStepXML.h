@@ -338,6 +338,8 @@ private:
     Node* SerializeListValueItem(Node* element, View type, int32_t value, const unistring& name);
 
     void ProcessPrintPDF(bool serialize);
+    /// A "Parameter" of `type` in the options of a device, holding a "List" of the value and its label.
+    Node* AddDeviceList(Node* options, View type, int64_t value, const unistring& name);
     /// A calculation of an XML, XSL or SQL source, with a script-step transfer object; nothing without a
     /// `TFFileUser`. Without `withStrings` no text becomes a key of the strings manager.
     Node* EmbedSourceCalculation(Node* element, const unistring& text, View name, bool withStrings);

@@ -9,6 +9,8 @@
 #include "engine/impexp/spec/TFXMLExportProfile.h"
 #include "engine/impexp/spec/TFXMLImportProfile.h"
 #include "engine/script/StepOptionFlags.h"
+#include "engine/script/StepSlots.h"
+#include "support/datacore/SchemaBuilder.h"
 
 namespace Zelto::Test {
 namespace {
@@ -193,6 +195,57 @@ TEST_F(SpecificationParametersTest, XMLSourcesAndStyleSheetsComeBackIntoTheirOwn
     EXPECT_EQ(xml->GetXMLIndex(), XMLSourceKind::kHTTP);
     EXPECT_EQ(xml->GetXMLHttpString(), u"https://example.org/data.xml");
     EXPECT_EQ(xml->GetXSLCalcString(), u"\"a.xsl\"");
+}
+
+TEST_F(SpecificationParametersTest, DevicesAndTablesComeBackWithTheirOptions) {
+    namespace Slot = StepSlot::InsertFromDevice;
+    const DBFieldSpec photo = AddField(u"Photo");
+    ScriptStep& barcode = AddStep(kInsertFromDevice, true);
+    barcode.SetExternalID(6);
+    barcode.SetFieldSpec(photo);
+    barcode.SetNumericData<int32_t>(*mList, 0, Slot::kBarcodeTypes);
+    barcode.SetNumericData<int32_t>(*mList, 2, Slot::kResolution);
+    NewDocument(kNewerVersion);
+    TF_XML_Result* written = Write(mList->GetCount() - 1);
+    const std::string text = Render(Child(written, u"ParameterValues"));
+    EXPECT_NE(text.find("value=\"4194303\""), std::string::npos) << text;
+    const ScriptStep& barcodeCopy = Read(written);
+    EXPECT_EQ(barcodeCopy.GetExternalID(), 6);
+    EXPECT_EQ(barcodeCopy.GetNumericData<int32_t>(*mList, Slot::kBarcodeTypes), 0x3FFFFF);
+    EXPECT_EQ(barcodeCopy.GetNumericData<int32_t>(*mList, Slot::kResolution), 2);
+    EXPECT_EQ(barcodeCopy.GetFieldSpec().GetFieldKey(), photo.GetFieldKey());
+
+    ScriptStep& signature = AddStep(kInsertFromDevice, true);
+    signature.SetExternalID(7);
+    signature.SetNumericData<int32_t>(*mList, 1, Slot::kPresentation);
+    SetFormula(signature, Slot::kSignatureTitle, u"\"Sign\"");
+    SetFormula(signature, Slot::kSignaturePrompt, u"\"Here\"");
+    NewDocument(kNewerVersion);
+    const ScriptStep& signatureCopy = RoundTrip(mList->GetCount() - 1);
+    EXPECT_EQ(signatureCopy.GetNumericData<int32_t>(*mList, Slot::kPresentation), 1);
+    unistring formula;
+    signatureCopy.GetCalculationString(*mList, formula, Slot::kSignatureTitle);
+    EXPECT_EQ(formula, u"\"Sign\"");
+    signatureCopy.GetCalculationString(*mList, formula, Slot::kSignaturePrompt);
+    EXPECT_EQ(formula, u"\"Here\"");
+
+    ScriptStep& video = AddStep(kInsertFromDevice, true);
+    video.SetExternalID(4);
+    video.SetNumericData<int32_t>(*mList, 0, Slot::kStartImmediately);
+    SetFormula(video, Slot::kMaxDuration, u"30");
+    NewDocument(kNewerVersion);
+    const ScriptStep& videoCopy = RoundTrip(mList->GetCount() - 1);
+    EXPECT_EQ(videoCopy.GetNumericData<int32_t>(*mList, Slot::kStartImmediately), 0);
+    videoCopy.GetCalculationString(*mList, formula, Slot::kMaxDuration);
+    EXPECT_EQ(formula, u"30");
+
+    ScriptStep& truncate = AddStep(kTruncateTable, true);
+    truncate.SetExternalID(1);
+    truncate.SetReferenceKey(kFirstTable);
+    NewDocument(kNewerVersion);
+    const ScriptStep& truncated = RoundTrip(mList->GetCount() - 1);
+    EXPECT_EQ(truncated.GetExternalID(), 1);
+    EXPECT_EQ(truncated.GetReferenceKey(), kFirstTable);
 }
 
 }  // namespace
