@@ -29,8 +29,11 @@
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
 #include "engine/script/TFScriptCatalog.h"
+#include "engine/script/menus/TFCustomMenu.h"
+#include "engine/script/menus/TFCustomMenuSet.h"
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "engine/session/TFFileUser.h"
+#include "engine/xml/classic/XMLCustomMenu.h"
 #include "engine/xml/classic/XMLField.h"
 #include "engine/xml/classic/XMLPrivileges.h"
 #include "engine/xml/classic/XMLSortSpec.h"
@@ -558,10 +561,12 @@ void StepReferenceOptions::GetStepPrivileges(XMLIScriptStep& reader, const TF_XM
     reader.GetStep().SetPrivilegeKey(key);
 }
 
-TF_XML_Result* StepReferenceOptions::GenerateStepMenuSet(XMLScriptStep&, TF_XML_Result*) {
-    // TODO(xml/classic): XMLCustomMenuSet::GetNode is missing; until it exists the menu set of Install Menu Set is not
-    // written, and a paste logs it as missing.
-    return nullptr;
+TF_XML_Result* StepReferenceOptions::GenerateStepMenuSet(XMLScriptStep& writer, TF_XML_Result* step) {
+    if (!writer.GetStep().Has(StepFlag::kLayout)) return nullptr;
+    TFFileUser* application = AsApplicationFile(writer.GetItems().GetFileUser());
+    if (!application) return nullptr;
+    const TFCustomMenuSet set(application->GetMenuSetCatalog(), writer.GetStep().GetReferenceKey());
+    return XMLCustomMenuSet(writer.GetResults(), set).GetNode(step, true);
 }
 
 void StepReferenceOptions::GetStepCustomMenuSet(XMLIScriptStep& reader, const TF_XML_Result* element) {

@@ -14,12 +14,6 @@ namespace {
 using S = StepId;
 namespace Slot = StepSlot;
 
-/// Steps whose options include kinds that have no writer yet: they are left out until those are built.
-bool ReachesOptionsNotBuilt(const ScriptStep& step) {
-    // TODO(xml/classic): the menu set element is not written yet.
-    return step.Id() == S::kInstallMenuSet && step.Has(StepFlag::kLayout);
-}
-
 TEST_F(StepXMLTest, EveryStepWithItsDefaultsComesBackEqualInAnotherFile) {
     // A first paste keeps what the grammar carries; pasted again, the step is the same, and so is its text.
     int compared = 0;
@@ -27,7 +21,6 @@ TEST_F(StepXMLTest, EveryStepWithItsDefaultsComesBackEqualInAnotherFile) {
         for (const bool enabled : {true, false}) {
             ScriptStep& step = AddStep(static_cast<StepId>(id), true);
             step.SetStepEnabled(enabled);
-            if (ReachesOptionsNotBuilt(step)) continue;
             const std::string written = Write(step);
             const ScriptStep& pasted = Read(written);
             EXPECT_EQ(pasted.GetSignedID(), step.GetSignedID()) << written;
@@ -57,7 +50,6 @@ TEST_F(StepXMLTest, EveryFlagThatAStepOffersComesBack) {
         S::kLLMDebugLog,         S::kFineTuneLLM};
     for (int id = 1; id < kStepIdCount; ++id) {
         ScriptStep& step = AddStep(static_cast<StepId>(id), false);
-        if (ReachesOptionsNotBuilt(step)) continue;
         const uint32_t offered = ScriptStep::GetApplicableOptions(step.Id(), true) & ~kDataFlags;
         step.SetFlags(offered);
         uint32_t expected = offered;

@@ -9,6 +9,8 @@
 #include "engine/script/LayoutTransitionAnimations.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepSlots.h"
+#include "engine/script/menus/TFCustomMenuSet.h"
+#include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "support/datacore/SchemaBuilder.h"
 #include "support/engine/SolutionBuilder.h"
 
@@ -252,6 +254,35 @@ TEST_F(StepReferenceTest, APrivilegeSetIsTakenByIdOnlyWhenItIsBuiltIn) {
         EXPECT_EQ(Read(StepWith(134, c.element), &error).GetReferenceKey(), c.expected) << c.element;
         EXPECT_EQ(error.GetNumber(), c.logged) << c.element;
     }
+    // Written by name, and found by it.
+    ScriptStep& add = AddStep(S::kAddAccount, false);
+    add.SetPrivilegeKey(AddPrivilegeSet(mDatabase.File(), u"Clerks", [](DBPrivileges&) {}));
+    const std::string written = Write(add);
+    EXPECT_NE(written.find("name=\"Clerks\""), std::string::npos) << written;
+    EXPECT_EQ(Read(written).GetReferenceKey(), own);
+}
+
+TEST_F(StepReferenceTest, AMenuSetIsFoundByNameAndTheStandardOneById) {
+    const auto addSet = [](TFFileUser& file, const unistring& name) {
+        TFCustomMenuSet set(file.GetMenuSetCatalog());
+        EXPECT_EQ(set.Create(), Error::kNone);
+        EXPECT_EQ(set.SetName(name), Error::kNone);
+        EXPECT_EQ(set.Commit(), Error::kNone);
+        return set.GetKey();
+    };
+    addSet(mOther.File(), u"Spare");
+    const HBAbstractKey other = addSet(mOther.File(), u"Shop");
+    ScriptStep& install = AddStep(S::kInstallMenuSet, false);
+    install.SetMenuSetKey(addSet(mDatabase.File(), u"Shop"));
+    EXPECT_EQ(Read(Write(install)).GetReferenceKey(), other);
+
+    install.SetMenuSetKey(KStandardMenuSet);
+    EXPECT_EQ(Read(Write(install)).GetReferenceKey(), KStandardMenuSet);
+
+    DBError error;
+    const ScriptStep& missing = Read(StepWith(142, "<CustomMenuSet name=\"Gone\" id=\"" + Id(other) + "\"/>"), &error);
+    EXPECT_EQ(error.GetNumber(), Error::kMenuSetMissing);
+    EXPECT_EQ(missing.GetReferenceKey(), KNull);
 }
 
 }  // namespace
