@@ -52,6 +52,8 @@ class TFTheme;
 class TFThemeCatalog;
 class TF_XML_Result;
 class TF_XML_Results;
+class ByteBuffer;
+class QuadChar;
 class Text;
 class UUniqueID;
 class UniversalPath;
@@ -368,6 +370,20 @@ TF_XML_Result* EmbedLibraryBinaryDataForContainerAndFileIcon(IObjectTransfer* tr
 /// of its data leaves `data` empty and sets `error` to kXMLParseFailed.
 HBAbstractKey ExtractLibraryKeyOrBinaryData(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
                                             const DBFileUser& file, DBBinaryData* data, Error* error = nullptr);
+
+/// One "Stream" of a "StreamList", put first: its bytes in hexadecimal when there are at most 128 of them, else in
+/// Base64, with their "size" and the type's characters as its "name".
+TF_XML_Result* EmbedStream(TF_XML_Results& xml, TF_XML_Result* list, QuadChar type, const ByteBuffer& bytes);
+/// The bytes of a "Stream" as its "type" encodes them: "Base64"; "id" with a text of at least four characters, whose
+/// first four give the bytes; else hexadecimal. Sized from the text alone, whatever "size" states.
+ByteBuffer ExtractStreamBytes(const TF_XML_Results& xml, const TF_XML_Result* stream);
+/// The stream type that a name gives: the low bytes of its first four characters, the first one highest; missing
+/// characters count as zero bytes, so that the type's text reads back as the name.
+QuadChar StreamTypeFromName(const unistring& name);
+/// The member of the file's own library whose master digest is `digest`, ignoring case: `candidate` when it has it,
+/// else the first in key order; KNull for none. Empty digests match nothing.
+HBAbstractKey FindLibraryMemberByDigest(const DBFileUser& file, const HBAbstractKey& candidate,
+                                        const unistring& digest);
 
 // Character styles, fonts and languages. A font travels by its names and code set, and gets the destination file's id.
 

@@ -27,15 +27,6 @@ constexpr size_t kTypeMarkerSize = 4;
 /// What the document calls a stream's type, and how many of its characters make one.
 constexpr size_t kQuadLength = 4;
 
-/// The low bytes of the first four characters, the first one highest; missing characters count as zero bytes.
-QuadChar PackQuad(const unistring& text) {
-    uint32_t code = 0;
-    for (size_t i = 0; i < kQuadLength; ++i) {
-        code = code << 8 | (i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
-    }
-    return QuadChar(code);
-}
-
 ByteBuffer QuadBytes(QuadChar type) {
     ByteBuffer bytes;
     for (size_t i = 0; i < kQuadLength; ++i) bytes.push_back(static_cast<uint8_t>(type[i]));
@@ -61,16 +52,6 @@ bool HasDigest(const DBBinaryData& data, const unistring& digest) {
     return !md5.empty() && md5.CaseInsensitiveEqual(digest);
 }
 
-/// The library member whose master stream has this digest: the one of the written key when it has, else the first in
-/// key order. The same picture is thus found again under another key.
-HBAbstractKey FindLibraryMember(const DBFileUser& file, const HBAbstractKey& candidate, const unistring& digest) {
-    if (HasDigest(LoadFromLibrary(file, candidate), digest)) return candidate;
-    for (const HBAbstractKey& key : file.GetLibraryCatalog().GetMemberKeys()) {
-        if (HasDigest(LoadFromLibrary(file, key), digest)) return key;
-    }
-    return KNull;
-}
-
 void AddStream(TF_XML_Results& xml, Node* list, QuadChar type, std::u16string_view encoding, const unistring& text,
                size_t size) {
     Node* stream = xml.AddChild(kXMLEngine_Stream_Tag, text, list);
@@ -83,15 +64,8 @@ void EmbedStreams(TF_XML_Results& xml, Node* binaryData, const DBBinaryData& dat
     Node* list = xml.AddChild(kXMLEngine_StreamList_Tag, {}, binaryData);
     bool hasMainStream = false;
     for (int index = 0; index < data.GetCount(); ++index) {
-        const ByteBuffer bytes(data.GetData(index));
         const QuadChar type = data.GetType(index);
-        if (bytes.size() <= kLongestHexStream) {
-            AddStream(xml, list, type, kXMLEngine_Hex_Value, TF_XML_DataEncoder::ByteBufferToHexString(bytes),
-                      bytes.size());
-        } else {
-            AddStream(xml, list, type, kXMLEngine_Base64_Value, TF_XML_DataEncoder::ByteBufferToBase64String(bytes),
-                      bytes.size());
-        }
+        ObjectTransferUtility::EmbedStream(xml, list, type, ByteBuffer(data.GetData(index)));
         hasMainStream = hasMainStream || type == QuadChar::kType_MAIN;
     }
     if (!hasMainStream) {
@@ -116,21 +90,6 @@ const Node* FindLibraryCatalogStreams(TF_XML_Results& xml, const unistring& id) 
     return nullptr;
 }
 
-/// The bytes of one "Stream", as its "type" encodes them.
-ByteBuffer DecodeStream(const TF_XML_Results& xml, const Node* stream) {
-    const unistring encoding = xml.GetAttribute(kXMLEngine_type_Attribute, stream);
-    const unistring text = xml.GetNodeValueWithoutCDATAIfPresent(stream);
-    ByteBuffer bytes;
-    if (encoding.CaseInsensitiveEqual(kXMLEngine_Base64_Value)) {
-        TF_XML_DataEncoder::Base64StringToByteBuffer(text, bytes);
-    } else if (encoding.CaseInsensitiveEqual(kXMLEngine_id_Attribute) && text.size() >= kQuadLength) {
-        bytes = QuadBytes(PackQuad(text));
-    } else {
-        TF_XML_DataEncoder::HexStringToByteBuffer(text, bytes);
-    }
-    return bytes;
-}
-
 /// Reads the streams in document order, each put first, which restores the order in which they were written. A stream
 /// whose stated size is not that of its data makes the whole list an error and leaves `data` empty.
 Error ExtractStreams(const TF_XML_Results& xml, const Node* list, DBBinaryData& data) {
@@ -139,9 +98,9 @@ Error ExtractStreams(const TF_XML_Results& xml, const Node* list, DBBinaryData& 
     for (const Node* stream = xml.GetFirstChild(list);
          stream && stream->name.CaseInsensitiveEqual(kXMLEngine_Stream_Tag); stream = stream->next) {
         const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, stream);
-        const QuadChar type = name.empty() ? QuadChar() : PackQuad(name);
+        const QuadChar type = name.empty() ? QuadChar() : ObjectTransferUtility::StreamTypeFromName(name);
         hasGlyph = hasGlyph || name == u"GLPH";
-        const ByteBuffer bytes = DecodeStream(xml, stream);
+        const ByteBuffer bytes = ObjectTransferUtility::ExtractStreamBytes(xml, stream);
         const unistring size = xml.GetAttribute(kXMLEngine_size_Attribute, stream);
         if (!size.empty() && (!size.IsAnInteger() || size.StringToNum() != static_cast<int64_t>(bytes.size()))) {
             data.RemoveAll();
@@ -157,6 +116,48 @@ Error ExtractStreams(const TF_XML_Results& xml, const Node* list, DBBinaryData& 
 }
 
 }  // namespace
+
+Node* ObjectTransferUtility::EmbedStream(TF_XML_Results& xml, Node* list, QuadChar type, const ByteBuffer& bytes) {
+    if (bytes.size() <= kLongestHexStream) {
+        AddStream(xml, list, type, kXMLEngine_Hex_Value, TF_XML_DataEncoder::ByteBufferToHexString(bytes),
+                  bytes.size());
+    } else {
+        AddStream(xml, list, type, kXMLEngine_Base64_Value, TF_XML_DataEncoder::ByteBufferToBase64String(bytes),
+                  bytes.size());
+    }
+    return xml.GetFirstChild(list);
+}
+
+ByteBuffer ObjectTransferUtility::ExtractStreamBytes(const TF_XML_Results& xml, const Node* stream) {
+    const unistring encoding = xml.GetAttribute(kXMLEngine_type_Attribute, stream);
+    const unistring text = xml.GetNodeValueWithoutCDATAIfPresent(stream);
+    ByteBuffer bytes;
+    if (encoding.CaseInsensitiveEqual(kXMLEngine_Base64_Value)) {
+        TF_XML_DataEncoder::Base64StringToByteBuffer(text, bytes);
+    } else if (encoding.CaseInsensitiveEqual(kXMLEngine_id_Attribute) && text.size() >= kQuadLength) {
+        bytes = QuadBytes(StreamTypeFromName(text));
+    } else {
+        TF_XML_DataEncoder::HexStringToByteBuffer(text, bytes);
+    }
+    return bytes;
+}
+
+QuadChar ObjectTransferUtility::StreamTypeFromName(const unistring& name) {
+    uint32_t code = 0;
+    for (size_t i = 0; i < kQuadLength; ++i) {
+        code = code << 8 | (i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+    }
+    return QuadChar(code);
+}
+
+HBAbstractKey ObjectTransferUtility::FindLibraryMemberByDigest(const DBFileUser& file, const HBAbstractKey& candidate,
+                                                               const unistring& digest) {
+    if (HasDigest(LoadFromLibrary(file, candidate), digest)) return candidate;
+    for (const HBAbstractKey& key : file.GetLibraryCatalog().GetMemberKeys()) {
+        if (HasDigest(LoadFromLibrary(file, key), digest)) return key;
+    }
+    return KNull;
+}
 
 Node* ObjectTransferUtility::EmbedLibraryBinaryData(IObjectTransfer*, TF_XML_Results& xml, Node* parent,
                                                     const DBFileUser& file, const HBAbstractKey& libraryKey,
@@ -204,8 +205,8 @@ HBAbstractKey ObjectTransferUtility::ExtractLibraryKeyOrBinaryData(IObjectTransf
         id = xml.GetAttribute(kXMLEngine_id_Attribute, reference);
         const uint64_t serial = id.empty() ? 0 : static_cast<uint64_t>(id.StringToNum());
         if (serial != 0) {
-            result = FindLibraryMember(file, HBAbstractKey::FromSerial(serial),
-                                       xml.GetAttribute(kXMLEngine_key_Attribute, reference));
+            result = ObjectTransferUtility::FindLibraryMemberByDigest(
+                file, HBAbstractKey::FromSerial(serial), xml.GetAttribute(kXMLEngine_key_Attribute, reference));
         }
     }
     if (result != KNull || !data) return result;

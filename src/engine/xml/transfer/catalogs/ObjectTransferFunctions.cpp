@@ -1,32 +1,190 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferFunctions.h"
 
-#include "engine/xml/transfer/TransferNotBuilt.h"
+#include <algorithm>
+
+#include "basekit/crypto/UUniqueID.h"
+#include "basekit/text/Text.h"
+#include "datacore/schema/functions/DBFunction.h"
+#include "datacore/schema/functions/DBFunctionCatalog.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
 
 namespace Zelto {
 
-bool ObjectTransferFunctions::CallSerializeToXML(TF_XML_Results&, TF_XML_Result*, IObjectTransfer*) {
-    // TODO(xml/transfer): CallSerializeToXML of custom functions.
-    TransferNotBuilt("ObjectTransferFunctions::CallSerializeToXML");
+namespace FunctionCatalogTransfer {
+
+DBFunctionCatalog* GetFunctionCatalog(const ObjectTransferBase& transfer) {
+    return dynamic_cast<DBFunctionCatalog*>(transfer.GetCatalog());
 }
 
-bool ObjectTransferFunctions::CallDeserializeFromXML(TF_XML_Results&, TF_XML_Result*, IObjectTransfer*) {
-    // TODO(xml/transfer): CallDeserializeFromXML of custom functions.
-    TransferNotBuilt("ObjectTransferFunctions::CallDeserializeFromXML");
+void EmbedBody(IObjectTransfer& transfer, TF_XML_Results& xml, TF_XML_Result* element, const DBFunction& function) {
+    Text body;
+    if (function.GetBodyAsText(body)) return;
+    const UUniqueID uuid = function.GetUUID(true);
+    ObjectTransferUtility::EmbedCalculation(&transfer, xml, element, body, KUnknown, function.GetFileUser(),
+                                            kXMLEngine_Calculation_Tag,
+                                            uuid.IsNull() ? unistring() : uuid.ConvertToHex());
 }
 
-Error ObjectTransferFunctions::Replace(TF_XML_Results&, TF_XML_Result*) {
-    // TODO(xml/transfer): Replace of custom functions.
-    TransferNotBuilt("ObjectTransferFunctions::Replace");
+bool GetBodyText(const TF_XML_Results& xml, const TF_XML_Result* element, unistring& body) {
+    const TF_XML_Result* calculation = xml.GetNextChildByName(kXMLEngine_Calculation_Tag, element);
+    const TF_XML_Result* text = calculation ? xml.GetNextChildByName(kXMLEngine_Text_Tag, calculation) : nullptr;
+    if (!text) return false;
+    body = xml.GetNodeValueWithoutCDATAIfPresent(text);
+    return true;
 }
 
-bool ObjectTransferFunctions::SerializeToXML(TF_XML_Results&, TF_XML_Result*) {
-    // TODO(xml/transfer): SerializeToXML of custom functions.
-    TransferNotBuilt("ObjectTransferFunctions::SerializeToXML");
+TF_XML_Result* EmbedCatalogElement(ObjectTransferBase& transfer, TF_XML_Results& xml, TF_XML_Result* root) {
+    DBFunctionCatalog* catalog = GetFunctionCatalog(transfer);
+    if (!catalog || !transfer.GetKeys()) return nullptr;
+    TF_XML_Result* element = xml.AddChild(transfer.GetXMLParentTag(), {}, root);
+    TF_XML_Result* list = xml.AddChild(kXMLEngine_ObjectList_Tag, {}, element);
+    for (const HBAbstractKey& key : *transfer.GetKeys()) {
+        DBFunction(*catalog, key).CallSerializeToXML(xml, list, &transfer);
+    }
+    const unistring count = unistring::NumToString(catalog->GetMemberCount(false));
+    xml.SetAttribute(kXMLEngine_membercount_Attribute, count, list);
+    xml.SetAttribute(kXMLEngine_membercount_Attribute, count, element);
+    return element;
 }
 
-bool ObjectTransferFunctions::DeserializeFromXML(TF_XML_Results&, TF_XML_Result*) {
-    // TODO(xml/transfer): DeserializeFromXML of custom functions.
-    TransferNotBuilt("ObjectTransferFunctions::DeserializeFromXML");
+bool ReadCatalogElement(ObjectTransferBase& transfer, TF_XML_Results& xml, TF_XML_Result* element) {
+    DBFunctionCatalog* catalog = GetFunctionCatalog(transfer);
+    if (!catalog || !catalog->IsOpen()) return false;
+    const TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element);
+    for (TF_XML_Result* child = xml.GetFirstChild(list); child; child = child->next) {
+        transfer.CallDeserializeFromXML(xml, child, &transfer);
+    }
+    return true;
+}
+
+}  // namespace FunctionCatalogTransfer
+
+namespace {
+
+/// Folders and separators share their names, so the flags say what a member is.
+uint64_t FlagsFromElement(uint64_t flags, const unistring& name, const unistring& isFolder) {
+    if (name.CaseInsensitiveEqual(kXMLEngine_ZeltoListSeparator_Symbol)) {
+        flags |= DBCatalogMember::kSeparator;
+    } else if (name.CaseInsensitiveEqual(kXMLEngine_ZeltoFolderEnd_Symbol) &&
+               isFolder.CaseInsensitiveEqual(kXMLEngine_Marker_Value)) {
+        flags |= DBCatalogMember::kFolderEnd;
+    }
+    if (isFolder.CaseInsensitiveEqual(kXMLEngine_True_Value)) flags |= DBCatalogMember::kFolderStart;
+    return flags;
+}
+
+}  // namespace
+
+using FunctionCatalogTransfer::GetFunctionCatalog;
+
+ObjectTransferFunctions::ObjectTransferFunctions()
+    : ObjectTransferMemberBase(kObjectTransferType_Functions, TransferClashKind::kFunctions) {}
+
+ObjectTransferFunctions::~ObjectTransferFunctions() = default;
+
+bool ObjectTransferFunctions::CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer*) {
+    DBFunctionCatalog* catalog = GetFunctionCatalog(*this);
+    if (!catalog || !MayWriteMember(element, true)) return false;
+    TF_XML_Result* node = xml.AddChild(kXMLEngine_CustomFunction_Tag, {}, element);
+    const DBFunction function(*catalog, GetCatalogMemberKey());
+
+    xml.SetAttribute(kXMLEngine_access_Attribute,
+                     function.GetIsAvailableToUser() ? kXMLEngine_All_Value : kXMLEngine_FullAccessOnly_Value, node);
+    xml.SetAttribute(kXMLEngine_name_Attribute, function.GetName(), node);
+    unistring id;
+    DBKeyToUnistring(function.GetKey(), id);
+    xml.SetAttribute(kXMLEngine_id_Attribute, id, node);
+    const uint64_t flags = function.GetMemberFlags();
+    if (flags & DBCatalogMember::kFolderStart) {
+        xml.SetAttribute(kXMLEngine_isFolder_Attribute, kXMLEngine_True_Value, node);
+    } else if (flags & DBCatalogMember::kFolderEnd) {
+        xml.SetAttribute(kXMLEngine_isFolder_Attribute, kXMLEngine_Marker_Value, node);
+    } else {
+        WriteParameters(xml, node, function);
+    }
+    xml.AddChild(kXMLEngine_Display_Tag, function.GetPrototype(), node);
+    FunctionCatalogTransfer::EmbedBody(*this, xml, node, function);
+    EmbedMemberIdentity(xml, node, function, false);
+    return true;
+}
+
+void ObjectTransferFunctions::WriteParameters(TF_XML_Results& xml, TF_XML_Result* element, const DBFunction& function) {
+    std::vector<unistring> parameters = function.GetParameters();
+    if (parameters.empty()) return;
+    TF_XML_Result* list = xml.AddChild(kXMLEngine_ObjectList_Tag, {}, element);
+    xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(parameters.size()), list);
+    std::ranges::reverse(parameters);
+    for (const unistring& name : parameters) {
+        TF_XML_Result* parameter = xml.AddChild(kXMLEngine_Parameter_Tag, {}, list);
+        xml.SetAttribute(kXMLEngine_name_Attribute, name, parameter);
+    }
+}
+
+bool ObjectTransferFunctions::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer*) {
+    BeginMemberRead();
+    DBFunctionCatalog* catalog = GetFunctionCatalog(*this);
+    if (!catalog || !IsNamed(element, kXMLEngine_CustomFunction_Tag)) return false;
+
+    DBFunction function(*catalog, KUnknown);
+    if (const Error error = ObtainMember(xml, element, function, GetDocumentSerialKey(xml, element))) {
+        AbandonMember(function);
+        return false;
+    }
+    // The flags go first: whether a name is one that formulas can call matters only for functions, not for folders.
+    const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
+    function.SetMemberFlags(
+        FlagsFromElement(function.GetMemberFlags(), name, xml.GetAttribute(kXMLEngine_isFolder_Attribute, element)));
+    if (NameMember(function, name, TransferNaming::kAsGiven)) {
+        AbandonMember(function);
+        return false;
+    }
+    ReadParameters(xml, element, function);
+    if (!xml.GetAttribute(kXMLEngine_access_Attribute, element).CaseInsensitiveEqual(kXMLEngine_All_Value)) {
+        function.SetIsAvailableToUser(false);
+    }
+    // A body that names functions yet to come is set again by the second pass.
+    if (unistring body; FunctionCatalogTransfer::GetBodyText(xml, element, body)) {
+        static_cast<void>(function.SetBodyCalculation(Text(body)));
+    }
+
+    DoPreCommitProcessing(&xml, element, function);
+    if (function.Commit(false, nullptr)) {
+        AbandonMember(function);
+        return false;
+    }
+    ListMemberKey(function.GetKey());
+    return true;
+}
+
+void ObjectTransferFunctions::ReadParameters(TF_XML_Results& xml, TF_XML_Result* element, DBFunction& function) {
+    std::vector<unistring> parameters;
+    const TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element);
+    for (const TF_XML_Result* child = xml.GetFirstChild(list); child; child = child->next) {
+        const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, child);
+        if (name.empty()) continue;
+        const Error error = function.ValidateName(name);
+        if (!error || error.GetCode() == Error::kNameAwkwardInFormulas) parameters.push_back(name);
+    }
+    static_cast<void>(function.SetParameterList(parameters));
+}
+
+Error ObjectTransferFunctions::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
+    DBFunctionCatalog* catalog = GetFunctionCatalog(*this);
+    if (!catalog || !IsReplacing()) return Error::kUnknown;
+    DBFunction function(*catalog, *GetReplacementMemberKey());
+    return ReplaceMember(xml, element, function);
+}
+
+bool ObjectTransferFunctions::SerializeToXML(TF_XML_Results& xml, TF_XML_Result* element) {
+    TF_XML_Result* catalogElement = FunctionCatalogTransfer::EmbedCatalogElement(*this, xml, element);
+    if (!catalogElement) return false;
+    EmbedMemberIdentity(xml, catalogElement, *GetCatalog(), false);
+    return true;
+}
+
+bool ObjectTransferFunctions::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) {
+    return FunctionCatalogTransfer::ReadCatalogElement(*this, xml, element);
 }
 
 }  // namespace Zelto

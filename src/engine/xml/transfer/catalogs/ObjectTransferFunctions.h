@@ -1,21 +1,56 @@
 #pragma once
 
-#include "engine/xml/transfer/ObjectTransferCatalogBase.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 
 namespace Zelto {
 
-/// The transfer of custom functions.
-class ObjectTransferFunctions : public ObjectTransferCatalogBase {
+class DBFunction;
+class DBFunctionCatalog;
+
+/// The transfer of custom functions: one "CustomFunction" element per function, folder or separator under
+/// "CustomFunctionsCatalog", with its name, access, parameters, prototype and body. A pasted function keeps the name
+/// it brings; its body is set when it parses then, and otherwise by the second pass of ObjectTransferCalcsForFunctions,
+/// once every function is there. Functions travel on the clipboard too.
+class ObjectTransferFunctions : public ObjectTransferMemberBase {
 public:
-    ObjectTransferFunctions() : ObjectTransferCatalogBase(kObjectTransferType_Functions) {}
+    ObjectTransferFunctions();
+    ~ObjectTransferFunctions() override;
 
     unistring GetXMLParentTag() const override { return unistring(kXMLEngine_CustomFunctionsCatalog_Tag); }
+    /// Writes the function of the catalog member key under the element, whatever that is named. True when it wrote.
     bool CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
+    /// Reads one function. True when it was stored, whether or not its body could be set.
     bool CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
+    /// Rewrites the function of replacement key B; kUnknown when it could not be stored.
     Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
+    /// The catalog element with the functions of the key list, the catalog's identity and its count of members.
     bool SerializeToXML(TF_XML_Results& xml, TF_XML_Result* element) override;
+    /// Reads every element of the catalog element's "ObjectList". False without an open function catalog.
     bool DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) override;
+
+private:
+    void WriteParameters(TF_XML_Results& xml, TF_XML_Result* element, const DBFunction& function);
+    void ReadParameters(TF_XML_Results& xml, TF_XML_Result* element, DBFunction& function);
 };
+
+/// What both passes over custom functions share.
+namespace FunctionCatalogTransfer {
+
+/// The function catalog of the transfer, or null.
+DBFunctionCatalog* GetFunctionCatalog(const ObjectTransferBase& transfer);
+/// The body of a function as a "Calculation" child; nothing when the body cannot be read as text.
+void EmbedBody(IObjectTransfer& transfer, TF_XML_Results& xml, TF_XML_Result* element, const DBFunction& function);
+/// The text of the element's "Calculation", through its "Text"; false when either is missing.
+bool GetBodyText(const TF_XML_Results& xml, const TF_XML_Result* element, unistring& body);
+/// Under the root, the transfer's parent element with an "ObjectList" holding one element for each key of the key
+/// list (the last key first), written through the function members; both carry the count of all functions. Null
+/// without a function catalog or a key list.
+TF_XML_Result* EmbedCatalogElement(ObjectTransferBase& transfer, TF_XML_Results& xml, TF_XML_Result* root);
+/// Has the transfer read each child of the element's first "ObjectList", in order, whatever its name. False without
+/// an open function catalog.
+bool ReadCatalogElement(ObjectTransferBase& transfer, TF_XML_Results& xml, TF_XML_Result* element);
+
+}  // namespace FunctionCatalogTransfer
 
 }  // namespace Zelto

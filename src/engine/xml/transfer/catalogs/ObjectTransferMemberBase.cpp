@@ -78,12 +78,16 @@ Error ObjectTransferMemberBase::ObtainMember(TF_XML_Results& xml, const TF_XML_R
 
 void ObjectTransferMemberBase::LogIdClash(const TF_XML_Results& xml, const TF_XML_Result* element,
                                           const DBCatalogMember& existing) {
+    const UUniqueID uuid = existing.GetUUID(true);
+    WriteClashEntry(ObjectTransferUtility::GetStandardUUID(xml, element),
+                    uuid.IsNull() ? unistring() : uuid.ConvertToHex());
+}
+
+void ObjectTransferMemberBase::WriteClashEntry(const unistring& inDocument, const unistring& existing) {
     const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger();
     if (!logger) return;
     const ResourceId message{StringTable::kTransferLog, static_cast<uint32_t>(mClashKind)};
-    const UUniqueID uuid = existing.GetUUID(true);
-    logger->Log(message, Error::kIDExists, ObjectTransferUtility::GetStandardUUID(xml, element),
-                uuid.IsNull() ? unistring() : uuid.ConvertToHex());
+    logger->Log(message, Error::kIDExists, inDocument, existing);
     logger->GetOStream().flush();
 }
 
@@ -110,11 +114,12 @@ void ObjectTransferMemberBase::ListMemberKey(const HBAbstractKey& key) {
     if (GetKeys()) GetKeys()->push_back(key);
 }
 
-Error ObjectTransferMemberBase::ReplaceMember(TF_XML_Results& xml, TF_XML_Result* element, DBCatalogMember& member) {
+Error ObjectTransferMemberBase::ReplaceMember(TF_XML_Results& xml, TF_XML_Result* element, DBCatalogMember& member,
+                                              bool answerIgnored) {
     if (!element || !IsReplacing()) return Error::kUnknown;
     member.SetKey(*GetReplacementMemberKey());
     BeginMemberRead();
-    if (!member.CallDeserializeFromXML(xml, element, this)) return Error::kUnknown;
+    if (!member.CallDeserializeFromXML(xml, element, this) && !answerIgnored) return Error::kUnknown;
     return mAbandonError ? Error::kUnknown : Error::kNone;
 }
 

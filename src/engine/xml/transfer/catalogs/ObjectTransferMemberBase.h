@@ -92,8 +92,11 @@ protected:
     Error ObtainMember(TF_XML_Results& xml, const TF_XML_Result* element, DBCatalogMember& member,
                        const HBAbstractKey& documentKey);
     /// The clash entry of the transfer log: the UUID that the element gives and the existing member's. Without a
-    /// logger, nothing is written; the caller counts the clash all the same.
-    void LogIdClash(const TF_XML_Results& xml, const TF_XML_Result* element, const DBCatalogMember& existing);
+    /// logger, nothing is written; the caller counts the clash all the same. A class whose members are known by
+    /// something else gives those two texts instead.
+    virtual void LogIdClash(const TF_XML_Results& xml, const TF_XML_Result* element, const DBCatalogMember& existing);
+    /// Writes one clash entry with the two texts and flushes the logger; nothing without a logger.
+    void WriteClashEntry(const unistring& inDocument, const unistring& existing);
     /// The element's "name" under the naming rule, set on the open member. kNone, or the error of SetName that the rule
     /// refuses.
     Error NameMember(DBCatalogMember& member, const unistring& name, TransferNaming naming) const;
@@ -103,9 +106,11 @@ protected:
     void ListMemberKey(const HBAbstractKey& key);
 
     /// The common replace: reads the element into `member`, which stands on replacement key B, through the member's
-    /// hand-over. kUnknown without replacement key B, when the reader refused the element, or when it abandoned the
-    /// member; kNone otherwise, also when the member did not exist or could not be opened.
-    Error ReplaceMember(TF_XML_Results& xml, TF_XML_Result* element, DBCatalogMember& member);
+    /// hand-over. kUnknown without replacement key B, when the reader refused the element (unless `answerIgnored`, for
+    /// readers that answer alike on every path), or when it abandoned the member; kNone otherwise, also when the
+    /// member did not exist or could not be opened.
+    Error ReplaceMember(TF_XML_Results& xml, TF_XML_Result* element, DBCatalogMember& member,
+                        bool answerIgnored = false);
 
 private:
     TransferClashKind mClashKind;

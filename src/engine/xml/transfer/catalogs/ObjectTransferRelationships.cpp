@@ -1,12 +1,21 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferRelationships.h"
 
+#include <algorithm>
 #include <array>
 
-#include "engine/xml/transfer/TransferNotBuilt.h"
+#include "datacore/schema/DBFieldCatalog.h"
+#include "datacore/schema/DBRelationCatalog.h"
+#include "datacore/schema/DBTableAlias.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
 
 namespace Zelto {
 
 namespace {
+
+using Side = DBRelation::Side;
+using JoinType = DBJoinPred::Type;
 
 struct SortOrderName {
     uint16_t order;
@@ -20,7 +29,55 @@ constexpr std::array kSortOrderNames = {
     SortOrderName{4, kXMLEngine_Custom_Value},
 };
 
+struct JoinTypeName {
+    JoinType type;
+    XMLEngineWord name;
+};
+
+constexpr std::array kJoinTypeNames = {
+    JoinTypeName{JoinType::kEqual, kXMLEngine_Equal_Value},
+    JoinTypeName{JoinType::kNotEqual, kXMLEngine_NotEqual_Value},
+    JoinTypeName{JoinType::kLess, kXMLEngine_Less_Value},
+    JoinTypeName{JoinType::kLessOrEqual, kXMLEngine_LessOrEqual_Value},
+    JoinTypeName{JoinType::kGreater, kXMLEngine_Greater_Value},
+    JoinTypeName{JoinType::kGreaterOrEqual, kXMLEngine_GreaterOrEqual_Value},
+    JoinTypeName{JoinType::kCartesian, kXMLEngine_CartesianProduct_Value},
+    JoinTypeName{JoinType::kInvalid, kXMLEngine_Invalid_Value},
+    JoinTypeName{JoinType::kBetween, kXMLEngine_Between_Value},
+};
+
+/// What each side is called, and the option bits that cascade into it.
+struct SideNames {
+    XMLEngineWord element;
+    DBRelation::Option create;
+    DBRelation::Option remove;
+};
+
+constexpr SideNames kSides[] = {
+    {kXMLEngine_LeftTable_Tag, DBRelation::kCreateLeft, DBRelation::kDeleteLeft},
+    {kXMLEngine_RightTable_Tag, DBRelation::kCreateRight, DBRelation::kDeleteRight},
+};
+
+const SideNames& NamesOf(Side side) { return kSides[static_cast<size_t>(side)]; }
+
+DBRelationCatalog* AsRelationCatalog(DBCatalog* catalog) { return dynamic_cast<DBRelationCatalog*>(catalog); }
+
+bool IsUsableKey(const HBAbstractKey& key) { return key != KNull && key != KUnknown; }
+
+/// Whether the occurrence stands for a table of this file.
+bool IsLocal(const DBTableAlias& occurrence) { return occurrence.GetDefinition().dataSource == KLocalToFile; }
+
+std::u16string_view OccurrenceKind(const DBTableAlias& occurrence) {
+    if (IsLocal(occurrence)) return kXMLEngine_Local_Value;
+    return occurrence.IsODBCTable() ? kXMLEngine_ODBC_Value : kXMLEngine_External_Value;
+}
+
 }  // namespace
+
+ObjectTransferRelationships::ObjectTransferRelationships()
+    : ObjectTransferMemberBase(kObjectTransferType_Relationships, TransferClashKind::kRelationships) {}
+
+ObjectTransferRelationships::~ObjectTransferRelationships() = default;
 
 uint16_t ObjectTransferRelationships::GetSortOrder(const unistring& name) {
     for (const SortOrderName& entry : kSortOrderNames) {
@@ -36,19 +93,184 @@ unistring ObjectTransferRelationships::GetSortOrderValue(uint16_t order) {
     return unistring(kXMLEngine_Unknown_Value);
 }
 
-bool ObjectTransferRelationships::CallSerializeToXML(TF_XML_Results&, TF_XML_Result*, IObjectTransfer*) {
-    // TODO(xml/transfer): CallSerializeToXML of relationships.
-    TransferNotBuilt("ObjectTransferRelationships::CallSerializeToXML");
+unistring ObjectTransferRelationships::GetJoinTypeValue(JoinType type) {
+    for (const JoinTypeName& entry : kJoinTypeNames) {
+        if (entry.type == type) return unistring(entry.name);
+    }
+    return {};
 }
 
-bool ObjectTransferRelationships::CallDeserializeFromXML(TF_XML_Results&, TF_XML_Result*, IObjectTransfer*) {
-    // TODO(xml/transfer): CallDeserializeFromXML of relationships.
-    TransferNotBuilt("ObjectTransferRelationships::CallDeserializeFromXML");
+JoinType ObjectTransferRelationships::GetJoinTypeType(const unistring& name) {
+    for (const JoinTypeName& entry : kJoinTypeNames) {
+        if (name.CaseInsensitiveEqual(entry.name)) return entry.type;
+    }
+    return JoinType::kEqual;
 }
 
-Error ObjectTransferRelationships::Replace(TF_XML_Results&, TF_XML_Result*) {
-    // TODO(xml/transfer): Replace of relationships.
-    TransferNotBuilt("ObjectTransferRelationships::Replace");
+void OBJXFERREL_GetPredList(const DBRelation& relation, std::vector<DBJoinPred>& list) {
+    for (const DBJoinPred& predicate : relation.GetJoinPredicates()) list.push_back(predicate);
+}
+
+// Writing
+
+bool ObjectTransferRelationships::CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer*) {
+    DBRelationCatalog* catalog = AsRelationCatalog(GetCatalog());
+    if (!catalog || !MayWriteMember(element, true)) return false;
+    TF_XML_Result* node = xml.AddChild(kXMLEngine_Relationship_Tag, {}, element);
+    if (!node) return false;
+    const DBRelation relation(*catalog, GetCatalogMemberKey());
+    unistring id;
+    DBKeyToUnistring(relation.GetKey(), id);
+    xml.SetAttribute(kXMLEngine_id_Attribute, unistring::NumToString(id.StringToNum()), node);
+
+    ObjectTransferUtility::EmbedTagList(this, xml, node, relation.GetTagListString(), true);
+    WritePredicates(xml, node, relation);
+    WriteSide(xml, node, relation, Side::kRight);
+    WriteSide(xml, node, relation, Side::kLeft);
+    ObjectTransferUtility::EmbedUUID(this, xml, node, relation, false, false);
+    ObjectTransferUtility::EmbedUUID(this, xml, node, relation, true, true);
+    return false;
+}
+
+void ObjectTransferRelationships::WriteSide(TF_XML_Results& xml, TF_XML_Result* element, const DBRelation& relation,
+                                            Side side) {
+    const SideNames& names = NamesOf(side);
+    TF_XML_Result* node = xml.AddChild(names.element, {}, element);
+    DBTableAliasCatalog& occurrences = relation.GetCatalog().GetTableAliasCatalog();
+    const HBAbstractKey key = relation.GetRelatedTable(side);
+    const DBTableAlias occurrence(occurrences, key);
+    xml.SetAttribute(kXMLEngine_type_Attribute, OccurrenceKind(occurrence), node);
+    xml.SetAttribute(kXMLEngine_cascadeDelete_Attribute, BoolText(relation.GetOption(names.remove)), node);
+    xml.SetAttribute(kXMLEngine_cascadeCreate_Attribute, BoolText(relation.GetOption(names.create)), node);
+    if (relation.GetSortRelated(side)) {
+        ObjectTransferUtility::EmbedSortSpecification(this, xml, node, relation.GetSortSpec(side),
+                                                      relation.GetFileUser());
+    }
+    ObjectTransferUtility::EmbedTableAliasReference(this, xml, node, occurrences, &key, false);
+}
+
+void ObjectTransferRelationships::WritePredicates(TF_XML_Results& xml, TF_XML_Result* element,
+                                                  const DBRelation& relation) {
+    TF_XML_Result* list = xml.AddChild(kXMLEngine_JoinPredList_Tag, {}, element);
+    std::vector<DBJoinPred> predicates;
+    OBJXFERREL_GetPredList(relation, predicates);
+    std::ranges::reverse(predicates);
+    const HBAbstractKey left = relation.GetLeftTable();
+    const HBAbstractKey right = relation.GetRightTable();
+    for (const DBJoinPred& predicate : predicates) {
+        TF_XML_Result* node = xml.AddChild(kXMLEngine_JoinPred_Tag, {}, list);
+        xml.SetAttribute(kXMLEngine_type_Attribute, GetJoinTypeValue(predicate.type), node);
+        TF_XML_Result* rightField = xml.AddChild(kXMLEngine_RightField_Tag, {}, node);
+        ObjectTransferUtility::EmbedFieldReference(this, xml, rightField, DBFieldSpec(right, predicate.rightField),
+                                                   relation.GetFileUser(), true, false);
+        TF_XML_Result* leftField = xml.AddChild(kXMLEngine_LeftField_Tag, {}, node);
+        ObjectTransferUtility::EmbedFieldReference(this, xml, leftField, DBFieldSpec(left, predicate.leftField),
+                                                   relation.GetFileUser(), true, false);
+    }
+    xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(predicates.size()), list);
+}
+
+// Reading
+
+bool ObjectTransferRelationships::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element,
+                                                         IObjectTransfer*) {
+    BeginMemberRead();
+    DBRelationCatalog* catalog = AsRelationCatalog(GetCatalog());
+    if (!element || !catalog || GetXMLVersion() < kVelmarXMLVersion || !catalog->IsOpen()) return false;
+
+    DBRelation relation(*catalog, KUnknown);
+    if (ObtainMember(xml, element, relation, GetDocumentSerialKey(xml, element))) return true;
+    if (IsReplacing()) relation.RemoveAllJoinPredicates();
+
+    // Each part is read where it first stands; the relationship is stored only once all three were read.
+    bool readLeft = false;
+    bool readRight = false;
+    bool readPredicates = false;
+    for (TF_XML_Result* child = xml.GetFirstChild(element); child; child = child->next) {
+        if (!readLeft && IsNamed(child, kXMLEngine_LeftTable_Tag)) {
+            ReadSide(xml, child, relation, Side::kLeft);
+            readLeft = true;
+        } else if (!readRight && IsNamed(child, kXMLEngine_RightTable_Tag)) {
+            ReadSide(xml, child, relation, Side::kRight);
+            readRight = true;
+        } else if (!readPredicates && IsNamed(child, kXMLEngine_JoinPredList_Tag)) {
+            ReadPredicates(xml, child, relation);
+            readPredicates = true;
+        }
+        if (readLeft && readRight && readPredicates) break;
+    }
+    if (!readLeft || !readRight || !readPredicates) return true;
+
+    DoPreCommitProcessing(&xml, element, relation);
+    if (const Error error = relation.Commit(true, nullptr)) {
+        AbandonMember(relation, error);
+        return true;
+    }
+    SetCatalogMemberKey(&relation.GetKey());
+    ListMemberKey(relation.GetKey());
+    return true;
+}
+
+void ObjectTransferRelationships::ReadSide(TF_XML_Results& xml, TF_XML_Result* element, DBRelation& relation,
+                                           Side side) {
+    const SideNames& names = NamesOf(side);
+    DBTableAliasCatalog& occurrences = relation.GetCatalog().GetTableAliasCatalog();
+    const HBAbstractKey occurrence =
+        ObjectTransferUtility::ExtractTableAliasReference(this, xml, element, occurrences, GetOwnerID());
+    if (IsUsableKey(occurrence)) static_cast<void>(relation.SetRelatedTable(side, occurrence));
+    relation.SetOption(names.create, IsTrueText(xml.GetAttribute(kXMLEngine_cascadeCreate_Attribute, element)));
+    relation.SetOption(names.remove, IsTrueText(xml.GetAttribute(kXMLEngine_cascadeDelete_Attribute, element)));
+
+    const DBSortSpec sort = ObjectTransferUtility::ExtractSortSpecification(
+        this, xml, element, relation.GetRelatedTable(side), relation.GetFileUser(), {});
+    if (sort.empty()) return;
+    relation.SetSortRelated(side, true);
+    relation.SetSortSpec(side, sort);
+}
+
+void ObjectTransferRelationships::ReadPredicates(TF_XML_Results& xml, TF_XML_Result* element, DBRelation& relation) {
+    // Every element from the first predicate on is read as one, whatever its name.
+    for (TF_XML_Result* child = xml.GetNextChildByName(kXMLEngine_JoinPred_Tag, element); child; child = child->next) {
+        static_cast<void>(relation.AddJoinPredicate(ReadPredicate(xml, child, relation)));
+    }
+}
+
+DBJoinPred ObjectTransferRelationships::ReadPredicate(TF_XML_Results& xml, TF_XML_Result* element,
+                                                      const DBRelation& relation) {
+    // The type is kept as the document states it: the writer states it as stored, from the left side to the right,
+    // which is also how the relationship takes it.
+    DBJoinPred predicate;
+    predicate.type = GetJoinTypeType(xml.GetAttribute(kXMLEngine_type_Attribute, element));
+    for (TF_XML_Result* child = xml.GetFirstChild(element); child; child = child->next) {
+        const bool right = IsNamed(child, kXMLEngine_RightField_Tag);
+        if (!right && !IsNamed(child, kXMLEngine_LeftField_Tag)) continue;
+        const HBAbstractKey field = ReadJoinField(xml, child, relation, right ? Side::kRight : Side::kLeft);
+        if (!IsUsableKey(field)) continue;
+        (right ? predicate.rightField : predicate.leftField) = field;
+    }
+    return predicate;
+}
+
+HBAbstractKey ObjectTransferRelationships::ReadJoinField(TF_XML_Results& xml, TF_XML_Result* element,
+                                                         const DBRelation& relation, Side side) {
+    const DBRelationCatalog& catalog = relation.GetCatalog();
+    const HBAbstractKey occurrenceKey = relation.GetRelatedTable(side);
+    if (!IsLocal(DBTableAlias(catalog.GetTableAliasCatalog(), occurrenceKey))) {
+        // The fields of another file's tables are taken by their id alone.
+        const TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_FieldReference_Tag, element);
+        if (!reference) return KUnknown;
+        return GetDocumentSerialKey(xml, reference);
+    }
+    return ObjectTransferUtility::ExtractFieldReference(this, xml, element, catalog.GetFieldCatalog(occurrenceKey),
+                                                        GetOwnerID())
+        .GetFieldKey();
+}
+
+Error ObjectTransferRelationships::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
+    DBRelationCatalog* catalog = AsRelationCatalog(GetCatalog());
+    if (!catalog || !IsReplacing()) return Error::kUnknown;
+    DBRelation relation(*catalog, *GetReplacementMemberKey());
+    return ReplaceMember(xml, element, relation);
 }
 
 }  // namespace Zelto

@@ -1,22 +1,311 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferValueLists.h"
 
-#include "engine/xml/transfer/TransferNotBuilt.h"
+#include <array>
+
+#include "basekit/text/DotStringsManager.h"
+#include "basekit/text/Text.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
 
 namespace Zelto {
 
-bool ObjectTransferValueLists::CallSerializeToXML(TF_XML_Results&, TF_XML_Result*, IObjectTransfer*) {
-    // TODO(xml/transfer): CallSerializeToXML of value lists.
-    TransferNotBuilt("ObjectTransferValueLists::CallSerializeToXML");
+namespace {
+
+using ListType = DBValueList::ValueListType;
+
+struct SourceName {
+    ListType type;
+    XMLEngineWord name;
+    /// A calculation's source reads as typed values; its own element then makes it a calculation again.
+    ListType readAs;
+};
+
+constexpr std::array kSourceNames = {
+    SourceName{ListType::kCustom, kXMLEngine_Custom_Value, ListType::kCustom},
+    SourceName{ListType::kField, kXMLEngine_FromField_Value, ListType::kField},
+    SourceName{ListType::kExternal, kXMLEngine_External_Value, ListType::kExternal},
+    SourceName{ListType::kCalculation, kXMLEngine_FromCalculation_Value, ListType::kCustom},
+};
+
+DBValueListCatalog* AsValueListCatalog(DBCatalog* catalog) { return dynamic_cast<DBValueListCatalog*>(catalog); }
+
+bool IsUsableKey(const HBAbstractKey& key) { return key != KNull && key != KUnknown; }
+
+/// How the options of a list show in each of its two field elements.
+struct FieldSpecOptions {
+    XMLEngineWord element;
+    /// Whether the list sorts (shows) by this field when the option is set.
+    bool sortsWhenSet;
+};
+
+constexpr FieldSpecOptions kPrimaryField{kXMLEngine_PrimaryField_Tag, false};
+constexpr FieldSpecOptions kSecondaryField{kXMLEngine_SecondaryField_Tag, true};
+
+const FieldSpecOptions& OptionsOf(bool primary) { return primary ? kPrimaryField : kSecondaryField; }
+
+}  // namespace
+
+ObjectTransferValueLists::ObjectTransferValueLists() : ObjectTransferValueLists(kObjectTransferType_ValueLists) {}
+
+ObjectTransferValueLists::ObjectTransferValueLists(uint16_t type)
+    : ObjectTransferMemberBase(type, TransferClashKind::kValueLists) {}
+
+ObjectTransferValueLists::~ObjectTransferValueLists() = default;
+
+unistring ObjectTransferValueLists::GetValueListTypeString(ListType type) {
+    for (const SourceName& entry : kSourceNames) {
+        if (entry.type == type) return unistring(entry.name);
+    }
+    return {};
 }
 
-bool ObjectTransferValueLists::CallDeserializeFromXML(TF_XML_Results&, TF_XML_Result*, IObjectTransfer*) {
-    // TODO(xml/transfer): CallDeserializeFromXML of value lists.
-    TransferNotBuilt("ObjectTransferValueLists::CallDeserializeFromXML");
+ListType ObjectTransferValueLists::GetValueListType(const unistring& name) {
+    for (const SourceName& entry : kSourceNames) {
+        if (name.CaseInsensitiveEqual(entry.name)) return entry.readAs;
+    }
+    return ListType::kCustom;
 }
 
-Error ObjectTransferValueLists::Replace(TF_XML_Results&, TF_XML_Result*) {
-    // TODO(xml/transfer): Replace of value lists.
-    TransferNotBuilt("ObjectTransferValueLists::Replace");
+Error ObjectTransferValueLists::OpenIfNeeded(DBValueList& list) { return list.IsOpen() ? Error::kNone : list.Open(); }
+
+// Writing
+
+bool ObjectTransferValueLists::CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer*) {
+    DBValueListCatalog* catalog = AsValueListCatalog(GetCatalog());
+    if (!catalog || !MayWriteMember(element)) return false;
+    TF_XML_Result* node = xml.AddChild(kXMLEngine_ValueList_Tag, {}, element);
+    const DBValueList list(*catalog, GetCatalogMemberKey());
+
+    EmbedMemberIdentity(xml, node, list, false);
+    xml.SetAttribute(kXMLEngine_name_Attribute, MapName(kDotStringsValueList, list.GetName()), node);
+    xml.SetAttribute(kXMLEngine_id_Attribute, unistring::NumToString(list.GetKey().GetSerialKeyValue()), node);
+    if (!list.Exists()) return false;
+    WriteValuesBySource(xml, node, list);
+    TF_XML_Result* source = xml.AddChild(kXMLEngine_Source_Tag, {}, node);
+    xml.SetAttribute(kXMLEngine_value_Attribute, GetValueListTypeString(list.GetType()), source);
+    return false;
+}
+
+void ObjectTransferValueLists::WriteValuesBySource(TF_XML_Results& xml, TF_XML_Result* element,
+                                                   const DBValueList& list) {
+    switch (list.GetType()) {
+        case ListType::kExternal: WriteExternal(xml, element, list); break;
+        case ListType::kField: WriteFields(xml, element, list); break;
+        case ListType::kCustom: WriteCustomValues(xml, element, list); break;
+        case ListType::kCalculation: break;
+    }
+    // A calculation stays stored under the other sources, and travels with them.
+    WriteCalculation(xml, element, list);
+}
+
+void ObjectTransferValueLists::WriteCalculation(TF_XML_Results& xml, TF_XML_Result* element, const DBValueList& list) {
+    Text calculation;
+    if (list.GetValuesCalculation(calculation) || calculation.empty()) return;
+    TF_XML_Result* node = xml.AddChild(kXMLEngine_FromCalculation_Tag, {}, element);
+    if (!list.IsCalculationBased()) xml.SetAttribute(kXMLEngine_enabled_Attribute, kXMLEngine_False_Value, node);
+    ObjectTransferUtility::EmbedCalculation(this, xml, node, calculation, KUnknown, list.GetFileUser(),
+                                            kXMLEngine_Calculation_Tag, {});
+}
+
+void ObjectTransferValueLists::WriteCustomValues(TF_XML_Results& xml, TF_XML_Result* element, const DBValueList& list) {
+    TF_XML_Result* node = xml.AddChild(kXMLEngine_CustomValues_Tag, {}, element);
+    TF_XML_Result* text = xml.AddChild(kXMLEngine_Text_Tag, {}, node);
+    Text values;
+    if (list.GetCustomListData(values) || values.empty()) return;
+    xml.SetValueAsCDATA(text, ObjectTransferUtility::GetLocalizedTextIfNeeded(this, values.GetString(),
+                                                                              kDotStringsValueList, kDotStringsText));
+}
+
+void ObjectTransferValueLists::WriteFields(TF_XML_Results& xml, TF_XML_Result* element, const DBValueList& list) {
+    TF_XML_Result* node = xml.AddChild(kXMLEngine_Field_Tag, {}, element);
+    TF_XML_Result* related = xml.AddChild(kXMLEngine_ShowRelated_Tag, {}, node);
+    const bool relatedOnly = list.HasOption(DBValueList::kRelatedOnly);
+    xml.SetAttribute(kXMLEngine_value_Attribute, BoolText(relatedOnly), related);
+    if (relatedOnly) {
+        const HBAbstractKey start = list.GetStartTable();
+        ObjectTransferUtility::EmbedTableAliasReference(this, xml, related, list.GetFileUser().GetTableAliasCatalog(),
+                                                        &start, false);
+    }
+    WriteFieldSpec(xml, node, list, false);
+    WriteFieldSpec(xml, node, list, true);
+}
+
+void ObjectTransferValueLists::WriteFieldSpec(TF_XML_Results& xml, TF_XML_Result* element, const DBValueList& list,
+                                              bool primary) {
+    const DBFieldSpec field = primary ? list.GetPrimaryFieldSpec() : list.GetSecondaryFieldSpec();
+    if (field.GetTableKey() == KUnknown) return;
+    const FieldSpecOptions& options = OptionsOf(primary);
+    const bool sorts = list.HasOption(DBValueList::kSortBySecondField) == options.sortsWhenSet;
+    const bool shows = list.HasOption(DBValueList::kShowSecondField) == options.sortsWhenSet;
+    TF_XML_Result* node = xml.AddChild(options.element, {}, element);
+    if (sorts) {
+        const DBSortSpec sort = list.GetSortSpec();
+        ObjectTransferUtility::EmbedLanguageReference(this, xml, node,
+                                                      sort.empty() ? LocaleType::kNone : sort[0].language);
+    }
+    ObjectTransferUtility::EmbedFieldReference(this, xml, node, field, list.GetFileUser(), true, false);
+    xml.SetAttribute(kXMLEngine_sort_Attribute, BoolText(sorts), node);
+    xml.SetAttribute(kXMLEngine_show_Attribute, BoolText(shows), node);
+}
+
+void ObjectTransferValueLists::WriteExternal(TF_XML_Results& xml, TF_XML_Result* element, const DBValueList& list) {
+    TF_XML_Result* node = xml.AddChild(kXMLEngine_External_Tag, {}, element);
+    const HBAbstractKey source = list.GetExternalFileRefKey();
+    ObjectTransferUtility::EmbedExternalValueListReference(this, xml, node, list.GetFileUser(), source,
+                                                           list.GetExternalValueListKey());
+    ObjectTransferUtility::EmbedFileReference(this, xml, node, list.GetFileUser(), source);
+}
+
+// Reading
+
+DBValueListCatalog* ObjectTransferValueLists::AcceptedCatalog(TF_XML_Results& xml, const TF_XML_Result* element,
+                                                              unistring& source) const {
+    DBValueListCatalog* catalog = AsValueListCatalog(GetCatalog());
+    if (!catalog || !IsNamed(element, kXMLEngine_ValueList_Tag)) return nullptr;
+    source = xml.GetAttribute(kXMLEngine_value_Attribute, xml.GetNextChildByName(kXMLEngine_Source_Tag, element));
+    if (source.empty()) return nullptr;
+    // Lists of other files came with the grammar's second version.
+    if (source.CaseInsensitiveEqual(kXMLEngine_External_Value) && GetXMLVersion() < kVelmarXMLVersion) return nullptr;
+    return catalog;
+}
+
+bool ObjectTransferValueLists::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer*) {
+    if (!element) return false;
+    BeginMemberRead();
+    unistring source;
+    DBValueListCatalog* catalog = AcceptedCatalog(xml, element, source);
+    if (!catalog) return true;
+    const bool opened = !catalog->IsOpen();
+    if (opened && catalog->Open(false)) return true;
+    ReadMember(xml, element, *catalog, source);
+    if (opened && catalog->Commit(true, nullptr)) catalog->Abort();
+    return true;
+}
+
+void ObjectTransferValueLists::ReadMember(TF_XML_Results& xml, TF_XML_Result* element, DBValueListCatalog& catalog,
+                                          const unistring& source) {
+    DBValueList list(catalog, KUnknown);
+    if (ObtainMember(xml, element, list, GetDocumentSerialKey(xml, element))) return;
+    if (NameMember(list, xml.GetAttribute(kXMLEngine_name_Attribute, element), TransferNaming::kAsGiven)) {
+        AbandonMember(list);
+        return;
+    }
+    // The list is stored with its name and identity before its source is read, which may name other lists.
+    DoPreCommitProcessing(&xml, element, list);
+    if (list.Commit(true, nullptr)) {
+        AbandonMember(list);
+        return;
+    }
+    SetCatalogMemberKey(&list.GetKey());
+    if (list.Exists() && !OpenIfNeeded(list)) list.SetType(GetValueListType(source));
+    ReadValuesBySource(xml, element, list, source);
+    if (list.Commit(true, nullptr)) {
+        AbandonMember(list);
+        return;
+    }
+    ListMemberKey(list.GetKey());
+}
+
+void ObjectTransferValueLists::ReadValuesBySource(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list,
+                                                  const unistring& source) {
+    if (source.CaseInsensitiveEqual(kXMLEngine_Custom_Value)) {
+        ReadCustomValues(xml, xml.GetNextChildByName(kXMLEngine_CustomValues_Tag, element), list);
+    } else if (source.CaseInsensitiveEqual(kXMLEngine_External_Value)) {
+        ReadExternal(xml, xml.GetNextChildByName(kXMLEngine_External_Tag, element), list);
+    } else if (source.CaseInsensitiveEqual(kXMLEngine_FromField_Value)) {
+        ReadFields(xml, xml.GetNextChildByName(kXMLEngine_Field_Tag, element), list);
+    } else if (source.CaseInsensitiveEqual(kXMLEngine_FromCalculation_Value)) {
+        ReadCalculation(xml, xml.GetNextChildByName(kXMLEngine_FromCalculation_Tag, element), list);
+    }
+}
+
+void ObjectTransferValueLists::ReadCustomValues(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list) {
+    const TF_XML_Result* text = element ? xml.GetNextChildByName(kXMLEngine_Text_Tag, element) : nullptr;
+    if (!text) return;
+    const unistring values = xml.GetNodeValueWithoutCDATAIfPresent(text);
+    if (values.empty() || OpenIfNeeded(list)) return;
+    static_cast<void>(list.SetCustomListData(Text(values)));
+}
+
+void ObjectTransferValueLists::ReadExternal(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list) {
+    if (!element) return;
+    const DBFileUser& file = list.GetFileUser();
+    const HBAbstractKey source = ObjectTransferUtility::ExtractDataSourceReference(this, xml, element, file);
+    const HBAbstractKey other =
+        ObjectTransferUtility::ExtractExternalValueListReference(this, xml, element, file, source);
+    if (!IsUsableKey(source) || !IsUsableKey(other) || OpenIfNeeded(list)) return;
+    list.SetExternal(source, other);
+}
+
+void ObjectTransferValueLists::ReadFields(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list) {
+    if (!element || OpenIfNeeded(list)) return;
+    list.SetType(ListType::kField);
+    ReadFieldSpec(xml, element, list, true);
+    ReadFieldSpec(xml, element, list, false);
+    ReadShowRelated(xml, element, list);
+}
+
+void ObjectTransferValueLists::ReadFieldSpec(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list,
+                                             bool primary) {
+    const FieldSpecOptions& options = OptionsOf(primary);
+    TF_XML_Result* node = xml.GetNextChildByName(options.element, element);
+    if (!node || OpenIfNeeded(list)) return;
+    const DBFieldSpec field = ObjectTransferUtility::ExtractFieldReference(
+        this, xml, node, list.GetFileUser().GetTableAliasCatalog(), GetOwnerID());
+    if (primary) {
+        list.SetPrimaryFieldSpec(field);
+    } else {
+        list.SetSecondaryFieldSpec(field);
+    }
+
+    // Each element only adds what it says of the second field; no option is taken away.
+    uint16_t flags = list.GetOptions();
+    if (IsTrueText(xml.GetAttribute(kXMLEngine_show_Attribute, node)) == options.sortsWhenSet) {
+        flags |= DBValueList::kShowSecondField;
+    }
+    if (IsTrueText(xml.GetAttribute(kXMLEngine_sort_Attribute, node)) == options.sortsWhenSet) {
+        flags |= DBValueList::kSortBySecondField;
+    }
+    const LocaleType language = ObjectTransferUtility::ExtractLanguageReference(this, xml, node);
+    if (language != LocaleType::kNone) {
+        DBSortSpec sort = list.GetSortSpec();
+        sort.GetEntries().resize(1);
+        sort[0].language = language;
+        list.SetSortSpec(sort);
+    }
+    list.SetOptions(flags);
+}
+
+void ObjectTransferValueLists::ReadShowRelated(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list) {
+    TF_XML_Result* node = xml.GetNextChildByName(kXMLEngine_ShowRelated_Tag, element);
+    if (!node || !IsTrueText(xml.GetAttribute(kXMLEngine_value_Attribute, node)) || OpenIfNeeded(list)) return;
+    const HBAbstractKey start = ObjectTransferUtility::ExtractTableAliasReference(
+        this, xml, node, list.GetFileUser().GetTableAliasCatalog(), GetOwnerID());
+    if (IsUsableKey(start)) list.SetStartTable(start);
+    list.SetOptions(list.GetOptions() | DBValueList::kRelatedOnly);
+}
+
+void ObjectTransferValueLists::ReadCalculation(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list) {
+    if (!element || !list.Exists() || OpenIfNeeded(list)) return;
+    list.SetType(ListType::kCalculation);
+    Text calculation;
+    HBAbstractKey context = KUnknown;
+    const DBFileUser& file = list.GetFileUser();
+    if (!ObjectTransferUtility::ExtractCalculation(this, xml, element, calculation, context,
+                                                   file.GetTableAliasCatalog(), file, kXMLEngine_Calculation_Tag)) {
+        return;
+    }
+    static_cast<void>(list.SetValuesCalculation(calculation));
+}
+
+Error ObjectTransferValueLists::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
+    DBValueListCatalog* catalog = AsValueListCatalog(GetCatalog());
+    if (!catalog || !IsReplacing()) return Error::kUnknown;
+    DBValueList list(*catalog, *GetReplacementMemberKey());
+    return ReplaceMember(xml, element, list);
 }
 
 }  // namespace Zelto
