@@ -531,7 +531,8 @@ private:
     }
 
     void ReadTagList(const TF_XML_Result* element) {
-        for (const unistring& tag : DBObjectTags(element->value).GetValues()) {
+        const DBObjectTags tags(element->value);
+        for (const unistring& tag : tags.GetValues()) {
             if (tag.CaseInsensitiveEqual(DBObjectTags::kPrimaryTag)) {
                 mField.AddTag(unistring(DBObjectTags::kPossibleSecondaryTag));
             } else if (tag != DBObjectTags::kDefaultObjectTag) {
