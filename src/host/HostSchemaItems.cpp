@@ -163,7 +163,9 @@ struct PastedItem {
 /// The items of a snippet, by kind in the order in which they are pasted.
 struct Paste {
     Paste(TFFileUser& file, const Results& snippet, ItemImportEventLogger& log)
-        : mFile(file), mSnippet(snippet), mLog(log) {}
+        : mFile(file), mSnippet(snippet), mLog(log) {
+        mTableRemap.SetFunctionRemap(&mFunctionRemap);
+    }
 
     void Collect(TF_XML_Result* parent, bool functions) {
         for (TF_XML_Result* element = parent->firstChild; element; element = element->next) {

@@ -60,6 +60,31 @@ TEST(HostSchemaItemsTest, ASolutionPastedIntoANewFileIsCopiedBackTheSame) {
     EXPECT_EQ(Document(CopyWithoutFirstTable(destination.File())).GetString(), copied.GetString());
 }
 
+// The file has a function of the name already, which the pasted formula must not call.
+TEST(HostSchemaItemsTest, AFormulaCallsTheFunctionPastedWithIt) {
+    SmallSolution source;
+    {
+        DBFunction function(source->GetFunctionCatalog());
+        Must(function.Create());
+        Must(function.Set(u"Twice", u"n", Text(u"n * 2")));
+        Must(function.Commit());
+    }
+    AddCalculatedField(source.File(), source.invoices.occurrence, u"Doubled", DBDataType::kNumber, u"Twice ( Amount )");
+    const Text copied = Document(CopyWithoutFirstTable(source.File()));
+
+    EngineDatabase destination;
+    {
+        DBFunction function(destination->GetFunctionCatalog());
+        Must(function.Create());
+        Must(function.Set(u"Twice", u"n", Text(u"n + 1")));
+        Must(function.Commit());
+    }
+    WatchedLog log;
+    EXPECT_FALSE(HostSchemaItems::Paste(destination.File(), copied, log)) << log.lines;
+    const std::string pasted = Document(HostSchemaItems::Copy(destination.File())).GetString().ToUTF8();
+    EXPECT_NE(pasted.find("<![CDATA[Twice 2 ( Amount )]]>"), std::string::npos) << pasted;
+}
+
 TEST(HostSchemaItemsTest, APasteIntoAFileWithTheSameNamesKeepsTheOldMembers) {
     SmallSolution file;
     const Text copied = Document(HostSchemaItems::Copy(file.File()));

@@ -8,10 +8,15 @@
 
 namespace Zelto {
 
+class DBFunctionNameRemap;
+
 /// Renames the tables and fields that a formula from another file mentions, before they are looked up.
 class DBTableFieldNameRemap {
 public:
     virtual ~DBTableFieldNameRemap() = default;
+
+    /// The custom functions of the same import, whose calls the formula follows to their new names; null for none.
+    virtual const DBFunctionNameRemap* GetFunctionRemap() const { return nullptr; }
 
     virtual void RemapTableName(unistring& name) const = 0;
     /// `tableOccurrence` is `KUnknown` when the field's table is not known.

@@ -18,6 +18,7 @@ namespace {
 void RemapNames(unistring& calculation, DBCalcScan scanner, const HBSerialKey<5>& context,
                 const DBTableFieldNameRemap& remap) {
     scanner.SetNameRemap(&remap);
+    scanner.SetFunctionRemap(remap.GetFunctionRemap());
     SwapOStream written;
     if (scanner.Tokenize(written, calculation, context)) return;
     SwapIStream tokens(written.TakeBytes());

@@ -16,6 +16,9 @@ class DBTableCatalog;
 class TFTableNameRemap : public DBTableFieldNameRemap {
 public:
     void RemapTableName(unistring& name) const override;
+    /// Calls of the functions of the same import follow their renames too; null for none.
+    void SetFunctionRemap(const DBFunctionNameRemap* functions) { mFunctions = functions; }
+    const DBFunctionNameRemap* GetFunctionRemap() const override { return mFunctions; }
     void RemapFieldName(const HBSerialKey<5>&, unistring&) const override {}
     /// False, changing nothing, when the name has an entry already.
     bool Add(const unistring& sourceName, const unistring& finalName) {
@@ -25,6 +28,7 @@ public:
 
 private:
     std::map<unistring, unistring> mNames;
+    const DBFunctionNameRemap* mFunctions = nullptr;
 };
 
 /// The names that fields imported into one base table got. A field name is renamed when it is seen through an
@@ -35,6 +39,8 @@ public:
 
     void RemapTableName(unistring&) const override {}
     void RemapFieldName(const HBSerialKey<5>& tableOccurrence, unistring& name) const override;
+    void SetFunctionRemap(const DBFunctionNameRemap* functions) { mFunctions = functions; }
+    const DBFunctionNameRemap* GetFunctionRemap() const override { return mFunctions; }
     bool Add(const unistring& sourceName, const unistring& finalName) {
         return mNames.emplace(sourceName, finalName).second;
     }
@@ -44,6 +50,7 @@ private:
     std::map<unistring, unistring> mNames;
     const DBFileUser* mFile;
     HBSerialKey<5> mTable;
+    const DBFunctionNameRemap* mFunctions = nullptr;
 };
 
 /// A base table.
