@@ -2,9 +2,11 @@
 #include <vector>
 
 #include "StepXMLFixture.h"
+#include "datacore/file/DBSession.h"
 #include "datacore/plugin/DBPlugIn.h"
 #include "datacore/resource/DBResource.h"
 #include "datacore/schema/DBTableAlias.h"
+#include "datacore/schema/sources/DBFileReference.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
@@ -272,6 +274,31 @@ TEST_F(ModelStepFormsTest, AFieldThatIsGoneIsNotRead) {
     const ScriptStep& copy = Read(mWritten);
     EXPECT_FALSE(copy.Has(StepFlag::LLMFoundSet::kSourceField));
     EXPECT_EQ(copy.GetFieldSpec(*mList, StepSlot::LLMFoundSet::kSourceField).GetFieldKey(), KUnknown);
+}
+
+// A field of a table in another file keeps its key there.
+TEST_F(ModelStepFormsTest, AFieldOfAnotherFileComesBack) {
+    const UniversalPath path = UniversalPath::FromUserEntryFormat(mDatabase.Path().GetUserEntryFormat() + u".Remote");
+    std::shared_ptr<DBFileUser> other;
+    ASSERT_EQ(mDatabase.Session().CreateFileUser(path, Locale(), other), Error::kNone);
+    const HBAbstractKey remoteOrders = AddTable(*other, u"Orders");
+    Zelto::Test::AddField(*other, remoteOrders, u"Notes");
+    const DBFieldSpec total = Zelto::Test::AddField(*other, remoteOrders, u"Total");
+    DBFileReference source(mDatabase.File(), KUnknown);
+    ASSERT_EQ(source.Create(), Error::kNone);
+    ASSERT_EQ(source.SetName(u"Remote"), Error::kNone);
+    ASSERT_EQ(source.SetUniversalPathListFromString(path.GetUserEntryFormat()), Error::kNone);
+    ASSERT_EQ(source.Commit(), Error::kNone);
+    const HBAbstractKey occurrence = AddOccurrence(mDatabase.File(), u"Remote orders", kFirstTable, source.GetKey());
+
+    ScriptStep& step = AddStep(kLLMBulkEmbedding);
+    const DBFieldSpec field(occurrence, total.GetFieldKey());
+    step.SetFieldSpec(*mList, field, StepSlot::LLMFoundSet::kSourceField);
+    step.SetFlag(StepFlag::LLMFoundSet::kSourceField, true);
+    Written(0);
+    const ScriptStep& copy = Read(mWritten);
+    EXPECT_TRUE(copy.Has(StepFlag::LLMFoundSet::kSourceField));
+    EXPECT_EQ(copy.GetFieldSpec(*mList, StepSlot::LLMFoundSet::kSourceField), field);
 }
 
 // What a reader does with parameters that it cannot take.
