@@ -9,11 +9,14 @@
 #include <memory>
 
 #include "basekit/crypto/UUniqueID.h"
+#include "basekit/locale/Locale.h"
 #include "datacore/catalog/DBCatalogItemList.h"
 #include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/catalog/M_DBNameList.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/records/find/DBFindCriterion.h"
 #include "datacore/records/sets/DBRequestSet.h"
+#include "datacore/records/storage/DBMetaTree.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBFieldSpec.h"
@@ -239,6 +242,18 @@ const TF_XML_Result* FindChild(const XMLIScriptStep& reader, const TF_XML_Result
         if (child->name == name) return child;
     }
     return nullptr;
+}
+
+/// Find criteria travel in one fixed locale, so that numbers and dates mean the same in a file of another language.
+const Locale& CriteriaLocale() {
+    static const Locale locale(LocaleType::kUnicode);
+    return locale;
+}
+
+/// Numbers, dates and times are searched as such; anything else as text.
+DBDataType CriterionType(const DBFileUser& file, const DBFieldSpec& field) {
+    const DBDataType type = DBField(file, field).GetFieldDefinition().dataType;
+    return DBMetaTree::IsQuantity(type) ? type : DBDataType::kText;
 }
 
 /// Index 0 is the inline reference.
@@ -616,7 +631,9 @@ TF_XML_Result* StepReferenceOptions::GenerateStepRequest(XMLScriptStep& writer, 
             TF_XML_Result* criteria = writer.AppendElement(row, kCriteria);
             XMLField(writer.GetResults(), DBField(file, field))
                 .GetNode(criteria, DBTableAlias(file, field.GetTableKey()), true, field.GetRepetition(), true, false);
-            writer.AppendElement(criteria, StepXML::kText, criterion);
+            writer.AppendElement(
+                criteria, StepXML::kText,
+                DBFindCriterion::Translate(criterion, CriterionType(file, field), file.GetLocale(), CriteriaLocale()));
         }
     }
     return query;
@@ -659,7 +676,11 @@ void StepReferenceOptions::GetStepRequest(XMLIScriptStep& reader, const TF_XML_R
                     reader.LogUnknownElement(kCriteria, part);
                 }
             }
-            if (resolved && !text.empty()) request.criteria[field] = text;
+            if (resolved && !text.empty()) {
+                const DBFileUser& file = reader.GetItems().GetFileUser();
+                request.criteria[field] =
+                    DBFindCriterion::Translate(text, CriterionType(file, field), CriteriaLocale(), file.GetLocale());
+            }
         }
         requests->AddRequest(std::move(request));
     }

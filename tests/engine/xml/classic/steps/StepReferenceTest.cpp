@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "basekit/locale/Locale.h"
 #include "datacore/catalog/DBCatalogItemList.h"
 #include "datacore/records/sets/DBRequestSet.h"
 #include "datacore/schema/DBSortSpec.h"
@@ -192,6 +193,43 @@ TEST_F(StepReferenceTest, FindRequestsComeBackInOrderWithTheirOmitState) {
     EXPECT_EQ(read->GetRequests(), std::vector<DBRequest>{DBRequest{}});
     EXPECT_NE(log.lines.find("operation"), std::string::npos) << log.lines;
     EXPECT_NE(log.lines.find("Bogus"), std::string::npos) << log.lines;
+}
+
+TEST_F(StepReferenceTest, FindCriteriaKeepTheirMeaningInAFileOfAnotherLanguage) {
+    // The criterion of a number field travels in one fixed form, and each file reads it in its own.
+    const auto amountIn = [](DBFileUser& file) {
+        return Zelto::Test::AddField(file, AddTable(file, u"Orders"), u"Amount", DBDataType::kNumber);
+    };
+    EngineDatabase english{Locale(LocaleType::kEnglish)};
+    EngineDatabase german{Locale(LocaleType::kGerman)};
+    const DBFieldSpec source = amountIn(english.File());
+    const DBFieldSpec destination = amountIn(german.File());
+
+    const HBAbstractKey copied = Zelto::Test::AddScript(english.File(), u"Find", [&](ScriptStepList& steps) {
+        ScriptStep& find = steps[steps.Add(S::kPerformFind, false)];
+        const std::shared_ptr<DBRequestSet> requests = DBRequestSet::Create(english.File());
+        requests->AddRequest({{{source, u">1.5"}}, false});
+        find.SetFindRequestSet(steps, *requests);
+    });
+    TFScript script(english->GetScriptCatalog(), copied);
+    ScriptStepListIter steps = script.GetStepList();
+    auto tree = MakeRefCounted<TF_XML_Results>(16);
+    RefCountedObjPtr<DBCatalogItemList> items(&*steps);
+    XMLScriptStep::GenerateScriptStep(tree, nullptr, items, (*steps)[0], false, false, false);
+    const std::string written = WriteDocument(tree);
+    EXPECT_NE(written.find("<Text>&gt;1.5</Text>"), std::string::npos) << written;
+
+    TFScript pasted(german->GetScriptCatalog());
+    ASSERT_EQ(pasted.Create(), Error::kNone);
+    ScriptStepListIter into = pasted.GetStepList();
+    ScriptStep& step = (*into)[into->Add(S::kComment, false)];
+    auto parsed = ParseDocument(written);
+    RefCountedObjPtr<DBCatalogItemList> destinationItems(&*into);
+    XMLIScriptStep(parsed, parsed->GetNextPeer(nullptr), destinationItems, step, nullptr, nullptr).Import();
+    const std::shared_ptr<DBRequestSet> read = DBRequestSet::Create(german.File());
+    step.GetFindRequestSet(*into, *read);
+    const std::vector<DBRequest> expected = {{{{destination, u">1,5"}}, false}};
+    EXPECT_EQ(read->GetRequests(), expected);
 }
 
 TEST_F(StepReferenceTest, ASortOrderComesBackAndAMissingValueListIsReported) {
