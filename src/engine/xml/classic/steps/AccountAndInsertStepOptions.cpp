@@ -132,6 +132,25 @@ const TF_XML_Result* FindCalculation(const XMLIScriptStep& reader, const TF_XML_
     return nullptr;
 }
 
+/// One "Filter" for each filter, counted from 0, with its name as a calculation and its extensions as typed.
+TF_XML_Result* GenerateInsertFileOptionsFilterList(XMLScriptStep& writer, TF_XML_Result* options) {
+    const FileFilterSpec& spec = writer.GetFileFilterSpec();
+    TF_XML_Result* list = writer.AppendElement(options, kFilterList);
+    const XMLCalc calc(writer.GetItems().GetFileUser(), writer.GetResults());
+    for (size_t i = 0; i < spec.GetFilterListSize(); ++i) {
+        TF_XML_Result* filter = writer.AppendElement(list, kFilter);
+        writer.SetAttribute(filter, StepXML::kId, XMLScriptUtils::GetAttribAsUnistring(uint64_t{i}));
+        TF_XML_Result* name = writer.AppendElement(filter, kFilterName);
+        Text formula;
+        if (spec.GetFilterName(i, formula) && formula.size() != 0) {
+            calc.GetNode(formula, name, false);
+            if (XMLScriptStep::mShowDisplayCalc) calc.GetChunkNodes(formula, spec.GetContext(), name);
+        }
+        writer.AppendElement(filter, kList, spec.GetFilterExtensions(i));
+    }
+    return list;
+}
+
 void GetInsertFileOptionsFilterList(XMLIScriptStep& reader, const TF_XML_Result* list) {
     const auto& tree = reader.GetResults();
     for (const TF_XML_Result* filter = tree->GetFirstChild(list); filter; filter = tree->GetNextPeer(filter)) {
@@ -192,19 +211,7 @@ TF_XML_Result* AccountAndInsertStepOptions::GenerateInsertFileOptions(XMLScriptS
     writer.SetAttribute(writer.AppendElement(options, kCompress), StepXML::kType,
                         choiceWord(kCompressWords, static_cast<uint32_t>(spec.GetCompressSetting())));
 
-    TF_XML_Result* list = writer.AppendElement(options, kFilterList);
-    const XMLCalc calc(writer.GetItems().GetFileUser(), writer.GetResults());
-    for (size_t i = 0; i < spec.GetFilterListSize(); ++i) {
-        TF_XML_Result* filter = writer.AppendElement(list, kFilter);
-        writer.SetAttribute(filter, StepXML::kId, XMLScriptUtils::GetAttribAsUnistring(uint64_t{i}));
-        TF_XML_Result* name = writer.AppendElement(filter, kFilterName);
-        Text formula;
-        if (spec.GetFilterName(i, formula) && formula.size() != 0) {
-            calc.GetNode(formula, name, false);
-            if (XMLScriptStep::mShowDisplayCalc) calc.GetChunkNodes(formula, spec.GetContext(), name);
-        }
-        writer.AppendElement(filter, kList, spec.GetFilterExtensions(i));
-    }
+    GenerateInsertFileOptionsFilterList(writer, options);
     return options;
 }
 

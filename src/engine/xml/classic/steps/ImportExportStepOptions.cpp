@@ -126,6 +126,28 @@ uint8_t ValueOf(XMLIScriptStep& reader, std::span<const OptionWord> table, const
     return fallback;
 }
 
+// The words of the import and export options, and back. A word outside its table is reported.
+
+Word GetImportMethodValue(TImportAction method) { return WordOf(kMethods, uint8_t(method), kMethods[0].word); }
+Word GetImportCharacterSetValue(TCharacterSet set) { return WordOf(kImportCharacterSets, uint8_t(set), u"Windows"); }
+Word GetExportCharacterSetValue(uint8_t set) { return WordOf(kExportCharacterSets, set, u"Windows"); }
+Word GetImportMappingOptionValue(TFImportFieldMapEntry::MappingOption option) {
+    return WordOf(kMappings, uint8_t(option), u"DoNotImport");
+}
+
+TImportAction GetImportMethod(XMLIScriptStep& reader, const unistring& word) {
+    return TImportAction(ValueOf(reader, kMethods, word, kMethod, 0));
+}
+TCharacterSet GetImportCharacterSet(XMLIScriptStep& reader, const unistring& word) {
+    return TCharacterSet(ValueOf(reader, kImportCharacterSets, word, kCharacterSet, 0));
+}
+uint8_t GetExportCharacterSet(XMLIScriptStep& reader, const unistring& word) {
+    return ValueOf(reader, kExportCharacterSets, word, kCharacterSet, 0);
+}
+TFImportFieldMapEntry::MappingOption GetImportMappingOption(XMLIScriptStep& reader, const unistring& word) {
+    return TFImportFieldMapEntry::MappingOption(ValueOf(reader, kMappings, word, kMap, kFallbackMapping));
+}
+
 bool IsImport(StepId id) { return id == S::kImportRecords || id == S::kConvertFile; }
 
 const TF_XML_Results& Tree(const XMLIScriptStep& reader) { return *reader.GetResults(); }
@@ -159,7 +181,7 @@ TF_XML_Result* ImportExportStepOptions::GenerateStepImportExportOptions(XMLScrip
         source.GetImportSpec(writer.GetItems(), options);
         targetTable = options.GetTable();
         TF_XML_Result* element = writer.AppendElement(step, kImportOptions);
-        writer.SetAttribute(element, kMethod, WordOf(kMethods, uint8_t(options.GetAction()), kMethods[0].word));
+        writer.SetAttribute(element, kMethod, GetImportMethodValue(options.GetAction()));
         for (const ImportFlagAttribute& flag : kImportFlags) {
             writer.SetAttribute(element, flag.name, StepXML::StateWord(options.HasFlag(flag.flag)));
         }
@@ -167,8 +189,7 @@ TF_XML_Result* ImportExportStepOptions::GenerateStepImportExportOptions(XMLScrip
             writer.SetAttribute(element, kAddRemainingRecords.name,
                                 StepXML::StateWord(options.HasFlag(kAddRemainingRecords.flag)));
         }
-        writer.SetAttribute(element, kCharacterSet,
-                            WordOf(kImportCharacterSets, uint8_t(options.GetCharacterSet()), u"Windows"));
+        writer.SetAttribute(element, kCharacterSet, GetImportCharacterSetValue(options.GetCharacterSet()));
         if (writer.IsStep(S::kConvertFile)) writer.SetAttribute(element, kTargetTableName, options.GetNewTableName());
         return element;
     }
@@ -176,7 +197,7 @@ TF_XML_Result* ImportExportStepOptions::GenerateStepImportExportOptions(XMLScrip
     TFExportOptions& options = writer.GetExportOptions();
     source.GetExportSpec(writer.GetItems(), options);
     TF_XML_Result* element = writer.AppendElement(step, kExportOptions);
-    writer.SetAttribute(element, kCharacterSet, WordOf(kExportCharacterSets, options.options.characterSet, u"Windows"));
+    writer.SetAttribute(element, kCharacterSet, GetExportCharacterSetValue(options.options.characterSet));
     writer.SetAttribute(element, kFormatUsingCurrentLayout, StepXML::StateWord(options.options.formatUsingLayout));
     return element;
 }
@@ -236,7 +257,7 @@ TF_XML_Result* ImportExportStepOptions::GenerateStepImportExportFields(XMLScript
             TF_XML_Result* field = XMLField(writer.GetResults(), DBField(file, targetTable, entry.field))
                                        .GetNode(fields, false, false, false, false, 1, true);
             if (!field) continue;
-            writer.SetAttribute(field, kMap, WordOf(kMappings, uint8_t(entry.mapping), u"DoNotImport"));
+            writer.SetAttribute(field, kMap, GetImportMappingOptionValue(entry.mapping));
             writer.SetAttribute(field, kFieldOptions, XMLScriptUtils::GetAttribAsUnistring(uint64_t{entry.options}));
         }
         return fields;
@@ -288,7 +309,7 @@ void ImportExportStepOptions::GetStepImportOptions(XMLIScriptStep& reader, const
     unistring& value = XMLIScriptStep::smScratchUnistring2;
 
     if (RequireAttribute(reader, element, kMethod, value)) {
-        options.SetAction(TImportAction(ValueOf(reader, kMethods, value, kMethod, 0)));
+        options.SetAction(GetImportMethod(reader, value));
     }
     const auto readFlag = [&](const ImportFlagAttribute& flag, bool report) {
         if (RequireAttribute(reader, element, flag.name, value, report)) {
@@ -298,7 +319,7 @@ void ImportExportStepOptions::GetStepImportOptions(XMLIScriptStep& reader, const
     for (const ImportFlagAttribute& flag : kImportFlags) readFlag(flag, flag.flag != TImportFlags::kMatchFieldNames);
     readFlag(kAddRemainingRecords, options.GetAction() != TImportAction::kAdd);
     if (RequireAttribute(reader, element, kCharacterSet, value)) {
-        options.SetCharacterSet(TCharacterSet(ValueOf(reader, kImportCharacterSets, value, kCharacterSet, 0)));
+        options.SetCharacterSet(GetImportCharacterSet(reader, value));
     }
     if (reader.IsStep(S::kConvertFile) && RequireAttribute(reader, element, kTargetTableName, value)) {
         options.SetNewTableName(value);
@@ -312,7 +333,7 @@ void ImportExportStepOptions::GetStepExportOptions(XMLIScriptStep& reader, const
     step.GetExportSpec(reader.GetItems(), options);
     unistring& value = XMLIScriptStep::smScratchUnistring2;
     if (RequireAttribute(reader, element, kCharacterSet, value)) {
-        options.options.characterSet = ValueOf(reader, kExportCharacterSets, value, kCharacterSet, 0);
+        options.options.characterSet = GetExportCharacterSet(reader, value);
     }
     if (RequireAttribute(reader, element, kFormatUsingCurrentLayout, value)) {
         options.options.formatUsingLayout = value == StepXML::kTrue;
@@ -393,10 +414,8 @@ void ImportExportStepOptions::GetStepImportExportFields(XMLIScriptStep& reader, 
         DBFieldSpec field(target, KUnknown, 1);
         StepReferenceOptions::GetField(reader, child, field, &target, true);
         entry.field = field.GetFieldKey();
-        entry.mapping =
-            reader.GetAttribute(child, kMap, value)
-                ? TFImportFieldMapEntry::MappingOption(ValueOf(reader, kMappings, value, kMap, kFallbackMapping))
-                : TFImportFieldMapEntry::MappingOption::kDoNotImport;
+        entry.mapping = reader.GetAttribute(child, kMap, value) ? GetImportMappingOption(reader, value)
+                                                                : TFImportFieldMapEntry::MappingOption::kDoNotImport;
         entry.options = reader.GetAttribute(child, kFieldOptions, value)
                             ? static_cast<uint8_t>(std::clamp<int64_t>(value.StringToNum(), 0, UINT8_MAX))
                             : uint8_t{0};

@@ -164,6 +164,47 @@ void GetChoiceAttribute(XMLIScriptStep& reader, const TF_XML_Result* element, co
     reader.GetStep().SetNumericData<uint16_t>(reader.GetItems(), code, attribute.slot);
 }
 
+TF_XML_Result* SetPDFSecurityControlPrinting(XMLScriptStep& writer, TF_XML_Result* security) {
+    return SetChoiceAttribute(writer, security, kControlPrinting);
+}
+TF_XML_Result* SetPDFSecurityControlEditing(XMLScriptStep& writer, TF_XML_Result* security) {
+    return SetChoiceAttribute(writer, security, kControlEditing);
+}
+TF_XML_Result* SetPDFViewShow(XMLScriptStep& writer, TF_XML_Result* view) {
+    return SetChoiceAttribute(writer, view, kViewShow);
+}
+TF_XML_Result* SetPDFViewPageLayout(XMLScriptStep& writer, TF_XML_Result* view) {
+    return SetChoiceAttribute(writer, view, kViewPageLayout);
+}
+TF_XML_Result* SetPDFViewPageMagnification(XMLScriptStep& writer, TF_XML_Result* view) {
+    return SetChoiceAttribute(writer, view, kViewMagnification);
+}
+void GetPDFSecurityControlPrinting(XMLIScriptStep& reader, const TF_XML_Result* security) {
+    GetChoiceAttribute(reader, security, kControlPrinting);
+}
+void GetPDFSecurityControlEditing(XMLIScriptStep& reader, const TF_XML_Result* security) {
+    GetChoiceAttribute(reader, security, kControlEditing);
+}
+void GetPDFViewShow(XMLIScriptStep& reader, const TF_XML_Result* view) { GetChoiceAttribute(reader, view, kViewShow); }
+void GetPDFViewPageLayout(XMLIScriptStep& reader, const TF_XML_Result* view) {
+    GetChoiceAttribute(reader, view, kViewPageLayout);
+}
+void GetPDFViewMagnification(XMLIScriptStep& reader, const TF_XML_Result* view) {
+    GetChoiceAttribute(reader, view, kViewMagnification);
+}
+
+/// "source" always; "appearance" only for a blank record.
+void SetPDFOptionsSource(XMLScriptStep& writer, TF_XML_Result* options, uint16_t printType) {
+    const bool blank = printType >= kBlankRecord && printType <= kLastBlankRecord;
+    const uint16_t source = blank ? kBlankRecord : printType == kCurrentRecord ? kCurrentRecord : kBrowsedRecords;
+    writer.SetAttribute(options, kSourceAttr, Find(kSources, source)->word);
+}
+void SetPDFOptionsAppearance(XMLScriptStep& writer, TF_XML_Result* options, uint16_t printType) {
+    if (const CodeWord* appearance = Find(kAppearances, printType)) {
+        writer.SetAttribute(options, kAppearance, appearance->word);
+    }
+}
+
 /// Only Save Records as PDF appends to an existing file.
 Word SaveTypeWord(int32_t saveType, bool mayAppend) {
     switch (saveType) {
@@ -212,8 +253,8 @@ TF_XML_Result* GeneratePDFSecurityOptions(XMLScriptStep& writer, TF_XML_Result* 
     for (const BoolAttribute& flag : {kRequireOpenPassword, kRequireControlEditPassword}) {
         writer.SetBoolAttribFromStepNumericData(security, flag.name, flag.slot);
     }
-    SetChoiceAttribute(writer, security, kControlPrinting);
-    SetChoiceAttribute(writer, security, kControlEditing);
+    SetPDFSecurityControlPrinting(writer, security);
+    SetPDFSecurityControlEditing(writer, security);
     for (const BoolAttribute& flag : {kEnableCopying, kAllowScreenReader}) {
         writer.SetBoolAttribFromStepNumericData(security, flag.name, flag.slot);
     }
@@ -224,9 +265,9 @@ TF_XML_Result* GeneratePDFSecurityOptions(XMLScriptStep& writer, TF_XML_Result* 
 
 TF_XML_Result* GeneratePDFViewOptions(XMLScriptStep& writer, TF_XML_Result* parent) {
     TF_XML_Result* view = writer.AppendElement(parent, kView);
-    for (const ChoiceAttribute& attribute : {kViewShow, kViewPageLayout, kViewMagnification}) {
-        SetChoiceAttribute(writer, view, attribute);
-    }
+    SetPDFViewShow(writer, view);
+    SetPDFViewPageLayout(writer, view);
+    SetPDFViewPageMagnification(writer, view);
     return view;
 }
 
@@ -305,8 +346,8 @@ void GetPDFSecurityOptions(XMLIScriptStep& reader, const TF_XML_Result* security
     for (const BoolAttribute& flag : {kRequireOpenPassword, kRequireControlEditPassword}) {
         reader.GetStepNumericDataFromBoolAttrib(security, flag.name, flag.slot);
     }
-    GetChoiceAttribute(reader, security, kControlPrinting);
-    GetChoiceAttribute(reader, security, kControlEditing);
+    GetPDFSecurityControlPrinting(reader, security);
+    GetPDFSecurityControlEditing(reader, security);
     for (const BoolAttribute& flag : {kEnableCopying, kAllowScreenReader}) {
         reader.GetStepNumericDataFromBoolAttrib(security, flag.name, flag.slot);
     }
@@ -324,9 +365,9 @@ void GetPDFSecurityOptions(XMLIScriptStep& reader, const TF_XML_Result* security
 
 /// The children of "View" are not read.
 void GetPDFViewOptions(XMLIScriptStep& reader, const TF_XML_Result* view) {
-    for (const ChoiceAttribute& attribute : {kViewShow, kViewPageLayout, kViewMagnification}) {
-        GetChoiceAttribute(reader, view, attribute);
-    }
+    GetPDFViewShow(reader, view);
+    GetPDFViewPageLayout(reader, view);
+    GetPDFViewMagnification(reader, view);
 }
 
 /// "Document", "Security" and "View"; false for any other child.
@@ -351,10 +392,14 @@ void GetPDFOptionsSource(XMLIScriptStep& reader, const TF_XML_Result* element) {
     } else {
         step.SetDocPrintType(CodeOf(reader, kSources, word, kSourceAttr, kBrowsedRecords));
     }
-    // The appearance belongs to a blank record only.
+}
+
+/// Read after "source": the appearance belongs to a blank record only.
+void GetPDFOptionsAppearance(XMLIScriptStep& reader, const TF_XML_Result* element) {
+    unistring word;
     if (!reader.GetAttribute(element, kAppearance, word)) return;
     const uint16_t appearance = CodeOf(reader, kAppearances, word, kAppearance, kBlankRecord);
-    if (step.GetDocPrintType() == kBlankRecord) step.SetDocPrintType(appearance);
+    if (reader.GetStep().GetDocPrintType() == kBlankRecord) reader.GetStep().SetDocPrintType(appearance);
 }
 
 /// The children of the steps that append to, open and close a PDF file: the save type and one calculation that
@@ -380,11 +425,8 @@ TF_XML_Result* PDFStepOptions::GenerateStepPDFOptions(XMLScriptStep& writer, TF_
     if (!writer.IsStep(S::kSaveRecordsAsPDF)) return nullptr;
     TF_XML_Result* options = writer.AppendElement(step, kPDFOptions);
     GenerateSaveType(writer, options, true);
-    const uint16_t printType = writer.GetStep().GetDocPrintType();
-    const bool blank = printType >= kBlankRecord && printType <= kLastBlankRecord;
-    const uint16_t source = blank ? kBlankRecord : printType == kCurrentRecord ? kCurrentRecord : kBrowsedRecords;
-    writer.SetAttribute(options, kSourceAttr, Find(kSources, source)->word);
-    if (blank) writer.SetAttribute(options, kAppearance, Find(kAppearances, printType)->word);
+    SetPDFOptionsSource(writer, options, writer.GetStep().GetDocPrintType());
+    SetPDFOptionsAppearance(writer, options, writer.GetStep().GetDocPrintType());
     GeneratePDFOptionGroups(writer, options);
     return options;
 }
@@ -416,6 +458,7 @@ TF_XML_Result* PDFStepOptions::GenerateClosePDFFileOptions(XMLScriptStep& writer
 
 void PDFStepOptions::GetStepPDFOptions(XMLIScriptStep& reader, const TF_XML_Result* element) {
     GetPDFOptionsSource(reader, element);
+    GetPDFOptionsAppearance(reader, element);
     const auto& tree = reader.GetResults();
     for (const TF_XML_Result* child = tree->GetFirstChild(element); child; child = tree->GetNextPeer(child)) {
         if (GetPDFOptionGroup(reader, child)) continue;

@@ -102,6 +102,17 @@ int32_t CodeOf(XMLIScriptStep& reader, std::span<const CodeWord> table, const un
     return table.front().code;
 }
 
+Word GetPrintTypeValue(uint16_t type) { return WordOf(kPrintTypes, type); }
+Word GetPageOrientationValue(PageFormatCommon::PageOrientation orientation) {
+    return WordOf(kOrientations, orientation);
+}
+uint16_t GetPrintType(XMLIScriptStep& reader, const unistring& word) {
+    return static_cast<uint16_t>(CodeOf(reader, kPrintTypes, word, kPrintType));
+}
+PageFormatCommon::PageOrientation GetPageOrientation(XMLIScriptStep& reader, const unistring& word) {
+    return PageFormatCommon::PageOrientation(CodeOf(reader, kOrientations, word, kPageOrientation));
+}
+
 /// Measures are written in one fixed locale, so that any file reads them back the same.
 const Locale& MeasureLocale() {
     static const Locale locale(LocaleType::kEnglish);
@@ -170,7 +181,7 @@ TF_XML_Result* GeneratePageFormat(XMLScriptStep& writer, TF_XML_Result* step) {
     writer.SetAttribute(element, kPrintableWidth, MeasureText(format.GetPrintableWidth()));
     writer.SetAttribute(element, kPrintableHeight, MeasureText(format.GetPrintableHeight()));
     writer.SetAttribute(element, kScaleFactor, MeasureText(format.GetScaling()));
-    writer.SetAttribute(element, kPageOrientation, WordOf(kOrientations, format.GetPageOrientation()));
+    writer.SetAttribute(element, kPageOrientation, GetPageOrientationValue(format.GetPageOrientation()));
     GeneratePlatformData(writer, element, format.GetOpaqueTaggedData());
     return element;
 }
@@ -189,7 +200,7 @@ TF_XML_Result* GeneratePrintSettings(XMLScriptStep& writer, TF_XML_Result* step)
     TF_XML_Result* element = writer.AppendElement(step, kPrintSettings);
     PrintSettingsScripting settings;
     source.GetPrintSpec(writer.GetItems(), settings);
-    writer.SetAttribute(element, kPrintType, WordOf(kPrintTypes, source.GetDocPrintType()));
+    writer.SetAttribute(element, kPrintType, GetPrintTypeValue(source.GetDocPrintType()));
     writer.SetAttribute(element, kNumCopies, XMLScriptUtils::GetAttribAsUnistring(settings.GetNumberOfCopies()));
     writer.SetAttribute(element, kCollated, StepXML::StateWord(settings.GetCollate()));
     writer.SetAttribute(element, kAllPages, StepXML::StateWord(settings.GetPrintAllPages()));
@@ -261,8 +272,7 @@ void GetPageFormat(XMLIScriptStep& reader, const TF_XML_Result* element) {
         missing(kScaleFactor);
     }
     if (reader.GetAttribute(element, kPageOrientation, value)) {
-        format.SetPageOrientation(
-            PageFormatCommon::PageOrientation(CodeOf(reader, kOrientations, value, kPageOrientation)));
+        format.SetPageOrientation(GetPageOrientation(reader, value));
     } else {
         missing(kPageOrientation);
     }
@@ -279,7 +289,7 @@ void GetPrintSettings(XMLIScriptStep& reader, const TF_XML_Result* element) {
         if (report) reader.LogError(element->name, DBError(Error::kDataMissing), unistring(name));
         return false;
     };
-    if (read(kPrintType)) step.SetDocPrintType(static_cast<uint16_t>(CodeOf(reader, kPrintTypes, value, kPrintType)));
+    if (read(kPrintType)) step.SetDocPrintType(GetPrintType(reader, value));
     if (read(kNumCopies)) settings.SetNumberOfCopies(ShortValue(value));
     if (read(kCollated)) settings.SetCollate(value == StepXML::kTrue);
     if (read(kAllPages)) settings.SetPrintAllPages(value == StepXML::kTrue);

@@ -612,30 +612,83 @@ void StepReferenceOptions::GetStepCustomMenuSet(XMLIScriptStep& reader, const TF
 
 // Find requests
 
+namespace {
+
+Word GetRequestRowOperation(const DBRequest& request) { return request.omit ? kExclude : kInclude; }
+
+/// One request, with a "Criteria" for each field that has a criterion.
+TF_XML_Result* GenerateRequestRow(XMLScriptStep& writer, TF_XML_Result* query, const DBRequest& request) {
+    const DBFileUser& file = writer.GetItems().GetFileUser();
+    TF_XML_Result* row = writer.AppendElement(query, kRequestRow);
+    writer.SetAttribute(row, kOperation, GetRequestRowOperation(request));
+    for (const auto& [field, criterion] : request.criteria) {
+        if (criterion.empty()) continue;
+        TF_XML_Result* criteria = writer.AppendElement(row, kCriteria);
+        XMLField(writer.GetResults(), DBField(file, field))
+            .GetNode(criteria, DBTableAlias(file, field.GetTableKey()), true, field.GetRepetition(), true, false);
+        writer.AppendElement(
+            criteria, StepXML::kText,
+            DBFindCriterion::Translate(criterion, CriterionType(file, field), file.GetLocale(), CriteriaLocale()));
+    }
+    return row;
+}
+
+/// The last field that resolves and the text; nothing is set without both.
+void GetStepRequestRowCriteria(XMLIScriptStep& reader, const TF_XML_Result* criteria, DBRequest& request) {
+    const auto& results = reader.GetResults();
+    DBFieldSpec field(KUnknown, KUnknown, 1);
+    bool resolved = false;
+    unistring text;
+    for (const TF_XML_Result* part = results->GetFirstChild(criteria); part; part = results->GetNextPeer(part)) {
+        if (part->name == StepXML::kField) {
+            if (!StepReferenceOptions::GetField(reader, part, field, nullptr, false)) break;
+            resolved = true;
+        } else if (part->name == StepXML::kText) {
+            text = part->value;
+        } else {
+            reader.LogUnknownElement(kCriteria, part);
+        }
+    }
+    if (!resolved || text.empty()) return;
+    const DBFileUser& file = reader.GetItems().GetFileUser();
+    request.criteria[field] =
+        DBFindCriterion::Translate(text, CriterionType(file, field), CriteriaLocale(), file.GetLocale());
+}
+
+DBRequest GetStepRequestRow(XMLIScriptStep& reader, const TF_XML_Result* row) {
+    DBRequest request;
+    unistring& operation = XMLIScriptStep::smScratchUnistring2;
+    if (!reader.GetAttribute(row, kOperation, operation)) {
+        reader.LogError(row->name, DBError(Error::kDataMissing), unistring(kOperation));
+    } else if (operation == kExclude) {
+        request.omit = true;
+    } else if (operation != kInclude) {
+        reader.LogError(unistring(kOperation), DBError(Error::kInvalidName), operation);
+    }
+    const auto& results = reader.GetResults();
+    for (const TF_XML_Result* criteria = results->GetFirstChild(row); criteria;
+         criteria = results->GetNextPeer(criteria)) {
+        if (criteria->name == kCriteria) {
+            GetStepRequestRowCriteria(reader, criteria, request);
+        } else {
+            reader.LogUnknownElement(row->name, criteria);
+        }
+    }
+    return request;
+}
+
+}  // namespace
+
 TF_XML_Result* StepReferenceOptions::GenerateStepRequest(XMLScriptStep& writer, TF_XML_Result* step) {
     const ScriptStep& source = writer.GetStep();
     if (!source.Has(StepFlag::kSpecification)) return nullptr;
-    const DBFileUser& file = writer.GetItems().GetFileUser();
-    const std::shared_ptr<DBRequestSet> requests = DBRequestSet::Create(file);
+    const std::shared_ptr<DBRequestSet> requests = DBRequestSet::Create(writer.GetItems().GetFileUser());
     if (!requests) return nullptr;
     source.GetFindRequestSet(writer.GetItems(), *requests);
     const std::vector<DBRequest> rows = requests->GetRequests();
     if (rows.empty()) return nullptr;
-
     TF_XML_Result* query = writer.AppendElement(step, kQuery);
-    for (const DBRequest& request : rows) {
-        TF_XML_Result* row = writer.AppendElement(query, kRequestRow);
-        writer.SetAttribute(row, kOperation, request.omit ? kExclude : kInclude);
-        for (const auto& [field, criterion] : request.criteria) {
-            if (criterion.empty()) continue;
-            TF_XML_Result* criteria = writer.AppendElement(row, kCriteria);
-            XMLField(writer.GetResults(), DBField(file, field))
-                .GetNode(criteria, DBTableAlias(file, field.GetTableKey()), true, field.GetRepetition(), true, false);
-            writer.AppendElement(
-                criteria, StepXML::kText,
-                DBFindCriterion::Translate(criterion, CriterionType(file, field), file.GetLocale(), CriteriaLocale()));
-        }
-    }
+    for (const DBRequest& request : rows) GenerateRequestRow(writer, query, request);
     return query;
 }
 
@@ -644,45 +697,11 @@ void StepReferenceOptions::GetStepRequest(XMLIScriptStep& reader, const TF_XML_R
     if (!requests) return;
     const auto& results = reader.GetResults();
     for (const TF_XML_Result* row = results->GetFirstChild(element); row; row = results->GetNextPeer(row)) {
-        if (row->name != kRequestRow) {
+        if (row->name == kRequestRow) {
+            requests->AddRequest(GetStepRequestRow(reader, row));
+        } else {
             reader.LogUnknownElement(kQuery, row);
-            continue;
         }
-        DBRequest request;
-        if (!reader.GetAttribute(row, kOperation, XMLIScriptStep::smScratchUnistring2)) {
-            reader.LogError(row->name, DBError(Error::kDataMissing), unistring(kOperation));
-        } else if (XMLIScriptStep::smScratchUnistring2 == kExclude) {
-            request.omit = true;
-        } else if (XMLIScriptStep::smScratchUnistring2 != kInclude) {
-            reader.LogError(unistring(kOperation), DBError(Error::kInvalidName), XMLIScriptStep::smScratchUnistring2);
-        }
-        for (const TF_XML_Result* criteria = results->GetFirstChild(row); criteria;
-             criteria = results->GetNextPeer(criteria)) {
-            if (criteria->name != kCriteria) {
-                reader.LogUnknownElement(row->name, criteria);
-                continue;
-            }
-            DBFieldSpec field(KUnknown, KUnknown, 1);
-            bool resolved = false;
-            unistring text;
-            for (const TF_XML_Result* part = results->GetFirstChild(criteria); part;
-                 part = results->GetNextPeer(part)) {
-                if (part->name == StepXML::kField) {
-                    if (!GetField(reader, part, field, nullptr, false)) break;
-                    resolved = true;
-                } else if (part->name == StepXML::kText) {
-                    text = part->value;
-                } else {
-                    reader.LogUnknownElement(kCriteria, part);
-                }
-            }
-            if (resolved && !text.empty()) {
-                const DBFileUser& file = reader.GetItems().GetFileUser();
-                request.criteria[field] =
-                    DBFindCriterion::Translate(text, CriterionType(file, field), CriteriaLocale(), file.GetLocale());
-            }
-        }
-        requests->AddRequest(std::move(request));
     }
     reader.GetStep().SetFindRequestSet(reader.GetItems(), *requests);
 }
@@ -744,6 +763,34 @@ TF_XML_Result* StepReferenceOptions::GenerateStepCustomDialogInputFields(XMLScri
     return inputFields;
 }
 
+namespace {
+
+/// Input field `index`: whether it masks its entry, its field or variable and its label in `labelSlot`.
+void GetStepCustomDialogInputField(XMLIScriptStep& reader, const TF_XML_Result* inputField, int16_t index,
+                                   int16_t labelSlot) {
+    const auto& results = reader.GetResults();
+    const TF_XML_Result* attribute = results->FindAttribute(kUsePasswordCharacter, inputField);
+    if (attribute && !attribute->value.empty()) {
+        reader.GetStep().SetNumericData<bool>(reader.GetItems(), attribute->value == StepXML::kTrue, index);
+    }
+    if (!results->GetFirstChild(inputField)) SetStepFieldAt(reader, index, DBFieldSpec(KUnknown, KUnknown, 1));
+    for (const TF_XML_Result* part = results->GetFirstChild(inputField); part; part = results->GetNextPeer(part)) {
+        if (part->name == StepXML::kField) {
+            DBFieldSpec spec(KUnknown, KUnknown, 1);
+            const auto textSlot = static_cast<int16_t>(ScriptStep::kTargetVariableSlot + index);
+            if (StepReferenceOptions::GetFieldOrVariable(reader, part, textSlot, true, spec)) {
+                SetStepFieldAt(reader, index, spec);
+            }
+        } else if (part->name == kLabel) {
+            reader.GetStepDetailCalc(part, labelSlot, DBDataType::kText);
+        } else {
+            reader.LogUnknownElement(inputField->name, part);
+        }
+    }
+}
+
+}  // namespace
+
 void StepReferenceOptions::GetStepCustomDialogInputFields(XMLIScriptStep& reader, const TF_XML_Result* element) {
     const auto& results = reader.GetResults();
     int16_t index = 0;
@@ -752,22 +799,7 @@ void StepReferenceOptions::GetStepCustomDialogInputFields(XMLIScriptStep& reader
             reader.LogUnknownElement(kInputFields, child);
             continue;
         }
-        const TF_XML_Result* attribute = results->FindAttribute(kUsePasswordCharacter, child);
-        if (attribute && !attribute->value.empty()) {
-            reader.GetStep().SetNumericData<bool>(reader.GetItems(), attribute->value == StepXML::kTrue, index);
-        }
-        if (!results->GetFirstChild(child)) SetStepFieldAt(reader, index, DBFieldSpec(KUnknown, KUnknown, 1));
-        for (const TF_XML_Result* part = results->GetFirstChild(child); part; part = results->GetNextPeer(part)) {
-            if (part->name == StepXML::kField) {
-                DBFieldSpec spec(KUnknown, KUnknown, 1);
-                const auto textSlot = static_cast<int16_t>(ScriptStep::kTargetVariableSlot + index);
-                if (GetFieldOrVariable(reader, part, textSlot, true, spec)) SetStepFieldAt(reader, index, spec);
-            } else if (part->name == kLabel) {
-                reader.GetStepDetailCalc(part, static_cast<int16_t>(kFirstInputLabelSlot + index), DBDataType::kText);
-            } else {
-                reader.LogUnknownElement(child->name, part);
-            }
-        }
+        GetStepCustomDialogInputField(reader, child, index, static_cast<int16_t>(kFirstInputLabelSlot + index));
         ++index;
     }
 }
