@@ -18,17 +18,6 @@ using S = StepId;
 namespace Device = StepSlot::InsertFromDevice;
 namespace Kind = StepChoice::Device;
 
-std::string StepWith(int id, const std::string& children) {
-    return "<Step enable=\"True\" id=\"" + std::to_string(id) + "\">" + children + "</Step>";
-}
-
-std::string ElementOf(const std::string& document, const std::string& name) {
-    const size_t start = document.find("<" + name);
-    if (start == std::string::npos) return {};
-    const std::string end = "</" + name + ">";
-    return document.substr(start, document.find(end, start) + end.size() - start);
-}
-
 TEST_F(StepXMLTest, AnAccountKeepsItsKindByName) {
     ScriptStep& add = AddStep(S::kAddAccount, false);
     EXPECT_EQ(ElementOf(Write(add), "AddAccount"), "<AddAccount><AccountType>Tessaform</AccountType></AddAccount>");

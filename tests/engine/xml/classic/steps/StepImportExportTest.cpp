@@ -17,10 +17,6 @@ namespace {
 
 using S = StepId;
 
-std::string StepWith(int id, const std::string& children) {
-    return "<Step enable=\"True\" id=\"" + std::to_string(id) + "\">" + children + "</Step>";
-}
-
 class StepImportExportTest : public StepXMLTest {
 protected:
     void SetUp() override {

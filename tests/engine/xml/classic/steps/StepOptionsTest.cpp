@@ -17,14 +17,6 @@ namespace {
 using S = StepId;
 namespace Slot = StepSlot;
 
-/// The element of the document written for a step, or "" when there is none.
-std::string ElementOf(const std::string& document, const std::string& name) {
-    const size_t start = document.find("<" + name);
-    if (start == std::string::npos) return {};
-    const std::string end = "</" + name + ">";
-    return document.substr(start, document.find(end, start) + end.size() - start);
-}
-
 TEST_F(StepXMLTest, ChoicesTravelAsTheirWords) {
     struct Case {
         StepId id;

@@ -16,17 +16,6 @@ using S = StepId;
 using P = PDFSettings;
 constexpr int16_t kSaveType = StepSlot::PDFFile::kSaveType;
 
-std::string StepWith(int id, const std::string& children) {
-    return "<Step enable=\"True\" id=\"" + std::to_string(id) + "\">" + children + "</Step>";
-}
-
-std::string ElementOf(const std::string& document, const std::string& name) {
-    const size_t start = document.find("<" + name);
-    if (start == std::string::npos) return {};
-    const std::string end = "</" + name + ">";
-    return document.substr(start, document.find(end, start) + end.size() - start);
-}
-
 TEST_F(StepXMLTest, SaveRecordsAsPDFKeepsEveryOption) {
     ScriptStep& pdf = AddStep(S::kSaveRecordsAsPDF, false);
     // A step of a script has stored data, so its option groups are written with their defaults.

@@ -24,11 +24,6 @@ using S = StepId;
 
 std::string Id(const HBAbstractKey& key) { return std::to_string(key.GetSerialKeyValue()); }
 
-/// A step of one element, as a hand-written document gives it.
-std::string StepWith(int id, const std::string& children) {
-    return "<Step enable=\"True\" id=\"" + std::to_string(id) + "\">" + children + "</Step>";
-}
-
 class StepReferenceTest : public StepXMLTest {
 protected:
     void SetUp() override {

@@ -76,6 +76,19 @@ inline std::ostream& operator<<(std::ostream& out, const StoredStep& step) {
     return out << " paths=" << step.paths << " blob=" << step.blob.size() << "}";
 }
 
+/// A hand-written step of the given id holding `children`.
+inline std::string StepWith(int id, const std::string& children) {
+    return "<Step enable=\"True\" id=\"" + std::to_string(id) + "\">" + children + "</Step>";
+}
+
+/// The first element of that name in a written document, or "" when there is none.
+inline std::string ElementOf(const std::string& document, const std::string& name) {
+    const size_t start = document.find("<" + name);
+    if (start == std::string::npos) return {};
+    const std::string end = "</" + name + ">";
+    return document.substr(start, document.find(end, start) + end.size() - start);
+}
+
 /// Steps are made in a script of the fixture's file and pasted into a script of a second file.
 class StepXMLTest : public StepFixture {
 protected:
