@@ -158,7 +158,9 @@ CRC DBBinaryData::GetCRC() const {
     return context.Finalize();
 }
 
-unistring DBBinaryData::GetMasterMD5() const { return GetCRC().ConvertDataToBase16String(); }
+unistring DBBinaryData::GetMasterMD5() const {
+    return HasStream(QuadChar::kType_MAIN) ? GetCRC().ConvertDataToBase16String() : unistring();
+}
 
 std::string DBBinaryData::GetContentDigest() const {
     std::vector<Stream> streams = mStreams;

@@ -94,6 +94,7 @@ public:
 
     /// The digest of the master stream, which is the same in every file.
     CRC GetCRC() const;
+    /// The same as text; empty for a value without a master stream, whose content cannot be told from another's.
     unistring GetMasterMD5() const;
     /// The digest of all types and streams, whatever their order.
     std::string GetContentDigest() const;

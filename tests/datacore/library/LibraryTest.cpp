@@ -59,6 +59,11 @@ TEST(BinaryDataTest, CopiesAreIndependentAndDamageIsRefused) {
     Must(data.AppendToStream(QuadChar::kType_FILE, "bc"));
     EXPECT_EQ(copy.GetData(QuadChar::kType_MAIN), "a");
     EXPECT_EQ(data.GetMasterMD5(), u"900150983CD24FB0D6963F7D28E17F72");
+    // Without content there is nothing to recognise it by, so that no two such values pass for the same.
+    EXPECT_EQ(DBBinaryData().GetMasterMD5(), u"");
+    DBBinaryData glyph;
+    Must(glyph.InsertStream(QuadChar::kType_GLYPH, "<svg/>"));
+    EXPECT_EQ(glyph.GetMasterMD5(), u"");
 
     StringSwapStream stream;
     data.Write(stream);
