@@ -66,7 +66,7 @@ constexpr int16_t kCurrentTable = 0;
 constexpr int16_t kNamedTable = 1;
 
 /// The model request keeps the occurrences that it describes here while its flag is set.
-constexpr int16_t kTableListSlot = 9;
+constexpr int16_t kTableListSlot = StepSlot::LLMRequest::kTableList;
 
 /// Training and fine-tuning read from a file, and name no table occurrence, while this flag is set.
 constexpr uint32_t kWithoutTable = StepFlag::kStoreReference;

@@ -29,6 +29,7 @@
 #include "engine/impexp/spec/TFImportOptions.h"
 #include "engine/layout/TFLayoutCatalog.h"
 #include "engine/script/LayoutTransitionAnimations.h"
+#include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
 #include "engine/script/TFScriptCatalog.h"
@@ -86,24 +87,20 @@ constexpr int16_t kCallbackScriptSlot = StepSlot::PerformScript::kCallbackScript
 
 /// Go to Related Record takes its layout from the file of its table occurrence's base table while this flag is set.
 constexpr uint32_t kExternalLayouts = StepFlag::GoToRelatedRecord::kUseExternalLayouts;
-/// Go to Layout and Go to Related Record miss a layout only when they name one: this is their choice "by name".
-constexpr int16_t kLayoutByName = 5;
+/// Go to Layout and Go to Related Record miss a layout only when they name one.
+constexpr int16_t kLayoutByName = StepChoice::Layout::kSelected;
 
-/// Which list choice and which value of it let Perform Configured Task write its inline field. The task keeps its
-/// kind in list value 5 and the target of a query in list value 3.
-constexpr int16_t kRAGActionSlot = 5;
-constexpr int16_t kRAGTargetSlot = 3;
-constexpr int32_t kRAGActionWithoutField = 2;
-constexpr int32_t kRAGActionQuery = 1;
-constexpr int32_t kRAGFieldTargets[] = {4, 5};
+/// A retrieval space names a field only while it adds from a container field, or for any action but removing.
+constexpr int16_t kRAGFieldSources[] = {StepChoice::RAGSource::kContainer, StepChoice::RAGSource::kContainerAsync};
 
 /// Show Custom Dialog keeps input field i as field reference i, its variable name as text 32 + i, whether it masks
 /// its entry as number i and its label as calculation 2 + i.
-constexpr int16_t kInputFieldCount = 3;
+constexpr int16_t kInputFieldCount =
+    StepSlot::CustomDialog::kLastInputField - StepSlot::CustomDialog::kFirstInputField + 1;
 constexpr int16_t kFirstInputLabelSlot = 2;
 
-/// Where Perform Script list and the callback of a script keep their keys.
-constexpr int16_t kScriptListSlot = 3;
+/// Where Validate Script keeps the scripts that it checks.
+constexpr int16_t kScriptListSlot = StepSlot::ValidateScript::kScripts;
 
 struct AnimationWord {
     Word word;
@@ -312,10 +309,13 @@ TF_XML_Result* StepReferenceOptions::GenerateStepField(XMLScriptStep& writer, TF
     if (!source.Has(StepFlag::kField)) return nullptr;
     if (IsOneOf(writer.GetStepId(), {S::kShowCustomDialog, S::kAVPlayerPlay, S::kConfigureCoreMLModel})) return nullptr;
     if (writer.IsStep(S::kRAGSpace)) {
-        const int32_t action = source.GetListValueOr(writer.GetItems(), kRAGActionSlot, 0);
-        if (action == kRAGActionWithoutField) return nullptr;
-        const int32_t target = source.GetListValueOr(writer.GetItems(), kRAGTargetSlot, 0);
-        if (action == kRAGActionQuery && std::ranges::find(kRAGFieldTargets, target) == std::end(kRAGFieldTargets)) {
+        using StepSlot::RAGSpace::kAction;
+        using StepSlot::RAGSpace::kDataSource;
+        const int32_t action = source.GetListValueOr(writer.GetItems(), kAction, 0);
+        if (action == StepChoice::RAGAction::kRemove) return nullptr;
+        const int32_t from = source.GetListValueOr(writer.GetItems(), kDataSource, 0);
+        if (action == StepChoice::RAGAction::kAdd &&
+            std::ranges::find(kRAGFieldSources, from) == std::end(kRAGFieldSources)) {
             return nullptr;
         }
     }
