@@ -4,7 +4,9 @@
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/xml/classic/steps/XMLIScriptStep.h"
 #include "engine/xml/classic/steps/XMLScriptStep.h"
+#include "support/datacore/SchemaBuilder.h"
 #include "support/engine/ScriptRunner.h"
+#include "support/engine/SolutionBuilder.h"
 
 #include "../ClassicFixture.h"
 
@@ -75,6 +77,42 @@ TEST(PastedScriptTest, AScriptPastedIntoAnotherFileRunsThereWithTheSameResult) {
     EXPECT_EQ(destination.lastError, source.lastError);
     // Copied again, the pasted script gives the same document.
     EXPECT_EQ(CopySteps(destination.File(), pasted), document);
+}
+
+TEST(PastedScriptTest, APastedScriptFindsItsLayoutScriptAndFieldByNameInTheOtherFile) {
+    ScriptRunner source;
+    ScriptRunner destination;
+    // In the other file each item that the script names has another key than in the first.
+    Zelto::Test::AddField(destination.File(), destination.customers.occurrence, u"Spare");
+    AddLayout(destination.File(), u"Spare", destination.customers.occurrence);
+    destination.Script(u"Spare").Exit(u"0").Commit();
+    const auto addItems = [](ScriptRunner& runner) {
+        Zelto::Test::AddField(runner.File(), runner.customers.occurrence, u"Note");
+        AddLayout(runner.File(), u"Notes", runner.customers.occurrence);
+        return runner.Script(u"Double").Exit(u"Get ( ScriptParameter ) * 2").Commit();
+    };
+    const HBAbstractKey twice = addItems(source);
+    addItems(destination);
+    const DBFieldSpec note = {source.customers.occurrence,
+                              source.File().GetFieldCatalog(source.customers.occurrence).GetKeyByName(u"Note")};
+    const HBAbstractKey notes = source.Layouts().GetKeyByName(u"Notes");
+
+    ScriptWriter script = source.Script(u"Uses");
+    script.Add(StepId::kGoToLayout)
+        .Layout(notes)
+        .Note(u"Get ( LayoutName )")
+        .Perform(twice, u"21")
+        .Note(u"Get ( ScriptResult )")
+        .Add(StepId::kNewRecord)
+        .SetField(note, u"\"kept\"")
+        .Note(u"Customers::Note");
+    const HBAbstractKey original = script.Commit();
+    const std::string noted = source.Run(original);
+    ASSERT_EQ(noted, "Notes 42 kept");
+
+    const HBAbstractKey pasted = PasteSteps(destination.File(), u"Uses", CopySteps(source.File(), original));
+    EXPECT_EQ(destination.Run(pasted), noted);
+    EXPECT_EQ(destination.lastError, source.lastError);
 }
 
 }  // namespace
