@@ -1,7 +1,5 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferPersistentDatas.h"
 
-#include <array>
-
 #include "basekit/locale/Locale.h"
 #include "basekit/number/FixPt.h"
 #include "basekit/text/DotStringsManager.h"
@@ -13,6 +11,7 @@
 #include "datacore/library/DBPersistentStore.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/catalogs/TransferWordTable.h"
 
 namespace Zelto {
 
@@ -23,35 +22,13 @@ DBPStoreCatalog* AsStoreCatalog(DBCatalog* catalog) { return dynamic_cast<DBPSto
 /// Values travel in the form in which values are exchanged, whatever the file's locale.
 Locale ExchangeLocale() { return Locale(LocaleType::kCanonical); }
 
-struct ValueTypeName {
-    DBDataType type;
-    XMLEngineWord name;
+/// Booleans travel as text. The first row of a word is the type that it reads back as.
+constexpr TransferWord<DBDataType> kValueTypeNames[] = {
+    {DBDataType::kText, kXMLEngine_Text_Value},           {DBDataType::kNumber, kXMLEngine_Number_Value},
+    {DBDataType::kDate, kXMLEngine_Date_Value},           {DBDataType::kTime, kXMLEngine_Time_Value},
+    {DBDataType::kTimeStamp, kXMLEngine_Timestamp_Value}, {DBDataType::kContainer, kXMLEngine_Binary_Value},
+    {DBDataType::kBoolean, kXMLEngine_Text_Value},
 };
-
-/// Booleans travel as text. The first entry of a name is the type that it reads back as.
-constexpr std::array kValueTypeNames = {
-    ValueTypeName{DBDataType::kText, kXMLEngine_Text_Value},
-    ValueTypeName{DBDataType::kNumber, kXMLEngine_Number_Value},
-    ValueTypeName{DBDataType::kDate, kXMLEngine_Date_Value},
-    ValueTypeName{DBDataType::kTime, kXMLEngine_Time_Value},
-    ValueTypeName{DBDataType::kTimeStamp, kXMLEngine_Timestamp_Value},
-    ValueTypeName{DBDataType::kContainer, kXMLEngine_Binary_Value},
-    ValueTypeName{DBDataType::kBoolean, kXMLEngine_Text_Value},
-};
-
-std::u16string_view ValueTypeText(DBDataType type) {
-    for (const ValueTypeName& entry : kValueTypeNames) {
-        if (entry.type == type) return entry.name;
-    }
-    return {};
-}
-
-DBDataType ValueTypeOf(const unistring& name) {
-    for (const ValueTypeName& entry : kValueTypeNames) {
-        if (name.CaseInsensitiveEqual(entry.name)) return entry.type;
-    }
-    return DBDataType::kNone;
-}
 
 /// The text that a value of a type other than a container travels as; empty for one that has none.
 unistring ValueText(const DBData& value) {
@@ -105,7 +82,7 @@ void ObjectTransferPersistentDatas::WriteValue(TF_XML_Results& xml, TF_XML_Resul
     DBData value;
     if (store.GetValue(value)) return;
     TF_XML_Result* node = xml.AddChild(kXMLEngine_Value_Tag, {}, element);
-    const std::u16string_view type = ValueTypeText(value.GetDataType());
+    const std::u16string_view type = WordOf<DBDataType>(kValueTypeNames, value.GetDataType());
     if (!type.empty()) xml.SetAttribute(kXMLEngine_type_Attribute, type, node);
     if (value.GetDataType() == DBDataType::kContainer) {
         ObjectTransferUtility::EmbedLibraryBinaryData(this, xml, node, store.GetFileUser(), store.GetLibraryKey(),
@@ -143,7 +120,8 @@ bool ObjectTransferPersistentDatas::CallDeserializeFromXML(TF_XML_Results& xml, 
 bool ObjectTransferPersistentDatas::ReadValue(TF_XML_Results& xml, TF_XML_Result* element,
                                               const DBPersistentStore& store, DBData& value) {
     const DBFileUser& file = store.GetFileUser();
-    const DBDataType type = ValueTypeOf(xml.GetAttribute(kXMLEngine_type_Attribute, element));
+    const DBDataType type =
+        ValueOf<DBDataType>(kValueTypeNames, xml.GetAttribute(kXMLEngine_type_Attribute, element), DBDataType::kNone);
     if (type == DBDataType::kContainer) {
         DBBinaryData binary;
         const HBAbstractKey stored =

@@ -1,7 +1,6 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferRelationships.h"
 
 #include <algorithm>
-#include <array>
 
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBRelationCatalog.h"
@@ -9,6 +8,7 @@
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/catalogs/TransferWordTable.h"
 
 namespace Zelto {
 
@@ -17,33 +17,23 @@ namespace {
 using Side = DBRelation::Side;
 using JoinType = DBJoinPred::Type;
 
-struct SortOrderName {
-    uint16_t order;
-    XMLEngineWord name;
+constexpr TransferWord<uint16_t> kSortOrderNames[] = {
+    {0, kXMLEngine_Ascending_Value},
+    {1, kXMLEngine_Descending_Value},
+    {2, kXMLEngine_Custom_Value},
+    {4, kXMLEngine_Custom_Value},
 };
 
-constexpr std::array kSortOrderNames = {
-    SortOrderName{0, kXMLEngine_Ascending_Value},
-    SortOrderName{1, kXMLEngine_Descending_Value},
-    SortOrderName{2, kXMLEngine_Custom_Value},
-    SortOrderName{4, kXMLEngine_Custom_Value},
-};
-
-struct JoinTypeName {
-    JoinType type;
-    XMLEngineWord name;
-};
-
-constexpr std::array kJoinTypeNames = {
-    JoinTypeName{JoinType::kEqual, kXMLEngine_Equal_Value},
-    JoinTypeName{JoinType::kNotEqual, kXMLEngine_NotEqual_Value},
-    JoinTypeName{JoinType::kLess, kXMLEngine_Less_Value},
-    JoinTypeName{JoinType::kLessOrEqual, kXMLEngine_LessOrEqual_Value},
-    JoinTypeName{JoinType::kGreater, kXMLEngine_Greater_Value},
-    JoinTypeName{JoinType::kGreaterOrEqual, kXMLEngine_GreaterOrEqual_Value},
-    JoinTypeName{JoinType::kCartesian, kXMLEngine_CartesianProduct_Value},
-    JoinTypeName{JoinType::kInvalid, kXMLEngine_Invalid_Value},
-    JoinTypeName{JoinType::kBetween, kXMLEngine_Between_Value},
+constexpr TransferWord<JoinType> kJoinTypeNames[] = {
+    {JoinType::kEqual, kXMLEngine_Equal_Value},
+    {JoinType::kNotEqual, kXMLEngine_NotEqual_Value},
+    {JoinType::kLess, kXMLEngine_Less_Value},
+    {JoinType::kLessOrEqual, kXMLEngine_LessOrEqual_Value},
+    {JoinType::kGreater, kXMLEngine_Greater_Value},
+    {JoinType::kGreaterOrEqual, kXMLEngine_GreaterOrEqual_Value},
+    {JoinType::kCartesian, kXMLEngine_CartesianProduct_Value},
+    {JoinType::kInvalid, kXMLEngine_Invalid_Value},
+    {JoinType::kBetween, kXMLEngine_Between_Value},
 };
 
 /// What each side is called, and the option bits that cascade into it.
@@ -80,31 +70,19 @@ ObjectTransferRelationships::ObjectTransferRelationships()
 ObjectTransferRelationships::~ObjectTransferRelationships() = default;
 
 uint16_t ObjectTransferRelationships::GetSortOrder(const unistring& name) {
-    for (const SortOrderName& entry : kSortOrderNames) {
-        if (name.CaseInsensitiveEqual(entry.name)) return entry.order;
-    }
-    return 0;
+    return ValueOf<uint16_t>(kSortOrderNames, name, 0);
 }
 
 unistring ObjectTransferRelationships::GetSortOrderValue(uint16_t order) {
-    for (const SortOrderName& entry : kSortOrderNames) {
-        if (entry.order == order) return unistring(entry.name);
-    }
-    return unistring(kXMLEngine_Unknown_Value);
+    return unistring(WordOf<uint16_t>(kSortOrderNames, order, kXMLEngine_Unknown_Value));
 }
 
 unistring ObjectTransferRelationships::GetJoinTypeValue(JoinType type) {
-    for (const JoinTypeName& entry : kJoinTypeNames) {
-        if (entry.type == type) return unistring(entry.name);
-    }
-    return {};
+    return unistring(WordOf<JoinType>(kJoinTypeNames, type));
 }
 
 JoinType ObjectTransferRelationships::GetJoinTypeType(const unistring& name) {
-    for (const JoinTypeName& entry : kJoinTypeNames) {
-        if (name.CaseInsensitiveEqual(entry.name)) return entry.type;
-    }
-    return JoinType::kEqual;
+    return ValueOf<JoinType>(kJoinTypeNames, name, JoinType::kEqual);
 }
 
 void OBJXFERREL_GetPredList(const DBRelation& relation, std::vector<DBJoinPred>& list) {

@@ -1,7 +1,5 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferValueLists.h"
 
-#include <array>
-
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Text.h"
 #include "datacore/file/DBFileUser.h"
@@ -9,6 +7,7 @@
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/catalogs/TransferWordTable.h"
 
 namespace Zelto {
 
@@ -16,18 +15,11 @@ namespace {
 
 using ListType = DBValueList::ValueListType;
 
-struct SourceName {
-    ListType type;
-    XMLEngineWord name;
-    /// A calculation's source reads as typed values; its own element then makes it a calculation again.
-    ListType readAs;
-};
-
-constexpr std::array kSourceNames = {
-    SourceName{ListType::kCustom, kXMLEngine_Custom_Value, ListType::kCustom},
-    SourceName{ListType::kField, kXMLEngine_FromField_Value, ListType::kField},
-    SourceName{ListType::kExternal, kXMLEngine_External_Value, ListType::kExternal},
-    SourceName{ListType::kCalculation, kXMLEngine_FromCalculation_Value, ListType::kCustom},
+constexpr TransferWord<ListType> kSourceNames[] = {
+    {ListType::kCustom, kXMLEngine_Custom_Value},
+    {ListType::kField, kXMLEngine_FromField_Value},
+    {ListType::kExternal, kXMLEngine_External_Value},
+    {ListType::kCalculation, kXMLEngine_FromCalculation_Value},
 };
 
 DBValueListCatalog* AsValueListCatalog(DBCatalog* catalog) { return dynamic_cast<DBValueListCatalog*>(catalog); }
@@ -56,17 +48,13 @@ ObjectTransferValueLists::ObjectTransferValueLists(uint16_t type)
 ObjectTransferValueLists::~ObjectTransferValueLists() = default;
 
 unistring ObjectTransferValueLists::GetValueListTypeString(ListType type) {
-    for (const SourceName& entry : kSourceNames) {
-        if (entry.type == type) return unistring(entry.name);
-    }
-    return {};
+    return unistring(WordOf<ListType>(kSourceNames, type));
 }
 
 ListType ObjectTransferValueLists::GetValueListType(const unistring& name) {
-    for (const SourceName& entry : kSourceNames) {
-        if (name.CaseInsensitiveEqual(entry.name)) return entry.readAs;
-    }
-    return ListType::kCustom;
+    // A calculation's source reads as typed values; its own element then makes it a calculation again.
+    const ListType type = ValueOf<ListType>(kSourceNames, name, ListType::kCustom);
+    return type == ListType::kCalculation ? ListType::kCustom : type;
 }
 
 Error ObjectTransferValueLists::OpenIfNeeded(DBValueList& list) { return list.IsOpen() ? Error::kNone : list.Open(); }

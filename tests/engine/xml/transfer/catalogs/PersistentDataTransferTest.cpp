@@ -3,6 +3,8 @@
 #include "basekit/text/Text.h"
 #include "basekit/time/DateTime.h"
 #include "datacore/calc/DBData.h"
+#include "datacore/library/DBBinaryData.h"
+#include "datacore/library/DBLibrary.h"
 #include "datacore/library/DBPStoreCatalog.h"
 #include "datacore/library/DBPersistentStore.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
@@ -94,6 +96,27 @@ TEST_F(PersistentDataTransferTest, ValuesOfEachTypeComeBackWithTheirNames) {
     ASSERT_EQ(Value(File(), flag).GetDataType(), DBDataType::kBoolean);
     EXPECT_EQ(Value(destination.File(), flag).GetDataType(), DBDataType::kText);
     EXPECT_EQ(Value(destination.File(), flag).GetAsText().GetString(), Value(File(), flag).GetAsText().GetString());
+}
+
+TEST_F(PersistentDataTransferTest, AContainerValueFindsItsPictureInThePastedLibrary) {
+    DBBinaryData picture;
+    Must(picture.InsertStream(QuadChar::kType_FILE, "contents"));
+    DBData value;
+    value.SetBinaryData(picture);
+    const HBAbstractKey container = Put(u"Picture", value);
+
+    DBLibrary& library = File().GetLibraryCatalog();
+    const auto writer = MakeTransfer(kObjectTransferType_Library, library);
+    const std::string members = WriteMembers(*writer, library, library.GetMemberKeys(), u"LibraryCatalog");
+    ReadMembers(*MakeTransfer(kObjectTransferType_Library, destination->GetLibraryCatalog()),
+                destination->GetLibraryCatalog(), members);
+    Paste(Copy({container}));
+    ASSERT_EQ(pasted, (std::vector<HBAbstractKey>{container}));
+
+    destination.Reopen();
+    const DBData copy = Value(destination.File(), container);
+    EXPECT_EQ(copy.GetDataType(), DBDataType::kContainer);
+    EXPECT_TRUE(copy.GetBinaryData() == picture);
 }
 
 TEST_F(PersistentDataTransferTest, AValueIsWrittenAsItsElement) {

@@ -133,6 +133,20 @@ TEST_F(ValueListTransferTest, AListIsWrittenAsItsElement) {
                   "</ValueList></ValueListCatalog></TFObjectTransfer>");
 }
 
+TEST_F(ValueListTransferTest, SourcesReadAndWriteByTheirNames) {
+    using Transfer = ObjectTransferValueLists;
+    EXPECT_EQ(Transfer::GetValueListTypeString(ListType::kCustom), u"Custom");
+    EXPECT_EQ(Transfer::GetValueListTypeString(ListType::kField), u"FromField");
+    EXPECT_EQ(Transfer::GetValueListTypeString(ListType::kExternal), u"External");
+    EXPECT_EQ(Transfer::GetValueListTypeString(ListType::kCalculation), u"FromCalculation");
+    EXPECT_EQ(Transfer::GetValueListTypeString(static_cast<ListType>(4)), u"");
+    EXPECT_EQ(Transfer::GetValueListType(u"fromfield"), ListType::kField);
+    EXPECT_EQ(Transfer::GetValueListType(u"EXTERNAL"), ListType::kExternal);
+    // Its own element makes a calculation of it.
+    EXPECT_EQ(Transfer::GetValueListType(u"FromCalculation"), ListType::kCustom);
+    EXPECT_EQ(Transfer::GetValueListType(u"Unknown"), ListType::kCustom);
+}
+
 TEST_F(ValueListTransferTest, FieldOptionsAreOnlyAddedAndOddSourcesGiveBareLists) {
     const auto field = [&](const char* element, const char* show, const char* sort) {
         return std::string("<") + element + " show=\"" + show + "\" sort=\"" + sort + "\"/>";
