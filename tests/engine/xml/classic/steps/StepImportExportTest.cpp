@@ -69,6 +69,20 @@ TEST_F(StepImportExportTest, AnImportKeepsItsOptionsTargetAndFieldMap) {
     EXPECT_EQ(WritePasted(Read(again)), again);
 }
 
+TEST_F(StepImportExportTest, AnImportIntoANewTableKeepsItsFieldIds) {
+    ScriptStep& import = AddStep(S::kImportRecords, false);
+    TFImportOptions options(mDatabase.File());
+    options.SetTableKey(TFImportOptions::KNewTable);
+    options.GetFieldMap() = {{HBAbstractKey(3), TFImportOptions::MappingOption::kImport, true, 0},
+                             {HBAbstractKey(4), TFImportOptions::MappingOption::kImport, true, 0}};
+    import.SetImportSpec(*mList, options);
+    const std::string written = Write(import);
+    TFImportOptions read(mOther.File());
+    Read(written).GetImportSpec(Pasted(), read);
+    EXPECT_EQ(read.GetTable(), TFImportOptions::KNewTable) << written;
+    EXPECT_EQ(read.GetFieldMap(), options.GetFieldMap()) << written;
+}
+
 TEST_F(StepImportExportTest, UnknownWordsOfAnImportAreReportedAndReadAsTheirFallback) {
     StepLog log;
     DBError error;
