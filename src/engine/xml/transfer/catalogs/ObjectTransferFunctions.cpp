@@ -170,6 +170,10 @@ void ObjectTransferFunctions::ReadParameters(TF_XML_Results& xml, TF_XML_Result*
 }
 
 Error ObjectTransferFunctions::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
+    return Replace_Function(xml, element);
+}
+
+Error ObjectTransferFunctions::Replace_Function(TF_XML_Results& xml, TF_XML_Result* element) {
     DBFunctionCatalog* catalog = GetFunctionCatalog(*this);
     if (!catalog || !IsReplacing()) return Error::kUnknown;
     DBFunction function(*catalog, *GetReplacementMemberKey());

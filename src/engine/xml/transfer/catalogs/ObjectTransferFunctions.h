@@ -30,6 +30,7 @@ public:
     bool DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) override;
 
 private:
+    Error Replace_Function(TF_XML_Results& xml, TF_XML_Result* element);
     void WriteParameters(TF_XML_Results& xml, TF_XML_Result* element, const DBFunction& function);
     void ReadParameters(TF_XML_Results& xml, TF_XML_Result* element, DBFunction& function);
 };

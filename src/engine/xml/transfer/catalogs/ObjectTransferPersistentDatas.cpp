@@ -143,6 +143,10 @@ bool ObjectTransferPersistentDatas::ReadValue(TF_XML_Results& xml, TF_XML_Result
 }
 
 Error ObjectTransferPersistentDatas::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
+    return Replace_PersistentData(xml, element);
+}
+
+Error ObjectTransferPersistentDatas::Replace_PersistentData(TF_XML_Results& xml, TF_XML_Result* element) {
     DBPStoreCatalog* catalog = AsStoreCatalog(GetCatalog());
     if (!catalog || !IsReplacing()) return Error::kUnknown;
     DBPersistentStore store(*catalog, *GetReplacementMemberKey());

@@ -27,6 +27,7 @@ public:
     Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
 
 private:
+    Error Replace_PersistentData(TF_XML_Results& xml, TF_XML_Result* element);
     void WriteValue(TF_XML_Results& xml, TF_XML_Result* element, const DBPersistentStore& store);
     /// False for a type that the document does not name, which leaves the value as it is.
     bool ReadValue(TF_XML_Results& xml, TF_XML_Result* element, const DBPersistentStore& store, DBData& value);

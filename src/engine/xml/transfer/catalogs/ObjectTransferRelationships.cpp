@@ -102,16 +102,16 @@ bool ObjectTransferRelationships::CallSerializeToXML(TF_XML_Results& xml, TF_XML
     xml.SetAttribute(kXMLEngine_id_Attribute, unistring::NumToString(id.StringToNum()), node);
 
     ObjectTransferUtility::EmbedTagList(this, xml, node, relation.GetTagListString(), true);
-    WritePredicates(xml, node, relation);
-    WriteSide(xml, node, relation, Side::kRight);
-    WriteSide(xml, node, relation, Side::kLeft);
+    XMLSerialize_JoinPredicateList(xml, node, relation);
+    XMLSerialize_JoinTable(xml, node, relation, Side::kRight);
+    XMLSerialize_JoinTable(xml, node, relation, Side::kLeft);
     ObjectTransferUtility::EmbedUUID(this, xml, node, relation, false, false);
     ObjectTransferUtility::EmbedUUID(this, xml, node, relation, true, true);
     return false;
 }
 
-void ObjectTransferRelationships::WriteSide(TF_XML_Results& xml, TF_XML_Result* element, const DBRelation& relation,
-                                            Side side) {
+void ObjectTransferRelationships::XMLSerialize_JoinTable(TF_XML_Results& xml, TF_XML_Result* element,
+                                                         const DBRelation& relation, Side side) {
     const SideNames& names = NamesOf(side);
     TF_XML_Result* node = xml.AddChild(names.element, {}, element);
     DBTableAliasCatalog& occurrences = relation.GetCatalog().GetTableAliasCatalog();
@@ -120,32 +120,41 @@ void ObjectTransferRelationships::WriteSide(TF_XML_Results& xml, TF_XML_Result* 
     xml.SetAttribute(kXMLEngine_type_Attribute, OccurrenceKind(occurrence), node);
     xml.SetAttribute(kXMLEngine_cascadeDelete_Attribute, BoolText(relation.GetOption(names.remove)), node);
     xml.SetAttribute(kXMLEngine_cascadeCreate_Attribute, BoolText(relation.GetOption(names.create)), node);
-    if (relation.GetSortRelated(side)) {
-        ObjectTransferUtility::EmbedSortSpecification(this, xml, node, relation.GetSortSpec(side),
-                                                      relation.GetFileUser());
-    }
+    if (relation.GetSortRelated(side)) XMLSerialize_JoinSortSpec(xml, node, relation, side);
     ObjectTransferUtility::EmbedTableAliasReference(this, xml, node, occurrences, &key, false);
 }
 
-void ObjectTransferRelationships::WritePredicates(TF_XML_Results& xml, TF_XML_Result* element,
-                                                  const DBRelation& relation) {
+void ObjectTransferRelationships::XMLSerialize_JoinSortSpec(TF_XML_Results& xml, TF_XML_Result* element,
+                                                            const DBRelation& relation, Side side) {
+    ObjectTransferUtility::EmbedSortSpecification(this, xml, element, relation.GetSortSpec(side),
+                                                  relation.GetFileUser());
+}
+
+void ObjectTransferRelationships::XMLSerialize_JoinPredicateList(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                 const DBRelation& relation) {
     TF_XML_Result* list = xml.AddChild(kXMLEngine_JoinPredList_Tag, {}, element);
     std::vector<DBJoinPred> predicates;
     OBJXFERREL_GetPredList(relation, predicates);
     std::ranges::reverse(predicates);
-    const HBAbstractKey left = relation.GetLeftTable();
-    const HBAbstractKey right = relation.GetRightTable();
-    for (const DBJoinPred& predicate : predicates) {
-        TF_XML_Result* node = xml.AddChild(kXMLEngine_JoinPred_Tag, {}, list);
-        xml.SetAttribute(kXMLEngine_type_Attribute, GetJoinTypeValue(predicate.type), node);
-        TF_XML_Result* rightField = xml.AddChild(kXMLEngine_RightField_Tag, {}, node);
-        ObjectTransferUtility::EmbedFieldReference(this, xml, rightField, DBFieldSpec(right, predicate.rightField),
-                                                   relation.GetFileUser(), true, false);
-        TF_XML_Result* leftField = xml.AddChild(kXMLEngine_LeftField_Tag, {}, node);
-        ObjectTransferUtility::EmbedFieldReference(this, xml, leftField, DBFieldSpec(left, predicate.leftField),
-                                                   relation.GetFileUser(), true, false);
-    }
+    for (const DBJoinPred& predicate : predicates) XMLSerialize_JoinPredicate(xml, list, relation, predicate);
     xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(predicates.size()), list);
+}
+
+void ObjectTransferRelationships::XMLSerialize_JoinPredicate(TF_XML_Results& xml, TF_XML_Result* element,
+                                                             const DBRelation& relation, const DBJoinPred& predicate) {
+    TF_XML_Result* node = xml.AddChild(kXMLEngine_JoinPred_Tag, {}, element);
+    xml.SetAttribute(kXMLEngine_type_Attribute, GetJoinTypeValue(predicate.type), node);
+    XMLSerialize_JoinField(xml, node, relation, Side::kRight, predicate.rightField);
+    XMLSerialize_JoinField(xml, node, relation, Side::kLeft, predicate.leftField);
+}
+
+void ObjectTransferRelationships::XMLSerialize_JoinField(TF_XML_Results& xml, TF_XML_Result* element,
+                                                         const DBRelation& relation, Side side,
+                                                         const HBAbstractKey& field) {
+    TF_XML_Result* node =
+        xml.AddChild(side == Side::kLeft ? kXMLEngine_LeftField_Tag : kXMLEngine_RightField_Tag, {}, element);
+    ObjectTransferUtility::EmbedFieldReference(this, xml, node, DBFieldSpec(relation.GetRelatedTable(side), field),
+                                               relation.GetFileUser(), true, false);
 }
 
 // Reading
@@ -166,13 +175,13 @@ bool ObjectTransferRelationships::CallDeserializeFromXML(TF_XML_Results& xml, TF
     bool readPredicates = false;
     for (TF_XML_Result* child = xml.GetFirstChild(element); child; child = child->next) {
         if (!readLeft && IsNamed(child, kXMLEngine_LeftTable_Tag)) {
-            ReadSide(xml, child, relation, Side::kLeft);
+            XMLDeserialize_JoinTable(xml, child, relation, Side::kLeft);
             readLeft = true;
         } else if (!readRight && IsNamed(child, kXMLEngine_RightTable_Tag)) {
-            ReadSide(xml, child, relation, Side::kRight);
+            XMLDeserialize_JoinTable(xml, child, relation, Side::kRight);
             readRight = true;
         } else if (!readPredicates && IsNamed(child, kXMLEngine_JoinPredList_Tag)) {
-            ReadPredicates(xml, child, relation);
+            XMLDeserialize_JoinPredicateList(xml, child, relation);
             readPredicates = true;
         }
         if (readLeft && readRight && readPredicates) break;
@@ -189,8 +198,8 @@ bool ObjectTransferRelationships::CallDeserializeFromXML(TF_XML_Results& xml, TF
     return true;
 }
 
-void ObjectTransferRelationships::ReadSide(TF_XML_Results& xml, TF_XML_Result* element, DBRelation& relation,
-                                           Side side) {
+void ObjectTransferRelationships::XMLDeserialize_JoinTable(TF_XML_Results& xml, TF_XML_Result* element,
+                                                           DBRelation& relation, Side side) {
     const SideNames& names = NamesOf(side);
     DBTableAliasCatalog& occurrences = relation.GetCatalog().GetTableAliasCatalog();
     const HBAbstractKey occurrence =
@@ -199,6 +208,11 @@ void ObjectTransferRelationships::ReadSide(TF_XML_Results& xml, TF_XML_Result* e
     relation.SetOption(names.create, IsTrueText(xml.GetAttribute(kXMLEngine_cascadeCreate_Attribute, element)));
     relation.SetOption(names.remove, IsTrueText(xml.GetAttribute(kXMLEngine_cascadeDelete_Attribute, element)));
 
+    XMLDeserialize_JoinSortSpec(xml, element, relation, side);
+}
+
+void ObjectTransferRelationships::XMLDeserialize_JoinSortSpec(TF_XML_Results& xml, TF_XML_Result* element,
+                                                              DBRelation& relation, Side side) {
     const DBSortSpec sort = ObjectTransferUtility::ExtractSortSpecification(
         this, xml, element, relation.GetRelatedTable(side), relation.GetFileUser(), {});
     if (sort.empty()) return;
@@ -206,15 +220,16 @@ void ObjectTransferRelationships::ReadSide(TF_XML_Results& xml, TF_XML_Result* e
     relation.SetSortSpec(side, sort);
 }
 
-void ObjectTransferRelationships::ReadPredicates(TF_XML_Results& xml, TF_XML_Result* element, DBRelation& relation) {
+void ObjectTransferRelationships::XMLDeserialize_JoinPredicateList(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                   DBRelation& relation) {
     // Every element from the first predicate on is read as one, whatever its name.
     for (TF_XML_Result* child = xml.GetNextChildByName(kXMLEngine_JoinPred_Tag, element); child; child = child->next) {
-        static_cast<void>(relation.AddJoinPredicate(ReadPredicate(xml, child, relation)));
+        static_cast<void>(relation.AddJoinPredicate(XMLDeserialize_JoinPredicate(xml, child, relation)));
     }
 }
 
-DBJoinPred ObjectTransferRelationships::ReadPredicate(TF_XML_Results& xml, TF_XML_Result* element,
-                                                      const DBRelation& relation) {
+DBJoinPred ObjectTransferRelationships::XMLDeserialize_JoinPredicate(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                     const DBRelation& relation) {
     // The type is kept as the document states it: the writer states it as stored, from the left side to the right,
     // which is also how the relationship takes it.
     DBJoinPred predicate;
@@ -222,15 +237,15 @@ DBJoinPred ObjectTransferRelationships::ReadPredicate(TF_XML_Results& xml, TF_XM
     for (TF_XML_Result* child = xml.GetFirstChild(element); child; child = child->next) {
         const bool right = IsNamed(child, kXMLEngine_RightField_Tag);
         if (!right && !IsNamed(child, kXMLEngine_LeftField_Tag)) continue;
-        const HBAbstractKey field = ReadJoinField(xml, child, relation, right ? Side::kRight : Side::kLeft);
+        const HBAbstractKey field = XMLDeserialize_JoinField(xml, child, relation, right ? Side::kRight : Side::kLeft);
         if (!IsUsableKey(field)) continue;
         (right ? predicate.rightField : predicate.leftField) = field;
     }
     return predicate;
 }
 
-HBAbstractKey ObjectTransferRelationships::ReadJoinField(TF_XML_Results& xml, TF_XML_Result* element,
-                                                         const DBRelation& relation, Side side) {
+HBAbstractKey ObjectTransferRelationships::XMLDeserialize_JoinField(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                    const DBRelation& relation, Side side) {
     const DBRelationCatalog& catalog = relation.GetCatalog();
     const HBAbstractKey occurrenceKey = relation.GetRelatedTable(side);
     if (!IsLocal(DBTableAlias(catalog.GetTableAliasCatalog(), occurrenceKey))) {
@@ -245,6 +260,10 @@ HBAbstractKey ObjectTransferRelationships::ReadJoinField(TF_XML_Results& xml, TF
 }
 
 Error ObjectTransferRelationships::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
+    return Replace_RelationShip(xml, element);
+}
+
+Error ObjectTransferRelationships::Replace_RelationShip(TF_XML_Results& xml, TF_XML_Result* element) {
     DBRelationCatalog* catalog = AsRelationCatalog(GetCatalog());
     if (!catalog || !IsReplacing()) return Error::kUnknown;
     DBRelation relation(*catalog, *GetReplacementMemberKey());

@@ -43,14 +43,29 @@ public:
     Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
 
 private:
-    void WriteSide(TF_XML_Results& xml, TF_XML_Result* element, const DBRelation& relation, DBRelation::Side side);
-    void WritePredicates(TF_XML_Results& xml, TF_XML_Result* element, const DBRelation& relation);
-    void ReadSide(TF_XML_Results& xml, TF_XML_Result* element, DBRelation& relation, DBRelation::Side side);
-    void ReadPredicates(TF_XML_Results& xml, TF_XML_Result* element, DBRelation& relation);
-    DBJoinPred ReadPredicate(TF_XML_Results& xml, TF_XML_Result* element, const DBRelation& relation);
-    /// The field that a "LeftField" or "RightField" names on that side, or KUnknown.
-    HBAbstractKey ReadJoinField(TF_XML_Results& xml, TF_XML_Result* element, const DBRelation& relation,
+    Error Replace_RelationShip(TF_XML_Results& xml, TF_XML_Result* element);
+
+    void XMLSerialize_JoinTable(TF_XML_Results& xml, TF_XML_Result* element, const DBRelation& relation,
                                 DBRelation::Side side);
+    void XMLSerialize_JoinSortSpec(TF_XML_Results& xml, TF_XML_Result* element, const DBRelation& relation,
+                                   DBRelation::Side side);
+    void XMLSerialize_JoinPredicateList(TF_XML_Results& xml, TF_XML_Result* element, const DBRelation& relation);
+    void XMLSerialize_JoinPredicate(TF_XML_Results& xml, TF_XML_Result* element, const DBRelation& relation,
+                                    const DBJoinPred& predicate);
+    /// "LeftField" or "RightField" with the field of that side's occurrence.
+    void XMLSerialize_JoinField(TF_XML_Results& xml, TF_XML_Result* element, const DBRelation& relation,
+                                DBRelation::Side side, const HBAbstractKey& field);
+
+    void XMLDeserialize_JoinTable(TF_XML_Results& xml, TF_XML_Result* element, DBRelation& relation,
+                                  DBRelation::Side side);
+    /// A side without sort entries keeps the sort that it had.
+    void XMLDeserialize_JoinSortSpec(TF_XML_Results& xml, TF_XML_Result* element, DBRelation& relation,
+                                     DBRelation::Side side);
+    void XMLDeserialize_JoinPredicateList(TF_XML_Results& xml, TF_XML_Result* element, DBRelation& relation);
+    DBJoinPred XMLDeserialize_JoinPredicate(TF_XML_Results& xml, TF_XML_Result* element, const DBRelation& relation);
+    /// The field that a "LeftField" or "RightField" names on that side, or KUnknown.
+    HBAbstractKey XMLDeserialize_JoinField(TF_XML_Results& xml, TF_XML_Result* element, const DBRelation& relation,
+                                           DBRelation::Side side);
 };
 
 /// Appends the relationship's join predicates to the list, in their order.

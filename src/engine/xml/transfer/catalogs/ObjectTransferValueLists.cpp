@@ -71,14 +71,19 @@ bool ObjectTransferValueLists::CallSerializeToXML(TF_XML_Results& xml, TF_XML_Re
     xml.SetAttribute(kXMLEngine_name_Attribute, MapName(kDotStringsValueList, list.GetName()), node);
     xml.SetAttribute(kXMLEngine_id_Attribute, unistring::NumToString(list.GetKey().GetSerialKeyValue()), node);
     if (!list.Exists()) return false;
-    WriteValuesBySource(xml, node, list);
-    TF_XML_Result* source = xml.AddChild(kXMLEngine_Source_Tag, {}, node);
-    xml.SetAttribute(kXMLEngine_value_Attribute, GetValueListTypeString(list.GetType()), source);
+    XMLSerialize_ValueListBySource(xml, node, list);
+    XMLSerialize_Source(xml, node, list);
     return false;
 }
 
-void ObjectTransferValueLists::WriteValuesBySource(TF_XML_Results& xml, TF_XML_Result* element,
+void ObjectTransferValueLists::XMLSerialize_Source(TF_XML_Results& xml, TF_XML_Result* element,
                                                    const DBValueList& list) {
+    TF_XML_Result* source = xml.AddChild(kXMLEngine_Source_Tag, {}, element);
+    xml.SetAttribute(kXMLEngine_value_Attribute, GetValueListTypeString(list.GetType()), source);
+}
+
+void ObjectTransferValueLists::XMLSerialize_ValueListBySource(TF_XML_Results& xml, TF_XML_Result* element,
+                                                              const DBValueList& list) {
     switch (list.GetType()) {
         case ListType::kExternal: WriteExternal(xml, element, list); break;
         case ListType::kField: WriteFields(xml, element, list); break;
@@ -117,12 +122,12 @@ void ObjectTransferValueLists::WriteFields(TF_XML_Results& xml, TF_XML_Result* e
         ObjectTransferUtility::EmbedTableAliasReference(this, xml, related, list.GetFileUser().GetTableAliasCatalog(),
                                                         &start, false);
     }
-    WriteFieldSpec(xml, node, list, false);
-    WriteFieldSpec(xml, node, list, true);
+    XMLSerialize_FieldSpec(xml, node, list, false);
+    XMLSerialize_FieldSpec(xml, node, list, true);
 }
 
-void ObjectTransferValueLists::WriteFieldSpec(TF_XML_Results& xml, TF_XML_Result* element, const DBValueList& list,
-                                              bool primary) {
+void ObjectTransferValueLists::XMLSerialize_FieldSpec(TF_XML_Results& xml, TF_XML_Result* element,
+                                                      const DBValueList& list, bool primary) {
     const DBFieldSpec field = primary ? list.GetPrimaryFieldSpec() : list.GetSecondaryFieldSpec();
     if (field.GetTableKey() == KUnknown) return;
     const FieldSpecOptions& options = OptionsOf(primary);
@@ -188,8 +193,8 @@ void ObjectTransferValueLists::ReadMember(TF_XML_Results& xml, TF_XML_Result* el
         return;
     }
     SetCatalogMemberKey(&list.GetKey());
-    if (list.Exists() && !OpenIfNeeded(list)) list.SetType(GetValueListType(source));
-    ReadValuesBySource(xml, element, list, source);
+    XMLDeserialize_Source(list, source);
+    XMLDeserialize_ValueListBySource(xml, element, list, source);
     if (list.Commit(true, nullptr)) {
         AbandonMember(list);
         return;
@@ -197,8 +202,12 @@ void ObjectTransferValueLists::ReadMember(TF_XML_Results& xml, TF_XML_Result* el
     ListMemberKey(list.GetKey());
 }
 
-void ObjectTransferValueLists::ReadValuesBySource(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list,
-                                                  const unistring& source) {
+void ObjectTransferValueLists::XMLDeserialize_Source(DBValueList& list, const unistring& source) {
+    if (list.Exists() && !OpenIfNeeded(list)) list.SetType(GetValueListType(source));
+}
+
+void ObjectTransferValueLists::XMLDeserialize_ValueListBySource(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                DBValueList& list, const unistring& source) {
     if (source.CaseInsensitiveEqual(kXMLEngine_Custom_Value)) {
         ReadCustomValues(xml, xml.GetNextChildByName(kXMLEngine_CustomValues_Tag, element), list);
     } else if (source.CaseInsensitiveEqual(kXMLEngine_External_Value)) {
@@ -231,13 +240,13 @@ void ObjectTransferValueLists::ReadExternal(TF_XML_Results& xml, TF_XML_Result* 
 void ObjectTransferValueLists::ReadFields(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list) {
     if (!element || OpenIfNeeded(list)) return;
     list.SetType(ListType::kField);
-    ReadFieldSpec(xml, element, list, true);
-    ReadFieldSpec(xml, element, list, false);
-    ReadShowRelated(xml, element, list);
+    XMLDeserialize_FieldSpec(xml, element, list, true);
+    XMLDeserialize_FieldSpec(xml, element, list, false);
+    XMLDeserialize_ShowRelated(xml, element, list);
 }
 
-void ObjectTransferValueLists::ReadFieldSpec(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list,
-                                             bool primary) {
+void ObjectTransferValueLists::XMLDeserialize_FieldSpec(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list,
+                                                        bool primary) {
     const FieldSpecOptions& options = OptionsOf(primary);
     TF_XML_Result* node = xml.GetNextChildByName(options.element, element);
     if (!node || OpenIfNeeded(list)) return;
@@ -267,7 +276,8 @@ void ObjectTransferValueLists::ReadFieldSpec(TF_XML_Results& xml, TF_XML_Result*
     list.SetOptions(flags);
 }
 
-void ObjectTransferValueLists::ReadShowRelated(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list) {
+void ObjectTransferValueLists::XMLDeserialize_ShowRelated(TF_XML_Results& xml, TF_XML_Result* element,
+                                                          DBValueList& list) {
     TF_XML_Result* node = xml.GetNextChildByName(kXMLEngine_ShowRelated_Tag, element);
     if (!node || !IsTrueText(xml.GetAttribute(kXMLEngine_value_Attribute, node)) || OpenIfNeeded(list)) return;
     const HBAbstractKey start = ObjectTransferUtility::ExtractTableAliasReference(
@@ -290,6 +300,10 @@ void ObjectTransferValueLists::ReadCalculation(TF_XML_Results& xml, TF_XML_Resul
 }
 
 Error ObjectTransferValueLists::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
+    return Replace_ValueList(xml, element);
+}
+
+Error ObjectTransferValueLists::Replace_ValueList(TF_XML_Results& xml, TF_XML_Result* element) {
     DBValueListCatalog* catalog = AsValueListCatalog(GetCatalog());
     if (!catalog || !IsReplacing()) return Error::kUnknown;
     DBValueList list(*catalog, *GetReplacementMemberKey());

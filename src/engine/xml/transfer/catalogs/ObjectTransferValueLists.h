@@ -39,25 +39,30 @@ protected:
     /// The value list catalog when the element is a "ValueList" whose source may be read, with the source's name.
     DBValueListCatalog* AcceptedCatalog(TF_XML_Results& xml, const TF_XML_Result* element, unistring& source) const;
     /// Reads where the values come from, by the name of the "Source" child, into the list, opening it as needed.
-    void ReadValuesBySource(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list, const unistring& source);
+    void XMLDeserialize_ValueListBySource(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list,
+                                          const unistring& source);
     /// Opens the list unless it is open; the error of Open.
     static Error OpenIfNeeded(DBValueList& list);
 
 private:
+    Error Replace_ValueList(TF_XML_Results& xml, TF_XML_Result* element);
     void ReadMember(TF_XML_Results& xml, TF_XML_Result* element, DBValueListCatalog& catalog, const unistring& source);
 
-    void WriteValuesBySource(TF_XML_Results& xml, TF_XML_Result* element, const DBValueList& list);
+    void XMLSerialize_Source(TF_XML_Results& xml, TF_XML_Result* element, const DBValueList& list);
+    void XMLSerialize_ValueListBySource(TF_XML_Results& xml, TF_XML_Result* element, const DBValueList& list);
     void WriteCalculation(TF_XML_Results& xml, TF_XML_Result* element, const DBValueList& list);
     void WriteCustomValues(TF_XML_Results& xml, TF_XML_Result* element, const DBValueList& list);
     void WriteFields(TF_XML_Results& xml, TF_XML_Result* element, const DBValueList& list);
-    void WriteFieldSpec(TF_XML_Results& xml, TF_XML_Result* element, const DBValueList& list, bool primary);
+    void XMLSerialize_FieldSpec(TF_XML_Results& xml, TF_XML_Result* element, const DBValueList& list, bool primary);
     void WriteExternal(TF_XML_Results& xml, TF_XML_Result* element, const DBValueList& list);
 
+    /// The list's type from the name of its source, when the list exists.
+    void XMLDeserialize_Source(DBValueList& list, const unistring& source);
     void ReadCustomValues(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list);
     void ReadExternal(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list);
     void ReadFields(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list);
-    void ReadFieldSpec(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list, bool primary);
-    void ReadShowRelated(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list);
+    void XMLDeserialize_FieldSpec(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list, bool primary);
+    void XMLDeserialize_ShowRelated(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list);
     void ReadCalculation(TF_XML_Results& xml, TF_XML_Result* element, DBValueList& list);
 };
 

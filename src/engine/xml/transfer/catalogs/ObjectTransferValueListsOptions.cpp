@@ -19,7 +19,7 @@ bool ObjectTransferValueListsOptions::CallDeserializeFromXML(TF_XML_Results& xml
     DBValueList list(*catalog, GetCatalogMemberKey());
     if (!list.Exists()) return true;
     static_cast<void>(OpenIfNeeded(list));
-    ReadValuesBySource(xml, element, list, source);
+    XMLDeserialize_ValueListBySource(xml, element, list, source);
     if (list.Commit(true, nullptr)) {
         AbandonMember(list);
         return true;
