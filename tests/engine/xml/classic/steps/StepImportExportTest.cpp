@@ -171,9 +171,27 @@ TEST_F(StepImportExportTest, TruncateTableNeverFallsBackOnTheCurrentTable) {
 }
 
 TEST_F(StepImportExportTest, TableOccurrencesThatAStepNames) {
-    ScriptStep& go = AddStep(S::kGoToRelatedRecord, false);
-    go.SetTableAliasKey(*mList, mName.GetTableKey(), 0);
-    EXPECT_EQ(Read(Write(go)).GetTableAliasKey(Pasted(), 0), mOtherItems);
+    struct Case {
+        StepId id;
+        uint32_t flags;
+        bool written;
+    };
+    // Training from a file names no table; the found set of JSON lines names one only while it says so.
+    const Case cases[] = {
+        {S::kGoToRelatedRecord, 0, true},
+        {S::kFineTuneLLM, 0, true},
+        {S::kFineTuneLLM, StepFlag::FineTuneLLM::kFromFile, false},
+        {S::kSaveRecordsAsJSONL, StepFlag::SaveRecordsAsJSONL::kTable, true},
+        {S::kSaveRecordsAsJSONL, 0, false},
+    };
+    for (const Case& c : cases) {
+        ScriptStep& step = AddStep(c.id, false);
+        step.SetFlags(c.flags);
+        step.SetTableAliasKey(*mList, mName.GetTableKey(), 0);
+        const std::string written = Write(step);
+        EXPECT_EQ(written.find("<Table ") != std::string::npos, c.written) << written;
+        EXPECT_EQ(Read(written).GetTableAliasKey(Pasted(), 0), c.written ? mOtherItems : KUnknown) << written;
+    }
 
     DBError error;
     const ScriptStep& missing = Read(StepWith(74, "<Table name=\"Gone\" id=\"3\"/>"), &error);
