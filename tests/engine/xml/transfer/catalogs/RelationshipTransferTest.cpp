@@ -1,6 +1,8 @@
 #include "datacore/schema/DBRelation.h"
 #include "datacore/schema/DBRelationCatalog.h"
 #include "datacore/schema/DBTableAlias.h"
+#include "datacore/schema/sources/DBFileRefCatalog.h"
+#include "datacore/schema/sources/DBFileReference.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/catalogs/CopiedSchema.h"
@@ -87,6 +89,30 @@ TEST_F(RelationshipTransferTest, RelationshipsReachThePastedOccurrencesWithTheir
     ASSERT_EQ(copy.GetJoinPredicates().size(), 3u);
     EXPECT_EQ(copy.GetJoinPredicates()[0].type, JoinType::kLess);
     EXPECT_EQ(copy.GetJoinPredicates()[1].type, JoinType::kGreaterOrEqual);
+}
+
+TEST_F(RelationshipTransferTest, AFieldOfAnotherFilesTableIsTakenByItsId) {
+    DBFileReference shop(File().GetFileRefCatalog(), KUnknown);
+    Must(shop.Create());
+    Must(shop.SetName(u"Shop"));
+    Must(shop.SetUniversalPathListFromString(u"file:Missing Shop.tfp12"));
+    Must(shop.Commit());
+    const HBAbstractKey remote = AddOccurrence(File(), u"Remote", invoices.occurrence, shop.GetKey());
+    const HBAbstractKey remoteField = HBAbstractKey::FromSerial(77);
+    const HBAbstractKey external = Relate(File(), customers.id, DBFieldSpec(remote, remoteField));
+    CopyMembers(kObjectTransferType_ExternalDataSources, File().GetFileRefCatalog(), destination->GetFileRefCatalog(),
+                {shop.GetKey()}, u"ExternalDataSourceCatalog");
+    CopySchema(*this);
+    const std::string document = Copy({external});
+    EXPECT_NE(document.find("type=\"External\""), std::string::npos) << document;
+    Paste(document);
+
+    const DBRelation copy(destination.File(), external);
+    ASSERT_TRUE(copy.Exists());
+    EXPECT_EQ(copy.GetRightTable(), remote);
+    ASSERT_EQ(copy.GetJoinPredicates().size(), 1u);
+    EXPECT_EQ(copy.GetJoinPredicates()[0].leftField, customers.id.GetFieldKey());
+    EXPECT_EQ(copy.GetJoinPredicates()[0].rightField, remoteField);
 }
 
 TEST_F(RelationshipTransferTest, ARelationshipIsWrittenAsItsElement) {
