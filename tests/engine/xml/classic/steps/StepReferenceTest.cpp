@@ -87,6 +87,16 @@ TEST_F(StepReferenceTest, AScriptReferenceIsWrittenAndPastedByName) {
     EXPECT_NE(written.find("<Script id=\"" + Id(source) + "\" name=\"Report\"></Script>"), std::string::npos)
         << written;
     EXPECT_EQ(Read(written).GetReferenceKey(), destination);
+    // Outside the older form the element carries the script's UUID as well.
+    auto modern = MakeRefCounted<TF_XML_Results>(0);
+    RefCountedObjPtr<DBCatalogItemList> sourceItems(mList);
+    XMLScriptStep::GenerateScriptStep(modern, nullptr, sourceItems, perform, false, false, false);
+    const std::string reference = WriteDocument(modern);
+    const std::string uuid = TFScript(Scripts(), source).GetUUID().ConvertToHex().ToUTF8();
+    EXPECT_NE(reference.find("<ScriptReference id=\"" + Id(source) + "\" name=\"Report\" UUID=\"" + uuid + "\">"),
+              std::string::npos)
+        << reference;
+    EXPECT_EQ(Read(reference).GetReferenceKey(), destination);
 
     // A paste of scripts together with a step that calls one sends it to the new script.
     const HBAbstractKey pasted = Zelto::Test::AddScript(mOther.File(), u"Report");
