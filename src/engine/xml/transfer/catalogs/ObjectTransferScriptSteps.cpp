@@ -1,17 +1,61 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferScriptSteps.h"
 
-#include "engine/xml/transfer/TransferNotBuilt.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/script/ScanScript.h"
+#include "engine/script/TFScript.h"
+#include "engine/script/TFScriptCatalog.h"
 
 namespace Zelto {
 
-bool ObjectTransferScriptSteps::CallSerializeToXML(TF_XML_Results&, TF_XML_Result*, IObjectTransfer*) {
-    // TODO(xml/transfer): CallSerializeToXML of the steps of one script.
-    TransferNotBuilt("ObjectTransferScriptSteps::CallSerializeToXML");
+namespace {
+
+TFScriptCatalog* AsScriptCatalog(DBCatalog* catalog) { return dynamic_cast<TFScriptCatalog*>(catalog); }
+
+bool IsObjectList(const TF_XML_Result* element) {
+    return element && element->name.CaseInsensitiveEqual(kXMLEngine_ObjectList_Tag);
 }
 
-bool ObjectTransferScriptSteps::CallDeserializeFromXML(TF_XML_Results&, TF_XML_Result*, IObjectTransfer*) {
-    // TODO(xml/transfer): CallDeserializeFromXML of the steps of one script.
-    TransferNotBuilt("ObjectTransferScriptSteps::CallDeserializeFromXML");
+}  // namespace
+
+bool ObjectTransferScriptSteps::CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer*) {
+    TFScriptCatalog* catalog = AsScriptCatalog(GetCatalog());
+    if (!catalog || !IsObjectList(element)) return false;
+    TFScript script(*catalog, GetCatalogMemberKey());
+    const ScriptStepListIter steps = script.GetStepList();
+    const Results tree(&xml);
+    // Last step first, so that the prepending adds list them in order.
+    for (int16_t index = steps.GetCount() - 1; index >= 0; --index) {
+        if (GetStringsManager()) steps->SetStringsManager(GetStringsManager());
+        steps->SerializeToXML(index, tree, element);
+    }
+    return true;
+}
+
+bool ObjectTransferScriptSteps::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer*) {
+    if (!element) return false;
+    TFScriptCatalog* catalog = AsScriptCatalog(GetCatalog());
+    if (!IsObjectList(element) || !catalog || !catalog->IsOpen()) return true;
+    TFScript script(*catalog, GetCatalogMemberKey());
+    if (!script.Exists()) return true;
+    if (IsCreatingTFITemplates() && script.GetStepList().GetCount() > 0) return true;
+
+    if (!script.IsOpen()) static_cast<void>(script.Open(false));
+    const ScriptStepListIter steps = script.GetStepList();
+    if (GetStringsManager()) steps->SetStringsManager(GetStringsManager());
+    const uint64_t count = xml.GetAttribute(kXMLEngine_membercount_Attribute, element).StringToNum();
+    const Results tree(&xml);
+    uint64_t read = 0;
+    for (TF_XML_Result* child = xml.GetFirstChild(element); child && read < count; child = child->next, ++read) {
+        steps->DeserializeFromXML(tree, child, this);
+    }
+    static_cast<void>(ScanScript(steps));
+
+    if (script.Commit(true, nullptr)) {
+        script.Abort();
+        return true;
+    }
+    if (!script.Commit(true, nullptr) && GetKeys()) GetKeys()->push_back(script.GetKey());
+    return true;
 }
 
 }  // namespace Zelto

@@ -5,13 +5,20 @@
 
 namespace Zelto {
 
-/// The transfer of the steps of one script.
+/// The transfer of the steps of one script, the one of the catalog member key, as the "Step" children of an
+/// "ObjectList". The first catalog is the file's scripts. The step parameters' own readers and writers also make one as
+/// the context of their references. Steps travel on the clipboard in the classic grammar, not through this class.
 class ObjectTransferScriptSteps : public ObjectTransferObjectListBase {
 public:
     ObjectTransferScriptSteps() : ObjectTransferObjectListBase(kObjectTransferType_ScriptSteps) {}
 
     unistring GetXMLParentTag() const override { return unistring(kXMLEngine_ObjectList_Tag); }
+    /// Adds the script's steps, in order, to the list element, and returns true; false without a script catalog or
+    /// for another element. The caller sets "membercount".
     bool CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
+    /// Appends the first "membercount" children of the list element that are steps to the script, which must exist
+    /// in the open catalog, and commits it. In template mode a script that has steps takes none. The key is listed
+    /// when the commit succeeds. False only without an element.
     bool CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
 };
 

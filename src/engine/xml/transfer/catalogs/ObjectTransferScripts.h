@@ -1,18 +1,55 @@
 #pragma once
 
-#include "engine/xml/transfer/ObjectTransferCatalogBase.h"
+#include <string_view>
+
+#include "datacore/security/Privilege.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 
 namespace Zelto {
 
-/// The transfer of scripts.
-class ObjectTransferScripts : public ObjectTransferCatalogBase {
+class TFScript;
+class TFScriptCatalog;
+
+/// The transfer of scripts: one "Script" element per script under "ScriptCatalog", with its folder kind, its options,
+/// its tags and identity and, unless that is switched off, its steps. A pasted script keeps the name it brings, even
+/// one that another script has. Scripts travel member by member only.
+class ObjectTransferScripts : public ObjectTransferMemberBase {
 public:
-    ObjectTransferScripts() : ObjectTransferCatalogBase(kObjectTransferType_Scripts) {}
+    ObjectTransferScripts();
+    ~ObjectTransferScripts() override;
+
+    /// Whether scripts carry their steps in an "ObjectList"; on at first. Documents of a whole file, which hold the
+    /// steps apart, switch it off for writing and reading alike.
+    void SetIncludeSteps(bool include) { mIncludeSteps = include; }
+    bool GetIncludeSteps() const { return mIncludeSteps; }
 
     unistring GetXMLParentTag() const override { return unistring(kXMLEngine_ScriptCatalog_Tag); }
+    /// Writes the script of the catalog member key. A script that the account may not change leaves an empty "Script"
+    /// element. False when nothing is written.
     bool CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
+    /// Reads one script into the destination catalog, which must be open, and lists its key. False only without an
+    /// element. The catalog member key becomes the new script's.
     bool CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
+
+    /// Adds "Options" to the script's element: hidden, access, the two private flags and the compatibility, with the
+    /// member flags as its text. Null, writing nothing, for a script that does not exist.
+    static TF_XML_Result* XMLSerialize_Options(TF_XML_Results& xml, TF_XML_Result* element, const TFScript& script);
+    /// Applies an "Options" element to an existing script, opening it when it is not open, without committing.
+    static void XMLDeserialize_Options(TF_XML_Results& xml, const TF_XML_Result* options, TFScript& script);
+    static void Replace_Options(TF_XML_Results& xml, const TF_XML_Result* options, TFScript& script) {
+        XMLDeserialize_Options(xml, options, script);
+    }
+    /// "UnknownAccess", "NoAccess", "ReadOnly", "ReadWrite"; empty for any other level.
+    static std::u16string_view GetScriptAccessLevelString(DBAccessLevel level);
+    /// The level of one of those texts, ignoring case; kUnknown for any other.
+    static DBAccessLevel GetScriptAccessLevelType(const unistring& text);
+
+private:
+    void EmbedSteps(TF_XML_Results& xml, TF_XML_Result* element, TFScript& script);
+    void ExtractSteps(TF_XML_Results& xml, TF_XML_Result* element, const TFScript& script);
+
+    bool mIncludeSteps = true;
 };
 
 }  // namespace Zelto
