@@ -7,6 +7,7 @@
 #include "engine/script/menus/CustomMenuItemList.h"
 #include "engine/script/menus/CustomMenuItemListIter.h"
 #include "engine/script/menus/MenuCommands.h"
+#include "engine/script/menus/MenuTransferXML.h"
 #include "engine/script/menus/TFCustomMenu.h"
 #include "engine/script/menus/TFCustomMenuCatalog.h"
 #include "engine/xml/classic/steps/XMLIScriptStep.h"
@@ -25,18 +26,14 @@
 namespace Zelto {
 namespace {
 
+using MenuTransferXML::IsExactlyTrue;
+using MenuTransferXML::ReadFormula;
+using MenuTransferXML::TrueFalse;
 using Node = TF_XML_Result;
 using Item = CustomMenuItem;
 
 ObjectTransferXMLVersion DocumentVersion(const TF_XML_Results& xml) {
     return ObjectTransferXMLVersion(ObjectTransferUtility::GetVersion(xml));
-}
-
-std::u16string_view TrueFalse(bool value) { return value ? kXMLEngine_True_Value : kXMLEngine_False_Value; }
-
-/// Only the exact text "True" counts.
-bool IsExactlyTrue(const TF_XML_Results& xml, std::u16string_view name, const Node* element) {
-    return xml.GetAttribute(name, element).view() == kXMLEngine_True_Value;
 }
 
 /// What a document calls a command: its title without mnemonics and without what follows a tab, else its English
@@ -51,17 +48,6 @@ unistring CommandName(int32_t command) {
     const std::string_view label = MenuCmdIDtoString(command);
     if (label.empty() || label.front() == '<') return {};
     return unistring::FromUTF8(label);
-}
-
-/// The formula of a "Calculation" below `element`, in the form that this file keeps; empty without one.
-unistring ReadFormula(const TF_XML_Results& xml, const Node* element, const DBFileUser& file) {
-    const Node* calculation = xml.GetNextChildByName(kXMLEngine_Calculation_Tag, element);
-    if (!calculation) return {};
-    const Node* text = xml.GetNextChildByName(kXMLEngine_Text_Tag, calculation);
-    unistring formula = xml.GetNodeValueWithoutCDATAIfPresent(text ? text : calculation);
-    ObjectTransfer_Calculation::DeserializeFromXML(formula, file.GetTableAliasCatalog(), KUnknown, true, false, nullptr,
-                                                   nullptr);
-    return formula;
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 
 namespace Zelto {
 
+class IObjectTransfer;
 class TFCustomMenuCatalog;
+class TF_XML_Results;
+struct TF_XML_Result;
 
 /// A menu of the menu bar or a submenu. Its comment is the member data KDescription. Not thread-safe.
 class TFCustomMenu : public DBCatalogMember {
@@ -120,7 +123,16 @@ public:
     /// Includes the items while the menu is open.
     bool GenerateUUID(bool regenerate) override;
     bool DoRecover(Task& task, RecoverInfo& info) override;
-    // TODO(xml/transfer): SerializeToXML and DeserializeFromXML.
+
+    // Object-transfer XML of the menu's own properties; the menu transfer adds its items, tags and UUIDs.
+
+    /// Adds the "CustomMenu" element to `parent` and returns it. Null without a parent, and for a standard menu when
+    /// the transfer writes an add-on.
+    TF_XML_Result* SerializeToXML(TF_XML_Results& xml, TF_XML_Result* parent, IObjectTransfer* transfer);
+    /// Reads the name (made unique in the catalog), the modes, the title, the comment, the base menu and the install
+    /// condition of a "CustomMenu" element into the open menu; what the element leaves out stays. Returns the
+    /// "Calculation" of the install condition that was read, else null.
+    TF_XML_Result* DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* transfer);
 
 protected:
     Error DoDeleteProcessing(InteractiveErrorHandler* handler) override;

@@ -10,7 +10,10 @@
 
 namespace Zelto {
 
+class IObjectTransfer;
 class TFCustomMenu;
+class TF_XML_Results;
+struct TF_XML_Result;
 
 /// The custom menus of a file.
 class TFCustomMenuCatalog : public DBCatalog, public M_DBNameList, public M_DBCustomList {
@@ -30,7 +33,11 @@ public:
     Error StripAllCalculationText();
     /// The first menu that names the field (see ScriptStep::FindFieldReference), else KUnknown.
     HBAbstractKey FindFieldReference(std::span<const HBAbstractKey> tables, const HBAbstractKey& field, Task& task);
-    // TODO(xml/transfer): SerializeToXML and DeserializeFromXML.
+    /// Adds an empty "CustomMenuCatalog" element to `parent` and returns it; null without a parent. The menu transfer
+    /// fills it.
+    TF_XML_Result* SerializeToXML(TF_XML_Results& xml, TF_XML_Result* parent, IObjectTransfer* transfer);
+    /// The catalog element carries nothing of the catalog's own: null.
+    TF_XML_Result* DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* transfer);
 
 private:
     class ByTitle;

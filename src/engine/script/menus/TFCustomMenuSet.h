@@ -10,7 +10,10 @@
 
 namespace Zelto {
 
+class IObjectTransfer;
 class TFCustomMenuCatalog;
+class TF_XML_Results;
+struct TF_XML_Result;
 class TFCustomMenuSetCatalog;
 
 /// A menu bar: an ordered list of the file's custom menus. Not thread-safe.
@@ -75,7 +78,17 @@ public:
     bool DoRecover(Task& task, RecoverInfo& info) override;
     /// Cuts a damaged list short, and tells whether it was damaged.
     bool RecoverMenuList(Task& task, RecoverInfo& info);
-    // TODO(xml/transfer): SerializeToXML and DeserializeFromXML.
+
+    // Object-transfer XML. The menus are those of `transfer`'s second catalog when that is a menu catalog, else the
+    // file's.
+
+    /// Adds the "CustomMenuSet" element, with its comment, its menus by id and name, and its identity, to `parent` and
+    /// returns it. Null without a parent or a transfer.
+    TF_XML_Result* SerializeToXML(TF_XML_Results& xml, TF_XML_Result* parent, IObjectTransfer* transfer);
+    /// Reads the name (made unique among the sets), the comment and the menus of a "CustomMenuSet" element into the
+    /// open set, appending the menus to its list; a reference that matches no menu adds the unknown key. Returns the
+    /// element; null for another element, without a transfer, or when the name is refused.
+    TF_XML_Result* DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* transfer);
 
 protected:
     Error DoDeleteProcessing(InteractiveErrorHandler* handler) override;

@@ -8,7 +8,10 @@
 
 namespace Zelto {
 
+class IObjectTransfer;
 class TFCustomMenuSet;
+class TF_XML_Results;
+struct TF_XML_Result;
 
 /// The menu sets of a file, and which of them is its default. KStandardMenuSet stands for the application's own menus;
 /// no new set is given that key.
@@ -27,7 +30,11 @@ public:
     /// Null unless the ordering is by key, by name or the user's.
     std::unique_ptr<DBMemberTypedIterator<TFCustomMenuSet>> MakeMenuSetIterator(OrderingID ordering);
     Error CheckChangeAccess(const HBAbstractKey& memberKey) const override;
-    // TODO(xml/transfer): SerializeToXML and DeserializeFromXML.
+    /// Adds an empty "CustomMenuSetCatalog" element to `parent` and returns it; null without a parent. The menu-set
+    /// transfer fills it.
+    TF_XML_Result* SerializeToXML(TF_XML_Results& xml, TF_XML_Result* parent, IObjectTransfer* transfer);
+    /// Returns the element, reading nothing.
+    TF_XML_Result* DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* transfer);
 
 private:
     void AddOrderings();

@@ -1,27 +1,174 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferMenus.h"
 
-#include "engine/xml/transfer/TransferNotBuilt.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/script/menus/CustomMenuItemListIter.h"
+#include "engine/script/menus/TFCustomMenu.h"
+#include "engine/script/menus/TFCustomMenuCatalog.h"
+#include "engine/xml/transfer/ObjectTransferProcessingMode.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMenuItems.h"
 
 namespace Zelto {
 
-Error ObjectTransferMenus::Replace(TF_XML_Results&, TF_XML_Result*) {
-    // TODO(xml/transfer): Replace of custom menus.
-    TransferNotBuilt("ObjectTransferMenus::Replace");
+namespace {
+
+/// The ids of the menus that stand for the application's own; add-on installs and documents for tools leave them.
+constexpr uint64_t kFirstStandardMenuID = 1;
+constexpr uint64_t kLastStandardMenuID = 24;
+
+bool SkipsStandardMenus(uint32_t mode) {
+    return mode == ObjectTransferProcessingMode::kAddonInstall ||
+           mode == ObjectTransferProcessingMode::kSaveAsXMLForTools;
 }
 
-bool ObjectTransferMenus::SerializeToXML(TF_XML_Results&, TF_XML_Result*) {
-    // TODO(xml/transfer): SerializeToXML of custom menus.
-    TransferNotBuilt("ObjectTransferMenus::SerializeToXML");
+}  // namespace
+
+ObjectTransferMenus::ObjectTransferMenus()
+    : ObjectTransferMemberBase(kObjectTransferType_Menus, TransferClashKind::kMenus) {}
+
+ObjectTransferMenus::~ObjectTransferMenus() = default;
+
+TFCustomMenuCatalog* ObjectTransferMenus::GetMenuCatalog() const {
+    return dynamic_cast<TFCustomMenuCatalog*>(GetCatalog());
 }
 
-bool ObjectTransferMenus::DeserializeFromXML(TF_XML_Results&, TF_XML_Result*) {
-    // TODO(xml/transfer): DeserializeFromXML of custom menus.
-    TransferNotBuilt("ObjectTransferMenus::DeserializeFromXML");
+void ObjectTransferMenus::LendItems(ObjectTransferMenuItems& items, TFCustomMenu& menu) {
+    items.SetXMLVersion(GetXMLVersion());
+    items.SetTask(GetTask());
+    items.SetOwnerID(GetOwnerID());
+    items.SetProcessingInfo(GetProcessingInfo());
+    items.SetCatalogMemberKey(&menu.GetKey());
+    items.SetCatalogItemList(menu.GetMenuItemList().GetList());
+    items.SetInsertionIndex(-1);
 }
 
-Error ObjectTransferMenus::PrecreateCatalogMember(HBAbstractKey&) {
-    // TODO(xml/transfer): PrecreateCatalogMember of custom menus.
-    TransferNotBuilt("ObjectTransferMenus::PrecreateCatalogMember");
+bool ObjectTransferMenus::SerializeToXML(TF_XML_Results& xml, TF_XML_Result* element) {
+    TFCustomMenuCatalog* catalog = GetMenuCatalog();
+    if (!catalog || !GetKeys()) return false;
+    TF_XML_Result* catalogElement = catalog->SerializeToXML(xml, element, this);
+    if (!catalogElement) return false;
+
+    ObjectTransferMenuItems items{unistring(kXMLEngine_CustomMenuItemList_Tag)};
+    TFCustomMenu menu(*catalog);
+    Results tree(&xml);
+    uint32_t written = 0;
+    for (const HBAbstractKey& key : *GetKeys()) {
+        menu.SetKey(key);
+        TF_XML_Result* menuElement = menu.SerializeToXML(xml, catalogElement, this);
+        if (!menuElement) continue;
+        // Last item first, so that the prepending adds list them in the menu's order.
+        IndexList indexes;
+        for (int16_t index = menu.GetMenuItemList().GetCount() - 1; index >= 0; --index) indexes.push_back(index);
+        LendItems(items, menu);
+        items.TransferFromSource(&indexes, tree, menuElement, mClipboard);
+        EmbedMemberIdentity(xml, menuElement, menu, false);
+        ++written;
+        if (TaskIsAborted() || !IncrementTaskStep()) break;
+    }
+
+    xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(written), catalogElement);
+    EmbedMemberIdentity(xml, catalogElement, *catalog, false);
+    ObjectTransferUtility::EmbedCustomList(this, xml, catalogElement, *catalog);
+    ObjectTransferUtility::EmbedSortOrder(this, xml, catalogElement, *catalog);
+    return true;
+}
+
+Error ObjectTransferMenus::ObtainMenu(TF_XML_Results& xml, TF_XML_Result* element, TFCustomMenu& menu, bool& reserved) {
+    // A clipboard paste reserved a menu for each indexed id, and the pasted submenu items already name it.
+    const unistring id = xml.GetAttribute(kXMLEngine_id_Attribute, element);
+    const ObjectTransfer_ReferenceMapper::References& references = GetReferenceMapper().GetReferences();
+    if (const auto entry = references.find(id); entry != references.end() && entry->second != 0) {
+        menu.SetKey(HBAbstractKey::FromSerial(entry->second));
+        if (menu.Exists() && !menu.Open(false)) {
+            reserved = true;
+            return Error::kNone;
+        }
+    }
+    if (GetProcessingMode() == ObjectTransferProcessingMode::kCopyPaste || CreatesNewKeys()) return menu.Create();
+    const HBAbstractKey key = GetDocumentSerialKey(xml, element);
+    menu.SetKey(key);
+    if (menu.Exists()) {
+        LogIdClash(xml, element, menu);
+        ++mClashCount;
+        return Error::kIDExists;
+    }
+    ++mCreatedCount;
+    return menu.Create(key);
+}
+
+bool ObjectTransferMenus::ReadItems(TF_XML_Results& xml, TF_XML_Result* element, TFCustomMenu& menu,
+                                    ObjectTransferMenuItems& items, bool replacing) {
+    TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_CustomMenuItemList_Tag, element);
+    if (!list) return true;
+    LendItems(items, menu);
+    ObjectTransfer_ReferenceMapper& mapper = items.GetReferenceMapper();
+    if (&mapper != &GetReferenceMapper()) mapper = GetReferenceMapper();
+    // Outside a clipboard paste a submenu is found by its id and name among the destination's menus.
+    if (!mapper.GetCatalog()) mapper.SetCatalog(GetCatalog());
+    if (replacing) menu.DeleteMenuItems();
+    IndexList indexes;
+    Results tree(&xml);
+    items.TransferToDestination(&indexes, tree, list);
+    return !TaskIsAborted() && IncrementTaskStep();
+}
+
+bool ObjectTransferMenus::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) {
+    TFCustomMenuCatalog* catalog = GetMenuCatalog();
+    if (!element || !catalog || !catalog->IsOpen()) return false;
+    ObjectTransferMenuItems items{unistring(kXMLEngine_CustomMenuItemList_Tag)};
+    for (TF_XML_Result* child = xml.GetFirstChild(element); child; child = child->next) {
+        if (!IsNamed(child, kXMLEngine_CustomMenu_Tag)) continue;
+        BeginMemberRead();
+        if (SkipsStandardMenus(GetProcessingMode())) {
+            const uint64_t id = xml.GetAttribute(kXMLEngine_id_Attribute, child).StringToNum();
+            if (id >= kFirstStandardMenuID && id <= kLastStandardMenuID) continue;
+        }
+        TFCustomMenu menu(*catalog);
+        bool reserved = false;
+        if (ObtainMenu(xml, child, menu, reserved)) continue;
+        menu.DeserializeFromXML(xml, child, this);
+        if (!ReadItems(xml, child, menu, items, false)) {
+            menu.Abort();
+            return false;
+        }
+        // A menu without items is committed as well, keeping the properties just read.
+        DoPreCommitProcessing(&xml, child, menu);
+        if (menu.Commit(true, nullptr)) {
+            AbandonMember(menu);
+            continue;
+        }
+        // A reserved menu's key is in the list already.
+        if (!reserved) ListMemberKey(menu.GetKey());
+    }
+    return true;
+}
+
+Error ObjectTransferMenus::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
+    if (!element || !GetMenuCatalog()) return Error::kUnknown;
+    return Replace_Menu(xml, element);
+}
+
+Error ObjectTransferMenus::Replace_Menu(TF_XML_Results& xml, TF_XML_Result* element) {
+    TFCustomMenu menu(*GetMenuCatalog(), GetCatalogMemberKey());
+    ObjectTransferMenuItems items{unistring(kXMLEngine_CustomMenuItemList_Tag)};
+    if (const Error error = menu.Open(false)) return error;
+    if (!IsNamed(element, kXMLEngine_CustomMenu_Tag)) return AbandonMember(menu);
+    menu.DeserializeFromXML(xml, element, this);
+    if (!ReadItems(xml, element, menu, items, true)) return AbandonMember(menu, Error::kUserCanceled);
+    DoPreCommitProcessing(&xml, element, menu);
+    if (const Error error = menu.Commit(true, nullptr)) return AbandonMember(menu, error);
+    return Error::kNone;
+}
+
+Error ObjectTransferMenus::PrecreateCatalogMember(HBAbstractKey& key) {
+    key = KUnknown;
+    TFCustomMenuCatalog* catalog = GetMenuCatalog();
+    if (!catalog) return Error::kCommandInvalid;
+    TFCustomMenu menu(*catalog);
+    if (const Error error = menu.Create()) return error;
+    if (const Error error = menu.Commit(true, nullptr)) return error;
+    key = menu.GetKey();
+    return Error::kNone;
 }
 
 }  // namespace Zelto

@@ -1,20 +1,54 @@
 #pragma once
 
-#include "engine/xml/transfer/ObjectTransferCatalogBase.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 
 namespace Zelto {
 
-/// The transfer of custom menus.
-class ObjectTransferMenus : public ObjectTransferCatalogBase {
+class ObjectTransferMenuItems;
+class TFCustomMenu;
+class TFCustomMenuCatalog;
+
+/// The transfer of custom menus: the menus of the key list as "CustomMenu" elements, each with its items in a
+/// "MenuItemList", under "CustomMenuCatalog" with the catalog's order and identity. A paste makes new menus (under the
+/// document's ids, except in a copy and paste and for add-ons) with names made unique; the menus that a clipboard
+/// paste reserved for its indexed ids are filled in place, so that submenu items reach them.
+class ObjectTransferMenus : public ObjectTransferMemberBase {
 public:
-    ObjectTransferMenus() : ObjectTransferCatalogBase(kObjectTransferType_Menus) {}
+    ObjectTransferMenus();
+    ~ObjectTransferMenus() override;
+
+    /// Whether each written menu also puts the document, as written so far, on the clipboard. Set at first.
+    void SetClipboardFlag(bool on) { mClipboard = on; }
+    bool GetClipboardFlag() const { return mClipboard; }
 
     unistring GetXMLParentTag() const override { return unistring(kXMLEngine_CustomMenuCatalog_Tag); }
+    /// Rewrites the menu of the catalog member key, its items replaced by those of the element when it has a
+    /// "MenuItemList". kUnknown without a tree, an element or a catalog; else the error of Open, kXMLInsufficient for
+    /// an element that is no menu, kUserCancelled, or the error of Commit, the menu aborted in the last three cases.
     Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
+    Error Replace_Menu(TF_XML_Results& xml, TF_XML_Result* element);
+    /// Writes the menus of the key list. False without a catalog, a key list or a catalog element.
     bool SerializeToXML(TF_XML_Results& xml, TF_XML_Result* element) override;
+    /// Reads every "CustomMenu" child of the catalog element. False without an element or an open catalog, and when
+    /// the task is cancelled; the menu in hand is then dropped, and those read before stay.
     bool DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) override;
+    /// Creates and commits an empty menu, and gives its key.
     Error PrecreateCatalogMember(HBAbstractKey& key) override;
+
+private:
+    TFCustomMenuCatalog* GetMenuCatalog() const;
+    /// Gives the item transfer the menu's items, the task and the reference map, to read or write at the end.
+    void LendItems(ObjectTransferMenuItems& items, TFCustomMenu& menu);
+    /// Points the menu at the one to read the element into, open: a menu that the paste reserved for its id, a new one
+    /// under a new key, or a new one under the id. kIDExists, logged and counted, when the id is taken.
+    Error ObtainMenu(TF_XML_Results& xml, TF_XML_Result* element, TFCustomMenu& menu, bool& reserved);
+    /// Reads the items of the element's "MenuItemList", when it has one, after the menu's own. False when the task
+    /// was cancelled.
+    bool ReadItems(TF_XML_Results& xml, TF_XML_Result* element, TFCustomMenu& menu, ObjectTransferMenuItems& items,
+                   bool replacing);
+
+    bool mClipboard = true;
 };
 
 }  // namespace Zelto
