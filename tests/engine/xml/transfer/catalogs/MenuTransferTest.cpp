@@ -78,7 +78,7 @@ struct MenuTransferTest : CatalogTransferFixture {
         transfer->SetKeys(&pasted);
         const auto tree = Parse(document);
         Must(catalog.Open());
-        transfer->DeserializeFromXML(*tree, tree->GetNextPeer(nullptr));
+        transfer->DeserializeFromXML(*tree, tree->GetFirstChild(tree->GetNextPeer(nullptr)));
         Must(catalog.Commit());
         return transfer;
     }
@@ -177,6 +177,335 @@ TEST_F(MenuTransferTest, MenusWithTheirItemsAndMenuSetsComeBackInAnotherFile) {
                      ObjectTransferProcessingMode::kCopyPaste);
     ASSERT_EQ(setsAgain.size(), 1u);
     EXPECT_NE(destination->GetMenuSetCatalog().GetMemberName(setsAgain[0]), u"Main");
+}
+
+/// Writes the menus of the keys with the transfer of custom menus, without the clipboard.
+std::string WriteMenus(TFFileUser& file, std::vector<HBAbstractKey> keys) {
+    ObjectTransferMenus transfer;
+    transfer.SetClipboardFlag(false);
+    transfer.SetCatalogs(&file.GetMenuCatalog(), nullptr);
+    transfer.SetKeys(&keys);
+    auto tree = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Result* root = tree->AddPeer(u"TFObjectTransfer", {});
+    tree->SetAttribute(u"version", u"2.3.0.0", root);
+    EXPECT_TRUE(transfer.SerializeToXML(*tree, root));
+    return Rendered(tree);
+}
+
+TEST_F(MenuTransferTest, AMenuIsWrittenAsItsElement) {
+    const HBAbstractKey menu = AddMenu(File(), u"Tools", [](TFCustomMenu& menu, CustomMenuItemListIter& items) {
+        Must(menu.SetMemberData(KDescription, u"Handy"));
+        menu.SetFlag(TFCustomMenu::kFindMode, false);
+        Must(menu.SetTitleCalculation(Text(u"\"T\""), Locale()));
+        Must(menu.SetInstallCalculation(Text(u"1"), Locale()));
+        menu.SetBaseMenuID(ID_EDIT_COPY);
+        (*items)[items->Add()].SetCommandID(ID_EDIT_COPY);
+    });
+    const HBAbstractKey empty = AddMenu(File(), u"Empty");
+    static const std::regex hash(" hash=\"[^\"]*\"");
+    EXPECT_EQ(std::regex_replace(WithoutUUIDs(WriteMenus(File(), {menu, empty})), hash, " hash=\"\""),
+              "<TFObjectTransfer version=\"2.3.0.0\"><CustomMenuCatalog "
+              "membercount=\"2\"><SortOrder>1</SortOrder><CustomOrderList><key>1</key><key>2</key></"
+              "CustomOrderList><UUID/><TagList></TagList>"
+              "<CustomMenu name=\"Empty\" id=\"2\"><UUID/><TagList></TagList>"
+              "<MenuItemList membercount=\"0\"></MenuItemList>"
+              "<Conditions><Install><Calculation><Text><![CDATA[1]]></Text></Calculation></Install></"
+              "Conditions><Comment></Comment>"
+              "<Options browseMode=\"True\" findMode=\"True\" previewMode=\"True\"></Options></CustomMenu>"
+              "<CustomMenu name=\"Tools\" id=\"1\"><UUID/><TagList></TagList>"
+              "<MenuItemList membercount=\"1\">"
+              "<CustomMenuItem hash=\"\" index=\"0\" isSubMenuItem=\"False\" isSeparatorItem=\"False\"><UUID/>"
+              "<Conditions><Install><Calculation><Text><![CDATA[1]]></Text></Calculation></Install></"
+              "Conditions><Command name=\"Copy\" id=\"57634\"></Command><Override name=\"False\" action=\"False\" "
+              "Shortcut=\"False\"></Override></CustomMenuItem></MenuItemList>"
+              "<Conditions><Install><Calculation><Text><![CDATA[1]]></Text></Calculation></Install></"
+              "Conditions><Comment>Handy</Comment><Base name=\"Copy\" value=\"57634\"></Base>"
+              "<Options browseMode=\"True\" findMode=\"False\" "
+              "previewMode=\"True\"><Override><Title><Calculation><Text><![CDATA[\"T\"]]></Text></Calculation></"
+              "Title></Override></Options></CustomMenu></CustomMenuCatalog></TFObjectTransfer>");
+}
+
+/// A menu element with an item of each command; the list is left out for none.
+std::string MenuDocument(const std::string& id, const std::string& name, const std::vector<int>& commands,
+                         const std::string& listCount = {}) {
+    std::string menu = "<CustomMenu id=\"" + id + "\" name=\"" + name + "\"><Comment>About " + name + "</Comment>";
+    if (!commands.empty()) {
+        menu +=
+            "<MenuItemList membercount=\"" + (listCount.empty() ? std::to_string(commands.size()) : listCount) + "\">";
+        for (const int command : commands) {
+            menu += "<CustomMenuItem><Command id=\"" + std::to_string(command) + "\"/></CustomMenuItem>";
+        }
+        menu += "</MenuItemList>";
+    }
+    return menu + "</CustomMenu>";
+}
+std::string CatalogDocument(const std::string& menus) {
+    return "<TFObjectTransfer version=\"2.3.0.0\"><CustomMenuCatalog>" + menus +
+           "</CustomMenuCatalog></TFObjectTransfer>";
+}
+std::vector<int> Commands(TFFileUser& file, const HBAbstractKey& key) {
+    TFCustomMenu menu(file.GetMenuCatalog(), key);
+    std::vector<int> commands;
+    for (const CustomMenuItem& item : *menu.GetMenuItemList()) commands.push_back(item.GetCommandID());
+    return commands;
+}
+
+TEST_F(MenuTransferTest, IdsAreKeptOrRenewedByModeAndATakenIdIsLogged) {
+    TFCustomMenuCatalog& menus = destination->GetMenuCatalog();
+    const std::string document =
+        CatalogDocument(MenuDocument("5", "Five", {ID_EDIT_COPY}) + MenuDocument("30", "Thirty", {ID_EDIT_PASTE}));
+    auto transfer = Read(kObjectTransferType_Menus, menus, nullptr, document, ObjectTransferProcessingMode::kAddon);
+    EXPECT_EQ(pasted, (std::vector<HBAbstractKey>{HBAbstractKey(5), HBAbstractKey(30)}));
+    EXPECT_EQ(transfer->GetCreatedCount(), 2u);
+
+    pasted.clear();
+    transfer = Read(kObjectTransferType_Menus, menus, nullptr, document, ObjectTransferProcessingMode::kAddon);
+    EXPECT_TRUE(pasted.empty());
+    EXPECT_EQ(transfer->GetClashCount(), 2u);
+    ASSERT_EQ(logger->entries.size(), 2u);
+    EXPECT_EQ(logger->entries[0].message, (ResourceId{165, 15}));
+    EXPECT_EQ(logger->entries[0].code, 10016);
+
+    // Installing an add-on passes over the ids of the standard menus and gives the others new keys.
+    pasted.clear();
+    Read(kObjectTransferType_Menus, menus, nullptr, document, ObjectTransferProcessingMode::kAddonInstall);
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_NE(pasted[0], HBAbstractKey(30));
+    EXPECT_EQ(Commands(destination.File(), pasted[0]), std::vector<int>{ID_EDIT_PASTE});
+    // A copy and paste makes new keys too, and names that are free.
+    pasted.clear();
+    Read(kObjectTransferType_Menus, menus, nullptr, document, ObjectTransferProcessingMode::kCopyPaste);
+    ASSERT_EQ(pasted.size(), 2u);
+    EXPECT_NE(menus.GetMemberName(pasted[0]), u"Five");
+    EXPECT_EQ(menus.GetMemberCount(), 5u);
+}
+
+TEST_F(MenuTransferTest, DocumentsForToolsPassOverStandardMenusAndKeepOtherIds) {
+    pasted.clear();
+    Read(kObjectTransferType_Menus, destination->GetMenuCatalog(), nullptr,
+         CatalogDocument(MenuDocument("24", "Edit", {ID_EDIT_COPY}) + MenuDocument("30", "Thirty", {ID_EDIT_PASTE})),
+         ObjectTransferProcessingMode::kSaveAsXMLForTools);
+    EXPECT_EQ(pasted, std::vector<HBAbstractKey>{HBAbstractKey(30)});
+    EXPECT_EQ(destination->GetMenuCatalog().GetMemberCount(), 1u);
+}
+
+TEST_F(MenuTransferTest, AMenuWithoutItemListIsStillCommittedWithItsProperties) {
+    Read(kObjectTransferType_Menus, destination->GetMenuCatalog(), nullptr,
+         CatalogDocument(MenuDocument("40", "Bare", {})), ObjectTransferProcessingMode::kAddon);
+    EXPECT_EQ(pasted, std::vector<HBAbstractKey>{HBAbstractKey(40)});
+    destination.Reopen();
+    const TFCustomMenu bare(destination->GetMenuCatalog(), HBAbstractKey(40));
+    ASSERT_TRUE(bare.Exists());
+    EXPECT_EQ(bare.GetName(), u"Bare");
+    EXPECT_EQ(bare.GetMemberText(KDescription), u"About Bare");
+
+    // A replace from such an element keeps the menu's items and commits what it read.
+    const HBAbstractKey tools = AddMenu(File(), u"Tools", [](TFCustomMenu&, CustomMenuItemListIter& items) {
+        (*items)[items->Add()].SetCommandID(ID_EDIT_COPY);
+    });
+    ObjectTransferMenus transfer;
+    transfer.SetCatalogs(&File().GetMenuCatalog(), nullptr);
+    transfer.SetCatalogMemberKey(&tools);
+    const ParsedMember member = FirstMember(CatalogDocument(MenuDocument("40", "Renamed", {})));
+    EXPECT_TRUE(transfer.Replace(*member.tree, member.element).IsOK());
+    Reopen();
+    EXPECT_EQ(File().GetMenuCatalog().GetMemberName(tools), u"Renamed");
+    EXPECT_EQ(Commands(File(), tools), std::vector<int>{ID_EDIT_COPY});
+}
+
+TEST_F(MenuTransferTest, ReplaceSwapsTheItemsOrFailsAndKeepsTheMenu) {
+    const HBAbstractKey tools = AddMenu(File(), u"Tools", [](TFCustomMenu&, CustomMenuItemListIter& items) {
+        (*items)[items->Add()].SetCommandID(ID_EDIT_COPY);
+        (*items)[items->Add()].SetCommandID(ID_EDIT_COPY);
+    });
+    ObjectTransferMenus transfer;
+    transfer.SetCatalogs(&File().GetMenuCatalog(), nullptr);
+    transfer.SetCatalogMemberKey(&tools);
+    ParsedMember member = FirstMember(CatalogDocument(MenuDocument("1", "Edited", {ID_EDIT_PASTE})));
+    EXPECT_EQ(transfer.Replace(*member.tree, nullptr).GetNumber(), -1);
+
+    // An element that is no menu is refused, and nothing changes.
+    const ParsedMember other = FirstMember("<R><CustomMenuCatalog><CustomMenuSet name=\"X\"/></CustomMenuCatalog></R>");
+    EXPECT_EQ(transfer.Replace(*other.tree, other.element).GetNumber(), 717);
+    Reopen();
+    EXPECT_EQ(File().GetMenuCatalog().GetMemberName(tools), u"Tools");
+    EXPECT_EQ(Commands(File(), tools), (std::vector<int>{ID_EDIT_COPY, ID_EDIT_COPY}));
+
+    ObjectTransferMenus again;
+    again.SetCatalogs(&File().GetMenuCatalog(), nullptr);
+    again.SetCatalogMemberKey(&tools);
+    EXPECT_TRUE(again.Replace(*member.tree, member.element).IsOK());
+    Reopen();
+    EXPECT_EQ(File().GetMenuCatalog().GetMemberName(tools), u"Edited");
+    EXPECT_EQ(Commands(File(), tools), std::vector<int>{ID_EDIT_PASTE});
+
+    // A menu that does not exist cannot be opened.
+    const HBAbstractKey missing(77);
+    again.SetCatalogMemberKey(&missing);
+    EXPECT_FALSE(again.Replace(*member.tree, member.element).IsOK());
+    EXPECT_FALSE(TFCustomMenu(File().GetMenuCatalog(), missing).Exists());
+}
+
+TEST_F(MenuTransferTest, ItemsArePastedAtTheInsertionIndexUpToTheirCount) {
+    const HBAbstractKey tools = AddMenu(File(), u"Tools", [](TFCustomMenu&, CustomMenuItemListIter& items) {
+        (*items)[items->Add()].SetCommandID(ID_FILE_NEW);
+    });
+    const std::string list =
+        "<MenuItemList membercount=\"2\"><CustomMenuItem><Command id=\"57634\"/></CustomMenuItem>"
+        "<CustomMenuItem><Command id=\"57637\"/></CustomMenuItem><CustomMenuItem><Command id=\"57601\"/>"
+        "</CustomMenuItem></MenuItemList>";
+    const struct {
+        int16_t insertion;
+        std::vector<int> commands;
+        std::vector<uint32_t> positions;
+    } cases[] = {
+        {0, {ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_NEW}, {0, 1}},
+        {-1, {ID_FILE_NEW, ID_EDIT_COPY, ID_EDIT_PASTE}, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        TFCustomMenu menu(File().GetMenuCatalog(), tools);
+        Must(menu.Open());
+        CustomMenuItemListIter items = menu.GetMenuItemList();
+        while (items.GetCount() > 0) items->Delete(0);
+        (*items)[items->Add()].SetCommandID(ID_FILE_NEW);
+        ObjectTransferMenuItems transfer(u"MenuItemList");
+        transfer.SetCatalogItemList(items.GetList());
+        transfer.SetInsertionIndex(c.insertion);
+        std::vector<uint32_t> positions;
+        RefCountedObjPtr<TF_XML_Results> tree = Parse(list);
+        EXPECT_TRUE(transfer.TransferToDestination(&positions, tree, tree->GetNextPeer(nullptr)));
+        Must(menu.Commit());
+        EXPECT_EQ(Commands(File(), tools), c.commands) << c.insertion;
+        EXPECT_EQ(positions, c.positions) << c.insertion;
+    }
+
+    // The positions are written in the order given; from last to first, the items come in the menu's order.
+    TFCustomMenu menu(File().GetMenuCatalog(), tools);
+    CustomMenuItemListIter items = menu.GetMenuItemList();
+    ObjectTransferMenuItems transfer(u"MenuItemList");
+    transfer.SetCatalogItemList(items.GetList());
+    std::vector<uint32_t> indexes{2, 1, 0};
+    auto tree = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Result* root = tree->AddPeer(u"TFObjectTransfer", {});
+    EXPECT_TRUE(transfer.TransferFromSource(&indexes, tree, root, false));
+    const std::string document = Rendered(tree);
+    const size_t first = document.find("id=\"57600\"");
+    const size_t second = document.find("id=\"57634\"");
+    const size_t third = document.find("id=\"57637\"");
+    EXPECT_NE(document.find("<MenuItemList membercount=\"3\">"), std::string::npos) << document;
+    EXPECT_TRUE(first < second && second < third) << document;
+}
+
+TEST_F(MenuTransferTest, LooseItemsArePastedOnlyFromADocumentWithoutWholeMenus) {
+    ObjectTransferMenuItems transfer(u"MenuItemList");
+    EXPECT_TRUE(transfer.CanTransfer(true));
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"<TFObjectTransfer><MenuItemList/></TFObjectTransfer>", true},
+        {"<MenuItemList/><TFObjectTransfer/>", false},
+        {"<TFObjectTransfer><CustomMenuCatalog><MenuItemList/></CustomMenuCatalog></TFObjectTransfer>", false},
+        {"<TFObjectTransfer><ObjectList/></TFObjectTransfer>", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        services.SetClipboardText(c.text);
+        EXPECT_EQ(transfer.CanTransfer(false), c.accepted) << c.text;
+    }
+}
+
+/// A set catalog element with the sets and, when one is given, the default set's reference.
+std::string SetCatalogDocument(const std::string& sets, const std::string& defaultSet = {}) {
+    std::string document = "<TFObjectTransfer version=\"2.3.0.0\"><CustomMenuSetCatalog>" + defaultSet;
+    if (!sets.empty()) document += "<ObjectList>" + sets + "</ObjectList>";
+    return document + "</CustomMenuSetCatalog></TFObjectTransfer>";
+}
+
+TEST_F(MenuTransferTest, MenuSetsAreReadWithTheirMenusAndTheDefaultSet) {
+    TFCustomMenuSetCatalog& sets = destination->GetMenuSetCatalog();
+    const HBAbstractKey edit = AddMenu(destination.File(), u"Edit");
+    const std::string set =
+        "<CustomMenuSet id=\"9\" name=\"Main\" comment=\"Ours\"><CustomMenuList membercount=\"2\">"
+        "<CustomMenuReference id=\"" +
+        std::to_string(edit.GetSerialKeyValue()) +
+        "\" name=\"Edit\"/>"
+        "<CustomMenuReference id=\"55\" name=\"Gone\"/><CustomMenuReference id=\"1\" name=\"Edit\"/>"
+        "</CustomMenuList></CustomMenuSet>";
+    const std::string document = SetCatalogDocument(set, "<CustomMenuSetReference id=\"9\" name=\"Main\" UUID=\"\"/>");
+    auto transfer = Read(kObjectTransferType_MenuSets, sets, &destination->GetMenuCatalog(), document,
+                         ObjectTransferProcessingMode::kAddon);
+    ASSERT_EQ(pasted, std::vector<HBAbstractKey>{HBAbstractKey(9)});
+    destination.Reopen();
+    EXPECT_EQ(destination->GetMenuSetCatalog().GetMemberName(HBAbstractKey(9)), u"Main");
+    EXPECT_EQ(TFCustomMenuSet(destination->GetMenuSetCatalog(), HBAbstractKey(9)).GetMemberText(KDescription), u"Ours");
+    // Only as many references as counted, and one that finds no menu still takes its place.
+    EXPECT_EQ(SetMenus(destination.File(), HBAbstractKey(9)), (std::vector<HBAbstractKey>{edit, KUnknown}));
+    EXPECT_EQ(destination->GetMenuSetCatalog().GetDefaultMenuSetKey(), HBAbstractKey(9));
+
+    // A taken id is logged; a reference to no set leaves the default as it was.
+    pasted.clear();
+    transfer = Read(kObjectTransferType_MenuSets, destination->GetMenuSetCatalog(), &destination->GetMenuCatalog(),
+                    SetCatalogDocument(set, "<CustomMenuSetReference id=\"70\" name=\"Nowhere\" UUID=\"\"/>"),
+                    ObjectTransferProcessingMode::kAddon);
+    EXPECT_TRUE(pasted.empty());
+    EXPECT_EQ(transfer->GetClashCount(), 1u);
+    ASSERT_EQ(logger->entries.size(), 1u);
+    EXPECT_EQ(logger->entries[0].message, (ResourceId{165, 14}));
+    EXPECT_EQ(destination->GetMenuSetCatalog().GetDefaultMenuSetKey(), HBAbstractKey(9));
+
+    // Without sets the default is still read; an update makes new sets with names of their own.
+    Read(kObjectTransferType_MenuSets, destination->GetMenuSetCatalog(), &destination->GetMenuCatalog(),
+         SetCatalogDocument({}, "<CustomMenuSetReference id=\"1\" name=\"Standard\" UUID=\"\"/>"));
+    EXPECT_EQ(destination->GetMenuSetCatalog().GetDefaultMenuSetKey(), KStandardMenuSet);
+    Read(kObjectTransferType_MenuSets, destination->GetMenuSetCatalog(), &destination->GetMenuCatalog(),
+         SetCatalogDocument(set), ObjectTransferProcessingMode::kAddonUpdate);
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_NE(pasted[0], HBAbstractKey(9));
+    EXPECT_NE(destination->GetMenuSetCatalog().GetMemberName(pasted[0]), u"Main");
+
+    // Without the catalog of menus nothing is read.
+    pasted.clear();
+    Read(kObjectTransferType_MenuSets, destination->GetMenuSetCatalog(), nullptr, SetCatalogDocument(set),
+         ObjectTransferProcessingMode::kAddonUpdate);
+    EXPECT_TRUE(pasted.empty());
+}
+
+TEST_F(MenuTransferTest, ATemplateGivesAnEmptyFileAnEmptySetFirst) {
+    TFCustomMenuSetCatalog& sets = destination->GetMenuSetCatalog();
+    ASSERT_EQ(sets.GetMemberCount(), 0u);
+    auto transfer = MakeTransfer(kObjectTransferType_MenuSets, sets, &destination->GetMenuCatalog());
+    transfer->CreatingTFITemplates(true);
+    transfer->SetKeys(&pasted);
+    const auto tree = Parse(SetCatalogDocument("<CustomMenuSet id=\"9\" name=\"Main\"/>"));
+    Must(sets.Open());
+    EXPECT_TRUE(transfer->DeserializeFromXML(*tree, tree->GetFirstChild(tree->GetNextPeer(nullptr))));
+    Must(sets.Commit());
+    EXPECT_EQ(pasted, std::vector<HBAbstractKey>{HBAbstractKey(9)});
+    EXPECT_EQ(sets.GetMemberCount(), 2u);
+}
+
+TEST_F(MenuTransferTest, ReplaceRewritesASetAndRefusesAnotherElement) {
+    const HBAbstractKey edit = AddMenu(File(), u"Edit");
+    const HBAbstractKey set = AddSet(File(), u"Main", {});
+    ObjectTransferMenuSets transfer;
+    transfer.SetCatalogs(&File().GetMenuSetCatalog(), &File().GetMenuCatalog());
+    transfer.SetCatalogMemberKey(&set);
+    const ParsedMember other =
+        FirstMember("<R><CustomMenuSetCatalog><CustomMenu name=\"X\"/></CustomMenuSetCatalog></R>");
+    EXPECT_EQ(transfer.Replace(*other.tree, other.element).GetNumber(), 717);
+    EXPECT_EQ(transfer.Replace(*other.tree, nullptr).GetNumber(), -1);
+    EXPECT_EQ(File().GetMenuSetCatalog().GetMemberName(set), u"Main");
+
+    const ParsedMember member = FirstMember(
+        "<R><CustomMenuSetCatalog><CustomMenuSet name=\"Bar\"><CustomMenuList membercount=\"1\">"
+        "<CustomMenuReference id=\"" +
+        std::to_string(edit.GetSerialKeyValue()) +
+        "\" name=\"Edit\"/></CustomMenuList></CustomMenuSet></CustomMenuSetCatalog></R>");
+    EXPECT_TRUE(transfer.Replace(*member.tree, member.element).IsOK());
+    Reopen();
+    EXPECT_EQ(File().GetMenuSetCatalog().GetMemberName(set), u"Bar");
+    EXPECT_EQ(SetMenus(File(), set), std::vector<HBAbstractKey>{edit});
 }
 
 }  // namespace
