@@ -508,5 +508,55 @@ TEST_F(MenuTransferTest, ReplaceRewritesASetAndRefusesAnotherElement) {
     EXPECT_EQ(SetMenus(File(), set), std::vector<HBAbstractKey>{edit});
 }
 
+TEST_F(MenuTransferTest, AnAddOnLeavesStandardMenusOut) {
+    const HBAbstractKey edit = AddMenu(File(), u"Edit", [](TFCustomMenu& menu, CustomMenuItemListIter&) {
+        menu.SetFlag(TFCustomMenu::kStandardMenu, true);
+    });
+    const HBAbstractKey own = AddMenu(File(), u"Own");
+    ObjectTransferMenus transfer;
+    transfer.SetClipboardFlag(false);
+    transfer.SetCatalogs(&File().GetMenuCatalog(), nullptr);
+    std::vector<HBAbstractKey> keys{edit, own};
+    transfer.SetKeys(&keys);
+    for (const uint32_t mode : {ObjectTransferProcessingMode::kAddon, ObjectTransferProcessingMode::kCopyPaste}) {
+        SetMode(transfer, mode);
+        auto tree = MakeRefCounted<TF_XML_Results>();
+        TF_XML_Result* root = tree->AddPeer(u"TFObjectTransfer", {});
+        EXPECT_TRUE(transfer.SerializeToXML(*tree, root));
+        const std::string document = Rendered(tree);
+        const bool addon = mode == ObjectTransferProcessingMode::kAddon;
+        EXPECT_EQ(document.find("name=\"Edit\"") == std::string::npos, addon) << document;
+        EXPECT_NE(document.find(addon ? "membercount=\"1\"" : "membercount=\"2\""), std::string::npos) << document;
+    }
+}
+
+TEST_F(MenuTransferTest, AMenuReadsOnlyTheModesAndTitleThatItsElementGives) {
+    constexpr uint32_t kStart = TFCustomMenu::kOverrideTitle | TFCustomMenu::kAllModes | TFCustomMenu::kAllPlatforms;
+    const struct {
+        const char* children;
+        uint32_t flags;
+    } cases[] = {
+        {"", kStart},
+        {"<Options browseMode=\"True\" findMode=\"true\"/>", TFCustomMenu::kBrowseMode | TFCustomMenu::kAllPlatforms},
+        {"<Options previewMode=\"True\"><Override/></Options>",
+         TFCustomMenu::kPreviewMode | TFCustomMenu::kOverrideTitle | TFCustomMenu::kAllPlatforms},
+        {"<Conditions><Install><Calculation>0</Calculation></Install></Conditions>",
+         TFCustomMenu::kOverrideTitle | TFCustomMenu::kAllModes},
+    };
+    for (const auto& c : cases) {
+        TFCustomMenu menu(File().GetMenuCatalog());
+        Must(menu.Create());
+        menu.SetFlags(kStart);
+        const auto tree =
+            Parse(std::string("<CustomMenu name=\"M\"><Base value=\"57634\"/>") + c.children + "</CustomMenu>");
+        const TF_XML_Result* install = menu.DeserializeFromXML(*tree, tree->GetNextPeer(nullptr), nullptr);
+        EXPECT_EQ(menu.GetMenuDef().flags, c.flags) << c.children;
+        EXPECT_EQ(menu.GetMenuDef().baseMenuID, ID_EDIT_COPY);
+        EXPECT_EQ(install != nullptr, c.flags == (TFCustomMenu::kOverrideTitle | TFCustomMenu::kAllModes))
+            << c.children;
+        menu.Abort();
+    }
+}
+
 }  // namespace
 }  // namespace Zelto::Test

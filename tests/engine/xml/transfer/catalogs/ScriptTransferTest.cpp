@@ -1,3 +1,4 @@
+#include "datacore/security/DBPrivileges.h"
 #include "engine/script/ScriptStepList.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
@@ -6,6 +7,7 @@
 #include "engine/xml/transfer/catalogs/CatalogTransferFixture.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferScriptSteps.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferScripts.h"
+#include "support/datacore/SchemaBuilder.h"
 #include "support/engine/ScriptRunner.h"
 
 namespace Zelto::Test {
@@ -188,6 +190,49 @@ TEST_F(ScriptTransferTest, ATakenIdIsRefusedAndLoggedAndAddOnsMakeNewScriptsOfTh
         EXPECT_EQ(destination->GetScriptCatalog().GetMemberName(pasted.front()), u"Greet");
     }
     EXPECT_EQ(logger->entries.size(), 1u);
+}
+
+TEST_F(ScriptTransferTest, ARestrictedAccountWritesOnlyScriptsItMayChangeAndPastesNone) {
+    const HBAbstractKey denied = ScriptWriter(File(), u"Denied").Commit();
+    const HBAbstractKey runnable = ScriptWriter(File(), u"Runnable").Commit();
+    const HBAbstractKey editable = ScriptWriter(File(), u"Editable").Commit();
+    TFFileUser& restricted = OpenInNewSession(
+        AddAccount(File(), u"Reader", AddPrivilegeSet(File(), u"Reader", [&](DBPrivileges& privileges) {
+                       TFScriptCatalog::SetDefaultPrivileges(privileges, DBAccessLevel::kReadWrite);
+                       TFScriptCatalog::SetPrivileges(privileges, denied, DBAccessLevel::kNone);
+                       TFScriptCatalog::SetPrivileges(privileges, runnable, DBAccessLevel::kReadOnly);
+                   })));
+    const std::string document = WriteScripts(restricted, {denied, runnable, editable});
+    EXPECT_NE(document.find("<ScriptCatalog><Script></Script><Script></Script><Script id=\"" + Id(editable) +
+                            "\" name=\"Editable\">"),
+              std::string::npos)
+        << document;
+
+    // The set grants no new scripts, so a paste into its file makes none.
+    const std::string copy = WriteScripts(File(), {script});
+    TFScriptCatalog& scripts = restricted.GetScriptCatalog();
+    const size_t before = scripts.GetMemberCount();
+    Must(scripts.Open());
+    const auto transfer = MakeTransfer(kObjectTransferType_Scripts, scripts);
+    SetMode(*transfer, ObjectTransferProcessingMode::kAddonUpdate);
+    transfer->SetKeys(&pasted);
+    ReadMembers(*transfer, scripts, copy);
+    Must(scripts.Commit());
+    EXPECT_TRUE(pasted.empty());
+    EXPECT_EQ(Reopen().GetScriptCatalog().GetMemberCount(), before);
+}
+
+TEST_F(ScriptTransferTest, WithoutLoggerOrProcessingInformationAClashIsStillCounted) {
+    const std::string document = WriteScripts(File(), {script});
+    Paste(document);
+    pasted.clear();
+    const auto transfer = Paste(document, [](ObjectTransferBase& transfer) {
+        transfer.SetXMLDeserializeLogger(nullptr);
+        transfer.SetProcessingInfo(nullptr);
+    });
+    EXPECT_TRUE(pasted.empty());
+    EXPECT_EQ(transfer->GetClashCount(), 1u);
+    EXPECT_TRUE(logger->entries.empty());
 }
 
 TEST_F(ScriptTransferTest, WithoutTheStepsSwitchNoListIsWrittenOrRead) {
