@@ -5,6 +5,7 @@
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/steps/StepParameterTable.h"
 #include "engine/xml/transfer/steps/V2_ScriptStepXML.h"
 #include "strings/step_labels.h"
 
@@ -451,6 +452,43 @@ void V2_ScriptStepXML::DeserializeConfigureCoreML(Node* element) {
             DeserializeSpecifyField(element);
         }
     }
+}
+
+// The types that the readers above take
+
+std::optional<std::vector<std::u16string_view>> V2_ScriptStepXML::DeviceTypesRead(StepParameterKind kind) {
+    std::vector<std::u16string_view> types;
+    const auto add = [&](std::span<const DeviceItem> items) {
+        for (const DeviceItem& item : items) types.push_back(item.type);
+    };
+    switch (kind) {
+        case StepParameterKind::kMediaPlay:
+            types = {kXMLEngine_Presentation_Tag, kXMLEngine_Source_Tag};
+            add(kPlayItems);
+            break;
+        case StepParameterKind::kMediaOptions:
+            types = {kXMLEngine_Presentation_Tag};
+            add(kOptionItems);
+            break;
+        case StepParameterKind::kRegionMonitor:
+            types = {kXMLEngine_Monitor_Tag, kMonitorName.type, kXMLEngine_ScriptReference_Tag};
+            add(kGeofenceItems);
+            add(kBeaconItems);
+            break;
+        case StepParameterKind::kLocalNotification:
+            types = {kXMLEngine_action_Attribute, kNotificationName.type, kXMLEngine_ScriptReference_Tag};
+            add(kNotificationItems);
+            break;
+        case StepParameterKind::kNFCReader:
+            types = {kXMLEngine_action_Attribute, kXMLEngine_ScriptReference_Tag};
+            add(kNFCItems);
+            break;
+        case StepParameterKind::kModelConfiguration:
+            types = {kXMLEngine_operation_Attribute, kXMLEngine_name_Attribute, kXMLEngine_FieldReference_Tag};
+            break;
+        default: return std::nullopt;
+    }
+    return types;
 }
 
 }  // namespace Zelto

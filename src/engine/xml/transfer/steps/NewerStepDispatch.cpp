@@ -258,22 +258,36 @@ std::optional<Types> TypesRead(const StepParameterEntry& entry) {
         case kClosePDFFile:
             return Types{kXMLEngine_SaveTo_Tag, kXMLEngine_PDFName_Tag, kXMLEngine_Target_Value,
                          kXMLEngine_Boolean_Value, kXMLEngine_UniversalPathList_Tag};
-        default: return StepForms::FamilyTypesRead(entry.kind);
+        case kFindRequests: return Types{kXMLEngine_FindRequest_Tag};
+        case kDataSource: return Types{kXMLEngine_DataSourceReference_Tag};
+        case kImportFields: return Types{kXMLEngine_ImportField_Tag};
+        case kExportFieldOrder: return Types{kXMLEngine_Export_Tag};
+        case kSQLQuery: return Types{kXMLEngine_SQL_Tag};
+        case kListOrSpecify: return Types{kXMLEngine_List_Value};
+        case kCreatePDFFile: return Types{kXMLEngine_Restore_Tag, kXMLEngine_Options_Tag};
+        default:
+            if (std::optional<Types> types = V2_ScriptStepXML::DeviceTypesRead(entry.kind)) return types;
+            return StepForms::FamilyTypesRead(entry.kind);
     }
 }
 
 }  // namespace
 
 void V2_ScriptStepXML::LogUnknownParameters(std::span<const StepParameterEntry> entries) {
-    auto* transfer = dynamic_cast<ObjectTransferBase*>(mTransfer);
-    const std::shared_ptr<DBLogger> logger = transfer ? transfer->GetXMLDeserializeLogger() : nullptr;
-    if (!logger || !mXML || !mNode) return;
-    Types known{kXMLEngine_HiddenStepsCount_Tag};
+    std::vector<std::u16string_view> known;
     for (const StepParameterEntry& entry : entries) {
         const std::optional<Types> types = TypesRead(entry);
         if (!types) return;
         known.insert(known.end(), types->begin(), types->end());
     }
+    LogParametersOutside(known);
+}
+
+void V2_ScriptStepXML::LogParametersOutside(std::vector<std::u16string_view> known) {
+    auto* transfer = dynamic_cast<ObjectTransferBase*>(mTransfer);
+    const std::shared_ptr<DBLogger> logger = transfer ? transfer->GetXMLDeserializeLogger() : nullptr;
+    if (!logger || !mXML || !mNode) return;
+    known.push_back(kXMLEngine_HiddenStepsCount_Tag);
     for (const Node* node = mXML->GetFirstChild(mNode); node; node = node->next) {
         if (!node->name.CaseInsensitiveEqual(kXMLEngine_Parameter_Tag)) continue;
         const unistring type = Attribute(kXMLEngine_type_Attribute, node);
@@ -327,6 +341,11 @@ void V2_ScriptStepXML::ProcessPrintPDF(bool serialize) {
             Older().DeserializeSpecifyTarget(useFrom, Slot::kUsePrintOptionsFrom, Slot::kUsePrintOptionsFrom);
         }
         DeserializeBoolean(node, StringId::kStepWithDialog.id, StepFlag::kNoInteract);
+        // The page setup is written from the file's page format, which the step does not keep.
+        LogParametersOutside({kXMLEngine_PDFtoPrint_Tag, kXMLEngine_UniversalPathList_Tag, kXMLEngine_Source_Tag,
+                              kXMLEngine_Restore_Tag, kXMLEngine_Boolean_Value, kXMLEngine_Password_Tag,
+                              kXMLEngine_SavePrintSettingsAs_Tag, kXMLEngine_UsePrintSettingsFrom_Tag,
+                              kXMLEngine_PageSetup_Tag});
         return;
     }
 

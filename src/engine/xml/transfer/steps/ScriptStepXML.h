@@ -22,6 +22,7 @@ class ObjectTransferBase;
 class ScriptStep;
 class TFFileUser;
 struct StepParameterEntry;
+enum class StepParameterKind : uint8_t;
 
 /// Writes one script step into an object-transfer document as a "Step" element, and reads it back. The parameters of
 /// the step go through a dispatcher that calls one pair of operations per kind of parameter: the older form

@@ -2,7 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "engine/xml/transfer/steps/V1_ScriptStepXML.h"
 
@@ -17,6 +20,9 @@ class HBAbstractKey;
 /// Readers find a "Parameter" by its type, so the order of the parameters in a document does not matter to them.
 class V2_ScriptStepXML : public ScriptStepXML {
 public:
+    /// The types of "Parameter" that the reader of a media, monitor, notification, tag-reader or model-configuration
+    /// entry takes; none for any other kind.
+    static std::optional<std::vector<std::u16string_view>> DeviceTypesRead(StepParameterKind kind);
     V2_ScriptStepXML(DBCatalogItemList& list, ScriptStep& step, RefCountedObjPtr<TF_XML_Results> xml, Node* element,
                      std::shared_ptr<DotStringsManager> strings);
     ~V2_ScriptStepXML() override;
@@ -347,6 +353,8 @@ private:
     bool ExtractSourceCalculation(Node* element, unistring& text);
     /// Logs, to the reading transfer object's log, each "Parameter" of a type that no reader of the step takes.
     void LogUnknownParameters(std::span<const StepParameterEntry> entries);
+    /// Logs each "Parameter" of the step whose type is none of `known`.
+    void LogParametersOutside(std::vector<std::u16string_view> known);
     void WriteDeviceItem(const DeviceItem& item, Node* element);
     void WriteDeviceItems(std::span<const DeviceItem> items, Node* element);
     void ReadDeviceItem(const DeviceItem& item, Node* parameter, Node* element);

@@ -1,7 +1,14 @@
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "StepXMLFixture.h"
+#include "datacore/resource/DBLogger.h"
+#include "engine/xml/transfer/ObjectTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "engine/xml/transfer/ObjectTransferTypes.h"
+#include "engine/xml/transfer/ObjectTransferXMLVersion.h"
 #include "engine/xml/transfer/steps/StepParameterTable.h"
 
 namespace Zelto::Test {
@@ -65,6 +72,45 @@ TEST_F(EveryStepTest, TheOlderFormLosesNothingOfTheStepsItCarries) {
             Read(Write(original));
             NewDocument(kNewerVersion);
             EXPECT_EQ(Parameters(Write(mList->GetCount() - 1)), newer) << where;
+        }
+    }
+}
+
+// Reading every step from its own newer document logs nothing, and a parameter of a type that no reader of the step
+// takes is logged once, by its type; only the readers of Send Event, which takes its one parameter whatever its type,
+// and of Show Custom Dialog, which takes numbered buttons and fields, cannot tell.
+TEST_F(EveryStepTest, EveryStepLogsOnlyTheParametersItDoesNotTake) {
+    const std::set<int> takingAnyType = {static_cast<int>(StepId::kSendEvent),
+                                         static_cast<int>(StepId::kShowCustomDialog)};
+    struct Log : DBLogger {
+        void LogString(const unistring& text, int) override { lines.push_back(text.ToUTF8()); }
+        std::vector<std::string> lines;
+    };
+    for (int id = 1; id < kStepIdCount; ++id) {
+        for (const bool everyOption : {false, true}) {
+            const int original = NewStep(id, everyOption);
+            for (const bool stray : {false, true}) {
+                const std::string where = std::to_string(id) + (everyOption ? " every option" : " defaults") +
+                                          (stray ? " with a stray parameter" : "");
+                NewDocument(kNewerVersion);
+                TF_XML_Result* written = Write(original);
+                if (stray) {
+                    TF_XML_Result* parameters = Child(written, u"ParameterValues");
+                    if (!parameters) parameters = mXML->AddChild(u"ParameterValues", {}, written);
+                    mXML->SetAttribute(u"type", u"Stray", mXML->AddChild(u"Parameter", {}, parameters));
+                }
+                const auto log = std::make_shared<Log>();
+                const auto transfer =
+                    ObjectTransferServicesBase::CREATE(kObjectTransferType_ScriptSteps, kCurrentXMLVersion, nullptr);
+                transfer->SetXMLDeserializeLogger(log);
+                EXPECT_GE(mList->DeserializeFromXML(mXML, written, transfer.get()), 0) << where;
+                const bool logged = stray && !takingAnyType.contains(id);
+                EXPECT_EQ(log->lines.size(), logged ? 1u : 0u)
+                    << where << ": " << (log->lines.empty() ? "" : log->lines[0]);
+                if (logged && !log->lines.empty()) {
+                    EXPECT_NE(log->lines[0].find("\"Stray\""), std::string::npos) << where;
+                }
+            }
         }
     }
 }
