@@ -76,17 +76,27 @@ Node* TF_XML_Results::GetNextPeerByAttributeValue(View attributeName, View attri
     });
 }
 
-Node* TF_XML_Results::GetNextByName_recurse(View name, const Node* start, unsigned depth) const {
-    constexpr unsigned kMaxDepth = 99;
-    if (depth > kMaxDepth) return nullptr;
-    for (Node* node = GetNextPeer(start); node; node = node->next) {
+namespace {
+
+/// How many levels below the first searched one a name search goes.
+constexpr unsigned kMaxNameSearchDepth = 100;
+
+/// The first node of the peer list from `first` on, or of their subtrees, in document order.
+Node* FindNameInSubtrees(Node* first, std::u16string_view name, unsigned depth) {
+    for (Node* node = first; node; node = node->next) {
         if (node->name.CaseInsensitiveEqual(name)) return node;
-        Node* child = node->firstChild;
-        if (!child) continue;
-        if (child->name.CaseInsensitiveEqual(name)) return child;
-        if (Node* found = GetNextByName_recurse(name, child, depth + 1)) return found;
+        if (depth < kMaxNameSearchDepth && node->firstChild) {
+            if (Node* found = FindNameInSubtrees(node->firstChild, name, depth + 1)) return found;
+        }
     }
     return nullptr;
+}
+
+}  // namespace
+
+Node* TF_XML_Results::GetNextByName_recurse(View name, const Node* start, unsigned depth) const {
+    if (depth >= kMaxNameSearchDepth) return nullptr;
+    return FindNameInSubtrees(GetNextPeer(start), name, depth);
 }
 
 bool TF_XML_Results::IsChildOf(const Node& parent, const Node& node) {

@@ -67,8 +67,8 @@ public:
     /// A missing attribute matches an empty value.
     Node* GetNextPeerByAttributeValue(View attributeName, View attributeValue, const Node* parent,
                                       const Node* after = nullptr) const;
-    /// Searches the peers after `start`, or the top level, and up to 100 levels below them. A first child is compared,
-    /// but what lies below it is not.
+    /// Searches the peers after `start`, or the top level, and their subtrees in document order, up to 100 levels below
+    /// them.
     Node* GetNextByName(View name, const Node* start = nullptr) const { return GetNextByName_recurse(name, start, 0); }
     Node* GetNextByName_recurse(View name, const Node* start, unsigned depth) const;
 

@@ -45,8 +45,11 @@ void XMLStripCDATASectionTags(unistring& text) {
     using Unicode::kTFXML_BeginCDATA, Unicode::kTFXML_EndCDATA;
     const size_t marker = text.view().substr(0, 1 + kTFXML_BeginCDATA.size()).find(kTFXML_BeginCDATA);
     if (marker == unistring::npos) return;
-    text.erase(0, marker + kTFXML_BeginCDATA.size());
-    if (text.size() >= kTFXML_EndCDATA.size()) text.resize(text.size() - kTFXML_EndCDATA.size());
+    // Only a whole section is unwrapped: a text that merely begins like one (a quoted "<![CDATA[" in a formula)
+    // keeps every character.
+    const size_t contentStart = marker + kTFXML_BeginCDATA.size();
+    if (text.size() < contentStart + kTFXML_EndCDATA.size() || !text.ends_with(kTFXML_EndCDATA)) return;
+    text = text.substr(contentStart, text.size() - contentStart - kTFXML_EndCDATA.size());
 }
 
 void XMLInternalizeLineEndings(unistring& text) {

@@ -17,14 +17,7 @@ void ObjectTransfer_ConvertLineEndings(unistring& text) {
     text.swap(converted);
 }
 
-void ObjectTransfer_StripCDATATag(unistring& text) {
-    const size_t opening = text.find(Unicode::kTFXML_BeginCDATA);
-    if (opening > 1) return;  // also when there is none
-    const size_t contentStart = opening + Unicode::kTFXML_BeginCDATA.size();
-    if (text.size() < contentStart + Unicode::kTFXML_EndCDATA.size() || !text.ends_with(Unicode::kTFXML_EndCDATA))
-        return;
-    text = text.substr(contentStart, text.size() - contentStart - Unicode::kTFXML_EndCDATA.size());
-}
+void ObjectTransfer_StripCDATATag(unistring& text) { XMLStripCDATASectionTags(text); }
 
 unistring ObjectTransfer_ProcessReplacementTagValues(const unistring& text) {
     unistring result;

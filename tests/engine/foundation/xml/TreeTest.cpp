@@ -69,6 +69,32 @@ TEST_F(TreeTest, SearchesIgnoreCaseAndContinueAfterAHit) {
     EXPECT_EQ(mTree->GetQuickMappedNode(u"List"), nullptr);
 }
 
+TEST_F(TreeTest, ANameSearchReachesEveryLevelInDocumentOrder) {
+    ASSERT_FALSE(
+        Load("<t k='v'><r><a><b><Layout n='1'/></b></a><c k='v'/><d k='v'><Layout n='2'/></d></r>"
+             "<Layout n='3'/></t>"));
+    Node* r = Root()->firstChild;
+    Node* first = mTree->GetNextByName(u"layout");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(mTree->GetAttribute(u"n", first), u"1");
+    // From an element on, its later peers and what lies below them.
+    EXPECT_EQ(mTree->GetAttribute(u"n", mTree->GetNextByName(u"Layout", r->firstChild)), u"2");
+    EXPECT_EQ(mTree->GetAttribute(u"n", mTree->GetNextByName(u"Layout", r)), u"3");
+    // Among the children of the parent, not the top level.
+    Node* c = mTree->GetNextPeerByAttributeValue(u"k", u"V", r);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->name, u"c");
+    EXPECT_EQ(mTree->GetNextPeerByAttributeValue(u"k", u"v", r, c)->name, u"d");
+
+    std::string deep;
+    for (int level = 0; level < 102; ++level) deep += "<n>";
+    deep += "<x/>";
+    for (int level = 0; level < 102; ++level) deep += "</n>";
+    ASSERT_FALSE(Load(deep));
+    EXPECT_EQ(mTree->GetNextByName(u"x"), nullptr);
+    EXPECT_NE(mTree->GetNextByName(u"n"), nullptr);
+}
+
 TEST_F(TreeTest, CopiesSnippetsAndSubtrees) {
     ASSERT_FALSE(Load("<r><old/></r>"));
     {

@@ -22,12 +22,15 @@ TEST_F(XMLReadingTest, AnEmptyAttributeCountsOnlyOnRequest) {
     EXPECT_FALSE(DOMLikeEqual_(value).equals("X"));
 }
 
-TEST_F(XMLReadingTest, StripsMarkersNearTheStart) {
+TEST_F(XMLReadingTest, StripsOnlyAWholeSectionNearTheStart) {
     for (auto [text, expected] : {TextCase{u"<![CDATA[x]]>", u"x"},
                                   {u"\n<![CDATA[x]]>", u"x"},
+                                  {u"<![CDATA[]]>", u""},
                                   {u"ab<![CDATA[x]]>", u"ab<![CDATA[x]]>"},
-                                  {u"<![CDATA[abcd", u"a"},
-                                  {u"<![CDATA[ab", u"ab"}}) {
+                                  // Without the closing marker at the end nothing is cut.
+                                  {u"<![CDATA[abcd", u"<![CDATA[abcd"},
+                                  {u"\"<![CDATA[\" & Name", u"\"<![CDATA[\" & Name"},
+                                  {u"<![CDATA[ab", u"<![CDATA[ab"}}) {
         XMLStripCDATASectionTags(text);
         EXPECT_EQ(text, expected);
     }
