@@ -38,6 +38,19 @@ unistring AlphaText(uint8_t alpha) {
     return unistring(text.substr(0, kAlphaTextLength));
 }
 
+/// The alpha that an "alpha" fraction stands for: the fraction times 255, truncated; but when that alpha is written
+/// as a smaller fraction than the one read, the next one, the smallest that writes it. Without that step "0.50", the
+/// text of 128, would read as 127, written "0.49", and every copy of a copy would fade.
+uint8_t AlphaFromFraction(double fraction) {
+    const auto truncated =
+        static_cast<uint8_t>(static_cast<int64_t>(static_cast<float>(fraction) * kChannelMaximum) & 0xFF);
+    if (truncated == BaseCharacterStyle::kColorChannel_ON) return truncated;
+    const auto writtenAs = [](uint8_t alpha) { return AlphaText(alpha).ToDouble().value_or(0); };
+    const auto next = static_cast<uint8_t>(truncated + 1);
+    if (writtenAs(truncated) < fraction && writtenAs(next) == fraction) return next;
+    return truncated;
+}
+
 /// Sets `channel` from an attribute that is a whole number; leaves it otherwise.
 void ReadChannel(const TF_XML_Results& xml, std::u16string_view name, const TF_XML_Result* element, uint8_t& channel) {
     const unistring text = xml.GetAttribute(name, element);
@@ -94,7 +107,7 @@ BaseCharacterStyle::Color ExtractColor(IObjectTransfer*, const TF_XML_Results& x
     ReadChannel(xml, kXMLEngine_green_Attribute, element, green);
     ReadChannel(xml, kXMLEngine_blue_Attribute, element, blue);
     if (const auto fraction = xml.GetAttribute(kXMLEngine_alpha_Attribute, element).ToDouble()) {
-        alpha = static_cast<uint8_t>(static_cast<int64_t>(static_cast<float>(*fraction) * kChannelMaximum) & 0xFF);
+        alpha = AlphaFromFraction(*fraction);
     }
     return BaseCharacterStyle::Color::FromRGB(red, green, blue, alpha);
 }

@@ -231,9 +231,13 @@ TEST(ObjectTransferTextTest, ColorsRoundTripWithAlphaAsAFraction) {
          Color::FromRGB(255, 0, 0, 255)},
         {Color::FromRGB(1, 2, 3, 0), R"(<Color red="1" green="2" blue="3" alpha="0.00"></Color>)",
          Color::FromRGB(1, 2, 3, 0)},
-        // Two decimals lose a little of a half.
         {Color::FromRGB(10, 20, 30, 128), R"(<Color red="10" green="20" blue="30" alpha="0.50"></Color>)",
-         Color::FromRGB(10, 20, 30, 127)},
+         Color::FromRGB(10, 20, 30, 128)},
+        {Color::FromRGB(0, 0, 0, 51), R"(<Color red="0" green="0" blue="0" alpha="0.20"></Color>)",
+         Color::FromRGB(0, 0, 0, 51)},
+        // Two decimals keep the smallest alpha of those that share a text.
+        {Color::FromRGB(0, 0, 0, 127), R"(<Color red="0" green="0" blue="0" alpha="0.49"></Color>)",
+         Color::FromRGB(0, 0, 0, 125)},
     };
     for (const auto& c : cases) {
         TF_XML_Results xml;
@@ -242,9 +246,24 @@ TEST(ObjectTransferTextTest, ColorsRoundTripWithAlphaAsAFraction) {
         EXPECT_EQ(uint32_t(OTU::ExtractColor(nullptr, xml, parent)), uint32_t(c.readBack)) << c.xml;
     }
 
+    // Whatever alpha a colour has, what is read back writes the same text again, so copies of copies keep it.
+    for (unsigned alpha = 0; alpha <= 255; ++alpha) {
+        TF_XML_Results xml;
+        TF_XML_Result* parent = xml.AddPeer(u"Style", {});
+        const std::string written =
+            Render(OTU::EmbedColor(nullptr, xml, parent, Color::FromRGB(0, 0, 0, static_cast<uint8_t>(alpha))));
+        const Color readBack = OTU::ExtractColor(nullptr, xml, parent);
+        EXPECT_LE(readBack.Alpha(), alpha);
+        TF_XML_Results again;
+        EXPECT_EQ(Render(OTU::EmbedColor(nullptr, again, again.AddPeer(u"Style", {}), readBack)), written);
+    }
+
     TF_XML_Results xml;
     TF_XML_Result* parent = xml.AddPeer(u"Style", {});
     EXPECT_EQ(uint32_t(OTU::ExtractColor(nullptr, xml, parent)), uint32_t(Color::FromRGB(0, 0, 0, 255)));
+    TF_XML_Result* other = xml.AddChild(u"Other", {}, parent);
+    xml.SetAttribute(kXMLEngine_alpha_Attribute, u"0.5", other);
+    EXPECT_EQ(OTU::ExtractColor(nullptr, xml, parent, u"Other").Alpha(), 128);
     TF_XML_Result* color = xml.AddChild(u"Fill", {}, parent);
     xml.SetAttribute(kXMLEngine_green_Attribute, u"128", color);
     xml.SetAttribute(kXMLEngine_red_Attribute, u"bright", color);
