@@ -1,32 +1,234 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferAccounts.h"
 
-#include "engine/xml/transfer/TransferNotBuilt.h"
+#include "basekit/text/DotStringsManager.h"
+#include "basekit/text/Unicode.h"
+#include "datacore/security/DBPrivileges.h"
+#include "datacore/security/DBUserAccount.h"
+#include "datacore/security/DBUserAccountCatalog.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/xml/classic/XMLUserAccount.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/ObjectTransferXMLVersion.h"
 
 namespace Zelto {
 
-bool ObjectTransferAccounts::CallSerializeToXML(TF_XML_Results&, TF_XML_Result*, IObjectTransfer*) {
-    // TODO(xml/transfer): CallSerializeToXML of accounts.
-    TransferNotBuilt("ObjectTransferAccounts::CallSerializeToXML");
+namespace {
+
+namespace OTU = ObjectTransferUtility;
+using UserType = DBUserAccount::UserType;
+
+constexpr std::u16string_view kTeamIDTag = u"TeamID";
+constexpr std::u16string_view kTeamNameTag = u"TeamName";
+constexpr std::u16string_view kEntityIDTag = u"EntityID";
+constexpr std::u16string_view kEntityNameTag = u"EntityName";
+/// The name of a pasted account whose document gives none.
+constexpr std::u16string_view kNamelessAccountName = u"!!! ERROR ACCOUNT !!!!";
+
+DBUserAccountCatalog* AsAccountCatalog(DBCatalog* catalog) { return dynamic_cast<DBUserAccountCatalog*>(catalog); }
+
+bool HasIdentityName(UserType type) { return type == UserType::kTFID || type == UserType::kTFIDGroup; }
+
+/// Whether the text, past leading blanks, is a decimal number and nothing else.
+bool IsNumberText(const unistring& text) {
+    std::u16string_view digits(text);
+    while (!digits.empty() && digits.front() == u' ') digits.remove_prefix(1);
+    if (digits.empty()) return false;
+    for (const char16_t c : digits) {
+        if (c < u'0' || c > u'9') return false;
+    }
+    return true;
 }
 
-bool ObjectTransferAccounts::CallDeserializeFromXML(TF_XML_Results&, TF_XML_Result*, IObjectTransfer*) {
-    // TODO(xml/transfer): CallDeserializeFromXML of accounts.
-    TransferNotBuilt("ObjectTransferAccounts::CallDeserializeFromXML");
+/// The kind's name. Documents before the grammar's second version carry the number under "type" and the name under
+/// "kind"; later ones the other way round.
+unistring AccountTypeName(const TF_XML_Results& xml, const TF_XML_Result* element) {
+    const unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, element);
+    return IsNumberText(type) ? xml.GetAttribute(kXMLEngine_kind_Attribute, element) : type;
 }
 
-Error ObjectTransferAccounts::Replace(TF_XML_Results&, TF_XML_Result*) {
-    // TODO(xml/transfer): Replace of accounts.
-    TransferNotBuilt("ObjectTransferAccounts::Replace");
+}  // namespace
+
+ObjectTransferAccounts::ObjectTransferAccounts()
+    : ObjectTransferMemberBase(kObjectTransferType_Accounts, TransferClashKind::kAccounts) {}
+
+ObjectTransferAccounts::~ObjectTransferAccounts() = default;
+
+bool ObjectTransferAccounts::CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer*) {
+    DBUserAccountCatalog* catalog = AsAccountCatalog(GetCatalog());
+    if (!catalog || !MayWriteMember(element, true)) return false;
+    const DBFileUser& file = catalog->GetFileUser();
+    TF_XML_Result* node = xml.AddChild(kXMLEngine_Account_Tag, {}, element);
+    if (!node) return false;
+    DBUserAccount account(*catalog, KUnknown);
+    account.SetKey(GetCatalogMemberKey());
+    const UserType type = account.GetUserType();
+
+    xml.SetAttribute(kXMLEngine_enable_Attribute, BoolText(account.IsEnabled()), node);
+    const unistring typeNumber = unistring::NumToString(static_cast<unsigned>(type));
+    const unistring typeName = XMLUserAccount::GetAccountManagerVal(account);
+    if (GetXMLVersion() < kVelmarXMLVersion) {
+        xml.SetAttribute(kXMLEngine_kind_Attribute, typeName, node);
+        xml.SetAttribute(kXMLEngine_type_Attribute, typeNumber, node);
+    } else {
+        xml.SetAttribute(kXMLEngine_type_Attribute, typeName, node);
+        xml.SetAttribute(kXMLEngine_kind_Attribute, typeNumber, node);
+    }
+    unistring id;
+    DBKeyToUnistring(account.GetKey(), id);
+    xml.SetAttribute(kXMLEngine_id_Attribute, id, node);
+
+    OTU::EmbedPrivilegeSetReference(this, xml, node, account.GetPrivilegesKey(), file);
+
+    TF_XML_Result* authentication = xml.AddChild(kXMLEngine_Authentication_Tag, {}, node);
+    // A password that the writer may not read is unset; it travels as such, so that it never turns into the empty one.
+    const DBPassword password = account.GetDBPassword();
+    if (!password.Verify(unistring())) OTU::EmbedAccountPassword(this, xml, authentication, password);
+    if (account.IsForceExpire()) xml.AddChild(kXMLEngine_ChangePassword_Tag, kXMLEngine_True_Value, authentication);
+    if (HasIdentityName(type)) {
+        using Part = DBUserAccount::TFIDPart;
+        xml.AddChild(kEntityNameTag, account.ParseTFIDName(Part::kEntityName), authentication);
+        xml.AddChild(kEntityIDTag, account.ParseTFIDName(Part::kEntityID), authentication);
+        xml.AddChild(kTeamNameTag, account.ParseTFIDName(Part::kTeamName), authentication);
+        xml.AddChild(kTeamIDTag, account.ParseTFIDName(Part::kTeamID), authentication);
+    } else {
+        const unistring name =
+            account.IsGuest() ? unistring(DBUserAccount::sGuestAccountName) : account.GetUserAccountName();
+        OTU::EmbedAccountName(this, xml, authentication, name);
+    }
+
+    xml.AddChild(kXMLEngine_Description_Tag, MapName(kDotStringsAccount, account.GetDescription()), node);
+    EmbedMemberIdentity(xml, node, account, false);
+    return true;
 }
 
-bool ObjectTransferAccounts::SerializeToXML(TF_XML_Results&, TF_XML_Result*) {
-    // TODO(xml/transfer): SerializeToXML of accounts.
-    TransferNotBuilt("ObjectTransferAccounts::SerializeToXML");
+bool ObjectTransferAccounts::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer*) {
+    BeginMemberRead();
+    DBUserAccountCatalog* catalog = AsAccountCatalog(GetCatalog());
+    if (!catalog || !IsNamed(element, kXMLEngine_Account_Tag)) return false;
+    return ReadAccount(xml, element, *catalog);
 }
 
-bool ObjectTransferAccounts::DeserializeFromXML(TF_XML_Results&, TF_XML_Result*) {
-    // TODO(xml/transfer): DeserializeFromXML of accounts.
-    TransferNotBuilt("ObjectTransferAccounts::DeserializeFromXML");
+bool ObjectTransferAccounts::ReadAccount(TF_XML_Results& xml, TF_XML_Result* element, DBUserAccountCatalog& catalog) {
+    const DBFileUser& file = catalog.GetFileUser();
+    const HBAbstractKey documentKey = GetDocumentSerialKey(xml, element);
+    // The guest exists in every file: its element rewrites it, in every mode.
+    const bool guestElement =
+        !xml.GetAttribute(kXMLEngine_id_Attribute, element).empty() && documentKey == DBUserAccount::kGuestKey;
+    DBUserAccount account(catalog, KUnknown);
+    if (guestElement) {
+        account.SetKey(DBUserAccount::kGuestKey);
+        if (account.Open(false)) return false;
+    } else if (ObtainMember(xml, element, account, documentKey)) {
+        return false;
+    }
+
+    account.SetEnabled(IsTrueText(xml.GetAttribute(kXMLEngine_enable_Attribute, element)));
+    if (!guestElement) {
+        account.SetUserType(static_cast<UserType>(XMLUserAccount::ConvertToUserType(AccountTypeName(xml, element))));
+    }
+
+    const HBAbstractKey privilegeSet = OTU::ExtractPrivilegeSetReference(this, xml, element, file, nullptr);
+    if (IsReplacing() && account.GetPrivilegesKey() == DBPrivileges::kFullAccess &&
+        privilegeSet != DBPrivileges::kFullAccess && catalog.ValidateExclude(account.GetKey())) {
+        AbandonMember(account);
+        return false;
+    }
+    account.SetPrivilegesKey(privilegeSet);
+
+    if (const TF_XML_Result* description = xml.GetNextChildByName(kXMLEngine_Description_Tag, element)) {
+        account.SetDescription(GetValueFromMap(description->value));
+    }
+
+    const bool guest =
+        guestElement || account.GetUserAccountName().CaseInsensitiveEqual(DBUserAccount::sGuestAccountName);
+    if (!guest) {
+        TF_XML_Result* authentication = xml.GetNextChildByName(kXMLEngine_Authentication_Tag, element);
+        if (!ReadSignInName(xml, authentication, account)) {
+            AbandonMember(account);
+            return false;
+        }
+        // A replaced account that a server or an identity provider vouches for keeps its password state.
+        if (!IsReplacing() || account.GetUserType() == UserType::kLocal) {
+            DBPassword password;
+            if (authentication) OTU::ExtractAccountPassword(this, xml, authentication, password);
+            account.SetDBPassword(password);
+        }
+        const TF_XML_Result* expire = xml.GetNextChildByName(kXMLEngine_ChangePassword_Tag, authentication);
+        if (expire && !expire->value.empty()) account.SetForceExpire(true);
+    }
+
+    DoPreCommitProcessing(&xml, element, account);
+    account.UpdateCRC();
+    if (account.Commit(false, nullptr)) {
+        AbandonMember(account);
+        return true;
+    }
+    ListMemberKey(account.GetKey());
+    return true;
+}
+
+bool ObjectTransferAccounts::ReadSignInName(TF_XML_Results& xml, TF_XML_Result* authentication,
+                                            DBUserAccount& account) {
+    if (HasIdentityName(account.GetUserType()) && authentication) {
+        const TF_XML_Result* teamID = xml.GetNextChildByName(kTeamIDTag, authentication);
+        const TF_XML_Result* teamName = xml.GetNextChildByName(kTeamNameTag, authentication);
+        const TF_XML_Result* entityID = xml.GetNextChildByName(kEntityIDTag, authentication);
+        const TF_XML_Result* entityName = xml.GetNextChildByName(kEntityNameTag, authentication);
+        if (!teamID || !teamName || !entityID || !entityName) return true;
+        return !account.SetTFIDName(teamID->value, teamName->value, entityID->value, entityName->value);
+    }
+    unistring name;
+    OTU::ExtractAccountName(this, xml, authentication, name);
+    if (name.empty()) {
+        (void)account.SetName(unistring(kNamelessAccountName));
+        return true;
+    }
+    if (name.CaseInsensitiveEqual(DBUserAccount::sGuestAccountName)) name = unistring(DBUserAccount::sGuestAccountName);
+    return !account.SetName(name);
+}
+
+Error ObjectTransferAccounts::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
+    DBUserAccountCatalog* catalog = AsAccountCatalog(GetCatalog());
+    if (!catalog || !IsReplacing()) return Error::kUnknown;
+    DBUserAccount account(*catalog, *GetReplacementMemberKey());
+    return ReplaceMember(xml, element, account);
+}
+
+bool ObjectTransferAccounts::SerializeToXML(TF_XML_Results& xml, TF_XML_Result* element) {
+    DBUserAccountCatalog* catalog = AsAccountCatalog(GetCatalog());
+    if (!catalog || !GetKeys() || !element) return false;
+    TF_XML_Result* node = xml.AddChild(GetXMLParentTag(), {}, element);
+    const unistring count = unistring::NumToString(catalog->GetMemberCount(false));
+    xml.SetAttribute(kXMLEngine_membercount_Attribute, count, node);
+    TF_XML_Result* list = xml.AddChild(kXMLEngine_ObjectList_Tag, {}, node);
+    xml.SetAttribute(kXMLEngine_membercount_Attribute, count, list);
+    DBUserAccount account(*catalog, KUnknown);
+    for (const HBAbstractKey& key : *GetKeys()) {
+        account.SetKey(key);
+        account.CallSerializeToXML(xml, list, this);
+    }
+    xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(catalog->GetLoginOptions()), node);
+    OTU::EmbedUUID(this, xml, node, *catalog, false, false);
+    OTU::EmbedUUID(this, xml, node, *catalog, true, false);
+    return true;
+}
+
+bool ObjectTransferAccounts::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) {
+    DBUserAccountCatalog* catalog = AsAccountCatalog(GetCatalog());
+    if (!catalog || !catalog->IsOpen() || !element) return false;
+    if (const TF_XML_Result* options = xml.GetNextChildByName(kXMLEngine_Options_Tag, element)) {
+        catalog->SetLoginOptions(static_cast<uint32_t>(Unicode::StringToNumber(options->value)));
+    }
+    if (mDeleteExisting) {
+        for (const HBAbstractKey& key : catalog->GetMemberKeys()) {
+            if (key != DBUserAccount::kGuestKey) (void)DBUserAccount(*catalog, key).Delete(nullptr);
+        }
+    }
+    TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element);
+    for (TF_XML_Result* member = xml.GetFirstChild(list); member; member = member->next) {
+        catalog->MakeMember(KUnknown)->CallDeserializeFromXML(xml, member, this);
+    }
+    return true;
 }
 
 }  // namespace Zelto

@@ -1,14 +1,23 @@
 #pragma once
 
-#include "engine/xml/transfer/ObjectTransferCatalogBase.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 
 namespace Zelto {
 
-/// The transfer of accounts.
-class ObjectTransferAccounts : public ObjectTransferCatalogBase {
+class DBUserAccount;
+class DBUserAccountCatalog;
+
+/// The transfer of accounts: one "Account" element per account, with its kind, state, privilege set, sign-in name and
+/// the salt and hash of its password, never the password itself. An element with id 1 always lands on the guest.
+class ObjectTransferAccounts : public ObjectTransferMemberBase {
 public:
-    ObjectTransferAccounts() : ObjectTransferCatalogBase(kObjectTransferType_Accounts) {}
+    ObjectTransferAccounts();
+    ~ObjectTransferAccounts() override;
+
+    /// Whether the catalog-wide reader first deletes every account but the guest. Off until set.
+    bool GetDeleteExisting() const { return mDeleteExisting; }
+    void SetDeleteExisting(bool deleteExisting) { mDeleteExisting = deleteExisting; }
 
     unistring GetXMLParentTag() const override { return unistring(kXMLEngine_AccountsCatalog_Tag); }
     bool CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
@@ -16,6 +25,13 @@ public:
     Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
     bool SerializeToXML(TF_XML_Results& xml, TF_XML_Result* element) override;
     bool DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) override;
+
+private:
+    bool ReadAccount(TF_XML_Results& xml, TF_XML_Result* element, DBUserAccountCatalog& catalog);
+    /// The sign-in name, or the identity of an account of the identity service; false when the account refuses it.
+    bool ReadSignInName(TF_XML_Results& xml, TF_XML_Result* authentication, DBUserAccount& account);
+
+    bool mDeleteExisting = false;
 };
 
 }  // namespace Zelto

@@ -1,32 +1,144 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferExtendedPrivileges.h"
 
-#include "engine/xml/transfer/TransferNotBuilt.h"
+#include <algorithm>
+
+#include "basekit/text/DotStringsManager.h"
+#include "basekit/text/Unicode.h"
+#include "datacore/resource/DBResource.h"
+#include "datacore/security/DBPrivilegeExtensions.h"
+#include "datacore/security/DBPrivilegeExtensionsCatalog.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
 
 namespace Zelto {
 
-bool ObjectTransferExtendedPrivileges::CallSerializeToXML(TF_XML_Results&, TF_XML_Result*, IObjectTransfer*) {
-    // TODO(xml/transfer): CallSerializeToXML of extended privileges.
-    TransferNotBuilt("ObjectTransferExtendedPrivileges::CallSerializeToXML");
+namespace {
+
+namespace OTU = ObjectTransferUtility;
+
+DBPrivilegeExtensionsCatalog* AsExtensionCatalog(DBCatalog* catalog) {
+    return dynamic_cast<DBPrivilegeExtensionsCatalog*>(catalog);
 }
 
-bool ObjectTransferExtendedPrivileges::CallDeserializeFromXML(TF_XML_Results&, TF_XML_Result*, IObjectTransfer*) {
-    // TODO(xml/transfer): CallDeserializeFromXML of extended privileges.
-    TransferNotBuilt("ObjectTransferExtendedPrivileges::CallDeserializeFromXML");
+/// The ids of the built-in extended privileges, whose descriptions are the engine's own texts.
+bool IsBuiltInId(uint64_t id) { return id >= 1 && id <= DBPrivilegeExtensions::kBuiltInCount; }
+
+}  // namespace
+
+ObjectTransferExtendedPrivileges::ObjectTransferExtendedPrivileges()
+    : ObjectTransferMemberBase(kObjectTransferType_ExtendedPrivileges, TransferClashKind::kExtendedPrivileges) {}
+
+ObjectTransferExtendedPrivileges::~ObjectTransferExtendedPrivileges() = default;
+
+bool ObjectTransferExtendedPrivileges::CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element,
+                                                          IObjectTransfer*) {
+    DBPrivilegeExtensionsCatalog* catalog = AsExtensionCatalog(GetCatalog());
+    if (!catalog || !MayWriteMember(element, true)) return false;
+    TF_XML_Result* node = xml.AddChild(kXMLEngine_ExtendedPrivilege_Tag, {}, element);
+    if (!node) return false;
+    DBPrivilegeExtensions extension(*catalog, KUnknown);
+    extension.SetKey(GetCatalogMemberKey());
+
+    xml.SetAttribute(kXMLEngine_name_Attribute, extension.GetName(), node);
+    unistring id;
+    DBKeyToUnistring(extension.GetKey(), id);
+    xml.SetAttribute(kXMLEngine_id_Attribute, id, node);
+
+    std::vector<HBAbstractKey> sets = extension.GetPrivilegeSetList();
+    if (!sets.empty()) {
+        TF_XML_Result* list = xml.AddChild(kXMLEngine_ObjectList_Tag, {}, node);
+        xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(sets.size()), list);
+        std::reverse(sets.begin(), sets.end());
+        for (const HBAbstractKey& set : sets) {
+            OTU::EmbedPrivilegeSetReference(this, xml, list, set, catalog->GetFileUser());
+        }
+    }
+    EmbedMemberIdentity(xml, node, extension, false);
+
+    unistring description = extension.GetDescription();
+    if (extension.GetKey().GetSerialKeyValue() > DBPrivilegeExtensions::kLastReservedId) {
+        description = MapName(kDotStringsExtPriv, description);
+    }
+    xml.AddChild(kXMLEngine_Description_Tag, description, node);
+    return true;
 }
 
-Error ObjectTransferExtendedPrivileges::Replace(TF_XML_Results&, TF_XML_Result*) {
-    // TODO(xml/transfer): Replace of extended privileges.
-    TransferNotBuilt("ObjectTransferExtendedPrivileges::Replace");
+bool ObjectTransferExtendedPrivileges::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element,
+                                                              IObjectTransfer*) {
+    BeginMemberRead();
+    DBPrivilegeExtensionsCatalog* catalog = AsExtensionCatalog(GetCatalog());
+    if (!catalog || !IsNamed(element, kXMLEngine_ExtendedPrivilege_Tag)) return false;
+    DBPrivilegeExtensions extension(*catalog, KUnknown);
+    const HBAbstractKey documentKey = GetDocumentSerialKey(xml, element);
+    if (ObtainMember(xml, element, extension, documentKey)) return false;
+    (void)extension.SetName(xml.GetAttribute(kXMLEngine_name_Attribute, element));
+
+    // The built-in ones are described in the reader's own language; an element without an id counts as the user's.
+    const uint64_t id = documentKey.GetSerialKeyValue();
+    unistring description;
+    if (IsBuiltInId(id)) {
+        description = Localized(DBPrivilegeExtensions::kBuiltInExtensionStrs[id - 1]);
+    } else if (const TF_XML_Result* text = xml.GetNextChildByName(kXMLEngine_Description_Tag, element)) {
+        description = GetValueFromMap(text->value);
+    }
+    (void)extension.SetDescription(description);
+
+    // The sets are added to those that the member holds already.
+    if (TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element)) {
+        const DBFileUser& file = catalog->GetFileUser();
+        for (TF_XML_Result* reference = xml.GetFirstChild(list); reference; reference = reference->next) {
+            const HBAbstractKey set = OTU::ExtractPrivilegeSetReference(this, xml, list, file, reference);
+            if (set != KUnknown && set != KNull) (void)extension.AddPrivilegeSet(set);
+        }
+    }
+
+    DoPreCommitProcessing(&xml, element, extension);
+    if (extension.Commit(false, nullptr)) {
+        AbandonMember(extension);
+        return true;
+    }
+    ListMemberKey(extension.GetKey());
+    return true;
 }
 
-bool ObjectTransferExtendedPrivileges::SerializeToXML(TF_XML_Results&, TF_XML_Result*) {
-    // TODO(xml/transfer): SerializeToXML of extended privileges.
-    TransferNotBuilt("ObjectTransferExtendedPrivileges::SerializeToXML");
+Error ObjectTransferExtendedPrivileges::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
+    DBPrivilegeExtensionsCatalog* catalog = AsExtensionCatalog(GetCatalog());
+    if (!catalog || !IsReplacing()) return Error::kUnknown;
+    DBPrivilegeExtensions extension(*catalog, *GetReplacementMemberKey());
+    return ReplaceMember(xml, element, extension);
 }
 
-bool ObjectTransferExtendedPrivileges::DeserializeFromXML(TF_XML_Results&, TF_XML_Result*) {
-    // TODO(xml/transfer): DeserializeFromXML of extended privileges.
-    TransferNotBuilt("ObjectTransferExtendedPrivileges::DeserializeFromXML");
+bool ObjectTransferExtendedPrivileges::SerializeToXML(TF_XML_Results& xml, TF_XML_Result* element) {
+    DBPrivilegeExtensionsCatalog* catalog = AsExtensionCatalog(GetCatalog());
+    if (!catalog || !GetKeys() || !element) return false;
+    TF_XML_Result* node = xml.AddChild(GetXMLParentTag(), {}, element);
+    const unistring count = unistring::NumToString(catalog->GetMemberCount(false));
+    xml.SetAttribute(kXMLEngine_membercount_Attribute, count, node);
+    TF_XML_Result* list = xml.AddChild(kXMLEngine_ObjectList_Tag, {}, node);
+    xml.SetAttribute(kXMLEngine_membercount_Attribute, count, list);
+    DBPrivilegeExtensions extension(*catalog, KUnknown);
+    for (const HBAbstractKey& key : *GetKeys()) {
+        extension.SetKey(key);
+        extension.CallSerializeToXML(xml, list, this);
+    }
+    OTU::EmbedUUID(this, xml, node, *catalog, false, false);
+    OTU::EmbedUUID(this, xml, node, *catalog, true, false);
+    return true;
+}
+
+bool ObjectTransferExtendedPrivileges::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) {
+    DBPrivilegeExtensionsCatalog* catalog = AsExtensionCatalog(GetCatalog());
+    if (!catalog || !catalog->IsOpen() || !element) return false;
+    if (mDeleteExisting) {
+        for (const HBAbstractKey& key : catalog->GetMemberKeys()) {
+            (void)DBPrivilegeExtensions(*catalog, key).Delete(nullptr);
+        }
+    }
+    TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element);
+    for (TF_XML_Result* member = xml.GetFirstChild(list); member; member = member->next) {
+        catalog->MakeMember(KUnknown)->CallDeserializeFromXML(xml, member, this);
+    }
+    return true;
 }
 
 }  // namespace Zelto

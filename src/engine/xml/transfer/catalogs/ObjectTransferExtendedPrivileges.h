@@ -1,14 +1,22 @@
 #pragma once
 
-#include "engine/xml/transfer/ObjectTransferCatalogBase.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 
 namespace Zelto {
 
-/// The transfer of extended privileges.
-class ObjectTransferExtendedPrivileges : public ObjectTransferCatalogBase {
+class DBPrivilegeExtensionsCatalog;
+
+/// The transfer of extended privileges: one "ExtendedPrivilege" element each, naming the privilege sets that hold it,
+/// which the reader finds again by name in the destination.
+class ObjectTransferExtendedPrivileges : public ObjectTransferMemberBase {
 public:
-    ObjectTransferExtendedPrivileges() : ObjectTransferCatalogBase(kObjectTransferType_ExtendedPrivileges) {}
+    ObjectTransferExtendedPrivileges();
+    ~ObjectTransferExtendedPrivileges() override;
+
+    /// Whether the catalog-wide reader first deletes every extended privilege of the destination. Off until set.
+    bool GetDeleteExisting() const { return mDeleteExisting; }
+    void SetDeleteExisting(bool deleteExisting) { mDeleteExisting = deleteExisting; }
 
     unistring GetXMLParentTag() const override { return unistring(kXMLEngine_ExtendedPrivilegesCatalog_Tag); }
     bool CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
@@ -16,6 +24,11 @@ public:
     Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
     bool SerializeToXML(TF_XML_Results& xml, TF_XML_Result* element) override;
     bool DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) override;
+
+private:
+    void ReadExtension(TF_XML_Results& xml, TF_XML_Result* element, DBPrivilegeExtensionsCatalog& catalog);
+
+    bool mDeleteExisting = false;
 };
 
 }  // namespace Zelto
