@@ -1,4 +1,6 @@
 #include "basekit/text/Text.h"
+#include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/menus/CustomMenuItemList.h"
 #include "engine/script/menus/CustomMenuItemListIter.h"
@@ -180,9 +182,9 @@ TEST_F(MenuTransferTest, MenusWithTheirItemsAndMenuSetsComeBackInAnotherFile) {
 }
 
 /// Writes the menus of the keys with the transfer of custom menus, without the clipboard.
-std::string WriteMenus(TFFileUser& file, std::vector<HBAbstractKey> keys) {
+std::string WriteMenus(TFFileUser& file, std::vector<HBAbstractKey> keys, bool toClipboard = false) {
     ObjectTransferMenus transfer;
-    transfer.SetClipboardFlag(false);
+    transfer.SetClipboardFlag(toClipboard);
     transfer.SetCatalogs(&file.GetMenuCatalog(), nullptr);
     transfer.SetKeys(&keys);
     auto tree = MakeRefCounted<TF_XML_Results>();
@@ -202,6 +204,10 @@ TEST_F(MenuTransferTest, AMenuIsWrittenAsItsElement) {
         (*items)[items->Add()].SetCommandID(ID_EDIT_COPY);
     });
     const HBAbstractKey empty = AddMenu(File(), u"Empty");
+    // With the clipboard flag each menu puts the document, as far as it is written, on the clipboard.
+    WriteMenus(File(), {menu, empty}, true);
+    EXPECT_EQ(services.Clipboard().mPuts, 2);
+    EXPECT_NE(services.ClipboardText().find("name=\"Empty\""), std::string::npos);
     static const std::regex hash(" hash=\"[^\"]*\"");
     EXPECT_EQ(std::regex_replace(WithoutUUIDs(WriteMenus(File(), {menu, empty})), hash, " hash=\"\""),
               "<TFObjectTransfer version=\"2.3.0.0\"><CustomMenuCatalog "
@@ -556,6 +562,38 @@ TEST_F(MenuTransferTest, AMenuReadsOnlyTheModesAndTitleThatItsElementGives) {
             << c.children;
         menu.Abort();
     }
+}
+
+class CancellingHandler : public TaskHandler {};
+
+TEST_F(MenuTransferTest, ACancelledTaskStopsAPasteAndAReplaceWithTheMenuInHandDropped) {
+    const HBAbstractKey tools = AddMenu(File(), u"Tools", [](TFCustomMenu&, CustomMenuItemListIter& items) {
+        (*items)[items->Add()].SetCommandID(ID_EDIT_COPY);
+    });
+    CancellingHandler handler;
+    handler.SetCancelled(true);
+    const auto task = std::make_shared<Task>(0, Task::kCancellable, 0, 10, &handler);
+    const std::string document =
+        CatalogDocument(MenuDocument("40", "Edited", {ID_EDIT_PASTE}) + MenuDocument("41", "Next", {ID_EDIT_PASTE}));
+
+    ObjectTransferMenus transfer;
+    transfer.SetCatalogs(&File().GetMenuCatalog(), nullptr);
+    transfer.SetTask(task);
+    transfer.SetCatalogMemberKey(&tools);
+    const ParsedMember member = FirstMember(document);
+    EXPECT_EQ(transfer.Replace(*member.tree, member.element).GetNumber(), 1);
+
+    transfer.SetKeys(&pasted);
+    Must(File().GetMenuCatalog().Open());
+    EXPECT_FALSE(
+        transfer.DeserializeFromXML(*member.tree, member.tree->GetFirstChild(member.tree->GetNextPeer(nullptr))));
+    Must(File().GetMenuCatalog().Commit());
+    EXPECT_TRUE(pasted.empty());
+
+    Reopen();
+    EXPECT_EQ(File().GetMenuCatalog().GetMemberName(tools), u"Tools");
+    EXPECT_EQ(Commands(File(), tools), std::vector<int>{ID_EDIT_COPY});
+    EXPECT_FALSE(TFCustomMenu(File().GetMenuCatalog(), HBAbstractKey(40)).Exists());
 }
 
 }  // namespace
