@@ -24,6 +24,7 @@
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/transfer/ObjectTransferMatching.h"
+#include "engine/xml/transfer/ObjectTransferSupport.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "strings/common.h"
 #include "strings/step_labels.h"
@@ -41,20 +42,6 @@ std::shared_ptr<DBFileUser> OpenReferencedFile(const DBFileUser& file, const HBA
     std::shared_ptr<DBFileUser> other;
     if (DBFileReference(file, dataSource).GetReferencedFileUser(other)) return nullptr;
     return other;
-}
-
-/// The first existing data source of that name, ignoring case, in the catalog's default order.
-HBAbstractKey FindDataSourceByName(DBFileRefCatalog& catalog, const unistring& name) {
-    DBCatalog::OrderingID ordering;
-    bool ascending;
-    catalog.GetDefaultOrdering(ordering, ascending);
-    std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(ordering);
-    if (!members) return KUnknown;
-    for (members->Reset(); members->Next();) {
-        const HBAbstractKey key = members->GetCurrentKey();
-        if (catalog.MemberExists(key) && catalog.GetMemberName(key).CaseInsensitiveEqual(name)) return key;
-    }
-    return KUnknown;
 }
 
 /// The key that the catalog's name list gives for the "name" of `reference`; KUnknown for an empty name or none.
@@ -162,7 +149,7 @@ HBAbstractKey ObjectTransferUtility::ExtractDataSourceReference(IObjectTransfer*
     if (xml.GetAttribute(kXMLEngine_id_Attribute, reference).StringToNum() == 0) return KNull;
     const auto* application = dynamic_cast<const TFFileUser*>(&file);
     if (!application) return KUnknown;
-    return FindDataSourceByName(application->GetFileRefCatalog(),
+    return FindFirstMemberNamed(application->GetFileRefCatalog(),
                                 xml.GetAttribute(kXMLEngine_name_Attribute, reference));
 }
 

@@ -19,6 +19,7 @@
 #include "datacore/store/Keys.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/session/TFFileUser.h"
+#include "engine/xml/transfer/ObjectTransferSupport.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "strings/common.h"
 
@@ -48,20 +49,6 @@ constexpr int64_t kNoPrivilegeSetID = 0;
 
 void SetNumber(TF_XML_Results& xml, std::u16string_view name, int64_t value, Node* node) {
     xml.SetAttribute(name, unistring::NumToString(value), node);
-}
-
-/// The first existing set of that name, ignoring case, in the catalog's default order; KUnknown when none.
-HBAbstractKey FindPrivilegeSetByName(DBPrivilegesCatalog& catalog, const unistring& name) {
-    DBCatalog::OrderingID ordering;
-    bool ascending;
-    catalog.GetDefaultOrdering(ordering, ascending);
-    std::unique_ptr<DBMemberIterator> sets = catalog.MakeIterator(ordering);
-    if (!sets) return KUnknown;
-    while (sets->Next()) {
-        const HBAbstractKey key = sets->GetCurrentKey();
-        if (catalog.MemberExists(key) && catalog.GetMemberName(key).CaseInsensitiveEqual(name)) return key;
-    }
-    return KUnknown;
 }
 
 }  // namespace
@@ -150,8 +137,8 @@ HBAbstractKey ObjectTransferUtility::ExtractPrivilegeSetReference(IObjectTransfe
     // Ids of other sets differ from file to file: they are found by name.
     const auto* application = dynamic_cast<const TFFileUser*>(&file);
     if (!application) return KUnknown;
-    return FindPrivilegeSetByName(application->GetPrivilegesCatalog(),
-                                  xml.GetAttribute(kXMLEngine_name_Attribute, reference));
+    return FindFirstMemberNamed(application->GetPrivilegesCatalog(),
+                                xml.GetAttribute(kXMLEngine_name_Attribute, reference));
 }
 
 }  // namespace Zelto

@@ -29,6 +29,7 @@
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/transfer/ObjectTransferMatching.h"
+#include "engine/xml/transfer/ObjectTransferSupport.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "strings/step_text.h"
 
@@ -86,13 +87,8 @@ bool HasScript(const HBAbstractKey& key) { return key != KNull && key != KUnknow
 
 /// The first menu set, in order of keys, whose name is `name` ignoring case; KNull when there is none.
 HBAbstractKey FindMenuSetByName(TFCustomMenuSetCatalog& catalog, const unistring& name) {
-    std::unique_ptr<DBMemberIterator> sets = catalog.MakeIterator(DBCatalog::OrderingID::kKey);
-    if (!sets) return KNull;
-    while (sets->Next()) {
-        const HBAbstractKey key = sets->GetCurrentKey();
-        if (catalog.GetMemberName(key).CaseInsensitiveEqual(name)) return key;
-    }
-    return KNull;
+    const HBAbstractKey key = FindFirstMemberNamed(catalog, DBCatalog::OrderingID::kKey, name);
+    return key == KUnknown ? KNull : key;
 }
 
 }  // namespace
