@@ -1,5 +1,6 @@
 #include "basekit/crypto/ConversionUtils.h"
 #include "basekit/crypto/SHA256.h"
+#include "datacore/resource/DBLogger.h"
 #include "datacore/security/DBAuthFile.h"
 #include "datacore/security/DBPassword.h"
 #include "engine/xml/transfer/TransferFixture.h"
@@ -9,11 +10,22 @@ namespace {
 
 namespace OTU = ObjectTransferUtility;
 
+/// Keeps every line and message entry it is given.
+struct WatchingLogger : DBLogger {
+    void LogString(const unistring& text, int) override { lines.push_back(text); }
+    void LogMessageEntry(ResourceId, int, const std::vector<unistring>& parameters) override {
+        lines.insert(lines.end(), parameters.begin(), parameters.end());
+    }
+    std::vector<unistring> lines;
+};
+
 struct SecurityTransferTest : TransferFixture {
     TF_XML_Result* account = tree->AddChild(u"Account", {}, root);
 };
 
 TEST_F(SecurityTransferTest, AnAccountPasswordTravelsAsItsHashAndVerifiesInTheReader) {
+    const auto logger = std::make_shared<WatchingLogger>();
+    transfer->SetXMLDeserializeLogger(logger);
     const DBPassword password(u"open sesame");
     ASSERT_TRUE(OTU::EmbedAccountPassword(transfer.get(), *tree, account, password));
     DBPassword::Salt salt;
@@ -33,6 +45,8 @@ TEST_F(SecurityTransferTest, AnAccountPasswordTravelsAsItsHashAndVerifiesInTheRe
     EXPECT_EQ(read, password);
     EXPECT_TRUE(read.Verify(u"open sesame"));
     EXPECT_FALSE(read.Verify(u"open sesame "));
+    // Neither the password nor its hash reaches the log.
+    EXPECT_TRUE(logger->lines.empty());
 }
 
 TEST_F(SecurityTransferTest, APasswordOfTheWrongSizesIsLeftAsItWas) {
