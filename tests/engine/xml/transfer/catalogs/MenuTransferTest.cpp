@@ -2,6 +2,8 @@
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "engine/script/StepOptionFlags.h"
+#include "engine/script/TFScript.h"
+#include "engine/script/TFScriptCatalog.h"
 #include "engine/script/menus/CustomMenuItemList.h"
 #include "engine/script/menus/CustomMenuItemListIter.h"
 #include "engine/script/menus/MenuCommandId.h"
@@ -594,6 +596,41 @@ TEST_F(MenuTransferTest, ACancelledTaskStopsAPasteAndAReplaceWithTheMenuInHandDr
     EXPECT_EQ(File().GetMenuCatalog().GetMemberName(tools), u"Tools");
     EXPECT_EQ(Commands(File(), tools), std::vector<int>{ID_EDIT_COPY});
     EXPECT_FALSE(TFCustomMenu(File().GetMenuCatalog(), HBAbstractKey(40)).Exists());
+}
+
+TEST_F(MenuTransferTest, AnItemPerformsThePastedScript) {
+    const HBAbstractKey tools = AddMenu(File(), u"Tools", [&](TFCustomMenu&, CustomMenuItemListIter& items) {
+        CustomMenuItem& item = (*items)[items->Add()];
+        item.SetFlag(CustomMenuItem::kOverrideAction, true);
+        item.GetStep().SetId(StepId::kPerformScript);
+        item.GetStep().SetScriptKey(script);
+    });
+    // The script goes first, under a key that differs from its own.
+    TFScript own(destination->GetScriptCatalog());
+    Must(own.Create());
+    Must(own.SetName(u"Own"));
+    Must(own.Commit());
+    TFScriptCatalog& scripts = destination->GetScriptCatalog();
+    auto scriptTransfer = MakeTransfer(kObjectTransferType_Scripts, File().GetScriptCatalog());
+    const std::string document = WriteMembers(*scriptTransfer, File().GetScriptCatalog(), {script}, u"ScriptCatalog");
+    scriptTransfer = MakeTransfer(kObjectTransferType_Scripts, scripts);
+    SetMode(*scriptTransfer, ObjectTransferProcessingMode::kAddonUpdate);
+    scriptTransfer->SetKeys(&pasted);
+    Must(scripts.Open());
+    ReadMembers(*scriptTransfer, scripts, document);
+    Must(scripts.Commit());
+    ASSERT_EQ(pasted.size(), 1u);
+    ASSERT_NE(pasted[0], script);
+
+    const std::vector<HBAbstractKey> menus = CopyAndPaste(kObjectTransferType_Menus, File().GetMenuCatalog(), nullptr,
+                                                          destination->GetMenuCatalog(), nullptr, {tools});
+    ASSERT_EQ(menus.size(), 1u);
+    destination.Reopen();
+    TFCustomMenu copy(destination->GetMenuCatalog(), menus[0]);
+    ASSERT_EQ(copy.GetMenuItemList().GetCount(), 1);
+    const ScriptStep& step = (*copy.GetMenuItemList())[0].GetStep();
+    EXPECT_EQ(step.Id(), StepId::kPerformScript);
+    EXPECT_EQ(step.GetReferenceKey(), pasted[0]);
 }
 
 }  // namespace

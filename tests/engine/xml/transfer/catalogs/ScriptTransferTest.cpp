@@ -100,6 +100,15 @@ TEST_F(ScriptTransferTest, ScriptsKeepTheirStepsOptionsAndIdentityInAnotherFile)
     EXPECT_EQ(destination->GetScriptCatalog().GetMemberFlags(computeKey) & TFScript::kHidden, TFScript::kHidden);
 }
 
+TEST_F(ScriptTransferTest, OlderDocumentsCarryTheStepsInTheirOwnForm) {
+    const HBAbstractKey key = ScriptWriter(File(), u"Compute").Set(u"$x", u"20").Exit(u"$x * 2").Commit();
+    const std::string document = WriteScripts(File(), {key}, u"1.0.0.0");
+    ASSERT_NE(document.find("<ObjectList membercount=\"2\"><Step "), std::string::npos) << document;
+    Paste(document);
+    destination.Reopen();
+    EXPECT_EQ(StepIds(destination.File(), key), (std::vector<int>{141, 103}));
+}
+
 TEST_F(ScriptTransferTest, AScriptIsWrittenAsItsElement) {
     ScriptWriter compute(File(), u"Compute");
     const HBAbstractKey key = compute.Commit();
