@@ -1,0 +1,680 @@
+#include "engine/addon/XarArchive.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "basekit/core/Error.h"
+#include "basekit/crypto/ConversionUtils.h"
+#include "basekit/crypto/HashDigest.h"
+#include "basekit/io/Directory.h"
+#include "basekit/io/File.h"
+#include "basekit/io/UniversalPath.h"
+#include "basekit/text/Text.h"
+#include "basekit/time/DateTime.h"
+#include "engine/foundation/xml/TF_XML.h"
+#include "engine/foundation/xml/TF_XML_Errors.h"
+#include "engine/foundation/xml/TF_XML_Settings.h"
+
+namespace Zelto {
+
+namespace {
+
+using Node = TF_XML_Results::Node;
+
+constexpr std::string_view kMagic = "xar!";
+constexpr uint16_t kHeaderSize = 28;
+constexpr uint16_t kFormatVersion = 1;
+/// The heap starts with the digest of the compressed table of contents, which is SHA-1 as written.
+constexpr uint64_t kTocDigestSize = 20;
+constexpr int kCompressionLevel = 9;
+/// Data are read, inflated and written in pieces of this size, whatever sizes the archive declares.
+constexpr size_t kChunkSize = 256 * 1024;
+
+// Internal error values that are not codes of their own; the public operations answer 0 or -1.
+constexpr int kZlibFailure = 255;
+constexpr int kBadDigestSize = 65535;
+
+constexpr std::u16string_view kHeapSuffix = u".heap";
+constexpr std::u16string_view kStyleGzip = u"application/x-gzip";
+constexpr std::u16string_view kStyleStored = u"application/octet-stream";
+constexpr std::u16string_view kTypeFile = u"file";
+constexpr std::u16string_view kTypeDirectory = u"directory";
+constexpr std::u16string_view kTypeSymlink = u"symlink";
+
+struct ChecksumName {
+    std::u16string_view name;
+    XarChecksum algorithm;
+};
+constexpr ChecksumName kChecksumNames[] = {
+    {u"none", XarChecksum::kNone},     {u"sha1", XarChecksum::kSHA1},     {u"md5", XarChecksum::kMD5},
+    {u"sha256", XarChecksum::kSHA256}, {u"sha512", XarChecksum::kSHA512},
+};
+
+uint64_t ReadBigEndian(const unsigned char* bytes, size_t count) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+void AppendBigEndian(std::string& out, uint64_t value, size_t count) {
+    for (size_t i = count; i-- > 0;) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+HashDigest::Algorithm ToDigest(XarChecksum algorithm) { return static_cast<HashDigest::Algorithm>(algorithm); }
+
+/// The lower-case hex text of a digest.
+std::string HexDigest(HashDigest& digest) {
+    std::string hex = ConversionUtils::ConvertToHex(digest.Finalize());
+    std::transform(hex.begin(), hex.end(), hex.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    return hex;
+}
+
+/// A digest that cannot be made, as of an unknown algorithm, counts as a mismatch.
+bool DigestMatches(XarChecksum algorithm, HashDigest* digest, const unistring& expected) {
+    if (algorithm == XarChecksum::kInvalid || !digest) return false;
+    return unistring(HexDigest(*digest)).CaseInsensitiveEqual(expected);
+}
+
+Error ReadExactly(File& file, void* buffer, size_t count, int64_t offset) {
+    size_t length = count;
+    const Error error = file.Read(buffer, length, offset);
+    if (length == count) return {};
+    return error && error != Error::kEndOfFile ? error : Error(Error::kShortRead);
+}
+
+Error WriteExactly(File& file, const void* bytes, size_t count, int64_t offset) {
+    if (Error error = file.Write(bytes, count, offset)) return error == Error::kEndOfFile ? Error::kShortWrite : error;
+    return {};
+}
+
+/// Compresses in the zlib stream format into at most `limit` bytes: kCompressionOverflow when the stream does not end
+/// within them.
+Error CompressZlib(std::string_view in, size_t limit, std::string& out) {
+    out.clear();
+    if (in.empty()) return {};
+    z_stream stream{};
+    if (deflateInit(&stream, kCompressionLevel) != Z_OK) return Error(kZlibFailure);
+    out.resize(limit);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    stream.avail_in = static_cast<uInt>(in.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(limit);
+    const int status = deflate(&stream, Z_FINISH);
+    deflateEnd(&stream);
+    if (status == Z_STREAM_END) {
+        out.resize(stream.total_out);
+        return {};
+    }
+    out.clear();
+    return status == Z_OK || status == Z_BUF_ERROR ? Error(Error::kCompressionOverflow) : Error(kZlibFailure);
+}
+
+/// Inflates one zlib stream piece by piece, handing each piece to `sink`. The stream must end exactly after
+/// `expected` bytes and within the input; more output, less output or a stream that goes on all fail.
+class BoundedInflater {
+public:
+    explicit BoundedInflater(uint64_t expected) : mExpected(expected) { mReady = inflateInit(&mStream) == Z_OK; }
+    ~BoundedInflater() {
+        if (mReady) inflateEnd(&mStream);
+    }
+    BoundedInflater(const BoundedInflater&) = delete;
+    BoundedInflater& operator=(const BoundedInflater&) = delete;
+
+    template <typename Sink>
+    Error Feed(std::string_view in, Sink&& sink) {
+        if (!mReady) return Error(kZlibFailure);
+        mStream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        mStream.avail_in = static_cast<uInt>(in.size());
+        std::array<unsigned char, kChunkSize / 4> piece;
+        while (mStream.avail_in > 0 && !mEnded) {
+            mStream.next_out = piece.data();
+            mStream.avail_out = static_cast<uInt>(piece.size());
+            const int status = inflate(&mStream, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END) return Error(kZlibFailure);
+            const size_t produced = piece.size() - mStream.avail_out;
+            if (produced > mExpected - mProduced) return Error::kArchiveDamaged;
+            mProduced += produced;
+            if (produced > 0) {
+                if (Error error = sink(std::string_view(reinterpret_cast<const char*>(piece.data()), produced))) {
+                    return error;
+                }
+            }
+            if (status == Z_STREAM_END) mEnded = true;
+            if (status == Z_OK && produced == 0 && mStream.avail_in == 0) break;
+        }
+        return {};
+    }
+
+    /// Whether the stream ended with exactly the expected size.
+    Error Finish() const {
+        if (!mEnded) return Error(kZlibFailure);
+        return mProduced == mExpected ? Error() : Error(Error::kArchiveDamaged);
+    }
+
+private:
+    z_stream mStream{};
+    bool mReady = false;
+    bool mEnded = false;
+    uint64_t mExpected;
+    uint64_t mProduced = 0;
+};
+
+/// Whether the path itself, not what it leads to, is a link.
+bool IsLink(const UniversalPath& path) {
+    std::string text = path.GetPosixPath();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    std::error_code error;
+    return !text.empty() && std::filesystem::is_symlink(std::filesystem::symlink_status(text, error));
+}
+
+unistring DecimalText(uint64_t value) { return unistring(std::to_string(value)); }
+
+bool ParseDecimal(const unistring& text, uint64_t& value) {
+    const std::string digits = text.ToUTF8();
+    if (digits.empty() || digits.size() > 19) return false;
+    value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+struct tf_xar_file {
+    Node* node;
+    tf_xar* archive;
+};
+
+class tf_xar {
+public:
+    tf_xar(const UniversalPath& path, bool write) : mFile(path), mWrite(write) {}
+
+    Error OpenForReading();
+    Error OpenForWriting();
+    Error Close();
+
+    tf_xar_file* Map(Node* node) {
+        if (!node) return nullptr;
+        auto& entry = mHandles[node];
+        if (!entry) entry = std::make_unique<tf_xar_file>(tf_xar_file{node, this});
+        return entry.get();
+    }
+
+    Node* Toc() const { return mToc ? mToc->GetNextByName(u"toc") : nullptr; }
+    TF_XML_Results& Tree() { return *mToc; }
+    Node* AddEntry(tf_xar_file* parent);
+    Error ExtractFile(Node* entry, const UniversalPath& destination);
+    Error AddFile(tf_xar_file* parent, const unistring& name, const UniversalPath& source, Node*& entry);
+
+private:
+    Error ReadAt(uint64_t offset, uint64_t count, std::string& out);
+    Error CheckTocDigest(XarChecksum algorithm, const std::string& compressedToc);
+    Error StreamStored(Node* data, File& target);
+    Error StreamCompressed(Node* data, File& target);
+    Error WriteArchive(File& heap);
+    unistring ChildText(Node* parent, std::u16string_view name) const {
+        const Node* child = mToc->GetNextChildByName(name, parent);
+        return child ? child->value : unistring();
+    }
+
+    File mFile;
+    bool mWrite;
+    int64_t mFileLength = 0;
+    uint64_t mHeapStart = 0;
+    uint64_t mHeapSize = kTocDigestSize;
+    uint64_t mNextId = 1;
+    TF_XML mXML;
+    RefCountedObjPtr<TF_XML_Results> mToc;
+    std::map<Node*, std::unique_ptr<tf_xar_file>> mHandles;
+};
+
+class tf_xar_iter {
+public:
+    tf_xar* ValidContext() const { return mStack.empty() ? nullptr : mArchive; }
+    void Reset(tf_xar* archive) {
+        mArchive = archive;
+        mStack.clear();
+    }
+    void PushLocation(Node* node) { mStack.push_back(mArchive->Map(node)); }
+    void ReplaceLocation(Node* node) { mStack.back() = mArchive->Map(node); }
+    bool PopLocation() {
+        if (mStack.empty()) return true;
+        mStack.pop_back();
+        return mStack.empty();
+    }
+    Node* CurrentLocation() const { return mStack.empty() ? nullptr : mStack.back()->node; }
+
+private:
+    tf_xar* mArchive = nullptr;
+    std::vector<tf_xar_file*> mStack;
+};
+
+XarChecksum XarStringToAlgorithm(std::u16string_view style) {
+    const unistring text(style);
+    for (const ChecksumName& entry : kChecksumNames) {
+        if (text.CaseInsensitiveEqual(entry.name)) return entry.algorithm;
+    }
+    return XarChecksum::kInvalid;
+}
+
+// Reading
+
+Error tf_xar::ReadAt(uint64_t offset, uint64_t count, std::string& out) {
+    // The archive's own numbers size nothing: a read beyond the file fails before a buffer is made.
+    if (offset > static_cast<uint64_t>(mFileLength) || count > static_cast<uint64_t>(mFileLength) - offset) {
+        return Error::kShortRead;
+    }
+    out.resize(count);
+    return ReadExactly(mFile, out.data(), count, static_cast<int64_t>(offset));
+}
+
+Error tf_xar::OpenForReading() {
+    if (Error error = mFile.Open(File::Permission::kRead)) return error;
+    if (Error error = mFile.PlatformGetEOF(mFileLength)) return error;
+    std::string header;
+    if (Error error = ReadAt(0, kHeaderSize, header)) return error;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(header.data());
+    const uint64_t headerSize = ReadBigEndian(bytes + 4, 2);
+    const uint64_t compressedLength = ReadBigEndian(bytes + 8, 8);
+    const uint64_t tocLength = ReadBigEndian(bytes + 16, 8);
+    const auto algorithm = static_cast<XarChecksum>(ReadBigEndian(bytes + 24, 4));
+    const auto fitsInThirtyTwoBits = [](uint64_t value) { return value != 0 && (value >> 32) == 0; };
+    if (header.compare(0, kMagic.size(), kMagic) != 0 || headerSize < kHeaderSize ||
+        !fitsInThirtyTwoBits(compressedLength) || !fitsInThirtyTwoBits(tocLength)) {
+        return Error::kNotSupported;
+    }
+    if (tocLength > kXarMaxTableOfContentsSize) return Error::kArchiveDamaged;
+    mHeapStart = headerSize + compressedLength;
+
+    std::string compressed;
+    if (Error error = ReadAt(headerSize, compressedLength, compressed)) return error;
+    std::string toc;
+    BoundedInflater inflater(tocLength);
+    if (Error error = inflater.Feed(compressed, [&toc](std::string_view piece) {
+            toc.append(piece);
+            return Error();
+        })) {
+        return error;
+    }
+    if (Error error = inflater.Finish()) return error;
+
+    const RefCountedObjPtr<TF_XML_Parser> parser = mXML.GetParser(TF_XML_Parser::kDOM);
+    if (!parser) return Error::kXMLParseFailed;
+    RefCountedObjPtr<TF_XML_Settings> settings = parser->GetSettings();
+    settings->SetOption(TF_XML_Settings::kElementsOnly | TF_XML_Settings::kDropBlanks, true);
+    if (Error error = parser->Initialize(settings)) return error;
+    mToc = MakeRefCounted<TF_XML_Results>();
+    if (Error error =
+            parser->GetResults(parser->GetInputSource(toc.data(), toc.size()), mToc, MakeRefCounted<TF_XML_Errors>())) {
+        return error;
+    }
+    if (!mToc->GetNextByName(u"xar") || !Toc()) return Error::kDataMissing;
+    if (algorithm != XarChecksum::kNone) return CheckTocDigest(algorithm, compressed);
+    return {};
+}
+
+Error tf_xar::CheckTocDigest(XarChecksum algorithm, const std::string& compressedToc) {
+    Node* checksum = mToc->GetNextChildByName(u"checksum", Toc());
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    if (!checksum || !ParseDecimal(ChildText(checksum, u"offset"), offset) ||
+        !ParseDecimal(ChildText(checksum, u"size"), size)) {
+        return Error::kChecksumMismatch;
+    }
+    if (offset > UINT64_MAX - mHeapStart) return Error::kShortRead;
+    std::string stored;
+    if (Error error = ReadAt(mHeapStart + offset, size, stored)) return error;
+    const std::string digest = HashDigest::Compute(ToDigest(algorithm), compressedToc);
+    if (digest.empty() || digest.size() != stored.size() || digest != stored) return Error::kChecksumMismatch;
+    return {};
+}
+
+Error tf_xar::StreamStored(Node* data, File& target) {
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    if (!ParseDecimal(ChildText(data, u"offset"), offset) || !ParseDecimal(ChildText(data, u"size"), size)) {
+        return Error::kDataMissing;
+    }
+    if (offset > UINT64_MAX - mHeapStart) return Error::kShortRead;
+    const Node* extracted = mToc->GetNextChildByName(u"extracted-checksum", data);
+    const Node* archived = mToc->GetNextChildByName(u"archived-checksum", data);
+    const XarChecksum extractedStyle =
+        extracted ? XarStringToAlgorithm(mToc->GetAttribute(u"style", extracted)) : XarChecksum::kInvalid;
+    const XarChecksum archivedStyle =
+        archived ? XarStringToAlgorithm(mToc->GetAttribute(u"style", archived)) : XarChecksum::kInvalid;
+    if (extractedStyle == XarChecksum::kInvalid || archivedStyle == XarChecksum::kInvalid) {
+        return Error::kChecksumMismatch;
+    }
+    HashDigest extractedDigest(ToDigest(extractedStyle));
+    HashDigest archivedDigest(ToDigest(archivedStyle));
+    const uint64_t start = mHeapStart + offset;
+    if (start > static_cast<uint64_t>(mFileLength) || size > static_cast<uint64_t>(mFileLength) - start) {
+        return Error::kShortRead;
+    }
+    std::string piece;
+    for (uint64_t done = 0; done < size;) {
+        const uint64_t count = std::min<uint64_t>(kChunkSize, size - done);
+        if (Error error = ReadAt(start + done, count, piece)) return error;
+        extractedDigest.Update(piece);
+        archivedDigest.Update(piece);
+        if (Error error = WriteExactly(target, piece.data(), piece.size(), static_cast<int64_t>(done))) return error;
+        done += count;
+    }
+    if (!DigestMatches(extractedStyle, &extractedDigest, extracted->value) ||
+        !DigestMatches(archivedStyle, &archivedDigest, archived->value)) {
+        return Error::kChecksumMismatch;
+    }
+    return {};
+}
+
+Error tf_xar::StreamCompressed(Node* data, File& target) {
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    uint64_t length = 0;
+    if (!ParseDecimal(ChildText(data, u"offset"), offset) || !ParseDecimal(ChildText(data, u"size"), size) ||
+        !ParseDecimal(ChildText(data, u"length"), length) || length == 0) {
+        return Error::kDataMissing;
+    }
+    if (offset > UINT64_MAX - mHeapStart) return Error::kShortRead;
+    const uint64_t start = mHeapStart + offset;
+    if (start > static_cast<uint64_t>(mFileLength) || length > static_cast<uint64_t>(mFileLength) - start) {
+        return Error::kShortRead;
+    }
+    const Node* extracted = mToc->GetNextChildByName(u"extracted-checksum", data);
+    const Node* archived = mToc->GetNextChildByName(u"archived-checksum", data);
+    const XarChecksum extractedStyle =
+        extracted ? XarStringToAlgorithm(mToc->GetAttribute(u"style", extracted)) : XarChecksum::kInvalid;
+    const XarChecksum archivedStyle =
+        archived ? XarStringToAlgorithm(mToc->GetAttribute(u"style", archived)) : XarChecksum::kInvalid;
+    if (extractedStyle == XarChecksum::kInvalid || archivedStyle == XarChecksum::kInvalid) {
+        return Error::kChecksumMismatch;
+    }
+    HashDigest extractedDigest(ToDigest(extractedStyle));
+    HashDigest archivedDigest(ToDigest(archivedStyle));
+    BoundedInflater inflater(size);
+    int64_t written = 0;
+    std::string piece;
+    for (uint64_t done = 0; done < length;) {
+        const uint64_t count = std::min<uint64_t>(kChunkSize, length - done);
+        if (Error error = ReadAt(start + done, count, piece)) return error;
+        archivedDigest.Update(piece);
+        if (Error error = inflater.Feed(piece, [&](std::string_view out) {
+                extractedDigest.Update(out);
+                const Error writeError = WriteExactly(target, out.data(), out.size(), written);
+                written += static_cast<int64_t>(out.size());
+                return writeError;
+            })) {
+            return error;
+        }
+        done += count;
+    }
+    if (Error error = inflater.Finish()) return error;
+    if (!DigestMatches(extractedStyle, &extractedDigest, extracted->value) ||
+        !DigestMatches(archivedStyle, &archivedDigest, archived->value)) {
+        return Error::kChecksumMismatch;
+    }
+    return {};
+}
+
+Error tf_xar::ExtractFile(Node* entry, const UniversalPath& destination) {
+    Node* data = mToc->GetNextChildByName(u"data", entry);
+    const Node* encoding = data ? mToc->GetNextChildByName(u"encoding", data) : nullptr;
+    if (!data || !encoding || !mToc->GetNextChildByName(u"offset", data) || !mToc->GetNextChildByName(u"size", data)) {
+        return Error::kDataMissing;
+    }
+    const unistring style = mToc->GetAttribute(u"style", encoding);
+    const bool compressed = style.CaseInsensitiveEqual(kStyleGzip);
+    if (!compressed && !style.CaseInsensitiveEqual(kStyleStored)) return Error::kNotSupported;
+    if (IsLink(destination)) return Error::kArchiveDamaged;
+
+    File target(destination);
+    if (Error error = target.PlatformCreate()) return error;
+    Error error = target.Open(File::Permission::kReadWrite);
+    if (!error) error = compressed ? StreamCompressed(data, target) : StreamStored(data, target);
+    if (!error) error = target.Close();
+    if (error) (void)target.Delete();
+    return error;
+}
+
+// Writing
+
+Error tf_xar::OpenForWriting() {
+    if (Error error = mFile.PlatformCreate()) return error;
+    if (Error error = mFile.Open(File::Permission::kReadWrite)) return error;
+    mToc = MakeRefCounted<TF_XML_Results>();
+    Node* xar = mToc->AppendChild(u"xar", u"", nullptr, nullptr, true);
+    Node* toc = mToc->AppendChild(u"toc", u"", xar);
+    mToc->AppendChild(u"creation-time", DateTime::Now().GetTimeStampInISO8601Format(), toc);
+    Node* checksum = mToc->AppendChild(u"checksum", u"", toc);
+    mToc->SetAttribute(u"style", u"sha1", checksum);
+    mToc->AppendChild(u"offset", u"0", checksum);
+    mToc->AppendChild(u"size", DecimalText(kTocDigestSize), checksum);
+    mHeapSize = kTocDigestSize;
+    return {};
+}
+
+Node* tf_xar::AddEntry(tf_xar_file* parent) {
+    Node* owner = parent ? parent->node : Toc();
+    if (!owner) return nullptr;
+    Node* entry = mToc->AppendChild(u"file", u"", owner);
+    mToc->SetAttribute(u"id", DecimalText(mNextId++), entry);
+    return entry;
+}
+
+Error tf_xar::AddFile(tf_xar_file* parent, const unistring& name, const UniversalPath& source, Node*& entry) {
+    entry = nullptr;
+    std::string bytes;
+    if (Error error = File::ReadAll(source, bytes)) return error;
+    std::string compressed;
+    const Error compression = CompressZlib(bytes, bytes.size(), compressed);
+    bool stored = false;
+    if (!compression && compressed.size() < bytes.size()) {
+        stored = false;
+    } else if (compression == Error::kCompressionOverflow || !compression) {
+        stored = true;
+    } else {
+        return compression;
+    }
+    const std::string_view archived = stored ? std::string_view(bytes) : std::string_view(compressed);
+    if (Error error = WriteExactly(mFile, archived.data(), archived.size(), static_cast<int64_t>(mHeapSize))) {
+        return error;
+    }
+
+    entry = AddEntry(parent);
+    if (!entry) return Error::kCannotCreateFile;
+    Node* data = mToc->AppendChild(u"data", u"", entry);
+    mToc->AppendChild(u"length", DecimalText(archived.size()), data);
+    mToc->AppendChild(u"offset", DecimalText(mHeapSize), data);
+    mToc->AppendChild(u"size", DecimalText(bytes.size()), data);
+    Node* encoding = mToc->AppendChild(u"encoding", u"", data);
+    mToc->SetAttribute(u"style", stored ? kStyleStored : kStyleGzip, encoding);
+    HashDigest digest(HashDigest::Algorithm::kSHA1);
+    digest.Update(bytes);
+    Node* extracted = mToc->AppendChild(u"extracted-checksum", unistring(HexDigest(digest)), data);
+    mToc->SetAttribute(u"style", u"sha1", extracted);
+    digest.Update(archived);
+    Node* archivedChecksum = mToc->AppendChild(u"archived-checksum", unistring(HexDigest(digest)), data);
+    mToc->SetAttribute(u"style", u"sha1", archivedChecksum);
+    mToc->AppendChild(u"type", kTypeFile, entry);
+    mToc->AppendChild(u"name", name, entry);
+    mHeapSize += archived.size();
+    return {};
+}
+
+Error tf_xar::WriteArchive(File& heap) {
+    File archive(mFile.GetPath());
+    if (Error error = archive.PlatformCreate()) return error;
+    if (Error error = archive.Open(File::Permission::kReadWrite)) return error;
+
+    Text text;
+    if (Error error = mXML.WriteBuffer(mToc, text, kTFXML_XMLHeader_UTF8NoBOM)) return error;
+    unistring characters;
+    if (Error error = text.Get(characters)) return error;
+    const std::string toc = characters.ToUTF8();
+    std::string compressed;
+    if (Error error = CompressZlib(toc, deflateBound(nullptr, static_cast<uLong>(toc.size())), compressed)) {
+        return error;
+    }
+    const std::string digest = HashDigest::Compute(HashDigest::Algorithm::kSHA1, compressed);
+    if (digest.size() != kTocDigestSize) return Error(kBadDigestSize);
+
+    std::string header(kMagic);
+    AppendBigEndian(header, kHeaderSize, 2);
+    AppendBigEndian(header, kFormatVersion, 2);
+    AppendBigEndian(header, compressed.size(), 8);
+    AppendBigEndian(header, toc.size(), 8);
+    AppendBigEndian(header, static_cast<uint64_t>(XarChecksum::kSHA1), 4);
+    if (Error error = WriteExactly(archive, compressed.data(), compressed.size(), kHeaderSize)) return error;
+    if (Error error = WriteExactly(archive, digest.data(), digest.size(),
+                                   static_cast<int64_t>(kHeaderSize + compressed.size()))) {
+        return error;
+    }
+    if (Error error = WriteExactly(archive, header.data(), header.size(), 0)) return error;
+
+    const int64_t heapOut = static_cast<int64_t>(kHeaderSize + compressed.size() + kTocDigestSize);
+    std::string piece(kChunkSize, '\0');
+    for (uint64_t done = kTocDigestSize; done < mHeapSize;) {
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(kChunkSize, mHeapSize - done));
+        if (Error error = ReadExactly(heap, piece.data(), count, static_cast<int64_t>(done))) return error;
+        if (Error error =
+                WriteExactly(archive, piece.data(), count, heapOut + static_cast<int64_t>(done - kTocDigestSize))) {
+            return error;
+        }
+        done += count;
+    }
+    return archive.Close();
+}
+
+Error tf_xar::Close() {
+    if (!mWrite) return mFile.Close();
+    UniversalPath archivePath = mFile.GetPath();
+    if (Error error = mFile.Close()) return error;
+    const unistring heapName = unistring(archivePath.GetName().view()) + unistring(kHeapSuffix);
+    if (Error error = mFile.Rename(heapName, true)) return error;
+    File heap(mFile.GetPath());
+    Error error = heap.Open(File::Permission::kRead);
+    mFile = File(archivePath);
+    if (!error) error = WriteArchive(heap);
+    (void)heap.Delete();
+    return error;
+}
+
+// The exported operations
+
+xar_t xar_open(const UniversalPath& path, bool write) {
+    auto archive = std::make_unique<tf_xar>(path, write);
+    if (write ? archive->OpenForWriting() : archive->OpenForReading()) return nullptr;
+    return archive.release();
+}
+
+int32_t xar_close(xar_t archive) {
+    if (!archive) return -1;
+    const Error error = archive->Close();
+    delete archive;
+    return error ? -1 : 0;
+}
+
+xar_iter_t xar_iter_new() { return new tf_xar_iter(); }
+
+void xar_iter_free(xar_iter_t iterator) { delete iterator; }
+
+xar_file_t xar_file_first(xar_t archive, xar_iter_t iterator) {
+    if (!archive || !iterator) return nullptr;
+    iterator->Reset(archive);
+    Node* first = archive->Tree().GetNextChildByName(u"file", archive->Toc());
+    if (!first) return nullptr;
+    iterator->PushLocation(first);
+    return archive->Map(first);
+}
+
+xar_file_t xar_file_next(xar_iter_t iterator) {
+    tf_xar* archive = iterator ? iterator->ValidContext() : nullptr;
+    if (!archive) return nullptr;
+    TF_XML_Results& tree = archive->Tree();
+    Node* current = iterator->CurrentLocation();
+    if (Node* child = tree.GetNextChildByName(u"file", current)) {
+        iterator->PushLocation(child);
+        return archive->Map(child);
+    }
+    while (current) {
+        if (Node* sibling = tree.GetNextChildByName(u"file", current->parent, current)) {
+            iterator->ReplaceLocation(sibling);
+            return archive->Map(sibling);
+        }
+        if (iterator->PopLocation()) return nullptr;
+        current = iterator->CurrentLocation();
+    }
+    return nullptr;
+}
+
+std::unique_ptr<unistring> xar_get_path(xar_file_t file) {
+    if (!file) return nullptr;
+    TF_XML_Results& tree = file->archive->Tree();
+    std::u16string path;
+    for (const Node* node = file->node; node; node = node->parent) {
+        const Node* name = tree.GetNextChildByName(u"name", node);
+        if (!name) break;
+        path = node == file->node ? name->value.str() : name->value.str() + u"/" + path;
+    }
+    if (path.empty()) return nullptr;
+    return std::make_unique<unistring>(std::move(path));
+}
+
+std::unique_ptr<unistring> xar_get_type(xar_t archive, xar_file_t file) {
+    if (!archive || !file) return nullptr;
+    const Node* type = archive->Tree().GetNextChildByName(u"type", file->node);
+    if (!type || type->value.empty()) return nullptr;
+    return std::make_unique<unistring>(type->value);
+}
+
+int32_t xar_prop_set(xar_file_t file, std::u16string_view key, std::u16string_view value) {
+    if (!file) return -1;
+    TF_XML_Results& tree = file->archive->Tree();
+    if (Node* existing = tree.GetNextChildByName(key, file->node)) {
+        existing->value = unistring(value);
+    } else {
+        tree.AppendChild(key, value, file->node);
+    }
+    return 0;
+}
+
+int32_t xar_extract_tofile(xar_t archive, xar_file_t file, const UniversalPath& destination) {
+    if (!archive || !file) return -1;
+    const std::unique_ptr<unistring> type = xar_get_type(archive, file);
+    if (!type) return -1;
+    if (type->CaseInsensitiveEqual(kTypeDirectory)) {
+        if (IsLink(destination)) return -1;
+        return Directory(destination).CreateIfNotExists(false) ? -1 : 0;
+    }
+    if (type->CaseInsensitiveEqual(kTypeFile)) return archive->ExtractFile(file->node, destination) ? -1 : 0;
+    // Links are never made: one could lead a later entry, or the caller, out of the destination.
+    if (type->CaseInsensitiveEqual(kTypeSymlink)) return -1;
+    return 0;
+}
+
+xar_file_t xar_add_folder(xar_t archive, xar_file_t parent, const unistring& name, const XarEntryStatus* /*status*/) {
+    if (!archive) return nullptr;
+    Node* entry = archive->AddEntry(parent);
+    if (!entry) return nullptr;
+    archive->Tree().AppendChild(u"name", name, entry);
+    archive->Tree().AppendChild(u"type", kTypeDirectory, entry);
+    return archive->Map(entry);
+}
+
+xar_file_t xar_add_frompath(xar_t archive, xar_file_t parent, const unistring& name, const UniversalPath& source) {
+    if (!archive) return nullptr;
+    Node* entry = nullptr;
+    if (archive->AddFile(parent, name, source, entry)) return nullptr;
+    return archive->Map(entry);
+}
+
+}  // namespace Zelto

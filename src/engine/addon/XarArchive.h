@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "basekit/text/unistring.h"
+
+namespace Zelto {
+
+class UniversalPath;
+class tf_xar;
+class tf_xar_iter;
+struct tf_xar_file;
+
+/// An open xar archive, its iterators and its entries. An archive is opened either for reading or for writing, and
+/// belongs to one thread at a time. Entry handles and iterators must not outlive their archive.
+using xar_t = tf_xar*;
+using xar_iter_t = tf_xar_iter*;
+using xar_file_t = tf_xar_file*;
+
+/// What a folder entry is added with; the archive stores no modes from it.
+struct XarEntryStatus {
+    uint32_t mode = 0;
+};
+
+/// The algorithms of the archive's digests, as stored in its header and named in its table of contents.
+enum class XarChecksum : int32_t { kInvalid = -1, kNone = 0, kSHA1 = 1, kMD5 = 2, kSHA256 = 3, kSHA512 = 4 };
+
+/// The algorithm of a checksum "style" text, ignoring case; kInvalid for any other text.
+XarChecksum XarStringToAlgorithm(std::u16string_view style);
+
+/// The largest table of contents that an archive may declare: a reader makes nothing larger from a damaged header.
+inline constexpr uint64_t kXarMaxTableOfContentsSize = 64ULL << 20;
+
+/// Opens an archive. For reading, the header, the table of contents and its digest must be sound; for writing, the
+/// file is made or emptied, and holds only file data until `xar_close`. Null on any failure.
+xar_t xar_open(const UniversalPath& path, bool write);
+/// Destroys the archive. In write mode it first builds the archive file, which is incomplete when this fails.
+/// 0, or -1 on failure.
+int32_t xar_close(xar_t archive);
+
+xar_iter_t xar_iter_new();
+/// Null is allowed.
+void xar_iter_free(xar_iter_t iterator);
+/// The first top-level entry, and the following ones depth-first in the order stored; null at the end.
+xar_file_t xar_file_first(xar_t archive, xar_iter_t iterator);
+xar_file_t xar_file_next(xar_iter_t iterator);
+
+/// The entry's names from the top level down, joined by "/"; null when it has none.
+std::unique_ptr<unistring> xar_get_path(xar_file_t file);
+/// "file", "directory", "symlink" or what else the archive says; null when missing or empty.
+std::unique_ptr<unistring> xar_get_type(xar_t archive, xar_file_t file);
+/// Sets the text of one of the entry's properties, replacing the one it has. 0, or -1 without an entry.
+int32_t xar_prop_set(xar_file_t file, std::u16string_view key, std::u16string_view value);
+
+/// Writes the entry at `destination`: a folder is made, a file written whole after its digests have been checked. A
+/// link entry is refused and never made, and so is a destination that is a link; an entry of another type is
+/// passed over with 0. A failed file leaves nothing at `destination`. 0, or -1 on failure.
+int32_t xar_extract_tofile(xar_t archive, xar_file_t file, const UniversalPath& destination);
+
+/// Adds a folder entry under `parent`, or at the top level without one. Null on failure.
+xar_file_t xar_add_folder(xar_t archive, xar_file_t parent, const unistring& name, const XarEntryStatus* status);
+/// Adds the whole file at `source` as an entry under `parent`, compressed when that makes it shorter. Null on failure.
+xar_file_t xar_add_frompath(xar_t archive, xar_file_t parent, const unistring& name, const UniversalPath& source);
+
+}  // namespace Zelto
