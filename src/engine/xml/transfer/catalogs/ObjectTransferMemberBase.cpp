@@ -65,7 +65,12 @@ Error ObjectTransferMemberBase::ObtainMember(TF_XML_Results& xml, const TF_XML_R
         member.SetKey(*GetReplacementMemberKey());
         return member.IsOpen() ? Error::kNone : member.Open(false);
     }
-    if (CreatesNewKeys()) return member.Create();
+    return CreateMember(xml, element, member, documentKey, CreatesNewKeys());
+}
+
+Error ObjectTransferMemberBase::CreateMember(TF_XML_Results& xml, const TF_XML_Result* element, DBCatalogMember& member,
+                                             const HBAbstractKey& documentKey, bool newKey) {
+    if (newKey) return member.Create();
     member.SetKey(documentKey);
     if (member.Exists()) {
         LogIdClash(xml, element, member);

@@ -91,6 +91,11 @@ protected:
     /// logged and counted as a clash and gives kIDExists; otherwise the error of Open or Create.
     Error ObtainMember(TF_XML_Results& xml, const TF_XML_Result* element, DBCatalogMember& member,
                        const HBAbstractKey& documentKey);
+    /// Points `member` at a new, open member: under a new key with `newKey`, else under `documentKey`, counted as
+    /// created. A taken `documentKey` is logged and counted as a clash and gives kIDExists; otherwise the error of
+    /// Create.
+    Error CreateMember(TF_XML_Results& xml, const TF_XML_Result* element, DBCatalogMember& member,
+                       const HBAbstractKey& documentKey, bool newKey);
     /// The clash entry of the transfer log: the UUID that the element gives and the existing member's. Without a
     /// logger, nothing is written; the caller counts the clash all the same. A class whose members are known by
     /// something else gives those two texts instead.

@@ -60,20 +60,9 @@ bool ObjectTransferMenuSets::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Resu
 void ObjectTransferMenuSets::ReadSet(TF_XML_Results& xml, TF_XML_Result* element, TFCustomMenuSetCatalog& catalog) {
     BeginMemberRead();
     TFCustomMenuSet set(catalog);
-    Error error;
-    if (GetProcessingMode() == ObjectTransferProcessingMode::kCopyPaste || CreatesNewKeys()) {
-        error = set.Create();
-    } else {
-        const HBAbstractKey key = GetDocumentSerialKey(xml, element);
-        set.SetKey(key);
-        if (set.Exists()) {
-            LogIdClash(xml, element, set);
-            ++mClashCount;
-            return;
-        }
-        ++mCreatedCount;
-        error = set.Create(key);
-    }
+    const bool newKey = GetProcessingMode() == ObjectTransferProcessingMode::kCopyPaste || CreatesNewKeys();
+    Error error = CreateMember(xml, element, set, GetDocumentSerialKey(xml, element), newKey);
+    if (error == Error::kIDExists) return;
     if (!error) error = set.DeserializeFromXML(xml, element, this) ? Error::kNone : Error::kXMLInsufficient;
     if (!error) {
         DoPreCommitProcessing(&xml, element, set);

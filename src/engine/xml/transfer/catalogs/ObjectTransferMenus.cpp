@@ -84,16 +84,8 @@ Error ObjectTransferMenus::ObtainMenu(TF_XML_Results& xml, TF_XML_Result* elemen
             return Error::kNone;
         }
     }
-    if (GetProcessingMode() == ObjectTransferProcessingMode::kCopyPaste || CreatesNewKeys()) return menu.Create();
-    const HBAbstractKey key = GetDocumentSerialKey(xml, element);
-    menu.SetKey(key);
-    if (menu.Exists()) {
-        LogIdClash(xml, element, menu);
-        ++mClashCount;
-        return Error::kIDExists;
-    }
-    ++mCreatedCount;
-    return menu.Create(key);
+    const bool newKey = GetProcessingMode() == ObjectTransferProcessingMode::kCopyPaste || CreatesNewKeys();
+    return CreateMember(xml, element, menu, GetDocumentSerialKey(xml, element), newKey);
 }
 
 bool ObjectTransferMenus::ReadItems(TF_XML_Results& xml, TF_XML_Result* element, TFCustomMenu& menu,
