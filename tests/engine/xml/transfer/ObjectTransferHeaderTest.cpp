@@ -51,6 +51,7 @@ TEST(ObjectTransferHeaderTest, WithoutAFileOnlySourceAndVersionAreWritten) {
 TEST(ObjectTransferHeaderTest, AFileAddsWhenWhereAndHowTheDocumentWasWritten) {
     TempDatabase database;
     const UUniqueID identity = database->GetAuthFileCatalog().GetUUID();
+    ASSERT_FALSE(identity.IsNull());
     const Strings full = {"version",      "Source",          "File",           "UUID",     "locale",
                           "Has_DDR_INFO", "binary_under_lo", "split_catalogs", "timestamp"};
     const struct {
@@ -66,7 +67,6 @@ TEST(ObjectTransferHeaderTest, AFileAddsWhenWhereAndHowTheDocumentWasWritten) {
         TF_XML_Result* root =
             Utility::MakeXML2Header(*tree, c.mode, u"2.3.0.0", u"Test", &database.File(), true, false, true);
         Strings expected = c.attributes;
-        if (identity.IsNull()) std::erase(expected, "UUID");
         EXPECT_EQ(AttributeNames(*tree, root), expected) << c.mode;
         EXPECT_EQ(tree->GetAttribute(kXMLEngine_has_ddr_info_Attribute, root), u"True");
         EXPECT_EQ(tree->GetAttribute(kXMLEngine_binary_under_lo_Attribute, root), u"False");
@@ -74,9 +74,7 @@ TEST(ObjectTransferHeaderTest, AFileAddsWhenWhereAndHowTheDocumentWasWritten) {
         EXPECT_EQ(tree->GetAttribute(kXMLEngine_locale_Attribute, root), u"English");
         if (c.mode == 2) {
             EXPECT_EQ(tree->GetAttribute(kXMLEngine_File_Tag, root), database.Path().GetUserEntryFormat());
-            if (!identity.IsNull()) {
-                EXPECT_EQ(tree->GetAttribute(u"UUID", root), identity.ConvertToHex(true));
-            }
+            EXPECT_EQ(tree->GetAttribute(u"UUID", root), identity.ConvertToHex(true));
         }
     }
 }
