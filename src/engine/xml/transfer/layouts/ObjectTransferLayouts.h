@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@ namespace Zelto {
 
 class ContainerLayoutObject;
 class DBFileUser;
+class ILayoutObjectVisitor;
 class ImageMemoryManager;
 class LayoutObject;
 class LayoutObjectStore;
@@ -22,6 +24,12 @@ class LayoutPart;
 class ObjectStyle;
 class ScriptStep;
 class TFLayout;
+
+/// A hook through which the host writes a chart's content into its "Chart" element, or reads it from there into the
+/// object. Charts travel without their content while the host installs none.
+using ChartXMLHook = void (*)(TF_XML_Results& xml, TF_XML_Result* chartElement, LayoutObject& object);
+extern ChartXMLHook gSaveAsXML;
+extern ChartXMLHook gLoadFromXML;
 
 /// The transfer of the layout catalog: one layout as a "Layout" element under "LayoutCatalog", with its parts, its
 /// table-view columns and every object, and the replace, modify and add actions of templates on layouts and single
@@ -310,6 +318,34 @@ protected:
     /// The last step of a kind reader whose object replaced another: the third action count.
     void CountReplacedObject();
 
+    // What the kinds share
+
+    /// The sections that a kind writes before its own element, in writing order: script triggers, conditional
+    /// formatting, hide condition, tooltip, accessibility, extended attributes and local CSS with the layout.
+    void WriteKindSections(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object, TFLayout& layout);
+    /// Accessibility, tooltip, hide condition, conditional formatting and, `withTriggers`, script triggers.
+    void ReadSharedSections(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object, const DBFileUser& file,
+                            bool withTriggers);
+    /// The local CSS of the element into the object's style; `refresh` then brings the style up to the object.
+    void ReadObjectStyle(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object, const DBFileUser& file,
+                         bool refresh);
+    /// "ObjectList" under `parent` with the element of each object in the given order, and "membercount" with the
+    /// number written. Null when the list could not be added.
+    TF_XML_Result* WriteObjectList(TF_XML_Results& xml, TF_XML_Result* parent,
+                                   const std::vector<LayoutObject*>& objects, TFLayout& layout);
+    /// The container's own members that the visitor takes, in their order; what lies on them is not looked at.
+    static std::vector<LayoutObject*> OwnMembers(const ContainerLayoutObject& container,
+                                                 const ILayoutObjectVisitor& visitor);
+    /// Reads each child of the "ObjectList" of `parent`, in document order, into the container. Only the outermost
+    /// object of an object replace takes the place of another: its members are always new. `read` is told of each
+    /// child and of the object that the reader answered for it. A document nested deeper than a container may be is
+    /// not read below that depth.
+    void ReadObjectList(TF_XML_Results& xml, TF_XML_Result* parent, LayoutPart* part, ContainerLayoutObject& container,
+                        TFLayout& layout, const std::function<void(TF_XML_Result*, LayoutObject*)>& read = {});
+    /// The picture that library data under `parent` gives: inline data becomes a new library member, a reference to
+    /// a member takes one more reference to it. KNull for neither.
+    HBAbstractKey ReadLibraryPicture(TF_XML_Results& xml, TF_XML_Result* parent, const DBFileUser& file);
+
     /// The name of an object's calculation in documents: its current UUID, "_" and the suffix.
     unistring CalculationName(const LayoutObject& object, std::u16string_view suffix) const;
     /// Lowers the library count of the member by one where it is above 0; errors are ignored.
@@ -334,6 +370,8 @@ protected:
     std::map<uint64_t, uint64_t> mPendingLabelReferences;
     /// Library members whose count drops by one after the pass.
     std::list<HBAbstractKey> mLibraryKeysToRelease;
+    /// How many object lists the readers are in.
+    size_t mObjectListDepth = 0;
 };
 
 }  // namespace Zelto

@@ -1,30 +1,138 @@
-#include "engine/xml/transfer/TransferNotBuilt.h"
+#include "basekit/text/Text.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/layout/TFLayout.h"
+#include "engine/layout/objects/LayoutObjectStore.h"
+#include "engine/layout/objects/buttons/PopoverButtonLayoutObject.h"
+#include "engine/layout/objects/buttons/PopoverLayoutObject.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/layouts/LayoutTransferVisitors.h"
 #include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
 
 namespace Zelto {
 
-TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_PopoverButton(TF_XML_Results&, TF_XML_Result*, LayoutObject*,
-                                                                        TFLayout&) {
-    // TODO(xml/transfer/layouts): XMLSerialize_Object_PopoverButton, the popover buttons and popovers.
-    TransferNotBuilt("ObjectTransferLayouts::XMLSerialize_Object_PopoverButton");
+namespace {
+
+using Node = TF_XML_Result;
+
+constexpr std::u16string_view kPopoverSuffix = u"PopoverPanel";
+
+}  // namespace
+
+TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_PopoverButton(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                        LayoutObject* object, TFLayout& layout) {
+    auto* button = object ? object->As<PopoverButtonLayoutObject>() : nullptr;
+    if (!button) return nullptr;
+    WriteKindSections(xml, element, *button, layout);
+    Node* buttonElement = xml.AddChild(kXMLEngine_PopoverButton_Tag, {}, element);
+    if (buttonElement) {
+        // The popover stands at the top of the layout's objects, but travels inside its button.
+        XMLSerialize_Object_PopoverPanel(xml, buttonElement, button->GetPopoverObject(), layout);
+        XMLSerialize_Object_Button_INTERNAL(xml, buttonElement, button, layout);
+    }
+    XMLSerialize_Object_BaseProperties(xml, element, *button);
+    return buttonElement;
 }
 
-TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_PopoverPanel(TF_XML_Results&, TF_XML_Result*, LayoutObject*,
-                                                                       TFLayout&) {
-    // TODO(xml/transfer/layouts): XMLSerialize_Object_PopoverPanel, the popover buttons and popovers.
-    TransferNotBuilt("ObjectTransferLayouts::XMLSerialize_Object_PopoverPanel");
+TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_PopoverPanel(TF_XML_Results& xml,
+                                                                       TF_XML_Result* parentElement,
+                                                                       LayoutObject* object, TFLayout& layout) {
+    auto* popover = object ? object->As<PopoverLayoutObject>() : nullptr;
+    if (!parentElement || !popover) return nullptr;
+    Node* element = xml.AddChild(kXMLEngine_LayoutObject_Tag, {}, parentElement);
+    if (!element) return nullptr;
+    xml.SetAttribute(kXMLEngine_Options_Tag, unistring::NumToString(static_cast<int32_t>(popover->GetPopoverFlags())),
+                     element);
+    xml.SetAttribute(kXMLEngine_position_Attribute,
+                     unistring::NumToString(static_cast<int32_t>(popover->GetPosition())), element);
+    WriteKindSections(xml, element, *popover, layout);
+    PanelChildrenLayoutObjectVisitor children;
+    children.mVisitChildren = false;
+    WriteObjectList(xml, element, popover->GetCanonicalFilteredList(children), layout);
+    if (Text title; !popover->GetTitleCalcText(title)) {
+        ObjectTransferUtility::EmbedCalculation(this, xml, element, title, KUnknown, layout.GetFileUser(),
+                                                kXMLEngine_Title_Tag, CalculationName(*popover, kPopoverSuffix));
+    }
+    return XMLSerialize_Object_BaseProperties(xml, element, *popover);
 }
 
-LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_PopoverButton(TF_XML_Results&, TF_XML_Result*, LayoutPart*,
-                                                                         ContainerLayoutObject*, TFLayout&) {
-    // TODO(xml/transfer/layouts): XMLDeserialize_Object_PopoverButton, the popover buttons and popovers.
-    TransferNotBuilt("ObjectTransferLayouts::XMLDeserialize_Object_PopoverButton");
+LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_PopoverButton(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                         LayoutPart* part,
+                                                                         ContainerLayoutObject* container,
+                                                                         TFLayout& layout) {
+    if (!element) return nullptr;
+    // The popover of a button that is replaced gives way to the popover that the document brings.
+    HBAbstractKey replacedPopover = KNull;
+    const bool objectReplace = IsObjectReplace() && mObjectStore;
+    if (objectReplace) {
+        if (const auto* old = mObjectStore->Get(*GetReplacementMemberKey())) {
+            if (const auto* oldButton = old->As<PopoverButtonLayoutObject>()) {
+                replacedPopover = oldButton->GetPopoverKey();
+            }
+        }
+    }
+    unistring sourceUUID;
+    bool replaced = false;
+    auto* button = static_cast<PopoverButtonLayoutObject*>(
+        PlaceObject(std::make_unique<PopoverButtonLayoutObject>(), container, sourceUUID, replaced));
+    if (!button) return nullptr;
+    const DBFileUser& file = layout.GetFileUser();
+    XMLDeserialize_Object_BasicProperties(xml, element, *button, sourceUUID);
+    ReadSharedSections(xml, element, *button, file, true);
+
+    if (Node* buttonElement = xml.GetNextChildByName(kXMLEngine_PopoverButton_Tag, element)) {
+        XMLDeserialize_Object_Button_INTERNAL(xml, buttonElement, part, button, layout);
+        Node* popoverElement = xml.GetNextChildByName(kXMLEngine_LayoutObject_Tag, buttonElement);
+        if (!popoverElement) popoverElement = xml.GetNextChildByName(kXMLEngine_PopoverPanel_Tag, buttonElement);
+        if (popoverElement) {
+            // A whole-layout replace keeps its key: it replaces no object.
+            if (objectReplace) SetReplacementMode(GetReplacementItemKey(), &replacedPopover);
+            LayoutObject* popover = XMLDeserialize_Object_PopoverPanel(xml, popoverElement, part, button, layout);
+            if (objectReplace) SetReplacementMode(GetReplacementItemKey(), nullptr);
+            if (popover) button->SetPopoverKey(popover->GetKey());
+        } else if (ContainerLayoutObject* parent = button->GetParent()) {
+            if (auto* popover = parent->Add(std::make_unique<PopoverLayoutObject>())) {
+                button->SetPopoverKey(popover->GetKey());
+            }
+        }
+    }
+    XMLDeserialize_Object_ExtendedAttributes(xml, element, *button);
+    ReadObjectStyle(xml, element, *button, file, true);
+    if (replaced) CountReplacedObject();
+    return button;
 }
 
-LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_PopoverPanel(TF_XML_Results&, TF_XML_Result*, LayoutPart*,
-                                                                        LayoutObject*, TFLayout&) {
-    // TODO(xml/transfer/layouts): XMLDeserialize_Object_PopoverPanel, the popover buttons and popovers.
-    TransferNotBuilt("ObjectTransferLayouts::XMLDeserialize_Object_PopoverPanel");
+LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_PopoverPanel(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                        LayoutPart* part, LayoutObject* popoverButton,
+                                                                        TFLayout& layout) {
+    if (!element || !popoverButton) return nullptr;
+    unistring sourceUUID;
+    bool replaced = false;
+    auto* popover = static_cast<PopoverLayoutObject*>(
+        PlaceObject(std::make_unique<PopoverLayoutObject>(), popoverButton->GetRoot(), sourceUUID, replaced));
+    if (!popover) return nullptr;
+    const DBFileUser& file = layout.GetFileUser();
+    XMLDeserialize_Object_BasicProperties(xml, element, *popover, sourceUUID);
+    ReadSharedSections(xml, element, *popover, file, true);
+    Text title;
+    HBAbstractKey context = KUnknown;
+    if (ObjectTransferUtility::ExtractCalculation(this, xml, element, title, context, file.GetTableAliasCatalog(), file,
+                                                  kXMLEngine_Title_Tag)) {
+        (void)popover->SetTitleCalcText(title);
+    }
+    if (const unistring flags = xml.GetAttribute(kXMLEngine_Options_Tag, element); !flags.empty()) {
+        popover->SetPopoverFlags(static_cast<uint32_t>(flags.StringToNum()));
+    }
+    if (const unistring position = xml.GetAttribute(kXMLEngine_position_Attribute, element); !position.empty()) {
+        popover->SetPosition(static_cast<PopoverLayoutObject::Edge>(static_cast<uint32_t>(position.StringToNum())));
+    }
+    ReadObjectList(xml, element, part, *popover, layout);
+    popover->SetButtonKey(popoverButton->GetKey());
+    XMLDeserialize_Object_ExtendedAttributes(xml, element, *popover);
+    ReadObjectStyle(xml, element, *popover, file, true);
+    if (replaced) CountReplacedObject();
+    return popover;
 }
 
 }  // namespace Zelto

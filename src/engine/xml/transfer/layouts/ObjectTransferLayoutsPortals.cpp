@@ -1,18 +1,99 @@
-#include "engine/xml/transfer/TransferNotBuilt.h"
+#include "basekit/locale/Locale.h"
+#include "basekit/text/Text.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/schema/DBSortSpec.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/layout/TFLayout.h"
+#include "engine/layout/objects/kinds/PortalLayoutObject.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
 
 namespace Zelto {
 
-TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_Portal(TF_XML_Results&, TF_XML_Result*, LayoutObject*,
-                                                                 TFLayout&) {
-    // TODO(xml/transfer/layouts): XMLSerialize_Object_Portal, the portals.
-    TransferNotBuilt("ObjectTransferLayouts::XMLSerialize_Object_Portal");
+namespace {
+
+using Node = TF_XML_Result;
+
+constexpr std::u16string_view kPortalSuffix = u"Portal";
+
+}  // namespace
+
+TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_Portal(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                 LayoutObject* object, TFLayout& layout) {
+    auto* portal = object ? object->As<PortalLayoutObject>() : nullptr;
+    if (!portal) return nullptr;
+    const DBFileUser& file = layout.GetFileUser();
+    WriteKindSections(xml, element, *portal, layout);
+    Node* portalElement = xml.AddChild(kXMLEngine_Portal_Tag, {}, element);
+    if (portalElement) {
+        WriteObjectList(xml, portalElement, portal->GetCanonicalList(), layout);
+        HBAbstractKey context;
+        Text filter;
+        Locale locale(LocaleType::kSystem);
+        if (!portal->GetFilterCalcText(context, filter, locale) && !filter.empty()) {
+            ObjectTransferUtility::EmbedCalculation(this, xml, portalElement, filter, context, file,
+                                                    kXMLEngine_Calculation_Tag,
+                                                    CalculationName(*portal, kPortalSuffix));
+        }
+        if (const DBSortSpec* sort = portal->GetSortSpecContent()) {
+            ObjectTransferUtility::EmbedSortSpecification(this, xml, portalElement, *sort, file);
+        }
+        if (Node* options =
+                xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(portal->GetPortalFlags()), portalElement)) {
+            xml.SetAttribute(kXMLEngine_show_Attribute, unistring::NumToString(portal->GetRowCount()), options);
+            xml.SetAttribute(kXMLEngine_index_Attribute,
+                             unistring::NumToString(static_cast<int16_t>(portal->GetInitialRow())), options);
+        }
+        const HBAbstractKey occurrence = portal->GetTableAliasKey();
+        ObjectTransferUtility::EmbedTableAliasReference(this, xml, portalElement, file.GetTableAliasCatalog(),
+                                                        &occurrence, false);
+    }
+    XMLSerialize_Object_BaseProperties(xml, element, *portal);
+    return portalElement;
 }
 
-LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Portal(TF_XML_Results&, TF_XML_Result*, LayoutPart*,
-                                                                  ContainerLayoutObject*, TFLayout&) {
-    // TODO(xml/transfer/layouts): XMLDeserialize_Object_Portal, the portals.
-    TransferNotBuilt("ObjectTransferLayouts::XMLDeserialize_Object_Portal");
+LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Portal(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                  LayoutPart* part, ContainerLayoutObject* container,
+                                                                  TFLayout& layout) {
+    if (!element) return nullptr;
+    unistring sourceUUID;
+    bool replaced = false;
+    auto* portal = static_cast<PortalLayoutObject*>(
+        PlaceObject(std::make_unique<PortalLayoutObject>(), container, sourceUUID, replaced));
+    if (!portal) return nullptr;
+    const DBFileUser& file = layout.GetFileUser();
+    XMLDeserialize_Object_BasicProperties(xml, element, *portal, sourceUUID);
+    XMLDeserialize_Object_ExtendedAttributes(xml, element, *portal);
+    ReadObjectStyle(xml, element, *portal, file, false);
+    ReadSharedSections(xml, element, *portal, file, true);
+
+    if (Node* portalElement = xml.GetNextChildByName(kXMLEngine_Portal_Tag, element)) {
+        HBAbstractKey occurrence = ObjectTransferUtility::ExtractTableAliasReference(
+            this, xml, portalElement, file.GetTableAliasCatalog(), GetOwnerID());
+        // An occurrence that the file lacks leaves the portal on none.
+        if (occurrence == KUnknown) occurrence = KNull;
+        portal->SetTableAliasKey(occurrence);
+        if (const Node* options = xml.GetNextChildByName(kXMLEngine_Options_Tag, portalElement)) {
+            portal->SetPortalFlags(static_cast<uint16_t>(xml.GetNodeValueWithoutCDATAIfPresent(options).StringToNum()));
+            portal->SetInitialRow(
+                static_cast<uint16_t>(xml.GetAttribute(kXMLEngine_index_Attribute, options).StringToNum()));
+            portal->SetRawRowCount(
+                static_cast<int16_t>(xml.GetAttribute(kXMLEngine_show_Attribute, options).StringToNum()));
+        }
+        const DBSortSpec sort =
+            ObjectTransferUtility::ExtractSortSpecification(this, xml, portalElement, occurrence, file, {});
+        if (!sort.empty()) portal->SetSortSpec(sort, false);
+        Text filter;
+        HBAbstractKey context = KUnknown;
+        if (ObjectTransferUtility::ExtractCalculation(this, xml, portalElement, filter, context,
+                                                      file.GetTableAliasCatalog(), file, kXMLEngine_Calculation_Tag)) {
+            (void)portal->SetFilterCalcText(context, filter, Locale(LocaleType::kSystem), false);
+        }
+        ReadObjectList(xml, portalElement, part, *portal, layout);
+    }
+    if (replaced) CountReplacedObject();
+    return portal;
 }
 
 }  // namespace Zelto

@@ -1,30 +1,98 @@
-#include "engine/xml/transfer/TransferNotBuilt.h"
+#include "datacore/file/DBFileUser.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/layout/TFLayout.h"
+#include "engine/layout/objects/panels/DotLayoutObject.h"
+#include "engine/xml/transfer/layouts/LayoutTransferVisitors.h"
 #include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
 
 namespace Zelto {
 
-TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_SlideControl(TF_XML_Results&, TF_XML_Result*, LayoutObject*,
-                                                                       TFLayout&) {
-    // TODO(xml/transfer/layouts): XMLSerialize_Object_SlideControl, the slide controls and slide panels.
-    TransferNotBuilt("ObjectTransferLayouts::XMLSerialize_Object_SlideControl");
+namespace {
+
+using Node = TF_XML_Result;
+
+}  // namespace
+
+TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_SlideControl(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                       LayoutObject* object, TFLayout& layout) {
+    auto* control = object ? object->As<DotLayoutObject>() : nullptr;
+    if (!element || !control) return nullptr;
+    WriteKindSections(xml, element, *control, layout);
+    Node* controlElement = xml.AddChild(kXMLEngine_SlideControl_Tag, {}, element);
+    if (controlElement) {
+        SlidePanelLayoutObjectVisitor panels;
+        panels.mVisitChildren = false;
+        WriteObjectList(xml, controlElement, OwnMembers(*control, panels), layout);
+        xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(control->GetDotFlags()), controlElement);
+    }
+    XMLSerialize_Object_BaseProperties(xml, element, *control);
+    return controlElement;
 }
 
-TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_SlidePanel(TF_XML_Results&, TF_XML_Result*, LayoutObject*,
-                                                                     TFLayout&) {
-    // TODO(xml/transfer/layouts): XMLSerialize_Object_SlidePanel, the slide controls and slide panels.
-    TransferNotBuilt("ObjectTransferLayouts::XMLSerialize_Object_SlidePanel");
+TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_SlidePanel(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                     LayoutObject* object, TFLayout& layout) {
+    auto* panel = object ? object->As<DotLayoutObject::Panel>() : nullptr;
+    if (!element || !panel) return nullptr;
+    WriteKindSections(xml, element, *panel, layout);
+    Node* panelElement = xml.AddChild(kXMLEngine_SlidePanel_Tag, {}, element);
+    if (panelElement) {
+        PanelChildrenLayoutObjectVisitor children;
+        children.mVisitChildren = false;
+        WriteObjectList(xml, panelElement, panel->GetCanonicalFilteredList(children), layout);
+        xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(panel->GetPanelFlags()), panelElement);
+    }
+    XMLSerialize_Object_BaseProperties(xml, element, *panel);
+    return panelElement;
 }
 
-LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_SlideControl(TF_XML_Results&, TF_XML_Result*, LayoutPart*,
-                                                                        ContainerLayoutObject*, TFLayout&) {
-    // TODO(xml/transfer/layouts): XMLDeserialize_Object_SlideControl, the slide controls and slide panels.
-    TransferNotBuilt("ObjectTransferLayouts::XMLDeserialize_Object_SlideControl");
+LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_SlideControl(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                        LayoutPart* part,
+                                                                        ContainerLayoutObject* container,
+                                                                        TFLayout& layout) {
+    if (!element) return nullptr;
+    unistring sourceUUID;
+    bool replaced = false;
+    auto* control = static_cast<DotLayoutObject*>(
+        PlaceObject(std::make_unique<DotLayoutObject>(), container, sourceUUID, replaced));
+    if (!control) return nullptr;
+    const DBFileUser& file = layout.GetFileUser();
+    XMLDeserialize_Object_BasicProperties(xml, element, *control, sourceUUID);
+    XMLDeserialize_Object_ExtendedAttributes(xml, element, *control);
+    ReadSharedSections(xml, element, *control, file, true);
+    if (Node* controlElement = xml.GetNextChildByName(kXMLEngine_SlideControl_Tag, element)) {
+        ReadObjectList(xml, controlElement, part, *control, layout);
+        if (const Node* options = xml.GetNextChildByName(kXMLEngine_Options_Tag, controlElement)) {
+            control->SetDotFlags(static_cast<uint16_t>(xml.GetNodeValueWithoutCDATAIfPresent(options).StringToNum()));
+        }
+    }
+    ReadObjectStyle(xml, element, *control, file, true);
+    if (replaced) CountReplacedObject();
+    return control;
 }
 
-LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_SlidePanel(TF_XML_Results&, TF_XML_Result*, LayoutPart*,
-                                                                      ContainerLayoutObject*, TFLayout&) {
-    // TODO(xml/transfer/layouts): XMLDeserialize_Object_SlidePanel, the slide controls and slide panels.
-    TransferNotBuilt("ObjectTransferLayouts::XMLDeserialize_Object_SlidePanel");
+LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_SlidePanel(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                      LayoutPart* part,
+                                                                      ContainerLayoutObject* container,
+                                                                      TFLayout& layout) {
+    if (!element || !container || !container->As<DotLayoutObject>()) return nullptr;
+    unistring sourceUUID;
+    bool replaced = false;
+    auto* panel = static_cast<DotLayoutObject::Panel*>(
+        PlaceObject(std::make_unique<DotLayoutObject::Panel>(), container, sourceUUID, replaced));
+    if (!panel) return nullptr;
+    const DBFileUser& file = layout.GetFileUser();
+    XMLDeserialize_Object_BasicProperties(xml, element, *panel, sourceUUID);
+    XMLDeserialize_Object_ExtendedAttributes(xml, element, *panel);
+    ReadObjectStyle(xml, element, *panel, file, false);
+    ReadSharedSections(xml, element, *panel, file, true);
+    if (Node* panelElement = xml.GetNextChildByName(kXMLEngine_SlidePanel_Tag, element)) {
+        if (const Node* options = xml.GetNextChildByName(kXMLEngine_Options_Tag, panelElement)) {
+            panel->SetPanelFlags(static_cast<uint16_t>(xml.GetNodeValueWithoutCDATAIfPresent(options).StringToNum()));
+        }
+        ReadObjectList(xml, panelElement, part, *panel, layout);
+    }
+    if (replaced) CountReplacedObject();
+    return nullptr;
 }
 
 }  // namespace Zelto
