@@ -5,6 +5,8 @@
 
 #include "StepXMLFixture.h"
 #include "datacore/resource/DBLogger.h"
+#include "engine/script/StepFlags.h"
+#include "engine/script/StepOptionFlags.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
@@ -39,8 +41,27 @@ protected:
     }
 };
 
+// The flags that a step with every option loses in the newer form, whose readers set them only from what they find:
+// a data source key that none of the steps keeps, texts that Send Event keeps none of, and the certificate switch
+// that Set LLM Account keeps only for an account of its own endpoint.
+constexpr struct {
+    StepId id;
+    uint32_t lost;
+} kLostWithEveryOption[] = {{StepId::kOpenFile, StepFlag::kFileReference},
+                            {StepId::kCloseFile, StepFlag::kFileReference},
+                            {StepId::kRelogin, StepFlag::kFileReference},
+                            {StepId::kSendEvent, StepFlag::kText},
+                            {StepId::kSetLLMAccount, StepFlag::kVerifySSLCertificates}};
+
+uint32_t LostWithEveryOption(int id) {
+    for (const auto& entry : kLostWithEveryOption) {
+        if (static_cast<int>(entry.id) == id) return entry.lost;
+    }
+    return 0;
+}
+
 // Every step, with the options a new one has and with every option it can have, is written and read in both forms,
-// and its copy writes the same parameters again.
+// keeps its flags, and its copy writes the same parameters again.
 TEST_F(EveryStepTest, EveryStepComesBackInBothForms) {
     for (int id = 1; id < kStepIdCount; ++id) {
         for (const bool everyOption : {false, true}) {
@@ -50,9 +71,13 @@ TEST_F(EveryStepTest, EveryStepComesBackInBothForms) {
                 NewDocument(version);
                 const std::string where =
                     std::to_string(id) + (everyOption ? " every option " : " defaults ") + unistring(version).ToUTF8();
+                const uint32_t flags = (*mList)[original].GetFlags();
                 TF_XML_Result* written = Write(original);
                 ASSERT_TRUE(written) << where;
-                EXPECT_EQ(Read(written).GetSignedID(), signedId) << where;
+                const ScriptStep& copy = Read(written);
+                EXPECT_EQ(copy.GetSignedID(), signedId) << where;
+                const bool newer = version == kNewerVersion;
+                EXPECT_EQ(flags & ~copy.GetFlags(), everyOption && newer ? LostWithEveryOption(id) : 0u) << where;
                 EXPECT_EQ(Parameters(Write(mList->GetCount() - 1)), Parameters(written)) << where;
             }
         }
