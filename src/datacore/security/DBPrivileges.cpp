@@ -93,6 +93,12 @@ bool DBPrivileges::AllApplicationAccessDefaulted(const HBAbstractKey& catalog) c
     return IsFullAccess() || !ReadData().HasChildren(ExceptionsKey(catalog));
 }
 
+Error DBPrivileges::SetPasswordRule(const HBAbstractKey& key, uint16_t value) {
+    if (value) return SetMemberDataSwapped(key, value);
+    if (!IsOpen()) return Error::kNoPrivilege;
+    return ReadData().At(key).Exists() ? DeleteMemberData(key) : Error();
+}
+
 Error DBPrivileges::ResetAllApplicationAccess(const HBAbstractKey& catalog) {
     return DeleteMemberData(ExceptionsKey(catalog));
 }

@@ -44,11 +44,11 @@ public:
     /// `Privilege` bits.
     uint16_t GetFileOptions() const;
     Error SetFileOptions(uint16_t options) { return SetMemberDataSwapped(KFlags, options); }
-    /// In days and in characters; 0 for no limit.
+    /// In days and in characters; 0 for no limit, which is stored as no rule at all.
     uint16_t GetPasswordExpiration() const { return GetMemberDataSwapped<uint16_t>(kPasswordExpirationKey); }
-    Error SetPasswordExpiration(uint16_t days) { return SetMemberDataSwapped(kPasswordExpirationKey, days); }
+    Error SetPasswordExpiration(uint16_t days) { return SetPasswordRule(kPasswordExpirationKey, days); }
     uint16_t GetMinPasswordLength() const { return GetMemberDataSwapped<uint16_t>(kMinPasswordLengthKey); }
-    Error SetMinPasswordLength(uint16_t length) { return SetMemberDataSwapped(kMinPasswordLengthKey, length); }
+    Error SetMinPasswordLength(uint16_t length) { return SetPasswordRule(kMinPasswordLengthKey, length); }
 
     // Layouts, scripts and value lists. `catalog` is KLayoutDefs, KScriptDefs or KValueLists.
 
@@ -89,6 +89,8 @@ protected:
     Error DoDeleteProcessing(InteractiveErrorHandler* handler) override;
 
 private:
+    Error SetPasswordRule(const HBAbstractKey& key, uint16_t value);
+
     static constexpr HBAbstractKey kPasswordExpirationKey{12};
     static constexpr HBAbstractKey kMinPasswordLengthKey{13};
 };

@@ -237,6 +237,26 @@ TEST(RightsTest, ExceptionsLieOverDefaultsAndReadBack) {
     EXPECT_EQ(DBFunction(file, HBAbstractKey(1)).GetBodyAsText(condition), Error::kNoPrivilege);
 }
 
+TEST(RightsTest, APasswordRuleOfNoneIsNoRuleStored) {
+    TempDatabase db;
+    const HBAbstractKey set = AddPrivilegeSet(db.File(), u"Strict", [](DBPrivileges& strict) {
+        Must(strict.SetMinPasswordLength(8));
+        Must(strict.SetPasswordExpiration(0));
+    });
+    const auto stored = [&](uint8_t key) {
+        return DBPrivileges(db.File(), set).GetDataPos().At(HBAbstractKey(key)).Exists();
+    };
+    EXPECT_TRUE(stored(13));
+    EXPECT_FALSE(stored(12));
+    DBPrivileges strict(db.File(), set);
+    EXPECT_EQ(strict.SetMinPasswordLength(0), Error::kNoPrivilege);
+    Must(strict.Open());
+    Must(strict.SetMinPasswordLength(0));
+    Must(strict.Commit());
+    EXPECT_FALSE(stored(13));
+    EXPECT_EQ(DBPrivileges(db.File(), set).GetMinPasswordLength(), 0);
+}
+
 TEST(RightsTest, NobodyRaisesTheirOwnRights) {
     TempDatabase db;
     DBFileUser& manager = db.OpenInNewSession(AddUser(db.File(), u"Manager", Privilege::kManageAccounts));

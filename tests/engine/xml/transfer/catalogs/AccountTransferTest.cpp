@@ -178,6 +178,37 @@ TEST_F(AccountTransferTest, ARestrictedAccountPastesNoAccountsBeyondItsRights) {
     EXPECT_FALSE(DBUserAccount::Named(destination.File(), u"Boss").Exists());
 }
 
+TEST_F(AccountTransferTest, TheWholeCatalogBringsItsSignInOptionsAndMayTakeThePlaceOfTheAccounts) {
+    std::vector<HBAbstractKey> keys{AddSourceAccount(u"Ann", clerks, u"secret")};
+    Must(Accounts().SetLoginOptions(DBUserAccountCatalog::kShowSignInFields));
+    ObjectTransferAccounts writer;
+    writer.SetCatalogs(&Accounts(), nullptr);
+    writer.SetKeys(&keys);
+    auto tree = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Result* root = tree->AddPeer(u"TFObjectTransfer", {});
+    ASSERT_TRUE(writer.SerializeToXML(*tree, root));
+    const std::string document = Render(tree);
+    EXPECT_NE(document.find("<Options>4</Options><ObjectList membercount=\"" +
+                            std::to_string(Accounts().GetMemberCount()) + "\"><Account "),
+              std::string::npos);
+
+    AddAccount(destination.File(), u"Old", DBPrivileges::kDataEntryOnly);
+    const auto parsed = Parse(document);
+    TF_XML_Result* catalog = parsed->GetFirstChild(parsed->GetNextPeer(nullptr));
+    ObjectTransferAccounts reader;
+    reader.SetCatalogs(&Pasted(), nullptr);
+    reader.SetDeleteExisting(true);
+    reader.SetKeys(&pasted);
+    EXPECT_FALSE(reader.DeserializeFromXML(*parsed, catalog));
+    Must(Pasted().Open());
+    EXPECT_TRUE(reader.DeserializeFromXML(*parsed, catalog));
+    Must(Pasted().Commit());
+    EXPECT_EQ(pasted, keys);
+    EXPECT_EQ(Pasted().GetLoginOptions(), DBUserAccountCatalog::kShowSignInFields);
+    EXPECT_FALSE(DBUserAccount::Named(destination.File(), u"Old").Exists());
+    EXPECT_TRUE(DBUserAccount(Pasted(), DBUserAccount::kGuestKey).Exists());
+}
+
 TEST_F(AccountTransferTest, ReplaceReportsACommitThatTheAccountsRefuse) {
     const HBAbstractKey admin = File().GetUserAccountKey();
     ObjectTransferAccounts replacer;
