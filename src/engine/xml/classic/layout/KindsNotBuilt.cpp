@@ -1,0 +1,123 @@
+// The kinds and elements of the layout clipboard grammar whose writers and readers are still to come. Each leaves its
+// element out of a copy or a paste and says so; none of them reports success.
+
+#include "engine/xml/classic/layout/KindsNotBuilt.h"
+
+#include <cstdio>
+
+#include "engine/layout/objects/LayoutObject.h"
+#include "engine/xml/classic/layout/XMLIStreamLayout.h"
+#include "engine/xml/classic/layout/XMLOStreamLayout.h"
+
+namespace Zelto {
+
+void LayoutXMLNotBuilt(const char* operation) {
+    std::fprintf(stderr, "TODO(xml/classic/layout): %s is not built; its element is left out\n", operation);
+}
+
+// TODO(xml/classic/layout): the calculations of objects ("ToolTip", "AccTitle", "AccHelp", "HideCondition").
+
+void XMLOStreamLayout::SaveToolTip(LayoutObject& object) {
+    if (object.HasFlag(ObjectFlag::kHasTooltip)) LayoutXMLNotBuilt("XMLOStreamLayout::SaveToolTip");
+}
+void XMLOStreamLayout::SaveAccessibilityTitle(LayoutObject& object) {
+    if (object.HasAccTitle()) LayoutXMLNotBuilt("XMLOStreamLayout::SaveAccessibilityTitle");
+}
+void XMLOStreamLayout::SaveAccessibilityHelp(LayoutObject& object) {
+    if (object.HasAccHelp()) LayoutXMLNotBuilt("XMLOStreamLayout::SaveAccessibilityHelp");
+}
+void XMLOStreamLayout::SaveHideCondition(LayoutObject& object) {
+    if (object.HasHideCondition()) LayoutXMLNotBuilt("XMLOStreamLayout::SaveHideCondition");
+}
+void XMLIStreamLayout::SetToolTip(LayoutObject&, const Node*) { LayoutXMLNotBuilt("XMLIStreamLayout::SetToolTip"); }
+void XMLIStreamLayout::SetAccessibilityTitle(LayoutObject&, const Node*) {
+    LayoutXMLNotBuilt("XMLIStreamLayout::SetAccessibilityTitle");
+}
+void XMLIStreamLayout::SetAccessibilityHelp(LayoutObject&, const Node*) {
+    LayoutXMLNotBuilt("XMLIStreamLayout::SetAccessibilityHelp");
+}
+void XMLIStreamLayout::SetHideCondition(LayoutObject&, const Node*) {
+    LayoutXMLNotBuilt("XMLIStreamLayout::SetHideCondition");
+}
+
+// TODO(xml/classic/layout): script triggers ("ScriptTriggers").
+
+void XMLOStreamLayout::SaveObjectScriptTriggers(LayoutObject& object) {
+    if (object.HasScriptTrigger()) LayoutXMLNotBuilt("XMLOStreamLayout::SaveObjectScriptTriggers");
+}
+void XMLIStreamLayout::SetScriptTriggers(LayoutObject&, const Node*) {
+    LayoutXMLNotBuilt("XMLIStreamLayout::SetScriptTriggers");
+}
+
+// TODO(xml/classic/layout): extended attributes ("ExtendedAttributes") with their display formats.
+
+void XMLOStreamLayout::SaveExtendedAttributes(LayoutObject&) {
+    LayoutXMLNotBuilt("XMLOStreamLayout::SaveExtendedAttributes");
+}
+void XMLIStreamLayout::SetExtendedAttributes(LayoutObject&, const Node*) {
+    LayoutXMLNotBuilt("XMLIStreamLayout::SetExtendedAttributes");
+}
+
+// TODO(xml/classic/layout): the writers of fields, portals, groups, tab and slide controls and their panels, buttons,
+// popover buttons, button bars, web viewers and charts.
+
+void XMLOStreamLayout::SaveFieldObj(FieldLayoutObject&, int) { LayoutXMLNotBuilt("XMLOStreamLayout::SaveFieldObj"); }
+void XMLOStreamLayout::SavePortalObj(PortalLayoutObject&) { LayoutXMLNotBuilt("XMLOStreamLayout::SavePortalObj"); }
+void XMLOStreamLayout::SaveGroupObj(GroupLayoutObject&) { LayoutXMLNotBuilt("XMLOStreamLayout::SaveGroupObj"); }
+void XMLOStreamLayout::SaveTabControlObj(TabLayoutObject&) { LayoutXMLNotBuilt("XMLOStreamLayout::SaveTabControlObj"); }
+void XMLOStreamLayout::SaveTabPanelObj(LayoutObject&) { LayoutXMLNotBuilt("XMLOStreamLayout::SaveTabPanelObj"); }
+void XMLOStreamLayout::SaveDotControlObj(DotLayoutObject&) { LayoutXMLNotBuilt("XMLOStreamLayout::SaveDotControlObj"); }
+void XMLOStreamLayout::SaveDotPanelObj(LayoutObject&) { LayoutXMLNotBuilt("XMLOStreamLayout::SaveDotPanelObj"); }
+void XMLOStreamLayout::SaveButtonObj(ScriptStepButtonLayoutObject&) {
+    LayoutXMLNotBuilt("XMLOStreamLayout::SaveButtonObj");
+}
+void XMLOStreamLayout::SavePopoverButtonObj(PopoverButtonLayoutObject&) {
+    LayoutXMLNotBuilt("XMLOStreamLayout::SavePopoverButtonObj");
+}
+void XMLOStreamLayout::SaveSegmentedBarObj(SegmentedBarLayoutObject&) {
+    LayoutXMLNotBuilt("XMLOStreamLayout::SaveSegmentedBarObj");
+}
+void XMLOStreamLayout::SaveExternalObj(ExternalLayoutObject&) {
+    LayoutXMLNotBuilt("XMLOStreamLayout::SaveExternalObj");
+}
+
+// TODO(xml/classic/layout): the readers of the same kinds. Each pastes nothing and counts 0.
+
+uint32_t XMLIStreamLayout::AppendFieldObject(ContainerLayoutObject&, const Node*) {
+    LayoutXMLNotBuilt("XMLIStreamLayout::AppendFieldObject");
+    return 0;
+}
+uint32_t XMLIStreamLayout::AppendGroupObject(ContainerLayoutObject&, const Node*) {
+    LayoutXMLNotBuilt("XMLIStreamLayout::AppendGroupObject");
+    return 0;
+}
+uint32_t XMLIStreamLayout::AppendTabControlObject(ContainerLayoutObject&, const Node*) {
+    LayoutXMLNotBuilt("XMLIStreamLayout::AppendTabControlObject");
+    return 0;
+}
+uint32_t XMLIStreamLayout::AppendDotControlObject(ContainerLayoutObject&, const Node*) {
+    LayoutXMLNotBuilt("XMLIStreamLayout::AppendDotControlObject");
+    return 0;
+}
+uint32_t XMLIStreamLayout::AppendPortalObject(ContainerLayoutObject&, const Node*) {
+    LayoutXMLNotBuilt("XMLIStreamLayout::AppendPortalObject");
+    return 0;
+}
+uint32_t XMLIStreamLayout::AppendExternalObject(ContainerLayoutObject&, const Node*) {
+    LayoutXMLNotBuilt("XMLIStreamLayout::AppendExternalObject");
+    return 0;
+}
+uint32_t XMLIStreamLayout::AppendButtonObject(ContainerLayoutObject&, const Node*) {
+    LayoutXMLNotBuilt("XMLIStreamLayout::AppendButtonObject");
+    return 0;
+}
+uint32_t XMLIStreamLayout::AppendPopoverButtonObject(ContainerLayoutObject&, const Node*) {
+    LayoutXMLNotBuilt("XMLIStreamLayout::AppendPopoverButtonObject");
+    return 0;
+}
+uint32_t XMLIStreamLayout::AppendSegmentedBarObject(ContainerLayoutObject&, const Node*) {
+    LayoutXMLNotBuilt("XMLIStreamLayout::AppendSegmentedBarObject");
+    return 0;
+}
+
+}  // namespace Zelto

@@ -1,0 +1,197 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "basekit/core/Error.h"
+#include "basekit/core/QuadChar.h"
+#include "basekit/core/RefCountedObj.h"
+#include "basekit/geometry/CoordRect.h"
+#include "basekit/text/CharacterStyle.h"
+#include "basekit/text/ParagraphStyle.h"
+#include "basekit/text/Text.h"
+#include "datacore/calc/DBData.h"
+#include "datacore/store/HBAbstractKey.h"
+#include "engine/layout/objects/LayoutObjectUniqueName.h"
+#include "engine/xml/classic/Vocabulary.h"
+
+namespace Zelto {
+
+class ButtonLayoutObject;
+class CFCondition;
+class ContainerLayoutObject;
+class DBBinaryData;
+class DBFileUser;
+class DBFontCatalog;
+class GraphicLayoutObject;
+class IStyle;
+class LayoutObject;
+class ShapeLayoutObject;
+class Task;
+class TextLayoutObject;
+class TFLayout;
+class TF_XML;
+class TF_XML_Result;
+class TF_XML_Results;
+struct TDateStyle;
+struct TNumericStyle;
+struct TTimeStyle;
+
+/// Pastes a layout clipboard document into a layout as new objects, with new keys. Objects keep the bounds of the
+/// document; the host moves them with `GetEnclosingRect` and `GetAppendedObjects`. The reader keeps no error: what it
+/// cannot read keeps its default, and a document that does not parse pastes nothing. One paste on one thread; an
+/// optional task is asked after each element whether to go on.
+///
+///     XMLIStreamLayout reader(&xml, layout, file.GetFontCatalog(), bytes.data(), bytes.size(), nullptr);
+///     const uint32_t count = reader.AppendLayoutObjects();
+class XMLIStreamLayout {
+public:
+    using Node = TF_XML_Result;
+
+    XMLIStreamLayout(TF_XML* xml, TFLayout& layout, DBFontCatalog& fonts, const void* data, unsigned int length,
+                     Task* task);
+    ~XMLIStreamLayout();
+    XMLIStreamLayout(const XMLIStreamLayout&) = delete;
+    XMLIStreamLayout& operator=(const XMLIStreamLayout&) = delete;
+
+    /// -1 for no bytes or no XML facade; else the parser's error, 0 on success.
+    Error ParseClipboardXML(const void* data, unsigned int length);
+    /// From the enclosing-rectangle attributes of the `Layout` element; a null node changes nothing.
+    void SetEnclosingRect(const Node* layoutNode);
+    void GetEnclosingRect(CoordRect& out) const { out = mEnclosingRect; }
+    /// The rectangle of four attributes, in any order.
+    CoordRect GetNodeAsCoordRect(const Node* node, XMLWord top, XMLWord left, XMLWord bottom, XMLWord right);
+
+    /// Pastes every object of the document into the layout's top level and links labels among the new objects. May
+    /// be called again, for further copies.
+    uint32_t AppendLayoutObjects();
+    /// Pastes the `Object` elements from `first` along its peers into a container, for the readers of members.
+    uint32_t AppendLayoutObjects(ContainerLayoutObject& container, const Node* first);
+    /// One `Object` element by its type value; 0 for a type that is not pasted on its own.
+    uint32_t AppendLayoutObject(ContainerLayoutObject& container, const Node* objectNode);
+    /// The common attributes and the source identifier.
+    void SetObjectAttributes(LayoutObject& object, const Node* objectNode);
+    /// The merge fields of the scratch text from names to keys, its Get-function symbols from names to ids.
+    void ConvertFieldsToKeysAndSymbolsToIDs();
+
+    /// The objects of the last `AppendLayoutObjects`, a container before its members. The layout owns them.
+    const std::vector<LayoutObject*>& GetAppendedObjects() const { return mAppendedObjects; }
+    /// Each new object after a container accepted it.
+    void RecordAppended(LayoutObject& object) { mAppendedObjects.push_back(&object); }
+
+    // Text and shape objects
+
+    uint32_t AppendTextObject(ContainerLayoutObject& container, const Node* objectNode);
+    uint32_t AppendShapeObject(ContainerLayoutObject& container, const Node* objectNode, uint8_t typeCode);
+    void SetRenderFormat(ShapeLayoutObject& shape, const Node* renderFormatNode);
+    void SetTextObject(TextLayoutObject& text, const Node* textObjNode);
+    void SetTextObject(ButtonLayoutObject& button, const Node* textObjNode);
+    /// A tab panel's label; stored only when the label is no calculation.
+    void SetTextObject(LayoutObject& tabPanel, const Node* textObjNode);
+
+    // Styles and styled text
+
+    /// Reads a "Styles" element into a style of the destination layout; other styles than object styles are left.
+    void SetObjectIStyle(IStyle& style, const Node* stylesNode);
+    void SetCharacterStyleVector(const Node* vectorNode, bool convert);
+    void SetCharacterStyle(CharacterStyle& style, const Node* styleNode);
+    void SetParagraphStyleVector(const Node* vectorNode);
+    void SetParagraphStyle(ParagraphStyle& style, const Node* styleNode);
+    void SetTabInfo(ParagraphStyle& style, const Node* tabNode);
+
+    // Display formats. Only what the element holds changes the record.
+
+    void SetNumFormat(TNumericStyle& format, const Node* node);
+    void SetDateFormat(TDateStyle& format, const Node* node);
+    void SetTimeFormat(TTimeStyle& format, const Node* node);
+
+    // Pictures
+
+    uint32_t AppendGraphicObject(ContainerLayoutObject& container, const Node* objectNode);
+    void SetGraphicObject(GraphicLayoutObject& graphic, const Node* graphicObjNode);
+    /// One "Stream" into `data`; `hasData` is set when it added a stream.
+    void SetGraphicData(const Node* streamNode, bool& hasData, DBBinaryData& data, QuadChar& type);
+
+    // Conditional formats
+
+    void SetConditionalFormatting(LayoutObject& object, const Node* node);
+    void LoadCFCondition(CFCondition& condition, const Node* node);
+    void LoadCFFormat(CFCondition& condition, const Node* node);
+
+    // Calculations of objects
+    // TODO(xml/classic/layout): the readers of the object calculations are not built yet.
+
+    void SetToolTip(LayoutObject& object, const Node* node);
+    void SetAccessibilityTitle(LayoutObject& object, const Node* node);
+    void SetAccessibilityHelp(LayoutObject& object, const Node* node);
+    void SetHideCondition(LayoutObject& object, const Node* node);
+
+    // Triggers, extended attributes and the kinds that are read elsewhere
+    // TODO(xml/classic/layout): triggers, field objects, portals, containers, buttons and external objects.
+
+    void SetScriptTriggers(LayoutObject& object, const Node* node);
+    void SetExtendedAttributes(LayoutObject& object, const Node* node);
+    uint32_t AppendFieldObject(ContainerLayoutObject& container, const Node* objectNode);
+    uint32_t AppendGroupObject(ContainerLayoutObject& container, const Node* objectNode);
+    uint32_t AppendTabControlObject(ContainerLayoutObject& container, const Node* objectNode);
+    uint32_t AppendDotControlObject(ContainerLayoutObject& container, const Node* objectNode);
+    uint32_t AppendPortalObject(ContainerLayoutObject& container, const Node* objectNode);
+    uint32_t AppendExternalObject(ContainerLayoutObject& container, const Node* objectNode);
+    uint32_t AppendButtonObject(ContainerLayoutObject& container, const Node* objectNode);
+    uint32_t AppendPopoverButtonObject(ContainerLayoutObject& container, const Node* objectNode);
+    uint32_t AppendSegmentedBarObject(ContainerLayoutObject& container, const Node* objectNode);
+
+    // What the readers of the kinds share
+
+    TFLayout& GetLayout() const { return *mLayout; }
+    DBFileUser& GetFileUser() const;
+    TF_XML_Results& GetTree() const { return *mTree; }
+    /// The text that text blocks and calculations are read into, and the value bound to it.
+    Text& GetScratchText() { return mText; }
+    DBData& GetScratchData() { return mData; }
+    CharacterStyle& GetCurrentCharacterStyle() { return mCharacterStyle; }
+    ParagraphStyle& GetCurrentParagraphStyle() { return mParagraphStyle; }
+    /// Empties the scratch text's characters and runs; its default styles stay.
+    void EmptyScratchText();
+    /// Adds the object to the container and records it; null, with the object gone, when the container refuses it.
+    template <class T>
+    T* AddNew(ContainerLayoutObject& container, std::unique_ptr<T> object);
+    /// The bounds of a "Bounds" element, set on the object.
+    void SetBoundsFromNode(LayoutObject& object, const Node* boundsNode);
+    /// Asked when a paste sets a style that wants the classic theme.
+    void RequestClassicTheme() { mClassicThemeRequested = true; }
+
+private:
+    LayoutObject* AddToContainer(ContainerLayoutObject& container, std::unique_ptr<LayoutObject> object);
+    /// The label keys of the new objects through the key map.
+    void RelinkLabels();
+    void ReadTextBlockChildren(LayoutObject& owner, const Node* textObjNode, bool withStyles);
+
+    TFLayout* mLayout;
+    LayoutObjectUniqueName mUniqueName;
+    DBFontCatalog* mFonts;
+    unistring mRunText;
+    Text mText;
+    DBData mData;
+    CharacterStyle mCharacterStyle;
+    ParagraphStyle mParagraphStyle;
+    Task* mTask;
+    TF_XML* mXML;
+    CoordRect mEnclosingRect;
+    RefCountedObjPtr<TF_XML_Results> mTree;
+    std::vector<LayoutObject*> mAppendedObjects;
+    std::map<HBAbstractKey, HBAbstractKey> mKeyMap;
+    unistring mType;
+    unistring mName;
+    CoordRect mRect;
+    bool mClassicThemeRequested = false;
+};
+
+template <class T>
+T* XMLIStreamLayout::AddNew(ContainerLayoutObject& container, std::unique_ptr<T> object) {
+    return static_cast<T*>(AddToContainer(container, std::move(object)));
+}
+
+}  // namespace Zelto
