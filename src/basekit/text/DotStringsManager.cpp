@@ -36,6 +36,13 @@ std::vector<unistring> DotStringsManager::GetMapKeys(View text) const {
     return ids;
 }
 
+unistring DotStringsManager::ContainsMapKeyInString(View text) const {
+    for (const auto& entry : mTexts) {
+        if (text.find(entry.first.view()) != View::npos) return entry.first;
+    }
+    return {};
+}
+
 bool DotStringsManager::UpdateMapValue(View id, const unistring& text) {
     if (id.empty()) return false;
     mTexts.insert_or_assign(unistring(id), text);

@@ -58,6 +58,8 @@ public:
     unistring GetMapKey(View text) const;
     /// All ids that stand for the text, in order.
     std::vector<unistring> GetMapKeys(View text) const;
+    /// The first id, in id order, that occurs inside the text; empty when none does.
+    unistring ContainsMapKeyInString(View text) const;
     bool HasMapKey(View id) const { return mTexts.contains(unistring(id)); }
     bool HasMapValue(View text) const { return !GetMapKey(text).empty(); }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "basekit/text/unistring.h"
+
 namespace Zelto {
 
 class Directory;
@@ -39,6 +41,15 @@ public:
     /// The record data of an older package, in one language.
     static constexpr std::u16string_view kXMLPC_record_xml_Filename = u"record.xml";
     static constexpr std::u16string_view kXMLPC_template_xml_Filename = u"template.xml";
+
+    /// Members that exist only to build packages carry one of these in their names.
+    static constexpr std::u16string_view kContextOnlyMarker = u"_^CXT\u23ED_";
+    static constexpr std::u16string_view kXMLOmittedMarker = u"_^XML\u23ED_";
+
+    /// Whether a catalog writer of the template director leaves the member of that name out of a document written
+    /// in the processing mode: the add-on metadata table, the add-on directive layouts and both markers in templates
+    /// and add-on packages, the second marker in a save as XML, nothing otherwise. Case is ignored.
+    static bool SkipSerializationBasedOnName(const unistring& name, uint32_t processingMode);
 };
 
 /// The user's own folders of dynamic templates and of add-ons, below the user data folder in "Tessaform/Extensions";

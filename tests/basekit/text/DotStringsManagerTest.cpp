@@ -47,6 +47,17 @@ TEST(DotStringsManagerTest, IdsAndTextsAreLookedUpBothWays) {
     EXPECT_FALSE(strings.HasMapValue(u"Orders"));
 }
 
+TEST(DotStringsManagerTest, FindsAnIdInsideALongerText) {
+    DotStringsManager strings;
+    const unistring table = DotStringsManager::DeriveStringID(kDotStringsBaseTable, u"Orders");
+    EXPECT_EQ(strings.ContainsMapKeyInString(u"Orders::" + table), u"");
+    ASSERT_TRUE(strings.UpdateMapValue(table, u"Orders"));
+    EXPECT_EQ(strings.ContainsMapKeyInString(u"Sum ( " + table + u"::Amount )"), table);
+    EXPECT_EQ(strings.ContainsMapKeyInString(table), table);
+    EXPECT_EQ(strings.ContainsMapKeyInString(u"Orders"), u"");
+    EXPECT_EQ(strings.ContainsMapKeyInString(u""), u"");
+}
+
 TEST(DotStringsManagerTest, NoPrefixLiesInsideAnother) {
     const std::u16string_view prefixes[] = {kDotStringsBaseTable,
                                             kDotStringsBaseTableField,

@@ -271,6 +271,14 @@ Node* TF_XML_Results::CreateQuickMapNode(View name, Node* parent) {
     return node;
 }
 
+void TF_XML_Results::SetQuickMappedNode(View name, Node* node) {
+    if (!node) {
+        if (const auto found = mQuickMap.find(name); found != mQuickMap.end()) mQuickMap.erase(found);
+        return;
+    }
+    mQuickMap.insert_or_assign(unistring(name), node);
+}
+
 Node* TF_XML_Results::GetQuickMappedNode(View name) const {
     const auto found = mQuickMap.find(name);
     return found == mQuickMap.end() ? nullptr : found->second;

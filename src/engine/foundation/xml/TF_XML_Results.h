@@ -139,6 +139,8 @@ public:
 
     /// The parent's child of that name. When there is none it is made, and enters the index unless the name is there.
     Node* CreateQuickMapNode(View name, Node* parent);
+    /// Enters a node of this tree into the index under the name, in place of what the name held; null removes it.
+    void SetQuickMappedNode(View name, Node* node);
     Node* GetQuickMappedNode(View name) const;
     void ClearQuickMap() { mQuickMap.clear(); }
 

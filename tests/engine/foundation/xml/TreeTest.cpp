@@ -65,6 +65,11 @@ TEST_F(TreeTest, SearchesIgnoreCaseAndContinueAfterAHit) {
     EXPECT_EQ(mTree->CreateQuickMapNode(u"list", Root()), made);
     EXPECT_EQ(mTree->GetQuickMappedNode(u"List"), made);
     EXPECT_EQ(mTree->GetQuickMappedNode(u"list"), nullptr);
+    mTree->SetQuickMappedNode(u"List", Root());
+    EXPECT_EQ(mTree->GetQuickMappedNode(u"List"), Root());
+    mTree->SetQuickMappedNode(u"List", nullptr);
+    EXPECT_EQ(mTree->GetQuickMappedNode(u"List"), nullptr);
+    mTree->SetQuickMappedNode(u"List", made);
     mTree->Reset();
     EXPECT_EQ(mTree->GetQuickMappedNode(u"List"), nullptr);
 }

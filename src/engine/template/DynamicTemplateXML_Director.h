@@ -1,0 +1,433 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "basekit/io/Directory.h"
+#include "basekit/io/UniversalPath.h"
+#include "basekit/thread/LongWaitMutex.h"
+#include "datacore/catalog/DBCatalog.h"
+#include "datacore/store/HBAbstractKey.h"
+#include "engine/template/DynamicTemplateXML_DirectorInterface.h"
+
+namespace Zelto {
+
+class DBCatalog;
+class DBLogger;
+class ObjectTransferBase;
+
+/// The template director: writes whole files as template documents and applies template documents to files. Its
+/// options and working fields last from one operation to the next; a processing session brackets the work of the
+/// add-on manager and the package creators. See DynamicTemplateXML_DirectorInterface for the threading rule.
+class DynamicTemplateXML_Director : public DynamicTemplateXML_DirectorInterface {
+public:
+    /// The catalog elements that the whole-file save may write, in the order of a new director's target list.
+    static constexpr std::array<std::u16string_view, 19> kSupportedCatalogs = {
+        u"PersistentStoreCatalog", u"BaseDirectoryCatalog",
+        u"FileAccessCatalog",      u"ExternalDataSourceCatalog",
+        u"BaseTableCatalog",       u"TableOccurrenceCatalog",
+        u"CustomFunctionsCatalog", u"ValueListCatalog",
+        u"FieldCatalog",           u"RelationshipCatalog",
+        u"CustomMenuCatalog",      u"CustomMenuSetCatalog",
+        u"ScriptCatalog",          u"ThemeCatalog",
+        u"LayoutCatalog",          u"LibraryCatalog",
+        u"PrivilegeSetsCatalog",   u"ExtendedPrivilegesCatalog",
+        u"AccountsCatalog"};
+    /// The grammar versions that documents may have; 2.1.0.0 is not among them.
+    static constexpr std::array<ObjectTransferXMLVersion, 4> skSupportedXMLVersion = {
+        kTamrinXMLVersion, kVelmarXMLVersion, kBy2024XMLVersion, kCurrentXMLVersion};
+    static constexpr std::u16string_view kDTXML_xml_extension = u".xml";
+    /// The table that carries an add-on's metadata while its package is made.
+    static constexpr std::u16string_view kTFATM_Metadata_TableName = u"__TFAddonTemplate_Metadata";
+    /// The "Source" of every document the director writes.
+    static constexpr std::u16string_view kDocumentSource = u"26.0.3";
+    /// How often one text is rewritten by the string substitution before it is taken as it stands. A value that holds
+    /// its own key, or values that hold each other's keys, would otherwise be rewritten for ever.
+    static constexpr unsigned kMaxSubstitutionRounds = 64;
+
+    /// A table occurrence of an add-on's template and what it matches in the file.
+    struct AddonLayoutObjectEntry {
+        unistring uuid;
+        unistring occurrenceName;
+        unistring baseTableName;
+    };
+    /// A database file that the file being saved refers to, by the path in command-line form.
+    using SolutionFileReferences = std::map<unistring, std::pair<HBSerialKey<5>, std::weak_ptr<const DBFileUser>>>;
+
+    // The shape of the catalog sections, which every catalog's writer and reader follows.
+
+    /// The catalog-level elements that a writer adds after its members. They are added in the order of the bits,
+    /// so they stand in the document in the reverse order.
+    enum CatalogLevel : uint8_t {
+        kTagListAlways = 0x01,
+        kTagListIfTags = 0x02,
+        kSourceUUID = 0x04,
+        kOwnUUID = 0x08,
+        kCustomOrderList = 0x10,
+        kSortOrder = 0x20,
+    };
+    struct CatalogSectionWriter {
+        std::u16string_view element;
+        uint16_t transferType;
+        /// Leave out members by name (IXMLPackageCreator::SkipSerializationBasedOnName).
+        bool skipByName;
+        uint8_t levels;
+        DBCatalog::OrderingID order = DBCatalog::OrderingID::kKey;
+    };
+    enum class MemberEnd : uint8_t { kCommit, kAbort };
+    struct CatalogSectionReader {
+        uint16_t transferType;
+        /// The member element: it alone is logged, and with `memberElementsOnly` it alone is read.
+        std::u16string_view memberElement;
+        bool memberElementsOnly;
+        MemberEnd memberEnd;
+        bool sortOrder;
+        bool customOrder;
+    };
+
+    DynamicTemplateXML_Director();
+    ~DynamicTemplateXML_Director() override;
+    DynamicTemplateXML_Director(const DynamicTemplateXML_Director&) = delete;
+    DynamicTemplateXML_Director& operator=(const DynamicTemplateXML_Director&) = delete;
+
+    // The XML toolkit, the session and the options
+
+    void SetXMLSupport(TF_XML* xml) override { mXMLSupport = xml; }
+    TF_XML* GetXMLSupport() override { return mXMLSupport; }
+
+    void BlankSetupState(DTXMLDIR_STATE_INIT_t& record) const override;
+    void SETUP_State(const DTXMLDIR_STATE_INIT_t& record) override;
+    void RELEASE_State(DTXMLDIR_STATE_RESULT_t* result) override;
+
+    void IncludeInfoForThirdPartyTools(bool on) override { mGeneratingDDRINFO = on; }
+    bool GeneratingDDRINFO() const override { return mGeneratingDDRINFO; }
+    void DoStandaloneBinaryDataOutput(bool on) override { mStandaloneBinaryData = on; }
+    void SetSplitCatalogs(bool on) override { mSplitCatalogs = on; }
+    bool GetSplitCatalogs() const override { return mSplitCatalogs; }
+    bool GetSkipMetadata() const override { return mSkipMetadata; }
+    void SetSkipMetadata(bool on) override { mSkipMetadata = on; }
+    void SetDotStringsManager(std::shared_ptr<DotStringsManager> manager) override;
+    std::shared_ptr<DotStringsManager> GetDotStringsManager() override;
+    void SetTask(Task* task) override { mTask = task; }
+    Task* GetTask() const override { return mTask; }
+    void SetWindowContext(TFWindowModel* window) override { mWindowContext = window; }
+    void SetOwnerContext(const unistring& owner) override { mOwnerContext = owner; }
+    void SetDeletedDefaultTable(bool deleted) override { mDeletedDefaultTable = deleted; }
+
+    bool GetIconPreviewDataFromFile(const DBFileUser* file, bool large, DBBinaryData& data) override;
+    DynTempXML_PortalSetupInfo& GetPortalSetupInfo() override { return mPortalSetupInfo; }
+
+    void CreatingTFITemplates(bool on) override { mCreatingTFITemplates = on; }
+    void SuppressLocalization(bool on) override { mSuppressLocalization = on; }
+    void EnableWhiteBoxTestsKludges(bool on) override { mWhiteBoxTestsKludges = on; }
+    void CreateRecordForEachTable(bool on) override { mCreateRecordForEachTable = on; }
+    void DeleteAllDefaultCustomMenus(bool on) override { mDeleteAllDefaultCustomMenus = on; }
+    void SetProcessingMode(uint32_t mode) override { mProcessingInfo.processingMode = mode; }
+    uint32_t GetProcessingMode() const override { return mProcessingInfo.processingMode; }
+    void SetXMLVersion(ObjectTransferXMLVersion version) override { mXMLVersion = version; }
+    ObjectTransferXMLVersion GetXMLVersion() override { return mXMLVersion; }
+    void SetComponentOverrideMode(uint64_t mode) override { mComponentOverrideMode = mode; }
+    void SetTargetCatalogList(std::vector<unistring> names) override { mTargetCatalogList = std::move(names); }
+
+    // Whole files
+
+    Error SerializeFileIntoXML(const DBFileUser& file, Document& document, DatabaseComponentFlags mask, bool localise,
+                               bool unused) override;
+    Error DeserializeFileFromXML(DBFileUser& file, Document& document, DatabaseComponentFlags mask,
+                                 bool localise) override;
+    Error ModifyFileWithXML(DBFileUser& file, Document& document, DatabaseComponentFlags mask, bool localise) override;
+
+    void PreflightModifyXML(Document& document) override;
+    void PreflightModifyXMLForTempateTable(Document& document) override;
+    bool PreflightExistingTables(DBFileUser& file) override;
+
+    Error SerializeFileIntoXMLRecords(const DBFileUser& file, Document& document, DatabaseComponentFlags mask,
+                                      bool localise) override;
+    Error DeserializeFileFromXMLRecords(DBFileUser& file, Document& document, DatabaseComponentFlags mask,
+                                        bool localise) override;
+
+    bool CreateDatabaseFromDynamicTemplateXML(const UniversalPath& templatePath, const UniversalPath& newPath,
+                                              DBSession& session, std::shared_ptr<DBFileUser>& created,
+                                              DBError& error) override;
+    bool CreateDatabaseFromDynamicTemplateXML(const UniversalPath& templatePath, const UniversalPath& newPath,
+                                              DBSession& session, std::shared_ptr<DBFileUser>& created, DBError& error,
+                                              const UniversalPath& stringsPath) override;
+    bool CreateDatabaseFromDynamicTemplateXMLString(const unistring& templateText, const UniversalPath& newPath,
+                                                    DBSession& session, std::shared_ptr<DBFileUser>& created,
+                                                    DBError& error, const unistring& recordsText,
+                                                    bool localise) override;
+
+    void PrepModifyWithDynamicTemplateXML(TFWindowModel* window, UniversalPath& path, PortalLayoutObject& placeholder,
+                                          Document& document) override;
+    Error ModifyDatabaseWithDynamicTemplateXML(TFWindowModel* window, Document& document) override;
+
+    Error UpdateTableName(Document& document, bool localise, bool anyTable) override;
+    Error RemapCatalogMemberNames(DBFileUser& file, Document& document, bool remap) override;
+    bool UpdateUUIDsInFileUser(TFFileUser& file, bool regenerate, uint64_t& count) override;
+    bool UpdateUUIDsInFileUser(Task& task, TFFileUser& file, DatabaseComponentFlags mask, bool regenerate,
+                               uint64_t& count) override;
+    Error CleanseInternalUsernames(TFFileUser& file, unistring userName) override;
+
+    DynTempXML_ProcessingInfo* GetProcessingInfo() override { return &mProcessingInfo; }
+    void FlushPendingWork() override {}
+
+    void ExtractFromDirectives_forAddons(Document& document, CoordRect& bounds, unsigned long long& flags) override;
+    LayoutObject* GenerateAddonLayoutObjects(const UniversalPath& packageFolder, const CoordPoint& point,
+                                             const unistring& language, DBError* error) override;
+
+    bool GetXMLFromFile(const UniversalPath& path, Document& document, TF_XML* xml) override;
+    bool GetXMLFromString(const unistring& text, Document& document, TF_XML* xml) override;
+    void FetchListOfChildren(std::vector<unistring>& names, const Document& document, const unistring& section,
+                             const unistring& action, const unistring& catalog, const unistring& child) const override;
+
+    // Files and packages
+
+    Error CreateTemplateFile(const DBFileUser* file, UniversalPath& path, bool unique, bool localise,
+                             bool unused) override;
+    UniversalPath CreateTemplatePackage(const DBFileUser* file, UniversalPath* unused) override;
+    Error CreateDefaultFieldsFile(const DBFileUser* file, UniversalPath& path, bool overwrite) override;
+    Error CreateFieldDefsFile(const DBFileUser* file, DBFieldCatalog* fields, UniversalPath& path,
+                              bool overwrite) override;
+    Error CreateFunctionsDefsFile(const DBFileUser* file, DBFunctionCatalog* functions, UniversalPath& path,
+                                  bool overwrite) override;
+    Error CreateStepsDefsFile(const DBFileUser* file, TFScript* script, UniversalPath& path, bool overwrite) override;
+
+    uint32_t ProcessReplaceActions(DBFileUser& file, DBSchema& schema, Document& document,
+                                   TF_XML_Result* action) override;
+
+    // Sections and catalogs
+
+    void CreateDirectivesXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    void CreateDirectivesXML_Addon(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateMetadataXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateRecordsXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateScriptsXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateScriptStepsXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateLayoutsXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateRelationshipsXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateValueListsXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateFieldsXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateTableOccurrencesXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateTablesXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateThemesXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateBaseDirectoriesXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateExternalDataSourcesXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateCustomMenusXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateCustomMenuSetsXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateFileAccessXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateExtendedPrivilegesXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreatePrivilegeSetsXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateAccountsXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateCustomFunctionsXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreateCalcsForCustomFunctionsXML(const DBFileUser* file, Document& document,
+                                              TF_XML_Result* parent) override;
+    uint32_t CreateDBLibraryXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+    uint32_t CreatePersistentDataXML(const DBFileUser* file, Document& document, TF_XML_Result* parent) override;
+
+    void ProcessDirectivesXML(const DBFileUser* file, DBSchema& schema, Document& document,
+                              TF_XML_Result* section) override;
+    Error ProcessMetadataXML(DBFileUser* file, Document& document, TF_XML_Result* action) override;
+    uint32_t ProcessCalcsForCustomFunctionsXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessCustomFunctionsXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessAccountsXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessPrivilegeSetsXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessExtendedPrivilegesXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessFileAccessXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessCustomMenusXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessCustomMenuSetsXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessScriptStepsXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessExternalDataSourcesXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessBaseDirectoriesXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessThemesXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessTablesXML(DBFileUser* file, DBSchema& schema, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessTableOccurrencesXML(DBFileUser* file, DBSchema& schema, Document& document,
+                                        TF_XML_Result* element) override;
+    uint32_t ProcessFieldsXML(DBFileUser* file, DBSchema& schema, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessRelationshipsXML(DBFileUser* file, DBSchema& schema, Document& document,
+                                     TF_XML_Result* element) override;
+    uint32_t ProcessValueListsXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessValueListsOptionsXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessScriptsXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessLayoutsXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessRecordsXML(DBFileUser* file, DBSchema& schema, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessDBLibraryXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessLayoutObjectXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessPersistentDatasXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+    uint32_t ProcessModifyFieldsXML(DBFileUser* file, DBSchema& schema, Document& document,
+                                    TF_XML_Result* element) override;
+    uint32_t ProcessModifyLayoutsXML(DBFileUser* file, Document& document, TF_XML_Result* element) override;
+
+    void ProcessReplaceCustomMenusXML(DBFileUser& file, DBSchema& schema, Document& document,
+                                      TF_XML_Result* element) override;
+    void ProcessReplaceValueListsXML(DBFileUser& file, DBSchema& schema, Document& document,
+                                     TF_XML_Result* element) override;
+    void ProcessReplaceFieldsXML(DBFileUser& file, DBSchema& schema, Document& document,
+                                 TF_XML_Result* element) override;
+    void ProcessReplaceLayoutObjectsXML(DBFileUser& file, DBSchema& schema, Document& document,
+                                        TF_XML_Result* element) override;
+    void ProcessReplaceCustomFunctionsXML(DBFileUser& file, DBSchema& schema, Document& document,
+                                          TF_XML_Result* element) override;
+    uint32_t ProcessDeleteActions(DBFileUser& file, DBSchema& schema, Document& document,
+                                  TF_XML_Result* action) override;
+
+    // Outside the interface
+
+    /// Clears the counters and the error; the mode too when `resetMode`.
+    void ResetProcessingInfo(DynTempXML_ProcessingInfo& info, bool resetMode) const;
+    void ResetDirectivesData(DynTempXML_PortalSetupInfo& info) const;
+    /// A new deserialize logger on `logFile`, naming the file being processed. The tallies stay as they are.
+    void SetXMLDeserializeLogger(const UniversalPath& logFile, unistring name, bool replace);
+    const std::shared_ptr<DBLogger>& GetXMLDeserializeLogger() const { return mDeserializeLogger; }
+    int32_t GetSucceededTally() const { return mSucceededTally; }
+    int32_t GetFailedTally() const { return mFailedTally; }
+
+    /// The parent of the localisation folder, then the child `kind`; missing folders are made when they can be.
+    static Directory GetDynamicTemplatesDirectory(const unistring& kind);
+    /// The user data folder, then "Tessaform", "Extensions" and `kind`; made likewise.
+    static Directory GetUserDynamicTemplatesDirectory(const unistring& kind);
+    static std::vector<ObjectTransferXMLVersion> GetSupportedXMLVersions();
+    static std::vector<unistring> GetSupportedXMLVersionsAsStringList();
+
+    /// Records the first existing file that the reference names; nothing for a null or unknown key or no file.
+    void SetSolutionFileReference(HBSerialKey<5> fileReferenceKey, const DBFileUser* file);
+    const SolutionFileReferences& GetSolutionFileReferences() const { return mSolutionFileReferences; }
+    void ClearSolutionFileReferences() { mSolutionFileReferences.clear(); }
+
+    const std::vector<unistring>& GetTargetCatalogList() const { return mTargetCatalogList; }
+    const ObjectTransferXMLVersion& GetDocumentVersion() const { return mDocumentVersion; }
+    bool IsSuppressingLocalization() const { return mSuppressLocalization; }
+    bool IsDeletedDefaultTable() const { return mDeletedDefaultTable; }
+    bool IsDeletingAllDefaultCustomMenus() const { return mDeleteAllDefaultCustomMenus; }
+    bool IsCreatingTFITemplates() const { return mCreatingTFITemplates; }
+    bool IsCreatingRecordForEachTable() const { return mCreateRecordForEachTable; }
+    TFWindowModel* GetWindowContext() const { return mWindowContext; }
+    const unistring& GetOwnerContext() const { return mOwnerContext; }
+    const DTXMLDIR_STATE_INIT_t& GetSessionRecord() const { return mSessionRecord; }
+
+    /// Whether the catalogs that the document adds to or modifies, of the kinds whose bit is clear in `skipBits`,
+    /// cannot all be opened for change.
+    bool FullSchemaModificationWillFail(TFFileUser& file, const Document& document, uint64_t skipBits);
+    /// Whether the catalog is open for change already or cannot be opened for it.
+    bool FullSchemaModificationWillFail_INTERNAL(DBCatalog& catalog);
+    /// Creates the relationships of the section's "RelationshipList" (add-on installation).
+    void ProcessDirectivesXML_Addon_Relationships(const DBFileUser* file, DBSchema& schema, Document& document,
+                                                  TF_XML_Result* section);
+    /// Gives each table that the run created one empty record when asked to; empties the list of created tables.
+    void PostProcess(DBSchema& schema);
+
+    // The template document
+
+    /// Rewrites string ids in the texts of the document with the texts of the strings manager. kUnknown without a
+    /// document, a manager or a root for the processing mode.
+    Error UpdateXMLContentWithStrings(Document& document);
+    /// Custom function calculations keep line breaks as carriage returns.
+    void ConvertCustomFunctionsTextLineBreakToCR(Document& document);
+    /// The membercount rule: a non-zero count stays; else the number of children, or the element goes when it has
+    /// none.
+    static void UpdateMemberCountOrDelete_INTERNAL(TF_XML_Results& document, TF_XML_Result* element);
+
+protected:
+    // The catalog section pattern, shared by every catalog's writer and reader.
+
+    /// A transfer object of the factory, set up with the director's strings, templates option, owner and processing
+    /// info, for writing (output version, no logger) or reading (document version, the deserialize logger).
+    std::unique_ptr<ObjectTransferBase> MakeWritingTransfer(uint16_t type, DBCatalog* catalog, DBCatalog* second);
+    std::unique_ptr<ObjectTransferBase> MakeReadingTransfer(uint16_t type, DBCatalog* catalog, DBCatalog* second,
+                                                            bool withLogger = true);
+    /// The strings manager (unless localisation is suppressed), the templates option, the owner; the processing info
+    /// when asked.
+    void SetUpTransfer(ObjectTransferBase& transfer, bool withProcessingInfo = true);
+
+    /// The writer pattern whole: 0 and nothing written when the catalog has no members, else the catalog element
+    /// with its members and catalog-level elements, and 1.
+    uint32_t WriteCatalogSection(DBCatalog& catalog, DBCatalog* second, Document& document, TF_XML_Result* parent,
+                                 const CatalogSectionWriter& writer);
+    /// Writes the members from the last to the first in the order, through their own CallSerializeToXML, leaving out
+    /// those that the name test leaves out; the number written.
+    uint32_t WriteCatalogMembers(ObjectTransferBase& transfer, DBCatalog& catalog, Document& document,
+                                 TF_XML_Result* element, DBCatalog::OrderingID order, bool skipByName);
+    /// The catalog-level elements of `levels`, and "membercount" = `count`.
+    void EmbedCatalogLevels(ObjectTransferBase& transfer, DBCatalog& catalog, Document& document,
+                            TF_XML_Result* element, uint8_t levels, uint32_t count);
+
+    /// The reader pattern whole on an open file's catalog: logs the catalog, opens it (nothing is read when that
+    /// fails), reads the orders and the members, and commits the catalog, or `schema` when given.
+    void ReadCatalogSection(DBCatalog& catalog, DBCatalog* second, Document& document, TF_XML_Result* element,
+                            const CatalogSectionReader& reader, DBSchema* schema = nullptr);
+    /// Logs message 24 with the catalog's name, when there is a logger.
+    void LogReadingCatalog(const DBCatalog& catalog);
+    /// The sort order and the custom order of the element, stored in the open catalog.
+    void ReadCatalogOrders(ObjectTransferBase& transfer, DBCatalog& catalog, Document& document, TF_XML_Result* element,
+                           bool sortOrder, bool customOrder);
+    /// Reads each child through a new keyless member, logs and tallies the member elements, and commits or aborts
+    /// the member.
+    void ReadCatalogMembers(ObjectTransferBase& transfer, DBCatalog& catalog, Document& document,
+                            TF_XML_Result* element, const CatalogSectionReader& reader);
+    /// With a logger: for a member element, message 23 with the transfer's error count, or 22; for every child, what
+    /// it added to the transfer's counts goes to the tallies.
+    void TallyMemberElement(const ObjectTransferBase& transfer, bool memberElement, uint32_t createdBefore,
+                            uint32_t errorsBefore);
+    /// Tells the task, when there is one, to go on from where it is; its answer is not used.
+    void ContinueTask();
+    bool LocalisationHandedOn() const { return mStringsManager && !mSuppressLocalization; }
+
+private:
+    /// The walk of one document over the file, inside one schema.
+    Error ModifyFileWithXML_INTERNAL(DBFileUser& file, Document& document, DatabaseComponentFlags mask);
+    void ModifyStructureAddAction(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* action,
+                                  DatabaseComponentFlags mask);
+    void ModifyStructureReplacePass(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* action,
+                                    DatabaseComponentFlags mask);
+    void LogModifySummary();
+
+protected:
+    DynTempXML_PortalSetupInfo mPortalSetupInfo;
+    DynTempXML_ProcessingInfo mProcessingInfo{};
+    uint64_t mComponentOverrideMode = 0;
+    TF_XML* mXMLSupport = nullptr;
+    DTXMLDIR_STATE_INIT_t mSessionRecord;
+    LongWaitMutex mSessionLock;
+
+    // A new director starts as a blank session record does: the default table counts as deleted, so that a modify
+    // run outside a session never deletes a table of the user's that happens to have the default table's key.
+    bool mDeletedDefaultTable = true;
+    bool mIgnoreTableOccurrencePositions = false;
+    bool mCreatingTFITemplates = false;
+    bool mSuppressLocalization = false;
+    bool mWhiteBoxTestsKludges = false;
+    bool mCreateRecordForEachTable = false;
+    bool mDeleteAllDefaultCustomMenus = false;
+
+    ObjectTransferXMLVersion mXMLVersion = kCurrentXMLVersion;
+    ObjectTransferXMLVersion mDocumentVersion = kCurrentXMLVersion;
+
+    std::vector<HBAbstractKey> mCreatedTables;
+    std::unordered_map<unistring, bool> mUsedLayoutObjectNames;
+    std::shared_ptr<DotStringsManager> mStringsManager;
+    std::map<unistring, AddonLayoutObjectEntry> mAddonLayoutObjects;
+    Task* mTask = nullptr;
+    TFWindowModel* mWindowContext = nullptr;
+    unistring mOwnerContext;
+    CoordPoint mAddonInsertionPoint{0, 0};
+    const HBAbstractKey* mReplacementOwnerKey = nullptr;
+    const HBAbstractKey* mReplacementMemberKey = nullptr;
+    SolutionFileReferences mSolutionFileReferences;
+    std::vector<UniversalPath> mTemplatePackageEntries;
+    Directory mTemplateFolder;
+    const UniversalPath* mTemplateSourcePath = nullptr;
+    bool mGeneratingDDRINFO = false;
+    bool mStandaloneBinaryData = false;
+    bool mSplitCatalogs = false;
+    bool mSkipMetadata = false;
+    std::vector<unistring> mTargetCatalogList;
+    std::shared_ptr<DBLogger> mDeserializeLogger;
+    int32_t mSucceededTally = 0;
+    int32_t mFailedTally = 0;
+};
+
+}  // namespace Zelto

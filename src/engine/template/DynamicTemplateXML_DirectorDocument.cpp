@@ -1,0 +1,130 @@
+// The skeleton of template documents: the membercount rule and the two rewrites applied before a document is read.
+
+#include "basekit/text/DotStringsManager.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/template/DynamicTemplateXML_Director.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
+
+#include <optional>
+
+namespace Zelto {
+
+namespace {
+
+constexpr char16_t kQuote = u'"';
+
+/// The decimal number that the whole text is; none for anything else.
+std::optional<uint64_t> ReadCount(const unistring& text) {
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    uint64_t value = 0;
+    for (const char16_t unit : text.view()) {
+        if (unit < u'0' || unit > u'9') return std::nullopt;
+        value = value * 10 + (unit - u'0');
+    }
+    return value;
+}
+
+size_t CountChildren(const TF_XML_Results& document, const TF_XML_Result* element) {
+    size_t count = 0;
+    for (const TF_XML_Result* child = document.GetFirstChild(element); child; child = child->next) ++count;
+    return count;
+}
+
+/// The text that the strings manager gives for `text`: its value when the whole text is an id, else the text with
+/// each id inside it replaced, round after round, until no id is left or the rounds run out. Empty when nothing
+/// applies.
+unistring SubstitutedText(const DotStringsManager& strings, const unistring& text) {
+    unistring whole = strings.GetMapValue(text.view());
+    if (!whole.empty()) return whole;
+    unistring key = strings.ContainsMapKeyInString(text.view());
+    if (key.empty()) return {};
+    unistring result = text;
+    for (unsigned round = 0; !key.empty() && round < DynamicTemplateXML_Director::kMaxSubstitutionRounds; ++round) {
+        result.ReplaceAll(key.view(), strings.GetMapValue(key.view()).view());
+        key = strings.ContainsMapKeyInString(result.view());
+    }
+    return result;
+}
+
+void SubstituteStrings(TF_XML_Results& document, TF_XML_Result* element, const DotStringsManager& strings) {
+    unistring text = element->value;
+    const bool quoted = text.size() >= 2 && text.front() == kQuote && text.back() == kQuote;
+    if (quoted) text = text.substr(1, text.size() - 2);
+    unistring replaced = SubstitutedText(strings, text);
+    if (!replaced.empty()) element->value = quoted ? kQuote + replaced + kQuote : replaced;
+
+    for (TF_XML_Result* attribute = element->firstAttribute; attribute; attribute = attribute->next) {
+        unistring value = strings.GetMapValue(attribute->value.view());
+        if (!value.empty()) attribute->value = std::move(value);
+    }
+    for (TF_XML_Result* child = document.GetFirstChild(element); child; child = child->next) {
+        SubstituteStrings(document, child, strings);
+    }
+}
+
+void ConvertCalculationText(TF_XML_Results& document, TF_XML_Result* element) {
+    TF_XML_Result* calculation = document.GetNextChildByName(kXMLEngine_Calculation_Tag, element);
+    TF_XML_Result* text = document.GetNextChildByName(kXMLEngine_Text_Tag, calculation);
+    if (text) text->value.ReplaceAllNewLines(u'\r');
+}
+
+}  // namespace
+
+void DynamicTemplateXML_Director::UpdateMemberCountOrDelete_INTERNAL(TF_XML_Results& document, TF_XML_Result* element) {
+    if (!element) return;
+    const std::optional<uint64_t> count = ReadCount(document.GetAttribute(kXMLEngine_membercount_Attribute, element));
+    if (count && *count != 0) return;
+    const size_t children = CountChildren(document, element);
+    if (children > 0) {
+        document.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(children).view(), element);
+    } else if (element->parent) {
+        document.DeleteChild(element->parent, element);
+    }
+}
+
+Error DynamicTemplateXML_Director::UpdateXMLContentWithStrings(Document& document) {
+    if (!document || !mStringsManager) return Error::kUnknown;
+    TF_XML_Result* root = ObjectTransferUtility::GetXML2HeaderNode(*document, GetProcessingMode());
+    if (!root) return Error::kUnknown;
+    for (TF_XML_Result* section = document->GetFirstChild(root); section; section = section->next) {
+        const bool directives = section->name.CaseInsensitiveEqual(kXMLEngine_Directives_Tag);
+        const std::optional<uint64_t> count =
+            ReadCount(document->GetAttribute(kXMLEngine_membercount_Attribute, section));
+        if (directives || (count && *count >= 1)) {
+            for (TF_XML_Result* child = document->GetFirstChild(section); child; child = child->next) {
+                SubstituteStrings(*document, child, *mStringsManager);
+                ContinueTask();
+            }
+        }
+        ContinueTask();
+    }
+    return {};
+}
+
+void DynamicTemplateXML_Director::ConvertCustomFunctionsTextLineBreakToCR(Document& document) {
+    if (!document) return;
+    TF_XML_Result* root = ObjectTransferUtility::GetXML2HeaderNode(*document, GetProcessingMode());
+    if (!root) return;
+    for (TF_XML_Result* structure = document->GetNextChildByName(kXMLEngine_Structure_Tag, root); structure;
+         structure = document->GetNextChildByName(kXMLEngine_Structure_Tag, root, structure)) {
+        for (TF_XML_Result* action = document->GetNextChildByName(kXMLEngine_AddAction_Tag, structure); action;
+             action = document->GetNextChildByName(kXMLEngine_AddAction_Tag, structure, action)) {
+            if (TF_XML_Result* calcs = document->GetNextChildByName(kXMLEngine_CalcsForCustomFunctions_Tag, action)) {
+                TF_XML_Result* list = document->GetFirstChild(calcs);
+                for (TF_XML_Result* item = document->GetFirstChild(list); item; item = item->next) {
+                    ConvertCalculationText(*document, item);
+                }
+                continue;
+            }
+            TF_XML_Result* functions = document->GetNextChildByName(kXMLEngine_CustomFunctionsCatalog_Tag, action);
+            TF_XML_Result* list = document->GetNextChildByName(kXMLEngine_ObjectList_Tag, functions);
+            for (TF_XML_Result* item = document->GetNextChildByName(kXMLEngine_CustomFunction_Tag, list); item;
+                 item = item->next) {
+                ConvertCalculationText(*document, item);
+            }
+        }
+    }
+}
+
+}  // namespace Zelto

@@ -1,0 +1,459 @@
+// Applying a template document to an open file: the modify run, its lock pre-check, and the document loaders.
+
+#include "basekit/text/DotStringsManager.h"
+#include "basekit/thread/Task.h"
+#include "datacore/catalog/DBSchema.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/records/cursor/DBRecordCursor.h"
+#include "datacore/records/edit/DBTransaction.h"
+#include "datacore/records/sets/DBRecordSet.h"
+#include "datacore/resource/DBLogger.h"
+#include "datacore/schema/DBRelationCatalog.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "datacore/schema/DBTableCatalog.h"
+#include "datacore/schema/functions/DBFunctionCatalog.h"
+#include "datacore/schema/sources/DBBaseDirectoryCatalog.h"
+#include "datacore/schema/sources/DBFileRefCatalog.h"
+#include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "datacore/security/DBAuthFileCatalog.h"
+#include "datacore/security/DBPrivilegeExtensionsCatalog.h"
+#include "datacore/security/DBPrivilegesCatalog.h"
+#include "datacore/security/DBUserAccountCatalog.h"
+#include "engine/foundation/xml/TF_XML.h"
+#include "engine/foundation/xml/TF_XML_Errors.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/foundation/xml/TF_XML_Settings.h"
+#include "engine/layout/TFLayout.h"
+#include "engine/layout/TFLayoutCatalog.h"
+#include "engine/script/TFScriptCatalog.h"
+#include "engine/script/menus/TFCustomMenuCatalog.h"
+#include "engine/script/menus/TFCustomMenuSetCatalog.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/session/TFWindowModel.h"
+#include "engine/template/DynamicTemplateXML_Director.h"
+#include "engine/theme/TFThemeCatalog.h"
+#include "engine/xml/transfer/ObjectTransferProcessingMode.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "strings/logs.h"
+
+#include <functional>
+
+namespace Zelto {
+
+namespace {
+
+using Director = DynamicTemplateXML_Director;
+using Component = DynamicTemplateXML_DirectorInterface::Component;
+using Mode = ObjectTransferProcessingMode;
+using Flags = DynamicTemplateXML_DirectorInterface::DatabaseComponentFlags;
+using FileReader = uint32_t (Director::*)(DBFileUser*, Director::Document&, TF_XML_Result*);
+using SchemaReader = uint32_t (Director::*)(DBFileUser*, DBSchema&, Director::Document&, TF_XML_Result*);
+using ReplaceReader = void (Director::*)(DBFileUser&, DBSchema&, Director::Document&, TF_XML_Result*);
+
+/// Where each catalog element of an "AddAction" goes in the add pass.
+struct AddReader {
+    std::u16string_view element;
+    Flags bit;
+    FileReader fileReader = nullptr;
+    SchemaReader schemaReader = nullptr;
+};
+
+constexpr AddReader kAddReaders[] = {
+    {kXMLEngine_BaseDirectoryCatalog_Tag, Component::kBaseDirectories, &Director::ProcessBaseDirectoriesXML},
+    {kXMLEngine_ExternalDataSourceCatalog_Tag, Component::kExternalDataSources,
+     &Director::ProcessExternalDataSourcesXML},
+    {kXMLEngine_BaseTableCatalog_Tag, Component::kTablesAndFields, nullptr, &Director::ProcessTablesXML},
+    {kXMLEngine_TableOccurrenceCatalog_Tag, Component::kTableOccurrences, nullptr,
+     &Director::ProcessTableOccurrencesXML},
+    {kXMLEngine_CustomFunctionsCatalog_Tag, Component::kCustomFunctions, &Director::ProcessCustomFunctionsXML},
+    {kXMLEngine_FieldsForTables_Tag, Component::kTablesAndFields, nullptr, &Director::ProcessFieldsXML},
+    {kXMLEngine_RelationshipCatalog_Tag, Component::kRelationships, nullptr, &Director::ProcessRelationshipsXML},
+    {kXMLEngine_CalcsForCustomFunctions_Tag, Component::kCustomFunctionCalcs,
+     &Director::ProcessCalcsForCustomFunctionsXML},
+    {kXMLEngine_ValueListCatalog_Tag, Component::kValueLists, &Director::ProcessValueListsXML},
+    {kXMLEngine_OptionsForValueLists_Tag, Component::kValueLists, &Director::ProcessValueListsOptionsXML},
+    {kXMLEngine_ThemeCatalog_Tag, Component::kThemes, &Director::ProcessThemesXML},
+    {kXMLEngine_LibraryCatalog_Tag, Component::kLibrary, &Director::ProcessDBLibraryXML},
+    {kXMLEngine_LayoutCatalog_Tag, Component::kLayouts, &Director::ProcessLayoutsXML},
+    {kXMLEngine_Layout_Tag, Component::kLayouts, &Director::ProcessLayoutObjectXML},
+    {kXMLEngine_ScriptCatalog_Tag, Component::kScripts, &Director::ProcessScriptsXML},
+    {kXMLEngine_StepsForScripts_Tag, Component::kScripts, &Director::ProcessScriptStepsXML},
+    {kXMLEngine_FileAuthCatalog_Tag, Component::kFileAccess, &Director::ProcessFileAccessXML},
+    {kXMLEngine_PrivilegeSetsCatalog_Tag, Component::kPrivilegeSets, &Director::ProcessPrivilegeSetsXML},
+    {kXMLEngine_ExtendedPrivilegesCatalog_Tag, Component::kExtendedPrivileges, &Director::ProcessExtendedPrivilegesXML},
+    {kXMLEngine_AccountsCatalog_Tag, Component::kAccounts, &Director::ProcessAccountsXML},
+    {kXMLEngine_CustomMenuCatalog_Tag, Component::kCustomMenus, &Director::ProcessCustomMenusXML},
+    {kXMLEngine_CustomMenuSetCatalog_Tag, Component::kCustomMenus, &Director::ProcessCustomMenuSetsXML},
+    {kXMLEngine_PStoreCatalog_Tag, Component::kPersistentStores, &Director::ProcessPersistentDatasXML},
+};
+
+/// Documents up to this version have no replace pass but for custom menus.
+constexpr ObjectTransferXMLVersion kReplacePassAfterVersion{2, 2, 3, 1};
+
+struct ReplaceReaderEntry {
+    std::u16string_view element;
+    Flags bit;
+    ReplaceReader reader;
+    bool needsNewerDocument;
+};
+
+constexpr ReplaceReaderEntry kReplaceReaders[] = {
+    {kXMLEngine_CustomMenuCatalog_Tag, Component::kCustomMenus, &Director::ProcessReplaceCustomMenusXML, false},
+    {kXMLEngine_ValueListCatalog_Tag, Component::kValueLists, &Director::ProcessReplaceValueListsXML, true},
+    {kXMLEngine_FieldsForTables_Tag, Component::kTablesAndFields, &Director::ProcessReplaceFieldsXML, true},
+    {kXMLEngine_LayoutCatalog_Tag, Component::kLayouts, &Director::ProcessReplaceLayoutObjectsXML, true},
+    {kXMLEngine_CustomFunctionsCatalog_Tag, Component::kCustomFunctions, &Director::ProcessReplaceCustomFunctionsXML,
+     true},
+};
+
+bool Named(const TF_XML_Result* element, std::u16string_view name) { return element->name.CaseInsensitiveEqual(name); }
+
+/// The catalogs whose change lock a catalog element needs, in the order they are tested.
+using CatalogList = std::vector<std::reference_wrapper<DBCatalog>>;
+struct LockedCatalogs {
+    std::u16string_view element;
+    Flags bit;
+    CatalogList (*catalogs)(TFFileUser& file, DBSchema& schema);
+};
+
+const LockedCatalogs kLockedCatalogs[] = {
+    {kXMLEngine_BaseDirectoryCatalog_Tag, Component::kBaseDirectories,
+     [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetBaseDirectoryCatalog()}; }},
+    {kXMLEngine_ExternalDataSourceCatalog_Tag, Component::kExternalDataSources,
+     [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetFileRefCatalog()}; }},
+    {kXMLEngine_BaseTableCatalog_Tag, Component::kTablesAndFields,
+     [](TFFileUser&, DBSchema& schema) -> CatalogList {
+         return {schema.GetTableAliasCatalog(), schema.GetTableCatalog()};
+     }},
+    {kXMLEngine_TableOccurrenceCatalog_Tag, Component::kTableOccurrences,
+     [](TFFileUser&, DBSchema& schema) -> CatalogList { return {schema.GetTableAliasCatalog()}; }},
+    {kXMLEngine_CustomFunctionsCatalog_Tag, Component::kCustomFunctions,
+     [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetFunctionCatalog()}; }},
+    {kXMLEngine_CalcsForCustomFunctions_Tag, Component::kCustomFunctionCalcs,
+     [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetFunctionCatalog()}; }},
+    {kXMLEngine_FieldsForTables_Tag, Component::kTablesAndFields,
+     [](TFFileUser&, DBSchema& schema) -> CatalogList { return {schema.GetTableCatalog()}; }},
+    {kXMLEngine_RelationshipCatalog_Tag, Component::kRelationships,
+     [](TFFileUser&, DBSchema& schema) -> CatalogList { return {schema.GetRelationCatalog()}; }},
+    {kXMLEngine_ValueListCatalog_Tag, Component::kValueLists,
+     [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetValueListCatalog()}; }},
+    {kXMLEngine_ThemeCatalog_Tag, Component::kThemes,
+     [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetThemeCatalog()}; }},
+    {kXMLEngine_LayoutCatalog_Tag, Component::kLayouts,
+     [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetLayoutCatalog()}; }},
+    {kXMLEngine_ScriptCatalog_Tag, Component::kScripts,
+     [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetScriptCatalog()}; }},
+    {kXMLEngine_StepsForScripts_Tag, Component::kScripts,
+     [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetScriptCatalog()}; }},
+    {kXMLEngine_FileAuthCatalog_Tag, Component::kFileAccess,
+     [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetAuthFileCatalog()}; }},
+    {kXMLEngine_PrivilegeSetsCatalog_Tag, Component::kPrivilegeSets,
+     [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetPrivilegesCatalog()}; }},
+    {kXMLEngine_ExtendedPrivilegesCatalog_Tag, Component::kExtendedPrivileges,
+     [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetPrivilegeExtensionsCatalog()}; }},
+    {kXMLEngine_AccountsCatalog_Tag, Component::kAccounts,
+     [](TFFileUser& file, DBSchema&) -> CatalogList {
+         return {file.GetPrivilegesCatalog(), file.GetUserAccountCatalog()};
+     }},
+    {kXMLEngine_CustomMenuCatalog_Tag, Component::kCustomMenus,
+     [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetMenuCatalog()}; }},
+    {kXMLEngine_CustomMenuSetCatalog_Tag, Component::kCustomMenus,
+     [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetMenuSetCatalog()}; }},
+};
+
+/// Gives the option back the value it had when the guard was made.
+class RestoredOption {
+public:
+    explicit RestoredOption(bool& option) : mOption(option), mOld(option) {}
+    ~RestoredOption() { mOption = mOld; }
+    RestoredOption(const RestoredOption&) = delete;
+    RestoredOption& operator=(const RestoredOption&) = delete;
+
+private:
+    bool& mOption;
+    bool mOld;
+};
+
+}  // namespace
+
+Error DynamicTemplateXML_Director::ModifyFileWithXML(DBFileUser& file, Document& document, DatabaseComponentFlags mask,
+                                                     bool localise) {
+    if (!mXMLSupport) return Error::kCommandInvalid;
+    if (localise && !mStringsManager && !mSuppressLocalization) mStringsManager = std::make_shared<DotStringsManager>();
+    (void)UpdateTableName(document, localise, false);
+    (void)RemapCatalogMemberNames(file, document, localise);
+    ConvertCustomFunctionsTextLineBreakToCR(document);
+    if (localise && !mSuppressLocalization) (void)UpdateXMLContentWithStrings(document);
+    return ModifyFileWithXML_INTERNAL(file, document, mask);
+}
+
+Error DynamicTemplateXML_Director::DeserializeFileFromXML(DBFileUser& file, Document& document,
+                                                          DatabaseComponentFlags mask, bool localise) {
+    if (!mXMLSupport) return Error::kCommandInvalid;
+    if (localise && !mStringsManager && !mSuppressLocalization) mStringsManager = std::make_shared<DotStringsManager>();
+    if (!mPortalSetupInfo.newTableName.empty()) (void)UpdateTableName(document, localise, true);
+    if (!localise || mSuppressLocalization) {
+        mStringsManager.reset();
+    } else {
+        (void)UpdateXMLContentWithStrings(document);
+    }
+    // A new file's default table and menus go for this run only: a later run of this director on another file must
+    // not delete that file's table or menus.
+    const RestoredOption deletedDefaultTable(mDeletedDefaultTable);
+    const RestoredOption deleteMenus(mDeleteAllDefaultCustomMenus);
+    mDeletedDefaultTable = false;
+    if (GetProcessingMode() != Mode::kSaveAsXMLForTools) mDeleteAllDefaultCustomMenus = true;
+    const Error result = ModifyFileWithXML_INTERNAL(file, document, mask);
+    mWindowContext = nullptr;
+    return result;
+}
+
+Error DynamicTemplateXML_Director::DeserializeFileFromXMLRecords(DBFileUser& file, Document& document,
+                                                                 DatabaseComponentFlags mask, bool localise) {
+    if (!mXMLSupport) return Error::kCommandInvalid;
+    if (localise) {
+        if (!mStringsManager && !mSuppressLocalization) mStringsManager = std::make_shared<DotStringsManager>();
+        if (!mSuppressLocalization) {
+            (void)UpdateXMLContentWithStrings(document);
+            return ModifyFileWithXML_INTERNAL(file, document, mask);
+        }
+    }
+    mStringsManager.reset();
+    return ModifyFileWithXML_INTERNAL(file, document, mask);
+}
+
+Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, Document& document,
+                                                              DatabaseComponentFlags mask) {
+    auto* engineFile = dynamic_cast<TFFileUser*>(&file);
+    if (!engineFile) return Error::kInvalidFileTarget;
+    const uint32_t mode = GetProcessingMode();
+    if (mode == Mode::kAddonInstall || mode == Mode::kAddonUpdate) {
+        if (FullSchemaModificationWillFail(*engineFile, document, ~mask)) return Error::kFileLocked;
+        // Add-on work keeps no log of its own, and must not write into one that an earlier run left.
+        mDeserializeLogger.reset();
+    } else {
+        UniversalPath log = file.GetPath();
+        log.SetName(Localized(StringId::kTransferLogFileName));
+        SetXMLDeserializeLogger(log, file.GetPath().GetName(), false);
+    }
+
+    TF_XML_Result* root = document ? ObjectTransferUtility::GetXML2HeaderNode(*document, mode) : nullptr;
+    if (!root) return Error::kDataMissing;
+
+    DBSchema schema(file);
+    mDocumentVersion = ObjectTransferXMLVersion(document->GetAttribute(kXMLEngine_version_Attribute, root));
+    ResetProcessingInfo(mProcessingInfo, false);
+    // The tallies belong to this run: one failed member of an earlier run must not stop this one's add passes.
+    mSucceededTally = 0;
+    mFailedTally = 0;
+
+    for (TF_XML_Result* section = document->GetFirstChild(root); section; section = section->next) {
+        if (Named(section, kXMLEngine_Structure_Tag)) {
+            for (TF_XML_Result* action = document->GetFirstChild(section); action; action = action->next) {
+                if (Named(action, kXMLEngine_AddAction_Tag)) {
+                    ModifyStructureAddAction(file, schema, document, action, mask);
+                    ModifyStructureReplacePass(file, schema, document, action, mask);
+                } else if (Named(action, kXMLEngine_ModifyAction_Tag)) {
+                    for (TF_XML_Result* child = document->GetFirstChild(action); child; child = child->next) {
+                        if (Named(child, kXMLEngine_FieldsForTables_Tag)) {
+                            ProcessModifyFieldsXML(&file, schema, document, child);
+                        } else if (Named(child, kXMLEngine_LayoutCatalog_Tag)) {
+                            ProcessModifyLayoutsXML(&file, document, child);
+                        }
+                        ContinueTask();
+                    }
+                } else if (Named(action, kXMLEngine_DeleteAction_Tag)) {
+                    ProcessDeleteActions(file, schema, document, action);
+                } else if (Named(action, kXMLEngine_ReplaceAction_Tag)) {
+                    ProcessReplaceActions(file, schema, document, action);
+                }
+            }
+        } else if (Named(section, kXMLEngine_Data_Tag)) {
+            for (TF_XML_Result* action = document->GetNextChildByName(kXMLEngine_AddAction_Tag, section); action;
+                 action = document->GetNextChildByName(kXMLEngine_AddAction_Tag, section, action)) {
+                for (TF_XML_Result* child = document->GetFirstChild(action); child; child = child->next) {
+                    if (Named(child, kXMLEngine_Records_Tag) && (mask & Component::kRecords)) {
+                        ProcessRecordsXML(&file, schema, document, child);
+                    }
+                    ContinueTask();
+                }
+            }
+        } else if (Named(section, kXMLEngine_Metadata_Tag)) {
+            if (mask & Component::kMetadata) {
+                for (TF_XML_Result* action = document->GetNextChildByName(kXMLEngine_AddAction_Tag, section); action;
+                     action = document->GetNextChildByName(kXMLEngine_AddAction_Tag, section, action)) {
+                    if (mode != Mode::kAddonInstall) (void)ProcessMetadataXML(&file, document, action);
+                }
+            }
+        } else if (Named(section, kXMLEngine_Directives_Tag)) {
+            if (mode == Mode::kDynamicTemplateApply) {
+                ProcessDirectivesXML(&file, schema, document, section);
+            } else if (mode == Mode::kAddonInstall && mXMLVersion <= kVelmarXMLVersion) {
+                ProcessDirectivesXML_Addon_Relationships(&file, schema, document, section);
+            }
+        }
+        ContinueTask();
+    }
+
+    const Error committed = schema.Commit();
+    PostProcess(schema);
+    LogModifySummary();
+    return committed;
+}
+
+void DynamicTemplateXML_Director::ModifyStructureAddAction(DBFileUser& file, DBSchema& schema, Document& document,
+                                                           TF_XML_Result* action, DatabaseComponentFlags mask) {
+    for (TF_XML_Result* child = document->GetFirstChild(action); child; child = child->next) {
+        if (mFailedTally != 0) return;
+        for (const AddReader& reader : kAddReaders) {
+            if (!Named(child, reader.element)) continue;
+            if (!(mask & reader.bit)) break;
+            if (reader.schemaReader) {
+                (this->*reader.schemaReader)(&file, schema, document, child);
+            } else {
+                (this->*reader.fileReader)(&file, document, child);
+            }
+            break;
+        }
+        ContinueTask();
+    }
+}
+
+void DynamicTemplateXML_Director::ModifyStructureReplacePass(DBFileUser& file, DBSchema& schema, Document& document,
+                                                             TF_XML_Result* action, DatabaseComponentFlags mask) {
+    const bool newerDocument = mDocumentVersion > kReplacePassAfterVersion;
+    for (TF_XML_Result* child = document->GetFirstChild(action); child; child = child->next) {
+        for (const ReplaceReaderEntry& entry : kReplaceReaders) {
+            if (!Named(child, entry.element)) continue;
+            if ((mask & entry.bit) && (!entry.needsNewerDocument || newerDocument)) {
+                (this->*entry.reader)(file, schema, document, child);
+            }
+            break;
+        }
+    }
+}
+
+void DynamicTemplateXML_Director::LogModifySummary() {
+    if (!mDeserializeLogger) return;
+    mDeserializeLogger->Log(StringId::kTransferTotals, 0, unistring::NumToString(mSucceededTally),
+                            unistring::NumToString(mFailedTally));
+    if (mFailedTally > 0) mDeserializeLogger->Log(StringId::kTransferIncomplete, 0, unistring());
+    mDeserializeLogger->Flush();
+}
+
+bool DynamicTemplateXML_Director::FullSchemaModificationWillFail(TFFileUser& file, const Document& document,
+                                                                 uint64_t skipBits) {
+    TF_XML_Result* root = document ? document->GetNextPeer(nullptr) : nullptr;
+    if (!root) return true;
+    DBSchema schema(file);
+    TF_XML_Result* structure = document->GetNextChildByName(kXMLEngine_Structure_Tag, root);
+    bool fails = false;
+    for (TF_XML_Result* action = document->GetFirstChild(structure); action && !fails; action = action->next) {
+        if (!Named(action, kXMLEngine_AddAction_Tag) && !Named(action, kXMLEngine_ModifyAction_Tag)) continue;
+        for (TF_XML_Result* child = document->GetFirstChild(action); child && !fails; child = child->next) {
+            for (const LockedCatalogs& entry : kLockedCatalogs) {
+                if (!Named(child, entry.element)) continue;
+                if (skipBits & entry.bit) break;
+                for (DBCatalog& catalog : entry.catalogs(file, schema)) {
+                    fails = FullSchemaModificationWillFail_INTERNAL(catalog);
+                    if (fails) break;
+                }
+                break;
+            }
+        }
+    }
+    schema.Abort();
+    return fails;
+}
+
+bool DynamicTemplateXML_Director::FullSchemaModificationWillFail_INTERNAL(DBCatalog& catalog) {
+    if (catalog.IsOpen()) return true;
+    if (catalog.Open(false)) return true;
+    catalog.Abort();
+    return false;
+}
+
+void DynamicTemplateXML_Director::PostProcess(DBSchema& schema) {
+    if (mCreateRecordForEachTable) {
+        for (const HBAbstractKey& table : mCreatedTables) {
+            DBRecordCursor cursor(DBRecordSet::Create(schema.GetFileUser(), table), KBegin);
+            DBTransaction transaction;
+            if (cursor.Create(transaction)) {
+                transaction.Abort();
+            } else {
+                (void)transaction.Commit();
+            }
+        }
+    }
+    mCreatedTables.clear();
+}
+
+Error DynamicTemplateXML_Director::ModifyDatabaseWithDynamicTemplateXML(TFWindowModel* window, Document& document) {
+    if (!window) return Error::kWindowMissing;
+    TFFileUser& file = window->GetFileUser();
+    if (FullSchemaModificationWillFail(file, document, Component::kLayouts)) return Error::kCannotModifyFile;
+    const Error result = ModifyFileWithXML(file, document, Component::kAllButRecords, true);
+    if (!result) window->GetLayout().SetChanged();
+    return result;
+}
+
+namespace {
+
+/// Parses into the document; true only when the parse reported no error at all.
+bool ParseInto(TF_XML* xml, Director::Document& document,
+               const std::function<TF_XML_Parser::Input(TF_XML_Parser&)>& makeInput) {
+    if (!xml) return false;
+    const RefCountedObjPtr<TF_XML_Parser> parser = xml->GetParser(TF_XML_Parser::kDOM);
+    if (!parser) return false;
+    RefCountedObjPtr<TF_XML_Settings> settings = parser->GetSettings();
+    settings->SetOption(TF_XML_Settings::kNoDTDValidation, true);
+    if (parser->Initialize(settings)) return false;
+    const TF_XML_Parser::Input input = makeInput(*parser);
+    if (!input) return false;
+    if (!document) document = MakeRefCounted<TF_XML_Results>(0);
+    const auto errors = MakeRefCounted<TF_XML_Errors>();
+    return parser->GetResults(input, document, errors).IsOK() && errors->IsEmpty();
+}
+
+}  // namespace
+
+bool DynamicTemplateXML_Director::GetXMLFromFile(const UniversalPath& path, Document& document, TF_XML* xml) {
+    return ParseInto(xml, document, [&](TF_XML_Parser& parser) { return parser.GetInputSource(path); });
+}
+
+bool DynamicTemplateXML_Director::GetXMLFromString(const unistring& text, Document& document, TF_XML* xml) {
+    return ParseInto(xml, document,
+                     [&](TF_XML_Parser& parser) { return parser.GetInputSource(text.data(), text.size()); });
+}
+
+void DynamicTemplateXML_Director::FetchListOfChildren(std::vector<unistring>& names, const Document& document,
+                                                      const unistring& section, const unistring& action,
+                                                      const unistring& catalog, const unistring& child) const {
+    names.clear();
+    if (!document) return;
+    TF_XML_Result* root = ObjectTransferUtility::GetXML2HeaderNode(*document, Mode::kUnknown);
+    if (!root) return;
+    TF_XML_Result* sectionElement = document->GetNextChildByName(section.view(), root);
+    TF_XML_Result* parent = nullptr;
+    if (action.empty() && section.CaseInsensitiveEqual(kXMLEngine_Directives_Tag)) {
+        parent = document->GetNextChildByName(catalog.view(), sectionElement);
+    } else {
+        TF_XML_Result* actionElement = document->GetNextChildByName(action.view(), sectionElement);
+        parent = document->GetNextChildByName(catalog.view(), actionElement);
+    }
+    if (!parent) return;
+    for (TF_XML_Result* element = document->GetNextChildByName(child.view(), parent); element;
+         element = document->GetNextChildByName(child.view(), parent, element)) {
+        for (const std::u16string_view attribute :
+             {kXMLEngine_name_Attribute, kXMLEngine_UUID_Tag, kXMLEngine_id_Attribute}) {
+            unistring value = document->GetAttribute(attribute, element);
+            if (!value.empty()) {
+                names.push_back(std::move(value));
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace Zelto
