@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -5,6 +6,7 @@
 #include <vector>
 
 #include "basekit/core/QuadChar.h"
+#include "basekit/io/UniversalPath.h"
 #include "basekit/locale/Locale.h"
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBData.h"
@@ -164,6 +166,20 @@ struct LayoutObjectKindsTest : LayoutTransferFixture {
         return std::regex_replace(WithoutIdentity(document.substr(begin, end - begin)), variable, "#");
     }
 
+    /// The layout as a document of that grammar version, from the first file or from `file`.
+    std::string CopyIn(const ObjectTransferXMLVersion& version, const HBAbstractKey& key, TFFileUser* file = nullptr) {
+        TFFileUser& from = file ? *file : File();
+        const auto transfer = MakeLayoutTransfer(from, version);
+        const unistring text = version.GetAsString();
+        return WriteMembers(*transfer, from.GetLayoutCatalog(), {key}, u"LayoutCatalog", text.c_str());
+    }
+    void PasteIn(const ObjectTransferXMLVersion& version, const std::string& document, TFFileUser& into) {
+        const auto transfer = MakeLayoutTransfer(into, version);
+        transfer->SetKeys(&pasted);
+        ReadMembers(*transfer, into.GetLayoutCatalog(), document);
+    }
+    void RoundTripEveryKind(const ObjectTransferXMLVersion& version);
+
     LayoutObjectKindsTest() {
         DBValueList(second->GetValueListCatalog(), secondValueList)
             .SetUUID(DBValueList(File().GetValueListCatalog(), valueList).GetUUID(true), false);
@@ -173,10 +189,10 @@ struct LayoutObjectKindsTest : LayoutTransferFixture {
     HBAbstractKey secondValueList = AddValueList(second.File(), u"Cities", u"Oslo\nRome");
 };
 
-TEST_F(LayoutObjectKindsTest, EveryKindComesBackInAnotherFileWhereItStood) {
+void LayoutObjectKindsTest::RoundTripEveryKind(const ObjectTransferXMLVersion& version) {
     const HBAbstractKey key = AddEveryKind();
-    const std::string document = Copy(key);
-    Paste(document, second.File());
+    const std::string document = CopyIn(version, key);
+    PasteIn(version, document, second.File());
     ASSERT_EQ(pasted, std::vector<HBAbstractKey>{key});
     second.Reopen();
 
@@ -191,6 +207,11 @@ TEST_F(LayoutObjectKindsTest, EveryKindComesBackInAnotherFileWhereItStood) {
         Signature signature;
     };
     const Signature none = [](const LayoutObject&) { return std::string(); };
+    const Signature steps = [](const LayoutObject& object) {
+        const ScriptStep& step = object.As<ScriptStepButtonLayoutObject>()->GetScriptStep();
+        return std::to_string(step.GetSignedID()) + ' ' + std::to_string(step.GetExternalID()) + ' ' +
+               std::to_string(step.GetFlags());
+    };
     const std::vector<Kind> kinds = {
         {u"field", kField,
          [&](const LayoutObject& object) {
@@ -269,9 +290,9 @@ TEST_F(LayoutObjectKindsTest, EveryKindComesBackInAnotherFileWhereItStood) {
              const LayoutObject* active = bar.GetLayoutObjectStore()->Get(bar.GetActiveSegmentKey());
              return (active ? active->GetObjectName().ToUTF8() : "none") + ' ' + std::to_string(bar.Size());
          }},
-        {u"first segment", kButton, none},
-        {u"second segment", kButton, none},
-        {u"third segment", kButton, none},
+        {u"first segment", kButton, steps},
+        {u"second segment", kButton, steps},
+        {u"third segment", kButton, steps},
         {u"slides", kDot,
          [](const LayoutObject& object) {
              const auto& slides = *object.As<DotLayoutObject>();
@@ -332,7 +353,246 @@ TEST_F(LayoutObjectKindsTest, EveryKindComesBackInAnotherFileWhereItStood) {
     EXPECT_EQ(to.FindObjectByName(u"field")->As<FieldLayoutObject>()->GetValueListKey(), secondValueList);
 
     // A second write gives the same objects.
-    EXPECT_EQ(ComparableObjects(Copy(key, &second.File())), ComparableObjects(document));
+    EXPECT_EQ(ComparableObjects(CopyIn(version, key, &second.File())), ComparableObjects(document));
+}
+
+TEST_F(LayoutObjectKindsTest, EveryKindComesBackInAnotherFileWhereItStood) { RoundTripEveryKind(kCurrentXMLVersion); }
+
+// Steps other than Perform Script then keep their older form.
+TEST_F(LayoutObjectKindsTest, EveryKindComesBackInTheGrammarsFirstVersion) { RoundTripEveryKind(kTamrinXMLVersion); }
+
+}  // namespace
+}  // namespace Zelto::Test
+
+namespace Zelto::Test {
+namespace {
+
+/// The transfer with the object store of a pass in reach.
+struct OpenLayouts : ObjectTransferLayouts {
+    using ObjectTransferLayouts::mObjectStore;
+};
+
+TEST_F(LayoutObjectKindsTest, ControlsAreWrittenAsTheGrammarHasThemAlsoWithoutThePanelsTheyName) {
+    LayoutBuilder builder(File(), u"Controls", customers.occurrence);
+    // A tab control whose panels are gone names none: no panel has the index it writes.
+    auto& bare = builder.Add<TabLayoutObject>({200, 100});
+    bare.SetObjectName(u"bare");
+    bare.SetTabFlags(0x50);
+    auto& slides = builder.Add<DotLayoutObject>({200, 100});
+    slides.SetObjectName(u"slides");
+    slides.SetDotFlags(2);
+    slides.CreatePanel()->SetObjectName(u"only");
+    const HBAbstractKey key = builder.Commit();
+
+    TFLayout layout(Layouts(), key);
+    Must(layout.Open());
+    OpenLayouts transfer;
+    transfer.SetCatalogs(&Layouts(), &File().GetTableAliasCatalog());
+    transfer.mObjectStore = &layout.GetObjectStore();
+    auto tree = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Result* root = tree->AddPeer(u"TFObjectTransfer", {});
+    for (const char16_t* name : {u"slides", u"bare"}) {
+        transfer.XMLSerialize_Object(*tree, root, layout.GetObjectStore().FindObjectByName(name), layout);
+    }
+    static const std::regex variable(" hash=\"[^\"]*\"| id=\"[0-9]+\"|<UUID>[^<]*</UUID>");
+    EXPECT_EQ(std::regex_replace(Render(tree), variable, ""),
+              "<TFObjectTransfer>"
+              "<LayoutObject type=\"Tab Panel\" name=\"bare\" kind=\"11\">"
+              "<Bounds top=\"10\" left=\"10\" bottom=\"110\" right=\"210\"></Bounds><Options>805306368</Options>"
+              "<TabControl default=\"-1\" visible=\"-1\" height=\"0\" modifier=\"0\" Location=\"5\">"
+              "<Options>80</Options><ObjectList membercount=\"0\"></ObjectList></TabControl></LayoutObject>"
+              "<LayoutObject type=\"Slide Control\" name=\"slides\" kind=\"16\">"
+              "<Bounds top=\"120\" left=\"10\" bottom=\"220\" right=\"210\"></Bounds><Options>805306368</Options>"
+              "<SlideControl><Options>2</Options><ObjectList membercount=\"1\">"
+              "<LayoutObject type=\"Panel\" name=\"only\" kind=\"17\">"
+              "<Bounds top=\"0\" left=\"0\" bottom=\"0\" right=\"0\"></Bounds><Options>805306368</Options>"
+              "<SlidePanel><Options>0</Options><ObjectList membercount=\"0\"></ObjectList></SlidePanel></LayoutObject>"
+              "</ObjectList></SlideControl></LayoutObject></TFObjectTransfer>");
+    layout.Abort();
+}
+
+TEST_F(LayoutObjectKindsTest, AScriptOfAnotherFileIsLookedUpThereAndNeverAmongTheLocalOnes) {
+    const auto addArchive = [](TFFileUser& file) {
+        DBFileReference source(file.GetFileRefCatalog());
+        Must(source.Create());
+        Must(source.SetName(u"Archive"));
+        Must(source.SetUniversalPathList({UniversalPath::FromPosixPath("/nonexistent/archive.tfdb")}));
+        Must(source.Commit());
+        return source.GetKey();
+    };
+    const HBAbstractKey archive = addArchive(File());
+    const HBAbstractKey secondArchive = addArchive(second.File());
+    LayoutBuilder builder(File(), u"Remote", customers.occurrence);
+    auto& remote = builder.AddButton(u"Remote", script);
+    remote.SetObjectName(u"remote");
+    ScriptStep& step = remote.GetScriptStep();
+    step.SetExternalID(3);
+    step.SetFileReferenceKey(builder.Layout().GetObjectStore(), archive);
+    Must(step.SetCalculation(builder.Layout().GetObjectStore(), KUnknown, Text(u"\"p\""), DBDataType::kText, 0));
+    const HBAbstractKey key = builder.Commit();
+
+    // The other file does not open here: the button keeps only its choice and its parameter.
+    std::string document = Copy(key);
+    const size_t action = document.find("<action>");
+    ASSERT_NE(action, std::string::npos) << document;
+    EXPECT_EQ(document.substr(action, document.find("</action>") - action),
+              "<action><Options>3</Options><Calculation><Text><![CDATA[\"p\"]]></Text></Calculation>");
+
+    // A document that names that file's script, whose id and name a script of this file has too.
+    document.insert(action + std::string("<action>").size(),
+                    "<DataSourceReference id=\"9\" name=\"Archive\"></DataSourceReference>"
+                    "<ScriptReference id=\"1\" name=\"Greet\"></ScriptReference>");
+    Paste(document, second.File());
+    second.Reopen();
+    const TFLayout copy(second.Layouts(), key);
+    const LayoutObjectStore& store = copy.GetObjectStore();
+    const ScriptStep& read = store.FindObjectByName(u"remote")->As<ScriptStepButtonLayoutObject>()->GetScriptStep();
+    EXPECT_EQ(read.Id(), StepId::kPerformScript);
+    EXPECT_EQ(read.GetExternalID(), 3);
+    EXPECT_EQ(read.GetFileReferenceKey(store), secondArchive);
+    EXPECT_NE(read.GetReferenceKey(), script);
+    EXPECT_EQ(read.GetReferenceKey(), KUnknown);
+}
+
+/// The first file's layout "box" as a document, with the text of its one object replaced.
+struct DocumentSurgery {
+    static std::string WithObjects(std::string document, const std::string& objects) {
+        const size_t begin = document.find("<LayoutObject ");
+        const size_t end = document.rfind("</LayoutObject>") + std::string("</LayoutObject>").size();
+        return document.replace(begin, end - begin, objects);
+    }
+};
+
+TEST_F(LayoutObjectKindsTest, ObjectsThatCannotBeReadAreLeftOutAndTheRestIsRead) {
+    LayoutBuilder builder(File(), u"Box", customers.occurrence);
+    builder.Add<ShapeLayoutObject>({30, 30}, nullptr, kRect).SetObjectName(u"box");
+    const HBAbstractKey key = builder.Commit();
+    const std::string good = "<LayoutObject kind=\"5\" name=\"good\"><Rectangle/></LayoutObject>";
+    const std::string bad[] = {
+        "<LayoutObject kind=\"15\" name=\"bad\"><ObjectList/></LayoutObject>",  // a popover without its button
+        "<LayoutObject kind=\"7\" name=\"bad\"><Rectangle/></LayoutObject>",    // an oval without "Oval"
+        "<LayoutObject kind=\"12\" name=\"bad\"><TabPanel/></LayoutObject>",    // a tab panel outside its control
+        "<LayoutObject kind=\"17\" name=\"bad\"><SlidePanel/></LayoutObject>",  // a slide panel outside its control
+        "<LayoutObject kind=\"0\" name=\"bad\"></LayoutObject>",                // no kind
+        "<LayoutObject kind=\"99\" name=\"bad\"></LayoutObject>",               // no such kind
+        "<LayoutObject name=\"bad\"><Field/></LayoutObject>",                   // no kind at all
+        "<LayoutObject kind=\"11\" name=\"bad\"><TabControl default=\"7\" visible=\"-3\"/></LayoutObject>",
+    };
+    for (size_t index = 0; index < std::size(bad); ++index) {
+        SCOPED_TRACE(bad[index]);
+        SmallSolution target;
+        pasted.clear();
+        Paste(DocumentSurgery::WithObjects(Copy(key), bad[index] + good), target.File());
+        ASSERT_EQ(pasted.size(), 1u);
+        const TFLayout copy(target.Layouts(), pasted.front());
+        std::vector<unistring> names;
+        for (const LayoutObject* object : copy.GetObjectStore().GetRoot().GetPreorderList()) {
+            names.push_back(object->GetObjectName());
+        }
+        // A tab control without panels is still a tab control.
+        const std::vector<unistring> expected =
+            index + 1 == std::size(bad) ? std::vector<unistring>{u"bad", u"good"} : std::vector<unistring>{u"good"};
+        EXPECT_EQ(names, expected);
+    }
+}
+
+TEST_F(LayoutObjectKindsTest, ADocumentNestedDeeperThanAnyContainerIsReadOnlyAsDeepAsContainersGo) {
+    LayoutBuilder builder(File(), u"Box", customers.occurrence);
+    builder.Add<ShapeLayoutObject>({30, 30}, nullptr, kRect).SetObjectName(u"box");
+    const HBAbstractKey key = builder.Commit();
+    // Groups within groups, each in the next one's member list, far deeper than a container may lie, and deeper
+    // than a parser takes: such a tree comes from elsewhere.
+    const auto tree = Parse(Copy(key));
+    TF_XML_Result* layoutElement = tree->GetFirstChild(tree->GetFirstChild(tree->GetNextPeer(nullptr)));
+    TF_XML_Result* part = tree->GetFirstChild(tree->GetNextChildByName(u"PartsList", layoutElement));
+    TF_XML_Result* list = tree->GetNextChildByName(u"ObjectList", part);
+    tree->DeleteChild(list, tree->GetFirstChild(list));
+    constexpr size_t kDepth = ContainerLayoutObject::kMaxNestingDepth * 4;
+    for (size_t level = 0; level < kDepth; ++level) {
+        TF_XML_Result* group = tree->AddChild(u"LayoutObject", {}, list);
+        tree->SetAttribute(u"kind", u"8", group);
+        tree->SetAttribute(u"name", u"level " + unistring::NumToString(level), group);
+        list = tree->AddChild(u"ObjectList", {}, tree->AddChild(u"GroupedButton", {}, group));
+    }
+    TF_XML_Result* core = tree->AddChild(u"LayoutObject", {}, list);
+    tree->SetAttribute(u"kind", u"7", core);
+    tree->SetAttribute(u"name", u"core", core);
+    tree->AddChild(u"Oval", {}, core);
+
+    const auto transfer = MakeLayoutTransfer(second.File());
+    transfer->SetKeys(&pasted);
+    second.Layouts().MakeMember(KUnknown)->CallDeserializeFromXML(*tree, layoutElement, transfer.get());
+    ASSERT_EQ(pasted.size(), 1u);
+    const TFLayout copy(second.Layouts(), pasted.front());
+    size_t deepest = 0;
+    for (const LayoutObject* object : copy.GetObjectStore().GetRoot().GetPreorderList()) {
+        size_t depth = 0;
+        for (const LayoutObject* parent = object->GetParent(); parent; parent = parent->GetParent()) ++depth;
+        deepest = std::max(deepest, depth);
+    }
+    EXPECT_GT(deepest, 1u);
+    EXPECT_LE(deepest, ContainerLayoutObject::kMaxNestingDepth + 1);
+    EXPECT_FALSE(copy.GetObjectStore().FindObjectByName(u"core"));
+}
+
+TEST_F(LayoutObjectKindsTest, AReplacedPopoverButtonBringsItsPopoverInPlaceOfTheOldOne) {
+    LayoutBuilder builder(File(), u"Opener", customers.occurrence);
+    auto& opener = builder.Add<PopoverButtonLayoutObject>();
+    opener.SetObjectName(u"opener");
+    auto& popover = builder.Add<PopoverLayoutObject>({290, 200});
+    popover.SetObjectName(u"popover");
+    opener.LinkPopover(popover);
+    builder.AddField(customers.name, &popover).SetObjectName(u"inside");
+    const HBAbstractKey key = builder.Commit();
+    Paste(Copy(key), second.File());
+    second.Reopen();
+
+    // The source's button changes; its element replaces the pasted one.
+    TFLayout source(Layouts(), key);
+    Must(source.Open());
+    auto* changed = source.GetObjectStore().FindObjectByName(u"popover")->As<PopoverLayoutObject>();
+    Must(changed->SetTitleCalcText(Text(u"\"New title\"")));
+    OpenLayouts writer;
+    writer.SetCatalogs(&Layouts(), &File().GetTableAliasCatalog());
+    writer.mObjectStore = &source.GetObjectStore();
+    auto written = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Result* root = written->AddPeer(u"TFObjectTransfer", {});
+    written->SetAttribute(u"version", u"2.3.0.0", root);
+    writer.XMLSerialize_Object(*written, root, source.GetObjectStore().FindObjectByName(u"opener"), source);
+    source.Abort();
+    const auto tree = Parse(Render(written));
+
+    const TFLayout before(second.Layouts(), key);
+    const LayoutObject* oldButton = before.GetObjectStore().FindObjectByName(u"opener");
+    const LayoutObject* oldPopover = before.GetObjectStore().FindObjectByName(u"popover");
+    const HBAbstractKey buttonKey = oldButton->GetKey();
+    const HBAbstractKey popoverKey = oldPopover->GetKey();
+    const UUniqueID popoverUUID = before.GetObjectStore().GetUUID(popoverKey, true);
+
+    const auto transfer = MakeLayoutTransfer(second.File());
+    transfer->SetReplacementMode(&key, &buttonKey);
+    EXPECT_EQ(transfer->Replace(*tree, tree->GetFirstChild(tree->GetNextPeer(nullptr))), Error::kNone);
+    uint64_t created = 0, modified = 0, replaced = 0;
+    transfer->GetActionCounts(created, modified, replaced);
+    EXPECT_EQ(replaced, 2u);
+
+    second.Reopen();
+    const TFLayout after(second.Layouts(), key);
+    const LayoutObjectStore& store = after.GetObjectStore();
+    const auto* button = store.Get(buttonKey)->As<PopoverButtonLayoutObject>();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->GetPopoverKey(), popoverKey);
+    const auto* newPopover = store.Get(popoverKey)->As<PopoverLayoutObject>();
+    ASSERT_TRUE(newPopover);
+    EXPECT_EQ(newPopover->GetButtonKey(), buttonKey);
+    EXPECT_EQ(store.GetUUID(popoverKey, true), popoverUUID);
+    Text title;
+    Must(newPopover->GetTitleCalcText(title));
+    EXPECT_EQ(title.GetString(), u"\"New title\"");
+    size_t insides = 0;
+    for (const LayoutObject* object : store.GetRoot().GetPreorderList())
+        insides += object->GetObjectName() == u"inside";
+    EXPECT_EQ(insides, 1u);
 }
 
 }  // namespace
