@@ -1,6 +1,8 @@
+#include "basekit/io/File.h"
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/thread/Thread.h"
 #include "datacore/catalog/DBSchema.h"
+#include "datacore/records/sets/DBRecordSet.h"
 #include "datacore/resource/DBLogger.h"
 #include "datacore/resource/DBResource.h"
 #include "datacore/schema/DBTable.h"
@@ -227,6 +229,113 @@ TEST_F(SaveAndModifyTest, AFailedFinalCommitIsReported) {
 
     Document again = Load(text);
     EXPECT_FALSE(staging.DeserializeFileFromXML(destination.File(), again, Component::kTablesAndFields, false));
+}
+
+TEST_F(SaveAndModifyTest, AValueListCatalogBringsItsOrdersAndCountsEachMember) {
+    std::string saved = SavedLists();
+    // The destination has a list under the first id already: that member clashes and the others are made.
+    AddValueList(destination.File(), u"Existing", u"x");
+    saved = std::regex_replace(saved, std::regex("<SortOrder>1</SortOrder>"), "<SortOrder>2</SortOrder>");
+    director.SetProcessingMode(13);
+    ASSERT_FALSE(Apply(saved));
+    EXPECT_EQ(director.GetSucceededTally(), 2);
+    EXPECT_EQ(director.GetFailedTally(), 1);
+    DBValueListCatalog& lists = destination.Reopen().GetValueListCatalog();
+    EXPECT_EQ(lists.GetMemberDataSwapped<uint8_t>(KLastViewOrdering), 2);
+    EXPECT_EQ(lists.GetMemberCount(), 3u);
+
+    UniversalPath log = destination.Path();
+    log.SetName(u"Transfer.log");
+    std::string lines;
+    ASSERT_FALSE(File::ReadAll(log, lines));
+    EXPECT_NE(lines.find("Reading "), std::string::npos) << lines;
+    size_t errorLines = 0;
+    for (size_t at = lines.find("Errors so far: 1."); at != std::string::npos;
+         at = lines.find("Errors so far: 1.", at + 1)) {
+        ++errorLines;
+    }
+    EXPECT_EQ(errorLines, 3u) << lines;
+    EXPECT_NE(lines.find("2 items were read, 1 failed."), std::string::npos) << lines;
+}
+
+TEST_F(SaveAndModifyTest, AValueListCatalogWithoutASortOrderStoresTheFirst) {
+    const std::string saved = std::regex_replace(SavedLists(), std::regex("<SortOrder>1</SortOrder>"), "");
+    Must(destination->GetValueListCatalog().Open(false));
+    Must(destination->GetValueListCatalog().SetMemberDataSwapped<uint8_t>(KLastViewOrdering, 4));
+    Must(destination->GetValueListCatalog().Commit(false));
+    director.SetProcessingMode(13);
+    ASSERT_FALSE(Apply(saved));
+    EXPECT_EQ(destination.Reopen().GetValueListCatalog().GetMemberDataSwapped<uint8_t>(KLastViewOrdering), 1);
+}
+
+TEST_F(SaveAndModifyTest, ValueListOptionsForAListTheFileLacksChangeNothing) {
+    const std::string text = R"(<TFSaveAsXML version="2.2.2.0"><Structure><AddAction><OptionsForValueLists>)"
+                             R"(<ValueListOptions><ValueListReference id="77" name="Missing"/></ValueListOptions>)"
+                             R"(</OptionsForValueLists></AddAction></Structure></TFSaveAsXML>)";
+    director.SetProcessingMode(13);
+    ASSERT_FALSE(Apply(text));
+    EXPECT_TRUE(ValueLists(destination.Reopen()).empty());
+    EXPECT_FALSE(destination->GetValueListCatalog().IsOpen());
+}
+
+TEST_F(SaveAndModifyTest, ThirdPartyInformationHangsFromTheRoot) {
+    director.IncludeInfoForThirdPartyTools(true);
+    director.DoStandaloneBinaryDataOutput(true);
+    const Document document = Save(kLists);
+    EXPECT_EQ(document->GetQuickMappedNode(u"DDR_INFO"), document->GetNextPeer(nullptr));
+    EXPECT_TRUE(document->GetStandaloneBinary());
+    const std::string text = Render(document);
+    EXPECT_NE(text.find(R"(Has_DDR_INFO="True")"), std::string::npos);
+    EXPECT_NE(text.find(R"(binary_under_lo="True")"), std::string::npos);
+}
+
+/// Lets a test hand the director the tables that a run created.
+struct RecordingDirector : DynamicTemplateXML_Director {
+    using DynamicTemplateXML_Director::mCreatedTables;
+};
+
+TEST_F(SaveAndModifyTest, EachCreatedTableCanGetOneRecord) {
+    const HBAbstractKey first = AddTable(destination.File(), u"First");
+    const HBAbstractKey second = AddTable(destination.File(), u"Second");
+    RecordingDirector recording;
+    DBSchema schema(destination.File());
+    recording.mCreatedTables = {first, second};
+    recording.PostProcess(schema);
+    EXPECT_TRUE(recording.mCreatedTables.empty());
+    EXPECT_EQ(DBRecordSet::Create(destination.File(), first)->GetRowCount(), 0);
+
+    recording.CreateRecordForEachTable(true);
+    recording.mCreatedTables = {first, second};
+    recording.PostProcess(schema);
+    EXPECT_TRUE(recording.mCreatedTables.empty());
+    destination.Reopen();
+    for (const HBAbstractKey& table : {first, second}) {
+        EXPECT_EQ(DBRecordSet::Create(destination.File(), table)->GetRowCount(), 1);
+    }
+}
+
+TEST_F(SaveAndModifyTest, AWindowlessModificationIsRefused) {
+    Document document = Load(SavedLists());
+    EXPECT_EQ(director.ModifyDatabaseWithDynamicTemplateXML(nullptr, document), Error::kWindowMissing);
+}
+
+TEST(TemplateFoldersTest, AreMadeWhereTheStandardFoldersSay) {
+    const Directory base = Directory::GetTemporaryDirectory().GetChild(u"template-folders");
+    (void)base.DeleteAll();
+    const Directory localization = base.GetChild(u"app").GetChild(u"Resources");
+    const Directory user = base.GetChild(u"user");
+    Directory::SetDirectory(DirectoryType::kLocalization, localization);
+    Directory::SetDirectory(DirectoryType::kUserData, user);
+    const Directory shipped = DynamicTemplateXML_Director::GetDynamicTemplatesDirectory(u"DynamicTemplates");
+    const Directory own = DynamicTemplateXML_Director::GetUserDynamicTemplatesDirectory(u"DynamicTemplates");
+    Directory::SetDirectory(DirectoryType::kLocalization, {});
+    Directory::SetDirectory(DirectoryType::kUserData, {});
+    EXPECT_EQ(shipped.GetPosixPath(), base.GetChild(u"app").GetChild(u"DynamicTemplates").GetPosixPath());
+    EXPECT_TRUE(shipped.Exists());
+    EXPECT_EQ(own.GetPosixPath(),
+              user.GetChild(u"Tessaform").GetChild(u"Extensions").GetChild(u"DynamicTemplates").GetPosixPath());
+    EXPECT_TRUE(own.Exists());
+    (void)base.DeleteAll();
 }
 
 }  // namespace
