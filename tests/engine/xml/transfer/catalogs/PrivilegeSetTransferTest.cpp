@@ -204,6 +204,34 @@ TEST_F(PrivilegeSetTransferTest, PredefinedSetsAndBadElementsChangeNothing) {
     EXPECT_EQ(DBPrivileges(destination->GetPrivilegesCatalog(), clerks).GetName(), u"Clerks");
 }
 
+TEST_F(PrivilegeSetTransferTest, TheClipboardCarriesTheWholeCatalogToWhoMayChangeIt) {
+    TransferServices services;
+    std::vector<HBAbstractKey> keys{AddClerks(File())};
+    const auto copier = MakeTransfer(kObjectTransferType_PrivilegeSets, Sets());
+    EXPECT_TRUE(copier->TransferFromSource(&keys));
+    const std::string text = services.ClipboardText();
+    const std::string count = std::to_string(Sets().GetMemberCount());
+    EXPECT_NE(text.find("<PrivilegeSetsCatalog membercount=\"" + count + "\"><SortOrder"), std::string::npos) << text;
+    EXPECT_NE(text.find("</CustomOrderList><UUID"), std::string::npos) << text;
+    EXPECT_NE(text.find("<TagList></TagList><ObjectList membercount=\"" + count + "\"><PrivilegeSet "),
+              std::string::npos)
+        << text;
+
+    const auto clerk = AddAccount(destination.File(), u"Clerk", DBPrivileges::kDataEntryOnly);
+    destination.Reopen(clerk);
+    std::vector<HBAbstractKey> read;
+    EXPECT_TRUE(MakeTransfer(kObjectTransferType_PrivilegeSets, destination->GetPrivilegesCatalog())
+                    ->TransferToDestination(&read));
+    EXPECT_TRUE(read.empty());
+    destination.Reopen();
+    EXPECT_EQ(DestinationSet(u"Clerks"), KUnknown);
+    EXPECT_TRUE(MakeTransfer(kObjectTransferType_PrivilegeSets, destination->GetPrivilegesCatalog())
+                    ->TransferToDestination(&read));
+    EXPECT_EQ(read, keys);
+    destination.Reopen();
+    EXPECT_EQ(DBPrivileges(destination->GetPrivilegesCatalog(), DestinationSet(u"Clerks")).GetMinPasswordLength(), 6);
+}
+
 TEST_F(PrivilegeSetTransferTest, ARestrictedAccountCannotPasteSets) {
     const HBAbstractKey clerks = AddClerks(File());
     const std::string document = Copy({clerks});
