@@ -98,10 +98,13 @@ bool ObjectTransferCatalogBase::ReadClipboardDocument(Results& xml, bool& parsed
     return true;
 }
 
-void ObjectTransferCatalogBase::PrecreateIndexedMembers(TF_XML_Results& xml, KeyList& keys) {
+void ObjectTransferCatalogBase::PrecreateIndexedMembers(TF_XML_Results& xml, const TF_XML_Result* members,
+                                                        KeyList& keys) {
     ObjectTransfer_ReferenceMapper& mapper = GetReferenceMapper();
     mapper.SetCatalog(GetCatalog());
     mapper.LoadReferences(xml, xml.GetNextByName(kXMLEngine_TFObjectTransfer_Root_Tag));
+    // An index may name members that the document does not hold; a member reserved for one would stay empty.
+    mapper.KeepReferencesOf(xml, members);
     // Most classes cannot reserve members and answer with an error at once; they create each member as they read it.
     (void)mapper.CreateObjects(this, keys);
 }
@@ -123,7 +126,7 @@ bool ObjectTransferCatalogBase::TransferToDestination(KeyList* keys) {
     const bool opened = !catalog.IsOpen();
     if (opened && catalog.Open(false)) return true;
     SetKeys(keys);
-    if (keys) PrecreateIndexedMembers(*xml, *keys);
+    if (keys) PrecreateIndexedMembers(*xml, first, *keys);
     const bool read = DeserializeFromXML(*xml, first);
     // What this paste opened it also closes: a failed read is dropped, which for a schema's catalog takes back the
     // members committed since Open, so that the destination stays as it was.

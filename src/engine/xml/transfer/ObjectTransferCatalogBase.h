@@ -59,7 +59,7 @@ protected:
 
 private:
     void IndexCopiedMembers(TF_XML_Results& xml, TF_XML_Result* root, const KeyList& keys);
-    void PrecreateIndexedMembers(TF_XML_Results& xml, KeyList& keys);
+    void PrecreateIndexedMembers(TF_XML_Results& xml, const TF_XML_Result* members, KeyList& keys);
 
     std::unique_ptr<ImageMemoryManager> mImageManager;
 };

@@ -1,6 +1,7 @@
 #include "engine/xml/transfer/ObjectTransfer_ReferenceMapper.h"
 
 #include <ranges>
+#include <set>
 
 #include "datacore/store/Keys.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
@@ -34,6 +35,14 @@ void ObjectTransfer_ReferenceMapper::LoadReferences(const TF_XML_Results& xml, c
         AddReference(xml.GetAttribute(kXMLEngine_name_Attribute, child),
                      xml.GetAttribute(kXMLEngine_id_Attribute, child));
     }
+}
+
+void ObjectTransfer_ReferenceMapper::KeepReferencesOf(const TF_XML_Results& xml, const TF_XML_Result* members) {
+    std::set<unistring> carried;
+    for (const TF_XML_Result* member = xml.GetFirstChild(members); member; member = xml.GetNextPeer(member)) {
+        carried.insert(xml.GetAttribute(kXMLEngine_id_Attribute, member));
+    }
+    std::erase_if(mReferences, [&](const auto& reference) { return !carried.contains(reference.first); });
 }
 
 Error ObjectTransfer_ReferenceMapper::CreateObjects(ObjectTransferCatalogBase* transfer,

@@ -36,6 +36,9 @@ public:
     void SaveReferences(TF_XML_Results& xml, TF_XML_Result* element) const;
     /// Records the ids of the "PasteIndexList" below the element.
     void LoadReferences(const TF_XML_Results& xml, const TF_XML_Result* element);
+    /// Forgets the ids that no child of `members` carries as its "id", so that nothing is reserved for a member that
+    /// the document lacks.
+    void KeepReferencesOf(const TF_XML_Results& xml, const TF_XML_Result* members);
     /// Empties `keys`, then has the transfer object make one new member per id, in id order, appending each key to
     /// `keys`. kCommandInvalid without a transfer object or a catalog; the first error of the transfer object ends the
     /// work, and the ids already done keep their keys.

@@ -193,6 +193,21 @@ TEST_F(ObjectTransferCatalogBaseTest, ReservedMembersLetReferencesReachMembersRe
     EXPECT_EQ(mTarget.Names(), "Already there,Note 10,Note 9");
 }
 
+TEST_F(ObjectTransferCatalogBaseTest, NothingIsReservedForAMemberThatTheIndexNamesAndTheDocumentLacks) {
+    mTarget.Add(u"Kept");
+    mServices.SetClipboardText(
+        R"(<TFObjectTransfer version="1"><PasteIndexList membercount="3"><Object id="1"/><Object id="2"/>)"
+        R"(<Object id="3"/></PasteIndexList><NoteCatalog><Note name="First" id="1"/><Note name="Third" id="3"/>)"
+        R"(</NoteCatalog></TFObjectTransfer>)");
+    NoteTransfer transfer(true);
+    transfer.SetCatalogs(&mTarget, nullptr);
+    std::vector<HBAbstractKey> keys;
+    ASSERT_TRUE(transfer.TransferToDestination(&keys));
+    EXPECT_EQ(keys.size(), 2u);
+    EXPECT_EQ(mTarget.Names(), "Kept,First,Third");
+    EXPECT_EQ(transfer.GetReferenceMapper().GetReferences().size(), 2u);
+}
+
 TEST_F(ObjectTransferCatalogBaseTest, DocumentsThatCannotBeReadChangeNothing) {
     mTarget.Add(u"Kept");
     const std::string member = R"(<NoteCatalog><Note name="New" id="1"/></NoteCatalog>)";
