@@ -49,6 +49,9 @@ public:
     /// How often one text is rewritten by the string substitution before it is taken as it stands. A value that holds
     /// its own key, or values that hold each other's keys, would otherwise be rewritten for ever.
     static constexpr unsigned kMaxSubstitutionRounds = 64;
+    /// The longest text, in UTF-16 units, that the substitution makes; a value that holds its key twice would
+    /// otherwise double the text with every round.
+    static constexpr size_t kMaxSubstitutedLength = size_t{1} << 20;
 
     /// A table occurrence of an add-on's template and what it matches in the file.
     struct AddonLayoutObjectEntry {

@@ -78,9 +78,9 @@ std::unique_ptr<ObjectTransferBase> DynamicTemplateXML_Director::MakeReadingTran
 uint32_t DynamicTemplateXML_Director::WriteCatalogSection(DBCatalog& catalog, DBCatalog* second, Document& document,
                                                           TF_XML_Result* parent, const CatalogSectionWriter& writer) {
     if (!document || catalog.GetMemberCount(false) == 0) return 0;
-    TF_XML_Result* element = document->AddChild(writer.element, {}, parent);
     const std::unique_ptr<ObjectTransferBase> transfer = MakeWritingTransfer(writer.transferType, &catalog, second);
     if (!transfer) return 0;
+    TF_XML_Result* element = document->AddChild(writer.element, {}, parent);
     const uint32_t count = WriteCatalogMembers(*transfer, catalog, document, element, writer.order, writer.skipByName);
     EmbedCatalogLevels(*transfer, catalog, document, element, writer.levels, count);
     return 1;

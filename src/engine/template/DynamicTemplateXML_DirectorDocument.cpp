@@ -13,6 +13,8 @@ namespace Zelto {
 namespace {
 
 constexpr char16_t kQuote = u'"';
+/// Deeper elements than any document of the grammar has are left as they are.
+constexpr unsigned kMaxElementDepth = 512;
 
 /// The decimal number that the whole text is; none for anything else.
 std::optional<uint64_t> ReadCount(const unistring& text) {
@@ -32,8 +34,8 @@ size_t CountChildren(const TF_XML_Results& document, const TF_XML_Result* elemen
 }
 
 /// The text that the strings manager gives for `text`: its value when the whole text is an id, else the text with
-/// each id inside it replaced, round after round, until no id is left or the rounds run out. Empty when nothing
-/// applies.
+/// each id inside it replaced, round after round, until no id is left, the rounds run out or the text would grow past
+/// its bound; then the last text within the bound stands. Empty when nothing applies.
 unistring SubstitutedText(const DotStringsManager& strings, const unistring& text) {
     unistring whole = strings.GetMapValue(text.view());
     if (!whole.empty()) return whole;
@@ -41,13 +43,18 @@ unistring SubstitutedText(const DotStringsManager& strings, const unistring& tex
     if (key.empty()) return {};
     unistring result = text;
     for (unsigned round = 0; !key.empty() && round < DynamicTemplateXML_Director::kMaxSubstitutionRounds; ++round) {
-        result.ReplaceAll(key.view(), strings.GetMapValue(key.view()).view());
+        unistring next = result;
+        next.ReplaceAll(key.view(), strings.GetMapValue(key.view()).view());
+        if (next.size() > DynamicTemplateXML_Director::kMaxSubstitutedLength) break;
+        result = std::move(next);
         key = strings.ContainsMapKeyInString(result.view());
     }
     return result;
 }
 
-void SubstituteStrings(TF_XML_Results& document, TF_XML_Result* element, const DotStringsManager& strings) {
+void SubstituteStrings(TF_XML_Results& document, TF_XML_Result* element, const DotStringsManager& strings,
+                       unsigned depth) {
+    if (depth > kMaxElementDepth) return;
     unistring text = element->value;
     const bool quoted = text.size() >= 2 && text.front() == kQuote && text.back() == kQuote;
     if (quoted) text = text.substr(1, text.size() - 2);
@@ -59,7 +66,7 @@ void SubstituteStrings(TF_XML_Results& document, TF_XML_Result* element, const D
         if (!value.empty()) attribute->value = std::move(value);
     }
     for (TF_XML_Result* child = document.GetFirstChild(element); child; child = child->next) {
-        SubstituteStrings(document, child, strings);
+        SubstituteStrings(document, child, strings, depth + 1);
     }
 }
 
@@ -93,7 +100,7 @@ Error DynamicTemplateXML_Director::UpdateXMLContentWithStrings(Document& documen
             ReadCount(document->GetAttribute(kXMLEngine_membercount_Attribute, section));
         if (directives || (count && *count >= 1)) {
             for (TF_XML_Result* child = document->GetFirstChild(section); child; child = child->next) {
-                SubstituteStrings(*document, child, *mStringsManager);
+                SubstituteStrings(*document, child, *mStringsManager, 0);
                 ContinueTask();
             }
         }

@@ -242,6 +242,8 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     if (!root) return Error::kDataMissing;
 
     DBSchema schema(file);
+    // Without the right to change the file the readers fail one by one; the run still walks the document.
+    (void)schema.Open();
     mDocumentVersion = ObjectTransferXMLVersion(document->GetAttribute(kXMLEngine_version_Attribute, root));
     ResetProcessingInfo(mProcessingInfo, false);
     // The tallies belong to this run: one failed member of an earlier run must not stop this one's add passes.

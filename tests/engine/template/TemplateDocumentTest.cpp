@@ -98,9 +98,12 @@ TEST_F(StringSubstitutionTest, EndsForValuesThatHoldKeys) {
     strings->UpdateMapValue(u"Text.Self", u"[Text.Self]");
     strings->UpdateMapValue(u"Text.Ping", u"<Text.Pong>");
     strings->UpdateMapValue(u"Text.Pong", u"(Text.Ping)");
-    for (const char* content : {"<a>See Text.Self</a>", "<a>See Text.Ping</a>"}) {
+    // A value that holds its key twice would double the text with every round.
+    strings->UpdateMapValue(u"Text.Twice", u"Text.Twice Text.Twice");
+    for (const char* content : {"<a>See Text.Self</a>", "<a>See Text.Ping</a>", "<a>See Text.Twice</a>"}) {
         const std::string result = Substituted(content);
-        EXPECT_EQ(result.rfind("<a>See ", 0), 0u) << result;
+        EXPECT_EQ(result.rfind("<a>See ", 0), 0u) << content;
+        EXPECT_LT(result.size(), 4 * DynamicTemplateXML_Director::kMaxSubstitutedLength) << content;
     }
 }
 
