@@ -10,6 +10,8 @@
 #include "basekit/locale/Locale.h"
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBData.h"
+#include "datacore/library/DBBinaryData.h"
+#include "datacore/library/DBLibraryMember.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/sources/DBFileReference.h"
 #include "datacore/schema/valuelists/DBValueList.h"
@@ -593,6 +595,49 @@ TEST_F(LayoutObjectKindsTest, AReplacedPopoverButtonBringsItsPopoverInPlaceOfThe
     for (const LayoutObject* object : store.GetRoot().GetPreorderList())
         insides += object->GetObjectName() == u"inside";
     EXPECT_EQ(insides, 1u);
+}
+
+TEST_F(LayoutObjectKindsTest, PicturesAreFoundInTheOtherFilesLibraryAndEachObjectTakesOneReference) {
+    // Copies name pictures by their content; the other file has the same one.
+    DBBinaryData picture;
+    const std::string bytes(200, 'p');
+    Must(picture.InsertStream(QuadChar::kType_PNG, BlobProxy(bytes.data(), bytes.size())));
+    Must(picture.Save(File()));
+    const HBAbstractKey libraryKey = picture.GetLibraryKey();
+    DBBinaryData same = picture;
+    Must(same.Save(second.File()));
+    const HBAbstractKey secondKey = same.GetLibraryKey();
+    const uint32_t references = DBLibraryMember(second->GetLibraryCatalog(), secondKey).GetReferenceCount();
+
+    LayoutBuilder builder(File(), u"Pictures", customers.occurrence);
+    auto& graphic = builder.Add<GraphicLayoutObject>({40, 40});
+    graphic.SetObjectName(u"graphic");
+    graphic.SetLibraryKey(libraryKey);
+    auto& button = builder.AddButton(u"Label", script);
+    button.SetObjectName(u"button");
+    button.SetLibraryKey(libraryKey);
+    button.SetDisplayType(ButtonLayoutObject::DisplayType::kIconLeft);
+    button.SetIconSize(16);
+    button.SetButtonFlag(ButtonLayoutObject::kButtonFlagLabelCalc, true);
+    Must(button.SetLabelCalcText(Text(u"Customers::Name & \"!\"")));
+    const HBAbstractKey key = builder.Commit();
+
+    Paste(Copy(key), second.File());
+    second.Reopen();
+    const TFLayout copy(second.Layouts(), key);
+    const LayoutObjectStore& store = copy.GetObjectStore();
+    const auto* readGraphic = store.FindObjectByName(u"graphic")->As<GraphicLayoutObject>();
+    const auto* readButton = store.FindObjectByName(u"button")->As<ScriptStepButtonLayoutObject>();
+    EXPECT_EQ(readGraphic->GetLibraryKey(), secondKey);
+    EXPECT_EQ(readButton->GetLibraryKey(), secondKey);
+    EXPECT_EQ(DBLibraryMember(second->GetLibraryCatalog(), secondKey).GetReferenceCount(), references + 2);
+
+    EXPECT_EQ(readButton->GetDisplayType(), ButtonLayoutObject::DisplayType::kIconLeft);
+    EXPECT_EQ(readButton->GetIconSize(), 16u);
+    EXPECT_TRUE(readButton->HasButtonFlag(ButtonLayoutObject::kButtonFlagLabelCalc));
+    Text label;
+    Must(readButton->GetLabelCalcText(label));
+    EXPECT_EQ(label.GetString(), u"Customers::Name & \"!\"");
 }
 
 }  // namespace
