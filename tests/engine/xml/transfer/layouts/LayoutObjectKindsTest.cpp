@@ -121,6 +121,8 @@ struct LayoutObjectKindsTest : LayoutTransferFixture {
             segment.SetObjectName(name);
             segment.GetScriptStep().SetId(StepId::kGoToLayout);
             if (unistring(name) == u"second segment") bar.SetActiveSegmentKey(segment.GetKey());
+            // A disabled step stays disabled.
+            if (unistring(name) == u"third segment") segment.GetScriptStep().SetStepEnabled(false);
         }
 
         auto& slides = builder.Add<DotLayoutObject>({420, 320});
