@@ -211,7 +211,7 @@ void XMLIStreamLayout::SetGraphicObject(GraphicLayoutObject& graphic, const Node
 
 void XMLIStreamLayout::SetGraphicData(const Node* streamNode, bool& hasData, DBBinaryData& data, QuadChar& type) {
     type = kUnknownStreamType;
-    const Node* size = mTree->GetFirstAttribute(streamNode);
+    const Node* size = GetFirstAttributeInDocument(streamNode);
     if (!size || !size->name.CaseInsensitiveEqual(kTFXML_LayObjSizeTag)) return;
     if (mTree->GetNodeValueAsSignedNumber(size) < 1) return;
     for (const Node* child = mTree->GetFirstChild(streamNode); child; child = child->next) {

@@ -291,7 +291,7 @@ void XMLIStreamLayout::SetCharacterStyle(CharacterStyle& style, const Node* styl
             style.mask |= CharacterStyle::Mask::kColor;
         }
     }
-    if (const Node* first = mTree->GetFirstAttribute(styleNode)) {
+    if (const Node* first = GetFirstAttributeInDocument(styleNode)) {
         style.mask = static_cast<uint16_t>(mTree->GetNodeValueAsUnsignedNumber(first));
     }
 }
@@ -357,7 +357,7 @@ void XMLIStreamLayout::SetParagraphStyle(ParagraphStyle& style, const Node* styl
             SetTabInfo(style, child);
         }
     }
-    if (const Node* first = mTree->GetFirstAttribute(styleNode)) {
+    if (const Node* first = GetFirstAttributeInDocument(styleNode)) {
         style.mask = static_cast<uint16_t>(mTree->GetNodeValueAsUnsignedNumber(first));
     }
 }

@@ -206,6 +206,12 @@ void XMLIStreamLayout::ConvertFieldsToKeysAndSymbolsToIDs() {
     TFTextSymbolAlgorithm::ConvertGetFuncNamesToIDs(mText);
 }
 
+const TF_XML_Result* XMLIStreamLayout::GetFirstAttributeInDocument(const Node* node) const {
+    const Node* last = mTree->GetFirstAttribute(node);
+    while (last && last->next) last = last->next;
+    return last;
+}
+
 void XMLIStreamLayout::EmptyScratchText() {
     mText.ResetAllStyleBuffers();
     (void)mText.TextBuffer::Reset();

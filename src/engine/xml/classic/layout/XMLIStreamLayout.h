@@ -160,6 +160,8 @@ public:
     T* AddNew(ContainerLayoutObject& container, std::unique_ptr<T> object);
     /// The bounds of a "Bounds" element, set on the object.
     void SetBoundsFromNode(LayoutObject& object, const Node* boundsNode);
+    /// The attribute that stands first in the document. The tree holds a parsed element's attributes last first.
+    const Node* GetFirstAttributeInDocument(const Node* node) const;
     /// Asked when a paste sets a style that wants the classic theme.
     void RequestClassicTheme() { mClassicThemeRequested = true; }
 
