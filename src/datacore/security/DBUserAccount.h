@@ -53,6 +53,10 @@ public:
     Error SetUserType(UserType type) { return SetMemberDataSwapped(KType, type); }
 
     unistring ParseTFIDName(TFIDPart part) const;
+    unistring GetTFIDTeamID() const { return ParseTFIDName(TFIDPart::kTeamID); }
+    unistring GetTFIDEntityID() const { return ParseTFIDName(TFIDPart::kEntityID); }
+    unistring GetTFIDTeamName() const { return ParseTFIDName(TFIDPart::kTeamName); }
+    unistring GetTFIDEntityName() const { return ParseTFIDName(TFIDPart::kEntityName); }
     Error SetTFIDName(const unistring& teamID, const unistring& teamName, const unistring& entityID,
                       const unistring& entityName);
 

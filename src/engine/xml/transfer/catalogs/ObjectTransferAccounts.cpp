@@ -85,11 +85,10 @@ bool ObjectTransferAccounts::CallSerializeToXML(TF_XML_Results& xml, TF_XML_Resu
     if (!password.Verify(unistring())) OTU::EmbedAccountPassword(this, xml, authentication, password);
     if (account.IsForceExpire()) xml.AddChild(kXMLEngine_ChangePassword_Tag, kXMLEngine_True_Value, authentication);
     if (HasIdentityName(type)) {
-        using Part = DBUserAccount::TFIDPart;
-        xml.AddChild(kEntityNameTag, account.ParseTFIDName(Part::kEntityName), authentication);
-        xml.AddChild(kEntityIDTag, account.ParseTFIDName(Part::kEntityID), authentication);
-        xml.AddChild(kTeamNameTag, account.ParseTFIDName(Part::kTeamName), authentication);
-        xml.AddChild(kTeamIDTag, account.ParseTFIDName(Part::kTeamID), authentication);
+        xml.AddChild(kEntityNameTag, account.GetTFIDEntityName(), authentication);
+        xml.AddChild(kEntityIDTag, account.GetTFIDEntityID(), authentication);
+        xml.AddChild(kTeamNameTag, account.GetTFIDTeamName(), authentication);
+        xml.AddChild(kTeamIDTag, account.GetTFIDTeamID(), authentication);
     } else {
         const unistring name =
             account.IsGuest() ? unistring(DBUserAccount::sGuestAccountName) : account.GetUserAccountName();
@@ -188,6 +187,10 @@ bool ObjectTransferAccounts::ReadSignInName(TF_XML_Results& xml, TF_XML_Result* 
 }
 
 Error ObjectTransferAccounts::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
+    return Replace_Account(xml, element);
+}
+
+Error ObjectTransferAccounts::Replace_Account(TF_XML_Results& xml, TF_XML_Result* element) {
     DBUserAccountCatalog* catalog = AsAccountCatalog(GetCatalog());
     if (!catalog || !IsReplacing()) return Error::kUnknown;
     DBUserAccount account(*catalog, *GetReplacementMemberKey());

@@ -27,6 +27,7 @@ public:
     bool DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) override;
 
 private:
+    Error Replace_Account(TF_XML_Results& xml, TF_XML_Result* element);
     bool ReadAccount(TF_XML_Results& xml, TF_XML_Result* element, DBUserAccountCatalog& catalog);
     /// The sign-in name, or the identity of an account of the identity service; false when the account refuses it.
     bool ReadSignInName(TF_XML_Results& xml, TF_XML_Result* authentication, DBUserAccount& account);

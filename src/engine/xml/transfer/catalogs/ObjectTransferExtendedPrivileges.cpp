@@ -102,6 +102,10 @@ bool ObjectTransferExtendedPrivileges::CallDeserializeFromXML(TF_XML_Results& xm
 }
 
 Error ObjectTransferExtendedPrivileges::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
+    return Replace_ExtendedPrivilege(xml, element);
+}
+
+Error ObjectTransferExtendedPrivileges::Replace_ExtendedPrivilege(TF_XML_Results& xml, TF_XML_Result* element) {
     DBPrivilegeExtensionsCatalog* catalog = AsExtensionCatalog(GetCatalog());
     if (!catalog || !IsReplacing()) return Error::kUnknown;
     DBPrivilegeExtensions extension(*catalog, *GetReplacementMemberKey());

@@ -26,7 +26,7 @@ public:
     bool DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) override;
 
 private:
-    void ReadExtension(TF_XML_Results& xml, TF_XML_Result* element, DBPrivilegeExtensionsCatalog& catalog);
+    Error Replace_ExtendedPrivilege(TF_XML_Results& xml, TF_XML_Result* element);
 
     bool mDeleteExisting = false;
 };

@@ -85,7 +85,7 @@ bool ObjectTransferThemes_IsBuiltInThemeName(TFThemeCatalog& catalog, const unis
 }
 
 const std::vector<std::u16string_view>& ObjectTransferThemes::GetBuiltInThemeNamesForTools() {
-    static const std::vector<std::u16string_view> names = [] {
+    static const std::vector<std::u16string_view> sBuiltInThemeNamesForTools = [] {
         std::vector<std::u16string_view> list = {
             kTFLAYOUT_DESKTOP_THEME_ID,    kTFLAYOUT_LEGACY_PRINT_THEME_ID, kTFLAYOUT_CLASSIC_THEME_ID,
             kTFLAYOUT_COOL_THEME_ID,       kTFLAYOUT_WARM_THEME_ID,         kTFLAYOUT_MINIMALIST_THEME_ID,
@@ -94,7 +94,7 @@ const std::vector<std::u16string_view>& ObjectTransferThemes::GetBuiltInThemeNam
         list.insert(list.end(), kTFLayoutDeprecatedThemes.begin(), kTFLayoutDeprecatedThemes.end());
         return list;
     }();
-    return names;
+    return sBuiltInThemeNamesForTools;
 }
 
 ObjectTransferThemes::ObjectTransferThemes()
