@@ -36,6 +36,10 @@ void DynamicTemplateXML_Director::BlankSetupState(DTXMLDIR_STATE_INIT_t& record)
 void DynamicTemplateXML_Director::SETUP_State(const DTXMLDIR_STATE_INIT_t& record) {
     mSessionLock.Grab();
     mSessionRecord = record;
+    SETUP_State_SYNC_INTO_LEGACY(record);
+}
+
+void DynamicTemplateXML_Director::SETUP_State_SYNC_INTO_LEGACY(const DTXMLDIR_STATE_INIT_t& record) {
     mXMLVersion = record.xmlVersion;
     mDocumentVersion = record.xmlVersion;
     mProcessingInfo = record.processingInfo;

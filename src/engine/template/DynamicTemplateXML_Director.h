@@ -380,6 +380,9 @@ protected:
     bool LocalisationHandedOn() const { return mStringsManager && !mSuppressLocalization; }
 
 private:
+    /// Takes the session record into the director's own fields; the target file and the template-table settings
+    /// stay in the record for the code that needs them.
+    void SETUP_State_SYNC_INTO_LEGACY(const DTXMLDIR_STATE_INIT_t& record);
     /// The walk of one document over the file, inside one schema.
     Error ModifyFileWithXML_INTERNAL(DBFileUser& file, Document& document, DatabaseComponentFlags mask);
     void ModifyStructureAddAction(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* action,

@@ -12,6 +12,7 @@
 #include "datacore/store/Keys.h"
 #include "engine/template/TemplateFixture.h"
 #include "support/basekit/FileSizeLimit.h"
+#include "support/engine/SessionFixture.h"
 
 #include <regex>
 
@@ -336,6 +337,24 @@ TEST(TemplateFoldersTest, AreMadeWhereTheStandardFoldersSay) {
               user.GetChild(u"Tessaform").GetChild(u"Extensions").GetChild(u"DynamicTemplates").GetPosixPath());
     EXPECT_TRUE(own.Exists());
     (void)base.DeleteAll();
+}
+
+struct WindowModifyTest : testing::Test, SessionFixture {
+    TF_XML xml;
+    DynamicTemplateXML_Director director;
+};
+
+TEST_F(WindowModifyTest, IsRefusedWhileACatalogItChangesIsLocked) {
+    director.SetXMLSupport(&xml);
+    DynamicTemplateXML_Director::Document document;
+    ASSERT_TRUE(director.GetXMLFromString(
+        u"<TFDynamicTemplate><Structure><ModifyAction><ValueListCatalog/></ModifyAction></Structure>"
+        u"</TFDynamicTemplate>",
+        document, &xml));
+    DBValueListCatalog& held = OpenInNewSession().GetValueListCatalog();
+    ASSERT_FALSE(held.Open(false));
+    EXPECT_EQ(director.ModifyDatabaseWithDynamicTemplateXML(&Window(), document), Error::kCannotModifyFile);
+    held.Abort();
 }
 
 }  // namespace
