@@ -231,5 +231,37 @@ TEST_F(PathAndRecordParametersTest, SendMailComesBackInBothForms) {
     }
 }
 
+// A mail sent through a server or an account shows no dialog, and its "Boolean" says so whatever the step's dialog
+// switch: the switch comes back from the step's flags, and a document without the "Boolean" switches the dialog off.
+TEST_F(PathAndRecordParametersTest, AServerMailKeepsItsDialogSwitch) {
+    using Mail = TFMailOptions;
+    for (const char16_t* version : {kOlderVersion, kNewerVersion}) {
+        for (const bool viaSMTP : {true, false}) {
+            for (const bool noDialog : {true, false}) {
+                ScriptStep& mail = AddStep(kSendMail, true);
+                mail.SetNumericData<bool>(*mList, viaSMTP, Mail::kViaSMTPSlot);
+                mail.SetNumericData<bool>(*mList, !viaSMTP, Mail::kViaOAuthSlot);
+                mail.SetFlag(StepFlag::kNoInteract, noDialog);
+                const std::string where = unistring(version).ToUTF8() + (viaSMTP ? " server" : " account") +
+                                          (noDialog ? " without dialog" : " with dialog");
+                EXPECT_EQ(CopyThrough(version, mList->GetCount() - 1).Has(StepFlag::kNoInteract), noDialog) << where;
+            }
+        }
+        ScriptStep& mail = AddStep(kSendMail, true);
+        mail.SetNumericData<bool>(*mList, true, Mail::kViaSMTPSlot);
+        mail.SetFlag(StepFlag::kNoInteract, false);
+        NewDocument(version);
+        TF_XML_Result* written = Write(mList->GetCount() - 1);
+        TF_XML_Result* parameters = Child(written, u"ParameterValues");
+        ASSERT_TRUE(parameters);
+        TF_XML_Result* holder = Child(parameters, u"Parameter");
+        if (!holder) holder = parameters;
+        TF_XML_Result* dialog = Child(holder, u"Boolean");
+        ASSERT_TRUE(dialog);
+        mXML->DeleteChild(holder, dialog);
+        EXPECT_TRUE(Read(written).Has(StepFlag::kNoInteract)) << unistring(version).ToUTF8();
+    }
+}
+
 }  // namespace
 }  // namespace Zelto::Test

@@ -171,8 +171,11 @@ void V1_ScriptStepXML::DeserializeSendMail(Node* element) {
                                                : std::span<const MailCalculation>(kMicrosoftAccount));
         }
         if (viaSMTP || viaOAuth) {
+            // A mail sent through a server or an account never shows a dialog, and the writer says so with a fixed
+            // "True": that tells nothing of the step's dialog switch, which its flags carry. Anything else switches
+            // the dialog off.
             const Node* dialog = mXML->GetNextChildByName(kXMLEngine_Boolean_Value, element);
-            mStep.SetFlag(StepFlag::kNoInteract, !IsTrue(Attribute(kXMLEngine_value_Attribute, dialog)));
+            if (!IsTrue(Attribute(kXMLEngine_value_Attribute, dialog))) mStep.SetFlag(StepFlag::kNoInteract, true);
             MarkModified();
         } else {
             DeserializeBoolean(element, StringId::kStepWithDialog.id, StepFlag::kNoInteract);
