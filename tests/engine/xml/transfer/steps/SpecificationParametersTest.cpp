@@ -84,6 +84,26 @@ TEST_F(SpecificationParametersTest, AnExportKeepsItsFieldsSummariesGroupsAndOpti
     EXPECT_EQ(read.entries.size(), 2u);
 }
 
+// An export to a text format keeps its format beside the file names it writes to, and both come back.
+TEST_F(SpecificationParametersTest, AnExportToATextFileKeepsItsFormatAndFiles) {
+    ScriptStep& exportStep = AddStep(kExportRecords, true);
+    std::unique_ptr<TFTranslationProfile> profile = TFTranslationProfile::Create(TFTranslationData::FTCommaSep);
+    ASSERT_TRUE(profile);
+    exportStep.SetProfile(*mList, *profile);
+    exportStep.SetUniversalPathList(*mList, {UniversalPath::FromUserEntryFormat(u"file:out/people.csv")}, 0);
+    exportStep.SetFlag(StepFlag::kPath | StepFlag::kSpecification, true);
+
+    NewDocument(kNewerVersion);
+    const ScriptStep& copy = RoundTrip(mList->GetCount() - 1);
+    const std::unique_ptr<TFTranslationProfile> readProfile = copy.GetProfile(*mList);
+    ASSERT_TRUE(readProfile);
+    EXPECT_EQ(readProfile->GetFileType(), TFTranslationData::FTCommaSep);
+    std::vector<UniversalPath> paths;
+    copy.GetUniversalPathList(*mList, paths, 0, false);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0].GetUserEntryFormat(), u"file:out/people.csv");
+}
+
 TEST_F(SpecificationParametersTest, AnImportKeepsItsSourceTargetAndFieldMap) {
     const DBFieldSpec name = AddField(u"Name");
     const DBFieldSpec city = AddField(u"City");
