@@ -121,8 +121,6 @@ struct LayoutObjectKindsTest : LayoutTransferFixture {
             segment.SetObjectName(name);
             segment.GetScriptStep().SetId(StepId::kGoToLayout);
             if (unistring(name) == u"second segment") bar.SetActiveSegmentKey(segment.GetKey());
-            // A disabled step stays disabled.
-            if (unistring(name) == u"third segment") segment.GetScriptStep().SetStepEnabled(false);
         }
 
         auto& slides = builder.Add<DotLayoutObject>({420, 320});
@@ -640,6 +638,86 @@ TEST_F(LayoutObjectKindsTest, PicturesAreFoundInTheOtherFilesLibraryAndEachObjec
     Text label;
     Must(readButton->GetLabelCalcText(label));
     EXPECT_EQ(label.GetString(), u"Customers::Name & \"!\"");
+}
+
+TEST_F(LayoutObjectKindsTest, AModifyActionReadsIntoTheFirstObjectOfItsNameWhenThatIsAButton) {
+    LayoutBuilder builder(File(), u"Named", customers.occurrence);
+    builder.AddField(customers.name).SetObjectName(u"twice");
+    builder.AddButton(u"Second", script).SetObjectName(u"twice");
+    builder.AddButton(u"Only", script).SetObjectName(u"only");
+    const HBAbstractKey key = builder.Commit();
+    TFLayout layout(Layouts(), key);
+    Must(layout.Open());
+    OpenLayouts transfer;
+    transfer.SetCatalogs(&Layouts(), &File().GetTableAliasCatalog());
+    transfer.mObjectStore = &layout.GetObjectStore();
+    LayoutObjectStore& store = layout.GetObjectStore();
+    const size_t objects = store.GetObjectCount();
+
+    const struct {
+        const char* element;
+        const char16_t* found;  // null: nothing is read
+    } cases[] = {
+        {R"(<LayoutObjectReference name="ONLY"><Button><Options>5</Options></Button></LayoutObjectReference>)",
+         u"only"},
+        // The first object of that name is a field.
+        {R"(<LayoutObjectReference name="twice"><Button><Options>5</Options></Button></LayoutObjectReference>)",
+         nullptr},
+        {R"(<LayoutObjectReference name=""><Button><Options>5</Options></Button></LayoutObjectReference>)", nullptr},
+        {R"(<LayoutObjectReference name="none"><Button><Options>5</Options></Button></LayoutObjectReference>)",
+         nullptr},
+        {R"(<Elsewhere name="only"><Button><Options>5</Options></Button></Elsewhere>)", nullptr},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.element);
+        const auto tree = Parse(std::string("<TFObjectTransfer>") + example.element + "</TFObjectTransfer>");
+        LayoutObject* read = transfer.XMLDeserialize_Object_Button(
+            *tree, tree->GetFirstChild(tree->GetNextPeer(nullptr)), nullptr, &store.GetRoot(), layout);
+        EXPECT_EQ(read, example.found ? store.FindObjectByName(example.found) : nullptr);
+        if (read) EXPECT_EQ(read->As<ButtonLayoutObject>()->GetButtonFlags(), 5u);
+        EXPECT_EQ(store.GetObjectCount(), objects);
+    }
+    uint64_t created = 0, modified = 0, replaced = 0;
+    transfer.GetActionCounts(created, modified, replaced);
+    EXPECT_EQ(replaced, 0u);
+    layout.Abort();
+}
+
+TEST_F(LayoutObjectKindsTest, StepsOfButtonsInTheGrammarsFirstVersionKeepTheirParametersInTheirOwnOrder) {
+    LayoutBuilder builder(File(), u"Steps", customers.occurrence);
+    auto& button = builder.AddButton(u"Go", script);
+    button.SetObjectName(u"go");
+    ScriptStep& step = button.GetScriptStep();
+    step.SetId(StepId::kGoToLayout);
+    step.SetExternalID(1);
+    const HBAbstractKey key = builder.Commit();
+    TFLayout layout(Layouts(), key);
+    Must(layout.Open());
+    OpenLayouts transfer;
+    transfer.SetCatalogs(&Layouts(), &File().GetTableAliasCatalog());
+    transfer.SetXMLVersion(kTamrinXMLVersion);
+    transfer.mObjectStore = &layout.GetObjectStore();
+    auto tree = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Result* root = tree->AddPeer(u"Button", {});
+    auto* read = layout.GetObjectStore().FindObjectByName(u"go")->As<ScriptStepButtonLayoutObject>();
+    read->GetScriptStep().SetStepEnabled(false);
+    transfer.XMLSerialize_Object_Step(*tree, root, &read->GetScriptStep(), read, layout);
+    // The layout reference, then the transition; a disabled step keeps its id positive.
+    const std::string written = Render(tree);
+    EXPECT_EQ(written,
+              "<Button><action><Step id=\"6\" name=\"Go to Layout\" enable=\"False\"><Options>64</Options>"
+              "<ParameterValues membercount=\"2\">"
+              "<Parameter type=\"LayoutReferenceContainer\"><LayoutReferenceContainer type=\"1\" "
+              "kind=\"Original\"></LayoutReferenceContainer></Parameter>"
+              "<Parameter type=\"Animation\"><Animation index=\"6\" name=\"\" value=\"0\" key=\"0\">"
+              "</Animation></Parameter></ParameterValues></Step></action></Button>");
+    const auto parsed = Parse(written);
+    ScriptStep back;
+    transfer.XMLDeserialize_Object_Step(*parsed, parsed->GetNextPeer(nullptr), back, layout);
+    EXPECT_EQ(back.GetSignedID(), -static_cast<int16_t>(StepId::kGoToLayout));
+    EXPECT_EQ(back.GetExternalID(), 1);
+    EXPECT_EQ(back.GetFlags(), read->GetScriptStep().GetFlags());
+    layout.Abort();
 }
 
 }  // namespace
