@@ -674,7 +674,9 @@ TEST_F(LayoutObjectKindsTest, AModifyActionReadsIntoTheFirstObjectOfItsNameWhenT
         LayoutObject* read = transfer.XMLDeserialize_Object_Button(
             *tree, tree->GetFirstChild(tree->GetNextPeer(nullptr)), nullptr, &store.GetRoot(), layout);
         EXPECT_EQ(read, example.found ? store.FindObjectByName(example.found) : nullptr);
-        if (read) EXPECT_EQ(read->As<ButtonLayoutObject>()->GetButtonFlags(), 5u);
+        if (read) {
+            EXPECT_EQ(read->As<ButtonLayoutObject>()->GetButtonFlags(), 5u);
+        }
         EXPECT_EQ(store.GetObjectCount(), objects);
     }
     uint64_t created = 0, modified = 0, replaced = 0;
