@@ -5,6 +5,7 @@
 #include "datacore/records/sets/DBRecordSet.h"
 #include "datacore/resource/DBLogger.h"
 #include "datacore/resource/DBResource.h"
+#include "datacore/schema/DBRelation.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/schema/valuelists/DBValueList.h"
@@ -337,6 +338,27 @@ TEST(TemplateFoldersTest, AreMadeWhereTheStandardFoldersSay) {
               user.GetChild(u"Tessaform").GetChild(u"Extensions").GetChild(u"DynamicTemplates").GetPosixPath());
     EXPECT_TRUE(own.Exists());
     (void)base.DeleteAll();
+}
+
+TEST_F(SaveAndModifyTest, ARelationshipComesBackThroughTheRunsSchema) {
+    const Director::DatabaseComponentFlags mask = Component::kRelationships;
+    const std::string saved = Render(Save(mask));
+    ASSERT_NE(saved.find("<Relationship "), std::string::npos) << saved;
+    Must(DBRelation(File(), relationship).Delete());
+    ASSERT_EQ(File().GetRelationCatalog().GetMemberCount(), 0u);
+
+    director.SetProcessingMode(13);
+    Document document = Load(saved);
+    ASSERT_FALSE(director.DeserializeFileFromXML(File(), document, mask, false));
+    EXPECT_EQ(director.GetSucceededTally(), 1);
+    EXPECT_EQ(director.GetFailedTally(), 0);
+
+    TFFileUser& reopened = Reopen();
+    EXPECT_EQ(reopened.GetRelationCatalog().GetMemberCount(), 1u);
+    Document again = MakeRefCounted<TF_XML_Results>();
+    director.SetProcessingMode(12);
+    ASSERT_FALSE(director.SerializeFileIntoXML(reopened, again, mask, false, false));
+    EXPECT_EQ(WithoutIdentity(Render(again)), WithoutIdentity(saved));
 }
 
 struct WindowModifyTest : testing::Test, SessionFixture {
