@@ -191,8 +191,8 @@ public:
             case ValueListType::kCustom: ReadCustomValuesNode(element); break;
             case ValueListType::kField:
                 ReadCustomValuesNode(element);
-                ReadFieldNode(FindChildNamed(element, sPrimaryFieldElem), true);
-                ReadFieldNode(FindChildNamed(element, sSecondaryFieldElem), false);
+                ReadPrimaryFieldNode(element);
+                ReadSecondaryFieldNode(element);
                 ReadRelatedNode(element);
                 break;
             case ValueListType::kExternal:
@@ -233,6 +233,14 @@ private:
         SetError(values.Set(text->value));
         static_cast<void>(mList.SetCustomListData(values));
         return true;
+    }
+
+    bool ReadPrimaryFieldNode(const TF_XML_Result* element) {
+        return ReadFieldNode(FindChildNamed(element, sPrimaryFieldElem), true);
+    }
+
+    bool ReadSecondaryFieldNode(const TF_XML_Result* element) {
+        return ReadFieldNode(FindChildNamed(element, sSecondaryFieldElem), false);
     }
 
     bool ReadFieldNode(const TF_XML_Result* fields, bool primary) {
