@@ -12,6 +12,7 @@
 #include "engine/session/TFWindowModel.h"
 #include "host/HostExportManager.h"
 #include "host/HostImportManager.h"
+#include "host/HostPluginHelper.h"
 
 #include <filesystem>
 
@@ -112,6 +113,11 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
         case StepId::kCloseFile: return DoCloseFile();
         case StepId::kExecuteSQL: return DoExecuteSQL();
         case StepId::kInstallTimerScript: return InstallOnTimerScript();
+        case StepId::kInstallPlugInFile:
+            return inWindow([this](TFWindowModel& w) {
+                HostPluginHelper helper;
+                return DoInstallFile(w, helper);
+            });
         case StepId::kPerformWebScript: return DoPerformWebScript(false, false);
         case StepId::kPerformScriptOnServerWithCallback: return DoPSOSWithCallback();
         case StepId::kPageSetup: return inWindow([this](TFWindowModel& w) { return DoPageSetupForWindowModel(w); });

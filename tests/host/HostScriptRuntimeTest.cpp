@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "basekit/io/Directory.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "engine/dataentry/DataEntryModel.h"
 #include "engine/impexp/export/TFReferenceFile.h"
@@ -122,11 +123,28 @@ TEST_F(HostScriptRuntimeTest, StepsThatNobodyCanAnswerOrThatNeedARendererFail) {
     for (int16_t kind : {StepChoice::SaveACopy::kClone, StepChoice::SaveACopy::kSelfContained}) {
         script.Add(kSaveACopyAs).Choice(kind).Paths({PathOf("out")}).NoteError();
     }
-    for (StepId id : {kSaveAsXML, kSaveRecordsAsPDF, kInstallPlugInFile, kSaveRecordsAsJSONL}) {
+    for (StepId id : {kSaveAsXML, kSaveRecordsAsPDF, kSaveRecordsAsJSONL}) {
         script.Add(id).Paths({PathOf("out")}).NoteError();
     }
-    EXPECT_EQ(Run(script), "1 1 3 3 3 3 3 3");
+    EXPECT_EQ(Run(script), "1 1 3 3 3 3 3");
     EXPECT_FALSE(std::filesystem::exists(PathOf("out")));
+}
+
+TEST_F(HostScriptRuntimeTest, InstallPlugInFileGoesThroughTheHostsPluginFolder) {
+    AddSampleRecords();
+    const DBFieldSpec plugin = AddField(File(), customers.occurrence, u"Plugin", DBDataType::kContainer);
+    const DBFieldSpec name = customers.name;
+    ScriptWriter script = Script();
+    script.Add(kInstallPlugInFile).NoteError();
+    script.Add(kInstallPlugInFile).Field(name).NoteError();
+    script.Add(kInstallPlugInFile).Field(plugin).NoteError();
+    // An empty container holds no plug-in file.
+    EXPECT_EQ(Run(script), "102 408 1551");
+    const std::filesystem::path folder =
+        std::filesystem::path(Directory::GetDirectory(DirectoryType::kUserData).GetPosixPath()) /
+        "Tessaform/Extensions/Plug-Ins";
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_FALSE(std::filesystem::exists(folder / ".Temp")) << "the cache folder goes after each installation";
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ class DBUserAccount;
 class DBBinaryData;
 class DBBinaryDataReceiver;
 class DynamicTemplateXML_Director;
+class PluginHelper;
 class ITFURLConnectionDelegate;
 class TFURLRequest;
 class PDFFileMerger;
@@ -487,6 +488,9 @@ public:
     DBError DoSetPersistentData();
     DBError DoExecuteDAPI(TFWindowModel& window);
     DBError DoExecuteSQL();
+    /// Install Plug-In File: the plug-in in the step's container field, or else in the active field, is installed by
+    /// the host's helper into the host's plug-in folder.
+    virtual DBError DoInstallFile(TFWindowModel& window, PluginHelper& helper);
     DBError DoExternalScriptStep(TFWindowModel& window);
     virtual DBError DoSendMail();
     /// `errorReported` is set when the step has recorded its error itself.
@@ -609,7 +613,6 @@ public:
     virtual DBError DoAVPlayerOperation(TFWindowModel&) { return Error::kCommandUnavailable; }
     virtual DBError DoInstallRegionMonitor(TFWindowModel&) { return Error::kUnknown; }
     // TODO(runtime/ai): the other language-model steps, DoInsertEmbeddingInFoundSetSummaryUI and DoRAGSpaceAddFile.
-    // TODO(addon): DoInstallFile.
     // TODO(template): DoSaveAsXML.
 
 protected:

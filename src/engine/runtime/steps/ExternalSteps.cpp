@@ -8,6 +8,7 @@
 #include "datacore/calc/DBExpressionEnv.h"
 #include "datacore/plugin/DBPlugIn.h"
 #include "datacore/records/cursor/DBCursor.h"
+#include "engine/addon/PluginHelper.h"
 #include "engine/dataentry/ActiveObjectBase.h"
 #include "engine/impexp/odbc/ExecuteSQL.h"
 #include "engine/impexp/spec/TFODBCConnProfile.h"
@@ -124,6 +125,17 @@ DBError ScriptRuntimeBase::DoExternalScriptStep(TFWindowModel& window) {
     }
     if (error || !target) return error;
     return target->Set(result);
+}
+
+DBError ScriptRuntimeBase::DoInstallFile(TFWindowModel& window, PluginHelper& helper) {
+    DBFieldSpec field;
+    if (mStep->Has(StepFlag::kField)) {
+        if (DBError error = SolveFieldSpec(field, &window.GetCursor())) return error;
+    } else {
+        if (!window.GetActive().GetField()) return Error::kFieldMissing;
+        field = window.GetActive().GetFieldSpec();
+    }
+    return helper.InstallPlugInFromField(window, field);
 }
 
 DBError ScriptRuntimeBase::DoExecuteSQL() {
