@@ -268,14 +268,7 @@ ScriptStepXML::Node* V2_ScriptStepXML::SerializeWindowOptions(Node* element) {
     }
     if (HasBounds(id)) {
         Node* bounds = mXML->AddChild(kXMLEngine_Bounds_Tag, {}, window);
-        const struct {
-            View name;
-            int16_t slot;
-        } kBounds[] = {{kXMLEngine_left_Attribute, Slot::kLeft},
-                       {kXMLEngine_top_Attribute, Slot::kTop},
-                       {kXMLEngine_width_Attribute, Slot::kWidth},
-                       {kXMLEngine_height_Attribute, Slot::kHeight}};
-        for (const auto& side : kBounds) {
+        for (const WindowSide& side : WindowSides()) {
             SerializeCalculation(mXML->AddChild(side.name, {}, bounds), DBDataType::kText, side.slot, kCalculationName);
         }
     }
@@ -320,14 +313,7 @@ void V2_ScriptStepXML::DeserializeWindowOptions(Node* element) {
     }
     if (HasBounds(id)) {
         if (Node* bounds = mXML->GetNextChildByName(kXMLEngine_Bounds_Tag, window)) {
-            const struct {
-                View name;
-                int16_t slot;
-            } kBounds[] = {{kXMLEngine_left_Attribute, Slot::kLeft},
-                           {kXMLEngine_top_Attribute, Slot::kTop},
-                           {kXMLEngine_width_Attribute, Slot::kWidth},
-                           {kXMLEngine_height_Attribute, Slot::kHeight}};
-            for (const auto& side : kBounds) {
+            for (const WindowSide& side : WindowSides()) {
                 DeserializeCalculation(mXML->GetNextChildByName(side.name, bounds), side.slot, kCalculationName);
             }
         }

@@ -55,12 +55,6 @@ TFFileUser* ScriptFile(TFFileUser& own, const HBAbstractKey& dataSource, std::sh
     return dynamic_cast<TFFileUser*>(keep.get());
 }
 
-/// The script that a reference names by its "id", for a file that cannot be opened; KUnknown for no id.
-HBAbstractKey KeyOfWrittenId(const unistring& id) {
-    const int64_t serial = id.StringToNum();
-    return serial > 0 ? HBAbstractKey::FromSerial(static_cast<uint64_t>(serial)) : KUnknown;
-}
-
 }  // namespace
 
 // Perform Script: its older elements, each in a "Parameter" of its own
@@ -284,7 +278,7 @@ void V2_ScriptStepXML::DeserializeSpecifyScript(Node* element, int16_t index) {
         TFFileUser* file = ScriptFile(*own, dataSource, opened);
         if (!file) {
             // The other file cannot be opened: the document's id stands for the script.
-            script = KeyOfWrittenId(Attribute(kXMLEngine_id_Attribute, reference));
+            script = KeyOfWrittenId(Attribute(kXMLEngine_id_Attribute, reference), KUnknown);
         } else {
             const auto other = MakeTransferObject(kObjectTransferType_ScriptSteps, &file->GetScriptCatalog());
             script =
@@ -357,7 +351,7 @@ void V2_ScriptStepXML::DeserializeSpecifyScript_withStorePosition(Node* element,
         std::shared_ptr<DBFileUser> opened;
         TFFileUser* file = ScriptFile(*own, dataSource, opened);
         if (!file) {
-            script = KeyOfWrittenId(Attribute(kXMLEngine_id_Attribute, reference));
+            script = KeyOfWrittenId(Attribute(kXMLEngine_id_Attribute, reference), KUnknown);
         } else {
             const auto other = MakeTransferObject(kObjectTransferType_ScriptSteps, &file->GetScriptCatalog());
             script = ObjectTransferUtility::ExtractCallbackScriptReference(other.get(), *mXML, parameter,

@@ -12,6 +12,7 @@
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/script/ScriptStep.h"
 #include "engine/script/StepOptionFlags.h"
+#include "engine/script/StepSlots.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
@@ -375,6 +376,20 @@ void ScriptStepXML::ApplySwitch(uint32_t mask, bool on) {
 }
 
 bool ScriptStepXML::IsQuoted(View text) { return text.size() >= 2 && text.front() == u'"' && text.back() == u'"'; }
+
+std::span<const ScriptStepXML::WindowSide> ScriptStepXML::WindowSides() {
+    namespace Slot = StepSlot::Window;
+    static constexpr WindowSide kSides[] = {{kXMLEngine_left_Attribute, Slot::kLeft},
+                                            {kXMLEngine_top_Attribute, Slot::kTop},
+                                            {kXMLEngine_width_Attribute, Slot::kWidth},
+                                            {kXMLEngine_height_Attribute, Slot::kHeight}};
+    return kSides;
+}
+
+HBAbstractKey ScriptStepXML::KeyOfWrittenId(const unistring& id, const HBAbstractKey& none) {
+    const int64_t serial = id.StringToNum();
+    return serial > 0 ? HBAbstractKey::FromSerial(static_cast<uint64_t>(serial)) : none;
+}
 
 unistring ScriptStepXML::UncommentFilterName(unistring text) {
     constexpr View kSpacedOpen = u" /*";

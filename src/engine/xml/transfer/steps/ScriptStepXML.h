@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "basekit/core/RefCountedObj.h"
@@ -17,6 +18,7 @@ class DBCatalog;
 class DBCatalogItemList;
 class DBFieldSpec;
 class DotStringsManager;
+class HBAbstractKey;
 class IObjectTransfer;
 class ObjectTransferBase;
 class ScriptStep;
@@ -100,6 +102,16 @@ public:
     static const unistring& Label(int64_t id);
     /// Whether the text begins and ends with a double quote.
     static bool IsQuoted(View text);
+    /// The member that a reference names by its written "id" in a file that cannot be opened and so not searched;
+    /// `none` when there is no id.
+    static HBAbstractKey KeyOfWrittenId(const unistring& id, const HBAbstractKey& none);
+    /// A side of a window's "Bounds": the element that holds it and the calculation that gives it.
+    struct WindowSide {
+        View name;
+        int16_t slot;
+    };
+    /// The sides in the order that "Bounds" lists them.
+    static std::span<const WindowSide> WindowSides();
     /// A filter name that did not parse where it was read comes back as a comment, " /*name */" or "/* name */": the
     /// name as a literal. Any other text as it is.
     static unistring UncommentFilterName(unistring text);

@@ -39,12 +39,6 @@ bool NamesNoField(const DBFieldSpec& field) {
 
 bool IsKnownKey(const HBAbstractKey& key) { return key != KUnknown && key != KNull; }
 
-/// The layout that a document names by "id" in a file that cannot be opened; KUnknown for no id.
-HBAbstractKey KeyOfWrittenId(const unistring& id) {
-    const int64_t serial = id.StringToNum();
-    return serial > 0 ? HBAbstractKey::FromSerial(static_cast<uint64_t>(serial)) : KUnknown;
-}
-
 }  // namespace
 
 // Layout reference
@@ -114,8 +108,9 @@ void V1_ScriptStepXML::DeserializeLayoutReference(Node* element) {
             const auto remote = MakeTransferObject(kObjectTransferType_Layouts, &layouts);
             layout = ObjectTransferUtility::ExtractLayoutReference(remote.get(), *mXML, reference, layouts);
         } else {
-            layout = KeyOfWrittenId(Attribute(kXMLEngine_id_Attribute,
-                                              mXML->GetNextChildByName(kXMLEngine_LayoutReference_Tag, reference)));
+            layout = KeyOfWrittenId(
+                Attribute(kXMLEngine_id_Attribute, mXML->GetNextChildByName(kXMLEngine_LayoutReference_Tag, reference)),
+                KUnknown);
         }
     }
     if (IsKnownKey(layout)) mStep.SetLayoutKey(layout);

@@ -75,12 +75,6 @@ const unistring kCalculationName{kXMLEngine_Calculation_Tag};
 constexpr int32_t kScriptFromList = 0;
 constexpr int32_t kScriptByCalculation = 1;
 
-/// The script that a document names by "id" in a file that cannot be opened; empty for no id.
-HBAbstractKey KeyOfWrittenId(const unistring& id) {
-    const int64_t serial = id.StringToNum();
-    return serial > 0 ? HBAbstractKey::FromSerial(static_cast<uint64_t>(serial)) : HBAbstractKey();
-}
-
 }  // namespace
 
 ScriptStepXML::Node* V1_ScriptStepXML::SerializePerformScript(Node* element) {
@@ -142,7 +136,8 @@ void V1_ScriptStepXML::DeserializePerformScript(Node* element) {
         if (DBFileReference(*own, dataSource).GetReferencedFileUser(opened) != Error::kNone) {
             // The other file cannot be searched: the id that the document gives stands for the script.
             script = KeyOfWrittenId(
-                Attribute(kXMLEngine_id_Attribute, mXML->GetNextChildByName(kXMLEngine_ScriptReference_Tag, list)));
+                Attribute(kXMLEngine_id_Attribute, mXML->GetNextChildByName(kXMLEngine_ScriptReference_Tag, list)),
+                HBAbstractKey());
         } else if (auto* file = dynamic_cast<TFFileUser*>(opened.get())) {
             const auto other = MakeTransferObject(kObjectTransferType_ScriptSteps, &file->GetScriptCatalog());
             script =

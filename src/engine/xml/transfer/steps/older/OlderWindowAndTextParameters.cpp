@@ -198,14 +198,7 @@ ScriptStepXML::Node* V1_ScriptStepXML::SerializeWindowOptions(Node* element) {
     }
     if (HasBounds(id)) {
         Node* bounds = mXML->AddChild(kXMLEngine_Bounds_Tag, {}, window);
-        const struct {
-            View name;
-            int16_t slot;
-        } kSides[] = {{kXMLEngine_left_Attribute, Window::kLeft},
-                      {kXMLEngine_top_Attribute, Window::kTop},
-                      {kXMLEngine_width_Attribute, Window::kWidth},
-                      {kXMLEngine_height_Attribute, Window::kHeight}};
-        for (const auto& side : kSides) {
+        for (const WindowSide& side : WindowSides()) {
             SerializeCalculation(mXML->AddChild(side.name, {}, bounds), DBDataType::kText, side.slot, kCalculationName);
         }
     }
@@ -246,14 +239,9 @@ void V1_ScriptStepXML::DeserializeWindowOptions(Node* element) {
     }
     if (HasBounds(id)) {
         if (Node* bounds = mXML->GetNextChildByName(kXMLEngine_Bounds_Tag, window)) {
-            DeserializeCalculation(mXML->GetNextChildByName(kXMLEngine_left_Attribute, bounds), Window::kLeft,
-                                   kCalculationName);
-            DeserializeCalculation(mXML->GetNextChildByName(kXMLEngine_top_Attribute, bounds), Window::kTop,
-                                   kCalculationName);
-            DeserializeCalculation(mXML->GetNextChildByName(kXMLEngine_width_Attribute, bounds), Window::kWidth,
-                                   kCalculationName);
-            DeserializeCalculation(mXML->GetNextChildByName(kXMLEngine_height_Attribute, bounds), Window::kHeight,
-                                   kCalculationName);
+            for (const WindowSide& side : WindowSides()) {
+                DeserializeCalculation(mXML->GetNextChildByName(side.name, bounds), side.slot, kCalculationName);
+            }
         }
     }
     if (id == StepId::kSetWindowTitle) {
