@@ -38,11 +38,6 @@ constexpr const char* kQuickFindAttr = "quickFind";
 /// The text flag that says the text holds merge symbols, which travel by name.
 constexpr uint16_t kMergeSymbolFlag = ITextFlags::kTextFlagHasSymbols;
 
-bool IsTabPanelLabelCalc(const LayoutObject& panel) {
-    const auto* tabPanel = panel.As<TabLayoutObject::Panel>();
-    return tabPanel && tabPanel->HasPanelCalc();
-}
-
 }  // namespace
 
 // Writing
@@ -163,7 +158,7 @@ void XMLOStreamLayout::SaveTextInfo(ButtonLayoutObject& button) {
     TextBlockWriter(*this, mText, mData, mXML).Write(button, TextOwner::kButton, -1);
 }
 
-void XMLOStreamLayout::SaveTextInfo(LayoutObject& tabPanel) {
+void XMLOStreamLayout::SaveTextInfo(TabLayoutObject::Panel& tabPanel) {
     TextBlockWriter(*this, mText, mData, mXML).Write(tabPanel, TextOwner::kTabPanel, -1);
 }
 
@@ -268,10 +263,9 @@ void XMLIStreamLayout::SetTextObject(ButtonLayoutObject& button, const Node* tex
     button.SaveData(mData);
 }
 
-void XMLIStreamLayout::SetTextObject(LayoutObject& tabPanel, const Node* textObjNode) {
+void XMLIStreamLayout::SetTextObject(TabLayoutObject::Panel& tabPanel, const Node* textObjNode) {
     ReadTextBlockChildren(tabPanel, textObjNode, false);
-    if (IsTabPanelLabelCalc(tabPanel)) return;
-    if (auto* data = tabPanel.As<IExtendedData>()) data->SaveData(mData);
+    if (!tabPanel.HasPanelCalc()) tabPanel.SaveData(mData);
 }
 
 }  // namespace Zelto

@@ -15,6 +15,7 @@
 #include "datacore/calc/DBData.h"
 #include "datacore/store/HBAbstractKey.h"
 #include "engine/layout/objects/LayoutObjectUniqueName.h"
+#include "engine/layout/objects/panels/TabLayoutObject.h"
 #include "engine/xml/classic/Vocabulary.h"
 
 namespace Zelto {
@@ -89,7 +90,7 @@ public:
     void SetTextObject(TextLayoutObject& text, const Node* textObjNode);
     void SetTextObject(ButtonLayoutObject& button, const Node* textObjNode);
     /// A tab panel's label; stored only when the label is no calculation.
-    void SetTextObject(LayoutObject& tabPanel, const Node* textObjNode);
+    void SetTextObject(TabLayoutObject::Panel& tabPanel, const Node* textObjNode);
 
     // Styles and styled text
 

@@ -10,6 +10,7 @@
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/store/HBAbstractKey.h"
+#include "engine/layout/objects/panels/TabLayoutObject.h"
 
 namespace Zelto {
 
@@ -31,7 +32,6 @@ class PortalLayoutObject;
 class ScriptStepButtonLayoutObject;
 class SegmentedBarLayoutObject;
 class ShapeLayoutObject;
-class TabLayoutObject;
 class TextLayoutObject;
 class TFLayout;
 class TF_XML;
@@ -139,7 +139,7 @@ public:
     void SaveRenderFormat(ShapeLayoutObject& shape);
     void SaveTextInfo(TextLayoutObject& text, int tableViewVisibility);
     void SaveTextInfo(ButtonLayoutObject& button);
-    void SaveTextInfo(LayoutObject& tabPanel);
+    void SaveTextInfo(TabLayoutObject::Panel& tabPanel);
 
     // Styles and styled text
 

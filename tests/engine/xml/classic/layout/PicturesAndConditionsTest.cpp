@@ -9,6 +9,7 @@
 #include "engine/style/properties/PropertyTable.h"
 #include "engine/style/vocabulary/Component.h"
 #include "engine/style/vocabulary/State.h"
+#include "engine/xml/classic/layout/GraphicXML.h"
 
 namespace Zelto::Test {
 namespace {
@@ -127,6 +128,35 @@ TEST_F(PicturesAndConditionsTest, AGraphicWithoutAStoredPictureKeepsItsReference
     DBData value(second.File());
     graphic.LoadData(value);
     EXPECT_EQ(value.GetAsText().GetString(), u"image:/pictures/a.png");
+}
+
+TEST_F(PicturesAndConditionsTest, AnIconIsStoredOnceAndMarkedAsOne) {
+    const auto icon = [] {
+        DBBinaryData data;
+        Must(data.InsertStream(QuadChar::kType_SVG, std::string_view("<svg xmlns='http://www.w3.org/2000/svg'/>")));
+        Must(data.InsertStream(QuadChar::kType_GLYPH, std::string_view("old")));
+        return data;
+    };
+    DBBinaryData first = icon();
+    SaveButtonIconToFile(first, second.File());
+    ASSERT_NE(first.GetLibraryKey(), KUnknown);
+    EXPECT_EQ(first.GetData(QuadChar::kType_GLYPH).AsStringView(), std::string_view("\x01"));
+    const DBLibrary& library = second->GetLibraryCatalog();
+    const int64_t count = library.GetReferenceCount(first.GetLibraryKey());
+    EXPECT_GT(count, 0);
+
+    // The same icon again is the library's item, counted for its new user but not as a new icon.
+    DBBinaryData again = icon();
+    Must(again.InsertStream(QuadChar::kType_GLYPH, std::string_view("\x01")));
+    SaveButtonIconToFile(again, second.File());
+    EXPECT_EQ(again.GetLibraryKey(), first.GetLibraryKey());
+    EXPECT_EQ(library.GetReferenceCount(first.GetLibraryKey()), count + 1);
+
+    // Without a glyph stream nothing is stored.
+    DBBinaryData bare;
+    Must(bare.InsertStream(QuadChar::kType_SVG, std::string_view("<svg/>")));
+    SaveButtonIconToFile(bare, second.File());
+    EXPECT_EQ(bare.GetLibraryKey(), KUnknown);
 }
 
 TEST_F(PicturesAndConditionsTest, ConditionalFormatsComeBackWithTheirStyles) {

@@ -173,6 +173,24 @@ TEST_F(TextRunsAndFormatsTest, EachTextBlockStartsEmpty) {
     EXPECT_EQ(texts[2], u" ");
 }
 
+TEST_F(TextRunsAndFormatsTest, TheDesignReportListsTheMergeFieldsOfAText) {
+    LayoutBuilder builder(file.File(), u"Merge", file.customers.occurrence);
+    builder.AddText(u"Dear <<Customers::Name>> of <<Customers::City>>");
+    builder.AddText(u"No fields");
+    const HBAbstractKey key = builder.Commit();
+    TFLayout source(file->GetLayoutCatalog(), key);
+    ByteBuffer bytes;
+    XMLOStreamLayout writer(&xml, source, file->GetFontCatalog(), bytes, false, true);
+    for (LayoutObject* object : source.GetObjectStore().GetRoot()) writer.SaveLayoutObjects(*object, false, false);
+    const std::string written(bytes.AsStringView());
+    const size_t list = written.find("<FieldList quickFind=\"");
+    ASSERT_NE(list, std::string::npos) << written;
+    EXPECT_EQ(written.find("<FieldList", list + 1), std::string::npos);
+    EXPECT_NE(written.find("Name", list), std::string::npos);
+    EXPECT_NE(written.find("City", list), std::string::npos);
+    EXPECT_LT(list, written.find("</TextObj>"));
+}
+
 TEST_F(TextRunsAndFormatsTest, ParagraphRunsAreMeasuredInNameForm) {
     // "<<Customers::Name>>" is longer as a name than as a key; the centred paragraph starts after it.
     const std::string objects =
