@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "basekit/text/unistring.h"
@@ -320,6 +321,18 @@ protected:
 
     // What the kinds share
 
+    /// The shape of a kind writer: nothing for an object of another class; else the shared sections, the kind's element
+    /// of that name, which `fill(kind, kindElement)` fills with the object as its class when the element could be
+    /// added, and the base properties. Answers the kind's element. Defined in ObjectTransferLayoutsKinds.h.
+    template <class Object, class Fill>
+    TF_XML_Result* WriteKind(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object, TFLayout& layout,
+                             std::u16string_view kindName, const Fill& fill);
+    /// The start of a kind reader: a new object of the class in place of the object that an object replace names,
+    /// or else in the container, with its base properties read. Null for no element and for an object that has no
+    /// place. Defined in ObjectTransferLayoutsKinds.h.
+    template <class Object, class... Arguments>
+    Object* BeginKindRead(TF_XML_Results& xml, TF_XML_Result* element, ContainerLayoutObject* container, bool& replaced,
+                          Arguments&&... arguments);
     /// The sections that a kind writes before its own element, in writing order: script triggers, conditional
     /// formatting, hide condition, tooltip, accessibility, extended attributes and local CSS with the layout.
     void WriteKindSections(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object, TFLayout& layout);

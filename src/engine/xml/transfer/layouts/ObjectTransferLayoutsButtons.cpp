@@ -24,7 +24,7 @@
 #include "engine/xml/transfer/ObjectTransferText.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
-#include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
+#include "engine/xml/transfer/layouts/ObjectTransferLayoutsKinds.h"
 #include "engine/xml/transfer/steps/ScriptStepXML.h"
 
 namespace Zelto {
@@ -78,13 +78,10 @@ Text LoadLabel(const ButtonLayoutObject& button) {
 
 TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_Button(TF_XML_Results& xml, TF_XML_Result* element,
                                                                  LayoutObject* object, TFLayout& layout) {
-    auto* button = object ? object->As<ButtonLayoutObject>() : nullptr;
-    if (!button) return nullptr;
-    WriteKindSections(xml, element, *button, layout);
-    Node* buttonElement = xml.AddChild(kXMLEngine_Button_Tag, {}, element);
-    if (buttonElement) XMLSerialize_Object_Button_INTERNAL(xml, buttonElement, button, layout);
-    XMLSerialize_Object_BaseProperties(xml, element, *button);
-    return buttonElement;
+    return WriteKind<ButtonLayoutObject>(xml, element, object, layout, kXMLEngine_Button_Tag,
+                                         [&](ButtonLayoutObject* button, Node* buttonElement) {
+                                             XMLSerialize_Object_Button_INTERNAL(xml, buttonElement, button, layout);
+                                         });
 }
 
 void ObjectTransferLayouts::XMLSerialize_Object_Button_INTERNAL(TF_XML_Results& xml, TF_XML_Result* buttonElement,

@@ -7,7 +7,7 @@
 #include "engine/layout/TFLayout.h"
 #include "engine/layout/objects/kinds/ExternalLayoutObject.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
-#include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
+#include "engine/xml/transfer/layouts/ObjectTransferLayoutsKinds.h"
 
 namespace Zelto {
 
@@ -28,27 +28,26 @@ constexpr int64_t kUnknownExternalTextId = 1156;
 
 TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_External(TF_XML_Results& xml, TF_XML_Result* element,
                                                                    LayoutObject* object, TFLayout& layout) {
-    auto* external = object ? object->As<ExternalLayoutObject>() : nullptr;
-    if (!external) return nullptr;
-    WriteKindSections(xml, element, *external, layout);
-    Node* externalElement = xml.AddChild(kXMLEngine_External_Tag, {}, element);
-    xml.SetAttribute(kXMLEngine_index_Attribute, unistring::NumToString(external->GetExternalSubType()),
-                     externalElement);
-    xml.SetAttribute(kXMLEngine_name_Attribute, external->GetTypeName(), externalElement);
-    const QuadChar type = external->GetExternalTypeID();
-    xml.SetAttribute(kXMLEngine_type_Attribute, type.GetQuadAsText(), externalElement);
-    if (type == QuadChar::kObjType_Webviewer) {
-        XMLSerialize_Object_External_WebViewer(xml, externalElement, external, layout);
-    } else if (type == QuadChar::kObjType_Chart) {
-        Node* chart = xml.AddChild(kXMLEngine_Chart_Tag, {}, externalElement);
-        if (gSaveAsXML) gSaveAsXML(xml, chart, *external);
-    } else {
-        xml.AddChild(kXMLEngine_Unknown_Value,
-                     DBResource::GetResourceString(StringTable::kGeneral, kUnknownExternalTextId), externalElement);
-    }
-    xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(external->GetExternalFlags()), externalElement);
-    XMLSerialize_Object_BaseProperties(xml, element, *external);
-    return externalElement;
+    return WriteKind<ExternalLayoutObject>(
+        xml, element, object, layout, kXMLEngine_External_Tag,
+        [&](ExternalLayoutObject* external, Node* externalElement) {
+            xml.SetAttribute(kXMLEngine_index_Attribute, unistring::NumToString(external->GetExternalSubType()),
+                             externalElement);
+            xml.SetAttribute(kXMLEngine_name_Attribute, external->GetTypeName(), externalElement);
+            const QuadChar type = external->GetExternalTypeID();
+            xml.SetAttribute(kXMLEngine_type_Attribute, type.GetQuadAsText(), externalElement);
+            if (type == QuadChar::kObjType_Webviewer) {
+                XMLSerialize_Object_External_WebViewer(xml, externalElement, external, layout);
+            } else if (type == QuadChar::kObjType_Chart) {
+                Node* chart = xml.AddChild(kXMLEngine_Chart_Tag, {}, externalElement);
+                if (gSaveAsXML) gSaveAsXML(xml, chart, *external);
+            } else {
+                xml.AddChild(kXMLEngine_Unknown_Value,
+                             DBResource::GetResourceString(StringTable::kGeneral, kUnknownExternalTextId),
+                             externalElement);
+            }
+            xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(external->GetExternalFlags()), externalElement);
+        });
 }
 
 TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_External_WebViewer(TF_XML_Results& xml,

@@ -5,7 +5,7 @@
 #include "engine/layout/TFLayout.h"
 #include "engine/layout/objects/kinds/FieldLayoutObject.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
-#include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
+#include "engine/xml/transfer/layouts/ObjectTransferLayoutsKinds.h"
 
 namespace Zelto {
 
@@ -76,14 +76,10 @@ TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_Field(TF_XML_Results& 
 LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Field(TF_XML_Results& xml, TF_XML_Result* element,
                                                                  LayoutPart*, ContainerLayoutObject* container,
                                                                  TFLayout& layout) {
-    if (!element) return nullptr;
-    unistring sourceUUID;
     bool replaced = false;
-    auto* field = static_cast<FieldLayoutObject*>(
-        PlaceObject(std::make_unique<FieldLayoutObject>(), container, sourceUUID, replaced));
+    auto* field = BeginKindRead<FieldLayoutObject>(xml, element, container, replaced);
     if (!field) return nullptr;
     const DBFileUser& file = layout.GetFileUser();
-    XMLDeserialize_Object_BasicProperties(xml, element, *field, sourceUUID);
     XMLDeserialize_Object_ExtendedAttributes(xml, element, *field);
     XMLDeserialize_Object_Accessibility(xml, element, *field, file);
     XMLDeserialize_Object_Tooltip(xml, element, *field, file);

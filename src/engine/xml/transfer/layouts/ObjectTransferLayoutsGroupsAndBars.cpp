@@ -9,7 +9,7 @@
 #include "engine/layout/objects/kinds/GroupLayoutObject.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/layouts/LayoutTransferVisitors.h"
-#include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
+#include "engine/xml/transfer/layouts/ObjectTransferLayoutsKinds.h"
 
 namespace Zelto {
 
@@ -23,58 +23,44 @@ constexpr std::u16string_view kButtonBarSuffix = u"ButtonBar";
 
 TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_GroupButton(TF_XML_Results& xml, TF_XML_Result* element,
                                                                       LayoutObject* object, TFLayout& layout) {
-    auto* group = object ? object->As<GroupLayoutObject>() : nullptr;
-    if (!group) return nullptr;
-    WriteKindSections(xml, element, *group, layout);
-    Node* groupElement = xml.AddChild(kXMLEngine_GroupedButton_Tag, {}, element);
-    if (groupElement) {
-        GroupButtonLayoutObjectVisitor members;
-        members.mVisitChildren = false;
-        WriteObjectList(xml, groupElement, group->GetCanonicalFilteredList(members), layout);
-        XMLSerialize_Object_Step(xml, groupElement, &group->GetScriptStep(), group, layout);
-    }
-    XMLSerialize_Object_BaseProperties(xml, element, *group);
-    return groupElement;
+    return WriteKind<GroupLayoutObject>(
+        xml, element, object, layout, kXMLEngine_GroupedButton_Tag, [&](GroupLayoutObject* group, Node* groupElement) {
+            GroupButtonLayoutObjectVisitor members;
+            members.mVisitChildren = false;
+            WriteObjectList(xml, groupElement, group->GetCanonicalFilteredList(members), layout);
+            XMLSerialize_Object_Step(xml, groupElement, &group->GetScriptStep(), group, layout);
+        });
 }
 
 TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_ButtonBar(TF_XML_Results& xml, TF_XML_Result* element,
                                                                     LayoutObject* object, TFLayout& layout) {
-    auto* bar = object ? object->As<SegmentedBarLayoutObject>() : nullptr;
-    if (!bar) return nullptr;
-    WriteKindSections(xml, element, *bar, layout);
-    Node* barElement = xml.AddChild(kXMLEngine_ButtonBar_Tag, {}, element);
-    if (barElement) {
-        ButtonBarLayoutObjectVisitor segments;
-        segments.mVisitChildren = false;
-        WriteObjectList(xml, barElement, OwnMembers(*bar, segments), layout);
-        Node* select = xml.AddChild(kXMLEngine_Select_Tag, {}, barElement);
-        if (!bar->HasSegmentedBarFlag(SegmentedBarLayoutObject::kSegmentedBarFlagActiveSegmentCalc)) {
-            xml.AddChild(kXMLEngine_id_Attribute,
-                         unistring::NumToString(bar->GetActiveSegmentKey().GetSerialKeyValue()), select);
-        } else if (Text calculation; !bar->GetActiveSegmentCalcText(calculation)) {
-            ObjectTransferUtility::EmbedCalculation(this, xml, select, calculation, KUnknown, layout.GetFileUser(),
-                                                    kXMLEngine_Calculation_Tag,
-                                                    CalculationName(*bar, kButtonBarSuffix));
-        }
-        xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(bar->GetSegmentedBarFlags()), barElement);
-    }
-    XMLSerialize_Object_BaseProperties(xml, element, *bar);
-    return barElement;
+    return WriteKind<SegmentedBarLayoutObject>(
+        xml, element, object, layout, kXMLEngine_ButtonBar_Tag, [&](SegmentedBarLayoutObject* bar, Node* barElement) {
+            ButtonBarLayoutObjectVisitor segments;
+            segments.mVisitChildren = false;
+            WriteObjectList(xml, barElement, OwnMembers(*bar, segments), layout);
+            Node* select = xml.AddChild(kXMLEngine_Select_Tag, {}, barElement);
+            if (!bar->HasSegmentedBarFlag(SegmentedBarLayoutObject::kSegmentedBarFlagActiveSegmentCalc)) {
+                xml.AddChild(kXMLEngine_id_Attribute,
+                             unistring::NumToString(bar->GetActiveSegmentKey().GetSerialKeyValue()), select);
+            } else if (Text calculation; !bar->GetActiveSegmentCalcText(calculation)) {
+                ObjectTransferUtility::EmbedCalculation(this, xml, select, calculation, KUnknown, layout.GetFileUser(),
+                                                        kXMLEngine_Calculation_Tag,
+                                                        CalculationName(*bar, kButtonBarSuffix));
+            }
+            xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(bar->GetSegmentedBarFlags()), barElement);
+        });
 }
 
 LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_GroupButton(TF_XML_Results& xml, TF_XML_Result* element,
                                                                        LayoutPart* part,
                                                                        ContainerLayoutObject* container,
                                                                        TFLayout& layout) {
-    if (!element) return nullptr;
-    unistring sourceUUID;
     bool replaced = false;
     // A container that refuses the group gets none.
-    auto* group = static_cast<GroupLayoutObject*>(
-        PlaceObject(std::make_unique<GroupLayoutObject>(), container, sourceUUID, replaced));
+    auto* group = BeginKindRead<GroupLayoutObject>(xml, element, container, replaced);
     if (!group) return nullptr;
     const DBFileUser& file = layout.GetFileUser();
-    XMLDeserialize_Object_BasicProperties(xml, element, *group, sourceUUID);
     ReadSharedSections(xml, element, *group, file, true);
     if (Node* groupElement = xml.GetNextChildByName(kXMLEngine_GroupedButton_Tag, element)) {
         XMLDeserialize_Object_Step(xml, groupElement, group->GetScriptStep(), layout);
@@ -89,14 +75,10 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_GroupButton(TF_XML_Re
 LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_ButtonBar(TF_XML_Results& xml, TF_XML_Result* element,
                                                                      LayoutPart* part, ContainerLayoutObject* container,
                                                                      TFLayout& layout) {
-    if (!element) return nullptr;
-    unistring sourceUUID;
     bool replaced = false;
-    auto* bar = static_cast<SegmentedBarLayoutObject*>(
-        PlaceObject(std::make_unique<SegmentedBarLayoutObject>(), container, sourceUUID, replaced));
+    auto* bar = BeginKindRead<SegmentedBarLayoutObject>(xml, element, container, replaced);
     if (!bar) return nullptr;
     const DBFileUser& file = layout.GetFileUser();
-    XMLDeserialize_Object_BasicProperties(xml, element, *bar, sourceUUID);
     XMLDeserialize_Object_ExtendedAttributes(xml, element, *bar);
     ReadObjectStyle(xml, element, *bar, file, false);
     ReadSharedSections(xml, element, *bar, file, true);

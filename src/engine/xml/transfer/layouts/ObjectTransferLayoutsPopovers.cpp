@@ -8,7 +8,7 @@
 #include "engine/layout/objects/buttons/PopoverLayoutObject.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/layouts/LayoutTransferVisitors.h"
-#include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
+#include "engine/xml/transfer/layouts/ObjectTransferLayoutsKinds.h"
 
 namespace Zelto {
 
@@ -22,17 +22,13 @@ constexpr std::u16string_view kPopoverSuffix = u"PopoverPanel";
 
 TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_PopoverButton(TF_XML_Results& xml, TF_XML_Result* element,
                                                                         LayoutObject* object, TFLayout& layout) {
-    auto* button = object ? object->As<PopoverButtonLayoutObject>() : nullptr;
-    if (!button) return nullptr;
-    WriteKindSections(xml, element, *button, layout);
-    Node* buttonElement = xml.AddChild(kXMLEngine_PopoverButton_Tag, {}, element);
-    if (buttonElement) {
-        // The popover stands at the top of the layout's objects, but travels inside its button.
-        XMLSerialize_Object_PopoverPanel(xml, buttonElement, button->GetPopoverObject(), layout);
-        XMLSerialize_Object_Button_INTERNAL(xml, buttonElement, button, layout);
-    }
-    XMLSerialize_Object_BaseProperties(xml, element, *button);
-    return buttonElement;
+    return WriteKind<PopoverButtonLayoutObject>(
+        xml, element, object, layout, kXMLEngine_PopoverButton_Tag,
+        [&](PopoverButtonLayoutObject* button, Node* buttonElement) {
+            // The popover stands at the top of the layout's objects, but travels inside its button.
+            XMLSerialize_Object_PopoverPanel(xml, buttonElement, button->GetPopoverObject(), layout);
+            XMLSerialize_Object_Button_INTERNAL(xml, buttonElement, button, layout);
+        });
 }
 
 TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_PopoverPanel(TF_XML_Results& xml,
@@ -72,13 +68,10 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_PopoverButton(TF_XML_
             }
         }
     }
-    unistring sourceUUID;
     bool replaced = false;
-    auto* button = static_cast<PopoverButtonLayoutObject*>(
-        PlaceObject(std::make_unique<PopoverButtonLayoutObject>(), container, sourceUUID, replaced));
+    auto* button = BeginKindRead<PopoverButtonLayoutObject>(xml, element, container, replaced);
     if (!button) return nullptr;
     const DBFileUser& file = layout.GetFileUser();
-    XMLDeserialize_Object_BasicProperties(xml, element, *button, sourceUUID);
     ReadSharedSections(xml, element, *button, file, true);
 
     if (Node* buttonElement = xml.GetNextChildByName(kXMLEngine_PopoverButton_Tag, element)) {
@@ -107,13 +100,10 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_PopoverPanel(TF_XML_R
                                                                         LayoutPart* part, LayoutObject* popoverButton,
                                                                         TFLayout& layout) {
     if (!element || !popoverButton) return nullptr;
-    unistring sourceUUID;
     bool replaced = false;
-    auto* popover = static_cast<PopoverLayoutObject*>(
-        PlaceObject(std::make_unique<PopoverLayoutObject>(), popoverButton->GetRoot(), sourceUUID, replaced));
+    auto* popover = BeginKindRead<PopoverLayoutObject>(xml, element, popoverButton->GetRoot(), replaced);
     if (!popover) return nullptr;
     const DBFileUser& file = layout.GetFileUser();
-    XMLDeserialize_Object_BasicProperties(xml, element, *popover, sourceUUID);
     ReadSharedSections(xml, element, *popover, file, true);
     Text title;
     HBAbstractKey context = KUnknown;

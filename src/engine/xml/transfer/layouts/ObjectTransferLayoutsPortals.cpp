@@ -7,7 +7,7 @@
 #include "engine/layout/TFLayout.h"
 #include "engine/layout/objects/kinds/PortalLayoutObject.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
-#include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
+#include "engine/xml/transfer/layouts/ObjectTransferLayoutsKinds.h"
 
 namespace Zelto {
 
@@ -21,49 +21,40 @@ constexpr std::u16string_view kPortalSuffix = u"Portal";
 
 TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_Portal(TF_XML_Results& xml, TF_XML_Result* element,
                                                                  LayoutObject* object, TFLayout& layout) {
-    auto* portal = object ? object->As<PortalLayoutObject>() : nullptr;
-    if (!portal) return nullptr;
-    const DBFileUser& file = layout.GetFileUser();
-    WriteKindSections(xml, element, *portal, layout);
-    Node* portalElement = xml.AddChild(kXMLEngine_Portal_Tag, {}, element);
-    if (portalElement) {
-        WriteObjectList(xml, portalElement, portal->GetCanonicalList(), layout);
-        HBAbstractKey context;
-        Text filter;
-        Locale locale(LocaleType::kSystem);
-        if (!portal->GetFilterCalcText(context, filter, locale) && !filter.empty()) {
-            ObjectTransferUtility::EmbedCalculation(this, xml, portalElement, filter, context, file,
-                                                    kXMLEngine_Calculation_Tag,
-                                                    CalculationName(*portal, kPortalSuffix));
-        }
-        if (const DBSortSpec* sort = portal->GetSortSpecContent()) {
-            ObjectTransferUtility::EmbedSortSpecification(this, xml, portalElement, *sort, file);
-        }
-        if (Node* options =
-                xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(portal->GetPortalFlags()), portalElement)) {
-            xml.SetAttribute(kXMLEngine_show_Attribute, unistring::NumToString(portal->GetRowCount()), options);
-            xml.SetAttribute(kXMLEngine_index_Attribute,
-                             unistring::NumToString(static_cast<int16_t>(portal->GetInitialRow())), options);
-        }
-        const HBAbstractKey occurrence = portal->GetTableAliasKey();
-        ObjectTransferUtility::EmbedTableAliasReference(this, xml, portalElement, file.GetTableAliasCatalog(),
-                                                        &occurrence, false);
-    }
-    XMLSerialize_Object_BaseProperties(xml, element, *portal);
-    return portalElement;
+    return WriteKind<PortalLayoutObject>(
+        xml, element, object, layout, kXMLEngine_Portal_Tag, [&](PortalLayoutObject* portal, Node* portalElement) {
+            const DBFileUser& file = layout.GetFileUser();
+            WriteObjectList(xml, portalElement, portal->GetCanonicalList(), layout);
+            HBAbstractKey context;
+            Text filter;
+            Locale locale(LocaleType::kSystem);
+            if (!portal->GetFilterCalcText(context, filter, locale) && !filter.empty()) {
+                ObjectTransferUtility::EmbedCalculation(this, xml, portalElement, filter, context, file,
+                                                        kXMLEngine_Calculation_Tag,
+                                                        CalculationName(*portal, kPortalSuffix));
+            }
+            if (const DBSortSpec* sort = portal->GetSortSpecContent()) {
+                ObjectTransferUtility::EmbedSortSpecification(this, xml, portalElement, *sort, file);
+            }
+            if (Node* options = xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(portal->GetPortalFlags()),
+                                             portalElement)) {
+                xml.SetAttribute(kXMLEngine_show_Attribute, unistring::NumToString(portal->GetRowCount()), options);
+                xml.SetAttribute(kXMLEngine_index_Attribute,
+                                 unistring::NumToString(static_cast<int16_t>(portal->GetInitialRow())), options);
+            }
+            const HBAbstractKey occurrence = portal->GetTableAliasKey();
+            ObjectTransferUtility::EmbedTableAliasReference(this, xml, portalElement, file.GetTableAliasCatalog(),
+                                                            &occurrence, false);
+        });
 }
 
 LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Portal(TF_XML_Results& xml, TF_XML_Result* element,
                                                                   LayoutPart* part, ContainerLayoutObject* container,
                                                                   TFLayout& layout) {
-    if (!element) return nullptr;
-    unistring sourceUUID;
     bool replaced = false;
-    auto* portal = static_cast<PortalLayoutObject*>(
-        PlaceObject(std::make_unique<PortalLayoutObject>(), container, sourceUUID, replaced));
+    auto* portal = BeginKindRead<PortalLayoutObject>(xml, element, container, replaced);
     if (!portal) return nullptr;
     const DBFileUser& file = layout.GetFileUser();
-    XMLDeserialize_Object_BasicProperties(xml, element, *portal, sourceUUID);
     XMLDeserialize_Object_ExtendedAttributes(xml, element, *portal);
     ReadObjectStyle(xml, element, *portal, file, false);
     ReadSharedSections(xml, element, *portal, file, true);

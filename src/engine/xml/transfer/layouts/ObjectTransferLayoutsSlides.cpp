@@ -3,7 +3,7 @@
 #include "engine/layout/TFLayout.h"
 #include "engine/layout/objects/panels/DotLayoutObject.h"
 #include "engine/xml/transfer/layouts/LayoutTransferVisitors.h"
-#include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
+#include "engine/xml/transfer/layouts/ObjectTransferLayoutsKinds.h"
 
 namespace Zelto {
 
@@ -15,48 +15,35 @@ using Node = TF_XML_Result;
 
 TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_SlideControl(TF_XML_Results& xml, TF_XML_Result* element,
                                                                        LayoutObject* object, TFLayout& layout) {
-    auto* control = object ? object->As<DotLayoutObject>() : nullptr;
-    if (!element || !control) return nullptr;
-    WriteKindSections(xml, element, *control, layout);
-    Node* controlElement = xml.AddChild(kXMLEngine_SlideControl_Tag, {}, element);
-    if (controlElement) {
-        SlidePanelLayoutObjectVisitor panels;
-        panels.mVisitChildren = false;
-        WriteObjectList(xml, controlElement, OwnMembers(*control, panels), layout);
-        xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(control->GetDotFlags()), controlElement);
-    }
-    XMLSerialize_Object_BaseProperties(xml, element, *control);
-    return controlElement;
+    return WriteKind<DotLayoutObject>(
+        xml, element, object, layout, kXMLEngine_SlideControl_Tag, [&](DotLayoutObject* control, Node* controlElement) {
+            SlidePanelLayoutObjectVisitor panels;
+            panels.mVisitChildren = false;
+            WriteObjectList(xml, controlElement, OwnMembers(*control, panels), layout);
+            xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(control->GetDotFlags()), controlElement);
+        });
 }
 
 TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_SlidePanel(TF_XML_Results& xml, TF_XML_Result* element,
                                                                      LayoutObject* object, TFLayout& layout) {
-    auto* panel = object ? object->As<DotLayoutObject::Panel>() : nullptr;
-    if (!element || !panel) return nullptr;
-    WriteKindSections(xml, element, *panel, layout);
-    Node* panelElement = xml.AddChild(kXMLEngine_SlidePanel_Tag, {}, element);
-    if (panelElement) {
-        PanelChildrenLayoutObjectVisitor children;
-        children.mVisitChildren = false;
-        WriteObjectList(xml, panelElement, panel->GetCanonicalFilteredList(children), layout);
-        xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(panel->GetPanelFlags()), panelElement);
-    }
-    XMLSerialize_Object_BaseProperties(xml, element, *panel);
-    return panelElement;
+    return WriteKind<DotLayoutObject::Panel>(
+        xml, element, object, layout, kXMLEngine_SlidePanel_Tag,
+        [&](DotLayoutObject::Panel* panel, Node* panelElement) {
+            PanelChildrenLayoutObjectVisitor children;
+            children.mVisitChildren = false;
+            WriteObjectList(xml, panelElement, panel->GetCanonicalFilteredList(children), layout);
+            xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(panel->GetPanelFlags()), panelElement);
+        });
 }
 
 LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_SlideControl(TF_XML_Results& xml, TF_XML_Result* element,
                                                                         LayoutPart* part,
                                                                         ContainerLayoutObject* container,
                                                                         TFLayout& layout) {
-    if (!element) return nullptr;
-    unistring sourceUUID;
     bool replaced = false;
-    auto* control = static_cast<DotLayoutObject*>(
-        PlaceObject(std::make_unique<DotLayoutObject>(), container, sourceUUID, replaced));
+    auto* control = BeginKindRead<DotLayoutObject>(xml, element, container, replaced);
     if (!control) return nullptr;
     const DBFileUser& file = layout.GetFileUser();
-    XMLDeserialize_Object_BasicProperties(xml, element, *control, sourceUUID);
     XMLDeserialize_Object_ExtendedAttributes(xml, element, *control);
     ReadSharedSections(xml, element, *control, file, true);
     if (Node* controlElement = xml.GetNextChildByName(kXMLEngine_SlideControl_Tag, element)) {
@@ -75,13 +62,10 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_SlidePanel(TF_XML_Res
                                                                       ContainerLayoutObject* container,
                                                                       TFLayout& layout) {
     if (!element || !container || !container->As<DotLayoutObject>()) return nullptr;
-    unistring sourceUUID;
     bool replaced = false;
-    auto* panel = static_cast<DotLayoutObject::Panel*>(
-        PlaceObject(std::make_unique<DotLayoutObject::Panel>(), container, sourceUUID, replaced));
+    auto* panel = BeginKindRead<DotLayoutObject::Panel>(xml, element, container, replaced);
     if (!panel) return nullptr;
     const DBFileUser& file = layout.GetFileUser();
-    XMLDeserialize_Object_BasicProperties(xml, element, *panel, sourceUUID);
     XMLDeserialize_Object_ExtendedAttributes(xml, element, *panel);
     ReadObjectStyle(xml, element, *panel, file, false);
     ReadSharedSections(xml, element, *panel, file, true);

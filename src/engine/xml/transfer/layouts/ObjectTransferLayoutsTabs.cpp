@@ -7,7 +7,7 @@
 #include "engine/layout/objects/panels/TabLayoutObject.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/layouts/LayoutTransferVisitors.h"
-#include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
+#include "engine/xml/transfer/layouts/ObjectTransferLayoutsKinds.h"
 
 namespace Zelto {
 
@@ -41,68 +41,56 @@ LayoutObject* MemberAt(TF_XML_Results& xml, const Node* element, std::u16string_
 
 TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_TabControl(TF_XML_Results& xml, TF_XML_Result* element,
                                                                      LayoutObject* object, TFLayout& layout) {
-    auto* control = object ? object->As<TabLayoutObject>() : nullptr;
-    if (!control) return nullptr;
-    WriteKindSections(xml, element, *control, layout);
-    Node* controlElement = xml.AddChild(kXMLEngine_TabControl_Tag, {}, element);
-    if (controlElement) {
-        TabPanelLayoutObjectVisitor panels;
-        panels.mVisitChildren = false;
-        WriteObjectList(xml, controlElement, OwnMembers(*control, panels), layout);
-        const uint16_t flags = control->GetTabFlags();
-        xml.SetAttribute(kXMLEngine_Location_Tag,
-                         unistring::NumToString((flags >> kTabWidthRuleShift) & kTabWidthRuleValueMask),
-                         controlElement);
-        xml.SetAttribute(kXMLEngine_modifier_Attribute, unistring::NumToString(control->GetTabWidthModifier()),
-                         controlElement);
-        xml.SetAttribute(kXMLEngine_height_Attribute, unistring::NumToString(control->GetTabHeight()), controlElement);
-        // A control without the panel that it names says so with an index that no panel has.
-        const LayoutObjectStore* store = control->GetLayoutObjectStore();
-        const LayoutObject* visible = store ? store->Get(control->GetVisiblePanelKey()) : nullptr;
-        xml.SetAttribute(kXMLEngine_visible_Attribute, unistring::NumToString(PanelIndex(visible)), controlElement);
-        xml.SetAttribute(kXMLEngine_default_Attribute, unistring::NumToString(PanelIndex(control->GetDefaultPanel())),
-                         controlElement);
-        xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(flags), controlElement);
-    }
-    XMLSerialize_Object_BaseProperties(xml, element, *control);
-    return controlElement;
+    return WriteKind<TabLayoutObject>(
+        xml, element, object, layout, kXMLEngine_TabControl_Tag, [&](TabLayoutObject* control, Node* controlElement) {
+            TabPanelLayoutObjectVisitor panels;
+            panels.mVisitChildren = false;
+            WriteObjectList(xml, controlElement, OwnMembers(*control, panels), layout);
+            const uint16_t flags = control->GetTabFlags();
+            xml.SetAttribute(kXMLEngine_Location_Tag,
+                             unistring::NumToString((flags >> kTabWidthRuleShift) & kTabWidthRuleValueMask),
+                             controlElement);
+            xml.SetAttribute(kXMLEngine_modifier_Attribute, unistring::NumToString(control->GetTabWidthModifier()),
+                             controlElement);
+            xml.SetAttribute(kXMLEngine_height_Attribute, unistring::NumToString(control->GetTabHeight()),
+                             controlElement);
+            // A control without the panel that it names says so with an index that no panel has.
+            const LayoutObjectStore* store = control->GetLayoutObjectStore();
+            const LayoutObject* visible = store ? store->Get(control->GetVisiblePanelKey()) : nullptr;
+            xml.SetAttribute(kXMLEngine_visible_Attribute, unistring::NumToString(PanelIndex(visible)), controlElement);
+            xml.SetAttribute(kXMLEngine_default_Attribute,
+                             unistring::NumToString(PanelIndex(control->GetDefaultPanel())), controlElement);
+            xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(flags), controlElement);
+        });
 }
 
 TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_TabPanel(TF_XML_Results& xml, TF_XML_Result* element,
                                                                    LayoutObject* object, TFLayout& layout) {
-    auto* panel = object ? object->As<TabLayoutObject::Panel>() : nullptr;
-    if (!panel) return nullptr;
-    WriteKindSections(xml, element, *panel, layout);
-    Node* panelElement = xml.AddChild(kXMLEngine_TabPanel_Tag, {}, element);
-    if (panelElement) {
-        xml.SetAttribute(kXMLEngine_absolute_Attribute, unistring::NumToString(panel->GetTabLeftEdge()), panelElement);
-        xml.SetAttribute(kXMLEngine_size_Attribute, unistring::NumToString(panel->GetTabWidth()), panelElement);
-        TabPanelChildrenLayoutObjectVisitor children;
-        children.mVisitChildren = false;
-        WriteObjectList(xml, panelElement, panel->GetCanonicalFilteredList(children), layout);
-        if (Text label; !panel->GetPanelCalcText(label)) {
-            ObjectTransferUtility::EmbedCalculation(this, xml, panelElement, label, KUnknown, layout.GetFileUser(),
-                                                    kXMLEngine_Calculation_Tag,
-                                                    CalculationName(*panel, kTabPanelSuffix));
-        }
-        xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(panel->GetPanelFlags()), panelElement);
-    }
-    XMLSerialize_Object_BaseProperties(xml, element, *panel);
-    return panelElement;
+    return WriteKind<TabLayoutObject::Panel>(
+        xml, element, object, layout, kXMLEngine_TabPanel_Tag, [&](TabLayoutObject::Panel* panel, Node* panelElement) {
+            xml.SetAttribute(kXMLEngine_absolute_Attribute, unistring::NumToString(panel->GetTabLeftEdge()),
+                             panelElement);
+            xml.SetAttribute(kXMLEngine_size_Attribute, unistring::NumToString(panel->GetTabWidth()), panelElement);
+            TabPanelChildrenLayoutObjectVisitor children;
+            children.mVisitChildren = false;
+            WriteObjectList(xml, panelElement, panel->GetCanonicalFilteredList(children), layout);
+            if (Text label; !panel->GetPanelCalcText(label)) {
+                ObjectTransferUtility::EmbedCalculation(this, xml, panelElement, label, KUnknown, layout.GetFileUser(),
+                                                        kXMLEngine_Calculation_Tag,
+                                                        CalculationName(*panel, kTabPanelSuffix));
+            }
+            xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(panel->GetPanelFlags()), panelElement);
+        });
 }
 
 LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_TabControl(TF_XML_Results& xml, TF_XML_Result* element,
                                                                       LayoutPart* part,
                                                                       ContainerLayoutObject* container,
                                                                       TFLayout& layout) {
-    if (!element) return nullptr;
-    unistring sourceUUID;
     bool replaced = false;
-    auto* control = static_cast<TabLayoutObject*>(
-        PlaceObject(std::make_unique<TabLayoutObject>(), container, sourceUUID, replaced));
+    auto* control = BeginKindRead<TabLayoutObject>(xml, element, container, replaced);
     if (!control) return nullptr;
     const DBFileUser& file = layout.GetFileUser();
-    XMLDeserialize_Object_BasicProperties(xml, element, *control, sourceUUID);
     XMLDeserialize_Object_ExtendedAttributes(xml, element, *control);
     ReadSharedSections(xml, element, *control, file, true);
     if (Node* controlElement = xml.GetNextChildByName(kXMLEngine_TabControl_Tag, element)) {
@@ -136,13 +124,10 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_TabPanel(TF_XML_Resul
                                                                     LayoutPart* part, ContainerLayoutObject* container,
                                                                     TFLayout& layout) {
     if (!element || !container || !container->As<TabLayoutObject>()) return nullptr;
-    unistring sourceUUID;
     bool replaced = false;
-    auto* panel = static_cast<TabLayoutObject::Panel*>(
-        PlaceObject(std::make_unique<TabLayoutObject::Panel>(), container, sourceUUID, replaced));
+    auto* panel = BeginKindRead<TabLayoutObject::Panel>(xml, element, container, replaced);
     if (!panel) return nullptr;
     const DBFileUser& file = layout.GetFileUser();
-    XMLDeserialize_Object_BasicProperties(xml, element, *panel, sourceUUID);
     XMLDeserialize_Object_ExtendedAttributes(xml, element, *panel);
     ReadObjectStyle(xml, element, *panel, file, false);
     ReadSharedSections(xml, element, *panel, file, true);

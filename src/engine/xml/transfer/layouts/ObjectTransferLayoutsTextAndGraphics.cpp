@@ -9,7 +9,7 @@
 #include "engine/layout/symbols/TFTextSymbolScanner.h"
 #include "engine/xml/classic/XMLMergeField.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
-#include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
+#include "engine/xml/transfer/layouts/ObjectTransferLayoutsKinds.h"
 
 namespace Zelto {
 
@@ -69,14 +69,10 @@ TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_Text(TF_XML_Results& x
 LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Text(TF_XML_Results& xml, TF_XML_Result* element,
                                                                 LayoutPart*, ContainerLayoutObject* container,
                                                                 TFLayout& layout) {
-    if (!element) return nullptr;
-    unistring sourceUUID;
     bool replaced = false;
-    auto* text = static_cast<TextLayoutObject*>(
-        PlaceObject(std::make_unique<TextLayoutObject>(), container, sourceUUID, replaced));
+    auto* text = BeginKindRead<TextLayoutObject>(xml, element, container, replaced);
     if (!text) return nullptr;
     const DBFileUser& file = layout.GetFileUser();
-    XMLDeserialize_Object_BasicProperties(xml, element, *text, sourceUUID);
     ReadObjectStyle(xml, element, *text, file, false);
     ReadSharedSections(xml, element, *text, file, false);
     if (Node* textElement = xml.GetNextChildByName(kXMLEngine_Text_Tag, element)) {
@@ -132,14 +128,10 @@ TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_Graphic(TF_XML_Results
 LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Graphic(TF_XML_Results& xml, TF_XML_Result* element,
                                                                    LayoutPart*, ContainerLayoutObject* container,
                                                                    TFLayout& layout) {
-    if (!element) return nullptr;
-    unistring sourceUUID;
     bool replaced = false;
-    auto* graphic = static_cast<GraphicLayoutObject*>(
-        PlaceObject(std::make_unique<GraphicLayoutObject>(), container, sourceUUID, replaced));
+    auto* graphic = BeginKindRead<GraphicLayoutObject>(xml, element, container, replaced);
     if (!graphic) return nullptr;
     const DBFileUser& file = layout.GetFileUser();
-    XMLDeserialize_Object_BasicProperties(xml, element, *graphic, sourceUUID);
     XMLDeserialize_Object_ExtendedAttributes(xml, element, *graphic);
     ReadObjectStyle(xml, element, *graphic, file, false);
     ReadSharedSections(xml, element, *graphic, file, false);
@@ -192,15 +184,12 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Shape(TF_XML_Results&
     const std::u16string_view name = ShapeElementName(type);
     Node* shapeElement = element && !name.empty() ? xml.GetNextChildByName(name, element) : nullptr;
     if (!shapeElement) return nullptr;
-    unistring sourceUUID;
     bool replaced = false;
-    auto* shape = static_cast<ShapeLayoutObject*>(
-        PlaceObject(std::make_unique<ShapeLayoutObject>(type), container, sourceUUID, replaced));
+    auto* shape = BeginKindRead<ShapeLayoutObject>(xml, element, container, replaced, type);
     if (!shape) return nullptr;
     const DBFileUser& file = layout.GetFileUser();
     shape->SetRenderFormat(
         static_cast<uint8_t>(xml.GetAttribute(kXMLEngine_renderFormat_Attribute, shapeElement).StringToNum()));
-    XMLDeserialize_Object_BasicProperties(xml, element, *shape, sourceUUID);
     XMLDeserialize_Object_ExtendedAttributes(xml, element, *shape);
     ReadObjectStyle(xml, element, *shape, file, false);
     ReadSharedSections(xml, element, *shape, file, false);
