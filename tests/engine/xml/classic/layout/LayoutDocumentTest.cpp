@@ -158,6 +158,28 @@ TEST_F(LayoutDocumentTest, WhatIsPastedDependsOnTheFrameAndTheType) {
     }
 }
 
+TEST_F(LayoutDocumentTest, HostileValuesPasteWithinBounds) {
+    std::string deep;
+    for (int level = 0; level < 5000; ++level) deep += "<n>";
+    for (int level = 0; level < 5000; ++level) deep += "</n>";
+    const std::string longName(100000, 'x');
+    const std::string document =
+        Document("<Object type=\"Rect\" key=\"99999999999999999999\" LabelKey=\"-5\" name=\"" + longName +
+                 "\" flags=\"abc\" rotation=\"99999999999\"><Bounds top=\"nan\" left=\"1e999\" bottom=\"-1e999\" "
+                 "right=\"0x10\"/><RenderFormat renderType=\"4096\"/></Object>\n" +
+                 Rect(2, "after"));
+    uint32_t count = 0;
+    const auto objects = PasteAndList(document, &count);
+    ASSERT_EQ(count, 2u);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->As<ShapeLayoutObject>()->GetRenderFormat(), 0);  // the low eight bits of 4096
+    EXPECT_EQ(objects[0]->GetLabelKey(), LayoutObject::kNoObjectKey);
+    EXPECT_EQ(objects[1]->GetObjectName(), u"after");
+
+    // Nesting beyond what the parser takes makes the document unreadable, and nothing is pasted.
+    EXPECT_EQ(PasteAndList(Document("<Object type=\"Rect\" key=\"1\">" + deep + "</Object>")).size(), 0u);
+}
+
 TEST_F(LayoutDocumentTest, BoundsReadInAnyAttributeOrder) {
     const std::string document = Document(
         "<Object type=\"Rect\" key=\"1\"><Bounds bottom=\"30\" right=\"40\" top=\"10\" left=\"20\"/></Object>"
