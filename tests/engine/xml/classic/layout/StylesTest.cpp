@@ -4,6 +4,7 @@
 #include "engine/style/vocabulary/Component.h"
 #include "engine/style/vocabulary/State.h"
 #include "engine/theme/TFTheme.h"
+#include "engine/theme/TFThemeCatalog.h"
 
 namespace Zelto::Test {
 namespace {
@@ -81,6 +82,22 @@ TEST_F(StylesTest, NamedStylesAreWrittenEscapedOnceAndTheResolvedStyleWithItsThe
     EXPECT_EQ(reference.find("<FullCSS>"), std::string::npos);
     EXPECT_EQ(reference.find("<ThemeName>"), std::string::npos);
     EXPECT_NE(reference.find("<LocalCSS>"), std::string::npos);
+}
+
+TEST_F(StylesTest, AStyleOfTheClassicThemeBringsThatThemeAlong) {
+    HBAbstractKey classic;
+    Must(file->GetThemeCatalog().GetClassicThemeKey(classic));
+    LayoutBuilder builder(file.File(), u"Classic", file.customers.occurrence);
+    builder->SetThemeKey(classic);
+    builder.Add<ShapeLayoutObject>({10, 10}, nullptr, LayoutObjectType::kRect);
+    const HBAbstractKey key = builder.Commit();
+    const std::string document = Copy(file.File(), key);
+    EXPECT_NE(document.find("-tf-override-with-classic: true"), std::string::npos) << document;
+
+    SmallSolution second;
+    ASSERT_EQ(second->GetThemeCatalog().GetClassicTheme(), nullptr);
+    Paste(second.File(), second.customers.occurrence, document);
+    EXPECT_NE(second->GetThemeCatalog().GetClassicTheme(), nullptr);
 }
 
 }  // namespace
