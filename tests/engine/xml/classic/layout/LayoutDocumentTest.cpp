@@ -180,6 +180,24 @@ TEST_F(LayoutDocumentTest, HostileValuesPasteWithinBounds) {
     EXPECT_EQ(PasteAndList(Document("<Object type=\"Rect\" key=\"1\">" + deep + "</Object>")).size(), 0u);
 }
 
+TEST_F(LayoutDocumentTest, TheHostTellsHowATableViewShowsATextObject) {
+    LayoutBuilder builder(file.File(), u"Texts", file.customers.occurrence);
+    builder.AddText(u"Shown").SetObjectName(u"shown");
+    builder.AddText(u"Hidden").SetObjectName(u"hidden");
+    builder.Add<ShapeLayoutObject>({10, 10}, nullptr, LayoutObjectType::kRect);
+    const HBAbstractKey key = builder.Commit();
+    struct Visibility : ILayoutTableViewVisibility {
+        int32_t GetTableViewVisibility(const LayoutObject& object) const override {
+            return object.GetObjectName() == u"shown" ? 0 : -1;
+        }
+    } visibility;
+    const std::string document =
+        Copy(file.File(), key, [&](XMLOStreamLayout& writer) { writer.SetTableViewVisibility(&visibility); });
+    EXPECT_NE(document.find("<TextObj flags=\"0\" tableViewVisibility=\"0\">"), std::string::npos) << document;
+    EXPECT_EQ(document.find("tableViewVisibility", document.find("tableViewVisibility") + 1), std::string::npos);
+    EXPECT_EQ(PasteAndList(document).size(), 3u);
+}
+
 TEST_F(LayoutDocumentTest, BoundsReadInAnyAttributeOrder) {
     const std::string document = Document(
         "<Object type=\"Rect\" key=\"1\"><Bounds bottom=\"30\" right=\"40\" top=\"10\" left=\"20\"/></Object>"
