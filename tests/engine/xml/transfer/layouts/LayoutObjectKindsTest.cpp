@@ -26,6 +26,8 @@
 #include "engine/layout/objects/panels/DotLayoutObject.h"
 #include "engine/layout/objects/panels/TabLayoutObject.h"
 #include "engine/script/StepId.h"
+#include "engine/template/DynTempXML_ProcessingInfo.h"
+#include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
 #include "engine/xml/transfer/layouts/LayoutTransferFixture.h"
 #include "engine/xml/transfer/layouts/ObjectTransferLayouts.h"
@@ -720,6 +722,44 @@ TEST_F(LayoutObjectKindsTest, StepsOfButtonsInTheGrammarsFirstVersionKeepTheirPa
     EXPECT_EQ(back.GetExternalID(), 1);
     EXPECT_EQ(back.GetFlags(), read->GetScriptStep().GetFlags());
     layout.Abort();
+}
+
+TEST_F(LayoutObjectKindsTest, WhileAnAddOnIsPackagedButtonsTakeThePackagersParameter) {
+    LayoutBuilder builder(File(), u"Package", customers.occurrence);
+    builder.AddButton(u"Plain", script).SetObjectName(u"plain");
+    auto& given = builder.AddButton(u"Given", script);
+    given.SetObjectName(u"given");
+    Must(given.GetScriptStep().SetCalculation(builder.Layout().GetObjectStore(), KUnknown, Text(u"\"own\""),
+                                              DBDataType::kText, 0));
+    const HBAbstractKey key = builder.Commit();
+    const std::string document = Copy(key);
+
+    for (const uint32_t mode :
+         {ObjectTransferProcessingMode::kAddonPackage, ObjectTransferProcessingMode::kCopyPaste}) {
+        SCOPED_TRACE(mode);
+        SmallSolution target;
+        DynTempXML_ProcessingInfo info{};
+        info.processingMode = mode;
+        pasted.clear();
+        Paste(document, target.File(), [&](ObjectTransferBase& transfer) {
+            transfer.SetProcessingInfo(&info);
+            static_cast<ObjectTransferLayouts&>(transfer).SetStepReplacementText(u"\"packaged\"");
+        });
+        ASSERT_EQ(pasted.size(), 1u);
+        const TFLayout copy(target.Layouts(), pasted.front());
+        const LayoutObjectStore& store = copy.GetObjectStore();
+        const auto parameter = [&](const char16_t* name) {
+            const ScriptStep& step = store.FindObjectByName(name)->As<ScriptStepButtonLayoutObject>()->GetScriptStep();
+            HBAbstractKey context = KUnknown;
+            Text text;
+            (void)step.GetCalculationText(store, context, text, 0);
+            return text.GetString();
+        };
+        const bool packaged = mode == ObjectTransferProcessingMode::kAddonPackage;
+        EXPECT_EQ(parameter(u"plain"), packaged ? u"\"packaged\"" : u"");
+        // A parameter of the document's own comes after it.
+        EXPECT_EQ(parameter(u"given"), u"\"own\"");
+    }
 }
 
 }  // namespace
