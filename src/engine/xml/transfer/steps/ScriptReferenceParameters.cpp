@@ -264,30 +264,31 @@ void V2_ScriptStepXML::DeserializeSpecifyScript(Node* element, int16_t index) {
     if (!own) return;
 
     Node* reference = mXML->GetNextChildByName(kXMLEngine_ScriptReference_Tag, source);
-    HBAbstractKey script;
-    if (!mXML->GetNextChildByName(kXMLEngine_DataSourceReference_Tag, source)) {
-        const auto transfer = MakeTransferObject(kObjectTransferType_ScriptSteps, &own->GetScriptCatalog());
-        script =
-            ObjectTransferUtility::ExtractScriptReference(transfer.get(), *mXML, source, own->GetScriptCatalog(), {});
-    } else {
-        const auto transfer = MakeTransferObject(kObjectTransferType_ScriptSteps, &own->GetScriptCatalog());
-        const HBAbstractKey dataSource =
-            ObjectTransferUtility::ExtractDataSourceReference(transfer.get(), *mXML, source, *own);
-        mStep.SetFileReferenceKey(mList, dataSource);
-        std::shared_ptr<DBFileUser> opened;
-        TFFileUser* file = ScriptFile(*own, dataSource, opened);
-        if (!file) {
-            // The other file cannot be opened: the document's id stands for the script.
-            script = KeyOfWrittenId(Attribute(kXMLEngine_id_Attribute, reference), KUnknown);
-        } else {
-            const auto other = MakeTransferObject(kObjectTransferType_ScriptSteps, &file->GetScriptCatalog());
-            script =
-                ObjectTransferUtility::ExtractScriptReference(other.get(), *mXML, source, file->GetScriptCatalog(), {});
-        }
-    }
+    const HBAbstractKey script =
+        ExtractScriptOfFile(source, reference, &ObjectTransferUtility::ExtractScriptReference, *own,
+                            [&](const HBAbstractKey& dataSource) { mStep.SetFileReferenceKey(mList, dataSource); });
     mStep.SetScriptKey(script);
     Older().DeserializeRepetitionCalc_INTERNAL(mXML->GetNextChildByName(kXMLEngine_repetition_Attribute, reference),
                                                index);
+}
+
+HBAbstractKey V2_ScriptStepXML::ExtractScriptOfFile(Node* holder, Node* reference, ScriptExtractor extract,
+                                                    TFFileUser& own,
+                                                    const std::function<void(const HBAbstractKey&)>& keepSource) {
+    const auto transfer = MakeTransferObject(kObjectTransferType_ScriptSteps, &own.GetScriptCatalog());
+    if (!mXML->GetNextChildByName(kXMLEngine_DataSourceReference_Tag, holder)) {
+        return extract(transfer.get(), *mXML, holder, own.GetScriptCatalog(), {});
+    }
+    // The script lies in the file of a data source, which the writer names beside it: resolve it there.
+    const HBAbstractKey dataSource =
+        ObjectTransferUtility::ExtractDataSourceReference(transfer.get(), *mXML, holder, own);
+    keepSource(dataSource);
+    std::shared_ptr<DBFileUser> opened;
+    TFFileUser* file = ScriptFile(own, dataSource, opened);
+    // The other file cannot be opened: the document's id stands for the script.
+    if (!file) return KeyOfWrittenId(Attribute(kXMLEngine_id_Attribute, reference), KUnknown);
+    const auto other = MakeTransferObject(kObjectTransferType_ScriptSteps, &file->GetScriptCatalog());
+    return extract(other.get(), *mXML, holder, file->GetScriptCatalog(), {});
 }
 
 ScriptStepXML::Node* V2_ScriptStepXML::SerializeSpecifyScript_withStorePosition(Node* element, uint32_t scriptFlag,
@@ -337,27 +338,11 @@ void V2_ScriptStepXML::DeserializeSpecifyScript_withStorePosition(Node* element,
     if (!own) return;
 
     Node* reference = mXML->GetNextChildByName(kXMLEngine_CallbackScriptReference_Tag, parameter);
-    HBAbstractKey script;
-    if (!mXML->GetNextChildByName(kXMLEngine_DataSourceReference_Tag, parameter)) {
-        const auto transfer = MakeTransferObject(kObjectTransferType_ScriptSteps, &own->GetScriptCatalog());
-        script = ObjectTransferUtility::ExtractCallbackScriptReference(transfer.get(), *mXML, parameter,
-                                                                       own->GetScriptCatalog(), {});
-    } else {
-        // The script lies in the file of a data source, which the writer names beside it: resolve it there.
-        const auto transfer = MakeTransferObject(kObjectTransferType_ScriptSteps, &own->GetScriptCatalog());
-        const HBAbstractKey dataSource =
-            ObjectTransferUtility::ExtractDataSourceReference(transfer.get(), *mXML, parameter, *own);
-        mStep.SetFileReferenceKeyWithStorePosition(mList, fileFlag, fileSlot, dataSource);
-        std::shared_ptr<DBFileUser> opened;
-        TFFileUser* file = ScriptFile(*own, dataSource, opened);
-        if (!file) {
-            script = KeyOfWrittenId(Attribute(kXMLEngine_id_Attribute, reference), KUnknown);
-        } else {
-            const auto other = MakeTransferObject(kObjectTransferType_ScriptSteps, &file->GetScriptCatalog());
-            script = ObjectTransferUtility::ExtractCallbackScriptReference(other.get(), *mXML, parameter,
-                                                                           file->GetScriptCatalog(), {});
-        }
-    }
+    const HBAbstractKey script =
+        ExtractScriptOfFile(parameter, reference, &ObjectTransferUtility::ExtractCallbackScriptReference, *own,
+                            [&](const HBAbstractKey& dataSource) {
+                                mStep.SetFileReferenceKeyWithStorePosition(mList, fileFlag, fileSlot, dataSource);
+                            });
     if (script != KNull && script != KUnknown) {
         mStep.SetScriptKeyWithStorePosition(mList, scriptFlag, scriptSlot, script);
     }

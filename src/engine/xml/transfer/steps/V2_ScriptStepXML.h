@@ -13,6 +13,8 @@ namespace Zelto {
 
 class FileFilterSpec;
 class HBAbstractKey;
+class IObjectTransfer;
+class TFScriptCatalog;
 
 /// The newer form of a step's parameters: each one a "Parameter" element inside "ParameterValues", told apart by its
 /// "type". Most kinds hold the older element of the same kind, which the owned older serialiser writes and reads.
@@ -342,6 +344,14 @@ private:
     Node* SerializeListValueSwitch(Node* element, View type, int16_t slot);
     /// A list value with its label: "List" inside a "Parameter" of `type`.
     Node* SerializeListValueItem(Node* element, View type, int32_t value, const unistring& name);
+
+    using ScriptExtractor = HBAbstractKey (*)(IObjectTransfer*, TF_XML_Results&, Node*, TFScriptCatalog&,
+                                              const unistring&);
+    /// The script that `holder` names, found with `extract`: in this file or, beside a "DataSourceReference", in the
+    /// file of that data source, whose key `keepSource` stores. When that file cannot be opened, the "id" written on
+    /// `reference` stands for the script.
+    HBAbstractKey ExtractScriptOfFile(Node* holder, Node* reference, ScriptExtractor extract, TFFileUser& own,
+                                      const std::function<void(const HBAbstractKey&)>& keepSource);
 
     void ProcessPrintPDF(bool serialize);
     /// A "Parameter" of `type` in the options of a device, holding a "List" of the value and its label.

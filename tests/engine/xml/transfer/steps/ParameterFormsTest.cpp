@@ -259,6 +259,9 @@ TEST_F(ParameterFormsTest, TheNewerFormCountsParametersAndDropsAnEmptyList) {
     AddStep(kNewRecord, true);
     EXPECT_FALSE(Child(Write(0), u"ParameterValues"));
     EXPECT_FALSE(Child(Write(1), u"ParameterValues"));
+    // A plug-in step always tells how many parameters it has, none included.
+    AddStep(kPlugIn, true);
+    EXPECT_EQ(Parameters(Write(2)), "<ParameterValues membercount=\"0\"></ParameterValues>");
     NewDocument(kOlderVersion);
     EXPECT_EQ(Parameters(Write(1)), "<ParameterValues></ParameterValues>");
 }
