@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "basekit/core/Error.h"
 #include "basekit/text/unistring.h"
 
 namespace Zelto {
@@ -29,6 +30,47 @@ public:
         kEncodingDatabaseFile = 6,  ///< One of our database files.
     };
     static TextEncoding GetEncodingBasedOnBOM(const UniversalPath& path);
+
+    static constexpr std::u16string_view kDefaultClients = u"\"Plenum\"";
+    static constexpr std::u16string_view kDefaultAttribution = u"Vantor";
+    /// The maker's web address.
+    static constexpr std::u16string_view kDefaultURL = u"https://www.tessaform.com";
+    static constexpr std::u16string_view kDefaultIconColor = u"#7F7F7F";
+    static constexpr std::u16string_view kDefaultVersion = u"1.0";
+    /// The build of this version; the add-on manager passes over add-ons of a later build.
+    static constexpr std::u16string_view kCreationBuildID = u"260030309";
+    static constexpr std::u16string_view kDefaultDescription = u"*** DESCRIPTION MISSING *** - DNL";
+    static constexpr std::u16string_view kDefaultOptimized = u"\"Desktop\", \"Tablet\", \"Mobile\"\n";
+
+    /// The values of info.json, and their defaults when nothing else is known.
+    struct InfoValues {
+        unistring guid;
+        unistring clients = unistring(kDefaultClients);  ///< Already a list of JSON strings.
+        unistring attribution = unistring(kDefaultAttribution);
+        unistring url = unistring(kDefaultURL);
+        unistring iconColor = unistring(kDefaultIconColor);
+        unistring version = unistring(kDefaultVersion);
+        unistring creationBuildId = unistring(kCreationBuildID);
+    };
+    /// The values of one info_<code>.json; the features and optimized lists are already lists of JSON strings.
+    struct LocalizedInfoValues {
+        unistring title;
+        unistring description = unistring(kDefaultDescription);
+        unistring category;
+        unistring features;
+        unistring optimized = unistring(kDefaultOptimized);
+    };
+    /// The text of info.json and of an info_<code>.json. The single values are escaped as JSON string content, so
+    /// that a quote, a backslash or a control character in one cannot break the file; the lists go in as they are.
+    static unistring CreateInfoJSONContent(const InfoValues& values);
+    static unistring CreateLocalizedInfoJSONContent(const LocalizedInfoValues& values);
+    /// Writes a text file with its byte-order mark, UTF-8 or UTF-16 little-endian, unless the file exists, which is
+    /// left as it is. An empty text leaves the mark alone in the file and answers kCommandInvalid.
+    static Error CreateUTFFile(const UniversalPath& path, const unistring& text, bool utf8);
+    /// Writes the archive of a package folder beside it, named after it with `extension` (".tfaddon" for add-ons).
+    /// kAPIInvalidValue for a missing folder or an empty extension; an add-on folder that does not look like a package
+    /// gives kPackageExtractionFailed, and its archive stays.
+    static Error CompressFolderAsPackage(const UniversalPath& folder, const unistring& extension);
 
     /// The languages of a package's language files. The first is the package's main language; a walk over the table
     /// stops at the empty entry.

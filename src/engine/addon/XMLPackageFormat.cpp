@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <array>
 
+#include "basekit/core/QuadChar.h"
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
 #include "datacore/store/FileFormat.h"
 #include "engine/addon/IXMLPackageCreator.h"
+#include "engine/addon/IXMLPackageLoader.h"
+#include "engine/addon/PluginHelper.h"
 
 namespace Zelto {
 
@@ -49,7 +52,124 @@ Directory UserPackageFolder(std::u16string_view last) {
     return folder;
 }
 
+constexpr std::u16string_view kTab = u"\t";
+constexpr std::u16string_view kLineEnd = u"\n";
+constexpr std::string_view kUTF8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUTF16LEMark = "\xFF\xFE";
+
+/// The text as the content of a JSON string.
+unistring EscapedForJSON(const unistring& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (char16_t c : text.view()) {
+        switch (c) {
+            case u'"': out += u"\\\""; break;
+            case u'\\': out += u"\\\\"; break;
+            case u'\n': out += u"\\n"; break;
+            case u'\r': out += u"\\r"; break;
+            case u'\t': out += u"\\t"; break;
+            case u'\b': out += u"\\b"; break;
+            case u'\f': out += u"\\f"; break;
+            default:
+                if (c < 0x20) {
+                    static constexpr char16_t kHex[] = u"0123456789abcdef";
+                    out += u"\\u00";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 0xF];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return unistring(std::move(out));
+}
+
+/// One member "key" : "value" on its own line, ended by a comma unless it is the last.
+void AppendMember(std::u16string& out, std::u16string_view key, const unistring& value, bool comma) {
+    out += kTab;
+    out += u"\"";
+    out += key;
+    out += u"\" : \"";
+    out += EscapedForJSON(value).view();
+    out += comma ? u"\"," : u"\"";
+    out += kLineEnd;
+}
+
+/// A member whose value is a list that is written as it stands.
+void AppendList(std::u16string& out, std::u16string_view key, const unistring& list, bool comma) {
+    out += kTab;
+    out += u"\"";
+    out += key;
+    out += u"\" :";
+    out += kLineEnd;
+    out += u"\t\t[";
+    out += kLineEnd;
+    out += u"\t\t\t";
+    out += list.view();
+    out += kLineEnd;
+    out += comma ? u"\t\t]," : u"\t\t]";
+    out += kLineEnd;
+}
+
 }  // namespace
+
+unistring IXMLPackageCreator::CreateInfoJSONContent(const InfoValues& values) {
+    std::u16string out = u"{\n";
+    AppendMember(out, u"GUID", values.guid, true);
+    AppendList(out, u"Clients", values.clients, true);
+    AppendMember(out, u"Attribution", values.attribution, true);
+    AppendMember(out, u"URL", values.url, true);
+    AppendMember(out, u"Icon_Color", values.iconColor, true);
+    AppendMember(out, u"Version", values.version, true);
+    AppendMember(out, u"Creation_BuildID", values.creationBuildId, false);
+    out += u"}\n";
+    return unistring(std::move(out));
+}
+
+unistring IXMLPackageCreator::CreateLocalizedInfoJSONContent(const LocalizedInfoValues& values) {
+    std::u16string out = u"{\n";
+    AppendMember(out, u"Title", values.title, true);
+    out += kLineEnd;
+    AppendMember(out, u"Description", values.description, true);
+    out += kLineEnd;
+    AppendMember(out, u"Category", values.category, true);
+    out += kLineEnd;
+    AppendList(out, u"Features", values.features, true);
+    out += kLineEnd;
+    AppendList(out, u"Optimized", values.optimized, false);
+    out += u"}\n";
+    return unistring(std::move(out));
+}
+
+Error IXMLPackageCreator::CreateUTFFile(const UniversalPath& path, const unistring& text, bool utf8) {
+    if (path.Exists()) return {};
+    std::string bytes(utf8 ? kUTF8Mark : kUTF16LEMark);
+    if (!text.empty()) {
+        if (utf8) {
+            bytes += text.ToUTF8();
+        } else {
+            for (char16_t unit : text.view()) {
+                bytes.push_back(static_cast<char>(unit & 0xFF));
+                bytes.push_back(static_cast<char>(unit >> 8));
+            }
+        }
+    }
+    if (Error error = File::WriteAll(path, bytes)) return error;
+    return text.empty() ? Error(Error::kCommandInvalid) : Error();
+}
+
+Error IXMLPackageCreator::CompressFolderAsPackage(const UniversalPath& folder, const unistring& extension) {
+    const Directory directory(folder.GetName().empty() ? folder : Directory(folder).GetChild(folder.GetName()));
+    if (!folder.IsValid() || !directory.Exists() || extension.empty()) return Error::kAPIInvalidValue;
+    UniversalPath archive = directory.GetParent().MakeUniversalPath(directory.GetChildName());
+    archive.SetExtension(extension);
+    if (Error error = PluginHelper::CreateXarFile(directory, archive)) return error;
+    if (extension.CaseInsensitiveEqual(QuadChar::kType_TFAOP.GetFileExtension()) &&
+        !AddonXMLPackageLoader().PackageLooksValid(directory)) {
+        return Error::kPackageExtractionFailed;
+    }
+    return {};
+}
 
 IXMLPackageCreator::TextEncoding IXMLPackageCreator::GetEncodingBasedOnBOM(const UniversalPath& path) {
     int64_t size = 0;
