@@ -323,6 +323,48 @@ public:
     /// Gives each table that the run created one empty record when asked to; empties the list of created tables.
     void PostProcess(DBSchema& schema);
 
+    // Names
+
+    /// The names of the catalog's members in ordering 1; empty without members.
+    static std::vector<unistring> GetCatalogMemberNames(DBCatalog& catalog);
+    /// The name, or the first of `base` (else the name) + " " + 2, 3, ... that the list does not hold, letter case
+    /// aside.
+    static unistring MakeUniqueName(const unistring& name, const std::vector<unistring>& names, const unistring& base,
+                                    uint32_t number);
+    /// A name that no id of the catalog (or of the field prefix) maps to and that the list does not hold; empty
+    /// without a strings manager.
+    unistring MakeUniqueNameFromMap(const unistring& name, const std::vector<unistring>& names,
+                                    std::u16string_view catalogPrefix, std::u16string_view fieldPrefix);
+    /// Gives the ids that map to a name of the file a name that is free; true when some id was remapped.
+    bool UpdateMapFromList(const std::vector<unistring>& names, std::u16string_view catalogPrefix,
+                           std::u16string_view fieldPrefix);
+    /// Rewrites `oldName` + "::" to `newName` + "::" in the qualified field names under the field prefix.
+    bool UpdateMapFromListForFields(const unistring& oldName, const unistring& newName,
+                                    std::u16string_view fieldPrefix);
+    bool UpdateMapFromListForFolders(DBCatalog& catalog, std::u16string_view folderPrefix);
+    /// The name, or the first numbered form up to 199 that the layout-object name set does not hold.
+    unistring UniqueLayoutObjectName(const unistring& name) const;
+    /// Appends the non-empty values of the attribute of every descendant element of that name, in document order.
+    static void GetAttributeValuesFromXML(const Document& document, const TF_XML_Result* node,
+                                          std::u16string_view element, std::u16string_view attribute,
+                                          std::vector<unistring>& values);
+    /// The empty name, "--" (folder end) and "-" (separator).
+    static bool IgnoreName(const unistring& name);
+    bool UpdateXMLFromList() const { return false; }
+    bool UpdateXMLFromListForFields() const { return false; }
+    bool UpdateXMLFromListForFolders() const { return false; }
+    static unistring MakeUniqueNameFromXML(const unistring& name) { return name; }
+    void AddUsedLayoutObjectName(const unistring& name) { mUsedLayoutObjectNames[name] = true; }
+    /// Maps the id to the portal's name and, when it had a text, rewrites the qualified field names from it.
+    void RenameForPortal(const unistring& id, const unistring& newName, std::u16string_view fieldPrefix);
+    /// What a table rename carries from one catalog element to the next: the chosen table's id, its old text, the
+    /// chosen occurrence's id.
+    struct TableRenameWalk {
+        unistring table;
+        unistring oldText;
+        unistring occurrence;
+    };
+
     // The template document
 
     /// Rewrites string ids in the texts of the document with the texts of the strings manager. kUnknown without a
