@@ -10,12 +10,28 @@
 namespace Zelto {
 
 class Directory;
+class DynamicTemplateXML_DirectorInterface;
+class IXMLTemplateMetadata;
+class Task;
+class TFFileUser;
 class UniversalPath;
 
-/// The files of an add-on or template package.
-// TODO(addon): the package writer itself; these are the names that the readers of transfer documents already need.
+/// The writer of add-on and template packages, and the names and formats of their files. A package is a folder
+/// with the template document of a file and its describing files; an add-on package is also packed as an archive
+/// beside the folder. The creator holds, and owns none of, the director, a task and a metadata source.
 class IXMLPackageCreator {
 public:
+    explicit IXMLPackageCreator(DynamicTemplateXML_DirectorInterface* director = nullptr,
+                                IXMLTemplateMetadata* metadata = nullptr)
+        : mDirector(director), mMetadata(metadata) {}
+    virtual ~IXMLPackageCreator() = default;
+
+    /// Writes the package of `kind` for `file` into a new folder in `path` (the user folder of the kind when `path`
+    /// is unset), and for an add-on its archive beside it; `path` then names the package folder. kCommandUnknown for
+    /// any other kind; kCommandUnavailable without the template director or when the file cannot be prepared.
+    Error CreatePackage(uint64_t kind, TFFileUser& file, UniversalPath& path, bool createPlaceholders,
+                        bool uuidFlag) const;
+
     /// The kinds of package, as passed wherever a kind is asked for; any other value is refused.
     enum PackageKind : uint64_t { kDynamicTemplatePackage = 1, kAddonPackage = 2 };
 
@@ -92,6 +108,11 @@ public:
     /// in the processing mode: the add-on metadata table, the add-on directive layouts and both markers in templates
     /// and add-on packages, the second marker in a save as XML, nothing otherwise. Case is ignored.
     static bool SkipSerializationBasedOnName(const unistring& name, uint32_t processingMode);
+
+protected:
+    DynamicTemplateXML_DirectorInterface* mDirector;
+    Task* mTask = nullptr;
+    IXMLTemplateMetadata* mMetadata;
 };
 
 /// The user's own folders of dynamic templates and of add-ons, below the user data folder in "Tessaform/Extensions";

@@ -1,0 +1,310 @@
+#include "engine/addon/XMLPackageCreator.h"
+
+#include "basekit/core/QuadChar.h"
+#include "basekit/crypto/UUniqueID.h"
+#include "basekit/io/Directory.h"
+#include "basekit/io/File.h"
+#include "datacore/library/DBBinaryData.h"
+#include "datacore/security/DBAuthFileCatalog.h"
+#include "engine/addon/IXMLTemplateMetadata.h"
+#include "engine/addon/TempAddonStorage.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/template/DynamicTemplateXML_Director.h"
+#include "engine/xml/transfer/ObjectTransferProcessingMode.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+
+namespace Zelto {
+
+namespace {
+
+using Component = DynamicTemplateXML_DirectorInterface::Component;
+
+constexpr std::u16string_view kInfoJsonName = u"info.json";
+constexpr std::u16string_view kLocalizedInfoPrefix = u"info_";
+constexpr std::u16string_view kJsonExtension = u".json";
+constexpr std::u16string_view kRecordsPrefix = u"records_";
+constexpr std::u16string_view kIconName = u"icon.png";
+constexpr std::u16string_view kIcon2xName = u"icon@2x.png";
+constexpr std::u16string_view kPreviewName = u"preview.png";
+constexpr std::u16string_view kSpace = u" ";
+constexpr std::u16string_view kUnderline = u"_";
+
+constexpr std::u16string_view kIconProperty = u"icon";
+constexpr std::u16string_view kPreviewProperty = u"preview";
+
+struct ImagePlaceholder {
+    std::u16string_view file;
+    std::u16string_view property;
+    CoordSize size;
+};
+const ImagePlaceholder kImagePlaceholders[] = {
+    {kPreviewName, kPreviewProperty, {600, 400}},
+    {kIconName, kIconProperty, {192, 192}},
+    {kIcon2xName, kIconProperty, {288, 288}},
+};
+
+/// Templates and add-ons carry neither records nor the security catalogs.
+constexpr DynamicTemplateXML_DirectorInterface::DatabaseComponentFlags kPackageComponents =
+    Component::kAllButRecordsAndSecurity;
+
+unistring MainLanguage() { return unistring(IXMLPackageCreator::kXMLPC_language_codes_for_filenames.front()); }
+
+template <class Visit>
+void ForEachFurtherLanguage(Visit&& visit) {
+    for (size_t i = 1; i < IXMLPackageCreator::kXMLPC_language_codes_for_filenames.size(); ++i) {
+        const std::u16string_view code = IXMLPackageCreator::kXMLPC_language_codes_for_filenames[i];
+        if (code.empty()) break;
+        visit(unistring(code));
+    }
+}
+
+}  // namespace
+
+Error IXMLPackageCreator::CreatePackage(uint64_t kind, TFFileUser& file, UniversalPath& path, bool createPlaceholders,
+                                        bool uuidFlag) const {
+    std::unique_ptr<XMLPackageCreator_Base> creator;
+    if (kind == kAddonPackage) {
+        creator = std::make_unique<XMLPackageCreator_Addon>(mDirector, createPlaceholders, uuidFlag);
+    } else if (kind == kDynamicTemplatePackage) {
+        creator = std::make_unique<XMLPackageCreator_DynamicTemplate>(mDirector, createPlaceholders, uuidFlag);
+    } else {
+        return Error::kCommandUnknown;
+    }
+    creator->SetMetadataSource(mMetadata);
+    if (Error error = creator->CreatePackage(file, path)) return error;
+    if (kind != kAddonPackage) return {};
+    return CompressFolderAsPackage(path, QuadChar::kType_TFAOP.GetFileExtension());
+}
+
+XMLPackageCreator_Base::XMLPackageCreator_Base(DynamicTemplateXML_DirectorInterface* director, bool placeholders,
+                                               bool uuidFlag)
+    : IXMLPackageCreator(director),
+      mPlaceholders(placeholders),
+      mUUIDFlag(uuidFlag),
+      mAddonStorage(TempAddonStorage::getInstance()) {}
+
+DynamicTemplateXML_Director* XMLPackageCreator_Base::ConcreteDirector() const {
+    return dynamic_cast<DynamicTemplateXML_Director*>(mDirector);
+}
+
+Error XMLPackageCreator_Base::CreatePackage(TFFileUser& file, UniversalPath& path) {
+    if (!ConcreteDirector()) return Error::kCommandUnavailable;
+    if (PrepFileAndPath(file, path)) return Error::kCommandUnavailable;
+    mFile = &file;
+    PrepTemplateDirector();
+    Error error = CreatePackage_TemplateXML(path);
+    if (!error) error = CreatePackage_INTERNAL(path);
+    CleanupTemplateDirector();
+    mFile = nullptr;
+    return error;
+}
+
+Error XMLPackageCreator_Base::PrepFileAndPath(TFFileUser& file, UniversalPath& path) {
+    mPackageName.clear();
+    mFileUUID.clear();
+    DynamicTemplateXML_Director* director = ConcreteDirector();
+    if (!director) return Error::kCommandUnavailable;
+    uint64_t count = 0;
+    if (!director->UpdateUUIDsInFileUser(file, mUUIDFlag, count)) return Error::kCommandUnavailable;
+    if (path.IsEmpty()) path = GetUserContentDirectory();
+
+    mPackageName = mAddonStorage->getFileSystemName();
+    if (mPackageName.empty()) mPackageName = file.GetPath().GetBasename();
+    mPackageName.CleanupString(unistring::Cleanup::kLabel);
+    unistring folderName = mPackageName;
+    folderName.ReplaceAll(kSpace, kUnderline);
+    const Directory folder = Directory(path).GetChild(folderName);
+    path = folder;
+    return folder.CreateIfNotExists(true);
+}
+
+Error XMLPackageCreator_Base::CreatePackage_TemplateXML(const UniversalPath& folder) {
+    DynamicTemplateXML_Director* director = ConcreteDirector();
+    if (!director || !mFile || mPackageName.empty()) return Error::kCommandUnavailable;
+    UniversalPath templatePath = Directory(folder).MakeUniversalPath(GetTemplateXMLFilename());
+    if (Error error = director->CreateTemplateFile(mFile, templatePath, false, true, false)) return error;
+    const UUniqueID uuid = mFile->GetAuthFileCatalog().GetUUID();
+    if (!uuid.IsNull()) mFileUUID = uuid.ConvertToHex(true);
+    if (director->GetDotStringsManager()) {
+        // TODO(xml/transfer): DotStringsManager::WriteFile, to write the strings file en.xml of the package here.
+    }
+    return {};
+}
+
+UniversalPath XMLPackageCreator_DynamicTemplate::GetUserContentDirectory() const {
+    return XMLPackage_GetDynamicTemplateUserOverrideLocation();
+}
+
+UniversalPath XMLPackageCreator_Addon::GetUserContentDirectory() const {
+    return XMLPackage_GetAddonUserOverrideLocation();
+}
+
+void XMLPackageCreator_Base::OpenSession(uint32_t processingMode) {
+    DynamicTemplateXML_DirectorInterface::DTXMLDIR_STATE_INIT_t record;
+    mDirector->BlankSetupState(record);
+    record.processingInfo.processingMode = processingMode;
+    record.creatingTFITemplates = true;
+    record.task = mTask;
+    record.componentMask = kPackageComponents;
+    record.componentOverrideMode = kPackageComponents;
+    mDirector->SETUP_State(record);
+}
+
+void XMLPackageCreator_Base::CloseSession() {
+    DynamicTemplateXML_DirectorInterface::DTXMLDIR_STATE_RESULT_t result{};
+    mDirector->RELEASE_State(&result);
+}
+
+void XMLPackageCreator_DynamicTemplate::PrepTemplateDirector() {
+    OpenSession(ObjectTransferProcessingMode::kDynamicTemplate);
+}
+
+void XMLPackageCreator_Addon::PrepTemplateDirector() { OpenSession(ObjectTransferProcessingMode::kAddon); }
+
+void XMLPackageCreator_Base::WriteInfoFilesAndPlaceholders(const UniversalPath& folder, bool withRecords) {
+    (void)CreateInfoJSON(folder, true);
+    if (!mPlaceholders) return;
+    CreateLocalizedInfoJSONPlaceholders(folder, true);
+    CreateLocalizedXMLPlaceholders(folder);
+    if (withRecords) CreateLocalizedXMLPlaceholders_Records(folder);
+    CreateImagePlaceholders(folder);
+}
+
+Error XMLPackageCreator_DynamicTemplate::CreatePackage_INTERNAL(const UniversalPath& folder) {
+    if (!ConcreteDirector()) return Error::kCommandUnavailable;
+    WriteInfoFilesAndPlaceholders(folder, false);
+    return {};
+}
+
+Error XMLPackageCreator_Addon::CreatePackage_INTERNAL(const UniversalPath& folder) {
+    if (!ConcreteDirector()) return Error::kCommandUnavailable;
+    WriteInfoFilesAndPlaceholders(folder, true);
+    mAddonStorage->reset();
+    return {};
+}
+
+// Values
+
+unistring XMLPackageCreator_Base::GetPropertyValue(std::u16string_view key) const {
+    const unistring name(key);
+    unistring value;
+    if (mMetadata) {
+        value = mMetadata->GetValue(name);
+        if (value.empty() && name.CaseInsensitiveEqual(u"GUID")) value = UUniqueID::GenerateAsHex();
+    } else if (name.CaseInsensitiveEqual(u"GUID")) {
+        value = mFileUUID;
+    } else if (name.CaseInsensitiveEqual(u"Attribution")) {
+        value = unistring(kDefaultAttribution);
+    } else if (name.CaseInsensitiveEqual(u"URL")) {
+        value = unistring(kDefaultURL);
+    } else if (name.CaseInsensitiveEqual(u"Icon_Color")) {
+        value = unistring(kDefaultIconColor);
+    } else if (name.CaseInsensitiveEqual(u"Creation_BuildID")) {
+        value = unistring(kCreationBuildID);
+    }
+    if (value.empty() && name.CaseInsensitiveEqual(u"Clients")) value = unistring(kDefaultClients);
+    if (value.empty() && name.CaseInsensitiveEqual(u"Version")) value = unistring(kDefaultVersion);
+    return value;
+}
+
+unistring XMLPackageCreator_Base::GetPropertyLocalizedValue(std::u16string_view key, unsigned /*languageIndex*/) const {
+    const unistring name(key);
+    if (name.CaseInsensitiveEqual(u"Description")) {
+        return mAddonStorage->getOrDefaultDescription(unistring(kDefaultDescription));
+    }
+    if (name.CaseInsensitiveEqual(u"Title")) return mAddonStorage->getOrDefaultTitle(mPackageName);
+    if (name.CaseInsensitiveEqual(u"Category")) return mAddonStorage->getOrDefaultCategory(GetPlaceholderCategory());
+    if (name.CaseInsensitiveEqual(u"Features")) return mAddonStorage->getOrDefaultFeatures({});
+    if (name.CaseInsensitiveEqual(u"Optimized"))
+        return mAddonStorage->getOrDefaultOptimized(unistring(kDefaultOptimized));
+    return {};
+}
+
+// Files
+
+Error XMLPackageCreator_Base::CreateInfoJSON(const UniversalPath& folder, bool utf8) const {
+    InfoValues values;
+    values.guid = GetPropertyValue(u"GUID");
+    values.clients = GetPropertyValue(u"Clients");
+    values.attribution = GetPropertyValue(u"Attribution");
+    values.url = GetPropertyValue(u"URL");
+    values.iconColor = GetPropertyValue(u"Icon_Color");
+    values.version = GetPropertyValue(u"Version");
+    values.creationBuildId = GetPropertyValue(u"Creation_BuildID");
+    return CreateUTFFile(Directory(folder).MakeUniversalPath(unistring(kInfoJsonName)), CreateInfoJSONContent(values),
+                         utf8);
+}
+
+unistring XMLPackageCreator_Base::CreateLocalizedInfoJSONContent(unsigned languageIndex) const {
+    LocalizedInfoValues values;
+    values.title = GetPropertyLocalizedValue(u"Title", languageIndex);
+    values.description = GetPropertyLocalizedValue(u"Description", languageIndex);
+    values.category = GetPropertyLocalizedValue(u"Category", languageIndex);
+    values.features = GetPropertyLocalizedValue(u"Features", languageIndex);
+    values.optimized = GetPropertyLocalizedValue(u"Optimized", languageIndex);
+    return IXMLPackageCreator::CreateLocalizedInfoJSONContent(values);
+}
+
+void XMLPackageCreator_Base::CreateLocalizedInfoJSONPlaceholders(const UniversalPath& folder, bool utf8) const {
+    const Directory directory(folder);
+    unsigned index = 0;
+    for (std::u16string_view code : kXMLPC_language_codes_for_filenames) {
+        if (code.empty()) break;
+        const unistring name = unistring(kLocalizedInfoPrefix) + unistring(code) + unistring(kJsonExtension);
+        (void)CreateUTFFile(directory.MakeUniversalPath(name), CreateLocalizedInfoJSONContent(index++), utf8);
+    }
+}
+
+void XMLPackageCreator_Base::CreateLocalizedXMLPlaceholders(const UniversalPath& folder) const {
+    const Directory directory(folder);
+    const UniversalPath main = directory.MakeUniversalPath(MainLanguage() + kXMLPC_languagefile_Extension);
+    if (!File::Exists(main)) return;
+    ForEachFurtherLanguage([&](const unistring& code) {
+        (void)File::Copy(main, directory.MakeUniversalPath(code + kXMLPC_languagefile_Extension));
+    });
+}
+
+void XMLPackageCreator_Addon::CreateLocalizedXMLPlaceholders_Records(const UniversalPath& folder) const {
+    if (!mFile) return;
+    const Directory directory(folder);
+    const unistring recordsName = ObjectTransferUtility::DetermineRecordsXMLFilename(*mFile, directory, true);
+    if (recordsName.empty()) return;
+    const UniversalPath records = directory.MakeUniversalPath(recordsName);
+    if (!File::Exists(records)) return;
+    ForEachFurtherLanguage([&](const unistring& code) {
+        const unistring name = unistring(kRecordsPrefix) + code + kXMLPC_languagefile_Extension;
+        (void)File::Copy(records, directory.MakeUniversalPath(name));
+    });
+}
+
+void XMLPackageCreator_Base::GetProperyImage(std::u16string_view key, CoordSize size, DBBinaryData& image) const {
+    image = DBBinaryData();
+    DynamicTemplateXML_Director* director = ConcreteDirector();
+    if (!director || !mFile) return;
+    const unistring property(key);
+    if (!mMetadata || !mMetadata->GetImageValue(property, image) || image.GetMasterType() == QuadChar::kType_None) {
+        (void)director->GetIconPreviewDataFromFile(mFile, property.CaseInsensitiveEqual(kPreviewProperty), image);
+    }
+    if (image.GetMasterType() == QuadChar::kType_None) return;
+    DBBinaryData thumbnail;
+    if (!image.GetExactThumbnailData(thumbnail, size.width.AsInt(), size.height.AsInt())) {
+        image = std::move(thumbnail);
+    }
+}
+
+Error XMLPackageCreator_Base::CreateImageFile(const UniversalPath& path, const DBBinaryData& image) const {
+    if (image.IsEmpty()) return File::WriteAll(path, {});
+    return image.WriteStreamToFile(image.GetMasterType(), path);
+}
+
+void XMLPackageCreator_Base::CreateImagePlaceholders(const UniversalPath& folder) const {
+    if (!ConcreteDirector() || !mFile) return;
+    const Directory directory(folder);
+    for (const ImagePlaceholder& placeholder : kImagePlaceholders) {
+        DBBinaryData image;
+        GetProperyImage(placeholder.property, placeholder.size, image);
+        (void)CreateImageFile(directory.MakeUniversalPath(unistring(placeholder.file)), image);
+    }
+}
+
+}  // namespace Zelto
