@@ -97,6 +97,22 @@ TEST(PluginHelperTest, PacksAndUnpacksABundle) {
     EXPECT_EQ(ReadFile(temp / "out/Tool.tfplugin/Info.txt"), "version 2\n");
 }
 
+TEST(PluginHelperTest, UnpacksABundleThatBsdtarPacked) {
+    if (RunProgram({"sh", "-c", "command -v bsdtar >/dev/null"}).status != 0) GTEST_SKIP() << "no bsdtar";
+    TempFolder temp;
+    MakeBundle(temp / "src");
+    ASSERT_EQ(RunProgram({"bsdtar", "--format", "xar", "-cf", (temp / "Tool.tfplugin").string(), "-C",
+                          (temp / "src").string(), "Tool.tfplugin"})
+                  .status,
+              0);
+    PluginHelper helper;
+    UniversalPath unpacked;
+    ASSERT_EQ(helper.ExtractPlugin(PathOf(temp / "Tool.tfplugin"), unpacked, false), Error::kNone);
+    EXPECT_EQ(unpacked.GetPosixPath(), (temp / ".Extract/Tool.tfplugin/").string());
+    EXPECT_EQ(ReadFile(temp / ".Extract/Tool.tfplugin/Contents/code.bin"),
+              ReadFile(temp / "src/Tool.tfplugin/Contents/code.bin"));
+}
+
 TEST(PluginHelperTest, AFailedCloseIsAFailedArchive) {
     TempFolder temp;
     MakeBundle(temp / "src");
