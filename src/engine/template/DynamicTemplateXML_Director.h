@@ -18,6 +18,10 @@
 namespace Zelto {
 
 class DBCatalog;
+class DBFileReference;
+class DBTable;
+class DBTableAliasCatalog;
+class DBTableCatalog;
 class DBLogger;
 class ObjectTransferBase;
 
@@ -299,6 +303,12 @@ public:
     /// Records the first existing file that the reference names; nothing for a null or unknown key or no file.
     void SetSolutionFileReference(HBSerialKey<5> fileReferenceKey, const DBFileUser* file);
     const SolutionFileReferences& GetSolutionFileReferences() const { return mSolutionFileReferences; }
+    /// With it on, a save records the local database files that the external data sources name. Off at first.
+    void SetIncludeSolutionFiles(bool on) { mIncludeSolutionFiles = on; }
+    bool GetIncludeSolutionFiles() const { return mIncludeSolutionFiles; }
+    /// Whether the member element's "TagList" holds a primary GUID tag.
+    static bool HasAGUIDTag(Document& document, TF_XML_Result* element);
+    void UpdateTableGUIDs(DBTable* table);
     void ClearSolutionFileReferences() { mSolutionFileReferences.clear(); }
 
     const std::vector<unistring>& GetTargetCatalogList() const { return mTargetCatalogList; }
@@ -406,6 +416,20 @@ protected:
                             const CatalogSectionReader& reader, DBSchema* schema = nullptr);
     /// Logs message 24 with the catalog's name, when there is a logger.
     void LogReadingCatalog(const DBCatalog& catalog);
+
+    // Helpers of the schema sections
+    void RemoveDefaultTable(DBTableCatalog& tables, DBTableAliasCatalog& occurrences);
+    std::unique_ptr<ObjectTransferBase> MakeFieldsReader(bool withLogger, bool indexLanguage);
+    /// The table that a "FieldCatalog" names, when it exists; else KUnknown.
+    HBAbstractKey ExistingFieldCatalogTable(ObjectTransferBase& transfer, DBSchema& schema, Document& document,
+                                            TF_XML_Result* catalog);
+    void ReadFieldLists(ObjectTransferBase& transfer, const HBAbstractKey& table, Document& document,
+                        TF_XML_Result* catalogElement);
+    void ModifyFieldReferences(ObjectTransferBase& transfer, const HBAbstractKey& table, Document& document,
+                               TF_XML_Result* catalogElement);
+    uint32_t WriteFunctionSection(const DBFileUser* file, Document& document, TF_XML_Result* parent, uint16_t type,
+                                  DBCatalog::OrderingID order);
+    void NoteSolutionFile(const DBFileUser& file, const DBFileReference& reference);
     /// The sort order and the custom order of the element, stored in the open catalog.
     void ReadCatalogOrders(ObjectTransferBase& transfer, DBCatalog& catalog, Document& document, TF_XML_Result* element,
                            bool sortOrder, bool customOrder);
@@ -471,6 +495,7 @@ protected:
     bool mGeneratingDDRINFO = false;
     bool mStandaloneBinaryData = false;
     bool mSplitCatalogs = false;
+    bool mIncludeSolutionFiles = false;
     bool mSkipMetadata = false;
     std::vector<unistring> mTargetCatalogList;
     std::shared_ptr<DBLogger> mDeserializeLogger;

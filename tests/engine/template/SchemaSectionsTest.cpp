@@ -1,0 +1,147 @@
+#include "datacore/catalog/DBSchema.h"
+#include "datacore/schema/DBField.h"
+#include "datacore/schema/DBFieldCatalog.h"
+#include "datacore/schema/DBTable.h"
+#include "datacore/schema/DBTableAlias.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "datacore/schema/DBTableCatalog.h"
+#include "datacore/schema/functions/DBFunctionCatalog.h"
+#include "datacore/schema/sources/DBBaseDirectoryCatalog.h"
+#include "engine/template/TemplateFixture.h"
+#include "support/datacore/SchemaBuilder.h"
+
+#include <regex>
+
+namespace Zelto::Test {
+namespace {
+
+/// Each table's name with its fields' names, in key order.
+std::vector<std::pair<unistring, std::vector<unistring>>> TablesAndFields(const DBFileUser& file) {
+    std::vector<std::pair<unistring, std::vector<unistring>>> result;
+    DBTableCatalog& tables = file.GetTableCatalog();
+    for (const HBAbstractKey& key : tables.GetMemberKeys()) {
+        std::vector<unistring> fields;
+        DBFieldCatalog& catalog = file.GetFieldCatalog(key);
+        for (const HBAbstractKey& field : catalog.GetMemberKeys()) fields.push_back(catalog.GetMemberName(field));
+        result.emplace_back(tables.GetMemberName(key), fields);
+    }
+    return result;
+}
+
+std::vector<unistring> Names(const DBCatalog& catalog) {
+    std::vector<unistring> names;
+    for (const HBAbstractKey& key : catalog.GetMemberKeys()) names.push_back(catalog.GetMemberName(key));
+    return names;
+}
+
+/// The text without the identities that a new file gives its members.
+std::string WithoutIdentity(const std::string& text) {
+    static const std::regex uuid("<UUID[^>]*>[^<]*</UUID>");
+    static const std::regex source("<SourceUUID>[^<]*</SourceUUID>");
+    static const std::regex stamp(" (timestamp|UUID|File)=\"[^\"]*\"");
+    return std::regex_replace(std::regex_replace(std::regex_replace(text, uuid, "<UUID/>"), source, ""), stamp, "");
+}
+
+struct SchemaSectionsTest : TemplateFixture {
+    static constexpr Director::DatabaseComponentFlags kSchema =
+        Component::kTablesAndFields | Component::kTableOccurrences;
+
+    Error Apply(DBFileUser& file, const std::string& text, Director::DatabaseComponentFlags mask, uint32_t mode = 13) {
+        Document document = Load(text);
+        director.SetProcessingMode(mode);
+        return director.DeserializeFileFromXML(file, document, mask, false);
+    }
+    std::string SaveOf(DBFileUser& file, Director::DatabaseComponentFlags mask) {
+        Document document = MakeRefCounted<TF_XML_Results>();
+        director.SetProcessingMode(12);
+        EXPECT_FALSE(director.SerializeFileIntoXML(file, document, mask, false, false));
+        return Render(document);
+    }
+};
+
+TEST_F(SchemaSectionsTest, TablesOccurrencesAndFieldsReadIntoANewFileGiveTheSameDocument) {
+    const std::string saved = Render(Save(kSchema));
+    EXPECT_TRUE(IsWellFormed(saved)) << saved;
+    ASSERT_FALSE(Apply(destination.File(), saved, kSchema));
+    EXPECT_EQ(director.GetFailedTally(), 0);
+
+    TFFileUser& reopened = destination.Reopen();
+    EXPECT_EQ(TablesAndFields(reopened), TablesAndFields(File()));
+    EXPECT_EQ(Names(reopened.GetTableAliasCatalog()), Names(File().GetTableAliasCatalog()));
+    const std::string again = SaveOf(reopened, kSchema);
+    EXPECT_EQ(WithoutIdentity(again), WithoutIdentity(saved));
+}
+
+/// The table of the file with that name.
+HBAbstractKey TableNamed(const DBFileUser& file, const unistring& name) {
+    DBTableCatalog& tables = file.GetTableCatalog();
+    for (const HBAbstractKey& key : tables.GetMemberKeys()) {
+        if (tables.GetMemberName(key) == name) return key;
+    }
+    return KUnknown;
+}
+
+std::string FormulaOf(const DBFileUser& file, const DBFieldSpec& spec) {
+    DBField field(file.GetFieldCatalog(spec.GetTableKey()), spec.GetFieldKey());
+    HBAbstractKey context;
+    Text text;
+    (void)field.GetCalculationText(DBField::CalculationSelector::kFormula, context, text);
+    return text.GetString().ToUTF8();
+}
+
+struct ModifyFieldsTest : SchemaSectionsTest {
+    ModifyFieldsTest() {
+        label = AddCalculatedField(File(), customers.occurrence, u"Label", DBDataType::kText, u"Name");
+        labelKey = unistring::NumToString(label.GetFieldKey().GetSerialKeyValue()).ToUTF8();
+    }
+    /// A ModifyAction with a "FieldCatalog" for each table, whose field reference names that table's field of the
+    /// key of "Label" and gives it the formula.
+    struct Change {
+        unistring table;
+        std::string field;
+        std::string formula;
+    };
+    std::string ModifyDocument(const std::vector<Change>& tables) {
+        const auto number = [](const HBAbstractKey& key) {
+            return unistring::NumToString(key.GetSerialKeyValue()).ToUTF8();
+        };
+        const std::string saved = Render(Save(0));
+        std::string text = saved.substr(0, saved.find('>') + 1) + "<Structure><ModifyAction><FieldsForTables>";
+        for (const auto& [table, field, formula] : tables) {
+            const std::string reference = R"(<BaseTableReference id=")" + number(TableNamed(File(), table)) +
+                                          R"(" name=")" + table.ToUTF8() + R"("/>)";
+            text += "<FieldCatalog>" + reference + R"(<ObjectList><Field><FieldReference id=")" + labelKey +
+                    R"(" name=")" + field + R"(">)" + reference + R"(<Calculation><TableOccurrenceReference id=")" +
+                    number(customers.occurrence) + R"(" name="Customers"/><Text><![CDATA[)" + formula +
+                    R"(]]></Text></Calculation></FieldReference></Field><Field id=")" + labelKey +
+                    R"(" name="Label"/></ObjectList></FieldCatalog>)";
+        }
+        const std::string root = saved.substr(1, saved.find(' ') - 1);
+        return text + "</FieldsForTables></ModifyAction></Structure></" + root + ">";
+    }
+
+    DBFieldSpec label;
+    std::string labelKey;
+};
+
+TEST_F(ModifyFieldsTest, AFieldReferenceChangesTheFieldThatItNames) {
+    ASSERT_FALSE(Apply(File(), ModifyDocument({{u"Customers", "Label", "City"}}), kSchema));
+    EXPECT_EQ(FormulaOf(Reopen(), label), "City");
+    // A "Field" without a reference changes nothing; a table that the file lacks is passed over.
+    ASSERT_FALSE(Apply(File(), ModifyDocument({{u"Nowhere", "Label", "ID"}}), kSchema));
+    EXPECT_EQ(FormulaOf(Reopen(), label), "City");
+}
+
+TEST_F(ModifyFieldsTest, TheReferencesOfAFieldCatalogThatDoesNotOpenChangeNoOtherTable) {
+    const HBAbstractKey invoices = TableNamed(File(), u"Invoices");
+    DBFieldCatalog& held = OpenInNewSession().GetFieldCatalog(invoices);
+    ASSERT_FALSE(held.Open(false));
+    // The second catalog's field has the key of the first table's "Label".
+    ASSERT_FALSE(
+        Apply(File(), ModifyDocument({{u"Customers", "Label", "City"}, {u"Invoices", "Total", "ID"}}), kSchema));
+    held.Abort();
+    EXPECT_EQ(FormulaOf(Reopen(), label), "City");
+}
+
+}  // namespace
+}  // namespace Zelto::Test
