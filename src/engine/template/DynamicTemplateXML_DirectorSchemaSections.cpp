@@ -66,15 +66,16 @@ uint32_t DynamicTemplateXML_Director::CreateBaseDirectoriesXML(const DBFileUser*
     DBBaseDirectoryCatalog& catalog = file->GetBaseDirectoryCatalog();
     if (catalog.GetMemberCount(false) == 0) return 0;
     TF_XML_Result* element = document->AddChild(kXMLEngine_BaseDirectoryCatalog_Tag, {}, parent);
-    const auto truth = [](bool on) { return on ? kXMLEngine_True_Value : kXMLEngine_False_Value; };
-    document->SetAttribute(kXMLEngine_temporary_Attribute, truth(catalog.GetThumbnailsAreTemporary()), element);
-    document->SetAttribute(kXMLEngine_generate_Attribute, truth(catalog.GetGenerateThumbnails()), element);
     const std::unique_ptr<ObjectTransferBase> transfer =
         MakeWritingTransfer(kObjectTransferType_BaseDirectories, &catalog, nullptr);
     if (!transfer) return 0;
     const uint32_t count =
         WriteCatalogMembers(*transfer, catalog, document, element, DBCatalog::OrderingID::kKey, /*skipByName*/ true);
     EmbedCatalogLevels(*transfer, catalog, document, element, kTagListAlways | kSourceUUID | kOwnUUID, count);
+    // Each attribute goes in front of those already set: the element reads temporary, generate, membercount.
+    const auto truth = [](bool on) { return on ? kXMLEngine_True_Value : kXMLEngine_False_Value; };
+    document->SetAttribute(kXMLEngine_generate_Attribute, truth(catalog.GetGenerateThumbnails()), element);
+    document->SetAttribute(kXMLEngine_temporary_Attribute, truth(catalog.GetThumbnailsAreTemporary()), element);
     return 1;
 }
 

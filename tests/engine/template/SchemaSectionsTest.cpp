@@ -5,8 +5,11 @@
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/DBTableCatalog.h"
+#include "datacore/schema/functions/DBFunction.h"
 #include "datacore/schema/functions/DBFunctionCatalog.h"
 #include "datacore/schema/sources/DBBaseDirectoryCatalog.h"
+#include "datacore/schema/sources/DBFileRefCatalog.h"
+#include "datacore/schema/sources/DBFileReference.h"
 #include "engine/template/TemplateFixture.h"
 #include "support/datacore/SchemaBuilder.h"
 
@@ -141,6 +144,112 @@ TEST_F(ModifyFieldsTest, TheReferencesOfAFieldCatalogThatDoesNotOpenChangeNoOthe
         Apply(File(), ModifyDocument({{u"Customers", "Label", "City"}, {u"Invoices", "Total", "ID"}}), kSchema));
     held.Abort();
     EXPECT_EQ(FormulaOf(Reopen(), label), "City");
+}
+
+HBAbstractKey AddFunction(DBFileUser& file, const unistring& name, const unistring& parameters, const unistring& body) {
+    DBFunction function(file.GetFunctionCatalog());
+    Must(function.Create());
+    (void)function.Set(name, parameters, Text(body));
+    Must(function.Commit());
+    return function.GetKey();
+}
+
+std::vector<std::pair<unistring, unistring>> Functions(const DBFileUser& file) {
+    std::vector<std::pair<unistring, unistring>> result;
+    DBFunctionCatalog& catalog = file.GetFunctionCatalog();
+    for (const HBAbstractKey& key : catalog.GetMemberKeys()) {
+        Text body;
+        (void)DBFunction(catalog, key).GetBodyAsText(body);
+        result.emplace_back(catalog.GetMemberName(key), body.GetString());
+    }
+    return result;
+}
+
+struct SourcesSectionsTest : SchemaSectionsTest {
+    static constexpr Director::DatabaseComponentFlags kSources =
+        Component::kBaseDirectories | Component::kCustomFunctions | Component::kExternalDataSources |
+        Component::kLibrary | Component::kPersistentStores;
+
+    SourcesSectionsTest() {
+        DBBaseDirectoryCatalog& directories = File().GetBaseDirectoryCatalog();
+        uint32_t id = 0;
+        Must(directories.CreateNewEntry(u"images/", true, id));
+        Must(directories.CreateNewEntry(u"/srv/archive/", false, id));
+        Must(directories.SetThumbnailOptions(false, false));
+        AddFunction(File(), u"Twice", u"n", u"n * 2");
+        AddFunction(File(), u"Greeting", u"", u"\"Grüße\"");
+        DBFileReference reference(File().GetFileRefCatalog());
+        Must(reference.Create());
+        Must(reference.SetName(u"Orders"));
+        Must(reference.SetUniversalPathListFromString(u"file:Orders"));
+        Must(reference.Commit());
+    }
+};
+
+TEST_F(SourcesSectionsTest, ReadIntoANewFileTheyGiveTheSameDocument) {
+    const std::string saved = Render(Save(kSources));
+    EXPECT_TRUE(IsWellFormed(saved)) << saved;
+    EXPECT_NE(saved.find(R"(<BaseDirectoryCatalog temporary="False" generate="False" membercount="2">)"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find(R"(<ExternalDataSourceCatalog membercount="1">)"), std::string::npos) << saved;
+    ASSERT_FALSE(Apply(destination.File(), saved, kSources));
+    EXPECT_EQ(director.GetFailedTally(), 0);
+
+    TFFileUser& reopened = destination.Reopen();
+    EXPECT_EQ(Functions(reopened), Functions(File()));
+    EXPECT_EQ(Names(reopened.GetBaseDirectoryCatalog()), Names(File().GetBaseDirectoryCatalog()));
+    EXPECT_EQ(Names(reopened.GetFileRefCatalog()), Names(File().GetFileRefCatalog()));
+    EXPECT_EQ(DBFileReference(reopened.GetFileRefCatalog(), reopened.GetFileRefCatalog().GetMemberKeys().front())
+                  .GetUniversalPathListAsString(),
+              u"file:Orders");
+    EXPECT_FALSE(reopened.GetBaseDirectoryCatalog().GetGenerateThumbnails());
+    EXPECT_FALSE(reopened.GetBaseDirectoryCatalog().GetThumbnailsAreTemporary());
+    EXPECT_EQ(WithoutIdentity(SaveOf(reopened, kSources)), WithoutIdentity(saved));
+
+    // The same ids again: each function clashes, and is counted once.
+    ASSERT_FALSE(Apply(reopened, saved, Component::kCustomFunctions));
+    EXPECT_EQ(director.GetFailedTally(), 2);
+    EXPECT_EQ(Functions(reopened).size(), 2u);
+}
+
+TEST_F(SourcesSectionsTest, ThumbnailOptionsAreReadIgnoringCase) {
+    std::string saved = Render(Save(Component::kBaseDirectories));
+    saved = std::regex_replace(saved, std::regex(R"(temporary="False")"), R"(temporary="true")");
+    ASSERT_FALSE(Apply(destination.File(), saved, Component::kBaseDirectories));
+    EXPECT_TRUE(destination.Reopen().GetBaseDirectoryCatalog().GetThumbnailsAreTemporary());
+    EXPECT_FALSE(destination.File().GetBaseDirectoryCatalog().GetGenerateThumbnails());
+}
+
+TEST_F(SourcesSectionsTest, TheFirstGrammarHasNoneOfTheseSections) {
+    director.SetXMLVersion(kTamrinXMLVersion);
+    const std::string saved = Render(Save(kSources));
+    for (const char* element : {"<BaseDirectoryCatalog", "<CustomFunctionsCatalog", "<ExternalDataSourceCatalog"}) {
+        EXPECT_EQ(saved.find(element), std::string::npos) << element;
+    }
+    // A document of that grammar is not read either.
+    director.SetXMLVersion(kBy2024XMLVersion);
+    const std::string current = Render(Save(kSources));
+    const std::string old = std::regex_replace(current, std::regex(R"(version="2\.2\.2\.0")"), R"(version="1.0.0.0")");
+    ASSERT_NE(old, current);
+    (void)Apply(destination.File(), old, kSources);
+    EXPECT_TRUE(Functions(destination.Reopen()).empty());
+    EXPECT_EQ(destination.File().GetBaseDirectoryCatalog().GetMemberCount(false), 0u);
+}
+
+TEST_F(SourcesSectionsTest, ADocumentDamagedInsideASectionChangesNothing) {
+    const std::string saved = Render(Save(kSources | kSchema));
+    const std::vector<std::pair<unistring, std::vector<unistring>>> before = TablesAndFields(destination.File());
+    for (const char* inside : {"<CustomFunction ", "<BaseTable ", "<ExternalDataSource "}) {
+        const size_t at = saved.find(inside);
+        ASSERT_NE(at, std::string::npos) << inside;
+        const std::string damaged = saved.substr(0, at + 5) + saved.substr(at + 40);
+        EXPECT_TRUE(Apply(destination.File(), damaged, kSources | kSchema)) << inside;
+    }
+    TFFileUser& reopened = destination.Reopen();
+    EXPECT_EQ(TablesAndFields(reopened), before);
+    EXPECT_TRUE(Functions(reopened).empty());
+    EXPECT_EQ(reopened.GetFileRefCatalog().GetMemberCount(false), 0u);
 }
 
 }  // namespace
