@@ -47,6 +47,31 @@ public:
     };
     static TextEncoding GetEncodingBasedOnBOM(const UniversalPath& path);
 
+    /// The keys of the information files, compared without regard to case.
+    static constexpr std::u16string_view kXMLPC_Property_GUID = u"GUID";
+    static constexpr std::u16string_view kXMLPC_Property_Clients = u"Clients";
+    static constexpr std::u16string_view kXMLPC_Property_Attribution = u"Attribution";
+    static constexpr std::u16string_view kXMLPC_Property_URL = u"URL";
+    static constexpr std::u16string_view kXMLPC_Property_Icon_Color = u"Icon_Color";
+    static constexpr std::u16string_view kXMLPC_Property_Version = u"Version";
+    static constexpr std::u16string_view kXMLPC_Property_Creation_BuildID = u"Creation_BuildID";
+    static constexpr std::u16string_view kXMLPC_Property_Title = u"Title";
+    static constexpr std::u16string_view kXMLPC_Property_Description = u"Description";
+    static constexpr std::u16string_view kXMLPC_Property_Category = u"Category";
+    static constexpr std::u16string_view kXMLPC_Property_Features = u"Features";
+    static constexpr std::u16string_view kXMLPC_Property_Optimized = u"Optimized";
+
+    /// The describing files of a package: info.json, info_<code>.json and the images.
+    static constexpr std::u16string_view s_info_json_filename = u"info";
+    static constexpr std::u16string_view s_info_json_ext = u".json";
+    static constexpr std::u16string_view s_info_xx_filename = u"info_";
+    static constexpr std::u16string_view s_icon_png_Filename = u"icon.png";
+    static constexpr std::u16string_view s_icon2x_png_Filename = u"icon@2x.png";
+    static constexpr std::u16string_view s_preview_png_Filename = u"preview.png";
+    /// A blank of the package name becomes an underline in its folder name.
+    static constexpr std::u16string_view s_SpaceStr = u" ";
+    static constexpr std::u16string_view s_UnderlineStr = u"_";
+
     static constexpr std::u16string_view kDefaultClients = u"\"Plenum\"";
     static constexpr std::u16string_view kDefaultAttribution = u"Vantor";
     /// The maker's web address.

@@ -18,10 +18,6 @@ namespace {
 
 using P = IXMLPackageCreator;
 
-constexpr std::u16string_view kInfoJsonName = u"info.json";
-constexpr std::u16string_view kLocalizedInfoPrefix = u"info_";
-constexpr std::u16string_view kJsonExtension = u".json";
-constexpr std::u16string_view kIconName = u"icon.png";
 constexpr std::string_view kArraySeparator = "; ";
 /// The largest text file that `GetUnicodeFileAsString` reads.
 constexpr int64_t kLargestTextFile = 10'241'023;
@@ -30,6 +26,10 @@ unistring MainLanguage() { return unistring(P::kXMLPC_language_codes_for_filenam
 
 UniversalPath InFolder(const UniversalPath& folder, std::u16string_view name) {
     return Directory(folder).MakeUniversalPath(unistring(name));
+}
+
+UniversalPath InfoJson(const UniversalPath& folder) {
+    return Directory(folder).MakeUniversalPath(unistring(P::s_info_json_filename) + P::s_info_json_ext);
 }
 
 bool IsExistingFile(const UniversalPath& path) { return File::Exists(path); }
@@ -79,7 +79,7 @@ Error IXMLPackageLoader::DecompressFolderPackage(const UniversalPath& packagePat
 
 std::unique_ptr<Image2D> IXMLPackageLoader::LoadIconFile(const UniversalPath& folder, CoordSize& size) {
     size = {};
-    std::unique_ptr<Image2D> image = Image2D::LoadImage(InFolder(folder, kIconName));
+    std::unique_ptr<Image2D> image = Image2D::LoadImage(InFolder(folder, P::s_icon_png_Filename));
     if (image) size = image->GetDimensions();
     return image;
 }
@@ -185,10 +185,10 @@ bool AddonXMLPackageLoader::PackageLooksValid(const UniversalPath& folder) const
     const auto marked = [](P::TextEncoding encoding) {
         return encoding == P::kEncodingUTF8 || encoding == P::kEncodingUTF16LE;
     };
-    if (!marked(P::GetEncodingBasedOnBOM(InFolder(folder, kInfoJsonName)))) return false;
-    const unistring localized = unistring(kLocalizedInfoPrefix) + MainLanguage() + unistring(kJsonExtension);
+    if (!marked(P::GetEncodingBasedOnBOM(InfoJson(folder)))) return false;
+    const unistring localized = unistring(P::s_info_xx_filename) + MainLanguage() + P::s_info_json_ext;
     if (!marked(P::GetEncodingBasedOnBOM(directory.MakeUniversalPath(localized)))) return false;
-    return IsExistingFile(InFolder(folder, kIconName));
+    return IsExistingFile(InFolder(folder, P::s_icon_png_Filename));
 }
 
 std::unique_ptr<IAddonManager::AvailableAddonEntry_t> AddonXMLPackageLoader::CreateEntryFrom(
@@ -205,7 +205,7 @@ void AddonXMLPackageLoader::Load_info_json(const UniversalPath& folder,
                                            IAddonManager::AvailableAddonEntry_t* entry) const {
     if (!entry) return;
     XMLPL_Info_JSON_COMMON_t info;
-    if (!LoadInfoJson_Common(InFolder(folder, kInfoJsonName), info)) return;
+    if (!LoadInfoJson_Common(InfoJson(folder), info)) return;
     entry->identifier = info.guid;
     entry->localized.title.clear();
     entry->localized.description.clear();
@@ -223,7 +223,7 @@ void AddonXMLPackageLoader::Load_info_xx_json_files(const UniversalPath& folder,
     const Directory directory(folder);
     ForEachLanguage([&](const unistring& code) {
         IAddonManager::LocalizedAddonMetadata_t metadata;
-        const unistring name = unistring(kLocalizedInfoPrefix) + code + unistring(kJsonExtension);
+        const unistring name = unistring(P::s_info_xx_filename) + code + P::s_info_json_ext;
         if (LoadInfoXXJson_Common(directory.MakeUniversalPath(name), metadata)) localized[code] = metadata;
     });
 }

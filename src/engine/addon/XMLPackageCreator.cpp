@@ -19,15 +19,7 @@ namespace {
 
 using Component = DynamicTemplateXML_DirectorInterface::Component;
 
-constexpr std::u16string_view kInfoJsonName = u"info.json";
-constexpr std::u16string_view kLocalizedInfoPrefix = u"info_";
-constexpr std::u16string_view kJsonExtension = u".json";
-constexpr std::u16string_view kRecordsPrefix = u"records_";
-constexpr std::u16string_view kIconName = u"icon.png";
-constexpr std::u16string_view kIcon2xName = u"icon@2x.png";
-constexpr std::u16string_view kPreviewName = u"preview.png";
-constexpr std::u16string_view kSpace = u" ";
-constexpr std::u16string_view kUnderline = u"_";
+using P = IXMLPackageCreator;
 
 constexpr std::u16string_view kIconProperty = u"icon";
 constexpr std::u16string_view kPreviewProperty = u"preview";
@@ -38,9 +30,9 @@ struct ImagePlaceholder {
     CoordSize size;
 };
 const ImagePlaceholder kImagePlaceholders[] = {
-    {kPreviewName, kPreviewProperty, {600, 400}},
-    {kIconName, kIconProperty, {192, 192}},
-    {kIcon2xName, kIconProperty, {288, 288}},
+    {P::s_preview_png_Filename, kPreviewProperty, {600, 400}},
+    {P::s_icon_png_Filename, kIconProperty, {192, 192}},
+    {P::s_icon2x_png_Filename, kIconProperty, {288, 288}},
 };
 
 /// Templates and add-ons carry neither records nor the security catalogs.
@@ -112,7 +104,7 @@ Error XMLPackageCreator_Base::PrepFileAndPath(TFFileUser& file, UniversalPath& p
     if (mPackageName.empty()) mPackageName = file.GetPath().GetBasename();
     mPackageName.CleanupString(unistring::Cleanup::kLabel);
     unistring folderName = mPackageName;
-    folderName.ReplaceAll(kSpace, kUnderline);
+    folderName.ReplaceAll(s_SpaceStr, s_UnderlineStr);
     const Directory folder = Directory(path).GetChild(folderName);
     path = folder;
     return folder.CreateIfNotExists(true);
@@ -190,32 +182,33 @@ unistring XMLPackageCreator_Base::GetPropertyValue(std::u16string_view key) cons
     unistring value;
     if (mMetadata) {
         value = mMetadata->GetValue(name);
-        if (value.empty() && name.CaseInsensitiveEqual(u"GUID")) value = UUniqueID::GenerateAsHex();
-    } else if (name.CaseInsensitiveEqual(u"GUID")) {
+        if (value.empty() && name.CaseInsensitiveEqual(kXMLPC_Property_GUID)) value = UUniqueID::GenerateAsHex();
+    } else if (name.CaseInsensitiveEqual(kXMLPC_Property_GUID)) {
         value = mFileUUID;
-    } else if (name.CaseInsensitiveEqual(u"Attribution")) {
+    } else if (name.CaseInsensitiveEqual(kXMLPC_Property_Attribution)) {
         value = unistring(kDefaultAttribution);
-    } else if (name.CaseInsensitiveEqual(u"URL")) {
+    } else if (name.CaseInsensitiveEqual(kXMLPC_Property_URL)) {
         value = unistring(kDefaultURL);
-    } else if (name.CaseInsensitiveEqual(u"Icon_Color")) {
+    } else if (name.CaseInsensitiveEqual(kXMLPC_Property_Icon_Color)) {
         value = unistring(kDefaultIconColor);
-    } else if (name.CaseInsensitiveEqual(u"Creation_BuildID")) {
+    } else if (name.CaseInsensitiveEqual(kXMLPC_Property_Creation_BuildID)) {
         value = unistring(kCreationBuildID);
     }
-    if (value.empty() && name.CaseInsensitiveEqual(u"Clients")) value = unistring(kDefaultClients);
-    if (value.empty() && name.CaseInsensitiveEqual(u"Version")) value = unistring(kDefaultVersion);
+    if (value.empty() && name.CaseInsensitiveEqual(kXMLPC_Property_Clients)) value = unistring(kDefaultClients);
+    if (value.empty() && name.CaseInsensitiveEqual(kXMLPC_Property_Version)) value = unistring(kDefaultVersion);
     return value;
 }
 
 unistring XMLPackageCreator_Base::GetPropertyLocalizedValue(std::u16string_view key, unsigned /*languageIndex*/) const {
     const unistring name(key);
-    if (name.CaseInsensitiveEqual(u"Description")) {
+    if (name.CaseInsensitiveEqual(kXMLPC_Property_Description)) {
         return mAddonStorage->getOrDefaultDescription(unistring(kDefaultDescription));
     }
-    if (name.CaseInsensitiveEqual(u"Title")) return mAddonStorage->getOrDefaultTitle(mPackageName);
-    if (name.CaseInsensitiveEqual(u"Category")) return mAddonStorage->getOrDefaultCategory(GetPlaceholderCategory());
-    if (name.CaseInsensitiveEqual(u"Features")) return mAddonStorage->getOrDefaultFeatures({});
-    if (name.CaseInsensitiveEqual(u"Optimized"))
+    if (name.CaseInsensitiveEqual(kXMLPC_Property_Title)) return mAddonStorage->getOrDefaultTitle(mPackageName);
+    if (name.CaseInsensitiveEqual(kXMLPC_Property_Category))
+        return mAddonStorage->getOrDefaultCategory(GetPlaceholderCategory());
+    if (name.CaseInsensitiveEqual(kXMLPC_Property_Features)) return mAddonStorage->getOrDefaultFeatures({});
+    if (name.CaseInsensitiveEqual(kXMLPC_Property_Optimized))
         return mAddonStorage->getOrDefaultOptimized(unistring(kDefaultOptimized));
     return {};
 }
@@ -224,24 +217,24 @@ unistring XMLPackageCreator_Base::GetPropertyLocalizedValue(std::u16string_view 
 
 Error XMLPackageCreator_Base::CreateInfoJSON(const UniversalPath& folder, bool utf8) const {
     InfoValues values;
-    values.guid = GetPropertyValue(u"GUID");
-    values.clients = GetPropertyValue(u"Clients");
-    values.attribution = GetPropertyValue(u"Attribution");
-    values.url = GetPropertyValue(u"URL");
-    values.iconColor = GetPropertyValue(u"Icon_Color");
-    values.version = GetPropertyValue(u"Version");
-    values.creationBuildId = GetPropertyValue(u"Creation_BuildID");
-    return CreateUTFFile(Directory(folder).MakeUniversalPath(unistring(kInfoJsonName)), CreateInfoJSONContent(values),
-                         utf8);
+    values.guid = GetPropertyValue(kXMLPC_Property_GUID);
+    values.clients = GetPropertyValue(kXMLPC_Property_Clients);
+    values.attribution = GetPropertyValue(kXMLPC_Property_Attribution);
+    values.url = GetPropertyValue(kXMLPC_Property_URL);
+    values.iconColor = GetPropertyValue(kXMLPC_Property_Icon_Color);
+    values.version = GetPropertyValue(kXMLPC_Property_Version);
+    values.creationBuildId = GetPropertyValue(kXMLPC_Property_Creation_BuildID);
+    return CreateUTFFile(Directory(folder).MakeUniversalPath(unistring(s_info_json_filename) + s_info_json_ext),
+                         CreateInfoJSONContent(values), utf8);
 }
 
 unistring XMLPackageCreator_Base::CreateLocalizedInfoJSONContent(unsigned languageIndex) const {
     LocalizedInfoValues values;
-    values.title = GetPropertyLocalizedValue(u"Title", languageIndex);
-    values.description = GetPropertyLocalizedValue(u"Description", languageIndex);
-    values.category = GetPropertyLocalizedValue(u"Category", languageIndex);
-    values.features = GetPropertyLocalizedValue(u"Features", languageIndex);
-    values.optimized = GetPropertyLocalizedValue(u"Optimized", languageIndex);
+    values.title = GetPropertyLocalizedValue(kXMLPC_Property_Title, languageIndex);
+    values.description = GetPropertyLocalizedValue(kXMLPC_Property_Description, languageIndex);
+    values.category = GetPropertyLocalizedValue(kXMLPC_Property_Category, languageIndex);
+    values.features = GetPropertyLocalizedValue(kXMLPC_Property_Features, languageIndex);
+    values.optimized = GetPropertyLocalizedValue(kXMLPC_Property_Optimized, languageIndex);
     return IXMLPackageCreator::CreateLocalizedInfoJSONContent(values);
 }
 
@@ -250,7 +243,7 @@ void XMLPackageCreator_Base::CreateLocalizedInfoJSONPlaceholders(const Universal
     unsigned index = 0;
     for (std::u16string_view code : kXMLPC_language_codes_for_filenames) {
         if (code.empty()) break;
-        const unistring name = unistring(kLocalizedInfoPrefix) + unistring(code) + unistring(kJsonExtension);
+        const unistring name = unistring(s_info_xx_filename) + unistring(code) + s_info_json_ext;
         (void)CreateUTFFile(directory.MakeUniversalPath(name), CreateLocalizedInfoJSONContent(index++), utf8);
     }
 }
@@ -272,7 +265,8 @@ void XMLPackageCreator_Addon::CreateLocalizedXMLPlaceholders_Records(const Unive
     const UniversalPath records = directory.MakeUniversalPath(recordsName);
     if (!File::Exists(records)) return;
     ForEachFurtherLanguage([&](const unistring& code) {
-        const unistring name = unistring(kRecordsPrefix) + code + kXMLPC_languagefile_Extension;
+        unistring name(kXMLPC_records_xml_Filename);
+        name.ReplaceAll(kXMLPC_records_xml_langCodeWildcard, code);
         (void)File::Copy(records, directory.MakeUniversalPath(name));
     });
 }

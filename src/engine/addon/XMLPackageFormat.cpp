@@ -115,28 +115,28 @@ void AppendList(std::u16string& out, std::u16string_view key, const unistring& l
 
 unistring IXMLPackageCreator::CreateInfoJSONContent(const InfoValues& values) {
     std::u16string out = u"{\n";
-    AppendMember(out, u"GUID", values.guid, true);
-    AppendList(out, u"Clients", values.clients, true);
-    AppendMember(out, u"Attribution", values.attribution, true);
-    AppendMember(out, u"URL", values.url, true);
-    AppendMember(out, u"Icon_Color", values.iconColor, true);
-    AppendMember(out, u"Version", values.version, true);
-    AppendMember(out, u"Creation_BuildID", values.creationBuildId, false);
+    AppendMember(out, kXMLPC_Property_GUID, values.guid, true);
+    AppendList(out, kXMLPC_Property_Clients, values.clients, true);
+    AppendMember(out, kXMLPC_Property_Attribution, values.attribution, true);
+    AppendMember(out, kXMLPC_Property_URL, values.url, true);
+    AppendMember(out, kXMLPC_Property_Icon_Color, values.iconColor, true);
+    AppendMember(out, kXMLPC_Property_Version, values.version, true);
+    AppendMember(out, kXMLPC_Property_Creation_BuildID, values.creationBuildId, false);
     out += u"}\n";
     return unistring(std::move(out));
 }
 
 unistring IXMLPackageCreator::CreateLocalizedInfoJSONContent(const LocalizedInfoValues& values) {
     std::u16string out = u"{\n";
-    AppendMember(out, u"Title", values.title, true);
+    AppendMember(out, kXMLPC_Property_Title, values.title, true);
     out += kLineEnd;
-    AppendMember(out, u"Description", values.description, true);
+    AppendMember(out, kXMLPC_Property_Description, values.description, true);
     out += kLineEnd;
-    AppendMember(out, u"Category", values.category, true);
+    AppendMember(out, kXMLPC_Property_Category, values.category, true);
     out += kLineEnd;
-    AppendList(out, u"Features", values.features, true);
+    AppendList(out, kXMLPC_Property_Features, values.features, true);
     out += kLineEnd;
-    AppendList(out, u"Optimized", values.optimized, false);
+    AppendList(out, kXMLPC_Property_Optimized, values.optimized, false);
     out += u"}\n";
     return unistring(std::move(out));
 }

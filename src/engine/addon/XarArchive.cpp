@@ -77,7 +77,7 @@ std::string HexDigest(HashDigest& digest) {
 }
 
 /// A digest that cannot be made, as of an unknown algorithm, counts as a mismatch.
-bool DigestMatches(XarChecksum algorithm, HashDigest* digest, const unistring& expected) {
+bool CompareDigest(XarChecksum algorithm, HashDigest* digest, const unistring& expected) {
     if (algorithm == XarChecksum::kInvalid || !digest) return false;
     return unistring(HexDigest(*digest)).CaseInsensitiveEqual(expected);
 }
@@ -96,7 +96,7 @@ Error WriteExactly(File& file, const void* bytes, size_t count, int64_t offset) 
 
 /// Compresses in the zlib stream format into at most `limit` bytes: kCompressionOverflow when the stream does not end
 /// within them.
-Error CompressZlib(std::string_view in, size_t limit, std::string& out) {
+Error CompressGZip(std::string_view in, size_t limit, std::string& out) {
     out.clear();
     if (in.empty()) return {};
     z_stream stream{};
@@ -165,6 +165,19 @@ private:
     uint64_t mExpected;
     uint64_t mProduced = 0;
 };
+
+/// Inflates a whole zlib stream that must come to exactly `length` bytes.
+Error UncompressGZip(std::string_view in, uint64_t length, std::string& out) {
+    out.clear();
+    BoundedInflater inflater(length);
+    if (Error error = inflater.Feed(in, [&out](std::string_view piece) {
+            out.append(piece);
+            return Error();
+        })) {
+        return error;
+    }
+    return inflater.Finish();
+}
 
 /// Whether the path itself, not what it leads to, is a link.
 bool IsLink(const UniversalPath& path) {
@@ -258,7 +271,7 @@ private:
     std::vector<tf_xar_file*> mStack;
 };
 
-XarChecksum XarStringToAlgorithm(std::u16string_view style) {
+XarChecksum StringToAlgorithm(std::u16string_view style) {
     const unistring text(style);
     for (const ChecksumName& entry : kChecksumNames) {
         if (text.CaseInsensitiveEqual(entry.name)) return entry.algorithm;
@@ -298,14 +311,7 @@ Error tf_xar::OpenForReading() {
     std::string compressed;
     if (Error error = ReadAt(headerSize, compressedLength, compressed)) return error;
     std::string toc;
-    BoundedInflater inflater(tocLength);
-    if (Error error = inflater.Feed(compressed, [&toc](std::string_view piece) {
-            toc.append(piece);
-            return Error();
-        })) {
-        return error;
-    }
-    if (Error error = inflater.Finish()) return error;
+    if (Error error = UncompressGZip(compressed, tocLength, toc)) return error;
 
     const RefCountedObjPtr<TF_XML_Parser> parser = mXML.GetParser(TF_XML_Parser::kDOM);
     if (!parser) return Error::kXMLParseFailed;
@@ -348,9 +354,9 @@ Error tf_xar::StreamStored(Node* data, File& target) {
     const Node* extracted = mToc->GetNextChildByName(u"extracted-checksum", data);
     const Node* archived = mToc->GetNextChildByName(u"archived-checksum", data);
     const XarChecksum extractedStyle =
-        extracted ? XarStringToAlgorithm(mToc->GetAttribute(u"style", extracted)) : XarChecksum::kInvalid;
+        extracted ? StringToAlgorithm(mToc->GetAttribute(u"style", extracted)) : XarChecksum::kInvalid;
     const XarChecksum archivedStyle =
-        archived ? XarStringToAlgorithm(mToc->GetAttribute(u"style", archived)) : XarChecksum::kInvalid;
+        archived ? StringToAlgorithm(mToc->GetAttribute(u"style", archived)) : XarChecksum::kInvalid;
     if (extractedStyle == XarChecksum::kInvalid || archivedStyle == XarChecksum::kInvalid) {
         return Error::kChecksumMismatch;
     }
@@ -369,8 +375,8 @@ Error tf_xar::StreamStored(Node* data, File& target) {
         if (Error error = WriteExactly(target, piece.data(), piece.size(), static_cast<int64_t>(done))) return error;
         done += count;
     }
-    if (!DigestMatches(extractedStyle, &extractedDigest, extracted->value) ||
-        !DigestMatches(archivedStyle, &archivedDigest, archived->value)) {
+    if (!CompareDigest(extractedStyle, &extractedDigest, extracted->value) ||
+        !CompareDigest(archivedStyle, &archivedDigest, archived->value)) {
         return Error::kChecksumMismatch;
     }
     return {};
@@ -392,9 +398,9 @@ Error tf_xar::StreamCompressed(Node* data, File& target) {
     const Node* extracted = mToc->GetNextChildByName(u"extracted-checksum", data);
     const Node* archived = mToc->GetNextChildByName(u"archived-checksum", data);
     const XarChecksum extractedStyle =
-        extracted ? XarStringToAlgorithm(mToc->GetAttribute(u"style", extracted)) : XarChecksum::kInvalid;
+        extracted ? StringToAlgorithm(mToc->GetAttribute(u"style", extracted)) : XarChecksum::kInvalid;
     const XarChecksum archivedStyle =
-        archived ? XarStringToAlgorithm(mToc->GetAttribute(u"style", archived)) : XarChecksum::kInvalid;
+        archived ? StringToAlgorithm(mToc->GetAttribute(u"style", archived)) : XarChecksum::kInvalid;
     if (extractedStyle == XarChecksum::kInvalid || archivedStyle == XarChecksum::kInvalid) {
         return Error::kChecksumMismatch;
     }
@@ -418,8 +424,8 @@ Error tf_xar::StreamCompressed(Node* data, File& target) {
         done += count;
     }
     if (Error error = inflater.Finish()) return error;
-    if (!DigestMatches(extractedStyle, &extractedDigest, extracted->value) ||
-        !DigestMatches(archivedStyle, &archivedDigest, archived->value)) {
+    if (!CompareDigest(extractedStyle, &extractedDigest, extracted->value) ||
+        !CompareDigest(archivedStyle, &archivedDigest, archived->value)) {
         return Error::kChecksumMismatch;
     }
     return {};
@@ -475,7 +481,7 @@ Error tf_xar::AddFile(tf_xar_file* parent, const unistring& name, const Universa
     std::string bytes;
     if (Error error = File::ReadAll(source, bytes)) return error;
     std::string compressed;
-    const Error compression = CompressZlib(bytes, bytes.size(), compressed);
+    const Error compression = CompressGZip(bytes, bytes.size(), compressed);
     bool stored = false;
     if (!compression && compressed.size() < bytes.size()) {
         stored = false;
@@ -521,7 +527,7 @@ Error tf_xar::WriteArchive(File& heap) {
     if (Error error = text.Get(characters)) return error;
     const std::string toc = characters.ToUTF8();
     std::string compressed;
-    if (Error error = CompressZlib(toc, deflateBound(nullptr, static_cast<uLong>(toc.size())), compressed)) {
+    if (Error error = CompressGZip(toc, deflateBound(nullptr, static_cast<uLong>(toc.size())), compressed)) {
         return error;
     }
     const std::string digest = HashDigest::Compute(HashDigest::Algorithm::kSHA1, compressed);

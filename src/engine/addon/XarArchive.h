@@ -28,7 +28,7 @@ struct XarEntryStatus {
 enum class XarChecksum : int32_t { kInvalid = -1, kNone = 0, kSHA1 = 1, kMD5 = 2, kSHA256 = 3, kSHA512 = 4 };
 
 /// The algorithm of a checksum "style" text, ignoring case; kInvalid for any other text.
-XarChecksum XarStringToAlgorithm(std::u16string_view style);
+XarChecksum StringToAlgorithm(std::u16string_view style);
 
 /// The largest table of contents that an archive may declare: a reader makes nothing larger from a damaged header.
 inline constexpr uint64_t kXarMaxTableOfContentsSize = 64ULL << 20;

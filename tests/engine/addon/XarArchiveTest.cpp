@@ -373,11 +373,11 @@ TEST(XarArchiveTest, MakesNoLinksAndWritesThroughNone) {
 }
 
 TEST(XarArchiveTest, ChecksumNames) {
-    EXPECT_EQ(XarStringToAlgorithm(u"SHA1"), XarChecksum::kSHA1);
-    EXPECT_EQ(XarStringToAlgorithm(u"md5"), XarChecksum::kMD5);
-    EXPECT_EQ(XarStringToAlgorithm(u"sha512"), XarChecksum::kSHA512);
-    EXPECT_EQ(XarStringToAlgorithm(u"None"), XarChecksum::kNone);
-    EXPECT_EQ(XarStringToAlgorithm(u"sha-1"), XarChecksum::kInvalid);
+    EXPECT_EQ(StringToAlgorithm(u"SHA1"), XarChecksum::kSHA1);
+    EXPECT_EQ(StringToAlgorithm(u"md5"), XarChecksum::kMD5);
+    EXPECT_EQ(StringToAlgorithm(u"sha512"), XarChecksum::kSHA512);
+    EXPECT_EQ(StringToAlgorithm(u"None"), XarChecksum::kNone);
+    EXPECT_EQ(StringToAlgorithm(u"sha-1"), XarChecksum::kInvalid);
 }
 
 }  // namespace
