@@ -32,12 +32,13 @@ inline RefCountedObjPtr<TF_XML_Results> ParseDocument(const std::string& bytes) 
     return tree;
 }
 
-/// Whether an independent checker takes the text as well-formed XML.
+/// Whether an independent checker takes the text as well-formed XML. The text goes through a pipe, so that tests
+/// that run at the same time never check each other's documents.
 inline bool IsWellFormed(const std::string& bytes) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "classic-document.xml";
-    std::ofstream(path, std::ios::binary) << bytes;
-    const std::string command = "xmllint --noout '" + path.string() + "' 2>/dev/null";
-    return std::system(command.c_str()) == 0;
+    FILE* checker = popen("xmllint --noout - 2>/dev/null", "w");
+    if (!checker) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), checker) == bytes.size();
+    return pclose(checker) == 0 && written;
 }
 
 }  // namespace Zelto::Test
