@@ -77,10 +77,40 @@ std::string HexDigest(HashDigest& digest) {
 }
 
 /// A digest that cannot be made, as of an unknown algorithm, counts as a mismatch.
-bool CompareDigest(XarChecksum algorithm, HashDigest* digest, const unistring& expected) {
-    if (algorithm == XarChecksum::kInvalid || !digest) return false;
-    return unistring(HexDigest(*digest)).CaseInsensitiveEqual(expected);
+bool CompareDigest(XarChecksum algorithm, HashDigest& digest, const unistring& expected) {
+    if (algorithm == XarChecksum::kInvalid) return false;
+    return unistring(HexDigest(digest)).CaseInsensitiveEqual(expected);
 }
+
+/// The two digests that a file entry's data carry: of the extracted bytes and of the bytes stored in the heap.
+struct DataChecksums {
+    DataChecksums(const TF_XML_Results& toc, const Node* data)
+        : extractedNode(toc.GetNextChildByName(u"extracted-checksum", data)),
+          archivedNode(toc.GetNextChildByName(u"archived-checksum", data)),
+          extractedStyle(StyleOf(toc, extractedNode)),
+          archivedStyle(StyleOf(toc, archivedNode)),
+          extracted(ToDigest(Known(extractedStyle))),
+          archived(ToDigest(Known(archivedStyle))) {}
+
+    bool Usable() const { return extractedStyle != XarChecksum::kInvalid && archivedStyle != XarChecksum::kInvalid; }
+    bool Match() {
+        return Usable() && CompareDigest(extractedStyle, extracted, extractedNode->value) &&
+               CompareDigest(archivedStyle, archived, archivedNode->value);
+    }
+
+    const Node* extractedNode;
+    const Node* archivedNode;
+    XarChecksum extractedStyle;
+    XarChecksum archivedStyle;
+    HashDigest extracted;
+    HashDigest archived;
+
+private:
+    static XarChecksum StyleOf(const TF_XML_Results& toc, const Node* node) {
+        return node ? StringToAlgorithm(toc.GetAttribute(u"style", node)) : XarChecksum::kInvalid;
+    }
+    static XarChecksum Known(XarChecksum style) { return style == XarChecksum::kInvalid ? XarChecksum::kNone : style; }
+};
 
 Error ReadExactly(File& file, void* buffer, size_t count, int64_t offset) {
     size_t length = count;
@@ -351,17 +381,8 @@ Error tf_xar::StreamStored(Node* data, File& target) {
         return Error::kDataMissing;
     }
     if (offset > UINT64_MAX - mHeapStart) return Error::kShortRead;
-    const Node* extracted = mToc->GetNextChildByName(u"extracted-checksum", data);
-    const Node* archived = mToc->GetNextChildByName(u"archived-checksum", data);
-    const XarChecksum extractedStyle =
-        extracted ? StringToAlgorithm(mToc->GetAttribute(u"style", extracted)) : XarChecksum::kInvalid;
-    const XarChecksum archivedStyle =
-        archived ? StringToAlgorithm(mToc->GetAttribute(u"style", archived)) : XarChecksum::kInvalid;
-    if (extractedStyle == XarChecksum::kInvalid || archivedStyle == XarChecksum::kInvalid) {
-        return Error::kChecksumMismatch;
-    }
-    HashDigest extractedDigest(ToDigest(extractedStyle));
-    HashDigest archivedDigest(ToDigest(archivedStyle));
+    DataChecksums sums(*mToc, data);
+    if (!sums.Usable()) return Error::kChecksumMismatch;
     const uint64_t start = mHeapStart + offset;
     if (start > static_cast<uint64_t>(mFileLength) || size > static_cast<uint64_t>(mFileLength) - start) {
         return Error::kShortRead;
@@ -370,16 +391,12 @@ Error tf_xar::StreamStored(Node* data, File& target) {
     for (uint64_t done = 0; done < size;) {
         const uint64_t count = std::min<uint64_t>(kChunkSize, size - done);
         if (Error error = ReadAt(start + done, count, piece)) return error;
-        extractedDigest.Update(piece);
-        archivedDigest.Update(piece);
+        sums.extracted.Update(piece);
+        sums.archived.Update(piece);
         if (Error error = WriteExactly(target, piece.data(), piece.size(), static_cast<int64_t>(done))) return error;
         done += count;
     }
-    if (!CompareDigest(extractedStyle, &extractedDigest, extracted->value) ||
-        !CompareDigest(archivedStyle, &archivedDigest, archived->value)) {
-        return Error::kChecksumMismatch;
-    }
-    return {};
+    return sums.Match() ? Error() : Error(Error::kChecksumMismatch);
 }
 
 Error tf_xar::StreamCompressed(Node* data, File& target) {
@@ -395,26 +412,17 @@ Error tf_xar::StreamCompressed(Node* data, File& target) {
     if (start > static_cast<uint64_t>(mFileLength) || length > static_cast<uint64_t>(mFileLength) - start) {
         return Error::kShortRead;
     }
-    const Node* extracted = mToc->GetNextChildByName(u"extracted-checksum", data);
-    const Node* archived = mToc->GetNextChildByName(u"archived-checksum", data);
-    const XarChecksum extractedStyle =
-        extracted ? StringToAlgorithm(mToc->GetAttribute(u"style", extracted)) : XarChecksum::kInvalid;
-    const XarChecksum archivedStyle =
-        archived ? StringToAlgorithm(mToc->GetAttribute(u"style", archived)) : XarChecksum::kInvalid;
-    if (extractedStyle == XarChecksum::kInvalid || archivedStyle == XarChecksum::kInvalid) {
-        return Error::kChecksumMismatch;
-    }
-    HashDigest extractedDigest(ToDigest(extractedStyle));
-    HashDigest archivedDigest(ToDigest(archivedStyle));
+    DataChecksums sums(*mToc, data);
+    if (!sums.Usable()) return Error::kChecksumMismatch;
     BoundedInflater inflater(size);
     int64_t written = 0;
     std::string piece;
     for (uint64_t done = 0; done < length;) {
         const uint64_t count = std::min<uint64_t>(kChunkSize, length - done);
         if (Error error = ReadAt(start + done, count, piece)) return error;
-        archivedDigest.Update(piece);
+        sums.archived.Update(piece);
         if (Error error = inflater.Feed(piece, [&](std::string_view out) {
-                extractedDigest.Update(out);
+                sums.extracted.Update(out);
                 const Error writeError = WriteExactly(target, out.data(), out.size(), written);
                 written += static_cast<int64_t>(out.size());
                 return writeError;
@@ -424,11 +432,7 @@ Error tf_xar::StreamCompressed(Node* data, File& target) {
         done += count;
     }
     if (Error error = inflater.Finish()) return error;
-    if (!CompareDigest(extractedStyle, &extractedDigest, extracted->value) ||
-        !CompareDigest(archivedStyle, &archivedDigest, archived->value)) {
-        return Error::kChecksumMismatch;
-    }
-    return {};
+    return sums.Match() ? Error() : Error(Error::kChecksumMismatch);
 }
 
 Error tf_xar::ExtractFile(Node* entry, const UniversalPath& destination) {
