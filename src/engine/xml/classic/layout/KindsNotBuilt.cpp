@@ -15,31 +15,6 @@ void LayoutXMLNotBuilt(const char* operation) {
     std::fprintf(stderr, "TODO(xml/classic/layout): %s is not built; its element is left out\n", operation);
 }
 
-// TODO(xml/classic/layout): the calculations of objects ("ToolTip", "AccTitle", "AccHelp", "HideCondition").
-
-void XMLOStreamLayout::SaveToolTip(LayoutObject& object) {
-    if (object.HasFlag(ObjectFlag::kHasTooltip)) LayoutXMLNotBuilt("XMLOStreamLayout::SaveToolTip");
-}
-void XMLOStreamLayout::SaveAccessibilityTitle(LayoutObject& object) {
-    if (object.HasAccTitle()) LayoutXMLNotBuilt("XMLOStreamLayout::SaveAccessibilityTitle");
-}
-void XMLOStreamLayout::SaveAccessibilityHelp(LayoutObject& object) {
-    if (object.HasAccHelp()) LayoutXMLNotBuilt("XMLOStreamLayout::SaveAccessibilityHelp");
-}
-void XMLOStreamLayout::SaveHideCondition(LayoutObject& object) {
-    if (object.HasHideCondition()) LayoutXMLNotBuilt("XMLOStreamLayout::SaveHideCondition");
-}
-void XMLIStreamLayout::SetToolTip(LayoutObject&, const Node*) { LayoutXMLNotBuilt("XMLIStreamLayout::SetToolTip"); }
-void XMLIStreamLayout::SetAccessibilityTitle(LayoutObject&, const Node*) {
-    LayoutXMLNotBuilt("XMLIStreamLayout::SetAccessibilityTitle");
-}
-void XMLIStreamLayout::SetAccessibilityHelp(LayoutObject&, const Node*) {
-    LayoutXMLNotBuilt("XMLIStreamLayout::SetAccessibilityHelp");
-}
-void XMLIStreamLayout::SetHideCondition(LayoutObject&, const Node*) {
-    LayoutXMLNotBuilt("XMLIStreamLayout::SetHideCondition");
-}
-
 // TODO(xml/classic/layout): script triggers ("ScriptTriggers").
 
 void XMLOStreamLayout::SaveObjectScriptTriggers(LayoutObject& object) {
@@ -49,19 +24,9 @@ void XMLIStreamLayout::SetScriptTriggers(LayoutObject&, const Node*) {
     LayoutXMLNotBuilt("XMLIStreamLayout::SetScriptTriggers");
 }
 
-// TODO(xml/classic/layout): extended attributes ("ExtendedAttributes") with their display formats.
-
-void XMLOStreamLayout::SaveExtendedAttributes(LayoutObject&) {
-    LayoutXMLNotBuilt("XMLOStreamLayout::SaveExtendedAttributes");
-}
-void XMLIStreamLayout::SetExtendedAttributes(LayoutObject&, const Node*) {
-    LayoutXMLNotBuilt("XMLIStreamLayout::SetExtendedAttributes");
-}
-
 // TODO(xml/classic/layout): the writers of fields, portals, groups, tab and slide controls and their panels, buttons,
 // popover buttons, button bars, web viewers and charts.
 
-void XMLOStreamLayout::SaveFieldObj(FieldLayoutObject&, int) { LayoutXMLNotBuilt("XMLOStreamLayout::SaveFieldObj"); }
 void XMLOStreamLayout::SavePortalObj(PortalLayoutObject&) { LayoutXMLNotBuilt("XMLOStreamLayout::SavePortalObj"); }
 void XMLOStreamLayout::SaveGroupObj(GroupLayoutObject&) { LayoutXMLNotBuilt("XMLOStreamLayout::SaveGroupObj"); }
 void XMLOStreamLayout::SaveTabControlObj(TabLayoutObject&) { LayoutXMLNotBuilt("XMLOStreamLayout::SaveTabControlObj"); }
@@ -83,10 +48,6 @@ void XMLOStreamLayout::SaveExternalObj(ExternalLayoutObject&) {
 
 // TODO(xml/classic/layout): the readers of the same kinds. Each pastes nothing and counts 0.
 
-uint32_t XMLIStreamLayout::AppendFieldObject(ContainerLayoutObject&, const Node*) {
-    LayoutXMLNotBuilt("XMLIStreamLayout::AppendFieldObject");
-    return 0;
-}
 uint32_t XMLIStreamLayout::AppendGroupObject(ContainerLayoutObject&, const Node*) {
     LayoutXMLNotBuilt("XMLIStreamLayout::AppendGroupObject");
     return 0;

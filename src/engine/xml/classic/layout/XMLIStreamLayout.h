@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -23,6 +24,8 @@ namespace Zelto {
 class ButtonLayoutObject;
 class CFCondition;
 class ContainerLayoutObject;
+class FieldLayoutObject;
+class SegmentedBarLayoutObject;
 class DBBinaryData;
 class DBFileUser;
 class DBFontCatalog;
@@ -121,13 +124,18 @@ public:
     void LoadCFCondition(CFCondition& condition, const Node* node);
     void LoadCFFormat(CFCondition& condition, const Node* node);
 
-    // Calculations of objects
-    // TODO(xml/classic/layout): the readers of the object calculations are not built yet.
+    // Calculations of objects. Each "Calculation" child of the wrapper is checked in this file and set in turn, so
+    // the last one wins; a formula that does not parse here is set as a comment.
 
     void SetToolTip(LayoutObject& object, const Node* node);
     void SetAccessibilityTitle(LayoutObject& object, const Node* node);
     void SetAccessibilityHelp(LayoutObject& object, const Node* node);
     void SetHideCondition(LayoutObject& object, const Node* node);
+    /// The title of a popover or the label of a tab panel; other objects take nothing.
+    void SetObjectCalc(LayoutObject& object, const Node* node);
+    void SetFieldEntryCalc(FieldLayoutObject& field, const Node* node);
+    void SetLabelCalc(ButtonLayoutObject& button, const Node* node);
+    void SetActiveSegmentCalc(SegmentedBarLayoutObject& bar, const Node* node);
 
     // Triggers, extended attributes and the kinds that are read elsewhere
     // TODO(xml/classic/layout): triggers, field objects, portals, containers, buttons and external objects.
@@ -135,6 +143,9 @@ public:
     void SetScriptTriggers(LayoutObject& object, const Node* node);
     void SetExtendedAttributes(LayoutObject& object, const Node* node);
     uint32_t AppendFieldObject(ContainerLayoutObject& container, const Node* objectNode);
+    /// A "FieldObj" element; the repetitions shown are clamped to the field's.
+    void SetFieldObject(FieldLayoutObject& field, const Node* fieldObjNode);
+    void SetPlaceholderText(FieldLayoutObject& field, const Node* node);
     uint32_t AppendGroupObject(ContainerLayoutObject& container, const Node* objectNode);
     uint32_t AppendTabControlObject(ContainerLayoutObject& container, const Node* objectNode);
     uint32_t AppendDotControlObject(ContainerLayoutObject& container, const Node* objectNode);
@@ -167,6 +178,8 @@ public:
     void RequestClassicTheme() { mClassicThemeRequested = true; }
 
 private:
+    /// Hands each "Calculation" child of the wrapper, in stored form, to `setText`.
+    void ReadCalculations(const Node* wrapper, const std::function<Error(const Text&)>& setText);
     LayoutObject* AddToContainer(ContainerLayoutObject& container, std::unique_ptr<LayoutObject> object);
     /// The label keys of the new objects through the key map.
     void RelinkLabels();

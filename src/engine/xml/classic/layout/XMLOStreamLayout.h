@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,13 +180,21 @@ public:
     void SaveCFConditionRangeBegin(const CFCondition& condition);
     void SaveCFConditionRangeEnd(const CFCondition& condition);
 
-    // Calculations of objects
-    // TODO(xml/classic/layout): these are written by the object calculations, not built yet.
+    // Calculations of objects. Each wrapper is written only when the object has that calculation; a formula that
+    // cannot be given leaves the wrapper empty.
 
+    /// The "Calculation" element of the scratch text, nothing for an empty text; in the design report with its
+    /// display form when `display` asks for it.
+    void SaveCalculation(const short* index, bool display);
     void SaveToolTip(LayoutObject& object);
     void SaveAccessibilityTitle(LayoutObject& object);
     void SaveAccessibilityHelp(LayoutObject& object);
     void SaveHideCondition(LayoutObject& object);
+    /// A popover's title always; a tab panel's label when it is a calculation.
+    void SaveTitleCalcText(LayoutObject& object);
+    void SaveFieldEntryCalc(FieldLayoutObject& field);
+    void SaveButtonLabelCalc(ButtonLayoutObject& button);
+    void SaveSegmentedBarActiveSegmentCalc(SegmentedBarLayoutObject& bar);
 
     // Triggers, extended attributes and the kinds that are written elsewhere
     // TODO(xml/classic/layout): triggers, field objects, portals, containers, buttons and external objects.
@@ -193,6 +202,8 @@ public:
     void SaveObjectScriptTriggers(LayoutObject& object);
     void SaveExtendedAttributes(LayoutObject& object);
     void SaveFieldObj(FieldLayoutObject& field, int tableViewVisibility);
+    /// The "FieldObj" element; `tableViewVisibility` is negative when the host gives none.
+    void SaveFieldInfo(FieldLayoutObject& field, int tableViewVisibility);
     void SavePortalObj(PortalLayoutObject& portal);
     void SaveGroupObj(GroupLayoutObject& group);
     void SaveTabControlObj(TabLayoutObject& tab);
@@ -213,6 +224,8 @@ public:
     bool GetGlobalBoundsForMembers() const { return mGlobalBoundsForMembers; }
 
 private:
+    /// The wrapper's tags around the "Calculation" of the formula that `getText` puts in the scratch text.
+    void SaveCalcWrapper(const char* tag, const char* attributes, const std::function<Error(Text&)>& getText);
     /// Prints with `format` into the number buffer, growing it until the text fits, and gives the text's length.
     template <class T>
     size_t Print(const char* format, T value);
