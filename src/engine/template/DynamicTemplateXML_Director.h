@@ -367,6 +367,13 @@ public:
     void AddUsedLayoutObjectName(const unistring& name) { mUsedLayoutObjectNames[name] = true; }
     /// Maps the id to the portal's name and, when it had a text, rewrites the qualified field names from it.
     void RenameForPortal(const unistring& id, const unistring& newName, std::u16string_view fieldPrefix);
+    /// One kind of member that a "replace" element can name, and how its handler works.
+    struct ReplaceKindEntry;
+    /// Rewrites the member that the "replace" element names, and counts it when that succeeds.
+    void ProcessReplaceReferencedItem(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element);
+    /// Feeds one member of an add action, with its reference element when given, to the replace dispatcher.
+    void ReplaceFromPass(DBFileUser& file, DBSchema& schema, Document& document, std::u16string_view type,
+                         TF_XML_Result* reference, TF_XML_Result* member);
     /// What a table rename carries from one catalog element to the next: the chosen table's id, its old text, the
     /// chosen occurrence's id.
     struct TableRenameWalk {
@@ -446,6 +453,8 @@ protected:
     bool LocalisationHandedOn() const { return mStringsManager && !mSuppressLocalization; }
 
 private:
+    bool ProcessReplaceItem_INTERNAL(const ReplaceKindEntry& kind, DBFileUser& file, DBSchema& schema,
+                                     Document& document, TF_XML_Result* element, ObjectTransferBase& transfer);
     /// Takes the session record into the director's own fields; the target file and the template-table settings
     /// stay in the record for the code that needs them.
     void SETUP_State_SYNC_INTO_LEGACY(const DTXMLDIR_STATE_INIT_t& record);
@@ -478,6 +487,9 @@ protected:
     ObjectTransferXMLVersion mXMLVersion = kCurrentXMLVersion;
     ObjectTransferXMLVersion mDocumentVersion = kCurrentXMLVersion;
 
+    // The owner (a table, a layout, or none) and the member that one "replace" element rewrites; null in between.
+    HBAbstractKey mReplaceOwner = KNull;
+    HBAbstractKey mReplaceMember = KNull;
     std::vector<HBAbstractKey> mCreatedTables;
     std::unordered_map<unistring, bool> mUsedLayoutObjectNames;
     std::shared_ptr<DotStringsManager> mStringsManager;

@@ -431,36 +431,6 @@ Error DynamicTemplateXML_Director::CleanseInternalUsernames(TFFileUser&, unistri
     TransferNotBuilt("DynamicTemplateXML_Director::CleanseInternalUsernames");
 }
 
-uint32_t DynamicTemplateXML_Director::ProcessReplaceActions(DBFileUser&, DBSchema&, Document&, TF_XML_Result*) {
-    // TODO(template): replace actions.
-    TransferNotBuilt("DynamicTemplateXML_Director::ProcessReplaceActions");
-}
-
-void DynamicTemplateXML_Director::ProcessReplaceCustomMenusXML(DBFileUser&, DBSchema&, Document&, TF_XML_Result*) {
-    // TODO(template): replace actions.
-    TransferNotBuilt("DynamicTemplateXML_Director::ProcessReplaceCustomMenusXML");
-}
-
-void DynamicTemplateXML_Director::ProcessReplaceValueListsXML(DBFileUser&, DBSchema&, Document&, TF_XML_Result*) {
-    // TODO(template): replace actions.
-    TransferNotBuilt("DynamicTemplateXML_Director::ProcessReplaceValueListsXML");
-}
-
-void DynamicTemplateXML_Director::ProcessReplaceFieldsXML(DBFileUser&, DBSchema&, Document&, TF_XML_Result*) {
-    // TODO(template): replace actions.
-    TransferNotBuilt("DynamicTemplateXML_Director::ProcessReplaceFieldsXML");
-}
-
-void DynamicTemplateXML_Director::ProcessReplaceLayoutObjectsXML(DBFileUser&, DBSchema&, Document&, TF_XML_Result*) {
-    // TODO(template): replace actions.
-    TransferNotBuilt("DynamicTemplateXML_Director::ProcessReplaceLayoutObjectsXML");
-}
-
-void DynamicTemplateXML_Director::ProcessReplaceCustomFunctionsXML(DBFileUser&, DBSchema&, Document&, TF_XML_Result*) {
-    // TODO(template): replace actions.
-    TransferNotBuilt("DynamicTemplateXML_Director::ProcessReplaceCustomFunctionsXML");
-}
-
 uint32_t DynamicTemplateXML_Director::ProcessDeleteActions(DBFileUser&, DBSchema&, Document&, TF_XML_Result*) {
     // TODO(template): delete actions.
     TransferNotBuilt("DynamicTemplateXML_Director::ProcessDeleteActions");

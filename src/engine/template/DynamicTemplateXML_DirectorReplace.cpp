@@ -1,0 +1,407 @@
+// Replace actions: a "replace" element names one member of the file by its UUID and carries its new definition, which
+// the member's transfer object writes over the member in place, keeping its key. The replace pass after an add action
+// feeds members that need a second reading through the same handlers.
+
+#include <array>
+
+#include "basekit/crypto/UUniqueID.h"
+#include "datacore/catalog/DBCatalogMember.h"
+#include "datacore/catalog/DBSchema.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/library/DBPStoreCatalog.h"
+#include "datacore/schema/DBFieldCatalog.h"
+#include "datacore/schema/DBRelationCatalog.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "datacore/schema/DBTableCatalog.h"
+#include "datacore/schema/functions/DBFunctionCatalog.h"
+#include "datacore/schema/sources/DBBaseDirectoryCatalog.h"
+#include "datacore/schema/sources/DBFileRefCatalog.h"
+#include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "datacore/security/DBPrivilegeExtensionsCatalog.h"
+#include "datacore/security/DBPrivilegesCatalog.h"
+#include "datacore/security/DBUserAccountCatalog.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/layout/TFLayoutCatalog.h"
+#include "engine/script/menus/TFCustomMenuCatalog.h"
+#include "engine/script/menus/TFCustomMenuSetCatalog.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/template/DynamicTemplateXML_Director.h"
+#include "engine/theme/TFThemeCatalog.h"
+#include "engine/xml/transfer/ObjectTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferMatching.h"
+#include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "engine/xml/transfer/ObjectTransferTypes.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/TransferNotBuilt.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
+
+namespace Zelto {
+
+struct DynamicTemplateXML_Director::ReplaceKindEntry {
+    /// How a handler finds its catalog and what it does around the transfer object's `Replace`.
+    enum class Handling : uint8_t {
+        kOpenAndCommit,  ///< a catalog of the file, opened first and committed after
+        kInPlace,        ///< a catalog of the schema's file, neither opened nor committed
+        kSchema,         ///< a catalog of a schema made on the file, committed through it
+        kMenus,          ///< the transfer object's own catalog; only the member key is given
+        kField,
+        kLayout,
+        kLayoutObject,
+        kScriptStep,
+        kScript,
+        kGraphNote,
+    };
+
+    std::u16string_view type;
+    uint16_t transferType;
+    std::u16string_view memberElement;
+    DynTempXML_ProcessingInfo::Kind counter;
+    Handling handling;
+};
+
+namespace {
+
+using View = std::u16string_view;
+using Kind = DynTempXML_ProcessingInfo::Kind;
+
+constexpr View kReplaceTag = u"replace";
+constexpr View kFromField = u"FromField";
+
+using ReplaceKind = DynamicTemplateXML_Director::ReplaceKindEntry;
+using Handling = ReplaceKind::Handling;
+
+constexpr std::array<ReplaceKind, 20> kReplaceKinds{{
+    {u"LayoutObject", kObjectTransferType_Layouts, kXMLEngine_LayoutObject_Tag, Kind::kLayoutObjects,
+     Handling::kLayoutObject},
+    {u"Layout", kObjectTransferType_Layouts, kXMLEngine_Layout_Tag, Kind::kLayouts, Handling::kLayout},
+    {u"Field", kObjectTransferType_Fields, kXMLEngine_Field_Tag, Kind::kFields, Handling::kField},
+    {u"ValueList", kObjectTransferType_ValueLists, kXMLEngine_ValueList_Tag, Kind::kValueLists,
+     Handling::kOpenAndCommit},
+    {u"CustomMenu", kObjectTransferType_Menus, kXMLEngine_CustomMenu_Tag, Kind::kCustomMenus, Handling::kMenus},
+    {u"ScriptStep", kObjectTransferType_ScriptSteps, kXMLEngine_Step_Tag, Kind::kScriptSteps, Handling::kScriptStep},
+    {u"Script", kObjectTransferType_Scripts, kXMLEngine_Script_Tag, Kind::kScripts, Handling::kScript},
+    {u"CustomMenuSet", kObjectTransferType_MenuSets, kXMLEngine_CustomMenuSet_Tag, Kind::kCustomMenuSets,
+     Handling::kMenus},
+    {u"Theme", kObjectTransferType_Themes, kXMLEngine_Theme_Tag, Kind::kThemes, Handling::kOpenAndCommit},
+    {u"CustomFunction", kObjectTransferType_Functions, kXMLEngine_CustomFunction_Tag, Kind::kCustomFunctions,
+     Handling::kInPlace},
+    {u"ExternalDataSource", kObjectTransferType_ExternalDataSources, kXMLEngine_ExternalDataSource_Tag,
+     Kind::kExternalDataSources, Handling::kOpenAndCommit},
+    {u"PrivilegeSet", kObjectTransferType_PrivilegeSets, kXMLEngine_PrivilegeSet_Tag, Kind::kPrivilegeSets,
+     Handling::kInPlace},
+    {u"ExtendedPrivilege", kObjectTransferType_ExtendedPrivileges, kXMLEngine_ExtendedPrivilege_Tag,
+     Kind::kExtendedPrivileges, Handling::kInPlace},
+    {u"BaseTable", kObjectTransferType_Tables, kXMLEngine_BaseTable_Tag, Kind::kBaseTables, Handling::kSchema},
+    {u"Relationship", kObjectTransferType_Relationships, kXMLEngine_Relationship_Tag, Kind::kRelationships,
+     Handling::kSchema},
+    {u"BaseDirectory", kObjectTransferType_BaseDirectories, kXMLEngine_BaseDirectory_Tag, Kind::kBaseDirectories,
+     Handling::kOpenAndCommit},
+    {u"TableOccurrence", kObjectTransferType_TableOccurrences, kXMLEngine_TableOccurrence_Tag, Kind::kTableOccurrences,
+     Handling::kSchema},
+    {u"TableOccurrenceNotes", kObjectTransferType_TableOccurrenceNotes, kXMLEngine_TableOccurrenceNotes_Tag,
+     Kind::kTableOccurrences, Handling::kGraphNote},
+    {u"Account", kObjectTransferType_Accounts, kXMLEngine_Account_Tag, Kind::kAccounts, Handling::kInPlace},
+    {u"PersistentStore", kObjectTransferType_PersistentDatas, kXMLEngine_PersistentStore_Tag, Kind::kPersistentStores,
+     Handling::kOpenAndCommit},
+}};
+
+const ReplaceKind* FindReplaceKind(const unistring& type) {
+    for (const ReplaceKind& kind : kReplaceKinds) {
+        if (type.CaseInsensitiveEqual(kind.type)) return &kind;
+    }
+    return nullptr;
+}
+
+bool IsNamed(const TF_XML_Result* node, View name) { return node && node->name.CaseInsensitiveEqual(name); }
+
+// The catalog of the file that a handler of the opening or in-place kinds works on; null for the other kinds.
+DBCatalog* FileCatalogFor(const ReplaceKind& kind, DBFileUser& file) {
+    auto* engineFile = dynamic_cast<TFFileUser*>(&file);
+    switch (kind.counter) {
+        case Kind::kValueLists: return &file.GetValueListCatalog();
+        case Kind::kThemes: return engineFile ? &engineFile->GetThemeCatalog() : nullptr;
+        case Kind::kExternalDataSources: return &file.GetFileRefCatalog();
+        case Kind::kBaseDirectories: return &file.GetBaseDirectoryCatalog();
+        case Kind::kPersistentStores: return &file.GetPStoreCatalog();
+        case Kind::kCustomFunctions: return &file.GetFunctionCatalog();
+        case Kind::kPrivilegeSets: return &file.GetPrivilegesCatalog();
+        case Kind::kExtendedPrivileges: return &file.GetPrivilegeExtensionsCatalog();
+        case Kind::kAccounts: return &file.GetUserAccountCatalog();
+        default: return nullptr;
+    }
+}
+
+DBCatalog& SchemaCatalogFor(const ReplaceKind& kind, DBSchema& schema) {
+    if (kind.counter == Kind::kRelationships) return schema.GetRelationCatalog();
+    if (kind.counter == Kind::kTableOccurrences) return schema.GetTableAliasCatalog();
+    return schema.GetTableCatalog();
+}
+
+}  // namespace
+
+// The replace action
+
+uint32_t DynamicTemplateXML_Director::ProcessReplaceActions(DBFileUser& file, DBSchema& schema, Document& document,
+                                                            TF_XML_Result* action) {
+    if (!document || !action) return 0;
+    uint32_t children = 0;
+    for (TF_XML_Result* child = document->GetFirstChild(action); child; child = document->GetNextPeer(child)) {
+        ++children;
+        if (IsNamed(child, kReplaceTag)) ProcessReplaceReferencedItem(file, schema, document, child);
+    }
+    return children;
+}
+
+void DynamicTemplateXML_Director::ProcessReplaceReferencedItem(DBFileUser& file, DBSchema& schema, Document& document,
+                                                               TF_XML_Result* element) {
+    if (!document || !element) return;
+    TF_XML_Results& xml = *document;
+    const unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, element);
+    if (type.empty() || !xml.GetFirstChild(element)) return;
+    const ReplaceKind* kind = FindReplaceKind(type);
+    if (!kind) return;
+    std::unique_ptr<ObjectTransferBase> transfer =
+        ObjectTransferServicesBase::CREATE(kind->transferType, mDocumentVersion, nullptr);
+    if (!transfer) return;
+    auto* engineFile = dynamic_cast<TFFileUser*>(&file);
+    if (engineFile && (kind->handling == Handling::kLayout || kind->handling == Handling::kLayoutObject)) {
+        transfer->SetCatalogs(&engineFile->GetLayoutCatalog(), nullptr);
+    } else if (engineFile && kind->counter == Kind::kCustomMenus) {
+        transfer->SetCatalogs(&engineFile->GetMenuCatalog(), nullptr);
+    } else if (engineFile && kind->counter == Kind::kCustomMenuSets) {
+        transfer->SetCatalogs(&engineFile->GetMenuSetCatalog(), &engineFile->GetMenuCatalog());
+    }
+    transfer->SetOwnerID(mOwnerContext);
+
+    if (ProcessReplaceItem_INTERNAL(*kind, file, schema, document, element, *transfer)) {
+        ++mProcessingInfo.replacedCounts[kind->counter];
+        TF_XML_Result* calcs = xml.GetNextChildByName(kXMLEngine_CalcsForCustomFunctions_Tag, element);
+        if (kind->counter == Kind::kCustomFunctions && calcs) {
+            (void)ProcessCalcsForCustomFunctionsXML(&file, document, calcs);
+        }
+    }
+    mReplaceOwner = KNull;
+    mReplaceMember = KNull;
+}
+
+bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindEntry& kind, DBFileUser& file,
+                                                              DBSchema& schema, Document& document,
+                                                              TF_XML_Result* element, ObjectTransferBase& transfer) {
+    TF_XML_Results& xml = *document;
+    TF_XML_Result* member = xml.GetNextChildByName(kind.memberElement, element);
+    if (!member) return false;
+    const unistring uuid = xml.GetAttribute(kXMLEngine_UUID_Tag, element);
+    unistring id = xml.GetAttribute(kXMLEngine_id_Attribute, element);
+    unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
+    auto replaceMember = [&](DBCatalog& catalog, const HBAbstractKey& owner, const HBAbstractKey& key) {
+        mReplaceOwner = owner;
+        mReplaceMember = key;
+        transfer.SetCatalogs(&catalog, nullptr);
+        transfer.SetCatalogMemberKey(&mReplaceMember);
+        transfer.SetReplacementMode(&mReplaceOwner, &mReplaceMember);
+        return transfer.Replace(xml, member);
+    };
+    auto find = [&](DBCatalog& catalog, const unistring& owner) {
+        return ObjectTransfer_FindMatchingCatalogMemberUUID(&catalog, id, name, uuid, owner, &transfer);
+    };
+    auto found = [](const HBAbstractKey& key) { return key != KUnknown && key != KNull; };
+
+    switch (kind.handling) {
+        case Handling::kOpenAndCommit: {
+            DBCatalog* catalog = FileCatalogFor(kind, file);
+            if (!catalog) return false;
+            if (kind.counter == Kind::kPersistentStores) {
+                id = xml.GetAttribute(kXMLEngine_id_Attribute, member);
+                name = xml.GetAttribute(kXMLEngine_name_Attribute, member);
+            }
+            const bool wasOpen = catalog->IsOpen();
+            if (catalog->Open(false)) return false;
+            const HBAbstractKey key = find(*catalog, mOwnerContext);
+            if (!found(key)) {
+                // A catalog opened only to look for the member is given back, or it would stay locked.
+                if (!wasOpen) catalog->Abort();
+                return false;
+            }
+            const Error replaced = replaceMember(*catalog, KNull, key);
+            const Error committed = catalog->Commit(true);
+            return !replaced && !committed;
+        }
+        case Handling::kInPlace: {
+            DBCatalog* catalog = FileCatalogFor(kind, schema.GetFileUser());
+            if (!catalog) return false;
+            if (kind.counter == Kind::kCustomFunctions) schema.GetFileUser().GetFunctionCatalog().RefreshCachedData();
+            const HBAbstractKey key = find(*catalog, mOwnerContext);
+            return found(key) && !replaceMember(*catalog, KNull, key);
+        }
+        case Handling::kSchema: {
+            DBSchema own(file);
+            DBCatalog& catalog = SchemaCatalogFor(kind, own);
+            if (catalog.Open(false)) return false;
+            const HBAbstractKey key = find(catalog, mOwnerContext);
+            if (!found(key)) return false;
+            const Error replaced = replaceMember(catalog, KNull, key);
+            if (own.Commit()) {
+                own.Abort();
+                return false;
+            }
+            return !replaced;
+        }
+        case Handling::kMenus: {
+            DBCatalog* catalog = transfer.GetCatalog();
+            if (!catalog) return false;
+            const HBAbstractKey key = find(*catalog, mOwnerContext);
+            if (!found(key)) return false;
+            mReplaceMember = key;
+            transfer.SetCatalogMemberKey(&mReplaceMember);
+            return !transfer.Replace(xml, member);
+        }
+        case Handling::kField: {
+            const std::unique_ptr<ObjectTransferBase> tables =
+                ObjectTransferServicesBase::CREATE(kObjectTransferType_Tables, mDocumentVersion, nullptr);
+            TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, element);
+            const HBAbstractKey table = ObjectTransferUtility::ExtractBaseTableReference(
+                tables.get(), xml, reference, schema.GetTableCatalog(), mOwnerContext);
+            if (!reference || !found(table)) return false;
+            DBFieldCatalog& fields = schema.GetFieldCatalog(table);
+            const HBAbstractKey key = find(fields, mOwnerContext);
+            if (!found(key)) return false;
+            mReplaceOwner = table;
+            mReplaceMember = key;
+            transfer.SetCatalogs(&fields, &schema.GetTableCatalog());
+            transfer.SetCatalogMemberKey(&mReplaceOwner);
+            transfer.SetReplacementMode(&mReplaceOwner, &mReplaceMember);
+            return !transfer.Replace(xml, member);
+        }
+        case Handling::kLayout: {
+            DBCatalog* layouts = transfer.GetCatalog();
+            UUniqueID requested;
+            if (!layouts || !requested.SetFromHex(uuid) || requested.IsNull()) return false;
+            id = xml.GetAttribute(kXMLEngine_id_Attribute, member);
+            name = xml.GetAttribute(kXMLEngine_name_Attribute, member);
+            const HBAbstractKey key = find(*layouts, {});
+            if (!found(key) || !layouts->MakeMember(key)->IsSameUUID(requested, true)) return false;
+            mReplaceMember = key;
+            transfer.SetCatalogMemberKey(&mReplaceMember);
+            transfer.SetReplacementMode(&mReplaceOwner, &mReplaceMember);
+            return !transfer.Replace(xml, member);
+        }
+        case Handling::kLayoutObject:
+        case Handling::kScriptStep:
+        case Handling::kScript:
+        case Handling::kGraphNote:
+            // TODO(template): replacing a layout object, a script step, a script or a graph note in place.
+            TransferNotBuilt("DynamicTemplateXML_Director::ProcessReplaceReferencedItem");
+    }
+    return false;
+}
+
+// The replace pass over the catalogs of an add action
+
+void DynamicTemplateXML_Director::ReplaceFromPass(DBFileUser& file, DBSchema& schema, Document& document, View type,
+                                                  TF_XML_Result* reference, TF_XML_Result* member) {
+    TF_XML_Results& xml = *document;
+    TF_XML_Result* uuid = xml.GetNextChildByName(kXMLEngine_UUID_Tag, member);
+    if (!uuid) return;
+    // The temporary element sits at the top level, apart from the document's sections, and goes when it is done.
+    TF_XML_Result* element = xml.AppendChild(kReplaceTag, {}, nullptr, nullptr, true);
+    xml.SetAttribute(kXMLEngine_type_Attribute, type, element);
+    xml.SetAttribute(kXMLEngine_UUID_Tag, uuid->value.view(), element);
+    if (reference) (void)xml.DuplicateNode(reference, element);
+    (void)xml.DuplicateNode(member, element);
+    ProcessReplaceReferencedItem(file, schema, document, element);
+    (void)xml.DeleteChild(nullptr, element);
+}
+
+void DynamicTemplateXML_Director::ProcessReplaceCustomMenusXML(DBFileUser& file, DBSchema& schema, Document& document,
+                                                               TF_XML_Result* element) {
+    if (!document || !element) return;
+    TF_XML_Results& xml = *document;
+    for (TF_XML_Result* menu = xml.GetNextChildByName(kXMLEngine_CustomMenu_Tag, element); menu;
+         menu = xml.GetNextChildByName(kXMLEngine_CustomMenu_Tag, element, menu)) {
+        TF_XML_Result* items = xml.GetNextChildByName(kXMLEngine_CustomMenuItemList_Tag, menu);
+        bool hasAction = false;
+        for (TF_XML_Result* item = xml.GetFirstChild(items); item && !hasAction; item = xml.GetNextPeer(item)) {
+            hasAction = xml.GetNextChildByName(kXMLEngine_action_Attribute, item) != nullptr;
+        }
+        if (hasAction) ReplaceFromPass(file, schema, document, kXMLEngine_CustomMenu_Tag, nullptr, menu);
+    }
+}
+
+void DynamicTemplateXML_Director::ProcessReplaceValueListsXML(DBFileUser& file, DBSchema& schema, Document& document,
+                                                              TF_XML_Result* element) {
+    if (!document || !element) return;
+    TF_XML_Results& xml = *document;
+    for (TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ValueList_Tag, element); list;
+         list = xml.GetNextChildByName(kXMLEngine_ValueList_Tag, element, list)) {
+        TF_XML_Result* source = xml.GetNextChildByName(kXMLEngine_Source_Tag, list);
+        if (source && xml.GetAttribute(kXMLEngine_value_Attribute, source).CaseInsensitiveEqual(kFromField)) {
+            ReplaceFromPass(file, schema, document, kXMLEngine_ValueList_Tag, nullptr, list);
+        }
+    }
+}
+
+void DynamicTemplateXML_Director::ProcessReplaceFieldsXML(DBFileUser& file, DBSchema& schema, Document& document,
+                                                          TF_XML_Result* element) {
+    if (!document || !element) return;
+    TF_XML_Results& xml = *document;
+    auto hasEither = [&xml](TF_XML_Result* parent, View first, View second) {
+        return parent && (xml.GetNextChildByName(first, parent) || xml.GetNextChildByName(second, parent));
+    };
+    for (TF_XML_Result* catalog = xml.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, element); catalog;
+         catalog = xml.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, element, catalog)) {
+        TF_XML_Result* table = xml.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, catalog);
+        TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, catalog);
+        if (!table || !list) continue;
+        for (TF_XML_Result* field = xml.GetNextChildByName(kXMLEngine_Field_Tag, list); field;
+             field = xml.GetNextPeer(field)) {
+            const bool calculated = hasEither(xml.GetNextChildByName(kXMLEngine_AutoEnter_Tag, field),
+                                              kXMLEngine_Calculated_Value, kXMLEngine_Looked_up_Value) ||
+                                    xml.GetAttribute(kXMLEngine_fieldtype_Attribute, field)
+                                        .CaseInsensitiveEqual(kXMLEngine_Calculated_Value) ||
+                                    hasEither(xml.GetNextChildByName(kXMLEngine_Validation_Tag, field),
+                                              kXMLEngine_Calculated_Value, kXMLEngine_Message_Calc_Tag);
+            if (calculated) ReplaceFromPass(file, schema, document, kXMLEngine_Field_Tag, table, field);
+        }
+    }
+}
+
+void DynamicTemplateXML_Director::ProcessReplaceLayoutObjectsXML(DBFileUser& file, DBSchema& schema, Document& document,
+                                                                 TF_XML_Result* element) {
+    if (!document || !element) return;
+    TF_XML_Results& xml = *document;
+    for (TF_XML_Result* layout = xml.GetNextChildByName(kXMLEngine_Layout_Tag, element); layout;
+         layout = xml.GetNextChildByName(kXMLEngine_Layout_Tag, element, layout)) {
+        TF_XML_Result* uuid = xml.GetNextChildByName(kXMLEngine_UUID_Tag, layout);
+        if (!uuid) continue;
+        // The reference is built apart and copied under each temporary element.
+        TF_XML_Result* reference = xml.AppendChild(kXMLEngine_LayoutReference_Tag, {}, nullptr, nullptr, true);
+        xml.SetAttribute(kXMLEngine_UUID_Tag, uuid->value.view(), reference);
+        TF_XML_Result* parts = xml.GetNextChildByName(kXMLEngine_PartsList_Tag, layout);
+        for (TF_XML_Result* part = xml.GetNextChildByName(kXMLEngine_Part_Tag, parts); part;
+             part = xml.GetNextChildByName(kXMLEngine_Part_Tag, parts, part)) {
+            TF_XML_Result* objects = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, part);
+            for (TF_XML_Result* object = xml.GetNextChildByName(kXMLEngine_LayoutObject_Tag, objects); object;
+                 object = xml.GetNextPeer(object)) {
+                if (xml.GetAttribute(kXMLEngine_type_Attribute, object).CaseInsensitiveEqual(kXMLEngine_Button_Tag)) {
+                    ReplaceFromPass(file, schema, document, kXMLEngine_LayoutObject_Tag, reference, object);
+                }
+            }
+        }
+        (void)xml.DeleteChild(nullptr, reference);
+    }
+}
+
+void DynamicTemplateXML_Director::ProcessReplaceCustomFunctionsXML(DBFileUser& file, DBSchema& schema,
+                                                                   Document& document, TF_XML_Result* element) {
+    if (!document || !element) return;
+    TF_XML_Results& xml = *document;
+    for (TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element); list;
+         list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element, list)) {
+        for (TF_XML_Result* function = xml.GetNextChildByName(kXMLEngine_CustomFunction_Tag, list); function;
+             function = xml.GetNextPeer(function)) {
+            ReplaceFromPass(file, schema, document, kXMLEngine_CustomFunction_Tag, nullptr, function);
+        }
+    }
+}
+
+}  // namespace Zelto

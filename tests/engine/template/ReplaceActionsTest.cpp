@@ -1,0 +1,74 @@
+// Replace actions rewrite a member of the file in place, found by its UUID.
+
+#include <regex>
+
+#include "basekit/crypto/UUniqueID.h"
+#include "basekit/text/Text.h"
+#include "datacore/schema/valuelists/DBValueList.h"
+#include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "engine/template/DynTempXML_ProcessingInfo.h"
+#include "support/datacore/SchemaBuilder.h"
+
+#include "TemplateFixture.h"
+
+namespace Zelto::Test {
+namespace {
+
+struct ReplaceActionsTest : TemplateFixture {
+    ReplaceActionsTest() {
+        colors = AddValueList(File(), u"Colors", u"Red\rGreen");
+        AddValueList(destination.File(), u"Colors", u"Cyan\rMagenta");
+        Document saved = MakeRefCounted<TF_XML_Results>();
+        director.SetProcessingMode(12);
+        EXPECT_FALSE(director.SerializeFileIntoXML(destination.File(), saved, Component::kValueLists, false, false));
+        const std::string text = Render(saved);
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(text, match, std::regex("<ValueList [^>]*>.*</ValueList>"))) << text;
+        definition = match.str();
+    }
+
+    unistring Values() const {
+        DBValueList list(File().GetValueListCatalog(), colors);
+        Text values;
+        (void)list.GetCustomListData(values);
+        return values.GetString();
+    }
+    std::string ColorsUUID() const {
+        return DBValueList(File().GetValueListCatalog(), colors).GetUUID(true).ConvertToHex().ToUTF8();
+    }
+    /// Applies a document whose structure holds the one action.
+    uint64_t Apply(const std::string& action) {
+        Document document =
+            Load("<TFDynamicTemplate version=\"2.3.0.0\"><Structure>" + action + "</Structure></TFDynamicTemplate>");
+        EXPECT_TRUE(loaded);
+        director.SetProcessingMode(5);
+        EXPECT_FALSE(director.ModifyFileWithXML(File(), document, Component::kAll, false));
+        return director.GetProcessingInfo()->replacedCounts[DynTempXML_ProcessingInfo::kValueLists];
+    }
+
+    HBAbstractKey colors;
+    std::string definition;
+};
+
+TEST_F(ReplaceActionsTest, AValueListNamedByItsUUIDIsRewrittenInPlace) {
+    const std::string replace = "<replace type=\"valuelist\" UUID=\"" + ColorsUUID() + "\" id=\"" +
+                                std::to_string(colors.GetSerialKeyValue()) + "\" name=\"Colors\">" + definition +
+                                "</replace>";
+    EXPECT_EQ(Apply("<ReplaceAction>" + replace + "</ReplaceAction>"), 1U);
+    EXPECT_EQ(Values(), u"Cyan\rMagenta");
+    EXPECT_EQ(File().GetValueListCatalog().GetMemberCount(), 1U);
+}
+
+TEST_F(ReplaceActionsTest, AnUnmatchedOrIncompleteReplaceChangesNothingAndLeavesTheCatalogClosed) {
+    const std::string stranger = "<replace type=\"ValueList\" UUID=\"" + UUniqueID::GenerateAsHex().ToUTF8() +
+                                 "\" name=\"Elsewhere\">" + definition + "</replace>";
+    EXPECT_EQ(Apply("<ReplaceAction>" + stranger + "<replace type=\"ValueList\"/><replace>" + definition +
+                    "</replace><note/></ReplaceAction>"),
+              0U);
+    EXPECT_EQ(Values(), u"Red\rGreen");
+    // The handler opened the catalog to look for the member; it must give it back.
+    EXPECT_FALSE(File().GetValueListCatalog().IsOpen());
+}
+
+}  // namespace
+}  // namespace Zelto::Test
