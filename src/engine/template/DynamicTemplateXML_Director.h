@@ -22,6 +22,7 @@ class DBFileReference;
 class DBTable;
 class DBTableAliasCatalog;
 class DBTableCatalog;
+class TFFileUser;
 class DBLogger;
 class ObjectTransferBase;
 
@@ -437,6 +438,8 @@ protected:
     uint32_t WriteFunctionSection(const DBFileUser* file, Document& document, TF_XML_Result* parent, uint16_t type,
                                   DBCatalog::OrderingID order);
     void NoteSolutionFile(const DBFileUser& file, const DBFileReference& reference);
+    /// The layouts transfer object of the readers that add objects to layouts the file has; null when none is made.
+    std::unique_ptr<ObjectTransferBase> MakeLayoutChanger(TFFileUser& file, bool withProcessingInfo);
     /// The sort order and the custom order of the element, stored in the open catalog.
     void ReadCatalogOrders(ObjectTransferBase& transfer, DBCatalog& catalog, Document& document, TF_XML_Result* element,
                            bool sortOrder, bool customOrder);

@@ -1,29 +1,129 @@
-// The script and script step sections. Each body stops the process until its section is built.
+// The script and script step sections. Scripts are stored, never performed: the readers only create scripts and add
+// their steps.
 
+#include "datacore/catalog/DBCatalogMember.h"
+#include "datacore/catalog/DBMemberIterator.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/script/ScriptStepListIter.h"
+#include "engine/script/TFScript.h"
+#include "engine/script/TFScriptCatalog.h"
+#include "engine/session/TFFileUser.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
-
-#include "engine/xml/transfer/TransferNotBuilt.h"
+#include "engine/xml/transfer/ObjectTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferTypes.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferScripts.h"
 
 namespace Zelto {
 
-uint32_t DynamicTemplateXML_Director::CreateScriptsXML(const DBFileUser*, Document&, TF_XML_Result*) {
-    // TODO(template): the script and script step sections.
-    TransferNotBuilt("DynamicTemplateXML_Director::CreateScriptsXML");
+namespace {
+
+/// The name that marks a separator in the scripts list.
+constexpr std::u16string_view kSeparatorName = u"-";
+
+bool HasSteps(TFScriptCatalog& catalog, const HBAbstractKey& key) {
+    const TFScript script(catalog, key);
+    if ((script.GetMemberFlags() & DBCatalogMember::kFolderMarker) != 0) return false;
+    return !script.GetName().CaseInsensitiveEqual(kSeparatorName);
 }
 
-uint32_t DynamicTemplateXML_Director::CreateScriptStepsXML(const DBFileUser*, Document&, TF_XML_Result*) {
-    // TODO(template): the script and script step sections.
-    TransferNotBuilt("DynamicTemplateXML_Director::CreateScriptStepsXML");
+}  // namespace
+
+uint32_t DynamicTemplateXML_Director::CreateScriptsXML(const DBFileUser* file, Document& document,
+                                                       TF_XML_Result* parent) {
+    const auto* engineFile = dynamic_cast<const TFFileUser*>(file);
+    if (!engineFile || !document) return 0;
+    TFScriptCatalog& catalog = engineFile->GetScriptCatalog();
+    if (catalog.GetMemberCount(false) == 0) return 0;
+    TF_XML_Result* element = document->AddChild(kXMLEngine_ScriptCatalog_Tag, {}, parent);
+    const std::unique_ptr<ObjectTransferBase> transfer =
+        MakeWritingTransfer(kObjectTransferType_Scripts, &catalog, nullptr);
+    if (!transfer) return 0;
+    // The steps travel in a section of their own.
+    if (auto* scripts = dynamic_cast<ObjectTransferScripts*>(transfer.get())) scripts->SetIncludeSteps(false);
+    const uint32_t count = WriteCatalogMembers(*transfer, catalog, document, element, DBCatalog::OrderingID::kCustom,
+                                               /*skipByName*/ true);
+    EmbedCatalogLevels(*transfer, catalog, document, element, kTagListAlways | kSourceUUID | kOwnUUID, count);
+    return 1;
 }
 
-uint32_t DynamicTemplateXML_Director::ProcessScriptsXML(DBFileUser*, Document&, TF_XML_Result*) {
-    // TODO(template): the script and script step sections.
-    TransferNotBuilt("DynamicTemplateXML_Director::ProcessScriptsXML");
+uint32_t DynamicTemplateXML_Director::CreateScriptStepsXML(const DBFileUser* file, Document& document,
+                                                           TF_XML_Result* parent) {
+    const auto* engineFile = dynamic_cast<const TFFileUser*>(file);
+    if (!engineFile || !document) return 0;
+    TFScriptCatalog& catalog = engineFile->GetScriptCatalog();
+    if (catalog.GetMemberCount(false) == 0) return 0;
+    TF_XML_Result* element = document->AddChild(kXMLEngine_StepsForScripts_Tag, {}, parent);
+    const std::unique_ptr<ObjectTransferBase> transfer =
+        MakeWritingTransfer(kObjectTransferType_ScriptSteps, &catalog, nullptr);
+    if (!transfer) return 0;
+    const std::u16string_view scriptElement =
+        mXMLVersion < kVelmarXMLVersion ? kXMLEngine_ScriptCatalog_Tag : kXMLEngine_Script_Tag;
+    uint32_t count = 0;
+    const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(DBCatalog::OrderingID::kCustom);
+    members->Reset(DBMemberIterator::Position::kEnd);
+    while (members->Prev()) {
+        const HBAbstractKey key = members->GetCurrentKey();
+        // Folders, their ends and separators have no steps. The name-based skip test does not apply: a script left
+        // out of the script section still has its steps here.
+        if (HasSteps(catalog, key)) {
+            TF_XML_Result* script = document->AddChild(scriptElement, {}, element);
+            TF_XML_Result* list = document->AddChild(kXMLEngine_ObjectList_Tag, {}, script);
+            TFScript member(catalog, key);
+            const ScriptStepListIter steps = member.GetStepList();
+            transfer->SetCatalogMemberKey(&key);
+            transfer->SetCatalogItemList(steps.GetList());
+            (void)member.CallSerializeToXML(*document, list, transfer.get());
+            transfer->SetCatalogItemList(nullptr);
+            document->SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(steps.GetCount()).view(),
+                                   list);
+            (void)ObjectTransferUtility::EmbedScriptReference(transfer.get(), *document, script, member);
+            ++count;
+        }
+        ContinueTask();
+    }
+    document->SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(count).view(), element);
+    return 1;
 }
 
-uint32_t DynamicTemplateXML_Director::ProcessScriptStepsXML(DBFileUser*, Document&, TF_XML_Result*) {
-    // TODO(template): the script and script step sections.
-    TransferNotBuilt("DynamicTemplateXML_Director::ProcessScriptStepsXML");
+uint32_t DynamicTemplateXML_Director::ProcessScriptsXML(DBFileUser* file, Document& document, TF_XML_Result* element) {
+    auto* engineFile = dynamic_cast<TFFileUser*>(file);
+    if (!engineFile || !document || !element) return 0;
+    ReadCatalogSection(engineFile->GetScriptCatalog(), nullptr, document, element,
+                       {kObjectTransferType_Scripts, kXMLEngine_Script_Tag, /*memberElementsOnly*/ false,
+                        MemberEnd::kCommit, /*sortOrder*/ false, /*customOrder*/ false});
+    return 0;
+}
+
+uint32_t DynamicTemplateXML_Director::ProcessScriptStepsXML(DBFileUser* file, Document& document,
+                                                            TF_XML_Result* element) {
+    auto* engineFile = dynamic_cast<TFFileUser*>(file);
+    if (!engineFile || !document || !element) return 0;
+    TFScriptCatalog& catalog = engineFile->GetScriptCatalog();
+    if (catalog.Open(false)) return 0;
+    if (const std::unique_ptr<ObjectTransferBase> transfer =
+            MakeReadingTransfer(kObjectTransferType_ScriptSteps, &catalog, nullptr)) {
+        for (TF_XML_Result* child = document->GetFirstChild(element); child; child = child->next) {
+            const HBAbstractKey key =
+                ObjectTransferUtility::ExtractScriptReference(transfer.get(), *document, child, catalog, mOwnerContext);
+            TF_XML_Result* list = key == KUnknown || key == KNull
+                                      ? nullptr
+                                      : document->GetNextChildByName(kXMLEngine_ObjectList_Tag, child);
+            if (list) {
+                const uint32_t createdBefore = transfer->GetCreatedCount();
+                const uint32_t errorsBefore = transfer->GetClashCount();
+                // The transfer object appends the steps through a handle of its own and commits the script, so
+                // that no loaded copy of the list can write the old steps back over them.
+                transfer->SetCatalogMemberKey(&key);
+                (void)transfer->CallDeserializeFromXML(*document, list, transfer.get());
+                TallyMemberElement(*transfer, /*memberElement*/ false, createdBefore, errorsBefore);
+            }
+            ContinueTask();
+        }
+    }
+    (void)catalog.Commit(false);
+    return 0;
 }
 
 }  // namespace Zelto
