@@ -1,17 +1,459 @@
 #include "engine/template/DataTransferRecords.h"
 
-#include "engine/xml/transfer/TransferNotBuilt.h"
+#include "basekit/number/FixPt.h"
+#include "basekit/text/DBObjectTags.h"
+#include "basekit/text/DotStringsManager.h"
+#include "basekit/text/Text.h"
+#include "basekit/thread/Task.h"
+#include "basekit/time/DateTime.h"
+#include "datacore/calc/DBData.h"
+#include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/library/DBBinaryData.h"
+#include "datacore/records/cursor/DBRecordCursor.h"
+#include "datacore/records/edit/DBTransaction.h"
+#include "datacore/records/sets/DBRecordSet.h"
+#include "datacore/records/table/DBTableProxy.h"
+#include "datacore/schema/DBField.h"
+#include "datacore/schema/DBFieldCatalog.h"
+#include "datacore/schema/DBFieldSpec.h"
+#include "datacore/schema/DBTable.h"
+#include "datacore/schema/DBTableCatalog.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/template/DynTempXML_ProcessingInfo.h"
+#include "engine/xml/transfer/ObjectTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferProcessingMode.h"
+#include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "engine/xml/transfer/ObjectTransferTypes.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/ObjectTransferXMLVersion.h"
 
 namespace Zelto {
 
-bool DataTransferRecords::SerializeToXML(TF_XML_Results&, TF_XML_Result*) {
-    // TODO(template): writing the records of a table.
-    TransferNotBuilt("DataTransferRecords::SerializeToXML");
+namespace OTU = ObjectTransferUtility;
+
+namespace {
+
+constexpr uint32_t kWholeValue = 65535;
+constexpr uint16_t kNoSummary = 65535;
+constexpr int32_t kMonthsPerYear = 12;
+constexpr int32_t kLongestMonth = 31;
+
+// The names of data types 0 to 7 and field types 0 to 3, as the "FieldReference" of a cell carries them.
+constexpr std::u16string_view kDataTypeNames[] = {u"Invalid", u"Text",      u"Number", u"Date",
+                                                  u"Time",    u"Timestamp", u"Binary", u"Boolean"};
+constexpr std::u16string_view kFieldTypeNames[] = {u"Invalid", u"Normal", u"Calculated", u"Summary"};
+
+template <size_t N>
+std::u16string_view NameOf(const std::u16string_view (&names)[N], size_t index) {
+    return index < N ? names[index] : names[0];
 }
 
-bool DataTransferRecords::DeserializeFromXML(TF_XML_Results&, TF_XML_Result*) {
-    // TODO(template): reading the records of a table.
-    TransferNotBuilt("DataTransferRecords::DeserializeFromXML");
+const Locale& CanonicalLocale() {
+    static const Locale locale(Locale::Type::kCanonical);
+    return locale;
+}
+
+bool IsNamed(const TF_XML_Result* node, std::u16string_view name) {
+    return node && node->name.CaseInsensitiveEqual(name);
+}
+
+unistring Decimal(int32_t number) { return unistring::NumToString(number); }
+
+// Brings the month into 1 to 12, carrying into the year.
+void WrapMonth(int16_t& month, int32_t& year) {
+    if (month < 1) {
+        month = static_cast<int16_t>(month + kMonthsPerYear);
+        --year;
+    }
+    if (month > kMonthsPerYear) {
+        month = static_cast<int16_t>(month - kMonthsPerYear);
+        ++year;
+    }
+}
+
+}  // namespace
+
+// Dynamic dates
+
+void DTR_MakeSpecialDateTag(Text& tag, const unistring& year, const unistring& month, const unistring& day) {
+    unistring text(kDTR_DynamicXMLDateTemplate);
+    text.ReplaceAll(kDTR_DynamicXMLDate_yy, year);
+    text.ReplaceAll(kDTR_DynamicXMLDate_mm, month);
+    text.ReplaceAll(kDTR_DynamicXMLDate_dd, day);
+    tag = Text(std::move(text));
+}
+
+int32_t DTR_GetRawAdjustedElement(int32_t base, const unistring& element) {
+    if (element.empty() || element[0] == u'*') return base;
+    if (element.size() > 1 && element[0] == u'-')
+        return base - static_cast<int32_t>(unistring(element.substr(1)).StringToNum());
+    if (element.size() > 1 && element[0] == u'+')
+        return base + static_cast<int32_t>(unistring(element.substr(1)).StringToNum());
+    return static_cast<int32_t>(element.StringToNum());
+}
+
+void DTR_ExtractDateElements(const Text& tag, int32_t& year, int32_t& month, int32_t& day) {
+    const DateTime today = DateTime::NowMicroSec();
+    year = today.GetYear();
+    month = today.GetMonth();
+    day = today.GetDay();
+    const unistring& whole = tag.GetString();
+    if (whole.size() < kDTR_DynamicXMLDateTemplatePrefix.size()) return;
+    const unistring text(whole.substr(kDTR_DynamicXMLDateTemplatePrefix.size()));
+    const size_t y = text.find(u'Y');
+    const size_t m = text.find(u'M');
+    const size_t d = text.find(u'D');
+    if (y == unistring::npos || m == unistring::npos || d == unistring::npos) return;
+
+    // Each element ends at the next space; an element whose space comes before its letter is not there.
+    const auto element = [&text](size_t letter, size_t space) -> const unistring* {
+        static thread_local unistring found;
+        if (space == unistring::npos || space <= letter) return nullptr;
+        found = unistring(text.substr(letter + 1, space - letter - 1));
+        return &found;
+    };
+    const size_t first = text.find(u' ');
+    if (const unistring* e = element(y, first)) year = DTR_GetRawAdjustedElement(year, *e);
+    const size_t second = text.find(u' ', first == unistring::npos ? 0 : first + 1);
+    if (const unistring* e = element(m, second)) month = DTR_GetRawAdjustedElement(month, *e);
+    const size_t third = second == unistring::npos ? unistring::npos : text.find(u' ', second + 1);
+    if (const unistring* e = element(d, third)) day = DTR_GetRawAdjustedElement(day, *e);
+}
+
+void DTR_SetWithConstructedDate(DBData& value, int32_t year, int32_t month, int32_t day) {
+    int32_t adjustedYear = year;
+    auto adjustedMonth = static_cast<int16_t>(month);
+    auto adjustedDay = static_cast<int16_t>(day);
+    WrapMonth(adjustedMonth, adjustedYear);
+    if (adjustedDay < 1) {
+        adjustedDay = static_cast<int16_t>(adjustedDay + kLongestMonth);
+        --adjustedMonth;
+    } else if (adjustedDay > kLongestMonth) {
+        adjustedDay = static_cast<int16_t>(adjustedDay - kLongestMonth);
+        ++adjustedMonth;
+    }
+    WrapMonth(adjustedMonth, adjustedYear);
+
+    DateTime date;
+    date.SetDate(adjustedMonth, adjustedDay, adjustedYear);
+    if (!date.NormalizeAsDate()) {
+        date.Clear();
+        date.SetDate(month, day, year);
+    }
+    date.SetDateSeparator(0);
+    value.SetDateTime(date, DBDataType::kDate);
+}
+
+void SerializeDateAndSpecialTags(const DBData& value, const DBField& field, Text& text) {
+    if (field.GetDataType() != DBDataType::kDate) return;
+    const DateTime date = value.GetAsDate();
+    const unistring any(kDTR_DynamicXMLDateTemplate_Wildcard);
+    switch (date.GetDateSeparator()) {
+        case DateTime::kMarkToday: DTR_MakeSpecialDateTag(text, any, any, any); return;
+        case DateTime::kMarkCurrentYear:
+            DTR_MakeSpecialDateTag(text, any, Decimal(date.GetMonth()), Decimal(date.GetDay()));
+            return;
+        case DateTime::kMarkCurrentMonth: DTR_MakeSpecialDateTag(text, any, any, Decimal(date.GetDay())); return;
+        case DateTime::kMarkCurrentDay: DTR_MakeSpecialDateTag(text, any, Decimal(date.GetMonth()), any); return;
+        default: text = Text(date.GetText(CanonicalLocale()));
+    }
+}
+
+void DeserializeDateAndSpecialTags(const Text& text, const DBField& field, DBData& value) {
+    if (field.GetDataType() != DBDataType::kDate) return;
+    if (!text.GetString().starts_with(kDTR_DynamicXMLDateTemplatePrefix)) {
+        DateTime date;
+        date.Set(text.view(), CanonicalLocale());
+        // An ordinary date takes the separator of the file's locale, never a dynamic mark.
+        date.SetDateSeparator(0);
+        value.SetDateTime(date, DBDataType::kDate);
+        return;
+    }
+    int32_t year = 0;
+    int32_t month = 0;
+    int32_t day = 0;
+    DTR_ExtractDateElements(text, year, month, day);
+    DTR_SetWithConstructedDate(value, year, month, day);
+}
+
+// The transfer
+
+void DataTransferRecords::ResolveActiveLocale() {
+    mActiveLocale = Locale(Locale::Type::kSystem);
+    if (DBCatalog* catalog = GetCatalog()) mActiveLocale = catalog->GetFileUser().GetLocale();
+}
+
+std::unique_ptr<ObjectTransferBase> DataTransferRecords::MakeTablesTransfer(const TF_XML_Results& xml,
+                                                                            bool forValue) const {
+    std::unique_ptr<ObjectTransferBase> transfer = ObjectTransferServicesBase::CREATE(
+        kObjectTransferType_Tables, ObjectTransferXMLVersion(OTU::GetVersion(xml)), nullptr);
+    if (!transfer) return nullptr;
+    // Values are written as they stand: the snippet mode localises nothing.
+    if (!forValue && GetStringsManager()) transfer->SetStringsManager(GetStringsManager());
+    return transfer;
+}
+
+bool DataTransferRecords::SerializeToXML(TF_XML_Results& xml, TF_XML_Result* element) {
+    auto* tables = dynamic_cast<DBTableCatalog*>(GetCatalog());
+    if (!element || !tables || GetCatalogMemberKey() == KNull || !element->parent ||
+        !element->parent->name.CaseInsensitiveStartsWith(GetXMLParentTag()))
+        return false;
+    ResolveActiveLocale();
+
+    TF_XML_Result* records = xml.AddChild(kXMLEngine_Records_Tag, u"", element);
+    const HBAbstractKey table = GetCatalogMemberKey();
+    DBTable member(*tables, table);
+    if (!member.Exists()) return false;
+
+    TF_XML_Result* rowList = nullptr;
+    if (!member.IsShadowTable()) XMLSerialize_Rows(xml, records, table, rowList);
+    if (std::unique_ptr<ObjectTransferBase> transfer = MakeTablesTransfer(xml, false))
+        OTU::EmbedBaseTableReference(transfer.get(), xml, records, member);
+    return rowList != nullptr;
+}
+
+void DataTransferRecords::XMLSerialize_Rows(TF_XML_Results& xml, TF_XML_Result* records, const HBAbstractKey& table,
+                                            TF_XML_Result*& rowList) {
+    DBFileUser& file = GetCatalog()->GetFileUser();
+    std::shared_ptr<DBRecordSet> set = DBRecordSet::Create(file, table);
+    const int64_t count = set->GetRowCount();
+    if (count < 1) return;
+    rowList = xml.AddChild(kXMLEngine_RowList_Tag, u"", records);
+    xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(count), rowList);
+    set->SetRowOrder(DBRowSet::RowOrder::kUnsorted);
+    DBFieldCatalog& fields = file.GetFieldCatalog(table);
+    DBRecordCursor cursor(set, KEnd);
+    for (int64_t position = count; position >= 1; --position) {
+        if (!cursor.GetPrev()) break;
+        XMLSerialize_Row(xml, rowList, cursor, fields, position);
+    }
+}
+
+void DataTransferRecords::XMLSerialize_Row(TF_XML_Results& xml, TF_XML_Result* rowList, DBRecordCursor& cursor,
+                                           DBFieldCatalog& fields, int64_t position) {
+    if (!cursor.IsOnRecord()) return;
+    TF_XML_Result* row = xml.AddChild(kXMLEngine_Row_Tag, u"", rowList);
+    xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(fields.GetMemberCount(false)), row);
+    xml.SetAttribute(kXMLEngine_id_Attribute, unistring::NumToString(position), row);
+    XMLSerialize_Cells(xml, row, cursor, fields);
+}
+
+void DataTransferRecords::XMLSerialize_Cells(TF_XML_Results& xml, TF_XML_Result* row, DBRecordCursor& cursor,
+                                             DBFieldCatalog& fields) {
+    // A field catalog has no identity of its own until a save gives it one; having no fields is not existing.
+    if (!cursor.IsOnRecord() || fields.GetMemberCount(false) == 0) return;
+    const HBAbstractKey table = GetCatalogMemberKey();
+    auto iterator = fields.MakeFieldIterator(DBCatalog::OrderingID::kCustom);
+    iterator->Reset(DBMemberIterator::Position::kEnd);
+    DBData value;
+    while (iterator->Prev()) {
+        const DBField& field = iterator->Current();
+        if (field.HasTag(unistring(DBObjectTags::kDefaultObjectTag)) &&
+            !field.HasTag(unistring(DBObjectTags::kPrimaryTag)))
+            continue;
+        const int16_t repetitions = static_cast<int16_t>(field.GetMaxRepetitions());
+        value = DBData();
+        (void)cursor.GetData(value, DBFieldSpec(table, field.GetKey(), 1), kNoSummary);
+        if (repetitions < 2) {
+            XMLSerialize_Cell(xml, row, value, field, 1, kXMLEngine_Cell_Tag, true);
+            continue;
+        }
+        TF_XML_Result* cell = xml.AddChild(kXMLEngine_Cell_Tag, u"", row);
+        for (int16_t repetition = repetitions; repetition >= 1; --repetition) {
+            value = DBData();
+            if (cursor.GetData(value, DBFieldSpec(table, field.GetKey(), repetition), kNoSummary)) continue;
+            TF_XML_Result* element =
+                XMLSerialize_Cell(xml, cell, value, field, repetition, kXMLEngine_repetition_Attribute, false);
+            if (!element) continue;
+            xml.SetAttribute(kXMLEngine_index_Attribute, Decimal(repetition), element);
+            if (!xml.GetFirstChild(element)) xml.DeleteChild(cell, element);
+        }
+        EmbedCellFieldReference(xml, cell, field, repetitions);
+    }
+}
+
+TF_XML_Result* DataTransferRecords::XMLSerialize_Cell(TF_XML_Results& xml, TF_XML_Result* parent, const DBData& value,
+                                                      const DBField& field, int16_t repetition,
+                                                      std::u16string_view name, bool withReference) {
+    if (!value.IsValid() || !field.Exists()) return nullptr;
+    std::unique_ptr<ObjectTransferBase> transfer = MakeTablesTransfer(xml, true);
+    if (!transfer) return nullptr;
+    DynTempXML_ProcessingInfo info;
+    info.processingMode = ObjectTransferProcessingMode::kSnippetOther;
+    transfer->SetProcessingInfo(&info);
+
+    TF_XML_Result* element = xml.AddChild(name, u"", parent);
+    const DBFileUser& file = field.GetCatalog().GetFileUser();
+    const DBFieldDefinition definition = field.GetFieldDefinition();
+    const bool producesValue = definition.fieldType == DBField::FieldType::kNormal ||
+                               definition.fieldType == DBField::FieldType::kCalculated ||
+                               definition.fieldType == DBField::FieldType::kSummary;
+    Text text;
+    if (producesValue) {
+        switch (definition.dataType) {
+            case DBDataType::kText: text = value.GetAsText(); break;
+            case DBDataType::kNumber: {
+                unistring number;
+                value.GetAsNumber().GetText(number, CanonicalLocale());
+                text = Text(std::move(number));
+                break;
+            }
+            case DBDataType::kDate: SerializeDateAndSpecialTags(value, field, text); break;
+            case DBDataType::kTime: text = Text(value.GetAsTime().GetText(CanonicalLocale())); break;
+            case DBDataType::kTimeStamp: text = Text(value.GetAsTimeStamp().GetText(CanonicalLocale())); break;
+            case DBDataType::kContainer:
+                if (value.HasBinaryData())
+                    OTU::EmbedLibraryBinaryDataForContainerAndFileIcon(transfer.get(), xml, element, file, KNull, KNull,
+                                                                       &value.GetBinaryData());
+                break;
+            default: break;
+        }
+    }
+    if (definition.dataType != DBDataType::kContainer)
+        OTU::EmbedStyledText(transfer.get(), xml, element, text, file, unistring(kDotStringsLayoutObject));
+    if (withReference) EmbedCellFieldReference(xml, element, field, repetition);
+    return element;
+}
+
+void DataTransferRecords::EmbedCellFieldReference(TF_XML_Results& xml, TF_XML_Result* cell, const DBField& field,
+                                                  int16_t repetition) {
+    std::unique_ptr<ObjectTransferBase> transfer = MakeTablesTransfer(xml, false);
+    if (!transfer) return;
+    TF_XML_Result* reference =
+        OTU::EmbedFieldReference(transfer.get(), xml, cell, field, field.GetCatalog().GetTableKey(), repetition);
+    if (!reference) return;
+    const DBFieldDefinition definition = field.GetFieldDefinition();
+    xml.SetAttribute(kXMLEngine_datatype_Attribute, NameOf(kDataTypeNames, static_cast<size_t>(definition.dataType)),
+                     reference);
+    xml.SetAttribute(kXMLEngine_type_Attribute, NameOf(kFieldTypeNames, static_cast<size_t>(definition.fieldType)),
+                     reference);
+}
+
+// Reading
+
+bool DataTransferRecords::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) {
+    auto* tables = dynamic_cast<DBTableCatalog*>(GetCatalog());
+    if (!IsNamed(element, kXMLEngine_Records_Tag) || !tables) return false;
+    ResolveActiveLocale();
+    std::unique_ptr<ObjectTransferBase> transfer = MakeTablesTransfer(xml, false);
+    if (!transfer) return true;
+    if (xml.GetNextChildByName(kXMLEngine_ODBCDataSourceReference_Tag, element)) return true;
+    const HBAbstractKey table =
+        OTU::ExtractBaseTableReference(transfer.get(), xml, element, *tables, transfer->GetOwnerID());
+    if (table == KNull || table == KUnknown) return true;
+    DBFieldCatalog& fields = tables->GetFieldCatalog(table);
+    if (TF_XML_Result* rowList = xml.GetNextChildByName(kXMLEngine_RowList_Tag, element))
+        XMLDeserialize_Rows(xml, rowList, table, fields);
+    return true;
+}
+
+void DataTransferRecords::XMLDeserialize_Rows(TF_XML_Results& xml, TF_XML_Result* rowList, const HBAbstractKey& table,
+                                              DBFieldCatalog& fields) {
+    const unistring count = xml.GetAttribute(kXMLEngine_membercount_Attribute, rowList);
+    if (count.empty() || count.StringToNum() < 1) return;
+    for (TF_XML_Result* row = xml.GetFirstChild(rowList); row; row = row->next) {
+        XMLDeserialize_Row(xml, row, table, fields);
+        if (GetTask()) (void)GetTask()->Continue();
+    }
+}
+
+void DataTransferRecords::XMLDeserialize_Row(TF_XML_Results& xml, TF_XML_Result* row, const HBAbstractKey& table,
+                                             DBFieldCatalog& fields) {
+    if (!IsNamed(row, kXMLEngine_Row_Tag)) return;
+    DBFileUser& file = GetCatalog()->GetFileUser();
+    Error error;
+    std::shared_ptr<DBRecordSet> set = DBRecordSet::Create(file, table, &error);
+    if (error) return;
+    DBRecordCursor cursor(set, KBegin);
+    file.GetTableProxy(table).ProcessNotifications();
+    DBTransaction transaction(true);
+    if (cursor.Create(transaction)) return;
+    (void)transaction.Commit();
+    for (TF_XML_Result* cell = xml.GetFirstChild(row); cell && cursor.IsOnRecord(); cell = cell->next)
+        XMLDeserialize_Cell(xml, cell, cursor, fields);
+}
+
+void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result* cell, DBRecordCursor& cursor,
+                                              DBFieldCatalog& fields) {
+    if (!IsNamed(cell, kXMLEngine_Cell_Tag)) return;
+    std::unique_ptr<ObjectTransferBase> transfer = MakeTablesTransfer(xml, false);
+    if (!transfer) return;
+    const bool belowVelmar = ObjectTransferXMLVersion(OTU::GetVersion(xml)) < kVelmarXMLVersion;
+    DBFieldSpec spec = OTU::ExtractFieldReference(transfer.get(), xml, cell, fields, transfer->GetOwnerID());
+    const int16_t repetitions = spec.GetRepetition();
+    DBFileUser& file = fields.GetFileUser();
+
+    // The index of a repetition element, when it is a number from `lowest` to the field's repetitions; else 0.
+    const auto indexOf = [&xml, repetitions](const TF_XML_Result* element, int16_t lowest) -> int16_t {
+        const unistring index = xml.GetAttribute(kXMLEngine_index_Attribute, element);
+        if (index.empty()) return 0;
+        const int64_t number = index.StringToNum();
+        return number >= lowest && number <= repetitions ? static_cast<int16_t>(number) : 0;
+    };
+
+    TF_XML_Result* valueElement = cell;
+    int16_t repetition = repetitions;
+    if (repetitions >= 2) {
+        valueElement = xml.GetNextChildByName(kXMLEngine_repetition_Attribute, cell);
+        if (!valueElement) return;
+        const int16_t index = indexOf(valueElement, 1);
+        repetition = index ? index : int16_t{1};
+    }
+    spec.SetRepetition(repetition);
+    StoreValue(xml, valueElement, cursor, file, spec, *transfer);
+
+    if (repetitions >= 2 && !belowVelmar) {
+        for (TF_XML_Result* sibling = valueElement->next; sibling && repetition < repetitions;
+             sibling = sibling->next) {
+            const int16_t index = indexOf(sibling, 2);
+            if (!index) continue;
+            repetition = index;
+            spec.SetRepetition(repetition);
+            StoreValue(xml, sibling, cursor, file, spec, *transfer);
+        }
+    }
+    DBField field(file, spec);
+    (void)field.Commit(false);
+    (void)fields.Commit(false);
+}
+
+void DataTransferRecords::StoreValue(TF_XML_Results& xml, TF_XML_Result* valueElement, DBRecordCursor& cursor,
+                                     const DBFileUser& file, const DBFieldSpec& spec, ObjectTransferBase& transfer) {
+    Text text;
+    OTU::ExtractStyledText(&transfer, xml, valueElement, text, file);
+    const DBField field(file, spec);
+    const DBFieldDefinition definition = field.GetFieldDefinition();
+    DBData value(file, DBDataType::kText);
+    if (definition.fieldType == DBField::FieldType::kNormal) {
+        switch (definition.dataType) {
+            case DBDataType::kText: (void)value.SetAsText(text, CanonicalLocale(), DBDataType::kText); break;
+            case DBDataType::kNumber: {
+                FixPt number;
+                number.Set(text.view(), CanonicalLocale());
+                value.SetAsNumber(number, DBDataType::kNumber);
+                break;
+            }
+            case DBDataType::kDate: DeserializeDateAndSpecialTags(text, field, value); break;
+            case DBDataType::kTime:
+            case DBDataType::kTimeStamp: {
+                DateTime time;
+                time.Set(text.view(), CanonicalLocale());
+                value.SetDateTime(time, definition.dataType);
+                break;
+            }
+            case DBDataType::kContainer: {
+                DBBinaryData binary;
+                OTU::ExtractLibraryKeyOrBinaryData(&transfer, xml, valueElement, file, &binary);
+                value.SetBinaryData(binary);
+                break;
+            }
+            default: break;
+        }
+    }
+    DBTransaction transaction(true);
+    (void)cursor.PutData(transaction, value, spec);
+    (void)transaction.Commit();
 }
 
 }  // namespace Zelto

@@ -1,18 +1,82 @@
 #pragma once
 
+#include <cstdint>
+
+#include "basekit/locale/Locale.h"
+#include "basekit/text/unistring.h"
 #include "engine/xml/transfer/DataTransferBase.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 
 namespace Zelto {
 
-/// The transfer of the records of tables, in templates and add-ons.
+class DBData;
+class DBField;
+class DBFieldCatalog;
+class DBFieldSpec;
+class DBFileUser;
+class DBRecordCursor;
+class ObjectTransferBase;
+class Text;
+
+// Dynamic date tags: a date written relative to the day on which the document is read.
+inline constexpr std::u16string_view kDTR_DynamicXMLDateTemplate = u"[^XMLDYNDATA__DATE: Y^yy M^mm D^dd ]";
+inline constexpr std::u16string_view kDTR_DynamicXMLDateTemplatePrefix = u"[^XMLDYNDATA__DATE: ";
+inline constexpr std::u16string_view kDTR_DynamicXMLDate_yy = u"^yy";
+inline constexpr std::u16string_view kDTR_DynamicXMLDate_mm = u"^mm";
+inline constexpr std::u16string_view kDTR_DynamicXMLDate_dd = u"^dd";
+inline constexpr std::u16string_view kDTR_DynamicXMLDateTemplate_Wildcard = u"*";
+
+/// The tag of three element texts: "*", "+N", "-N" or a number each.
+void DTR_MakeSpecialDateTag(Text& tag, const unistring& year, const unistring& month, const unistring& day);
+/// One element text evaluated against today's element.
+int32_t DTR_GetRawAdjustedElement(int32_t base, const unistring& element);
+/// Today's date, adjusted by what the tag gives.
+void DTR_ExtractDateElements(const Text& tag, int32_t& year, int32_t& month, int32_t& day);
+/// Stores the date, carrying months and days that lie outside their range into the next unit.
+void DTR_SetWithConstructedDate(DBData& value, int32_t year, int32_t month, int32_t day);
+/// Both act only on fields of data type Date.
+void SerializeDateAndSpecialTags(const DBData& value, const DBField& field, Text& text);
+void DeserializeDateAndSpecialTags(const Text& text, const DBField& field, DBData& value);
+
+/// The transfer of the records of tables, in templates and add-ons. Values travel as text in the canonical locale;
+/// reading creates one record per row and converts each cell by the type of the field that receives it, as an import
+/// does. Reading reports nothing: unresolved references and refused values are skipped.
 class DataTransferRecords : public DataTransferBase {
 public:
     DataTransferRecords() : DataTransferBase(kDataTransferType_Records) {}
 
     unistring GetXMLParentTag() const override { return unistring(kXMLEngine_Data_Tag); }
+    /// Writes the "Records" element of the table of the member key first under `element`, whose parent must be the
+    /// "Data" section. True when it holds a row list.
     bool SerializeToXML(TF_XML_Results& xml, TF_XML_Result* element) override;
+    /// Reads one "Records" element into the table catalog's file. True when the element was one.
     bool DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) override;
+
+    const Locale& GetActiveLocale() const { return mActiveLocale; }
+
+private:
+    void ResolveActiveLocale();
+    std::unique_ptr<ObjectTransferBase> MakeTablesTransfer(const TF_XML_Results& xml, bool forValue) const;
+
+    void XMLSerialize_Rows(TF_XML_Results& xml, TF_XML_Result* records, const HBAbstractKey& table,
+                           TF_XML_Result*& rowList);
+    void XMLSerialize_Row(TF_XML_Results& xml, TF_XML_Result* rowList, DBRecordCursor& cursor, DBFieldCatalog& fields,
+                          int64_t position);
+    void XMLSerialize_Cells(TF_XML_Results& xml, TF_XML_Result* row, DBRecordCursor& cursor, DBFieldCatalog& fields);
+    TF_XML_Result* XMLSerialize_Cell(TF_XML_Results& xml, TF_XML_Result* parent, const DBData& value,
+                                     const DBField& field, int16_t repetition, std::u16string_view name,
+                                     bool withReference);
+    void EmbedCellFieldReference(TF_XML_Results& xml, TF_XML_Result* cell, const DBField& field, int16_t repetition);
+
+    void XMLDeserialize_Rows(TF_XML_Results& xml, TF_XML_Result* rowList, const HBAbstractKey& table,
+                             DBFieldCatalog& fields);
+    void XMLDeserialize_Row(TF_XML_Results& xml, TF_XML_Result* row, const HBAbstractKey& table,
+                            DBFieldCatalog& fields);
+    void XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result* cell, DBRecordCursor& cursor, DBFieldCatalog& fields);
+    void StoreValue(TF_XML_Results& xml, TF_XML_Result* valueElement, DBRecordCursor& cursor, const DBFileUser& file,
+                    const DBFieldSpec& spec, ObjectTransferBase& transfer);
+
+    Locale mActiveLocale{Locale::Type::kSystem};
 };
 
 }  // namespace Zelto

@@ -3,18 +3,63 @@
 
 #include "engine/template/DynamicTemplateXML_Director.h"
 
+#include "basekit/thread/Task.h"
+#include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/catalog/DBSchema.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/records/sets/DBRecordSet.h"
+#include "datacore/schema/DBTable.h"
+#include "datacore/schema/DBTableCatalog.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/xml/transfer/DataServicesBase.h"
+#include "engine/xml/transfer/DataTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/TransferNotBuilt.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
 
 namespace Zelto {
 
-uint32_t DynamicTemplateXML_Director::CreateRecordsXML(const DBFileUser*, Document&, TF_XML_Result*) {
-    // TODO(template): the records section.
-    TransferNotBuilt("DynamicTemplateXML_Director::CreateRecordsXML");
+uint32_t DynamicTemplateXML_Director::CreateRecordsXML(const DBFileUser* file, Document& document,
+                                                       TF_XML_Result* node) {
+    if (!file || !document || !node) return 0;
+    DBTableCatalog& tables = file->GetTableCatalog();
+    if (tables.GetMemberCount(false) == 0) return 0;
+    std::unique_ptr<DataTransferBase> transfer = DataServicesBase::CREATE(kDataTransferType_Records, nullptr);
+    if (!transfer) return 0;
+    transfer->SetCatalogs(&tables);
+    if (LocalisationHandedOn()) transfer->SetStringsManager(mStringsManager);
+
+    // Each "Records" goes first under the node, so the tables are walked from the last key to the first.
+    uint32_t written = 0;
+    auto iterator = tables.MakeIterator(DBCatalog::OrderingID::kKey);
+    iterator->Reset(DBMemberIterator::Position::kEnd);
+    while (iterator->Prev()) {
+        const HBAbstractKey key = iterator->GetCurrentKey();
+        const DBTable table(tables, key);
+        if (!table.IsShadowTable() && DBRecordSet::Create(*file, key)->GetRowCount() >= 1) {
+            transfer->SetCatalogMemberKey(&key);
+            transfer->SerializeToXML(*document, node);
+            ++written;
+        }
+        if (mTask) (void)mTask->Continue();
+    }
+    document->SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(written), node);
+    return written;
 }
 
-uint32_t DynamicTemplateXML_Director::ProcessRecordsXML(DBFileUser*, DBSchema&, Document&, TF_XML_Result*) {
-    // TODO(template): the records section.
-    TransferNotBuilt("DynamicTemplateXML_Director::ProcessRecordsXML");
+uint32_t DynamicTemplateXML_Director::ProcessRecordsXML(DBFileUser* file, DBSchema& schema, Document& document,
+                                                        TF_XML_Result* node) {
+    if (!file || !document) return 0;
+    DBTableCatalog& tables = schema.GetTableCatalog();
+    if (tables.Open(false)) return 0;
+    std::unique_ptr<DataTransferBase> transfer = DataServicesBase::CREATE(kDataTransferType_Records, nullptr);
+    if (transfer) {
+        transfer->SetCatalogs(&tables);
+        if (mTask) (void)mTask->Continue();
+        transfer->DeserializeFromXML(*document, node);
+    }
+    (void)schema.Commit();
+    return 0;
 }
 
 Error DynamicTemplateXML_Director::CreateDefaultFieldsFile(const DBFileUser*, UniversalPath&, bool) {

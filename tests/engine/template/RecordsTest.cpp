@@ -1,0 +1,159 @@
+// Records written into a template document and read back, on real files.
+
+#include "basekit/text/Text.h"
+#include "basekit/time/DateTime.h"
+#include "datacore/calc/DBData.h"
+#include "datacore/catalog/DBSchema.h"
+#include "datacore/records/sets/DBRecordSet.h"
+#include "datacore/schema/DBField.h"
+#include "engine/template/DataTransferRecords.h"
+#include "engine/template/TemplateFixture.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "support/datacore/RecordBuilder.h"
+#include "support/datacore/SchemaBuilder.h"
+
+namespace Zelto::Test {
+namespace {
+
+struct RecordsTest : TemplateFixture {
+    RecordsTest() {
+        table = AddTable(File(), u"Everything");
+        text = AddField(File(), table, u"Text");
+        number = AddField(File(), table, u"Number", DBDataType::kNumber);
+        date = AddField(File(), table, u"Date", DBDataType::kDate);
+        time = AddField(File(), table, u"Time", DBDataType::kTime);
+        stamp = AddField(File(), table, u"Stamp", DBDataType::kTimeStamp);
+        repeating = AddField(File(), table, u"Repeating", DBDataType::kText,
+                             [](DBField& field) { field.SetMaxRepetitions(3); });
+        doubled = AddCalculatedField(File(), table, u"Doubled", DBDataType::kNumber, u"Number * 2");
+    }
+
+    /// A "Data" section with its "AddAction", under a root of the document.
+    TF_XML_Result* AddAction(Document& document) {
+        TF_XML_Result* root = document->AddPeer(u"TFSaveAsXML", u"");
+        document->SetAttribute(kXMLEngine_version_Attribute, u"2.2.2.0", root);
+        TF_XML_Result* data = document->AddChild(kXMLEngine_Data_Tag, u"", root);
+        return document->AddChild(u"AddAction", u"", data);
+    }
+
+    /// Writes the records of the file and reads every "Records" element back into it.
+    std::string RoundTrip() {
+        Document document = MakeRefCounted<TF_XML_Results>();
+        TF_XML_Result* action = AddAction(document);
+        director.CreateRecordsXML(&File(), document, action);
+        const std::string written = Render(document);
+        EXPECT_TRUE(IsWellFormed(written, "records.xml")) << written;
+        DBSchema schema(File());
+        for (TF_XML_Result* records = document->GetFirstChild(action); records; records = records->next)
+            EXPECT_EQ(director.ProcessRecordsXML(&File(), schema, document, records), 0u);
+        return written;
+    }
+
+    Texts Column(const DBFieldSpec& field) { return GetColumn(Reopen(), field); }
+
+    HBAbstractKey table;
+    DBFieldSpec text, number, date, time, stamp, repeating, doubled;
+};
+
+TEST_F(RecordsTest, EveryFieldTypeComesBackAfterReopening) {
+    AddRecord(File(), {{text, "Grüße, 東京 and Ελλάδα"},
+                       {number, "-1234.5678"},
+                       {date, "3/14/2024"},
+                       {time, "13:05:09"},
+                       {stamp, "1/31/2020 23:59:58"},
+                       {repeating.WithRepetition(1), "first"},
+                       {repeating.WithRepetition(3), "third"}});
+    AddRecord(File(), {{text, "line one\rline two"}, {number, "0.001"}, {repeating.WithRepetition(2), "second"}});
+    const std::string written = RoundTrip();
+    EXPECT_NE(written.find("datatype=\"Timestamp\""), std::string::npos) << written;
+    EXPECT_NE(written.find("type=\"Calculated\""), std::string::npos) << written;
+
+    for (const DBFieldSpec& field : {text, number, date, time, stamp, repeating.WithRepetition(1),
+                                     repeating.WithRepetition(2), repeating.WithRepetition(3), doubled}) {
+        const Texts values = Column(field);
+        ASSERT_EQ(values.size(), 4u);
+        EXPECT_EQ(values[2], values[0]) << values[0];
+        EXPECT_EQ(values[3], values[1]) << values[1];
+    }
+    EXPECT_EQ(Column(doubled)[2], "-2469.1356");
+}
+
+TEST_F(RecordsTest, OnlyTablesWithRecordsAreWrittenInTheOrderOfTheirKeys) {
+    const HBAbstractKey later = AddTable(File(), u"AAA Later");
+    const DBFieldSpec name = AddField(File(), later, u"Name");
+    Document document = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Result* action = AddAction(document);
+    EXPECT_EQ(director.CreateRecordsXML(&File(), document, action), 0u);
+    EXPECT_EQ(document->GetAttribute(kXMLEngine_membercount_Attribute, action), u"0");
+
+    AddRecord(File(), {{name, "z"}});
+    AddRecord(File(), {{text, "a"}});
+    EXPECT_EQ(director.CreateRecordsXML(&File(), document, action), 2u);
+    const std::string written = Render(document);
+    EXPECT_LT(written.find("name=\"Everything\""), written.find("name=\"AAA Later\"")) << written;
+}
+
+TEST_F(RecordsTest, ADocumentDoesNotChooseTheTypeOfWhatItStores) {
+    AddRecord(File(), {{text, "12abc"}, {number, "7"}});
+    Document document = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Result* action = AddAction(document);
+    director.CreateRecordsXML(&File(), document, action);
+    // The document claims the text cell is a number and gives the calculation a value of its own.
+    std::string tampered = Render(document);
+    for (const std::string& from : {std::string("datatype=\"Text\""), std::string("<![CDATA[14]]>")}) {
+        const size_t at = tampered.find(from);
+        ASSERT_NE(at, std::string::npos) << tampered;
+        tampered.replace(at, from.size(), from[0] == 'd' ? "datatype=\"Number\"" : "<![CDATA[999]]>");
+    }
+    Document loaded = Load(tampered);
+    DBSchema schema(File());
+    TF_XML_Result* records = loaded->GetNextByName(kXMLEngine_Records_Tag);
+    ASSERT_NE(records, nullptr);
+    director.ProcessRecordsXML(&File(), schema, loaded, records);
+    EXPECT_EQ(Column(text), (Texts{"12abc", "12abc"}));
+    EXPECT_EQ(Column(doubled), (Texts{"14", "14"}));
+}
+
+TEST(DynamicDateTags, ElementsAdjustTodaysDate) {
+    struct Case {
+        int32_t base;
+        const char16_t* element;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{5, u"", 5}, Case{5, u"*", 5}, Case{5, u"+3", 8}, Case{5, u"-7", -2}, Case{5, u"12", 12},
+                          Case{5, u"-", 0}})
+        EXPECT_EQ(DTR_GetRawAdjustedElement(c.base, c.element), c.expected) << unistring(c.element).ToUTF8();
+
+    const DateTime today = DateTime::NowMicroSec();
+    int32_t year = 0, month = 0, day = 0;
+    DTR_ExtractDateElements(Text(unistring(u"[^XMLDYNDATA__DATE: Y* M2 D29 ]")), year, month, day);
+    EXPECT_EQ(year, today.GetYear());
+    EXPECT_EQ(month, 2);
+    EXPECT_EQ(day, 29);
+    // Without its "M" a tag is today.
+    DTR_ExtractDateElements(Text(unistring(u"[^XMLDYNDATA__DATE: Y2000 D3 ]")), year, month, day);
+    EXPECT_EQ(year, today.GetYear());
+    EXPECT_EQ(month, today.GetMonth());
+}
+
+TEST(DynamicDateTags, MonthsAndDaysCarryIntoTheNextUnit) {
+    DBData value;
+    DTR_SetWithConstructedDate(value, 2024, 0, 15);
+    EXPECT_EQ(value.GetAsDate().GetYear(), 2023);
+    EXPECT_EQ(value.GetAsDate().GetMonth(), 12);
+    // Day 0 of March is day 31 of February, which the date type rolls over into March.
+    DTR_SetWithConstructedDate(value, 2024, 3, 0);
+    EXPECT_EQ(value.GetAsDate().GetMonth(), 3);
+    EXPECT_EQ(value.GetAsDate().GetDay(), 2);
+    DTR_SetWithConstructedDate(value, 2024, 12, 32);
+    EXPECT_EQ(value.GetAsDate().GetYear(), 2025);
+    EXPECT_EQ(value.GetAsDate().GetMonth(), 1);
+    EXPECT_EQ(value.GetAsDate().GetDay(), 1);
+
+    Text tag;
+    DTR_MakeSpecialDateTag(tag, u"*", u"2", u"29");
+    EXPECT_EQ(tag.GetString(), u"[^XMLDYNDATA__DATE: Y* M2 D29 ]");
+}
+
+}  // namespace
+}  // namespace Zelto::Test
