@@ -375,6 +375,15 @@ public:
     /// Feeds one member of an add action, with its reference element when given, to the replace dispatcher.
     void ReplaceFromPass(DBFileUser& file, DBSchema& schema, Document& document, std::u16string_view type,
                          TF_XML_Result* reference, TF_XML_Result* member);
+    void ProcessDeleteCatalog(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element);
+    void ProcessDeleteReferencedItem(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element);
+    /// Deletes the member whose own or source UUID is `uuid`; a catalog opened here is committed (and counted) or
+    /// abandoned, one held open already is left to its holder.
+    bool ProcessDeleteItem_INTERNAL(DBCatalog* catalog, const unistring& uuid, uint64_t& counter);
+    /// The catalog of the kind (a `DynTempXML_ProcessingInfo::Kind`); for fields, that of the table the element's
+    /// "BaseTableReference" names. Null when there is none.
+    DBCatalog* DeletionCatalog(uint32_t kind, DBFileUser& file, DBSchema& schema, Document& document,
+                               TF_XML_Result* element);
     /// What a table rename carries from one catalog element to the next: the chosen table's id, its old text, the
     /// chosen occurrence's id.
     struct TableRenameWalk {

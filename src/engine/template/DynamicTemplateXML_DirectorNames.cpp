@@ -431,9 +431,4 @@ Error DynamicTemplateXML_Director::CleanseInternalUsernames(TFFileUser&, unistri
     TransferNotBuilt("DynamicTemplateXML_Director::CleanseInternalUsernames");
 }
 
-uint32_t DynamicTemplateXML_Director::ProcessDeleteActions(DBFileUser&, DBSchema&, Document&, TF_XML_Result*) {
-    // TODO(template): delete actions.
-    TransferNotBuilt("DynamicTemplateXML_Director::ProcessDeleteActions");
-}
-
 }  // namespace Zelto

@@ -258,10 +258,9 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
         case Handling::kField: {
             const std::unique_ptr<ObjectTransferBase> tables =
                 ObjectTransferServicesBase::CREATE(kObjectTransferType_Tables, mDocumentVersion, nullptr);
-            TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, element);
             const HBAbstractKey table = ObjectTransferUtility::ExtractBaseTableReference(
-                tables.get(), xml, reference, schema.GetTableCatalog(), mOwnerContext);
-            if (!reference || !found(table)) return false;
+                tables.get(), xml, element, schema.GetTableCatalog(), mOwnerContext);
+            if (!xml.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, element) || !found(table)) return false;
             DBFieldCatalog& fields = schema.GetFieldCatalog(table);
             const HBAbstractKey key = find(fields, mOwnerContext);
             if (!found(key)) return false;

@@ -1,0 +1,310 @@
+// Delete actions: a "DeleteAction" empties whole catalogs, named with their own UUID, or removes single members, found
+// by their UUID; the owner of a field, a script step or a layout object is named by a reference element.
+
+#include <array>
+
+#include "basekit/crypto/UUniqueID.h"
+#include "datacore/catalog/DBCatalogMember.h"
+#include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/catalog/DBSchema.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/library/DBPStoreCatalog.h"
+#include "datacore/schema/DBFieldCatalog.h"
+#include "datacore/schema/DBRelationCatalog.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "datacore/schema/DBTableCatalog.h"
+#include "datacore/schema/functions/DBFunctionCatalog.h"
+#include "datacore/schema/sources/DBBaseDirectoryCatalog.h"
+#include "datacore/schema/sources/DBFileRefCatalog.h"
+#include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "datacore/security/DBAuthFileCatalog.h"
+#include "datacore/security/DBPrivilegeExtensionsCatalog.h"
+#include "datacore/security/DBPrivilegesCatalog.h"
+#include "datacore/security/DBUserAccountCatalog.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/layout/TFLayout.h"
+#include "engine/layout/TFLayoutCatalog.h"
+#include "engine/layout/objects/GraphLayoutObjectStore.h"
+#include "engine/layout/objects/LayoutObject.h"
+#include "engine/layout/objects/LayoutObjectStore.h"
+#include "engine/script/ScriptStep.h"
+#include "engine/script/ScriptStepList.h"
+#include "engine/script/ScriptStepListIter.h"
+#include "engine/script/TFScript.h"
+#include "engine/script/TFScriptCatalog.h"
+#include "engine/script/menus/TFCustomMenuCatalog.h"
+#include "engine/script/menus/TFCustomMenuSetCatalog.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/template/DynamicTemplateXML_Director.h"
+#include "engine/theme/TFThemeCatalog.h"
+#include "engine/xml/transfer/ObjectTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "engine/xml/transfer/ObjectTransferTypes.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
+
+namespace Zelto {
+
+namespace {
+
+using View = std::u16string_view;
+using Kind = DynTempXML_ProcessingInfo::Kind;
+
+/// A catalog element name or a reference element name, and the kind of member it stands for.
+struct DeleteKind {
+    View name;
+    Kind kind;
+};
+
+constexpr std::array<DeleteKind, 17> kCatalogDeletes{{
+    {kXMLEngine_CustomFunctionsCatalog_Tag, Kind::kCustomFunctions},
+    {kXMLEngine_PrivilegeSetsCatalog_Tag, Kind::kPrivilegeSets},
+    {kXMLEngine_ExtendedPrivilegesCatalog_Tag, Kind::kExtendedPrivileges},
+    {kXMLEngine_FileAuthCatalog_Tag, Kind::kFileAccess},
+    {kXMLEngine_CustomMenuCatalog_Tag, Kind::kCustomMenus},
+    {kXMLEngine_CustomMenuSetCatalog_Tag, Kind::kCustomMenuSets},
+    {kXMLEngine_ScriptCatalog_Tag, Kind::kScripts},
+    {kXMLEngine_ExternalDataSourceCatalog_Tag, Kind::kExternalDataSources},
+    {kXMLEngine_BaseDirectoryCatalog_Tag, Kind::kBaseDirectories},
+    {kXMLEngine_ThemeCatalog_Tag, Kind::kThemes},
+    {kXMLEngine_BaseTableCatalog_Tag, Kind::kBaseTables},
+    {kXMLEngine_FieldCatalog_Tag, Kind::kFields},
+    {kXMLEngine_TableOccurrenceCatalog_Tag, Kind::kTableOccurrences},
+    {kXMLEngine_RelationshipCatalog_Tag, Kind::kRelationships},
+    {kXMLEngine_ValueListCatalog_Tag, Kind::kValueLists},
+    {kXMLEngine_LayoutCatalog_Tag, Kind::kLayouts},
+    {kXMLEngine_PStoreCatalog_Tag, Kind::kPersistentStores},
+}};
+
+constexpr std::array<DeleteKind, 18> kItemDeletes{{
+    {kXMLEngine_CustomFunctionReference_Tag, Kind::kCustomFunctions},
+    {kXMLEngine_AccountReference_Tag, Kind::kAccounts},
+    {kXMLEngine_PrivilegeSetReference_Tag, Kind::kPrivilegeSets},
+    {kXMLEngine_ExtendedPrivilegeReference_Tag, Kind::kExtendedPrivileges},
+    {kXMLEngine_AuthorizationReference_Tag, Kind::kFileAccess},
+    {kXMLEngine_CustomMenuReference_Tag, Kind::kCustomMenus},
+    {kXMLEngine_CustomMenuSetReference_Tag, Kind::kCustomMenuSets},
+    {kXMLEngine_ScriptReference_Tag, Kind::kScripts},
+    {kXMLEngine_ExternalDataSourceReference_Tag, Kind::kExternalDataSources},
+    {kXMLEngine_BaseDirectoryReference_Tag, Kind::kBaseDirectories},
+    {kXMLEngine_LayoutThemeReference_Tag, Kind::kThemes},
+    {kXMLEngine_BaseTableReference_Tag, Kind::kBaseTables},
+    {kXMLEngine_FieldReference_Tag, Kind::kFields},
+    {kXMLEngine_TableOccurrenceReference_Tag, Kind::kTableOccurrences},
+    {kXMLEngine_RelationshipReference_Tag, Kind::kRelationships},
+    {kXMLEngine_ValueListReference_Tag, Kind::kValueLists},
+    {kXMLEngine_LayoutReference_Tag, Kind::kLayouts},
+    {kXMLEngine_PersistentStoreReference_Tag, Kind::kPersistentStores},
+}};
+
+/// The first privilege sets are the file's own and are never deleted with their catalog.
+constexpr size_t kKeptPrivilegeSets = 3;
+constexpr View kGraphNotesName = kXMLEngine_TableOccurrenceNotes_Tag;
+
+template <size_t N>
+const DeleteKind* FindDeleteKind(const std::array<DeleteKind, N>& table, const unistring& name) {
+    for (const DeleteKind& entry : table) {
+        if (name.CaseInsensitiveEqual(entry.name)) return &entry;
+    }
+    return nullptr;
+}
+
+bool IsNamed(const TF_XML_Result* node, View name) { return node && node->name.CaseInsensitiveEqual(name); }
+bool Found(const HBAbstractKey& key) { return key != KUnknown && key != KNull; }
+
+bool SameUUIDText(const UUniqueID& uuid, const unistring& text) {
+    return !uuid.IsNull() && uuid.ConvertToHex().CaseInsensitiveEqual(text.view());
+}
+
+/// Removes from the graph's note store the notes that `which` picks (all of them when it is null), and commits the
+/// schema when the store was saved.
+void DeleteGraphNotes(DBSchema& schema, const unistring* which) {
+    DBCatalog& occurrences = schema.GetTableAliasCatalog();
+    GraphLayoutObjectStore notes(occurrences);
+    notes.Load();
+    (void)notes.ClearSelection();
+    if (occurrences.Open(false) || notes.GetRoot().IsEmpty()) return;
+    if (!which) {
+        notes.RemoveAll(true);
+    } else {
+        bool removed = false;
+        for (LayoutObject* note : notes.GetRoot().GetPreorderList()) {
+            if (SameUUIDText(notes.GetUUID(note->GetKey(), true), *which)) {
+                notes.Remove(note->GetKey(), true);
+                removed = true;
+                break;
+            }
+        }
+        if (!removed) return;
+    }
+    (void)notes.Save();
+    if (schema.Commit()) schema.Abort();
+}
+
+}  // namespace
+
+DBCatalog* DynamicTemplateXML_Director::DeletionCatalog(uint32_t kind, DBFileUser& file, DBSchema& schema,
+                                                        Document& document, TF_XML_Result* element) {
+    auto* engineFile = dynamic_cast<TFFileUser*>(&file);
+    switch (static_cast<Kind>(kind)) {
+        case Kind::kCustomFunctions: return &file.GetFunctionCatalog();
+        case Kind::kAccounts: return &file.GetUserAccountCatalog();
+        case Kind::kPrivilegeSets: return &file.GetPrivilegesCatalog();
+        case Kind::kExtendedPrivileges: return &file.GetPrivilegeExtensionsCatalog();
+        case Kind::kFileAccess: return &file.GetAuthFileCatalog();
+        case Kind::kCustomMenus: return engineFile ? &engineFile->GetMenuCatalog() : nullptr;
+        case Kind::kCustomMenuSets: return engineFile ? &engineFile->GetMenuSetCatalog() : nullptr;
+        case Kind::kScripts: return engineFile ? &engineFile->GetScriptCatalog() : nullptr;
+        case Kind::kExternalDataSources: return &file.GetFileRefCatalog();
+        case Kind::kBaseDirectories: return &file.GetBaseDirectoryCatalog();
+        case Kind::kThemes: return engineFile ? &engineFile->GetThemeCatalog() : nullptr;
+        case Kind::kBaseTables: return &schema.GetTableCatalog();
+        case Kind::kTableOccurrences: return &schema.GetTableAliasCatalog();
+        case Kind::kRelationships: return &schema.GetRelationCatalog();
+        case Kind::kValueLists: return &file.GetValueListCatalog();
+        case Kind::kLayouts: return engineFile ? &engineFile->GetLayoutCatalog() : nullptr;
+        case Kind::kPersistentStores: return &file.GetPStoreCatalog();
+        case Kind::kFields: {
+            const std::unique_ptr<ObjectTransferBase> tables =
+                ObjectTransferServicesBase::CREATE(kObjectTransferType_Tables, mDocumentVersion, nullptr);
+            if (!tables) return nullptr;
+            tables->SetCatalogs(&schema.GetTableCatalog(), nullptr);
+            tables->SetOwnerID(mOwnerContext);
+            if (!document->GetNextChildByName(kXMLEngine_BaseTableReference_Tag, element)) return nullptr;
+            const HBAbstractKey table = ObjectTransferUtility::ExtractBaseTableReference(
+                tables.get(), *document, element, schema.GetTableCatalog(), mOwnerContext);
+            return Found(table) && schema.GetTableCatalog().MemberExists(table) ? &schema.GetFieldCatalog(table)
+                                                                                : nullptr;
+        }
+        default: return nullptr;
+    }
+}
+
+uint32_t DynamicTemplateXML_Director::ProcessDeleteActions(DBFileUser& file, DBSchema& schema, Document& document,
+                                                           TF_XML_Result* action) {
+    if (!document || !action) return 0;
+    uint32_t children = 0;
+    for (TF_XML_Result* child = document->GetFirstChild(action); child; child = document->GetNextPeer(child)) {
+        ++children;
+        if (IsNamed(child, kXMLEngine_CatalogReference_Tag)) {
+            ProcessDeleteCatalog(file, schema, document, child);
+        } else if (IsNamed(child, kXMLEngine_ItemReference_Tag)) {
+            ProcessDeleteReferencedItem(file, schema, document, child);
+        }
+    }
+    return children;
+}
+
+void DynamicTemplateXML_Director::ProcessDeleteCatalog(DBFileUser& file, DBSchema& schema, Document& document,
+                                                       TF_XML_Result* element) {
+    TF_XML_Results& xml = *document;
+    const unistring name = xml.GetAttribute(kXMLEngine_catalogName_Attribute, element);
+    const unistring uuid = xml.GetAttribute(kXMLEngine_UUID_Tag, element);
+    const DeleteKind* kind = FindDeleteKind(kCatalogDeletes, name);
+    DBCatalog* catalog = kind && !uuid.empty() ? DeletionCatalog(kind->kind, file, schema, document, element) : nullptr;
+    if (catalog && SameUUIDText(catalog->GetUUID(true), uuid) && !catalog->Open(false)) {
+        // The keys are taken first: the walk deletes what it stands on.
+        std::vector<HBAbstractKey> keys;
+        const std::unique_ptr<DBMemberIterator> members = catalog->MakeIterator(DBCatalog::OrderingID::kKey);
+        members->Reset(DBMemberIterator::Position::kStart);
+        while (members->Next()) keys.push_back(members->GetCurrentKey());
+        const size_t first = kind->kind == Kind::kPrivilegeSets ? std::min(kKeptPrivilegeSets, keys.size()) : 0;
+        uint64_t deleted = 0;
+        for (size_t index = first; index < keys.size(); ++index) {
+            const std::unique_ptr<DBCatalogMember> member = catalog->MakeMember(keys[index]);
+            if (member->Open(false)) continue;
+            if (member->Delete()) {
+                member->Abort();
+                continue;
+            }
+            if (!member->Commit(true)) ++deleted;
+        }
+        if (!catalog->Commit(true)) mProcessingInfo.deletedCounts[kind->kind] += deleted;
+    }
+    if (name.CaseInsensitiveEqual(kGraphNotesName)) DeleteGraphNotes(schema, nullptr);
+}
+
+void DynamicTemplateXML_Director::ProcessDeleteReferencedItem(DBFileUser& file, DBSchema& schema, Document& document,
+                                                              TF_XML_Result* element) {
+    TF_XML_Results& xml = *document;
+    const unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, element);
+    const unistring uuid = xml.GetAttribute(kXMLEngine_UUID_Tag, element);
+    if (type.empty() || uuid.empty()) return;
+    if (const DeleteKind* kind = FindDeleteKind(kItemDeletes, type)) {
+        (void)ProcessDeleteItem_INTERNAL(DeletionCatalog(kind->kind, file, schema, document, element), uuid,
+                                         mProcessingInfo.deletedCounts[kind->kind]);
+        return;
+    }
+    auto* engineFile = dynamic_cast<TFFileUser*>(&file);
+    if (type.CaseInsensitiveEqual(kXMLEngine_ScriptStepReference_Tag) && engineFile) {
+        TFScriptCatalog& scripts = engineFile->GetScriptCatalog();
+        const std::unique_ptr<ObjectTransferBase> transfer =
+            ObjectTransferServicesBase::CREATE(kObjectTransferType_Scripts, mDocumentVersion, nullptr);
+        if (!transfer) return;
+        transfer->SetCatalogs(&scripts, nullptr);
+        transfer->SetOwnerID(mOwnerContext);
+        const HBAbstractKey key =
+            ObjectTransferUtility::ExtractScriptReference(transfer.get(), xml, element, scripts, mOwnerContext);
+        if (!Found(key) || !scripts.MemberExists(key)) return;
+        TFScript script(scripts, key);
+        if (script.Open(false)) return;
+        ScriptStepListIter steps = script.GetStepList();
+        for (int index = 0; index < steps.GetCount(); ++index) {
+            if (!SameUUIDText(steps->GetUUID((*steps)[index].GetDataKey(), true), uuid)) continue;
+            steps->Delete(index);
+            if (!script.Commit(true)) ++mProcessingInfo.deletedCounts[Kind::kScriptSteps];
+            return;
+        }
+        script.Abort();
+    } else if (type.CaseInsensitiveEqual(kXMLEngine_LayoutObjectReference_Tag) && engineFile) {
+        TFLayoutCatalog& layouts = engineFile->GetLayoutCatalog();
+        const std::unique_ptr<ObjectTransferBase> transfer =
+            ObjectTransferServicesBase::CREATE(kObjectTransferType_Layouts, mDocumentVersion, nullptr);
+        if (!transfer) return;
+        transfer->SetCatalogs(&layouts, nullptr);
+        transfer->SetOwnerID(mOwnerContext);
+        const HBAbstractKey key = ObjectTransferUtility::ExtractLayoutReference(transfer.get(), xml, element, layouts);
+        if (!Found(key) || !layouts.MemberExists(key)) return;
+        TFLayout layout(layouts, key);
+        if (layout.Open(false, false)) return;
+        LayoutObjectStore& store = layout.GetObjectStore();
+        for (LayoutObject* object : store.GetRoot().GetPreorderList()) {
+            // Only the object's own UUID counts: a copy that came from elsewhere is not the object named.
+            if (!SameUUIDText(store.GetUUID(object->GetKey(), true), uuid)) continue;
+            store.Remove(object->GetKey(), true);
+            if (!layout.Commit(true, nullptr, true)) ++mProcessingInfo.deletedCounts[Kind::kLayoutObjects];
+            return;
+        }
+        layout.Abort();
+    } else if (type.CaseInsensitiveEqual(kXMLEngine_TableOccurrenceNoteReference_Tag)) {
+        DeleteGraphNotes(schema, &uuid);
+    }
+}
+
+bool DynamicTemplateXML_Director::ProcessDeleteItem_INTERNAL(DBCatalog* catalog, const unistring& uuidText,
+                                                             uint64_t& counter) {
+    if (!catalog || uuidText.empty()) return false;
+    const bool openedHere = !catalog->IsOpen() && catalog->CanOpenAlone() && !catalog->Open(false);
+    UUniqueID uuid;
+    bool deleted = false;
+    if (uuid.SetFromHex(uuidText)) {
+        const std::unique_ptr<DBMemberIterator> members = catalog->MakeIterator(DBCatalog::OrderingID::kKey);
+        members->Reset(DBMemberIterator::Position::kStart);
+        while (members->Next()) {
+            const std::unique_ptr<DBCatalogMember> member = catalog->MakeMember(members->GetCurrentKey());
+            if (!member->IsSameUUID(uuid, true) && !member->IsSameUUID(uuid, false)) continue;
+            deleted = !member->Delete();
+            break;
+        }
+    }
+    if (!openedHere) return deleted;
+    if (!deleted) {
+        catalog->Abort();
+        return false;
+    }
+    if (catalog->Commit(true)) return false;
+    ++counter;
+    return true;
+}
+
+}  // namespace Zelto
