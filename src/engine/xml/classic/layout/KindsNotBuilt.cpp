@@ -28,11 +28,6 @@ void XMLIStreamLayout::SetScriptTriggers(LayoutObject&, const Node*) {
 // popover buttons, button bars, web viewers and charts.
 
 void XMLOStreamLayout::SavePortalObj(PortalLayoutObject&) { LayoutXMLNotBuilt("XMLOStreamLayout::SavePortalObj"); }
-void XMLOStreamLayout::SaveGroupObj(GroupLayoutObject&) { LayoutXMLNotBuilt("XMLOStreamLayout::SaveGroupObj"); }
-void XMLOStreamLayout::SaveTabControlObj(TabLayoutObject&) { LayoutXMLNotBuilt("XMLOStreamLayout::SaveTabControlObj"); }
-void XMLOStreamLayout::SaveTabPanelObj(LayoutObject&) { LayoutXMLNotBuilt("XMLOStreamLayout::SaveTabPanelObj"); }
-void XMLOStreamLayout::SaveDotControlObj(DotLayoutObject&) { LayoutXMLNotBuilt("XMLOStreamLayout::SaveDotControlObj"); }
-void XMLOStreamLayout::SaveDotPanelObj(LayoutObject&) { LayoutXMLNotBuilt("XMLOStreamLayout::SaveDotPanelObj"); }
 void XMLOStreamLayout::SaveButtonObj(ScriptStepButtonLayoutObject&) {
     LayoutXMLNotBuilt("XMLOStreamLayout::SaveButtonObj");
 }
@@ -48,18 +43,6 @@ void XMLOStreamLayout::SaveExternalObj(ExternalLayoutObject&) {
 
 // TODO(xml/classic/layout): the readers of the same kinds. Each pastes nothing and counts 0.
 
-uint32_t XMLIStreamLayout::AppendGroupObject(ContainerLayoutObject&, const Node*) {
-    LayoutXMLNotBuilt("XMLIStreamLayout::AppendGroupObject");
-    return 0;
-}
-uint32_t XMLIStreamLayout::AppendTabControlObject(ContainerLayoutObject&, const Node*) {
-    LayoutXMLNotBuilt("XMLIStreamLayout::AppendTabControlObject");
-    return 0;
-}
-uint32_t XMLIStreamLayout::AppendDotControlObject(ContainerLayoutObject&, const Node*) {
-    LayoutXMLNotBuilt("XMLIStreamLayout::AppendDotControlObject");
-    return 0;
-}
 uint32_t XMLIStreamLayout::AppendPortalObject(ContainerLayoutObject&, const Node*) {
     LayoutXMLNotBuilt("XMLIStreamLayout::AppendPortalObject");
     return 0;

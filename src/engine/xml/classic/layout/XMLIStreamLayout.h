@@ -16,6 +16,7 @@
 #include "datacore/calc/DBData.h"
 #include "datacore/store/HBAbstractKey.h"
 #include "engine/layout/objects/LayoutObjectUniqueName.h"
+#include "engine/layout/objects/panels/DotLayoutObject.h"
 #include "engine/layout/objects/panels/TabLayoutObject.h"
 #include "engine/xml/classic/Vocabulary.h"
 
@@ -25,6 +26,7 @@ class ButtonLayoutObject;
 class CFCondition;
 class ContainerLayoutObject;
 class FieldLayoutObject;
+class GroupLayoutObject;
 class SegmentedBarLayoutObject;
 class DBBinaryData;
 class DBFileUser;
@@ -149,6 +151,23 @@ public:
     uint32_t AppendGroupObject(ContainerLayoutObject& container, const Node* objectNode);
     uint32_t AppendTabControlObject(ContainerLayoutObject& container, const Node* objectNode);
     uint32_t AppendDotControlObject(ContainerLayoutObject& container, const Node* objectNode);
+    /// The members, style and step of a group; gives the count of the members made.
+    uint32_t SetGroupObject(GroupLayoutObject& group, const Node* groupNode);
+    /// The panels of a tab control; the copy's visible and default panels are found by the panels' source keys.
+    uint32_t SetTabControlObject(TabLayoutObject& tab, const Node* tabNode);
+    /// A new last panel of the control, given back with the key it had in the copy (null without one).
+    uint32_t AppendTabPanelObject(TabLayoutObject& tab, const Node* objectNode, HBSerialKey<5>& oldKey,
+                                  TabLayoutObject::Panel** panel);
+    uint32_t SetTabPanelObject(TabLayoutObject::Panel& panel, const Node* panelNode);
+    uint32_t SetDotControlObject(DotLayoutObject& dot, const Node* dotNode);
+    uint32_t AppendDotPanelObject(DotLayoutObject& dot, const Node* objectNode, HBSerialKey<5>& oldKey,
+                                  DotLayoutObject::Panel** panel);
+    uint32_t SetDotPanelObject(DotLayoutObject::Panel& panel, const Node* panelNode);
+    /// The step of a button or a group button, with a new identity in the store.
+    void SetScriptStep(LayoutObject* object, const Node* stepNode);
+    /// The children that most kinds read alike: bounds, calculations, conditional formats and triggers. False for
+    /// any other child.
+    bool ReadCommonChild(LayoutObject& object, const Node* child);
     uint32_t AppendPortalObject(ContainerLayoutObject& container, const Node* objectNode);
     uint32_t AppendExternalObject(ContainerLayoutObject& container, const Node* objectNode);
     uint32_t AppendButtonObject(ContainerLayoutObject& container, const Node* objectNode);

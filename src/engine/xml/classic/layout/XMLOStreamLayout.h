@@ -11,12 +11,14 @@
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/store/HBAbstractKey.h"
+#include "engine/layout/objects/panels/DotLayoutObject.h"
 #include "engine/layout/objects/panels/TabLayoutObject.h"
 
 namespace Zelto {
 
 class ByteBuffer;
 class ButtonLayoutObject;
+class ContainerLayoutObject;
 class CFCondition;
 class DBFileUser;
 class DBFontCatalog;
@@ -125,6 +127,13 @@ public:
     /// One number in the form of its type.
     template <class T>
     void WriteValue(T value);
+    /// An attribute's name text (blank, name, "=" and a double quote), the number and the closing quote.
+    template <class T>
+    void WriteAttribute(const char* nameText, T value) {
+        AppendToBuffer(nameText);
+        WriteValue<T>(value);
+        AppendToBuffer("\"");
+    }
     /// Print into the number buffer only, and give what snprintf gives.
     int PrintString(int value);
     int PrintString(unsigned int value);
@@ -207,9 +216,20 @@ public:
     void SavePortalObj(PortalLayoutObject& portal);
     void SaveGroupObj(GroupLayoutObject& group);
     void SaveTabControlObj(TabLayoutObject& tab);
+    /// A tab panel, handed over as the object the dispatch holds.
     void SaveTabPanelObj(LayoutObject& panel);
     void SaveDotControlObj(DotLayoutObject& dot);
+    /// A slide panel, handed over as the object the dispatch holds.
     void SaveDotPanelObj(LayoutObject& panel);
+    void SaveGroupInfo(GroupLayoutObject& group);
+    void SaveTabControlInfo(TabLayoutObject& tab);
+    void SaveTabPanelInfo(TabLayoutObject::Panel& panel);
+    void SaveDotControlInfo(DotLayoutObject& dot);
+    void SaveDotPanelInfo(DotLayoutObject::Panel& panel);
+    /// Every member in the container's order, with the bounds switch of the container's own write.
+    void SaveMembers(ContainerLayoutObject& container);
+    /// The "Step" of a button or a group button; nothing for an object without a step.
+    void SaveScriptStep(LayoutObject& object);
     void SaveButtonObj(ScriptStepButtonLayoutObject& button);
     void SavePopoverButtonObj(PopoverButtonLayoutObject& button);
     void SaveSegmentedBarObj(SegmentedBarLayoutObject& bar);
