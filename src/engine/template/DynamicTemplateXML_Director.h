@@ -384,6 +384,15 @@ public:
     /// "BaseTableReference" names. Null when there is none.
     DBCatalog* DeletionCatalog(uint32_t kind, DBFileUser& file, DBSchema& schema, Document& document,
                                TF_XML_Result* element);
+    /// Opens the catalog and has the storage engine give its members UUIDs, adding their number to `count`.
+    bool GenerateUUIDs_INTERNAL(Task& task, DBCatalog& catalog, bool regenerate, uint64_t& count);
+    /// UUIDs for the notes of the relationship graph; the occurrence catalog is committed when one was given.
+    void GenerateUUIDs_GRAPHNOTES_INTERNAL(Task& task, DBCatalog& catalog, bool regenerate);
+    /// Commits every member again under the file's user-name override; the catalog too, when `commit`.
+    Error CleanseInternalUsernames_catalog(DBCatalog& catalog, bool commit);
+    Error CleanseInternalUsernames_schema(DBFileUser& file);
+    Error CleanseInternalUsernames_security(DBFileUser& file);
+    Error CleanseInternalUsernames_security_UA(DBFileUser& file);
     /// What a table rename carries from one catalog element to the next: the chosen table's id, its old text, the
     /// chosen occurrence's id.
     struct TableRenameWalk {

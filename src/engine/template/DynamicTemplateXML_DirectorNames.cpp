@@ -1,4 +1,4 @@
-// Name preparation and unique names, table renames, UUID updates, replace and delete actions. Every name step works
+// Name preparation and unique names, and table renames. Every step works
 // on the strings manager's map before its texts are put into the document; none writes to the file.
 
 #include <algorithm>
@@ -20,7 +20,6 @@
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
-#include "engine/xml/transfer/TransferNotBuilt.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 
 namespace Zelto {
@@ -414,21 +413,6 @@ Error DynamicTemplateXML_Director::UpdateTableName(Document& document, bool loca
         }
     }
     return result;
-}
-
-bool DynamicTemplateXML_Director::UpdateUUIDsInFileUser(TFFileUser&, bool, uint64_t&) {
-    // TODO(template): member UUID updates and the cleansing of internal user names.
-    TransferNotBuilt("DynamicTemplateXML_Director::UpdateUUIDsInFileUser");
-}
-
-bool DynamicTemplateXML_Director::UpdateUUIDsInFileUser(Task&, TFFileUser&, DatabaseComponentFlags, bool, uint64_t&) {
-    // TODO(template): member UUID updates and the cleansing of internal user names.
-    TransferNotBuilt("DynamicTemplateXML_Director::UpdateUUIDsInFileUser");
-}
-
-Error DynamicTemplateXML_Director::CleanseInternalUsernames(TFFileUser&, unistring) {
-    // TODO(template): member UUID updates and the cleansing of internal user names.
-    TransferNotBuilt("DynamicTemplateXML_Director::CleanseInternalUsernames");
 }
 
 }  // namespace Zelto

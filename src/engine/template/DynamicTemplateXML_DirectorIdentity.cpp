@@ -1,0 +1,244 @@
+// Work on a whole open file rather than on a document: giving the members of its catalogs their UUIDs, and committing
+// every member again under a given user name so that none keeps an internal one.
+
+#include "basekit/thread/Task.h"
+#include "datacore/catalog/DBCatalogMember.h"
+#include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/catalog/DBSchema.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/library/DBFontCatalog.h"
+#include "datacore/schema/DBFieldCatalog.h"
+#include "datacore/schema/DBRelationCatalog.h"
+#include "datacore/schema/DBTable.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "datacore/schema/DBTableCatalog.h"
+#include "datacore/schema/functions/DBFunctionCatalog.h"
+#include "datacore/schema/sources/DBBaseDirectoryCatalog.h"
+#include "datacore/schema/sources/DBFileRefCatalog.h"
+#include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "datacore/security/DBAuthFileCatalog.h"
+#include "datacore/security/DBPrivilegeExtensionsCatalog.h"
+#include "datacore/security/DBPrivilegesCatalog.h"
+#include "datacore/security/DBUserAccountCatalog.h"
+#include "engine/layout/TFLayoutCatalog.h"
+#include "engine/layout/objects/GraphLayoutObjectStore.h"
+#include "engine/layout/objects/LayoutObject.h"
+#include "engine/script/TFScriptCatalog.h"
+#include "engine/script/menus/TFCustomMenuCatalog.h"
+#include "engine/script/menus/TFCustomMenuSetCatalog.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/template/DynamicTemplateXML_Director.h"
+#include "engine/theme/TFThemeCatalog.h"
+
+namespace Zelto {
+
+namespace {
+
+using Component = DynamicTemplateXML_DirectorInterface::Component;
+
+// The task that the three-argument form runs the whole-file form under.
+constexpr int kUUIDTaskMessage = 4;
+constexpr int kUUIDTaskOptions = 1;
+
+std::vector<HBAbstractKey> MemberKeys(DBCatalog& catalog) {
+    std::vector<HBAbstractKey> keys;
+    const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(DBCatalog::OrderingID::kKey);
+    members->Reset(DBMemberIterator::Position::kStart);
+    while (members->Next()) keys.push_back(members->GetCurrentKey());
+    return keys;
+}
+
+}  // namespace
+
+// Member UUIDs
+
+bool DynamicTemplateXML_Director::UpdateUUIDsInFileUser(TFFileUser& file, bool regenerate, uint64_t& count) {
+    Task task(kUUIDTaskMessage, kUUIDTaskOptions, 0, 0, nullptr);
+    task.Begin(file.GetPath().GetName());
+    const bool result = UpdateUUIDsInFileUser(task, file, Component::kAll, regenerate, count);
+    task.End();
+    return result;
+}
+
+bool DynamicTemplateXML_Director::UpdateUUIDsInFileUser(Task& task, TFFileUser& file, DatabaseComponentFlags mask,
+                                                        bool regenerate, uint64_t& count) {
+    count = 0;
+    DBSchema schema(file);
+    (void)schema.Open();
+    bool touched = false;
+    auto generate = [&](DatabaseComponentFlags bit, DBCatalog& catalog) {
+        return (mask & bit) != 0 && GenerateUUIDs_INTERNAL(task, catalog, regenerate, count);
+    };
+    (void)generate(Component::kBaseDirectories, file.GetBaseDirectoryCatalog());
+    (void)generate(Component::kExternalDataSources, file.GetFileRefCatalog());
+    if (mask & Component::kTablesAndFields) {
+        DBTableCatalog& tables = schema.GetTableCatalog();
+        touched = generate(Component::kTablesAndFields, tables) || touched;
+        for (const HBAbstractKey& table : MemberKeys(tables)) {
+            touched = generate(Component::kTablesAndFields, schema.GetFieldCatalog(table)) || touched;
+        }
+    }
+    if (mask & Component::kTableOccurrences) {
+        touched = generate(Component::kTableOccurrences, schema.GetTableAliasCatalog()) || touched;
+        GenerateUUIDs_GRAPHNOTES_INTERNAL(task, schema.GetTableAliasCatalog(), regenerate);
+    }
+    (void)generate(Component::kCustomFunctions, file.GetFunctionCatalog());
+    touched = generate(Component::kRelationships, schema.GetRelationCatalog()) || touched;
+    (void)generate(Component::kValueLists, file.GetValueListCatalog());
+    (void)generate(Component::kThemes, file.GetThemeCatalog());
+    (void)generate(Component::kLayouts, file.GetLayoutCatalog());
+    (void)generate(Component::kScripts, file.GetScriptCatalog());
+    (void)generate(Component::kFileAccess, file.GetAuthFileCatalog());
+    (void)generate(Component::kPrivilegeSets, file.GetPrivilegesCatalog());
+    (void)generate(Component::kExtendedPrivileges, file.GetPrivilegeExtensionsCatalog());
+    (void)generate(Component::kAccounts, file.GetUserAccountCatalog());
+    (void)generate(Component::kCustomMenus, file.GetMenuCatalog());
+    (void)generate(Component::kCustomMenus, file.GetMenuSetCatalog());
+    if (!touched) {
+        schema.Abort();
+        return true;
+    }
+    return !schema.Commit();
+}
+
+bool DynamicTemplateXML_Director::GenerateUUIDs_INTERNAL(Task& task, DBCatalog& catalog, bool regenerate,
+                                                         uint64_t& count) {
+    if (catalog.Open(false)) return false;
+    uint64_t generated = 0;
+    if (!catalog.GenerateUUIDs(&task, generated, regenerate)) return false;
+    count += generated;
+    return true;
+}
+
+void DynamicTemplateXML_Director::GenerateUUIDs_GRAPHNOTES_INTERNAL(Task&, DBCatalog& catalog, bool regenerate) {
+    if (catalog.Open(false)) return;
+    GraphLayoutObjectStore notes(catalog);
+    notes.Load();
+    (void)notes.ClearSelection();
+    const auto objects = notes.GetRoot().GetPreorderList();
+    if (objects.empty()) {
+        catalog.Abort();
+        return;
+    }
+    uint32_t generated = 0;
+    for (LayoutObject* note : objects) {
+        if (notes.GenerateUUID(note->GetKey(), regenerate)) ++generated;
+    }
+    if (generated > 0) {
+        (void)notes.Save();
+        (void)catalog.Commit(true);
+    } else {
+        catalog.Abort();
+    }
+}
+
+// Internal user names
+
+Error DynamicTemplateXML_Director::CleanseInternalUsernames(TFFileUser& file, unistring userName) {
+    file.SetUserNameOverride(userName);
+    Error error;
+    DBCatalog* const catalogs[] = {
+        &file.GetFunctionCatalog(),      &file.GetValueListCatalog(), &file.GetFileRefCatalog(),
+        &file.GetMenuSetCatalog(),       &file.GetThemeCatalog(),     &file.GetFontCatalog(),
+        &file.GetBaseDirectoryCatalog(), &file.GetMenuCatalog(),      &file.GetLayoutCatalog(),
+        &file.GetScriptCatalog(),
+    };
+    for (DBCatalog* catalog : catalogs) {
+        if (error) break;
+        error = CleanseInternalUsernames_catalog(*catalog, true);
+    }
+    if (!error) error = CleanseInternalUsernames_schema(file);
+    if (!error) error = CleanseInternalUsernames_security(file);
+    file.SetUserNameOverride({});
+    return error;
+}
+
+Error DynamicTemplateXML_Director::CleanseInternalUsernames_catalog(DBCatalog& catalog, bool commit) {
+    if (!catalog.IsOpen()) {
+        if (Error error = catalog.Open(false)) return error;
+    }
+    catalog.SetChanged();
+    // The first failed commit is the step's error: a later member that commits must not hide it. The walk still
+    // goes on over the other members.
+    Error error;
+    for (const HBAbstractKey& key : MemberKeys(catalog)) {
+        const std::unique_ptr<DBCatalogMember> member = catalog.MakeMember(key);
+        if (Error opened = member->Open(false)) {
+            member->Abort();
+            error = opened;
+            break;
+        }
+        member->SetChanged();
+        const Error committed = member->Commit(true);
+        if (!error) error = committed;
+    }
+    if (!commit) return error;
+    if (error) {
+        catalog.Abort();
+        return error;
+    }
+    return catalog.Commit(true);
+}
+
+Error DynamicTemplateXML_Director::CleanseInternalUsernames_schema(DBFileUser& file) {
+    DBSchema schema(file);
+    if (Error error = schema.Open()) {
+        schema.Abort();
+        return error;
+    }
+    DBTableCatalog& tables = schema.GetTableCatalog();
+    if (Error error = tables.Open(false)) {
+        schema.Abort();
+        return error;
+    }
+    tables.SetChanged();
+    Error error;
+    for (const HBAbstractKey& key : MemberKeys(tables)) {
+        const std::unique_ptr<DBCatalogMember> table = tables.MakeMember(key);
+        if (Error opened = table->Open(false)) {
+            table->Abort();
+            error = opened;
+            break;
+        }
+        table->SetChanged();
+        if (Error fields = CleanseInternalUsernames_catalog(schema.GetFieldCatalog(key), false)) {
+            table->Abort();
+            error = fields;
+            break;
+        }
+        const Error committed = table->Commit(true);
+        if (!error) error = committed;
+    }
+    if (!error) error = CleanseInternalUsernames_catalog(schema.GetTableAliasCatalog(), false);
+    if (!error) error = CleanseInternalUsernames_catalog(schema.GetRelationCatalog(), false);
+    if (error) {
+        schema.Abort();
+        return error;
+    }
+    return schema.Commit();
+}
+
+Error DynamicTemplateXML_Director::CleanseInternalUsernames_security(DBFileUser& file) {
+    Error error = CleanseInternalUsernames_catalog(file.GetPrivilegesCatalog(), true);
+    if (!error) error = CleanseInternalUsernames_catalog(file.GetPrivilegeExtensionsCatalog(), true);
+    if (!error) error = CleanseInternalUsernames_catalog(file.GetAuthFileCatalog(), true);
+    if (!error) error = CleanseInternalUsernames_security_UA(file);
+    return error;
+}
+
+Error DynamicTemplateXML_Director::CleanseInternalUsernames_security_UA(DBFileUser& file) {
+    DBUserAccountCatalog& accounts = file.GetUserAccountCatalog();
+    if (Error error = CleanseInternalUsernames_catalog(accounts, false)) {
+        accounts.Abort();
+        return error;
+    }
+    Error error = accounts.UpdateCRCMethod();
+    // An account catalog whose method could not be brought up to date is not left open for change.
+    if (error) {
+        accounts.Abort();
+        return error;
+    }
+    return accounts.Commit(true);
+}
+
+}  // namespace Zelto
