@@ -28,15 +28,6 @@ void XMLIStreamLayout::SetScriptTriggers(LayoutObject&, const Node*) {
 // popover buttons, button bars, web viewers and charts.
 
 void XMLOStreamLayout::SavePortalObj(PortalLayoutObject&) { LayoutXMLNotBuilt("XMLOStreamLayout::SavePortalObj"); }
-void XMLOStreamLayout::SaveButtonObj(ScriptStepButtonLayoutObject&) {
-    LayoutXMLNotBuilt("XMLOStreamLayout::SaveButtonObj");
-}
-void XMLOStreamLayout::SavePopoverButtonObj(PopoverButtonLayoutObject&) {
-    LayoutXMLNotBuilt("XMLOStreamLayout::SavePopoverButtonObj");
-}
-void XMLOStreamLayout::SaveSegmentedBarObj(SegmentedBarLayoutObject&) {
-    LayoutXMLNotBuilt("XMLOStreamLayout::SaveSegmentedBarObj");
-}
 void XMLOStreamLayout::SaveExternalObj(ExternalLayoutObject&) {
     LayoutXMLNotBuilt("XMLOStreamLayout::SaveExternalObj");
 }
@@ -49,18 +40,6 @@ uint32_t XMLIStreamLayout::AppendPortalObject(ContainerLayoutObject&, const Node
 }
 uint32_t XMLIStreamLayout::AppendExternalObject(ContainerLayoutObject&, const Node*) {
     LayoutXMLNotBuilt("XMLIStreamLayout::AppendExternalObject");
-    return 0;
-}
-uint32_t XMLIStreamLayout::AppendButtonObject(ContainerLayoutObject&, const Node*) {
-    LayoutXMLNotBuilt("XMLIStreamLayout::AppendButtonObject");
-    return 0;
-}
-uint32_t XMLIStreamLayout::AppendPopoverButtonObject(ContainerLayoutObject&, const Node*) {
-    LayoutXMLNotBuilt("XMLIStreamLayout::AppendPopoverButtonObject");
-    return 0;
-}
-uint32_t XMLIStreamLayout::AppendSegmentedBarObject(ContainerLayoutObject&, const Node*) {
-    LayoutXMLNotBuilt("XMLIStreamLayout::AppendSegmentedBarObject");
     return 0;
 }
 

@@ -27,6 +27,8 @@ class CFCondition;
 class ContainerLayoutObject;
 class FieldLayoutObject;
 class GroupLayoutObject;
+class PopoverButtonLayoutObject;
+class PopoverLayoutObject;
 class SegmentedBarLayoutObject;
 class DBBinaryData;
 class DBFileUser;
@@ -168,11 +170,24 @@ public:
     /// The children that most kinds read alike: bounds, calculations, conditional formats and triggers. False for
     /// any other child.
     bool ReadCommonChild(LayoutObject& object, const Node* child);
+    /// The label and its calculation, then the common children.
+    bool ReadButtonChild(ButtonLayoutObject& button, const Node* child);
+    void SetButtonAttributes(ButtonLayoutObject& button, const Node* node);
+    /// The step, the icon and, for a popover button, its popover; gives the count of the objects made.
+    uint32_t ReadButtonContent(ButtonLayoutObject& button, const Node* node);
     uint32_t AppendPortalObject(ContainerLayoutObject& container, const Node* objectNode);
     uint32_t AppendExternalObject(ContainerLayoutObject& container, const Node* objectNode);
     uint32_t AppendButtonObject(ContainerLayoutObject& container, const Node* objectNode);
     uint32_t AppendPopoverButtonObject(ContainerLayoutObject& container, const Node* objectNode);
     uint32_t AppendSegmentedBarObject(ContainerLayoutObject& container, const Node* objectNode);
+    void SetButtonObject(ButtonLayoutObject& button, const Node* buttonNode);
+    /// Gives the count of the popover and its members, which go to the top of the layout.
+    uint32_t SetPopoverButtonObject(PopoverButtonLayoutObject& button, const Node* buttonNode);
+    uint32_t AppendPopoverObject(ContainerLayoutObject& container, const Node* objectNode,
+                                 PopoverLayoutObject** popover);
+    uint32_t SetPopoverObject(PopoverLayoutObject& popover, const Node* popoverNode);
+    /// The segments; the copy's active segment is found again by its place among them.
+    uint32_t SetSegmentedBarObject(SegmentedBarLayoutObject& bar, const Node* barNode);
 
     // What the readers of the kinds share
 

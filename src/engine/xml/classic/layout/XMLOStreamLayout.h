@@ -31,6 +31,7 @@ class IExtendedData;
 class IStyle;
 class LayoutObject;
 class PopoverButtonLayoutObject;
+class PopoverLayoutObject;
 class PortalLayoutObject;
 class ScriptStepButtonLayoutObject;
 class SegmentedBarLayoutObject;
@@ -127,6 +128,10 @@ public:
     /// One number in the form of its type.
     template <class T>
     void WriteValue(T value);
+    /// "<tag", leaving the tag open for its attributes.
+    void WriteStartTag(const char* tag);
+    /// "</tag>" and a line feed.
+    void WriteEndTag(const char* tag);
     /// An attribute's name text (blank, name, "=" and a double quote), the number and the closing quote.
     template <class T>
     void WriteAttribute(const char* nameText, T value) {
@@ -233,6 +238,13 @@ public:
     void SaveButtonObj(ScriptStepButtonLayoutObject& button);
     void SavePopoverButtonObj(PopoverButtonLayoutObject& button);
     void SaveSegmentedBarObj(SegmentedBarLayoutObject& bar);
+    void SaveButtonInfo(ScriptStepButtonLayoutObject& button);
+    /// With the popover that the button opens, which is written nowhere else.
+    void SavePopoverButtonInfo(PopoverButtonLayoutObject& button);
+    void SavePopoverObj(PopoverLayoutObject& popover);
+    void SavePopoverInfo(PopoverLayoutObject& popover);
+    /// Only the selected segments when the host copies selected segments and not whole bars.
+    void SaveSegmentedBarObjInfo(SegmentedBarLayoutObject& bar);
     void SaveExternalObj(ExternalLayoutObject& external);
 
     TFLayout& GetLayout() const { return mLayout; }
