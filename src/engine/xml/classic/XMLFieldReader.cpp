@@ -108,35 +108,31 @@ private:
         CopyPaste_ExtractZeltoSourceGUID(mField, element, mResults);
         const bool calculated = mField.GetFieldType() == Definition::FieldType::kCalculated;
         for (const TF_XML_Result* child = element->firstChild; child; child = child->next) {
-            const unistring& name = child->name;
-            if (calculated && ReadCalcIfPresent(child, Selector::kFormula)) continue;
-            if (name == sAutoEnterElem) {
-                ReadAutoEnter(child);
-            } else if (name == sValidationElem) {
-                ReadValidation(child);
-            } else if (name == sStorageElem) {
-                ReadStorage(child);
-            } else if (name == sSummaryInfoElem) {
-                ReadSummary(child);
-            } else if (name == sCommentElem) {
-                static_cast<void>(mField.SetMemberData(KDescription, child->value));
-            } else if (name == sFuriganaElem) {
-                ReadFurigana(child);
-            } else if (name.CaseInsensitiveEqual(kXMLEngine_TagList_Tag)) {
-                ReadTagList(child);
-            } else if (name.CaseInsensitiveEqual(kXMLEngine_Annotation_Tag)) {
-                ReadAnnotation(child);
-            } else if (name.CaseInsensitiveEqual(kXMLEngine_DisplayNames_Tag)) {
-                ReadDisplayNames(child);
-            } else {
-                LogError(element->name, Error::kInvalidName, name);
+            if (calculated && ReadCalcFieldOptionsIfPresent(child)) continue;
+            if (ReadAutoEnterOptionsIfPresent(child) || ReadValidationOptionsIfPresent(child) ||
+                ReadStorageOptionsIfPresent(child) || ReadSummaryFieldOptionsIfPresent(child) ||
+                ReadCommentIfPresent(child) || ReadFuriganaOptionsIfPresent(child) || ReadTagListIfPresent(child) ||
+                ReadAnnotationIfPresent(child) || ReadDiplayNamesIfPresent(child)) {
+                continue;
             }
+            LogError(element->name, Error::kInvalidName, child->name);
         }
     }
 
     /// The first occurrence of the field's own table, which gives the field's calculations their context.
     HBAbstractKey OwnOccurrence() const {
         return mFile.GetTableAliasCatalog().GetFirstTableAliasKey(mField.GetTableKey());
+    }
+
+    /// A calculated field's formula.
+    bool ReadCalcFieldOptionsIfPresent(const TF_XML_Result* child) {
+        return ReadCalcIfPresent(child, Selector::kFormula);
+    }
+
+    bool ReadCommentIfPresent(const TF_XML_Result* child) {
+        if (child->name != sCommentElem) return false;
+        static_cast<void>(mField.SetMemberData(KDescription, child->value));
+        return true;
     }
 
     bool ReadCalcIfPresent(const TF_XML_Result* child, Selector selector) {
@@ -155,12 +151,13 @@ private:
 
     // Auto-enter
 
-    void ReadAutoEnter(const TF_XML_Result* element) {
+    bool ReadAutoEnterOptionsIfPresent(const TF_XML_Result* element) {
+        if (element->name != sAutoEnterElem) return false;
         uint32_t options = mField.GetOptions();
         if (mField.GetFieldType() == Definition::FieldType::kCalculated) {
             ReadFlag(element, sAlwaysEvalAttr, Definition::kAlwaysEvaluate, options, false);
             mField.SetOptions(options);
-            return;
+            return true;
         }
         ReadAutoEnterType(element, options);
         ReadFlag(element, sAutoEnterConstantAttr, Definition::kEnterConstant, options, true);
@@ -187,6 +184,7 @@ private:
             }
         }
         mField.SetOptions(options);
+        return true;
     }
 
     void ReadAutoEnterType(const TF_XML_Result* element, uint32_t& options) {
@@ -303,9 +301,10 @@ private:
 
     // Validation
 
-    void ReadValidation(const TF_XML_Result* element) {
+    bool ReadValidationOptionsIfPresent(const TF_XML_Result* element) {
+        if (element->name != sValidationElem) return false;
         const Definition definition = mField.GetFieldDefinition();
-        if (definition.IsCalculated() || definition.IsSummary()) return;
+        if (definition.IsCalculated() || definition.IsSummary()) return true;
         uint32_t rules = definition.validation;
         unistring text;
         if (Attribute(element, sTypeAttr, text, true)) {
@@ -352,6 +351,7 @@ private:
             }
         }
         mField.SetValidationOptions(rules);
+        return true;
     }
 
     /// "value" "True" sets the rule, anything else clears it; a missing one is error 408.
@@ -404,8 +404,9 @@ private:
 
     // Storage
 
-    void ReadStorage(const TF_XML_Result* element) {
-        if (mField.GetFieldType() == Definition::FieldType::kSummary) return;
+    bool ReadStorageOptionsIfPresent(const TF_XML_Result* element) {
+        if (element->name != sStorageElem) return false;
+        if (mField.GetFieldType() == Definition::FieldType::kSummary) return true;
         unistring text;
         if (Attribute(element, sRepetitionsAttr, text, false)) {
             mField.SetMaxRepetitions(static_cast<uint16_t>(text.StringToNum()));
@@ -435,6 +436,7 @@ private:
         if (Attribute(element, sLanguageAttr, text, false)) {
             mField.SetIndexLanguage(Locale::GetTypeFromNonLocalizedName(text));
         }
+        return true;
     }
 
     void ReadRemoteStorage(const TF_XML_Result* remote, uint32_t& options) {
@@ -477,11 +479,12 @@ private:
 
     // Summary
 
-    void ReadSummary(const TF_XML_Result* element) {
-        if (mField.GetFieldType() != Definition::FieldType::kSummary) return;
+    bool ReadSummaryFieldOptionsIfPresent(const TF_XML_Result* element) {
+        if (element->name != sSummaryInfoElem) return false;
+        if (mField.GetFieldType() != Definition::FieldType::kSummary) return true;
         SummaryDef summary = mField.GetSummaryDef();
         unistring text;
-        if (Attribute(element, sOperationAttr, text, true)) ReadSummaryOperation(text, summary);
+        if (Attribute(element, sOperationAttr, text, true)) ReadSummaryFieldOperation(text, summary);
         if (Attribute(element, sSummarizeRepAttr, text, true)) {
             summary.flags &= ~SummaryDef::kIndividualRepetitions;
             if (text == sIndividuallyVal) {
@@ -503,9 +506,10 @@ private:
             summary.auxField = spec;
         }
         mField.SetSummaryDef(summary);
+        return true;
     }
 
-    void ReadSummaryOperation(const unistring& text, SummaryDef& summary) {
+    void ReadSummaryFieldOperation(const unistring& text, SummaryDef& summary) {
         for (const SummaryWord& word : kSummaryOperations) {
             const bool plain = text == word.plain;
             if (!plain && text != word.withFlag) continue;
@@ -519,7 +523,8 @@ private:
 
     // The rest
 
-    void ReadFurigana(const TF_XML_Result* element) {
+    bool ReadFuriganaOptionsIfPresent(const TF_XML_Result* element) {
+        if (element->name != sFuriganaElem) return false;
         DBField::YomiganaInput mode = DBField::YomiganaInput::kAsEntered;
         unistring text;
         if (Attribute(element, sInputModeAttr, text, true) && !NumberOf(kFuriganaModes, text, mode)) {
@@ -528,9 +533,11 @@ private:
         }
         DBFieldSpec source;
         if (ReadFieldSpec(element->firstChild, source, false)) mField.SetYomiganaInput(mode, source.GetFieldKey());
+        return true;
     }
 
-    void ReadTagList(const TF_XML_Result* element) {
+    bool ReadTagListIfPresent(const TF_XML_Result* element) {
+        if (!element->name.CaseInsensitiveEqual(kXMLEngine_TagList_Tag)) return false;
         const DBObjectTags tags(element->value);
         for (const unistring& tag : tags.GetValues()) {
             if (tag.CaseInsensitiveEqual(DBObjectTags::kPrimaryTag)) {
@@ -539,21 +546,26 @@ private:
                 mField.AddTag(tag);
             }
         }
+        return true;
     }
 
-    void ReadAnnotation(const TF_XML_Result* element) {
+    bool ReadAnnotationIfPresent(const TF_XML_Result* element) {
+        if (!element->name.CaseInsensitiveEqual(kXMLEngine_Annotation_Tag)) return false;
         const TF_XML_Result* text = element->firstChild;
         if (text && text->name == kXMLEngine_Text_Tag)
             static_cast<void>(mField.SetMemberData(KAIAnnotation, text->value));
+        return true;
     }
 
-    void ReadDisplayNames(const TF_XML_Result* element) {
+    bool ReadDiplayNamesIfPresent(const TF_XML_Result* element) {
+        if (!element->name.CaseInsensitiveEqual(kXMLEngine_DisplayNames_Tag)) return false;
         unistring enable;
         if (Attribute(element, kXMLEngine_enable_Attribute, enable, false) &&
             enable.CaseInsensitiveEqual(kTFXML_True)) {
             mField.SetHasDisplayNames(true);
         }
         ReadCalcIfPresent(FindChildNamed(element, sCalculationElem), Selector::kDisplayName);
+        return true;
     }
 
     RefCountedObjPtr<TF_XML_Results>& mResults;
