@@ -50,6 +50,8 @@ class HBFile;
 class LockTable;
 struct LLMEndpointInfo;
 struct LLMPromptInfo;
+struct RAGInfo;
+class DBBinaryData;
 class RCConnection;
 class Task;
 enum class DBGetId : uint16_t;
@@ -235,6 +237,12 @@ public:
     bool FindLLMEndpoint(const unistring& name, LLMEndpointInfo*& info) const;
     void InsertLLMTemplate(const unistring& name, const LLMPromptInfo& info) const;
     bool FindLLMTemplate(const unistring& name, LLMPromptInfo*& info) const;
+    void InsertRAGInfo(const unistring& name, const RAGInfo& info) const;
+    bool FindRAGInfo(const unistring& name, RAGInfo*& info) const;
+    /// On-device models, by name. This platform runs none: loading one is kCommandUnavailable, and so is unloading a
+    /// name, which no model can have.
+    DBError LoadCoreMLModel(const unistring& name, int32_t modelType, const DBBinaryData& data) const;
+    DBError UnloadCoreMLModel(const unistring& name) const;
 
     // The AI call log: a text file of the kit's and the steps' lines, written only while it is on. A path without a
     // folder lies beside the database file.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/io/UniversalPath.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/llm/TFLLMTypes.h"
@@ -55,6 +56,7 @@ public:
 
     Registry<LLMEndpointInfo> endpoints;
     Registry<LLMPromptInfo> templates;
+    Registry<RAGInfo> retrievalAccounts;
 
     std::atomic<bool> logOn = false;
     std::atomic<bool> verbose = false;
@@ -114,6 +116,20 @@ void DBFileUser::InsertLLMTemplate(const unistring& name, const LLMPromptInfo& i
 }
 bool DBFileUser::FindLLMTemplate(const unistring& name, LLMPromptInfo*& info) const {
     return GetPart<LLMFileState>().templates.Find(name, info);
+}
+
+void DBFileUser::InsertRAGInfo(const unistring& name, const RAGInfo& info) const {
+    GetPart<LLMFileState>().retrievalAccounts.Insert(name, info);
+}
+bool DBFileUser::FindRAGInfo(const unistring& name, RAGInfo*& info) const {
+    return GetPart<LLMFileState>().retrievalAccounts.Find(name, info);
+}
+DBError DBFileUser::LoadCoreMLModel(const unistring& /*name*/, int32_t /*modelType*/,
+                                    const DBBinaryData& /*data*/) const {
+    return ErrorString(Error::kCommandUnavailable, u"On-device models are not available on this platform.");
+}
+DBError DBFileUser::UnloadCoreMLModel(const unistring& /*name*/) const {
+    return ErrorString(Error::kCommandUnavailable, u"On-device models are not available on this platform.");
 }
 
 bool DBFileUser::IsLLMLogOn() const { return GetPart<LLMFileState>().logOn; }

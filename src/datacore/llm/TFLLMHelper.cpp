@@ -66,4 +66,10 @@ DBError TFLLMHelper::TFLLMExtendError(const DBError& error, const unistring& mes
     return ErrorString(kitFailure ? Error::kAIServiceError : error.GetCode(), message);
 }
 
+DBError TFLLMHelper::TFLLMExtendError(const DBFileUser& file, const unistring& message, const DBError& error) {
+    file.LLMLogMessage(
+        unistring::FromUTF8("Error " + std::to_string(static_cast<int>(error.GetCode())) + ": ") + message, false);
+    return ErrorString(error.GetCode(), message);
+}
+
 }  // namespace Zelto::TFLLM

@@ -31,6 +31,8 @@ public:
 
     /// The error that a step reports for a failed kit call: 880 and 881 become 882, and every code carries `message`.
     static DBError TFLLMExtendError(const DBError& error, const unistring& message);
+    /// `error` with `message` as its text, which also goes to the file's AI call log.
+    static DBError TFLLMExtendError(const DBFileUser& file, const unistring& message, const DBError& error);
 };
 
 }  // namespace Zelto::TFLLM

@@ -1,6 +1,7 @@
 #include "datacore/llm/TFLLMKit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "basekit/core/ErrorString.h"
@@ -8,8 +9,10 @@
 #include "basekit/io/File.h"
 #include "datacore/calc/DBDataType.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/library/DBBinaryData.h"
 #include "datacore/llm/LLMExchange.h"
 #include "datacore/llm/LLMSQLQuery.h"
+#include "datacore/llm/TFLLMHelper.h"
 #include "datacore/llm/TFLLMPrompts.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBFieldCatalog.h"
@@ -593,6 +596,229 @@ DBError TFLLMKit::generateDBSchema(const DBFileUser& file, const std::vector<HBA
     }
     if (text) *text = unistring::FromUTF8(schema);
     return {};
+}
+
+// Pictures of containers
+
+namespace {
+
+/// The picture streams that the providers take, with their media types and file extensions.
+struct PictureStream {
+    QuadChar type;
+    const char* mediaType;
+    const char16_t* extension;
+};
+constexpr PictureStream kPictureStreams[] = {
+    {QuadChar::kType_JPEG, "image/jpeg", u".jpg"},
+    {QuadChar::kType_PNG, "image/png", u".png"},
+    {QuadChar::kType_GIFf, "image/gif", u".gif"},
+};
+
+const PictureStream* FindPicture(const DBBinaryData& data, std::string& bytes) {
+    for (const PictureStream& stream : kPictureStreams) {
+        if (!data.HasStream(stream.type)) continue;
+        const BlobProxy blob = data.GetData(stream.type);
+        if (blob.size() == 0) continue;
+        bytes.assign(reinterpret_cast<const char*>(blob.data()), blob.size());
+        return &stream;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+DBError TFLLMKit::ProcessCohereImageEmbedding(const DBFileUser& /*file*/, const DBBinaryData& data,
+                                              unistring& imageText) {
+    imageText.clear();
+    std::string bytes;
+    const PictureStream* picture = FindPicture(data, bytes);
+    if (!picture) return {};
+    if (static_cast<int64_t>(bytes.size()) > kMaxImageBytes) {
+        return ErrorString(Error::kCommandInvalid, u"The image is larger than 20 MB.");
+    }
+    imageText = unistring::FromUTF8(std::string("data:") + picture->mediaType + ";base64," +
+                                    ConversionUtils::ConvertToBase64(bytes));
+    return {};
+}
+
+DBError TFLLMKit::ProcessImageTempEmbedding(const DBFileUser& /*file*/, const DBBinaryData& data,
+                                            const unistring& inputText, unistring& imagePath,
+                                            std::vector<UniversalPath>& tempFiles) {
+    imagePath = inputText;
+    std::string bytes;
+    const PictureStream* picture = FindPicture(data, bytes);
+    if (!picture) return {};
+    if (static_cast<int64_t>(bytes.size()) > kMaxImageBytes) {
+        return ErrorString(Error::kCommandInvalid, u"The image is larger than 20 MB.");
+    }
+    const UniversalPath path = File::Temporary(picture->extension).GetPath();
+    if (Error error = File::WriteAll(path, bytes)) return error;
+    tempFiles.push_back(path);
+    imagePath = unistring::FromUTF8(path.GetPosixPath());
+    return {};
+}
+
+void TFLLMKit::CleanUpTempFiles(std::vector<UniversalPath>& tempFiles) {
+    for (const UniversalPath& path : tempFiles) {
+        if (File::Exists(path)) File(path).Delete();
+    }
+    tempFiles.clear();
+}
+
+// Retrieval spaces
+
+namespace {
+
+constexpr int kDefaultPassages = 5;
+
+/// The path of a space's operation; the id goes percent-encoded, so that it cannot reach another path.
+std::string SpacePath(const unistring& spaceId, const char* operation) {
+    std::string path = "spaces/";
+    for (const unsigned char c : spaceId.ToUTF8()) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            path += static_cast<char>(c);
+        } else {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            path += {'%', kHex[c >> 4], kHex[c & 0xF]};
+        }
+    }
+    return path + "/" + operation;
+}
+
+DBError RetrievalExchange(const DBFileUser& file, const unistring& endpoint, const unistring& key, bool verify,
+                          const Protocol::Call& call, json& answer) {
+    // The service takes its key as a bearer token, as the OpenAI protocol does.
+    const Account account = MakeAccount(LLMType::kOther, endpoint, key, verify);
+    ExchangeOutcome outcome;
+    return Exchange(file, account, call, 0, answer, outcome);
+}
+
+DBError FileContent(const UniversalPath& path, json& content) {
+    std::string bytes;
+    if (Error error = File::ReadAll(path, bytes)) return error;
+    content = {{"name", path.GetName().ToUTF8()}, {"content", ConversionUtils::ConvertToBase64(bytes)}};
+    return {};
+}
+
+DBError ContainerContent(const DBBinaryData& data, json& content) {
+    std::string bytes;
+    const PictureStream* picture = FindPicture(data, bytes);
+    QuadChar type = picture ? picture->type : QuadChar::kType_FILE;
+    if (!picture) {
+        if (!data.HasStream(type)) type = data.GetMasterType();
+        if (!data.HasStream(type)) return ErrorString(Error::kDataMissing, u"The container holds no file.");
+        const BlobProxy blob = data.GetData(type);
+        bytes.assign(reinterpret_cast<const char*>(blob.data()), blob.size());
+    }
+    unistring name = data.GetFileName().GetName();
+    if (name.empty()) name = picture ? unistring(u"image") + picture->extension : unistring(u"document");
+    content = {{"name", name.ToUTF8()}, {"content", ConversionUtils::ConvertToBase64(bytes)}};
+    return {};
+}
+
+}  // namespace
+
+DBError TFLLMKit::AddRAG(const DBFileUser& file, const unistring& accountName, const unistring& endpoint,
+                         const unistring& key, bool verify, const unistring& spaceId, const UniversalPath* path,
+                         const unistring* text, const DBBinaryData* container, bool async, bool detectVertical,
+                         int64_t tokensPerChunk, unistring* response) {
+    if ((path != nullptr) + (text != nullptr) + (container != nullptr) != 1) {
+        return ErrorString(Error::kCommandInvalid, u"A space takes one text, file or container at a time.");
+    }
+    Protocol::Call call{.path = SpacePath(spaceId, "documents"), .body = json::object()};
+    if (text) {
+        call.body["text"] = text->ToUTF8();
+    } else {
+        json content;
+        if (DBError error = path ? FileContent(*path, content) : ContainerContent(*container, content)) return error;
+        call.body["file"] = std::move(content);
+        call.body["detect_vertical"] = detectVertical;
+    }
+    call.body["async"] = async;
+    if (tokensPerChunk > 0) call.body["tokens_per_chunk"] = tokensPerChunk;
+    file.LLMLogMessage(u"Adding to retrieval space " + spaceId + u" of " + accountName + u".", false);
+    json answer;
+    if (DBError error = RetrievalExchange(file, endpoint, key, verify, call, answer)) return error;
+    if (response) *response = unistring::FromUTF8(Dump(answer));
+    return {};
+}
+
+DBError TFLLMKit::RemoveRAG(const DBFileUser& file, const unistring& accountName, const unistring& endpoint,
+                            const unistring& key, bool verify, const unistring& spaceId, const unistring& parameters) {
+    Parameters options;
+    if (DBError error = ParametersOf(parameters, options)) return error;
+    const Protocol::Call call{.path = SpacePath(spaceId, "documents/remove"), .body = options.extra};
+    file.LLMLogMessage(u"Removing from retrieval space " + spaceId + u" of " + accountName + u".", false);
+    json answer;
+    return RetrievalExchange(file, endpoint, key, verify, call, answer);
+}
+
+DBError TFLLMKit::PromptRAG(const DBFileUser& file, const unistring& ragKey, const unistring& ragEndpoint,
+                            bool ragVerify, const unistring& spaceId, LLMType type, const unistring& endpoint,
+                            const unistring& key, const unistring& model, const unistring& prompt, int windowId,
+                            unistring& variableName, const unistring& parameters, DBFieldSpec& field,
+                            DBRecordCursor& cursor, const unistring& templateName, bool stream, bool performWebScript,
+                            short stepId, unistring& message, LLMResultCallback callback) {
+    const auto failed = [&](const DBError& error) {
+        message = error.GetExtendedError() ? error.GetExtendedError()->GetText() : error.GetErrorString();
+        return error;
+    };
+    Parameters options;
+    if (DBError error = ParametersOf(parameters, options)) return failed(error);
+    int passages = kDefaultPassages;
+    if (const auto found = options.extra.find("top_k"); found != options.extra.end()) {
+        if (!found->is_number_integer() || found->get<int>() < 1) {
+            return failed(ErrorString(Error::kAIParametersInvalid, u"\"top_k\" is not a positive whole number."));
+        }
+        passages = found->get<int>();
+        options.extra.erase(found);
+    }
+    LLMPromptInfo* promptTemplate = nullptr;
+    if (DBError error = FindTemplate(file, templateName, promptTemplate)) return failed(error);
+
+    const Protocol::Call query{.path = SpacePath(spaceId, "query"),
+                               .body = {{"query", prompt.ToUTF8()}, {"top_k", passages}}};
+    json found;
+    if (DBError error = RetrievalExchange(file, ragEndpoint, ragKey, ragVerify, query, found)) return failed(error);
+    const auto list = found.is_object() ? found.find("passages") : found.end();
+    if (list == found.end() || !list->is_array()) {
+        return failed(ErrorString(Error::kAIResponseInvalid, u"The retrieval service gave no passages."));
+    }
+    std::string context;
+    for (const json& passage : *list) {
+        const auto text = passage.is_object() ? passage.find("text") : passage.end();
+        if (text == passage.end() || !text->is_string()) {
+            return failed(ErrorString(Error::kAIResponseInvalid, u"A passage of the retrieval service has no text."));
+        }
+        context += "\n---\n";
+        if (const auto document = passage.find("document"); document != passage.end() && document->is_string()) {
+            context += "Document: " + document->get<std::string>() + "\n";
+        }
+        context += text->get<std::string>();
+    }
+
+    const unistring rules =
+        promptTemplate && promptTemplate->requestType == RequestType::kRetrieval && !promptTemplate->prompt.empty()
+            ? promptTemplate->prompt
+            : TFLLMHelper::GetModelPromptDefaults(type, CustomTemplateType::kRetrieval);
+    Protocol::ChatRequest request{.model = model.ToUTF8(),
+                                  .instructions = rules.ToUTF8() + "\n\nPassages:" + context,
+                                  .prompt = prompt.ToUTF8(),
+                                  .extra = options.extra,
+                                  .stream = stream};
+    const Delivery delivery{callback, &file, windowId, &variableName, &field, &cursor, performWebScript, stepId};
+    const TextSink onText = [&](const std::string& text) { delivery.Partial(text); };
+    // The model's server is not given a certificate rule here, so its certificate is always checked.
+    const Account account = MakeAccount(type, endpoint, key, true);
+    Protocol::ChatResult result;
+    if (DBError error = RunChat(file, account, request, options.timeoutSeconds, result, &onText)) return failed(error);
+    return delivery.Final(result.text);
+}
+
+void TFLLMKit::ProcessRAGException(const DBFileUser& file, const unistring& message, DBError& error, unistring& text) {
+    text = message;
+    file.LLMLogMessage(message, false);
+    error = ErrorString(Error::kAIServiceError, message);
 }
 
 }  // namespace Zelto::TFLLM

@@ -7,6 +7,7 @@
 
 namespace Zelto {
 
+class DBBinaryData;
 class HBAbstractKey;
 class Task;
 
@@ -84,6 +85,46 @@ public:
                                             const unistring& key, bool verify, const unistring& model,
                                             const unistring& input, const unistring& parameters, unistring& result,
                                             int& tokens, bool isImage, bool embeddingMode, bool captionMode);
+
+    /// The picture of a container as a data URL of its JPEG, PNG or GIF stream, for an embedding of it; empty for a
+    /// value that holds no picture.
+    static DBError ProcessCohereImageEmbedding(const DBFileUser& file, const DBBinaryData& data, unistring& imageText);
+    /// The picture of a container written to a temporary file, whose path `imagePath` receives and `tempFiles` lists.
+    /// For a value that holds no picture `imagePath` is `inputText` unchanged.
+    static DBError ProcessImageTempEmbedding(const DBFileUser& file, const DBBinaryData& data,
+                                             const unistring& inputText, unistring& imagePath,
+                                             std::vector<UniversalPath>& tempFiles);
+    /// Removes the files and empties the list.
+    static void CleanUpTempFiles(std::vector<UniversalPath>& tempFiles);
+
+    // Retrieval spaces. A retrieval service keeps spaces of documents under `endpoint` ("…/v1/"), with `key` as a
+    // bearer token: POST spaces/ID/documents adds a text or a file, in chunks of about "tokens_per_chunk" tokens,
+    // POST spaces/ID/documents/remove removes documents, and POST spaces/ID/query gives the passages most like a
+    // question. The service's refusal is 882 with its message.
+
+    /// Adds exactly one of `path`, `text` and `container`. `response`, when it is not null, receives the service's
+    /// answer as JSON text.
+    static DBError AddRAG(const DBFileUser& file, const unistring& accountName, const unistring& endpoint,
+                          const unistring& key, bool verify, const unistring& spaceId, const UniversalPath* path,
+                          const unistring* text, const DBBinaryData* container, bool async, bool detectVertical,
+                          int64_t tokensPerChunk, unistring* response);
+    /// `parameters` is a JSON object that says which documents, for instance {"document_id": "…"}; none removes every
+    /// document of the space.
+    static DBError RemoveRAG(const DBFileUser& file, const unistring& accountName, const unistring& endpoint,
+                             const unistring& key, bool verify, const unistring& spaceId, const unistring& parameters);
+    /// Asks the space for the passages most like `prompt`, and the model of the AI account to answer from them; the
+    /// answer goes to the target through `callback`, streamed when `stream` is set. The parameters' "top_k" says how
+    /// many passages (5 when not given); their other members join the model's request. With a template name the
+    /// template's retrieval prompt replaces the built-in one. `message` receives the service's or the model's reason
+    /// of a failure.
+    static DBError PromptRAG(const DBFileUser& file, const unistring& ragKey, const unistring& ragEndpoint,
+                             bool ragVerify, const unistring& spaceId, LLMType type, const unistring& endpoint,
+                             const unistring& key, const unistring& model, const unistring& prompt, int windowId,
+                             unistring& variableName, const unistring& parameters, DBFieldSpec& field,
+                             DBRecordCursor& cursor, const unistring& templateName, bool stream, bool performWebScript,
+                             short stepId, unistring& message, LLMResultCallback callback);
+    /// Logs a retrieval step's failure and makes it the step's error: 882 with `message`.
+    static void ProcessRAGException(const DBFileUser& file, const unistring& message, DBError& error, unistring& text);
 
     /// Uploads a JSON lines training file for fine-tuning and gives the provider's id of it. `task` may be null.
     static DBError TFOpenAIUploadFineTuneFile(const DBFileUser& file, LLMType type, const unistring& endpoint,

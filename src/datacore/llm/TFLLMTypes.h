@@ -80,6 +80,22 @@ struct LLMPromptInfo {
     unistring naturalLanguagePrompt;  ///< The prompt of the answer to an SQL query.
 };
 
+/// A retrieval account: where the service is and its key, a secret that goes to `endpoint` alone.
+struct RAGInfo {
+    RAGInfo(unistring endpoint_, unistring key_, bool verify_)
+        : endpoint(std::move(endpoint_)), key(std::move(key_)), verify(verify_) {}
+
+    unistring endpoint;  ///< Ends in "v1/".
+    unistring key;
+    bool verify;
+};
+
+/// A model that runs on the device, by what it is for.
+class ICoreMLModel {
+public:
+    enum class ModelType : int32_t { kVision = 0, kGeneral = 1 };
+};
+
 namespace TFLLM {
 
 /// One request with tools: the file and window it answers into, the account, and the answer's target. It refers to

@@ -26,9 +26,13 @@ namespace Zelto {
 namespace ModelStep {
 struct Target;
 }
+namespace TFLLM {
+enum class LLMType : int32_t;
+}
 
 class AsyncURLTasks;
 class DBCursor;
+class DBFileUser;
 class DBTransaction;
 class DBUserAccount;
 class DBBinaryData;
@@ -535,6 +539,27 @@ public:
     DBError DoLLMRequestWithTools(TFWindowModel& window);
     /// Set AI Call Logging never fails.
     void DoLLMDebugLog(TFWindowModel& window);
+    DBError DoLLMEmbedding(TFWindowModel& window);
+    DBError DoInsertImageCaption(TFWindowModel& window);
+    /// Insert Embedding in Found Set, or with `captionMode` Insert Image Caption in Found Set: checks the account and
+    /// the fields, and hands the found set to the bulk driver.
+    DBError DoLLMFoundSetStep(TFWindowModel& window, bool captionMode);
+    DBError DoLLMBulkEmbedding(TFWindowModel& window) { return DoLLMFoundSetStep(window, false); }
+    DBError DoInsertImageCaptionInFoundSet(TFWindowModel& window) { return DoLLMFoundSetStep(window, true); }
+    /// Embeds or captions `source` of every record of the found set into `target`.
+    DBError DoBulkProcessing(TFLLM::LLMType type, const unistring& model, const unistring& endpoint,
+                             const unistring& key, bool verify, const DBFieldSpec& source, const DBFieldSpec& target,
+                             bool captionMode);
+    DBError DoConfigureCoreMLModel(TFWindowModel& window);
+    DBError DoLLMSemanticSearch(TFWindowModel& window);
+    DBError DoCfgRAGAccount(TFWindowModel& window);
+    DBError DoRAGSpace(TFWindowModel& window);
+    DBError DoLLMCreateFind(TFWindowModel& window);
+    /// Finds in the window by the find request that a model wrote as JSON.
+    DBError PerformLayoutQueryFromLLMOuput(TFWindowModel& window, const unistring& output);
+    /// Runs a data request that a model wrote, and stores the answer in the step's target.
+    DBError PerformExecuteDAPIFromLLMOuput(TFWindowModel& window, const unistring& output);
+    DBError DoValidateScript(TFWindowModel& window);
     /// The answer's target of a model step: kFieldMissing without one, or for a field that does not exist or has no
     /// repetition. With `goToField` the focus moves into a field first.
     DBError ResolveModelTarget(TFWindowModel& window, ModelStep::Target& target, bool goToField);
@@ -612,7 +637,13 @@ public:
     virtual DBError DoInsertFromDevice(TFWindowModel&) { return Error::kCommandUnavailable; }
     virtual DBError DoAVPlayerOperation(TFWindowModel&) { return Error::kCommandUnavailable; }
     virtual DBError DoInstallRegionMonitor(TFWindowModel&) { return Error::kUnknown; }
-    // TODO(runtime/ai): the other language-model steps, DoInsertEmbeddingInFoundSetSummaryUI and DoRAGSpaceAddFile.
+    /// Adds a file to a retrieval space; an application may add it in its own way.
+    virtual DBError DoRAGSpaceAddFile(const DBFileUser& file, const unistring& accountName, const unistring& endpoint,
+                                      const unistring& key, bool verify, const unistring& spaceId, bool async,
+                                      bool detectVertical, int64_t tokensPerChunk, unistring* response);
+    /// After a semantic find has changed the found set.
+    virtual void OnSemanticFindDisplayUpdate(TFWindowModel&) {}
+    // TODO(runtime/ai): DoInsertEmbeddingInFoundSetSummaryUI, with the bulk driver.
     // TODO(template): DoSaveAsXML.
 
 protected:

@@ -152,7 +152,16 @@ DBError ScriptRuntimeBase::DispatchToWindow(TFWindowModel& window, bool& errorRe
         case kLLMRequest: return DoLLMRequest(window);
         case kLLMRequestWithTools: return DoLLMRequestWithTools(window);
         case kLLMDebugLog: DoLLMDebugLog(window); return {};
-        // TODO(runtime/ai): the other language-model steps, the image captions and Validate Script
+        case kLLMEmbedding: return DoLLMEmbedding(window);
+        case kLLMBulkEmbedding: return DoLLMBulkEmbedding(window);
+        case kInsertImageCaption: return DoInsertImageCaption(window);
+        case kInsertImageCaptionInFoundSet: return DoInsertImageCaptionInFoundSet(window);
+        case kConfigureCoreMLModel: return DoConfigureCoreMLModel(window);
+        case kLLMSemanticSearch: return DoLLMSemanticSearch(window);
+        case kConfigureRAGAccount: return DoCfgRAGAccount(window);
+        case kRAGSpace: return DoRAGSpace(window);
+        case kLLMCreateFind: return DoLLMCreateFind(window);
+        case kValidateScript: return DoValidateScript(window);
         default: return DispatchToRecords(window);
     }
 }

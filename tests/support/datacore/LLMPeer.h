@@ -16,13 +16,16 @@ namespace Zelto::Test {
 /// :batchEmbedContents. It refuses, with 400 and the reason as the provider's message, a request that breaks the
 /// provider's documented form or does not carry `key` the way that provider takes it.
 ///
-/// What it answers depends on the user's prompt: "Echo: " and the prompt; with "[tool]" a call of the first tool with
+/// What it answers depends on the user's prompt: "Echo: " and the prompt; "[answer] TEXT" answers TEXT; with "[tool]" a
+/// call of the first tool with
 /// {"city":"Paris"} (id "call_1"), and once a tool result is among the messages "The tool said RESULT for ID"; with
 /// "[unknown-tool]" a call of a tool that was not defined; "[sql]" an SQL block of two statements; "[slow]" waits 4
 /// seconds; "[whole]" answers whole though asked to stream; "[broken]" cut JSON; "[ratelimit]" 429 with Retry-After 2;
 /// "[redirect URL]" a redirect; a picture in the prompt "A picture of TYPE in N bytes". Streams where asked. The
 /// embedding of a text is {its length, its count of "a", 1, 0.5}; an input with "[ragged]" makes the last vector
-/// longer, "[short]" drops it, "[ratelimit]" refuses.
+/// longer, "[short]" drops it, "[ratelimit]" refuses. Under /v1/spaces/ID/ it is also a retrieval service with the
+/// bearer key: "documents" adds a text or a Base64 file in chunks of "tokens_per_chunk" words, "documents/remove"
+/// removes one "document_id" or all, and "query" gives the "top_k" chunks that share most words with the query.
 class LLMPeer : public LocalPeer {
 public:
     static constexpr const char* kKey = "sk-test-5ecret-key";

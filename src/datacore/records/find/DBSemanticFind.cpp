@@ -37,8 +37,10 @@ DBSemanticFind::DBSemanticFind(const DBFileUser& file, const Locale& locale, con
       mSaveResult(saveResult) {}
 
 bool DBSemanticFind::MeetsCondition(double similarity) const {
-    switch (mThreshold == kNoThreshold ? Condition::kNone : mCondition) {
+    if (mThreshold == kNoThreshold) return true;
+    switch (mCondition) {
         case Condition::kGreater: return similarity > mThreshold;
+        case Condition::kEqual: return std::abs(similarity - mThreshold) <= kEqualTolerance;
         case Condition::kGreaterOrEqual: return similarity >= mThreshold;
         case Condition::kLess: return similarity < mThreshold;
         case Condition::kLessOrEqual: return similarity <= mThreshold;

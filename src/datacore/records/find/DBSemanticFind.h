@@ -15,11 +15,14 @@ class DBFileUser;
 /// A search for the records whose embedding is most like a vector, by cosine similarity.
 class DBSemanticFind {
 public:
-    /// How the similarity must compare with the threshold.
-    enum class Condition { kNone = 0, kGreater = 1, kGreaterOrEqual = 2, kLess = 3, kLessOrEqual = 4 };
+    /// How the similarity must compare with the threshold, in the order in which a step offers them after "greater".
+    /// Equal means within kEqualTolerance.
+    enum class Condition { kGreater = 0, kLess = 1, kEqual = 2, kGreaterOrEqual = 3, kLessOrEqual = 4 };
+    static constexpr double kEqualTolerance = 1e-9;
     /// Which records are searched.
     enum class Type { kAllRecords = 0, kFoundSet = 1 };
 
+    /// Below every similarity, so that every record meets any condition with it.
     static constexpr double kNoThreshold = -9.0;
 
     /// A `count` of 0 keeps every record that meets the condition.

@@ -2,6 +2,7 @@
 
 #include "basekit/process/ApplicationInfo.h"
 #include "datacore/calc/DBData.h"
+#include "datacore/records/find/DBEmbeddingConverter.h"
 #include "datacore/schema/DBField.h"
 #include "engine/dataentry/ActiveObjectBase.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
@@ -35,9 +36,14 @@ DBError gSyncLLMCallback(DBFileUser* file, int windowId, const unistring& text, 
     if (!variableName.empty() && scriptRuns) {
         error = runtime.SetVariable(variableName, field.GetRepetition(), value, true);
     } else {
-        // TODO(datacore/llm): an embedding delivered into a container field goes in its binary form
-        // (DBEmbeddingConverter::ConvertTextEmbeddingToBinary), once the kit converts embeddings.
-        if (scriptRuns) error = runtime.InternalSetField(*window, field, value, true);
+        // An embedding goes into a container field in its binary form.
+        if (static_cast<StepId>(stepId) == StepId::kLLMEmbedding &&
+            DBField(*file, field).GetDataType() == DBDataType::kContainer) {
+            DBData binary;
+            error = DBEmbeddingConverter::ConvertTextEmbeddingToBinary(value, binary);
+            if (!error) value = std::move(binary);
+        }
+        if (scriptRuns && !error) error = runtime.InternalSetField(*window, field, value, true);
         if (chat) {
             // A browser's page is redrawn by its host.
             if (ApplicationInfo::GetApplicationType() != ApplicationType::kWebClient) {

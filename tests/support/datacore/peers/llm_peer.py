@@ -5,6 +5,7 @@ until its input ends. Every request is logged to "log" as one JSON line: method,
 that breaks the provider's documented form is refused with 400 and the reason as the provider's error message.
 """
 
+import base64
 import http.server
 import json
 import pathlib
@@ -17,6 +18,7 @@ import urllib.parse
 folder = pathlib.Path(sys.argv[1])
 KEY = "" if sys.argv[2] == "-" else sys.argv[2]
 lock = threading.Lock()
+spaces = {}
 
 
 class Refused(Exception):
@@ -286,7 +288,6 @@ class Google(Provider):
 
 def find_image(body):
     """The picture of the last message, in any provider's form, as (media type, bytes), else None."""
-    import base64
     last = (body.get("messages") or body.get("contents") or [{}])[-1]
     blocks = last.get("content") if isinstance(last.get("content"), list) else last.get("parts", [])
     for block in blocks if isinstance(blocks, list) else []:
@@ -358,6 +359,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 provider = Google(self)
             elif version == "v1" and rest in ("files", "fine_tuning/jobs"):
                 return self.serve_fine_tuning(rest, raw)
+            elif version == "v1" and rest.startswith("spaces/"):
+                return self.serve_space(rest[len("spaces/"):], raw)
             else:
                 provider_class, kind = ROUTES.get((version, rest), (None, None))
                 provider = provider_class(self) if provider_class else None
@@ -393,6 +396,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             text = f"A picture of {image[0]} in {len(image[1])} bytes"
         elif result:
             text = f"The tool said {json.dumps(result[1])} for {result[0]}"
+        elif prompt.startswith("[answer] "):
+            text = prompt[len("[answer] "):]
         elif "[unknown-tool]" in prompt:
             text, call = "", ("call_9", "launch_rockets", {})
         elif "[tool]" in prompt:
@@ -417,6 +422,61 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if any("[short]" in text for text in inputs):
             vectors = vectors[:-1]
         self.send(200, provider.answer_embed(vectors))
+
+    def serve_space(self, rest, raw):
+        """A retrieval service: spaces of documents cut into chunks of words, and the chunks that share most words with
+        a query."""
+        space, _, operation = rest.partition("/")
+        space = urllib.parse.unquote(space)
+        try:
+            OpenAI(self).check_key()
+            check(self.headers.get("Content-Type", "").startswith("application/json"), "Content-Type is not JSON")
+            body = json.loads(raw)
+            check(isinstance(body, dict), "the body is not an object")
+            documents = spaces.setdefault(space, {})
+            if operation == "documents":
+                check(("text" in body) != ("file" in body), "give one of text and file")
+                check(isinstance(body.get("async"), bool), "async is not a boolean")
+                size = body.get("tokens_per_chunk", 50)
+                check(isinstance(size, int) and size > 0, "tokens_per_chunk is not a positive integer")
+                if "text" in body:
+                    check(isinstance(body["text"], str), "text is not a string")
+                    name, text = "text", body["text"]
+                else:
+                    upload = body["file"]
+                    check(isinstance(upload.get("name"), str) and upload["name"], "the file has no name")
+                    check(isinstance(body.get("detect_vertical"), bool), "detect_vertical is not a boolean")
+                    name, text = upload["name"], base64.b64decode(upload["content"], validate=True).decode(
+                        errors="replace")
+                pieces = text.split()
+                chunks = [" ".join(pieces[i:i + size]) for i in range(0, len(pieces), size)] or [""]
+                document = f"doc-{len(documents) + 1}"
+                while document in documents:
+                    document += "+"
+                documents[document] = (name, chunks)
+                return self.send(200, {"document_id": document, "chunks": len(chunks),
+                                       "status": "queued" if body["async"] else "ready"})
+            if operation == "documents/remove":
+                if "document_id" in body:
+                    check(body["document_id"] in documents, "no such document")
+                    del documents[body["document_id"]]
+                    return self.send(200, {"removed": 1})
+                removed = len(documents)
+                documents.clear()
+                return self.send(200, {"removed": removed})
+            if operation == "query":
+                check(isinstance(body.get("query"), str), "query is not a string")
+                check(isinstance(body.get("top_k"), int), "top_k is not an integer")
+                wanted = set(body["query"].lower().split())
+                scored = [(len(wanted & set(chunk.lower().split())), name, chunk)
+                          for name, chunks in documents.values() for chunk in chunks]
+                scored = [entry for entry in scored if entry[0] > 0]
+                scored.sort(key=lambda entry: -entry[0])
+                return self.send(200, {"passages": [{"text": chunk, "document": name}
+                                                    for _, name, chunk in scored[:body["top_k"]]]})
+            return self.send(404, {"error": {"message": f"no such path {self.path}"}})
+        except Refused as refusal:
+            return self.send(400, {"error": {"message": str(refusal)}})
 
     def serve_fine_tuning(self, rest, raw):
         check_key = OpenAI(self)
