@@ -137,7 +137,7 @@ DBError ScriptRuntimeBase::PerformLayoutQueryFromLLMOuput(TFWindowModel& window,
                 for (const auto& [name, value] : request.items()) {
                     if (name.empty() || IsEmptyValue(value)) continue;
                     if (MarksOmit(name, value)) {
-                        model.SetOmitRequest(false, true);
+                        model.SetOmitRequest(true, true);
                         continue;
                     }
                     if (!value.is_string()) return NotText("A find criterion");
