@@ -2,6 +2,7 @@
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBVarMap.h"
 #include "datacore/file/DBFile.h"
+#include "datacore/library/DBBinaryData.h"
 #include "datacore/records/cursor/DBRequestCursor.h"
 #include "datacore/records/cursor/DBRowDataIterator.h"
 #include "datacore/records/find/DBEmbeddingConverter.h"
@@ -200,6 +201,43 @@ TEST_F(FindTest, SemanticFindRanksByCosine) {
     ASSERT_FALSE(DBEmbeddingConverter::ConvertTextEmbeddingToBinary(DBData::FromText(u"[0.25,-2]"), container));
     ASSERT_FALSE(DBEmbeddingConverter::GetEmbeddings(container, vector));
     EXPECT_EQ(vector, (std::vector{0.25, -2.0}));
+}
+
+TEST(EmbeddingConverterTest, OnlyAnArrayOfNumbersOrAWholeEmbeddingFileIsAVector) {
+    const std::pair<const char16_t*, int> texts[] = {
+        {u"[]", 5}, {u"{\"a\": 1}", 5}, {u"7", 5}, {u"[1, \"two\"]", 5}, {u"not json", 5}, {u"[1, null, true]", 0},
+    };
+    for (const auto& [text, code] : texts) {
+        std::vector<double> vector;
+        EXPECT_EQ(static_cast<int>(DBEmbeddingConverter::GetEmbeddings(DBData::FromText(text), vector).GetCode()), code)
+            << unistring(text).ToUTF8();
+        if (code == 0) {
+            EXPECT_EQ(vector, (std::vector{1.0, 0.0, 1.0}));
+        }
+    }
+    // A text element stops the reading, and what came before it stays.
+    std::vector<double> partial;
+    EXPECT_TRUE(DBEmbeddingConverter::JsonToEmbeddingVector(DBData::FromText(u"[4, \"x\", 5]"), partial));
+    EXPECT_EQ(partial, std::vector{4.0});
+
+    DBData whole, header, empty;
+    ASSERT_FALSE(DBEmbeddingConverter::ConvertEmbeddingToBinary(std::vector{1.5, -2.0, 3.0}, whole));
+    std::vector<double> vector;
+    EXPECT_FALSE(DBEmbeddingConverter::GetEmbeddings(whole, vector));
+    EXPECT_EQ(vector, (std::vector{1.5, -2.0, 3.0}));
+    // The header alone holds no number.
+    DBBinaryData headerOnly = whole.GetBinaryData();
+    headerOnly.Remove(QuadChar::kType_FILE);
+    ASSERT_FALSE(
+        headerOnly.InsertStream(QuadChar::kType_FILE, whole.GetBinaryData().GetData(QuadChar::kType_FILE).Slice(0, 8)));
+    header.SetBinaryData(headerOnly);
+    vector.clear();
+    EXPECT_EQ(DBEmbeddingConverter::BinaryToEmbeddingVector(header, vector), Error::kWrongDataType);
+    empty.SetBinaryData(DBBinaryData());
+    EXPECT_EQ(DBEmbeddingConverter::BinaryToEmbeddingVector(empty, vector), Error::kDataMissing);
+    // Values of other types hold no vector, which is no error.
+    EXPECT_FALSE(DBEmbeddingConverter::GetEmbeddings(DBData::FromNumber(FixPt(3)), vector));
+    EXPECT_TRUE(vector.empty());
 }
 
 }  // namespace
