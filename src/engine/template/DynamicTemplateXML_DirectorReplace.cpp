@@ -21,7 +21,16 @@
 #include "datacore/security/DBPrivilegesCatalog.h"
 #include "datacore/security/DBUserAccountCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/layout/TFLayout.h"
 #include "engine/layout/TFLayoutCatalog.h"
+#include "engine/layout/objects/GraphLayoutObjectStore.h"
+#include "engine/layout/objects/LayoutObject.h"
+#include "engine/layout/objects/LayoutObjectStore.h"
+#include "engine/script/ScriptStep.h"
+#include "engine/script/ScriptStepList.h"
+#include "engine/script/ScriptStepListIter.h"
+#include "engine/script/TFScript.h"
+#include "engine/script/TFScriptCatalog.h"
 #include "engine/script/menus/TFCustomMenuCatalog.h"
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "engine/session/TFFileUser.h"
@@ -32,8 +41,8 @@
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
-#include "engine/xml/transfer/TransferNotBuilt.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferScripts.h"
 
 namespace Zelto {
 
@@ -113,6 +122,10 @@ const ReplaceKind* FindReplaceKind(const unistring& type) {
 }
 
 bool IsNamed(const TF_XML_Result* node, View name) { return node && node->name.CaseInsensitiveEqual(name); }
+
+bool SameUUIDText(const UUniqueID& uuid, const unistring& text) {
+    return !uuid.IsNull() && uuid.ConvertToHex().CaseInsensitiveEqual(text.view());
+}
 
 // The catalog of the file that a handler of the opening or in-place kinds works on; null for the other kinds.
 DBCatalog* FileCatalogFor(const ReplaceKind& kind, DBFileUser& file) {
@@ -284,12 +297,103 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             transfer.SetReplacementMode(&mReplaceOwner, &mReplaceMember);
             return !transfer.Replace(xml, member);
         }
-        case Handling::kLayoutObject:
-        case Handling::kScriptStep:
-        case Handling::kScript:
-        case Handling::kGraphNote:
-            // TODO(template): replacing a layout object, a script step, a script or a graph note in place.
-            TransferNotBuilt("DynamicTemplateXML_Director::ProcessReplaceReferencedItem");
+        case Handling::kLayoutObject: {
+            auto* layouts = dynamic_cast<TFLayoutCatalog*>(transfer.GetCatalog());
+            if (!layouts || uuid.empty()) return false;
+            const HBAbstractKey layoutKey =
+                ObjectTransferUtility::ExtractLayoutReference(&transfer, xml, element, *layouts);
+            if (!found(layoutKey) || !layouts->MemberExists(layoutKey)) return false;
+            HBAbstractKey objectKey = KNull;
+            {
+                TFLayout layout(*layouts, layoutKey);
+                if (layout.Open(false, false)) return false;
+                LayoutObjectStore& store = layout.GetObjectStore();
+                for (LayoutObject* object : store.GetRoot().GetPreorderList()) {
+                    if (SameUUIDText(store.GetUUID(object->GetKey(), true), uuid) ||
+                        SameUUIDText(store.GetUUID(object->GetKey(), false), uuid)) {
+                        objectKey = object->GetKey();
+                        break;
+                    }
+                }
+                layout.Abort();
+            }
+            if (objectKey == KNull) return false;
+            mReplaceOwner = layoutKey;
+            mReplaceMember = objectKey;
+            transfer.SetCatalogMemberKey(&mReplaceOwner);
+            transfer.SetReplacementMode(&mReplaceOwner, &mReplaceMember);
+            return !transfer.Replace(xml, member);
+        }
+        case Handling::kScriptStep: {
+            auto* engineFile = dynamic_cast<TFFileUser*>(&file);
+            if (!engineFile || uuid.empty()) return false;
+            TFScriptCatalog& scripts = engineFile->GetScriptCatalog();
+            const HBAbstractKey key =
+                ObjectTransferUtility::ExtractScriptReference(&transfer, xml, element, scripts, mOwnerContext);
+            if (!found(key) || !scripts.MemberExists(key)) return false;
+            TFScript script(scripts, key);
+            if (script.Open(false)) return false;
+            ScriptStepListIter steps = script.GetStepList();
+            for (int index = 0; index < steps.GetCount(); ++index) {
+                if (!SameUUIDText(steps->GetUUID((*steps)[index].GetDataKey(), true), uuid)) continue;
+                (void)steps->ReplaceFromXML(index, document, member, &transfer);
+                return !script.Commit(true);
+            }
+            script.Abort();
+            return false;
+        }
+        case Handling::kScript: {
+            auto* engineFile = dynamic_cast<TFFileUser*>(&file);
+            if (!engineFile) return false;
+            TFScriptCatalog& scripts = engineFile->GetScriptCatalog();
+            const HBAbstractKey key = find(scripts, mOwnerContext);
+            if (!found(key)) return false;
+            TFScript script(scripts, key);
+            if (script.Open(false)) return false;
+            if (TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_ScriptReference_Tag, member)) {
+                (void)script.SetName(xml.GetAttribute(kXMLEngine_name_Attribute, reference));
+                ScriptStepListIter steps = script.GetStepList();
+                steps->Clear();
+                TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, member);
+                const int64_t wanted = xml.GetAttribute(kXMLEngine_membercount_Attribute, list).StringToNum();
+                int64_t read = 0;
+                for (TF_XML_Result* step = xml.GetFirstChild(list); step && read < wanted;
+                     step = xml.GetNextPeer(step), ++read) {
+                    (void)steps->DeserializeFromXML(document, step, &transfer);
+                }
+            } else if (TF_XML_Result* options = xml.GetNextChildByName(kXMLEngine_Options_Tag, member)) {
+                (void)script.SetName(xml.GetAttribute(kXMLEngine_name_Attribute, member));
+                ObjectTransferScripts::Replace_Options(xml, options, script);
+            }
+            if (script.Commit(true)) {
+                script.Abort();
+                return false;
+            }
+            return true;
+        }
+        case Handling::kGraphNote: {
+            DBSchema own(file);
+            DBCatalog& occurrences = own.GetTableAliasCatalog();
+            GraphLayoutObjectStore notes(occurrences);
+            notes.Load();
+            (void)notes.ClearSelection();
+            const auto objects = notes.GetRoot().GetPreorderList();
+            if (occurrences.Open(false) || objects.empty()) return false;
+            HBAbstractKey note = KNull;
+            for (LayoutObject* object : objects) {
+                if (SameUUIDText(notes.GetUUID(object->GetKey(), true), uuid)) {
+                    note = object->GetKey();
+                    break;
+                }
+            }
+            if (note == KNull) return false;
+            const Error replaced = replaceMember(occurrences, KNull, note);
+            if (own.Commit()) {
+                own.Abort();
+                return false;
+            }
+            return !replaced;
+        }
     }
     return false;
 }

@@ -6,6 +6,10 @@
 #include "basekit/text/Text.h"
 #include "datacore/schema/valuelists/DBValueList.h"
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "engine/script/ScriptStepList.h"
+#include "engine/script/ScriptStepListIter.h"
+#include "engine/script/TFScript.h"
+#include "engine/script/TFScriptCatalog.h"
 #include "engine/template/DynTempXML_ProcessingInfo.h"
 #include "support/datacore/SchemaBuilder.h"
 
@@ -68,6 +72,49 @@ TEST_F(ReplaceActionsTest, AnUnmatchedOrIncompleteReplaceChangesNothingAndLeaves
     EXPECT_EQ(Values(), u"Red\rGreen");
     // The handler opened the catalog to look for the member; it must give it back.
     EXPECT_FALSE(File().GetValueListCatalog().IsOpen());
+}
+
+}  // namespace
+}  // namespace Zelto::Test
+
+namespace Zelto::Test {
+namespace {
+
+struct ReplaceScriptTest : TemplateFixture {
+    uint64_t Apply(const std::string& replace, DynTempXML_ProcessingInfo::Kind kind) {
+        Document document = Load("<TFDynamicTemplate version=\"2.3.0.0\"><Structure><ReplaceAction>" + replace +
+                                 "</ReplaceAction></Structure></TFDynamicTemplate>");
+        director.SetProcessingMode(5);
+        EXPECT_FALSE(director.ModifyFileWithXML(File(), document, Component::kAll, false));
+        return director.GetProcessingInfo()->replacedCounts[kind];
+    }
+    std::string ScriptUUID() {
+        return TFScript(File().GetScriptCatalog(), script).GetUUID(true).ConvertToHex().ToUTF8();
+    }
+};
+
+TEST_F(ReplaceScriptTest, AScriptReferenceRenamesTheScriptAndReadsItsSteps) {
+    uint64_t count = 0;
+    ASSERT_TRUE(director.UpdateUUIDsInFileUser(File(), false, count));
+    ASSERT_GT(TFScript(File().GetScriptCatalog(), script).GetStepList().GetCount(), 0);
+    const std::string replace = "<replace type=\"Script\" UUID=\"" + ScriptUUID() + "\" id=\"" +
+                                std::to_string(script.GetSerialKeyValue()) +
+                                "\" name=\"Greet\"><Script><ScriptReference name=\"Welcome\"/>"
+                                "<ObjectList membercount=\"0\"><Step/></ObjectList></Script></replace>";
+    EXPECT_EQ(Apply(replace, DynTempXML_ProcessingInfo::kScripts), 1U);
+    TFScript replaced(Reopen().GetScriptCatalog(), script);
+    EXPECT_EQ(replaced.GetName(), u"Welcome");
+    EXPECT_EQ(replaced.GetStepList().GetCount(), 0);
+}
+
+TEST_F(ReplaceScriptTest, AStepOfNoKnownUUIDLeavesTheScriptAsItWas) {
+    const std::string replace = "<replace type=\"ScriptStep\" UUID=\"" + UUniqueID::GenerateAsHex().ToUTF8() +
+                                "\"><ScriptReference id=\"" + std::to_string(script.GetSerialKeyValue()) +
+                                "\" name=\"Greet\"/><Step/></replace>";
+    EXPECT_EQ(Apply(replace, DynTempXML_ProcessingInfo::kScriptSteps), 0U);
+    TFScript kept(File().GetScriptCatalog(), script);
+    EXPECT_FALSE(kept.IsOpen());
+    EXPECT_GT(kept.GetStepList().GetCount(), 0);
 }
 
 }  // namespace
