@@ -122,6 +122,21 @@ TEST_F(TableRenameTest, TheChosenTableRenamesItsOccurrenceFieldsLayoutsAndFolder
     EXPECT_EQ(Text(u"Calculation.c"), u"Customer::Name & \"!\"");
 }
 
+TEST_F(TableRenameTest, TheRenameReachesTheFormulasThatNameTheTablesFields) {
+    Document document = Load(
+        "<TFDynamicTemplate><Structure membercount=\"1\"><AddAction><BaseTableCatalog membercount=\"1\">"
+        "<BaseTable name=\"BaseTable.t\"/>"
+        "</BaseTableCatalog><TableOccurrenceCatalog membercount=\"1\"><TableOccurrence name=\"TableOccurrence.o\">"
+        "<BaseTableReference name=\"BaseTable.t\"/></TableOccurrence></TableOccurrenceCatalog>"
+        "<CalcsForCustomFunctions><Calculation><Text>Upper ( TableOccurrenceField.o::name )</Text></Calculation>"
+        "</CalcsForCustomFunctions></AddAction></Structure></TFDynamicTemplate>");
+    ASSERT_FALSE(director.UpdateTableName(document, true, true));
+    ASSERT_FALSE(director.UpdateXMLContentWithStrings(document));
+    TF_XML_Results& tree = *document;
+    EXPECT_EQ(tree.GetNextByName(u"Text")->value, u"Upper ( Clients::Name )");
+    EXPECT_EQ(tree.GetAttribute(u"name", tree.GetNextByName(u"BaseTable")), u"Clients");
+}
+
 TEST_F(TableRenameTest, OnlyATableOfThePrimaryUUIDOrAnyTableIsChosen) {
     director.GetPortalSetupInfo().primaryTableUUID = u"FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF";
     const std::string table = std::string("<BaseTable name=\"BaseTable.t\"><UUID>") + kUUID + "</UUID></BaseTable>";
