@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -458,6 +459,21 @@ protected:
     void NoteSolutionFile(const DBFileUser& file, const DBFileReference& reference);
     /// The layouts transfer object of the readers that add objects to layouts the file has; null when none is made.
     std::unique_ptr<ObjectTransferBase> MakeLayoutChanger(TFFileUser& file, bool withProcessingInfo);
+
+    // The sections that their transfer objects write and read whole: menus, menu sets and security.
+
+    /// Hands the transfer object the keys that `keep` accepts, from the last member to the first; with
+    /// `indexedElement`, adds the index of those members to the element that the transfer object wrote.
+    uint32_t WriteWholeCatalog(DBCatalog& catalog, DBCatalog* second, uint16_t type, Document& document,
+                               TF_XML_Result* parent, const std::function<bool(const HBAbstractKey&)>& keep,
+                               std::u16string_view indexedElement = {});
+    /// The number of members that the transfer object created; `prepare` runs on the open catalog before the read.
+    uint32_t ReadWholeCatalog(DBFileUser* file, DBCatalog& catalog, DBCatalog* second, uint16_t type,
+                              Document& document, TF_XML_Result* element,
+                              const std::function<void(ObjectTransferBase&)>& prepare);
+    /// Stores the element's sort order and the custom order converted for the file.
+    void ReadCustomOrder(ObjectTransferBase& transfer, DBCatalog& catalog, Document& document, TF_XML_Result* element,
+                         std::vector<HBAbstractKey> order, const HBAbstractKey& keyAfter, size_t memberCount);
     /// The sort order and the custom order of the element, stored in the open catalog.
     void ReadCatalogOrders(ObjectTransferBase& transfer, DBCatalog& catalog, Document& document, TF_XML_Result* element,
                            bool sortOrder, bool customOrder);

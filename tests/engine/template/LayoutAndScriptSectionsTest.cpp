@@ -41,15 +41,6 @@ std::vector<std::pair<unistring, size_t>> LayoutSummary(TFFileUser& file) {
     return result;
 }
 
-/// The text without the identities that a new file gives its members, and without the digests of layout objects,
-/// which cover those identities.
-std::string WithoutIdentity(const std::string& text) {
-    static const std::regex uuid("<UUID[^>]*>[^<]*</UUID>");
-    static const std::regex source("<SourceUUID>[^<]*</SourceUUID>");
-    static const std::regex stamp(" (timestamp|UUID|File|hash)=\"[^\"]*\"");
-    return std::regex_replace(std::regex_replace(std::regex_replace(text, uuid, "<UUID/>"), source, ""), stamp, "");
-}
-
 /// Reading a layout's table view marks its columns as arranged by the user; the layout's other flags are the same.
 std::string WithoutColumnsArranged(const std::string& text) {
     static const std::regex layoutOptions(R"re(<Options hidden="(True|False)">(\d+)</Options>)re");
@@ -68,24 +59,12 @@ struct LayoutAndScriptSectionsTest : TemplateFixture {
     static constexpr Director::DatabaseComponentFlags kMembers =
         Component::kTablesAndFields | Component::kTableOccurrences | Component::kRelationships | Component::kLayouts |
         Component::kScripts | Component::kThemes;
-
-    Error Apply(DBFileUser& file, const std::string& text, Director::DatabaseComponentFlags mask, uint32_t mode = 13) {
-        Document document = Load(text);
-        director.SetProcessingMode(mode);
-        return director.DeserializeFileFromXML(file, document, mask, false);
-    }
-    std::string SaveOf(DBFileUser& file, Director::DatabaseComponentFlags mask) {
-        Document document = MakeRefCounted<TF_XML_Results>();
-        director.SetProcessingMode(12);
-        EXPECT_FALSE(director.SerializeFileIntoXML(file, document, mask, false, false));
-        return Render(document);
-    }
 };
 
 TEST_F(LayoutAndScriptSectionsTest, LayoutsScriptsAndThemesReadIntoANewFileGiveTheSameDocument) {
     const std::string saved = Render(Save(kMembers));
     EXPECT_TRUE(IsWellFormed(saved));
-    ASSERT_FALSE(Apply(destination.File(), saved, kMembers));
+    ASSERT_FALSE(ApplyTo(destination.File(), saved, kMembers));
     EXPECT_EQ(director.GetFailedTally(), 0);
 
     TFFileUser& reopened = destination.Reopen();

@@ -38,15 +38,6 @@ std::vector<ValueListSummary> ValueLists(const DBFileUser& file) {
     return lists;
 }
 
-/// The text without the identities that a new file gives its members: the content of every "UUID" element, the
-/// source UUIDs that pasted members keep, the header's time and file.
-std::string WithoutIdentity(const std::string& text) {
-    static const std::regex uuid("<UUID[^>]*>[^<]*</UUID>");
-    static const std::regex source("<SourceUUID>[^<]*</SourceUUID>");
-    static const std::regex stamp(" (timestamp|UUID|File)=\"[^\"]*\"");
-    return std::regex_replace(std::regex_replace(std::regex_replace(text, uuid, "<UUID/>"), source, ""), stamp, "");
-}
-
 struct SaveAndModifyTest : TemplateFixture {
     static constexpr Director::DatabaseComponentFlags kLists = Component::kValueLists;
 

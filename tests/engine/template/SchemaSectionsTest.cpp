@@ -37,35 +37,15 @@ std::vector<unistring> Names(const DBCatalog& catalog) {
     return names;
 }
 
-/// The text without the identities that a new file gives its members.
-std::string WithoutIdentity(const std::string& text) {
-    static const std::regex uuid("<UUID[^>]*>[^<]*</UUID>");
-    static const std::regex source("<SourceUUID>[^<]*</SourceUUID>");
-    static const std::regex stamp(" (timestamp|UUID|File)=\"[^\"]*\"");
-    return std::regex_replace(std::regex_replace(std::regex_replace(text, uuid, "<UUID/>"), source, ""), stamp, "");
-}
-
 struct SchemaSectionsTest : TemplateFixture {
     static constexpr Director::DatabaseComponentFlags kSchema =
         Component::kTablesAndFields | Component::kTableOccurrences;
-
-    Error Apply(DBFileUser& file, const std::string& text, Director::DatabaseComponentFlags mask, uint32_t mode = 13) {
-        Document document = Load(text);
-        director.SetProcessingMode(mode);
-        return director.DeserializeFileFromXML(file, document, mask, false);
-    }
-    std::string SaveOf(DBFileUser& file, Director::DatabaseComponentFlags mask) {
-        Document document = MakeRefCounted<TF_XML_Results>();
-        director.SetProcessingMode(12);
-        EXPECT_FALSE(director.SerializeFileIntoXML(file, document, mask, false, false));
-        return Render(document);
-    }
 };
 
 TEST_F(SchemaSectionsTest, TablesOccurrencesAndFieldsReadIntoANewFileGiveTheSameDocument) {
     const std::string saved = Render(Save(kSchema));
     EXPECT_TRUE(IsWellFormed(saved)) << saved;
-    ASSERT_FALSE(Apply(destination.File(), saved, kSchema));
+    ASSERT_FALSE(ApplyTo(destination.File(), saved, kSchema));
     EXPECT_EQ(director.GetFailedTally(), 0);
 
     TFFileUser& reopened = destination.Reopen();
@@ -128,10 +108,10 @@ struct ModifyFieldsTest : SchemaSectionsTest {
 };
 
 TEST_F(ModifyFieldsTest, AFieldReferenceChangesTheFieldThatItNames) {
-    ASSERT_FALSE(Apply(File(), ModifyDocument({{u"Customers", "Label", "City"}}), kSchema));
+    ASSERT_FALSE(ApplyTo(File(), ModifyDocument({{u"Customers", "Label", "City"}}), kSchema));
     EXPECT_EQ(FormulaOf(Reopen(), label), "City");
     // A "Field" without a reference changes nothing; a table that the file lacks is passed over.
-    ASSERT_FALSE(Apply(File(), ModifyDocument({{u"Nowhere", "Label", "ID"}}), kSchema));
+    ASSERT_FALSE(ApplyTo(File(), ModifyDocument({{u"Nowhere", "Label", "ID"}}), kSchema));
     EXPECT_EQ(FormulaOf(Reopen(), label), "City");
 }
 
@@ -141,7 +121,7 @@ TEST_F(ModifyFieldsTest, TheReferencesOfAFieldCatalogThatDoesNotOpenChangeNoOthe
     ASSERT_FALSE(held.Open(false));
     // The second catalog's field has the key of the first table's "Label".
     ASSERT_FALSE(
-        Apply(File(), ModifyDocument({{u"Customers", "Label", "City"}, {u"Invoices", "Total", "ID"}}), kSchema));
+        ApplyTo(File(), ModifyDocument({{u"Customers", "Label", "City"}, {u"Invoices", "Total", "ID"}}), kSchema));
     held.Abort();
     EXPECT_EQ(FormulaOf(Reopen(), label), "City");
 }
@@ -193,7 +173,7 @@ TEST_F(SourcesSectionsTest, ReadIntoANewFileTheyGiveTheSameDocument) {
               std::string::npos)
         << saved;
     EXPECT_NE(saved.find(R"(<ExternalDataSourceCatalog membercount="1">)"), std::string::npos) << saved;
-    ASSERT_FALSE(Apply(destination.File(), saved, kSources));
+    ASSERT_FALSE(ApplyTo(destination.File(), saved, kSources));
     EXPECT_EQ(director.GetFailedTally(), 0);
 
     TFFileUser& reopened = destination.Reopen();
@@ -208,7 +188,7 @@ TEST_F(SourcesSectionsTest, ReadIntoANewFileTheyGiveTheSameDocument) {
     EXPECT_EQ(WithoutIdentity(SaveOf(reopened, kSources)), WithoutIdentity(saved));
 
     // The same ids again: each function clashes, and is counted once.
-    ASSERT_FALSE(Apply(reopened, saved, Component::kCustomFunctions));
+    ASSERT_FALSE(ApplyTo(reopened, saved, Component::kCustomFunctions));
     EXPECT_EQ(director.GetFailedTally(), 2);
     EXPECT_EQ(Functions(reopened).size(), 2u);
 }
@@ -216,7 +196,7 @@ TEST_F(SourcesSectionsTest, ReadIntoANewFileTheyGiveTheSameDocument) {
 TEST_F(SourcesSectionsTest, ThumbnailOptionsAreReadIgnoringCase) {
     std::string saved = Render(Save(Component::kBaseDirectories));
     saved = std::regex_replace(saved, std::regex(R"(temporary="False")"), R"(temporary="true")");
-    ASSERT_FALSE(Apply(destination.File(), saved, Component::kBaseDirectories));
+    ASSERT_FALSE(ApplyTo(destination.File(), saved, Component::kBaseDirectories));
     EXPECT_TRUE(destination.Reopen().GetBaseDirectoryCatalog().GetThumbnailsAreTemporary());
     EXPECT_FALSE(destination.File().GetBaseDirectoryCatalog().GetGenerateThumbnails());
 }
@@ -232,7 +212,7 @@ TEST_F(SourcesSectionsTest, TheFirstGrammarHasNoneOfTheseSections) {
     const std::string current = Render(Save(kSources));
     const std::string old = std::regex_replace(current, std::regex(R"(version="2\.2\.2\.0")"), R"(version="1.0.0.0")");
     ASSERT_NE(old, current);
-    (void)Apply(destination.File(), old, kSources);
+    (void)ApplyTo(destination.File(), old, kSources);
     EXPECT_TRUE(Functions(destination.Reopen()).empty());
     EXPECT_EQ(destination.File().GetBaseDirectoryCatalog().GetMemberCount(false), 0u);
 }
@@ -244,7 +224,7 @@ TEST_F(SourcesSectionsTest, ADocumentDamagedInsideASectionChangesNothing) {
         const size_t at = saved.find(inside);
         ASSERT_NE(at, std::string::npos) << inside;
         const std::string damaged = saved.substr(0, at + 5) + saved.substr(at + 40);
-        EXPECT_TRUE(Apply(destination.File(), damaged, kSources | kSchema)) << inside;
+        EXPECT_TRUE(ApplyTo(destination.File(), damaged, kSources | kSchema)) << inside;
     }
     TFFileUser& reopened = destination.Reopen();
     EXPECT_EQ(TablesAndFields(reopened), before);

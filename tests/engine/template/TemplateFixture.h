@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "basekit/text/Text.h"
@@ -47,6 +48,30 @@ struct TemplateFixture : testing::Test, SmallSolution {
         director.SetProcessingMode(mode);
         EXPECT_FALSE(director.SerializeFileIntoXML(File(), document, mask, false, false));
         return document;
+    }
+
+    /// The text without the identities that a new file gives its members: the content of every "UUID" element, the
+    /// source UUIDs that pasted members keep, the header's time and file, and the digests of layout objects, which
+    /// cover their identities.
+    static std::string WithoutIdentity(const std::string& text) {
+        static const std::regex uuid("<UUID[^>]*>[^<]*</UUID>");
+        static const std::regex source("<SourceUUID>[^<]*</SourceUUID>");
+        static const std::regex stamp(" (timestamp|UUID|File|hash)=\"[^\"]*\"");
+        return std::regex_replace(std::regex_replace(std::regex_replace(text, uuid, "<UUID/>"), source, ""), stamp, "");
+    }
+    /// The document of the file for the mask, written as a save as XML does.
+    std::string SaveOf(DBFileUser& file, Director::DatabaseComponentFlags mask) {
+        Document document = MakeRefCounted<TF_XML_Results>();
+        director.SetProcessingMode(12);
+        EXPECT_FALSE(director.SerializeFileIntoXML(file, document, mask, false, false));
+        return Render(document);
+    }
+    /// Applies the text to the file in the processing mode.
+    Error ApplyTo(DBFileUser& file, const std::string& text, Director::DatabaseComponentFlags mask,
+                  uint32_t mode = 13) {
+        Document document = Load(text);
+        director.SetProcessingMode(mode);
+        return director.DeserializeFileFromXML(file, document, mask, false);
     }
 
     /// Whether an independent checker takes the text as well-formed XML.
