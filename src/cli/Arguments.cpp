@@ -5,6 +5,7 @@
 
 #include "basekit/process/ApplicationInfo.h"
 #include "host/commands/FileFormats.h"
+#include "host/commands/TransferCommands.h"
 
 namespace Zelto::Cli {
 namespace {
@@ -147,6 +148,35 @@ void DeclareExport(CommandParser parser, ExportCommand& command) {
     parser->footer(kFormatsHelp);
 }
 
+/// The catalog words, as the help of `copy` lists them.
+std::string ListCatalogWords() {
+    std::string words = "CATALOG is a plain word or the catalog's name in the documents:\n";
+    for (const CopyCatalog& catalog : GetCopyCatalogs()) {
+        const std::string word = unistring(catalog.word).ToUTF8();
+        words += "  " + (word.empty() ? std::string() : word + ", ") + unistring(catalog.element).ToUTF8() + "\n";
+    }
+    return words + "\nA field is named table::field, and a table alone names all its fields.";
+}
+
+void DeclareTransfer(CommandParser copy, CommandParser paste, Arguments& arguments) {
+    const auto takeCatalog = [&arguments](const std::string& word) {
+        if (!FindCopyCatalog(unistring(word))) {
+            throw CLI::ValidationError("CATALOG", "\"" + word + "\" names no catalog; see tessaform copy --help");
+        }
+        arguments.catalog = unistring(word);
+    };
+    copy.Word("CATALOG", takeCatalog, "The catalog, by its word or its name")->required();
+    copy->add_option_function<std::vector<std::string>>(
+        "NAME",
+        [&arguments](const std::vector<std::string>& words) {
+            for (const std::string& word : words) arguments.names.emplace_back(word);
+        },
+        "The members to copy; by default all");
+    copy->add_flag("--classic", arguments.classic, "In the first grammar, as schema items");
+    copy->footer(ListCatalogWords());
+    paste.Path("DOCUMENT", arguments.document, "The document to paste; by default standard input");
+}
+
 void DeclareCommands(CLI::App& program, Arguments& arguments) {
     const auto add = [&](Command command, const char* name, const char* description) {
         return CommandParser(program, arguments, command, name, description);
@@ -176,6 +206,9 @@ void DeclareCommands(CLI::App& program, Arguments& arguments) {
     add(Command::kRecover, "recover", "Copy all that can be read of a damaged file into a new one")
         .Path("NEWFILE", arguments.newFile, "The file to make")
         ->required();
+    DeclareTransfer(add(Command::kCopy, "copy", "Print catalog members as a clipboard document"),
+                    add(Command::kPaste, "paste", "Paste a clipboard document of either grammar into the file"),
+                    arguments);
 }
 
 }  // namespace

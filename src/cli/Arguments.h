@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "host/commands/ExportCommand.h"
 #include "host/commands/ImportCommand.h"
@@ -9,7 +10,7 @@ namespace Zelto::Cli {
 
 enum ExitStatus { kSuccess = 0, kFailure = 1, kWrongUsage = 2 };
 
-enum class Command { kCreate, kImport, kExport, kRequest, kRun, kEval, kScripts, kCSS, kRecover };
+enum class Command { kCreate, kImport, kExport, kRequest, kRun, kEval, kScripts, kCSS, kRecover, kCopy, kPaste };
 
 /// What the command line asks for. Paths are absolute, and what the command has no use for is empty.
 struct Arguments {
@@ -29,6 +30,12 @@ struct Arguments {
     unistring formula;
     unistring layout;
     UniversalPath newFile;
+    /// A catalog's element name or plain word, and the names of its members.
+    unistring catalog;
+    std::vector<unistring> names;
+    bool classic = false;
+    /// Empty for standard input.
+    UniversalPath document;
 };
 
 }  // namespace Zelto::Cli

@@ -1,9 +1,11 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 
+#include "basekit/text/Unicode.h"
 #include "basekit/thread/Thread.h"
 #include "cli/Arguments.h"
 #include "cli/Terminal.h"
@@ -13,6 +15,7 @@
 #include "host/HostError.h"
 #include "host/HostSession.h"
 #include "host/commands/Commands.h"
+#include "host/commands/TransferCommands.h"
 #include "strings/host.h"
 
 namespace Zelto::Cli {
@@ -49,6 +52,30 @@ DBAuthenticationInfo GetCredentials(const unistring& account) {
     return {account, Terminal::AskPassword(FormatLocalized(StringId::kHostPasswordPrompt, {account}))};
 }
 
+unistring DocumentName(const Arguments& arguments) {
+    return arguments.document.IsEmpty() ? unistring(u"-") : arguments.document.GetCommandLineFormat();
+}
+
+/// The document of a paste, from its file or from standard input. It must be UTF-8 throughout: a damaged byte is
+/// refused here rather than read as some other character.
+Error ReadDocument(const Arguments& arguments, unistring& document) {
+    std::string bytes;
+    if (arguments.document.IsEmpty()) {
+        bytes.assign(std::istreambuf_iterator(std::cin), {});
+    } else {
+        std::ifstream stream(arguments.document.GetPosixPath(), std::ios::binary);
+        if (!stream)
+            return HostError::About(StringId::kHostDocumentSubject, DocumentName(arguments), Error::kFileMissing);
+        bytes.assign(std::istreambuf_iterator(stream), {});
+    }
+    if (!Unicode::IsValidUTF8(bytes)) {
+        return HostError(Error::kInvalidEncoding, StringId::kHostDocumentSubject, DocumentName(arguments),
+                         Localized(StringId::kHostNotUTF8));
+    }
+    document = unistring(bytes);
+    return {};
+}
+
 Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser& file, unistring& output) {
     switch (arguments.command) {
         case Command::kImport: return arguments.importCommand.Run(session, file);
@@ -61,6 +88,8 @@ Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser
             ListScripts(file, output);
             return {};
         case Command::kCSS: return WriteLayoutCSS(file, arguments.layout, output);
+        case Command::kCopy:
+            return CopyMembers(file, *FindCopyCatalog(arguments.catalog), arguments.names, arguments.classic, output);
         default: return Error::kCommandUnavailable;
     }
 }
@@ -68,6 +97,11 @@ Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser
 Error Perform(const Arguments& arguments, HostSession& session, unistring& output) {
     if (arguments.command == Command::kCreate) return session.Create(arguments.file);
     if (arguments.command == Command::kRecover) return RecoverDatabase(session, arguments.file, arguments.newFile);
+    if (arguments.command == Command::kPaste) {
+        unistring document;
+        if (Error error = ReadDocument(arguments, document)) return error;
+        return PasteDocument(session, arguments.file, document, DocumentName(arguments));
+    }
     std::shared_ptr<TFFileUser> file;
     if (Error error = session.Open(arguments.file, file)) return error;
     return PerformOnFile(arguments, session, *file, output);

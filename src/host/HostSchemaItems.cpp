@@ -10,7 +10,9 @@
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/DBTableCatalog.h"
+#include "datacore/schema/functions/DBFunction.h"
 #include "datacore/schema/functions/DBFunctionCatalog.h"
+#include "datacore/schema/valuelists/DBValueList.h"
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/script/TFScript.h"
@@ -23,6 +25,7 @@
 #include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/TableItemEx.h"
 #include "engine/xml/classic/ThemeItemEx.h"
+#include "engine/xml/classic/Vocabulary.h"
 #include "engine/xml/classic/XMLField.h"
 #include "engine/xml/classic/XMLFunction.h"
 #include "engine/xml/classic/XMLValueList.h"
@@ -257,20 +260,41 @@ private:
     std::vector<PastedItem> mTables, mValueLists, mFunctions, mScripts, mThemes;
 };
 
+/// The catalog's element with the chosen members in full, in the catalog's order; nothing when none is chosen.
+template <class Writer, class Member, class Catalog, class Takes>
+void WriteChosen(Results& snippet, TF_XML_Result* root, Catalog& catalog, XMLWord element, const Takes& takes) {
+    TF_XML_Result* parent = nullptr;
+    for (const HBAbstractKey& key : catalog.GetMemberKeys()) {
+        if (!takes(key)) continue;
+        if (!parent) parent = TF_XML_Translation::AppendChild(snippet, root, element, {});
+        Writer::WriteNode(parent, snippet, Member(catalog, key));
+    }
+}
+
 }  // namespace
 
-RefCountedObjPtr<TF_XML_Results> HostSchemaItems::Copy(TFFileUser& file) {
+RefCountedObjPtr<TF_XML_Results> HostSchemaItems::Copy(TFFileUser& file, const Choice& choice) {
+    const auto takes = [&choice](Kind kind, const HBAbstractKey& key) { return !choice || choice(kind, key); };
     auto snippet = MakeRefCounted<TF_XML_Results>(TF_XML_Results::kClipboardForms);
     TF_XML_Result* root = SetupDestinationXMLDocument(snippet);
     // A paste reads no display forms.
     const bool showDisplay = XMLField::mShowDisplayCalc;
     XMLField::mShowDisplayCalc = false;
     for (DBKeyIterator<DBTableCatalog, DBTable> table(file.GetTableCatalog()); table.Next();) {
+        if (!takes(Kind::kTable, table.GetCurrentKey())) continue;
         HostXMLTableEx(snippet, root, true).Read(HostTableEx(file.GetTableCatalog(), table.GetCurrentKey()));
     }
-    XMLValueList::GetCatalogNode(root, snippet, file.GetValueListCatalog());
-    XMLFunction::GetCatalogNode(root, snippet, file.GetFunctionCatalog());
+    if (!choice) {
+        XMLValueList::GetCatalogNode(root, snippet, file.GetValueListCatalog());
+        XMLFunction::GetCatalogNode(root, snippet, file.GetFunctionCatalog());
+    } else {
+        WriteChosen<XMLValueList, DBValueList>(snippet, root, file.GetValueListCatalog(), sValueListCatalogElem,
+                                               [&](const HBAbstractKey& key) { return takes(Kind::kValueList, key); });
+        WriteChosen<XMLFunction, DBFunction>(snippet, root, file.GetFunctionCatalog(), sCustomFunctionCatalogElem,
+                                             [&](const HBAbstractKey& key) { return takes(Kind::kFunction, key); });
+    }
     for (DBCustomOrderIterator<TFScriptCatalog, TFScript> script(file.GetScriptCatalog()); script.Next();) {
+        if (!takes(Kind::kScript, script.GetCurrentKey())) continue;
         HostXMLScriptEx(snippet, root, true).Read(HostScriptEx(file.GetScriptCatalog(), script.GetCurrentKey()));
     }
     XMLField::mShowDisplayCalc = showDisplay;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include "basekit/core/Error.h"
+#include "datacore/store/HBAbstractKey.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 
 namespace Zelto {
@@ -13,8 +16,14 @@ class Text;
 /// fields, value lists, custom functions, and scripts with their steps; a paste also takes themes. On one thread.
 namespace HostSchemaItems {
 
-/// A snippet of every base table, value list, custom function and script of the file.
-RefCountedObjPtr<TF_XML_Results> Copy(TFFileUser& file);
+/// The kinds of item that a snippet carries.
+enum class Kind { kTable, kValueList, kFunction, kScript };
+/// Answers whether an item of the file goes into a copy.
+using Choice = std::function<bool(Kind, const HBAbstractKey&)>;
+
+/// A snippet of every base table, value list, custom function and script of the file; with a choice, of those that it
+/// takes, in the same order.
+RefCountedObjPtr<TF_XML_Results> Copy(TFFileUser& file, const Choice& choice = {});
 
 /// Adds the snippet's items to the file in two passes: every item is created under a name of its own, then every item
 /// reads its definition, so that the items may refer to one another. Each new table gets an occurrence of its name.

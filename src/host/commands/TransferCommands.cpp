@@ -1,0 +1,350 @@
+#include "host/commands/TransferCommands.h"
+
+#include <filesystem>
+
+#include "basekit/text/Text.h"
+#include "datacore/library/DBPStoreCatalog.h"
+#include "datacore/resource/DBLogger.h"
+#include "datacore/schema/DBFieldCatalog.h"
+#include "datacore/schema/DBRelationCatalog.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "datacore/schema/DBTableCatalog.h"
+#include "datacore/schema/functions/DBFunctionCatalog.h"
+#include "datacore/schema/sources/DBBaseDirectoryCatalog.h"
+#include "datacore/schema/sources/DBFileRefCatalog.h"
+#include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "datacore/security/DBAuthFileCatalog.h"
+#include "datacore/security/DBPrivilegeExtensionsCatalog.h"
+#include "datacore/security/DBPrivilegesCatalog.h"
+#include "datacore/security/DBUserAccountCatalog.h"
+#include "datacore/security/Privilege.h"
+#include "engine/foundation/xml/TF_XML.h"
+#include "engine/layout/TFLayoutCatalog.h"
+#include "engine/script/TFScriptCatalog.h"
+#include "engine/script/menus/TFCustomMenuCatalog.h"
+#include "engine/script/menus/TFCustomMenuSetCatalog.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/template/DynTempXML_ProcessingInfo.h"
+#include "engine/theme/TFThemeCatalog.h"
+#include "engine/xml/classic/ItemImportEventLogger.h"
+#include "engine/xml/transfer/ObjectTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferProcessingMode.h"
+#include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "engine/xml/transfer/ObjectTransferTypes.h"
+#include "engine/xml/transfer/ObjectTransferXMLVersion.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "host/HostError.h"
+#include "host/HostSchemaItems.h"
+#include "host/HostSession.h"
+#include "host/commands/StagedFile.h"
+#include "strings/host.h"
+
+namespace Zelto {
+
+using namespace StringId;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<CopyCatalog> kCatalogs = {
+    {u"BaseTableCatalog", u"tables", kObjectTransferType_Tables},
+    {u"FieldCatalog", u"fields", kObjectTransferType_Fields},
+    {u"ScriptCatalog", u"scripts", kObjectTransferType_Scripts},
+    {u"LayoutCatalog", u"layouts", kObjectTransferType_Layouts},
+    {u"ValueListCatalog", u"value-lists", kObjectTransferType_ValueLists},
+    {u"CustomFunctionsCatalog", u"functions", kObjectTransferType_Functions},
+    {u"CustomMenuCatalog", u"menus", kObjectTransferType_Menus},
+    {u"ThemeCatalog", u"themes", kObjectTransferType_Themes},
+    {u"AccountsCatalog", u"accounts", kObjectTransferType_Accounts},
+    {u"PrivilegeSetsCatalog", u"privileges", kObjectTransferType_PrivilegeSets},
+    {u"CustomMenuSetCatalog", u"", kObjectTransferType_MenuSets},
+    {u"TableOccurrenceCatalog", u"", kObjectTransferType_TableOccurrences},
+    {u"RelationshipCatalog", u"", kObjectTransferType_Relationships},
+    {u"ExternalDataSourceCatalog", u"", kObjectTransferType_ExternalDataSources},
+    {u"BaseDirectoryCatalog", u"", kObjectTransferType_BaseDirectories},
+    {u"ExtendedPrivilegesCatalog", u"", kObjectTransferType_ExtendedPrivileges},
+    {u"FileAccessCatalog", u"", kObjectTransferType_AuthFile},
+    {u"PersistentStoreCatalog", u"", kObjectTransferType_PersistentDatas},
+};
+
+/// The file's catalog of a transfer type; a field catalog is the table's.
+DBCatalog& GetCatalog(TFFileUser& file, uint16_t type, const HBAbstractKey& table) {
+    switch (type) {
+        case kObjectTransferType_Tables: return file.GetTableCatalog();
+        case kObjectTransferType_Fields: return file.GetFieldCatalog(table);
+        case kObjectTransferType_Scripts: return file.GetScriptCatalog();
+        case kObjectTransferType_Layouts: return file.GetLayoutCatalog();
+        case kObjectTransferType_ValueLists: return file.GetValueListCatalog();
+        case kObjectTransferType_Functions: return file.GetFunctionCatalog();
+        case kObjectTransferType_Menus: return file.GetMenuCatalog();
+        case kObjectTransferType_Themes: return file.GetThemeCatalog();
+        case kObjectTransferType_Accounts: return file.GetUserAccountCatalog();
+        case kObjectTransferType_PrivilegeSets: return file.GetPrivilegesCatalog();
+        case kObjectTransferType_MenuSets: return file.GetMenuSetCatalog();
+        case kObjectTransferType_TableOccurrences: return file.GetTableAliasCatalog();
+        case kObjectTransferType_Relationships: return file.GetRelationCatalog();
+        case kObjectTransferType_ExternalDataSources: return file.GetFileRefCatalog();
+        case kObjectTransferType_BaseDirectories: return file.GetBaseDirectoryCatalog();
+        case kObjectTransferType_ExtendedPrivileges: return file.GetPrivilegeExtensionsCatalog();
+        case kObjectTransferType_AuthFile: return file.GetAuthFileCatalog();
+        default: return file.GetPStoreCatalog();
+    }
+}
+
+/// The key of the member of that name, ignoring case; KUnknown for none.
+HBAbstractKey FindMember(const DBCatalog& catalog, const unistring& name) {
+    for (const HBAbstractKey& key : catalog.GetMemberKeys()) {
+        if (catalog.GetMemberName(key).CaseInsensitiveEqual(name)) return key;
+    }
+    return KUnknown;
+}
+
+Error NoMember(const unistring& name) {
+    return HostError(Error::kDataMissing, kHostCatalogSubject, name, Localized(kHostNoMember));
+}
+
+/// The keys that the names pick in the catalog, in their order, or every key without names.
+Error PickMembers(const DBCatalog& catalog, const std::vector<unistring>& names, std::vector<HBAbstractKey>& keys) {
+    if (names.empty()) keys = catalog.GetMemberKeys();
+    for (const unistring& name : names) {
+        const HBAbstractKey key = FindMember(catalog, name);
+        if (key == KUnknown) return NoMember(name);
+        keys.push_back(key);
+    }
+    return {};
+}
+
+/// Splits "table::field" into its table and, when the name has one, its field.
+std::pair<unistring, unistring> SplitFieldName(const unistring& name) {
+    const size_t marks = name.find(u"::");
+    if (marks == unistring::npos) return {name, {}};
+    return {name.substr(0, marks), name.substr(marks + 2)};
+}
+
+/// A copy document of these members of the catalog: the header, and the catalog's element with each member as the
+/// member's transfer writes it.
+Error WriteMembers(const CopyCatalog& catalog, DBCatalog& members, const std::vector<HBAbstractKey>& keys,
+                   unistring& document) {
+    const std::unique_ptr<ObjectTransferBase> transfer =
+        ObjectTransferServicesBase::CREATE(catalog.type, kCurrentXMLVersion, nullptr);
+    if (!transfer) return HostError::About(kHostCatalogSubject, catalog.element, Error::kCommandUnavailable);
+    transfer->SetCatalogs(&members, nullptr);
+    auto tree = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Result* root = transfer->PrepNewXML(*tree);
+    TF_XML_Result* element = root ? tree->AddChild(catalog.element, {}, root) : nullptr;
+    if (!element) return Error::kOutOfMemory;
+    // Each member is put before the ones written so far, so the last goes first.
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        transfer->SetCatalogMemberKey(&*key);
+        if (!members.MakeMember(*key)->CallSerializeToXML(*tree, element, transfer.get())) {
+            return HostError::About(kHostCatalogSubject, members.GetMemberName(*key), Error::kCommandUnavailable);
+        }
+    }
+    Text text;
+    if (Error error = TF_XML().WriteBuffer(tree, text)) return error;
+    document = text.GetString();
+    return {};
+}
+
+Error CopyFields(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names,
+                 unistring& document) {
+    DBTableCatalog& tables = file.GetTableCatalog();
+    HBAbstractKey table = KUnknown;
+    std::vector<HBAbstractKey> keys;
+    for (const unistring& name : names) {
+        const auto [tableName, fieldName] = SplitFieldName(name);
+        const HBAbstractKey key = FindMember(tables, tableName);
+        if (key == KUnknown) return HostError::About(kHostTableSubject, tableName, Error::kTableMissing);
+        // One document holds the fields of one table.
+        if (table != KUnknown && key != table) {
+            return HostError(Error::kCommandInvalid, kHostTableSubject, tableName,
+                             u"A copy holds the fields of one table");
+        }
+        table = key;
+        DBFieldCatalog& fields = file.GetFieldCatalog(table);
+        if (fieldName.empty()) {
+            for (const HBAbstractKey& field : fields.GetMemberKeys()) keys.push_back(field);
+            continue;
+        }
+        const HBAbstractKey field = FindMember(fields, fieldName);
+        if (field == KUnknown) return HostError::About(kHostFieldSubject, name, Error::kFieldMissing);
+        keys.push_back(field);
+    }
+    if (table == KUnknown) {
+        return HostError(Error::kCommandInvalid, kHostCatalogSubject, catalog.word,
+                         u"Name a table, or its fields as table::field");
+    }
+    return WriteMembers(catalog, file.GetFieldCatalog(table), std::move(keys), document);
+}
+
+Error CopyClassic(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names,
+                  unistring& document) {
+    using HostSchemaItems::Kind;
+    constexpr std::pair<uint16_t, Kind> kKinds[] = {
+        {kObjectTransferType_Tables, Kind::kTable},         {kObjectTransferType_Fields, Kind::kTable},
+        {kObjectTransferType_ValueLists, Kind::kValueList}, {kObjectTransferType_Functions, Kind::kFunction},
+        {kObjectTransferType_Scripts, Kind::kScript},
+    };
+    const auto kind = std::ranges::find(kKinds, catalog.type, &std::pair<uint16_t, Kind>::first);
+    if (kind == std::end(kKinds)) {
+        return HostError(Error::kCommandUnavailable, kHostCatalogSubject, catalog.element,
+                         Localized(kHostNoClassicForm));
+    }
+    std::vector<HBAbstractKey> keys;
+    std::vector<unistring> tableNames;
+    for (const unistring& name : names) tableNames.push_back(SplitFieldName(name).first);
+    DBCatalog& members =
+        kind->second == Kind::kTable ? file.GetTableCatalog() : GetCatalog(file, catalog.type, KUnknown);
+    if (Error error = PickMembers(members, kind->second == Kind::kTable ? tableNames : names, keys)) return error;
+    const auto chosen = [&](Kind each, const HBAbstractKey& key) {
+        return each == kind->second && std::ranges::find(keys, key) != keys.end();
+    };
+    Text text;
+    if (Error error = TF_XML().WriteBuffer(HostSchemaItems::Copy(file, chosen), text)) return error;
+    document = text.GetString();
+    return {};
+}
+
+/// Keeps the first error that the reading of a paste logs, as being about the subject.
+class PasteLog : public ItemImportEventLogger {
+public:
+    PasteLog(ResourceId subject, unistring name) : mSubject(subject), mName(std::move(name)) {}
+
+    void LogString(const unistring& text, int code) override { Keep(code, text); }
+    void LogMessageEntry(ResourceId message, int code, const std::vector<unistring>& parameters) override {
+        Keep(code, FormatLocalized(message, parameters));
+    }
+    const Error& GetError() const { return mError; }
+
+private:
+    void Keep(int code, const unistring& text) {
+        if (code != 0 && !mError) mError = HostError(static_cast<Error::Code>(code), mSubject, mName, text);
+    }
+
+    ResourceId mSubject;
+    unistring mName;
+    Error mError;
+};
+
+/// A document as read: its tree, root, and the first element below the root that names a catalog.
+struct ReadDocument {
+    RefCountedObjPtr<TF_XML_Results> tree;
+    TF_XML_Result* root = nullptr;
+    TF_XML_Result* catalog = nullptr;
+};
+
+Error Parse(const unistring& document, ReadDocument& read) {
+    TF_XML xml;
+    const auto parser = xml.GetParser(TF_XML_Parser::kDOM);
+    const auto settings = parser->GetSettings();
+    settings->SetOption(TF_XML_Settings::kElementsOnly | TF_XML_Settings::kDropBlanks, true);
+    if (Error error = parser->Initialize(settings)) return error;
+    read.tree = MakeRefCounted<TF_XML_Results>(TF_XML_Results::kClipboardForms);
+    if (Error error = parser->GetResults(parser->GetInputSource(document, false), read.tree)) return error;
+    read.root = read.tree->GetNextPeer(nullptr);
+    if (!read.root) return Error::kXMLParseFailed;
+    for (TF_XML_Result* child = read.tree->GetFirstChild(read.root); child && !read.catalog; child = child->next) {
+        if (FindCopyCatalog(child->name)) read.catalog = child;
+    }
+    return {};
+}
+
+/// Reads every member of the document's catalog element through the catalog's transfer, as new members.
+Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results& tree, TF_XML_Result* element) {
+    if (catalog.type == kObjectTransferType_Fields) {
+        return HostError(Error::kCommandUnavailable, kHostCatalogSubject, catalog.element,
+                         Localized(kHostFieldsNeedTable));
+    }
+    const auto log = std::make_shared<PasteLog>(kHostCatalogSubject, catalog.element);
+    const std::unique_ptr<ObjectTransferBase> transfer =
+        ObjectTransferServicesBase::CREATE(catalog.type, kCurrentXMLVersion, nullptr, log);
+    if (!transfer) return HostError::About(kHostCatalogSubject, catalog.element, Error::kCommandUnavailable);
+    DBCatalog& members = GetCatalog(file, catalog.type, KUnknown);
+    DynTempXML_ProcessingInfo info{};
+    info.processingMode = ObjectTransferProcessingMode::kCopyPaste;
+    transfer->SetProcessingInfo(&info);
+    transfer->SetCatalogs(&members, nullptr);
+    std::vector<HBAbstractKey> pasted;
+    transfer->SetKeys(&pasted);
+    if (Error error = members.Open(false)) return error;
+    bool read = true;
+    for (TF_XML_Result* member = tree.GetFirstChild(element); member && read; member = member->next) {
+        read = members.MakeMember(KUnknown)->CallDeserializeFromXML(tree, member, transfer.get());
+    }
+    Error error = log->GetError();
+    if (!error && !read) error = HostError::About(kHostCatalogSubject, catalog.element, Error::kXMLParseFailed);
+    if (!error && pasted.empty()) {
+        error = HostError(Error::kWrongFileType, kHostCatalogSubject, catalog.element, Localized(kHostNothingPasted));
+    }
+    if (!error) error = members.Commit();
+    if (error) members.Abort();
+    return error;
+}
+
+Error PasteInto(TFFileUser& file, const unistring& document, const unistring& source) {
+    if (!file.HasAccess(Privilege::kManageDatabase)) {
+        return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
+    }
+    ReadDocument read;
+    if (Error error = Parse(document, read)) return error;
+    if (read.root->name == kXMLEngine_tfxmlsnippet_Root_Tag &&
+        read.tree->GetAttribute(u"type", read.root) == u"TFObjectList") {
+        PasteLog log(kHostDocumentSubject, source);
+        if (Error error = HostSchemaItems::Paste(file, read.tree, log)) return error;
+        return log.GetError();
+    }
+    if (read.root->name != kXMLEngine_TFObjectTransfer_Root_Tag || !read.catalog) {
+        return HostError(Error::kWrongFileType, kHostDocumentSubject, source, Localized(kHostNotADocument));
+    }
+    return PasteMembers(file, *FindCopyCatalog(read.catalog->name), *read.tree, read.catalog);
+}
+
+}  // namespace
+
+const std::vector<CopyCatalog>& GetCopyCatalogs() { return kCatalogs; }
+
+const CopyCatalog* FindCopyCatalog(const std::u16string_view& name) {
+    for (const CopyCatalog& catalog : kCatalogs) {
+        if (unistring(name).CaseInsensitiveEqual(catalog.element) ||
+            (*catalog.word && unistring(name).CaseInsensitiveEqual(catalog.word))) {
+            return &catalog;
+        }
+    }
+    return nullptr;
+}
+
+Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names, bool classic,
+                  unistring& document) {
+    if (!file.HasAccess(Privilege::kManageDatabase)) {
+        return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
+    }
+    if (classic) return CopyClassic(file, catalog, names, document);
+    if (catalog.type == kObjectTransferType_Fields) return CopyFields(file, catalog, names, document);
+    DBCatalog& members = GetCatalog(file, catalog.type, KUnknown);
+    std::vector<HBAbstractKey> keys;
+    if (Error error = PickMembers(members, names, keys)) return error;
+    return WriteMembers(catalog, members, std::move(keys), document);
+}
+
+Error PasteDocument(HostSession& session, const UniversalPath& path, const unistring& document,
+                    const unistring& source) {
+    const unistring name = path.GetCommandLineFormat();
+    StagedFile staged;
+    if (Error error = staged.Begin(path)) return HostError::About(kHostFileSubject, name, error);
+    std::error_code failure;
+    fs::copy_file(path.GetPosixPath(), staged.GetPath().GetPosixPath(), failure);
+    if (failure) return HostError::About(kHostFileSubject, name, Error::kCannotCreateFile);
+    {
+        std::shared_ptr<TFFileUser> file;
+        if (Error error = session.Open(staged.GetPath(), file)) return HostError::About(kHostFileSubject, name, error);
+        Error error = PasteInto(*file, document, source);
+        error.KeepFirst(session.CloseFileUser(file));
+        if (error) return HostError::About(kHostDocumentSubject, source, error);
+    }
+    if (Error error = staged.Commit()) return HostError::About(kHostFileSubject, name, error);
+    session.Notify(FormatLocalized(kHostPasteSummary, {source, name}));
+    return {};
+}
+
+}  // namespace Zelto

@@ -1,0 +1,39 @@
+#pragma once
+
+// Copying catalog members as text, and pasting such text into a file.
+
+#include <string>
+#include <vector>
+
+#include "basekit/core/Error.h"
+#include "basekit/io/UniversalPath.h"
+
+namespace Zelto {
+
+class HostSession;
+class TFFileUser;
+
+/// A catalog that `copy` can name: the element of its documents and, for the common ones, a plain word.
+struct CopyCatalog {
+    const char16_t* element;
+    const char16_t* word;  ///< Empty for a catalog that goes only by its element.
+    uint16_t type;
+};
+
+/// Every catalog that a copy can name, in the order that the help lists them.
+const std::vector<CopyCatalog>& GetCopyCatalogs();
+/// The catalog of that element name or word, ignoring case; null for none.
+const CopyCatalog* FindCopyCatalog(const std::u16string_view& name);
+
+/// The members of the catalog with these names as a clipboard document; with no names, every member. A field is named
+/// table::field, and a table's name alone stands for all its fields. With `classic`, a snippet of the first grammar,
+/// which only tables, fields, value lists, custom functions and scripts have.
+Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names, bool classic,
+                  unistring& document);
+
+/// Pastes a document of either grammar into the file. The paste is made in a copy of the file that takes its place
+/// only when every item came in, so that a failed paste leaves the file as it was. `source` names the document.
+Error PasteDocument(HostSession& session, const UniversalPath& path, const unistring& document,
+                    const unistring& source);
+
+}  // namespace Zelto

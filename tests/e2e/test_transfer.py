@@ -1,0 +1,74 @@
+import hashlib
+import pathlib
+import random
+
+import pytest
+
+
+def digest(path):
+    return hashlib.sha256(pathlib.Path(path).read_bytes()).hexdigest()
+
+
+def damaged(document, seed):
+    """The document with one byte, at a random place inside it, made invalid."""
+    data = bytearray(document.encode())
+    data[random.Random(seed).randrange(1, len(data) - 1)] = 0xFF
+    return bytes(data)
+
+
+def test_a_copied_script_runs_in_the_file_it_is_pasted_into(tessaform, shop):
+    for classic in [], ["--classic"]:
+        document = tessaform("copy", shop, "scripts", "Shout", *classic).stdout
+        assert document.startswith("<tfxmlsnippet" if classic else "<TFObjectTransfer")
+        target = f"target{len(classic)}.tfp12"
+        tessaform("create", target)
+        pasted = tessaform("paste", target, stdin=document)
+        assert f'into "{pathlib.Path(target).absolute()}"' in pasted.stderr
+        assert tessaform("scripts", target).stdout == "Shout\n"
+        assert tessaform("run", target, "Shout", "é").stdout == "É\n0\n"
+
+
+def test_copy_takes_catalog_names_and_words(tessaform, shop):
+    words = tessaform("copy", shop, "ScriptCatalog").stdout
+    assert tessaform("copy", shop, "SCRIPTS").stdout.count("<Script ") == words.count("<Script ") == 7
+    for word in "tables", "themes", "accounts", "privileges", "menus", "functions", "value-lists", "AccountsCatalog":
+        assert tessaform("copy", shop, word).stdout.startswith("<TFObjectTransfer")
+    help = tessaform("copy", "--help").stdout
+    assert all(word in help for word in ["value-lists", "LayoutCatalog", "PersistentStoreCatalog", "table::field"])
+    assert "secret" not in tessaform("copy", shop, "accounts").stdout
+
+
+@pytest.mark.parametrize("line", ["copy db.tfp12", "copy db.tfp12 colours", "paste", "copy db.tfp12 scripts --all"])
+def test_wrong_usage(tessaform, line):
+    result = tessaform(*line.split(), status=2)
+    assert result.stderr and not result.stdout
+
+
+def test_copy_errors(tessaform, shop):
+    tessaform.fails("copy", shop, "scripts", "Shout", "Absent", code=10, naming='"Absent"')
+    tessaform.fails("copy", shop, "fields", code=5, naming='"fields"')
+    tessaform.fails("copy", shop, "fields", "Absent::Name", "--classic", code=10, naming='"Absent"')
+    tessaform.fails("copy", shop, "themes", "--classic", code=3, naming='"ThemeCatalog"')
+    tessaform.environment["TESSAFORM_PASSWORD"] = "secret"
+    tessaform.fails("copy", shop, "scripts", "--account", "Reader", code=9, naming='"Reader"')
+
+
+def test_a_failed_paste_changes_no_file(tessaform, shop):
+    document = tessaform("copy", shop, "scripts").stdout
+    pathlib.Path("scripts.xml").write_text(document)
+    tessaform("paste", "db.tfp12", "scripts.xml")
+    before = digest("db.tfp12")
+    # The same scripts again: their ids are taken.
+    tessaform.fails("paste", "db.tfp12", "scripts.xml", code=10016, naming='"ScriptCatalog"')
+    for seed in range(3):
+        pathlib.Path("bad.xml").write_bytes(damaged(document, seed))
+        assert "not valid UTF-8" in tessaform.fails("paste", "db.tfp12", "bad.xml", code=17, naming="bad.xml")
+    tessaform.fails("paste", "db.tfp12", stdin="<a/>", code=700, naming='"-"')
+    tessaform.fails("paste", "db.tfp12", stdin=document[:len(document) // 2], code=718, naming='"-"')
+    tessaform.fails("paste", "db.tfp12", "absent.xml", code=100, naming="absent.xml")
+    assert digest("db.tfp12") == before
+    shop_before = digest(shop)
+    tessaform.environment["TESSAFORM_PASSWORD"] = "secret"
+    tessaform.fails("paste", shop, "scripts.xml", "--account", "Reader", code=9, naming='"Reader"')
+    assert digest(shop) == shop_before
+    assert not [name for name in pathlib.Path(".").iterdir() if name.name.startswith(".tessaform")]
