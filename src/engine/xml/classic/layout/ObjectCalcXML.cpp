@@ -113,14 +113,17 @@ void XMLOStreamLayout::SaveSegmentedBarActiveSegmentCalc(SegmentedBarLayoutObjec
 
 // Reading
 
+void XMLIStreamLayout::ReadCalculation(const Node* calculation, const std::function<Error(const Text&)>& setText) {
+    // Names resolve in this file; a formula that does not parse here is kept as a comment.
+    unistring formula = calculation->value;
+    (void)XMLGetCalcData(formula, GetFileUser().GetTableAliasCatalog(), KUnknown, true, false, nullptr);
+    EmptyScratchText();
+    if (!mText.Set(formula)) (void)setText(mText);
+}
+
 void XMLIStreamLayout::ReadCalculations(const Node* wrapper, const std::function<Error(const Text&)>& setText) {
     for (const Node* child = mTree->GetFirstChild(wrapper); child; child = child->next) {
-        if (child->name != kTFXML_LayObjCalculationTag) continue;
-        // Names resolve in this file; a formula that does not parse here is kept as a comment.
-        unistring formula = child->value;
-        (void)XMLGetCalcData(formula, GetFileUser().GetTableAliasCatalog(), KUnknown, true, false, nullptr);
-        EmptyScratchText();
-        if (!mText.Set(formula)) (void)setText(mText);
+        if (child->name == kTFXML_LayObjCalculationTag) ReadCalculation(child, setText);
     }
 }
 

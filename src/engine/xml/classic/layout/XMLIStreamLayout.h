@@ -27,6 +27,8 @@ class CFCondition;
 class ContainerLayoutObject;
 class FieldLayoutObject;
 class GroupLayoutObject;
+class DBSortSpec;
+class PortalLayoutObject;
 class PopoverButtonLayoutObject;
 class PopoverLayoutObject;
 class SegmentedBarLayoutObject;
@@ -176,6 +178,10 @@ public:
     /// The step, the icon and, for a popover button, its popover; gives the count of the objects made.
     uint32_t ReadButtonContent(ButtonLayoutObject& button, const Node* node);
     uint32_t AppendPortalObject(ContainerLayoutObject& container, const Node* objectNode);
+    /// Gives the count of the members pasted. A portal of the layout's own occurrence keeps no sort and no filter.
+    uint32_t SetPortalObject(PortalLayoutObject& portal, const Node* portalNode);
+    /// Appends an entry for every child of a "SortList"; only a "Sort" fills its entry.
+    void SetSortSpec(DBSortSpec& sort, const Node* listNode);
     uint32_t AppendExternalObject(ContainerLayoutObject& container, const Node* objectNode);
     uint32_t AppendButtonObject(ContainerLayoutObject& container, const Node* objectNode);
     uint32_t AppendPopoverButtonObject(ContainerLayoutObject& container, const Node* objectNode);
@@ -214,6 +220,8 @@ public:
 private:
     /// Hands each "Calculation" child of the wrapper, in stored form, to `setText`.
     void ReadCalculations(const Node* wrapper, const std::function<Error(const Text&)>& setText);
+    /// One calculation node, whatever its name.
+    void ReadCalculation(const Node* calculation, const std::function<Error(const Text&)>& setText);
     LayoutObject* AddToContainer(ContainerLayoutObject& container, std::unique_ptr<LayoutObject> object);
     /// The label keys of the new objects through the key map.
     void RelinkLabels();

@@ -10,6 +10,7 @@
 #include "basekit/geometry/CoordRect.h"
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBData.h"
+#include "datacore/schema/DBSortSpec.h"
 #include "datacore/store/HBAbstractKey.h"
 #include "engine/layout/objects/panels/DotLayoutObject.h"
 #include "engine/layout/objects/panels/TabLayoutObject.h"
@@ -219,6 +220,13 @@ public:
     /// The "FieldObj" element; `tableViewVisibility` is negative when the host gives none.
     void SaveFieldInfo(FieldLayoutObject& field, int tableViewVisibility);
     void SavePortalObj(PortalLayoutObject& portal);
+    void SavePortalInfo(PortalLayoutObject& portal);
+    /// A "SortList"; an empty one for no sort.
+    void SaveDBSortSpec(const DBSortSpec* sort);
+    /// "Custom" for an entry with a value list, else "Descending" or "Ascending".
+    static const char* GetSortType(const DBSortSpec::Entry& entry);
+    /// A node tree rendered by the writer's facade; nothing when it cannot be rendered.
+    void WriteTree(const RefCountedObjPtr<TF_XML_Results>& tree);
     void SaveGroupObj(GroupLayoutObject& group);
     void SaveTabControlObj(TabLayoutObject& tab);
     /// A tab panel, handed over as the object the dispatch holds.
