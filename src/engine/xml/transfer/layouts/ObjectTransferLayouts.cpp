@@ -274,7 +274,10 @@ Error ObjectTransferLayouts::ReadLayout(TF_XML_Results& xml, TF_XML_Result* elem
     ReleasePendingLibraryReferences(file);
 
     if (layout.Open(false, false)) return Error::kXMLInsufficient;
+    // Rebuilding the table view marks its columns arranged; the options read above say whether they were.
+    const TFLayout::LayoutFlags flags = layout.GetLayoutFlags();
     XMLDeserialize_TableView_LayoutObject(xml, element, layout);
+    if (layout.GetLayoutFlags() != flags) layout.SetLayoutFlags(flags);
     if (layout.Commit(false)) return Error::kXMLInsufficient;
     ListMemberKey(layout.GetKey());
     SetCatalogMemberKey(&layout.GetKey());

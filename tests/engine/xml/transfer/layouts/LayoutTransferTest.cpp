@@ -289,6 +289,36 @@ TEST_F(LayoutTransferTest, ColumnsAreOrderedByTheFieldsTheDocumentNamesByTheirOw
     EXPECT_EQ(order[2].first, customers.name.GetFieldKey());
 }
 
+TEST_F(LayoutTransferTest, APastedLayoutKeepsItsOptionsWhetherOrNotItsColumnsWereArranged) {
+    // Reading the table view rebuilds it, which must not mark columns arranged that followed the tab order.
+    for (const uint64_t arranged : {uint64_t{0}, uint64_t{LayoutFlag::kColumnsArranged}}) {
+        SCOPED_TRACE(arranged);
+        {
+            TFLayout layout(Layouts(), customers.layout);
+            Must(layout.Open());
+            layout.SetLayoutFlags((LayoutFlag::kDefaults & ~uint64_t{LayoutFlag::kColumnsArranged}) | arranged |
+                                  LayoutFlag::kAskBeforeSaving);
+            Must(layout.Commit());
+        }
+        const std::string document = Copy(customers.layout);
+        ASSERT_NE(document.find("<TableView>"), std::string::npos);
+        pasted.clear();
+        Paste(document, second.File(),
+              [&](ObjectTransferBase& t) { SetMode(t, ObjectTransferProcessingMode::kAddonInstall); });
+        ASSERT_EQ(pasted.size(), 1u);
+        second.Reopen();
+        const TFLayout source(Layouts(), customers.layout);
+        const TFLayout copy(second.Layouts(), pasted[0]);
+        EXPECT_EQ(copy.GetLayoutFlags(), source.GetLayoutFlags());
+        const std::regex options("<Options hidden=\"[A-Za-z]+\">[0-9]+</Options>");
+        const std::string again = Copy(pasted[0], &second.File());
+        std::smatch written, rewritten;
+        ASSERT_TRUE(std::regex_search(document, written, options)) << document;
+        ASSERT_TRUE(std::regex_search(again, rewritten, options)) << again;
+        EXPECT_EQ(rewritten.str(), written.str());
+    }
+}
+
 TEST_F(LayoutTransferTest, ModifyActionsOfOneLayoutShareTheirPartAndAddsNeedThePart) {
     const HBAbstractKey key = AddPartsLayout();
     TFLayout layout(Layouts(), key);
