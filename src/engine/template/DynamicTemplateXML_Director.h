@@ -502,6 +502,9 @@ private:
     void ModifyStructureReplacePass(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* action,
                                     DatabaseComponentFlags mask);
     void LogModifySummary();
+    /// Fills a new file from the template document at the template path; the caller has made the file.
+    bool FillDatabaseFromTemplateFile(const UniversalPath& templatePath, Document& document, DBFileUser& file,
+                                      DBError& error, const UniversalPath& stringsPath);
 
 protected:
     DynTempXML_PortalSetupInfo mPortalSetupInfo;
@@ -547,6 +550,9 @@ protected:
     bool mIncludeSolutionFiles = false;
     bool mSkipMetadata = false;
     std::vector<unistring> mTargetCatalogList;
+    // The creation under way: its template, and the session through which it makes files.
+    UniversalPath mTemplatePath;
+    DBSession* mCreationSession = nullptr;
     std::shared_ptr<DBLogger> mDeserializeLogger;
     int32_t mSucceededTally = 0;
     int32_t mFailedTally = 0;

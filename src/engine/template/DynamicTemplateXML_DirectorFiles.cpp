@@ -3,17 +3,24 @@
 
 #include "engine/template/DynamicTemplateXML_Director.h"
 
+#include <functional>
+
+#include "basekit/text/DotStringsManager.h"
 #include "basekit/thread/Task.h"
 #include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/catalog/DBSchema.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/file/DBSession.h"
+#include "datacore/file/FileHandle.h"
 #include "datacore/records/sets/DBRecordSet.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/xml/transfer/DataServicesBase.h"
 #include "engine/xml/transfer/DataTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/TransferNotBuilt.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 
@@ -93,25 +100,198 @@ UniversalPath DynamicTemplateXML_Director::CreateTemplatePackage(const DBFileUse
     TransferNotBuilt("DynamicTemplateXML_Director::CreateTemplatePackage");
 }
 
-bool DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXML(const UniversalPath&, const UniversalPath&,
-                                                                       DBSession&, std::shared_ptr<DBFileUser>&,
-                                                                       DBError&) {
-    // TODO(template): creating a database from a template document.
-    TransferNotBuilt("DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXML");
+// New databases from documents
+
+namespace {
+
+constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kSaveAsXMLComponents = 0xF0FFF;
+constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kCreationComponents = 0xFFDFF;
+constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kAddOnCreationComponents = 0xF0FFE;
+constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kEveryComponent = 0xFFFFF;
+constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kRecordsComponent = 0x200;
+constexpr uint32_t kModeCreateFromFile = ObjectTransferProcessingMode::kDynamicTemplate;
+constexpr uint32_t kModeInstallAddOn = ObjectTransferProcessingMode::kAddonInstall;
+constexpr uint32_t kModeCreateFromSavedFile = ObjectTransferProcessingMode::kSaveAsXMLForTools;
+constexpr std::u16string_view kSaveAsXMLRoot = u"TFSaveAsXML";
+
+/// The hidden sibling of the target in which a new file is made.
+UniversalPath StagingPathFor(const UniversalPath& target) {
+    UniversalPath staging = target;
+    staging.SetName(u"." + target.GetName() + u".creating");
+    return staging;
 }
 
-bool DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXML(const UniversalPath&, const UniversalPath&,
-                                                                       DBSession&, std::shared_ptr<DBFileUser>&,
-                                                                       DBError&, const UniversalPath&) {
-    // TODO(template): creating a database from a template document.
-    TransferNotBuilt("DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXML");
+/// Makes the file under a hidden name beside the target and gives it the target's name only once `fill` has
+/// succeeded, so that a creation that fails leaves nothing at the target; the file is then opened again in its place.
+/// `fill` answers whether the file is to be kept. The target is never overwritten.
+bool CreateInPlaceWhenComplete(DBSession& session, const UniversalPath& target, std::shared_ptr<DBFileUser>& created,
+                               DBError& error, const std::function<bool(DBFileUser&)>& fill) {
+    if (!target.IsValid()) {
+        error = Error::kCommandInvalid;
+        return false;
+    }
+    if (target.Exists()) {
+        error = Error::kFileExists;
+        return false;
+    }
+    const UniversalPath staging = StagingPathFor(target);
+    // What an interrupted creation left behind under the hidden name is nobody's file.
+    if (staging.Exists()) FileHandle::Remove(staging);
+    std::shared_ptr<DBFileUser> file;
+    if (DBError made = session.CreateFileUser(staging, Locale(Locale::Type::kSystem), file)) {
+        error = made;
+        return false;
+    }
+    const bool keep = fill(*file);
+    const DBError closed = session.CloseFileUser(file);
+    file = nullptr;
+    if (!keep || closed) {
+        if (keep) error = closed;
+        FileHandle::Remove(staging);
+        return false;
+    }
+    UniversalPath moving = staging;
+    if (DBError moved = moving.MoveTo(target)) {
+        FileHandle::Remove(staging);
+        error = moved;
+        return false;
+    }
+    if (DBError opened = session.OpenFileUser(target, created)) {
+        error = opened;
+        return false;
+    }
+    return true;
 }
 
-bool DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXMLString(const unistring&, const UniversalPath&,
-                                                                             DBSession&, std::shared_ptr<DBFileUser>&,
-                                                                             DBError&, const unistring&, bool) {
-    // TODO(template): creating a database from a template document.
-    TransferNotBuilt("DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXMLString");
+}  // namespace
+
+bool DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXML(const UniversalPath& templatePath,
+                                                                       const UniversalPath& newPath, DBSession& session,
+                                                                       std::shared_ptr<DBFileUser>& created,
+                                                                       DBError& error) {
+    return CreateDatabaseFromDynamicTemplateXML(templatePath, newPath, session, created, error, UniversalPath());
+}
+
+bool DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXML(const UniversalPath& templatePath,
+                                                                       const UniversalPath& newPath, DBSession& session,
+                                                                       std::shared_ptr<DBFileUser>& created,
+                                                                       DBError& error,
+                                                                       const UniversalPath& stringsPath) {
+    if (mTask) mTask->Begin();
+    ContinueTask();
+    mCreationSession = &session;
+    mTemplatePath = templatePath;
+    bool result = false;
+    if (!mXMLSupport) {
+        error = Error::kCommandInvalid;
+    } else if (Document document; GetXMLFromFile(templatePath, document, mXMLSupport)) {
+        bool filled = false;
+        result = CreateInPlaceWhenComplete(session, newPath, created, error, [&](DBFileUser& file) {
+            filled = FillDatabaseFromTemplateFile(templatePath, document, file, error, stringsPath);
+            return filled;
+        });
+        result = result && filled;
+    }
+    if (mTask) mTask->End();
+    return result;
+}
+
+bool DynamicTemplateXML_Director::FillDatabaseFromTemplateFile(const UniversalPath& templatePath, Document& document,
+                                                               DBFileUser& file, DBError& error,
+                                                               const UniversalPath& stringsPath) {
+    // TODO(datacore): in processing mode 13 the new file's file-access entries are deleted here and the catalog
+    // committed; the storage engine has no file-access catalog yet.
+    UniversalPath folder = templatePath;
+    folder.SetName({});
+    UniversalPath strings = stringsPath;
+    if (strings.IsEmpty() || !strings.Exists()) {
+        strings = folder;
+        strings.SetName(ObjectTransferUtility::DetermineLanguageXMLFilename(file, folder, false));
+    }
+    // TODO(basekit): DotStringsManager reads no language file yet, so the manager starts empty.
+    auto manager = std::make_shared<DotStringsManager>();
+
+    // A save-as-XML document carries its own names; whatever the outcome, the director localises afterwards as it
+    // did before.
+    const bool suppressedBefore = mSuppressLocalization;
+    const TF_XML_Result* root = document->GetNextPeer(nullptr);
+    if (root && root->name.CaseInsensitiveEqual(kSaveAsXMLRoot)) {
+        mComponentOverrideMode = kSaveAsXMLComponents;
+        mSuppressLocalization = true;
+    } else {
+        mStringsManager = manager;
+    }
+
+    mWindowContext = nullptr;
+    mCreatingTFITemplates = true;
+    DatabaseComponentFlags mask = kCreationComponents;
+    const uint32_t mode = GetProcessingMode();
+    if (mComponentOverrideMode != 0) {
+        if (mode == kModeCreateFromSavedFile) mComponentOverrideMode = kCreationComponents;
+        mask = mComponentOverrideMode;
+    } else if (mode == kModeCreateFromSavedFile || mode == kModeInstallAddOn || mode == kModeCreateFromFile) {
+        mask = mode == kModeInstallAddOn     ? kAddOnCreationComponents
+               : mode == kModeCreateFromFile ? kSaveAsXMLComponents
+                                             : kCreationComponents;
+        mComponentOverrideMode = mask;
+    }
+
+    const DBError applied = DeserializeFileFromXML(file, document, mask, true);
+    error = applied;
+    if (!applied) {
+        const unistring recordsName = ObjectTransferUtility::DetermineRecordsXMLFilename(file, folder, false);
+        UniversalPath recordsPath = folder;
+        recordsPath.SetName(recordsName);
+        if (Document records; !recordsName.empty() && GetXMLFromFile(recordsPath, records, mXMLSupport)) {
+            if (!mStringsManager) mStringsManager = manager;
+            (void)DeserializeFileFromXMLRecords(file, records, kRecordsComponent, false);
+        }
+    }
+    mCreatingTFITemplates = false;
+    mSuppressLocalization = suppressedBefore;
+    return !applied;
+}
+
+bool DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXMLString(
+    const unistring& templateText, const UniversalPath& newPath, DBSession& session,
+    std::shared_ptr<DBFileUser>& created, DBError& error, const unistring& recordsText, bool localise) {
+    if (!mXMLSupport) return false;
+    if (mTask) mTask->Begin();
+    ContinueTask();
+    mCreationSession = &session;
+
+    Document document;
+    const bool parsed = GetXMLFromString(templateText, document, mXMLSupport);
+    Document records;
+    bool withRecords = false;
+    if (!recordsText.empty() && GetXMLFromString(recordsText, records, mXMLSupport) &&
+        ObjectTransferUtility::GetXML2HeaderNode(*records, GetProcessingMode())) {
+        mDocumentVersion = ObjectTransferXMLVersion(ObjectTransferUtility::GetVersion(*records));
+        withRecords = mDocumentVersion >= kVelmarXMLVersion;
+    }
+
+    bool applied = false;
+    if (parsed || withRecords) {
+        (void)CreateInPlaceWhenComplete(session, newPath, created, error, [&](DBFileUser& file) {
+            if (parsed) {
+                SetProcessingMode(kModeCreateFromFile);
+                mOwnerContext.clear();
+                mWindowContext = nullptr;
+                mCreatingTFITemplates = true;
+                applied = !DeserializeFileFromXML(file, document, kEveryComponent, localise);
+                mCreatingTFITemplates = false;
+            }
+            bool recordsApplied = false;
+            if (withRecords) {
+                mCreatingTFITemplates = true;
+                recordsApplied = !DeserializeFileFromXMLRecords(file, records, kRecordsComponent, true);
+                mCreatingTFITemplates = false;
+            }
+            return applied || (!parsed && recordsApplied);
+        });
+    }
+    if (mTask) mTask->End();
+    return applied && created;
 }
 
 }  // namespace Zelto

@@ -1,0 +1,156 @@
+// New database files made from template documents.
+
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "basekit/io/UniversalPath.h"
+#include "datacore/file/DBSession.h"
+#include "datacore/schema/DBTableCatalog.h"
+#include "engine/template/TemplateFixture.h"
+#include "support/basekit/Sandbox.h"
+#include "support/datacore/RecordBuilder.h"
+#include "support/datacore/SchemaBuilder.h"
+
+namespace Zelto::Test {
+namespace {
+
+using Component = DynamicTemplateXML_DirectorInterface::Component;
+constexpr DynamicTemplateXML_DirectorInterface::DatabaseComponentFlags kSaved =
+    Component::kTablesAndFields | Component::kTableOccurrences | Component::kValueLists | Component::kRelationships |
+    Component::kRecords;
+
+HBAbstractKey TableNamed(const DBFileUser& file, const unistring& name) {
+    DBTableCatalog& tables = file.GetTableCatalog();
+    for (const HBAbstractKey& key : tables.GetMemberKeys())
+        if (tables.GetMemberName(key) == name) return key;
+    return KUnknown;
+}
+
+/// The text without the identities that a new file gives its members: the content of every "UUID" element, the
+/// source UUIDs that members made from a document keep, the header's time and file.
+std::string WithoutIdentity(const std::string& text) {
+    static const std::regex uuid("<UUID[^>]*>[^<]*</UUID>");
+    static const std::regex source("<SourceUUID>[^<]*</SourceUUID>");
+    static const std::regex stamp(" (timestamp|UUID|File)=\"[^\"]*\"");
+    return std::regex_replace(std::regex_replace(std::regex_replace(text, uuid, "<UUID/>"), source, ""), stamp, "");
+}
+
+/// A director whose application of a document fails after doing its work, as a full disk would make it.
+struct FailingDirector : DynamicTemplateXML_Director {
+    Error DeserializeFileFromXML(DBFileUser& file, Document& document, DatabaseComponentFlags mask,
+                                 bool localise) override {
+        (void)DynamicTemplateXML_Director::DeserializeFileFromXML(file, document, mask, localise);
+        return Error::kDiskFull;
+    }
+};
+
+struct CreationTest : TemplateFixture {
+    CreationTest() {
+        const HBAbstractKey table = AddTable(File(), u"Notes");
+        const DBFieldSpec text = AddField(File(), table, u"Text");
+        const DBFieldSpec count = AddField(File(), table, u"Count", DBDataType::kNumber);
+        AddValueList(File(), u"Städte", u"Zürich\rКиев\r東京");
+        AddRecord(File(), {{text, "première"}, {count, "1"}});
+        AddRecord(File(), {{text, "второй"}, {count, "2"}});
+        notesText = text;
+    }
+
+    /// The saved document, written into the work folder.
+    /// The saved structure, written into the work folder with its records beside it.
+    UniversalPath WriteTemplate(const std::string& name = "saved.xml") {
+        saved = Render(Save(kSaved & ~Component::kRecords));
+        std::ofstream(work / name, std::ios::binary) << saved;
+        Document records = MakeRefCounted<TF_XML_Results>();
+        EXPECT_FALSE(director.SerializeFileIntoXMLRecords(File(), records, Component::kRecords, false));
+        savedRecords = Render(records);
+        std::ofstream(work / "record.xml", std::ios::binary) << savedRecords;
+        return UniversalPath::FromPosixPath((work / name).string());
+    }
+    UniversalPath Target(const std::string& name = "made.tfp12") const {
+        return UniversalPath::FromPosixPath((work / name).string());
+    }
+    /// The names in the work folder but the log of the last run, which tells what went wrong.
+    std::set<std::string> FilesInWork() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(work.Path()))
+            if (entry.path().filename() != "Transfer.log") names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    TempFolder work;
+    std::string saved;
+    std::string savedRecords;
+    DBFieldSpec notesText;
+};
+
+TEST_F(CreationTest, AFileMadeFromItsSavedDocumentSavesTheSameDocument) {
+    const UniversalPath source = WriteTemplate();
+    ASSERT_TRUE(IsWellFormed(saved)) << saved;
+    std::shared_ptr<DBFileUser> made;
+    DBError error;
+    director.SetProcessingMode(13);
+    ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(source, Target(), Session(), made, error)) << error;
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(error);
+    EXPECT_FALSE(director.IsSuppressingLocalization());
+
+    Document again = MakeRefCounted<TF_XML_Results>();
+    director.SetProcessingMode(12);
+    ASSERT_FALSE(director.SerializeFileIntoXML(*made, again, kSaved & ~Component::kRecords, false, false));
+    EXPECT_EQ(WithoutIdentity(Render(again)), WithoutIdentity(saved));
+    Document records = MakeRefCounted<TF_XML_Results>();
+    ASSERT_FALSE(director.SerializeFileIntoXMLRecords(*made, records, Component::kRecords, false));
+    EXPECT_EQ(WithoutIdentity(Render(records)), WithoutIdentity(savedRecords));
+    EXPECT_EQ(GetColumn(*made, DBFieldSpec(TableNamed(*made, u"Notes"), notesText.GetFieldKey())),
+              (Texts{"première", "второй"}));
+}
+
+TEST_F(CreationTest, AFailedCreationLeavesNothingAndOverwritesNothing) {
+    const UniversalPath source = WriteTemplate();
+    const std::set<std::string> before = FilesInWork();
+    FailingDirector failing;
+    failing.SetXMLSupport(&xml);
+    failing.SetProcessingMode(13);
+    std::shared_ptr<DBFileUser> made;
+    DBError error;
+    EXPECT_FALSE(failing.CreateDatabaseFromDynamicTemplateXML(source, Target(), Session(), made, error));
+    EXPECT_EQ(error, Error::kDiskFull);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_FALSE(Target().Exists());
+    EXPECT_EQ(FilesInWork(), before);
+    // The localisation that a saved document turns off comes back after a failure too.
+    EXPECT_FALSE(failing.IsSuppressingLocalization());
+
+    // An existing file at the target is neither overwritten nor removed.
+    std::ofstream(work / "taken.tfp12") << "mine";
+    EXPECT_FALSE(director.CreateDatabaseFromDynamicTemplateXML(source, Target("taken.tfp12"), Session(), made, error));
+    EXPECT_EQ(error, Error::kFileExists);
+    std::ifstream kept(work / "taken.tfp12");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mine");
+
+    // A template that does not read makes no file.
+    std::ofstream(work / "broken.xml") << saved.substr(0, saved.size() / 2);
+    EXPECT_FALSE(director.CreateDatabaseFromDynamicTemplateXML(
+        UniversalPath::FromPosixPath((work / "broken.xml").string()), Target(), Session(), made, error));
+    EXPECT_FALSE(Target().Exists());
+}
+
+TEST_F(CreationTest, FromTextAFileIsMadeOnlyWhenTheTemplateApplies) {
+    // A template of the kind that text creations read.
+    saved = Render(Save(kSaved & ~Component::kRecords, 4));
+    std::shared_ptr<DBFileUser> made;
+    DBError error;
+    EXPECT_TRUE(director.CreateDatabaseFromDynamicTemplateXMLString(unistring::FromUTF8(saved), Target(), Session(),
+                                                                    made, error, {}, false));
+    ASSERT_NE(made, nullptr);
+
+    std::shared_ptr<DBFileUser> none;
+    EXPECT_FALSE(director.CreateDatabaseFromDynamicTemplateXMLString(u"<TFSaveAsXML", Target("other.tfp12"), Session(),
+                                                                     none, error, {}, false));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_FALSE(Target("other.tfp12").Exists());
+}
+
+}  // namespace
+}  // namespace Zelto::Test
