@@ -7,6 +7,8 @@
 #include "engine/template/TemplateFixture.h"
 #include "engine/theme/TFTheme.h"
 #include "engine/theme/TFThemeCatalog.h"
+#include "engine/xml/transfer/ObjectTransferSupport.h"
+#include "support/datacore/SchemaBuilder.h"
 
 #include <regex>
 
@@ -73,6 +75,80 @@ TEST_F(LayoutAndScriptSectionsTest, LayoutsScriptsAndThemesReadIntoANewFileGiveT
     EXPECT_EQ(Names(reopened.GetThemeCatalog()), Names(File().GetThemeCatalog()));
     const std::string again = SaveOf(reopened, kMembers);
     EXPECT_EQ(WithoutColumnsArranged(WithoutIdentity(again)), WithoutColumnsArranged(WithoutIdentity(saved)));
+}
+
+/// Documents that put a copy of the "id" edit box of "Customers" onto the layouts the file has.
+struct LayoutObjectAdditionsTest : LayoutAndScriptSectionsTest {
+    LayoutObjectAdditionsTest() {
+        const std::string saved = Render(Save(Component::kLayouts));
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(
+            saved, match, std::regex(R"re(<LayoutObject [^>]*type="Edit Box" name="id".*?</LayoutObject>)re")));
+        object = match.str();
+        header = saved.substr(0, saved.find('>') + 1);
+        root = saved.substr(1, saved.find(' ') - 1);
+        TFLayout layout(Layouts(), customers.layout);
+        uuid = UUIDToTransferText(layout.GetUUID(true)).ToUTF8();
+    }
+    size_t ObjectCount() {
+        TFLayout layout(Reopen().GetLayoutCatalog(), customers.layout);
+        return layout.GetObjectStore().GetObjectCount();
+    }
+    std::string Wrap(const std::string& structure) const {
+        return header + "<Structure>" + structure + "</Structure></" + root + ">";
+    }
+
+    std::string object;
+    std::string header;
+    std::string root;
+    std::string uuid;
+};
+
+TEST_F(LayoutObjectAdditionsTest, AModifyDocumentAddsTheObjectsOfTheFirstPartToTheBody) {
+    const size_t before = ObjectCount();
+    const std::string parts = "<PartsList><Part type=\"Header\" kind=\"1\"><ObjectList>" + object +
+                              "</ObjectList></Part><Part><ObjectList>" + object + object +
+                              "</ObjectList></Part></PartsList>";
+    const std::string layouts = "<LayoutCatalog><TagList/><Layout><LayoutReference id=\"" +
+                                std::to_string(customers.layout.GetSerialKeyValue()) + "\" name=\"Customers\"/>" +
+                                parts +
+                                "</Layout><Layout><LayoutReference id=\"99\" "
+                                "name=\"Nowhere\"/>" +
+                                parts + "</Layout></LayoutCatalog>";
+    ASSERT_FALSE(ApplyTo(File(), Wrap("<ModifyAction>" + layouts + "</ModifyAction>"), 0));
+    EXPECT_EQ(ObjectCount(), before + 1);
+}
+
+TEST_F(LayoutObjectAdditionsTest, ALayoutUnderAddActionTakesObjectsIntoTheLayoutItsUUIDNames) {
+    const size_t before = ObjectCount();
+    const std::string parts = "<PartsList><Part kind=\"4\"><ObjectList>" + object + "</ObjectList></Part></PartsList>";
+    // Without a UUID, or with one that names no layout, nothing changes.
+    ASSERT_FALSE(ApplyTo(File(), Wrap("<AddAction><Layout>" + parts + "</Layout></AddAction>"), Component::kLayouts));
+    ASSERT_FALSE(ApplyTo(
+        File(),
+        Wrap("<AddAction><Layout><UUID>00000000-0000-0000-0000-000000000000</UUID>" + parts + "</Layout></AddAction>"),
+        Component::kLayouts));
+    EXPECT_EQ(ObjectCount(), before);
+    ASSERT_FALSE(ApplyTo(File(), Wrap("<AddAction><Layout><UUID>" + uuid + "</UUID>" + parts + "</Layout></AddAction>"),
+                         Component::kLayouts));
+    EXPECT_EQ(ObjectCount(), before + 1);
+}
+
+TEST_F(LayoutAndScriptSectionsTest, FoldersAndSeparatorsHaveNoSteps) {
+    TFScriptCatalog& scripts = File().GetScriptCatalog();
+    for (const char16_t* name : {u"-", u"Reports"}) {
+        TFScript member(scripts);
+        Must(member.Create());
+        Must(member.SetName(name));
+        if (name[0] == u'R') member.SetMemberFlags(DBCatalogMember::kFolderStart);
+        Must(member.Commit());
+    }
+    const std::string saved = Render(Save(Component::kScripts));
+    EXPECT_NE(saved.find(R"(<ScriptCatalog membercount="3">)"), std::string::npos) << saved;
+    // Only "Greet" has steps; the scripts' own elements hold none.
+    EXPECT_NE(saved.find(R"(<StepsForScripts membercount="1"><Script><ScriptReference)"), std::string::npos) << saved;
+    const size_t steps = saved.find("<StepsForScripts");
+    EXPECT_EQ(saved.substr(0, steps).find("<Step "), std::string::npos);
 }
 
 }  // namespace
