@@ -164,6 +164,27 @@ TEST_F(EmbeddingStepsTest, APictureIsCaptionedFromItsContainer) {
     EXPECT_EQ(Run(script), "0 A picture of image/png in " + std::to_string(png.size()) + " bytes");
 }
 
+TEST_F(EmbeddingStepsTest, APictureIsEmbeddedAsAnImageWhereTheProviderTakesOne) {
+    Register(u"Cohere", LLMType::kCohere);
+    DBBinaryData picture;
+    const std::string png = "\x89PNG\r\n\x1a\n fake picture bytes";
+    ASSERT_FALSE(picture.InsertStream(QuadChar::kType_PNG, BlobProxy(png)));
+    DBData value;
+    value.SetBinaryData(picture);
+    File().GetGlobalVars().SetVariableValue(DBVarMap::Key(u"$$picture"), value);
+    ScriptWriter script = Script();
+    Account(script, kLLMEmbedding, u"\"Cohere\"").Calc(u"$$picture", StepSlot::LLMEmbedding::kInput).Variable(u"$e");
+    EXPECT_EQ(Run(script.NoteError().Note(u"ValueCount(JSONListKeys($e; \"\"))")), "0 4");
+    const json sent = LastBody(peer);
+    EXPECT_EQ(sent["input_type"], "image");
+    EXPECT_THAT(sent["images"][0].get<std::string>(), testing::StartsWith("data:image/png;base64,"));
+
+    // Providers that embed no pictures say so.
+    ScriptWriter openAI = Script();
+    Account(openAI, kLLMEmbedding).Calc(u"$$picture", StepSlot::LLMEmbedding::kInput).Variable(u"$e");
+    EXPECT_EQ(Run(openAI.NoteError()), "3");
+}
+
 TEST_F(EmbeddingStepsTest, OnDeviceModelsAreNotAvailable) {
     namespace Slot = StepSlot::CoreML;
     const auto configure = [&](int32_t operation, const unistring& name, bool withField) {
@@ -275,6 +296,25 @@ TEST_F(SemanticFindTest, TheAccountAndTheQueryAreCheckedFirst) {
     Find(image, StepChoice::SearchSource::kImage, u"\"\"").Calc(u"\"not a picture\"", Search::kImage);
     EXPECT_EQ(Run(image.NoteError()), "5");
     EXPECT_TRUE(peer.Requests().empty());
+
+    // A picture is embedded by a provider that takes pictures, and by no other.
+    DBBinaryData picture;
+    ASSERT_FALSE(picture.InsertStream(QuadChar::kType_JPEG, BlobProxy(std::string("\xFF\xD8\xFF picture"))));
+    DBData value;
+    value.SetBinaryData(picture);
+    File().GetGlobalVars().SetVariableValue(DBVarMap::Key(u"$$picture"), value);
+    Register(u"Cohere", LLMType::kCohere);
+    const auto byImage = [&](const unistring& account) {
+        ScriptWriter script = Script();
+        Account(script, kLLMSemanticSearch, account, u"\"\"").Calc(u"\"embed-1\"", Search::kModel);
+        script.Calc(u"$$picture", Search::kImage).Field(embedding);
+        List(script, Search::kSource, StepChoice::SearchSource::kImage);
+        return Run(script.NoteError().Note(u"Get(FoundCount)"));
+    };
+    EXPECT_EQ(byImage(u"\"AI\""), "5 4");
+    EXPECT_TRUE(peer.Requests().empty());
+    EXPECT_EQ(byImage(u"\"Cohere\""), "0 3");
+    EXPECT_THAT(LastBody(peer)["images"][0].get<std::string>(), testing::StartsWith("data:image/jpeg;base64,"));
 }
 
 }  // namespace

@@ -224,6 +224,12 @@ class Cohere(Provider):
         check(isinstance(body.get("model"), str), "model missing")
         check(body.get("embedding_types") == ["float"], "embedding_types is not float")
         check(body.get("input_type") in {"search_document", "search_query", "image"}, "input_type missing")
+        if body["input_type"] == "image":
+            inputs = body.get("images")
+            check(isinstance(inputs, list) and all(isinstance(i, str) and i.startswith("data:image/") and
+                                                   ";base64," in i for i in inputs), "images are not data URLs")
+            check("texts" not in body, "texts and images together")
+            return inputs
         inputs = body.get("texts")
         check(isinstance(inputs, list), "texts missing")
         return inputs
