@@ -356,8 +356,12 @@ void LayoutObjectKindsTest::RoundTripEveryKind(const ObjectTransferXMLVersion& v
               script);
     EXPECT_EQ(to.FindObjectByName(u"field")->As<FieldLayoutObject>()->GetValueListKey(), secondValueList);
 
-    // A second write gives the same objects.
-    EXPECT_EQ(ComparableObjects(CopyIn(version, key, &second.File())), ComparableObjects(document));
+    // A second write gives the same objects, and the same layout around them.
+    const std::string again = CopyIn(version, key, &second.File());
+    EXPECT_EQ(ComparableObjects(again), ComparableObjects(document));
+    static const std::regex variable(" hash=\"[^\"]*\"| id=\"[0-9]+\" type=|<id>[0-9]+</id>");
+    EXPECT_EQ(std::regex_replace(WithoutIdentity(again), variable, "#"),
+              std::regex_replace(WithoutIdentity(document), variable, "#"));
 }
 
 TEST_F(LayoutObjectKindsTest, EveryKindComesBackInAnotherFileWhereItStood) { RoundTripEveryKind(kCurrentXMLVersion); }
