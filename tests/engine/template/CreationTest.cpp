@@ -27,15 +27,6 @@ HBAbstractKey TableNamed(const DBFileUser& file, const unistring& name) {
     return KUnknown;
 }
 
-/// The text without the identities that a new file gives its members: the content of every "UUID" element, the
-/// source UUIDs that members made from a document keep, the header's time and file.
-std::string WithoutIdentity(const std::string& text) {
-    static const std::regex uuid("<UUID[^>]*>[^<]*</UUID>");
-    static const std::regex source("<SourceUUID>[^<]*</SourceUUID>");
-    static const std::regex stamp(" (timestamp|UUID|File)=\"[^\"]*\"");
-    return std::regex_replace(std::regex_replace(std::regex_replace(text, uuid, "<UUID/>"), source, ""), stamp, "");
-}
-
 /// A director whose application of a document fails after doing its work, as a full disk would make it.
 struct FailingDirector : DynamicTemplateXML_Director {
     Error DeserializeFileFromXML(DBFileUser& file, Document& document, DatabaseComponentFlags mask,
