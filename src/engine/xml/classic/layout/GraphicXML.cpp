@@ -47,7 +47,8 @@ void CloseTag(XMLOStreamLayout& writer, const char* tag) {
     writer.AppendToBuffer(lineFeed);
 }
 
-/// The characters of a stream type that XML can carry: each non-zero byte as the character of that code.
+}  // namespace
+
 unistring StreamTypeText(QuadChar type) {
     unistring text;
     for (size_t i = 0; i < 4; ++i) {
@@ -57,14 +58,11 @@ unistring StreamTypeText(QuadChar type) {
     return text;
 }
 
-/// The first four characters, each cut to eight bits; missing ones are zero.
 QuadChar StreamTypeFromText(const unistring& text) {
     char bytes[4] = {};
     for (size_t i = 0; i < 4 && i < text.size(); ++i) bytes[i] = static_cast<char>(text[i] & 0xFF);
     return QuadChar(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
-
-}  // namespace
 
 // Writing
 

@@ -27,15 +27,6 @@ void XMLIStreamLayout::SetScriptTriggers(LayoutObject&, const Node*) {
 // TODO(xml/classic/layout): the writers of fields, portals, groups, tab and slide controls and their panels, buttons,
 // popover buttons, button bars, web viewers and charts.
 
-void XMLOStreamLayout::SaveExternalObj(ExternalLayoutObject&) {
-    LayoutXMLNotBuilt("XMLOStreamLayout::SaveExternalObj");
-}
-
 // TODO(xml/classic/layout): the readers of the same kinds. Each pastes nothing and counts 0.
-
-uint32_t XMLIStreamLayout::AppendExternalObject(ContainerLayoutObject&, const Node*) {
-    LayoutXMLNotBuilt("XMLIStreamLayout::AppendExternalObject");
-    return 0;
-}
 
 }  // namespace Zelto

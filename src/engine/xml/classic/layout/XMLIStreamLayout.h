@@ -27,6 +27,7 @@ class CFCondition;
 class ContainerLayoutObject;
 class FieldLayoutObject;
 class GroupLayoutObject;
+class ExternalLayoutObject;
 class DBSortSpec;
 class PortalLayoutObject;
 class PopoverButtonLayoutObject;
@@ -183,6 +184,11 @@ public:
     /// Appends an entry for every child of a "SortList"; only a "Sort" fills its entry.
     void SetSortSpec(DBSortSpec& sort, const Node* listNode);
     uint32_t AppendExternalObject(ContainerLayoutObject& container, const Node* objectNode);
+    void SetWebviewerObject(ExternalLayoutObject& viewer, const Node* node);
+    /// The content is read by the host's chart hook, if it installed one.
+    void SetChartObject(ExternalLayoutObject& chart, const Node* node);
+    /// The type code (only from a value of four characters or more), type index and flags.
+    void SetExternalAttributes(ExternalLayoutObject& external, const Node* node);
     uint32_t AppendButtonObject(ContainerLayoutObject& container, const Node* objectNode);
     uint32_t AppendPopoverButtonObject(ContainerLayoutObject& container, const Node* objectNode);
     uint32_t AppendSegmentedBarObject(ContainerLayoutObject& container, const Node* objectNode);

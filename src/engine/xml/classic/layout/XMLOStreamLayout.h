@@ -253,7 +253,14 @@ public:
     void SavePopoverInfo(PopoverLayoutObject& popover);
     /// Only the selected segments when the host copies selected segments and not whole bars.
     void SaveSegmentedBarObjInfo(SegmentedBarLayoutObject& bar);
+    /// The web viewer's form for a web viewer, the chart's for every other external object.
     void SaveExternalObj(ExternalLayoutObject& external);
+    void SaveWebviewerObj(ExternalLayoutObject& viewer);
+    /// With the viewer's stored calculations, by index.
+    void SaveWebviewerInfo(ExternalLayoutObject& viewer);
+    void SaveChartObj(ExternalLayoutObject& chart);
+    /// With the content that the host's chart hook adds, if it installed one.
+    void SaveChartInfo(ExternalLayoutObject& chart);
 
     TFLayout& GetLayout() const { return mLayout; }
     const DBFileUser& GetFileUser() const;
