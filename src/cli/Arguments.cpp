@@ -206,6 +206,10 @@ void DeclareCommands(CLI::App& program, Arguments& arguments) {
     add(Command::kRecover, "recover", "Copy all that can be read of a damaged file into a new one")
         .Path("NEWFILE", arguments.newFile, "The file to make")
         ->required();
+    CommandParser saveXML = add(Command::kSaveXML, "save-xml", "Save the file's schema as XML");
+    saveXML.Path("TARGET", arguments.target, "The document, or with --split the folder, to write")->required();
+    saveXML->add_flag("--records", arguments.saveXML.records, "Also write the records document beside it");
+    saveXML->add_flag("--split", arguments.saveXML.split, "One document per catalog in the folder TARGET");
     DeclareTransfer(add(Command::kCopy, "copy", "Print catalog members as a clipboard document"),
                     add(Command::kPaste, "paste", "Paste a clipboard document of either grammar into the file"),
                     arguments);

@@ -5,12 +5,26 @@
 
 #include "host/commands/ExportCommand.h"
 #include "host/commands/ImportCommand.h"
+#include "host/commands/TransferCommands.h"
 
 namespace Zelto::Cli {
 
 enum ExitStatus { kSuccess = 0, kFailure = 1, kWrongUsage = 2 };
 
-enum class Command { kCreate, kImport, kExport, kRequest, kRun, kEval, kScripts, kCSS, kRecover, kCopy, kPaste };
+enum class Command {
+    kCreate,
+    kImport,
+    kExport,
+    kRequest,
+    kRun,
+    kEval,
+    kScripts,
+    kCSS,
+    kRecover,
+    kCopy,
+    kPaste,
+    kSaveXML
+};
 
 /// What the command line asks for. Paths are absolute, and what the command has no use for is empty.
 struct Arguments {
@@ -36,6 +50,8 @@ struct Arguments {
     bool classic = false;
     /// Empty for standard input.
     UniversalPath document;
+    UniversalPath target;
+    SaveXMLOptions saveXML;
 };
 
 }  // namespace Zelto::Cli

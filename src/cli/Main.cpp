@@ -88,6 +88,7 @@ Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser
             ListScripts(file, output);
             return {};
         case Command::kCSS: return WriteLayoutCSS(file, arguments.layout, output);
+        case Command::kSaveXML: return SaveFileAsXML(session, file, arguments.target, arguments.saveXML);
         case Command::kCopy:
             return CopyMembers(file, *FindCopyCatalog(arguments.catalog), arguments.names, arguments.classic, output);
         default: return Error::kCommandUnavailable;

@@ -72,3 +72,30 @@ def test_a_failed_paste_changes_no_file(tessaform, shop):
     tessaform.fails("paste", shop, "scripts.xml", "--account", "Reader", code=9, naming='"Reader"')
     assert digest(shop) == shop_before
     assert not [name for name in pathlib.Path(".").iterdir() if name.name.startswith(".tessaform")]
+
+
+def test_save_xml_writes_the_schema_as_one_document_or_a_folder(tessaform, shop):
+    saved = tessaform("save-xml", shop, "shop.xml")
+    assert f'in "{pathlib.Path("shop.xml").absolute()}"' in saved.stderr
+    text = pathlib.Path("shop.xml").read_text(encoding="utf-8")
+    assert text.startswith('<?xml version="1.0" encoding="UTF-8"?>\n<TFSaveAsXML')
+    assert all(f"<{name}" in text for name in ["BaseTableCatalog", "ScriptCatalog", "LayoutCatalog", "AccountsCatalog"])
+    assert 'name="Shout"' in text and "secret" not in text and not pathlib.Path("records_en.xml").exists()
+
+    tessaform("save-xml", shop, "shop.xml", "--records")
+    assert "<Records" in pathlib.Path("records_en.xml").read_text(encoding="utf-8")
+    tessaform("save-xml", shop, "split", "--split")
+    documents = {path.name for path in pathlib.Path("split").iterdir()}
+    assert {"BaseTableCatalog.xml", "ScriptCatalog.xml", "FieldCatalog.xml"} <= documents
+    assert all('split_catalogs="True"' in (pathlib.Path("split") / name).read_text() for name in documents)
+
+
+def test_save_xml_errors(tessaform, shop):
+    tessaform("save-xml", shop, "split", "--split")
+    tessaform.fails("save-xml", shop, "split", code=800, naming="split")
+    pathlib.Path("file.xml").write_text("kept")
+    tessaform.fails("save-xml", shop, "file.xml", "--split", code=800, naming="file.xml")
+    tessaform.environment["TESSAFORM_PASSWORD"] = "secret"
+    tessaform.fails("save-xml", shop, "file.xml", "--account", "Reader", code=9, naming='"Reader"')
+    assert pathlib.Path("file.xml").read_text() == "kept"
+    tessaform("save-xml", shop, status=2)

@@ -37,3 +37,19 @@ Error PasteDocument(HostSession& session, const UniversalPath& path, const unist
                     const unistring& source);
 
 }  // namespace Zelto
+
+namespace Zelto {
+
+/// What `save-xml` writes.
+struct SaveXMLOptions {
+    /// Also the records, as the records document beside the target, under the name that a creation looks for.
+    bool records = false;
+    /// The target is a folder, with one document per catalog, named after the catalog.
+    bool split = false;
+};
+
+/// Writes the file's schema as one template document, or as a folder of them. Each document takes its place only when
+/// it is complete.
+Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath& target, const SaveXMLOptions& options);
+
+}  // namespace Zelto

@@ -1,0 +1,93 @@
+#include <filesystem>
+
+#include "datacore/security/Privilege.h"
+#include "engine/foundation/xml/TF_XML.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/template/DynamicTemplateXML_Director.h"
+#include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "host/HostError.h"
+#include "host/HostSession.h"
+#include "host/commands/StagedFile.h"
+#include "host/commands/TransferCommands.h"
+#include "strings/host.h"
+
+namespace Zelto {
+
+using namespace StringId;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Director = DynamicTemplateXML_Director;
+using Component = DynamicTemplateXML_DirectorInterface::Component;
+
+/// The processing mode of a save as XML.
+constexpr uint32_t kSaveAsXMLMode = 12;
+// TODO(template): the metadata section is not built yet; once it is, a save writes it too (kAllButRecords).
+constexpr Director::DatabaseComponentFlags kSchema = Component::kAllButRecords & ~Component::kMetadata;
+
+/// Writes the document, as UTF-8, in place of the file at the path once it is whole.
+Error WriteDocument(const Director::Document& document, const UniversalPath& path) {
+    StagedFile staged;
+    if (Error error = staged.Begin(path)) return error;
+    if (Error error = TF_XML().WriteFile_UTF8(document, staged.GetPath(), {}, false)) return error;
+    return staged.Commit();
+}
+
+/// The records document of the file, beside its template in the folder; nothing when no table has records.
+Error SaveRecords(Director& director, const TFFileUser& file, const fs::path& folder) {
+    Director::Document records = MakeRefCounted<TF_XML_Results>();
+    const Error error = director.SerializeFileIntoXMLRecords(file, records, Component::kRecords, true);
+    if (error == Error::kNoRecordsMatch) return {};
+    if (error) return error;
+    const unistring name = ObjectTransferUtility::DetermineRecordsXMLFilename(file, UniversalPath(), true);
+    return WriteDocument(records, UniversalPath::FromPosixPath(folder / name.ToUTF8()));
+}
+
+}  // namespace
+
+Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath& target,
+                    const SaveXMLOptions& options) {
+    const unistring name = target.GetCommandLineFormat();
+    if (!file.HasAccess(Privilege::kManageDatabase)) {
+        return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
+    }
+    Director director;
+    director.SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());
+    director.SetProcessingMode(kSaveAsXMLMode);
+    director.SetSkipMetadata(true);
+    const fs::path path = fs::absolute(target.GetPosixPath());
+    const fs::path folder = options.split ? path : path.parent_path();
+    if (options.split) {
+        std::error_code failure;
+        fs::create_directories(folder, failure);
+        if (failure) return HostError::About(kHostFileSubject, name, Error::kCannotCreateFile);
+        director.SetSplitCatalogs(true);
+        for (const CopyCatalog& catalog : GetCopyCatalogs()) {
+            director.SetTargetCatalogList({catalog.element});
+            Director::Document document = MakeRefCounted<TF_XML_Results>();
+            if (Error error = director.SerializeFileIntoXML(file, document, kSchema, false, false)) {
+                return HostError::About(kHostFileSubject, name, error);
+            }
+            if (!document->GetNextByName(catalog.element)) continue;
+            const fs::path each = folder / (unistring(catalog.element).ToUTF8() + ".xml");
+            if (Error error = WriteDocument(document, UniversalPath::FromPosixPath(each))) {
+                return HostError::About(kHostFileSubject, UniversalPath::FromPosixPath(each).GetCommandLineFormat(),
+                                        error);
+            }
+        }
+    } else {
+        Director::Document document = MakeRefCounted<TF_XML_Results>();
+        Error error = director.SerializeFileIntoXML(file, document, kSchema, false, false);
+        if (!error) error = WriteDocument(document, target);
+        if (error) return HostError::About(kHostFileSubject, name, error);
+    }
+    if (options.records) {
+        if (Error error = SaveRecords(director, file, folder)) return HostError::About(kHostFileSubject, name, error);
+    }
+    session.Notify(FormatLocalized(kHostSaveXMLSummary, {name}));
+    return {};
+}
+
+}  // namespace Zelto
