@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "basekit/io/File.h"
+#include "basekit/process/ApplicationInfo.h"
 #include "basekit/process/Debug.h"
 #include "datacore/llm/TFLLMKit.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
@@ -119,6 +120,22 @@ TEST_F(RetrievalStepsTest, ASpaceIsAddedToQueriedAndEmptied) {
     EXPECT_EQ(Run(removal), "0 0");
     EXPECT_THAT(Body(peer.Requests().back())["messages"][0]["content"].get<std::string>(),
                 testing::Not(HasSubstr("primed with water")));
+}
+
+TEST_F(RetrievalStepsTest, AnAnswerStreamsIntoAFieldWhereTheApplicationShowsIt) {
+    File().InsertRAGInfo(u"Docs", RAGInfo(unistring::FromUTF8(peer.Root() + "v1/"), unistring(LLMPeer::kKey), true));
+    AddSampleRecords();
+    const auto ask = [&](ApplicationType type) {
+        ApplicationInfo::SetApplicationType(type);
+        ScriptWriter script = Script();
+        Prompt(script, u"\"one two three\"").Flag(Flag::kStream).Field(customers.city).NoteError();
+        script.Add(kCommitRecord).Note(u"Customers::City");
+        const std::string noted = Run(script);
+        ApplicationInfo::SetApplicationType(ApplicationType::kDesktop);
+        return noted + (Body(peer.Requests().back()).value("stream", false) ? " streamed" : " whole");
+    };
+    EXPECT_EQ(ask(ApplicationType::kDesktop), "0 Echo: one two three streamed");
+    EXPECT_EQ(ask(ApplicationType::kRuntime), "0 Echo: one two three whole");
 }
 
 TEST_F(RetrievalStepsTest, AFileIsAddedFromItsPath) {
