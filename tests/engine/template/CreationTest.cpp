@@ -89,10 +89,10 @@ TEST_F(CreationTest, AFileMadeFromItsSavedDocumentSavesTheSameDocument) {
     Document again = MakeRefCounted<TF_XML_Results>();
     director.SetProcessingMode(12);
     ASSERT_FALSE(director.SerializeFileIntoXML(*made, again, kSaved & ~Component::kRecords, false, false));
-    EXPECT_EQ(WithoutIdentity(Render(again)), WithoutIdentity(saved));
+    EXPECT_EQ(WithoutMemberIdentity(Render(again)), WithoutMemberIdentity(saved));
     Document records = MakeRefCounted<TF_XML_Results>();
     ASSERT_FALSE(director.SerializeFileIntoXMLRecords(*made, records, Component::kRecords, false));
-    EXPECT_EQ(WithoutIdentity(Render(records)), WithoutIdentity(savedRecords));
+    EXPECT_EQ(WithoutMemberIdentity(Render(records)), WithoutMemberIdentity(savedRecords));
     EXPECT_EQ(GetColumn(*made, DBFieldSpec(TableNamed(*made, u"Notes"), notesText.GetFieldKey())),
               (Texts{"première", "второй"}));
 }

@@ -74,7 +74,8 @@ TEST_F(LayoutAndScriptSectionsTest, LayoutsScriptsAndThemesReadIntoANewFileGiveT
     EXPECT_EQ(LayoutSummary(reopened), LayoutSummary(File()));
     EXPECT_EQ(Names(reopened.GetThemeCatalog()), Names(File().GetThemeCatalog()));
     const std::string again = SaveOf(reopened, kMembers);
-    EXPECT_EQ(WithoutColumnsArranged(WithoutIdentity(again)), WithoutColumnsArranged(WithoutIdentity(saved)));
+    EXPECT_EQ(WithoutColumnsArranged(WithoutMemberIdentity(again)),
+              WithoutColumnsArranged(WithoutMemberIdentity(saved)));
 }
 
 /// Documents that put a copy of the "id" edit box of "Customers" onto the layouts the file has.

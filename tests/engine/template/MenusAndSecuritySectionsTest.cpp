@@ -64,7 +64,7 @@ TEST_F(MenusAndSecuritySectionsTest, SecurityCatalogsReadIntoANewFile) {
     TFFileUser& reopened = destination.Reopen();
     EXPECT_EQ(Names(reopened.GetPrivilegesCatalog()), Names(File().GetPrivilegesCatalog()));
     EXPECT_EQ(Names(reopened.GetUserAccountCatalog()), Names(File().GetUserAccountCatalog()));
-    EXPECT_EQ(WithoutIdentity(SaveOf(reopened, kSecurity)), WithoutIdentity(saved));
+    EXPECT_EQ(WithoutMemberIdentity(SaveOf(reopened, kSecurity)), WithoutMemberIdentity(saved));
 }
 
 TEST_F(MenusAndSecuritySectionsTest, AnAddOnPackageLeavesOutTheStandardMenus) {

@@ -74,7 +74,7 @@ TEST_F(SaveAndModifyTest, AFileSavedAndReadIntoAnotherGivesTheSameDocument) {
     Document again = MakeRefCounted<TF_XML_Results>();
     director.SetProcessingMode(12);
     ASSERT_FALSE(director.SerializeFileIntoXML(reopened, again, kLists, false, false));
-    EXPECT_EQ(WithoutIdentity(Render(again)), WithoutIdentity(saved));
+    EXPECT_EQ(WithoutMemberIdentity(Render(again)), WithoutMemberIdentity(saved));
 }
 
 TEST_F(SaveAndModifyTest, TheSplitFormWritesOneWellFormedDocumentPerCatalog) {
@@ -349,7 +349,7 @@ TEST_F(SaveAndModifyTest, ARelationshipComesBackThroughTheRunsSchema) {
     Document again = MakeRefCounted<TF_XML_Results>();
     director.SetProcessingMode(12);
     ASSERT_FALSE(director.SerializeFileIntoXML(reopened, again, mask, false, false));
-    EXPECT_EQ(WithoutIdentity(Render(again)), WithoutIdentity(saved));
+    EXPECT_EQ(WithoutMemberIdentity(Render(again)), WithoutMemberIdentity(saved));
 }
 
 struct WindowModifyTest : testing::Test, SessionFixture {

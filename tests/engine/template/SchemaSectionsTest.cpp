@@ -52,7 +52,7 @@ TEST_F(SchemaSectionsTest, TablesOccurrencesAndFieldsReadIntoANewFileGiveTheSame
     EXPECT_EQ(TablesAndFields(reopened), TablesAndFields(File()));
     EXPECT_EQ(Names(reopened.GetTableAliasCatalog()), Names(File().GetTableAliasCatalog()));
     const std::string again = SaveOf(reopened, kSchema);
-    EXPECT_EQ(WithoutIdentity(again), WithoutIdentity(saved));
+    EXPECT_EQ(WithoutMemberIdentity(again), WithoutMemberIdentity(saved));
 }
 
 /// The table of the file with that name.
@@ -185,7 +185,7 @@ TEST_F(SourcesSectionsTest, ReadIntoANewFileTheyGiveTheSameDocument) {
               u"file:Orders");
     EXPECT_FALSE(reopened.GetBaseDirectoryCatalog().GetGenerateThumbnails());
     EXPECT_FALSE(reopened.GetBaseDirectoryCatalog().GetThumbnailsAreTemporary());
-    EXPECT_EQ(WithoutIdentity(SaveOf(reopened, kSources)), WithoutIdentity(saved));
+    EXPECT_EQ(WithoutMemberIdentity(SaveOf(reopened, kSources)), WithoutMemberIdentity(saved));
 
     // The same ids again: each function clashes, and is counted once.
     ASSERT_FALSE(ApplyTo(reopened, saved, Component::kCustomFunctions));

@@ -53,7 +53,7 @@ struct TemplateFixture : testing::Test, SmallSolution {
     /// The text without the identities that a new file gives its members: the content of every "UUID" element, the
     /// source UUIDs that pasted members keep, the header's time and file, and the digests of layout objects, which
     /// cover their identities.
-    static std::string WithoutIdentity(const std::string& text) {
+    static std::string WithoutMemberIdentity(const std::string& text) {
         static const std::regex uuid("<UUID[^>]*>[^<]*</UUID>");
         static const std::regex source("<SourceUUID>[^<]*</SourceUUID>");
         static const std::regex stamp(" (timestamp|UUID|File|hash)=\"[^\"]*\"");
