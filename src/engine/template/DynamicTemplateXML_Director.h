@@ -383,8 +383,8 @@ public:
     bool ProcessDeleteItem_INTERNAL(DBCatalog* catalog, const unistring& uuid, uint64_t& counter);
     /// The catalog of the kind (a `DynTempXML_ProcessingInfo::Kind`); for fields, that of the table the element's
     /// "BaseTableReference" names. Null when there is none.
-    DBCatalog* DeletionCatalog(uint32_t kind, DBFileUser& file, DBSchema& schema, Document& document,
-                               TF_XML_Result* element);
+    DBCatalog* CatalogOfKind(uint32_t kind, DBFileUser& file, DBSchema& schema, Document& document,
+                             TF_XML_Result* element);
     /// Opens the catalog and has the storage engine give its members UUIDs, adding their number to `count`.
     bool GenerateUUIDs_INTERNAL(Task& task, DBCatalog& catalog, bool regenerate, uint64_t& count);
     /// UUIDs for the notes of the relationship graph; the occurrence catalog is committed when one was given.

@@ -35,6 +35,7 @@
 #include "engine/script/menus/TFCustomMenuCatalog.h"
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "engine/session/TFFileUser.h"
+#include "engine/template/DirectorWalks.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "engine/theme/TFThemeCatalog.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
@@ -109,12 +110,10 @@ const DeleteKind* FindDeleteKind(const std::array<DeleteKind, N>& table, const u
     return nullptr;
 }
 
-bool IsNamed(const TF_XML_Result* node, View name) { return node && node->name.CaseInsensitiveEqual(name); }
-bool Found(const HBAbstractKey& key) { return key != KUnknown && key != KNull; }
+using DirectorWalks::IsNamed;
+using DirectorWalks::SameUUIDText;
 
-bool SameUUIDText(const UUniqueID& uuid, const unistring& text) {
-    return !uuid.IsNull() && uuid.ConvertToHex().CaseInsensitiveEqual(text.view());
-}
+bool Found(const HBAbstractKey& key) { return key != KUnknown && key != KNull; }
 
 /// Removes from the graph's note store the notes that `which` picks (all of them when it is null), and commits the
 /// schema when the store was saved.
@@ -143,8 +142,8 @@ void DeleteGraphNotes(DBSchema& schema, const unistring* which) {
 
 }  // namespace
 
-DBCatalog* DynamicTemplateXML_Director::DeletionCatalog(uint32_t kind, DBFileUser& file, DBSchema& schema,
-                                                        Document& document, TF_XML_Result* element) {
+DBCatalog* DynamicTemplateXML_Director::CatalogOfKind(uint32_t kind, DBFileUser& file, DBSchema& schema,
+                                                      Document& document, TF_XML_Result* element) {
     auto* engineFile = dynamic_cast<TFFileUser*>(&file);
     switch (static_cast<Kind>(kind)) {
         case Kind::kCustomFunctions: return &file.GetFunctionCatalog();
@@ -201,13 +200,10 @@ void DynamicTemplateXML_Director::ProcessDeleteCatalog(DBFileUser& file, DBSchem
     const unistring name = xml.GetAttribute(kXMLEngine_catalogName_Attribute, element);
     const unistring uuid = xml.GetAttribute(kXMLEngine_UUID_Tag, element);
     const DeleteKind* kind = FindDeleteKind(kCatalogDeletes, name);
-    DBCatalog* catalog = kind && !uuid.empty() ? DeletionCatalog(kind->kind, file, schema, document, element) : nullptr;
+    DBCatalog* catalog = kind && !uuid.empty() ? CatalogOfKind(kind->kind, file, schema, document, element) : nullptr;
     if (catalog && SameUUIDText(catalog->GetUUID(true), uuid) && !catalog->Open(false)) {
         // The keys are taken first: the walk deletes what it stands on.
-        std::vector<HBAbstractKey> keys;
-        const std::unique_ptr<DBMemberIterator> members = catalog->MakeIterator(DBCatalog::OrderingID::kKey);
-        members->Reset(DBMemberIterator::Position::kStart);
-        while (members->Next()) keys.push_back(members->GetCurrentKey());
+        const std::vector<HBAbstractKey> keys = DirectorWalks::MemberKeys(*catalog);
         const size_t first = kind->kind == Kind::kPrivilegeSets ? std::min(kKeptPrivilegeSets, keys.size()) : 0;
         uint64_t deleted = 0;
         for (size_t index = first; index < keys.size(); ++index) {
@@ -231,7 +227,7 @@ void DynamicTemplateXML_Director::ProcessDeleteReferencedItem(DBFileUser& file, 
     const unistring uuid = xml.GetAttribute(kXMLEngine_UUID_Tag, element);
     if (type.empty() || uuid.empty()) return;
     if (const DeleteKind* kind = FindDeleteKind(kItemDeletes, type)) {
-        (void)ProcessDeleteItem_INTERNAL(DeletionCatalog(kind->kind, file, schema, document, element), uuid,
+        (void)ProcessDeleteItem_INTERNAL(CatalogOfKind(kind->kind, file, schema, document, element), uuid,
                                          mProcessingInfo.deletedCounts[kind->kind]);
         return;
     }

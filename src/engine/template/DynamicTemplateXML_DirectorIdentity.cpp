@@ -27,6 +27,7 @@
 #include "engine/script/menus/TFCustomMenuCatalog.h"
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "engine/session/TFFileUser.h"
+#include "engine/template/DirectorWalks.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "engine/theme/TFThemeCatalog.h"
 
@@ -40,13 +41,7 @@ using Component = DynamicTemplateXML_DirectorInterface::Component;
 constexpr int kUUIDTaskMessage = 4;
 constexpr int kUUIDTaskOptions = 1;
 
-std::vector<HBAbstractKey> MemberKeys(DBCatalog& catalog) {
-    std::vector<HBAbstractKey> keys;
-    const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(DBCatalog::OrderingID::kKey);
-    members->Reset(DBMemberIterator::Position::kStart);
-    while (members->Next()) keys.push_back(members->GetCurrentKey());
-    return keys;
-}
+using DirectorWalks::MemberKeys;
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/session/TFWindowModel.h"
+#include "engine/template/DirectorWalks.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
@@ -55,7 +56,7 @@ bool IsQualifiedFieldID(const unistring& id, View fieldPrefix) {
     return prefix != unistring::npos && prefix < colons;
 }
 
-bool IsNamed(const TF_XML_Result* node, View name) { return node && node->name.CaseInsensitiveEqual(name); }
+using DirectorWalks::IsNamed;
 
 }  // namespace
 
@@ -67,9 +68,7 @@ bool DynamicTemplateXML_Director::IgnoreName(const unistring& name) {
 
 std::vector<unistring> DynamicTemplateXML_Director::GetCatalogMemberNames(DBCatalog& catalog) {
     std::vector<unistring> names;
-    const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(DBCatalog::OrderingID::kKey);
-    members->Reset(DBMemberIterator::Position::kStart);
-    while (members->Next()) names.push_back(catalog.GetMemberName(members->GetCurrentKey()));
+    for (const HBAbstractKey& key : DirectorWalks::MemberKeys(catalog)) names.push_back(catalog.GetMemberName(key));
     return names;
 }
 

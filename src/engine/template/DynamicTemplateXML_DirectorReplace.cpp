@@ -34,6 +34,7 @@
 #include "engine/script/menus/TFCustomMenuCatalog.h"
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "engine/session/TFFileUser.h"
+#include "engine/template/DirectorWalks.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "engine/theme/TFThemeCatalog.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
@@ -121,28 +122,8 @@ const ReplaceKind* FindReplaceKind(const unistring& type) {
     return nullptr;
 }
 
-bool IsNamed(const TF_XML_Result* node, View name) { return node && node->name.CaseInsensitiveEqual(name); }
-
-bool SameUUIDText(const UUniqueID& uuid, const unistring& text) {
-    return !uuid.IsNull() && uuid.ConvertToHex().CaseInsensitiveEqual(text.view());
-}
-
-// The catalog of the file that a handler of the opening or in-place kinds works on; null for the other kinds.
-DBCatalog* FileCatalogFor(const ReplaceKind& kind, DBFileUser& file) {
-    auto* engineFile = dynamic_cast<TFFileUser*>(&file);
-    switch (kind.counter) {
-        case Kind::kValueLists: return &file.GetValueListCatalog();
-        case Kind::kThemes: return engineFile ? &engineFile->GetThemeCatalog() : nullptr;
-        case Kind::kExternalDataSources: return &file.GetFileRefCatalog();
-        case Kind::kBaseDirectories: return &file.GetBaseDirectoryCatalog();
-        case Kind::kPersistentStores: return &file.GetPStoreCatalog();
-        case Kind::kCustomFunctions: return &file.GetFunctionCatalog();
-        case Kind::kPrivilegeSets: return &file.GetPrivilegesCatalog();
-        case Kind::kExtendedPrivileges: return &file.GetPrivilegeExtensionsCatalog();
-        case Kind::kAccounts: return &file.GetUserAccountCatalog();
-        default: return nullptr;
-    }
-}
+using DirectorWalks::IsNamed;
+using DirectorWalks::SameUUIDText;
 
 DBCatalog& SchemaCatalogFor(const ReplaceKind& kind, DBSchema& schema) {
     if (kind.counter == Kind::kRelationships) return schema.GetRelationCatalog();
@@ -221,7 +202,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
 
     switch (kind.handling) {
         case Handling::kOpenAndCommit: {
-            DBCatalog* catalog = FileCatalogFor(kind, file);
+            DBCatalog* catalog = CatalogOfKind(kind.counter, file, schema, document, element);
             if (!catalog) return false;
             if (kind.counter == Kind::kPersistentStores) {
                 id = xml.GetAttribute(kXMLEngine_id_Attribute, member);
@@ -240,7 +221,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             return !replaced && !committed;
         }
         case Handling::kInPlace: {
-            DBCatalog* catalog = FileCatalogFor(kind, schema.GetFileUser());
+            DBCatalog* catalog = CatalogOfKind(kind.counter, schema.GetFileUser(), schema, document, element);
             if (!catalog) return false;
             if (kind.counter == Kind::kCustomFunctions) schema.GetFileUser().GetFunctionCatalog().RefreshCachedData();
             const HBAbstractKey key = find(*catalog, mOwnerContext);

@@ -1,0 +1,36 @@
+#pragma once
+
+// Small helpers that the director's topic files share when they walk documents and catalogs.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "basekit/crypto/UUniqueID.h"
+#include "basekit/text/unistring.h"
+#include "datacore/catalog/DBCatalog.h"
+#include "datacore/catalog/DBMemberIterator.h"
+#include "engine/foundation/xml/TF_XML_Result.h"
+
+namespace Zelto::DirectorWalks {
+
+/// Element names are compared without regard to case.
+inline bool IsNamed(const TF_XML_Result* node, std::u16string_view name) {
+    return node && node->name.CaseInsensitiveEqual(name);
+}
+
+/// Whether a set UUID has the hexadecimal text, letter case aside.
+inline bool SameUUIDText(const UUniqueID& uuid, const unistring& text) {
+    return !uuid.IsNull() && uuid.ConvertToHex().CaseInsensitiveEqual(text.view());
+}
+
+/// The keys of the members in ordering 1, taken before a walk that may change the catalog.
+inline std::vector<HBAbstractKey> MemberKeys(DBCatalog& catalog) {
+    std::vector<HBAbstractKey> keys;
+    const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(DBCatalog::OrderingID::kKey);
+    members->Reset(DBMemberIterator::Position::kStart);
+    while (members->Next()) keys.push_back(members->GetCurrentKey());
+    return keys;
+}
+
+}  // namespace Zelto::DirectorWalks
