@@ -1,10 +1,11 @@
-// The records section, definition files, template packages and files, and new databases from documents. Each body stops
-// the process until its section is built.
+// The records section, definition files, template packages and files, and new databases from documents. The
+// definition files and template packages stop the process until they are built.
 
 #include "engine/template/DynamicTemplateXML_Director.h"
 
 #include <functional>
 
+#include "basekit/io/Directory.h"
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/thread/Task.h"
 #include "datacore/catalog/DBMemberIterator.h"
@@ -15,7 +16,9 @@
 #include "datacore/records/sets/DBRecordSet.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableCatalog.h"
+#include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/session/TFFileUser.h"
 #include "engine/xml/transfer/DataServicesBase.h"
 #include "engine/xml/transfer/DataTransferBase.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
@@ -25,6 +28,20 @@
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 
 namespace Zelto {
+
+namespace {
+
+constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kSaveAsXMLComponents = 0xF0FFF;
+constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kCreationComponents = 0xFFDFF;
+constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kAddOnCreationComponents = 0xF0FFE;
+constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kEveryComponent = 0xFFFFF;
+constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kRecordsComponent = 0x200;
+constexpr uint32_t kModeCreateFromFile = ObjectTransferProcessingMode::kDynamicTemplate;
+constexpr uint32_t kModeInstallAddOn = ObjectTransferProcessingMode::kAddonInstall;
+constexpr uint32_t kModeCreateFromSavedFile = ObjectTransferProcessingMode::kSaveAsXMLForTools;
+constexpr std::u16string_view kSaveAsXMLRoot = u"TFSaveAsXML";
+
+}  // namespace
 
 uint32_t DynamicTemplateXML_Director::CreateRecordsXML(const DBFileUser* file, Document& document,
                                                        TF_XML_Result* node) {
@@ -90,9 +107,57 @@ Error DynamicTemplateXML_Director::CreateStepsDefsFile(const DBFileUser*, TFScri
     TransferNotBuilt("DynamicTemplateXML_Director::CreateStepsDefsFile");
 }
 
-Error DynamicTemplateXML_Director::CreateTemplateFile(const DBFileUser*, UniversalPath&, bool, bool, bool) {
-    // TODO(template): template packages and template files.
-    TransferNotBuilt("DynamicTemplateXML_Director::CreateTemplateFile");
+// Template files
+
+namespace {
+
+constexpr std::u16string_view kDTXML_xml_extension = u".xml";
+/// How far a unique name counts; past it the last name is written over.
+constexpr int kLastUniqueNumber = 200;
+constexpr uint32_t kDocumentOutputFlags = TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation;
+
+}  // namespace
+
+Error DynamicTemplateXML_Director::CreateTemplateFile(const DBFileUser* file, UniversalPath& path, bool unique,
+                                                      bool localise, bool unused) {
+    if (!file || !dynamic_cast<const TFFileUser*>(file)) return Error::kCommandInvalid;
+    if (mTask) mTask->Begin();
+    ContinueTask();
+
+    if (path.GetExtension() != kDTXML_xml_extension) path.SetExtension(unistring(kDTXML_xml_extension));
+    path.SetType(UniversalPath::kType_File);
+    if (unique) {
+        const unistring base = path.GetBasename();
+        for (int number = 2; path.Exists() && number <= kLastUniqueNumber; ++number)
+            path.SetName(base + u" " + unistring::NumToString(number) + unistring(kDTXML_xml_extension));
+    }
+
+    UniversalPath folder = path;
+    folder.SetName({});
+    Error result;
+    const uint32_t mode = GetProcessingMode();
+    if (mode == ObjectTransferProcessingMode::kDynamicTemplate) result = Directory(folder).CreateIfNotExists(true);
+    if (!result) {
+        DatabaseComponentFlags mask = Component::kAllButRecords;
+        if (mode == ObjectTransferProcessingMode::kDynamicTemplate) mask = kSaveAsXMLComponents;
+        if (mode == ObjectTransferProcessingMode::kAddon) mask = kAddOnCreationComponents;
+        if (mode == ObjectTransferProcessingMode::kSaveAsXML && GetSkipMetadata()) mask &= ~Component::kMetadata;
+
+        Document document = MakeRefCounted<TF_XML_Results>(kDocumentOutputFlags);
+        result = SerializeFileIntoXML(*file, document, mask, localise, unused);
+        if (!result) result = mXMLSupport ? mXMLSupport->WriteFile(document, path) : Error(Error::kCommandInvalid);
+
+        Document records = MakeRefCounted<TF_XML_Results>(kDocumentOutputFlags);
+        if (!SerializeFileIntoXMLRecords(*file, records, mask, true) && mXMLSupport) {
+            UniversalPath recordsPath = folder;
+            recordsPath.SetName(ObjectTransferUtility::DetermineRecordsXMLFilename(*file, UniversalPath(), true));
+            (void)mXMLSupport->WriteFile(records, recordsPath);
+        }
+    }
+    ClearSolutionFileReferences();
+    mTemplatePackageEntries.clear();
+    if (mTask) mTask->End();
+    return result;
 }
 
 UniversalPath DynamicTemplateXML_Director::CreateTemplatePackage(const DBFileUser*, UniversalPath*) {
@@ -103,16 +168,6 @@ UniversalPath DynamicTemplateXML_Director::CreateTemplatePackage(const DBFileUse
 // New databases from documents
 
 namespace {
-
-constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kSaveAsXMLComponents = 0xF0FFF;
-constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kCreationComponents = 0xFFDFF;
-constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kAddOnCreationComponents = 0xF0FFE;
-constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kEveryComponent = 0xFFFFF;
-constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kRecordsComponent = 0x200;
-constexpr uint32_t kModeCreateFromFile = ObjectTransferProcessingMode::kDynamicTemplate;
-constexpr uint32_t kModeInstallAddOn = ObjectTransferProcessingMode::kAddonInstall;
-constexpr uint32_t kModeCreateFromSavedFile = ObjectTransferProcessingMode::kSaveAsXMLForTools;
-constexpr std::u16string_view kSaveAsXMLRoot = u"TFSaveAsXML";
 
 /// The hidden sibling of the target in which a new file is made.
 UniversalPath StagingPathFor(const UniversalPath& target) {

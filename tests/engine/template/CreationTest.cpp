@@ -37,6 +37,15 @@ struct FailingDirector : DynamicTemplateXML_Director {
 };
 
 struct CreationTest : TemplateFixture {
+    /// The text without the identities that a new file gives its members: the content of every "UUID" element, the
+    /// source UUIDs that members made from a document keep, the header's time and file.
+    static std::string WithoutIdentity(const std::string& text) {
+        static const std::regex uuid("<UUID[^>]*>[^<]*</UUID>");
+        static const std::regex source("<SourceUUID>[^<]*</SourceUUID>");
+        static const std::regex stamp(" (timestamp|UUID|File)=\"[^\"]*\"");
+        return std::regex_replace(std::regex_replace(std::regex_replace(text, uuid, "<UUID/>"), source, ""), stamp, "");
+    }
+
     CreationTest() {
         const HBAbstractKey table = AddTable(File(), u"Notes");
         const DBFieldSpec text = AddField(File(), table, u"Text");
@@ -141,6 +150,45 @@ TEST_F(CreationTest, FromTextAFileIsMadeOnlyWhenTheTemplateApplies) {
                                                                      none, error, {}, false));
     EXPECT_EQ(none, nullptr);
     EXPECT_FALSE(Target("other.tfp12").Exists());
+}
+
+}  // namespace
+}  // namespace Zelto::Test
+
+namespace Zelto::Test {
+namespace {
+
+struct TemplateFileTest : CreationTest {
+    TemplateFileTest() {
+        director.SetProcessingMode(12);
+        director.SetSkipMetadata(true);
+        director.SetTargetCatalogList({u"ValueListCatalog"});
+    }
+    std::string Read(const UniversalPath& path) const {
+        std::ifstream in(path.GetPosixPath(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+TEST_F(TemplateFileTest, WritesTheDocumentUnderAnXMLNameThatIsFree) {
+    UniversalPath path = Target("Saved.XML");
+    ASSERT_FALSE(director.CreateTemplateFile(&File(), path, true, false, true));
+    EXPECT_EQ(path.GetName(), u"Saved.xml");
+    const std::string text = Read(path);
+    EXPECT_TRUE(IsWellFormed(text)) << text;
+    EXPECT_NE(text.find("<TFSaveAsXML"), std::string::npos);
+    EXPECT_NE(text.find("Städte"), std::string::npos);
+
+    UniversalPath second = Target("Saved.xml");
+    ASSERT_FALSE(director.CreateTemplateFile(&File(), second, true, false, true));
+    EXPECT_EQ(second.GetName(), u"Saved 2.xml");
+    UniversalPath third = Target("Saved.xml");
+    ASSERT_FALSE(director.CreateTemplateFile(&File(), third, true, false, true));
+    EXPECT_EQ(third.GetName(), u"Saved 3.xml");
+
+    UniversalPath none = Target("none.xml");
+    EXPECT_EQ(director.CreateTemplateFile(nullptr, none, false, false, true), Error::kCommandInvalid);
+    EXPECT_FALSE(none.Exists());
 }
 
 }  // namespace
