@@ -329,6 +329,9 @@ public:
     bool FullSchemaModificationWillFail(TFFileUser& file, const Document& document, uint64_t skipBits);
     /// Whether the catalog is open for change already or cannot be opened for it.
     bool FullSchemaModificationWillFail_INTERNAL(DBCatalog& catalog);
+    /// Creates the portal and the button that the "PortalSetup" element describes next to the placeholder portal.
+    void ProcessDirectivesXML_PortalSetup(const DBFileUser* file, DBSchema& schema, Document& document,
+                                          TF_XML_Result* element);
     /// Creates the relationships of the section's "RelationshipList" (add-on installation).
     void ProcessDirectivesXML_Addon_Relationships(const DBFileUser* file, DBSchema& schema, Document& document,
                                                   TF_XML_Result* section);

@@ -1,9 +1,12 @@
-// The metadata and directives sections, portal setup and add-on layout objects. Each body stops the process until its
-// section is built.
+// The metadata and directives sections, portal setup and add-on layout objects. The bodies not built yet stop the
+// process.
 
 #include "engine/template/DynamicTemplateXML_Director.h"
 
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/TransferNotBuilt.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
 
 namespace Zelto {
 
@@ -32,9 +35,23 @@ void DynamicTemplateXML_Director::CreateDirectivesXML_Addon(const DBFileUser*, D
     TransferNotBuilt("DynamicTemplateXML_Director::CreateDirectivesXML_Addon");
 }
 
-void DynamicTemplateXML_Director::ProcessDirectivesXML(const DBFileUser*, DBSchema&, Document&, TF_XML_Result*) {
-    // TODO(template): the directives section.
-    TransferNotBuilt("DynamicTemplateXML_Director::ProcessDirectivesXML");
+void DynamicTemplateXML_Director::ProcessDirectivesXML(const DBFileUser* file, DBSchema& schema, Document& document,
+                                                       TF_XML_Result* section) {
+    if (GetProcessingMode() != ObjectTransferProcessingMode::kDynamicTemplateApply || !file || !document || !section) {
+        return;
+    }
+    // Portal directives are applied only when the caller asked for a portal to be set up.
+    for (TF_XML_Result* child = document->GetFirstChild(section); child; child = document->GetNextPeer(child)) {
+        if (child->name.CaseInsensitiveEqual(kXMLEngine_PortalSetup_Tag) && mPortalSetupInfo.setupRequested) {
+            ProcessDirectivesXML_PortalSetup(file, schema, document, child);
+        }
+    }
+}
+
+void DynamicTemplateXML_Director::ProcessDirectivesXML_PortalSetup(const DBFileUser*, DBSchema&, Document&,
+                                                                   TF_XML_Result*) {
+    // TODO(template): portal setup.
+    TransferNotBuilt("DynamicTemplateXML_Director::ProcessDirectivesXML_PortalSetup");
 }
 
 void DynamicTemplateXML_Director::PrepModifyWithDynamicTemplateXML(TFWindowModel*, UniversalPath&, PortalLayoutObject&,

@@ -199,3 +199,20 @@ TEST_F(NamesTest, ATemplateTableNamesThePlaceholderIdsAndFields) {
 
 }  // namespace
 }  // namespace Zelto::Test
+
+namespace Zelto::Test {
+namespace {
+
+TEST_F(NamesTest, PortalDirectivesAreLeftAloneUnlessASetupWasAskedFor) {
+    Document document = Load(
+        "<TFDynamicTemplate version=\"2.3.0.0\"><Directives membercount=\"2\"><PortalSetup><LayoutObject "
+        "type=\"Portal\"/></PortalSetup><Metadata><primary>X</primary></Metadata></Directives></TFDynamicTemplate>");
+    director.SetProcessingMode(5);
+    director.PreflightModifyXML(document);
+    EXPECT_EQ(director.GetPortalSetupInfo().primaryTableUUID, u"X");
+    EXPECT_FALSE(director.GetPortalSetupInfo().setupRequested);
+    EXPECT_FALSE(director.ModifyFileWithXML(File(), document, Component::kAll, false));
+}
+
+}  // namespace
+}  // namespace Zelto::Test
