@@ -27,6 +27,8 @@ class CFCondition;
 class ContainerLayoutObject;
 class FieldLayoutObject;
 class GroupLayoutObject;
+class DBCatalog;
+class ScriptTrigger;
 class ExternalLayoutObject;
 class DBSortSpec;
 class PortalLayoutObject;
@@ -144,10 +146,21 @@ public:
     void SetLabelCalc(ButtonLayoutObject& button, const Node* node);
     void SetActiveSegmentCalc(SegmentedBarLayoutObject& bar, const Node* node);
 
-    // Triggers, extended attributes and the kinds that are read elsewhere
-    // TODO(xml/classic/layout): triggers, field objects, portals, containers, buttons and external objects.
+    // Triggers, extended attributes and the kinds with their elements
 
+    /// Each trigger with an event id replaces the object's trigger of that event.
     void SetScriptTriggers(LayoutObject& object, const Node* node);
+    /// The script by name in the file the trigger points to, preferring the one with the copy's id.
+    void SetScriptKey(ScriptTrigger& trigger, const Node* scriptNode);
+    /// The node's number as a key, KUnknown for 0; false without a node.
+    bool GetNodeAsCatalogMemberKey(const Node* node, HBSerialKey<5>& key) const;
+    /// A data source of this file by name, else by paths, else a new one; false when none results.
+    bool ExtractFileRefKey(const Node* node, HBSerialKey<5>& key);
+    bool ExtractUniversalPathString(const Node* node, unistring& paths) const;
+    /// The file in which a pasted trigger's script is looked up, when it is open and ready.
+    std::shared_ptr<DBFileUser> GetTriggerFileUser(const ScriptTrigger& trigger);
+    static void LookupScriptByNameAndID(DBCatalog& scripts, const unistring& name, const HBSerialKey<5>& id,
+                                        HBSerialKey<5>& result);
     void SetExtendedAttributes(LayoutObject& object, const Node* node);
     uint32_t AppendFieldObject(ContainerLayoutObject& container, const Node* objectNode);
     /// A "FieldObj" element; the repetitions shown are clamped to the field's.

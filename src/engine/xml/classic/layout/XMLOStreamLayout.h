@@ -19,6 +19,8 @@ namespace Zelto {
 
 class ByteBuffer;
 class ButtonLayoutObject;
+class DBFileReference;
+class ScriptTrigger;
 class ContainerLayoutObject;
 class CFCondition;
 class DBFileUser;
@@ -211,10 +213,18 @@ public:
     void SaveButtonLabelCalc(ButtonLayoutObject& button);
     void SaveSegmentedBarActiveSegmentCalc(SegmentedBarLayoutObject& bar);
 
-    // Triggers, extended attributes and the kinds that are written elsewhere
-    // TODO(xml/classic/layout): triggers, field objects, portals, containers, buttons and external objects.
+    // Triggers, extended attributes and the kinds with their elements
 
+    /// The object's "ScriptTriggers", or nothing without triggers.
     void SaveObjectScriptTriggers(LayoutObject& object);
+    /// The same for a layout's own triggers, for the host; no paste reads them.
+    void SaveLayoutScriptTriggers(TFLayout& layout);
+    void SaveScriptTrigger(ScriptTrigger& trigger);
+    /// The script's name (empty when its file is out of reach) and the name of the file reference it goes through.
+    void ScriptNameFromTrigger(ScriptTrigger& trigger, unistring& name, unistring& fileName);
+    /// The file of the trigger's script when it is open and ready, else empty.
+    std::shared_ptr<DBFileUser> GetTriggerScriptFileUser(ScriptTrigger& trigger, DBFileUser& layoutFile, bool open);
+    void SaveFileReference(DBFileReference& reference);
     void SaveExtendedAttributes(LayoutObject& object);
     void SaveFieldObj(FieldLayoutObject& field, int tableViewVisibility);
     /// The "FieldObj" element; `tableViewVisibility` is negative when the host gives none.
@@ -273,6 +283,7 @@ public:
 private:
     /// The wrapper's tags around the "Calculation" of the formula that `getText` puts in the scratch text.
     void SaveCalcWrapper(const char* tag, const char* attributes, const std::function<Error(Text&)>& getText);
+    void SaveTriggers(const std::vector<uint16_t>& ids, const std::function<const ScriptTrigger*(uint16_t)>& trigger);
     /// Prints with `format` into the number buffer, growing it until the text fits, and gives the text's length.
     template <class T>
     size_t Print(const char* format, T value);
@@ -296,6 +307,9 @@ private:
     LayoutXMLFlavour mOutputFlavour = LayoutXMLFlavour::kClipboard;
     const ILayoutTableViewVisibility* mTableViewVisibility = nullptr;
 };
+
+/// The event id of a trigger event's name; 0 for any other text.
+uint16_t MapTriggerNameToID(const unistring& name);
 
 /// Appends the bytes; a failure is thrown as `DBError`.
 void AppendTo(ByteBuffer& out, std::string_view bytes);
