@@ -460,6 +460,12 @@ protected:
     uint32_t WriteFunctionSection(const DBFileUser* file, Document& document, TF_XML_Result* parent, uint16_t type,
                                   DBCatalog::OrderingID order);
     void NoteSolutionFile(const DBFileUser& file, const DBFileReference& reference);
+    /// The template document of the solution file that a reference's path names, beside the template being applied;
+    /// unset when there is none.
+    UniversalPath FindSolutionTemplate(const UniversalPath& reference) const;
+    void CreateReferencedSolutionFiles(DBFileUser& file);
+    /// Creates the file from the document on this director, keeping the state of the run it happens in.
+    void CreateNestedDatabase(const UniversalPath& document, const UniversalPath& target);
     /// The layouts transfer object of the readers that add objects to layouts the file has; null when none is made.
     std::unique_ptr<ObjectTransferBase> MakeLayoutChanger(TFFileUser& file, bool withProcessingInfo);
 

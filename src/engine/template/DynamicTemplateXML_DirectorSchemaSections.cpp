@@ -1,11 +1,14 @@
 // The sections of tables, occurrences, fields, custom functions, data sources, base directories, the library and
 // persistent stores.
 
+#include "basekit/io/Directory.h"
 #include "basekit/text/DBObjectTags.h"
+#include "basekit/text/DotStringsManager.h"
 #include "datacore/catalog/DBCatalogMember.h"
 #include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/catalog/DBSchema.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/file/DBSession.h"
 #include "datacore/library/DBLibrary.h"
 #include "datacore/library/DBPStoreCatalog.h"
 #include "datacore/resource/DBLogger.h"
@@ -53,6 +56,12 @@ constexpr DynamicTemplateXML_Director::CatalogSectionReader kExternalDataSources
     /*sortOrder*/ true,
     /*customOrder*/ true,
 };
+
+/// The template document in a solution file's folder, and the extension of the files made from them.
+constexpr std::u16string_view kSolutionTemplateName = u"template";
+constexpr std::u16string_view kSolutionFileExtension = u".tfp12";
+/// The numbered template folders of one file are looked for up to this number.
+constexpr uint32_t kMostSolutionFolders = 100;
 
 bool IsTrueText(const unistring& text) { return text.CaseInsensitiveEqual(kXMLEngine_True_Value); }
 
@@ -626,11 +635,100 @@ uint32_t DynamicTemplateXML_Director::ProcessExternalDataSourcesXML(DBFileUser* 
                                                                     TF_XML_Result* element) {
     if (!file || !document || !element || mDocumentVersion < kVelmarXMLVersion) return 0;
     ReadCatalogSection(file->GetFileRefCatalog(), nullptr, document, element, kExternalDataSourcesReader);
-    if (!mIncludeSolutionFiles) return 0;
-    // TODO(template): with the solution-files switch on, create each referenced file of the application's own kind
-    // from the template document in its folder beside this template (CreateDatabaseFromDynamicTemplateXML_INTERNAL,
-    // with the creation's session), saving and restoring the run's state around the nested creation.
+    if (mIncludeSolutionFiles) CreateReferencedSolutionFiles(*file);
     return 0;
+}
+
+UniversalPath DynamicTemplateXML_Director::FindSolutionTemplate(const UniversalPath& reference) const {
+    if (!mTemplatePath.Exists()) return {};
+    // The template's own folder stands in the solution folder, beside those of the other files.
+    UniversalPath solution = mTemplatePath;
+    solution.SetToParent();
+    const unistring& directory = reference.GetDirectoryPart();
+    if (!directory.empty()) solution.SetToChild(directory.substr(0, directory.size() - 1));
+    if (!Directory(solution).Exists()) return {};
+
+    // The highest of the consecutively numbered folders "Name", "Name 2", ... that hold a template document.
+    const unistring base = reference.GetBasename();
+    const auto folderName = [&](uint32_t n) { return n < 2 ? base : base + u" " + unistring::NumToString(n); };
+    const auto templateIn = [&](uint32_t n) {
+        UniversalPath document = solution;
+        document.SetToChild(folderName(n));
+        document.SetName(unistring(kSolutionTemplateName) + unistring(kDotStringsXMLExtension));
+        return document;
+    };
+    uint32_t n = 1;
+    bool found = false;
+    while (true) {
+        UniversalPath folder = solution;
+        folder.SetToChild(folderName(n));
+        if (!Directory(folder).Exists() || !templateIn(n).Exists()) {
+            --n;
+            break;
+        }
+        ++n;
+        found = true;
+        if (n >= kMostSolutionFolders) break;
+    }
+    if (!found) return {};
+    const UniversalPath document = templateIn(n);
+    return document.Exists() ? document : UniversalPath();
+}
+
+void DynamicTemplateXML_Director::CreateReferencedSolutionFiles(DBFileUser& file) {
+    DBFileRefCatalog& catalog = file.GetFileRefCatalog();
+    for (const HBAbstractKey& key : catalog.GetMemberKeys()) {
+        const DBFileReference reference(catalog, key);
+        if (reference.IsForeignReference()) continue;
+        for (const UniversalPath& path : reference.GetUniversalPathList()) {
+            // A network path never names a file to create.
+            if (path.GetType() == UniversalPath::kType_TFNet) continue;
+            const UniversalPath document = FindSolutionTemplate(path);
+            if (document.IsEmpty() || !mCreationSession) continue;
+            UniversalPath target = file.GetPath();
+            target.SetName({});
+            const unistring& directory = path.GetDirectoryPart();
+            if (!directory.empty()) target.SetToChild(directory.substr(0, directory.size() - 1));
+            target.SetName(path.GetBasename());
+            target.SetExtension(unistring(kSolutionFileExtension));
+            CreateNestedDatabase(document, target);
+        }
+        ContinueTask();
+    }
+}
+
+void DynamicTemplateXML_Director::CreateNestedDatabase(const UniversalPath& document, const UniversalPath& target) {
+    // The nested creation runs on this director inside the outer run, which still reads all of this afterwards.
+    const ObjectTransferXMLVersion documentVersion = mDocumentVersion;
+    const std::shared_ptr<DBLogger> logger = mDeserializeLogger;
+    const int32_t succeeded = mSucceededTally;
+    const int32_t failed = mFailedTally;
+    const std::shared_ptr<DotStringsManager> strings = mStringsManager;
+    const bool creatingTemplates = mCreatingTFITemplates;
+    const bool suppressLocalization = mSuppressLocalization;
+    const bool deletedDefaultTable = mDeletedDefaultTable;
+    const DynTempXML_ProcessingInfo processingInfo = mProcessingInfo;
+    const uint64_t componentOverride = mComponentOverrideMode;
+    const UniversalPath templatePath = mTemplatePath;
+    DBSession* const session = mCreationSession;
+
+    std::shared_ptr<DBFileUser> created;
+    DBError error;
+    // Its result, the file and the error are not used: a referenced file that cannot be made is left out.
+    (void)CreateDatabaseFromDynamicTemplateXML(document, target, *session, created, error);
+
+    mDocumentVersion = documentVersion;
+    mDeserializeLogger = logger;
+    mSucceededTally = succeeded;
+    mFailedTally = failed;
+    mStringsManager = strings;
+    mCreatingTFITemplates = creatingTemplates;
+    mSuppressLocalization = suppressLocalization;
+    mDeletedDefaultTable = deletedDefaultTable;
+    mProcessingInfo = processingInfo;
+    mComponentOverrideMode = componentOverride;
+    mTemplatePath = templatePath;
+    mCreationSession = session;
 }
 
 }  // namespace Zelto

@@ -1,4 +1,5 @@
 #include "datacore/catalog/DBSchema.h"
+#include "datacore/file/DBSession.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBTable.h"
@@ -10,9 +11,13 @@
 #include "datacore/schema/sources/DBBaseDirectoryCatalog.h"
 #include "datacore/schema/sources/DBFileRefCatalog.h"
 #include "datacore/schema/sources/DBFileReference.h"
+#include "datacore/schema/valuelists/DBValueListCatalog.h"
 #include "engine/template/TemplateFixture.h"
+#include "support/basekit/Sandbox.h"
 #include "support/datacore/SchemaBuilder.h"
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace Zelto::Test {
@@ -230,6 +235,35 @@ TEST_F(SourcesSectionsTest, ADocumentDamagedInsideASectionChangesNothing) {
     EXPECT_EQ(TablesAndFields(reopened), before);
     EXPECT_TRUE(Functions(reopened).empty());
     EXPECT_EQ(reopened.GetFileRefCatalog().GetMemberCount(false), 0u);
+}
+
+TEST_F(SourcesSectionsTest, ASolutionTemplateCreatesTheFilesItsDataSourcesNameFromTheirOwnFolders) {
+    TempFolder solution;
+    const std::filesystem::path root = solution.Path();
+    for (const char* folder : {"Main", "Orders", "Orders 2", "Output"})
+        std::filesystem::create_directories(root / folder);
+    std::ofstream(root / "Main" / "template.xml", std::ios::binary) << Render(Save(Component::kExternalDataSources));
+    // "Orders 2" is the highest numbered folder with a template: its lists go into the new "Orders".
+    AddValueList(File(), u"Sizes", u"S\rM");
+    std::ofstream(root / "Orders" / "template.xml", std::ios::binary) << "<TFSaveAsXML";
+    std::ofstream(root / "Orders 2" / "template.xml", std::ios::binary) << Render(Save(Component::kValueLists));
+
+    director.SetIncludeSolutionFiles(true);
+    director.SetProcessingMode(13);
+    std::shared_ptr<DBFileUser> made;
+    DBError error;
+    ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(
+        UniversalPath::FromPosixPath((root / "Main" / "template.xml").string()),
+        UniversalPath::FromPosixPath((root / "Output" / "Main.tfp12").string()), Session(), made, error))
+        << error;
+    ASSERT_TRUE(std::filesystem::exists(root / "Output" / "Orders.tfp12"));
+    // The outer run keeps its own state: its data source, and the switch that the nested creation left alone.
+    EXPECT_EQ(made->GetFileRefCatalog().GetMemberCount(false), 1u);
+    EXPECT_TRUE(director.GetIncludeSolutionFiles());
+    std::shared_ptr<DBFileUser> orders;
+    ASSERT_FALSE(
+        Session().OpenFileUser(UniversalPath::FromPosixPath((root / "Output" / "Orders.tfp12").string()), orders));
+    EXPECT_EQ(Names(orders->GetValueListCatalog()), std::vector<unistring>{u"Sizes"});
 }
 
 }  // namespace
