@@ -181,7 +181,12 @@ void DeclareCommands(CLI::App& program, Arguments& arguments) {
     const auto add = [&](Command command, const char* name, const char* description) {
         return CommandParser(program, arguments, command, name, description);
     };
-    add(Command::kCreate, "create", "Make a new database file");
+    CommandParser create = add(Command::kCreate, "create", "Make a new database file");
+    auto* from = create.Path("--from", arguments.from, "From a template document, such as save-xml writes");
+    from->type_name("DOCUMENT");
+    create.Path("--records", arguments.records, "The records document; by default the one beside DOCUMENT")
+        ->type_name("DOCUMENT")
+        ->needs(from);
     DeclareImport(add(Command::kImport, "import", "Import records from a file or an ODBC query"),
                   arguments.importCommand);
     DeclareExport(add(Command::kExport, "export", "Export the records of a layout"), arguments.exportCommand);

@@ -51,6 +51,9 @@ struct Arguments {
     /// Empty for standard input.
     UniversalPath document;
     UniversalPath target;
+    /// The template document of `create`, and the records document apart from it.
+    UniversalPath from;
+    UniversalPath records;
     SaveXMLOptions saveXML;
 };
 

@@ -96,7 +96,10 @@ Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser
 }
 
 Error Perform(const Arguments& arguments, HostSession& session, unistring& output) {
-    if (arguments.command == Command::kCreate) return session.Create(arguments.file);
+    if (arguments.command == Command::kCreate) {
+        if (arguments.from.IsEmpty()) return session.Create(arguments.file);
+        return CreateFromDocument(session, arguments.file, arguments.from, arguments.records);
+    }
     if (arguments.command == Command::kRecover) return RecoverDatabase(session, arguments.file, arguments.newFile);
     if (arguments.command == Command::kPaste) {
         unistring document;

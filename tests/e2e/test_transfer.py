@@ -99,3 +99,60 @@ def test_save_xml_errors(tessaform, shop):
     tessaform.fails("save-xml", shop, "file.xml", "--account", "Reader", code=9, naming='"Reader"')
     assert pathlib.Path("file.xml").read_text() == "kept"
     tessaform("save-xml", shop, status=2)
+
+
+def test_a_file_made_from_its_saved_document_gives_the_same_results(tessaform, shop):
+    tessaform("save-xml", shop, "shop.xml", "--records")
+    made = tessaform("create", "made.tfp12", "--from", "shop.xml")
+    assert 'Made "' in made.stderr
+    assert tessaform("run", "made.tfp12", "Shout", "é").stdout.startswith("É\n")
+    assert tessaform.rows("made.tfp12", "Invoices") == tessaform.rows(shop, "Invoices")
+    tessaform("save-xml", "made.tfp12", "again.xml")
+    assert pathlib.Path("again.xml").read_text().count("<Script ") == pathlib.Path("shop.xml").read_text().count("<Script ")
+
+    # Records named apart.
+    pathlib.Path("kept").mkdir()
+    pathlib.Path("records_en.xml").rename("kept/rows.xml")
+    tessaform("create", "bare.tfp12", "--from", "shop.xml")
+    assert tessaform("eval", "bare.tfp12", "Get(FoundCount)", "--layout", "Invoices").stdout == "0\n"
+    tessaform("create", "full.tfp12", "--from", "shop.xml", "--records", "kept/rows.xml")
+    assert tessaform.rows("full.tfp12", "Invoices") == tessaform.rows(shop, "Invoices")
+
+
+def test_a_solution_kept_under_git_follows_its_changes(tessaform, shop):
+    import subprocess
+    git = lambda *words: subprocess.run(["git", "-C", "solution", *words], check=True, capture_output=True, text=True)
+    pathlib.Path("solution").mkdir()
+    git("init", "-q")
+    tessaform("save-xml", shop, "solution/shop", "--split")
+    git("add", "-A")
+    git("-c", "user.name=t", "-c", "user.email=t@t", "commit", "-qm", "first")
+    pathlib.Path("greet.xml").write_text(tessaform("copy", shop, "scripts", "Greet").stdout
+                                         .replace('name="Greet"', 'name="Hello"').replace('id="1"', 'id="90"', 1))
+    tessaform("paste", shop, "greet.xml")
+    tessaform("save-xml", shop, "solution/shop", "--split")
+    changed = git("diff", "--stat").stdout
+    assert "ScriptCatalog.xml" in changed and "FieldCatalog.xml" not in changed
+    tessaform("save-xml", shop, "whole.xml")
+    tessaform("create", "anew.tfp12", "--from", "whole.xml")
+    assert "Hello" in tessaform("scripts", "anew.tfp12").stdout.split()
+
+
+def test_a_failed_creation_leaves_nothing_at_the_target(tessaform, shop):
+    tessaform("save-xml", shop, "shop.xml")
+    document = pathlib.Path("shop.xml").read_text()
+    for seed in range(3):
+        pathlib.Path("bad.xml").write_bytes(damaged(document, seed))
+        tessaform("create", "made.tfp12", "--from", "bad.xml", status=1)
+        assert not pathlib.Path("made.tfp12").exists()
+    pathlib.Path("half.xml").write_text(document[:len(document) // 2])
+    tessaform("create", "made.tfp12", "--from", "half.xml", status=1)
+    tessaform.fails("create", "made.tfp12", "--from", "absent.xml", code=100, naming="absent.xml")
+    tessaform.fails("create", "made.tfp12", "--from", "shop.xml", "--records", "absent.xml", code=100,
+                    naming="absent.xml")
+    before = digest("db.tfp12")
+    tessaform("create", "db.tfp12", "--from", "shop.xml", status=1)
+    assert digest("db.tfp12") == before
+    assert not [path for path in pathlib.Path(".").iterdir() if path.name.startswith(".tessaform")]
+    assert not pathlib.Path("made.tfp12").exists()
+    tessaform("create", "x.tfp12", "--records", "shop.xml", status=2)

@@ -24,6 +24,8 @@ using Component = DynamicTemplateXML_DirectorInterface::Component;
 
 /// The processing mode of a save as XML.
 constexpr uint32_t kSaveAsXMLMode = 12;
+/// The processing mode of a creation from a document file.
+constexpr uint32_t kCreateFromFileMode = 13;
 // TODO(template): the metadata section is not built yet; once it is, a save writes it too (kAllButRecords).
 constexpr Director::DatabaseComponentFlags kSchema = Component::kAllButRecords & ~Component::kMetadata;
 
@@ -87,6 +89,42 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
         if (Error error = SaveRecords(director, file, folder)) return HostError::About(kHostFileSubject, name, error);
     }
     session.Notify(FormatLocalized(kHostSaveXMLSummary, {name}));
+    return {};
+}
+
+Error CreateFromDocument(HostSession& session, const UniversalPath& path, const UniversalPath& document,
+                         const UniversalPath& records) {
+    const unistring name = path.GetCommandLineFormat();
+    const unistring source = document.GetCommandLineFormat();
+    std::error_code failure;
+    if (!fs::is_regular_file(document.GetPosixPath(), failure)) {
+        return HostError::About(kHostDocumentSubject, source, Error::kFileMissing);
+    }
+    if (!records.IsEmpty() && !fs::is_regular_file(records.GetPosixPath(), failure)) {
+        return HostError::About(kHostDocumentSubject, records.GetCommandLineFormat(), Error::kFileMissing);
+    }
+    // The director reads the records from beside the template; records given apart are put beside a copy of it, in a
+    // hidden folder that goes with the creation.
+    UniversalPath templatePath = document;
+    StagedFile folder;
+    if (!records.IsEmpty()) {
+        if (Error error = folder.Begin(path)) return HostError::About(kHostFileSubject, name, error);
+        const fs::path staged = fs::path(folder.GetPath().GetPosixPath()).parent_path();
+        fs::copy_file(document.GetPosixPath(), staged / "template.xml", failure);
+        if (!failure) fs::copy_file(records.GetPosixPath(), staged / "record.xml", failure);
+        if (failure) return HostError::About(kHostFileSubject, name, Error::kCannotCreateFile);
+        templatePath = UniversalPath::FromPosixPath(staged / "template.xml");
+    }
+    Director director;
+    director.SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());
+    director.SetProcessingMode(kCreateFromFileMode);
+    std::shared_ptr<DBFileUser> created;
+    DBError error;
+    const bool made = director.CreateDatabaseFromDynamicTemplateXML(templatePath, path, session, created, error);
+    if (created) error.KeepFirst(session.CloseFileUser(created));
+    if (!made && !error) error = Error::kXMLParseFailed;
+    if (error) return HostError::About(kHostDocumentSubject, source, error);
+    session.Notify(FormatLocalized(kHostCreateSummary, {name, source}));
     return {};
 }
 

@@ -53,3 +53,12 @@ struct SaveXMLOptions {
 Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath& target, const SaveXMLOptions& options);
 
 }  // namespace Zelto
+
+namespace Zelto {
+
+/// Makes the new file `path` from a template document, with the records of the document beside it or of `records`
+/// when it is given. A failed creation leaves nothing at the path, and never overwrites a file.
+Error CreateFromDocument(HostSession& session, const UniversalPath& path, const UniversalPath& document,
+                         const UniversalPath& records);
+
+}  // namespace Zelto
