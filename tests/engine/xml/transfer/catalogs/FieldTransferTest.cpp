@@ -163,6 +163,8 @@ TEST_F(FieldTransferTest, FieldsOfEveryKindTravelWithTheirOptions) {
     const DBBaseDirectoryEntry directory(destination->GetBaseDirectoryCatalog(),
                                          HBInt32Key(pastedPhoto.GetBaseDirectory()));
     EXPECT_EQ(directory.GetName(), u"Photos/");
+    // The destination lacked the directory: the entry made for the field is relative as the source's.
+    EXPECT_TRUE(directory.GetRelative());
 }
 
 TEST_F(FieldTransferTest, AFormulaNamingALaterFieldIsSetAgainByTheReplay) {
