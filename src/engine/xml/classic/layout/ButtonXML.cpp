@@ -55,13 +55,17 @@ void XMLOStreamLayout::WriteEndTag(const char* tag) {
     AppendToBuffer(lineFeed);
 }
 
+void XMLOStreamLayout::SaveObjectHead(LayoutObject& object, const char* typeValue) {
+    BeginObjectTag(typeValue);
+    SaveObjectAttrs(object);
+    SaveBounds(object);
+    SaveToolTip(object);
+    SaveAccessibilityTitle(object);
+    SaveAccessibilityHelp(object);
+}
+
 void XMLOStreamLayout::SaveButtonObj(ScriptStepButtonLayoutObject& button) {
-    BeginObjectTag(buttonType);
-    SaveObjectAttrs(button);
-    SaveBounds(button);
-    SaveToolTip(button);
-    SaveAccessibilityTitle(button);
-    SaveAccessibilityHelp(button);
+    SaveObjectHead(button, buttonType);
     SaveTextInfo(button);
     SaveButtonInfo(button);
     SaveHideCondition(button);
@@ -82,12 +86,7 @@ void XMLOStreamLayout::SaveButtonInfo(ScriptStepButtonLayoutObject& button) {
 }
 
 void XMLOStreamLayout::SavePopoverButtonObj(PopoverButtonLayoutObject& button) {
-    BeginObjectTag(popoverButtonType);
-    SaveObjectAttrs(button);
-    SaveBounds(button);
-    SaveToolTip(button);
-    SaveAccessibilityTitle(button);
-    SaveAccessibilityHelp(button);
+    SaveObjectHead(button, popoverButtonType);
     SaveTextInfo(button);
     SavePopoverButtonInfo(button);
     SaveHideCondition(button);
@@ -109,12 +108,7 @@ void XMLOStreamLayout::SavePopoverButtonInfo(PopoverButtonLayoutObject& button) 
 }
 
 void XMLOStreamLayout::SavePopoverObj(PopoverLayoutObject& popover) {
-    BeginObjectTag(popoverType);
-    SaveObjectAttrs(popover);
-    SaveBounds(popover);
-    SaveToolTip(popover);
-    SaveAccessibilityTitle(popover);
-    SaveAccessibilityHelp(popover);
+    SaveObjectHead(popover, popoverType);
     SaveObjectIStyle(popover.GetStyle(), true, nullptr, true);
     SaveHideCondition(popover);
     SaveTitleCalcText(popover);
@@ -134,12 +128,7 @@ void XMLOStreamLayout::SavePopoverInfo(PopoverLayoutObject& popover) {
 }
 
 void XMLOStreamLayout::SaveSegmentedBarObj(SegmentedBarLayoutObject& bar) {
-    BeginObjectTag(segmentedBarType);
-    SaveObjectAttrs(bar);
-    SaveBounds(bar);
-    SaveToolTip(bar);
-    SaveAccessibilityTitle(bar);
-    SaveAccessibilityHelp(bar);
+    SaveObjectHead(bar, segmentedBarType);
     SaveObjectIStyle(bar.GetStyle(), true, nullptr, true);
     SaveHideCondition(bar);
     SaveSegmentedBarObjInfo(bar);

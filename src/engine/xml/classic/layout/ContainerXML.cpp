@@ -146,12 +146,7 @@ void XMLOStreamLayout::SaveTabControlInfo(TabLayoutObject& tab) {
 
 void XMLOStreamLayout::SaveTabPanelObj(LayoutObject& object) {
     auto& panel = static_cast<TabLayoutObject::Panel&>(object);
-    BeginObjectTag(tabPanelType);
-    SaveObjectAttrs(panel);
-    SaveBounds(panel);
-    SaveToolTip(panel);
-    SaveAccessibilityTitle(panel);
-    SaveAccessibilityHelp(panel);
+    SaveObjectHead(panel, tabPanelType);
     SaveObjectIStyle(panel.GetStyle(), true, nullptr, true);
     if (panel.HasPanelCalc()) {
         SaveTitleCalcText(panel);
@@ -205,12 +200,7 @@ void XMLOStreamLayout::SaveDotControlInfo(DotLayoutObject& dot) {
 
 void XMLOStreamLayout::SaveDotPanelObj(LayoutObject& object) {
     auto& panel = static_cast<DotLayoutObject::Panel&>(object);
-    BeginObjectTag(slidePanelType);
-    SaveObjectAttrs(panel);
-    SaveBounds(panel);
-    SaveToolTip(panel);
-    SaveAccessibilityTitle(panel);
-    SaveAccessibilityHelp(panel);
+    SaveObjectHead(panel, slidePanelType);
     SaveDotPanelInfo(panel);
     EndObjectTag();
 }

@@ -50,12 +50,7 @@ void XMLOStreamLayout::SaveExternalObj(ExternalLayoutObject& external) {
 }
 
 void XMLOStreamLayout::SaveWebviewerObj(ExternalLayoutObject& viewer) {
-    BeginObjectTag(externalType);
-    SaveObjectAttrs(viewer);
-    SaveBounds(viewer);
-    SaveToolTip(viewer);
-    SaveAccessibilityTitle(viewer);
-    SaveAccessibilityHelp(viewer);
+    SaveObjectHead(viewer, externalType);
     SaveHideCondition(viewer);
     SaveWebviewerInfo(viewer);
     EndObjectTag();
@@ -84,12 +79,7 @@ void XMLOStreamLayout::SaveWebviewerInfo(ExternalLayoutObject& viewer) {
 }
 
 void XMLOStreamLayout::SaveChartObj(ExternalLayoutObject& chart) {
-    BeginObjectTag(externalType);
-    SaveObjectAttrs(chart);
-    SaveBounds(chart);
-    SaveToolTip(chart);
-    SaveAccessibilityTitle(chart);
-    SaveAccessibilityHelp(chart);
+    SaveObjectHead(chart, externalType);
     SaveChartInfo(chart);
     SaveExtendedAttributes(chart);
     SaveObjectIStyle(chart.GetStyle(), true, nullptr, true);

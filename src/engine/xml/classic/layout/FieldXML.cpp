@@ -74,12 +74,7 @@ TLayoutObjectAttrs InitialisedAttributes(const DBFileUser& file) {
 // Writing
 
 void XMLOStreamLayout::SaveFieldObj(FieldLayoutObject& field, int tableViewVisibility) {
-    BeginObjectTag(fieldType);
-    SaveObjectAttrs(field);
-    SaveBounds(field);
-    SaveToolTip(field);
-    SaveAccessibilityTitle(field);
-    SaveAccessibilityHelp(field);
+    SaveObjectHead(field, fieldType);
     SaveFieldInfo(field, tableViewVisibility);
     SaveFieldEntryCalc(field);
     SaveHideCondition(field);

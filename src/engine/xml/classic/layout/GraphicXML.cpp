@@ -67,12 +67,7 @@ QuadChar StreamTypeFromText(const unistring& text) {
 // Writing
 
 void XMLOStreamLayout::SaveGraphicObj(GraphicLayoutObject& graphic) {
-    BeginObjectTag(graphicType);
-    SaveObjectAttrs(graphic);
-    SaveBounds(graphic);
-    SaveToolTip(graphic);
-    SaveAccessibilityTitle(graphic);
-    SaveAccessibilityHelp(graphic);
+    SaveObjectHead(graphic, graphicType);
     SaveGraphicInfo(graphic);
     SaveHideCondition(graphic);
     EndObjectTag();

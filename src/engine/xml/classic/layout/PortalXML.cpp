@@ -109,12 +109,7 @@ void XMLOStreamLayout::SaveDBSortSpec(const DBSortSpec* sort) {
 }
 
 void XMLOStreamLayout::SavePortalObj(PortalLayoutObject& portal) {
-    BeginObjectTag(portalType);
-    SaveObjectAttrs(portal);
-    SaveBounds(portal);
-    SaveToolTip(portal);
-    SaveAccessibilityTitle(portal);
-    SaveAccessibilityHelp(portal);
+    SaveObjectHead(portal, portalType);
     SavePortalInfo(portal);
     SaveHideCondition(portal);
     EndObjectTag();

@@ -43,24 +43,14 @@ constexpr uint16_t kMergeSymbolFlag = ITextFlags::kTextFlagHasSymbols;
 // Writing
 
 void XMLOStreamLayout::SaveTextObj(TextLayoutObject& text, int tableViewVisibility) {
-    BeginObjectTag(textType);
-    SaveObjectAttrs(text);
-    SaveBounds(text);
-    SaveToolTip(text);
-    SaveAccessibilityTitle(text);
-    SaveAccessibilityHelp(text);
+    SaveObjectHead(text, textType);
     SaveTextInfo(text, tableViewVisibility);
     SaveHideCondition(text);
     EndObjectTag();
 }
 
 void XMLOStreamLayout::SaveShapeObj(ShapeLayoutObject& shape, const char* typeValue) {
-    BeginObjectTag(typeValue);
-    SaveObjectAttrs(shape);
-    SaveBounds(shape);
-    SaveToolTip(shape);
-    SaveAccessibilityTitle(shape);
-    SaveAccessibilityHelp(shape);
+    SaveObjectHead(shape, typeValue);
     SaveObjectIStyle(shape.GetStyle(), true, nullptr, true);
     SaveHideCondition(shape);
     SaveRenderFormat(shape);

@@ -108,6 +108,8 @@ public:
     void SaveObjectAttrs(LayoutObject& object);
     void SaveBounds(const LayoutObject& object);
     void EndObjectTag();
+    /// The open tag with its attributes and children, the bounds and the tooltip and accessibility calculations.
+    void SaveObjectHead(LayoutObject& object, const char* typeValue);
     /// The flag word as it travels: internal bits cleared, two anchoring bits inverted. Its own inverse on what it
     /// keeps.
     static void RemoveInternalFlagSet(uint32_t& flags);

@@ -9,12 +9,6 @@
 namespace Zelto::Test {
 namespace {
 
-std::string ClipboardDocument(const std::string& objects) {
-    return "<tfxmlsnippet type=\"LayoutObjectList\">\n<Layout enclosingRectTop =\"0\" enclosingRectLeft =\"0\" "
-           "enclosingRectBottom =\"0\" enclosingRectRight =\"0\">\n" +
-           objects + "</Layout></tfxmlsnippet>";
-}
-
 struct ContainersTest : LayoutClipboardFixture {
     /// Each object as "type name < container", depth first in store order.
     static std::vector<std::string> Structure(ContainerLayoutObject& container) {

@@ -8,12 +8,6 @@
 namespace Zelto::Test {
 namespace {
 
-std::string ClipboardDocument(const std::string& objects) {
-    return "<tfxmlsnippet type=\"LayoutObjectList\">\n<Layout enclosingRectTop =\"0\" enclosingRectLeft =\"0\" "
-           "enclosingRectBottom =\"0\" enclosingRectRight =\"0\">\n" +
-           objects + "</Layout></tfxmlsnippet>";
-}
-
 struct FieldsAndCalculationsTest : LayoutClipboardFixture {
     static unistring Formula(const std::function<Error(Text&)>& get) {
         Text text;

@@ -50,6 +50,13 @@ struct LayoutClipboardFixture : ::testing::Test {
         return target.Commit();
     }
 
+    /// A document of the given objects, framed as the writer frames them.
+    static std::string ClipboardDocument(const std::string& objects) {
+        return "<tfxmlsnippet type=\"LayoutObjectList\">\n<Layout enclosingRectTop =\"0\" enclosingRectLeft =\"0\" "
+               "enclosingRectBottom =\"0\" enclosingRectRight =\"0\">\n" +
+               objects + "</Layout></tfxmlsnippet>";
+    }
+
     /// The object of that name on the layout, which stays open as long as `layout` does.
     static LayoutObject* Named(TFLayout& layout, const unistring& name) {
         return layout.GetObjectStore().FindObjectByName(name);

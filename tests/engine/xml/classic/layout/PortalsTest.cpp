@@ -10,12 +10,6 @@
 namespace Zelto::Test {
 namespace {
 
-std::string ClipboardDocument(const std::string& objects) {
-    return "<tfxmlsnippet type=\"LayoutObjectList\">\n<Layout enclosingRectTop =\"0\" enclosingRectLeft =\"0\" "
-           "enclosingRectBottom =\"0\" enclosingRectRight =\"0\">\n" +
-           objects + "</Layout></tfxmlsnippet>";
-}
-
 struct PortalsTest : LayoutClipboardFixture {
     /// The sort's entries by name, as both files can compare them.
     static std::vector<std::string> Entries(const DBFileUser& file, const DBSortSpec* sort) {
