@@ -150,6 +150,31 @@ TEST_F(FieldsAndCalculationsTest, AnObjectCalculationIsWrittenAsItsWrapper) {
         << document;
 }
 
+TEST_F(FieldsAndCalculationsTest, TheDesignReportAddsDisplayFormsThatAPasteIgnores) {
+    LayoutBuilder builder(source.File(), u"Report", source.customers.occurrence);
+    FieldLayoutObject& field = builder.AddField(source.customers.name);
+    field.SetObjectName(u"name");
+    Must(field.SetTooltipCalcText(Text(u"Customers::City")));
+    Must(field.SetHideConditionCalcText(Text(u"IsEmpty ( Customers::ID )")));
+    TFLayout layout(source->GetLayoutCatalog(), builder.Commit());
+    ByteBuffer bytes;
+    XMLOStreamLayout writer(&xml, layout, source->GetFontCatalog(), bytes, false, true);
+    writer.BeginListForClipboardXML({});
+    for (LayoutObject* object : layout.GetObjectStore().GetRoot()) writer.SaveLayoutObjects(*object, false, false);
+    writer.EndListForClipboardXML();
+    const std::string document(bytes.AsStringView());
+    EXPECT_TRUE(IsWellFormed(document)) << document;
+    size_t displays = 0;
+    for (size_t at = document.find("</Calculation><DisplayCalculation"); at != std::string::npos;
+         at = document.find("</Calculation><DisplayCalculation", at + 1)) {
+        ++displays;
+    }
+    EXPECT_EQ(displays, 2u) << document;
+    LayoutObject& pasted = PasteOne(document);
+    EXPECT_EQ(Formula([&](Text& t) { return pasted.GetTooltipCalcText(t); }), u"Customers::City");
+    EXPECT_EQ(Formula([&](Text& t) { return pasted.GetHideConditionCalcText(t); }), u"IsEmpty ( Customers::ID )");
+}
+
 TEST_F(FieldsAndCalculationsTest, RepetitionsArePastedWithinTheField) {
     const DBFieldSpec three = AddField(second.File(), second.customers.occurrence, u"Three", DBDataType::kText,
                                        [](DBField& field) { field.SetMaxRepetitions(3); });
