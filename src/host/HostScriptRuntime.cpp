@@ -10,6 +10,8 @@
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/options/PDFSettings.h"
 #include "engine/session/TFWindowModel.h"
+#include "engine/template/DynamicTemplateXML_Director.h"
+#include "engine/xml/transfer/ObjectTransferServicesBase.h"
 #include "host/HostExportManager.h"
 #include "host/HostImportManager.h"
 #include "host/HostPluginHelper.h"
@@ -100,6 +102,19 @@ DBError SaveReferenceFile(TFWindowModel& window) {
 
 }  // namespace
 
+HostScriptRuntime::~HostScriptRuntime() {
+    if (GetTemplateDirector() == mDirector.get()) SetTemplateDirector(nullptr);
+}
+
+DynamicTemplateXML_Director& HostScriptRuntime::TemplateDirector() {
+    if (!mDirector) {
+        mDirector = std::make_unique<DynamicTemplateXML_Director>();
+        mDirector->SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());
+        SetTemplateDirector(mDirector.get());
+    }
+    return *mDirector;
+}
+
 DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
     const auto inWindow = [this](const auto& perform) -> DBError {
         TFWindowModel* window = GetWindow(true);
@@ -139,6 +154,7 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
                 return {};
             });
         case StepId::kSaveAsReferenceFile: return inWindow(SaveReferenceFile);
+        case StepId::kSaveAsXML: TemplateDirector(); return DoSaveAsXML();
         default: return SMScriptRuntime::DispatchStep(errorReported);
     }
 }

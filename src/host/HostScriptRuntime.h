@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/runtime/SMScriptRuntime.h"
+#include "engine/template/DynamicTemplateXML_Director.h"
 
 namespace Zelto {
 
@@ -8,11 +11,18 @@ namespace Zelto {
 class HostScriptRuntime : public SMScriptRuntime {
 public:
     using SMScriptRuntime::SMScriptRuntime;
+    ~HostScriptRuntime() override;
 
     DBError PDFMergerSetPDFSettings(const ByteBuffer& finished, PDFSettings& settings, ByteBuffer& pdf) override;
 
 protected:
     DBError DispatchStep(bool& errorReported) override;
+
+private:
+    /// The template director of the steps that write template XML, made on first use with the library's XML toolkit.
+    DynamicTemplateXML_Director& TemplateDirector();
+
+    std::unique_ptr<DynamicTemplateXML_Director> mDirector;
 };
 
 }  // namespace Zelto

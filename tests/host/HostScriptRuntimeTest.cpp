@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "basekit/io/Directory.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "engine/dataentry/DataEntryModel.h"
 #include "engine/impexp/export/TFReferenceFile.h"
 #include "engine/script/StepOptionFlags.h"
+#include "engine/script/StepSlots.h"
 #include "engine/script/menus/TFCustomMenuSet.h"
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
+#include "engine/template/DynamicTemplateXML_Director.h"
+#include "host/HostEnvironment.h"
 #include "host/HostSession.h"
 #include "support/basekit/Sandbox.h"
+#include "support/datacore/SchemaBuilder.h"
 #include "support/engine/ReferenceFiles.h"
 #include "support/engine/ScriptRunner.h"
 
@@ -54,6 +59,44 @@ TEST_F(HostScriptRuntimeTest, SaveAsReferenceFileWritesTheWindowsStateToTheSteps
     TFWindowModel* restored = Restore(path);
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->GetFoundSet()->GetOrderedIds(), (std::vector<DBRecordId>{1, 3}));
+}
+
+/// A "Save as XML" step with its options as a JSON text.
+ScriptWriter& SaveAsXML(ScriptWriter& script, const std::vector<std::string>& paths, const std::string& options) {
+    script.Add(kSaveAsXML).Paths(paths).Flag(StepFlag::SaveAsXML::kSpecifyJSONOptions);
+    std::string quoted;
+    for (const char c : options) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+    return script.Calc(unistring::FromUTF8("\"" + quoted + "\""), StepSlot::SaveAsXML::kJSONOptions).NoteError();
+}
+
+TEST_F(HostScriptRuntimeTest, SaveAsXMLWritesTheChosenCatalogsAndForgetsItsOptionsAfterAFailure) {
+    const HostEnvironment environment;
+    AddValueList(File(), u"Colors", u"Red\rGreen");
+    const std::string one = R"({"catalogs_included":["ValueListCatalog","NoSuchCatalog"]})";
+    ScriptWriter script = Script();
+    SaveAsXML(script, {PathOf("solution")}, one);
+    // A folder that cannot be made stops the step with a file error.
+    SaveAsXML(script, {"/proc/none/solution"}, one);
+    SaveAsXML(script, {PathOf("split")}, R"({"split_catalogs":true,"catalogs_included":["ValueListCatalog"]})");
+    SaveAsXML(script, {PathOf("split")}, R"({"split_catalogs":true,"catalogs_included":["ValueListCatalog"]})");
+    script.Add(kSaveAsXML).NoteError();
+    EXPECT_EQ(Run(script),
+              "0 " + std::to_string(Error::kCannotCreateFile) + " 0 0 " + std::to_string(Error::kFileMissing));
+
+    std::ifstream in(PathOf("solution.xml"));
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find("<TFSaveAsXML"), std::string::npos) << text;
+    EXPECT_NE(text.find("<ValueListCatalog"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<BaseTableCatalog"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::exists(PathOf("split/split_ValueListCatalog.xml")));
+    EXPECT_TRUE(std::filesystem::exists(PathOf("split Copy/split_ValueListCatalog.xml")));
+
+    // Whatever way the steps ended, a later save of the whole file is not limited to an earlier step's list.
+    const DynamicTemplateXML_Director* director = Session().GetScriptRuntime().GetTemplateDirector();
+    ASSERT_NE(director, nullptr);
+    EXPECT_EQ(director->GetTargetCatalogList().size(), DynamicTemplateXML_Director::kSupportedCatalogs.size());
+    EXPECT_FALSE(director->GetSplitCatalogs());
+    EXPECT_FALSE(director->IsCreatingTFITemplates());
 }
 
 TEST_F(HostScriptRuntimeTest, SaveACopyAsWritesACopyThatOpensAndReplacesNoFile) {
@@ -123,10 +166,12 @@ TEST_F(HostScriptRuntimeTest, StepsThatNobodyCanAnswerOrThatNeedARendererFail) {
     for (int16_t kind : {StepChoice::SaveACopy::kClone, StepChoice::SaveACopy::kSelfContained}) {
         script.Add(kSaveACopyAs).Choice(kind).Paths({PathOf("out")}).NoteError();
     }
-    for (StepId id : {kSaveAsXML, kSaveRecordsAsPDF, kSaveRecordsAsJSONL}) {
+    for (StepId id : {kSaveRecordsAsPDF, kSaveRecordsAsJSONL}) {
         script.Add(id).Paths({PathOf("out")}).NoteError();
     }
-    EXPECT_EQ(Run(script), "1 1 3 3 3 3 3");
+    // Without the library's XML toolkit there is nothing to write template XML with.
+    script.Add(kSaveAsXML).Paths({PathOf("out")}).NoteError();
+    EXPECT_EQ(Run(script), "1 1 3 3 3 3 5");
     EXPECT_FALSE(std::filesystem::exists(PathOf("out")));
 }
 

@@ -644,7 +644,8 @@ public:
     /// After a semantic find has changed the found set.
     virtual void OnSemanticFindDisplayUpdate(TFWindowModel&) {}
     // TODO(runtime/ai): DoInsertEmbeddingInFoundSetSummaryUI, with the bulk driver.
-    // TODO(template): DoSaveAsXML.
+    /// The step's window's file as template XML, through the template director that the host gives.
+    DBError DoSaveAsXML();
 
 protected:
     /// Is offered every step but the simplest, and answers kCommandUnknown for those that it leaves to the library.
