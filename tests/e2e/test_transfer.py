@@ -66,6 +66,8 @@ def test_a_failed_paste_changes_no_file(tessaform, shop):
     tessaform.fails("paste", "db.tfp12", stdin="<a/>", code=700, naming='"-"')
     tessaform.fails("paste", "db.tfp12", stdin=document[:len(document) // 2], code=718, naming='"-"')
     tessaform.fails("paste", "db.tfp12", "absent.xml", code=100, naming="absent.xml")
+    tessaform.fails("paste", "absent.tfp12", "scripts.xml", code=100, naming="absent.tfp12")
+    assert not pathlib.Path("absent.tfp12").exists()
     assert digest("db.tfp12") == before
     shop_before = digest(shop)
     tessaform.environment["TESSAFORM_PASSWORD"] = "secret"

@@ -327,23 +327,33 @@ Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
     return WriteMembers(catalog, members, std::move(keys), document);
 }
 
-Error PasteDocument(HostSession& session, const UniversalPath& path, const unistring& document,
-                    const unistring& source) {
+Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const unistring& source,
+                        const std::function<Error(TFFileUser&)>& change) {
     const unistring name = path.GetCommandLineFormat();
+    std::error_code failure;
+    if (!fs::is_regular_file(path.GetPosixPath(), failure)) {
+        return HostError::About(kHostFileSubject, name, Error::kFileMissing);
+    }
     StagedFile staged;
     if (Error error = staged.Begin(path)) return HostError::About(kHostFileSubject, name, error);
-    std::error_code failure;
     fs::copy_file(path.GetPosixPath(), staged.GetPath().GetPosixPath(), failure);
     if (failure) return HostError::About(kHostFileSubject, name, Error::kCannotCreateFile);
     {
         std::shared_ptr<TFFileUser> file;
         if (Error error = session.Open(staged.GetPath(), file)) return HostError::About(kHostFileSubject, name, error);
-        Error error = PasteInto(*file, document, source);
+        Error error = change(*file);
         error.KeepFirst(session.CloseFileUser(file));
+        if (session.IsAbortRequested()) error = Error::kUserCanceled;
         if (error) return HostError::About(kHostDocumentSubject, source, error);
     }
-    if (Error error = staged.Commit()) return HostError::About(kHostFileSubject, name, error);
-    session.Notify(FormatLocalized(kHostPasteSummary, {source, name}));
+    return HostError::About(kHostFileSubject, name, staged.Commit());
+}
+
+Error PasteDocument(HostSession& session, const UniversalPath& path, const unistring& document,
+                    const unistring& source) {
+    const auto paste = [&](TFFileUser& file) { return PasteInto(file, document, source); };
+    if (Error error = ChangeThroughCopy(session, path, source, paste)) return error;
+    session.Notify(FormatLocalized(kHostPasteSummary, {source, path.GetCommandLineFormat()}));
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 // Copying catalog members as text, and pasting such text into a file.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ const CopyCatalog* FindCopyCatalog(const std::u16string_view& name);
 /// which only tables, fields, value lists, custom functions and scripts have.
 Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names, bool classic,
                   unistring& document);
+
+/// Changes the file through a copy of it that takes its place only when the change succeeded, so that a failed change
+/// leaves the file as it was. The errors of the change are about `source`.
+Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const unistring& source,
+                        const std::function<Error(TFFileUser&)>& change);
 
 /// Pastes a document of either grammar into the file. The paste is made in a copy of the file that takes its place
 /// only when every item came in, so that a failed paste leaves the file as it was. `source` names the document.
