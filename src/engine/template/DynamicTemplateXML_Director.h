@@ -511,6 +511,9 @@ private:
     void ModifyStructureReplacePass(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* action,
                                     DatabaseComponentFlags mask);
     void LogModifySummary();
+    /// Writes the members of one catalog, or the steps of one script, as a definition file.
+    Error WriteDefinitionFile(const DBFileUser& file, uint16_t type, DBCatalog& catalog, DBCatalog* second,
+                              bool creatingTemplates, const UniversalPath& path, TFScript* script = nullptr);
     /// Fills a new file from the template document at the template path; the caller has made the file.
     bool FillDatabaseFromTemplateFile(const UniversalPath& templatePath, Document& document, DBFileUser& file,
                                       DBError& error, const UniversalPath& stringsPath);

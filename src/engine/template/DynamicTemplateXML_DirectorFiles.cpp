@@ -1,11 +1,12 @@
-// The records section, definition files, template packages and files, and new databases from documents. The
-// definition files and template packages stop the process until they are built.
+// The records section, definition files, template files, and new databases from documents. Template packages stop
+// the process until they are built.
 
 #include "engine/template/DynamicTemplateXML_Director.h"
 
 #include <functional>
 
 #include "basekit/io/Directory.h"
+#include "basekit/io/File.h"
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/thread/Task.h"
 #include "datacore/catalog/DBMemberIterator.h"
@@ -14,18 +15,25 @@
 #include "datacore/file/DBSession.h"
 #include "datacore/file/FileHandle.h"
 #include "datacore/records/sets/DBRecordSet.h"
+#include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableCatalog.h"
+#include "datacore/schema/functions/DBFunctionCatalog.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/script/TFScript.h"
+#include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/transfer/DataServicesBase.h"
 #include "engine/xml/transfer/DataTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferBase.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
+#include "engine/xml/transfer/ObjectTransferServicesBase.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/TransferNotBuilt.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferFields.h"
 
 namespace Zelto {
 
@@ -86,29 +94,6 @@ uint32_t DynamicTemplateXML_Director::ProcessRecordsXML(DBFileUser* file, DBSche
     return 0;
 }
 
-Error DynamicTemplateXML_Director::CreateDefaultFieldsFile(const DBFileUser*, UniversalPath&, bool) {
-    // TODO(template): definition files.
-    TransferNotBuilt("DynamicTemplateXML_Director::CreateDefaultFieldsFile");
-}
-
-Error DynamicTemplateXML_Director::CreateFieldDefsFile(const DBFileUser*, DBFieldCatalog*, UniversalPath&, bool) {
-    // TODO(template): definition files.
-    TransferNotBuilt("DynamicTemplateXML_Director::CreateFieldDefsFile");
-}
-
-Error DynamicTemplateXML_Director::CreateFunctionsDefsFile(const DBFileUser*, DBFunctionCatalog*, UniversalPath&,
-                                                           bool) {
-    // TODO(template): definition files.
-    TransferNotBuilt("DynamicTemplateXML_Director::CreateFunctionsDefsFile");
-}
-
-Error DynamicTemplateXML_Director::CreateStepsDefsFile(const DBFileUser*, TFScript*, UniversalPath&, bool) {
-    // TODO(template): definition files.
-    TransferNotBuilt("DynamicTemplateXML_Director::CreateStepsDefsFile");
-}
-
-// Template files
-
 namespace {
 
 constexpr std::u16string_view kDTXML_xml_extension = u".xml";
@@ -117,6 +102,113 @@ constexpr int kLastUniqueNumber = 200;
 constexpr uint32_t kDocumentOutputFlags = TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation;
 
 }  // namespace
+
+// Definition files
+
+namespace {
+
+constexpr std::u16string_view kDefaultFieldsName = u"TFDefaultFields";
+
+/// Whether writing may go on at the path. An existing file stays unless overwrite is on, and is deleted only then.
+Error PrepareDefinitionTarget(const UniversalPath& path, bool overwrite) {
+    if (!path.Exists()) return {};
+    if (!overwrite) return Error::kFileExists;
+    (void)File(path).Delete();
+    return {};
+}
+
+}  // namespace
+
+Error DynamicTemplateXML_Director::WriteDefinitionFile(const DBFileUser& file, uint16_t type, DBCatalog& catalog,
+                                                       DBCatalog* second, bool creatingTemplates,
+                                                       const UniversalPath& path, TFScript* script) {
+    SetProcessingMode(ObjectTransferProcessingMode::kDefaultFields);
+    Document document = MakeRefCounted<TF_XML_Results>(kDocumentOutputFlags);
+    TF_XML_Result* root = ObjectTransferUtility::MakeXML2Header(*document, ObjectTransferProcessingMode::kDefaultFields,
+                                                                mXMLVersion.GetAsString(), unistring(kDocumentSource),
+                                                                &file, false, false, false);
+    TF_XML_Result* list = document->AddChild(kXMLEngine_ObjectList_Tag, u"", root);
+
+    std::unique_ptr<ObjectTransferBase> transfer = ObjectTransferServicesBase::CREATE(type, mDocumentVersion, nullptr);
+    if (!transfer) return Error::kCommandInvalid;
+    transfer->CreatingTFITemplates(creatingTemplates);
+    transfer->SetOwnerID(mOwnerContext);
+    transfer->SetProcessingInfo(&mProcessingInfo);
+    if (auto* fields = dynamic_cast<ObjectTransferFields*>(transfer.get())) fields->SetUseFileIndexLanguage(true);
+    transfer->SetCatalogs(&catalog, second);
+
+    int64_t count = 0;
+    if (script) {
+        const HBAbstractKey key = script->GetKey();
+        transfer->SetCatalogMemberKey(&key);
+        script->CallSerializeToXML(*document, list, transfer.get());
+        count = script->GetStepList().GetCount();
+    } else {
+        // Each member goes first under the list, so the walk runs from the last to the first.
+        count = WriteCatalogMembers(*transfer, catalog, document, list, DBCatalog::OrderingID::kKey, false);
+    }
+    document->SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(count), list);
+    return mXMLSupport->WriteFile_UTF8(document, path, {}, true);
+}
+
+Error DynamicTemplateXML_Director::CreateDefaultFieldsFile(const DBFileUser* file, UniversalPath& path,
+                                                           bool overwrite) {
+    if (!mXMLSupport) return Error::kCommandInvalid;
+    if (!file) return Error::kFileMissing;
+    if (path.GetName().empty()) {
+        path.SetName(unistring(kDefaultFieldsName) + unistring(kDTXML_xml_extension));
+        path.SetType(UniversalPath::kType_File);
+    }
+    if (path.Exists() && !overwrite) return Error::kFileExists;
+
+    // The table is looked for before an old file is given up, so that a file without one keeps its old definitions.
+    DBTableCatalog& tables = file->GetTableCatalog();
+    HBAbstractKey table = KUnknown;
+    for (const HBAbstractKey& key : tables.GetMemberKeys()) {
+        if (tables.GetMemberName(key).CaseInsensitiveEqual(kDefaultFieldsName)) {
+            table = key;
+            break;
+        }
+    }
+    if (table == KUnknown) return Error::kTableMissing;
+    if (Error error = PrepareDefinitionTarget(path, overwrite)) return error;
+    return WriteDefinitionFile(*file, kObjectTransferType_Fields, file->GetFieldCatalog(table), &tables,
+                               mCreatingTFITemplates, path);
+}
+
+Error DynamicTemplateXML_Director::CreateFieldDefsFile(const DBFileUser* file, DBFieldCatalog* fields,
+                                                       UniversalPath& path, bool overwrite) {
+    if (!file || !fields || !mXMLSupport) return Error::kCommandInvalid;
+    UniversalPath folder = path;
+    folder.SetName({});
+    (void)Directory(folder).CreateAll();
+    if (Error error = PrepareDefinitionTarget(path, overwrite)) return error;
+    DBCatalog* tables = fields->GetSchema() ? &fields->GetSchema()->GetTableCatalog() : &file->GetTableCatalog();
+    return WriteDefinitionFile(*file, kObjectTransferType_Fields, *fields, tables, false, path);
+}
+
+Error DynamicTemplateXML_Director::CreateFunctionsDefsFile(const DBFileUser* file, DBFunctionCatalog* functions,
+                                                           UniversalPath& path, bool overwrite) {
+    if (!file || !functions || !mXMLSupport) return Error::kCommandInvalid;
+    UniversalPath folder = path;
+    folder.SetName({});
+    (void)Directory(folder).CreateAll();
+    if (Error error = PrepareDefinitionTarget(path, overwrite)) return error;
+    return WriteDefinitionFile(*file, kObjectTransferType_Functions, *functions, nullptr, false, path);
+}
+
+Error DynamicTemplateXML_Director::CreateStepsDefsFile(const DBFileUser* file, TFScript* script, UniversalPath& path,
+                                                       bool overwrite) {
+    if (!file || !script || !mXMLSupport) return Error::kCommandInvalid;
+    UniversalPath folder = path;
+    folder.SetName({});
+    (void)Directory(folder).CreateAll();
+    if (Error error = PrepareDefinitionTarget(path, overwrite)) return error;
+    return WriteDefinitionFile(*file, kObjectTransferType_ScriptSteps, script->GetScriptCatalog(), nullptr, false, path,
+                               script);
+}
+
+// Template files
 
 Error DynamicTemplateXML_Director::CreateTemplateFile(const DBFileUser* file, UniversalPath& path, bool unique,
                                                       bool localise, bool unused) {

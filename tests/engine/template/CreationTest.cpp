@@ -7,6 +7,7 @@
 #include "basekit/io/UniversalPath.h"
 #include "datacore/file/DBSession.h"
 #include "datacore/schema/DBTableCatalog.h"
+#include "datacore/schema/functions/DBFunctionCatalog.h"
 #include "engine/template/TemplateFixture.h"
 #include "support/basekit/Sandbox.h"
 #include "support/datacore/RecordBuilder.h"
@@ -189,6 +190,47 @@ TEST_F(TemplateFileTest, WritesTheDocumentUnderAnXMLNameThatIsFree) {
     UniversalPath none = Target("none.xml");
     EXPECT_EQ(director.CreateTemplateFile(nullptr, none, false, false, true), Error::kCommandInvalid);
     EXPECT_FALSE(none.Exists());
+}
+
+}  // namespace
+}  // namespace Zelto::Test
+
+namespace Zelto::Test {
+namespace {
+
+using DefinitionFilesTest = TemplateFileTest;
+
+TEST_F(DefinitionFilesTest, WriteTheFieldsOfATableAndNeverLoseAnExistingFile) {
+    // Neither writer gives up a file that is there without overwrite, whatever its name.
+    std::ofstream(work / "fields.xml") << "mine";
+    UniversalPath fields = Target("fields.xml");
+    const HBAbstractKey notes = TableNamed(File(), u"Notes");
+    EXPECT_EQ(director.CreateFieldDefsFile(&File(), &File().GetFieldCatalog(notes), fields, false), Error::kFileExists);
+    EXPECT_EQ(Read(fields), "mine");
+    // Without a "TFDefaultFields" table the old file stays, also with overwrite.
+    EXPECT_EQ(director.CreateDefaultFieldsFile(&File(), fields, true), Error::kTableMissing);
+    EXPECT_EQ(Read(fields), "mine");
+
+    ASSERT_FALSE(director.CreateFieldDefsFile(&File(), &File().GetFieldCatalog(notes), fields, true));
+    const std::string text = Read(fields);
+    EXPECT_TRUE(IsWellFormed(text)) << text;
+    EXPECT_NE(text.find("<TFDefaultFields"), std::string::npos) << text;
+    EXPECT_NE(text.find("<ObjectList membercount=\"2\">"), std::string::npos) << text;
+    EXPECT_LT(text.find("name=\"Text\""), text.find("name=\"Count\"")) << text;
+    EXPECT_EQ(director.GetProcessingMode(), 3u);
+
+    const HBAbstractKey defaults = AddTable(File(), u"TFDefaultFields");
+    AddField(File(), defaults, u"Created", DBDataType::kTimeStamp);
+    UniversalPath unnamed = Target("defaults/x");
+    unnamed.SetName({});
+    std::filesystem::create_directories(work / "defaults");
+    ASSERT_FALSE(director.CreateDefaultFieldsFile(&File(), unnamed, false));
+    EXPECT_EQ(unnamed.GetName(), u"TFDefaultFields.xml");
+    EXPECT_NE(Read(unnamed).find("name=\"Created\""), std::string::npos);
+
+    UniversalPath functions = Target("functions.xml");
+    ASSERT_FALSE(director.CreateFunctionsDefsFile(&File(), &File().GetFunctionCatalog(), functions, false));
+    EXPECT_NE(Read(functions).find("<ObjectList membercount=\"0\">"), std::string::npos) << Read(functions);
 }
 
 }  // namespace
