@@ -303,8 +303,10 @@ TF_XML_Result* DataTransferRecords::XMLSerialize_Cell(TF_XML_Results& xml, TF_XM
             case DBDataType::kTime: text = Text(value.GetAsTime().GetText(CanonicalLocale())); break;
             case DBDataType::kTimeStamp: text = Text(value.GetAsTimeStamp().GetText(CanonicalLocale())); break;
             case DBDataType::kContainer:
+                // The value holds its streams itself; the key only says that there is something to write.
                 if (value.HasBinaryData())
-                    OTU::EmbedLibraryBinaryDataForContainerAndFileIcon(transfer.get(), xml, element, file, KNull, KNull,
+                    OTU::EmbedLibraryBinaryDataForContainerAndFileIcon(transfer.get(), xml, element, file, KUnknown,
+                                                                       field.GetCatalog().GetTableKey(),
                                                                        &value.GetBinaryData());
                 break;
             default: break;

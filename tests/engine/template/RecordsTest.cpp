@@ -4,6 +4,7 @@
 #include "basekit/time/DateTime.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/catalog/DBSchema.h"
+#include "datacore/library/DBBinaryData.h"
 #include "datacore/records/sets/DBRecordSet.h"
 #include "datacore/schema/DBField.h"
 #include "engine/template/DataTransferRecords.h"
@@ -26,6 +27,32 @@ struct RecordsTest : TemplateFixture {
         repeating = AddField(File(), table, u"Repeating", DBDataType::kText,
                              [](DBField& field) { field.SetMaxRepetitions(3); });
         doubled = AddCalculatedField(File(), table, u"Doubled", DBDataType::kNumber, u"Number * 2");
+        picture = AddField(File(), table, u"Picture", DBDataType::kContainer);
+    }
+
+    /// Puts a picture of these bytes into the first record of the table.
+    void PutPicture(const std::string& bytes) {
+        DBBinaryData binary;
+        ASSERT_FALSE(binary.InsertStream(QuadChar::kType_PNG, BlobProxy(bytes)));
+        DBData value;
+        value.SetBinaryData(binary);
+        DBRecordCursor cursor(File(), table);
+        ASSERT_TRUE(cursor.GetNext());
+        DBTransaction transaction;
+        ASSERT_FALSE(cursor.PutData(transaction, value, picture));
+        ASSERT_FALSE(transaction.Commit());
+    }
+    /// The picture bytes of each record.
+    std::vector<std::string> Pictures() {
+        std::vector<std::string> pictures;
+        for (DBRecordCursor cursor(Reopen(), table); cursor.GetNext();) {
+            DBData value;
+            (void)cursor.GetData(value, picture);
+            const BlobProxy bytes =
+                value.HasBinaryData() ? value.GetBinaryData().GetData(QuadChar::kType_PNG) : BlobProxy();
+            pictures.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        }
+        return pictures;
     }
 
     /// A "Data" section with its "AddAction", under a root of the document.
@@ -52,7 +79,7 @@ struct RecordsTest : TemplateFixture {
     Texts Column(const DBFieldSpec& field) { return GetColumn(Reopen(), field); }
 
     HBAbstractKey table;
-    DBFieldSpec text, number, date, time, stamp, repeating, doubled;
+    DBFieldSpec text, number, date, time, stamp, repeating, doubled, picture;
 };
 
 TEST_F(RecordsTest, EveryFieldTypeComesBackAfterReopening) {
@@ -64,6 +91,8 @@ TEST_F(RecordsTest, EveryFieldTypeComesBackAfterReopening) {
                        {repeating.WithRepetition(1), "first"},
                        {repeating.WithRepetition(3), "third"}});
     AddRecord(File(), {{text, "line one\rline two"}, {number, "0.001"}, {repeating.WithRepetition(2), "second"}});
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(300, '\x07');
+    PutPicture(png);
     const std::string written = RoundTrip();
     EXPECT_NE(written.find("datatype=\"Timestamp\""), std::string::npos) << written;
     EXPECT_NE(written.find("type=\"Calculated\""), std::string::npos) << written;
@@ -76,6 +105,7 @@ TEST_F(RecordsTest, EveryFieldTypeComesBackAfterReopening) {
         EXPECT_EQ(values[3], values[1]) << values[1];
     }
     EXPECT_EQ(Column(doubled)[2], "-2469.1356");
+    EXPECT_EQ(Pictures(), (std::vector<std::string>{png, "", png, ""}));
 }
 
 TEST_F(RecordsTest, OnlyTablesWithRecordsAreWrittenInTheOrderOfTheirKeys) {
