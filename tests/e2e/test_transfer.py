@@ -109,6 +109,7 @@ def test_a_file_made_from_its_saved_document_gives_the_same_results(tessaform, s
     assert 'Made "' in made.stderr
     assert tessaform("run", "made.tfp12", "Shout", "é").stdout.startswith("É\n")
     assert tessaform.rows("made.tfp12", "Invoices") == tessaform.rows(shop, "Invoices")
+    assert tessaform.rows("made.tfp12", "Customers") == tessaform.rows(shop, "Customers")
     tessaform("save-xml", "made.tfp12", "again.xml")
     assert pathlib.Path("again.xml").read_text().count("<Script ") == pathlib.Path("shop.xml").read_text().count("<Script ")
 

@@ -369,15 +369,17 @@ void DataTransferRecords::XMLDeserialize_Row(TF_XML_Results& xml, TF_XML_Result*
     if (error) return;
     DBRecordCursor cursor(set, KBegin);
     file.GetTableProxy(table).ProcessNotifications();
+    // The record is made and filled in one transaction, so that it is validated whole, as an import validates it: made
+    // empty and committed first, a record whose fields must not be empty would be refused before its values came.
     DBTransaction transaction(true);
     if (cursor.Create(transaction)) return;
-    (void)transaction.Commit();
     for (TF_XML_Result* cell = xml.GetFirstChild(row); cell && cursor.IsOnRecord(); cell = cell->next)
-        XMLDeserialize_Cell(xml, cell, cursor, fields);
+        XMLDeserialize_Cell(xml, cell, cursor, transaction, fields);
+    (void)transaction.Commit();
 }
 
 void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result* cell, DBRecordCursor& cursor,
-                                              DBFieldCatalog& fields) {
+                                              DBTransaction& transaction, DBFieldCatalog& fields) {
     if (!IsNamed(cell, kXMLEngine_Cell_Tag)) return;
     std::unique_ptr<ObjectTransferBase> transfer = MakeTablesTransfer(xml, false);
     if (!transfer) return;
@@ -403,7 +405,7 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
         repetition = index ? index : int16_t{1};
     }
     spec.SetRepetition(repetition);
-    StoreValue(xml, valueElement, cursor, file, spec, *transfer);
+    StoreValue(xml, valueElement, cursor, transaction, file, spec, *transfer);
 
     if (repetitions >= 2 && !belowVelmar) {
         for (TF_XML_Result* sibling = valueElement->next; sibling && repetition < repetitions;
@@ -412,7 +414,7 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
             if (!index) continue;
             repetition = index;
             spec.SetRepetition(repetition);
-            StoreValue(xml, sibling, cursor, file, spec, *transfer);
+            StoreValue(xml, sibling, cursor, transaction, file, spec, *transfer);
         }
     }
     DBField field(file, spec);
@@ -421,7 +423,8 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
 }
 
 void DataTransferRecords::StoreValue(TF_XML_Results& xml, TF_XML_Result* valueElement, DBRecordCursor& cursor,
-                                     const DBFileUser& file, const DBFieldSpec& spec, ObjectTransferBase& transfer) {
+                                     DBTransaction& transaction, const DBFileUser& file, const DBFieldSpec& spec,
+                                     ObjectTransferBase& transfer) {
     Text text;
     OTU::ExtractStyledText(&transfer, xml, valueElement, text, file);
     const DBField field(file, spec);
@@ -453,9 +456,7 @@ void DataTransferRecords::StoreValue(TF_XML_Results& xml, TF_XML_Result* valueEl
             default: break;
         }
     }
-    DBTransaction transaction(true);
     (void)cursor.PutData(transaction, value, spec);
-    (void)transaction.Commit();
 }
 
 }  // namespace Zelto

@@ -14,6 +14,7 @@ class DBField;
 class DBFieldCatalog;
 class DBFieldSpec;
 class DBFileUser;
+class DBTransaction;
 class DBRecordCursor;
 class ObjectTransferBase;
 class Text;
@@ -72,9 +73,11 @@ private:
                              DBFieldCatalog& fields);
     void XMLDeserialize_Row(TF_XML_Results& xml, TF_XML_Result* row, const HBAbstractKey& table,
                             DBFieldCatalog& fields);
-    void XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result* cell, DBRecordCursor& cursor, DBFieldCatalog& fields);
-    void StoreValue(TF_XML_Results& xml, TF_XML_Result* valueElement, DBRecordCursor& cursor, const DBFileUser& file,
-                    const DBFieldSpec& spec, ObjectTransferBase& transfer);
+    void XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result* cell, DBRecordCursor& cursor,
+                             DBTransaction& transaction, DBFieldCatalog& fields);
+    void StoreValue(TF_XML_Results& xml, TF_XML_Result* valueElement, DBRecordCursor& cursor,
+                    DBTransaction& transaction, const DBFileUser& file, const DBFieldSpec& spec,
+                    ObjectTransferBase& transfer);
 
     Locale mActiveLocale{Locale::Type::kSystem};
 };

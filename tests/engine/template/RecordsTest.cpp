@@ -144,6 +144,19 @@ TEST_F(RecordsTest, ADocumentDoesNotChooseTheTypeOfWhatItStores) {
     EXPECT_EQ(Column(doubled), (Texts{"14", "14"}));
 }
 
+TEST_F(RecordsTest, ARecordIsValidatedWithAllItsValues) {
+    // A field that must never be empty refuses a record that is made empty and filled afterwards.
+    DBField field(File(), text);
+    ASSERT_FALSE(field.Open());
+    field.SetValidationOptions(DBField::kNotEmpty | DBField::kValidateAlways | DBField::kNoOverride);
+    ASSERT_FALSE(field.Commit());
+    AddRecord(File(), {{text, "London"}, {number, "1"}});
+    AddRecord(File(), {{text, "Helsinki"}, {number, "2"}});
+    RoundTrip();
+    EXPECT_EQ(Column(text), (Texts{"London", "Helsinki", "London", "Helsinki"}));
+    EXPECT_EQ(Column(number), (Texts{"1", "2", "1", "2"}));
+}
+
 TEST(DynamicDateTags, ElementsAdjustTodaysDate) {
     struct Case {
         int32_t base;
