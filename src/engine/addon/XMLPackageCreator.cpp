@@ -118,7 +118,7 @@ Error XMLPackageCreator_Base::CreatePackage_TemplateXML(const UniversalPath& fol
     const UUniqueID uuid = mFile->GetAuthFileCatalog().GetUUID();
     if (!uuid.IsNull()) mFileUUID = uuid.ConvertToHex(true);
     if (director->GetDotStringsManager()) {
-        // TODO(xml/transfer): DotStringsManager::WriteFile, to write the strings file en.xml of the package here.
+        // TODO(basekit): DotStringsManager::WriteFile, to write the strings file en.xml of the package here.
     }
     return {};
 }

@@ -307,7 +307,7 @@ uint32_t DynamicTemplateXML_Director::ProcessTableOccurrencesXML(DBFileUser* fil
     const std::unique_ptr<ObjectTransferBase> transfer =
         MakeReadingTransfer(kObjectTransferType_TableOccurrences, &catalog, nullptr);
     if (!transfer) return 0;
-    // TODO(xml): the occurrence transfer has no switch that leaves the positions empty
+    // TODO(xml/transfer/catalogs): the occurrence transfer has no switch that leaves the positions empty
     // (mIgnoreTableOccurrencePositions); occurrences keep the positions of the document.
     {
         const std::vector<HBAbstractKey> read =
