@@ -37,6 +37,7 @@
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferFields.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferTableOccurrences.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferTables.h"
 #include "strings/logs.h"
 
@@ -307,8 +308,9 @@ uint32_t DynamicTemplateXML_Director::ProcessTableOccurrencesXML(DBFileUser* fil
     const std::unique_ptr<ObjectTransferBase> transfer =
         MakeReadingTransfer(kObjectTransferType_TableOccurrences, &catalog, nullptr);
     if (!transfer) return 0;
-    // TODO(xml/transfer/catalogs): the occurrence transfer has no switch that leaves the positions empty
-    // (mIgnoreTableOccurrencePositions); occurrences keep the positions of the document.
+    if (auto* occurrenceTransfer = dynamic_cast<ObjectTransferTableOccurrences*>(transfer.get())) {
+        occurrenceTransfer->SetIgnorePositions(mIgnoreTableOccurrencePositions);
+    }
     {
         const std::vector<HBAbstractKey> read =
             ObjectTransferUtility::ExtractCustomList(transfer.get(), *document, element, catalog);

@@ -94,7 +94,7 @@ bool ObjectTransferTableOccurrences::CallDeserializeFromXML(TF_XML_Results& xml,
 
     DBTableAlias::ViewAttributes view;
     view.color = ObjectTransferUtility::ExtractColor(this, xml, element);
-    view.bounds = ObjectTransferUtility::ExtractCoordRect(this, xml, element);
+    if (!mIgnorePositions) view.bounds = ObjectTransferUtility::ExtractCoordRect(this, xml, element);
     view.state = GetViewStateType(xml.GetAttribute(kXMLEngine_View_Tag, element));
     view.height = static_cast<int32_t>(xml.GetAttribute(kXMLEngine_height_Attribute, element).StringToNum());
     static_cast<void>(occurrence.SetViewAttributes(view));

@@ -27,6 +27,13 @@ public:
     bool CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
     /// Rewrites the occurrence of replacement key B.
     Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
+
+    /// With it on, an occurrence read gets an empty rectangle in the graph instead of the document's. Off when made.
+    void SetIgnorePositions(bool ignore) { mIgnorePositions = ignore; }
+    bool GetIgnorePositions() const { return mIgnorePositions; }
+
+private:
+    bool mIgnorePositions = false;
 };
 
 }  // namespace Zelto

@@ -59,6 +59,23 @@ TEST_F(TableOccurrenceTransferTest, OccurrencesReachTheirPastedTablesWithTheirLo
     EXPECT_EQ(DBTableAlias(destination.File(), customers.occurrence).GetViewAttributes().state, ViewState::kCollapsed);
 }
 
+TEST_F(TableOccurrenceTransferTest, IgnoringPositionsLeavesTheRectangleEmptyAndKeepsTheRestOfTheLook) {
+    CopyTables();
+    auto transfer = MakeTransfer(kObjectTransferType_TableOccurrences, Pasted());
+    auto& occurrences = dynamic_cast<ObjectTransferTableOccurrences&>(*transfer);
+    EXPECT_FALSE(occurrences.GetIgnorePositions());
+    occurrences.SetIgnorePositions(true);
+    SetMode(*transfer, ObjectTransferProcessingMode::kCopyPaste);
+    transfer->SetKeys(&pasted);
+    ReadMembers(*transfer, Pasted(), Copy({customers.occurrence}));
+    ASSERT_EQ(pasted.size(), 1u);
+    const DBTableAlias::ViewAttributes view = DBTableAlias(destination.File(), pasted.front()).GetViewAttributes();
+    EXPECT_EQ(view.bounds, CoordRect());
+    EXPECT_EQ(view.height, 120);
+    EXPECT_EQ(view.state, ViewState::kCollapsed);
+    EXPECT_EQ(view.color, 0x3366CCCCu);
+}
+
 TEST_F(TableOccurrenceTransferTest, AnOccurrenceIsWrittenAsItsElement) {
     const std::string table =
         std::to_string(DBTableAlias(File(), customers.occurrence).GetBaseTableKey().GetSerialKeyValue());
