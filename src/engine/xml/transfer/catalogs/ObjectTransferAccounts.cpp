@@ -191,28 +191,17 @@ Error ObjectTransferAccounts::Replace(TF_XML_Results& xml, TF_XML_Result* elemen
 }
 
 Error ObjectTransferAccounts::Replace_Account(TF_XML_Results& xml, TF_XML_Result* element) {
-    DBUserAccountCatalog* catalog = AsAccountCatalog(GetCatalog());
-    if (!catalog || !IsReplacing()) return Error::kUnknown;
-    DBUserAccount account(*catalog, *GetReplacementMemberKey());
-    return ReplaceMember(xml, element, account);
+    return ReplaceOnKeyB<DBUserAccount>(xml, element, AsAccountCatalog(GetCatalog()));
 }
 
 bool ObjectTransferAccounts::SerializeToXML(TF_XML_Results& xml, TF_XML_Result* element) {
     DBUserAccountCatalog* catalog = AsAccountCatalog(GetCatalog());
     if (!catalog || !GetKeys() || !element) return false;
-    TF_XML_Result* node = xml.AddChild(GetXMLParentTag(), {}, element);
-    const unistring count = unistring::NumToString(catalog->GetMemberCount(false));
-    xml.SetAttribute(kXMLEngine_membercount_Attribute, count, node);
-    TF_XML_Result* list = xml.AddChild(kXMLEngine_ObjectList_Tag, {}, node);
-    xml.SetAttribute(kXMLEngine_membercount_Attribute, count, list);
+    TF_XML_Result* node = AddCountedCatalogElement(xml, element, *catalog);
     DBUserAccount account(*catalog, KUnknown);
-    for (const HBAbstractKey& key : *GetKeys()) {
-        account.SetKey(key);
-        account.CallSerializeToXML(xml, list, this);
-    }
+    EmbedMemberList(xml, node, *catalog, account);
     xml.AddChild(kXMLEngine_Options_Tag, unistring::NumToString(catalog->GetLoginOptions()), node);
-    OTU::EmbedUUID(this, xml, node, *catalog, false, false);
-    OTU::EmbedUUID(this, xml, node, *catalog, true, false);
+    EmbedCatalogUUIDs(xml, node, *catalog);
     return true;
 }
 
@@ -227,10 +216,7 @@ bool ObjectTransferAccounts::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Resu
             if (key != DBUserAccount::kGuestKey) (void)DBUserAccount(*catalog, key).Delete(nullptr);
         }
     }
-    TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element);
-    for (TF_XML_Result* member = xml.GetFirstChild(list); member; member = member->next) {
-        catalog->MakeMember(KUnknown)->CallDeserializeFromXML(xml, member, this);
-    }
+    ReadMemberList(xml, element, *catalog);
     return true;
 }
 

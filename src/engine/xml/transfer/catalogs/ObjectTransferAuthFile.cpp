@@ -119,16 +119,7 @@ bool ObjectTransferAuthFile::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_
 
 Error ObjectTransferAuthFile::ObtainNewMember(TF_XML_Results& xml, const TF_XML_Result* element, DBAuthFile& member) {
     // There is no replace: an authorization is made anew, under the document's id when it is free, or refused.
-    if (CreatesNewKeys()) return member.Create();
-    const HBAbstractKey documentKey = GetDocumentSerialKey(xml, element);
-    member.SetKey(documentKey);
-    if (member.Exists()) {
-        LogIdClash(xml, element, member);
-        ++mClashCount;
-        return Error::kIDExists;
-    }
-    ++mCreatedCount;
-    return member.Create(documentKey);
+    return CreateMember(xml, element, member, GetDocumentSerialKey(xml, element), CreatesNewKeys());
 }
 
 bool ObjectTransferAuthFile::SerializeToXML(TF_XML_Results& xml, TF_XML_Result* element) {
@@ -139,15 +130,9 @@ bool ObjectTransferAuthFile::SerializeToXML(TF_XML_Results& xml, TF_XML_Result* 
     const AuthLevel level = catalog->GetRequiresAuthorization();
     xml.SetAttribute(kXMLEngine_required_Attribute, BoolText(level != AuthLevel::kNotRequired), node);
     xml.SetAttribute(kSameHostAttribute, BoolText(level == AuthLevel::kRequiredOnSameHost), node);
-    TF_XML_Result* list = xml.AddChild(kXMLEngine_ObjectList_Tag, {}, node);
-    xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(catalog->GetMemberCount(false)), list);
     DBAuthFile authorization(*catalog, KUnknown);
-    for (const HBAbstractKey& key : *GetKeys()) {
-        authorization.SetKey(key);
-        authorization.CallSerializeToXML(xml, list, this);
-    }
-    OTU::EmbedUUID(this, xml, node, *catalog, false, false);
-    OTU::EmbedUUID(this, xml, node, *catalog, true, false);
+    EmbedMemberList(xml, node, *catalog, authorization);
+    EmbedCatalogUUIDs(xml, node, *catalog);
     return true;
 }
 
@@ -161,10 +146,7 @@ bool ObjectTransferAuthFile::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Resu
         level = AuthLevel::kRequired;
     }
     (void)catalog->SetRequiresAuthorization(level);
-    TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element);
-    for (TF_XML_Result* member = xml.GetFirstChild(list); member; member = member->next) {
-        catalog->MakeMember(KUnknown)->CallDeserializeFromXML(xml, member, this);
-    }
+    ReadMemberList(xml, element, *catalog);
     return true;
 }
 

@@ -79,10 +79,7 @@ void ObjectTransferBaseDirectory::ReadMember(TF_XML_Results& xml, TF_XML_Result*
 }
 
 Error ObjectTransferBaseDirectory::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
-    DBBaseDirectoryCatalog* catalog = AsDirectoryCatalog(GetCatalog());
-    if (!catalog || !IsReplacing()) return Error::kUnknown;
-    DBBaseDirectoryEntry entry(*catalog, *GetReplacementMemberKey());
-    return ReplaceMember(xml, element, entry);
+    return ReplaceOnKeyB<DBBaseDirectoryEntry>(xml, element, AsDirectoryCatalog(GetCatalog()));
 }
 
 }  // namespace Zelto

@@ -106,27 +106,16 @@ Error ObjectTransferExtendedPrivileges::Replace(TF_XML_Results& xml, TF_XML_Resu
 }
 
 Error ObjectTransferExtendedPrivileges::Replace_ExtendedPrivilege(TF_XML_Results& xml, TF_XML_Result* element) {
-    DBPrivilegeExtensionsCatalog* catalog = AsExtensionCatalog(GetCatalog());
-    if (!catalog || !IsReplacing()) return Error::kUnknown;
-    DBPrivilegeExtensions extension(*catalog, *GetReplacementMemberKey());
-    return ReplaceMember(xml, element, extension);
+    return ReplaceOnKeyB<DBPrivilegeExtensions>(xml, element, AsExtensionCatalog(GetCatalog()));
 }
 
 bool ObjectTransferExtendedPrivileges::SerializeToXML(TF_XML_Results& xml, TF_XML_Result* element) {
     DBPrivilegeExtensionsCatalog* catalog = AsExtensionCatalog(GetCatalog());
     if (!catalog || !GetKeys() || !element) return false;
-    TF_XML_Result* node = xml.AddChild(GetXMLParentTag(), {}, element);
-    const unistring count = unistring::NumToString(catalog->GetMemberCount(false));
-    xml.SetAttribute(kXMLEngine_membercount_Attribute, count, node);
-    TF_XML_Result* list = xml.AddChild(kXMLEngine_ObjectList_Tag, {}, node);
-    xml.SetAttribute(kXMLEngine_membercount_Attribute, count, list);
+    TF_XML_Result* node = AddCountedCatalogElement(xml, element, *catalog);
     DBPrivilegeExtensions extension(*catalog, KUnknown);
-    for (const HBAbstractKey& key : *GetKeys()) {
-        extension.SetKey(key);
-        extension.CallSerializeToXML(xml, list, this);
-    }
-    OTU::EmbedUUID(this, xml, node, *catalog, false, false);
-    OTU::EmbedUUID(this, xml, node, *catalog, true, false);
+    EmbedMemberList(xml, node, *catalog, extension);
+    EmbedCatalogUUIDs(xml, node, *catalog);
     return true;
 }
 
@@ -138,10 +127,7 @@ bool ObjectTransferExtendedPrivileges::DeserializeFromXML(TF_XML_Results& xml, T
             (void)DBPrivilegeExtensions(*catalog, key).Delete(nullptr);
         }
     }
-    TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element);
-    for (TF_XML_Result* member = xml.GetFirstChild(list); member; member = member->next) {
-        catalog->MakeMember(KUnknown)->CallDeserializeFromXML(xml, member, this);
-    }
+    ReadMemberList(xml, element, *catalog);
     return true;
 }
 

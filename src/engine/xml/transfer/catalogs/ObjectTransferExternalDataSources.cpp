@@ -229,10 +229,7 @@ void ObjectTransferExternalDataSources::DeserializeODBC(TF_XML_Results& xml, con
 }
 
 Error ObjectTransferExternalDataSources::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
-    DBFileRefCatalog* catalog = AsFileRefCatalog(GetCatalog());
-    if (!catalog || !IsReplacing()) return Error::kUnknown;
-    DBFileReference reference(*catalog, *GetReplacementMemberKey());
-    return ReplaceMember(xml, element, reference);
+    return ReplaceOnKeyB<DBFileReference>(xml, element, AsFileRefCatalog(GetCatalog()));
 }
 
 }  // namespace Zelto

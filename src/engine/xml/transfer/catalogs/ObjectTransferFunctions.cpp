@@ -174,10 +174,7 @@ Error ObjectTransferFunctions::Replace(TF_XML_Results& xml, TF_XML_Result* eleme
 }
 
 Error ObjectTransferFunctions::Replace_Function(TF_XML_Results& xml, TF_XML_Result* element) {
-    DBFunctionCatalog* catalog = GetFunctionCatalog(*this);
-    if (!catalog || !IsReplacing()) return Error::kUnknown;
-    DBFunction function(*catalog, *GetReplacementMemberKey());
-    return ReplaceMember(xml, element, function);
+    return ReplaceOnKeyB<DBFunction>(xml, element, GetFunctionCatalog(*this));
 }
 
 bool ObjectTransferFunctions::SerializeToXML(TF_XML_Results& xml, TF_XML_Result* element) {

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "basekit/text/Unicode.h"
+#include "datacore/catalog/DBCatalog.h"
 #include "datacore/catalog/DBCatalogMember.h"
 #include "datacore/catalog/M_DBNameList.h"
 #include "datacore/resource/DBLogger.h"
@@ -126,6 +127,38 @@ Error ObjectTransferMemberBase::ReplaceMember(TF_XML_Results& xml, TF_XML_Result
     BeginMemberRead();
     if (!member.CallDeserializeFromXML(xml, element, this) && !answerIgnored) return Error::kUnknown;
     return mAbandonError ? Error::kUnknown : Error::kNone;
+}
+
+TF_XML_Result* ObjectTransferMemberBase::AddCountedCatalogElement(TF_XML_Results& xml, TF_XML_Result* element,
+                                                                  const DBCatalog& catalog) {
+    TF_XML_Result* node = xml.AddChild(GetXMLParentTag(), {}, element);
+    xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(catalog.GetMemberCount(false)), node);
+    return node;
+}
+
+void ObjectTransferMemberBase::EmbedMemberList(TF_XML_Results& xml, TF_XML_Result* catalogElement,
+                                               const DBCatalog& catalog, DBCatalogMember& member) {
+    TF_XML_Result* list = xml.AddChild(kXMLEngine_ObjectList_Tag, {}, catalogElement);
+    xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(catalog.GetMemberCount(false)), list);
+    if (!GetKeys()) return;
+    for (const HBAbstractKey& key : *GetKeys()) {
+        member.SetKey(key);
+        member.CallSerializeToXML(xml, list, this);
+    }
+}
+
+void ObjectTransferMemberBase::EmbedCatalogUUIDs(TF_XML_Results& xml, TF_XML_Result* catalogElement,
+                                                 const DBCatalog& catalog) {
+    ObjectTransferUtility::EmbedUUID(this, xml, catalogElement, catalog, false, false);
+    ObjectTransferUtility::EmbedUUID(this, xml, catalogElement, catalog, true, false);
+}
+
+void ObjectTransferMemberBase::ReadMemberList(TF_XML_Results& xml, const TF_XML_Result* catalogElement,
+                                              DBCatalog& catalog) {
+    const TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, catalogElement);
+    for (TF_XML_Result* member = xml.GetFirstChild(list); member; member = member->next) {
+        catalog.MakeMember(KUnknown)->CallDeserializeFromXML(xml, member, this);
+    }
 }
 
 }  // namespace Zelto

@@ -7,6 +7,7 @@
 
 namespace Zelto {
 
+class DBCatalog;
 class DBCatalogCommon;
 class DBCatalogMember;
 
@@ -116,6 +117,26 @@ protected:
     /// member did not exist or could not be opened.
     Error ReplaceMember(TF_XML_Results& xml, TF_XML_Result* element, DBCatalogMember& member,
                         bool answerIgnored = false);
+    /// ReplaceMember with a `Member` of the catalog on replacement key B; kUnknown without the catalog or the key.
+    template <class Member, class Catalog>
+    Error ReplaceOnKeyB(TF_XML_Results& xml, TF_XML_Result* element, Catalog* catalog, bool answerIgnored = false) {
+        if (!catalog || !IsReplacing()) return Error::kUnknown;
+        Member member(*catalog, *GetReplacementMemberKey());
+        return ReplaceMember(xml, element, member, answerIgnored);
+    }
+
+    // Whole catalogs
+
+    /// Adds the catalog element (GetXMLParentTag) under `element`, counting the catalog's members in "membercount".
+    TF_XML_Result* AddCountedCatalogElement(TF_XML_Results& xml, TF_XML_Result* element, const DBCatalog& catalog);
+    /// Adds "ObjectList" under the catalog element, counting the catalog's members in "membercount", and writes into
+    /// it each member of the key list through `member`, which is pointed at each key in turn.
+    void EmbedMemberList(TF_XML_Results& xml, TF_XML_Result* catalogElement, const DBCatalog& catalog,
+                         DBCatalogMember& member);
+    /// The catalog's own "SourceUUID" and "UUID", without who changed it.
+    void EmbedCatalogUUIDs(TF_XML_Results& xml, TF_XML_Result* catalogElement, const DBCatalog& catalog);
+    /// Reads every child of the element's "ObjectList" through a new member of the catalog.
+    void ReadMemberList(TF_XML_Results& xml, const TF_XML_Result* catalogElement, DBCatalog& catalog);
 
 private:
     TransferClashKind mClashKind;

@@ -147,10 +147,7 @@ Error ObjectTransferPersistentDatas::Replace(TF_XML_Results& xml, TF_XML_Result*
 }
 
 Error ObjectTransferPersistentDatas::Replace_PersistentData(TF_XML_Results& xml, TF_XML_Result* element) {
-    DBPStoreCatalog* catalog = AsStoreCatalog(GetCatalog());
-    if (!catalog || !IsReplacing()) return Error::kUnknown;
-    DBPersistentStore store(*catalog, *GetReplacementMemberKey());
-    return ReplaceMember(xml, element, store, true);
+    return ReplaceOnKeyB<DBPersistentStore>(xml, element, AsStoreCatalog(GetCatalog()), true);
 }
 
 }  // namespace Zelto

@@ -665,28 +665,17 @@ Error ObjectTransferPrivilegeSets::Replace(TF_XML_Results& xml, TF_XML_Result* e
 }
 
 Error ObjectTransferPrivilegeSets::Replace_PrivilegeSet(TF_XML_Results& xml, TF_XML_Result* element) {
-    DBPrivilegesCatalog* catalog = AsPrivilegesCatalog(GetCatalog());
-    if (!catalog || !IsReplacing()) return Error::kUnknown;
-    DBPrivileges set(*catalog, *GetReplacementMemberKey());
-    return ReplaceMember(xml, element, set);
+    return ReplaceOnKeyB<DBPrivileges>(xml, element, AsPrivilegesCatalog(GetCatalog()));
 }
 
 bool ObjectTransferPrivilegeSets::SerializeToXML(TF_XML_Results& xml, TF_XML_Result* element) {
     DBPrivilegesCatalog* catalog = AsPrivilegesCatalog(GetCatalog());
     if (!catalog || !GetKeys() || !element) return false;
-    TF_XML_Result* node = xml.AddChild(GetXMLParentTag(), {}, element);
-    const unistring count = CountText(catalog->GetMemberCount(false));
-    xml.SetAttribute(kXMLEngine_membercount_Attribute, count, node);
-    TF_XML_Result* list = xml.AddChild(kXMLEngine_ObjectList_Tag, {}, node);
-    xml.SetAttribute(kXMLEngine_membercount_Attribute, count, list);
+    TF_XML_Result* node = AddCountedCatalogElement(xml, element, *catalog);
     DBPrivileges set(*catalog, KUnknown);
-    for (const HBAbstractKey& key : *GetKeys()) {
-        set.SetKey(key);
-        set.CallSerializeToXML(xml, list, this);
-    }
+    EmbedMemberList(xml, node, *catalog, set);
     OTU::EmbedTagList(this, xml, node, catalog->GetTagListString(), true);
-    OTU::EmbedUUID(this, xml, node, *catalog, false, false);
-    OTU::EmbedUUID(this, xml, node, *catalog, true, false);
+    EmbedCatalogUUIDs(xml, node, *catalog);
     OTU::EmbedCustomList(this, xml, node, *catalog);
     OTU::EmbedSortOrder(this, xml, node, *catalog);
     return true;
@@ -695,10 +684,7 @@ bool ObjectTransferPrivilegeSets::SerializeToXML(TF_XML_Results& xml, TF_XML_Res
 bool ObjectTransferPrivilegeSets::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) {
     DBPrivilegesCatalog* catalog = AsPrivilegesCatalog(GetCatalog());
     if (!catalog || !catalog->IsOpen() || !element) return false;
-    TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element);
-    for (TF_XML_Result* member = xml.GetFirstChild(list); member; member = member->next) {
-        catalog->MakeMember(KUnknown)->CallDeserializeFromXML(xml, member, this);
-    }
+    ReadMemberList(xml, element, *catalog);
     return true;
 }
 

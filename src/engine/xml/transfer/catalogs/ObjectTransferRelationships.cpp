@@ -264,10 +264,7 @@ Error ObjectTransferRelationships::Replace(TF_XML_Results& xml, TF_XML_Result* e
 }
 
 Error ObjectTransferRelationships::Replace_RelationShip(TF_XML_Results& xml, TF_XML_Result* element) {
-    DBRelationCatalog* catalog = AsRelationCatalog(GetCatalog());
-    if (!catalog || !IsReplacing()) return Error::kUnknown;
-    DBRelation relation(*catalog, *GetReplacementMemberKey());
-    return ReplaceMember(xml, element, relation);
+    return ReplaceOnKeyB<DBRelation>(xml, element, AsRelationCatalog(GetCatalog()));
 }
 
 }  // namespace Zelto

@@ -111,10 +111,7 @@ bool ObjectTransferTableOccurrences::CallDeserializeFromXML(TF_XML_Results& xml,
 }
 
 Error ObjectTransferTableOccurrences::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
-    DBTableAliasCatalog* catalog = AsOccurrenceCatalog(GetCatalog());
-    if (!catalog || !IsReplacing()) return Error::kUnknown;
-    DBTableAlias occurrence(*catalog, *GetReplacementMemberKey());
-    return ReplaceMember(xml, element, occurrence);
+    return ReplaceOnKeyB<DBTableAlias>(xml, element, AsOccurrenceCatalog(GetCatalog()));
 }
 
 }  // namespace Zelto

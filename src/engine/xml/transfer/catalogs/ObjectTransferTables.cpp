@@ -152,10 +152,7 @@ void ObjectTransferTables::ExtractFields(TF_XML_Results& xml, const TF_XML_Resul
 }
 
 Error ObjectTransferTables::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
-    DBTableCatalog* catalog = AsTableCatalog(GetCatalog());
-    if (!catalog || !IsReplacing()) return Error::kUnknown;
-    DBTable table(*catalog, *GetReplacementMemberKey());
-    return ReplaceMember(xml, element, table);
+    return ReplaceOnKeyB<DBTable>(xml, element, AsTableCatalog(GetCatalog()));
 }
 
 }  // namespace Zelto

@@ -304,10 +304,7 @@ Error ObjectTransferValueLists::Replace(TF_XML_Results& xml, TF_XML_Result* elem
 }
 
 Error ObjectTransferValueLists::Replace_ValueList(TF_XML_Results& xml, TF_XML_Result* element) {
-    DBValueListCatalog* catalog = AsValueListCatalog(GetCatalog());
-    if (!catalog || !IsReplacing()) return Error::kUnknown;
-    DBValueList list(*catalog, *GetReplacementMemberKey());
-    return ReplaceMember(xml, element, list);
+    return ReplaceOnKeyB<DBValueList>(xml, element, AsValueListCatalog(GetCatalog()));
 }
 
 }  // namespace Zelto
