@@ -1,5 +1,8 @@
 #pragma once
 
+#include "basekit/core/Error.h"
+#include "basekit/io/UniversalPath.h"
+#include "basekit/locale/LocaleType.h"
 #include "basekit/text/unistring.h"
 
 #include <map>
@@ -35,14 +38,54 @@ inline constexpr std::u16string_view kDotStringsExtPriv = u"ExtendedPrivilege.";
 inline constexpr std::u16string_view kDotStringsText = u"Text.";
 /// Stands between a table's name and a field's name, as in a formula.
 inline constexpr std::u16string_view kDotStringsDoubleColon = u"::";
-/// The extension of the documents that carry string ids.
+/// The extension of the documents that carry string ids, and of the strings files in XML.
 inline constexpr std::u16string_view kDotStringsXMLExtension = u".xml";
+/// The extension of the strings files in key-and-value notation.
+inline constexpr std::u16string_view kDotStringsNotationExtension = u".strings";
 
 /// The texts of a template or an add-on that are to be localised, each under a string id that the document holds in its
 /// place. One id has one text; several ids may share a text. Ids are listed in their text order. Not thread-safe.
+///
+/// A manager may be tied to a strings file, which holds its texts on disk in one of two forms:
+///
+///     <?xml version="1.0" encoding="UTF-8"?>                     "BaseTable.Orders" = "Orders";
+///     <DotStrings>                                               "Text.Hello" = "Say \"hello\"\n";
+///         <String id="BaseTable.Orders">Orders</String>
+///     </DotStrings>
+///
+/// The XML form drops the characters that XML cannot carry; the notation keeps every text as it is.
 class DotStringsManager {
 public:
     using View = std::u16string_view;
+
+    /// The forms of a strings file, as the file names and the writer know them.
+    enum class FileForm : uint32_t {
+        kXML = 1,       ///< "<code>.xml", UTF-8 with a byte-order mark.
+        kNotation = 2,  ///< "<code>.strings": one "id" = "text"; to a line, UTF-8 without a mark.
+    };
+
+    DotStringsManager() = default;
+    /// A manager for the strings file at `path`, which is neither read nor checked yet.
+    explicit DotStringsManager(const UniversalPath& path) : mFilePath(path) {}
+
+    /// The name of the strings file of a language in a form: its two-letter code and the form's extension, such as
+    /// "de.xml". The system type stands for the system's language; empty for an unknown form.
+    static unistring GetLanguageFile(LocaleType type, FileForm form);
+
+    /// One line of the notation: the id and the text, each quoted and escaped, joined by " = " and ended by ";" and a
+    /// line feed.
+    static unistring FormatNotationLine(View id, View text);
+
+    const UniversalPath& GetFilePath() const { return mFilePath; }
+    void SetFilePath(const UniversalPath& path) { mFilePath = path; }
+
+    /// Reads the strings file, in either form and with or without a byte-order mark, and enters its texts: a text of
+    /// the file takes the place of the one that the manager held under the same id. kFileNotFound when there is no
+    /// such file; kFileDamaged when it is not a strings file, and then nothing is entered.
+    Error ParseFile();
+    /// Writes every id with its text into the strings file, replacing what it held; a folder that is missing is not
+    /// made. kCommandInvalid for an unknown form or an unset path.
+    Error WriteFile(FileForm form) const;
 
     /// The id of `text` under `prefix`; the same text under the same prefix always gives the same id.
     static unistring DeriveStringID(View prefix, View text);
@@ -74,6 +117,7 @@ public:
 
 private:
     std::map<unistring, unistring> mTexts;
+    UniversalPath mFilePath;
 };
 
 using DotStringsManagerPtr = std::shared_ptr<DotStringsManager>;

@@ -4,6 +4,7 @@
 #include "basekit/crypto/UUniqueID.h"
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
+#include "basekit/text/DotStringsManager.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/security/DBAuthFileCatalog.h"
 #include "engine/addon/IXMLTemplateMetadata.h"
@@ -117,8 +118,11 @@ Error XMLPackageCreator_Base::CreatePackage_TemplateXML(const UniversalPath& fol
     if (Error error = director->CreateTemplateFile(mFile, templatePath, false, true, false)) return error;
     const UUniqueID uuid = mFile->GetAuthFileCatalog().GetUUID();
     if (!uuid.IsNull()) mFileUUID = uuid.ConvertToHex(true);
-    if (director->GetDotStringsManager()) {
-        // TODO(basekit): DotStringsManager::WriteFile, to write the strings file en.xml of the package here.
+    if (const DotStringsManagerPtr strings = director->GetDotStringsManager()) {
+        // The package holds the texts in its main language; a failed write leaves the template as it is.
+        strings->SetFilePath(
+            Directory(folder).MakeUniversalPath(MainLanguage() + unistring(kXMLPC_languagefile_Extension)));
+        (void)strings->WriteFile(DotStringsManager::FileForm::kXML);
     }
     return {};
 }

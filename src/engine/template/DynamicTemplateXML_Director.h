@@ -464,6 +464,13 @@ protected:
     /// unset when there is none.
     UniversalPath FindSolutionTemplate(const UniversalPath& reference) const;
     void CreateReferencedSolutionFiles(DBFileUser& file);
+    /// Writes the template package of one file into a new folder; the path of its template document, unset when that
+    /// was not written.
+    UniversalPath WriteTemplatePackage(const DBFileUser& file);
+    /// The strings file of a template package and its information file, once the template document is written.
+    Error WriteTemplatePackageStrings(const DBFileUser& file, const Directory& folder);
+    /// The icon and the preview of a template package.
+    Error WriteTemplatePackageImages(const DBFileUser& file, const Directory& folder);
     /// Creates the file from the document on this director, keeping the state of the run it happens in.
     void CreateNestedDatabase(const UniversalPath& document, const UniversalPath& target);
     /// The layouts transfer object of the readers that add objects to layouts the file has; null when none is made.
@@ -553,7 +560,8 @@ protected:
     const HBAbstractKey* mReplacementOwnerKey = nullptr;
     const HBAbstractKey* mReplacementMemberKey = nullptr;
     SolutionFileReferences mSolutionFileReferences;
-    std::vector<UniversalPath> mTemplatePackageEntries;
+    /// The command-line forms of the files that the template package being written holds already.
+    std::vector<unistring> mTemplatePackageEntries;
     Directory mTemplateFolder;
     const UniversalPath* mTemplateSourcePath = nullptr;
     bool mGeneratingDDRINFO = false;

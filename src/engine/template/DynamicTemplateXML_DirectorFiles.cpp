@@ -1,12 +1,13 @@
-// The records section, definition files, template files, and new databases from documents. Template packages stop
-// the process until they are built.
+// The records section, definition files, template files and packages, and new databases from documents.
 
 #include "engine/template/DynamicTemplateXML_Director.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
+#include "basekit/locale/Locale.h"
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/thread/Task.h"
 #include "datacore/catalog/DBMemberIterator.h"
@@ -14,11 +15,15 @@
 #include "datacore/file/DBFileUser.h"
 #include "datacore/file/DBSession.h"
 #include "datacore/file/FileHandle.h"
+#include "datacore/library/DBBinaryData.h"
 #include "datacore/records/sets/DBRecordSet.h"
+#include "datacore/resource/DBResource.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/schema/functions/DBFunctionCatalog.h"
+#include "datacore/schema/sources/DBFileReference.h"
+#include "engine/addon/IXMLPackageCreator.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/script/TFScript.h"
@@ -31,7 +36,6 @@
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
-#include "engine/xml/transfer/TransferNotBuilt.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferFields.h"
 
@@ -252,9 +256,131 @@ Error DynamicTemplateXML_Director::CreateTemplateFile(const DBFileUser* file, Un
     return result;
 }
 
-UniversalPath DynamicTemplateXML_Director::CreateTemplatePackage(const DBFileUser*, UniversalPath*) {
-    // TODO(template): template packages and template files.
-    TransferNotBuilt("DynamicTemplateXML_Director::CreateTemplatePackage");
+// Template packages
+
+namespace {
+
+constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kPackageComponents = 0xFFDFF;
+constexpr std::u16string_view kPackageInfoPrefix = u"info_";
+constexpr std::u16string_view kPackageTitleKey = u"Title";
+constexpr std::u16string_view kPackageDescriptionKey = u"Description";
+constexpr std::u16string_view kPackageDescriptionPlaceholder = u"*** DESC GOES HERE ***";
+constexpr int kLanguageNameTable = 129;
+constexpr int kLanguageNameId = 0;
+
+/// A folder named after the file where no folder is yet: the name, then the name followed by 2, 3 and so on.
+Directory FreePackageFolder(const Directory& parent, const unistring& name) {
+    Directory folder = parent.GetChild(name);
+    for (uint64_t number = 2; folder.Exists(); ++number) {
+        folder = parent.GetChild(name + u" " + unistring::NumToString(number));
+    }
+    return folder;
+}
+
+/// The language of the storage engine's texts; the system's when they name none.
+LocaleType PackageLanguage() {
+    const LocaleType named =
+        Locale::GetTypeFromNonLocalizedLanguage(DBResource::GetResourceString(kLanguageNameTable, kLanguageNameId, 1));
+    return named == LocaleType::kNone ? Locale(LocaleType::kSystem).GetType() : named;
+}
+
+/// Makes the file, or empties it, and writes the bytes.
+Error WriteNewFile(const UniversalPath& path, std::string_view bytes) {
+    File file(path);
+    if (Error error = file.PlatformCreate()) return error;
+    if (Error error = file.Open(File::Permission::kExclusive)) return error;
+    Error error = bytes.empty() ? Error() : file.Write(bytes.data(), bytes.size());
+    (void)file.Close();
+    return error;
+}
+
+}  // namespace
+
+UniversalPath DynamicTemplateXML_Director::CreateTemplatePackage(const DBFileUser* file, UniversalPath*) {
+    if (mTask) mTask->Begin();
+    ContinueTask();
+    const UniversalPath result = file ? WriteTemplatePackage(*file) : UniversalPath();
+
+    // Each database file that the packaged files use as a data source goes into a package of its own, once.
+    if (file && mXMLVersion >= kVelmarXMLVersion && GetProcessingMode() != ObjectTransferProcessingMode::kAddon &&
+        !mSolutionFileReferences.empty()) {
+        mTemplatePackageEntries.push_back(file->GetPath().GetCommandLineFormat());
+        while (!mSolutionFileReferences.empty()) {
+            const auto first = mSolutionFileReferences.begin();
+            const unistring pathText = first->first;
+            const HBSerialKey<5> reference = first->second.first;
+            const std::shared_ptr<const DBFileUser> holder = first->second.second.lock();
+            mSolutionFileReferences.erase(first);
+            const bool packaged = std::ranges::any_of(
+                mTemplatePackageEntries, [&](const unistring& entry) { return entry.CaseInsensitiveEqual(pathText); });
+            if (packaged) continue;
+            mTemplatePackageEntries.push_back(pathText);
+            if (!holder) continue;
+            std::shared_ptr<DBFileUser> referenced;
+            if (!DBFileReference(*holder, reference).GetReferencedFileUser(referenced, true) && referenced) {
+                (void)WriteTemplatePackage(*referenced);
+            }
+        }
+    }
+    mTemplatePackageEntries.clear();
+    if (mTask) mTask->End();
+    return result;
+}
+
+UniversalPath DynamicTemplateXML_Director::WriteTemplatePackage(const DBFileUser& file) {
+    if (!dynamic_cast<const TFFileUser*>(&file)) return {};
+    const Directory folder =
+        FreePackageFolder(Directory::GetDirectory(DirectoryType::kDesktop), file.GetPath().GetBasename());
+    if (folder.CreateAll()) return {};
+
+    mWindowContext = nullptr;
+    Document document = MakeRefCounted<TF_XML_Results>(kDocumentOutputFlags);
+    (void)SerializeFileIntoXML(file, document, kPackageComponents, true, true);
+    const UniversalPath templatePath =
+        folder.MakeUniversalPath(unistring(IXMLPackageCreator::kXMLPC_template_xml_Filename));
+    Error error = mXMLSupport ? mXMLSupport->WriteFile(document, templatePath) : Error(Error::kCommandInvalid);
+    const bool written = !error;
+
+    if (mXMLVersion >= kVelmarXMLVersion) {
+        Document records = MakeRefCounted<TF_XML_Results>(kDocumentOutputFlags);
+        if (!SerializeFileIntoXMLRecords(file, records, kRecordsComponent, true) && mXMLSupport) {
+            (void)mXMLSupport->WriteFile(
+                records, folder.MakeUniversalPath(unistring(IXMLPackageCreator::kXMLPC_record_xml_Filename)));
+        }
+    }
+    if (!error) error = WriteTemplatePackageStrings(file, folder);
+    if (!error) error = WriteTemplatePackageImages(file, folder);
+    return written ? templatePath : UniversalPath();
+}
+
+Error DynamicTemplateXML_Director::WriteTemplatePackageStrings(const DBFileUser& file, const Directory& folder) {
+    if (!mStringsManager) return {};
+    const unistring stringsName =
+        DotStringsManager::GetLanguageFile(PackageLanguage(), DotStringsManager::FileForm::kNotation);
+    mStringsManager->SetFilePath(folder.MakeUniversalPath(stringsName));
+    (void)mStringsManager->WriteFile(DotStringsManager::FileForm::kNotation);
+
+    const unistring info =
+        DotStringsManager::FormatNotationLine(kPackageTitleKey, file.GetPath().GetBasename()) +
+        DotStringsManager::FormatNotationLine(kPackageDescriptionKey, kPackageDescriptionPlaceholder);
+    return WriteNewFile(folder.MakeUniversalPath(unistring(kPackageInfoPrefix) + stringsName),
+                        info.ConvertToStdString(Unicode::Encoding::kUTF8));
+}
+
+Error DynamicTemplateXML_Director::WriteTemplatePackageImages(const DBFileUser& file, const Directory& folder) {
+    const std::pair<bool, std::u16string_view> images[] = {
+        {false, IXMLPackageCreator::s_icon_png_Filename},
+        {true, IXMLPackageCreator::s_preview_png_Filename},
+    };
+    for (const auto& [preview, name] : images) {
+        const UniversalPath path = folder.MakeUniversalPath(unistring(name));
+        DBBinaryData image;
+        const Error error = GetIconPreviewDataFromFile(&file, preview, image)
+                                ? image.WriteStreamToFile(image.GetMasterType(), path)
+                                : WriteNewFile(path, {});
+        if (error) return error;
+    }
+    return {};
 }
 
 // New databases from documents
@@ -355,8 +481,7 @@ bool DynamicTemplateXML_Director::FillDatabaseFromTemplateFile(const UniversalPa
         strings = folder;
         strings.SetName(ObjectTransferUtility::DetermineLanguageXMLFilename(file, folder, false));
     }
-    // TODO(basekit): DotStringsManager reads no language file yet, so the manager starts empty.
-    auto manager = std::make_shared<DotStringsManager>();
+    auto manager = std::make_shared<DotStringsManager>(strings);
 
     // A save-as-XML document carries its own names; whatever the outcome, the director localises afterwards as it
     // did before.
@@ -366,6 +491,7 @@ bool DynamicTemplateXML_Director::FillDatabaseFromTemplateFile(const UniversalPa
         mComponentOverrideMode = kSaveAsXMLComponents;
         mSuppressLocalization = true;
     } else {
+        (void)manager->ParseFile();
         mStringsManager = manager;
     }
 
@@ -390,7 +516,10 @@ bool DynamicTemplateXML_Director::FillDatabaseFromTemplateFile(const UniversalPa
         UniversalPath recordsPath = folder;
         recordsPath.SetName(recordsName);
         if (Document records; !recordsName.empty() && GetXMLFromFile(recordsPath, records, mXMLSupport)) {
-            if (!mStringsManager) mStringsManager = manager;
+            if (!mStringsManager) {
+                (void)manager->ParseFile();
+                mStringsManager = manager;
+            }
             (void)DeserializeFileFromXMLRecords(file, records, kRecordsComponent, false);
         }
     }

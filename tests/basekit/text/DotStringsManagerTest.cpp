@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "basekit/locale/Locale.h"
+#include "support/basekit/Sandbox.h"
+
 namespace Zelto {
 namespace {
 
@@ -86,6 +89,150 @@ TEST(DotStringsManagerTest, NoPrefixLiesInsideAnother) {
             EXPECT_EQ(b.find(a), std::u16string_view::npos) << unistring(a) << " in " << unistring(b);
         }
     }
+}
+
+struct StringsFileTest : testing::Test {
+    UniversalPath PathOf(const std::string& name) const {
+        return UniversalPath::FromPosixPath((folder / name).string());
+    }
+    /// A manager that has read the bytes as a strings file.
+    Error Parse(const std::string& bytes, DotStringsManager& strings) const {
+        Zelto::Test::WriteFile(folder / "in.strings", bytes);
+        strings.SetFilePath(PathOf("in.strings"));
+        return strings.ParseFile();
+    }
+
+    Zelto::Test::TempFolder folder;
+};
+
+TEST_F(StringsFileTest, EachFormReadsBackWhatItWrote) {
+    DotStringsManager written;
+    const std::pair<unistring, unistring> entries[] = {
+        {u"BaseTable.Orders", u"Orders"},
+        {u"Text.Quoted", u"Say \"hi\" & <bye>; back\\slash = 'x'"},
+        {u"Text.Lines", u"one\ntwo\r\tthree "},
+        {u"Layout.Städte", u"Zürich | Киев | 東京 😀"},
+        {u"Text.Empty", u""},
+        {u"Calculation.Text.\"odd\" = id;", u"/* not a comment */ // nor this"},
+    };
+    for (const auto& [id, text] : entries) ASSERT_TRUE(written.UpdateMapValue(id, text));
+
+    for (const auto form : {DotStringsManager::FileForm::kXML, DotStringsManager::FileForm::kNotation}) {
+        const UniversalPath path = PathOf(form == DotStringsManager::FileForm::kXML ? "en.xml" : "en.strings");
+        written.SetFilePath(path);
+        ASSERT_FALSE(written.WriteFile(form));
+        DotStringsManager read(path);
+        ASSERT_FALSE(read.ParseFile());
+        EXPECT_EQ(read.GetEntries(), written.GetEntries()) << static_cast<int>(form);
+    }
+    // An independent reader takes the XML form as well-formed, and the file starts with its byte-order mark.
+    EXPECT_EQ(Zelto::Test::RunProgram({"xmllint", "--noout", (folder / "en.xml").string()}).status, 0);
+    EXPECT_TRUE(Zelto::Test::ReadFile(folder / "en.xml").starts_with("\xEF\xBB\xBF<?xml"));
+    EXPECT_TRUE(Zelto::Test::ReadFile(folder / "en.strings").starts_with("\"BaseTable.Orders\" = \"Orders\";\n"));
+}
+
+TEST_F(StringsFileTest, OnlyTheNotationKeepsControlCharacters) {
+    DotStringsManager written;
+    ASSERT_TRUE(written.UpdateMapValue(u"Text.Bell", u"a\x07z"));
+    written.SetFilePath(PathOf("x.strings"));
+    ASSERT_FALSE(written.WriteFile(DotStringsManager::FileForm::kNotation));
+    EXPECT_EQ(Zelto::Test::ReadFile(folder / "x.strings"), "\"Text.Bell\" = \"a\\u0007z\";\n");
+    written.SetFilePath(PathOf("x.xml"));
+    ASSERT_FALSE(written.WriteFile(DotStringsManager::FileForm::kXML));
+
+    for (const char* name : {"x.strings", "x.xml"}) {
+        DotStringsManager read(PathOf(name));
+        ASSERT_FALSE(read.ParseFile());
+        EXPECT_EQ(read.GetMapValue(u"Text.Bell"), std::string_view(name) == "x.xml" ? u"az" : u"a\x07z") << name;
+    }
+}
+
+TEST_F(StringsFileTest, ReadsFilesThatOthersWrote) {
+    DotStringsManager strings;
+    ASSERT_FALSE(
+        Parse("<?xml version='1.0'?>\n<!-- translated -->\n<DotStrings lang='de'>\n"
+              "  <String id='Layout.A'><![CDATA[<Kunden> & Co]]></String>\n"
+              "  <String id=\"Layout.B\">&#x4E2D;&#25991; &lt;&gt;<!-- note --></String>\n"
+              "  <String id=\"Layout.C\"/>\n"
+              "  <Other id=\"Layout.D\">not an entry</Other>\n"
+              "</DotStrings>\n",
+              strings));
+    EXPECT_EQ(strings.GetMapValue(u"Layout.A"), u"<Kunden> & Co");
+    EXPECT_EQ(strings.GetMapValue(u"Layout.B"), u"中文 <>");
+    EXPECT_TRUE(strings.HasMapKey(u"Layout.C"));
+    EXPECT_FALSE(strings.HasMapKey(u"Layout.D"));
+
+    // The notation with comments, in UTF-16 with its mark.
+    DotStringsManager notation;
+    const std::u16string text =
+        u"/* Strings */\n\"Script.Run\"\t=\t\"Lancer\"; // the verb\n\"Script.Éé\" = \"\\U00e9\";";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    ASSERT_FALSE(Parse(bytes, notation));
+    EXPECT_EQ(notation.GetMapValue(u"Script.Run"), u"Lancer");
+    EXPECT_EQ(notation.GetMapValue(u"Script.Éé"), u"é");
+}
+
+TEST_F(StringsFileTest, AFileAddsToTheTextsAndReplacesThoseOfItsIds) {
+    DotStringsManager strings;
+    ASSERT_TRUE(strings.UpdateMapValue(u"Layout.Kept", u"Kept"));
+    ASSERT_TRUE(strings.UpdateMapValue(u"Layout.Orders", u"Orders"));
+    ASSERT_FALSE(Parse("\"Layout.Orders\" = \"Bestellungen\";\n\"Layout.New\" = \"Neu\";", strings));
+    EXPECT_EQ(strings.GetEntries(),
+              (std::map<unistring, unistring>{
+                  {u"Layout.Kept", u"Kept"}, {u"Layout.New", u"Neu"}, {u"Layout.Orders", u"Bestellungen"}}));
+}
+
+TEST_F(StringsFileTest, ADamagedFileEntersNothing) {
+    const char* damaged[] = {
+        "<?xml version=\"1.0\"?>\n<DotStrings>\n\t<String id=\"Layout.A\">Kunden</String>\n\t<String "
+        "id=\"Layout.B\">Ha",
+        "<DotStrings><String id=\"Layout.A\">A</Strin></DotStrings>",
+        "<DotStrings><String id=\"Layout.A\">A &nbsp; B</String></DotStrings>",
+        "<DotStrings><String id=\"Layout.A\">&#0;</String></DotStrings>",
+        "<!DOCTYPE d [<!ENTITY a \"aaaa\">]><DotStrings><String id=\"Layout.A\">&a;</String></DotStrings>",
+        "<DotStrings><String id=\"Layout.A\">A</String></DotStrings><DotStrings/>",
+        "<DotStrings><String id=\"Lay<out\">A</String></DotStrings>",
+        "<TFSaveAsXML version=\"2.3.0.0\"></TFSaveAsXML>",
+        "\"Layout.A\" = \"Kunden\";\n\"Layout.B\" = \"Ha",
+        "\"Layout.A\" = \"Kunden\"\n\"Layout.B\" = \"B\";",
+        "\"Layout.A\" = \"bad \\q escape\";",
+        "\"Layout.A\" \"missing equals\";",
+        "Layout.A = \"unquoted\";",
+        "/* never closed",
+    };
+    for (const char* bytes : damaged) {
+        DotStringsManager strings;
+        ASSERT_TRUE(strings.UpdateMapValue(u"Layout.A", u"Before"));
+        EXPECT_EQ(Parse(bytes, strings), Error::kFileDamaged) << bytes;
+        EXPECT_EQ(strings.GetEntries(), (std::map<unistring, unistring>{{u"Layout.A", u"Before"}})) << bytes;
+    }
+    // Deep nesting is refused within bounded depth rather than followed.
+    std::string deep = "<DotStrings>";
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    DotStringsManager strings;
+    EXPECT_EQ(Parse(deep, strings), Error::kFileDamaged);
+
+    DotStringsManager missing(PathOf("none.xml"));
+    EXPECT_EQ(missing.ParseFile(), Error::kFileNotFound);
+    EXPECT_EQ(DotStringsManager().WriteFile(DotStringsManager::FileForm::kXML), Error::kCommandInvalid);
+}
+
+TEST(DotStringsManagerTest, NamesTheFileOfALanguage) {
+    using Form = DotStringsManager::FileForm;
+    const struct {
+        LocaleType type;
+        Form form;
+        std::u16string_view name;
+    } cases[] = {
+        {LocaleType::kEnglish, Form::kXML, u"en.xml"},
+        {LocaleType::kGerman, Form::kXML, u"de.xml"},
+        {LocaleType::kJapanese, Form::kNotation, u"ja.strings"},
+        {LocaleType::kFrench, static_cast<Form>(3), u""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DotStringsManager::GetLanguageFile(c.type, c.form), c.name);
+    EXPECT_EQ(DotStringsManager::GetLanguageFile(LocaleType::kSystem, Form::kXML),
+              Locale::GetISO639_1FromType(Locale().GetType()) + u".xml");
 }
 
 }  // namespace

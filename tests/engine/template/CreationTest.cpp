@@ -5,6 +5,7 @@
 #include <set>
 
 #include "basekit/io/UniversalPath.h"
+#include "basekit/text/DotStringsManager.h"
 #include "datacore/file/DBSession.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/schema/functions/DBFunctionCatalog.h"
@@ -105,6 +106,39 @@ TEST_F(CreationTest, AFileMadeFromItsSavedDocumentSavesTheSameDocument) {
     EXPECT_EQ(WithoutMemberIdentity(Render(records)), WithoutMemberIdentity(savedRecords));
     EXPECT_EQ(GetColumn(*made, DBFieldSpec(TableNamed(*made, u"Notes"), notesText.GetFieldKey())),
               (Texts{"première", "второй"}));
+}
+
+TEST_F(CreationTest, NamesComeFromTheLanguageFileBesideTheTemplate) {
+    // A localised template names its members by ids, whose texts the strings file beside it holds.
+    Document document = MakeRefCounted<TF_XML_Results>();
+    director.SetProcessingMode(4);
+    ASSERT_FALSE(director.SerializeFileIntoXML(File(), document, kSaved & ~Component::kRecords, true, false));
+    const std::string localised = Render(document);
+    std::ofstream(work / "template.xml", std::ios::binary) << localised;
+    const std::shared_ptr<DotStringsManager> strings = director.GetDotStringsManager();
+    ASSERT_NE(strings, nullptr);
+    const unistring tableId = strings->GetMapKey(u"Notes");
+    ASSERT_FALSE(tableId.empty());
+    ASSERT_NE(localised.find(tableId.ToUTF8()), std::string::npos);
+
+    // The translator's edit is what the new file is named by.
+    DotStringsManager translated = *strings;
+    for (const unistring& id : strings->GetMapKeys(u"Notes")) translated.UpdateMapValue(id, u"Notizen");
+    translated.SetFilePath(UniversalPath::FromPosixPath((work / "en.xml").string()));
+    ASSERT_FALSE(translated.WriteFile(DotStringsManager::FileForm::kXML));
+
+    DynamicTemplateXML_Director creator;
+    creator.SetXMLSupport(&xml);
+    creator.SetProcessingMode(4);
+    std::shared_ptr<DBFileUser> made;
+    DBError error;
+    ASSERT_TRUE(creator.CreateDatabaseFromDynamicTemplateXML(
+        UniversalPath::FromPosixPath((work / "template.xml").string()), Target(), Session(), made, error))
+        << error;
+    EXPECT_NE(TableNamed(*made, u"Notizen"), KUnknown);
+    EXPECT_EQ(TableNamed(*made, u"Notes"), KUnknown);
+    ASSERT_NE(creator.GetDotStringsManager(), nullptr);
+    EXPECT_EQ(creator.GetDotStringsManager()->GetMapValue(tableId), u"Notizen");
 }
 
 TEST_F(CreationTest, AFailedCreationLeavesNothingAndOverwritesNothing) {

@@ -1,0 +1,422 @@
+// The strings file of a manager: reading and writing both of its forms.
+
+#include <optional>
+#include <string>
+
+#include "basekit/io/File.h"
+#include "basekit/locale/Locale.h"
+#include "basekit/text/DotStringsManager.h"
+#include "basekit/text/Encoding.h"
+#include "basekit/text/Unicode.h"
+
+namespace Zelto {
+
+namespace {
+
+using View = std::u16string_view;
+using Texts = std::map<unistring, unistring>;
+
+constexpr std::string_view kUTF8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUTF16LEMark = "\xFF\xFE";
+constexpr std::string_view kUTF16BEMark = "\xFE\xFF";
+
+constexpr View kRootTag = u"DotStrings";
+constexpr View kEntryTag = u"String";
+constexpr View kIdAttribute = u"id";
+/// How deep the elements of an XML strings file may nest; the format itself needs two levels.
+constexpr size_t kMaxDepth = 64;
+
+/// The text of a file's bytes, by its byte-order mark; UTF-8 without one.
+unistring DecodeFile(std::string_view bytes) {
+    Unicode::Encoding encoding = Unicode::Encoding::kUTF8;
+    if (bytes.starts_with(kUTF8Mark)) {
+        bytes.remove_prefix(kUTF8Mark.size());
+    } else if (bytes.starts_with(kUTF16LEMark)) {
+        bytes.remove_prefix(kUTF16LEMark.size());
+        encoding = Unicode::Encoding::kUTF16LE;
+    } else if (bytes.starts_with(kUTF16BEMark)) {
+        bytes.remove_prefix(kUTF16BEMark.size());
+        encoding = Unicode::Encoding::kUTF16BE;
+    }
+    unistring text;
+    (void)text.ConvertFromStdString(bytes, encoding);
+    return text;
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == Unicode::kByteOrderMark; }
+
+int HexDigit(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+/// A cursor over the text of a file, shared by both readers.
+class Scanner {
+public:
+    explicit Scanner(View text) : mText(text) {}
+
+    bool AtEnd() const { return mPosition >= mText.size(); }
+    char16_t Peek() const { return AtEnd() ? u'\0' : mText[mPosition]; }
+    char16_t Take() { return AtEnd() ? u'\0' : mText[mPosition++]; }
+    bool LooksAt(View word) const { return mText.substr(mPosition).starts_with(word); }
+    bool Skip(View word) {
+        if (!LooksAt(word)) return false;
+        mPosition += word.size();
+        return true;
+    }
+    void SkipBlanks() {
+        while (!AtEnd() && IsBlank(Peek())) ++mPosition;
+    }
+    /// Moves past the next `end`; false when the text ends first.
+    bool SkipPast(View end) {
+        const size_t found = mText.find(end, mPosition);
+        if (found == View::npos) return false;
+        mPosition = found + end.size();
+        return true;
+    }
+    /// The text up to the next `end`, which is passed; nothing when the text ends first.
+    std::optional<View> TakeUntil(View end) {
+        const size_t found = mText.find(end, mPosition);
+        if (found == View::npos) return std::nullopt;
+        const View taken = mText.substr(mPosition, found - mPosition);
+        mPosition = found + end.size();
+        return taken;
+    }
+
+private:
+    View mText;
+    size_t mPosition = 0;
+};
+
+// The XML form
+
+bool IsNameCharacter(char16_t c) {
+    return c == u'_' || c == u':' || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
+           (c >= u'A' && c <= u'Z') || c >= 0x80;
+}
+
+unistring TakeName(Scanner& scanner) {
+    unistring name;
+    while (IsNameCharacter(scanner.Peek())) name += scanner.Take();
+    return name;
+}
+
+/// Appends the character that a reference stands for; false for an unknown or malformed one. The scanner stands
+/// after the ampersand.
+bool AppendReference(Scanner& scanner, unistring& out) {
+    const std::optional<View> body = scanner.TakeUntil(u";");
+    if (!body || body->empty() || body->size() > 10) return false;
+    static constexpr std::pair<View, char16_t> kNamed[] = {
+        {u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"quot", u'"'}, {u"apos", u'\''}};
+    for (const auto& [name, character] : kNamed) {
+        if (*body == name) {
+            out += character;
+            return true;
+        }
+    }
+    if ((*body)[0] != u'#' || body->size() < 2) return false;
+    const bool hex = (*body)[1] == u'x';
+    View digits = body->substr(hex ? 2 : 1);
+    if (digits.empty()) return false;
+    char32_t code = 0;
+    for (char16_t c : digits) {
+        const int digit = hex ? HexDigit(c) : (c >= u'0' && c <= u'9' ? c - u'0' : -1);
+        if (digit < 0) return false;
+        code = code * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+        if (code > 0x10FFFF) return false;
+    }
+    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    out.AppendCodePoint(code);
+    return true;
+}
+
+/// Character data up to the next '<' (or, in an attribute, the closing quote), with references resolved.
+bool TakeCharacterData(Scanner& scanner, char16_t stop, unistring& out) {
+    while (!scanner.AtEnd() && scanner.Peek() != stop) {
+        const char16_t c = scanner.Take();
+        if (c == u'&') {
+            if (!AppendReference(scanner, out)) return false;
+        } else if (c == u'<') {
+            return false;  // only reached inside an attribute value
+        } else {
+            out += c;
+        }
+    }
+    return true;
+}
+
+struct OpenElement {
+    unistring name;
+    bool isEntry = false;
+    unistring id;
+    unistring text;
+};
+
+/// Reads the start tag after its '<'. False when it is malformed.
+bool ReadStartTag(Scanner& scanner, OpenElement& element, bool& selfClosing) {
+    element.name = TakeName(scanner);
+    if (element.name.empty()) return false;
+    for (;;) {
+        const bool blank = IsBlank(scanner.Peek());
+        scanner.SkipBlanks();
+        if (scanner.Skip(u"/>")) {
+            selfClosing = true;
+            return true;
+        }
+        if (scanner.Skip(u">")) {
+            selfClosing = false;
+            return true;
+        }
+        if (!blank) return false;
+        const unistring attribute = TakeName(scanner);
+        if (attribute.empty()) return false;
+        scanner.SkipBlanks();
+        if (!scanner.Skip(u"=")) return false;
+        scanner.SkipBlanks();
+        const char16_t quote = scanner.Take();
+        if (quote != u'"' && quote != u'\'') return false;
+        unistring value;
+        if (!TakeCharacterData(scanner, quote, value) || scanner.Take() != quote) return false;
+        if (attribute == kIdAttribute) element.id = value;
+    }
+}
+
+/// Comments, processing instructions and the declaration. A document type is refused: the format has none, and its
+/// entities are the classic way to make a small file expand without bound.
+bool SkipMarkup(Scanner& scanner) {
+    if (scanner.Skip(u"<!--")) return scanner.SkipPast(u"-->");
+    if (scanner.Skip(u"<?")) return scanner.SkipPast(u"?>");
+    return false;
+}
+
+bool ParseXMLForm(View text, Texts& texts) {
+    Scanner scanner(text);
+    std::vector<OpenElement> open;
+    bool rootSeen = false;
+    while (true) {
+        if (open.empty()) {
+            scanner.SkipBlanks();
+            if (scanner.AtEnd()) return rootSeen;
+            if (scanner.LooksAt(u"<!--") || scanner.LooksAt(u"<?")) {
+                if (!SkipMarkup(scanner)) return false;
+                continue;
+            }
+            if (rootSeen || !scanner.Skip(u"<")) return false;
+            OpenElement root;
+            bool selfClosing = false;
+            if (!ReadStartTag(scanner, root, selfClosing) || root.name != kRootTag) return false;
+            rootSeen = true;
+            if (!selfClosing) open.push_back(std::move(root));
+            continue;
+        }
+        if (scanner.AtEnd()) return false;
+        OpenElement& current = open.back();
+        if (scanner.Peek() != u'<') {
+            unistring data;
+            if (!TakeCharacterData(scanner, u'<', data)) return false;
+            if (current.isEntry) current.text += data;
+            continue;
+        }
+        if (scanner.Skip(u"<![CDATA[")) {
+            const std::optional<View> data = scanner.TakeUntil(u"]]>");
+            if (!data) return false;
+            if (current.isEntry) current.text += *data;
+            continue;
+        }
+        if (scanner.LooksAt(u"<!--") || scanner.LooksAt(u"<?")) {
+            if (!SkipMarkup(scanner)) return false;
+            continue;
+        }
+        if (scanner.Skip(u"</")) {
+            const unistring name = TakeName(scanner);
+            scanner.SkipBlanks();
+            if (name != current.name || !scanner.Skip(u">")) return false;
+            if (current.isEntry && !current.id.empty()) texts.insert_or_assign(current.id, current.text);
+            open.pop_back();
+            continue;
+        }
+        scanner.Take();
+        OpenElement element;
+        bool selfClosing = false;
+        if (!ReadStartTag(scanner, element, selfClosing)) return false;
+        element.isEntry = open.size() == 1 && element.name == kEntryTag;
+        if (selfClosing) {
+            if (element.isEntry && !element.id.empty()) texts.insert_or_assign(element.id, unistring());
+            continue;
+        }
+        if (open.size() >= kMaxDepth) return false;
+        open.push_back(std::move(element));
+    }
+}
+
+std::string WriteXMLForm(const Texts& texts) {
+    unistring out;
+    out += u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<";
+    out += kRootTag;
+    out += u">\n";
+    for (const auto& [id, text] : texts) {
+        out += u"\t<";
+        out += kEntryTag;
+        out += u" ";
+        out += kIdAttribute;
+        out += u"=\"";
+        out += unistring::EscapeXML(id);
+        out += u"\">";
+        out += unistring::EscapeXML(text);
+        out += u"</";
+        out += kEntryTag;
+        out += u">\n";
+    }
+    out += u"</";
+    out += kRootTag;
+    out += u">\n";
+    return std::string(kUTF8Mark) + out.ToUTF8();
+}
+
+// The notation
+
+/// Reads a quoted string after its opening quote, with its escapes resolved.
+bool TakeQuoted(Scanner& scanner, unistring& out) {
+    for (;;) {
+        if (scanner.AtEnd()) return false;
+        const char16_t c = scanner.Take();
+        if (c == u'"') return true;
+        if (c != u'\\') {
+            out += c;
+            continue;
+        }
+        const char16_t escaped = scanner.Take();
+        switch (escaped) {
+            case u'n': out += u'\n'; break;
+            case u'r': out += u'\r'; break;
+            case u't': out += u'\t'; break;
+            case u'"':
+            case u'\\':
+            case u'\'': out += escaped; break;
+            case u'u':
+            case u'U': {
+                char16_t unit = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const int digit = HexDigit(scanner.Take());
+                    if (digit < 0) return false;
+                    unit = static_cast<char16_t>(unit * 16 + digit);
+                }
+                out += unit;
+                break;
+            }
+            default: return false;
+        }
+    }
+}
+
+/// Blanks and comments.
+bool SkipFill(Scanner& scanner) {
+    for (;;) {
+        scanner.SkipBlanks();
+        if (scanner.Skip(u"/*")) {
+            if (!scanner.SkipPast(u"*/")) return false;
+        } else if (scanner.Skip(u"//")) {
+            if (!scanner.SkipPast(u"\n")) return true;
+        } else {
+            return true;
+        }
+    }
+}
+
+bool ParseNotationForm(View text, Texts& texts) {
+    Scanner scanner(text);
+    for (;;) {
+        if (!SkipFill(scanner)) return false;
+        if (scanner.AtEnd()) return true;
+        unistring id;
+        unistring value;
+        if (!scanner.Skip(u"\"") || !TakeQuoted(scanner, id)) return false;
+        if (!SkipFill(scanner) || !scanner.Skip(u"=") || !SkipFill(scanner)) return false;
+        if (!scanner.Skip(u"\"") || !TakeQuoted(scanner, value)) return false;
+        if (!SkipFill(scanner) || !scanner.Skip(u";")) return false;
+        if (!id.empty()) texts.insert_or_assign(std::move(id), std::move(value));
+    }
+}
+
+void AppendQuoted(unistring& out, View text) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    out += u'"';
+    for (char16_t c : text) {
+        switch (c) {
+            case u'"': out += u"\\\""; break;
+            case u'\\': out += u"\\\\"; break;
+            case u'\n': out += u"\\n"; break;
+            case u'\r': out += u"\\r"; break;
+            case u'\t': out += u"\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    out += u"\\u00";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 0xF];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += u'"';
+}
+
+}  // namespace
+
+unistring DotStringsManager::FormatNotationLine(View id, View text) {
+    unistring line;
+    AppendQuoted(line, id);
+    line += u" = ";
+    AppendQuoted(line, text);
+    line += u";\n";
+    return line;
+}
+
+namespace {
+
+std::string WriteNotationForm(const Texts& texts) {
+    unistring out;
+    for (const auto& [id, text] : texts) out += DotStringsManager::FormatNotationLine(id, text);
+    return out.ToUTF8();
+}
+
+}  // namespace
+
+unistring DotStringsManager::GetLanguageFile(LocaleType type, FileForm form) {
+    View extension;
+    switch (form) {
+        case FileForm::kXML: extension = kDotStringsXMLExtension; break;
+        case FileForm::kNotation: extension = kDotStringsNotationExtension; break;
+        default: return {};
+    }
+    return Locale::GetISO639_1FromType(Locale(type).GetType()) + extension;
+}
+
+Error DotStringsManager::ParseFile() {
+    if (!File::Exists(mFilePath)) return Error::kFileNotFound;
+    std::string bytes;
+    if (Error error = File::ReadAll(mFilePath, bytes)) return error;
+    const unistring text = DecodeFile(bytes);
+
+    // The XML form is told by its first mark-up; whatever else the file holds must be the notation.
+    Scanner start(text);
+    start.SkipBlanks();
+    Texts read;
+    const bool parsed = start.Peek() == u'<' ? ParseXMLForm(text, read) : ParseNotationForm(text, read);
+    if (!parsed) return Error::kFileDamaged;
+    for (auto& [id, value] : read) mTexts.insert_or_assign(id, std::move(value));
+    return {};
+}
+
+Error DotStringsManager::WriteFile(FileForm form) const {
+    if (mFilePath.GetName().empty()) return Error::kCommandInvalid;
+    switch (form) {
+        case FileForm::kXML: return File::WriteAll(mFilePath, WriteXMLForm(mTexts));
+        case FileForm::kNotation: return File::WriteAll(mFilePath, WriteNotationForm(mTexts));
+        default: return Error::kCommandInvalid;
+    }
+}
+
+}  // namespace Zelto
