@@ -11,8 +11,7 @@ class DBBinaryData;
 class DBFileUser;
 
 /// A source of an add-on's properties for its package: the information values and images by property name. This
-/// interface itself knows none of them.
-// TODO(addon): AddonTemplateMetadata, the reader of a file's add-on metadata table.
+/// interface itself knows none of them; `AddonTemplateMetadata` reads them from a file.
 class IXMLTemplateMetadata {
 public:
     virtual ~IXMLTemplateMetadata() = default;

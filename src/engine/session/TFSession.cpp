@@ -5,6 +5,7 @@
 #include "datacore/file/DBFile.h"
 #include "datacore/plugin/DBPlugIn.h"
 #include "datacore/records/edit/DBTransaction.h"
+#include "engine/addon/AddonStorageAccess.h"
 #include "engine/dataentry/ActiveObjectBase.h"
 #include "engine/dataentry/DataEntryModel.h"
 #include "engine/layout/objects/LayoutObjectStoreManager.h"
@@ -96,7 +97,8 @@ DBError TFSession::CreateFileUserObject(DBFile* file, HBFile* temporary, FileUse
 
 DBError TFSession::FinishFileUserObject(DBFileUser& user, bool isNewFile) {
     auto& file = static_cast<TFFileUser&>(user);
-    // TODO(addon): AddonStorageAccess_LEGACY::ConvertToCatalogIfNeeded, unless the file is read-only
+    if (const DBFile* storage = file.GetFile(); storage && !storage->IsReadOnly())
+        AddonStorageAccess_LEGACY(file).ConvertToCatalogIfNeeded();
     // A new file has only now been given its locale.
     file.ResetHasForeignFormat();
     ReadRuntimeSettings(file);

@@ -1,12 +1,16 @@
 #include "engine/session/formulas/OwnerInfo.h"
 
 #include "datacore/calc/DBData.h"
+#include "engine/addon/IAddonManager.h"
 #include "engine/foundation/TFStreamWriterBuilder.h"
 #include "engine/layout/TFLayout.h"
 #include "engine/layout/TFLayoutCatalog.h"
 #include "engine/layout/objects/ContainerLayoutObject.h"
 #include "engine/layout/objects/LayoutObjectStore.h"
+#include "engine/runtime/ScriptRuntimeBase.h"
 #include "engine/session/TFFileUser.h"
+#include "engine/session/TFSession.h"
+#include "engine/template/DynamicTemplateXML_Director.h"
 
 #include <algorithm>
 
@@ -92,10 +96,38 @@ Error TFFileUser::GetLayoutObjectOwnerInfo(const unistring& objectReference, DBD
     return {};
 }
 
-Error TFFileUser::GetAddonInfo(const unistring&, DBData& result) const {
+Error TFFileUser::GetAddonInfo(const unistring& id, DBData& result) const {
     result.Clear(DBDataType::kText);
-    // TODO(addon): fill an InstalledAddonSummary from IAddonManager::GET, for TFU_GetAddonInfoAsJSON
-    return Error::kCommandUnavailable;
+    if (!mEngineSession || id.empty()) return Error::kCommandUnavailable;
+    IAddonManager* manager =
+        IAddonManager::GET(mEngineSession, mEngineSession->GetScriptRuntime().GetTemplateDirector(), false,
+                           IAddonManager::kAddonsBesideResources);
+    if (!manager) return Error::kCommandUnavailable;
+    std::vector<IAddonManager::InstalledAddonEntry_t> installed;
+    (void)manager->GetInstalledAddons(*this, installed, false);
+    const unistring language = Locale::GetISO639_1FromType(GetLocale().GetType());
+
+    InstalledAddonSummary summary{.id = id};
+    if (IAddonManager::InstalledAddonEntry_t entry; manager->GetInstalledAddonInfo(*this, id, entry)) {
+        summary.name = entry.installedName;
+        summary.userClientList = entry.userClients;
+        summary.packageID = entry.addonIdentifier;
+        summary.packageName = entry.packageTitle;
+        summary.usesLayoutPayload = entry.payloadBounds.height != 0;
+        summary.usesRelationship = (entry.flags & IAddonManager::InstalledAddonEntry_t::kBringsRelationships) != 0;
+    }
+    if (!summary.packageID.empty()) {
+        std::vector<IAddonManager::AvailableAddonEntry_t> available;
+        manager->GetAvailableAddons(available, language, nullptr, IAddonManager::kListEverything);
+        if (IAddonManager::AvailableAddonEntry_t package;
+            manager->GetAvailableAddonInfo(summary.packageID, package, language)) {
+            summary.packageName = package.localized.title;
+        } else {
+            summary.packageID.clear();
+        }
+    }
+    TFU_GetAddonInfoAsJSON(result, summary);
+    return {};
 }
 
 Error TFFileUser::GetLayoutObjectUUID(const HBAbstractKey& layout, const HBAbstractKey& object, unistring& uuid) const {
