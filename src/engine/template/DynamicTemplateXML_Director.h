@@ -464,6 +464,9 @@ protected:
     /// unset when there is none.
     UniversalPath FindSolutionTemplate(const UniversalPath& reference) const;
     void CreateReferencedSolutionFiles(DBFileUser& file);
+    /// Deletes every file-access entry of the file and commits its catalog; the first error, of a deletion or else of
+    /// the commit.
+    Error DeleteFileAccessEntries(DBFileUser& file);
     /// Writes the template package of one file into a new folder; the path of its template document, unset when that
     /// was not written.
     UniversalPath WriteTemplatePackage(const DBFileUser& file);

@@ -23,6 +23,7 @@
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/schema/functions/DBFunctionCatalog.h"
 #include "datacore/schema/sources/DBFileReference.h"
+#include "datacore/security/DBAuthFileCatalog.h"
 #include "engine/addon/IXMLPackageCreator.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
@@ -472,8 +473,8 @@ bool DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXML(const Uni
 bool DynamicTemplateXML_Director::FillDatabaseFromTemplateFile(const UniversalPath& templatePath, Document& document,
                                                                DBFileUser& file, DBError& error,
                                                                const UniversalPath& stringsPath) {
-    // TODO(datacore): in processing mode 13 the new file's file-access entries are deleted here and the catalog
-    // committed; the storage engine has no file-access catalog yet.
+    // A saved file's document brings the entries that other files were given access by.
+    if (GetProcessingMode() == kModeCreateFromSavedFile) error = DeleteFileAccessEntries(file);
     UniversalPath folder = templatePath;
     folder.SetName({});
     UniversalPath strings = stringsPath;
@@ -526,6 +527,18 @@ bool DynamicTemplateXML_Director::FillDatabaseFromTemplateFile(const UniversalPa
     mCreatingTFITemplates = false;
     mSuppressLocalization = suppressedBefore;
     return !applied;
+}
+
+Error DynamicTemplateXML_Director::DeleteFileAccessEntries(DBFileUser& file) {
+    DBAuthFileCatalog& catalog = file.GetAuthFileCatalog();
+    const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(DBCatalog::OrderingID::kKey);
+    if (!members) return {};
+    if (Error error = catalog.Open()) return error;
+    Error result;
+    while (!result && members->Next()) result = catalog.MakeMember(members->GetCurrentKey())->Delete();
+    // The deletions last only once the catalog is committed, which also gives up its lock.
+    const Error committed = catalog.Commit(true);
+    return result ? result : committed;
 }
 
 bool DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXMLString(

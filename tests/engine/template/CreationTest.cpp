@@ -9,6 +9,7 @@
 #include "datacore/file/DBSession.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/schema/functions/DBFunctionCatalog.h"
+#include "datacore/security/DBAuthFileCatalog.h"
 #include "engine/template/TemplateFixture.h"
 #include "support/basekit/Sandbox.h"
 #include "support/datacore/RecordBuilder.h"
@@ -139,6 +140,23 @@ TEST_F(CreationTest, NamesComeFromTheLanguageFileBesideTheTemplate) {
     EXPECT_EQ(TableNamed(*made, u"Notes"), KUnknown);
     ASSERT_NE(creator.GetDotStringsManager(), nullptr);
     EXPECT_EQ(creator.GetDotStringsManager()->GetMapValue(tableId), u"Notizen");
+}
+
+/// Reaches the step that empties the file-access catalog of a new file.
+struct AccessDirector : DynamicTemplateXML_Director {
+    using DynamicTemplateXML_Director::DeleteFileAccessEntries;
+};
+
+TEST_F(CreationTest, TheFileAccessEntriesOfAFileAreDeletedForGood) {
+    ASSERT_FALSE(File().GetAuthFileCatalog().Authorize(destination.File()));
+    ASSERT_EQ(File().GetAuthFileCatalog().GetMemberCount(false), 1u);
+    AccessDirector access;
+    ASSERT_FALSE(access.DeleteFileAccessEntries(File()));
+    EXPECT_FALSE(File().GetAuthFileCatalog().IsOpen()) << "committed, so that others may change it";
+    EXPECT_EQ(Reopen().GetAuthFileCatalog().GetMemberCount(false), 0u);
+    EXPECT_FALSE(access.DeleteFileAccessEntries(File())) << "an empty catalog is no error";
+    // The other file keeps the entry by which it reaches the first.
+    EXPECT_EQ(destination.Reopen().GetAuthFileCatalog().GetMemberCount(false), 1u);
 }
 
 TEST_F(CreationTest, AFailedCreationLeavesNothingAndOverwritesNothing) {
