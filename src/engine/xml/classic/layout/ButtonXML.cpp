@@ -293,8 +293,8 @@ uint32_t XMLIStreamLayout::AppendSegmentedBarObject(ContainerLayoutObject& conta
     uint32_t count = 1;
     for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
         const unistring& name = child->name;
-        // A bar's conditional formats and triggers are not read back.
-        if (name == kTFXML_LayObjConditionalFormattingTag || name == kTFXML_LayObjScriptTriggersTag) continue;
+        // A bar has no triggers of its own.
+        if (name == kTFXML_LayObjScriptTriggersTag) continue;
         if (name == kTFXML_StylesTag) {
             SetObjectIStyle(bar->GetStyle(), child);
         } else if (name == kTFXML_SegmentedBarObjTag) {

@@ -248,9 +248,8 @@ uint32_t XMLIStreamLayout::AppendGroupObject(ContainerLayoutObject& container, c
     uint32_t count = 1;
     for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
         const unistring& name = child->name;
-        // A group's conditional formats are not read back.
-        if (name == kTFXML_LayObjConditionalFormattingTag || name == kTFXML_LayObjToolTipTag ||
-            name == kTFXML_LayObjAccTitleTag || name == kTFXML_LayObjAccHelpTag) {
+        // A group is written without these.
+        if (name == kTFXML_LayObjToolTipTag || name == kTFXML_LayObjAccTitleTag || name == kTFXML_LayObjAccHelpTag) {
             continue;
         }
         if (name == kTFXML_LayObjGroupButtonObjTag) {
