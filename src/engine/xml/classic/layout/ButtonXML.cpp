@@ -158,7 +158,10 @@ bool XMLIStreamLayout::ReadButtonChild(ButtonLayoutObject& button, const Node* c
     if (name == kTFXML_LayObjTextObjTag) {
         SetTextObject(button, child);
     } else if (name == kTFXML_LayObjLabelCalcTag) {
+        // Setting the formula works out whether the label is dynamic; the flags of the copy say what it was.
+        const uint32_t flags = button.GetButtonFlags();
         SetLabelCalc(button, child);
+        button.SetButtonFlags(flags);
     } else {
         return ReadCommonChild(button, child);
     }

@@ -281,7 +281,10 @@ void XMLIStreamLayout::SetPlaceholderText(FieldLayoutObject& field, const Node* 
             field.SetPlaceholderTextInFindMode(attribute->value == kTFXML_True);
         }
     }
+    // Setting the formula works out whether it is constant; the flags of the copy say what it was.
+    const uint32_t flags = field.GetFieldFlags();
     ReadCalculations(node, [&](const Text& text) { return field.SetPlaceholderTextCalcText(text); });
+    field.SetFieldFlags(flags);
 }
 
 void XMLIStreamLayout::SetExtendedAttributes(LayoutObject& object, const Node* node) {

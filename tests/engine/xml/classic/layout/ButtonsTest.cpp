@@ -168,6 +168,28 @@ TEST_F(ButtonsTest, ACopyOfSelectedSegmentsTakesOnlyThoseUnlessWholeBarsAreAsked
     }
 }
 
+TEST_F(ButtonsTest, FlagsThatFormulasSetComeBackAsTheCopySaysThem) {
+    LayoutBuilder builder(source.File(), u"Flags", source.customers.occurrence);
+    auto& button = builder.AddButton(u"Label", source.script);
+    button.SetObjectName(u"button");
+    Must(button.SetLabelCalcText(Text(u"Customers::Name")));
+    button.SetButtonFlags(ButtonLayoutObject::kButtonFlagLabelCalc);
+    auto& field = builder.AddField(source.customers.name);
+    field.SetObjectName(u"field");
+    Must(field.SetPlaceholderTextCalcText(Text(u"\"Name\"")));
+    field.SetFieldFlags(field.GetFieldFlags() & ~FieldLayoutObject::kFieldFlagPlaceholderConstant);
+    const HBAbstractKey layoutKey = builder.Commit();
+
+    const HBAbstractKey pastedKey = Paste(second.File(), second.customers.occurrence, Copy(source.File(), layoutKey));
+    TFLayout original(source->GetLayoutCatalog(), layoutKey);
+    TFLayout pasted(second.Reopen().GetLayoutCatalog(), pastedKey);
+    ASSERT_TRUE(Named(pasted, u"button") && Named(pasted, u"field"));
+    EXPECT_EQ(Named(pasted, u"button")->As<ButtonLayoutObject>()->GetButtonFlags(),
+              Named(original, u"button")->As<ButtonLayoutObject>()->GetButtonFlags());
+    EXPECT_EQ(Named(pasted, u"field")->As<FieldLayoutObject>()->GetFieldFlags(),
+              Named(original, u"field")->As<FieldLayoutObject>()->GetFieldFlags());
+}
+
 TEST_F(ButtonsTest, APopoverStandingAloneIsNotPasted) {
     uint32_t count = 9;
     Paste(second.File(), second.customers.occurrence,
