@@ -313,36 +313,59 @@ uint32_t XMLIStreamLayout::SetTabControlObject(TabLayoutObject& tab, const Node*
     }
     if (!hasWidthModifier) tab.SetTabFlags(tab.GetTabFlags() & kTabFlagsWithoutWidthRule);
 
+    return ReadControlChildren(tab, tabNode, visible, defaultPanel);
+}
+
+uint32_t XMLIStreamLayout::ReadControlChildren(PanelContainerLayoutObject& control, const Node* controlNode,
+                                               const HBAbstractKey& visible, const HBAbstractKey& defaultPanel) {
+    auto* tab = control.As<TabLayoutObject>();
+    auto* dot = control.As<DotLayoutObject>();
+    const XMLWord panelType = tab ? kTFXML_LayoutObjectTabPanelTag : kTFXML_LayoutObjectDotPanelTag;
     uint32_t count = 0;
-    for (const Node* child = mTree->GetFirstChild(tabNode); child; child = child->next) {
+    for (const Node* child = mTree->GetFirstChild(controlNode); child; child = child->next) {
         const unistring& name = child->name;
-        if (name == kTFXML_LayObjExtendedAttrsTag) {
-            SetExtendedAttributes(tab, child);
+        if (name == kTFXML_LayObjExtendedAttrsTag && tab) {
+            SetExtendedAttributes(*tab, child);
         } else if (name == kTFXML_StylesTag) {
-            SetObjectIStyle(tab.GetStyle(), child);
+            SetObjectIStyle(control.GetStyle(), child);
         } else if (name == kTFXML_LayoutObjectTag) {
             const Node* type = mTree->FindAttribute(kTFXML_LayoutObjectTYPETag, child);
             mType = type ? type->value : unistring();
-            if (mType != kTFXML_LayoutObjectTabPanelTag) continue;
+            if (mType != panelType) continue;
+            // The copy names its visible and default panels by the keys the panels had there.
             HBSerialKey<5> oldKey = KNull;
-            TabLayoutObject::Panel* panel = nullptr;
-            count += AppendTabPanelObject(tab, child, oldKey, &panel);
-            if (panel && oldKey != KNull && defaultPanel == oldKey) tab.SetDefaultPanel(*panel);
-            if (panel && oldKey != KNull && visible == oldKey) tab.SetVisiblePanel(*panel);
+            PanelContainerLayoutObject::Panel* panel = nullptr;
+            if (tab) {
+                TabLayoutObject::Panel* made = nullptr;
+                count += AppendTabPanelObject(*tab, child, oldKey, &made);
+                if (made && oldKey != KNull && defaultPanel == oldKey) tab->SetDefaultPanel(*made);
+                panel = made;
+            } else if (dot) {
+                DotLayoutObject::Panel* made = nullptr;
+                count += AppendDotPanelObject(*dot, child, oldKey, &made);
+                panel = made;
+            }
+            if (panel && oldKey != KNull && visible == oldKey) control.SetVisiblePanel(*panel);
             if (mTask && !mTask->Continue()) break;
         }
     }
     return count;
 }
 
+bool XMLIStreamLayout::BeginPanel(PanelContainerLayoutObject::Panel* panel, const Node* objectNode,
+                                  HBSerialKey<5>& oldKey) {
+    if (!panel) return false;
+    RecordAppended(*panel);
+    SetObjectAttributes(*panel, objectNode);
+    oldKey = SourceKey(*mTree, objectNode);
+    return true;
+}
+
 uint32_t XMLIStreamLayout::AppendTabPanelObject(TabLayoutObject& tab, const Node* objectNode, HBSerialKey<5>& oldKey,
                                                 TabLayoutObject::Panel** made) {
     TabLayoutObject::Panel* panel = tab.CreatePanel();
     *made = panel;
-    if (!panel) return 0;
-    RecordAppended(*panel);
-    SetObjectAttributes(*panel, objectNode);
-    oldKey = SourceKey(*mTree, objectNode);
+    if (!BeginPanel(panel, objectNode, oldKey)) return 0;
     uint32_t count = 1;
     for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
         const unistring& name = child->name;
@@ -404,33 +427,15 @@ uint32_t XMLIStreamLayout::SetDotControlObject(DotLayoutObject& dot, const Node*
             dot.SetDotFlags(static_cast<uint16_t>(mTree->GetNodeValueAsUnsignedNumber(attribute)));
         }
     }
-    uint32_t count = 0;
-    for (const Node* child = mTree->GetFirstChild(dotNode); child; child = child->next) {
-        const unistring& name = child->name;
-        if (name == kTFXML_StylesTag) {
-            SetObjectIStyle(dot.GetStyle(), child);
-        } else if (name == kTFXML_LayoutObjectTag) {
-            const Node* type = mTree->FindAttribute(kTFXML_LayoutObjectTYPETag, child);
-            mType = type ? type->value : unistring();
-            if (mType != kTFXML_LayoutObjectDotPanelTag) continue;
-            HBSerialKey<5> oldKey = KNull;
-            DotLayoutObject::Panel* panel = nullptr;
-            count += AppendDotPanelObject(dot, child, oldKey, &panel);
-            if (panel && oldKey != KNull && visible == oldKey) dot.SetVisiblePanel(*panel);
-            if (mTask && !mTask->Continue()) break;
-        }
-    }
-    return count;
+    // Slide controls have no default panel.
+    return ReadControlChildren(dot, dotNode, visible, KNull);
 }
 
 uint32_t XMLIStreamLayout::AppendDotPanelObject(DotLayoutObject& dot, const Node* objectNode, HBSerialKey<5>& oldKey,
                                                 DotLayoutObject::Panel** made) {
     DotLayoutObject::Panel* panel = dot.CreatePanel();
     *made = panel;
-    if (!panel) return 0;
-    RecordAppended(*panel);
-    SetObjectAttributes(*panel, objectNode);
-    oldKey = SourceKey(*mTree, objectNode);
+    if (!BeginPanel(panel, objectNode, oldKey)) return 0;
     uint32_t count = 1;
     for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
         if (child->name == kTFXML_LayObjDotPanelObjTag) {

@@ -245,6 +245,12 @@ private:
     /// The label keys of the new objects through the key map.
     void RelinkLabels();
     void ReadTextBlockChildren(LayoutObject& owner, const Node* textObjNode, bool withStyles);
+    /// The style and panels of a tab or slide control, and a tab control's extended attributes. The panels that had
+    /// the keys `visible` and `defaultPanel` in the copy become the visible and the default one.
+    uint32_t ReadControlChildren(PanelContainerLayoutObject& control, const Node* controlNode,
+                                 const HBAbstractKey& visible, const HBAbstractKey& defaultPanel);
+    /// Records a panel that its control made and reads the attributes of its element; false without a panel.
+    bool BeginPanel(PanelContainerLayoutObject::Panel* panel, const Node* objectNode, HBSerialKey<5>& oldKey);
 
     TFLayout* mLayout;
     LayoutObjectUniqueName mUniqueName;
