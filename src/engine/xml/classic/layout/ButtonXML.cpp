@@ -169,17 +169,15 @@ bool XMLIStreamLayout::ReadButtonChild(ButtonLayoutObject& button, const Node* c
 }
 
 uint32_t XMLIStreamLayout::AppendButtonObject(ContainerLayoutObject& container, const Node* objectNode) {
-    ScriptStepButtonLayoutObject* button = AddNew(container, std::make_unique<ScriptStepButtonLayoutObject>());
-    if (!button) return 0;
-    SetObjectAttributes(*button, objectNode);
-    for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
-        if (child->name == kTFXML_LayObjButtonObjTag) {
-            SetButtonObject(*button, child);
-        } else {
-            (void)ReadButtonChild(*button, child);
-        }
-    }
-    return 1;
+    return AppendNew(container, objectNode, std::make_unique<ScriptStepButtonLayoutObject>(),
+                     [this](ScriptStepButtonLayoutObject& button, const Node* child) -> uint32_t {
+                         if (child->name == kTFXML_LayObjButtonObjTag) {
+                             SetButtonObject(button, child);
+                         } else {
+                             (void)ReadButtonChild(button, child);
+                         }
+                         return 0;
+                     });
 }
 
 void XMLIStreamLayout::SetButtonAttributes(ButtonLayoutObject& button, const Node* node) {
@@ -234,18 +232,13 @@ void XMLIStreamLayout::SetButtonObject(ButtonLayoutObject& button, const Node* b
 }
 
 uint32_t XMLIStreamLayout::AppendPopoverButtonObject(ContainerLayoutObject& container, const Node* objectNode) {
-    PopoverButtonLayoutObject* button = AddNew(container, std::make_unique<PopoverButtonLayoutObject>());
-    if (!button) return 0;
-    SetObjectAttributes(*button, objectNode);
-    uint32_t count = 1;
-    for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
-        if (child->name == kTFXML_LayObjPopoverButtonObjTag) {
-            count += SetPopoverButtonObject(*button, child);
-        } else {
-            (void)ReadButtonChild(*button, child);
-        }
-    }
-    return count;
+    return AppendNew(container, objectNode, std::make_unique<PopoverButtonLayoutObject>(),
+                     [this](PopoverButtonLayoutObject& button, const Node* child) -> uint32_t {
+                         if (child->name == kTFXML_LayObjPopoverButtonObjTag)
+                             return SetPopoverButtonObject(button, child);
+                         (void)ReadButtonChild(button, child);
+                         return 0;
+                     });
 }
 
 uint32_t XMLIStreamLayout::SetPopoverButtonObject(PopoverButtonLayoutObject& button, const Node* buttonNode) {
@@ -255,27 +248,25 @@ uint32_t XMLIStreamLayout::SetPopoverButtonObject(PopoverButtonLayoutObject& but
 
 uint32_t XMLIStreamLayout::AppendPopoverObject(ContainerLayoutObject& container, const Node* objectNode,
                                                PopoverLayoutObject** made) {
-    PopoverLayoutObject* popover = AddNew(container, std::make_unique<PopoverLayoutObject>());
-    *made = popover;
-    if (!popover) return 0;
-    SetObjectAttributes(*popover, objectNode);
-    uint32_t count = 1;
-    for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
-        const unistring& name = child->name;
-        if (name == kTFXML_LayObjTitleCalcTag) {
-            SetObjectCalc(*popover, child);
-        } else if (name == kTFXML_LayObjPopoverObjTag) {
-            count += SetPopoverObject(*popover, child);
-        } else if (name == kTFXML_StylesTag) {
-            SetObjectIStyle(popover->GetStyle(), child);
-            EmptyScratchText();
-            mText.SetDefaultStyle(popover->GetStyle().GetCharacterStyle(TFStyle::kSelf, TFStyle::kNormal));
-            mText.SetDefaultStyle(popover->GetStyle().GetParagraphStyle(TFStyle::kSelf, TFStyle::kNormal));
-        } else {
-            (void)ReadCommonChild(*popover, child);
-        }
-    }
-    return count;
+    return AppendNew(
+        container, objectNode, std::make_unique<PopoverLayoutObject>(),
+        [this](PopoverLayoutObject& popover, const Node* child) -> uint32_t {
+            const unistring& name = child->name;
+            if (name == kTFXML_LayObjTitleCalcTag) {
+                SetObjectCalc(popover, child);
+            } else if (name == kTFXML_LayObjPopoverObjTag) {
+                return SetPopoverObject(popover, child);
+            } else if (name == kTFXML_StylesTag) {
+                SetObjectIStyle(popover.GetStyle(), child);
+                EmptyScratchText();
+                mText.SetDefaultStyle(popover.GetStyle().GetCharacterStyle(TFStyle::kSelf, TFStyle::kNormal));
+                mText.SetDefaultStyle(popover.GetStyle().GetParagraphStyle(TFStyle::kSelf, TFStyle::kNormal));
+            } else {
+                (void)ReadCommonChild(popover, child);
+            }
+            return 0;
+        },
+        made);
 }
 
 uint32_t XMLIStreamLayout::SetPopoverObject(PopoverLayoutObject& popover, const Node* popoverNode) {
@@ -290,23 +281,18 @@ uint32_t XMLIStreamLayout::SetPopoverObject(PopoverLayoutObject& popover, const 
 }
 
 uint32_t XMLIStreamLayout::AppendSegmentedBarObject(ContainerLayoutObject& container, const Node* objectNode) {
-    SegmentedBarLayoutObject* bar = AddNew(container, std::make_unique<SegmentedBarLayoutObject>());
-    if (!bar) return 0;
-    SetObjectAttributes(*bar, objectNode);
-    uint32_t count = 1;
-    for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
-        const unistring& name = child->name;
-        // A bar has no triggers of its own.
-        if (name == kTFXML_LayObjScriptTriggersTag) continue;
-        if (name == kTFXML_StylesTag) {
-            SetObjectIStyle(bar->GetStyle(), child);
-        } else if (name == kTFXML_SegmentedBarObjTag) {
-            count += SetSegmentedBarObject(*bar, child);
-        } else {
-            (void)ReadCommonChild(*bar, child);
-        }
-    }
-    return count;
+    return AppendNew(container, objectNode, std::make_unique<SegmentedBarLayoutObject>(),
+                     [this](SegmentedBarLayoutObject& bar, const Node* child) -> uint32_t {
+                         const unistring& name = child->name;
+                         if (name == kTFXML_SegmentedBarObjTag) return SetSegmentedBarObject(bar, child);
+                         if (name == kTFXML_StylesTag) {
+                             SetObjectIStyle(bar.GetStyle(), child);
+                         } else if (name != kTFXML_LayObjScriptTriggersTag) {
+                             // A bar has no triggers of its own.
+                             (void)ReadCommonChild(bar, child);
+                         }
+                         return 0;
+                     });
 }
 
 uint32_t XMLIStreamLayout::SetSegmentedBarObject(SegmentedBarLayoutObject& bar, const Node* barNode) {

@@ -242,23 +242,17 @@ bool XMLIStreamLayout::ReadCommonChild(LayoutObject& object, const Node* child) 
 }
 
 uint32_t XMLIStreamLayout::AppendGroupObject(ContainerLayoutObject& container, const Node* objectNode) {
-    GroupLayoutObject* group = AddNew(container, std::make_unique<GroupLayoutObject>());
-    if (!group) return 0;
-    SetObjectAttributes(*group, objectNode);
-    uint32_t count = 1;
-    for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
-        const unistring& name = child->name;
-        // A group is written without these.
-        if (name == kTFXML_LayObjToolTipTag || name == kTFXML_LayObjAccTitleTag || name == kTFXML_LayObjAccHelpTag) {
-            continue;
-        }
-        if (name == kTFXML_LayObjGroupButtonObjTag) {
-            count += SetGroupObject(*group, child);
-        } else {
-            (void)ReadCommonChild(*group, child);
-        }
-    }
-    return count;
+    return AppendNew(container, objectNode, std::make_unique<GroupLayoutObject>(),
+                     [this](GroupLayoutObject& group, const Node* child) -> uint32_t {
+                         const unistring& name = child->name;
+                         if (name == kTFXML_LayObjGroupButtonObjTag) return SetGroupObject(group, child);
+                         // A group is written without these.
+                         if (name != kTFXML_LayObjToolTipTag && name != kTFXML_LayObjAccTitleTag &&
+                             name != kTFXML_LayObjAccHelpTag) {
+                             (void)ReadCommonChild(group, child);
+                         }
+                         return 0;
+                     });
 }
 
 uint32_t XMLIStreamLayout::SetGroupObject(GroupLayoutObject& group, const Node* groupNode) {
@@ -278,18 +272,12 @@ uint32_t XMLIStreamLayout::SetGroupObject(GroupLayoutObject& group, const Node* 
 }
 
 uint32_t XMLIStreamLayout::AppendTabControlObject(ContainerLayoutObject& container, const Node* objectNode) {
-    TabLayoutObject* tab = AddNew(container, std::make_unique<TabLayoutObject>());
-    if (!tab) return 0;
-    SetObjectAttributes(*tab, objectNode);
-    uint32_t count = 1;
-    for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
-        if (child->name == kTFXML_LayObjTabControlObjTag) {
-            count += SetTabControlObject(*tab, child);
-        } else {
-            (void)ReadCommonChild(*tab, child);
-        }
-    }
-    return count;
+    return AppendNew(container, objectNode, std::make_unique<TabLayoutObject>(),
+                     [this](TabLayoutObject& tab, const Node* child) -> uint32_t {
+                         if (child->name == kTFXML_LayObjTabControlObjTag) return SetTabControlObject(tab, child);
+                         (void)ReadCommonChild(tab, child);
+                         return 0;
+                     });
 }
 
 uint32_t XMLIStreamLayout::SetTabControlObject(TabLayoutObject& tab, const Node* tabNode) {
@@ -404,18 +392,12 @@ uint32_t XMLIStreamLayout::SetTabPanelObject(TabLayoutObject::Panel& panel, cons
 }
 
 uint32_t XMLIStreamLayout::AppendDotControlObject(ContainerLayoutObject& container, const Node* objectNode) {
-    DotLayoutObject* dot = AddNew(container, std::make_unique<DotLayoutObject>());
-    if (!dot) return 0;
-    SetObjectAttributes(*dot, objectNode);
-    uint32_t count = 1;
-    for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
-        if (child->name == kTFXML_LayObjDotControlObjTag) {
-            count += SetDotControlObject(*dot, child);
-        } else {
-            (void)ReadCommonChild(*dot, child);
-        }
-    }
-    return count;
+    return AppendNew(container, objectNode, std::make_unique<DotLayoutObject>(),
+                     [this](DotLayoutObject& dot, const Node* child) -> uint32_t {
+                         if (child->name == kTFXML_LayObjDotControlObjTag) return SetDotControlObject(dot, child);
+                         (void)ReadCommonChild(dot, child);
+                         return 0;
+                     });
 }
 
 uint32_t XMLIStreamLayout::SetDotControlObject(DotLayoutObject& dot, const Node* dotNode) {

@@ -105,28 +105,26 @@ void XMLOStreamLayout::SaveChartInfo(ExternalLayoutObject& chart) {
 // Reading
 
 uint32_t XMLIStreamLayout::AppendExternalObject(ContainerLayoutObject& container, const Node* objectNode) {
-    ExternalLayoutObject* external = AddNew(container, std::make_unique<ExternalLayoutObject>());
-    if (!external) return 0;
-    SetObjectAttributes(*external, objectNode);
-    for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
-        const unistring& name = child->name;
-        if (name == kTFXML_LayObjExternalObjTag) {
-            const Node* typeID = mTree->FindAttribute(kTFXML_LayObjAttribTypeIDTag, child);
-            const QuadChar type = typeID ? StreamTypeFromText(typeID->value) : QuadChar();
-            if (type == QuadChar::kObjType_Webviewer) {
-                SetWebviewerObject(*external, child);
-            } else if (type == QuadChar::kObjType_Chart) {
-                SetChartObject(*external, child);
-            }
-        } else if (name == kTFXML_LayObjExtendedAttrsTag) {
-            SetExtendedAttributes(*external, child);
-        } else if (name == kTFXML_StylesTag) {
-            SetObjectIStyle(external->GetStyle(), child);
-        } else {
-            (void)ReadCommonChild(*external, child);
-        }
-    }
-    return 1;
+    return AppendNew(container, objectNode, std::make_unique<ExternalLayoutObject>(),
+                     [this](ExternalLayoutObject& external, const Node* child) -> uint32_t {
+                         const unistring& name = child->name;
+                         if (name == kTFXML_LayObjExternalObjTag) {
+                             const Node* typeID = mTree->FindAttribute(kTFXML_LayObjAttribTypeIDTag, child);
+                             const QuadChar type = typeID ? StreamTypeFromText(typeID->value) : QuadChar();
+                             if (type == QuadChar::kObjType_Webviewer) {
+                                 SetWebviewerObject(external, child);
+                             } else if (type == QuadChar::kObjType_Chart) {
+                                 SetChartObject(external, child);
+                             }
+                         } else if (name == kTFXML_LayObjExtendedAttrsTag) {
+                             SetExtendedAttributes(external, child);
+                         } else if (name == kTFXML_StylesTag) {
+                             SetObjectIStyle(external.GetStyle(), child);
+                         } else {
+                             (void)ReadCommonChild(external, child);
+                         }
+                         return 0;
+                     });
 }
 
 void XMLIStreamLayout::SetExternalAttributes(ExternalLayoutObject& external, const Node* node) {

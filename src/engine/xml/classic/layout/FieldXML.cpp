@@ -197,32 +197,17 @@ void XMLOStreamLayout::SaveExtendedAttributes(LayoutObject& object) {
 // Reading
 
 uint32_t XMLIStreamLayout::AppendFieldObject(ContainerLayoutObject& container, const Node* objectNode) {
-    FieldLayoutObject* field = AddNew(container, std::make_unique<FieldLayoutObject>());
-    if (!field) return 0;
-    SetObjectAttributes(*field, objectNode);
-    for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
-        const unistring& name = child->name;
-        if (name == kTFXML_LayObjBoundsTag) {
-            SetBoundsFromNode(*field, child);
-        } else if (name == kTFXML_LayObjToolTipTag) {
-            SetToolTip(*field, child);
-        } else if (name == kTFXML_LayObjAccTitleTag) {
-            SetAccessibilityTitle(*field, child);
-        } else if (name == kTFXML_LayObjAccHelpTag) {
-            SetAccessibilityHelp(*field, child);
-        } else if (name == kTFXML_LayObjFieldEntryCalcTag) {
-            SetFieldEntryCalc(*field, child);
-        } else if (name == kTFXML_LayObjHideConditionTag) {
-            SetHideCondition(*field, child);
-        } else if (name == kTFXML_LayObjFieldObjTag) {
-            SetFieldObject(*field, child);
-        } else if (name == kTFXML_LayObjConditionalFormattingTag) {
-            SetConditionalFormatting(*field, child);
-        } else if (name == kTFXML_LayObjScriptTriggersTag) {
-            SetScriptTriggers(*field, child);
-        }
-    }
-    return 1;
+    return AppendNew(container, objectNode, std::make_unique<FieldLayoutObject>(),
+                     [this](FieldLayoutObject& field, const Node* child) -> uint32_t {
+                         if (child->name == kTFXML_LayObjFieldEntryCalcTag) {
+                             SetFieldEntryCalc(field, child);
+                         } else if (child->name == kTFXML_LayObjFieldObjTag) {
+                             SetFieldObject(field, child);
+                         } else {
+                             (void)ReadCommonChild(field, child);
+                         }
+                         return 0;
+                     });
 }
 
 void XMLIStreamLayout::SetFieldObject(FieldLayoutObject& field, const Node* fieldObjNode) {

@@ -146,30 +146,15 @@ void XMLOStreamLayout::SaveGraphicReference(const IExtendedData& data) {
 // Reading
 
 uint32_t XMLIStreamLayout::AppendGraphicObject(ContainerLayoutObject& container, const Node* objectNode) {
-    GraphicLayoutObject* graphic = AddNew(container, std::make_unique<GraphicLayoutObject>());
-    if (!graphic) return 0;
-    SetObjectAttributes(*graphic, objectNode);
-    for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
-        const unistring& name = child->name;
-        if (name == kTFXML_LayObjBoundsTag) {
-            SetBoundsFromNode(*graphic, child);
-        } else if (name == kTFXML_LayObjToolTipTag) {
-            SetToolTip(*graphic, child);
-        } else if (name == kTFXML_LayObjAccTitleTag) {
-            SetAccessibilityTitle(*graphic, child);
-        } else if (name == kTFXML_LayObjAccHelpTag) {
-            SetAccessibilityHelp(*graphic, child);
-        } else if (name == kTFXML_LayObjHideConditionTag) {
-            SetHideCondition(*graphic, child);
-        } else if (name == kTFXML_LayObjConditionalFormattingTag) {
-            SetConditionalFormatting(*graphic, child);
-        } else if (name == kTFXML_LayObjScriptTriggersTag) {
-            SetScriptTriggers(*graphic, child);
-        } else if (name == kTFXML_LayObjGraphicObjTag) {
-            SetGraphicObject(*graphic, child);
-        }
-    }
-    return 1;
+    return AppendNew(container, objectNode, std::make_unique<GraphicLayoutObject>(),
+                     [this](GraphicLayoutObject& graphic, const Node* child) -> uint32_t {
+                         if (child->name == kTFXML_LayObjGraphicObjTag) {
+                             SetGraphicObject(graphic, child);
+                         } else {
+                             (void)ReadCommonChild(graphic, child);
+                         }
+                         return 0;
+                     });
 }
 
 void XMLIStreamLayout::SetGraphicObject(GraphicLayoutObject& graphic, const Node* graphicObjNode) {

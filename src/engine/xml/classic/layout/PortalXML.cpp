@@ -187,18 +187,12 @@ void XMLOStreamLayout::SavePortalInfo(PortalLayoutObject& portal) {
 // Reading
 
 uint32_t XMLIStreamLayout::AppendPortalObject(ContainerLayoutObject& container, const Node* objectNode) {
-    PortalLayoutObject* portal = AddNew(container, std::make_unique<PortalLayoutObject>());
-    if (!portal) return 0;
-    SetObjectAttributes(*portal, objectNode);
-    uint32_t count = 1;
-    for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
-        if (child->name == kTFXML_LayObjPortalObjTag) {
-            count += SetPortalObject(*portal, child);
-        } else {
-            (void)ReadCommonChild(*portal, child);
-        }
-    }
-    return count;
+    return AppendNew(container, objectNode, std::make_unique<PortalLayoutObject>(),
+                     [this](PortalLayoutObject& portal, const Node* child) -> uint32_t {
+                         if (child->name == kTFXML_LayObjPortalObjTag) return SetPortalObject(portal, child);
+                         (void)ReadCommonChild(portal, child);
+                         return 0;
+                     });
 }
 
 uint32_t XMLIStreamLayout::SetPortalObject(PortalLayoutObject& portal, const Node* portalNode) {

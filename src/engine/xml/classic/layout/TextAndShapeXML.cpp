@@ -155,57 +155,34 @@ void XMLOStreamLayout::SaveTextInfo(TabLayoutObject::Panel& tabPanel) {
 // Reading
 
 uint32_t XMLIStreamLayout::AppendTextObject(ContainerLayoutObject& container, const Node* objectNode) {
-    TextLayoutObject* text = AddNew(container, std::make_unique<TextLayoutObject>());
-    if (!text) return 0;
-    SetObjectAttributes(*text, objectNode);
-    for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
-        const unistring& name = child->name;
-        if (name == kTFXML_LayObjBoundsTag) {
-            SetBoundsFromNode(*text, child);
-        } else if (name == kTFXML_LayObjToolTipTag) {
-            SetToolTip(*text, child);
-        } else if (name == kTFXML_LayObjAccTitleTag) {
-            SetAccessibilityTitle(*text, child);
-        } else if (name == kTFXML_LayObjAccHelpTag) {
-            SetAccessibilityHelp(*text, child);
-        } else if (name == kTFXML_LayObjHideConditionTag) {
-            SetHideCondition(*text, child);
-        } else if (name == kTFXML_LayObjTextObjTag) {
-            SetTextObject(*text, child);
-        } else if (name == kTFXML_LayObjConditionalFormattingTag) {
-            SetConditionalFormatting(*text, child);
-        }
-    }
-    return 1;
+    return AppendNew(container, objectNode, std::make_unique<TextLayoutObject>(),
+                     [this](TextLayoutObject& text, const Node* child) -> uint32_t {
+                         if (child->name == kTFXML_LayObjTextObjTag) {
+                             SetTextObject(text, child);
+                         } else if (child->name != kTFXML_LayObjScriptTriggersTag) {
+                             // A text object has no triggers.
+                             (void)ReadCommonChild(text, child);
+                         }
+                         return 0;
+                     });
 }
 
 uint32_t XMLIStreamLayout::AppendShapeObject(ContainerLayoutObject& container, const Node* objectNode,
                                              uint8_t typeCode) {
-    ShapeLayoutObject* shape =
-        AddNew(container, std::make_unique<ShapeLayoutObject>(static_cast<LayoutObjectType>(typeCode)));
-    if (!shape) return 0;
-    SetObjectAttributes(*shape, objectNode);
-    for (const Node* child = mTree->GetFirstChild(objectNode); child; child = child->next) {
-        const unistring& name = child->name;
-        if (name == kTFXML_LayObjBoundsTag) {
-            SetBoundsFromNode(*shape, child);
-        } else if (name == kTFXML_LayObjToolTipTag) {
-            SetToolTip(*shape, child);
-        } else if (name == kTFXML_LayObjAccTitleTag) {
-            SetAccessibilityTitle(*shape, child);
-        } else if (name == kTFXML_LayObjAccHelpTag) {
-            SetAccessibilityHelp(*shape, child);
-        } else if (name == kTFXML_LayObjConditionalFormattingTag) {
-            SetConditionalFormatting(*shape, child);
-        } else if (name == kTFXML_StylesTag) {
-            SetObjectIStyle(shape->GetStyle(), child);
-        } else if (name == kTFXML_LayObjHideConditionTag) {
-            SetHideCondition(*shape, child);
-        } else if (name == kTFXML_LayObjRenderFormatTag) {
-            SetRenderFormat(*shape, child);
-        }
-    }
-    return 1;
+    return AppendNew(container, objectNode,
+                     std::make_unique<ShapeLayoutObject>(static_cast<LayoutObjectType>(typeCode)),
+                     [this](ShapeLayoutObject& shape, const Node* child) -> uint32_t {
+                         const unistring& name = child->name;
+                         if (name == kTFXML_StylesTag) {
+                             SetObjectIStyle(shape.GetStyle(), child);
+                         } else if (name == kTFXML_LayObjRenderFormatTag) {
+                             SetRenderFormat(shape, child);
+                         } else if (name != kTFXML_LayObjScriptTriggersTag) {
+                             // A shape has no triggers.
+                             (void)ReadCommonChild(shape, child);
+                         }
+                         return 0;
+                     });
 }
 
 void XMLIStreamLayout::SetRenderFormat(ShapeLayoutObject& shape, const Node* renderFormatNode) {

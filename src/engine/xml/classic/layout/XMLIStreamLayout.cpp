@@ -212,6 +212,10 @@ const TF_XML_Result* XMLIStreamLayout::GetFirstAttributeInDocument(const Node* n
     return last;
 }
 
+const TF_XML_Result* XMLIStreamLayout::FirstChild(const Node* node) const { return mTree->GetFirstChild(node); }
+
+const TF_XML_Result* XMLIStreamLayout::NextPeer(const Node* node) { return node ? node->next : nullptr; }
+
 void XMLIStreamLayout::EmptyScratchText() {
     mText.ResetAllStyleBuffers();
     (void)mText.TextBuffer::Reset();

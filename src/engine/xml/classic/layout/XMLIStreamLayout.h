@@ -226,13 +226,19 @@ public:
     ParagraphStyle& GetCurrentParagraphStyle() { return mParagraphStyle; }
     /// Empties the scratch text's characters and runs; its default styles stay.
     void EmptyScratchText();
-    /// Adds the object to the container and records it; null, with the object gone, when the container refuses it.
-    template <class T>
-    T* AddNew(ContainerLayoutObject& container, std::unique_ptr<T> object);
+    /// Adds the object to the container, records it, reads the attributes of its element and hands each child element
+    /// to `readChild`, which gives the count of the objects it made there. Gives 1 plus those counts, or 0 with the
+    /// object gone when the container refuses it; `made`, when given, receives the object or null.
+    template <class T, class ReadChild>
+    uint32_t AppendNew(ContainerLayoutObject& container, const Node* objectNode, std::unique_ptr<T> object,
+                       ReadChild readChild, T** made = nullptr);
     /// The bounds of a "Bounds" element, set on the object.
     void SetBoundsFromNode(LayoutObject& object, const Node* boundsNode);
     /// The attribute that stands first in the document. The tree holds a parsed element's attributes last first.
     const Node* GetFirstAttributeInDocument(const Node* node) const;
+    /// The node's first child and a node's next peer, or null.
+    const Node* FirstChild(const Node* node) const;
+    static const Node* NextPeer(const Node* node);
     /// Asked when a paste sets a style that wants the classic theme.
     void RequestClassicTheme() { mClassicThemeRequested = true; }
 
@@ -272,9 +278,16 @@ private:
     bool mClassicThemeRequested = false;
 };
 
-template <class T>
-T* XMLIStreamLayout::AddNew(ContainerLayoutObject& container, std::unique_ptr<T> object) {
-    return static_cast<T*>(AddToContainer(container, std::move(object)));
+template <class T, class ReadChild>
+uint32_t XMLIStreamLayout::AppendNew(ContainerLayoutObject& container, const Node* objectNode,
+                                     std::unique_ptr<T> object, ReadChild readChild, T** made) {
+    T* added = static_cast<T*>(AddToContainer(container, std::move(object)));
+    if (made) *made = added;
+    if (!added) return 0;
+    SetObjectAttributes(*added, objectNode);
+    uint32_t count = 1;
+    for (const Node* child = FirstChild(objectNode); child; child = NextPeer(child)) count += readChild(*added, child);
+    return count;
 }
 
 }  // namespace Zelto
