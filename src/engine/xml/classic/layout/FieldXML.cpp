@@ -83,26 +83,12 @@ void XMLOStreamLayout::SaveFieldObj(FieldLayoutObject& field, int tableViewVisib
 
 void XMLOStreamLayout::SaveFieldInfo(FieldLayoutObject& field, int tableViewVisibility) {
     const DBFileUser& file = GetFileUser();
-    AppendToBuffer(kFieldObjOpen);
-    WriteValue<short>(field.GetNumOfReps());
-    AppendToBuffer(quote);
-    AppendToBuffer(kFieldFlagsAttr);
-    WriteValue<unsigned int>(field.GetFieldFlags());
-    AppendToBuffer(quote);
-    AppendToBuffer(kInputModeAttr);
-    WriteValue<int>(field.GetInputMode());
-    AppendToBuffer(quote);
-    AppendToBuffer(kKeyboardTypeAttr);
-    WriteValue<unsigned char>(field.GetKeyboardType());
-    AppendToBuffer(quote);
-    AppendToBuffer(kDisplayTypeAttr);
-    WriteValue<unsigned char>(static_cast<uint8_t>(field.GetDisplayType()));
-    AppendToBuffer(quote);
-    if (tableViewVisibility >= 0) {
-        AppendToBuffer(kTableViewVisibilityAttr);
-        WriteValue<int>(tableViewVisibility);
-        AppendToBuffer(quote);
-    }
+    WriteAttribute(kFieldObjOpen, static_cast<short>(field.GetNumOfReps()));
+    WriteAttribute(kFieldFlagsAttr, static_cast<unsigned int>(field.GetFieldFlags()));
+    WriteAttribute(kInputModeAttr, static_cast<int>(field.GetInputMode()));
+    WriteAttribute(kKeyboardTypeAttr, static_cast<unsigned char>(field.GetKeyboardType()));
+    WriteAttribute(kDisplayTypeAttr, static_cast<unsigned char>(field.GetDisplayType()));
+    if (tableViewVisibility >= 0) WriteAttribute(kTableViewVisibilityAttr, tableViewVisibility);
     if (field.IsWebContainer()) {
         AppendToBuffer(kWebContainerAttr);
         TLayoutObjectAttrs attrs(nullptr);
@@ -147,15 +133,9 @@ void XMLOStreamLayout::SaveFieldInfo(FieldLayoutObject& field, int tableViewVisi
     AppendToBuffer(kDDRFieldOpen);
     AppendAttributeWithEscapes(definition.GetName());
     AppendToBuffer(quote);
-    AppendToBuffer(kIdAttr);
-    WriteValue<unsigned long long>(spec.GetFieldKey().GetSerialKeyValue());
-    AppendToBuffer(quote);
-    AppendToBuffer(kRepetitionAttr);
-    WriteValue<short>(spec.GetRepetition());
-    AppendToBuffer(quote);
-    AppendToBuffer(kMaxRepetitionAttr);
-    WriteValue<unsigned short>(definition.GetMaxRepetitions());
-    AppendToBuffer(quote);
+    WriteAttribute(kIdAttr, static_cast<unsigned long long>(spec.GetFieldKey().GetSerialKeyValue()));
+    WriteAttribute(kRepetitionAttr, static_cast<short>(spec.GetRepetition()));
+    WriteAttribute(kMaxRepetitionAttr, static_cast<unsigned short>(definition.GetMaxRepetitions()));
     AppendToBuffer(kTableAttr);
     AppendAttributeWithEscapes(occurrence.GetName());
     AppendToBuffer(quote);
@@ -164,9 +144,7 @@ void XMLOStreamLayout::SaveFieldInfo(FieldLayoutObject& field, int tableViewVisi
         AppendToBuffer(kDDRValueListOpen);
         AppendAttributeWithEscapes(valueList.GetName());
         AppendToBuffer(quote);
-        AppendToBuffer(kIdAttr);
-        WriteValue<unsigned long long>(field.GetValueListKey().GetSerialKeyValue());
-        AppendToBuffer(quote);
+        WriteAttribute(kIdAttr, static_cast<unsigned long long>(field.GetValueListKey().GetSerialKeyValue()));
         AppendToBuffer(endTagWLineFeed);
     }
     AppendToBuffer(kDDRInfoClose);
@@ -178,12 +156,9 @@ void XMLOStreamLayout::SaveExtendedAttributes(LayoutObject& object) {
     if (!extended) return;
     TLayoutObjectAttrs attrs = InitialisedAttributes(GetFileUser());
     if (!extended->GetExtendedAttrs(attrs)) return;
-    AppendToBuffer(kExtendedAttrsOpen);
-    WriteValue<short>(static_cast<int16_t>(attrs.fontHeight));
-    AppendToBuffer(quote);
-    AppendToBuffer(kGraphicFormatAttr);
-    WriteValue<unsigned short>(attrs.graphicFormat);
-    AppendToBuffer(quoteWEndTag);
+    WriteAttribute(kExtendedAttrsOpen, static_cast<short>(attrs.fontHeight));
+    WriteAttribute(kGraphicFormatAttr, static_cast<unsigned short>(attrs.graphicFormat));
+    AppendToBuffer(endTag);
     AppendToBuffer(lineFeed);
     SaveNumFormat(attrs.numberFormat);
     SaveDateFormat(attrs.dateFormat);

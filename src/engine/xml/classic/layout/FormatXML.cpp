@@ -29,51 +29,47 @@ constexpr const char* kTimeFormatOpen = "<TimeFormat";
 /// " name=\"" for a name of the vocabulary.
 std::string AttributeText(XMLWord name) { return " " + unistring(name).ToUTF8() + "=\""; }
 
+template <class T>
+void NumberAttribute(XMLOStreamLayout& writer, XMLWord name, T value) {
+    writer.WriteAttribute(AttributeText(name).c_str(), value);
+}
+
+void TextAttribute(XMLOStreamLayout& writer, XMLWord name, std::u16string_view value) {
+    writer.AppendToBuffer(AttributeText(name));
+    writer.AppendAttributeWithEscapes(unistring(value));
+    writer.AppendToBuffer(quote);
+}
+
 }  // namespace
 
 // Writing
 
 void XMLOStreamLayout::SaveNumFormat(const TNumericStyle& format) {
-    const auto number = [this](XMLWord name, auto value) {
-        AppendToBuffer(AttributeText(name));
-        WriteValue(value);
-        AppendToBuffer(quote);
-    };
-    const auto text = [this](XMLWord name, std::u16string_view value) {
-        AppendToBuffer(AttributeText(name));
-        AppendAttributeWithEscapes(unistring(value));
-        AppendToBuffer(quote);
-    };
     AppendToBuffer(kNumFormatOpen);
-    number(kTFXML_LayObjAttribFlagsTag, static_cast<unsigned short>(format.flags));
-    number(kTFXML_LayObjAttribCharStyleTag, static_cast<unsigned char>(format.charStyle));
-    number(kTFXML_LayObjAttribNegativeStyleTag, static_cast<unsigned char>(format.negativeStyle));
-    text(kTFXML_LayObjAttribCurrencySymbolTag, format.currencySymbol.view());
-    number(kTFXML_LayObjAttribThousandsSepTag, static_cast<unsigned short>(format.thousandsSep));
-    number(kTFXML_LayObjAttribDecimalPointTag, static_cast<unsigned short>(format.decimalPoint));
+    NumberAttribute(*this, kTFXML_LayObjAttribFlagsTag, static_cast<unsigned short>(format.flags));
+    NumberAttribute(*this, kTFXML_LayObjAttribCharStyleTag, static_cast<unsigned char>(format.charStyle));
+    NumberAttribute(*this, kTFXML_LayObjAttribNegativeStyleTag, static_cast<unsigned char>(format.negativeStyle));
+    TextAttribute(*this, kTFXML_LayObjAttribCurrencySymbolTag, format.currencySymbol.view());
+    NumberAttribute(*this, kTFXML_LayObjAttribThousandsSepTag, static_cast<unsigned short>(format.thousandsSep));
+    NumberAttribute(*this, kTFXML_LayObjAttribDecimalPointTag, static_cast<unsigned short>(format.decimalPoint));
     char color[12];
     std::snprintf(color, sizeof color, "#%X", static_cast<unsigned>(format.GetNegativeColor()));
     AppendToBuffer(AttributeText(kTFXML_LayObjAttribNegativeColorTag));
     AppendToBuffer(color);
     AppendToBuffer(quote);
-    number(kTFXML_LayObjAttribDecimalDigitsTag, static_cast<short>(format.decimalDigits));
-    text(kTFXML_LayObjAttribTrueStringTag, format.trueString.view());
-    text(kTFXML_LayObjAttribFalseStringTag, format.falseString.view());
+    NumberAttribute(*this, kTFXML_LayObjAttribDecimalDigitsTag, static_cast<short>(format.decimalDigits));
+    TextAttribute(*this, kTFXML_LayObjAttribTrueStringTag, format.trueString.view());
+    TextAttribute(*this, kTFXML_LayObjAttribFalseStringTag, format.falseString.view());
     AppendToBuffer(endTagWLineFeed);
 }
 
 void XMLOStreamLayout::SaveDateFormat(const TDateStyle& format) {
-    const auto number = [this](XMLWord name, auto value) {
-        AppendToBuffer(AttributeText(name));
-        WriteValue(value);
-        AppendToBuffer(quote);
-    };
     AppendToBuffer(kDateFormatOpen);
-    number(kTFXML_LayObjAttribFormatTag, static_cast<unsigned char>(format.format));
-    number(kTFXML_LayObjAttribCharStyleTag, static_cast<unsigned char>(format.charStyle));
-    number(kTFXML_LayObjAttribMonthStyleTag, static_cast<unsigned char>(format.monthStyle));
-    number(kTFXML_LayObjAttribDayStyleTag, static_cast<unsigned char>(format.dayStyle));
-    number(kTFXML_LayObjAttribSeparatorTag, static_cast<unsigned short>(format.separator));
+    NumberAttribute(*this, kTFXML_LayObjAttribFormatTag, static_cast<unsigned char>(format.format));
+    NumberAttribute(*this, kTFXML_LayObjAttribCharStyleTag, static_cast<unsigned char>(format.charStyle));
+    NumberAttribute(*this, kTFXML_LayObjAttribMonthStyleTag, static_cast<unsigned char>(format.monthStyle));
+    NumberAttribute(*this, kTFXML_LayObjAttribDayStyleTag, static_cast<unsigned char>(format.dayStyle));
+    NumberAttribute(*this, kTFXML_LayObjAttribSeparatorTag, static_cast<unsigned short>(format.separator));
     AppendToBuffer(endTag);
     AppendToBuffer(lineFeed);
     for (const auto element : format.DateElement) {
@@ -101,25 +97,15 @@ void XMLOStreamLayout::SaveDateFormat(const TDateStyle& format) {
 }
 
 void XMLOStreamLayout::SaveTimeFormat(const TTimeStyle& format) {
-    const auto number = [this](XMLWord name, auto value) {
-        AppendToBuffer(AttributeText(name));
-        WriteValue(value);
-        AppendToBuffer(quote);
-    };
-    const auto text = [this](XMLWord name, std::u16string_view value) {
-        AppendToBuffer(AttributeText(name));
-        AppendAttributeWithEscapes(unistring(value));
-        AppendToBuffer(quote);
-    };
     AppendToBuffer(kTimeFormatOpen);
-    number(kTFXML_LayObjAttribFlagsTag, static_cast<unsigned short>(format.flags));
-    number(kTFXML_LayObjAttribCharStyleTag, static_cast<unsigned char>(format.charStyle));
-    number(kTFXML_LayObjAttribHourStyleTag, static_cast<unsigned char>(format.hourStyle));
-    number(kTFXML_LayObjAttribMinSecStyleTag, static_cast<unsigned char>(format.minsecStyle));
-    number(kTFXML_LayObjAttribSeparatorTag, static_cast<unsigned short>(format.separator));
-    text(kTFXML_LayObjAttribAMStringTag, format.amString.view());
-    text(kTFXML_LayObjAttribPMStringTag, format.pmString.view());
-    text(kTFXML_LayObjAttribAMPMStringTag, format.ampmString.view());
+    NumberAttribute(*this, kTFXML_LayObjAttribFlagsTag, static_cast<unsigned short>(format.flags));
+    NumberAttribute(*this, kTFXML_LayObjAttribCharStyleTag, static_cast<unsigned char>(format.charStyle));
+    NumberAttribute(*this, kTFXML_LayObjAttribHourStyleTag, static_cast<unsigned char>(format.hourStyle));
+    NumberAttribute(*this, kTFXML_LayObjAttribMinSecStyleTag, static_cast<unsigned char>(format.minsecStyle));
+    NumberAttribute(*this, kTFXML_LayObjAttribSeparatorTag, static_cast<unsigned short>(format.separator));
+    TextAttribute(*this, kTFXML_LayObjAttribAMStringTag, format.amString.view());
+    TextAttribute(*this, kTFXML_LayObjAttribPMStringTag, format.pmString.view());
+    TextAttribute(*this, kTFXML_LayObjAttribAMPMStringTag, format.ampmString.view());
     AppendToBuffer(endTagWLineFeed);
 }
 
