@@ -167,6 +167,30 @@ inline constexpr XMLWord kTFXML_LayObjScriptTriggersTag = u"ScriptTriggers";
 inline constexpr XMLWord kTFXML_LayObjEventTag = u"event";
 inline constexpr XMLWord kTFXML_LayObjScriptTag = u"Script";
 inline constexpr XMLWord kTFXML_LayObjAttribTriggerFlagsTag = u"triggerFlags";
+// The event names of triggers; the one of event 7 is spelled so in every document.
+inline constexpr XMLWord kTFXML_TriggerName_OnObjectEnter = u"OnObjectEnter";
+inline constexpr XMLWord kTFXML_TriggerName_OnObjectExit = u"OnObjectExit";
+inline constexpr XMLWord kTFXML_TriggerName_OnObjectModify = u"OnObjectModify";
+inline constexpr XMLWord kTFXML_TriggerName_OnObjectSave = u"OnObjectSave";
+inline constexpr XMLWord kTFXML_TriggerName_OnObjectKeystroke = u"OnObjectKeystroke";
+inline constexpr XMLWord kTFXML_TriggerName_OnObjectValidate = u"OnObjectValidate";
+inline constexpr XMLWord kTFXML_TriggerName_OnLayoutLoad = u"OnLayoutLoad";
+inline constexpr XMLWord kTFXML_TriggerName_OnLayoutKeystroke = u"OnLayoutKeystroke";
+inline constexpr XMLWord kTFXML_TriggerName_OnRecordLoad = u"OnRecordLoad";
+inline constexpr XMLWord kTFXML_TriggerName_OnRecordCommit = u"OnRecordCommit";
+inline constexpr XMLWord kTFXML_TriggerName_OnRecordRevert = u"OnRecordRevert";
+inline constexpr XMLWord kTFXML_TriggerName_OnModeEnter = u"OnModeEnter";
+inline constexpr XMLWord kTFXML_TriggerName_OnModeExit = u"OnModeExit";
+inline constexpr XMLWord kTFXML_TriggerName_OnViewChange = u"OnViewChange";
+inline constexpr XMLWord kTFXML_TriggerName_OnLayoutSizeChange = u"OnLayoutSizeChange";
+inline constexpr XMLWord kTFXML_TriggerName_OnLayoutGestureTap = u"OnLayoutGestureTap";
+inline constexpr XMLWord kTFXML_TriggerName_OnPanelSwitch = u"OnPanelSitch";
+inline constexpr XMLWord kTFXML_TriggerName_OnObjectAVPlayerChange = u"OnObjectAVPlayerChange";
+inline constexpr XMLWord kTFXML_TriggerName_OnExternalCommandReceived = u"OnExternalCommandReceived";
+inline constexpr XMLWord kTFXML_TriggerName_OnWindowOpen = u"OnWindowOpen";
+inline constexpr XMLWord kTFXML_TriggerName_OnWindowClose = u"OnWindowClose";
+inline constexpr XMLWord kTFXML_TriggerName_OnFileAVPlayerChange = u"OnFileAVPlayerChange";
+inline constexpr XMLWord kTFXML_TriggerName_OnWindowTransaction = u"OnWindowTransaction";
 
 // Containers and buttons
 inline constexpr XMLWord kTFXML_LayObjGroupButtonObjTag = u"GroupButtonObj";

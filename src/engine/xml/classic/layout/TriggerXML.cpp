@@ -46,34 +46,34 @@ constexpr uint32_t kFileReferenceTreeFlags = 0x10;
 constexpr uint64_t kNotAScript = 0x1 | 0x2;
 
 struct TriggerName {
-    const char16_t* name;
+    XMLWord name;
     uint16_t id;
 };
 
 constexpr TriggerName kTriggerNames[] = {
-    {u"OnObjectEnter", 1},
-    {u"OnObjectExit", 2},
-    {u"OnObjectModify", 3},
-    {u"OnObjectSave", 4},
-    {u"OnObjectKeystroke", 5},
-    {u"OnObjectValidate", 6},
-    {u"OnLayoutLoad", 101},
-    {u"OnLayoutKeystroke", 102},
-    {u"OnRecordLoad", 103},
-    {u"OnRecordCommit", 104},
-    {u"OnRecordRevert", 105},
-    {u"OnModeEnter", 106},
-    {u"OnModeExit", 107},
-    {u"OnViewChange", 110},
-    {u"OnLayoutSizeChange", 111},
-    {u"OnLayoutGestureTap", 112},
-    {u"OnPanelSitch", 7},
-    {u"OnObjectAVPlayerChange", 8},
-    {u"OnExternalCommandReceived", 113},
-    {u"OnWindowOpen", 204},
-    {u"OnWindowClose", 205},
-    {u"OnFileAVPlayerChange", 206},
-    {u"OnWindowTransaction", 209},
+    {kTFXML_TriggerName_OnObjectEnter, 1},
+    {kTFXML_TriggerName_OnObjectExit, 2},
+    {kTFXML_TriggerName_OnObjectModify, 3},
+    {kTFXML_TriggerName_OnObjectSave, 4},
+    {kTFXML_TriggerName_OnObjectKeystroke, 5},
+    {kTFXML_TriggerName_OnObjectValidate, 6},
+    {kTFXML_TriggerName_OnLayoutLoad, 101},
+    {kTFXML_TriggerName_OnLayoutKeystroke, 102},
+    {kTFXML_TriggerName_OnRecordLoad, 103},
+    {kTFXML_TriggerName_OnRecordCommit, 104},
+    {kTFXML_TriggerName_OnRecordRevert, 105},
+    {kTFXML_TriggerName_OnModeEnter, 106},
+    {kTFXML_TriggerName_OnModeExit, 107},
+    {kTFXML_TriggerName_OnViewChange, 110},
+    {kTFXML_TriggerName_OnLayoutSizeChange, 111},
+    {kTFXML_TriggerName_OnLayoutGestureTap, 112},
+    {kTFXML_TriggerName_OnPanelSwitch, 7},
+    {kTFXML_TriggerName_OnObjectAVPlayerChange, 8},
+    {kTFXML_TriggerName_OnExternalCommandReceived, 113},
+    {kTFXML_TriggerName_OnWindowOpen, 204},
+    {kTFXML_TriggerName_OnWindowClose, 205},
+    {kTFXML_TriggerName_OnFileAVPlayerChange, 206},
+    {kTFXML_TriggerName_OnWindowTransaction, 209},
 };
 
 /// The file a trigger's script lives in, when it is open and ready.
