@@ -241,19 +241,11 @@ bool ObjectTransferFields::ObtainField(TF_XML_Results& xml, TF_XML_Result* eleme
         }
         case Entry::kDefinition: break;
     }
+    // The caller's processing information decides, not this transfer's.
     const uint32_t mode = CallerMode(caller);
-    if (mode == ObjectTransferProcessingMode::kAddonInstall || mode == ObjectTransferProcessingMode::kAddonUpdate) {
-        return field.Create().IsOK();
-    }
-    const HBAbstractKey key = GetDocumentSerialKey(xml, element);
-    field.SetKey(key);
-    if (field.Exists()) {
-        LogIdClash(xml, element, field);
-        ++mClashCount;
-        return false;
-    }
-    ++mCreatedCount;
-    return field.Create(key).IsOK();
+    const bool newKey =
+        mode == ObjectTransferProcessingMode::kAddonInstall || mode == ObjectTransferProcessingMode::kAddonUpdate;
+    return CreateMember(xml, element, field, GetDocumentSerialKey(xml, element), newKey).IsOK();
 }
 
 void ObjectTransferFields::XMLDeserialize_BasicProperties(TF_XML_Results& xml, TF_XML_Result* element, DBField& field) {

@@ -1,10 +1,13 @@
+#include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/security/DBPrivileges.h"
+#include "engine/layout/TFLayoutCatalog.h"
 #include "engine/script/ScriptStepList.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/catalogs/CatalogTransferFixture.h"
+#include "engine/xml/transfer/catalogs/CopiedSchema.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferScriptSteps.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferScripts.h"
 #include "support/datacore/SchemaBuilder.h"
@@ -98,6 +101,34 @@ TEST_F(ScriptTransferTest, ScriptsKeepTheirStepsOptionsAndIdentityInAnotherFile)
     }
     EXPECT_EQ(StepIds(destination.File(), computeKey), (std::vector<int>{141, 89, 103}));
     EXPECT_EQ(destination->GetScriptCatalog().GetMemberFlags(computeKey) & TFScript::kHidden, TFScript::kHidden);
+}
+
+TEST_F(ScriptTransferTest, AStepReachesThePastedLayoutUnderTheKeyThatItGot) {
+    const HBAbstractKey show =
+        ScriptWriter(File(), u"Show invoices").Add(StepId::kGoToLayout).Layout(invoices.layout).Commit();
+    CopySchema(*this);
+    // The destination's own layouts hold the ids of the source's, so the pasted ones get other keys.
+    TFLayoutCatalog& layouts = destination->GetLayoutCatalog();
+    while (layouts.GetLastMemberKey().GetSerialKeyValue() < invoices.layout.GetSerialKeyValue()) {
+        AddLayout(destination.File(), u"Mine", customers.occurrence);
+    }
+    const auto writer = MakeTransfer(kObjectTransferType_Layouts, Layouts(), &File().GetTableAliasCatalog());
+    const std::string document = WriteMembers(*writer, Layouts(), {invoices.layout}, u"LayoutCatalog");
+    const auto reader = MakeTransfer(kObjectTransferType_Layouts, layouts, &destination->GetTableAliasCatalog());
+    SetMode(*reader, ObjectTransferProcessingMode::kAddonUpdate);
+    reader->SetKeys(&pasted);
+    ReadMembers(*reader, layouts, document);
+    ASSERT_EQ(pasted.size(), 1u);
+    const HBAbstractKey pastedLayout = pasted.front();
+    ASSERT_NE(pastedLayout, invoices.layout);
+    pasted.clear();
+
+    Paste(WriteScripts(File(), {show}));
+    ASSERT_EQ(pasted, std::vector<HBAbstractKey>{show});
+    destination.Reopen();
+    TFScript copy(destination->GetScriptCatalog(), show);
+    ASSERT_EQ(copy.GetStepList()->GetCount(), 1);
+    EXPECT_EQ((*copy.GetStepList())[0].GetReferenceKey(), pastedLayout);
 }
 
 TEST_F(ScriptTransferTest, OlderDocumentsCarryTheStepsInTheirOwnForm) {
