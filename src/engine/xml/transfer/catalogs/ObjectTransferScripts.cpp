@@ -2,6 +2,7 @@
 
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Unicode.h"
+#include "datacore/file/DBFileUser.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
@@ -121,9 +122,12 @@ void ObjectTransferScripts::XMLDeserialize_Options(TF_XML_Results& xml, const TF
     if (!flags.empty()) script.SetMemberFlags(Unicode::StringToNumber(flags));
 
     uint64_t privateFlags = script.GetPrivateMemberFlags();
-    privateFlags = WithFlag(privateFlags, TFScript::kRunWithFullAccess,
-                            IsTrueText(xml.GetAttribute(kXMLEngine_runwithfullaccess_Attribute, options)));
-    script.SetPrivateMemberFlags(privateFlags);
+    // Only who has full access may give a script full access: for anyone else the script keeps what it has.
+    if (script.GetFileUser().HasGlobalAccess()) {
+        privateFlags = WithFlag(privateFlags, TFScript::kRunWithFullAccess,
+                                IsTrueText(xml.GetAttribute(kXMLEngine_runwithfullaccess_Attribute, options)));
+        script.SetPrivateMemberFlags(privateFlags);
+    }
     privateFlags = WithFlag(privateFlags, TFScript::kShownAsShortcut,
                             IsTrueText(xml.GetAttribute(kXMLEngine_SiriShortcutVisible_Attribute, options)));
     script.SetPrivateMemberFlags(privateFlags);

@@ -26,7 +26,8 @@ public:
     unistring GetXMLParentTag() const override { return unistring(kXMLEngine_BaseTableCatalog_Tag); }
     /// Writes the table of the catalog member key; true when its element was added.
     bool CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
-    /// Reads one "BaseTable" into the open catalog. False only for another element, or without an open catalog.
+    /// Reads one "BaseTable" into the open catalog; another element, or a closed catalog, reads nothing. False only
+    /// without an element.
     bool CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
     /// Rewrites the table of replacement key B.
     Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;

@@ -262,6 +262,29 @@ TEST_F(ScriptTransferTest, ARestrictedAccountWritesOnlyScriptsItMayChangeAndPast
     EXPECT_EQ(Reopen().GetScriptCatalog().GetMemberCount(), before);
 }
 
+TEST_F(ScriptTransferTest, OnlyAnAccountWithFullAccessPastesAScriptThatRunsWithFullAccess) {
+    SetFlags(File(), script, 0, TFScript::kRunWithFullAccess);
+    const std::string document = WriteScripts(File(), {script});
+    const auto author = AddAccount(destination.File(), u"Author",
+                                   AddPrivilegeSet(destination.File(), u"Authors", [](DBPrivileges& privileges) {
+                                       Must(privileges.SetFileOptions(Privilege::kCreateScripts));
+                                       TFScriptCatalog::SetDefaultPrivileges(privileges, DBAccessLevel::kReadWrite);
+                                   }));
+    for (const bool fullAccess : {false, true}) {
+        if (fullAccess) {
+            destination.Reopen();
+        } else {
+            destination.Reopen(author);
+        }
+        pasted.clear();
+        Paste(document,
+              [&](ObjectTransferBase& transfer) { SetMode(transfer, ObjectTransferProcessingMode::kAddonUpdate); });
+        ASSERT_EQ(pasted.size(), 1u) << fullAccess;
+        const TFScript copy(destination->GetScriptCatalog(), pasted.front());
+        EXPECT_EQ(copy.RunsWithFullAccess(), fullAccess);
+    }
+}
+
 TEST_F(ScriptTransferTest, WithoutLoggerOrProcessingInformationAClashIsStillCounted) {
     const std::string document = WriteScripts(File(), {script});
     Paste(document);
