@@ -18,6 +18,10 @@ constexpr Color kDarkenedWhite(0.671f, 0.671f, 0.671f, 1);
 
 bool Near(double a, double b) { return b > a - kTolerance && b < a + kTolerance; }
 
+/// A channel in byte units, to be truncated. Channels equal under the comparison give the same byte: a colour read
+/// back from its theme form, whose percentages are rounded, lies just below its byte as often as above it.
+double Bytes(double channel) { return (channel + kTolerance) * kByteMax; }
+
 float Fraction(std::string_view text, double whole) {
     return static_cast<float>(std::clamp(ReadCSSNumber(text).value_or(0) / whole, 0.0, 1.0));
 }
@@ -47,7 +51,7 @@ std::optional<Color> ParseRGB(std::string_view text) {
 
 int Color::GetColorInt(float channel) {
     if (!(channel > 0)) return 0;
-    return channel >= 1 ? kByteMax : static_cast<int>(double{channel} * kByteMax);
+    return channel >= 1 ? kByteMax : static_cast<int>(Bytes(channel));
 }
 
 float Color::ConvertChannelValueFromString(std::string_view text) {
@@ -96,9 +100,7 @@ std::string Color::GetXWPCSS() const {
 std::string Color::GetCompatibleCSS() const {
     if (alpha == 0) return "none";
     // Stored channels can be anything, so the cast to int is left to a conversion that saturates.
-    const auto byte = [](float channel) {
-        return std::to_string(Zelto::Coord(std::trunc(channel * kByteMax)).AsInt());
-    };
+    const auto byte = [](float channel) { return std::to_string(Zelto::Coord(std::trunc(Bytes(channel))).AsInt()); };
     return "rgb(" + byte(red) + ',' + byte(green) + ',' + byte(blue) + ')';
 }
 

@@ -78,6 +78,9 @@ TEST(ColorTest, EveryByteSurvivesEveryForm) {
         EXPECT_EQ(reread, color) << hex;
         EXPECT_EQ(color.GetXWPCSS(), hex);
         EXPECT_EQ(color.GetCompatibleCSS(), "rgb(" + std::to_string(byte) + ",0,0)");
+        // Read back from its theme form, whose percentages are rounded, it is still the same byte.
+        EXPECT_EQ(reread.GetXWPCSS(), hex);
+        EXPECT_EQ(reread.GetCompatibleCSS(), "rgb(" + std::to_string(byte) + ",0,0)");
     }
     EXPECT_EQ(Color(1, 0, 0, 0).GetCompatibleCSS(), "none");
 }

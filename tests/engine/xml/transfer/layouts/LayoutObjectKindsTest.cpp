@@ -16,6 +16,7 @@
 #include "datacore/schema/sources/DBFileReference.h"
 #include "datacore/schema/valuelists/DBValueList.h"
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "engine/layout/conditions/CFCondition.h"
 #include "engine/layout/objects/buttons/PopoverButtonLayoutObject.h"
 #include "engine/layout/objects/buttons/PopoverLayoutObject.h"
 #include "engine/layout/objects/buttons/SegmentedBarLayoutObject.h"
@@ -25,8 +26,12 @@
 #include "engine/layout/objects/kinds/ShapeLayoutObject.h"
 #include "engine/layout/objects/panels/DotLayoutObject.h"
 #include "engine/layout/objects/panels/TabLayoutObject.h"
+#include "engine/layout/triggers/TriggerEvent.h"
 #include "engine/script/StepId.h"
+#include "engine/style/properties/PropertyTable.h"
 #include "engine/template/DynTempXML_ProcessingInfo.h"
+#include "engine/web/css/LayoutStyleSheet.h"
+#include "engine/web/css/WCStyleParams.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
 #include "engine/xml/transfer/layouts/LayoutTransferFixture.h"
@@ -368,6 +373,100 @@ TEST_F(LayoutObjectKindsTest, EveryKindComesBackInAnotherFileWhereItStood) { Rou
 
 // Steps other than Perform Script then keep their older form.
 TEST_F(LayoutObjectKindsTest, EveryKindComesBackInTheGrammarsFirstVersion) { RoundTripEveryKind(kTamrinXMLVersion); }
+
+/// Text that names an object, or the tab of a panel, by its key, which each file gives its objects anew.
+std::string WithoutObjectKeys(const std::string& css) {
+    static const std::regex key("(tf_object_|v-tabsheet-tabitemcell-)[0-9]+");
+    return std::regex_replace(css, key, "$1#");
+}
+
+/// The style of the object resolved through the layout's named styles and its theme, as CSS.
+std::string ResolvedCSS(const LayoutObject& object, const DBFileUser& file) {
+    return object.GetStyle().GetMergedStyle(true).SerializeToCSS(&file);
+}
+
+/// The browser client's CSS of the object's own style.
+std::string WebCSS(const LayoutObject& object, const DBFileUser& file) {
+    WCStyleParams params;
+    params.perObject = true;
+    const ObjectTypePath path{ObjectStyle::GetObjectType(object).GetId()};
+    return WithoutObjectKeys(object.GetStyle().SerializeToXWPCSS(file, params, &path, &object));
+}
+
+/// The styles of the object's conditional formats, as CSS.
+std::string ConditionCSS(const LayoutObject& object, const DBFileUser& file) {
+    std::vector<CFCondition> conditions;
+    std::string css;
+    if (!object.GetCFConditions(conditions)) return css;
+    for (const CFCondition& condition : conditions) css += condition.style.SerializeToCSS(&file) + "|";
+    return css;
+}
+
+TEST_F(LayoutObjectKindsTest, EveryObjectResolvesToTheSameStyleAndWebCSSInAnotherFile) {
+    using namespace TFStyle;
+    const HBAbstractKey key = AddEveryKind();
+    {
+        LayoutBuilder builder(File(), key);
+        TFLayout& layout = builder.Layout();
+        LayoutObjectStore& store = layout.GetObjectStore();
+        // Each object a fill of its own, so that a style that lands on another object shows. Colours are picked as
+        // bytes, as the web client writes them.
+        int shade = 0;
+        for (LayoutObject* object : store.GetRoot().GetPreorderList()) {
+            shade += 6;
+            object->GetStyle().SetValue(kSelf, kNormal, kBackgroundColor,
+                                        Color(shade / 255.0f, 128 / 255.0f, (255 - shade) / 255.0f, 1));
+        }
+        LayoutObject& field = *store.FindObjectByName(u"field");
+        field.GetStyle().SetValue(kSelf, kNormal, kBorderTopColor, Color(0, 0, 1, 1));
+        unistring accent;
+        ASSERT_EQ(layout.CreateNewStyle(u"Accent", field.GetStyle(), accent), Error::kNone);
+        field.GetStyle().SetCustomStyleName(accent);
+        store.FindObjectByName(u"in popover")->GetStyle().SetCustomStyleName(accent);
+        store.FindObjectByName(u"in popover")->GetStyle().SetValue(kSelf, kHover, kBackgroundColor, Color(1, 0, 0, 1));
+
+        CFCondition condition;
+        condition.flags = CFCondition::kEnabled | CFCondition::kFillColor;
+        condition.calculation = u"Customers::City = \"Oslo\"";
+        condition.style.SetValue(kSelf, kNormal, kBackgroundColor, Color(1, 0.5f, 0, 1));
+        field.SetCFConditions({condition});
+        field.SetScriptTrigger(MakeTrigger(TriggerEvent::kOnObjectEnter, script));
+        builder.Commit();
+    }
+    PasteIn(kCurrentXMLVersion, CopyIn(kCurrentXMLVersion, key), second.File());
+    ASSERT_EQ(pasted, std::vector<HBAbstractKey>{key});
+    second.Reopen();
+
+    const TFLayout source(Layouts(), key);
+    const TFLayout copy(second.Layouts(), key);
+    const LayoutObjectStore& from = source.GetObjectStore();
+    const LayoutObjectStore& to = copy.GetObjectStore();
+    size_t compared = 0;
+    for (const LayoutObject* original : from.GetRoot().GetPreorderList()) {
+        if (original->GetObjectName().empty()) continue;
+        SCOPED_TRACE(original->GetObjectName().ToUTF8());
+        const LayoutObject* read = to.FindObjectByName(original->GetObjectName());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->GetStyle().SerializeToCSS(&second.File()), original->GetStyle().SerializeToCSS(&File()));
+        EXPECT_EQ(ResolvedCSS(*read, second.File()), ResolvedCSS(*original, File()));
+        EXPECT_EQ(WebCSS(*read, second.File()), WebCSS(*original, File()));
+        EXPECT_EQ(ConditionCSS(*read, second.File()), ConditionCSS(*original, File()));
+        ++compared;
+    }
+    EXPECT_GE(compared, 30u);
+
+    // The named style travels with the layout, and what its objects resolve to shows it.
+    const LayoutObject& field = *to.FindObjectByName(u"field");
+    EXPECT_NE(ResolvedCSS(field, second.File()).find("border-top-color"), std::string::npos);
+    EXPECT_NE(ConditionCSS(field, second.File()), "|");
+    const unistring accent = copy.GetKeyForNamedStyle(u"Accent");
+    EXPECT_FALSE(accent.empty());
+    EXPECT_EQ(field.GetStyle().GetCustomStyleName(), accent);
+
+    // The whole layout gives the browser client the same CSS, parts and theme included.
+    WCStyleParams params;
+    EXPECT_EQ(WithoutObjectKeys(GetLayoutXWPCSS(copy, params)), WithoutObjectKeys(GetLayoutXWPCSS(source, params)));
+}
 
 }  // namespace
 }  // namespace Zelto::Test
