@@ -88,7 +88,11 @@ void ObjectTransferLayouts::ReleaseLibraryReference(const DBFileUser& file, cons
     if (member.Commit()) member.Abort();
 }
 
-void ObjectTransferLayouts::ReleasePendingLibraryReferences(const DBFileUser& file) {
+void ObjectTransferLayouts::SettleLibraryReferences(const DBFileUser& file, bool stored) {
+    if (stored) {
+        for (const HBAbstractKey& key : mReplacedLibraryKeys) ReleaseLibraryReference(file, key);
+    }
+    mReplacedLibraryKeys.clear();
     for (const HBAbstractKey& key : mLibraryKeysToRelease) ReleaseLibraryReference(file, key);
     mLibraryKeysToRelease.clear();
 }
@@ -216,7 +220,6 @@ bool ObjectTransferLayouts::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_R
         return true;
     }
     if (const Error error = ReadLayout(xml, element, layout, created)) AbandonMember(layout, error);
-    mObjectStore = nullptr;
     return true;
 }
 
@@ -249,6 +252,26 @@ Error ObjectTransferLayouts::ObtainLayout(TF_XML_Results& xml, TF_XML_Result* el
 
 Error ObjectTransferLayouts::ReadLayout(TF_XML_Results& xml, TF_XML_Result* element, TFLayout& layout, bool created) {
     const DBFileUser& file = layout.GetFileUser();
+    const Error error = ReadAndCommitLayout(xml, element, layout, created);
+    mObjectStore = nullptr;
+    // What the layout no longer holds gives up its pictures only once the layout is stored without it.
+    SettleLibraryReferences(file, !error);
+    if (error) return error;
+
+    if (layout.Open(false, false)) return Error::kXMLInsufficient;
+    // Rebuilding the table view marks its columns arranged; the options read above say whether they were.
+    const TFLayout::LayoutFlags flags = layout.GetLayoutFlags();
+    XMLDeserialize_TableView_LayoutObject(xml, element, layout);
+    if (layout.GetLayoutFlags() != flags) layout.SetLayoutFlags(flags);
+    if (layout.Commit(false)) return Error::kXMLInsufficient;
+    ListMemberKey(layout.GetKey());
+    SetCatalogMemberKey(&layout.GetKey());
+    return Error::kNone;
+}
+
+Error ObjectTransferLayouts::ReadAndCommitLayout(TF_XML_Results& xml, TF_XML_Result* element, TFLayout& layout,
+                                                 bool created) {
+    const DBFileUser& file = layout.GetFileUser();
     mObjectStore = &layout.GetObjectStore();
     bool isFolder = false;
     XMLDeserialize_BasicProperties(xml, element, layout, isFolder);
@@ -269,19 +292,7 @@ Error ObjectTransferLayouts::ReadLayout(TF_XML_Results& xml, TF_XML_Result* elem
         mObjectStore->UpdateLayoutPartObjectList(true);
     }
     PostCatalogMemberCleanup(layout);
-    if (layout.Commit(true)) return Error::kXMLInsufficient;
-    mObjectStore = nullptr;
-    ReleasePendingLibraryReferences(file);
-
-    if (layout.Open(false, false)) return Error::kXMLInsufficient;
-    // Rebuilding the table view marks its columns arranged; the options read above say whether they were.
-    const TFLayout::LayoutFlags flags = layout.GetLayoutFlags();
-    XMLDeserialize_TableView_LayoutObject(xml, element, layout);
-    if (layout.GetLayoutFlags() != flags) layout.SetLayoutFlags(flags);
-    if (layout.Commit(false)) return Error::kXMLInsufficient;
-    ListMemberKey(layout.GetKey());
-    SetCatalogMemberKey(&layout.GetKey());
-    return Error::kNone;
+    return layout.Commit(true) ? Error::kXMLInsufficient : Error::kNone;
 }
 
 Error ObjectTransferLayouts::XMLDeserialize_BasicProperties(TF_XML_Results& xml, TF_XML_Result* element,

@@ -300,6 +300,9 @@ protected:
     Error ObtainLayout(TF_XML_Results& xml, TF_XML_Result* element, TFLayout& layout, bool& created);
     /// Everything after the layout was obtained; the error with which it was abandoned, or kNone.
     Error ReadLayout(TF_XML_Results& xml, TF_XML_Result* element, TFLayout& layout, bool created);
+    /// Reads all but the table view, and commits. kXMLInsufficient when the commit fails, or the error of the
+    /// commit and reopening that a created layout needs first.
+    Error ReadAndCommitLayout(TF_XML_Results& xml, TF_XML_Result* element, TFLayout& layout, bool created);
     static void ReadGridStyle(const TF_XML_Results& xml, const TF_XML_Result* grid, TFLayout& layout);
     /// The manager that style readers use for pictures: the transfer's, else the layout's, else `temporary`, which is
     /// made for the file.
@@ -363,8 +366,9 @@ protected:
     unistring CalculationName(const LayoutObject& object, std::u16string_view suffix) const;
     /// Lowers the library count of the member by one where it is above 0; errors are ignored.
     static void ReleaseLibraryReference(const DBFileUser& file, const HBAbstractKey& key);
-    /// The same for each of mLibraryKeysToRelease, which is then empty.
-    void ReleasePendingLibraryReferences(const DBFileUser& file);
+    /// Gives up the references that the pass took, and, once the layout is `stored`, those of the objects it replaced;
+    /// both lists are then empty. Objects that stay where they were keep their references.
+    void SettleLibraryReferences(const DBFileUser& file, bool stored);
     /// Whether the replace is of a whole layout: replacement key B without replacement key A.
     bool IsWholeLayoutReplace() const;
 
@@ -383,6 +387,9 @@ protected:
     std::map<uint64_t, uint64_t> mPendingLabelReferences;
     /// Library members whose count drops by one after the pass.
     std::list<HBAbstractKey> mLibraryKeysToRelease;
+    /// The pictures of the objects that a whole-layout replace takes away, whose count drops once the layout is stored
+    /// without them. (An object replace leaves that to the layout, which counts what its store removes.)
+    std::list<HBAbstractKey> mReplacedLibraryKeys;
     /// How many object lists the readers are in.
     size_t mObjectListDepth = 0;
 };

@@ -61,6 +61,11 @@ Error ObjectTransferLayouts::Replace_Layout(TF_XML_Results& xml, TF_XML_Result* 
         layout.Abort();
         return error;
     }
+    // An element that is no layout replaces nothing, and leaves the old records.
+    if (!IsNamed(layoutElement, kXMLEngine_Layout_Tag)) {
+        layout.Abort();
+        return Error::kNone;
+    }
     // The storage engine refuses the change.
     HBPosition records;
     if (!layout.SetupNodePos(records, layout.GetItemPosKey())) {
@@ -73,13 +78,10 @@ Error ObjectTransferLayouts::Replace_Layout(TF_XML_Results& xml, TF_XML_Result* 
             return Error::kNoPrivilege;
         }
     }
-    if (const Error error = layout.Commit(true, nullptr, true)) {
-        layout.Abort();
-        return error;
-    }
+    // The old records go in the commit of what the document brings: a layout that cannot be stored stays as it was.
     BeginMemberRead();
-    layout.CallDeserializeFromXML(xml, layoutElement, this);
-    // The reader's error is the replace's: a layout that could not be stored was not replaced.
+    if (const Error error = ReadLayout(xml, layoutElement, layout, false)) AbandonMember(layout, error);
+    mObjectStore = nullptr;
     return GetAbandonError();
 }
 
@@ -104,20 +106,15 @@ Error ObjectTransferLayouts::Replace_LayoutObject(TF_XML_Results& xml, TF_XML_Re
         layout.Abort();
         return Error::kNone;
     }
-    const HBAbstractKey oldPicture = ObjectTransferUtility::GetLibraryKeyFromObject(*object);
+    // The layout itself gives up the replaced object's picture when it commits, and keeps it when it aborts.
     mObjectStore = &store;
     XMLDeserialize_Object(xml, objectElement, part, parent, layout);
     mObjectStore = nullptr;
-    const DBFileUser& file = layout.GetFileUser();
-    if (const Error error = layout.Commit(true, nullptr, true)) {
-        // The old object stays stored, and keeps its reference to its picture.
-        layout.Abort();
-        ReleasePendingLibraryReferences(file);
-        return error;
-    }
-    if (oldPicture != KUnknown) ReleaseLibraryReference(file, oldPicture);
-    ReleasePendingLibraryReferences(file);
-    return Error::kNone;
+    const Error error = layout.Commit(true, nullptr, true);
+    // On failure the old object stays stored, as it was.
+    if (error) layout.Abort();
+    SettleLibraryReferences(layout.GetFileUser(), !error);
+    return error;
 }
 
 TF_XML_Result* ObjectTransferLayouts::XMLSerialize_ModifyAction_Part(TF_XML_Results& xml, TFLayout& layout) {

@@ -163,7 +163,7 @@ void ObjectTransferLayouts::XMLDeserialize_PartsList(TF_XML_Results& xml, TF_XML
         for (const LayoutObject* object : store.GetRoot().GetPreorderList()) {
             if (!object) break;
             if (const HBAbstractKey key = ObjectTransferUtility::GetLibraryKeyFromObject(*object); key != KUnknown) {
-                mLibraryKeysToRelease.push_back(key);
+                mReplacedLibraryKeys.push_back(key);
             }
         }
         store.RemoveAll(true);
@@ -173,11 +173,11 @@ void ObjectTransferLayouts::XMLDeserialize_PartsList(TF_XML_Results& xml, TF_XML
     Node* list = xml.GetNextChildByName(kXMLEngine_PartsList_Tag, layoutElement);
     for (Node* part = xml.GetFirstChild(list); part; part = part->next) XMLDeserialize_Part(xml, part, layout);
     if (!replacing) return;
-    // Also without any new part: the marked parts have lost their own flags, and are written no more.
+    // Also without any new part: the marked parts have lost their own flags, and are written no more. The pictures of
+    // the old objects are given up once the layout is stored.
     for (int16_t index = static_cast<int16_t>(parts.GetCount() - 1); index >= 0; --index) {
         if (parts[index].HasFlag(LayoutPart::kDeleted)) parts->RemovePart(index);
     }
-    ReleasePendingLibraryReferences(layout.GetFileUser());
 }
 
 void ObjectTransferLayouts::XMLDeserialize_Part(TF_XML_Results& xml, TF_XML_Result* partElement, TFLayout& layout) {

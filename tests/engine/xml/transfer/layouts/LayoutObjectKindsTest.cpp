@@ -561,6 +561,46 @@ TEST_F(LayoutObjectKindsTest, AScriptOfAnotherFileIsLookedUpThereAndNeverAmongTh
     EXPECT_EQ(read.GetReferenceKey(), KUnknown);
 }
 
+TEST_F(LayoutObjectKindsTest, AScriptOfAnotherFileThatOpensIsFoundThere) {
+    // A file of tools, which both files name by the same data source.
+    const UniversalPath path = UniversalPath::FromUserEntryFormat(Path().GetUserEntryFormat() + u".Tools");
+    std::shared_ptr<DBFileUser> tools;
+    Must(Session().CreateFileUser(path, Locale(), tools));
+    auto& toolsFile = static_cast<TFFileUser&>(*tools);
+    AddScript(toolsFile, u"Setup");
+    const HBAbstractKey remote = AddScript(toolsFile, u"Greet");
+    ASSERT_NE(remote, script);
+    const auto addSource = [&](TFFileUser& file, const unistring& name) {
+        DBFileReference source(file.GetFileRefCatalog());
+        Must(source.Create());
+        Must(source.SetName(name));
+        Must(source.SetUniversalPathListFromString(path.GetUserEntryFormat()));
+        Must(source.Commit());
+        return source.GetKey();
+    };
+    const HBAbstractKey source = addSource(File(), u"Tools");
+    // In the other file the data source has another key.
+    addSource(second.File(), u"Spare");
+    const HBAbstractKey secondSource = addSource(second.File(), u"Tools");
+    ASSERT_NE(secondSource, source);
+
+    LayoutBuilder builder(File(), u"Tools", customers.occurrence);
+    auto& button = builder.AddButton(u"Remote", remote);
+    button.SetObjectName(u"remote");
+    button.GetScriptStep().SetFileReferenceKey(builder.Layout().GetObjectStore(), source);
+    const HBAbstractKey key = builder.Commit();
+    const std::string document = Copy(key);
+    EXPECT_NE(document.find("<DataSourceReference"), std::string::npos) << document;
+
+    Paste(document, second.File());
+    second.Reopen();
+    const TFLayout copy(second.Layouts(), key);
+    const LayoutObjectStore& store = copy.GetObjectStore();
+    const ScriptStep& read = store.FindObjectByName(u"remote")->As<ScriptStepButtonLayoutObject>()->GetScriptStep();
+    EXPECT_EQ(read.GetFileReferenceKey(store), secondSource) << "the data source of that name";
+    EXPECT_EQ(read.GetReferenceKey(), remote) << "that file's script, not this file's of the same name";
+}
+
 /// The first file's layout "box" as a document, with the text of its one object replaced.
 struct DocumentSurgery {
     static std::string WithObjects(std::string document, const std::string& objects) {
@@ -727,7 +767,8 @@ TEST_F(LayoutObjectKindsTest, PicturesAreFoundInTheOtherFilesLibraryAndEachObjec
     Must(button.SetLabelCalcText(Text(u"Customers::Name & \"!\"")));
     const HBAbstractKey key = builder.Commit();
 
-    Paste(Copy(key), second.File());
+    const std::string document = Copy(key);
+    Paste(document, second.File());
     second.Reopen();
     const TFLayout copy(second.Layouts(), key);
     const LayoutObjectStore& store = copy.GetObjectStore();
@@ -743,6 +784,25 @@ TEST_F(LayoutObjectKindsTest, PicturesAreFoundInTheOtherFilesLibraryAndEachObjec
     Text label;
     Must(readButton->GetLabelCalcText(label));
     EXPECT_EQ(label.GetString(), u"Customers::Name & \"!\"");
+
+    // Replaced, old objects give up their pictures once the layout is stored without them.
+    const auto referencesNow = [&] {
+        return DBLibraryMember(second->GetLibraryCatalog(), secondKey).GetReferenceCount();
+    };
+    auto whole = MakeLayoutTransfer(second.File());
+    whole->SetCatalogMemberKey(&key);
+    whole->SetReplacementMode(nullptr, &key);
+    const ParsedMember member = FirstMember(document);
+    EXPECT_EQ(whole->Replace(*member.tree, member.element), Error::kNone);
+    EXPECT_EQ(referencesNow(), references + 2);
+    const HBAbstractKey graphicKey =
+        TFLayout(second.Layouts(), key).GetObjectStore().FindObjectByName(u"graphic")->GetKey();
+    auto one = MakeLayoutTransfer(second.File());
+    one->SetCatalogMemberKey(&key);
+    one->SetReplacementMode(&key, &graphicKey);
+    const auto box = Parse("<LayoutObject kind=\"5\" name=\"box\"><Rectangle/></LayoutObject>");
+    EXPECT_EQ(one->Replace(*box, box->GetNextPeer(nullptr)), Error::kNone);
+    EXPECT_EQ(referencesNow(), references + 1);
 }
 
 TEST_F(LayoutObjectKindsTest, AModifyActionReadsIntoTheFirstObjectOfItsNameWhenThatIsAButton) {

@@ -1,5 +1,9 @@
 #include <regex>
 
+#include "basekit/core/QuadChar.h"
+#include "datacore/file/DBFile.h"
+#include "datacore/store/SqlDatabase.h"
+
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/layout/LayoutFlag.h"
 #include "engine/layout/LayoutPart.h"
@@ -363,6 +367,75 @@ TEST_F(LayoutTransferTest, AnObjectReplaceOfAnObjectTheLayoutLacksChangesNothing
     EXPECT_EQ(transfer->Replace(*element, element->GetNextPeer(nullptr)), Error::kNone);
     Reopen();
     EXPECT_EQ(TFLayout(Layouts(), key).GetObjectStore().GetObjectCount(), objects);
+}
+
+/// The file that takes no more writes from the moment its store is told of damage; reopened, it is sound again.
+void RefuseWrites(DBFileUser& file) { file.GetFile()->GetDatabase().NoteDamage(); }
+
+/// A layout transfer whose file refuses every write once a layout has been read, before the layout's commit.
+struct RefusingLayouts : ObjectTransferLayouts {
+    void PostCatalogMemberCleanup(DBCatalogMember& member) override {
+        ObjectTransferLayouts::PostCatalogMemberCleanup(member);
+        RefuseWrites(member.GetFileUser());
+    }
+};
+
+TEST_F(LayoutTransferTest, AWholeLayoutReplaceThatCannotBeStoredLeavesTheLayoutAndSaysSo) {
+    const HBAbstractKey key = AddPartsLayout();
+    // The first copy stores the table view that the layout did not have yet.
+    Copy(key);
+    const std::string before = Copy(key);
+    LayoutBuilder other(second.File(), u"Parts", customers.occurrence);
+    const std::string replacement = Copy(other.Commit(), &second.File());
+
+    RefusingLayouts transfer;
+    transfer.SetCatalogs(&Layouts(), &File().GetTableAliasCatalog());
+    transfer.SetCatalogMemberKey(&key);
+    transfer.SetReplacementMode(nullptr, &key);
+    const ParsedMember member = FirstMember(replacement);
+    EXPECT_EQ(transfer.Replace(*member.tree, member.element), Error::kXMLInsufficient);
+
+    // Its triggers and tab order went with the commit that failed: nothing of the layout changed.
+    Reopen();
+    const TFLayout layout(Layouts(), key);
+    EXPECT_EQ(layout.HasScriptTrigger(), 1u);
+    EXPECT_EQ(Parts(layout).size(), 4u);
+    EXPECT_EQ(Copy(key), before);
+}
+
+/// The file whose chart hook refuses every write while an object is read.
+DBFileUser* sRefusingFile = nullptr;
+
+TEST_F(LayoutTransferTest, AnObjectReplaceThatCannotBeStoredLeavesTheLayoutAndSaysSo) {
+    const HBAbstractKey key = customers.layout;
+    Copy(key);
+    const std::string before = Copy(key);
+    const TFLayout customersLayout(Layouts(), key);
+    const LayoutObject* city = customersLayout.GetObjectStore().FindObjectByName(u"city");
+    ASSERT_TRUE(city);
+    const HBAbstractKey object = city->GetKey();
+
+    sRefusingFile = &File();
+    gLoadFromXML = [](TF_XML_Results&, TF_XML_Result*, LayoutObject&) { RefuseWrites(*sRefusingFile); };
+    const std::string chart = "<LayoutObject kind=\"13\" name=\"chart\"><External type=\"" +
+                              QuadChar::kObjType_Chart.GetQuadAsText().ToUTF8() +
+                              "\"><Chart/></External></LayoutObject>";
+    auto transfer = MakeLayoutTransfer(File());
+    transfer->SetCatalogMemberKey(&key);
+    transfer->SetReplacementMode(&key, &object);
+    const auto element = Parse(chart);
+    const Error error = transfer->Replace(*element, element->GetNextPeer(nullptr));
+    gLoadFromXML = nullptr;
+    EXPECT_NE(error, Error::kNone);
+    uint64_t created = 0;
+    uint64_t changed = 0;
+    uint64_t replaced = 0;
+    transfer->GetActionCounts(created, changed, replaced);
+    EXPECT_EQ(replaced, 1u) << "the chart was read over the field";
+
+    Reopen();
+    EXPECT_TRUE(TFLayout(Layouts(), key).GetObjectStore().FindObjectByName(u"city"));
+    EXPECT_EQ(Copy(key), before);
 }
 
 }  // namespace
