@@ -145,9 +145,10 @@ AddonManager::AddonManager(const DBSession* session, DynamicTemplateXML_Director
 
 AddonManager::~AddonManager() = default;
 
-std::shared_ptr<DotStringsManager> AddonManager::LoadLanguageStrings(const UniversalPath& /*languageFile*/) {
-    auto strings = std::make_shared<DotStringsManager>();
-    // TODO(basekit): DotStringsManager::ParseFile, to read the package's language file here; a parse error is ignored.
+std::shared_ptr<DotStringsManager> AddonManager::LoadLanguageStrings(const UniversalPath& languageFile) {
+    auto strings = std::make_shared<DotStringsManager>(languageFile);
+    // A package without its strings file installs under the names that its template holds.
+    (void)strings->ParseFile();
     return strings;
 }
 
