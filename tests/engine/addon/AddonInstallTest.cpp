@@ -15,6 +15,8 @@
 #include "engine/addon/TempAddonStorage.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/layout/TFLayout.h"
+#include "engine/layout/TFLayoutCatalog.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
@@ -272,6 +274,77 @@ TEST(AddonPersistentDataTest, FilesAreReadFromInsideThePackageOnly) {
     AddonManager::InstallAddon_pVars_buildLists(document, Directory::FromPosixPath(folder.string()), values, unique);
     EXPECT_EQ(values, (std::map<unistring, unistring>{{u"Plain", u"value"}, {u"Inner", u"inner"}}));
     EXPECT_EQ(unique, (std::map<unistring, unistring>{{u"Plain", u"True"}, {u"Inner", u"True"}}));
+}
+
+}  // namespace
+}  // namespace Zelto::Test
+
+namespace Zelto::Test {
+namespace {
+
+TEST_F(AddonInstallTest, ObjectsKnowTheirInstallationAndGoWithIt) {
+    ASSERT_EQ(packageError, Error::kNone);
+    ASSERT_EQ(Install(), Error::kNone);
+    const Installed entry = InstalledAddons().front();
+    TFLayoutCatalog& layouts = target->GetLayoutCatalog();
+    HBAbstractKey tasksLayout = KUnknown;
+    for (const HBAbstractKey& key : layouts.GetMemberKeys()) {
+        if (layouts.GetMemberName(key) == u"Tasks") tasksLayout = key;
+    }
+    ASSERT_NE(tasksLayout, KUnknown);
+    {
+        const TFLayout installed(layouts, tasksLayout);
+        const ILayoutObjectList::Objects objects = installed.GetObjectStore().GetRoot().GetPreorderList();
+        ASSERT_FALSE(objects.empty());
+        EXPECT_EQ(manager->BelongsToWhichInstalledAddon(installed, *objects.front()), entry.instanceId);
+        EXPECT_TRUE(manager->BelongsToWhichAvailableAddon(installed, *objects.front()).CaseInsensitiveEqual(kTasksID));
+        const TFLayout customers(layouts, target.customers.layout);
+        const LayoutObject& own = *customers.GetObjectStore().GetRoot().GetPreorderList().front();
+        EXPECT_EQ(manager->BelongsToWhichInstalledAddon(customers, own), u"");
+        EXPECT_EQ(manager->BelongsToWhichAvailableAddon(customers, own), u"");
+    }
+    // An object that the add-on placed on a layout of the file's own.
+    LayoutBuilder form(target.File(), target.customers.layout);
+    const HBAbstractKey placed = form.AddText(u"From the add-on").GetKey();
+    form->GetObjectStore().SetOwnerID(placed, entry.instanceId);
+    form.Commit();
+    const size_t objects = TFLayout(layouts, target.customers.layout).GetObjectStore().GetObjectCount();
+
+    EXPECT_EQ(manager->UninstallAddon(target.File(), entry.instanceId, Component::kAll, nullptr), Error::kNone);
+    EXPECT_FALSE(layouts.MemberExists(tasksLayout));
+    const TFLayout customers(layouts, target.customers.layout);
+    EXPECT_EQ(customers.GetObjectStore().GetObjectCount(), objects - 1);
+    EXPECT_FALSE(customers.GetObjectStore().Get(placed));
+}
+
+TEST_F(AddonInstallTest, ATemplateTableIsMergedWithoutAnInstallation) {
+    ASSERT_EQ(packageError, Error::kNone);
+    const unistring name = u"Contacts";
+    manager->SetTemplateTable(true, &name);
+    ASSERT_EQ(Install(&name), Error::kNone);
+    EXPECT_TRUE(InstalledAddons(true).empty());
+    const HBAbstractKey tasks = FindTable(u"Tasks");
+    ASSERT_NE(tasks, KUnknown);
+    EXPECT_EQ(DBTable(target->GetTableCatalog(), tasks).GetOwnerID(), u"") << "nothing is owned by an installation";
+    manager->SetTemplateTable(false, nullptr);
+}
+
+TEST_F(AddonInstallTest, LayoutObjectsNeedAWindowAndAKnownInstallation) {
+    DBError error;
+    EXPECT_EQ(manager->GenerateLayoutObjects(u"NONE", nullptr, {10, 10}, {}, &error, nullptr), nullptr);
+    EXPECT_EQ(error, Error::kCommandInvalid);
+    EXPECT_EQ(manager->GenerateLayoutObjects(u"NONE", &target.Window(), {10, 10}, {}, &error, nullptr), nullptr);
+    EXPECT_EQ(error, Error::kFileMissing);
+}
+
+TEST_F(AddonInstallTest, TheSummaryNamesWhatTheAddonAdds) {
+    ASSERT_EQ(packageError, Error::kNone);
+    manager->LoadSummaryInfo(u"de");
+    EXPECT_EQ(manager->GetSummaryInfoFor(unistring(kTasksID), u"SummaryTables"), u"Test, Tasks");
+    EXPECT_EQ(manager->GetSummaryInfoFor(unistring(kTasksID), u"SummaryLayouts"), u"Tasks");
+    EXPECT_EQ(manager->GetSummaryInfoFor(unistring(kTasksID), u"SummaryScripts"), u"Clear Tasks, Count Tasks");
+    EXPECT_EQ(manager->GetSummaryInfoFor(unistring(kTasksID), u"SummaryRequireRelationships"), u"");
+    EXPECT_EQ(manager->GetSummaryInfoFor(u"unknown", u"SummaryTables"), u"");
 }
 
 }  // namespace
