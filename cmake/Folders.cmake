@@ -104,6 +104,16 @@ function(tf_add_generated)
     add_dependencies(${layer}_generated ${target}_outputs)
 endfunction()
 
+# tf_include_rapidjson(<file>...)
+# Marks this folder's files that include RapidJSON's documents. Its string reference assigns to a const member in a
+# function that nothing calls, which clang refuses unless the bodies of templates are read only when they are used.
+function(tf_include_rapidjson)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS
+                                    "-fdelayed-template-parsing;-Wno-delayed-template-parsing-in-cxx20")
+    endif()
+endfunction()
+
 # tf_add_fixtures(<file>...)
 # Makes the fixtures of one layer, in tests/support/<layer>; the tests of that layer and those above link them.
 function(tf_add_fixtures)

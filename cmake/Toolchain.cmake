@@ -13,9 +13,11 @@ set(CMAKE_INSTALL_RPATH "$ORIGIN;$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 set(CMAKE_CXX_COMPILE_OPTIONS_PIE -fPIC)
 
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers -fno-semantic-interposition)
-# GCC 12 raises these inside optimised standard containers where nothing is wrong.
-add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-stringop-overread
-                    -Wno-array-bounds -Wno-free-nonheap-object)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 raises these inside optimised standard containers where nothing is wrong.
+    add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-stringop-overread
+                        -Wno-array-bounds -Wno-free-nonheap-object)
+endif()
 if(TF_WERROR)
     add_compile_options(-Werror)
 endif()
@@ -23,6 +25,22 @@ endif()
 if(TF_SANITIZERS)
     add_compile_options(-fsanitize=${TF_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${TF_SANITIZERS})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # The layers are shared libraries, so every program and library shares one runtime of the checks, as with
+        # GCC; programs find it beside the compiler.
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+                        OUTPUT_VARIABLE runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+        cmake_path(GET runtime PARENT_PATH runtime_dir)
+        add_link_options(-shared-libsan LINKER:-rpath,${runtime_dir})
+    endif()
+endif()
+
+# Fuzzing instruments every object for coverage; only the fuzz targets link libFuzzer's main.
+if(TF_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "TF_FUZZ needs clang and its libFuzzer: use the fuzz preset")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 # The data race checks are told what they report wrongly in third-party code; ctest sets this for every test.
 if(TF_SANITIZERS MATCHES "thread")
