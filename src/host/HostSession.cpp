@@ -1,6 +1,7 @@
 #include "host/HostSession.h"
 
 #include "datacore/file/DBFile.h"
+#include "engine/addon/IAddonManager.h"
 #include "engine/layout/TFLayoutCatalog.h"
 #include "engine/session/TFFileUser.h"
 #include "host/HostError.h"
@@ -16,6 +17,8 @@ HostSession::HostSession(const DBAuthenticationInfo& credentials, NoticeHandler 
 HostSession::~HostSession() {
     FlushErrorCache(true);
     Shutdown();
+    // The session's add-on managers hold its template director, which has gone with the script runtime.
+    IAddonManager::DISPOSE(this);
 }
 
 Error HostSession::Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& file) {

@@ -90,11 +90,6 @@ const MaskedCatalog kMaskedCatalogs[] = {
 /// Another user's hold on a layout or the layouts, which one more try may find released.
 bool IsPassingLock(const Error& error) { return error == Error::kLayoutLocked || error == Error::kLockConflict; }
 
-/// The first error of a walk is the one reported; a later commit's error is reported only when nothing failed before.
-void KeepFirst(Error& result, Error later) {
-    if (!result) result = std::move(later);
-}
-
 }  // namespace
 
 // The lock tests
@@ -159,9 +154,10 @@ Error AddonManager::UninstallAddon_DB_OBJECTS(DBFileUser& file, const unistring&
             changed = true;
         }
     }
-    // What was deleted before an error is committed all the same; the error is what the caller hears.
+    // What was deleted before an error is committed all the same; the first error is what the caller hears, so that
+    // the installation stays for another try.
     if (changed) {
-        KeepFirst(result, schema.Commit());
+        result.KeepFirst(schema.Commit());
     } else {
         schema.Abort();
     }
@@ -194,7 +190,7 @@ Error AddonManager::UninstallAddon_CATALOG(DBCatalog& catalog, bool schemaOwned,
         return result;
     }
     if (deleted) {
-        KeepFirst(result, catalog.Commit(true, nullptr));
+        result.KeepFirst(catalog.Commit(true, nullptr));
     } else {
         catalog.Abort();
     }
@@ -251,7 +247,7 @@ Error AddonManager::UninstallAddon_LAYOUTS(TFLayoutCatalog& catalog, const unist
     }
     if (openedHere) {
         if (changed) {
-            KeepFirst(result, catalog.Commit(true, nullptr));
+            result.KeepFirst(catalog.Commit(true, nullptr));
         } else {
             catalog.Abort();
         }
