@@ -38,18 +38,20 @@ struct EveryKindTest : LayoutClipboardFixture {
         return std::regex_replace(document, keys, "");
     }
 
+    static void ForgetStepData(TFLayoutPB::ScriptStep& step) {
+        step.clear_value();
+        step.clear_flags();
+    }
+
     /// The object's stored record without the keys that each store numbers for itself.
     static std::string Record(const LayoutObject& object) {
         TFLayoutPB::LayoutObject message;
         EXPECT_TRUE(object.Serialize(message));
         // Neither travels: the context of a portal is the layout it is pasted on, and a pasted step keeps its data
         // under a key of its own (Beside compares the step).
-        message.mutable_portalobj()->clear_tablecontextkey();
-        for (TFLayoutPB::ScriptStep* step :
-             {message.mutable_groupobj()->mutable_scriptstep(), message.mutable_buttonobj()->mutable_scriptstep()}) {
-            step->clear_value();
-            step->clear_flags();
-        }
+        if (message.has_portalobj()) message.mutable_portalobj()->clear_tablecontextkey();
+        if (message.has_groupobj()) ForgetStepData(*message.mutable_groupobj()->mutable_scriptstep());
+        if (message.has_buttonobj()) ForgetStepData(*message.mutable_buttonobj()->mutable_scriptstep());
         static const std::regex keys(
             "\n *(key|childkey|labelKey|popoverKey|buttonKey|defaultPanelKey|activeSegmentKey|libraryKey): [0-9]+");
         return std::regex_replace("\n" + message.DebugString(), keys, "");
@@ -228,6 +230,18 @@ TEST_F(EveryKindTest, EveryKindComesBackInASecondFileAndCopiesAgainTheSame) {
                                                                          : unistring();
         };
         EXPECT_EQ(parentName(*to), parentName(from));
+        if (const auto* attributes = from.As<IExtendedAttrs>()) {
+            TLayoutObjectAttrs expected(nullptr);
+            TLayoutObjectAttrs got(nullptr);
+            // Portals and popovers carry no display formats, so only what they show by default can be compared.
+            attributes->GetExtendedAttrs(expected);
+            to->As<IExtendedAttrs>()->GetExtendedAttrs(got);
+            EXPECT_EQ(got.numberFormat, expected.numberFormat);
+            EXPECT_EQ(got.dateFormat, expected.dateFormat);
+            EXPECT_EQ(got.timeFormat, expected.timeFormat);
+            EXPECT_EQ(got.fontHeight, expected.fontHeight);
+            EXPECT_EQ(got.graphicFormat, expected.graphicFormat);
+        }
         if (const auto* texts = from.As<IExtendedData>();
             texts && (from.As<TextLayoutObject>() || from.As<ButtonLayoutObject>())) {
             EXPECT_EQ(Comparable(reopened, *to->As<IExtendedData>()), Comparable(source.File(), *texts));
