@@ -45,13 +45,13 @@ void XMLOStreamLayout::SaveScriptStep(LayoutObject& object) {
     {
         const ShowDisplayCalcScope display(mDDRMode);
         RefCountedObjPtr<TF_XML_Results> tree = MakeRefCounted<TF_XML_Results>(kStepTreeOutputFlags);
-        if (!XMLScriptStep::GenerateScriptStep(tree, nullptr, items, scripted->GetScriptStep(), mStepFileFlag, mDDRMode,
-                                               true)) {
-            return;
+        // A step that gives no element, or whose element cannot be rendered, leaves its line empty.
+        if (XMLScriptStep::GenerateScriptStep(tree, nullptr, items, scripted->GetScriptStep(), mStepFileFlag, mDDRMode,
+                                              true)) {
+            const TF_XML xml;
+            const TF_XML& facade = mXML ? *mXML : xml;
+            if (facade.WriteBuffer(tree, rendered, {})) rendered = Text();
         }
-        const TF_XML xml;
-        const TF_XML& facade = mXML ? *mXML : xml;
-        if (facade.WriteBuffer(tree, rendered, {})) rendered = Text();
     }
     WriteToBuffer(rendered);
     AppendToBuffer(LayoutPiece::lineFeed);
