@@ -373,7 +373,7 @@ void ObjectTransferLayouts::ReadGridStyle(const TF_XML_Results& xml, const TF_XM
 void ObjectTransferLayouts::XMLDeserialize_LayoutStyle(TF_XML_Results& xml, TF_XML_Result* element, TFLayout& layout,
                                                        const DBFileUser& file) {
     std::unique_ptr<ImageMemoryManager> temporary;
-    ImageMemoryManager* images = GetImageManager() ? GetImageManager() : &layout.GetImageMemoryManager();
+    ImageMemoryManager* images = &ChooseImageManager(&layout, file, temporary);
     for (Node* list = xml.GetNextChildByName(kXMLEngine_LayoutCustomStyle_Tag, element); list;
          list = xml.GetNextChildByName(kXMLEngine_LayoutCustomStyle_Tag, element, list)) {
         for (Node* child = xml.GetFirstChild(list); child; child = child->next) {

@@ -149,38 +149,34 @@ public:
                                                           LayoutObject& object);
     void XMLDeserialize_Object_ExtendedAttributes(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object);
 
-    // The sections that all kinds share
+    // The sections that all kinds share. Each writer answers the element it added, or null; each reader leaves what it
+    // finds nothing for as it was. Most have one of these shapes:
+
+    using SectionWriter = TF_XML_Result*(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
+                                         const DBFileUser& file);
+    using SectionReader = void(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
+                               const DBFileUser& file);
 
     TF_XML_Result* XMLSerialize_Object_LocalCSS(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
                                                 const DBFileUser& file, TFLayout* layout);
-    TF_XML_Result* XMLSerialize_Object_Tooltip(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
-                                               const DBFileUser& file);
-    TF_XML_Result* XMLSerialize_Object_Accessibility(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
-                                                     const DBFileUser& file);
-    TF_XML_Result* XMLSerialize_Object_FieldEntryCalc(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
-                                                      const DBFileUser& file);
-    TF_XML_Result* XMLSerialize_Object_HideCondition(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
-                                                     const DBFileUser& file);
+    SectionWriter XMLSerialize_Object_Tooltip;
+    SectionWriter XMLSerialize_Object_Accessibility;
+    /// Writes nothing for an object that is no field.
+    SectionWriter XMLSerialize_Object_FieldEntryCalc;
+    SectionWriter XMLSerialize_Object_HideCondition;
     /// Answers "Formatting".
-    TF_XML_Result* XMLSerialize_Object_ConditionalFormatting(TF_XML_Results& xml, TF_XML_Result* element,
-                                                             LayoutObject& object, const DBFileUser& file);
-    TF_XML_Result* XMLSerialize_Object_ScriptTriggers(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
-                                                      const DBFileUser& file);
+    SectionWriter XMLSerialize_Object_ConditionalFormatting;
+    SectionWriter XMLSerialize_Object_ScriptTriggers;
     /// Also serves layouts, parts and conditions; `layout` may be null. Whether a style was read.
     bool XMLDeserialize_LocalCSS(TF_XML_Results& xml, TF_XML_Result* element, ObjectStyle& style,
                                  const DBFileUser& file, TFLayout* layout, const unistring& elementName);
-    void XMLDeserialize_Object_Tooltip(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
-                                       const DBFileUser& file);
-    void XMLDeserialize_Object_Accessibility(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
-                                             const DBFileUser& file);
-    void XMLDeserialize_Object_FieldEntryCalc(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
-                                              const DBFileUser& file);
-    void XMLDeserialize_Object_HideCondition(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
-                                             const DBFileUser& file);
-    void XMLDeserialize_Object_ConditionalFormatting(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
-                                                     const DBFileUser& file);
-    void XMLDeserialize_Object_ScriptTriggers(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object,
-                                              const DBFileUser& file);
+    SectionReader XMLDeserialize_Object_Tooltip;
+    SectionReader XMLDeserialize_Object_Accessibility;
+    /// Reads nothing into an object that is no field.
+    SectionReader XMLDeserialize_Object_FieldEntryCalc;
+    SectionReader XMLDeserialize_Object_HideCondition;
+    SectionReader XMLDeserialize_Object_ConditionalFormatting;
+    SectionReader XMLDeserialize_Object_ScriptTriggers;
 
     // The parameters of button steps in documents before the grammar's second version
 
@@ -209,90 +205,68 @@ public:
                                         TFLayout& layout);
 
     // The kinds of objects. Each writer adds its kind's element and sections to the object element and ends with the
-    // base properties; each reader creates the object, puts it into the container (or in place of the object that a
-    // replace names) and reads it.
+    // base properties, and answers the kind's element; each reader creates the object, puts it into the container (or
+    // in place of the object that a replace names) and reads it. The two shapes that most of them share:
 
-    TF_XML_Result* XMLSerialize_Object_Field(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
-                                             TFLayout& layout);
-    LayoutObject* XMLDeserialize_Object_Field(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
-                                              ContainerLayoutObject* container, TFLayout& layout);
+    using KindWriter = TF_XML_Result*(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
+                                      TFLayout& layout);
+    using KindReader = LayoutObject*(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
+                                     ContainerLayoutObject* container, TFLayout& layout);
+
+    KindWriter XMLSerialize_Object_Field;
+    KindReader XMLDeserialize_Object_Field;
     /// "DisplayCalculations" of a text or a button; null without any.
-    TF_XML_Result* XMLSerialize_Object_LayCalcs(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
-                                                TFLayout& layout);
+    KindWriter XMLSerialize_Object_LayCalcs;
     /// `layout` is null for the notes of the relationship graph, which stand on none.
     TF_XML_Result* XMLSerialize_Object_Text(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
                                             const DBFileUser& file, TFLayout* layout, const unistring& category);
-    LayoutObject* XMLDeserialize_Object_Text(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
-                                             ContainerLayoutObject* container, TFLayout& layout);
-    TF_XML_Result* XMLSerialize_Object_Graphic(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
-                                               TFLayout& layout);
-    LayoutObject* XMLDeserialize_Object_Graphic(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
-                                                ContainerLayoutObject* container, TFLayout& layout);
-    TF_XML_Result* XMLSerialize_Object_Shape(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
-                                             TFLayout& layout);
+    KindReader XMLDeserialize_Object_Text;
+    KindWriter XMLSerialize_Object_Graphic;
+    KindReader XMLDeserialize_Object_Graphic;
+    KindWriter XMLSerialize_Object_Shape;
     LayoutObject* XMLDeserialize_Object_Shape(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
                                               ContainerLayoutObject* container, TFLayout& layout, uint8_t kind);
-    TF_XML_Result* XMLSerialize_Object_External(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
-                                                TFLayout& layout);
-    TF_XML_Result* XMLSerialize_Object_External_WebViewer(TF_XML_Results& xml, TF_XML_Result* externalElement,
-                                                          LayoutObject* object, TFLayout& layout);
-    LayoutObject* XMLDeserialize_Object_External(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
-                                                 ContainerLayoutObject* container, TFLayout& layout);
+    KindWriter XMLSerialize_Object_External;
+    /// Under the "External" element.
+    KindWriter XMLSerialize_Object_External_WebViewer;
+    KindReader XMLDeserialize_Object_External;
     LayoutObject* XMLDeserialize_Object_External_WebViewer(TF_XML_Results& xml, TF_XML_Result* webViewerElement,
                                                            LayoutPart* part, ContainerLayoutObject* container,
                                                            LayoutObject* object, TFLayout& layout);
-    TF_XML_Result* XMLSerialize_Object_Button(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
-                                              TFLayout& layout);
+    KindWriter XMLSerialize_Object_Button;
     void XMLSerialize_Object_Button_INTERNAL(TF_XML_Results& xml, TF_XML_Result* buttonElement, LayoutObject* button,
                                              TFLayout& layout);
     TF_XML_Result* XMLSerialize_Object_Step(TF_XML_Results& xml, TF_XML_Result* buttonElement, ScriptStep* step,
                                             LayoutObject* object, TFLayout& layout);
     TF_XML_Result* XMLSerialize_Object_Step_Basics(TF_XML_Results& xml, TF_XML_Result* stepElement, ScriptStep& step,
                                                    TFLayout& layout);
-    LayoutObject* XMLDeserialize_Object_Button(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
-                                               ContainerLayoutObject* container, TFLayout& layout);
+    KindReader XMLDeserialize_Object_Button;
     void XMLDeserialize_Object_Button_INTERNAL(TF_XML_Results& xml, TF_XML_Result* buttonElement, LayoutPart* part,
                                                LayoutObject* button, TFLayout& layout);
     void XMLDeserialize_Object_Step(TF_XML_Results& xml, TF_XML_Result* buttonElement, ScriptStep& step,
                                     TFLayout& layout);
     void XMLDeserialize_Object_Step_Basics(TF_XML_Results& xml, TF_XML_Result* actionElement, ScriptStep& step,
                                            TFLayout& layout);
-    TF_XML_Result* XMLSerialize_Object_Portal(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
-                                              TFLayout& layout);
-    LayoutObject* XMLDeserialize_Object_Portal(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
-                                               ContainerLayoutObject* container, TFLayout& layout);
-    TF_XML_Result* XMLSerialize_Object_TabControl(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
-                                                  TFLayout& layout);
-    TF_XML_Result* XMLSerialize_Object_TabPanel(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
-                                                TFLayout& layout);
-    LayoutObject* XMLDeserialize_Object_TabControl(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
-                                                   ContainerLayoutObject* container, TFLayout& layout);
-    LayoutObject* XMLDeserialize_Object_TabPanel(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
-                                                 ContainerLayoutObject* container, TFLayout& layout);
-    TF_XML_Result* XMLSerialize_Object_GroupButton(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
-                                                   TFLayout& layout);
-    TF_XML_Result* XMLSerialize_Object_ButtonBar(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
-                                                 TFLayout& layout);
-    LayoutObject* XMLDeserialize_Object_GroupButton(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
-                                                    ContainerLayoutObject* container, TFLayout& layout);
-    LayoutObject* XMLDeserialize_Object_ButtonBar(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
-                                                  ContainerLayoutObject* container, TFLayout& layout);
-    TF_XML_Result* XMLSerialize_Object_PopoverButton(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
-                                                     TFLayout& layout);
-    TF_XML_Result* XMLSerialize_Object_PopoverPanel(TF_XML_Results& xml, TF_XML_Result* parentElement,
-                                                    LayoutObject* popover, TFLayout& layout);
-    LayoutObject* XMLDeserialize_Object_PopoverButton(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
-                                                      ContainerLayoutObject* container, TFLayout& layout);
+    KindWriter XMLSerialize_Object_Portal;
+    KindReader XMLDeserialize_Object_Portal;
+    KindWriter XMLSerialize_Object_TabControl;
+    KindWriter XMLSerialize_Object_TabPanel;
+    KindReader XMLDeserialize_Object_TabControl;
+    KindReader XMLDeserialize_Object_TabPanel;
+    KindWriter XMLSerialize_Object_GroupButton;
+    KindWriter XMLSerialize_Object_ButtonBar;
+    KindReader XMLDeserialize_Object_GroupButton;
+    KindReader XMLDeserialize_Object_ButtonBar;
+    KindWriter XMLSerialize_Object_PopoverButton;
+    /// The popover's own object element, under the element of its button.
+    KindWriter XMLSerialize_Object_PopoverPanel;
+    KindReader XMLDeserialize_Object_PopoverButton;
     LayoutObject* XMLDeserialize_Object_PopoverPanel(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
                                                      LayoutObject* popoverButton, TFLayout& layout);
-    TF_XML_Result* XMLSerialize_Object_SlideControl(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
-                                                    TFLayout& layout);
-    TF_XML_Result* XMLSerialize_Object_SlidePanel(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject* object,
-                                                  TFLayout& layout);
-    LayoutObject* XMLDeserialize_Object_SlideControl(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
-                                                     ContainerLayoutObject* container, TFLayout& layout);
-    LayoutObject* XMLDeserialize_Object_SlidePanel(TF_XML_Results& xml, TF_XML_Result* element, LayoutPart* part,
-                                                   ContainerLayoutObject* container, TFLayout& layout);
+    KindWriter XMLSerialize_Object_SlideControl;
+    KindWriter XMLSerialize_Object_SlidePanel;
+    KindReader XMLDeserialize_Object_SlideControl;
+    KindReader XMLDeserialize_Object_SlidePanel;
 
 protected:
     /// Opens the layout of a whole-layout replace, or creates the layout of a paste. kIDExists, logged and counted,
@@ -319,6 +293,9 @@ protected:
     /// with the object destroyed, when the container refuses it or there is none.
     LayoutObject* PlaceObject(std::unique_ptr<LayoutObject> object, ContainerLayoutObject* container,
                               unistring& sourceUUID, bool& replaced);
+    /// PlaceObject, then the base properties of the element. Null for no element, and for an object without a place.
+    LayoutObject* PlaceAndReadBase(TF_XML_Results& xml, TF_XML_Result* element, std::unique_ptr<LayoutObject> object,
+                                   ContainerLayoutObject* container, unistring& sourceUUID, bool& replaced);
     /// The last step of a kind reader whose object replaced another: the third action count.
     void CountReplacedObject();
 
@@ -337,9 +314,11 @@ protected:
     Object* BeginKindRead(TF_XML_Results& xml, TF_XML_Result* element, ContainerLayoutObject* container, bool& replaced,
                           Arguments&&... arguments);
     /// The sections that a kind writes before its own element, in writing order: script triggers, conditional
-    /// formatting, hide condition, tooltip, accessibility, extended attributes and local CSS with the layout.
+    /// formatting, the entry calculation of a field, hide condition, tooltip, accessibility, extended attributes and
+    /// local CSS with the layout.
     void WriteKindSections(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object, TFLayout& layout);
-    /// Accessibility, tooltip, hide condition, conditional formatting and, `withTriggers`, script triggers.
+    /// Accessibility, tooltip, the entry calculation of a field, hide condition, conditional formatting and,
+    /// `withTriggers`, script triggers.
     void ReadSharedSections(TF_XML_Results& xml, TF_XML_Result* element, LayoutObject& object, const DBFileUser& file,
                             bool withTriggers);
     /// The local CSS of the element into the object's style; `refresh` then brings the style up to the object.

@@ -74,14 +74,12 @@ TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_External_WebViewer(TF_
 LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_External(TF_XML_Results& xml, TF_XML_Result* element,
                                                                     LayoutPart* part, ContainerLayoutObject* container,
                                                                     TFLayout& layout) {
-    if (!element) return nullptr;
-    unistring sourceUUID;
     bool replaced = false;
+    unistring sourceUUID;
     auto* external = static_cast<ExternalLayoutObject*>(
-        PlaceObject(std::make_unique<ExternalLayoutObject>(), container, sourceUUID, replaced));
+        PlaceAndReadBase(xml, element, std::make_unique<ExternalLayoutObject>(), container, sourceUUID, replaced));
     if (!external) return nullptr;
     const DBFileUser& file = layout.GetFileUser();
-    XMLDeserialize_Object_BasicProperties(xml, element, *external, sourceUUID);
     XMLDeserialize_Object_ExtendedAttributes(xml, element, *external);
     ReadObjectStyle(xml, element, *external, file, false);
     ReadSharedSections(xml, element, *external, file, true);

@@ -31,14 +31,8 @@ TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_Field(TF_XML_Results& 
                                                                 LayoutObject* object, TFLayout& layout) {
     if (!object) return nullptr;
     const DBFileUser& file = layout.GetFileUser();
-    XMLSerialize_Object_ScriptTriggers(xml, element, *object, file);
-    XMLSerialize_Object_ConditionalFormatting(xml, element, *object, file);
-    XMLSerialize_Object_FieldEntryCalc(xml, element, *object, file);
-    XMLSerialize_Object_HideCondition(xml, element, *object, file);
-    XMLSerialize_Object_Tooltip(xml, element, *object, file);
-    XMLSerialize_Object_Accessibility(xml, element, *object, file);
-    XMLSerialize_Object_ExtendedAttributes(xml, element, *object);
-    XMLSerialize_Object_LocalCSS(xml, element, object, file, &layout);
+    // Unlike the other kinds, an object of another class still gets its sections and base properties.
+    WriteKindSections(xml, element, *object, layout);
 
     Node* fieldElement = nullptr;
     if (const auto* field = object->As<FieldLayoutObject>()) {
@@ -81,12 +75,7 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Field(TF_XML_Results&
     if (!field) return nullptr;
     const DBFileUser& file = layout.GetFileUser();
     XMLDeserialize_Object_ExtendedAttributes(xml, element, *field);
-    XMLDeserialize_Object_Accessibility(xml, element, *field, file);
-    XMLDeserialize_Object_Tooltip(xml, element, *field, file);
-    XMLDeserialize_Object_FieldEntryCalc(xml, element, *field, file);
-    XMLDeserialize_Object_HideCondition(xml, element, *field, file);
-    XMLDeserialize_Object_ConditionalFormatting(xml, element, *field, file);
-    XMLDeserialize_Object_ScriptTriggers(xml, element, *field, file);
+    ReadSharedSections(xml, element, *field, file, true);
 
     if (Node* fieldElement = xml.GetNextChildByName(kXMLEngine_Field_Tag, element)) {
         for (Node* child = xml.GetFirstChild(fieldElement); child; child = child->next) {

@@ -19,6 +19,7 @@ void ObjectTransferLayouts::WriteKindSections(TF_XML_Results& xml, TF_XML_Result
     const DBFileUser& file = layout.GetFileUser();
     XMLSerialize_Object_ScriptTriggers(xml, element, object, file);
     XMLSerialize_Object_ConditionalFormatting(xml, element, object, file);
+    XMLSerialize_Object_FieldEntryCalc(xml, element, object, file);
     XMLSerialize_Object_HideCondition(xml, element, object, file);
     XMLSerialize_Object_Tooltip(xml, element, object, file);
     XMLSerialize_Object_Accessibility(xml, element, object, file);
@@ -30,6 +31,7 @@ void ObjectTransferLayouts::ReadSharedSections(TF_XML_Results& xml, TF_XML_Resul
                                                const DBFileUser& file, bool withTriggers) {
     XMLDeserialize_Object_Accessibility(xml, element, object, file);
     XMLDeserialize_Object_Tooltip(xml, element, object, file);
+    XMLDeserialize_Object_FieldEntryCalc(xml, element, object, file);
     XMLDeserialize_Object_HideCondition(xml, element, object, file);
     XMLDeserialize_Object_ConditionalFormatting(xml, element, object, file);
     if (withTriggers) XMLDeserialize_Object_ScriptTriggers(xml, element, object, file);

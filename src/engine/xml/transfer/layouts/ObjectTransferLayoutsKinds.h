@@ -31,10 +31,9 @@ Object* ObjectTransferLayouts::BeginKindRead(TF_XML_Results& xml, TF_XML_Result*
     replaced = false;
     if (!element) return nullptr;
     unistring sourceUUID;
-    auto* object = static_cast<Object*>(
-        PlaceObject(std::make_unique<Object>(std::forward<Arguments>(arguments)...), container, sourceUUID, replaced));
-    if (object) XMLDeserialize_Object_BasicProperties(xml, element, *object, sourceUUID);
-    return object;
+    return static_cast<Object*>(PlaceAndReadBase(xml, element,
+                                                 std::make_unique<Object>(std::forward<Arguments>(arguments)...),
+                                                 container, sourceUUID, replaced));
 }
 
 }  // namespace Zelto

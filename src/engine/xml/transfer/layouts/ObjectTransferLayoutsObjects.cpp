@@ -168,6 +168,17 @@ LayoutObject* ObjectTransferLayouts::PlaceObject(std::unique_ptr<LayoutObject> o
     return container->Add(std::move(object));
 }
 
+LayoutObject* ObjectTransferLayouts::PlaceAndReadBase(TF_XML_Results& xml, TF_XML_Result* element,
+                                                      std::unique_ptr<LayoutObject> object,
+                                                      ContainerLayoutObject* container, unistring& sourceUUID,
+                                                      bool& replaced) {
+    replaced = false;
+    if (!element) return nullptr;
+    LayoutObject* placed = PlaceObject(std::move(object), container, sourceUUID, replaced);
+    if (placed) XMLDeserialize_Object_BasicProperties(xml, element, *placed, sourceUUID);
+    return placed;
+}
+
 void ObjectTransferLayouts::CountReplacedObject() { ++mActionCounts[2]; }
 
 void ObjectTransferLayouts::XMLDeserialize_Object_BasicProperties(TF_XML_Results& xml, TF_XML_Result* element,

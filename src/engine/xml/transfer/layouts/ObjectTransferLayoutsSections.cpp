@@ -42,6 +42,12 @@ bool ReadCalculation(IObjectTransfer* transfer, TF_XML_Results& xml, const Node*
     return true;
 }
 
+/// The child of that name of the object's "Conditions", which the hide condition and the conditional formats share.
+const Node* ConditionsChild(const TF_XML_Results& xml, const Node* element, std::u16string_view name) {
+    const Node* conditions = element ? xml.GetNextChildByName(kXMLEngine_Conditions_Tag, element) : nullptr;
+    return conditions ? xml.GetNextChildByName(name, conditions) : nullptr;
+}
+
 }  // namespace
 
 ImageMemoryManager& ObjectTransferLayouts::ChooseImageManager(TFLayout* layout, const DBFileUser& file,
@@ -188,8 +194,7 @@ TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_HideCondition(TF_XML_R
 
 void ObjectTransferLayouts::XMLDeserialize_Object_HideCondition(TF_XML_Results& xml, TF_XML_Result* element,
                                                                 LayoutObject& object, const DBFileUser& file) {
-    const Node* conditions = element ? xml.GetNextChildByName(kXMLEngine_Conditions_Tag, element) : nullptr;
-    const Node* hide = conditions ? xml.GetNextChildByName(kXMLEngine_Hide_Tag, conditions) : nullptr;
+    const Node* hide = ConditionsChild(xml, element, kXMLEngine_Hide_Tag);
     if (!hide) return;
     Text text;
     if (ReadCalculation(this, xml, hide, kXMLEngine_Calculation_Tag, file, text)) {
@@ -240,8 +245,7 @@ TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Object_ConditionalFormatting(
 
 void ObjectTransferLayouts::XMLDeserialize_Object_ConditionalFormatting(TF_XML_Results& xml, TF_XML_Result* element,
                                                                         LayoutObject& object, const DBFileUser& file) {
-    const Node* container = element ? xml.GetNextChildByName(kXMLEngine_Conditions_Tag, element) : nullptr;
-    const Node* formatting = container ? xml.GetNextChildByName(kXMLEngine_Formatting_Tag, container) : nullptr;
+    const Node* formatting = ConditionsChild(xml, element, kXMLEngine_Formatting_Tag);
     if (!formatting) return;
     std::vector<CFCondition> conditions;
     for (Node* node = xml.GetNextChildByName(kXMLEngine_Condition_Tag, formatting); node; node = node->next) {
