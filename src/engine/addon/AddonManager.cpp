@@ -21,23 +21,18 @@ namespace Zelto {
 
 namespace {
 
+/// The managers by session id: those of template tables, and all others. They own their managers.
 using Registry = std::map<uint32_t, std::unique_ptr<AddonManager>>;
-
-Registry& AddonRegistry() {
-    static Registry registry;
-    return registry;
-}
-
-Registry& TemplateTableRegistry() {
-    static Registry registry;
-    return registry;
-}
+Registry gIAOM_AddonManagerList;
+Registry gIAOM_TemplateTableAddonManagerList;
 
 bool IsTemplateTableKind(uint64_t kind) {
     return kind == IAddonManager::kTemplateTablesBesideResources || kind == IAddonManager::kTemplateTablesBesideProgram;
 }
 
-Registry& RegistryFor(uint64_t kind) { return IsTemplateTableKind(kind) ? TemplateTableRegistry() : AddonRegistry(); }
+Registry& RegistryFor(uint64_t kind) {
+    return IsTemplateTableKind(kind) ? gIAOM_TemplateTableAddonManagerList : gIAOM_AddonManagerList;
+}
 
 /// Packages of a later build than this one are not offered.
 constexpr int64_t kLastKnownBuild = 260030309;
@@ -109,13 +104,13 @@ IAddonManager* IAddonManager::GET(const DBSession* session, DynamicTemplateXML_D
 
 void IAddonManager::DISPOSE(const DBSession* session) {
     if (!session) return;
-    AddonRegistry().erase(session->GetID());
-    TemplateTableRegistry().erase(session->GetID());
+    gIAOM_AddonManagerList.erase(session->GetID());
+    gIAOM_TemplateTableAddonManagerList.erase(session->GetID());
 }
 
 void IAddonManager::DISPOSE_ALL() {
-    AddonRegistry().clear();
-    TemplateTableRegistry().clear();
+    gIAOM_AddonManagerList.clear();
+    gIAOM_TemplateTableAddonManagerList.clear();
 }
 
 bool IAddonManager::ShouldIncludeAddon(uint64_t kind, uint16_t filter, const unistring& language,

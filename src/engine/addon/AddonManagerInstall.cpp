@@ -89,20 +89,26 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
     Director::Document document;
     if (!director->GetXMLFromFile(templatePath, document, director->GetXMLSupport())) return Error::kFileMissing;
 
-    Director::DTXMLDIR_STATE_INIT_t state;
-    director->BlankSetupState(state);
-    state.processingInfo.processingMode = Mode::kAddonInstall;
-    if (!mTemplateTableMode) state.ownerContext = record.instanceId;
-    if (mTemplateTableMode) {
-        state.templateTableMode = true;
-        state.templateTableName = chosenName;
-    }
-    state.stringsManager = strings;
-    state.windowContext = window;
-    state.targetFile = &file;
-    state.componentMask = Component::kAllButRecords;
-    state.deletedDefaultTable = true;
-    director->SETUP_State(state);
+    // Both passes work in the installation's name, or in the template table's.
+    const auto setUpPass = [&](TFWindowModel* passWindow, Director::DatabaseComponentFlags mask) {
+        Director::DTXMLDIR_STATE_INIT_t state;
+        director->BlankSetupState(state);
+        state.processingInfo.processingMode = Mode::kAddonInstall;
+        if (mTemplateTableMode) {
+            state.templateTableMode = true;
+            state.templateTableName = chosenName;
+        } else {
+            state.ownerContext = record.instanceId;
+        }
+        state.stringsManager = strings;
+        state.windowContext = passWindow;
+        state.targetFile = &file;
+        state.componentMask = mask;
+        state.deletedDefaultTable = true;
+        director->SETUP_State(state);
+    };
+
+    setUpPass(window, Component::kAllButRecords);
 
     director->PreflightModifyXMLForTempateTable(document);
     director->PreflightModifyXML(document);
@@ -128,17 +134,7 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
     if (recordsName.empty()) return {};
     Director::Document records;
     if (!director->GetXMLFromFile(InFolder(folder, recordsName), records, director->GetXMLSupport())) return {};
-    director->BlankSetupState(state);
-    state.processingInfo.processingMode = Mode::kAddonInstall;
-    if (!mTemplateTableMode) state.ownerContext = record.instanceId;
-    if (mTemplateTableMode) {
-        state.templateTableMode = true;
-        state.templateTableName = chosenName;
-    }
-    state.stringsManager = strings;
-    state.targetFile = &file;
-    state.componentMask = Component::kRecordsOnly;
-    director->SETUP_State(state);
+    setUpPass(nullptr, Component::kRecordsOnly);
     result = director->ModifyFileWithXML(file, records, Component::kRecordsOnly, false);
     director->RELEASE_State(nullptr);
     return result;
