@@ -7,6 +7,7 @@
 #include "basekit/core/ErrorString.h"
 #include "basekit/crypto/ConversionUtils.h"
 #include "basekit/io/File.h"
+#include "datacore/calc/DBData.h"
 #include "datacore/calc/DBDataType.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/library/DBBinaryData.h"
@@ -14,6 +15,7 @@
 #include "datacore/llm/LLMSQLQuery.h"
 #include "datacore/llm/TFLLMHelper.h"
 #include "datacore/llm/TFLLMPrompts.h"
+#include "datacore/records/find/DBEmbeddingConverter.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBTableAlias.h"
@@ -499,6 +501,13 @@ DBError TFLLMKit::TFOpenSourceLLMEmbedding(const DBFileUser& file, LLMType /*typ
                                             tokens, wait, isImage, true, parameters, nullptr, captionMode);
     if (!error) result = results.front();
     return error;
+}
+
+DBError TFLLMKit::ConvertTextEmbeddingsToBinary(DBData& value, const unistring& name) {
+    DBData container;
+    if (DBError error = DBEmbeddingConverter::ConvertTextEmbeddingToBinary(value, container, name)) return error;
+    value = std::move(container);
+    return {};
 }
 
 DBError TFLLMKit::TFOpenAIUploadFineTuneFile(const DBFileUser& file, LLMType type, const unistring& endpoint,

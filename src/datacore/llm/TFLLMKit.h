@@ -8,6 +8,7 @@
 namespace Zelto {
 
 class DBBinaryData;
+class DBData;
 class HBAbstractKey;
 class Task;
 
@@ -96,6 +97,10 @@ public:
                                              std::vector<UniversalPath>& tempFiles);
     /// Removes the files and empties the list.
     static void CleanUpTempFiles(std::vector<UniversalPath>& tempFiles);
+
+    /// Turns the JSON embedding that `value` holds into its binary form, a container whose file is named `name`
+    /// ("embedding" when it is empty). Any other value stays as it was: kCommandInvalid.
+    static DBError ConvertTextEmbeddingsToBinary(DBData& value, const unistring& name);
 
     // Retrieval spaces. A retrieval service keeps spaces of documents under `endpoint` ("…/v1/"), with `key` as a
     // bearer token: POST spaces/ID/documents adds a text or a file, in chunks of about "tokens_per_chunk" tokens,

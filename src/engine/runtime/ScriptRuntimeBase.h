@@ -546,7 +546,8 @@ public:
     DBError DoLLMFoundSetStep(TFWindowModel& window, bool captionMode);
     DBError DoLLMBulkEmbedding(TFWindowModel& window) { return DoLLMFoundSetStep(window, false); }
     DBError DoInsertImageCaptionInFoundSet(TFWindowModel& window) { return DoLLMFoundSetStep(window, true); }
-    /// Embeds or captions `source` of every record of the found set into `target`.
+    /// Embeds or captions `source` of every record of the found set into `target`, in batches on the script-step
+    /// queue, and returns when every batch has ended. The records written stay written whatever the result.
     DBError DoBulkProcessing(TFLLM::LLMType type, const unistring& model, const unistring& endpoint,
                              const unistring& key, bool verify, const DBFieldSpec& source, const DBFieldSpec& target,
                              bool captionMode);
@@ -643,7 +644,9 @@ public:
                                       bool detectVertical, int64_t tokensPerChunk, unistring* response);
     /// After a semantic find has changed the found set.
     virtual void OnSemanticFindDisplayUpdate(TFWindowModel&) {}
-    // TODO(runtime/ai): DoInsertEmbeddingInFoundSetSummaryUI, with the bulk driver.
+    /// Shows the counts of a run of Insert Embedding in Found Set that asked for its summary. The library shows none:
+    /// kCommandUnavailable.
+    virtual DBError DoInsertEmbeddingInFoundSetSummaryUI(int32_t& embedded, int32_t& skipped, int32_t& errors);
     /// The step's window's file as template XML, through the template director that the host gives.
     DBError DoSaveAsXML();
 

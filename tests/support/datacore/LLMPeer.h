@@ -23,9 +23,11 @@ namespace Zelto::Test {
 /// seconds; "[whole]" answers whole though asked to stream; "[broken]" cut JSON; "[ratelimit]" 429 with Retry-After 2;
 /// "[redirect URL]" a redirect; a picture in the prompt "A picture of TYPE in N bytes". Streams where asked. The
 /// embedding of a text is {its length, its count of "a", 1, 0.5}; an input with "[ragged]" makes the last vector
-/// longer, "[short]" drops it, "[ratelimit]" refuses. Under /v1/spaces/ID/ it is also a retrieval service with the
-/// bearer key: "documents" adds a text or a Base64 file in chunks of "tokens_per_chunk" words, "documents/remove"
-/// removes one "document_id" or all, and "query" gives the "top_k" chunks that share most words with the query.
+/// longer, "[short]" drops it, "[ratelimit]" refuses, "[fail]" fails with 500, "[reduce]" refuses with 400 as a prompt
+/// too long, "[flaky]" answers 503 to the first two requests of the same inputs, and "[slow]" waits half a second.
+/// Under /v1/spaces/ID/ it is also a retrieval service with the bearer key: "documents" adds a text or a Base64 file in
+/// chunks of "tokens_per_chunk" words, "documents/remove" removes one "document_id" or all, and "query" gives the
+/// "top_k" chunks that share most words with the query.
 class LLMPeer : public LocalPeer {
 public:
     static constexpr const char* kKey = "sk-test-5ecret-key";

@@ -49,22 +49,24 @@ bool DBEmbeddingConverter::VerifyEmbeddingsFile(const DBBinaryData& binary, int 
     return binary.GetData(stream).AsStringView().starts_with(kHeader);
 }
 
-Error DBEmbeddingConverter::ConvertEmbeddingToBinary(std::span<const double> vector, DBData& container) {
+Error DBEmbeddingConverter::ConvertEmbeddingToBinary(std::span<const double> vector, DBData& container,
+                                                     std::u16string_view name) {
     if (vector.empty()) return Error::kCommandInvalid;
     std::string bytes(kHeader);
     bytes += BlobProxy(vector.data(), vector.size_bytes()).AsStringView();
     DBBinaryData binary;
-    const UniversalPath name =
-        UniversalPath::FromPosixPath(unistring(u"embedding").append(kEmbeddingExtension).ToUTF8());
-    if (Error error = binary.LoadFromBytes(name, QuadChar::kType_FILE, bytes)) return error;
+    const UniversalPath fileName = UniversalPath::FromPosixPath(
+        unistring(name.empty() ? u"embedding" : name).append(kEmbeddingExtension).ToUTF8());
+    if (Error error = binary.LoadFromBytes(fileName, QuadChar::kType_FILE, bytes)) return error;
     container.SetBinaryData(binary);
     return {};
 }
 
-Error DBEmbeddingConverter::ConvertTextEmbeddingToBinary(const DBData& json, DBData& container) {
+Error DBEmbeddingConverter::ConvertTextEmbeddingToBinary(const DBData& json, DBData& container,
+                                                         std::u16string_view name) {
     std::vector<double> vector;
     if (Error error = JsonToEmbeddingVector(json, vector)) return error;
-    return ConvertEmbeddingToBinary(vector, container);
+    return ConvertEmbeddingToBinary(vector, container, name);
 }
 
 }  // namespace Zelto

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "basekit/core/Error.h"
@@ -25,9 +26,10 @@ public:
     /// Whether the stream starts with the header.
     static bool VerifyEmbeddingsFile(const DBBinaryData& binary, int stream);
 
-    /// Each makes `container` such a file.
-    static Error ConvertEmbeddingToBinary(std::span<const double> vector, DBData& container);
-    static Error ConvertTextEmbeddingToBinary(const DBData& json, DBData& container);
+    /// Each makes `container` such a file, named `name` with the extension, or "embedding" when the name is empty.
+    static Error ConvertEmbeddingToBinary(std::span<const double> vector, DBData& container,
+                                          std::u16string_view name = {});
+    static Error ConvertTextEmbeddingToBinary(const DBData& json, DBData& container, std::u16string_view name = {});
 };
 
 }  // namespace Zelto

@@ -181,13 +181,6 @@ DBError ScriptRuntimeBase::DoLLMFoundSetStep(TFWindowModel& window, bool caption
     return ReplaceKitFailure(file, error);
 }
 
-DBError ScriptRuntimeBase::DoBulkProcessing(LLMType /*type*/, const unistring& /*model*/, const unistring& /*endpoint*/,
-                                            const unistring& /*key*/, bool /*verify*/, const DBFieldSpec& /*source*/,
-                                            const DBFieldSpec& /*target*/, bool /*captionMode*/) {
-    // TODO(runtime/ai): the bulk driver that embeds or captions the found set in batches on the worker queues.
-    return ErrorString(Error::kCommandUnavailable, u"Embedding a found set is not available yet.");
-}
-
 DBError ScriptRuntimeBase::DoConfigureCoreMLModel(TFWindowModel& window) {
     namespace Slot = StepSlot::CoreML;
     const int32_t operation = mStep->GetListValueOr(GetStepList(), Slot::kOperation, 0);

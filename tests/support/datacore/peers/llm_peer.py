@@ -19,6 +19,7 @@ folder = pathlib.Path(sys.argv[1])
 KEY = "" if sys.argv[2] == "-" else sys.argv[2]
 lock = threading.Lock()
 spaces = {}
+flaky = {}
 
 
 class Refused(Exception):
@@ -420,8 +421,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def serve_embed(self, provider, body):
         inputs = provider.check_embed(body)
+        if any("[slow]" in text for text in inputs):
+            time.sleep(0.5)
         if any("[ratelimit]" in text for text in inputs):
             return self.send(429, {"error": {"message": "Rate limit reached"}}, {"Retry-After": "2"})
+        if any("[fail]" in text for text in inputs):
+            return self.send(500, {"error": {"message": "The server failed"}})
+        if any("[reduce]" in text for text in inputs):
+            return self.send(400, {"error": {"message": "Please reduce your prompt; or completion length."}})
+        if any("[flaky]" in text for text in inputs):
+            with lock:
+                seen = flaky.setdefault(json.dumps(inputs), 0)
+                flaky[json.dumps(inputs)] = seen + 1
+            if seen < 2:
+                return self.send(503, {"error": {"message": "Overloaded"}})
         vectors = [vector(text) for text in inputs]
         if any("[ragged]" in text for text in inputs):
             vectors[-1] = vectors[-1] + [0.0]
