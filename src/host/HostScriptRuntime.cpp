@@ -5,6 +5,7 @@
 #include "datacore/file/DBFile.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/impexp/export/StepTarget.h"
+#include "engine/impexp/export/TFJSONLFile.h"
 #include "engine/impexp/export/TFReferenceFile.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
@@ -154,6 +155,8 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
                 return {};
             });
         case StepId::kSaveAsReferenceFile: return inWindow(SaveReferenceFile);
+        case StepId::kSaveRecordsAsJSONL:
+            return inWindow([](TFWindowModel& w) { return TFJSONLFile(w, nullptr).DoSaveAsJSONLFile(); });
         case StepId::kSaveAsXML: TemplateDirector(); return DoSaveAsXML();
         default: return SMScriptRuntime::DispatchStep(errorReported);
     }

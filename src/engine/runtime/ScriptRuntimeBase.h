@@ -51,6 +51,7 @@ class ScriptStepListIter;
 class ScriptTransactionMgr;
 class TFODBCConnProfile;
 class TFSession;
+class Task;
 enum class DBGetId : uint16_t;
 struct CoordRect;
 struct PSOSCallBackScript;
@@ -551,6 +552,18 @@ public:
     DBError DoBulkProcessing(TFLLM::LLMType type, const unistring& model, const unistring& endpoint,
                              const unistring& key, bool verify, const DBFieldSpec& source, const DBFieldSpec& target,
                              bool captionMode);
+    /// Writes the found set of the script's window as a JSON lines file of chat examples, one record to a line: from
+    /// the fields of the step's table with `completeField` as the answer, or with the step's FineTuneFormat from its
+    /// three prompt calculations. `task` may be null. kCommandUnavailable while the script is paused or without the
+    /// export right, kTableMissing, kFileNotOpen when the file cannot be made, kDataMissing for a field-mode file
+    /// without a line or a prompt step without its user or assistant calculation, kUserCanceled.
+    DBError CreateJSONLFile(TFWindowModel& window, TFFileUser& file, const HBAbstractKey& tableOccurrence,
+                            const DBFieldSpec& completeField, const UniversalPath& path, Task* task);
+    /// Save Records as JSONL is performed by its front end (TFJSONLFile): kCommandInvalid.
+    DBError DoSaveAsJSONL(TFWindowModel& window);
+    /// Fine-Tune Model: uploads the found set as a training file, or an existing file, and starts a job on a model of
+    /// the account's provider. `task` may be null.
+    DBError DoFineTuneLLM(TFWindowModel& window, Task* task);
     DBError DoConfigureCoreMLModel(TFWindowModel& window);
     DBError DoLLMSemanticSearch(TFWindowModel& window);
     DBError DoCfgRAGAccount(TFWindowModel& window);

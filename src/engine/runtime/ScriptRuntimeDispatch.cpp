@@ -154,6 +154,7 @@ DBError ScriptRuntimeBase::DispatchToWindow(TFWindowModel& window, bool& errorRe
         case kLLMDebugLog: DoLLMDebugLog(window); return {};
         case kLLMEmbedding: return DoLLMEmbedding(window);
         case kLLMBulkEmbedding: return DoLLMBulkEmbedding(window);
+        case kFineTuneLLM: return DoFineTuneLLM(window, nullptr);
         case kInsertImageCaption: return DoInsertImageCaption(window);
         case kInsertImageCaptionInFoundSet: return DoInsertImageCaptionInFoundSet(window);
         case kConfigureCoreMLModel: return DoConfigureCoreMLModel(window);

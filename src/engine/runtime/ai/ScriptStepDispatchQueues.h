@@ -111,6 +111,23 @@ public:
     short stepId;
 };
 
+/// A fine-tuning job of a model on an uploaded training file, whose answer reaches its target through the callback; its
+/// error is dropped.
+class FineTuneLLMDispatchQueueObject : public LLMScriptStepDispatchQueueObject {
+public:
+    FineTuneLLMDispatchQueueObject(TFFileUser* file, int windowId, unistring variableName, DBFieldSpec field,
+                                   DBRecordCursor cursor, unistring key, unistring endpoint, bool verify,
+                                   TFLLM::LLMType type, unistring model, unistring parameters, unistring trainingFileId,
+                                   unistring suffix);
+    void dispatchCallBack() override;
+    void DoFineTuneLLMAsync();
+
+    unistring model;
+    unistring parameters;
+    unistring trainingFileId;
+    unistring suffix;  ///< Names the tuned model where it is not empty.
+};
+
 /// Writes a value into a field of a record through a window's transaction, stores the write's error in `result` and
 /// then counts `pending` down, also without a file.
 class SetFieldDispatchSerialQueueObject : public DispatchQueueObject {
