@@ -166,12 +166,12 @@ TEST_F(HostScriptRuntimeTest, StepsThatNobodyCanAnswerOrThatNeedARendererFail) {
     for (int16_t kind : {StepChoice::SaveACopy::kClone, StepChoice::SaveACopy::kSelfContained}) {
         script.Add(kSaveACopyAs).Choice(kind).Paths({PathOf("out")}).NoteError();
     }
-    for (StepId id : {kSaveRecordsAsPDF, kSaveRecordsAsJSONL}) {
-        script.Add(id).Paths({PathOf("out")}).NoteError();
-    }
+    script.Add(kSaveRecordsAsPDF).Paths({PathOf("out")}).NoteError();
+    // A JSON lines file needs the table it is written from.
+    script.Add(kSaveRecordsAsJSONL).Paths({PathOf("out.jsonl")}).NoteError();
     // Without the library's XML toolkit there is nothing to write template XML with.
     script.Add(kSaveAsXML).Paths({PathOf("out")}).NoteError();
-    EXPECT_EQ(Run(script), "1 1 3 3 3 3 5");
+    EXPECT_EQ(Run(script), "1 1 3 3 3 10 5");
     EXPECT_FALSE(std::filesystem::exists(PathOf("out")));
 }
 
