@@ -329,6 +329,17 @@ TEST_F(AddonInstallTest, ATemplateTableIsMergedWithoutAnInstallation) {
     manager->SetTemplateTable(false, nullptr);
 }
 
+TEST_F(AddonInstallTest, WithoutAWindowTheInstallationHasNowhereToBeKept) {
+    ASSERT_EQ(packageError, Error::kNone);
+    EXPECT_NE(manager->InstallAddon(unistring(kTasksID), target.File(), u"en", nullptr, nullptr, nullptr),
+              Error::kNone);
+    EXPECT_NE(FindTable(u"Tasks"), KUnknown) << "the schema was merged all the same";
+    EXPECT_TRUE(InstalledAddons(true).empty());
+    EXPECT_EQ(manager->InstallAddon(unistring(kTasksID), target.File(), u"NO_ISO639_CODE", nullptr, nullptr, nullptr),
+              Error::kAPIInvalidValue);
+    EXPECT_EQ(manager->InstallAddon(u"unknown", target.File(), u"en", nullptr, nullptr, nullptr), Error::kFileMissing);
+}
+
 TEST_F(AddonInstallTest, LayoutObjectsNeedAWindowAndAKnownInstallation) {
     DBError error;
     EXPECT_EQ(manager->GenerateLayoutObjects(u"NONE", nullptr, {10, 10}, {}, &error, nullptr), nullptr);
