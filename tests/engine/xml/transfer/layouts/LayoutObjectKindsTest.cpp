@@ -16,6 +16,7 @@
 #include "datacore/schema/sources/DBFileReference.h"
 #include "datacore/schema/valuelists/DBValueList.h"
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "engine/layout/LayoutPart.h"
 #include "engine/layout/conditions/CFCondition.h"
 #include "engine/layout/objects/buttons/PopoverButtonLayoutObject.h"
 #include "engine/layout/objects/buttons/PopoverLayoutObject.h"
@@ -431,6 +432,11 @@ TEST_F(LayoutObjectKindsTest, EveryObjectResolvesToTheSameStyleAndWebCSSInAnothe
         condition.style.SetValue(kSelf, kNormal, kBackgroundColor, Color(1, 0.5f, 0, 1));
         field.SetCFConditions({condition});
         field.SetScriptTrigger(MakeTrigger(TriggerEvent::kOnObjectEnter, script));
+        // A part with a style of its own, and an object in it.
+        builder.AddPart(PartType::kHeader)
+            .GetStyle()
+            .SetValue(kSelf, kNormal, kBackgroundColor, Color(0, 64 / 255.0f, 128 / 255.0f, 1));
+        builder.AddText(u"Title").SetObjectName(u"title");
         builder.Commit();
     }
     PasteIn(kCurrentXMLVersion, CopyIn(kCurrentXMLVersion, key), second.File());
@@ -453,7 +459,13 @@ TEST_F(LayoutObjectKindsTest, EveryObjectResolvesToTheSameStyleAndWebCSSInAnothe
         EXPECT_EQ(ConditionCSS(*read, second.File()), ConditionCSS(*original, File()));
         ++compared;
     }
-    EXPECT_GE(compared, 30u);
+    EXPECT_GE(compared, 31u);
+    ASSERT_EQ(copy.GetPartList().GetCount(), source.GetPartList().GetCount());
+    for (int16_t index = 0; index < source.GetPartList().GetCount(); ++index) {
+        EXPECT_EQ(copy.GetPartList()[index].GetStyle().GetMergedStyle(true).SerializeToCSS(&second.File()),
+                  source.GetPartList()[index].GetStyle().GetMergedStyle(true).SerializeToCSS(&File()))
+            << index;
+    }
 
     // The named style travels with the layout, and what its objects resolve to shows it.
     const LayoutObject& field = *to.FindObjectByName(u"field");
