@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
 
+#include "datacore/calc/DBData.h"
 #include "datacore/records/sets/DBRecordSet.h"
 #include "datacore/schema/DBField.h"
 #include "engine/addon/AddonTemplateMetadata.h"
+#include "support/basekit/Sandbox.h"
 #include "support/datacore/RecordBuilder.h"
 #include "support/datacore/SchemaBuilder.h"
 #include "support/engine/EngineDatabase.h"
 
 namespace Zelto::Test {
 namespace {
+
+/// A PNG picture of 3 by 2 pixels.
+const std::string kPicture(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00\x00\x02\x08\x02\x00\x00"
+    "\x00\x12\x16\xf1\x4d\x00\x00\x00\x11\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x41\x30\xfa\x3f\x03\x00\x3e\xd5"
+    "\x05\xfb\xa8\x2e\x2f\x4d\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+    78);
 
 /// A file with the add-on metadata table, whose fields are named in another case than the reader's table.
 struct AddonTemplateMetadataTest : testing::Test {
@@ -53,6 +62,29 @@ TEST_F(AddonTemplateMetadataTest, TheFirstRecordGivesThePropertiesByLanguage) {
     EXPECT_EQ(metadata->GetLocalizedValue(u"Title", 11), u"");
     DBBinaryData image;
     EXPECT_FALSE(metadata->GetImageValue(u"icon", image));
+}
+
+TEST_F(AddonTemplateMetadataTest, ContainerFieldsGiveTheImages) {
+    const DBFieldSpec icon = AddField(database.File(), table, u"__TFAddonTemplate_Icon", DBDataType::kContainer);
+    TempFolder temp;
+    WriteFile(temp / "icon.png", kPicture);
+    DBBinaryData picture;
+    ASSERT_EQ(picture.LoadImageFromFile(UniversalPath::FromPosixPath((temp / "icon.png").string())), Error::kNone);
+    DBTransaction transaction;
+    DBRecordCursor cursor(database.File(), table);
+    Must(cursor.Create(transaction));
+    DBData value;
+    value.SetBinaryData(picture);
+    Must(cursor.PutData(transaction, value, icon));
+    Must(transaction.Commit(nullptr, false));
+
+    const auto metadata = AddonTemplateMetadata::GET_ADDON_METADATA(&database.File());
+    ASSERT_TRUE(metadata);
+    DBBinaryData image;
+    ASSERT_TRUE(metadata->GetImageValue(u"icon", image));
+    EXPECT_EQ(image, picture);
+    EXPECT_FALSE(metadata->GetImageValue(u"preview", image));
+    EXPECT_TRUE(image.IsEmpty());
 }
 
 TEST_F(AddonTemplateMetadataTest, NegativeVersionsAreTruncatedTowardZero) {
