@@ -1,3 +1,4 @@
+#include "basekit/crypto/UUniqueID.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableCatalog.h"
@@ -129,6 +130,37 @@ TEST_F(TableTransferTest, AddOnInstallsMakeNewKeysAndUniqueNames) {
     }
     EXPECT_EQ(destination->GetTableCatalog().GetMemberCount(), 4u);
     EXPECT_TRUE(logger->entries.empty());
+}
+
+TEST_F(TableTransferTest, TheOwnerIdTravelsAndAnAddOnStampsItsOwn) {
+    const HBAbstractKey customers = Tables().front();
+    const HBAbstractKey invoices = Tables().back();
+    const unistring owner = UUniqueID::GenerateAsHex();
+    const unistring pasting = UUniqueID::GenerateAsHex();
+    const unistring addOn = UUniqueID::GenerateAsHex();
+    {
+        DBTable table(File().GetTableCatalog(), customers);
+        Must(table.Open());
+        table.SetOwnerID(owner);
+        Must(table.Commit());
+    }
+    const std::string document = Copy({customers, invoices});
+    EXPECT_NE(document.find("<OwnerID>" + owner.ToUTF8() + "</OwnerID>"), std::string::npos) << document;
+
+    // A paste keeps the document's owner id; a member that has none, or none that is a UUID, gets the transfer's.
+    Paste(document, [&](ObjectTransferBase& transfer) { transfer.SetOwnerID(pasting); });
+    ASSERT_EQ(pasted.size(), 2u);
+    EXPECT_EQ(DBTable(destination->GetTableCatalog(), customers).GetOwnerID(), owner);
+    EXPECT_EQ(DBTable(destination->GetTableCatalog(), invoices).GetOwnerID(), pasting);
+
+    // An add-on's installation stamps its own owner id on everything it brings.
+    pasted.clear();
+    Paste(document, [&](ObjectTransferBase& transfer) {
+        SetMode(transfer, ObjectTransferProcessingMode::kAddonInstall);
+        transfer.SetOwnerID(addOn);
+    });
+    ASSERT_EQ(pasted.size(), 2u);
+    for (const HBAbstractKey& key : pasted) EXPECT_EQ(DBTable(destination->GetTableCatalog(), key).GetOwnerID(), addOn);
 }
 
 TEST_F(TableTransferTest, ReplaceRewritesTheTableOfKeyB) {
