@@ -186,7 +186,11 @@ bool ObjectTransferRelationships::CallDeserializeFromXML(TF_XML_Results& xml, TF
         }
         if (readLeft && readRight && readPredicates) break;
     }
-    if (!readLeft || !readRight || !readPredicates) return true;
+    // Without all three nothing is stored, and a replace says so.
+    if (!readLeft || !readRight || !readPredicates) {
+        AbandonMember(relation);
+        return true;
+    }
 
     DoPreCommitProcessing(&xml, element, relation);
     if (const Error error = relation.Commit(true, nullptr)) {

@@ -39,7 +39,7 @@ public:
     /// element that lacks a side or the predicate list is not stored.
     bool CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
     /// Rewrites the relationship of replacement key B, its predicates replaced by the document's; kUnknown when the
-    /// element was not taken in hand or the relationship could not be stored.
+    /// element was not taken in hand, lacks a side or the predicate list, or the relationship could not be stored.
     Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
 
 private:

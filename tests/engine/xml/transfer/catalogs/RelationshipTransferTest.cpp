@@ -225,6 +225,20 @@ TEST_F(RelationshipTransferTest, ReplaceRewritesTheRelationshipOfKeyB) {
     EXPECT_EQ(replaced.GetRightTable(), buyers);
     EXPECT_EQ(Options(replaced), DBRelation::kDeleteLeft | DBRelation::kCreateRight);
     EXPECT_FALSE(DBRelation(destination.File(), second).Exists());
+
+    // An element without its predicates replaces nothing, and the replace says so.
+    const auto incomplete = FirstMember(Copy({relationship}));
+    TF_XML_Result* predicates = incomplete.tree->GetNextChildByName(u"JoinPredicateList", incomplete.element);
+    ASSERT_TRUE(predicates);
+    predicates->name = u"Ignored";
+    const auto again = MakeTransfer(kObjectTransferType_Relationships, Pasted());
+    again->SetReplacementMode(nullptr, &relationship);
+    Must(Pasted().Open());
+    EXPECT_EQ(again->Replace(*incomplete.tree, incomplete.element).GetNumber(), -1);
+    Must(Pasted().Commit());
+    destination.Reopen();
+    EXPECT_EQ(DBRelation(destination.File(), relationship).GetJoinPredicates(),
+              DBRelation(File(), second).GetJoinPredicates());
 }
 
 }  // namespace
