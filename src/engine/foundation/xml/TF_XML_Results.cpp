@@ -263,6 +263,19 @@ bool TF_XML_Results::DeleteChild(Node* parent, Node* child) {
     return true;
 }
 
+bool TF_XML_Results::MoveChildToEnd(Node* parent, Node* child) {
+    if (!parent || !child || child->parent != parent) return false;
+    Node** link = &parent->firstChild;
+    while (*link && *link != child) link = &(*link)->next;
+    if (!*link) return false;
+    *link = child->next;
+    child->next = nullptr;
+    while (*link) link = &(*link)->next;
+    *link = child;
+    parent->mLastAppended = child;
+    return true;
+}
+
 Node* TF_XML_Results::CreateQuickMapNode(View name, Node* parent) {
     if (!parent || name.empty()) return nullptr;
     if (Node* existing = GetNextChildByName(name, parent)) return existing;

@@ -118,6 +118,9 @@ public:
     Node* DuplicateNode(const Node* source, Node* parent, Node* after = nullptr, bool isAttribute = false);
     /// Unlinks the child, whose own links stay as they are. False when it is not a child of that parent.
     bool DeleteChild(Node* parent, Node* child);
+    /// Makes the child the last of the parent's children, with its subtree. False when it is not a child of that
+    /// parent.
+    bool MoveChildToEnd(Node* parent, Node* child);
 
     // Values
 

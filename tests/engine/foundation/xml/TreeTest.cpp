@@ -45,6 +45,22 @@ TEST_F(TreeTest, ADeletedChildAnchorsNeitherAppendsNorSearches) {
     EXPECT_EQ(mTree->GetNumberOfParsedItems(), 4u);
 }
 
+TEST_F(TreeTest, AMovedChildEndsTheListAndAppendsFollowIt) {
+    Node* root = mTree->AddPeer(u"r", u"");
+    Node* a = mTree->AppendChild(u"a", u"", root);
+    Node* b = mTree->AppendChild(u"b", u"", root);
+    mTree->AppendChild(u"x", u"", b);
+    Node* c = mTree->AppendChild(u"c", u"", root);
+    EXPECT_TRUE(mTree->MoveChildToEnd(root, b));
+    EXPECT_TRUE(mTree->MoveChildToEnd(root, a));
+    EXPECT_TRUE(mTree->MoveChildToEnd(root, a)) << "the last one stays last";
+    EXPECT_FALSE(mTree->MoveChildToEnd(b, c));
+    mTree->AppendChild(u"d", u"", root);
+    EXPECT_EQ(Written(), "<r><c></c><b><x></x></b><a></a><d></d></r>");
+    EXPECT_TRUE(mTree->DeleteChild(root, c));
+    EXPECT_FALSE(mTree->MoveChildToEnd(root, c)) << "a deleted child is no child";
+}
+
 TEST_F(TreeTest, SearchesIgnoreCaseAndContinueAfterAHit) {
     ASSERT_FALSE(Load("<r><Item id='1'>One</Item><Item id='2'>Two<Ref k='v'>x</Ref></Item><Other/></r>"));
     Node* one = Root()->firstChild;

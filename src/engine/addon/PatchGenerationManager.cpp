@@ -1,0 +1,613 @@
+#include "engine/addon/PatchGenerationManager.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <iostream>
+
+#include "engine/foundation/xml/TF_XML.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
+
+namespace Zelto {
+
+namespace {
+
+using Node = TF_XML_Result;
+using View = std::u16string_view;
+
+/// The catalogs compared, in this order. The script steps follow the scripts.
+constexpr std::array<View, 19> kALMCatalogs = {
+    kXMLEngine_PStoreCatalog_Tag,          kXMLEngine_BaseDirectoryCatalog_Tag,
+    kXMLEngine_FileAuthCatalog_Tag,        kXMLEngine_ExternalDataSourceCatalog_Tag,
+    kXMLEngine_BaseTableCatalog_Tag,       kXMLEngine_TableOccurrenceCatalog_Tag,
+    kXMLEngine_CustomFunctionsCatalog_Tag, kXMLEngine_ValueListCatalog_Tag,
+    kXMLEngine_FieldsForTables_Tag,        kXMLEngine_RelationshipCatalog_Tag,
+    kXMLEngine_CustomMenuCatalog_Tag,      kXMLEngine_CustomMenuSetCatalog_Tag,
+    kXMLEngine_ScriptCatalog_Tag,          kXMLEngine_ThemeCatalog_Tag,
+    kXMLEngine_LayoutCatalog_Tag,          kXMLEngine_LibraryCatalog_Tag,
+    kXMLEngine_PrivilegeSetsCatalog_Tag,   kXMLEngine_ExtendedPrivilegesCatalog_Tag,
+    kXMLEngine_AccountsCatalog_Tag,
+};
+
+/// Attributes that record who changed an element and when; they never make two elements differ.
+constexpr std::array<View, 7> kALMIgnoreAttributes = {
+    kXMLEngine_membercount_Attribute,     kXMLEngine_modifications_Attribute, kXMLEngine_username_Attribute,
+    kXMLEngine_accountname_Attribute,     kXMLEngine_timestamp_Attribute,     kXMLEngine_CreationTimestamp_Value,
+    kXMLEngine_CreationAccountName_Value,
+};
+
+struct MemberKindEntry {
+    View catalog;
+    View member;
+    View reference;
+};
+
+/// Catalog element, member element, and the element that refers to such a member.
+constexpr MemberKindEntry kMemberKinds[] = {
+    {kXMLEngine_PStoreCatalog_Tag, kXMLEngine_PersistentStore_Tag, kXMLEngine_PersistentStoreReference_Tag},
+    {kXMLEngine_BaseDirectoryCatalog_Tag, kXMLEngine_BaseDirectory_Tag, kXMLEngine_BaseDirectoryReference_Tag},
+    {kXMLEngine_FileAuthCatalog_Tag, kXMLEngine_Authorization_Tag, kXMLEngine_AuthorizationReference_Tag},
+    {kXMLEngine_ExternalDataSourceCatalog_Tag, kXMLEngine_ExternalDataSource_Tag,
+     kXMLEngine_ExternalDataSourceReference_Tag},
+    {kXMLEngine_BaseTableCatalog_Tag, kXMLEngine_BaseTable_Tag, kXMLEngine_BaseTableReference_Tag},
+    {kXMLEngine_TableOccurrenceCatalog_Tag, kXMLEngine_TableOccurrence_Tag, kXMLEngine_TableOccurrenceReference_Tag},
+    {kXMLEngine_CustomFunctionsCatalog_Tag, kXMLEngine_CustomFunction_Tag, kXMLEngine_CustomFunctionReference_Tag},
+    {kXMLEngine_ValueListCatalog_Tag, kXMLEngine_ValueList_Tag, kXMLEngine_ValueListReference_Tag},
+    {kXMLEngine_FieldsForTables_Tag, kXMLEngine_FieldCatalog_Tag, u""},
+    {kXMLEngine_FieldCatalog_Tag, kXMLEngine_Field_Tag, kXMLEngine_FieldReference_Tag},
+    {kXMLEngine_RelationshipCatalog_Tag, kXMLEngine_Relationship_Tag, kXMLEngine_RelationshipReference_Tag},
+    {kXMLEngine_CustomMenuCatalog_Tag, kXMLEngine_CustomMenu_Tag, kXMLEngine_CustomMenuReference_Tag},
+    {kXMLEngine_CustomMenuSetCatalog_Tag, kXMLEngine_CustomMenuSet_Tag, kXMLEngine_CustomMenuSetReference_Tag},
+    {kXMLEngine_ScriptCatalog_Tag, kXMLEngine_Script_Tag, kXMLEngine_ScriptReference_Tag},
+    {kXMLEngine_ThemeCatalog_Tag, kXMLEngine_Theme_Tag, kXMLEngine_LayoutThemeReference_Tag},
+    {kXMLEngine_LayoutCatalog_Tag, kXMLEngine_Layout_Tag, kXMLEngine_LayoutReference_Tag},
+    {kXMLEngine_LibraryCatalog_Tag, kXMLEngine_BinaryData_Tag, kXMLEngine_LibraryReference_Tag},
+    {kXMLEngine_PrivilegeSetsCatalog_Tag, kXMLEngine_PrivilegeSet_Tag, kXMLEngine_PrivilegeSetReference_Tag},
+    {kXMLEngine_ExtendedPrivilegesCatalog_Tag, kXMLEngine_ExtendedPrivilege_Tag,
+     kXMLEngine_ExtendedPrivilegeReference_Tag},
+    {kXMLEngine_AccountsCatalog_Tag, kXMLEngine_Account_Tag, kXMLEngine_AccountReference_Tag},
+    {kXMLEngine_TableOccurrenceNotes_Tag, kXMLEngine_LayoutObject_Tag, kXMLEngine_TableOccurrenceNoteReference_Tag},
+};
+
+constexpr View kPatchRoot = kXMLEngine_DEVodovizIravPatch_Root_Tag;
+constexpr View kReplaceTag = kXMLEngine_replace_Attribute;
+constexpr View kSelfAttribute = kXMLEngine_self_Attribute;
+/// The data-entry option that a patch gives a file whose new document has none.
+constexpr View kDefaultDataEntryType = u"1024";
+constexpr View kXMLExtension = u".xml";
+
+bool Same(View a, View b) { return unistring(a).CaseInsensitiveEqual(b); }
+
+bool IsIgnoredAttribute(View name) {
+    return std::ranges::any_of(kALMIgnoreAttributes, [name](View ignored) { return Same(name, ignored); });
+}
+
+/// Members by UUID, which the documents compare without regard to case.
+using UUIDIndex = std::map<unistring, const Node*, CaseInsensitiveLess>;
+
+/// The element's attributes differ, walked in step. A "self" attribute on one side is passed over wherever it
+/// stands, also after the other side's last attribute.
+bool AttributesDiffer(const Node* a, const Node* b) {
+    const Node* x = a->firstAttribute;
+    const Node* y = b->firstAttribute;
+    while (x || y) {
+        if (x && y && Same(x->name, y->name)) {
+            if (!IsIgnoredAttribute(x->name) && !Same(x->value, y->value)) return true;
+            x = x->next;
+            y = y->next;
+        } else if (x && Same(x->name, kSelfAttribute)) {
+            x = x->next;
+        } else if (y && Same(y->name, kSelfAttribute)) {
+            y = y->next;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The members of a list with that name, each with the text of its "UUID" child, the first of each UUID.
+UUIDIndex IndexByUUID(const TF_XML_Results& document, const Node* list, View memberName) {
+    UUIDIndex index;
+    for (const Node* member = document.GetNextChildByName(memberName, list); member;
+         member = document.GetNextChildByName(memberName, list, member)) {
+        const TF_XML_Result* uuid = document.GetNextChildByName(kXMLEngine_UUID_Tag, member);
+        if (uuid) index.try_emplace(uuid->value, member);
+    }
+    return index;
+}
+
+/// The "UUID" attribute of the element's first child of that name; empty when there is none.
+unistring GetUUIDFromReferenceNode(const TF_XML_Results& document, const Node* element, View referenceName) {
+    return document.GetAttribute(kXMLEngine_UUID_Tag, document.GetNextChildByName(referenceName, element));
+}
+
+/// The scripts of a steps element by the UUID of their script reference, the first of each.
+UUIDIndex IndexScriptsByReference(const TF_XML_Results& document, const Node* steps) {
+    UUIDIndex index;
+    for (const Node* script = document.GetNextChildByName(kXMLEngine_Script_Tag, steps); script;
+         script = document.GetNextChildByName(kXMLEngine_Script_Tag, steps, script)) {
+        index.try_emplace(GetUUIDFromReferenceNode(document, script, kXMLEngine_ScriptReference_Tag), script);
+    }
+    return index;
+}
+
+/// The old library item with the same key as the new one; the key is that of the item's library reference.
+const Node* GetSameBinaryDataNode(const TF_XML_Results& newDocument, const Node* item,
+                                  const TF_XML_Results& oldDocument, const Node* oldLibrary) {
+    const Node* reference = newDocument.GetNextChildByName(kXMLEngine_LibraryReference_Tag, item);
+    if (!reference) return nullptr;
+    const unistring key = newDocument.GetAttribute(kXMLEngine_key_Attribute, reference);
+    for (const Node* old = oldDocument.GetNextChildByName(kXMLEngine_BinaryData_Tag, oldLibrary); old;
+         old = oldDocument.GetNextChildByName(kXMLEngine_BinaryData_Tag, oldLibrary, old)) {
+        const Node* oldReference = oldDocument.GetNextChildByName(kXMLEngine_LibraryReference_Tag, old);
+        if (oldReference && oldDocument.GetAttribute(kXMLEngine_key_Attribute, oldReference).CaseInsensitiveEqual(key))
+            return old;
+    }
+    return nullptr;
+}
+
+void Tell(const std::string& text) {
+    std::cout << text << '\n';
+    std::cout.flush();
+}
+
+}  // namespace
+
+PatchGenerationManager::PatchGenerationManager() : mPatchDocument(MakeRefCounted<TF_XML_Results>()) {
+    mRootElement = mPatchDocument->AddPeer(kPatchRoot, {});
+    mPatchDocument->SetAttribute(kXMLEngine_version_Attribute, kXMLEngine_KQXML_Current_Version, mRootElement);
+}
+
+PatchGenerationManager::~PatchGenerationManager() = default;
+
+Error PatchGenerationManager::Compare(Document oldDocument, Document newDocument, std::vector<unistring> catalogs) {
+    if (!oldDocument || !newDocument) return {};
+    CompareMetadata(*oldDocument, *newDocument);
+    CompareStructure(*oldDocument, *newDocument, catalogs);
+    return {};
+}
+
+Error PatchGenerationManager::WriteFile(UniversalPath path) {
+    if (mPatchDocument->GetNumberOfParsedItems() == 0) return {};
+    TF_XML xml;
+    (void)TF_XML::Startup();
+    ReorderXML();
+    mPatchDocument->SetXMLOutputFlags(TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation);
+    return xml.WriteFile(mPatchDocument, path);
+}
+
+Error PatchGenerationManager::ValidateFilePath(UniversalPath path, bool mustExist) {
+    const std::string text = path.GetOSCommandLineFormat();
+    if (!path.IsValid() || !path.GetExtension().CaseInsensitiveEqual(kXMLExtension)) {
+        Tell(text + " must be a valid xml file.");
+        return Error::kInvalidFileTarget;
+    }
+    if (mustExist && !path.Exists()) {
+        Tell(text + " doesn't exist.");
+        return Error::kFileNotFound;
+    }
+    return {};
+}
+
+// Comparing
+
+bool PatchGenerationManager::IsDifferentNode(const Node* a, const Node* b, bool withPeers) {
+    // Siblings are walked in a loop, so that the depth of the comparison is that of the document, not the length of a
+    // list.
+    for (;;) {
+        if (!a && !b) return false;
+        if (!a || !b) return true;
+        if (!Same(a->name, b->name)) return true;
+        if (AttributesDiffer(a, b)) return true;
+        if (a->value != b->value) return true;
+        if (IsDifferentNode(a->firstChild, b->firstChild, true)) return true;
+        if (!withPeers) return false;
+        a = a->next;
+        b = b->next;
+    }
+}
+
+void PatchGenerationManager::CompareMetadata(const TF_XML_Results& oldDocument, const TF_XML_Results& newDocument) {
+    const Node* oldMetadata = oldDocument.GetNextByName(kMetadata);
+    const Node* newMetadata = newDocument.GetNextByName(kMetadata);
+    const Node* oldAdd = oldDocument.GetNextChildByName(kXMLEngine_AddAction_Tag, oldMetadata);
+    const Node* newAdd = newDocument.GetNextChildByName(kXMLEngine_AddAction_Tag, newMetadata);
+    if (!oldAdd || !newAdd) return;
+
+    for (const Node* option = oldAdd->firstChild; option; option = option->next) {
+        if (const Node* changed = newDocument.GetNextChildByName(option->name, newAdd)) {
+            if (IsDifferentNode(option, changed, false)) AppendMetadataMemberCopy(changed);
+        } else {
+            AppendDefaultOptionNode(option->name);
+        }
+    }
+    for (const Node* option = newAdd->firstChild; option; option = option->next) {
+        if (!oldDocument.GetNextChildByName(option->name, oldAdd)) AppendMetadataMemberCopy(option);
+    }
+}
+
+void PatchGenerationManager::CompareStructure(const TF_XML_Results& oldDocument, const TF_XML_Results& newDocument,
+                                              const std::vector<unistring>& catalogs) {
+    const Node* oldStructure = oldDocument.GetNextByName(kStructure);
+    const Node* newStructure = newDocument.GetNextByName(kStructure);
+    const Node* oldAdd = oldDocument.GetNextChildByName(kXMLEngine_AddAction_Tag, oldStructure);
+    const Node* newAdd = newDocument.GetNextChildByName(kXMLEngine_AddAction_Tag, newStructure);
+    if (!oldAdd || !newAdd) return;
+
+    for (const View name : kALMCatalogs) {
+        const unistring catalogName(name);
+        // The file-access entries decide which files may use the patched one, so they are always brought along.
+        if (name != kXMLEngine_FileAuthCatalog_Tag && !catalogs.empty() &&
+            !ObjectTransferUtility::IsInSet(catalogName, catalogs, true)) {
+            continue;
+        }
+        const Node* newFields = name == kXMLEngine_BaseTableCatalog_Tag
+                                    ? newDocument.GetNextChildByName(kXMLEngine_FieldsForTables_Tag, newAdd)
+                                    : nullptr;
+        CompareCatalog(oldDocument, oldDocument.GetNextChildByName(name, oldAdd), newDocument,
+                       newDocument.GetNextChildByName(name, newAdd), catalogName, newFields);
+        if (name == kXMLEngine_ScriptCatalog_Tag) {
+            CompareCatalog(oldDocument, oldDocument.GetNextChildByName(kXMLEngine_StepsForScripts_Tag, oldAdd),
+                           newDocument, newDocument.GetNextChildByName(kXMLEngine_StepsForScripts_Tag, newAdd),
+                           unistring(kXMLEngine_StepsForScripts_Tag), nullptr);
+        }
+    }
+}
+
+void PatchGenerationManager::CompareCatalog(const TF_XML_Results& oldDocument, const Node* oldCatalog,
+                                            const TF_XML_Results& newDocument, const Node* newCatalog,
+                                            const unistring& name, const Node* newFields) {
+    if (!oldCatalog && !newCatalog) return;
+    if (!oldCatalog) {
+        AppendAddActionCopy(newCatalog);
+        return;
+    }
+    const unistring oldUUID = ObjectTransferUtility::GetStandardUUID(oldDocument, oldCatalog);
+    if (!newCatalog) {
+        if (name != kXMLEngine_FieldsForTables_Tag) AppendDeleteCatalogRefNode(name, oldUUID);
+        return;
+    }
+    const unistring newUUID = ObjectTransferUtility::GetStandardUUID(newDocument, newCatalog);
+    if (!oldUUID.empty() && !newUUID.empty()) {
+        if (oldUUID == newUUID) {
+            CompareCatalogMember(oldDocument, oldCatalog, newDocument, newCatalog, name, newFields);
+        } else {
+            // Another catalog altogether: it replaces the old one whole.
+            AppendDeleteCatalogRefNode(name, oldUUID);
+            AppendAddActionCopy(newCatalog);
+        }
+        return;
+    }
+    if (Same(name, kXMLEngine_StepsForScripts_Tag)) {
+        CompareStepsForScripts(oldDocument, oldCatalog, newDocument, newCatalog);
+    } else if (Same(name, kXMLEngine_FieldsForTables_Tag)) {
+        CompareFields(oldDocument, oldCatalog, newDocument, newCatalog);
+    } else if (Same(name, kXMLEngine_LibraryCatalog_Tag)) {
+        CompareLibraryCatalog(oldDocument, oldCatalog, newDocument, newCatalog);
+    }
+}
+
+std::vector<unistring> PatchGenerationManager::CompareMembers(const TF_XML_Results& oldDocument, const Node* oldList,
+                                                              const TF_XML_Results& newDocument, const Node* newList,
+                                                              const MemberKind& kind) {
+    std::vector<unistring> matched;
+    const UUIDIndex newMembers = IndexByUUID(newDocument, newList, kind.memberName);
+    for (const Node* member = oldDocument.GetNextChildByName(kind.memberName, oldList); member;
+         member = oldDocument.GetNextChildByName(kind.memberName, oldList, member)) {
+        const unistring uuid = ObjectTransferUtility::GetStandardUUID(oldDocument, member);
+        const auto found = newMembers.find(uuid);
+        if (found == newMembers.end()) {
+            Node* reference = AppendDeleteItemRefNode(kind.referenceType, uuid);
+            if (kind.tableReference) AppendCopy(reference, kind.tableReference);
+            continue;
+        }
+        matched.push_back(uuid);
+        if (!IsDifferentNode(member, found->second, false)) continue;
+        Node* replace = AppendReplaceRefNode(kind.replaceType, uuid);
+        if (kind.tableReference) AppendCopy(replace, kind.tableReference);
+        AppendCopy(kind.wrapInNotes ? AppendNew(replace, kXMLEngine_TableOccurrenceNotes_Tag) : replace, found->second);
+    }
+    return matched;
+}
+
+uint32_t PatchGenerationManager::AddedMemberCount(const TF_XML_Results& document, const Node* list, View memberName,
+                                                  size_t matched) {
+    if (!document.GetNextChildByName(memberName, list)) return 0;
+    const uint32_t count =
+        document.GetNodeValueAsUnsignedNumber(document.FindAttribute(kXMLEngine_membercount_Attribute, list));
+    return count > matched ? static_cast<uint32_t>(count - matched) : 0;
+}
+
+void PatchGenerationManager::RemoveMatchedMembers(Node* list, View memberName, const std::vector<unistring>& matched) {
+    std::map<unistring, size_t, CaseInsensitiveLess> remaining;
+    for (const unistring& uuid : matched) ++remaining[uuid];
+    for (Node* member = mPatchDocument->GetNextChildByName(memberName, list); member;) {
+        Node* next = mPatchDocument->GetNextChildByName(memberName, list, member);
+        const auto found = remaining.find(ObjectTransferUtility::GetStandardUUID(*mPatchDocument, member));
+        if (found != remaining.end() && found->second > 0) {
+            --found->second;
+            mPatchDocument->DeleteChild(list, member);
+        }
+        member = next;
+    }
+}
+
+void PatchGenerationManager::CompareCatalogMember(const TF_XML_Results& oldDocument, const Node* oldCatalog,
+                                                  const TF_XML_Results& newDocument, const Node* newCatalog,
+                                                  const unistring& name, const Node* newFields) {
+    MemberKind kind;
+    kind.memberName = GetCatalogMemberName(name);
+    kind.replaceType = kind.memberName;
+    kind.referenceType = GetItemReferenceName(kind.memberName);
+    const bool fields = Same(kind.memberName, kXMLEngine_Field_Tag);
+    if (fields) kind.tableReference = oldDocument.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, oldCatalog);
+
+    const Node* oldList = oldDocument.GetNextChildByName(kXMLEngine_ObjectList_Tag, oldCatalog);
+    const Node* newList = newDocument.GetNextChildByName(kXMLEngine_ObjectList_Tag, newCatalog);
+    if (!oldList || !newList) {
+        oldList = oldCatalog;
+        newList = newCatalog;
+    }
+    const std::vector<unistring> matched = CompareMembers(oldDocument, oldList, newDocument, newList, kind);
+
+    // The new members travel in a copy of the new catalog that holds nothing else.
+    if (const uint32_t added = AddedMemberCount(newDocument, newList, kind.memberName, matched.size())) {
+        Node* wrapper = fields ? AppendNew(InsertAddActionNodeIfNeeded(kStructure), kXMLEngine_FieldsForTables_Tag)
+                               : InsertAddActionNodeIfNeeded(kStructure);
+        Node* copy = AppendCopy(wrapper, newCatalog);
+        Node* list = mPatchDocument->GetNextChildByName(kXMLEngine_ObjectList_Tag, copy);
+        Node* members = list ? list : copy;
+        RemoveMatchedMembers(members, kind.memberName, matched);
+        if (name == kXMLEngine_TableOccurrenceCatalog_Tag) {
+            mPatchDocument->DeleteChild(copy,
+                                        mPatchDocument->GetNextChildByName(kXMLEngine_TableOccurrenceNotes_Tag, copy));
+        }
+        if (newFields && Same(kind.memberName, kXMLEngine_BaseTable_Tag)) {
+            // Each new table carries its fields, after its tag list.
+            for (Node* table = mPatchDocument->GetNextChildByName(kXMLEngine_BaseTable_Tag, members); table;
+                 table = mPatchDocument->GetNextChildByName(kXMLEngine_BaseTable_Tag, members, table)) {
+                Node* tags = mPatchDocument->GetNextChildByName(kXMLEngine_TagList_Tag, table);
+                if (!tags) continue;
+                const unistring uuid = ObjectTransferUtility::GetStandardUUID(*mPatchDocument, table);
+                for (const Node* catalog = newDocument.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, newFields);
+                     catalog;
+                     catalog = newDocument.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, newFields, catalog)) {
+                    if (GetUUIDFromReferenceNode(newDocument, catalog, kXMLEngine_BaseTableReference_Tag) == uuid) {
+                        mPatchDocument->DuplicateNode(catalog, table, tags);
+                        break;
+                    }
+                }
+            }
+        }
+        mPatchDocument->DeleteChild(copy, mPatchDocument->GetNextChildByName(kXMLEngine_CustomOrderList_Tag, copy));
+        const unistring count = unistring::NumToString(added);
+        mPatchDocument->SetAttribute(kXMLEngine_membercount_Attribute, count, copy);
+        if (list) mPatchDocument->SetAttribute(kXMLEngine_membercount_Attribute, count, list);
+    }
+
+    if (name == kXMLEngine_TableOccurrenceCatalog_Tag) {
+        const Node* oldNotes = oldDocument.GetNextChildByName(kXMLEngine_TableOccurrenceNotes_Tag, oldCatalog);
+        const Node* newNotes = newDocument.GetNextChildByName(kXMLEngine_TableOccurrenceNotes_Tag, newCatalog);
+        if (newNotes && !oldNotes) {
+            AppendCopy(AppendNew(InsertAddActionNodeIfNeeded(kStructure), kXMLEngine_TableOccurrenceCatalog_Tag),
+                       newNotes);
+        } else if (oldNotes && !newNotes) {
+            AppendDeleteCatalogRefNode(kXMLEngine_TableOccurrenceNotes_Tag, u"");
+        } else if (oldNotes && newNotes) {
+            CompareTableOccurrenceNotes(oldDocument, oldNotes, newDocument, newNotes);
+        }
+    }
+}
+
+void PatchGenerationManager::CompareTableOccurrenceNotes(const TF_XML_Results& oldDocument, const Node* oldNotes,
+                                                         const TF_XML_Results& newDocument, const Node* newNotes) {
+    const Node* oldList = oldDocument.GetNextChildByName(kXMLEngine_ObjectList_Tag, oldNotes);
+    const Node* newList = newDocument.GetNextChildByName(kXMLEngine_ObjectList_Tag, newNotes);
+    if (!oldList || !newList) return;
+    MemberKind kind;
+    kind.memberName = kXMLEngine_LayoutObject_Tag;
+    kind.replaceType = kXMLEngine_TableOccurrenceNotes_Tag;
+    kind.referenceType = kXMLEngine_TableOccurrenceNoteReference_Tag;
+    kind.wrapInNotes = true;
+    const std::vector<unistring> matched = CompareMembers(oldDocument, oldList, newDocument, newList, kind);
+
+    if (const uint32_t added = AddedMemberCount(newDocument, newList, kind.memberName, matched.size())) {
+        Node* catalog = AppendNew(InsertAddActionNodeIfNeeded(kStructure), kXMLEngine_TableOccurrenceCatalog_Tag);
+        Node* list = AppendCopy(AppendNew(catalog, kXMLEngine_TableOccurrenceNotes_Tag), newList);
+        RemoveMatchedMembers(list, kind.memberName, matched);
+        mPatchDocument->SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(added), list);
+    }
+}
+
+void PatchGenerationManager::CompareFields(const TF_XML_Results& oldDocument, const Node* oldFields,
+                                           const TF_XML_Results& newDocument, const Node* newFields) {
+    // A field catalog that has no UUID of its own is known by its table's; without either it is passed over, for
+    // every such catalog would match the first of the new ones and all its fields would count as removed.
+    const auto identity = [](const TF_XML_Results& document, const Node* catalog) {
+        unistring uuid = ObjectTransferUtility::GetStandardUUID(document, catalog);
+        if (uuid.empty()) uuid = GetUUIDFromReferenceNode(document, catalog, kXMLEngine_BaseTableReference_Tag);
+        return uuid;
+    };
+    UUIDIndex newCatalogs;
+    for (const Node* catalog = newDocument.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, newFields); catalog;
+         catalog = newDocument.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, newFields, catalog)) {
+        if (const unistring uuid = identity(newDocument, catalog); !uuid.empty())
+            newCatalogs.try_emplace(uuid, catalog);
+    }
+    for (const Node* catalog = oldDocument.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, oldFields); catalog;
+         catalog = oldDocument.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, oldFields, catalog)) {
+        const unistring uuid = identity(oldDocument, catalog);
+        const auto found = uuid.empty() ? newCatalogs.end() : newCatalogs.find(uuid);
+        if (found == newCatalogs.end()) continue;
+        CompareCatalogMember(oldDocument, catalog, newDocument, found->second, unistring(kXMLEngine_FieldCatalog_Tag),
+                             nullptr);
+    }
+}
+
+void PatchGenerationManager::CompareStepsForScripts(const TF_XML_Results& oldDocument, const Node* oldSteps,
+                                                    const TF_XML_Results& newDocument, const Node* newSteps) {
+    const UUIDIndex oldScripts = IndexScriptsByReference(oldDocument, oldSteps);
+    const UUIDIndex newScripts = IndexScriptsByReference(newDocument, newSteps);
+    for (const Node* script = oldDocument.GetNextChildByName(kXMLEngine_Script_Tag, oldSteps); script;
+         script = oldDocument.GetNextChildByName(kXMLEngine_Script_Tag, oldSteps, script)) {
+        const unistring uuid = GetUUIDFromReferenceNode(oldDocument, script, kXMLEngine_ScriptReference_Tag);
+        const auto found = newScripts.find(uuid);
+        if (found != newScripts.end() && IsDifferentNode(script, found->second, false)) {
+            AppendCopy(AppendReplaceRefNode(kXMLEngine_Script_Tag, uuid), found->second);
+        }
+    }
+    // The steps of a new script reach it as a replace too, once the script itself has been added.
+    for (const Node* script = newDocument.GetNextChildByName(kXMLEngine_Script_Tag, newSteps); script;
+         script = newDocument.GetNextChildByName(kXMLEngine_Script_Tag, newSteps, script)) {
+        const unistring uuid = GetUUIDFromReferenceNode(newDocument, script, kXMLEngine_ScriptReference_Tag);
+        if (!oldScripts.contains(uuid)) AppendCopy(AppendReplaceRefNode(kXMLEngine_Script_Tag, uuid), script);
+    }
+}
+
+void PatchGenerationManager::CompareLibraryCatalog(const TF_XML_Results& oldDocument, const Node* oldLibrary,
+                                                   const TF_XML_Results& newDocument, const Node* newLibrary) {
+    // Items that the old library has are kept as they are; only new keys are added.
+    uint32_t added = 0;
+    for (const Node* item = newDocument.GetNextChildByName(kXMLEngine_BinaryData_Tag, newLibrary); item;
+         item = newDocument.GetNextChildByName(kXMLEngine_BinaryData_Tag, newLibrary, item)) {
+        if (!GetSameBinaryDataNode(newDocument, item, oldDocument, oldLibrary)) ++added;
+    }
+    if (added == 0) return;
+    Node* copy = AppendAddActionCopy(newLibrary);
+    for (Node* item = mPatchDocument->GetNextChildByName(kXMLEngine_BinaryData_Tag, copy); item;) {
+        Node* next = mPatchDocument->GetNextChildByName(kXMLEngine_BinaryData_Tag, copy, item);
+        if (GetSameBinaryDataNode(*mPatchDocument, item, oldDocument, oldLibrary))
+            mPatchDocument->DeleteChild(copy, item);
+        item = next;
+    }
+    mPatchDocument->SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(added), copy);
+}
+
+// Member kinds
+
+unistring PatchGenerationManager::GetCatalogMemberName(View catalogName) {
+    for (const MemberKindEntry& entry : kMemberKinds) {
+        if (Same(entry.catalog, catalogName)) return unistring(entry.member);
+    }
+    return {};
+}
+
+unistring PatchGenerationManager::GetItemReferenceName(View memberName) {
+    for (const MemberKindEntry& entry : kMemberKinds) {
+        if (Same(entry.member, memberName)) return unistring(entry.reference);
+    }
+    return {};
+}
+
+// The skeleton
+
+PatchGenerationManager::Node* PatchGenerationManager::InsertStructureNode() {
+    mStructureElement = mPatchDocument->AddChild(kStructure, {}, mRootElement);
+    return mStructureElement;
+}
+
+PatchGenerationManager::Node* PatchGenerationManager::InsertMetadataNode() {
+    mMetadataElement = mPatchDocument->AddChild(kMetadata, {}, mRootElement);
+    return mMetadataElement;
+}
+
+PatchGenerationManager::Node* PatchGenerationManager::InsertAddActionNodeIfNeeded(View sectionName) {
+    const bool metadata = Same(sectionName, kMetadata);
+    Node* section = metadata ? mMetadataElement : mStructureElement;
+    if (!section) section = metadata ? InsertMetadataNode() : InsertStructureNode();
+    Node*& action = metadata ? mMetadataAddAction : mStructureAddAction;
+    if (!action) action = mPatchDocument->AddChild(kXMLEngine_AddAction_Tag, {}, section);
+    return action;
+}
+
+PatchGenerationManager::Node* PatchGenerationManager::InsertReplaceActionNodeIfNeeded() {
+    if (!mStructureElement) InsertStructureNode();
+    if (!mStructureReplaceAction) {
+        mStructureReplaceAction = mPatchDocument->AddChild(kXMLEngine_ReplaceAction_Tag, {}, mStructureElement);
+    }
+    return mStructureReplaceAction;
+}
+
+PatchGenerationManager::Node* PatchGenerationManager::InsertDeleteActionNodeIfNeeded() {
+    if (!mStructureElement) InsertStructureNode();
+    if (!mStructureDeleteAction) {
+        mStructureDeleteAction = mPatchDocument->AddChild(kXMLEngine_DeleteAction_Tag, {}, mStructureElement);
+    }
+    return mStructureDeleteAction;
+}
+
+void PatchGenerationManager::ReorderXML() {
+    if (!mStructureElement || (!mStructureDeleteAction && !mStructureAddAction)) return;
+    for (Node* action : {mStructureDeleteAction, mStructureAddAction, mStructureReplaceAction}) {
+        if (action) mPatchDocument->MoveChildToEnd(mStructureElement, action);
+    }
+}
+
+// Building
+
+PatchGenerationManager::Node* PatchGenerationManager::LastChild(Node* parent) {
+    const auto cached = mLastChildren.find(parent);
+    Node* last = cached != mLastChildren.end() ? cached->second : parent->firstChild;
+    while (last && last->next) last = last->next;
+    return last;
+}
+
+PatchGenerationManager::Node* PatchGenerationManager::AppendNew(Node* parent, View name) {
+    Node* element = mPatchDocument->AppendChild(name, {}, parent, LastChild(parent));
+    mLastChildren[parent] = element;
+    return element;
+}
+
+PatchGenerationManager::Node* PatchGenerationManager::AppendCopy(Node* parent, const Node* source) {
+    Node* copy = mPatchDocument->DuplicateNode(source, parent, LastChild(parent));
+    if (copy) mLastChildren[parent] = copy;
+    return copy;
+}
+
+PatchGenerationManager::Node* PatchGenerationManager::AppendReplaceRefNode(View type, View uuid) {
+    Node* replace = AppendNew(InsertReplaceActionNodeIfNeeded(), kReplaceTag);
+    // Attributes go first, so the last one set is the first written.
+    mPatchDocument->SetAttribute(kXMLEngine_UUID_Tag, uuid, replace);
+    mPatchDocument->SetAttribute(kXMLEngine_type_Attribute, type, replace);
+    return replace;
+}
+
+PatchGenerationManager::Node* PatchGenerationManager::AppendDeleteItemRefNode(View type, View uuid) {
+    Node* reference = AppendNew(InsertDeleteActionNodeIfNeeded(), kXMLEngine_ItemReference_Tag);
+    mPatchDocument->SetAttribute(kXMLEngine_UUID_Tag, uuid, reference);
+    mPatchDocument->SetAttribute(kXMLEngine_type_Attribute, type, reference);
+    return reference;
+}
+
+PatchGenerationManager::Node* PatchGenerationManager::AppendDeleteCatalogRefNode(View catalogName, View uuid) {
+    Node* reference = AppendNew(InsertDeleteActionNodeIfNeeded(), kXMLEngine_CatalogReference_Tag);
+    mPatchDocument->SetAttribute(kXMLEngine_UUID_Tag, uuid, reference);
+    mPatchDocument->SetAttribute(kXMLEngine_catalogName_Attribute, catalogName, reference);
+    return reference;
+}
+
+void PatchGenerationManager::AppendDefaultOptionNode(View name) {
+    // An option that the new document leaves out has its default there; any other keeps what the file has.
+    Node* action = InsertAddActionNodeIfNeeded(kMetadata);
+    if (Same(name, kXMLEngine_HideToolbars_Tag)) {
+        Node* option = AppendNew(action, kXMLEngine_HideToolbars_Tag);
+        mPatchDocument->SetAttribute(kXMLEngine_enable_Attribute, kXMLEngine_False_Value, option);
+    } else if (Same(name, kXMLEngine_Spelling_Tag)) {
+        Node* option = AppendNew(action, kXMLEngine_Spelling_Tag);
+        mPatchDocument->SetAttribute(kXMLEngine_underline_Attribute, kXMLEngine_True_Value, option);
+        mPatchDocument->SetAttribute(kXMLEngine_whileTyping_Attribute, kXMLEngine_Off_Value, option);
+    } else if (Same(name, kXMLEngine_Text_Tag)) {
+        Node* option = AppendNew(action, kXMLEngine_Text_Tag);
+        Node* handle = AppendNew(option, kXMLEngine_Handle_Tag);
+        mPatchDocument->SetAttribute(kXMLEngine_roman_Attribute, kXMLEngine_True_Value, handle);
+        mPatchDocument->SetAttribute(kXMLEngine_asian_Attribute, kXMLEngine_True_Value, handle);
+        mPatchDocument->SetAttribute(kXMLEngine_smartQuotes_Attribute, kXMLEngine_False_Value, handle);
+        Node* entry = AppendNew(option, kXMLEngine_DataEntry_Tag);
+        mPatchDocument->SetAttribute(kXMLEngine_type_Attribute, kDefaultDataEntryType, entry);
+    }
+}
+
+}  // namespace Zelto

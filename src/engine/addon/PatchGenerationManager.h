@@ -1,0 +1,133 @@
+#pragma once
+
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "basekit/core/Error.h"
+#include "basekit/core/RefCountedObj.h"
+#include "basekit/io/UniversalPath.h"
+#include "basekit/text/unistring.h"
+
+namespace Zelto {
+
+class TF_XML_Results;
+struct TF_XML_Result;
+
+/// Builds an upgrade patch from two template documents of one solution, an old and a new whole-file save: a document
+/// whose add, replace and delete actions, applied by a modify run to a file built like the old one, make it like the
+/// new one. Works on documents alone. Used by one thread; the compared documents are only read, and the patch holds
+/// copies of its own, so they may go before it is written.
+class PatchGenerationManager {
+public:
+    using Document = RefCountedObjPtr<TF_XML_Results>;
+    using Node = TF_XML_Result;
+    using View = std::u16string_view;
+
+    /// An empty patch: its root, with the current grammar version.
+    PatchGenerationManager();
+    ~PatchGenerationManager();
+    PatchGenerationManager(const PatchGenerationManager&) = delete;
+    PatchGenerationManager& operator=(const PatchGenerationManager&) = delete;
+
+    /// Adds the differences between the documents to the patch: first the file-wide settings, then the catalogs,
+    /// limited by name to `catalogs` unless that is empty (the file-access catalogs are always compared). Whatever
+    /// the documents lack is passed over; the result is always 0.
+    Error Compare(Document oldDocument, Document newDocument, std::vector<unistring> catalogs);
+    /// Writes the patch as UTF-8, its structure's actions ordered delete, add, replace. May be called again.
+    Error WriteFile(UniversalPath path);
+    /// Checks a path given to the tool, telling the standard output what is wrong: kInvalidFileTarget unless it is
+    /// valid and ends in ".xml" (in any case), kFileNotFound when `mustExist` and there is no such file.
+    static Error ValidateFilePath(UniversalPath path, bool mustExist);
+
+    /// The patch as built so far.
+    const Document& GetPatchDocument() const { return mPatchDocument; }
+
+    /// Whether two elements differ in name, attributes (except those that record who changed them and when, and a
+    /// "self" attribute on one side), text or children; with `withPeers` their following siblings too, pairwise.
+    static bool IsDifferentNode(const Node* a, const Node* b, bool withPeers);
+    /// The element of a catalog's members, and the element that refers to a member of that kind; empty when none.
+    static unistring GetCatalogMemberName(View catalogName);
+    static unistring GetItemReferenceName(View memberName);
+
+private:
+    /// How the members of one list are matched and reported.
+    struct MemberKind {
+        unistring memberName;
+        unistring replaceType;
+        unistring referenceType;
+        /// A copy of it goes first into each replace and delete entry; for fields, their table.
+        const Node* tableReference = nullptr;
+        /// Graph notes travel inside a notes element in replace entries.
+        bool wrapInNotes = false;
+    };
+
+    void CompareMetadata(const TF_XML_Results& oldDocument, const TF_XML_Results& newDocument);
+    void CompareStructure(const TF_XML_Results& oldDocument, const TF_XML_Results& newDocument,
+                          const std::vector<unistring>& catalogs);
+    void CompareCatalog(const TF_XML_Results& oldDocument, const Node* oldCatalog, const TF_XML_Results& newDocument,
+                        const Node* newCatalog, const unistring& name, const Node* newFields);
+    void CompareCatalogMember(const TF_XML_Results& oldDocument, const Node* oldCatalog,
+                              const TF_XML_Results& newDocument, const Node* newCatalog, const unistring& name,
+                              const Node* newFields);
+    void CompareFields(const TF_XML_Results& oldDocument, const Node* oldFields, const TF_XML_Results& newDocument,
+                       const Node* newFields);
+    void CompareStepsForScripts(const TF_XML_Results& oldDocument, const Node* oldSteps,
+                                const TF_XML_Results& newDocument, const Node* newSteps);
+    void CompareLibraryCatalog(const TF_XML_Results& oldDocument, const Node* oldLibrary,
+                               const TF_XML_Results& newDocument, const Node* newLibrary);
+    void CompareTableOccurrenceNotes(const TF_XML_Results& oldDocument, const Node* oldNotes,
+                                     const TF_XML_Results& newDocument, const Node* newNotes);
+
+    /// Reports the changed and the removed members of the old list, and answers the UUIDs that the new list matched.
+    std::vector<unistring> CompareMembers(const TF_XML_Results& oldDocument, const Node* oldList,
+                                          const TF_XML_Results& newDocument, const Node* newList,
+                                          const MemberKind& kind);
+    /// The number of members that a new list adds beyond those matched; 0 unless it has a member and a member count
+    /// above the matched ones.
+    static uint32_t AddedMemberCount(const TF_XML_Results& document, const Node* list, View memberName, size_t matched);
+    /// Removes from the copied list the first member of each matched UUID.
+    void RemoveMatchedMembers(Node* list, View memberName, const std::vector<unistring>& matched);
+
+    // The skeleton: sections and action elements, made on first need.
+
+    Node* InsertAddActionNodeIfNeeded(View sectionName);
+    Node* InsertReplaceActionNodeIfNeeded();
+    Node* InsertDeleteActionNodeIfNeeded();
+    Node* InsertStructureNode();
+    Node* InsertMetadataNode();
+    /// Orders the structure's actions: delete, add, replace.
+    void ReorderXML();
+
+    // Building inside the patch; each returns the new element, the last child of its parent.
+
+    Node* AppendNew(Node* parent, View name);
+    Node* AppendCopy(Node* parent, const Node* source);
+    Node* AppendAddActionCopy(const Node* source) {
+        return AppendCopy(InsertAddActionNodeIfNeeded(kStructure), source);
+    }
+    Node* AppendMetadataMemberCopy(const Node* source) {
+        return AppendCopy(InsertAddActionNodeIfNeeded(kMetadata), source);
+    }
+    Node* AppendReplaceRefNode(View type, View uuid);
+    Node* AppendDeleteItemRefNode(View type, View uuid);
+    Node* AppendDeleteCatalogRefNode(View catalogName, View uuid);
+    void AppendDefaultOptionNode(View name);
+    Node* LastChild(Node* parent);
+
+    static constexpr View kStructure = u"Structure";
+    static constexpr View kMetadata = u"Metadata";
+
+    Document mPatchDocument;
+    Node* mRootElement = nullptr;
+    Node* mStructureElement = nullptr;
+    Node* mMetadataElement = nullptr;
+    Node* mStructureAddAction = nullptr;
+    Node* mStructureReplaceAction = nullptr;
+    Node* mStructureDeleteAction = nullptr;
+    Node* mMetadataAddAction = nullptr;
+    /// The last child that was appended to a parent, so that long action lists are not walked for each append.
+    std::map<const Node*, Node*> mLastChildren;
+};
+
+}  // namespace Zelto

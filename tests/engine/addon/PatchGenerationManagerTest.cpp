@@ -1,0 +1,376 @@
+// Upgrade patches: the differences between two saves of a solution, as actions that a modify run applies.
+
+#include "engine/addon/PatchGenerationManager.h"
+
+#include <filesystem>
+#include <regex>
+
+#include "basekit/text/Text.h"
+#include "datacore/schema/DBField.h"
+#include "datacore/schema/DBFieldCatalog.h"
+#include "datacore/schema/valuelists/DBValueList.h"
+#include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "engine/foundation/xml/TF_XML.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/script/ScriptStepList.h"
+#include "engine/template/TemplateFixture.h"
+#include "support/basekit/Sandbox.h"
+#include "support/datacore/SchemaBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace Zelto::Test {
+namespace {
+
+namespace fs = std::filesystem;
+using Document = PatchGenerationManager::Document;
+
+struct PatchTest : testing::Test {
+    Document Parse(const std::string& text) {
+        Document document;
+        const auto parser = xml.GetParser(TF_XML_Parser::kDOM);
+        EXPECT_FALSE(parser->Initialize(parser->GetSettings()));
+        document = MakeRefCounted<TF_XML_Results>();
+        EXPECT_FALSE(parser->GetResults(parser->GetInputSource(text.data(), text.size()), document)) << text;
+        return document;
+    }
+    /// A whole-file save whose structure's add action holds the catalogs, and whose metadata holds the options.
+    Document Save(const std::string& catalogs, const std::string& options = "") {
+        std::string text =
+            "<TFSaveAsXML version=\"2.3.0.0\"><Structure><AddAction>" + catalogs + "</AddAction></Structure>";
+        if (!options.empty()) text += "<Metadata><AddAction>" + options + "</AddAction></Metadata>";
+        return Parse(text + "</TFSaveAsXML>");
+    }
+    std::string Render(const Document& document) const {
+        Text text;
+        EXPECT_FALSE(xml.WriteBuffer(document, text));
+        return text.GetString().ToUTF8();
+    }
+    /// The patch between the two, its structure's actions in the order of the written file.
+    std::string Patch(const Document& before, const Document& after, std::vector<unistring> catalogs = {}) {
+        PatchGenerationManager patch;
+        EXPECT_FALSE(patch.Compare(before, after, std::move(catalogs)));
+        const fs::path path = folder / "patch.xml";
+        EXPECT_FALSE(patch.WriteFile(UniversalPath::FromPosixPath(path.string())));
+        EXPECT_EQ(RunProgram({"xmllint", "--noout", path.string()}).status, 0);
+        patch.GetPatchDocument()->SetXMLOutputFlags(0);
+        std::string written = Render(patch.GetPatchDocument());
+        return std::regex_replace(written,
+                                  std::regex("^<DEVodovizIravPatch version=\"2.3.0.0\">|</DEVodovizIravPatch>$"), "");
+    }
+
+    TF_XML xml;
+    TempFolder folder;
+};
+
+std::string Member(const char* element, const char* uuid, const std::string& inside = "") {
+    return std::string("<") + element + "><UUID>" + uuid + "</UUID>" + inside + "</" + element + ">";
+}
+
+TEST_F(PatchTest, AFileComparedWithItselfNeedsNothing) {
+    const Document save =
+        Save("<ValueListCatalog membercount=\"1\"><UUID>C1</UUID>" + Member("ValueList", "V1") + "</ValueListCatalog>",
+             "<Spelling whileTyping=\"On\"/>");
+    EXPECT_EQ(Patch(save, save), "");
+}
+
+TEST_F(PatchTest, TellsElementsApartByWhatTheyHoldAndNotByWhoChangedThem) {
+    const std::pair<const char*, const char*> same[] = {
+        {R"(<a membercount="1" modifications="2" userName="x" accountName="y" timestamp="1" CreationTimestamp="2"
+              CreationAccountName="z" name="Kunden"/>)",
+         R"(<a membercount="9" modifications="3" username="q" accountName="r" timestamp="4" CreationTimestamp="5"
+              CreationAccountName="w" name="kunden"/>)"},
+        {R"(<a self="1" name="n"><b/></a>)", R"(<A name="n"><b/></A>)"},
+        {R"(<a name="n"/>)", R"(<a self="1" name="n"/>)"},
+        {R"(<a name="n" self="1"/>)", R"(<a name="n"/>)"},
+    };
+    for (const auto& [a, b] : same) {
+        const Document x = Parse(a);
+        const Document y = Parse(b);
+        EXPECT_FALSE(PatchGenerationManager::IsDifferentNode(x->GetNextPeer(nullptr), y->GetNextPeer(nullptr), false))
+            << a;
+    }
+    const std::pair<const char*, const char*> different[] = {
+        {"<a>Text</a>", "<a>text</a>"},
+        {"<a><b/></a>", "<a><b/><b/></a>"},
+        {"<a><b/><c/></a>", "<a><c/><b/></a>"},
+        {R"(<a name="n"/>)", R"(<a name="m"/>)"},
+        {R"(<a name="n"/>)", R"(<a name="n" kind="1"/>)"},
+        {R"(<a self="1"/>)", R"(<a self="2"/>)"},
+        {"<a/>", "<b/>"},
+    };
+    for (const auto& [a, b] : different) {
+        const Document x = Parse(a);
+        const Document y = Parse(b);
+        EXPECT_TRUE(PatchGenerationManager::IsDifferentNode(x->GetNextPeer(nullptr), y->GetNextPeer(nullptr), false))
+            << a;
+    }
+    EXPECT_FALSE(PatchGenerationManager::IsDifferentNode(nullptr, nullptr, true));
+
+    // A long list is compared in a loop: its length does not become the depth of the comparison.
+    std::string list = "<a>";
+    for (int i = 0; i < 300000; ++i) list += "<b/>";
+    const Document x = Parse(list + "<b/></a>");
+    const Document y = Parse(list + "<c/></a>");
+    EXPECT_TRUE(PatchGenerationManager::IsDifferentNode(x->GetNextPeer(nullptr), y->GetNextPeer(nullptr), false));
+}
+
+TEST_F(PatchTest, ChangedAddedAndRemovedMembersBecomeActions) {
+    const std::string table = "<BaseTableReference UUID=\"T1\"></BaseTableReference>";
+    const Document before =
+        Save("<BaseTableCatalog membercount=\"1\"><UUID>BT</UUID>" + Member("BaseTable", "T1", "<TagList/>") +
+             "</BaseTableCatalog>"
+             "<ValueListCatalog membercount=\"2\"><UUID>VL</UUID>" +
+             Member("ValueList", "V1", "<Text>Rot</Text>") + Member("ValueList", "V2") +
+             "</ValueListCatalog>"
+             "<FieldsForTables><FieldCatalog><UUID>F1</UUID>" +
+             table + "<ObjectList membercount=\"2\">" + Member("Field", "A") + Member("Field", "B") +
+             "</ObjectList></FieldCatalog></FieldsForTables>"
+             "<ThemeCatalog membercount=\"1\"><UUID>TH</UUID>" +
+             Member("Theme", "H1") + "</ThemeCatalog>");
+    const Document after =
+        Save("<BaseTableCatalog membercount=\"2\"><UUID>BT</UUID><CustomOrderList><key/></CustomOrderList>" +
+             Member("BaseTable", "T1", "<TagList/>") + Member("BaseTable", "T2", "<TagList/>") +
+             "</BaseTableCatalog>"
+             "<ValueListCatalog membercount=\"2\"><UUID>VL</UUID>" +
+             Member("ValueList", "V1", "<Text>Grün</Text>") + Member("ValueList", "V2") +
+             "</ValueListCatalog>"
+             "<FieldsForTables><FieldCatalog><UUID>F1</UUID>" +
+             table + "<ObjectList membercount=\"2\">" + Member("Field", "A") + Member("Field", "C") +
+             "</ObjectList></FieldCatalog><FieldCatalog><UUID>F2</UUID><BaseTableReference UUID=\"T2\"/>"
+             "<ObjectList membercount=\"1\">" +
+             Member("Field", "D") +
+             "</ObjectList></FieldCatalog></FieldsForTables>"
+             "<ThemeCatalog membercount=\"0\"><UUID>TH</UUID></ThemeCatalog>");
+
+    EXPECT_EQ(Patch(before, after),
+              "<Structure><DeleteAction>"
+              "<ItemReference type=\"FieldReference\" UUID=\"B\">" +
+                  table +
+                  "</ItemReference>"
+                  "<ItemReference type=\"LayoutThemeReference\" UUID=\"H1\"></ItemReference>"
+                  "</DeleteAction><AddAction>"
+                  // The new table, without the one that is there already, carries its fields after its tag list.
+                  "<BaseTableCatalog membercount=\"1\"><UUID>BT</UUID><BaseTable><UUID>T2</UUID><TagList></TagList>"
+                  "<FieldCatalog><UUID>F2</UUID><BaseTableReference UUID=\"T2\"></BaseTableReference>"
+                  "<ObjectList membercount=\"1\"><Field><UUID>D</UUID></Field></ObjectList></FieldCatalog>"
+                  "</BaseTable></BaseTableCatalog>"
+                  // The new field of an existing table, in a copy of its catalog that holds it alone.
+                  "<FieldsForTables><FieldCatalog membercount=\"1\"><UUID>F1</UUID>" +
+                  table +
+                  "<ObjectList membercount=\"1\"><Field><UUID>C</UUID></Field></ObjectList></FieldCatalog>"
+                  "</FieldsForTables>"
+                  "</AddAction><ReplaceAction>"
+                  "<replace type=\"ValueList\" UUID=\"V1\"><ValueList><UUID>V1</UUID><Text>Grün</Text></ValueList>"
+                  "</replace>"
+                  "</ReplaceAction></Structure>");
+}
+
+TEST_F(PatchTest, FieldCatalogsWithoutUUIDsAreKnownByTheirTables) {
+    const auto fields = [](const std::string& first, const std::string& second) {
+        return "<FieldsForTables><FieldCatalog><UUID></UUID><BaseTableReference UUID=\"T1\"/><ObjectList "
+               "membercount=\"1\">" +
+               first +
+               "</ObjectList></FieldCatalog><FieldCatalog><UUID></UUID><BaseTableReference UUID=\"T2\"/><ObjectList "
+               "membercount=\"1\">" +
+               second + "</ObjectList></FieldCatalog></FieldsForTables>";
+    };
+    // Were they matched by their empty UUIDs, the fields of the second table would all count as removed.
+    EXPECT_EQ(Patch(Save(fields(Member("Field", "A"), Member("Field", "B"))),
+                    Save(fields(Member("Field", "A"), Member("Field", "B", "<Text/>")))),
+              "<Structure><ReplaceAction><replace type=\"Field\" UUID=\"B\"><BaseTableReference UUID=\"T2\">"
+              "</BaseTableReference><Field><UUID>B</UUID><Text></Text></Field></replace></ReplaceAction></Structure>");
+    const std::string anonymous = "<FieldsForTables><FieldCatalog><ObjectList membercount=\"1\">" +
+                                  Member("Field", "A") + "</ObjectList></FieldCatalog></FieldsForTables>";
+    EXPECT_EQ(Patch(Save(anonymous), Save(fields(Member("Field", "C"), Member("Field", "D")))), "");
+}
+
+TEST_F(PatchTest, WholeCatalogsComeAndGo) {
+    const std::string values =
+        "<ValueListCatalog membercount=\"1\"><UUID>VL</UUID>" + Member("ValueList", "V1") + "</ValueListCatalog>";
+    const std::string renewed =
+        "<ValueListCatalog membercount=\"1\"><UUID>VX</UUID>" + Member("ValueList", "V1") + "</ValueListCatalog>";
+    const std::string fields = "<FieldsForTables><FieldCatalog><UUID>F1</UUID></FieldCatalog></FieldsForTables>";
+    EXPECT_EQ(Patch(Save(values), Save(renewed)),
+              "<Structure><DeleteAction><CatalogReference catalogName=\"ValueListCatalog\" UUID=\"VL\">"
+              "</CatalogReference></DeleteAction><AddAction>" +
+                  renewed + "</AddAction></Structure>");
+    EXPECT_EQ(Patch(Save(values + fields), Save("")),
+              "<Structure><DeleteAction><CatalogReference catalogName=\"ValueListCatalog\" UUID=\"VL\">"
+              "</CatalogReference></DeleteAction></Structure>");
+    EXPECT_EQ(Patch(Save(""), Save(values)), "<Structure><AddAction>" + values + "</AddAction></Structure>");
+
+    // A new list that does not count more members than are matched adds none.
+    const std::string uncounted = "<ValueListCatalog><UUID>VL</UUID>" + Member("ValueList", "V1") +
+                                  Member("ValueList", "V2") + "</ValueListCatalog>";
+    EXPECT_EQ(Patch(Save(values), Save(uncounted)), "");
+
+    // The file-access entries are compared whatever the list of catalogs says.
+    const std::string access =
+        "<FileAccessCatalog membercount=\"1\"><UUID>FA</UUID>" + Member("Authorization", "A1") + "</FileAccessCatalog>";
+    EXPECT_EQ(Patch(Save(access + values), Save(renewed), {u"LayoutCatalog"}),
+              "<Structure><DeleteAction><CatalogReference catalogName=\"FileAccessCatalog\" UUID=\"FA\">"
+              "</CatalogReference></DeleteAction></Structure>");
+}
+
+TEST_F(PatchTest, ScriptStepsGraphNotesAndTheLibrary) {
+    const auto steps = [](const char* uuid, const char* step) {
+        return std::string("<Script><ScriptReference UUID=\"") + uuid + "\"></ScriptReference><ObjectList>" + step +
+               "</ObjectList></Script>";
+    };
+    const auto library = [](const std::string& items) {
+        return "<LibraryCatalog membercount=\"1\">" + items + "</LibraryCatalog>";
+    };
+    const auto item = [](const char* key) {
+        return std::string("<BinaryData><LibraryReference key=\"") + key + "\"/></BinaryData>";
+    };
+    const std::string notes = "<TableOccurrenceNotes><ObjectList membercount=\"1\">" + Member("LayoutObject", "N1") +
+                              "</ObjectList></TableOccurrenceNotes>";
+    const Document before = Save("<TableOccurrenceCatalog><UUID>TO</UUID>" + notes +
+                                 "</TableOccurrenceCatalog>"
+                                 "<ScriptCatalog><UUID>SC</UUID></ScriptCatalog><StepsForScripts>" +
+                                 steps("S1", "<Step id=\"1\"/>") + steps("S2", "<Step id=\"2\"/>") +
+                                 "</StepsForScripts>" + library(item("L1")));
+    const Document after = Save(
+        "<TableOccurrenceCatalog><UUID>TO</UUID></TableOccurrenceCatalog>"
+        "<ScriptCatalog><UUID>SC</UUID></ScriptCatalog><StepsForScripts>" +
+        steps("S1", "<Step id=\"7\"/>") + steps("S2", "<Step id=\"2\"/>") + steps("S3", "<Step id=\"3\"/>") +
+        "</StepsForScripts>" + library(item("l1") + item("L2")));
+    EXPECT_EQ(Patch(before, after),
+              "<Structure><DeleteAction><CatalogReference catalogName=\"TableOccurrenceNotes\" UUID=\"\">"
+              "</CatalogReference></DeleteAction>"
+              "<AddAction><LibraryCatalog membercount=\"1\"><BinaryData><LibraryReference key=\"L2\">"
+              "</LibraryReference></BinaryData></LibraryCatalog></AddAction>"
+              "<ReplaceAction><replace type=\"Script\" UUID=\"S1\">" +
+                  steps("S1", "<Step id=\"7\"></Step>") + "</replace><replace type=\"Script\" UUID=\"S3\">" +
+                  steps("S3", "<Step id=\"3\"></Step>") + "</replace></ReplaceAction></Structure>");
+
+    // A changed note travels inside a notes element, and a new one in a catalog of its own.
+    const std::string changed = "<TableOccurrenceNotes><ObjectList membercount=\"2\">" +
+                                Member("LayoutObject", "N1", "<Text>b</Text>") + Member("LayoutObject", "N2") +
+                                "</ObjectList></TableOccurrenceNotes>";
+    EXPECT_EQ(Patch(before, Save("<TableOccurrenceCatalog><UUID>TO</UUID>" + changed + "</TableOccurrenceCatalog>"),
+                    {u"TableOccurrenceCatalog"}),
+              "<Structure><AddAction><TableOccurrenceCatalog><TableOccurrenceNotes><ObjectList membercount=\"1\">"
+              "<LayoutObject><UUID>N2</UUID></LayoutObject></ObjectList></TableOccurrenceNotes>"
+              "</TableOccurrenceCatalog></AddAction>"
+              "<ReplaceAction><replace type=\"TableOccurrenceNotes\" UUID=\"N1\"><TableOccurrenceNotes>"
+              "<LayoutObject><UUID>N1</UUID><Text>b</Text></LayoutObject></TableOccurrenceNotes></replace>"
+              "</ReplaceAction></Structure>");
+}
+
+TEST_F(PatchTest, FileWideOptionsTakeTheirDefaultsWhenTheNewSaveLeavesThemOut) {
+    const Document before = Save("", R"(<Spelling whileTyping="On" underline="False"/><HideToolbars enable="True"/>)"
+                                     R"(<Text><Handle smartQuotes="True"/></Text><Other/><Same a="1"/>)");
+    const Document after = Save("", R"(<Same a="1"/><Fresh b="2"/>)");
+    EXPECT_EQ(Patch(before, after),
+              "<Metadata><AddAction>"
+              "<Spelling whileTyping=\"Off\" underline=\"True\"></Spelling>"
+              "<HideToolbars enable=\"False\"></HideToolbars>"
+              "<Text><Handle smartQuotes=\"False\" asian=\"True\" roman=\"True\"></Handle>"
+              "<DataEntry type=\"1024\"></DataEntry></Text>"
+              "<Fresh b=\"2\"></Fresh>"
+              "</AddAction></Metadata>");
+    // An option of another name that is left out changes nothing, though the section is made.
+    EXPECT_EQ(Patch(Save("", "<Other/>"), Save("", "<Kept/>")),
+              "<Metadata><AddAction><Kept></Kept></AddAction></Metadata>");
+    EXPECT_EQ(Patch(Save("", "<Other/>"), Save("", "<Other/><x/>")).find("<Metadata><AddAction>"), 0u);
+}
+
+TEST_F(PatchTest, ChecksThePathsGivenToTheTool) {
+    const UniversalPath missing = UniversalPath::FromPosixPath((folder / "old.XML").string());
+    EXPECT_FALSE(PatchGenerationManager::ValidateFilePath(missing, false));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PatchGenerationManager::ValidateFilePath(missing, true), Error::kFileNotFound);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), (folder / "old.XML").string() + " doesn't exist.\n");
+    WriteFile(folder / "old.XML", "<a/>");
+    EXPECT_FALSE(PatchGenerationManager::ValidateFilePath(missing, true));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(
+        PatchGenerationManager::ValidateFilePath(UniversalPath::FromPosixPath((folder / "old.txt").string()), false),
+        Error::kInvalidFileTarget);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), (folder / "old.txt").string() + " must be a valid xml file.\n");
+    EXPECT_EQ(PatchGenerationManager::ValidateFilePath(UniversalPath(), false), Error::kInvalidFileTarget);
+}
+
+using Component = DynamicTemplateXML_DirectorInterface::Component;
+
+/// Two versions of one solution, and a file built from the first.
+struct PatchRoundTripTest : TemplateFixture {
+    static constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kDesign =
+        Component::kTablesAndFields | Component::kTableOccurrences | Component::kValueLists | Component::kScripts;
+
+    PatchRoundTripTest() {
+        colors = AddValueList(File(), u"Colors", u"Red\rGreen");
+        sizes = AddValueList(File(), u"Sizes", u"S\rM");
+        director.SetXMLVersion(kCurrentXMLVersion);
+        before = SaveAsXML();
+        EXPECT_FALSE(ApplyTo(destination.File(), Render(before), kDesign));
+    }
+
+    /// A save as XML does, which gives every member that has none a UUID first.
+    Document SaveAsXML() {
+        uint64_t count = 0;
+        EXPECT_TRUE(director.UpdateUUIDsInFileUser(File(), false, count));
+        return Save(kDesign);
+    }
+    /// The patch between the saves, written and read back as the tool would hand it over.
+    Document PatchFile(const Document& after) {
+        PatchGenerationManager patch;
+        EXPECT_FALSE(patch.Compare(before, after, {}));
+        const UniversalPath path = UniversalPath::FromPosixPath((work / "upgrade.xml").string());
+        EXPECT_FALSE(patch.WriteFile(path));
+        Document read;
+        EXPECT_TRUE(director.GetXMLFromFile(path, read, &xml));
+        return read;
+    }
+
+    HBAbstractKey colors;
+    HBAbstractKey sizes;
+    Document before;
+    TempFolder work;
+};
+
+TEST_F(PatchRoundTripTest, AFileBuiltLikeTheOldSaveSavesAsTheNewOne) {
+    ASSERT_EQ(WithoutMemberIdentity(SaveOf(destination.File(), kDesign)), WithoutMemberIdentity(Render(before)));
+
+    // The next version: a list changes, one goes, one comes; a table gains a field.
+    DBValueList list(File().GetValueListCatalog(), colors);
+    Must(list.Open());
+    Must(list.SetCustomListData(Text(u"Red\rGreen\rBlue")));
+    Must(list.Commit());
+    Must(File().GetValueListCatalog().MakeMember(sizes)->Delete());
+    AddValueList(File(), u"Städte", u"Zürich\rКиев");
+    AddField(File(), customers.occurrence, u"Phone");
+    DBField city(File().GetFieldCatalog(customers.city.GetTableKey()), customers.city.GetFieldKey());
+    Must(city.Open());
+    Must(city.SetName(u"Town"));
+    Must(city.Commit());
+    Must(File().GetFieldCatalog(invoices.item.GetTableKey()).MakeMember(invoices.item.GetFieldKey())->Delete());
+    const HBAbstractKey products = AddTable(File(), u"Products");
+    AddField(File(), products, u"Title");
+    AddField(File(), products, u"Price", DBDataType::kNumber);
+    AddScript(File(), u"Farewell", [](ScriptStepList& steps) {
+        steps.Add(StepId::kComment);
+        steps.Add(StepId::kExitScript);
+    });
+    const Document after = SaveAsXML();
+
+    Document patch = PatchFile(after);
+    // Only what changed travels: the changes as replaces, the removals as references, the additions as copies.
+    const std::string text = Render(patch);
+    for (const char* part :
+         {"<DeleteAction>", "type=\"ValueListReference\"", "type=\"FieldReference\"", "type=\"ValueList\">",
+          "type=\"Field\">", "type=\"Script\">", "name=\"Products\"", "name=\"Phone\"", "name=\"Farewell\""}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    }
+    for (const char* unchanged : {"name=\"Invoices\" comment", "name=\"Greet\"", "name=\"Amount\""}) {
+        EXPECT_EQ(text.find(unchanged), std::string::npos) << unchanged;
+    }
+    director.SetProcessingMode(6);
+    ASSERT_FALSE(director.ModifyFileWithXML(destination.File(), patch, Component::kAll, false));
+    EXPECT_EQ(WithoutMemberIdentity(SaveOf(destination.Reopen(), kDesign)), WithoutMemberIdentity(Render(after)));
+}
+
+}  // namespace
+}  // namespace Zelto::Test
