@@ -18,7 +18,7 @@ using Node = TF_XML_Result;
 using View = std::u16string_view;
 
 /// The catalogs compared, in this order. The script steps follow the scripts.
-constexpr std::array<View, 19> kALMCatalogs = {
+constexpr std::array<View, 19> ALMCatalogs = {
     kXMLEngine_PStoreCatalog_Tag,          kXMLEngine_BaseDirectoryCatalog_Tag,
     kXMLEngine_FileAuthCatalog_Tag,        kXMLEngine_ExternalDataSourceCatalog_Tag,
     kXMLEngine_BaseTableCatalog_Tag,       kXMLEngine_TableOccurrenceCatalog_Tag,
@@ -32,7 +32,7 @@ constexpr std::array<View, 19> kALMCatalogs = {
 };
 
 /// Attributes that record who changed an element and when; they never make two elements differ.
-constexpr std::array<View, 7> kALMIgnoreAttributes = {
+constexpr std::array<View, 7> ALMIgnoreAttributes = {
     kXMLEngine_membercount_Attribute,     kXMLEngine_modifications_Attribute, kXMLEngine_username_Attribute,
     kXMLEngine_accountname_Attribute,     kXMLEngine_timestamp_Attribute,     kXMLEngine_CreationTimestamp_Value,
     kXMLEngine_CreationAccountName_Value,
@@ -81,7 +81,7 @@ constexpr View kXMLExtension = u".xml";
 bool Same(View a, View b) { return unistring(a).CaseInsensitiveEqual(b); }
 
 bool IsIgnoredAttribute(View name) {
-    return std::ranges::any_of(kALMIgnoreAttributes, [name](View ignored) { return Same(name, ignored); });
+    return std::ranges::any_of(ALMIgnoreAttributes, [name](View ignored) { return Same(name, ignored); });
 }
 
 /// Members by UUID, which the documents compare without regard to case.
@@ -237,7 +237,7 @@ void PatchGenerationManager::CompareStructure(const TF_XML_Results& oldDocument,
     const Node* newAdd = newDocument.GetNextChildByName(kXMLEngine_AddAction_Tag, newStructure);
     if (!oldAdd || !newAdd) return;
 
-    for (const View name : kALMCatalogs) {
+    for (const View name : ALMCatalogs) {
         const unistring catalogName(name);
         // The file-access entries decide which files may use the patched one, so they are always brought along.
         if (name != kXMLEngine_FileAuthCatalog_Tag && !catalogs.empty() &&
