@@ -149,6 +149,12 @@ const Node* GetSameBinaryDataNode(const TF_XML_Results& newDocument, const Node*
     return nullptr;
 }
 
+/// A section of the document, among the children of its root. Members hold elements of the same names (a theme has
+/// its "Metadata"), which a search of the whole tree would meet first.
+const Node* Section(const TF_XML_Results& document, View name) {
+    return document.GetNextChildByName(name, document.GetNextPeer(nullptr));
+}
+
 void Tell(const std::string& text) {
     std::cout << text << '\n';
     std::cout.flush();
@@ -211,8 +217,8 @@ bool PatchGenerationManager::IsDifferentNode(const Node* a, const Node* b, bool 
 }
 
 void PatchGenerationManager::CompareMetadata(const TF_XML_Results& oldDocument, const TF_XML_Results& newDocument) {
-    const Node* oldMetadata = oldDocument.GetNextByName(kMetadata);
-    const Node* newMetadata = newDocument.GetNextByName(kMetadata);
+    const Node* oldMetadata = Section(oldDocument, kMetadata);
+    const Node* newMetadata = Section(newDocument, kMetadata);
     const Node* oldAdd = oldDocument.GetNextChildByName(kXMLEngine_AddAction_Tag, oldMetadata);
     const Node* newAdd = newDocument.GetNextChildByName(kXMLEngine_AddAction_Tag, newMetadata);
     if (!oldAdd || !newAdd) return;
@@ -231,8 +237,8 @@ void PatchGenerationManager::CompareMetadata(const TF_XML_Results& oldDocument, 
 
 void PatchGenerationManager::CompareStructure(const TF_XML_Results& oldDocument, const TF_XML_Results& newDocument,
                                               const std::vector<unistring>& catalogs) {
-    const Node* oldStructure = oldDocument.GetNextByName(kStructure);
-    const Node* newStructure = newDocument.GetNextByName(kStructure);
+    const Node* oldStructure = Section(oldDocument, kStructure);
+    const Node* newStructure = Section(newDocument, kStructure);
     const Node* oldAdd = oldDocument.GetNextChildByName(kXMLEngine_AddAction_Tag, oldStructure);
     const Node* newAdd = newDocument.GetNextChildByName(kXMLEngine_AddAction_Tag, newStructure);
     if (!oldAdd || !newAdd) return;

@@ -271,6 +271,12 @@ TEST_F(PatchTest, FileWideOptionsTakeTheirDefaultsWhenTheNewSaveLeavesThemOut) {
               "<DataEntry type=\"1024\"></DataEntry></Text>"
               "<Fresh b=\"2\"></Fresh>"
               "</AddAction></Metadata>");
+    // A theme's own metadata is no file-wide option.
+    const std::string themes = "<ThemeCatalog><UUID>TH</UUID>" +
+                               Member("Theme", "H1", "<Metadata><AddAction><Spelling/></AddAction></Metadata>") +
+                               "</ThemeCatalog>";
+    EXPECT_EQ(Patch(Save(themes, "<HideToolbars enable=\"True\"/>"), Save(themes, "<HideToolbars enable=\"False\"/>")),
+              "<Metadata><AddAction><HideToolbars enable=\"False\"></HideToolbars></AddAction></Metadata>");
     // An option of another name that is left out changes nothing, though the section is made.
     EXPECT_EQ(Patch(Save("", "<Other/>"), Save("", "<Kept/>")),
               "<Metadata><AddAction><Kept></Kept></AddAction></Metadata>");
