@@ -116,6 +116,23 @@ TEST_F(EventParserTest, ValidatesByDefaultButOpensNothing) {
     }
 }
 
+TEST_F(EventParserTest, TheLibraryPrintsNothingOfItsOwn) {
+    const auto tree = MakeRefCounted<TF_XML_Results>();
+    const auto treeParser = Parser(TF_XML_Parser::kDOM, 0);
+    for (const char* document : {"<a>&x;</a>", "<?xml version='1.0' encoding='nowhere'?><a/>", "<a>\xFF\xFE</a>"}) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Pull(Bytes(document));
+        EXPECT_FALSE(mEvents.errors.empty()) << document;
+        Parse(Bytes(document));
+        EXPECT_FALSE(mEvents.errors.empty()) << document;
+        tree->Reset();
+        EXPECT_TRUE(treeParser->GetResults(treeParser->GetInputSource(document, std::strlen(document)), tree));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << document;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << document;
+    }
+}
+
 }  // namespace
 
 }  // namespace Zelto

@@ -2,7 +2,6 @@
 
 #include <boost/algorithm/string/replace.hpp>
 #include <chrono>
-#include <cstdio>
 #include <vector>
 
 #include "basekit/process/Debug.h"
@@ -143,7 +142,6 @@ void TF_XML_Libxml_SAX_Handler::OnError(void* userData, const char* format, ...)
     const std::string message = FormatLibxmlMessage(format, arguments);
     va_end(arguments);
 
-    std::puts(message.c_str());
     Handler(userData).error(MakeLocatedCallbackError(message));
     // xmlStopParser would free the input under the code that is reporting the error, so the parser runs on, unheard.
     bridge.mFailed = true;
