@@ -247,6 +247,7 @@ void TFImportXML::HandleXMLError(const DBError& error) {
 
 bool TFImportXML::RestartFile(bool loadNames) {
     TFImportTranslator::RestartFile(loadNames);
+    mColumnRepetitions.clear();
     const bool succeeded = !loadNames || (mParser && TranslateHeader());
     RestartData();
     return succeeded;
@@ -260,7 +261,10 @@ bool TFImportXML::TranslateHeader() {
 bool TFImportXML::ReadFieldInfo() {
     mParser->Restart();
     for (const int64_t count = mParser->GetFieldCount(); mColumnCount < count; ++mColumnCount) {
-        if (!mParser->GetNextFieldDef(mColumnNames.emplace_back(), mColumnTypes.emplace_back())) return EndWalk();
+        if (!mParser->GetNextFieldDef(mColumnNames.emplace_back(), mColumnTypes.emplace_back(),
+                                      mColumnRepetitions.emplace_back())) {
+            return EndWalk();
+        }
     }
     return true;
 }
@@ -269,6 +273,7 @@ bool TFImportXML::ReadFieldInfo() {
 
 void TFImportXML::RestartData() {
     TFImportTranslator::RestartData();
+    mColumn = nullptr;
     if (mParser) mParser->Restart();
 }
 
@@ -279,6 +284,7 @@ bool TFImportXML::EndWalk() {
 
 bool TFImportXML::GetNextRecord() {
     if (!mParser || HasFailed() || mRecordNumber >= mRecordCount) return false;
+    mColumn = nullptr;
     if (!mParser->StartRecordData()) return EndWalk();
     TFImportTranslator::GetNextRecord();
     return true;
@@ -286,14 +292,32 @@ bool TFImportXML::GetNextRecord() {
 
 bool TFImportXML::GetNextField(DBData* value) {
     if (!mParser || mFieldIndex + 1 >= mColumnCount) return false;
-    const unistring* text = mParser->GetNextData();
-    if (!text) return EndWalk();
+    mColumn = mParser->GetNextColumn();
+    if (!mColumn) return EndWalk();
     TFImportTranslator::GetNextField(value);
-    if (!value) return true;
+    SetValue(value, mColumn->front());
+    return true;
+}
+
+bool TFImportXML::GetNextRepetition(DBData* value) {
+    if (!mColumn || mFieldIndex < 0 || mRepetition >= GetRepetitionCount(mFieldIndex) ||
+        mRepetition >= std::ssize(*mColumn)) {
+        return false;
+    }
+    TFImportTranslator::GetNextRepetition(value);
+    SetValue(value, (*mColumn)[mRepetition - 1]);
+    return true;
+}
+
+int16_t TFImportXML::GetRepetitionCount(unsigned column) const {
+    return column < mColumnRepetitions.size() ? mColumnRepetitions[column] : 1;
+}
+
+void TFImportXML::SetValue(DBData* value, const unistring& text) const {
+    if (!value) return;
     const DBDataType type = GetColumnDataType(mFieldIndex);
     value->Clear();
-    if (type != DBDataType::kContainer) value->SetAsText(text->view(), Locale(), type);
-    return true;
+    if (type != DBDataType::kContainer) value->SetAsText(text.view(), Locale(), type);
 }
 
 }  // namespace Zelto

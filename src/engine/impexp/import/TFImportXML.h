@@ -12,8 +12,9 @@ class TFXMLImportProfile;
 /// Whether a location is a URL that has to be fetched; one of a file need not be.
 bool IsDownloadRequest(const unistring& location);
 
-/// Reads a TFPXMLRESULT document from a file or a URL, perhaps after an XSLT transformation. Each field has one
-/// repetition, and containers are empty. The details of a failure are left in the profile.
+/// Reads a TFPXMLRESULT document from a file or a URL, perhaps after an XSLT transformation. A field has the
+/// repetitions that its MAXREPEAT declares, and a column gives as many of them as it holds DATA. Containers are empty.
+/// The details of a failure are left in the profile.
 class TFImportXML : public TFImportTranslator {
 public:
     /// The profile's error types: which of its files is at fault.
@@ -33,6 +34,8 @@ public:
 
     bool GetNextRecord() override;
     bool GetNextField(DBData* value) override;
+    bool GetNextRepetition(DBData* value) override;
+    int16_t GetRepetitionCount(unsigned column) const override;
 
     QuadChar GetFileType() const override;
     void GetDataSourceName(unistring& name) const override;
@@ -67,10 +70,15 @@ private:
     bool IsPermitted(DBError& problem, const unistring& server) const;
     /// Fails when the walk has; answers false.
     bool EndWalk();
+    /// Sets the value from one text of the current column.
+    void SetValue(DBData* value, const unistring& text) const;
 
     TFXMLImportProfile& mXMLProfile;
     XMLParseState mState;
     std::unique_ptr<TFPXMLParser> mParser;
+    std::vector<int16_t> mColumnRepetitions;
+    /// The texts of the field that was read last; null before the first of a record.
+    const std::vector<unistring>* mColumn = nullptr;
 };
 
 }  // namespace Zelto

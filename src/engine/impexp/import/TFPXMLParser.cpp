@@ -81,12 +81,13 @@ TFPXMLParser::Event TFPXMLParser::NextEvent() {
     return Event::kNone;
 }
 
-bool TFPXMLParser::GetNextFieldDef(unistring& name, DBDataType& type) {
+bool TFPXMLParser::GetNextFieldDef(unistring& name, DBDataType& type, int16_t& repetitions) {
     for (Event event; (event = NextEvent()) != Event::kField;) {
         if (event == Event::kNone) return false;
     }
     name = mHandler.GetFieldName();
     type = mHandler.GetFieldType();
+    repetitions = mHandler.GetFieldRepetitions();
     return true;
 }
 
@@ -98,10 +99,10 @@ bool TFPXMLParser::StartRecordData() {
     return mInRow = true;
 }
 
-const unistring* TFPXMLParser::GetNextData() {
+const std::vector<unistring>* TFPXMLParser::GetNextColumn() {
     while (mInRow) {
         const Event event = NextEvent();
-        if (event == Event::kColumnEnd) return &mHandler.GetNextData();
+        if (event == Event::kColumnEnd) return &mHandler.GetColumnValues();
         mInRow = event != Event::kRowEnd && event != Event::kNone;
     }
     return nullptr;

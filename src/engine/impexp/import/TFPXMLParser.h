@@ -30,11 +30,12 @@ public:
 
     /// The next read starts from the top.
     void Restart();
-    bool GetNextFieldDef(unistring& name, DBDataType& type);
+    bool GetNextFieldDef(unistring& name, DBDataType& type, int16_t& repetitions);
     /// Goes to the next row.
     bool StartRecordData();
-    /// The text of the row's next column, valid until the next read; null when it has no more.
-    const unistring* GetNextData();
+    /// The texts of the row's next column, one for each DATA and at least one, valid until the next read; null when
+    /// the row has no more.
+    const std::vector<unistring>* GetNextColumn();
     /// Why a walk has stopped before the end of the document.
     const Error& GetWalkError() const { return mWalkError; }
 

@@ -1,6 +1,10 @@
 #include "engine/impexp/import/TFSaxHandler.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "basekit/text/Unicode.h"
+#include "datacore/schema/DBFieldDefinition.h"
 
 namespace Zelto {
 namespace {
@@ -19,6 +23,15 @@ DBDataType ToDataType(std::string_view type) {
     if (type.starts_with('N')) return DBDataType::kNumber;
     if (!type.starts_with("TI")) return DBDataType::kText;
     return type.size() <= std::string_view("TIME").size() ? DBDataType::kTime : DBDataType::kTimeStamp;
+}
+
+/// A count that is missing, no number or out of range reads as 1, and one beyond the most a field can have as that.
+int16_t ToRepetitions(std::string_view text) {
+    int64_t count = 0;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (problem == std::errc::result_out_of_range) return DBFieldDefinition::kMaxRepetitions;
+    if (problem != std::errc() || count < 1) return 1;
+    return static_cast<int16_t>(std::min<int64_t>(count, DBFieldDefinition::kMaxRepetitions));
 }
 
 }  // namespace
@@ -49,15 +62,17 @@ void TFSaxHandler::processStartElement(const char* name, const char*) {
     if (mInField) {
         mFieldName.clear();
         mFieldType = DBDataType::kText;
+        mFieldRepetitions = 1;
         mEvents.push_back(Event::kField);
     } else if (element == kRow && mPlace == Place::kOutside) {
         mPlace = Place::kRow;
         mEvents.push_back(Event::kRow);
     } else if (element == kColumn && mPlace == Place::kRow) {
         mPlace = Place::kColumn;
-        mCharacters.clear();
-    } else if (element == kData && mPlace == Place::kColumn) {
+        mValues.clear();
+    } else if (element == kData && (mPlace == Place::kColumn || mPlace == Place::kAfterData)) {
         mPlace = Place::kData;
+        mCharacters.clear();
     }
 }
 
@@ -65,6 +80,7 @@ void TFSaxHandler::processStartElementSub(const char* name, const char* value) {
     if (!mInField || !name) return;
     if (name == std::string_view("NAME")) mFieldName = unistring::FromUTF8(value);
     if (name == std::string_view("TYPE")) mFieldType = ToDataType(value);
+    if (name == std::string_view("MAXREPEAT")) mFieldRepetitions = ToRepetitions(value);
 }
 
 void TFSaxHandler::endElement(const char*, const char* name, const char*) {
@@ -72,9 +88,10 @@ void TFSaxHandler::endElement(const char*, const char* name, const char*) {
     const std::string_view element = WithoutPrefix(name);
     if (element == kData && mPlace == Place::kData) {
         mPlace = Place::kAfterData;
+        AddValue();
     } else if (element == kColumn && mPlace > Place::kRow) {
         mPlace = Place::kRow;
-        FillRecordData();
+        if (mValues.empty()) mValues.emplace_back();
         mEvents.push_back(Event::kColumnEnd);
     } else if (element == kRow && mPlace == Place::kRow) {
         mPlace = Place::kOutside;
@@ -88,10 +105,10 @@ void TFSaxHandler::characters(const char* text, int length) {
     if (mPlace == Place::kData) mCharacters.append(text, static_cast<size_t>(length));
 }
 
-void TFSaxHandler::FillRecordData() {
-    mValue.clear();
+void TFSaxHandler::AddValue() {
+    unistring& value = mValues.emplace_back();
     if (mCharacters.find_first_not_of(" \t\r\n") == std::string::npos) return;
-    mValue.AppendUTF8(mCharacters).ReplaceAll(Unicode::kLineFeed, Unicode::kReturn);
+    value.AppendUTF8(mCharacters).ReplaceAll(Unicode::kLineFeed, Unicode::kReturn);
 }
 
 void TFSaxHandler::processingInstruction(const char* target, const char*) {

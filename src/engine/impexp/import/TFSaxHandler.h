@@ -34,11 +34,12 @@ public:
 
     /// An empty element is two events at once, so they queue.
     Event TakeEvent();
-    /// Those of the last FIELD.
+    /// Those of the last FIELD. Its repetitions are at least 1.
     const unistring& GetFieldName() const { return mFieldName; }
     DBDataType GetFieldType() const { return mFieldType; }
-    /// The first DATA of the last COL, with carriage returns as line breaks. White space alone is no value.
-    const unistring& GetNextData() const { return mValue; }
+    int16_t GetFieldRepetitions() const { return mFieldRepetitions; }
+    /// Each DATA of the last COL, with carriage returns as line breaks; at least one. White space alone is no value.
+    const std::vector<unistring>& GetColumnValues() const { return mValues; }
 
     void endDocument() override { mReachedEnd = true; }
     bool needProcessStartElement() override { return true; }
@@ -57,7 +58,7 @@ private:
     /// How deep in a row the walk stands.
     enum class Place { kOutside, kRow, kColumn, kData, kAfterData };
 
-    void FillRecordData();
+    void AddValue();
 
     XMLParseState& mState;
     Pass mPass = Pass::kCounting;
@@ -72,8 +73,9 @@ private:
     bool mInField = false;
     unistring mFieldName;
     DBDataType mFieldType = DBDataType::kText;
+    int16_t mFieldRepetitions = 1;
     std::string mCharacters;
-    unistring mValue;
+    std::vector<unistring> mValues;
 };
 
 }  // namespace Zelto

@@ -69,8 +69,6 @@ TEST_F(ImportFormatsTest, TextXMLAndDatabaseFilesKeepEveryValueThroughAFileAndBa
         EXPECT_EQ(lastSummary.imported, 4);
         // A tab separates the columns of a tab-separated file, so a tab within a value becomes a space.
         if (type == FTTabSep) std::ranges::replace(expected[0][0], '\t', ' ');
-        // The XML reader takes the first value of each column.
-        if (type == FTXMLExport) expected[3] = expected[4] = Texts(4);
         EXPECT_EQ(Columns(values, 4), expected);
         std::filesystem::remove(Source());
     }
