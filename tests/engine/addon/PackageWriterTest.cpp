@@ -5,11 +5,15 @@
 
 #include "basekit/crypto/UUniqueID.h"
 #include "basekit/io/Directory.h"
+#include "basekit/text/DotStringsManager.h"
 #include "engine/addon/IXMLPackageLoader.h"
 #include "engine/addon/IXMLTemplateMetadata.h"
 #include "engine/addon/TempAddonStorage.h"
 #include "engine/addon/XMLPackageCreator.h"
+#include "engine/foundation/xml/TF_XML.h"
+#include "engine/template/DynamicTemplateXML_Director.h"
 #include "support/basekit/Sandbox.h"
+#include "support/datacore/SchemaBuilder.h"
 #include "support/engine/EngineDatabase.h"
 
 namespace Zelto::Test {
@@ -67,6 +71,31 @@ TEST_F(PackageWriterTest, OnlyKnownKindsAndTheDirectorMakePackages) {
     EXPECT_EQ(IXMLPackageCreator().CreatePackage(IXMLPackageCreator::kAddonPackage, database.File(), path, true, false),
               Error::kCommandUnavailable);
     EXPECT_TRUE(fs::is_empty(temp.Path()));
+}
+
+// TODO(template): the file-wide settings section; until it is built, the package's template is written without it.
+struct DirectorWithoutSettings : DynamicTemplateXML_Director {
+    uint32_t CreateMetadataXML(const DBFileUser*, Document&, TF_XML_Result*) override { return 0; }
+};
+
+TEST_F(PackageWriterTest, APackageHoldsTheTextsOfItsTemplateInItsMainLanguage) {
+    const EngineDatabase database;
+    AddTable(database.File(), u"Kunden");
+    TF_XML xml;
+    DirectorWithoutSettings director;
+    director.SetXMLSupport(&xml);
+    UniversalPath path = FolderOf(temp.Path());
+    ASSERT_FALSE(IXMLPackageCreator(&director).CreatePackage(IXMLPackageCreator::kDynamicTemplatePackage,
+                                                             database.File(), path, false, false));
+    const std::shared_ptr<DotStringsManager> texts = director.GetDotStringsManager();
+    ASSERT_NE(texts, nullptr);
+    ASSERT_TRUE(texts->HasMapValue(u"Kunden"));
+
+    DotStringsManager read(Directory(path).MakeUniversalPath(u"en.xml"));
+    ASSERT_FALSE(read.ParseFile());
+    EXPECT_EQ(read.GetEntries(), texts->GetEntries());
+    const std::string templateText = ReadFile(fs::path(path.GetPosixPath()) / "template.xml");
+    EXPECT_NE(templateText.find(texts->GetMapKey(u"Kunden").ToUTF8()), std::string::npos);
 }
 
 /// A metadata source with a fixed set of values.
