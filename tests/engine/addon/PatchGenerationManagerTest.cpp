@@ -283,6 +283,30 @@ TEST_F(PatchTest, FileWideOptionsTakeTheirDefaultsWhenTheNewSaveLeavesThemOut) {
     EXPECT_EQ(Patch(Save("", "<Other/>"), Save("", "<Other/><x/>")).find("<Metadata><AddAction>"), 0u);
 }
 
+TEST_F(PatchTest, ComparisonsAddUpAndEachWriteGivesTheSameFile) {
+    const auto values = [](const char* uuid) {
+        return "<ValueListCatalog membercount=\"1\"><UUID>" + std::string(uuid) + "</UUID>" +
+               Member("ValueList", "V1") + "</ValueListCatalog>";
+    };
+    PatchGenerationManager patch;
+    EXPECT_FALSE(patch.Compare(Save(values("A")), Save(values("B")), {}));
+    EXPECT_FALSE(patch.Compare(Save("", "<Spelling/>"), Save("", ""), {}));
+    EXPECT_FALSE(patch.Compare(Save(values("C")), Save(""), {}));
+    const UniversalPath first = UniversalPath::FromPosixPath((folder / "first.xml").string());
+    const UniversalPath second = UniversalPath::FromPosixPath((folder / "second.xml").string());
+    ASSERT_FALSE(patch.WriteFile(first));
+    ASSERT_FALSE(patch.WriteFile(second));
+    const std::string written = ReadFile(folder / "first.xml");
+    EXPECT_EQ(ReadFile(folder / "second.xml"), written);
+    const size_t structure = written.find("<Structure>");
+    const size_t deletes = written.find("<DeleteAction>");
+    EXPECT_LT(structure, written.find("<Metadata>"));
+    EXPECT_LT(deletes, written.find("<AddAction>"));
+    EXPECT_NE(written.find("catalogName=\"ValueListCatalog\" UUID=\"C\""), std::string::npos);
+    EXPECT_TRUE(patch.WriteFile(UniversalPath::FromPosixPath((folder / "none" / "patch.xml").string())))
+        << "the writer's error comes back";
+}
+
 TEST_F(PatchTest, ChecksThePathsGivenToTheTool) {
     const UniversalPath missing = UniversalPath::FromPosixPath((folder / "old.XML").string());
     EXPECT_FALSE(PatchGenerationManager::ValidateFilePath(missing, false));
