@@ -1,6 +1,7 @@
 import hashlib
 import pathlib
 import random
+import re
 
 import pytest
 
@@ -88,7 +89,8 @@ def test_save_xml_writes_the_schema_as_one_document_or_a_folder(tessaform, shop)
     assert "<Records" in pathlib.Path("records_en.xml").read_text(encoding="utf-8")
     tessaform("save-xml", shop, "split", "--split")
     documents = {path.name for path in pathlib.Path("split").iterdir()}
-    assert {"BaseTableCatalog.xml", "ScriptCatalog.xml", "FieldCatalog.xml"} <= documents
+    assert {"BaseTableCatalog.xml", "ScriptCatalog.xml", "FieldCatalog.xml", "Metadata.xml"} <= documents
+    assert sum("<Metadata membercount" in (pathlib.Path("split") / name).read_text() for name in documents) == 1
     assert all('split_catalogs="True"' in (pathlib.Path("split") / name).read_text() for name in documents)
 
 
@@ -112,6 +114,10 @@ def test_a_file_made_from_its_saved_document_gives_the_same_results(tessaform, s
     assert tessaform.rows("made.tfp12", "Customers") == tessaform.rows(shop, "Customers")
     tessaform("save-xml", "made.tfp12", "again.xml")
     assert pathlib.Path("again.xml").read_text().count("<Script ") == pathlib.Path("shop.xml").read_text().count("<Script ")
+    # The file-wide settings come back whole; the layout shown at opening is named by its new UUID.
+    settings = lambda name: re.sub(r' UUID="[^"]*"', "", re.search(r'<Metadata membercount.*?</Metadata>',
+                                                                   pathlib.Path(name).read_text(), re.S).group())
+    assert "<PageSetup>" in settings("shop.xml") and settings("again.xml") == settings("shop.xml")
 
     # Records named apart.
     pathlib.Path("kept").mkdir()

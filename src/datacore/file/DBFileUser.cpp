@@ -4,6 +4,7 @@
 #include "datacore/file/DBFile.h"
 #include "datacore/file/DBSession.h"
 #include "datacore/file/LockTable.h"
+#include "datacore/library/DBBinaryData.h"
 #include "datacore/store/HBFile.h"
 #include "datacore/store/OverlayTree.h"
 #include "datacore/store/SqlTransaction.h"
@@ -169,6 +170,18 @@ Error DBFileUser::Upload(const HBAbstractKey& key) {
 Error DBFileUser::Download(const HBAbstractKey& key) { return GetTempFilePos().CopyFrom(GetMainFilePos(), key); }
 
 void DBFileUser::ResyncTempFile() { Download(KStatus); }
+
+Error DBFileUser::GetDocumentThumbnail(ThumbnailSize size, DBBinaryData& thumbnail) const {
+    static constexpr HBAbstractKey kKeys[] = {KLargeIcon, KSmallIcon, KMiniIcon};
+    const int index = static_cast<int>(size) - 1;
+    if (index < 0 || index >= static_cast<int>(std::size(kKeys))) return Error::kOutOfRange;
+    return thumbnail.LoadFromPosition(GetMainFilePos().At(KStatus + KThumbNails), kKeys[index]);
+}
+
+Error DBFileUser::ApplyDocumentThumbnails() {
+    if (!GetTempFilePos().Exists(KStatus + KThumbNails)) return Error::kDataMissing;
+    return Upload(KStatus + KThumbNails);
+}
 
 void DBFileUser::FlushCachedMembers() {
     for (DBCatalog* catalog : mCatalogs.GetAll()) catalog->ClearCachedData();

@@ -125,6 +125,17 @@ public:
     /// Brings the temporary tree's KStatus items up to date.
     void ResyncTempFile();
 
+    // The file's icon: three pictures below KStatus + KThumbNails, under KLargeIcon, KSmallIcon and KMiniIcon.
+
+    enum class ThumbnailSize : int { kLarge = 1, kSmall = 2, kMini = 3 };
+    /// The file's picture of that size. kDataMissing when it has none, kOutOfRange for another size.
+    Error GetDocumentThumbnail(ThumbnailSize size, DBBinaryData& thumbnail) const;
+    /// Makes the pictures that were put in the temporary tree the file's own, in place of all it had.
+    Error ApplyDocumentThumbnails();
+    /// How the file is encrypted: -1 unknown (no file), 0 not at all. The store writes no encrypted files, so an open
+    /// file is always 0; 1 and 2 are the kinds that other stores may report.
+    int32_t GetEncryptionKind() const { return mFile ? 0 : -1; }
+
     // Catalogs
 
     /// The user's own object for the catalog at `path`, made on first use from the user and `arguments` and kept.

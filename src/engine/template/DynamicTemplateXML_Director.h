@@ -23,7 +23,9 @@ class DBFileReference;
 class DBTable;
 class DBTableAliasCatalog;
 class DBTableCatalog;
+class Image2D;
 class TFFileUser;
+class TFScriptCatalog;
 class DBLogger;
 class ObjectTransferBase;
 
@@ -507,6 +509,50 @@ protected:
     /// Tells the task, when there is one, to go on from where it is; its answer is not used.
     void ContinueTask();
     bool LocalisationHandedOn() const { return mStringsManager && !mSuppressLocalization; }
+
+    // The metadata section: one writer and one reader for each of its elements. The writers return how many elements
+    // they added to the "AddAction" element they are given.
+
+    uint32_t CreateMetadataXML_ScriptTriggers(const DBFileUser* file, Document& document, TF_XML_Result* parent);
+    /// One "ScriptTrigger" of the file-level trigger `kind`; 1 when it was written.
+    uint32_t CreateMetadataXML_Action(Document& document, TF_XML_Result* parent, TFScriptCatalog& scripts,
+                                      const HBAbstractKey& script, uint16_t kind);
+    uint32_t CreateMetadataXML_Text(const DBFileUser* file, Document& document, TF_XML_Result* parent);
+    uint32_t CreateMetadataXML_Spelling(const DBFileUser* file, Document& document, TF_XML_Result* parent);
+    uint32_t CreateMetadataXML_Icons(const DBFileUser* file, Document& document, TF_XML_Result* parent);
+    uint32_t CreateMetadataXML_UseDefaultFields(const DBFileUser* file, Document& document, TF_XML_Result* parent);
+    uint32_t CreateMetadataXML_HideToolbars(const DBFileUser* file, Document& document, TF_XML_Result* parent);
+    uint32_t CreateMetadataXML_Defaults(const DBFileUser* file, Document& document, TF_XML_Result* parent);
+    uint32_t CreateMetadataXML_ShowSignInFields(const DBFileUser* file, Document& document, TF_XML_Result* parent);
+    uint32_t CreateMetadataXML_SavePassword(const DBFileUser* file, Document& document, TF_XML_Result* parent);
+    uint32_t CreateMetadataXML_Login(const DBFileUser* file, Document& document, TF_XML_Result* parent);
+    uint32_t CreateMetadataXML_MinimumVersion(const DBFileUser* file, Document& document, TF_XML_Result* parent);
+    uint32_t CreateMetadataXML_DatabaseEncryption(const DBFileUser* file, Document& document, TF_XML_Result* parent);
+    uint32_t CreateMetadataXML_FileVisibility(const DBFileUser* file, Document& document, TF_XML_Result* parent);
+    uint32_t CreateMetadataXML_PageSetup(const DBFileUser* file, Document& document, TF_XML_Result* parent);
+
+    void ProcessMetaDataXML_MinimumVersion(DBFileUser* file, Document& document, TF_XML_Result* element);
+    void ProcessMetaDataXML_Login(DBFileUser* file, Document& document, TF_XML_Result* element);
+    void ProcessMetaDataXML_SavePassword(DBFileUser* file, Document& document, TF_XML_Result* element);
+    void ProcessMetaDataXML_Defaults(DBFileUser* file, Document& document, TF_XML_Result* element);
+    void ProcessMetaDataXML_Defaults_Layout(DBFileUser* file, Document& document, TF_XML_Result* reference);
+    void ProcessMetaDataXML_UseDefaultFields(DBFileUser* file, Document& document, TF_XML_Result* element);
+    void ProcessMetaDataXML_HideToolbars(DBFileUser* file, Document& document, TF_XML_Result* element);
+    void ProcessMetaDataXML_ShowSignInFields(DBFileUser* file, Document& document, TF_XML_Result* element);
+    void ProcessMetaDataXML_Icons(DBFileUser* file, Document& document, TF_XML_Result* element);
+    void ProcessMetaDataXML_Spelling(DBFileUser* file, Document& document, TF_XML_Result* element);
+    void ProcessMetaDataXML_Text(DBFileUser* file, Document& document, TF_XML_Result* element);
+    void ProcessMetaDataXML_ScriptTriggers(DBFileUser* file, Document& document, TF_XML_Result* element);
+    void ProcessMetaDataXML_Action(DBFileUser* file, Document& document, TF_XML_Result* trigger);
+    void ProcessMetaDataXML_FileVisibility(DBFileUser* file, Document& document, TF_XML_Result* element);
+    void ProcessMetaDataXML_PageSetup(DBFileUser* file, Document& document, TF_XML_Result* element);
+
+    /// A layouts or scripts transfer object for the metadata: writing (output version) or reading (document version),
+    /// with the strings manager and the processing info only when asked.
+    std::unique_ptr<ObjectTransferBase> MakeMetadataTransfer(uint16_t type, const TFFileUser& file, bool reading,
+                                                             bool withStrings, bool withProcessingInfo);
+    /// The application's default icon: "defaultThumb288.png", else "addon.png", beside the localisation folder.
+    static std::unique_ptr<Image2D> GetTessaformIconPreview();
 
 private:
     bool ProcessReplaceItem_INTERNAL(const ReplaceKindEntry& kind, DBFileUser& file, DBSchema& schema,

@@ -6,6 +6,7 @@
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "host/HostError.h"
 #include "host/HostSession.h"
 #include "host/commands/StagedFile.h"
@@ -26,8 +27,10 @@ using Component = DynamicTemplateXML_DirectorInterface::Component;
 constexpr uint32_t kSaveAsXMLMode = 12;
 /// The processing mode of a creation from a document file.
 constexpr uint32_t kCreateFromFileMode = 13;
-// TODO(template): the metadata section is not built yet; once it is, a save writes it too (kAllButRecords).
-constexpr Director::DatabaseComponentFlags kSchema = Component::kAllButRecords & ~Component::kMetadata;
+/// The schema and the file-wide settings; the split form writes the settings once, in a document of their own.
+constexpr Director::DatabaseComponentFlags kWholeFile = Component::kAllButRecords;
+constexpr Director::DatabaseComponentFlags kCatalogsOnly = kWholeFile & ~Component::kMetadata;
+constexpr std::string_view kMetadataDocumentName = "Metadata.xml";
 
 /// Writes the document, as UTF-8, in place of the file at the path once it is whole.
 Error WriteDocument(const Director::Document& document, const UniversalPath& path) {
@@ -58,7 +61,6 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
     Director director;
     director.SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());
     director.SetProcessingMode(kSaveAsXMLMode);
-    director.SetSkipMetadata(true);
     const fs::path path = fs::absolute(target.GetPosixPath());
     const fs::path folder = options.split ? path : path.parent_path();
     if (options.split) {
@@ -66,22 +68,31 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
         fs::create_directories(folder, failure);
         if (failure) return HostError::About(kHostFileSubject, name, Error::kCannotCreateFile);
         director.SetSplitCatalogs(true);
-        for (const CopyCatalog& catalog : GetCopyCatalogs()) {
-            director.SetTargetCatalogList({catalog.element});
+        // Each catalog in a document of its own, then the settings; a document with nothing in it is not written.
+        const auto writeOne = [&](std::u16string_view element, Director::DatabaseComponentFlags mask,
+                                  const fs::path& each) -> Error {
+            director.SetTargetCatalogList({unistring(element)});
             Director::Document document = MakeRefCounted<TF_XML_Results>();
-            if (Error error = director.SerializeFileIntoXML(file, document, kSchema, false, false)) {
+            if (Error error = director.SerializeFileIntoXML(file, document, mask, false, false)) {
                 return HostError::About(kHostFileSubject, name, error);
             }
-            if (!document->GetNextByName(catalog.element)) continue;
-            const fs::path each = folder / (unistring(catalog.element).ToUTF8() + ".xml");
+            if (!document->GetNextByName(element)) return {};
             if (Error error = WriteDocument(document, UniversalPath::FromPosixPath(each))) {
                 return HostError::About(kHostFileSubject, UniversalPath::FromPosixPath(each).GetCommandLineFormat(),
                                         error);
             }
+            return {};
+        };
+        for (const CopyCatalog& catalog : GetCopyCatalogs()) {
+            const fs::path each = folder / (unistring(catalog.element).ToUTF8() + ".xml");
+            if (Error error = writeOne(catalog.element, kCatalogsOnly, each)) return error;
+        }
+        if (Error error = writeOne(kXMLEngine_Metadata_Tag, Component::kMetadata, folder / kMetadataDocumentName)) {
+            return error;
         }
     } else {
         Director::Document document = MakeRefCounted<TF_XML_Results>();
-        Error error = director.SerializeFileIntoXML(file, document, kSchema, false, false);
+        Error error = director.SerializeFileIntoXML(file, document, kWholeFile, false, false);
         if (!error) error = WriteDocument(document, target);
         if (error) return HostError::About(kHostFileSubject, name, error);
     }

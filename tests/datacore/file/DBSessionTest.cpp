@@ -2,6 +2,7 @@
 #include "basekit/stream/SwapOStream.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/calc/DBVarMap.h"
+#include "datacore/library/DBBinaryData.h"
 #include "support/datacore/NoteCatalog.h"
 #include "support/datacore/TempDatabase.h"
 
@@ -105,6 +106,27 @@ TEST(DBSessionTest, AFileKeepsItsLocaleAndWhatWasUploaded) {
     EXPECT_TRUE(database.Reopen().GetLocale().IsEquivalent(swiss));
     EXPECT_TRUE(database->GetTempFilePos().HasValue(KStatus + KPageFormat));
     EXPECT_FALSE(database->GetTempFilePos().HasValue(KStatus + KProfile));
+}
+
+TEST(DBSessionTest, TheIconPicturesBecomeTheFilesOwnWhenApplied) {
+    TempDatabase database;
+    using Size = DBFileUser::ThumbnailSize;
+    DBBinaryData picture;
+    EXPECT_EQ(database->GetDocumentThumbnail(Size::kLarge, picture), Error::kDataMissing);
+    EXPECT_EQ(database->GetDocumentThumbnail(static_cast<Size>(4), picture), Error::kOutOfRange);
+    EXPECT_EQ(database->ApplyDocumentThumbnails(), Error::kDataMissing);
+
+    DBBinaryData large;
+    ASSERT_FALSE(large.InsertStream(QuadChar::kType_PNG, BlobProxy(std::string_view("large picture"))));
+    HBPosition pictures = database->GetTempFilePos().At(KStatus + KThumbNails);
+    ASSERT_FALSE(large.SaveToPosition(pictures, KLargeIcon));
+    // Only what was applied is the file's.
+    EXPECT_EQ(database->GetDocumentThumbnail(Size::kLarge, picture), Error::kDataMissing);
+    ASSERT_FALSE(database->ApplyDocumentThumbnails());
+    EXPECT_FALSE(database.Reopen().GetDocumentThumbnail(Size::kLarge, picture));
+    EXPECT_EQ(picture, large);
+    EXPECT_EQ(database->GetDocumentThumbnail(Size::kMini, picture), Error::kDataMissing);
+    EXPECT_EQ(database->GetEncryptionKind(), 0);
 }
 
 TEST(DBSessionTest, HibernationRestoresTheFilesAndTheirTemporaryTrees) {
