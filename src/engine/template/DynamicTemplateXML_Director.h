@@ -25,6 +25,7 @@ class DBTableAliasCatalog;
 class DBTableCatalog;
 class Image2D;
 class TFFileUser;
+class TFLayout;
 class TFScriptCatalog;
 class DBLogger;
 class ObjectTransferBase;
@@ -553,6 +554,68 @@ protected:
                                                              bool withStrings, bool withProcessingInfo);
     /// The application's default icon: "defaultThumb288.png", else "addon.png", beside the localisation folder.
     static std::unique_ptr<Image2D> GetTessaformIconPreview();
+
+    // The directives section
+
+    /// The tables, table occurrences and layouts transfer objects of the directive writers.
+    struct DirectiveTransfers;
+    DirectiveTransfers MakeDirectiveTransfers(const TFFileUser& file);
+    void CreateDirectivesXML_GUESS(const DBFileUser* file, Document& document, TF_XML_Result* parent);
+    /// The portal setup directives of the layout; an empty "Directives" outside portal setups.
+    void CreateDirectivesXML_FROMLAYOUT(const DBFileUser* file, Document& document, TF_XML_Result* parent,
+                                        TFLayout& layout);
+    /// The add-on's group of objects for the layout's language, and the relationships that its groups describe.
+    void CreateDirectivesXML_Addon_Layout(const DBFileUser* file, Document& document, TF_XML_Result* parent,
+                                          TFLayout& layout);
+    /// One side of a relationship, from a field object named the relationship's prefix and the side.
+    void CreateDirectivesXML_Addon_Layout_EmbedTable(const DBFileUser* file, Document& document,
+                                                     TF_XML_Result* relationship, LayoutObject* object,
+                                                     const unistring& prefix, ObjectTransferBase* tables,
+                                                     ObjectTransferBase* occurrences);
+    /// The relationships and then the group of an add-on, placed in the window (add-on layout objects only).
+    void ProcessDirectivesXML_Addon(const DBFileUser* file, DBSchema& schema, Document& document,
+                                    TF_XML_Result* section);
+    /// Creates the add-on's group on the window's layout at the portal bounds of the portal-setup record.
+    void ProcessDirectivesXML_Addon_LayoutObjects(Document& document);
+
+    // Portal setups
+
+    /// What a generated relationship joins: the window's table to the portal's, the window's table to a join table,
+    /// or the join table to the template table.
+    enum class CreateRelationType : uint8_t { kNone = 0, kOneToMany = 1, kToJoinTable = 2, kJoinToTemplate = 3 };
+    /// Reads the key fields, the portal and button elements and the placement of a "PortalSetup" into the record.
+    void ProcessDirectivesXML_PortalSetup_SetProgrammaticsInfo(const DBFileUser* file, DBSchema& schema,
+                                                               Document& document, TF_XML_Result* element);
+    /// Sets the record's placement and offsets from a text such as "TR 10x5".
+    void CreateDirectivesXML_SetupPortal_DetermineButtonPlacement(const unistring& text);
+    /// Matches the key types and creates the relationships of the record, then commits the schema.
+    void ProcessDirectivesXML_PortalSetup_Programmatics(const DBFileUser* file, DBSchema& schema);
+    /// Gives field B of occurrence B the field and data types of field A of occurrence A.
+    void ProcessDirectivesXML_PortalSetup_Programmatics_MatchFieldTypes(DBSchema& schema,
+                                                                        const HBAbstractKey& occurrenceA,
+                                                                        const HBAbstractKey& fieldA,
+                                                                        const HBAbstractKey& occurrenceB,
+                                                                        const HBAbstractKey& fieldB);
+    /// A relationship of the kind, equal on the two fields, tagged as made by the program; commits it and the schema.
+    void ProcessDirectivesXML_PortalSetup_Programmatics_CreateRelation(
+        DBSchema& schema, const HBAbstractKey& occurrence1, const HBAbstractKey& occurrence2,
+        const HBAbstractKey& field1, const HBAbstractKey& field2, CreateRelationType kind);
+    /// Creates the portal and its button in the part of the placeholder on the window's layout.
+    void ProcessDirectivesXML_PortalSetup_SetupPortal(Document& document);
+    /// Moves the button to its corner of the portal and gives its script the window table's key field.
+    void ProcessDirectivesXML_PortalSetup_PostProcessOutsidePortalButton();
+
+    // Add-on layout objects
+
+    /// The "LayoutObject" of the group for the window's language, else for the first language; null without one.
+    TF_XML_Result* AddonLayoutObjects_LocateGroupNode(Document& document);
+    /// Loads the add-on's strings for the language, maps its occurrences onto the file's and fills the record.
+    void GenerateAddonLayoutObjects_PREP(const UniversalPath& packageFolder, const unistring& language,
+                                         Document& document, TF_XML_Result* group);
+    /// The add-on layout object map: the document's occurrences that the window's file has, by UUID.
+    void GenerateAddonLayoutObjects_PREP_SCRAPE(Document& document);
+    /// The object names that the layout uses.
+    void BuildLayoutObjectNamesList(const TFLayout& layout);
 
 private:
     bool ProcessReplaceItem_INTERNAL(const ReplaceKindEntry& kind, DBFileUser& file, DBSchema& schema,
