@@ -106,11 +106,12 @@ endfunction()
 
 # tf_include_rapidjson(<file>...)
 # Marks this folder's files that include RapidJSON's documents. Its string reference assigns to a const member in a
-# function that nothing calls, which clang refuses unless the bodies of templates are read only when they are used.
+# function that nothing calls, which clang refuses unless the bodies of templates are read only when they are used;
+# and its stack adds to a null pointer before its first block, which clang's checks would stop at.
 function(tf_include_rapidjson)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS
-                                    "-fdelayed-template-parsing;-Wno-delayed-template-parsing-in-cxx20")
+                                    "-fdelayed-template-parsing;-Wno-delayed-template-parsing-in-cxx20;-fno-sanitize=pointer-overflow")
     endif()
 endfunction()
 

@@ -41,6 +41,10 @@ if(TF_FUZZ)
         message(FATAL_ERROR "TF_FUZZ needs clang and its libFuzzer: use the fuzz preset")
     endif()
     add_compile_options(-fsanitize=fuzzer-no-link)
+    # The fuzz targets link libFuzzer as a plain archive: through -fsanitize=fuzzer it would bring the C++ library in
+    # ahead of the checks' runtime, which must be the first library that a program loads.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.fuzzer-x86_64.a
+                    OUTPUT_VARIABLE TF_LIBFUZZER OUTPUT_STRIP_TRAILING_WHITESPACE)
 endif()
 # The data race checks are told what they report wrongly in third-party code; ctest sets this for every test.
 if(TF_SANITIZERS MATCHES "thread")
