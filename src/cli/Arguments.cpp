@@ -215,6 +215,8 @@ void DeclareCommands(CLI::App& program, Arguments& arguments) {
     saveXML.Path("TARGET", arguments.target, "The document, or with --split the folder, to write")->required();
     saveXML->add_flag("--records", arguments.saveXML.records, "Also write the records document beside it");
     saveXML->add_flag("--split", arguments.saveXML.split, "One document per catalog in the folder TARGET");
+    CommandParser apply = add(Command::kApply, "apply", "Apply an upgrade patch or any template document to the file");
+    apply.Path("DOCUMENT", arguments.document, "The document to apply; by default standard input");
     DeclareTransfer(add(Command::kCopy, "copy", "Print catalog members as a clipboard document"),
                     add(Command::kPaste, "paste", "Paste a clipboard document of either grammar into the file"),
                     arguments);

@@ -23,7 +23,10 @@ enum class Command {
     kRecover,
     kCopy,
     kPaste,
-    kSaveXML
+    kSaveXML,
+    kApply,
+    kPatch,
+    kAddon
 };
 
 /// What the command line asks for. Paths are absolute, and what the command has no use for is empty.

@@ -15,6 +15,7 @@
 #include "host/HostError.h"
 #include "host/HostSession.h"
 #include "host/commands/Commands.h"
+#include "host/commands/TemplateCommands.h"
 #include "host/commands/TransferCommands.h"
 #include "strings/host.h"
 
@@ -56,8 +57,8 @@ unistring DocumentName(const Arguments& arguments) {
     return arguments.document.IsEmpty() ? unistring(u"-") : arguments.document.GetCommandLineFormat();
 }
 
-/// The document of a paste, from its file or from standard input. It must be UTF-8 throughout: a damaged byte is
-/// refused here rather than read as some other character.
+/// The document of a paste or an apply, from its file or from standard input. It must be UTF-8 throughout: a damaged
+/// byte is refused here rather than read as some other character.
 Error ReadDocument(const Arguments& arguments, unistring& document) {
     std::string bytes;
     if (arguments.document.IsEmpty()) {
@@ -101,9 +102,12 @@ Error Perform(const Arguments& arguments, HostSession& session, unistring& outpu
         return CreateFromDocument(session, arguments.file, arguments.from, arguments.records);
     }
     if (arguments.command == Command::kRecover) return RecoverDatabase(session, arguments.file, arguments.newFile);
-    if (arguments.command == Command::kPaste) {
+    if (arguments.command == Command::kPaste || arguments.command == Command::kApply) {
         unistring document;
         if (Error error = ReadDocument(arguments, document)) return error;
+        if (arguments.command == Command::kApply) {
+            return ApplyDocument(session, arguments.file, document, DocumentName(arguments));
+        }
         return PasteDocument(session, arguments.file, document, DocumentName(arguments));
     }
     std::shared_ptr<TFFileUser> file;

@@ -1,5 +1,6 @@
 #include "engine/template/DynamicTemplateXML_Director.h"
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/thread/Task.h"
 #include "datacore/file/DBFileUser.h"
@@ -82,8 +83,27 @@ void DynamicTemplateXML_Director::SetDotStringsManager(std::shared_ptr<DotString
 
 std::shared_ptr<DotStringsManager> DynamicTemplateXML_Director::GetDotStringsManager() { return mStringsManager; }
 
+class DynamicTemplateXML_Director::DeserializeLog : public DBLogger {
+public:
+    using DBLogger::DBLogger;
+
+    void LogString(const unistring& text, int code) override {
+        if (code != 0 && !mFirstFailure) mFirstFailure = ErrorString(Error(code).GetCode(), text);
+        DBLogger::LogString(text, code);
+    }
+    const Error& GetFirstFailure() const { return mFirstFailure; }
+
+private:
+    Error mFirstFailure;
+};
+
+Error DynamicTemplateXML_Director::GetFirstLoggedFailure() const {
+    const auto* log = dynamic_cast<const DeserializeLog*>(mDeserializeLogger.get());
+    return log ? log->GetFirstFailure() : Error();
+}
+
 void DynamicTemplateXML_Director::SetXMLDeserializeLogger(const UniversalPath& logFile, unistring name, bool replace) {
-    auto logger = std::make_shared<DBLogger>(logFile, replace);
+    auto logger = std::make_shared<DeserializeLog>(logFile, replace);
     logger->SetFileName(name);
     mDeserializeLogger = std::move(logger);
 }

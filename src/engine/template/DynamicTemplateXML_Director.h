@@ -295,6 +295,8 @@ public:
     /// A new deserialize logger on `logFile`, naming the file being processed. The tallies stay as they are.
     void SetXMLDeserializeLogger(const UniversalPath& logFile, unistring name, bool replace);
     const std::shared_ptr<DBLogger>& GetXMLDeserializeLogger() const { return mDeserializeLogger; }
+    /// The first failure that the deserialize log was told of since it was made: the code and the line logged.
+    Error GetFirstLoggedFailure() const;
     int32_t GetSucceededTally() const { return mSucceededTally; }
     int32_t GetFailedTally() const { return mFailedTally; }
 
@@ -685,6 +687,8 @@ protected:
     // The creation under way: its template, and the session through which it makes files.
     UniversalPath mTemplatePath;
     DBSession* mCreationSession = nullptr;
+    /// A deserialize log that also keeps the first failure that it is told of.
+    class DeserializeLog;
     std::shared_ptr<DBLogger> mDeserializeLogger;
     int32_t mSucceededTally = 0;
     int32_t mFailedTally = 0;

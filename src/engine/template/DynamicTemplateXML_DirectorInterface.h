@@ -162,7 +162,9 @@ public:
     /// Fills a file that was just created from a template.
     virtual Error DeserializeFileFromXML(DBFileUser& file, Document& document, DatabaseComponentFlags mask,
                                          bool localise) = 0;
-    /// Applies a document to an open file: add-ons, patches, portal setups.
+    /// Applies a document to an open file: add-ons, patches, portal setups. The readers pass over what fails and go
+    /// on; but a member whose id another member of the file has stops the adding of the catalogs after its own, and
+    /// the run then answers the first such failure that its log was told of (kIDExists with the line logged).
     virtual Error ModifyFileWithXML(DBFileUser& file, Document& document, DatabaseComponentFlags mask,
                                     bool localise) = 0;
 

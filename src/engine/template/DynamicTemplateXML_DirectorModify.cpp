@@ -1,5 +1,6 @@
 // Applying a template document to an open file: the modify run, its lock pre-check, and the document loaders.
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/thread/Task.h"
 #include "datacore/catalog/DBSchema.h"
@@ -301,7 +302,11 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     const Error committed = schema.Commit();
     PostProcess(schema);
     LogModifySummary();
-    return committed;
+    if (committed) return committed;
+    // A member that failed stopped the add passes, so the document did not come in whole: say which member it was.
+    if (mFailedTally == 0) return {};
+    if (Error failure = GetFirstLoggedFailure()) return failure;
+    return ErrorString(Error::kIDExists, Localized(StringId::kTransferIncomplete));
 }
 
 void DynamicTemplateXML_Director::ModifyStructureAddAction(DBFileUser& file, DBSchema& schema, Document& document,

@@ -140,8 +140,11 @@ TEST_F(SaveAndModifyTest, AFailedMemberStopsOnlyItsOwnRun) {
     const std::string saved = SavedLists();
     director.SetProcessingMode(13);
     ASSERT_FALSE(Apply(saved));
-    // The same ids again: every member clashes, and the run counts its failures.
-    ASSERT_FALSE(Apply(saved));
+    // The same ids again: every member clashes, and the run counts its failures and answers the first.
+    const Error clash = Apply(saved);
+    EXPECT_EQ(clash, Error::kIDExists);
+    ASSERT_TRUE(clash.GetExtendedError());
+    EXPECT_TRUE(clash.GetExtendedError()->GetText().starts_with(u"Value list ")) << clash.GetExtendedError()->GetText();
     EXPECT_EQ(director.GetFailedTally(), 3);
     EXPECT_EQ(director.GetSucceededTally(), 0);
 
@@ -230,7 +233,7 @@ TEST_F(SaveAndModifyTest, AValueListCatalogBringsItsOrdersAndCountsEachMember) {
     AddValueList(destination.File(), u"Existing", u"x");
     saved = std::regex_replace(saved, std::regex("<SortOrder>1</SortOrder>"), "<SortOrder>2</SortOrder>");
     director.SetProcessingMode(13);
-    ASSERT_FALSE(Apply(saved));
+    ASSERT_EQ(Apply(saved), Error::kIDExists);
     EXPECT_EQ(director.GetSucceededTally(), 2);
     EXPECT_EQ(director.GetFailedTally(), 1);
     DBValueListCatalog& lists = destination.Reopen().GetValueListCatalog();

@@ -193,7 +193,7 @@ TEST_F(SourcesSectionsTest, ReadIntoANewFileTheyGiveTheSameDocument) {
     EXPECT_EQ(WithoutMemberIdentity(SaveOf(reopened, kSources)), WithoutMemberIdentity(saved));
 
     // The same ids again: each function clashes, and is counted once.
-    ASSERT_FALSE(ApplyTo(reopened, saved, Component::kCustomFunctions));
+    ASSERT_EQ(ApplyTo(reopened, saved, Component::kCustomFunctions), Error::kIDExists);
     EXPECT_EQ(director.GetFailedTally(), 2);
     EXPECT_EQ(Functions(reopened).size(), 2u);
 }

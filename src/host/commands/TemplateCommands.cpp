@@ -1,0 +1,89 @@
+#include "host/commands/TemplateCommands.h"
+
+#include "basekit/core/ErrorString.h"
+#include "datacore/security/Privilege.h"
+#include "engine/foundation/xml/TF_XML.h"
+#include "engine/foundation/xml/TF_XML_Errors.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/foundation/xml/TF_XML_Settings.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/template/DynamicTemplateXML_Director.h"
+#include "engine/xml/transfer/ObjectTransferProcessingMode.h"
+#include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "host/HostError.h"
+#include "host/HostSession.h"
+#include "host/commands/TransferCommands.h"
+#include "strings/host.h"
+
+namespace Zelto {
+
+using namespace StringId;
+
+namespace {
+
+using Director = DynamicTemplateXML_Director;
+using Component = DynamicTemplateXML_DirectorInterface::Component;
+using Mode = ObjectTransferProcessingMode;
+
+/// The processing mode in which a document of each root is applied.
+struct RootMode {
+    std::u16string_view root;
+    uint32_t mode;
+};
+
+constexpr RootMode kApplyModes[] = {
+    {kXMLEngine_DEVodovizIravPatch_Root_Tag, Mode::kUpgradePatch},
+    {kXMLEngine_TFDynamicTemplate_Root_Tag, Mode::kDynamicTemplateApply},
+    {kXMLEngine_TFSaveAsXML_Root_Tag, Mode::kSaveAsXML},
+    {kXMLEngine_TFAdd_on_Root_Tag, Mode::kAddonUpdate},
+};
+
+/// The document as the director reads it, with the parser's first complaint as the error.
+Error ParseTemplate(const unistring& text, Director::Document& document) {
+    TF_XML* xml = ObjectTransferServicesBase::GetXMLSupport();
+    if (!xml) return Error::kCommandUnavailable;
+    const RefCountedObjPtr<TF_XML_Parser> parser = xml->GetParser(TF_XML_Parser::kDOM);
+    const RefCountedObjPtr<TF_XML_Settings> settings = parser->GetSettings();
+    settings->SetOption(TF_XML_Settings::kNoDTDValidation, true);
+    if (Error error = parser->Initialize(settings)) return error;
+    document = MakeRefCounted<TF_XML_Results>(0);
+    const auto errors = MakeRefCounted<TF_XML_Errors>();
+    Error error = parser->GetResults(parser->GetInputSource(text.data(), text.size()), document, errors);
+    if (errors->IsEmpty()) return error;
+    const Error first = errors->GetErrorAsTF(0);
+    error.KeepFirst(first ? first : Error(Error::kXMLParseFailed));
+    const unistring said = errors->GetErrorTextIfAny(0).Trimmed();
+    return said.empty() ? error : ErrorString(error.GetCode(), said);
+}
+
+const RootMode* FindApplyMode(const Director::Document& document) {
+    const TF_XML_Result* root = document->GetNextPeer(nullptr);
+    for (const RootMode& kind : kApplyModes) {
+        if (root && root->name.CaseInsensitiveEqual(kind.root)) return &kind;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Error ApplyDocument(HostSession& session, const UniversalPath& path, const unistring& text, const unistring& source) {
+    Director::Document document;
+    if (Error error = ParseTemplate(text, document)) return HostError::About(kHostDocumentSubject, source, error);
+    const RootMode* kind = FindApplyMode(document);
+    if (!kind) return HostError(Error::kWrongFileType, kHostDocumentSubject, source, Localized(kHostNotATemplate));
+    Director director;
+    director.SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());
+    director.SetProcessingMode(kind->mode);
+    const auto apply = [&](TFFileUser& file) -> Error {
+        if (!file.HasAccess(Privilege::kManageDatabase)) {
+            return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
+        }
+        return director.ModifyFileWithXML(file, document, Component::kAll, false);
+    };
+    if (Error error = ChangeThroughCopy(session, path, source, apply)) return error;
+    session.Notify(FormatLocalized(kHostApplySummary, {source, path.GetCommandLineFormat()}));
+    return {};
+}
+
+}  // namespace Zelto
