@@ -123,7 +123,10 @@ TEST_F(MetadataSectionTest, EverySettingComesBackInTheFileItIsReadInto) {
     const std::string section = Section(saved);
     EXPECT_TRUE(IsWellFormed(saved)) << saved;
     // The triggers and the layout shown at opening name members that the rest of the document brings.
+    // As in a creation, the new file's built-in extended privileges give way to the document's.
+    director.CreatingTFITemplates(true);
     ASSERT_FALSE(ApplyTo(destination.File(), saved, Component::kAllButRecords));
+    director.CreatingTFITemplates(false);
 
     const TFFileUser& file = destination.File();
     const DocumentPrefs& prefs = file.GetPreferences();
