@@ -280,11 +280,15 @@ void DynamicTemplateXML_Director::ProcessDirectivesXML_PortalSetup_Programmatics
     }
     const Side sorted =
         kind == CreateRelationType::kOneToMany || kind == CreateRelationType::kToJoinTable ? Side::kRight : Side::kLeft;
-    (void)relation.SetTables(occurrence1, occurrence2);
-    (void)relation.AddJoinPredicate({field1, DBJoinPred::Type::kEqual, field2});
-    relation.SetSortSpec(sorted, {});
-    relation.SetSortRelated(sorted, false);
-    if (relation.Commit(true, nullptr)) relation.Abort();
+    // A relationship whose tables or fields cannot be set would join nothing: it is not stored.
+    Error error = relation.SetTables(occurrence1, occurrence2);
+    if (!error) error = relation.AddJoinPredicate({field1, DBJoinPred::Type::kEqual, field2});
+    if (!error) {
+        relation.SetSortSpec(sorted, {});
+        relation.SetSortRelated(sorted, false);
+        error = relation.Commit(true, nullptr);
+    }
+    if (error) relation.Abort();
     (void)schema.Commit(nullptr);
 }
 

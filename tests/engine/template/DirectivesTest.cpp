@@ -10,11 +10,15 @@
 #include "engine/layout/LayoutPartList.h"
 #include "engine/layout/LayoutPartListIter.h"
 #include "engine/layout/objects/kinds/GroupLayoutObject.h"
+#include "engine/layout/objects/kinds/PortalLayoutObject.h"
 #include "engine/session/TFWindowModel.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "support/engine/SessionFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
 
 namespace Zelto::Test {
 namespace {
@@ -86,6 +90,49 @@ TEST_F(DirectivesTest, PortalSetupDirectivesNameThePlacementTheKeyAndThePrimaryT
 
     // Outside portal setups no directives are written.
     EXPECT_EQ(Render(Save(12)).find("<Directives"), std::string::npos);
+}
+
+TEST_F(DirectivesTest, APortalSetupMakesThePortalItsButtonAndTheRelationship) {
+    LayoutBuilder setup(File(), unistring(DBObjectTags::kAutoCreatedObjectTag), customers.occurrence);
+    setup.AddPortal(invoices.occurrence, {invoices.item});
+    setup.AddButton(u"Open", script);
+    setup.AddField(invoices.customerID).SetObjectName(u"Foreign key");
+    setup.Commit();
+    const Directory folder = Directory::GetTemporaryDirectory().GetChild(u"portal");
+    ASSERT_FALSE(folder.CreateAll());
+    UniversalPath path = folder.MakeUniversalPath(u"template.xml");
+    ASSERT_FALSE(xml.WriteFile_UTF8(Save(5), path, {}, false));
+
+    // The user has drawn a placeholder on the customers layout.
+    TFWindowModel& window = Window();
+    TFLayout& layout = window.GetLayout();
+    auto* placeholder = dynamic_cast<PortalLayoutObject*>(layout.GetObjectStore().FindObjectByName(u"invoices"));
+    ASSERT_NE(placeholder, nullptr);
+    const size_t relations = RelationCount();
+    const size_t objects = layout.GetObjectStore().GetObjectCount();
+    Director::Document document;
+    director.SetProcessingMode(5);
+    director.PrepModifyWithDynamicTemplateXML(&window, path, *placeholder, document);
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(director.GetPortalSetupInfo().setupRequested);
+    ASSERT_FALSE(director.ModifyFileWithXML(File(), document, Component::kMetadata, false));
+
+    const DynTempXML_PortalSetupInfo& info = director.GetPortalSetupInfo();
+    ASSERT_NE(info.createdPortal, nullptr);
+    ASSERT_NE(info.createdButton, nullptr);
+    EXPECT_GT(layout.GetObjectStore().GetObjectCount(), objects);
+    const CoordRect portal = info.createdPortal->GetBounds();
+    const CoordRect button = info.createdButton->GetBounds();
+    EXPECT_EQ(portal.left, placeholder->GetBounds().left);
+    // Below the portal, at its right edge.
+    EXPECT_EQ(button.top, portal.top + portal.height);
+    EXPECT_EQ(button.left + button.width, portal.left + portal.width);
+    EXPECT_EQ(RelationCount(), relations + 1);
+    // The button's script is told the record by the window table's key.
+    unistring parameter;
+    auto& step = dynamic_cast<ScriptStepButtonLayoutObject&>(*info.createdButton).GetScriptStep();
+    EXPECT_FALSE(step.GetCalculationString(layout.GetObjectStore(), parameter, 0));
+    EXPECT_EQ(parameter, u"\"Customers::ID\"");
 }
 
 TEST_F(DirectivesTest, TheButtonPlacementIsACornerAndOffsets) {
@@ -164,6 +211,21 @@ TEST_F(AddonPlacementTest, TheGroupIsPlacedAndTheRelationshipMade) {
     LayoutPartListIter parts = Window().GetLayout().GetPartList();
     EXPECT_GE(parts[0].GetBottom(), group->GetBounds().Bottom());
     ASSERT_EQ(RelationCount(), relations + 1);
+}
+
+TEST_F(AddonPlacementTest, ARelationshipToAMissingOccurrenceIsNotStored) {
+    const UniversalPath path = folder.MakeUniversalPath(u"template.xml");
+    std::ifstream in(path.GetPosixPath());
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    text = std::regex_replace(text, std::regex("<RightTable>[\\s\\S]*</RightTable>"),
+                              "<RightTable><FieldReference id=\"1\" name=\"Nothing\"><TableOccurrenceReference "
+                              "id=\"999\" name=\"Nowhere\"/></FieldReference><TableOccurrenceReference id=\"999\" "
+                              "name=\"Nowhere\"/></RightTable>");
+    std::ofstream(path.GetPosixPath()) << text;
+    const size_t relations = RelationCount();
+    Error error;
+    EXPECT_NE(Place(Window(), error), nullptr);
+    EXPECT_EQ(RelationCount(), relations);
 }
 
 TEST_F(AddonPlacementTest, ALayoutWithoutPartsGetsNoGroupAndSaysSo) {
