@@ -10,6 +10,10 @@
 #include "basekit/text/unistring.h"
 #include "datacore/catalog/DBCatalog.h"
 #include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/schema/DBTableAlias.h"
+#include "datacore/schema/DBTableCatalog.h"
+#include "datacore/store/Keys.h"
 #include "engine/foundation/xml/TF_XML_Result.h"
 
 namespace Zelto::DirectorWalks {
@@ -31,6 +35,19 @@ inline std::vector<HBAbstractKey> MemberKeys(DBCatalog& catalog) {
     members->Reset(DBMemberIterator::Position::kStart);
     while (members->Next()) keys.push_back(members->GetCurrentKey());
     return keys;
+}
+
+/// A key that names a member: neither null nor unknown.
+inline bool IsKnown(const HBAbstractKey& key) { return key != KNull && key != KUnknown; }
+
+/// How sure the storage engine must be of a table's primary key field for directives to relate to it.
+inline constexpr int kPrimaryKeyConfidence = 25;
+
+/// The base table of one of the file's occurrences, when it exists in the file; else KUnknown.
+inline HBAbstractKey ExistingBaseTable(const DBFileUser& file, const HBAbstractKey& occurrence) {
+    if (!IsKnown(occurrence)) return KUnknown;
+    const HBAbstractKey table = DBTableAlias(file, occurrence).GetBaseTableKey();
+    return IsKnown(table) && file.GetTableCatalog().MemberExists(table) ? table : KUnknown;
 }
 
 }  // namespace Zelto::DirectorWalks

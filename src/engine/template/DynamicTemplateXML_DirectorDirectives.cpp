@@ -28,7 +28,10 @@ namespace Zelto {
 
 namespace {
 
+using DirectorWalks::ExistingBaseTable;
+using DirectorWalks::IsKnown;
 using DirectorWalks::IsNamed;
+using DirectorWalks::kPrimaryKeyConfidence;
 
 /// The placement of a portal setup button without a name: below the portal, at its right edge.
 constexpr std::u16string_view kDefaultButtonPlacement = u"BR 0x0";
@@ -39,21 +42,9 @@ constexpr std::u16string_view kManyToManyRightMark = u"Many to many right";
 constexpr std::u16string_view kTemplateTableMark = u"template table";
 /// The portal setup directives hold two elements: the setup and its metadata.
 constexpr std::u16string_view kPortalSetupMemberCount = u"2";
-/// The primary key field that the directives need is the one the storage engine is fairly sure of.
-constexpr int kPrimaryKeyConfidence = 25;
-
-bool IsKnown(const HBAbstractKey& key) { return key != KNull && key != KUnknown; }
 
 bool StartsWithIgnoringCase(const unistring& text, std::u16string_view prefix) {
     return text.size() >= prefix.size() && unistring(text.view().substr(0, prefix.size())).CaseInsensitiveEqual(prefix);
-}
-
-/// The base table of a layout's occurrence in its own file; KUnknown when there is none.
-HBAbstractKey BaseTableOfLayout(const TFFileUser& file, const TFLayout& layout) {
-    const HBAbstractKey occurrence = layout.GetTableAliasKey();
-    if (!IsKnown(occurrence)) return KUnknown;
-    const HBAbstractKey table = DBTableAlias(file, occurrence).GetBaseTableKey();
-    return IsKnown(table) && file.GetTableCatalog().MemberExists(table) ? table : KUnknown;
 }
 
 /// Serialises one object with the layout transfer object's directive mode on.
@@ -106,7 +97,7 @@ void DynamicTemplateXML_Director::CreateDirectivesXML(const DBFileUser* file, Do
     }
     if (!IsKnown(found)) return;
     TFLayout layout(layouts, found);
-    const HBAbstractKey table = BaseTableOfLayout(*engineFile, layout);
+    const HBAbstractKey table = ExistingBaseTable(*engineFile, layout.GetTableAliasKey());
     if (!IsKnown(table) ||
         DBTable(*engineFile, table).GetMostLikelyPrimaryKeyField(kPrimaryKeyConfidence) == KUnknown) {
         return;

@@ -41,6 +41,7 @@ namespace {
 
 using Director = DynamicTemplateXML_Director;
 using Flag = DocumentPrefs::Flag;
+using DirectorWalks::IsKnown;
 using DirectorWalks::IsNamed;
 
 /// The login options that "SavePassword" carries; "ShowSignInFields" carries the third.
@@ -67,7 +68,6 @@ constexpr CoordSize kSmallPreviewSize{96, 96};
 
 bool IsTrue(const unistring& value) { return value.CaseInsensitiveEqual(kXMLEngine_True_Value); }
 std::u16string_view BoolText(bool on) { return on ? kXMLEngine_True_Value : kXMLEngine_False_Value; }
-bool HasScript(const HBAbstractKey& key) { return key != KNull && key != KUnknown; }
 
 const TFFileUser* AsEngineFile(const DBFileUser* file) { return dynamic_cast<const TFFileUser*>(file); }
 
@@ -337,7 +337,7 @@ uint32_t DynamicTemplateXML_Director::CreateMetadataXML_Defaults(const DBFileUse
                                                                  TF_XML_Result* parent) {
     if (!file || !document || !parent) return 0;
     const DocumentPrefs& prefs = file->GetPreferences();
-    if (!prefs.Has(Flag::kSwitchToLayout) || prefs.defaultLayout == KNull || prefs.defaultLayout == KUnknown) return 0;
+    if (!prefs.Has(Flag::kSwitchToLayout) || !IsKnown(prefs.defaultLayout)) return 0;
     TF_XML_Result* element = document->AddChild(kXMLEngine_Defaults_Tag, {}, parent);
     if (!element) return 0;
     if (const TFFileUser* engineFile = AsEngineFile(file)) {
@@ -674,7 +674,7 @@ void DynamicTemplateXML_Director::ProcessMetaDataXML_Icons(DBFileUser* file, Doc
         if (!child) return data;
         const HBAbstractKey stored =
             ObjectTransferUtility::ExtractLibraryKeyOrBinaryData(transfer.get(), xml, child, *file, &data);
-        if (stored != KNull && stored != KUnknown && data.IsEmpty()) {
+        if (IsKnown(stored) && data.IsEmpty()) {
             (void)data.Reset(*file, KUnknown, stored);
             data.LoadAllAndDisconnect();
         }
@@ -736,7 +736,7 @@ void DynamicTemplateXML_Director::ProcessMetaDataXML_Action(DBFileUser* file, Do
     DocumentPrefs& prefs = file->GetPreferences();
     HBAbstractKey* script = TriggerScriptOf(prefs, read->GetEventID());
     if (!script) return;
-    if (HasScript(read->GetScriptKey())) {
+    if (IsKnown(read->GetScriptKey())) {
         *script = read->GetScriptKey();
     } else {
         *script = KNull;
@@ -760,7 +760,7 @@ void DynamicTemplateXML_Director::ProcessMetaDataXML_Defaults_Layout(DBFileUser*
                                                                engineFile->GetLayoutCatalog());
     }
     DocumentPrefs& prefs = file->GetPreferences();
-    const bool known = layout != KNull && layout != KUnknown;
+    const bool known = IsKnown(layout);
     prefs.Set(Flag::kSwitchToLayout, known);
     prefs.defaultLayout = known ? layout : KNull;
 }

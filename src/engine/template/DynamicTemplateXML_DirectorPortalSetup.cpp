@@ -46,10 +46,12 @@ namespace Zelto {
 
 namespace {
 
+using DirectorWalks::ExistingBaseTable;
+using DirectorWalks::IsKnown;
 using DirectorWalks::IsNamed;
+using DirectorWalks::kPrimaryKeyConfidence;
 using Side = DBRelation::Side;
 
-constexpr int kPrimaryKeyConfidence = 25;
 /// Flags above these mean that the layout's objects use auto-resizing anchors, which new objects then keep.
 constexpr uint32_t kHighestPlainFlags = 0x3FFFFFFF;
 /// The placement codes of a portal setup button; any other text places it as the last.
@@ -63,15 +65,6 @@ constexpr int16_t kButtonParameterSlot = 0;
 /// What GenerateAddonLayoutObjects reports: the located object is not a group; nothing was placed.
 const Error kAddonObjectNotAGroup(5);
 const Error kAddonNotPlaced(100);
-
-bool IsKnown(const HBAbstractKey& key) { return key != KNull && key != KUnknown; }
-
-/// The base table of an occurrence of the file, when it exists there.
-HBAbstractKey ExistingBaseTable(const DBFileUser& file, const HBAbstractKey& occurrence) {
-    if (!IsKnown(occurrence)) return KUnknown;
-    const HBAbstractKey table = DBTableAlias(file, occurrence).GetBaseTableKey();
-    return IsKnown(table) && file.GetTableCatalog().MemberExists(table) ? table : KUnknown;
-}
 
 /// Whether the layout's objects use anchors that new objects are to keep.
 bool UsesAutoResizing(LayoutObjectStore& store) {
