@@ -92,6 +92,23 @@ TEST_F(DirectivesTest, PortalSetupDirectivesNameThePlacementTheKeyAndThePrimaryT
     EXPECT_EQ(Render(Save(12)).find("<Directives"), std::string::npos);
 }
 
+TEST_F(DirectivesTest, AManyToManyMarkAndAButtonInAGroupChangeWhatIsWritten) {
+    // Only the later of two portal setup layouts counts.
+    LayoutBuilder earlier(File(), unistring(DBObjectTags::kAutoCreatedObjectTag), customers.occurrence);
+    earlier.AddButton(u"Earlier", script).SetObjectName(u"TL 1x1");
+    earlier.Commit();
+    LayoutBuilder setup(File(), unistring(DBObjectTags::kAutoCreatedObjectTag), customers.occurrence);
+    auto& group = setup.Add<GroupLayoutObject>({200, 40});
+    setup.Add<ScriptStepButtonLayoutObject>({80, 20}, &group).SetObjectName(u"TR 9x9");
+    setup.AddField(invoices.customerID).SetObjectName(u"Many to many left");
+    setup.Commit();
+    const std::string written = Render(Save(5));
+    EXPECT_EQ(written.find("<Location>"), std::string::npos) << "neither button is the setup's";
+    EXPECT_NE(written.find("<ForeignKeyField>Multiple</ForeignKeyField>"), std::string::npos);
+    EXPECT_NE(written.find("<primary></primary>"), std::string::npos) << "no template table is marked";
+    EXPECT_EQ(written.find("<AdditionalField>"), std::string::npos);
+}
+
 TEST_F(DirectivesTest, APortalSetupMakesThePortalItsButtonAndTheRelationship) {
     LayoutBuilder setup(File(), unistring(DBObjectTags::kAutoCreatedObjectTag), customers.occurrence);
     setup.AddPortal(invoices.occurrence, {invoices.item});
