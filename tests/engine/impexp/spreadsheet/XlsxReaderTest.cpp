@@ -11,6 +11,7 @@
 #include "engine/impexp/spreadsheet/xlsxwrite/StyleRegistry.h"
 #include "engine/impexp/spreadsheet/xmlparse/TFXMLAdapt.h"
 #include "engine/impexp/spreadsheet/xmlparse/XMLParserNode.h"
+#include "support/basekit/Growth.h"
 #include "support/basekit/Sandbox.h"
 
 namespace Zelto {
@@ -466,6 +467,34 @@ TEST_F(XlsxReaderTest, RefusesWhatIsNoWorkbook) {
     support::Parts noSheets = support::OneSheet("<worksheet/>");
     noSheets["xl/workbook.xml"] = "<workbook/>";
     EXPECT_THROW(ExcelParser(Write(noSheets), "", mFactory, nullptr), xmlparser::NotFound);
+}
+
+TEST_F(XlsxReaderTest, ManySheetsRelationshipsAndNamesCostInProportion) {
+    const auto book = [&](int count) {
+        support::Parts parts = support::OneSheet("<worksheet/>");
+        std::string sheets, relationships, names;
+        for (int i = 1; i <= count; ++i) {
+            const std::string id = "rId" + std::to_string(i);
+            sheets += "<sheet name=\"S" + std::to_string(i % 100) + "\" r:id=\"" + id + "\"/>";
+            relationships += std::string("<Relationship Id=\"") + id + "\" Type=\"" + support::kWorksheetType +
+                             "\" Target=\"worksheets/sheet1.xml\"/>";
+            names +=
+                "<definedName name=\"n" + std::to_string(i) + "\">S" + std::to_string(i % 100) + "!A1:B2</definedName>";
+        }
+        parts["xl/workbook.xml"] = std::string("<workbook xmlns:r=\"") + support::kRelationshipsNamespace +
+                                   "\"><sheets>" + sheets + "</sheets><definedNames>" + names +
+                                   "</definedNames></workbook>";
+        parts["xl/_rels/workbook.xml.rels"] = "<Relationships>" + relationships + "</Relationships>";
+        return Write(parts);
+    };
+    const std::string small = book(1000);
+    const std::string large = book(8000);
+    const double ratio = support::GrowthRatio(1000, 8000, [&](int count) {
+        ExcelParser parsed(count == 1000 ? small : large, "", mFactory, nullptr);
+        EXPECT_EQ(parsed.GetWorksheetRecords().size(), static_cast<size_t>(count));
+        EXPECT_EQ(parsed.GetNamedRanges().size(), static_cast<size_t>(count));
+    });
+    EXPECT_LT(ratio, 20);
 }
 
 TEST_F(XlsxReaderTest, AnArchiveBombIsRefusedWithinBounds) {

@@ -56,6 +56,7 @@ SheetRegistry::~SheetRegistry() = default;
 
 void SheetRegistry::addSheet(const std::string& name, std::unique_ptr<Sheet> sheet) {
     mSheets[name] = std::move(sheet);
+    mFirstIndexes.try_emplace(name, mNames.size());
     mNames.push_back(name);
 }
 
@@ -69,8 +70,8 @@ Sheet* SheetRegistry::sheetAtIndex(size_t index) const {
 }
 
 size_t SheetRegistry::indexForSheetNamed(const std::string& name) const {
-    const auto found = std::find(mNames.begin(), mNames.end(), name);
-    return static_cast<size_t>(found - mNames.begin());
+    const auto found = mFirstIndexes.find(name);
+    return found != mFirstIndexes.end() ? found->second : mNames.size();
 }
 
 }  // namespace xl::reader

@@ -59,6 +59,8 @@ public:
 private:
     std::map<std::string, std::unique_ptr<Sheet>> mSheets;
     std::vector<std::string> mNames;
+    /// The position of each name's first appearance.
+    std::map<std::string, size_t> mFirstIndexes;
 };
 
 }  // namespace xl::reader

@@ -296,9 +296,16 @@ size_t XMLDOMParser::GetChildNodeCount(Node node) {
 
 OOXMLDOMParser::Node XMLDOMParser::AcquireChildNodeAtIndex(Node node, size_t index) {
     if (!node) return nullptr;
-    ResultNode* child = mTree->GetFirstChild(AsResult(node));
-    if (!child) return index == 0 ? node : nullptr;
-    for (; child && index > 0; --index) child = child->next;
+    ResultNode* first = mTree->GetFirstChild(AsResult(node));
+    if (!first) return index == 0 ? node : nullptr;
+    Cursor& cursor = mChildCursors[AsResult(node)];
+    if (!cursor.child || cursor.index > index) cursor = {0, first};
+    while (cursor.child && cursor.index < index) {
+        cursor.child = cursor.child->next;
+        ++cursor.index;
+    }
+    ResultNode* child = cursor.child;
+    if (!child) cursor = {};
     return child;
 }
 
@@ -323,8 +330,16 @@ bool XMLDOMParser::HasAttributeWithName(Node node, const char* name) {
 OOXMLDOMParser::Node XMLDOMParser::AcquireNthElementWithName(Node node, const char* name, size_t n) {
     if (!node || !name) return nullptr;
     const unistring wanted = Name(name);
-    ResultNode* found = mTree->GetNextChildByName(wanted, AsResult(node));
-    for (; found && n > 0; --n) found = mTree->GetNextChildByName(wanted, AsResult(node), found);
+    Cursor& at = mNameCursor.at;
+    if (mNameCursor.parent != node || mNameCursor.name != name || !at.child || at.index > n) {
+        mNameCursor = {AsResult(node), name, {0, mTree->GetNextChildByName(wanted, AsResult(node))}};
+    }
+    while (at.child && at.index < n) {
+        at.child = mTree->GetNextChildByName(wanted, AsResult(node), at.child);
+        ++at.index;
+    }
+    ResultNode* found = at.child;
+    if (!found) mNameCursor = {};
     return found;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "basekit/core/RefCountedObj.h"
@@ -128,9 +129,23 @@ public:
     void ReleaseNode(Node) override {}
 
 private:
+    /// Where the last look-up among a node's children stopped. A walk by ascending index or number then costs a step
+    /// for each child, rather than a walk from the first child for each.
+    struct Cursor {
+        size_t index = 0;
+        TF_XML_Result* child = nullptr;
+    };
+    struct NameCursor {
+        const TF_XML_Result* parent = nullptr;
+        std::string name;
+        Cursor at;
+    };
+
     std::unique_ptr<TF_XML> mToolkit;
     RefCountedObjPtr<TF_XML_Results> mTree;
     TF_XML_Result* mRoot = nullptr;
+    std::unordered_map<const TF_XML_Result*, Cursor> mChildCursors;
+    NameCursor mNameCursor;
 };
 
 }  // namespace TFXMLAdapt
