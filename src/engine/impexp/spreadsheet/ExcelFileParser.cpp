@@ -174,6 +174,7 @@ Error ExcelFileParser::LoadFileInfo() {
     // A reader may open a file again, or another one.
     mFileInfo = {};
     mNumberFormats.clear();
+    mFormatClasses.clear();
     mCellFormats.clear();
     mNumberFormatCount = 0;
     mHasSST = mSSTIndexed = false;
@@ -344,7 +345,9 @@ void ExcelFileParser::ReadFormatRec(const BIFFBytes& body) {
     } else {
         for (const uint8_t byte : body.Sub(3, body.U8(2))) code.push_back(byte);
     }
-    mNumberFormats.push_back(index | uint32_t(ClassifyFormat(code)) << 16);
+    const uint32_t entry = index | uint32_t(ClassifyFormat(code)) << 16;
+    mNumberFormats.push_back(entry);
+    mFormatClasses.try_emplace(index, entry & 0x30000);
     ++mNumberFormatCount;
 }
 
@@ -352,9 +355,7 @@ void ExcelFileParser::ReadXFRec(const BIFFBytes& body, bool isBIFF4) {
     const uint16_t index = isBIFF4 ? body.U8(1) : body.U16(2);
     uint32_t entry = index;
     if (index >= kFirstCustomFormat) {
-        const auto found =
-            std::ranges::find_if(mNumberFormats, [index](uint32_t format) { return (format & 0xFFFF) == index; });
-        if (found != mNumberFormats.end()) entry |= *found & 0x30000;
+        if (const auto found = mFormatClasses.find(index); found != mFormatClasses.end()) entry |= found->second;
     }
     mCellFormats.push_back(entry);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "basekit/io/UniversalPath.h"
@@ -153,6 +154,8 @@ protected:
     /// Every sheet record, in file order.
     std::vector<uint32_t> mSheetRecordPositions;
     std::vector<uint32_t> mNumberFormats;
+    /// The class bits of the first number format of each index, as a cell format looks it up.
+    std::unordered_map<uint16_t, uint32_t> mFormatClasses;
     std::vector<uint32_t> mCellFormats;
     uint32_t mNumberFormatCount = 0;
     bool mReadError = false;

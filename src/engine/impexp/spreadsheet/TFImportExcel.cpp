@@ -269,6 +269,9 @@ void TFImportExcel::ReadSheetBounds() {
         Fail(Error::kWorksheetMissing);
         return;
     }
+    // The stated extent only bounds the records: rows after the last one with a cell would be empty records, as many as
+    // a file of a few bytes can state.
+    rowAfter = std::min(rowAfter, std::max(FindRowAfterCells(), firstRow + 1));
     if (firstRow != rowAfter) {
         if (!range) {
             mRecordCount = rowAfter - firstRow;
@@ -285,8 +288,43 @@ void TFImportExcel::ReadSheetBounds() {
     mSavedRecordCount = mRecordCount;
 }
 
+int64_t TFImportExcel::FindRowAfterCells() {
+    const uint32_t start = mPosition;
+    int64_t rowAfter = 0;
+    uint16_t header = 0;
+    uint32_t length = 0;
+    for (uint16_t type; (type = NextBIFFRecordType(header, length)) != BIFFRecord::kReadFailed;) {
+        if (type == BIFFRecord::kEOF || type == BIFFRecord::kBOF) break;
+        switch (type) {
+            case BIFFRecord::kBlank:
+            case BIFFRecord::kNumber:
+            case BIFFRecord::kRK:
+            case BIFFRecord::kMulRK:
+            case BIFFRecord::kMulBlank:
+            case BIFFRecord::kLabel:
+            case BIFFRecord::kRString:
+            case BIFFRecord::kLabelSST:
+            case BIFFRecord::kBoolErr:
+            case BIFFRecord::kFormula: {
+                uint8_t row[2];
+                uint32_t count = length >= sizeof row ? sizeof row : 0;
+                if (count > 0) ReadBinary(row, count, mPosition);
+                if (count == sizeof row)
+                    rowAfter = std::max<int64_t>(rowAfter, BIFFBytes({row, sizeof row}).U16(0) + 1);
+                break;
+            }
+            default: break;
+        }
+        mPosition += length;
+    }
+    mPosition = start;
+    mReadError = false;
+    return rowAfter;
+}
+
 void TFImportExcel::ReadVersion4Formats(uint32_t position) {
     mNumberFormats.clear();
+    mFormatClasses.clear();
     mCellFormats.clear();
     mNumberFormatCount = 0;
     mPosition = position;

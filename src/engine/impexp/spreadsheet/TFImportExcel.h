@@ -79,6 +79,8 @@ private:
     bool Initialize();
     void ResolveSelection(int16_t stored, const unistring& storedName, bool& matched);
     void ReadSheetBounds();
+    /// The row after the last one of the sheet that holds a cell record, read from where its cells start; 0 for none.
+    int64_t FindRowAfterCells();
     bool ChooseWorksheet();
     bool ResolveNameArea(int32_t index, uint32_t& position);
     void ReadVersion4Formats(uint32_t position);

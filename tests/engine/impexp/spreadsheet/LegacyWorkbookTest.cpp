@@ -8,6 +8,7 @@
 #include "engine/impexp/spec/TFExcelProfile.h"
 #include "engine/impexp/spreadsheet/OLEFile.h"
 #include "engine/impexp/spreadsheet/TFImportExcel.h"
+#include "support/basekit/Growth.h"
 #include "support/basekit/Sandbox.h"
 
 namespace Zelto::Test {
@@ -440,10 +441,32 @@ TEST_F(LegacyWorkbookTest, RefusesWhatItCannotRead) {
     };
     for (const auto& [what, test] : cases) EXPECT_EQ(OpenError(test.first), test.second) << what;
 
-    // A declared extent larger than any sheet is held to the format's.
+    // A declared extent larger than any sheet is held to the format's columns and to the rows that hold cells.
     const auto huge = Open(Write(WorkbookStream(XF(0), {{"S", Label(0, 0, "a"), 0, 0xFFFFFFF0, 0, 0xFFFF}})));
-    EXPECT_EQ(huge->GetRecordCount(), 65536);
+    EXPECT_EQ(huge->GetRecordCount(), 1);
     EXPECT_EQ(huge->GetColumnCount(), 256);
+    const auto stated =
+        Open(Write(WorkbookStream(XF(0), {{"S", Label(1, 0, "a") + Record(0x0201, Cell(4, 1)), 1, 65535, 0, 2}})));
+    EXPECT_EQ(ReadRows(*stated), (Rows{{"t:a"}, {}, {}, {"-", "-"}}));
+    const auto empty = Open(Write(WorkbookStream(XF(0), {{"S", "", 0, 65535, 0, 1}})));
+    EXPECT_EQ(empty->GetRecordCount(), 1);
+}
+
+TEST_F(LegacyWorkbookTest, ManyNumberAndCellFormatsCostInProportion) {
+    const auto book = [&](int count) {
+        std::string formats;
+        for (int index = 0; index < count; ++index) formats += Format(uint16_t(164 + index), "0.0");
+        for (int index = 0; index < count; ++index) formats += XF(uint16_t(164 + index));
+        const std::filesystem::path path = mFolder / ("formats" + std::to_string(count) + ".xls");
+        // A plain record stream, which the reader takes as well: the compound documents of these tests stay small.
+        WriteFile(path, WorkbookStream(formats, {{"S", Label(0, 0, "a"), 0, 1, 0, 1}}));
+        return path;
+    };
+    const std::filesystem::path small = book(2000);
+    const std::filesystem::path large = book(16000);
+    const double ratio = GrowthRatio(
+        2000, 16000, [&](int count) { EXPECT_EQ(Open(count == 2000 ? small : large)->GetError(), Error::kNone); });
+    EXPECT_LT(ratio, 20);
 }
 
 TEST_F(LegacyWorkbookTest, ReadsWorkbooksThatOtherProgramsWrote) {
