@@ -1,3 +1,8 @@
+#include <libxml/xmlmemory.h>
+
+#include <cstdlib>
+#include <cstring>
+
 #include "XMLFixture.h"
 #include "engine/foundation/fs/IFileStream.h"
 #include "engine/foundation/fs/IFileSystem.h"
@@ -10,6 +15,32 @@ namespace Zelto {
 namespace {
 
 using TreeParserTest = XMLFixture;
+
+/// Counts libxml2's allocations for as long as it lives.
+class LibxmlAllocations {
+public:
+    LibxmlAllocations() {
+        xmlMemGet(&mFree, &mMalloc, &mRealloc, &mStrdup);
+        sCount = 0;
+        xmlMemSetup(std::free, Malloc, Realloc, Strdup);
+    }
+    ~LibxmlAllocations() { xmlMemSetup(mFree, mMalloc, mRealloc, mStrdup); }
+    LibxmlAllocations(const LibxmlAllocations&) = delete;
+    LibxmlAllocations& operator=(const LibxmlAllocations&) = delete;
+
+    size_t count() const { return sCount; }
+
+private:
+    static void* Malloc(size_t size) { return ++sCount, std::malloc(size); }
+    static void* Realloc(void* block, size_t size) { return ++sCount, std::realloc(block, size); }
+    static char* Strdup(const char* text) { return ++sCount, ::strdup(text); }
+
+    static inline size_t sCount = 0;
+    xmlFreeFunc mFree = nullptr;
+    xmlMallocFunc mMalloc = nullptr;
+    xmlReallocFunc mRealloc = nullptr;
+    xmlStrdupFunc mStrdup = nullptr;
+};
 
 TEST_F(TreeParserTest, FoldsTextAndDropsWhatTheTreeCannotHold) {
     const struct {
@@ -91,6 +122,39 @@ TEST_F(TreeParserTest, ReadsAnEntryOfAZipArchive) {
     EXPECT_EQ(read("missing.xml"), Error::kXMLParseFailed);
     ASSERT_FALSE(read("a.xml"));
     EXPECT_EQ(Written(), "<a>x</a>");
+}
+
+TEST_F(TreeParserTest, ATreeOfElementsOnlyTakesNothingForComments) {
+    using tffs_imp::Adopt;
+    const std::string archive = mFolder / "comments.zip";
+    Zelto::Test::RunPython(
+        "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w', 8) as z:\n"
+        "    for n in (100, 10000): z.writestr('%d.xml' % n, '<a>x' + '<!--c-->' * n + 'y<b/></a>')",
+        {archive});
+    tffs_startup(nullptr);
+    const auto file = Adopt(Adopt(tffs_create_fs(kTFFSTypeBase, nullptr))->CreatePath(kTFFSPathText, archive.c_str()));
+    const auto zip = Adopt(tffs_create_fs(kTFFSTypeZipRead, Adopt(file->OpenStream("r")).Get()));
+    tffs_shutdown();
+
+    const auto parser = Parser(TF_XML_Parser::kDOM, Option::kElementsOnly);
+    const auto allocations = [&](int comments, bool fromArchive) {
+        const std::string bytes = "<a>x" + Repeat("<!--c-->", comments) + "y<b/></a>";
+        const std::string name = std::to_string(comments) + ".xml";
+        mTree->Reset();
+        const LibxmlAllocations counted;
+        EXPECT_FALSE(parser->GetResults(
+            fromArchive ? parser->GetInputSource(Adopt(zip->CreatePath(kTFFSPathText, name.c_str())).Get())
+                        : parser->GetInputSource(bytes.data(), bytes.size()),
+            mTree));
+        return counted.count();
+    };
+    for (const bool fromArchive : {false, true}) {
+        const size_t few = allocations(100, fromArchive);
+        const size_t many = allocations(10000, fromArchive);
+        EXPECT_LT(many, few + 1000) << fromArchive;
+        // The text on both sides of a comment is one.
+        EXPECT_EQ(Written(), "<a>xy<b></b></a>");
+    }
 }
 
 TEST_F(TreeParserTest, WorksOnlyBetweenInitializeAndShutdown) {

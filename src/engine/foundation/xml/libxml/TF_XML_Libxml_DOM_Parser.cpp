@@ -1,5 +1,7 @@
 #include "engine/foundation/xml/libxml/TF_XML_Libxml_DOM_Parser.h"
 
+#include <libxml/SAX2.h>
+
 #include "engine/foundation/fs/TFFSXML.h"
 #include "engine/foundation/xml/libxml/EntityBudget.h"
 #include "engine/foundation/xml/libxml/TF_XML_Libxml_Results_Builder.h"
@@ -15,9 +17,13 @@ Error TF_XML_Libxml_DOM_Parser::Initialize(const RefCountedObjPtr<TF_XML_Setting
 
 LibxmlDocument TF_XML_Libxml_DOM_Parser::ReadDocument(const Source& source, int32_t& nativeCode) {
     const QuietLibxml quiet;
+    // A tree of elements only is not given the comments and instructions that it would drop, which would otherwise
+    // take memory for each one until the whole document is read.
+    mContext->sax->comment = mKeepElementsOnly ? nullptr : xmlSAX2Comment;
+    mContext->sax->processingInstruction = mKeepElementsOnly ? nullptr : xmlSAX2ProcessingInstruction;
     LibxmlDocument document;
     if (source.GetKind() == Source::Kind::kFileSystemPath) {
-        document.reset(TFFSCreateXMLDocWithPath(source.GetFileSystemPath()));
+        document.reset(TFFSParsePathWithCtxt(source.GetFileSystemPath(), mContext.get(), 0));
     } else {
         document = source.Read(*mContext, mLibxmlOptions);
         // Out of memory, or at a text beyond its limit, libxml2 may stop and hand back what it has so far.
