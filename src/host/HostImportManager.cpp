@@ -1,5 +1,6 @@
 #include "host/HostImportManager.h"
 
+#include <map>
 #include <set>
 
 #include "basekit/text/Unicode.h"
@@ -13,14 +14,19 @@
 namespace Zelto {
 namespace {
 
-/// `wanted`, cut to fit and, while it is taken, followed by a number from 2 up.
-unistring MakeName(const unistring& wanted, const std::function<bool(const unistring&)>& isTaken) {
+/// `wanted`, cut to fit and, while it is taken, followed by a number from 2 up. The numbers start at `number`, which is
+/// left after the one taken: where the taken names only grow, a later search for the same name need not try again
+/// those that were taken before.
+unistring MakeName(const unistring& wanted, const std::function<bool(const unistring&)>& isTaken, int& number) {
     constexpr size_t kMaxNameLength = 100;
-    for (int number = 1;; ++number) {
+    for (;; ++number) {
         const unistring suffix = number == 1 ? unistring() : u" " + unistring::NumToString(number);
         unistring name = wanted;
         Unicode::TruncateGraphemes(name, kMaxNameLength - suffix.size(), Unicode::Truncation::kPlain);
-        if (!isTaken(name.Trim() += suffix)) return name;
+        if (!isTaken(name.Trim() += suffix)) {
+            ++number;
+            return name;
+        }
     }
 }
 
@@ -31,11 +37,15 @@ Error HostImportManager::ImportAsNewTable(HBSerialKey<>& table) {
     if (wanted.empty()) GetReader()->GetDataSourceBaseName(wanted);
     if (wanted.empty()) wanted = Localized(StringId::kHostUnnamedTable);
     const TFFileUser& file = GetTargetFile();
-    const unistring name = MakeName(wanted, [&file](const unistring& candidate) {
-        HBAbstractKey key;
-        return file.GetTableCatalog().GetKeyByName(candidate, key) ||
-               file.GetTableAliasCatalog().GetKeyByName(candidate, key);
-    });
+    int number = 1;
+    const unistring name = MakeName(
+        wanted,
+        [&file](const unistring& candidate) {
+            HBAbstractKey key;
+            return file.GetTableCatalog().GetKeyByName(candidate, key) ||
+                   file.GetTableAliasCatalog().GetKeyByName(candidate, key);
+        },
+        number);
 
     std::vector<TableMaker::Column> columns = DescribeColumns();
     table = KUnknown;
@@ -44,16 +54,27 @@ Error HostImportManager::ImportAsNewTable(HBSerialKey<>& table) {
     return {};
 }
 
-std::vector<TableMaker::Column> HostImportManager::DescribeColumns() const {
-    const TFImportTranslator& reader = *GetReader();
-    const std::vector<unistring>& names = reader.GetColumnNames();
-    std::vector<TableMaker::Column> columns(reader.GetColumnCount());
+std::vector<unistring> HostImportManager::MakeColumnNames(const std::vector<unistring>& names, size_t count) {
+    std::vector<unistring> made(count);
     std::set<unistring, CaseInsensitiveLess> taken;
-    for (unsigned index = 0; index < columns.size(); ++index) {
+    std::map<unistring, int, CaseInsensitiveLess> nextNumbers;
+    for (size_t index = 0; index < count; ++index) {
         unistring wanted = index < names.size() ? names[index].Trimmed() : unistring();
         wanted.ReplaceAllNewLines(u' ');
         if (wanted.empty()) wanted = FormatLocalized(StringId::kHostUnnamedColumn, {unistring::NumToString(index + 1)});
-        columns[index].name = MakeName(wanted, [&taken](const unistring& name) { return !taken.insert(name).second; });
+        made[index] = MakeName(
+            wanted, [&taken](const unistring& name) { return !taken.insert(name).second; },
+            nextNumbers.try_emplace(wanted, 1).first->second);
+    }
+    return made;
+}
+
+std::vector<TableMaker::Column> HostImportManager::DescribeColumns() const {
+    const TFImportTranslator& reader = *GetReader();
+    std::vector<TableMaker::Column> columns(reader.GetColumnCount());
+    std::vector<unistring> names = MakeColumnNames(reader.GetColumnNames(), columns.size());
+    for (unsigned index = 0; index < columns.size(); ++index) {
+        columns[index].name = std::move(names[index]);
         columns[index].type = reader.GetColumnDataType(index);
         columns[index].repetitions = static_cast<uint16_t>(reader.GetRepetitionCount(index));
     }
