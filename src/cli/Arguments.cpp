@@ -50,10 +50,11 @@ DBDataType ToType(const unistring& name) {
 /// Declares the arguments of one command.
 class CommandParser {
 public:
-    CommandParser(CLI::App& program, Arguments& arguments, Command command, const char* name, const char* description)
+    CommandParser(CLI::App& program, Arguments& arguments, Command command, const char* name, const char* description,
+                  bool withFile = true)
         : mApp(*program.add_subcommand(name, description)) {
         mApp.fallthrough()->callback([&arguments, command] { arguments.command = command; });
-        Path("FILE", arguments.file, "The database file")->required();
+        if (withFile) Path("FILE", arguments.file, "The database file")->required();
     }
 
     CLI::App* operator->() { return &mApp; }
@@ -177,6 +178,34 @@ void DeclareTransfer(CommandParser copy, CommandParser paste, Arguments& argumen
     paste.Path("DOCUMENT", arguments.document, "The document to paste; by default standard input");
 }
 
+void DeclareAddon(CLI::App& program, Arguments& arguments) {
+    CLI::App* addon = program.add_subcommand("addon", "List, install, uninstall or pack add-ons");
+    addon->fallthrough()->require_subcommand(1);
+    AddonCommand& command = arguments.addonCommand;
+    const auto add = [&](AddonAction action, const char* name, const char* description) {
+        CommandParser parser(*addon, arguments, Command::kAddon, name, description);
+        parser->callback([&arguments, action] {
+            arguments.command = Command::kAddon;
+            arguments.addonCommand.action = action;
+        });
+        return parser;
+    };
+    add(AddonAction::kList, "list", "Print the file's add-ons and those it can install, a line each");
+    CommandParser install = add(AddonAction::kInstall, "install", "Install an add-on into the file");
+    install.Text("PACKAGE", command.subject, "A package folder, or an add-on's identifier or title")->required();
+    install.Text("--name", command.name, "The installation's name; by default the add-on's title")->type_name("NAME");
+    install.Text("--layout", command.layout, "Place the add-on's layout objects on this layout")->type_name("NAME");
+    add(AddonAction::kUninstall, "uninstall", "Remove an installed add-on and all that it brought")
+        .Text("NAME", command.subject, "The installation's name or instance id")
+        ->required();
+    CommandParser pack = add(AddonAction::kPack, "pack", "Make an add-on package of the file");
+    pack.Text("FOLDER", command.subject, "Where the package folder is made; by default the user's add-on folder");
+    pack.Text("--title", command.name, "The add-on's title; by default the file's name")->type_name("TITLE");
+    addon->footer(
+        "An add-on is found in the program's and the user's add-on folders (Tessaform/Extensions/AddonModules in the\n"
+        "user data folder), and install also takes a package folder that pack wrote.");
+}
+
 void DeclareCommands(CLI::App& program, Arguments& arguments) {
     const auto add = [&](Command command, const char* name, const char* description) {
         return CommandParser(program, arguments, command, name, description);
@@ -215,11 +244,17 @@ void DeclareCommands(CLI::App& program, Arguments& arguments) {
     saveXML.Path("TARGET", arguments.target, "The document, or with --split the folder, to write")->required();
     saveXML->add_flag("--records", arguments.saveXML.records, "Also write the records document beside it");
     saveXML->add_flag("--split", arguments.saveXML.split, "One document per catalog in the folder TARGET");
-    CommandParser apply = add(Command::kApply, "apply", "Apply an upgrade patch or any template document to the file");
-    apply.Path("DOCUMENT", arguments.document, "The document to apply; by default standard input");
     DeclareTransfer(add(Command::kCopy, "copy", "Print catalog members as a clipboard document"),
                     add(Command::kPaste, "paste", "Paste a clipboard document of either grammar into the file"),
                     arguments);
+    CommandParser apply = add(Command::kApply, "apply", "Apply an upgrade patch or any template document to the file");
+    apply.Path("DOCUMENT", arguments.document, "The document to apply; by default standard input");
+    CommandParser patch(program, arguments, Command::kPatch, "patch",
+                        "Make an upgrade patch from two saved versions of a file", false);
+    patch.Path("OLD.xml", arguments.older, "The earlier document, as save-xml writes it")->required();
+    patch.Path("NEW.xml", arguments.newer, "The later document")->required();
+    patch.Path("TARGET", arguments.target, "The patch to write")->required();
+    DeclareAddon(program, arguments);
 }
 
 }  // namespace

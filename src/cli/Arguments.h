@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/commands/AddonCommands.h"
 #include "host/commands/ExportCommand.h"
 #include "host/commands/ImportCommand.h"
 #include "host/commands/TransferCommands.h"
@@ -58,6 +59,10 @@ struct Arguments {
     UniversalPath from;
     UniversalPath records;
     SaveXMLOptions saveXML;
+    /// The two saved documents that a patch is made from.
+    UniversalPath older;
+    UniversalPath newer;
+    AddonCommand addonCommand;
 };
 
 }  // namespace Zelto::Cli

@@ -101,6 +101,10 @@ Error Perform(const Arguments& arguments, HostSession& session, unistring& outpu
         if (arguments.from.IsEmpty()) return session.Create(arguments.file);
         return CreateFromDocument(session, arguments.file, arguments.from, arguments.records);
     }
+    if (arguments.command == Command::kPatch) {
+        return MakePatch(session, arguments.older, arguments.newer, arguments.target);
+    }
+    if (arguments.command == Command::kAddon) return arguments.addonCommand.Run(session, arguments.file, output);
     if (arguments.command == Command::kRecover) return RecoverDatabase(session, arguments.file, arguments.newFile);
     if (arguments.command == Command::kPaste || arguments.command == Command::kApply) {
         unistring document;

@@ -1,6 +1,8 @@
 import hashlib
 import pathlib
 import random
+import re
+import subprocess
 import xml.etree.ElementTree as ElementTree
 
 import pytest
@@ -84,3 +86,56 @@ def test_apply_asks_for_the_right_to_change_the_schema(tessaform, shop):
                     naming='"Reader"')
     assert digest(shop) == before
     tessaform("apply", status=2)
+
+
+def identity_aside(path):
+    """The document without what each file gives its members anew: the times and the UUIDs, and the hashes of them."""
+    text = pathlib.Path(path).read_text(encoding="utf-8")
+    text = re.sub(r' (timestamp|File|UUID|modifications|accountName|userName|hash)="[^"]*"', "", text)
+    text = re.sub(r"<UUID[^>]*>[^<]*</UUID>", "<UUID/>", text)
+    return re.sub(r"<SourceUUID>[^<]*</SourceUUID>", "", text)
+
+
+def test_a_solution_kept_under_git_is_patched_to_its_later_save(tessaform, shop):
+    git = lambda *words: subprocess.run(["git", "-C", "solution", "-c", "user.name=t", "-c", "user.email=t@t", *words],
+                                        check=True, capture_output=True, text=True)
+    pathlib.Path("solution").mkdir()
+    git("init", "-q")
+    tessaform("save-xml", shop, "solution/shop.xml")
+    git("add", "-A")
+    git("commit", "-qm", "first")
+    # The first save, made into a file of its own: the copy that the patch brings up to date.
+    tessaform("create", "deployed.tfp12", "--from", "solution/shop.xml")
+
+    pathlib.Path("hello.xml").write_text(tessaform("copy", shop, "scripts", "Greet").stdout
+                                         .replace('name="Greet"', 'name="Hello"').replace('id="1"', 'id="90"', 1))
+    tessaform("paste", shop, "hello.xml")
+    tessaform("save-xml", shop, "solution/shop.xml")
+    assert "shop.xml" in git("diff", "--stat").stdout
+    git("commit", "-qam", "second")
+    pathlib.Path("old.xml").write_text(git("show", "HEAD~1:shop.xml").stdout)
+
+    made = tessaform("patch", "old.xml", "solution/shop.xml", "upgrade.xml")
+    assert 'Wrote the patch "' in made.stderr
+    assert pathlib.Path("upgrade.xml").read_text().count("<Script ") >= 1
+    tessaform("apply", "deployed.tfp12", "upgrade.xml")
+    assert tessaform("run", "deployed.tfp12", "Hello").stdout == tessaform("run", shop, "Hello").stdout
+    # The patched file is the solution of the later save: the same as a file created anew from it.
+    tessaform("create", "anew.tfp12", "--from", "solution/shop.xml")
+    tessaform("save-xml", "anew.tfp12", "anew.xml")
+    tessaform("save-xml", "deployed.tfp12", "deployed.xml")
+    assert identity_aside("deployed.xml") == identity_aside("anew.xml")
+    assert tessaform("scripts", "deployed.tfp12").stdout == tessaform("scripts", shop).stdout
+
+
+def test_patch_errors(tessaform, shop):
+    tessaform("save-xml", shop, "shop.xml")
+    tessaform.fails("patch", "absent.xml", "shop.xml", "p.xml", code=100, naming="absent.xml")
+    pathlib.Path("copied.xml").write_text(tessaform("copy", shop, "scripts").stdout)
+    assert "no saved file" in tessaform.fails("patch", "shop.xml", "copied.xml", "p.xml", code=700, naming="copied.xml")
+    pathlib.Path("half.xml").write_text(pathlib.Path("shop.xml").read_text()[:5000])
+    tessaform.fails("patch", "half.xml", "shop.xml", "p.xml", code=718, naming="half.xml")
+    pathlib.Path("p.xml").mkdir()
+    tessaform.fails("patch", "shop.xml", "shop.xml", "p.xml", code=800, naming="p.xml")
+    assert not [path for path in pathlib.Path(".").iterdir() if path.name.startswith(".tessaform")]
+    tessaform("patch", "shop.xml", "shop.xml", status=2)

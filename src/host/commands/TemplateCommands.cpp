@@ -1,7 +1,10 @@
 #include "host/commands/TemplateCommands.h"
 
 #include "basekit/core/ErrorString.h"
+#include "basekit/io/File.h"
+#include "basekit/text/Unicode.h"
 #include "datacore/security/Privilege.h"
+#include "engine/addon/PatchGenerationManager.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Errors.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
@@ -13,6 +16,7 @@
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "host/HostError.h"
 #include "host/HostSession.h"
+#include "host/commands/StagedFile.h"
 #include "host/commands/TransferCommands.h"
 #include "strings/host.h"
 
@@ -65,6 +69,25 @@ const RootMode* FindApplyMode(const Director::Document& document) {
     return nullptr;
 }
 
+/// A saved document of a whole file, as the patch generator compares it.
+Error ReadSave(const UniversalPath& path, Director::Document& document) {
+    const unistring source = path.GetCommandLineFormat();
+    std::string bytes;
+    if (Error error = File::ReadAll(path, bytes)) return HostError::About(kHostDocumentSubject, source, error);
+    if (!Unicode::IsValidUTF8(bytes)) {
+        return HostError(Error::kInvalidEncoding, kHostDocumentSubject, source, Localized(kHostNotUTF8));
+    }
+    if (Error error = ParseTemplate(unistring(bytes), document)) {
+        return HostError::About(kHostDocumentSubject, source, error);
+    }
+    const TF_XML_Result* root = document->GetNextPeer(nullptr);
+    if (!root || !(root->name.CaseInsensitiveEqual(kXMLEngine_TFSaveAsXML_Root_Tag) ||
+                   root->name.CaseInsensitiveEqual(kXMLEngine_TFDynamicTemplate_Root_Tag))) {
+        return HostError(Error::kWrongFileType, kHostDocumentSubject, source, Localized(kHostNotASave));
+    }
+    return {};
+}
+
 }  // namespace
 
 Error ApplyDocument(HostSession& session, const UniversalPath& path, const unistring& text, const unistring& source) {
@@ -83,6 +106,25 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
     };
     if (Error error = ChangeThroughCopy(session, path, source, apply)) return error;
     session.Notify(FormatLocalized(kHostApplySummary, {source, path.GetCommandLineFormat()}));
+    return {};
+}
+
+Error MakePatch(HostSession& session, const UniversalPath& older, const UniversalPath& newer,
+                const UniversalPath& target) {
+    Director::Document oldDocument;
+    Director::Document newDocument;
+    if (Error error = ReadSave(older, oldDocument)) return error;
+    if (Error error = ReadSave(newer, newDocument)) return error;
+    PatchGenerationManager patch;
+    (void)patch.Compare(oldDocument, newDocument, {});
+    const unistring name = target.GetCommandLineFormat();
+    StagedFile staged;
+    Error error = staged.Begin(target);
+    if (!error) error = patch.WriteFile(staged.GetPath());
+    if (!error) error = staged.Commit();
+    if (error) return HostError::About(kHostFileSubject, name, error);
+    session.Notify(
+        FormatLocalized(kHostPatchSummary, {name, older.GetCommandLineFormat(), newer.GetCommandLineFormat()}));
     return {};
 }
 

@@ -16,4 +16,9 @@ class HostSession;
 Error ApplyDocument(HostSession& session, const UniversalPath& path, const unistring& document,
                     const unistring& source);
 
+/// Writes the upgrade patch that makes a file built like the saved document `older` into one like `newer`, at `target`,
+/// which it takes only once the patch is whole.
+Error MakePatch(HostSession& session, const UniversalPath& older, const UniversalPath& newer,
+                const UniversalPath& target);
+
 }  // namespace Zelto

@@ -1,0 +1,70 @@
+import hashlib
+import pathlib
+
+import pytest
+
+
+def digest(path):
+    return hashlib.sha256(pathlib.Path(path).read_bytes()).hexdigest()
+
+
+def lines(result):
+    return [line.split("\t") for line in result.stdout.splitlines()]
+
+
+@pytest.fixture
+def kit(tessaform, shop):
+    """The shop packed as the add-on "Shop Kit" in the user's add-on folder, and its identifier."""
+    packed = tessaform("addon", "pack", shop, "--title", "Shop Kit")
+    assert "Shop_Kit" in packed.stderr
+    [[kind, title, identifier]] = lines(tessaform("addon", "list", "db.tfp12"))
+    assert (kind, title) == ("available", "Shop Kit")
+    return identifier
+
+
+def test_an_addon_installs_lists_and_uninstalls_to_leave_the_file_as_it_was(tessaform, kit):
+    tessaform("save-xml", "db.tfp12", "before.xml")
+    installed = tessaform("addon", "install", "db.tfp12", "shop kit")
+    assert 'Installed "shop kit"' in installed.stderr
+    assert lines(tessaform("addon", "list", "db.tfp12")) == [["installed", "Shop Kit", kit]]
+    assert "Shout" in tessaform("scripts", "db.tfp12").stdout.split()
+    assert tessaform("run", "db.tfp12", "Shout", "é").stdout.startswith("É\n")
+    assert "already" in tessaform.fails("addon", "install", "db.tfp12", kit, code=20406, naming=kit)
+
+    tessaform("addon", "uninstall", "db.tfp12", "SHOP KIT")
+    assert lines(tessaform("addon", "list", "db.tfp12")) == [["available", "Shop Kit", kit]]
+    tessaform("save-xml", "db.tfp12", "after.xml")
+    assert pathlib.Path("after.xml").read_text().count("<Script ") == pathlib.Path("before.xml").read_text().count(
+        "<Script ")
+    assert "Shout" not in tessaform("scripts", "db.tfp12").stdout.split()
+
+
+def test_a_package_folder_installs_under_a_name_of_its_own(tessaform, shop):
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit Two")
+    assert {path.name for path in pathlib.Path("packages").iterdir()} == {"Kit_Two", "Kit_Two.tfaddon"}
+    assert (pathlib.Path("packages/Kit_Two") / "template.xml").exists()
+    tessaform("addon", "install", "db.tfp12", "packages/Kit_Two", "--name", "Mine", "--layout", "db")
+    [[kind, name, _]] = lines(tessaform("addon", "list", "db.tfp12"))
+    assert (kind, name) == ("installed", "Mine")
+    tessaform("addon", "uninstall", "db.tfp12", "mine")
+
+
+def test_addon_errors_change_no_file(tessaform, kit, shop):
+    before = digest("db.tfp12")
+    tessaform.fails("addon", "install", "db.tfp12", "Nothing", code=100, naming='"Nothing"')
+    pathlib.Path("empty").mkdir()
+    tessaform.fails("addon", "install", "db.tfp12", "empty", code=100, naming='"empty"')
+    tessaform.fails("addon", "install", "db.tfp12", kit, "--layout", "Absent", code=105, naming='"Absent"')
+    tessaform.fails("addon", "uninstall", "db.tfp12", "Shop Kit", code=100, naming='"Shop Kit"')
+    tessaform.fails("addon", "install", "absent.tfp12", kit, code=100, naming="absent.tfp12")
+    tessaform.fails("addon", "list", "absent.tfp12", code=100, naming="absent.tfp12")
+    assert digest("db.tfp12") == before
+    shop_before = digest(shop)
+    tessaform.environment["TESSAFORM_PASSWORD"] = "secret"
+    for words in ["install", shop, kit], ["pack", shop, "elsewhere"]:
+        tessaform.fails("addon", *words, "--account", "Reader", code=9, naming='"Reader"')
+    assert digest(shop) == shop_before
+    assert not pathlib.Path("elsewhere").exists() or not any(pathlib.Path("elsewhere").iterdir())
+    assert not [path for path in pathlib.Path(".").iterdir() if path.name.startswith(".tessaform")]
+    for line in "addon", "addon list", "addon install db.tfp12", "addon uninstall db.tfp12", "addon remove db.tfp12":
+        tessaform(*line.split(), status=2)
