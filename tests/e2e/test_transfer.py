@@ -45,6 +45,17 @@ def test_wrong_usage(tessaform, line):
     assert result.stderr and not result.stdout
 
 
+def test_a_copied_layout_is_pasted_with_its_parts(tessaform, shop):
+    document = tessaform("copy", shop, "layouts", "Customers").stdout
+    assert document.count("<Layout ") == 1 and 'name="Customers"' in document
+    assert tessaform("copy", shop, "layouts").stdout.count("<Layout ") == 2
+    # A new file has a layout of the first id.
+    tessaform.fails("paste", "db.tfp12", stdin=document, code=10016, naming='"LayoutCatalog"')
+    tessaform("paste", "db.tfp12", stdin=document.replace('<Layout id="1" name="Customers"', '<Layout id="50" name="Pasted"'))
+    assert tessaform("eval", "db.tfp12", "Get(LayoutName)", "--layout", "Pasted").stdout == "Pasted\n"
+    assert tessaform("css", "db.tfp12", "Pasted").stdout == tessaform("css", shop, "Customers").stdout
+
+
 def test_copy_errors(tessaform, shop):
     tessaform.fails("copy", shop, "scripts", "Shout", "Absent", code=10, naming='"Absent"')
     tessaform.fails("copy", shop, "fields", code=5, naming='"fields"')

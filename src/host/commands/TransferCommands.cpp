@@ -92,6 +92,16 @@ DBCatalog& GetCatalog(TFFileUser& file, uint16_t type, const HBAbstractKey& tabl
     }
 }
 
+/// The catalog that a transfer of the type resolves its members' references against, besides their own; none for most.
+DBCatalog* GetSecondCatalog(TFFileUser& file, uint16_t type) {
+    switch (type) {
+        case kObjectTransferType_Layouts: return &file.GetTableAliasCatalog();
+        case kObjectTransferType_MenuSets: return &file.GetMenuCatalog();
+        case kObjectTransferType_Accounts: return &file.GetPrivilegesCatalog();
+        default: return nullptr;
+    }
+}
+
 /// The key of the member of that name, ignoring case; KUnknown for none.
 HBAbstractKey FindMember(const DBCatalog& catalog, const unistring& name) {
     for (const HBAbstractKey& key : catalog.GetMemberKeys()) {
@@ -124,12 +134,12 @@ std::pair<unistring, unistring> SplitFieldName(const unistring& name) {
 
 /// A copy document of these members of the catalog: the header, and the catalog's element with each member as the
 /// member's transfer writes it.
-Error WriteMembers(const CopyCatalog& catalog, DBCatalog& members, const std::vector<HBAbstractKey>& keys,
-                   unistring& document) {
+Error WriteMembers(TFFileUser& file, const CopyCatalog& catalog, DBCatalog& members,
+                   const std::vector<HBAbstractKey>& keys, unistring& document) {
     const std::unique_ptr<ObjectTransferBase> transfer =
         ObjectTransferServicesBase::CREATE(catalog.type, kCurrentXMLVersion, nullptr);
     if (!transfer) return HostError::About(kHostCatalogSubject, catalog.element, Error::kCommandUnavailable);
-    transfer->SetCatalogs(&members, nullptr);
+    transfer->SetCatalogs(&members, GetSecondCatalog(file, catalog.type));
     auto tree = MakeRefCounted<TF_XML_Results>();
     TF_XML_Result* root = transfer->PrepNewXML(*tree);
     TF_XML_Result* element = root ? tree->AddChild(catalog.element, {}, root) : nullptr;
@@ -137,7 +147,10 @@ Error WriteMembers(const CopyCatalog& catalog, DBCatalog& members, const std::ve
     // Each member is put before the ones written so far, so the last goes first.
     for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
         transfer->SetCatalogMemberKey(&*key);
-        if (!members.MakeMember(*key)->CallSerializeToXML(*tree, element, transfer.get())) {
+        // Some transfers answer false whatever they wrote: a member is written when the element has a new first child.
+        const TF_XML_Result* first = tree->GetFirstChild(element);
+        if (!members.MakeMember(*key)->CallSerializeToXML(*tree, element, transfer.get()) &&
+            tree->GetFirstChild(element) == first) {
             return HostError::About(kHostCatalogSubject, members.GetMemberName(*key), Error::kCommandUnavailable);
         }
     }
@@ -175,7 +188,7 @@ Error CopyFields(TFFileUser& file, const CopyCatalog& catalog, const std::vector
         return HostError(Error::kCommandInvalid, kHostCatalogSubject, catalog.word,
                          u"Name a table, or its fields as table::field");
     }
-    return WriteMembers(catalog, file.GetFieldCatalog(table), std::move(keys), document);
+    return WriteMembers(file, catalog, file.GetFieldCatalog(table), std::move(keys), document);
 }
 
 Error CopyClassic(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names,
@@ -264,7 +277,7 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
     DynTempXML_ProcessingInfo info{};
     info.processingMode = ObjectTransferProcessingMode::kCopyPaste;
     transfer->SetProcessingInfo(&info);
-    transfer->SetCatalogs(&members, nullptr);
+    transfer->SetCatalogs(&members, GetSecondCatalog(file, catalog.type));
     std::vector<HBAbstractKey> pasted;
     transfer->SetKeys(&pasted);
     if (Error error = members.Open(false)) return error;
@@ -324,7 +337,7 @@ Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
     DBCatalog& members = GetCatalog(file, catalog.type, KUnknown);
     std::vector<HBAbstractKey> keys;
     if (Error error = PickMembers(members, names, keys)) return error;
-    return WriteMembers(catalog, members, std::move(keys), document);
+    return WriteMembers(file, catalog, members, std::move(keys), document);
 }
 
 Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const unistring& source,
