@@ -17,6 +17,7 @@
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/layout/TFLayout.h"
 #include "engine/layout/TFLayoutCatalog.h"
+#include "engine/layout/objects/kinds/GroupLayoutObject.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
@@ -34,13 +35,19 @@ using Installed = IAddonManager::InstalledAddonEntry_t;
 
 constexpr char16_t kTasksID[] = u"6F9619FF-8B86-D011-B42D-00C04FC964FF";
 
-/// A file to make the add-on from: tasks with a layout, two scripts and two records, and the metadata table that
-/// gives the package its identifier.
+/// A file to make the add-on from: tasks with a layout, two scripts and two records, a group of layout objects, and
+/// the metadata table that gives the package its identifier.
 struct TaskSolution : EngineDatabase {
+    static constexpr CoordSize kGroupSize{200, 40};
+
     TaskSolution() {
         tasks = AddTable(File(), u"Tasks");
         title = AddField(File(), tasks, u"Title");
         AddLayout(File(), u"Tasks", tasks, {title});
+        // The group that a user places from the add-on onto a layout of the file, in English.
+        LayoutBuilder directives(File(), u"__TFAddonTemplateDirectives_en", tasks);
+        directives.AddField(title, &directives.Add<GroupLayoutObject>(kGroupSize));
+        directives.Commit();
         AddScript(File(), u"Clear Tasks");
         AddScript(File(), u"Count Tasks");
         AddRecord(File(), {{title, "Water the plants"}});
@@ -50,17 +57,6 @@ struct TaskSolution : EngineDatabase {
     }
     HBAbstractKey tasks;
     DBFieldSpec title;
-};
-
-// TODO(template): use the director itself once the directives section and the file's icons are built.
-/// A director that writes no add-on directives, finds no layout-object group in them and has no icons of the file.
-struct DirectorWithoutDirectives : DynamicTemplateXML_Director {
-    void CreateDirectivesXML_Addon(const DBFileUser*, Document&, TF_XML_Result*) override {}
-    void ExtractFromDirectives_forAddons(Document&, CoordRect& bounds, unsigned long long& flags) override {
-        bounds = {};
-        flags = 0;
-    }
-    bool GetIconPreviewDataFromFile(const DBFileUser*, bool, DBBinaryData&) override { return false; }
 };
 
 /// The add-on folders in temporary ones, a director, the package of a TaskSolution in the user's add-on folder, and
@@ -119,7 +115,7 @@ struct AddonInstallTest : testing::Test {
     TempFolder application;
     TempFolder user;
     TF_XML xml;
-    DirectorWithoutDirectives director;
+    DynamicTemplateXML_Director director;
     TaskSolution source;
     SessionFixture target;
     UniversalPath package;
@@ -142,6 +138,8 @@ TEST_F(AddonInstallTest, AnAddonBringsItsSchemaAndRecordsAndLeavesNothingWhenUni
     EXPECT_EQ(entry.installedName, u"Task List");
     EXPECT_TRUE(entry.addonIdentifier.CaseInsensitiveEqual(kTasksID));
     EXPECT_EQ(entry.occurrence, target.customers.occurrence);
+    EXPECT_EQ(entry.payloadBounds, (CoordRect{{0, 0}, TaskSolution::kGroupSize}));
+    EXPECT_EQ(target->GetLayoutCatalog().GetMemberCount(), 3u) << "the group's layout stays behind";
     EXPECT_TRUE(manager->HasBeenInstalled(unistring(kTasksID), target.File()));
     manager->GetAvailableAddons(available, u"en", &target.File(), IAddonManager::kListEverything);
     EXPECT_TRUE(available.empty()) << "an installed add-on is not offered again";
@@ -237,7 +235,8 @@ TEST_F(AddonInstallTest, TheFileReportsAnInstalledAddonAsJSON) {
     EXPECT_EQ(result.GetAsUTF8(),
               "{\r\t\"APIVers\" : 2,\r\t\"Installed\" : \r\t{\r\t\t\"Name\" : \"Task List\",\r\t\t\"UUID\" : \"" +
                   entry.instanceId.ToUTF8() +
-                  "\"\r\t},\r\t\"Package\" : \r\t{\r\t\t\"Name\" : \"Task List\",\r\t\t\"UUID\" : \"" +
+                  "\",\r\t\t\"UsesLayoutPayload\" : 1\r\t},\r\t\"Package\" : \r\t{\r\t\t\"Name\" : \"Task "
+                  "List\",\r\t\t\"UUID\" : \"" +
                   entry.addonIdentifier.ToUTF8() + "\"\r\t}\r}");
     ASSERT_EQ(target->GetAddonInfo(u"unknown", result), Error::kNone);
     EXPECT_EQ(
@@ -303,17 +302,26 @@ TEST_F(AddonInstallTest, ObjectsKnowTheirInstallationAndGoWithIt) {
         EXPECT_EQ(manager->BelongsToWhichInstalledAddon(customers, own), u"");
         EXPECT_EQ(manager->BelongsToWhichAvailableAddon(customers, own), u"");
     }
-    // An object that the add-on placed on a layout of the file's own.
+    // The add-on's group, placed on the layout of the window.
+    DBError error;
+    TFLayout& shown = target.Window().GetLayout();
+    ASSERT_EQ(shown.GetKey(), target.customers.layout);
+    const size_t before = TFLayout(layouts, target.customers.layout).GetObjectStore().GetObjectCount();
+    EXPECT_TRUE(manager->GenerateLayoutObjects(entry.instanceId, &target.Window(), {300, 20}, u"en", &error, nullptr));
+    EXPECT_EQ(error, Error::kNone);
+    ASSERT_EQ(shown.Commit(), Error::kNone);
+    const size_t objects = TFLayout(layouts, target.customers.layout).GetObjectStore().GetObjectCount();
+    EXPECT_EQ(objects, before + 2) << "the group and its field";
+    // An object of the installation on a layout of the file's own.
     LayoutBuilder form(target.File(), target.customers.layout);
     const HBAbstractKey placed = form.AddText(u"From the add-on").GetKey();
     form->GetObjectStore().SetOwnerID(placed, entry.instanceId);
     form.Commit();
-    const size_t objects = TFLayout(layouts, target.customers.layout).GetObjectStore().GetObjectCount();
 
     EXPECT_EQ(manager->UninstallAddon(target.File(), entry.instanceId, Component::kAll, nullptr), Error::kNone);
     EXPECT_FALSE(layouts.MemberExists(tasksLayout));
     const TFLayout customers(layouts, target.customers.layout);
-    EXPECT_EQ(customers.GetObjectStore().GetObjectCount(), objects - 1);
+    EXPECT_EQ(customers.GetObjectStore().GetObjectCount(), objects);
     EXPECT_FALSE(customers.GetObjectStore().Get(placed));
 }
 
