@@ -110,7 +110,7 @@ Error Perform(const Arguments& arguments, HostSession& session, unistring& outpu
         unistring document;
         if (Error error = ReadDocument(arguments, document)) return error;
         if (arguments.command == Command::kApply) {
-            return ApplyDocument(session, arguments.file, document, DocumentName(arguments));
+            return ApplyDocument(session, arguments.file, document, DocumentName(arguments), arguments.document);
         }
         return PasteDocument(session, arguments.file, document, DocumentName(arguments));
     }

@@ -47,6 +47,10 @@ def test_a_package_folder_installs_under_a_name_of_its_own(tessaform, shop):
     [[kind, name, _]] = lines(tessaform("addon", "list", "db.tfp12"))
     assert (kind, name) == ("installed", "Mine")
     tessaform("addon", "uninstall", "db.tfp12", "mine")
+    # The package's template applied by itself: its members are made anew, named by the package's language file.
+    tessaform("apply", "db.tfp12", "packages/Kit_Two/template.xml")
+    assert "Shout" in tessaform("scripts", "db.tfp12").stdout.split()
+    assert tessaform("run", "db.tfp12", "Shout", "é").stdout.startswith("É\n")
 
 
 def test_addon_errors_change_no_file(tessaform, kit, shop):

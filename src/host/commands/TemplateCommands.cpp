@@ -1,7 +1,9 @@
 #include "host/commands/TemplateCommands.h"
 
 #include "basekit/core/ErrorString.h"
+#include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
+#include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Unicode.h"
 #include "datacore/security/Privilege.h"
 #include "engine/addon/PatchGenerationManager.h"
@@ -13,6 +15,7 @@
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "host/HostError.h"
 #include "host/HostSession.h"
@@ -30,17 +33,19 @@ using Director = DynamicTemplateXML_Director;
 using Component = DynamicTemplateXML_DirectorInterface::Component;
 using Mode = ObjectTransferProcessingMode;
 
-/// The processing mode in which a document of each root is applied.
+/// The processing mode in which a document of each root is applied, and whether it is a package's template, which may
+/// name its members by the string ids of a language file beside it.
 struct RootMode {
     std::u16string_view root;
     uint32_t mode;
+    bool packaged;
 };
 
 constexpr RootMode kApplyModes[] = {
-    {kXMLEngine_DEVodovizIravPatch_Root_Tag, Mode::kUpgradePatch},
-    {kXMLEngine_TFDynamicTemplate_Root_Tag, Mode::kDynamicTemplateApply},
-    {kXMLEngine_TFSaveAsXML_Root_Tag, Mode::kSaveAsXML},
-    {kXMLEngine_TFAdd_on_Root_Tag, Mode::kAddonUpdate},
+    {kXMLEngine_DEVodovizIravPatch_Root_Tag, Mode::kUpgradePatch, false},
+    {kXMLEngine_TFDynamicTemplate_Root_Tag, Mode::kDynamicTemplateApply, true},
+    {kXMLEngine_TFSaveAsXML_Root_Tag, Mode::kSaveAsXML, false},
+    {kXMLEngine_TFAdd_on_Root_Tag, Mode::kAddonUpdate, true},
 };
 
 /// The document as the director reads it, with the parser's first complaint as the error.
@@ -59,6 +64,17 @@ Error ParseTemplate(const unistring& text, Director::Document& document) {
     error.KeepFirst(first ? first : Error(Error::kXMLParseFailed));
     const unistring said = errors->GetErrorTextIfAny(0).Trimmed();
     return said.empty() ? error : ErrorString(error.GetCode(), said);
+}
+
+/// The texts of a package's language file beside the template, for the string ids that name its members; null for a
+/// document read from standard input or without such a file.
+std::shared_ptr<DotStringsManager> PackageTexts(const TFFileUser& file, const UniversalPath& documentPath) {
+    if (documentPath.IsEmpty()) return nullptr;
+    const Directory folder(documentPath);
+    const unistring name = ObjectTransferUtility::DetermineLanguageXMLFilename(file, folder, false);
+    if (name.empty()) return nullptr;
+    auto texts = std::make_shared<DotStringsManager>(folder.MakeUniversalPath(name));
+    return texts->ParseFile() ? nullptr : texts;
 }
 
 const RootMode* FindApplyMode(const Director::Document& document) {
@@ -90,7 +106,8 @@ Error ReadSave(const UniversalPath& path, Director::Document& document) {
 
 }  // namespace
 
-Error ApplyDocument(HostSession& session, const UniversalPath& path, const unistring& text, const unistring& source) {
+Error ApplyDocument(HostSession& session, const UniversalPath& path, const unistring& text, const unistring& source,
+                    const UniversalPath& documentPath) {
     Director::Document document;
     if (Error error = ParseTemplate(text, document)) return HostError::About(kHostDocumentSubject, source, error);
     const RootMode* kind = FindApplyMode(document);
@@ -102,7 +119,10 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
         if (!file.HasAccess(Privilege::kManageDatabase)) {
             return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
         }
-        return director.ModifyFileWithXML(file, document, Component::kAll, false);
+        std::shared_ptr<DotStringsManager> texts = kind->packaged ? PackageTexts(file, documentPath) : nullptr;
+        const bool localise = texts != nullptr;
+        if (texts) director.SetDotStringsManager(std::move(texts));
+        return director.ModifyFileWithXML(file, document, Component::kAll, localise);
     };
     if (Error error = ChangeThroughCopy(session, path, source, apply)) return error;
     session.Notify(FormatLocalized(kHostApplySummary, {source, path.GetCommandLineFormat()}));

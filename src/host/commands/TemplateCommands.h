@@ -12,9 +12,10 @@ class HostSession;
 /// Applies a template document (an upgrade patch, a template, a whole saved file or an add-on's document) to the file,
 /// in the processing mode that the document's root calls for. The change is made in a copy of the file that takes its
 /// place only when the whole document came in, so that a failed apply leaves the file as it was. `source` names the
-/// document.
-Error ApplyDocument(HostSession& session, const UniversalPath& path, const unistring& document,
-                    const unistring& source);
+/// document; `documentPath` is where it was read, empty for standard input. A package's template names its members by
+/// the string ids of the language file beside it, which gives them their names.
+Error ApplyDocument(HostSession& session, const UniversalPath& path, const unistring& document, const unistring& source,
+                    const UniversalPath& documentPath);
 
 /// Writes the upgrade patch that makes a file built like the saved document `older` into one like `newer`, at `target`,
 /// which it takes only once the patch is whole.
