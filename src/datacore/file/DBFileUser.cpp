@@ -172,7 +172,7 @@ Error DBFileUser::Download(const HBAbstractKey& key) { return GetTempFilePos().C
 void DBFileUser::ResyncTempFile() { Download(KStatus); }
 
 Error DBFileUser::GetDocumentThumbnail(ThumbnailSize size, DBBinaryData& thumbnail) const {
-    static constexpr HBAbstractKey kKeys[] = {KLargeIcon, KSmallIcon, KMiniIcon};
+    static const HBAbstractKey kKeys[] = {KLargeIcon, KSmallIcon, KMiniIcon};
     const int index = static_cast<int>(size) - 1;
     if (index < 0 || index >= static_cast<int>(std::size(kKeys))) return Error::kOutOfRange;
     return thumbnail.LoadFromPosition(GetMainFilePos().At(KStatus + KThumbNails), kKeys[index]);

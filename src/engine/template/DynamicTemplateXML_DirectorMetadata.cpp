@@ -684,7 +684,7 @@ void DynamicTemplateXML_Director::ProcessMetaDataXML_Icons(DBFileUser* file, Doc
     HBPosition thumbnails = file->GetTempFilePos().At(KStatus + KThumbNails);
     bool complete = true;
     Error error;
-    static constexpr std::pair<std::u16string_view, HBAbstractKey> kSizes[] = {
+    static const std::pair<std::u16string_view, HBAbstractKey> kSizes[] = {
         {kXMLEngine_Large_Tag, KLargeIcon}, {kXMLEngine_Small_Tag, KSmallIcon}, {kXMLEngine_Mini_Tag, KMiniIcon}};
     for (const auto& [name, key] : kSizes) {
         const DBBinaryData data = picture(name);
