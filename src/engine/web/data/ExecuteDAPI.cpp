@@ -56,6 +56,8 @@ constexpr RequestErrorEntry kRequestErrors[] = {
     {ExecuteDAPIError::kUnknownKey, "Unknown key", Error::kAPIInvalidValue},
     {ExecuteDAPIError::kInvalidDateFormats, "The dateformats must be an integer with value 0, 1 or 2",
      Error::kAPIInvalidValue},
+    {ExecuteDAPIError::kTooManyFindRequests, "A query may have no more than 1000 find requests",
+     Error::kAPIInvalidValue},
 };
 
 constexpr const char* kParseErrorTexts[] = {
@@ -161,6 +163,8 @@ void ReadMember(const std::string& key, const Value& value, HLResultSetSpec& spe
         spec.layoutName = text;
         targets.tables = true;
     } else if (key == QUERY_PROPERTY) {
+        if (value.IsArray() && value.Size() > XWBJSON::kMaxFindRequests)
+            Fail(spec, ExecuteDAPIError::kTooManyFindRequests);
         spec.queryText = text;
     } else if (key == RECORD_ID_PROPERTY) {
         spec.recordId = text;

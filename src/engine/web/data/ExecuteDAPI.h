@@ -21,14 +21,15 @@ void ExecuteDAPIInternal(TFFileUser* file, const DBData& request, DBData& answer
 
 /// The kinds of request error, each with a fixed text.
 enum class ExecuteDAPIError : uint8_t {
-    kMissingRootObject = 1,   ///< 1710
-    kRecordIdRequired = 2,    ///< 1708
-    kUnknownAction = 3,       ///< 1708, detail the action
-    kLayoutRequired = 4,      ///< 1708
-    kInvalidNumber = 5,       ///< 1708
-    kUnsupportedKey = 6,      ///< 3, detail the key
-    kUnknownKey = 7,          ///< 1708, detail the key
-    kInvalidDateFormats = 8,  ///< 1708
+    kMissingRootObject = 1,    ///< 1710
+    kRecordIdRequired = 2,     ///< 1708
+    kUnknownAction = 3,        ///< 1708, detail the action
+    kLayoutRequired = 4,       ///< 1708
+    kInvalidNumber = 5,        ///< 1708
+    kUnsupportedKey = 6,       ///< 3, detail the key
+    kUnknownKey = 7,           ///< 1708, detail the key
+    kInvalidDateFormats = 8,   ///< 1708
+    kTooManyFindRequests = 9,  ///< 1708
 };
 
 /// The text of the kind, followed by " (detail)" when there is a detail.

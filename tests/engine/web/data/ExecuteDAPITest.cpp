@@ -41,6 +41,17 @@ protected:
         EXPECT_EQ(root["messages"].size(), 1u) << text;
         return root;
     }
+    /// A find of that many requests, its query an array or the text of one.
+    static std::string ManyFinds(int count, bool asText = false) {
+        std::string requests;
+        for (int index = 0; index < count; ++index) requests += std::string(index ? "," : "") + R"({"City": "x"})";
+        if (asText) return R"({"layouts": "Customers", "query": ")" + Escaped("[" + requests + "]") + "\"}";
+        return R"({"layouts": "Customers", "query": [)" + requests + "]}";
+    }
+    static std::string Escaped(std::string text) {
+        for (size_t at = 0; (at = text.find('"', at)) != std::string::npos; at += 2) text.insert(at, 1, '\\');
+        return text;
+    }
     static std::string Code(const Json::Value& answer) { return answer["messages"][0]["code"].asString(); }
     static std::string Message(const Json::Value& answer) { return answer["messages"][0]["message"].asString(); }
 };
@@ -127,6 +138,9 @@ TEST_F(ExecuteDAPITest, AnswersBadRequestsWithACodeAndAMessage) {
         {R"({"layouts": "Customers", "dateformats": 4294967296})", "1708",
          "The dateformats must be an integer with value 0, 1 or 2"},
         {std::string(100000, '[') + std::string(100000, ']'), "1710", "Terminate parsing due to Handler error"},
+        {ManyFinds(1001), "1708", "A query may have no more than 1000 find requests"},
+        {ManyFinds(10000), "1708", "A query may have no more than 1000 find requests"},
+        {ManyFinds(1001, true), "1708", "A value of the request is not valid"},
     };
     for (const Case& c : cases) {
         const Json::Value answer = Run(c.request);
@@ -159,6 +173,11 @@ TEST_F(ExecuteDAPITest, FindsSortsAndAnswersAFailedSort) {
     EXPECT_FALSE(answer["response"].isMember("data"));
     EXPECT_EQ(Code(Run(R"({"layouts": "Customers", "query": [{"City": "Oslo"}]})")), "401");
     EXPECT_EQ(Code(Run(R"({"layouts": "Customers", "query": {"City": "London"}})")), "1708");
+    // The most requests that a find may have, as an array or as its text.
+    for (const bool asText : {false, true}) {
+        answer = Run(ManyFinds(1000, asText));
+        EXPECT_EQ(Code(answer), "401") << Message(answer);
+    }
 }
 
 TEST_F(ExecuteDAPITest, ChangesRecordsOnlyWhenTheWholeRequestSucceeds) {

@@ -116,7 +116,10 @@ public:
     /// An object of portal names to arrays of row objects with "recordId", "modId" and field values.
     /// kParameterInvalid for any other shape; a faulty row is still appended with what it got.
     static DBError ParseJSONPortalFieldValues(const std::string& text, std::vector<HLPortalData>& portals);
-    /// An array of find request objects with criteria and "omit" ("true" or "false", else kFindValueInvalid).
+    /// The most requests that one find may have.
+    static constexpr size_t kMaxFindRequests = 1000;
+    /// An array of find request objects with criteria and "omit" ("true" or "false", else kFindValueInvalid), of no
+    /// more than kMaxFindRequests (else kAPIInvalidValue).
     static DBError ParseJSONQueryFieldValues(const std::string& text, std::vector<HLFindRequest>& requests);
     /// An array of {"fieldName", "sortOrder"} objects; the order "ascend", "descend" or a value list of the file. The
     /// first error is the result; an object that fails is not appended.

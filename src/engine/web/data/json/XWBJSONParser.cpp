@@ -269,7 +269,9 @@ Zelto::DBError XWBJSON::ParseJSONPortalFieldValues(const std::string& text, std:
 
 Zelto::DBError XWBJSON::ParseJSONQueryFieldValues(const std::string& text, std::vector<HLFindRequest>& requests) {
     Document document;
-    if (!Parse(text, document) || !document.IsArray()) return Error::kAPIInvalidValue;
+    if (!Parse(text, document) || !document.IsArray() || document.Size() > kMaxFindRequests) {
+        return Error::kAPIInvalidValue;
+    }
     DBError result;
     for (const Value& element : document.GetArray()) {
         if (!element.IsObject()) return Error::kAPIInvalidValue;
