@@ -2,12 +2,15 @@
 
 #include <new>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/io/FindFile.h"
 #include "basekit/thread/Task.h"
 #include "datacore/file/DBFileUser.h"
 #include "engine/impexp/spec/TFExcelProfile.h"
 #include "engine/impexp/spec/TFTranslationData.h"
 #include "engine/impexp/spreadsheet/xlsxread/ExcelParser.h"
+#include "engine/impexp/spreadsheet/xlsxread/WorksheetReader.h"
+#include "strings/import.h"
 
 namespace Zelto {
 namespace {
@@ -19,6 +22,15 @@ constexpr uint16_t kNamedRange = TFExcelProfile::kNamedRange;
 constexpr uint16_t kChosenIndexMask = 0x6FFF;
 constexpr uint16_t kIndexMask = 0x0FFF;
 constexpr int16_t kNoIndex = -1;
+
+/// Why a sheet of too many rows or cells is refused.
+ErrorString SheetTooLargeError() {
+    using ooxml::xl::reader::kMaxSheetCells;
+    using ooxml::xl::reader::kMaxSheetRows;
+    return ErrorString(Error::kWorkbookUnreadable, FormatLocalized(StringId::kImportSheetTooLarge,
+                                                                   {unistring::NumToString(int64_t(kMaxSheetRows)),
+                                                                    unistring::NumToString(int64_t(kMaxSheetCells))}));
+}
 
 /// The first entry named `name`, or -1.
 int FindName(const std::vector<unistring>& names, const unistring& name) {
@@ -145,6 +157,8 @@ bool TFImportExcel2007::CountRange() {
         if (!mCallback->HasCanceled()) mColumnCount = static_cast<int>(mParser.GetNumberOfFields());
     } catch (const std::bad_alloc&) {
         return Fail(Error::kOutOfMemory);
+    } catch (const ooxml::xl::reader::SheetTooLarge&) {
+        return Fail(SheetTooLargeError());
     } catch (...) {
         // The sheet is read on its first use, and may turn out to be damaged.
         return Fail(Error::kWorkbookUnreadable);
@@ -192,6 +206,8 @@ bool TFImportExcel2007::StoreSelection(TFExcelProfile& profile, const Selection&
         return Fail(Error::kWorksheetMissing);
     } catch (const std::bad_alloc&) {
         return Fail(Error::kOutOfMemory);
+    } catch (const ooxml::xl::reader::SheetTooLarge&) {
+        return Fail(SheetTooLargeError());
     } catch (...) {
         return Fail(Error::kWorkbookUnreadable);
     }
@@ -223,6 +239,8 @@ bool TFImportExcel2007::RestartFile(bool loadNames) {
         mColumnCount = static_cast<int>(mParser.GetNumberOfFields());
     } catch (const std::bad_alloc&) {
         return Fail(Error::kOutOfMemory);
+    } catch (const ooxml::xl::reader::SheetTooLarge&) {
+        return Fail(SheetTooLargeError());
     } catch (...) {
         return Fail(Error::kFileNotOpen);
     }

@@ -542,6 +542,51 @@ open(sys.argv[1], 'wb').write(data)
     EXPECT_THROW(book.SelectSheet(1), xl::reader::SheetUnreadable);
 }
 
+TEST_F(XlsxReaderTest, ASheetOfTooManyRowsOrCellsIsRefused) {
+    const auto repeat = [](uint64_t count, const std::string& piece) {
+        std::string text;
+        for (uint64_t i = 0; i < count; ++i) text += piece;
+        return text;
+    };
+    const auto sheetOf = [&](uint64_t count, const std::string& piece) {
+        return "<worksheet><sheetData>" + repeat(count, piece) +
+               R"(<row r="7"><c r="B7"><v>5</v></c></row></sheetData></worksheet>)";
+    };
+    // The limits of an import, at their edge: the last row above is one more.
+    ExcelParser book(Write(support::OneSheet(sheetOf(xl::reader::kMaxSheetRows, "<row/>"))), "", mFactory, nullptr);
+    EXPECT_THROW(book.SelectSheet(0), xl::reader::SheetTooLarge);
+    EXPECT_THROW(book.SelectSheet(0), xl::reader::SheetTooLarge);
+
+    // Smaller limits show the rest: rows and cells are counted whether they hold anything or not, in both readers.
+    const struct {
+        std::string part;
+        bool refused;
+    } cases[] = {
+        {sheetOf(9, "<row/>"), false},
+        {sheetOf(10, R"(<row r="3"/>)"), true},
+        {sheetOf(1, R"(<row r="1">)" + repeat(19, "<c/>") + "</row>"), false},
+        {sheetOf(1, "<row>" + repeat(20, "<c/>") + "</row>"), true},
+        {sheetOf(1, R"(<row r="2">)" + repeat(20, R"(<c r="A2"/>)") + "</row>"), true},
+    };
+    for (const auto& [part, refused] : cases) {
+        const fs::FileSystem package(Write(support::OneSheet(part)), false);
+        const fs::Dir xl = package.getRoot().getSubdir("xl");
+        const parser::Strings strings(xl.getFile("sharedStrings.xml"), mFactory, nullptr);
+        const parser::Styles styles(xl.getFile("styles.xml"), mFactory, nullptr);
+        for (bool events : {true, false}) {
+            support::CountingFactory factory(mFactory, events);
+            xl::reader::Sheet sheet(xl.getSubdir("worksheets").getFile("sheet1.xml"), strings, styles, factory, nullptr,
+                                    {10, 20});
+            if (refused) {
+                EXPECT_THROW(sheet.initializeSheetFromDOM(), xl::reader::SheetTooLarge) << events << part;
+                continue;
+            }
+            sheet.initializeSheetFromDOM();
+            EXPECT_EQ(sheet.valueStringAt({7, 2}), "5") << events << part;
+        }
+    }
+}
+
 /// Says stop at its tenth question.
 class StopSoon final : public OOXMLParseActivityMonitor {
 public:

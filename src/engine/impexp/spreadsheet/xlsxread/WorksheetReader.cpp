@@ -111,10 +111,16 @@ const Cell& Row::cellAt(uint64_t column) const {
 // The sheet
 
 Sheet::Sheet(fs::File file, const parser::Strings& strings, const parser::Styles& styles, OOXMLParserFactory& factory,
-             OOXMLParseActivityMonitor* monitor)
-    : mStrings(strings), mStyles(styles), mFactory(factory), mMonitor(monitor), mFile(std::move(file)) {}
+             OOXMLParseActivityMonitor* monitor, SheetLimits limits)
+    : mStrings(strings),
+      mStyles(styles),
+      mFactory(factory),
+      mMonitor(monitor),
+      mFile(std::move(file)),
+      mLimits(limits) {}
 
 void Sheet::initializeSheetFromDOM() {
+    if (mTooLarge) throw SheetTooLarge();
     if (mUnreadable) throw SheetUnreadable();
     if (mDimensionKnown && mLoaded) return;
     // A stopped import reads nothing more; without this each later cell would parse the part again.
@@ -123,6 +129,10 @@ void Sheet::initializeSheetFromDOM() {
     bool canceled = false;
     const bool finished = SheetReader::LoadTable(*this, canceled);
     if (canceled) return;
+    if (mTooLarge) {
+        purgeTable();
+        throw SheetTooLarge();
+    }
     if (finished) {
         if (mLoaded && !mStrings.damaged()) return;
         // The part is missing or not well-formed. It is not read again, and the rows read so far do not count.
@@ -136,10 +146,16 @@ void Sheet::initializeSheetFromDOM() {
         const xmlparser::Node root = parser.getDocumentRootNode();
         readDimension(root);
         loadTable(root.getNamedElement("sheetData"));
+        if (mTooLarge) {
+            purgeTable();
+            throw SheetTooLarge();
+        }
         if (mStrings.damaged()) throw SheetUnreadable();
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const xmlparser::ParserCanceled&) {
+        throw;
+    } catch (const SheetTooLarge&) {
         throw;
     } catch (...) {
         mUnreadable = true;
@@ -176,6 +192,18 @@ void Sheet::purgeTable() {
     mRows.clear();
     mLoaded = false;
     mCellCount = 0;
+    mRowElements = mCellElements = 0;
+}
+
+bool Sheet::countRow() {
+    mTooLarge = mTooLarge || ++mRowElements > mLimits.rows;
+    return !mTooLarge;
+}
+
+bool Sheet::countCells(uint64_t count) {
+    mCellElements += count;
+    mTooLarge = mTooLarge || mCellElements > mLimits.cells;
+    return !mTooLarge;
 }
 
 CellRange Sheet::usedDimension() const {
@@ -233,8 +261,12 @@ void Sheet::loadTable(const xmlparser::Node& sheetData) {
     ComputedRange computed;
     bool anyRow = false;
     for (size_t i = 0; i < rows; ++i) {
+        if (!countRow()) return;
         const xmlparser::Node row = sheetData.getChildNodeAtIndex(i);
-        if (row.getAttributeCount() == 0 || row.getChildNodeCount() == 0 || !row.hasAttribute("r")) continue;
+        if (row.getAttributeCount() == 0 || row.getChildNodeCount() == 0 || !row.hasAttribute("r")) {
+            if (!countCells(row.getChildNodeCount())) return;
+            continue;
+        }
         const uint64_t number = tools::lexical_cast<uint64_t>(parser::getAttributeFromNode(row, "r"));
         if (number == 0) continue;
 
@@ -269,6 +301,7 @@ std::unique_ptr<Row> Sheet::createRow(const xmlparser::Node& row, uint64_t& firs
     uint64_t greatest = 0;
     const size_t count = row.getChildNodeCount();
     for (size_t i = 0; i < count; ++i) {
+        if (!countCells()) return nullptr;
         const xmlparser::Node cell = row.getChildNodeAtIndex(i);
         if (cell.getAttributeCount() == 0 || !cell.hasAttribute("r")) continue;
         CellAddress address;
@@ -381,10 +414,16 @@ void SheetReader::startElement(OpaqueTextToken* name, OpaqueTextTokenList* attri
             }
             break;
         case State::kInData:
-            if (hasAttributes && Is(name, kRow)) StartRow(attributes);
+            if (!Is(name, kRow)) break;
+            mWithinLimits = mWithinLimits && mSheet.countRow();
+            mState = State::kInSkippedRow;
+            if (hasAttributes && mWithinLimits) StartRow(attributes);
             break;
         case State::kInRow:
-            if (hasAttributes && Is(name, kC)) StartCell(attributes);
+        case State::kInSkippedRow:
+            if (!Is(name, kC)) break;
+            mWithinLimits = mWithinLimits && mSheet.countCells();
+            if (hasAttributes && mWithinLimits && mState == State::kInRow) StartCell(attributes);
             break;
         case State::kInCell:
             if (Is(name, kV)) mState = State::kInValue;
@@ -454,6 +493,9 @@ void SheetReader::endElement(OpaqueTextToken* name) {
             break;
         case State::kInRow:
             if (Is(name, kRow)) EndRow();
+            break;
+        case State::kInSkippedRow:
+            if (Is(name, kRow)) mState = State::kInData;
             break;
         case State::kInData:
             if (Is(name, kSheetData)) EndSheetData();

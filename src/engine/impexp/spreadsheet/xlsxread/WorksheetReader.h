@@ -48,6 +48,20 @@ namespace Zelto::ooxml::xl::reader {
 class SheetUnreadable : public std::runtime_error {
 public:
     SheetUnreadable() : std::runtime_error("The worksheet cannot be read") {}
+
+protected:
+    explicit SheetUnreadable(const char* what) : std::runtime_error(what) {}
+};
+
+/// The most rows and cells that a worksheet part may hold, its elements counted whether they hold anything or not:
+/// an archive inflates a few hundred kilobytes into millions of them. The rows are those of the largest sheet.
+inline constexpr uint64_t kMaxSheetRows = 1048576;
+inline constexpr uint64_t kMaxSheetCells = 10000000;
+
+/// A worksheet part that holds more rows or cells than its limits; it is not read further.
+class SheetTooLarge : public SheetUnreadable {
+public:
+    SheetTooLarge() : SheetUnreadable("The worksheet holds too many rows or cells") {}
 };
 
 struct Cell {
@@ -76,19 +90,25 @@ private:
     std::vector<std::pair<uint64_t, Cell>> mCells;
 };
 
+/// The most row and cell elements that a worksheet part may hold.
+struct SheetLimits {
+    uint64_t rows = kMaxSheetRows;
+    uint64_t cells = kMaxSheetCells;
+};
+
 /// A worksheet part, read on first use and kept. Its dimension never exceeds the largest sheet.
 class Sheet {
 public:
     /// Records its inputs and reads nothing. Strings, styles, factory and monitor (which may be null) are not owned.
     Sheet(fs::File file, const parser::Strings& strings, const parser::Styles& styles, OOXMLParserFactory& factory,
-          OOXMLParseActivityMonitor* monitor);
+          OOXMLParseActivityMonitor* monitor, SheetLimits limits = {});
     Sheet(const Sheet&) = delete;
     Sheet& operator=(const Sheet&) = delete;
 
     /// Reads the part unless its dimension is known and its table loaded. A part that cannot be read to its end is
-    /// read once: this and every later call throw `SheetUnreadable`. Without an event parser the part is read as a
-    /// tree, which may throw `OOXMLDOMParseError`, `xmlparser::ParserCanceled` or `xmlparser::NotFound`. A cancelled
-    /// read keeps what was read and leaves the table not loaded.
+    /// read once: this and every later call throw `SheetUnreadable` (`SheetTooLarge` beyond the limits). Without an
+    /// event parser the part is read as a tree, which may throw `OOXMLDOMParseError`, `xmlparser::ParserCanceled` or
+    /// `xmlparser::NotFound`. A cancelled read keeps what was read and leaves the table not loaded.
     void initializeSheetFromDOM();
 
     /// Rows in the dimension (0 when last < first, and 0 for a count of 1 on a sheet without cells).
@@ -121,6 +141,10 @@ public:
     bool isLoaded() const { return mLoaded; }
     void setLoaded(bool loaded) { mLoaded = loaded; }
     uint32_t cellCount() const { return mCellCount; }
+    /// Counts the row and cell elements of a read, true while they stay within the limits. Once they do not, the read
+    /// is to stop: the sheet is refused as too large.
+    bool countRow();
+    bool countCells(uint64_t count = 1);
 
     const fs::File& file() const { return mFile; }
     const parser::Strings& strings() const { return mStrings; }
@@ -139,11 +163,15 @@ private:
     OOXMLParserFactory& mFactory;
     OOXMLParseActivityMonitor* mMonitor;
     fs::File mFile;
+    SheetLimits mLimits;
     CellRange mDimension;
     bool mDimensionKnown = false;
     std::map<uint64_t, std::unique_ptr<Row>> mRows;
     bool mLoaded = false;
     bool mUnreadable = false;
+    bool mTooLarge = false;
+    uint64_t mRowElements = 0;
+    uint64_t mCellElements = 0;
     uint32_t mCellCount = 0;
 };
 
@@ -164,9 +192,21 @@ public:
     void startElement(OpaqueTextToken* name, OpaqueTextTokenList* attributes) override;
     void endElement(OpaqueTextToken* name) override;
     void characters(OpaqueTextToken* text) override;
+    bool wantsMore() const override { return mWithinLimits; }
 
 private:
-    enum class State { kOutside, kInData, kInRow, kInCell, kInValue, kInInlineCell, kInInlineString, kEnded };
+    /// A row without a number is passed over, its cells counted all the same.
+    enum class State {
+        kOutside,
+        kInData,
+        kInRow,
+        kInSkippedRow,
+        kInCell,
+        kInValue,
+        kInInlineCell,
+        kInInlineString,
+        kEnded
+    };
     enum Token { kSheetData, kRow, kDimension, kRef, kC, kR, kT, kV, kS, kIs, kSpans, kPhonetic, kTokenCount };
 
     bool Is(OpaqueTextToken* name, Token token) const;
@@ -196,6 +236,7 @@ private:
     /// Inside an inline string: how deep in text elements and in phonetic runs the parse stands.
     uint32_t mInlineTextDepth = 0;
     uint32_t mPhoneticDepth = 0;
+    bool mWithinLimits = true;
 };
 
 /// Walks a range of a sheet. A range whose rows (or columns) are both 0 counts its first row (column) as 1.

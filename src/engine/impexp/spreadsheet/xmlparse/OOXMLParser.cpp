@@ -34,7 +34,7 @@ bool RunEventParse(OOXMLParserFactory& factory, TFFS_PRIVATE_PATH* path, OOXMLPa
 
     if (!parser->ParseFirst(&handler)) return true;
     if (!monitor) {
-        while (parser->ParseNext()) {
+        while (parser->ParseNext() && handler.wantsMore()) {
         }
         parser->ParseEnd();
         return true;
@@ -44,7 +44,7 @@ bool RunEventParse(OOXMLParserFactory& factory, TFFS_PRIVATE_PATH* path, OOXMLPa
         return false;
     }
     bool ranToEnd = true;
-    for (unsigned steps = 1; parser->ParseNext(); ++steps) {
+    for (unsigned steps = 1; parser->ParseNext() && handler.wantsMore(); ++steps) {
         if (steps % kStepsBetweenPolls == 0 && !monitor->Continue()) {
             canceled = true;
             ranToEnd = false;

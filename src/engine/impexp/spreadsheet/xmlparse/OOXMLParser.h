@@ -51,6 +51,8 @@ public:
     virtual void warning(const char* format, va_list arguments) = 0;
     virtual void error(const char* format, va_list arguments) = 0;
     virtual void fatalError(const char* format, va_list arguments) = 0;
+    /// False ends the parse after the current step, unfinished, as a handler that has had enough of the part asks.
+    virtual bool wantsMore() const { return true; }
 };
 
 /// A handler that keeps the token service of the current parse and ignores every event. Readers derive from it.
@@ -146,8 +148,9 @@ public:
     virtual void ReleaseEventParser(OOXMLEventParser* parser) = 0;
 };
 
-/// Runs an event parse of the part with the handler, asking the monitor (if any) every few steps. False when no event
-/// parser could be had or the monitor stopped the parse; `canceled` tells the latter. The handler must outlive the
+/// Runs an event parse of the part with the handler, asking the monitor (if any) every few steps and the handler after
+/// each whether it wants more. False when no event parser could be had or the monitor stopped the parse; `canceled`
+/// tells the latter. The handler must outlive the
 /// call, as the parser may still call it when it is let go.
 bool RunEventParse(OOXMLParserFactory& factory, TFFS_PRIVATE_PATH* path, OOXMLParseActivityMonitor* monitor,
                    OOXMLEventHandler& handler, bool& canceled);
