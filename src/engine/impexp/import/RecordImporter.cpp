@@ -127,7 +127,7 @@ Error RecordImporter::Run(Task& task) {
     error.KeepFirst(mReader.GetError());
     if (!task.Continue()) error = Error::kUserCanceled;
     if (!error) {
-        CommitRecords();
+        error = CommitRecords();
     } else if (mOwnTransaction || error == Error::kUserCanceled) {
         mTransaction.Abort();
     }
@@ -319,7 +319,9 @@ Error RecordImporter::ImportRecordDataSplit(int16_t repetition) {
 
     for (const Column& column : mImportColumns) {
         if (!read(column, CountRepetitions(column) > 1 ? repetition : 1)) continue;
-        if (mCursor.PutData(mTransaction, mValue, column.field.WithRepetition(1))) ++mCounts.fieldErrors;
+        const Error error = mCursor.PutData(mTransaction, mValue, column.field.WithRepetition(1));
+        if (error == Error::kDiskFull) return error;
+        if (error) ++mCounts.fieldErrors;
     }
     if (mCursor.DoDeferredDependencies(mTransaction)) ++mCounts.fieldErrors;
     return ContinueImport();
@@ -335,21 +337,23 @@ Error RecordImporter::ContinueImport() {
     const int64_t open = mTransaction.GetRecordCount();
     const bool isOld =
         open > 0 && open % kRecordsPerClockReading == 0 && mLastCommit.ElapsedMillis() >= kOldBatchMillis;
-    if (open >= kFullBatch || isOld) CommitRecords();
+    if (open >= kFullBatch || isOld) return CommitRecords();
     return {};
 }
 
-void RecordImporter::CommitRecords() {
+Error RecordImporter::CommitRecords() {
     int64_t stored = mTransaction.GetRecordCount() - mForeignRecords;
+    Error error;
     if (mOwnTransaction) {
         mLastCommit = Tick::Now();
-        const Error error = mTransaction.Commit(nullptr, false, true);
+        error = mTransaction.Commit(nullptr, false, true);
         const int64_t failed = mTransaction.GetFailedCount() + mTransaction.GetRecordCount();
         if (error) mTransaction.Abort();
         mCounts.failed += failed;
         stored = std::max<int64_t>(stored - failed, 0);
     }
     mCounts.imported += stored;
+    return error == Error::kDiskFull ? error : Error();
 }
 
 }  // namespace Zelto

@@ -76,7 +76,9 @@ private:
     /// Counts a failure, and tells whether there is a record.
     bool CreateRecord();
     Error ContinueImport();
-    void CommitRecords();
+    /// Stores the open batch. A batch that is refused counts as failed records; a full disk also ends the import, as
+    /// every later batch would fail the same way.
+    Error CommitRecords();
 
     TFWindowModel& mWindow;
     const HBAbstractKey mTable;

@@ -157,7 +157,7 @@ TEST_F(ImportActionsTest, AFailureBeyondTheSampledRowsEndsTheImport) {
     EXPECT_LT(lastSummary.imported, 3000);
 }
 
-TEST_F(ImportActionsTest, ACommitThatFailsCountsItsRecordsAsFailed) {
+TEST_F(ImportActionsTest, AFullDiskEndsTheImportAndCountsTheBatchItRefusedAsFailed) {
     Window();
     std::string rows;
     for (int row = 0; row < 3000; ++row) rows += std::string(200, 'x') + std::to_string(row) + "\r\n";
@@ -172,11 +172,14 @@ TEST_F(ImportActionsTest, ACommitThatFailsCountsItsRecordsAsFailed) {
         error = TryImport(FTCommaSep, {customers.name});
     }
 
-    // The file has room for a batch or so, and the commits after that fail.
+    // The file has room for a batch or so. The commit after that fails for want of room, and the import ends there,
+    // telling why: what follows in the source is not read.
     EXPECT_EQ(error, ImportError::kIncomplete);
+    EXPECT_THAT(Alerts().errors, ElementsAre(Error::kDiskFull));
     EXPECT_GT(lastSummary.failed, 0);
-    EXPECT_EQ(lastSummary.imported + lastSummary.failed, 3000);
+    EXPECT_LT(lastSummary.imported + lastSummary.failed, 3000);
     EXPECT_EQ(lastSummary.imported, std::ssize(Values(customers.name)));
+    EXPECT_GT(lastSummary.imported, 0);
 }
 
 }  // namespace
