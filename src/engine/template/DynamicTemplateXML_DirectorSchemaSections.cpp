@@ -423,10 +423,12 @@ uint32_t DynamicTemplateXML_Director::ProcessFieldsXML(DBFileUser* file, DBSchem
     const uint32_t mode = GetProcessingMode();
     const bool indexLanguage =
         mode != ObjectTransferProcessingMode::kUpgradePatch && mode != ObjectTransferProcessingMode::kSaveAsXMLForTools;
-    bool commit = false;
+    // The readers of the tables whose fields were read: a formula that names a field further on, in its own table or
+    // a later one, is kept commented out until every field of the element exists, and then set again.
+    std::vector<std::unique_ptr<ObjectTransferBase>> readers;
     for (TF_XML_Result* catalogElement = document->GetFirstChild(element); catalogElement;
          catalogElement = catalogElement->next) {
-        const std::unique_ptr<ObjectTransferBase> transfer = MakeFieldsReader(/*withLogger*/ true, indexLanguage);
+        std::unique_ptr<ObjectTransferBase> transfer = MakeFieldsReader(/*withLogger*/ true, indexLanguage);
         if (!transfer) continue;
         const HBAbstractKey table = ExistingFieldCatalogTable(*transfer, schema, document, catalogElement);
         if (table != KUnknown) {
@@ -441,14 +443,15 @@ uint32_t DynamicTemplateXML_Director::ProcessFieldsXML(DBFileUser* file, DBSchem
                     ObjectTransferUtility::ExtractCustomList(transfer.get(), *document, catalogElement, fields);
                 (void)fields.SetCustomList(ObjectTransferUtility::GetCustomListForNewFile(read, mode, KBegin, KBegin),
                                            0);
-                commit = true;
                 ReadFieldLists(*transfer, table, document, catalogElement);
+                readers.push_back(std::move(transfer));
             }
             // A field catalog that did not open leaves its transfer object without catalogs: nothing is read.
         }
         ContinueTask();
     }
-    if (commit) (void)schema.Commit();
+    for (const std::unique_ptr<ObjectTransferBase>& reader : readers) reader->Replay_ProcessList();
+    if (!readers.empty()) (void)schema.Commit();
     return 0;
 }
 

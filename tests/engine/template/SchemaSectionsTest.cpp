@@ -131,6 +131,38 @@ TEST_F(ModifyFieldsTest, TheReferencesOfAFieldCatalogThatDoesNotOpenChangeNoOthe
     EXPECT_EQ(FormulaOf(Reopen(), label), "City");
 }
 
+/// The field of that name in the table of that name.
+DBFieldSpec FieldNamed(const DBFileUser& file, const unistring& table, const unistring& name) {
+    const HBAbstractKey tableKey = TableNamed(file, table);
+    DBFieldCatalog& fields = file.GetFieldCatalog(tableKey);
+    for (const HBAbstractKey& key : fields.GetMemberKeys()) {
+        if (fields.GetMemberName(key) == name) return {tableKey, key};
+    }
+    return {};
+}
+
+void SetFormula(DBFileUser& file, const DBFieldSpec& spec, const HBAbstractKey& occurrence, const unistring& formula) {
+    DBField field(file.GetFieldCatalog(spec.GetTableKey()), spec.GetFieldKey());
+    Must(field.Open());
+    Must(field.SetCalculation(DBField::CalculationSelector::kFormula, occurrence, Text(formula)));
+    Must(field.Commit());
+}
+
+TEST_F(SchemaSectionsTest, FormulasThatNameLaterFieldsComeBackWhole) {
+    // Each formula names a field that the document lists after it: in its own table, and in the next table.
+    const DBFieldSpec early = AddCalculatedField(File(), customers.occurrence, u"Early", DBDataType::kText, u"Name");
+    const DBFieldSpec ahead = AddCalculatedField(File(), customers.occurrence, u"Ahead", DBDataType::kNumber, u"1");
+    AddField(File(), customers.occurrence, u"Late");
+    SetFormula(File(), early, customers.occurrence, u"Late & \"x\"");
+    SetFormula(File(), ahead, customers.occurrence, u"Invoices::Amount * 2");
+    ASSERT_LT(TableNamed(File(), u"Customers"), TableNamed(File(), u"Invoices"));
+
+    ASSERT_FALSE(ApplyTo(destination.File(), Render(Save(kSchema)), kSchema));
+    TFFileUser& reopened = destination.Reopen();
+    EXPECT_EQ(FormulaOf(reopened, FieldNamed(reopened, u"Customers", u"Early")), "Late & \"x\"");
+    EXPECT_EQ(FormulaOf(reopened, FieldNamed(reopened, u"Customers", u"Ahead")), "Invoices::Amount * 2");
+}
+
 HBAbstractKey AddFunction(DBFileUser& file, const unistring& name, const unistring& parameters, const unistring& body) {
     DBFunction function(file.GetFunctionCatalog());
     Must(function.Create());
