@@ -620,8 +620,20 @@ protected:
     void BuildLayoutObjectNamesList(const TFLayout& layout);
 
 private:
+    /// Rewrites the member that the element names; without `apply`, only whether the file has that member.
     bool ProcessReplaceItem_INTERNAL(const ReplaceKindEntry& kind, DBFileUser& file, DBSchema& schema,
-                                     Document& document, TF_XML_Result* element, ObjectTransferBase& transfer);
+                                     Document& document, TF_XML_Result* element, ObjectTransferBase& transfer,
+                                     bool apply);
+    /// The dispatcher of one "replace" element. Without `apply` nothing changes, and the answer is false only when
+    /// the element names a member of a known kind that the file does not have.
+    bool ReplaceReferencedItem_INTERNAL(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element,
+                                        bool apply);
+    /// The same for one "ItemReference" of a delete action.
+    bool DeleteReferencedItem_INTERNAL(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element,
+                                       bool apply);
+    /// Whether every member that the replace actions and the item references of the delete actions name is in the
+    /// file; an upgrade patch fits only a file built like the one it was made from. Changes nothing.
+    Error CheckPatchTargets(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* root);
     /// Takes the session record into the director's own fields; the target file and the template-table settings
     /// stay in the record for the code that needs them.
     void SETUP_State_SYNC_INTO_LEGACY(const DTXMLDIR_STATE_INIT_t& record);

@@ -115,6 +115,27 @@ using DirectorWalks::SameUUIDText;
 
 bool Found(const HBAbstractKey& key) { return key != KUnknown && key != KNull; }
 
+/// The first member, in key order, whose own or source UUID is `uuid`; KUnknown when none.
+HBAbstractKey MemberOfUUID(DBCatalog& catalog, const UUniqueID& uuid) {
+    const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(DBCatalog::OrderingID::kKey);
+    members->Reset(DBMemberIterator::Position::kStart);
+    while (members->Next()) {
+        const std::unique_ptr<DBCatalogMember> member = catalog.MakeMember(members->GetCurrentKey());
+        if (member->IsSameUUID(uuid, true) || member->IsSameUUID(uuid, false)) return members->GetCurrentKey();
+    }
+    return KUnknown;
+}
+
+/// Whether the graph has a note whose own UUID is `uuid`.
+bool HasGraphNote(DBSchema& schema, const unistring& uuid) {
+    GraphLayoutObjectStore notes(schema.GetTableAliasCatalog());
+    notes.Load();
+    for (LayoutObject* note : notes.GetRoot().GetPreorderList()) {
+        if (SameUUIDText(notes.GetUUID(note->GetKey(), true), uuid)) return true;
+    }
+    return false;
+}
+
 /// Removes from the graph's note store the notes that `which` picks (all of them when it is null), and commits the
 /// schema when the store was saved.
 void DeleteGraphNotes(DBSchema& schema, const unistring* which) {
@@ -222,59 +243,84 @@ void DynamicTemplateXML_Director::ProcessDeleteCatalog(DBFileUser& file, DBSchem
 
 void DynamicTemplateXML_Director::ProcessDeleteReferencedItem(DBFileUser& file, DBSchema& schema, Document& document,
                                                               TF_XML_Result* element) {
+    (void)DeleteReferencedItem_INTERNAL(file, schema, document, element, /*apply*/ true);
+}
+
+bool DynamicTemplateXML_Director::DeleteReferencedItem_INTERNAL(DBFileUser& file, DBSchema& schema, Document& document,
+                                                                TF_XML_Result* element, bool apply) {
     TF_XML_Results& xml = *document;
     const unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, element);
     const unistring uuid = xml.GetAttribute(kXMLEngine_UUID_Tag, element);
-    if (type.empty() || uuid.empty()) return;
+    // A reference that names no member of a known kind is passed over whatever the file holds.
+    if (type.empty() || uuid.empty()) return true;
     if (const DeleteKind* kind = FindDeleteKind(kItemDeletes, type)) {
-        (void)ProcessDeleteItem_INTERNAL(CatalogOfKind(kind->kind, file, schema, document, element), uuid,
-                                         mProcessingInfo.deletedCounts[kind->kind]);
-        return;
+        DBCatalog* catalog = CatalogOfKind(kind->kind, file, schema, document, element);
+        if (apply) return ProcessDeleteItem_INTERNAL(catalog, uuid, mProcessingInfo.deletedCounts[kind->kind]);
+        UUniqueID requested;
+        return catalog && requested.SetFromHex(uuid) && MemberOfUUID(*catalog, requested) != KUnknown;
     }
     auto* engineFile = dynamic_cast<TFFileUser*>(&file);
-    if (type.CaseInsensitiveEqual(kXMLEngine_ScriptStepReference_Tag) && engineFile) {
+    if (type.CaseInsensitiveEqual(kXMLEngine_ScriptStepReference_Tag)) {
+        if (!engineFile) return false;
         TFScriptCatalog& scripts = engineFile->GetScriptCatalog();
         const std::unique_ptr<ObjectTransferBase> transfer =
             ObjectTransferServicesBase::CREATE(kObjectTransferType_Scripts, mDocumentVersion, nullptr);
-        if (!transfer) return;
+        if (!transfer) return false;
         transfer->SetCatalogs(&scripts, nullptr);
         transfer->SetOwnerID(mOwnerContext);
         const HBAbstractKey key =
             ObjectTransferUtility::ExtractScriptReference(transfer.get(), xml, element, scripts, mOwnerContext);
-        if (!Found(key) || !scripts.MemberExists(key)) return;
+        if (!Found(key) || !scripts.MemberExists(key)) return false;
         TFScript script(scripts, key);
-        if (script.Open(false)) return;
+        if (script.Open(false)) return false;
         ScriptStepListIter steps = script.GetStepList();
         for (int index = 0; index < steps.GetCount(); ++index) {
             if (!SameUUIDText(steps->GetUUID((*steps)[index].GetDataKey(), true), uuid)) continue;
+            if (!apply) {
+                script.Abort();
+                return true;
+            }
             steps->Delete(index);
-            if (!script.Commit(true)) ++mProcessingInfo.deletedCounts[Kind::kScriptSteps];
-            return;
+            if (script.Commit(true)) return false;
+            ++mProcessingInfo.deletedCounts[Kind::kScriptSteps];
+            return true;
         }
         script.Abort();
-    } else if (type.CaseInsensitiveEqual(kXMLEngine_LayoutObjectReference_Tag) && engineFile) {
+        return false;
+    }
+    if (type.CaseInsensitiveEqual(kXMLEngine_LayoutObjectReference_Tag)) {
+        if (!engineFile) return false;
         TFLayoutCatalog& layouts = engineFile->GetLayoutCatalog();
         const std::unique_ptr<ObjectTransferBase> transfer =
             ObjectTransferServicesBase::CREATE(kObjectTransferType_Layouts, mDocumentVersion, nullptr);
-        if (!transfer) return;
+        if (!transfer) return false;
         transfer->SetCatalogs(&layouts, nullptr);
         transfer->SetOwnerID(mOwnerContext);
         const HBAbstractKey key = ObjectTransferUtility::ExtractLayoutReference(transfer.get(), xml, element, layouts);
-        if (!Found(key) || !layouts.MemberExists(key)) return;
+        if (!Found(key) || !layouts.MemberExists(key)) return false;
         TFLayout layout(layouts, key);
-        if (layout.Open(false, false)) return;
+        if (layout.Open(false, false)) return false;
         LayoutObjectStore& store = layout.GetObjectStore();
         for (LayoutObject* object : store.GetRoot().GetPreorderList()) {
             // Only the object's own UUID counts: a copy that came from elsewhere is not the object named.
             if (!SameUUIDText(store.GetUUID(object->GetKey(), true), uuid)) continue;
+            if (!apply) {
+                layout.Abort();
+                return true;
+            }
             store.Remove(object->GetKey(), true);
-            if (!layout.Commit(true, nullptr, true)) ++mProcessingInfo.deletedCounts[Kind::kLayoutObjects];
-            return;
+            if (layout.Commit(true, nullptr, true)) return false;
+            ++mProcessingInfo.deletedCounts[Kind::kLayoutObjects];
+            return true;
         }
         layout.Abort();
-    } else if (type.CaseInsensitiveEqual(kXMLEngine_TableOccurrenceNoteReference_Tag)) {
+        return false;
+    }
+    if (type.CaseInsensitiveEqual(kXMLEngine_TableOccurrenceNoteReference_Tag)) {
+        if (!apply) return HasGraphNote(schema, uuid);
         DeleteGraphNotes(schema, &uuid);
     }
+    return true;
 }
 
 bool DynamicTemplateXML_Director::ProcessDeleteItem_INTERNAL(DBCatalog* catalog, const unistring& uuidText,
@@ -284,14 +330,8 @@ bool DynamicTemplateXML_Director::ProcessDeleteItem_INTERNAL(DBCatalog* catalog,
     UUniqueID uuid;
     bool deleted = false;
     if (uuid.SetFromHex(uuidText)) {
-        const std::unique_ptr<DBMemberIterator> members = catalog->MakeIterator(DBCatalog::OrderingID::kKey);
-        members->Reset(DBMemberIterator::Position::kStart);
-        while (members->Next()) {
-            const std::unique_ptr<DBCatalogMember> member = catalog->MakeMember(members->GetCurrentKey());
-            if (!member->IsSameUUID(uuid, true) && !member->IsSameUUID(uuid, false)) continue;
-            deleted = !member->Delete();
-            break;
-        }
+        const HBAbstractKey key = MemberOfUUID(*catalog, uuid);
+        deleted = key != KUnknown && !catalog->MakeMember(key)->Delete();
     }
     if (!openedHere) return deleted;
     if (!deleted) {

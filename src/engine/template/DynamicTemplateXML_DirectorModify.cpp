@@ -246,6 +246,13 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     // Without the right to change the file the readers fail one by one; the run still walks the document.
     (void)schema.Open();
     mDocumentVersion = ObjectTransferXMLVersion(document->GetAttribute(kXMLEngine_version_Attribute, root));
+    // A patch that names members this file lacks was made for another file: it is refused before anything changes.
+    if (mode == Mode::kUpgradePatch) {
+        if (Error misfit = CheckPatchTargets(file, schema, document, root)) {
+            schema.Abort();
+            return misfit;
+        }
+    }
     ResetProcessingInfo(mProcessingInfo, false);
     // The tallies belong to this run: one failed member of an earlier run must not stop this one's add passes.
     mSucceededTally = 0;

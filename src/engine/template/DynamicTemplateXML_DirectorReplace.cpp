@@ -3,7 +3,9 @@
 // feeds members that need a second reading through the same handlers.
 
 #include <array>
+#include <unordered_set>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/crypto/UUniqueID.h"
 #include "datacore/catalog/DBCatalogMember.h"
 #include "datacore/catalog/DBSchema.h"
@@ -44,6 +46,7 @@
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferScripts.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -148,15 +151,21 @@ uint32_t DynamicTemplateXML_Director::ProcessReplaceActions(DBFileUser& file, DB
 
 void DynamicTemplateXML_Director::ProcessReplaceReferencedItem(DBFileUser& file, DBSchema& schema, Document& document,
                                                                TF_XML_Result* element) {
-    if (!document || !element) return;
+    (void)ReplaceReferencedItem_INTERNAL(file, schema, document, element, /*apply*/ true);
+}
+
+bool DynamicTemplateXML_Director::ReplaceReferencedItem_INTERNAL(DBFileUser& file, DBSchema& schema, Document& document,
+                                                                 TF_XML_Result* element, bool apply) {
+    // An element that names no member of a known kind is passed over whatever the file holds.
+    if (!document || !element) return true;
     TF_XML_Results& xml = *document;
     const unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, element);
-    if (type.empty() || !xml.GetFirstChild(element)) return;
+    if (type.empty() || !xml.GetFirstChild(element)) return true;
     const ReplaceKind* kind = FindReplaceKind(type);
-    if (!kind) return;
+    if (!kind || !xml.GetNextChildByName(kind->memberElement, element)) return true;
     std::unique_ptr<ObjectTransferBase> transfer =
         ObjectTransferServicesBase::CREATE(kind->transferType, mDocumentVersion, nullptr);
-    if (!transfer) return;
+    if (!transfer) return true;
     auto* engineFile = dynamic_cast<TFFileUser*>(&file);
     if (engineFile && (kind->handling == Handling::kLayout || kind->handling == Handling::kLayoutObject)) {
         transfer->SetCatalogs(&engineFile->GetLayoutCatalog(), nullptr);
@@ -166,8 +175,9 @@ void DynamicTemplateXML_Director::ProcessReplaceReferencedItem(DBFileUser& file,
         transfer->SetCatalogs(&engineFile->GetMenuSetCatalog(), &engineFile->GetMenuCatalog());
     }
     transfer->SetOwnerID(mOwnerContext);
+    if (!apply) return ProcessReplaceItem_INTERNAL(*kind, file, schema, document, element, *transfer, false);
 
-    if (ProcessReplaceItem_INTERNAL(*kind, file, schema, document, element, *transfer)) {
+    if (ProcessReplaceItem_INTERNAL(*kind, file, schema, document, element, *transfer, true)) {
         ++mProcessingInfo.replacedCounts[kind->counter];
         TF_XML_Result* calcs = xml.GetNextChildByName(kXMLEngine_CalcsForCustomFunctions_Tag, element);
         if (kind->counter == Kind::kCustomFunctions && calcs) {
@@ -176,11 +186,13 @@ void DynamicTemplateXML_Director::ProcessReplaceReferencedItem(DBFileUser& file,
     }
     mReplaceOwner = KNull;
     mReplaceMember = KNull;
+    return true;
 }
 
 bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindEntry& kind, DBFileUser& file,
                                                               DBSchema& schema, Document& document,
-                                                              TF_XML_Result* element, ObjectTransferBase& transfer) {
+                                                              TF_XML_Result* element, ObjectTransferBase& transfer,
+                                                              bool apply) {
     TF_XML_Results& xml = *document;
     TF_XML_Result* member = xml.GetNextChildByName(kind.memberElement, element);
     if (!member) return false;
@@ -208,6 +220,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
                 id = xml.GetAttribute(kXMLEngine_id_Attribute, member);
                 name = xml.GetAttribute(kXMLEngine_name_Attribute, member);
             }
+            if (!apply) return found(find(*catalog, mOwnerContext));
             const bool wasOpen = catalog->IsOpen();
             if (catalog->Open(false)) return false;
             const HBAbstractKey key = find(*catalog, mOwnerContext);
@@ -225,9 +238,11 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             if (!catalog) return false;
             if (kind.counter == Kind::kCustomFunctions) schema.GetFileUser().GetFunctionCatalog().RefreshCachedData();
             const HBAbstractKey key = find(*catalog, mOwnerContext);
+            if (!apply) return found(key);
             return found(key) && !replaceMember(*catalog, KNull, key);
         }
         case Handling::kSchema: {
+            if (!apply) return found(find(SchemaCatalogFor(kind, schema), mOwnerContext));
             DBSchema own(file);
             DBCatalog& catalog = SchemaCatalogFor(kind, own);
             if (catalog.Open(false)) return false;
@@ -244,7 +259,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             DBCatalog* catalog = transfer.GetCatalog();
             if (!catalog) return false;
             const HBAbstractKey key = find(*catalog, mOwnerContext);
-            if (!found(key)) return false;
+            if (!found(key) || !apply) return found(key);
             mReplaceMember = key;
             transfer.SetCatalogMemberKey(&mReplaceMember);
             return !transfer.Replace(xml, member);
@@ -257,7 +272,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             if (!xml.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, element) || !found(table)) return false;
             DBFieldCatalog& fields = schema.GetFieldCatalog(table);
             const HBAbstractKey key = find(fields, mOwnerContext);
-            if (!found(key)) return false;
+            if (!found(key) || !apply) return found(key);
             mReplaceOwner = table;
             mReplaceMember = key;
             transfer.SetCatalogs(&fields, &schema.GetTableCatalog());
@@ -273,6 +288,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             name = xml.GetAttribute(kXMLEngine_name_Attribute, member);
             const HBAbstractKey key = find(*layouts, {});
             if (!found(key) || !layouts->MakeMember(key)->IsSameUUID(requested, true)) return false;
+            if (!apply) return true;
             mReplaceMember = key;
             transfer.SetCatalogMemberKey(&mReplaceMember);
             transfer.SetReplacementMode(&mReplaceOwner, &mReplaceMember);
@@ -298,7 +314,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
                 }
                 layout.Abort();
             }
-            if (objectKey == KNull) return false;
+            if (objectKey == KNull || !apply) return objectKey != KNull;
             mReplaceOwner = layoutKey;
             mReplaceMember = objectKey;
             transfer.SetCatalogMemberKey(&mReplaceOwner);
@@ -317,6 +333,10 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             ScriptStepListIter steps = script.GetStepList();
             for (int index = 0; index < steps.GetCount(); ++index) {
                 if (!SameUUIDText(steps->GetUUID((*steps)[index].GetDataKey(), true), uuid)) continue;
+                if (!apply) {
+                    script.Abort();
+                    return true;
+                }
                 (void)steps->ReplaceFromXML(index, document, member, &transfer);
                 return !script.Commit(true);
             }
@@ -328,7 +348,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             if (!engineFile) return false;
             TFScriptCatalog& scripts = engineFile->GetScriptCatalog();
             const HBAbstractKey key = find(scripts, mOwnerContext);
-            if (!found(key)) return false;
+            if (!found(key) || !apply) return found(key);
             TFScript script(scripts, key);
             if (script.Open(false)) return false;
             if (TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_ScriptReference_Tag, member)) {
@@ -358,16 +378,15 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             GraphLayoutObjectStore notes(occurrences);
             notes.Load();
             (void)notes.ClearSelection();
-            const auto objects = notes.GetRoot().GetPreorderList();
-            if (occurrences.Open(false) || objects.empty()) return false;
             HBAbstractKey note = KNull;
-            for (LayoutObject* object : objects) {
+            for (LayoutObject* object : notes.GetRoot().GetPreorderList()) {
                 if (SameUUIDText(notes.GetUUID(object->GetKey(), true), uuid)) {
                     note = object->GetKey();
                     break;
                 }
             }
-            if (note == KNull) return false;
+            if (note == KNull || !apply) return note != KNull;
+            if (occurrences.Open(false)) return false;
             const Error replaced = replaceMember(occurrences, KNull, note);
             if (own.Commit()) {
                 own.Abort();
@@ -377,6 +396,61 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
         }
     }
     return false;
+}
+
+// Whether an upgrade patch fits the file
+
+namespace {
+
+/// The UUIDs, upper-cased, of every element under the structure's add actions: a replace may rewrite a member that
+/// the patch itself adds.
+std::unordered_set<unistring> AddedUUIDs(TF_XML_Results& xml, TF_XML_Result* root) {
+    std::unordered_set<unistring> uuids;
+    std::vector<TF_XML_Result*> pending;
+    for (TF_XML_Result* section = xml.GetFirstChild(root); section; section = xml.GetNextPeer(section)) {
+        if (!IsNamed(section, kXMLEngine_Structure_Tag)) continue;
+        for (TF_XML_Result* action = xml.GetFirstChild(section); action; action = xml.GetNextPeer(action)) {
+            if (IsNamed(action, kXMLEngine_AddAction_Tag)) pending.push_back(action);
+        }
+    }
+    while (!pending.empty()) {
+        TF_XML_Result* element = pending.back();
+        pending.pop_back();
+        if (IsNamed(element, kXMLEngine_UUID_Tag)) uuids.insert(element->value.Uppercased());
+        for (TF_XML_Result* child = xml.GetFirstChild(element); child; child = xml.GetNextPeer(child)) {
+            pending.push_back(child);
+        }
+    }
+    return uuids;
+}
+
+}  // namespace
+
+Error DynamicTemplateXML_Director::CheckPatchTargets(DBFileUser& file, DBSchema& schema, Document& document,
+                                                     TF_XML_Result* root) {
+    TF_XML_Results& xml = *document;
+    const std::unordered_set<unistring> added = AddedUUIDs(xml, root);
+    for (TF_XML_Result* section = xml.GetFirstChild(root); section; section = xml.GetNextPeer(section)) {
+        if (!IsNamed(section, kXMLEngine_Structure_Tag)) continue;
+        for (TF_XML_Result* action = xml.GetFirstChild(section); action; action = xml.GetNextPeer(action)) {
+            const bool replaces = IsNamed(action, kXMLEngine_ReplaceAction_Tag);
+            if (!replaces && !IsNamed(action, kXMLEngine_DeleteAction_Tag)) continue;
+            for (TF_XML_Result* child = xml.GetFirstChild(action); child; child = xml.GetNextPeer(child)) {
+                const bool present =
+                    replaces ? !IsNamed(child, kReplaceTag) ||
+                                   added.count(xml.GetAttribute(kXMLEngine_UUID_Tag, child).Uppercased()) != 0 ||
+                                   ReplaceReferencedItem_INTERNAL(file, schema, document, child, /*apply*/ false)
+                             : !IsNamed(child, kXMLEngine_ItemReference_Tag) ||
+                                   DeleteReferencedItem_INTERNAL(file, schema, document, child, /*apply*/ false);
+                if (present) continue;
+                return ErrorString(Error::kCannotModifyFile,
+                                   FormatLocalized(StringId::kTransferPatchMismatch,
+                                                   {xml.GetAttribute(kXMLEngine_type_Attribute, child),
+                                                    xml.GetAttribute(kXMLEngine_UUID_Tag, child)}));
+            }
+        }
+    }
+    return {};
 }
 
 // The replace pass over the catalogs of an add action

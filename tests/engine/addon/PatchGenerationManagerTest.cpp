@@ -398,8 +398,41 @@ TEST_F(PatchRoundTripTest, AFileBuiltLikeTheOldSaveSavesAsTheNewOne) {
         EXPECT_EQ(text.find(unchanged), std::string::npos) << unchanged;
     }
     director.SetProcessingMode(6);
-    ASSERT_FALSE(director.ModifyFileWithXML(destination.File(), patch, Component::kAll, false));
+    const Error applied = director.ModifyFileWithXML(destination.File(), patch, Component::kAll, false);
+    ASSERT_FALSE(applied) << (applied.GetExtendedError() ? applied.GetExtendedError()->GetText().ToUTF8() : "");
     EXPECT_EQ(WithoutMemberIdentity(SaveOf(destination.Reopen(), kDesign)), WithoutMemberIdentity(Render(after)));
+}
+
+TEST_F(PatchRoundTripTest, AFileNotBuiltLikeTheOldSaveRefusesThePatchAndStaysAsItWas) {
+    // A file of the same names whose members are its own: no UUID of the old save is in it.
+    SmallSolution other;
+    AddValueList(other.File(), u"Colors", u"Red\rGreen");
+    AddValueList(other.File(), u"Sizes", u"S\rM");
+    uint64_t count = 0;
+    ASSERT_TRUE(director.UpdateUUIDsInFileUser(other.File(), false, count));
+    const std::string untouched = WithoutMemberIdentity(SaveOf(other.File(), kDesign));
+
+    // A change alone travels as a replace; a removal as well adds a reference of the delete action.
+    DBValueList list(File().GetValueListCatalog(), colors);
+    Must(list.Open());
+    Must(list.SetCustomListData(Text(u"Red\rGreen\rBlue")));
+    Must(list.Commit());
+    AddValueList(File(), u"Städte", u"Zürich\rКиев");
+    Document changed = PatchFile(SaveAsXML());
+    Must(File().GetValueListCatalog().MakeMember(sizes)->Delete());
+    Document removed = PatchFile(SaveAsXML());
+    ASSERT_NE(Render(changed).find("<ReplaceAction"), std::string::npos);
+    ASSERT_EQ(Render(changed).find("<DeleteAction"), std::string::npos);
+    ASSERT_NE(Render(removed).find("<DeleteAction"), std::string::npos);
+
+    for (Document* patch : {&changed, &removed}) {
+        director.SetProcessingMode(6);
+        EXPECT_EQ(director.ModifyFileWithXML(other.File(), *patch, Component::kAll, false), Error::kCannotModifyFile);
+        EXPECT_EQ(WithoutMemberIdentity(SaveOf(other.Reopen(), kDesign)), untouched);
+    }
+    // The file that the patches were made for takes them.
+    director.SetProcessingMode(6);
+    EXPECT_FALSE(director.ModifyFileWithXML(destination.File(), changed, Component::kAll, false));
 }
 
 }  // namespace
