@@ -167,11 +167,13 @@ struct ErrorCodes {
         kAIResponseInvalid = 881,
         kAIServiceError = 882,
         kAIRepeatingFieldUnsupported = 883,
+        kAIAlgorithmUnsupported = 888,
         kAITrainingDataInvalid = 889,
         kPromptTemplateMissing = 890,
         kPromptTemplateMismatch = 891,
         kRAGAccountMissing = 892,
         kAITrainingFailed = 893,
+        kAIModelMissing = 894,
 
         // The data service
         kInvalidSessionToken = 952,

@@ -51,6 +51,7 @@ class LockTable;
 struct LLMEndpointInfo;
 struct LLMPromptInfo;
 struct RAGInfo;
+class RandomForest;
 class DBBinaryData;
 class RCConnection;
 class Task;
@@ -250,6 +251,10 @@ public:
     bool FindLLMTemplate(const unistring& name, LLMPromptInfo*& info) const;
     void InsertRAGInfo(const unistring& name, const RAGInfo& info) const;
     bool FindRAGInfo(const unistring& name, RAGInfo*& info) const;
+    /// Trained forests, by name. Registering a name again replaces its forest; false when there is none.
+    void InsertLLMTrainModel(const unistring& name, std::shared_ptr<RandomForest> forest) const;
+    bool FindLLMTrainModel(const unistring& name, std::shared_ptr<RandomForest>& forest) const;
+    bool RemoveLLMTrainModel(const unistring& name) const;
     /// On-device models, by name. This platform runs none: loading one is kCommandUnavailable, and so is unloading a
     /// name, which no model can have.
     DBError LoadCoreMLModel(const unistring& name, int32_t modelType, const DBBinaryData& data) const;

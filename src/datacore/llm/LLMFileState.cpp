@@ -7,6 +7,7 @@
 #include "basekit/core/ErrorString.h"
 #include "basekit/io/UniversalPath.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/llm/RandomForest.h"
 #include "datacore/llm/TFLLMTypes.h"
 #include "datacore/resource/Logger.h"
 
@@ -57,6 +58,8 @@ public:
     Registry<LLMEndpointInfo> endpoints;
     Registry<LLMPromptInfo> templates;
     Registry<RAGInfo> retrievalAccounts;
+    std::mutex forestsMutex;
+    std::map<unistring, std::shared_ptr<RandomForest>, CaseInsensitiveLess> forests;
 
     std::atomic<bool> logOn = false;
     std::atomic<bool> verbose = false;
@@ -124,6 +127,27 @@ void DBFileUser::InsertRAGInfo(const unistring& name, const RAGInfo& info) const
 bool DBFileUser::FindRAGInfo(const unistring& name, RAGInfo*& info) const {
     return GetPart<LLMFileState>().retrievalAccounts.Find(name, info);
 }
+void DBFileUser::InsertLLMTrainModel(const unistring& name, std::shared_ptr<RandomForest> forest) const {
+    LLMFileState& state = GetPart<LLMFileState>();
+    const std::scoped_lock lock(state.forestsMutex);
+    state.forests[name] = std::move(forest);
+}
+
+bool DBFileUser::FindLLMTrainModel(const unistring& name, std::shared_ptr<RandomForest>& forest) const {
+    LLMFileState& state = GetPart<LLMFileState>();
+    const std::scoped_lock lock(state.forestsMutex);
+    const auto found = state.forests.find(name);
+    if (found == state.forests.end()) return false;
+    forest = found->second;
+    return true;
+}
+
+bool DBFileUser::RemoveLLMTrainModel(const unistring& name) const {
+    LLMFileState& state = GetPart<LLMFileState>();
+    const std::scoped_lock lock(state.forestsMutex);
+    return state.forests.erase(name) > 0;
+}
+
 DBError DBFileUser::LoadCoreMLModel(const unistring& /*name*/, int32_t /*modelType*/,
                                     const DBBinaryData& /*data*/) const {
     return ErrorString(Error::kCommandUnavailable, u"On-device models are not available on this platform.");

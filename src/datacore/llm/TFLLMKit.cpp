@@ -510,6 +510,61 @@ DBError TFLLMKit::ConvertTextEmbeddingsToBinary(DBData& value, const unistring& 
     return {};
 }
 
+DBError TFLLMKit::GetEmbeddings(const DBData& value, std::vector<double>& vector) {
+    return DBEmbeddingConverter::GetEmbeddings(value, vector);
+}
+
+namespace {
+
+/// The first line of a model's text.
+constexpr std::string_view kRegressionHeader = "TFRegressionModel 1";
+
+std::vector<std::string> Split(std::string_view text, char separator) {
+    std::vector<std::string> pieces;
+    for (size_t start = 0;;) {
+        const size_t end = text.find(separator, start);
+        pieces.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) return pieces;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> TFLLMKit::SplitRegressionText(std::string_view text) {
+    std::vector<std::string> lines = Split(text, '\n');
+    std::vector<std::vector<std::string>> rows;
+    for (size_t i = 1; i < lines.size(); ++i) rows.push_back(Split(lines[i], '\t'));
+    return rows;
+}
+
+DBError TFLLMKit::ConvertRegressionToBinary(const std::vector<std::vector<std::string>>& rows, DBData& value,
+                                            const unistring& /*name*/) {
+    std::string text(kRegressionHeader);
+    for (const std::vector<std::string>& row : rows) {
+        text += '\n';
+        for (size_t i = 0; i < row.size(); ++i) text += (i ? "\t" : "") + row[i];
+    }
+    return value.SetAsUTF8(text, Locale(), DBDataType::kContainer);
+}
+
+DBError TFLLMKit::GetBinaryRegression(const DBData& value, std::vector<std::vector<std::string>>& rows) {
+    std::string text;
+    if (value.HasBinaryData()) {
+        const DBBinaryData& binary = value.GetBinaryData();
+        if (!binary.HasStream(QuadChar::kType_FILE)) return Error::kWrongDataType;
+        text = std::string(binary.GetData(QuadChar::kType_FILE).AsStringView());
+    } else {
+        text = value.GetAsUnistring().ToUTF8();
+    }
+    if (!text.starts_with(kRegressionHeader) ||
+        (text.size() > kRegressionHeader.size() && text[kRegressionHeader.size()] != '\n')) {
+        return Error::kWrongDataType;
+    }
+    rows = SplitRegressionText(text);
+    return {};
+}
+
 DBError TFLLMKit::TFOpenAIUploadFineTuneFile(const DBFileUser& file, LLMType type, const unistring& endpoint,
                                              const unistring& key, bool verify, const UniversalPath& path,
                                              unistring& fileId, Task* /*task*/) {

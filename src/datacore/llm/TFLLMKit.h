@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "basekit/io/UniversalPath.h"
@@ -101,6 +103,18 @@ public:
     /// Turns the JSON embedding that `value` holds into its binary form, a container whose file is named `name`
     /// ("embedding" when it is empty). Any other value stays as it was: kCommandInvalid.
     static DBError ConvertTextEmbeddingsToBinary(DBData& value, const unistring& name);
+
+    /// The vector of an embedding in a text or a container; a value of another type gives none.
+    static DBError GetEmbeddings(const DBData& value, std::vector<double>& vector);
+    /// A trained model as a field value: a container that holds its rows as text, a first line that names the form
+    /// and then one line to a row, its cells separated by tabs, so that the value's text reads back as rows. `name` is
+    /// not used.
+    static DBError ConvertRegressionToBinary(const std::vector<std::vector<std::string>>& rows, DBData& value,
+                                             const unistring& name);
+    /// The rows of such a value, or of a file that holds such text; kWrongDataType for anything else.
+    static DBError GetBinaryRegression(const DBData& value, std::vector<std::vector<std::string>>& rows);
+    /// The rows of a model's text: its lines but the first, each cut at its tabs. Fewer than two lines give none.
+    static std::vector<std::vector<std::string>> SplitRegressionText(std::string_view text);
 
     // Retrieval spaces. A retrieval service keeps spaces of documents under `endpoint` ("…/v1/"), with `key` as a
     // bearer token: POST spaces/ID/documents adds a text or a file, in chunks of about "tokens_per_chunk" tokens,

@@ -564,6 +564,13 @@ public:
     /// Fine-Tune Model: uploads the found set as a training file, or an existing file, and starts a job on a model of
     /// the account's provider. `task` may be null.
     DBError DoFineTuneLLM(TFWindowModel& window, Task* task);
+    /// Configure Machine Learning Model: trains, saves, loads or removes a forest of regression trees that predicts a
+    /// number from an embedding, kept with the file by name.
+    DBError DoLLMTrain(TFWindowModel& window);
+    DBError DoLLMTrainModel(TFWindowModel& window);
+    DBError DoLLMTrainSaveModel(TFWindowModel& window);
+    DBError DoLLMTrainLoadModel(TFWindowModel& window);
+    DBError DoLLMTrainUnloadModel(TFWindowModel& window);
     DBError DoConfigureCoreMLModel(TFWindowModel& window);
     DBError DoLLMSemanticSearch(TFWindowModel& window);
     DBError DoCfgRAGAccount(TFWindowModel& window);

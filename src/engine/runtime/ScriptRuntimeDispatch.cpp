@@ -155,6 +155,7 @@ DBError ScriptRuntimeBase::DispatchToWindow(TFWindowModel& window, bool& errorRe
         case kLLMEmbedding: return DoLLMEmbedding(window);
         case kLLMBulkEmbedding: return DoLLMBulkEmbedding(window);
         case kFineTuneLLM: return DoFineTuneLLM(window, nullptr);
+        case kLLMTrain: return DoLLMTrain(window);
         case kInsertImageCaption: return DoInsertImageCaption(window);
         case kInsertImageCaptionInFoundSet: return DoInsertImageCaptionInFoundSet(window);
         case kConfigureCoreMLModel: return DoConfigureCoreMLModel(window);

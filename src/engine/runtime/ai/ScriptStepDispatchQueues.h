@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "basekit/thread/DispatchQueueGroup.h"
 #include "datacore/calc/DBData.h"
+#include "datacore/llm/RandomForest.h"
 #include "datacore/llm/TFLLMTypes.h"
 
 namespace Zelto {
@@ -126,6 +128,21 @@ public:
     unistring parameters;
     unistring trainingFileId;
     unistring suffix;  ///< Names the tuned model where it is not empty.
+};
+
+/// Fits one tree of a forest on its sample. The tree is shared with the forest, which reads it once the queue has run
+/// the item.
+class LLMTrainDispatchQueueObject : public LLMScriptStepDispatchQueueObject {
+public:
+    LLMTrainDispatchQueueObject(TFFileUser* file, int windowId, unistring key, unistring endpoint, bool verify,
+                                TFLLM::LLMType type, unistring variableName, DBFieldSpec field, DBRecordCursor cursor,
+                                std::shared_ptr<DecisionTree> tree, TrainingRows rows, std::vector<double> labels);
+    void dispatchCallBack() override;
+    void DoLLMTrainAsync();
+
+    std::shared_ptr<DecisionTree> tree;
+    TrainingRows rows;
+    std::vector<double> labels;
 };
 
 /// Writes a value into a field of a record through a window's transaction, stores the write's error in `result` and
