@@ -229,6 +229,9 @@ public:
     /// That with which the layout was last shown; 0 for none.
     float SavedLayoutScaleFactor() const;
     virtual void RefreshWindow(bool flushRelated, bool resetForeignSources, bool refreshChart);
+    /// A browser client's page after a model's answer was written into the window. Its host redraws it; the library
+    /// draws none.
+    virtual void RefreshWebClientWindow(bool /*force*/) {}
     /// That of the drawing in progress, or null.
     DrawContextBase* GetDrawContext() const { return mDrawContext; }
     void SetDrawContext(DrawContextBase* context) { mDrawContext = context; }

@@ -36,18 +36,18 @@ DBError gSyncLLMCallback(DBFileUser* file, int windowId, const unistring& text, 
     if (!variableName.empty() && scriptRuns) {
         error = runtime.SetVariable(variableName, field.GetRepetition(), value, true);
     } else {
-        // An embedding goes into a container field in its binary form.
-        if (static_cast<StepId>(stepId) == StepId::kLLMEmbedding &&
-            DBField(*file, field).GetDataType() == DBDataType::kContainer) {
+        // An embedding goes into a container field in its binary form; any other text stays text.
+        if (DBField(*file, field).GetDataType() == DBDataType::kContainer) {
             DBData binary;
-            error = DBEmbeddingConverter::ConvertTextEmbeddingToBinary(value, binary);
-            if (!error) value = std::move(binary);
+            if (!DBEmbeddingConverter::ConvertTextEmbeddingToBinary(value, binary)) value = std::move(binary);
         }
-        if (scriptRuns && !error) error = runtime.InternalSetField(*window, field, value, true);
+        if (scriptRuns) error = runtime.InternalSetField(*window, field, value, true);
         if (chat) {
-            // A browser's page is redrawn by its host.
+            // A browser's page is redrawn by its host, when the kit asks for it.
             if (ApplicationInfo::GetApplicationType() != ApplicationType::kWebClient) {
                 window->RefreshWindow(false, false, true);
+            } else if (flagA) {
+                window->RefreshWebClientWindow(true);
             }
             window->GetActive().DoSetSelection(-1, -1);
         }
