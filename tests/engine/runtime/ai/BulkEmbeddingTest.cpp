@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "basekit/thread/Tick.h"
+#include "datacore/library/DBBinaryData.h"
 #include "datacore/records/find/DBEmbeddingConverter.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBFieldDefinition.h"
@@ -259,6 +260,30 @@ TEST_F(BulkEmbeddingTest, InputsAreSentWithLineFeedsAndCutToTheirTokenLimit) {
         u"AI", LLMEndpointInfo(LLMType::kOther, peer.Endpoint(LLMType::kOther), unistring(LLMPeer::kKey), true));
     EXPECT_EQ(Embed(embedding, R"({"TruncateTokenLimit": 2, "TruncateEnabled": 1})", Flag::kOverwrite), "0 ");
     EXPECT_EQ(json::parse(json::parse(peer.Requests().back())["body"].get<std::string>())["input"][1], "one two three");
+}
+
+TEST_F(BulkEmbeddingTest, PicturesOfAFoundSetAreCaptioned) {
+    const DBFieldSpec picture = AddField(File(), customers.occurrence, u"Picture", DBDataType::kContainer);
+    DBBinaryData binary;
+    const std::string png = "\x89PNG\r\n\x1a\n fake picture bytes";
+    ASSERT_FALSE(binary.InsertStream(QuadChar::kType_PNG, BlobProxy(png)));
+    DBData value;
+    value.SetBinaryData(binary);
+    File().GetGlobalVars().SetVariableValue(DBVarMap::Key(u"$$picture"), value);
+    AddSources(2);
+    ScriptWriter script = Script();
+    script.Add(kGoToRecord).Choice(StepChoice::Record::kFirst).SetField(picture, u"$$picture").Add(kCommitRecord);
+    script.Add(kInsertImageCaptionInFoundSet)
+        .Calc(u"\"AI\"", StepSlot::LLM::kAccount)
+        .Calc(u"\"vision-1\"", StepSlot::LLM::kModel)
+        .Field(embedding)
+        .With([&](ScriptStep& step, ScriptStepList& list) {
+            step.SetFieldSpec(list, picture, StepSlot::LLMFoundSet::kSourceField);
+        });
+    EXPECT_EQ(Run(script.NoteError()), "0");
+    // The record without a picture has no source, and is left out.
+    EXPECT_EQ(Targets(embedding),
+              (std::vector<std::string>{"A picture of image/png in " + std::to_string(png.size()) + " bytes", ""}));
 }
 
 }  // namespace
