@@ -92,7 +92,8 @@ void ReadRunOptions(unistring& text, LLMType type, RunOptions& options) {
 /// Whether the target is reached through a relationship from the snapshot's first record.
 bool IsRelatedTarget(const DBField& target, const DBFieldSpec& spec, const std::shared_ptr<DBResultSet>& snapshot) {
     if (target.GetDataType() != DBDataType::kText) return false;
-    const DBRecordCursor cursor(snapshot);
+    DBRecordCursor cursor(snapshot);
+    cursor.Get(1);
     Error error;
     DBRelatedSet::Create(cursor, spec.GetTableKey(), nullptr, nullptr, 0, &error);
     return !error;
