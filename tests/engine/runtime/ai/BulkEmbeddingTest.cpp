@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "basekit/thread/Tick.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/records/find/DBEmbeddingConverter.h"
@@ -284,6 +287,26 @@ TEST_F(BulkEmbeddingTest, PicturesOfAFoundSetAreCaptioned) {
     // The record without a picture has no source, and is left out.
     EXPECT_EQ(Targets(embedding),
               (std::vector<std::string>{"A picture of image/png in " + std::to_string(png.size()) + " bytes", ""}));
+}
+
+/// Stops a task once it has come so far.
+class StopAt : public TaskHandler {
+public:
+    explicit StopAt(int64_t progress) : mProgress(progress) {}
+    bool Continue(Task& task) override { return task.GetCurrent() < mProgress; }
+
+private:
+    int64_t mProgress;
+};
+
+TEST_F(BulkEmbeddingTest, ACancelledRunKeepsTheBatchesWritten) {
+    AddSources(100);
+    StopAt handler(41);
+    const ScopedTaskHandler scoped(&handler);
+    EXPECT_EQ(Embed(embedding), "1 ");
+    const std::vector<std::string> stored = Targets(embedding);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(stored[i].empty(), i >= 40) << i;
+    EXPECT_EQ(Summary()["summary"]["records_embedded"], 40);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "datacore/llm/RandomForest.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
 #include "engine/script/StepSlots.h"
@@ -154,6 +157,21 @@ TEST_F(ModelTrainingTest, UnusableRecordsFailTheTrainingUnlessTheyAreLeftOut) {
     EXPECT_EQ(Run(Train(lenient).Flag(Flag::kSkipEmptyRecords).NoteError()), "0");
     ASSERT_TRUE(Registered());
     EXPECT_EQ(Registered()->GetTreeCount(), 4u);
+}
+
+/// Stops a task of trees once its first tree is queued.
+class StopTrees : public TaskHandler {
+public:
+    bool Continue(Task& task) override { return task.GetMessageID() != 190 || task.GetCurrent() < 1; }
+};
+
+TEST_F(ModelTrainingTest, ACancelledTrainingRegistersAndSavesNothing) {
+    AddPoints(Points(10, 1));
+    StopTrees handler;
+    const ScopedTaskHandler scoped(&handler);
+    ScriptWriter script = Script();
+    EXPECT_EQ(Run(Train(script).Field(model).NoteError().Note(u"IsEmpty(Customers::Model)")), "1 1");
+    EXPECT_FALSE(Registered());
 }
 
 TEST(RandomForestTest, RaggedOrEmptyRowsAndDamagedModelsAreBorne) {
