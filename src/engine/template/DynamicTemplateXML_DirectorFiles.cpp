@@ -551,10 +551,12 @@ bool DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXMLString(
 
     Document document;
     const bool parsed = GetXMLFromString(templateText, document, mXMLSupport);
+    // The records are read in the mode that the template puts the director in.
+    const uint32_t recordsMode = parsed ? kModeCreateFromFile : GetProcessingMode();
     Document records;
     bool withRecords = false;
     if (!recordsText.empty() && GetXMLFromString(recordsText, records, mXMLSupport) &&
-        ObjectTransferUtility::GetXML2HeaderNode(*records, GetProcessingMode())) {
+        ObjectTransferUtility::GetXML2HeaderNode(*records, recordsMode)) {
         mDocumentVersion = ObjectTransferXMLVersion(ObjectTransferUtility::GetVersion(*records));
         withRecords = mDocumentVersion >= kVelmarXMLVersion;
     }

@@ -205,6 +205,21 @@ TEST_F(CreationTest, FromTextAFileIsMadeOnlyWhenTheTemplateApplies) {
     EXPECT_FALSE(Target("other.tfp12").Exists());
 }
 
+TEST_F(CreationTest, FromTextTheRecordsOfATemplateArriveWhateverModeTheDirectorWasLeftIn) {
+    saved = Render(Save(kSaved & ~Component::kRecords, 4));
+    Document records = MakeRefCounted<TF_XML_Results>();
+    ASSERT_FALSE(director.SerializeFileIntoXMLRecords(File(), records, Component::kRecords, false));
+    // An earlier save as XML left the director in its own mode.
+    director.SetProcessingMode(12);
+    std::shared_ptr<DBFileUser> made;
+    DBError error;
+    ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXMLString(
+        unistring::FromUTF8(saved), Target(), Session(), made, error, unistring::FromUTF8(Render(records)), false));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(GetColumn(*made, DBFieldSpec(TableNamed(*made, u"Notes"), notesText.GetFieldKey())),
+              (Texts{"première", "второй"}));
+}
+
 }  // namespace
 }  // namespace Zelto::Test
 

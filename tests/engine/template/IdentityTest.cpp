@@ -56,5 +56,27 @@ TEST_F(IdentityTest, MembersAreCommittedAgainUnderTheGivenName) {
     EXPECT_FALSE(reopened.GetTableCatalog().IsOpen());
 }
 
+/// A value list catalog whose one member refuses every commit, as a full disk would.
+struct RefusingListCatalog : DBValueListCatalog {
+    struct RefusingList : DBValueList {
+        using DBValueList::DBValueList;
+        Error DoCommitProcessing(InteractiveErrorHandler*) override { return Error::kDiskFull; }
+    };
+    RefusingListCatalog(DBFileUser& file, const HBAbstractKey& refusing)
+        : DBValueListCatalog(file), refusing(refusing) {}
+    std::unique_ptr<DBCatalogMember> MakeMember(const HBAbstractKey& key) override {
+        if (key == refusing) return std::make_unique<RefusingList>(*this, key);
+        return DBValueListCatalog::MakeMember(key);
+    }
+    HBAbstractKey refusing;
+};
+
+TEST_F(IdentityTest, AMemberThatKeepsItsNameFailsTheCatalogEvenWhenLaterMembersCommit) {
+    AddValueList(File(), u"Sizes", u"S\rM");
+    RefusingListCatalog lists(File(), colors);
+    EXPECT_EQ(director.CleanseInternalUsernames_catalog(lists, true), Error::kDiskFull);
+    EXPECT_FALSE(lists.IsOpen()) << "abandoned, not committed";
+}
+
 }  // namespace
 }  // namespace Zelto::Test
