@@ -591,6 +591,8 @@ void DynamicTemplateXML_Director::ProcessDirectivesXML_Addon_LayoutObjects(Docum
     const bool wasOpen = layout.IsOpen();
     if (!wasOpen && layout.Open(false)) return;
     LayoutObjectStore& store = layout.GetObjectStore();
+    // The objects take the installation's owner id from the store, so that uninstalling it removes them.
+    layouts->SetObjectStore(&store);
     layouts->SetTargetUsesTouchTheme(UsesTouchTheme(layout));
     layouts->SetRemoveAutoResizing(!UsesAutoResizing(store));
 
@@ -613,6 +615,7 @@ void DynamicTemplateXML_Director::ProcessDirectivesXML_Addon_LayoutObjects(Docum
     gObjectTransferReplacementTagValuesMap.try_emplace(unistring(kXMLEngine_TFXMLREPLACE_AddonInstanceUUID),
                                                        UUniqueID::Generate().ConvertToHex(true));
     info.createdGroup = layouts->XMLDeserialize_Object_GroupButton(xml, info.portalNode, part, parent, layout);
+    layouts->SetObjectStore(nullptr);
     info.primaryKeyField = KUnknown;
     info.primaryKeyText.clear();
 }

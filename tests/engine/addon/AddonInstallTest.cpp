@@ -321,7 +321,7 @@ TEST_F(AddonInstallTest, ObjectsKnowTheirInstallationAndGoWithIt) {
     EXPECT_EQ(manager->UninstallAddon(target.File(), entry.instanceId, Component::kAll, nullptr), Error::kNone);
     EXPECT_FALSE(layouts.MemberExists(tasksLayout));
     const TFLayout customers(layouts, target.customers.layout);
-    EXPECT_EQ(customers.GetObjectStore().GetObjectCount(), objects);
+    EXPECT_EQ(customers.GetObjectStore().GetObjectCount(), before) << "the placed group went with its installation";
     EXPECT_FALSE(customers.GetObjectStore().Get(placed));
 }
 

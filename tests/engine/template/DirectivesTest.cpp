@@ -9,6 +9,8 @@
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/layout/LayoutPartList.h"
 #include "engine/layout/LayoutPartListIter.h"
+#include "engine/layout/objects/ContainerLayoutObject.h"
+#include "engine/layout/objects/LayoutObjectStore.h"
 #include "engine/layout/objects/kinds/GroupLayoutObject.h"
 #include "engine/layout/objects/kinds/PortalLayoutObject.h"
 #include "engine/session/TFWindowModel.h"
@@ -196,6 +198,8 @@ TEST_F(DirectivesTest, AddonDirectivesCarryTheFirstGroupAndTheRelationships) {
 }
 
 struct AddonPlacementTest : DirectivesTest {
+    static constexpr char16_t kInstance[] = u"3F2504E0-4F89-11D3-9A0C-0305E82C3301";
+
     AddonPlacementTest() {
         AddAddonLayout(u"en");
         folder = Directory::GetTemporaryDirectory().GetChild(u"addon");
@@ -206,7 +210,7 @@ struct AddonPlacementTest : DirectivesTest {
     LayoutObject* Place(TFWindowModel& window, Error& error) {
         director.SetProcessingMode(10);
         director.SetWindowContext(&window);
-        director.SetOwnerContext(u"3F2504E0-4F89-11D3-9A0C-0305E82C3301");
+        director.SetOwnerContext(kInstance);
         DBError result;
         LayoutObject* group = director.GenerateAddonLayoutObjects(folder, {20, 400}, u"en", &result);
         error = result;
@@ -224,6 +228,14 @@ TEST_F(AddonPlacementTest, TheGroupIsPlacedAndTheRelationshipMade) {
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->GetBounds().top, 400);
     EXPECT_TRUE(director.GetOwnerContext().empty());
+    // The group and what it holds belong to the installation that placed them.
+    const LayoutObjectStore& store = Window().GetLayout().GetObjectStore();
+    ILayoutObjectList::Objects members = dynamic_cast<ContainerLayoutObject&>(*group).GetPreorderList();
+    ASSERT_FALSE(members.empty());
+    members.push_back(group);
+    for (const LayoutObject* object : members) {
+        EXPECT_EQ(store.GetOwnerID(object->GetKey()), kInstance);
+    }
     // The body grew to hold the group.
     LayoutPartListIter parts = Window().GetLayout().GetPartList();
     EXPECT_GE(parts[0].GetBottom(), group->GetBounds().Bottom());

@@ -53,6 +53,8 @@ public:
     /// The text that button steps take as their script parameter when an add-on is applied.
     void SetStepReplacementText(const unistring& text) { mStepReplacementText = text; }
     const unistring& GetStepReplacementText() const { return mStepReplacementText; }
+    /// The object store that objects read one by one enter with their identity and owner; null when done.
+    void SetObjectStore(LayoutObjectStore* store) { mObjectStore = store; }
 
     /// Writes the layout of the member key as "Layout" below the "LayoutCatalog" element. Nothing, without the layout
     /// or the table-occurrence catalog, or below another element. Answers false in every case.
