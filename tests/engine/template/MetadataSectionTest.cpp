@@ -6,12 +6,16 @@
 #include "datacore/store/Keys.h"
 #include "engine/script/options/PageFormatCommon.h"
 #include "engine/template/TemplateFixture.h"
+#include "support/basekit/Sandbox.h"
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace Zelto::Test {
 namespace {
 
+namespace fs = std::filesystem;
 using Flag = DocumentPrefs::Flag;
 using Options = DBUserAccountCatalog::LoginOption;
 
@@ -156,6 +160,31 @@ TEST_F(MetadataSectionTest, EverySettingComesBackInTheFileItIsReadInto) {
                                 "<ScriptTrigger id=\"201\"", "<Defaults><LayoutReference id=\"1\""}) {
         EXPECT_NE(section.find(present), std::string::npos) << present << " in " << section;
     }
+}
+
+TEST_F(MetadataSectionTest, AFileMadeFromTheDocumentOfEverySettingSavesTheSameDocument) {
+    ChangeEverySetting();
+    // The made file is opened with its default login, which must name an account that the document brings.
+    ASSERT_FALSE(File().GetUserAccountCatalog().SetDefaultLogin({u"Admin", u""}));
+    const std::string saved = Render(Save(Component::kAllButRecords));
+    for (const char* present : {"<Mini>", "<Spelling", "<SavePassword", "<Defaults>", "<ScriptTriggers", "<Text>"}) {
+        ASSERT_NE(Section(saved).find(present), std::string::npos) << present;
+    }
+    TempFolder work;
+    const fs::path path = work / "settings.xml";
+    std::ofstream(path, std::ios::binary) << saved;
+    std::shared_ptr<DBFileUser> made;
+    DBError error;
+    director.SetProcessingMode(13);
+    ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(UniversalPath::FromPosixPath(path.string()),
+                                                              UniversalPath::FromPosixPath((work / "made").string()),
+                                                              Session(), made, error))
+        << error;
+    ASSERT_NE(made, nullptr);
+    const std::string again = SaveOf(*made, Component::kAllButRecords);
+    ASSERT_FALSE(Section(again).empty());
+    EXPECT_EQ(WithoutMemberIdentity(Section(again)), WithoutMemberIdentity(Section(saved)));
+    EXPECT_EQ(WithoutMemberIdentity(again), WithoutMemberIdentity(saved));
 }
 
 TEST_F(MetadataSectionTest, SavePasswordKeepsTheSignInFieldsOption) {
