@@ -73,16 +73,11 @@ TEST_F(PackageWriterTest, OnlyKnownKindsAndTheDirectorMakePackages) {
     EXPECT_TRUE(fs::is_empty(temp.Path()));
 }
 
-// TODO(template): the file-wide settings section; until it is built, the package's template is written without it.
-struct DirectorWithoutSettings : DynamicTemplateXML_Director {
-    uint32_t CreateMetadataXML(const DBFileUser*, Document&, TF_XML_Result*) override { return 0; }
-};
-
 TEST_F(PackageWriterTest, APackageHoldsTheTextsOfItsTemplateInItsMainLanguage) {
     const EngineDatabase database;
     AddTable(database.File(), u"Kunden");
     TF_XML xml;
-    DirectorWithoutSettings director;
+    DynamicTemplateXML_Director director;
     director.SetXMLSupport(&xml);
     UniversalPath path = FolderOf(temp.Path());
     ASSERT_FALSE(IXMLPackageCreator(&director).CreatePackage(IXMLPackageCreator::kDynamicTemplatePackage,
@@ -96,6 +91,7 @@ TEST_F(PackageWriterTest, APackageHoldsTheTextsOfItsTemplateInItsMainLanguage) {
     EXPECT_EQ(read.GetEntries(), texts->GetEntries());
     const std::string templateText = ReadFile(fs::path(path.GetPosixPath()) / "template.xml");
     EXPECT_NE(templateText.find(texts->GetMapKey(u"Kunden").ToUTF8()), std::string::npos);
+    EXPECT_NE(templateText.find("<Metadata"), std::string::npos) << "the template keeps the file's settings";
 }
 
 /// A metadata source with a fixed set of values.

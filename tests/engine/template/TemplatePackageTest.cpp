@@ -7,8 +7,10 @@
 #include "basekit/text/DotStringsManager.h"
 #include "datacore/file/DBSession.h"
 #include "datacore/library/DBBinaryData.h"
+#include "datacore/schema/DocumentPrefs.h"
 #include "datacore/schema/sources/DBFileRefCatalog.h"
 #include "datacore/schema/sources/DBFileReference.h"
+#include "datacore/store/Keys.h"
 #include "engine/template/TemplateFixture.h"
 #include "support/basekit/Sandbox.h"
 #include "support/datacore/RecordBuilder.h"
@@ -19,18 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// TODO(template): the file-wide settings section and the file's images; until they are built, packages are written
-// without the first and with the images that a test gives.
-struct PackagingDirector : DynamicTemplateXML_Director {
-    uint32_t CreateMetadataXML(const DBFileUser*, Document&, TF_XML_Result*) override { return 0; }
-    bool GetIconPreviewDataFromFile(const DBFileUser*, bool large, DBBinaryData& data) override {
-        const std::string& bytes = large ? preview : icon;
-        if (bytes.empty()) return false;
-        return !data.LoadFromBytes({}, QuadChar("PNG "), BlobProxy(bytes.data(), bytes.size()));
-    }
-    std::string icon;
-    std::string preview;
-};
+/// Bytes that read as a PNG picture to the library.
+std::string Picture(char fill) { return std::string("\x89PNG\r\n\x1a\n", 8) + std::string(32, fill); }
 
 struct TemplatePackageTest : TemplateFixture {
     TemplatePackageTest() {
@@ -40,7 +32,24 @@ struct TemplatePackageTest : TemplateFixture {
         const HBAbstractKey table = AddTable(File(), u"Notes");
         AddRecord(File(), {{AddField(File(), table, u"Text"), "première"}});
     }
-    ~TemplatePackageTest() override { Directory::SetDirectory(DirectoryType::kDesktop, Directory()); }
+    ~TemplatePackageTest() override {
+        Directory::SetDirectory(DirectoryType::kDesktop, Directory());
+        Directory::SetDirectory(DirectoryType::kLocalization, Directory());
+    }
+
+    /// Gives the file a custom icon whose large and mini pictures are those of the fills.
+    void SetCustomIcon(char large, char mini) {
+        DocumentPrefs& prefs = File().GetPreferences();
+        prefs.iconKind = DocumentPrefs::kCustomIcon;
+        ASSERT_FALSE(File().SavePreferences());
+        HBPosition thumbnails = File().GetTempFilePos().At(KStatus + KThumbNails);
+        for (const auto& [key, fill] : {std::pair{KLargeIcon, large}, {KSmallIcon, mini}, {KMiniIcon, mini}}) {
+            DBBinaryData data;
+            ASSERT_FALSE(data.LoadFromBytes({}, QuadChar::kType_PNG, BlobProxy(Picture(fill))));
+            ASSERT_FALSE(data.SaveToPosition(thumbnails, key));
+        }
+        ASSERT_FALSE(File().ApplyDocumentThumbnails());
+    }
 
     std::set<std::string> Folders() const {
         std::set<std::string> names;
@@ -55,11 +64,11 @@ struct TemplatePackageTest : TemplateFixture {
     std::string Base() const { return File().GetPath().GetBasename().ToUTF8(); }
 
     TempFolder desktop;
-    PackagingDirector packager;
+    DynamicTemplateXML_Director packager;
 };
 
 TEST_F(TemplatePackageTest, AFolderHoldsTheTemplateItsRecordsItsStringsAndItsImages) {
-    packager.icon = "\x89PNG\r\n\x1A\n icon";
+    SetCustomIcon('L', 'M');
     const UniversalPath result = packager.CreateTemplatePackage(&File(), nullptr);
     const fs::path folder = desktop / Base();
     EXPECT_EQ(result.GetPosixPath(), (folder / "template.xml").string());
@@ -80,16 +89,24 @@ TEST_F(TemplatePackageTest, AFolderHoldsTheTemplateItsRecordsItsStringsAndItsIma
     EXPECT_NE(document.find(id.ToUTF8()), std::string::npos);
     EXPECT_EQ(ReadFile(folder / ("info_en.strings")),
               "\"Title\" = \"" + Base() + "\";\n\"Description\" = \"*** DESC GOES HERE ***\";\n");
-    EXPECT_EQ(ReadFile(folder / "icon.png"), packager.icon);
-    EXPECT_EQ(ReadFile(folder / "preview.png"), "") << "a file without a preview gets an empty one";
+    EXPECT_NE(document.find("<IconData"), std::string::npos) << "the template keeps the file's settings";
+    // The file's own icon gives the small picture and the preview.
+    EXPECT_EQ(ReadFile(folder / "icon.png"), Picture('M'));
+    EXPECT_EQ(ReadFile(folder / "preview.png"), Picture('L'));
 }
 
 TEST_F(TemplatePackageTest, EachPackageGetsAFolderOfItsOwn) {
+    Directory::SetDirectory(DirectoryType::kLocalization,
+                            Directory::FromPosixPath((desktop / "Resources" / "en.lproj").string()));
     fs::create_directories(desktop / Base());
     fs::create_directories(desktop / (Base() + " 2"));
     const UniversalPath result = packager.CreateTemplatePackage(&File(), nullptr);
     EXPECT_EQ(result.GetPosixPath(), (desktop / (Base() + " 3") / "template.xml").string());
     EXPECT_TRUE(fs::is_empty(desktop / Base()));
+    // A file with the default icon and no default image to show gets empty images.
+    const fs::path images = fs::path(result.GetPosixPath()).parent_path();
+    EXPECT_EQ(ReadFile(images / "icon.png"), "");
+    EXPECT_EQ(ReadFile(images / "preview.png"), "");
 
     // Without a strings manager there are neither strings nor their information file; the images still come.
     packager.SuppressLocalization(true);
