@@ -136,11 +136,14 @@ uint32_t DynamicTemplateXML_Director::ProcessModifyLayoutsXML(DBFileUser* file, 
             // New objects always go into the body; a layout without one takes none.
             LayoutPart* body = nullptr;
             if (LayoutPartListIter(layout).FindPart(PartType::kBody, body) >= 0 && body) {
-                ContainerLayoutObject& root = layout.GetObjectStore().GetRoot();
+                // The objects keep the identity that the document gives them, as those of an added layout do.
+                LayoutObjectStore& store = layout.GetObjectStore();
+                layouts.SetObjectStore(&store);
                 for (TF_XML_Result* object = xml.GetFirstChild(objects); object; object = object->next) {
-                    (void)layouts.XMLDeserialize_Object(xml, object, body, &root, layout);
+                    (void)layouts.XMLDeserialize_Object(xml, object, body, &store.GetRoot(), layout);
                     ContinueTask();
                 }
+                layouts.SetObjectStore(nullptr);
             }
         }
         layouts.PostCatalogMemberCleanup(layout);

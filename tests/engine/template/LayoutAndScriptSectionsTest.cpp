@@ -118,6 +118,16 @@ TEST_F(LayoutObjectAdditionsTest, AModifyDocumentAddsTheObjectsOfTheFirstPartToT
                                 parts + "</Layout></LayoutCatalog>";
     ASSERT_FALSE(ApplyTo(File(), Wrap("<ModifyAction>" + layouts + "</ModifyAction>"), 0));
     EXPECT_EQ(ObjectCount(), before + 1);
+    // The new object keeps the document's object as its source, as upgrades that match objects need.
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(object, match, std::regex("<UUID[^>]*>([^<]+)</UUID>")));
+    const TFLayout layout(Reopen().GetLayoutCatalog(), customers.layout);
+    const LayoutObjectStore& store = layout.GetObjectStore();
+    size_t sources = 0;
+    for (const LayoutObject* added : store.GetRoot().GetPreorderList()) {
+        if (UUIDToTransferText(store.GetUUID(added->GetKey(), false)).ToUTF8() == match.str(1)) ++sources;
+    }
+    EXPECT_EQ(sources, 1u);
 }
 
 TEST_F(LayoutObjectAdditionsTest, ALayoutUnderAddActionTakesObjectsIntoTheLayoutItsUUIDNames) {
