@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "basekit/io/Directory.h"
 #include "datacore/records/sets/DBResultSet.h"
@@ -96,6 +97,42 @@ TEST_F(HostScriptRuntimeTest, SaveAsXMLWritesTheChosenCatalogsAndForgetsItsOptio
     ASSERT_NE(director, nullptr);
     EXPECT_EQ(director->GetTargetCatalogList().size(), DynamicTemplateXML_Director::kSupportedCatalogs.size());
     EXPECT_FALSE(director->GetSplitCatalogs());
+    EXPECT_FALSE(director->IsCreatingTFITemplates());
+}
+
+TEST_F(HostScriptRuntimeTest, SaveAsXMLSplitsEveryCatalogWithoutAListAndReportsAFileItCouldNotWrite) {
+    const HostEnvironment environment;
+    AddValueList(File(), u"Colors", u"Red\rGreen");
+    ScriptWriter script = Script();
+    SaveAsXML(script, {PathOf("whole")}, R"({"split_catalogs":true})");
+    // The folder takes the long name; the names of the files in it are longer than a file name may be.
+    const std::string tooLong(240, 'n');
+    SaveAsXML(script, {PathOf(tooLong)}, R"({"split_catalogs":true,"catalogs_included":["ValueListCatalog"]})");
+    const std::string result = Run(script);
+    EXPECT_EQ(result.substr(0, 2), "0 ") << result;
+    EXPECT_NE(result.substr(2), "0") << "the failed file is the step's error";
+
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(PathOf("whole"))) {
+        names.insert(entry.path().filename().string());
+        const std::string check = "xmllint --noout '" + entry.path().string() + "' 2>/dev/null";
+        EXPECT_EQ(std::system(check.c_str()), 0) << entry.path();
+    }
+    // Every known catalog but the library, and the metadata, as the one-file form writes them.
+    EXPECT_EQ(names.size(), DynamicTemplateXML_Director::kSupportedCatalogs.size());
+    EXPECT_TRUE(names.contains("whole_Metadata.xml"));
+    EXPECT_TRUE(names.contains("whole_ValueListCatalog.xml"));
+    EXPECT_FALSE(names.contains("whole_LibraryCatalog.xml"));
+}
+
+TEST_F(HostScriptRuntimeTest, SaveAsXMLThatCannotMakeItsFileLeavesNoOptionToTheNextSave) {
+    const HostEnvironment environment;
+    ScriptWriter script = Script();
+    SaveAsXML(script, {"/proc/none/solution"}, R"({"catalogs_included":["ValueListCatalog"]})");
+    EXPECT_EQ(Run(script), std::to_string(Error::kCannotCreateFile));
+    const DynamicTemplateXML_Director* director = Session().GetScriptRuntime().GetTemplateDirector();
+    ASSERT_NE(director, nullptr);
+    EXPECT_EQ(director->GetTargetCatalogList().size(), DynamicTemplateXML_Director::kSupportedCatalogs.size());
     EXPECT_FALSE(director->IsCreatingTFITemplates());
 }
 

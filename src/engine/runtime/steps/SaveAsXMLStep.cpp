@@ -4,6 +4,7 @@
 
 #include "basekit/io/Directory.h"
 #include "basekit/io/FindFile.h"
+#include "basekit/process/ApplicationInfo.h"
 #include "basekit/thread/Task.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/store/DBFileError.h"
@@ -135,14 +136,18 @@ DBError ScriptRuntimeBase::DoSaveAsXML() {
         for (UniversalPath& path : paths) path.SetExtension(unistring(kXMLExtension));
     }
 
-    // TODO(host): a server supplies its own base folder and path check for application type 7.
-    const UniversalPath base = file.GetPath();
+    // A server's file names the folder that relative paths start from and the paths that scripts may write.
+    const bool server = ApplicationInfo::GetApplicationType() == ApplicationType::kServer;
+    const UniversalPath base = server ? file.GetDefaultParentPath() : file.GetPath();
+    const FileFilter filter = server ? file.GetDefaultFileFilter() : FileFilter();
     UniversalPath resolved;
     if (split) {
         // The split form needs only the name: its documents go into a new folder of that name.
         FindAndCreateFile(paths, base, resolved, {.nameOnly = true});
-    } else if (!FindAndCreateFile(paths, base, resolved, {.replaceExisting = true}) &&
-               !FindAndCreateFile(paths, base, resolved, {.createFolders = true, .replaceExisting = true})) {
+        if (filter && !filter(resolved)) return DBFileError(Error::kCannotCreateFile, resolved);
+    } else if (!FindAndCreateFile(paths, base, resolved, {.filter = filter, .replaceExisting = true}) &&
+               !FindAndCreateFile(paths, base, resolved,
+                                  {.filter = filter, .createFolders = true, .replaceExisting = true})) {
         return DBFileError(Error::kCannotCreateFile, resolved);
     }
 
