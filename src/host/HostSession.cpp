@@ -29,10 +29,8 @@ Error HostSession::Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& 
 }
 
 Error HostSession::Create(const UniversalPath& path) {
-    FileUserPtr user;
-    Error error = CreateFileUser(path, Locale(), user);
-    if (!error) error = TableMaker::ShowFirstTable(static_cast<TFFileUser&>(*user));
-    if (user) error.KeepFirst(CloseFileUser(user));
+    const Error error = CreateFileWhenComplete(
+        path, Locale(), [](DBFileUser& user) { return TableMaker::ShowFirstTable(static_cast<TFFileUser&>(user)); });
     return HostError::About(StringId::kHostFileSubject, path.GetCommandLineFormat(), error);
 }
 

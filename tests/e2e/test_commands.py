@@ -2,7 +2,9 @@ import json
 import os
 import pathlib
 import pty
+import random
 import signal
+import time
 
 import pytest
 
@@ -122,3 +124,27 @@ def test_recover_saves_what_a_damaged_file_still_holds(tessaform):
     saved = tessaform.rows("new.tfp12", "t")
     assert 1500 < len(saved) < len(rows) and saved[-1] == rows[-1]
     assert "new.tfp12" in tessaform("recover", "db.tfp12", "new.tfp12", status=1).stderr
+
+
+@pytest.mark.parametrize("command", ["create", "recover"])
+def test_a_killed_creation_leaves_nothing_or_a_whole_file_and_never_blocks_the_name(tessaform, command):
+    if command == "recover":
+        tessaform.load("t", [["N"]] + [[f"value {number}"] for number in range(20_000)])
+    words = ("create", "new.tfp12") if command == "create" else ("recover", "db.tfp12", "new.tfp12")
+    started = time.monotonic()
+    tessaform(*words)
+    took = time.monotonic() - started
+    whole = tessaform.rows("new.tfp12", "t") if command == "recover" else None
+    for _ in range(12):
+        os.remove("new.tfp12")
+        process = tessaform.start(*words)
+        time.sleep(random.uniform(0, took))
+        process.kill()
+        process.communicate()
+        if not os.path.exists("new.tfp12"):
+            tessaform(*words)
+        assert not [name for name in os.listdir() if name.startswith(".new.tfp12")]
+        if command == "create":
+            assert tessaform("eval", "new.tfp12", "Get ( LayoutName )").stdout == "new\n"
+        else:
+            assert tessaform.rows("new.tfp12", "t") == whole

@@ -367,8 +367,8 @@ protected:
 private:
     friend class DBSession;
 
-    /// Fills a new file, and signs in to it with full access.
-    Error InitializeNewFile();
+    /// Fills a new file, and signs in to it with full access. The first table is named after `name`.
+    Error InitializeNewFile(const unistring& name);
     /// Takes on full access without an account, for recovery.
     void SignInForRecovery();
     /// Adds the removal of the fields and libraries of deleted tables to the start of a commit.

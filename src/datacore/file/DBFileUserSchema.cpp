@@ -66,8 +66,7 @@ DocumentPrefs ReadPreferences(const DBFileUser& file) {
     return prefs;
 }
 
-Error CreateFirstTable(DBFileUser& file) {
-    unistring name = file.GetDisplayName();
+Error CreateFirstTable(DBFileUser& file, unistring name) {
     DBCatalogMember::CleanNameForConversion(name, true);
     const auto setName = [&](DBCatalogMember& member) {
         const Error error = member.SetName(name);
@@ -214,7 +213,7 @@ void DBFileUser::EraseDataOfDeletedTables(std::span<const DBCatalogChange> chang
     }
 }
 
-Error DBFileUser::InitializeNewFile() {
+Error DBFileUser::InitializeNewFile(const unistring& name) {
     SignInForRecovery();
     DBUserAccountCatalog& accounts = GetUserAccountCatalog();
     if (Error error = GetPrivilegesCatalog().CreatePredefinedSets()) return error;
@@ -224,7 +223,7 @@ Error DBFileUser::InitializeNewFile() {
     if (Error error = accounts.SetLoginOptions(DBUserAccountCatalog::kNoKeychain)) return error;
     if (Error error = SignIn({})) return error;
     GetAuthFileCatalog().GenerateUUID(false);
-    return CreateFirstTable(*this);
+    return CreateFirstTable(*this, name);
 }
 
 void DBFileUser::WriteCatalogDefaults() {

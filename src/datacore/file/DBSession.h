@@ -87,6 +87,10 @@ public:
                          const DBOpenOptions& options = {});
     /// Makes a new file with its default contents, open with full access. Never overwrites.
     DBError CreateFileUser(const UniversalPath& path, const Locale& locale, FileUserPtr& file);
+    /// Makes a new file as CreateFileUser does, lets `fill` add to it and closes it. Only then, with the file on the
+    /// disk, does it take the name `path`: a creation that fails or is interrupted leaves no file there.
+    DBError CreateFileWhenComplete(const UniversalPath& path, const Locale& locale,
+                                   const std::function<Error(DBFileUser&)>& fill = {});
     /// Copies all that can be read of `damaged` into the new file `target`, repairs that and closes it. `damaged` is
     /// only read; what was lost is counted in `info` and told in its log.
     DBError RecoverFile(const UniversalPath& damaged, const UniversalPath& target, Task& task, RecoverInfo& info);
@@ -194,6 +198,9 @@ protected:
     void RemoveSelfFromSessionMap();
 
 private:
+    /// CreateFileUser, for a file that will be called `name`.
+    DBError CreateNewFile(const UniversalPath& path, const unistring& name, const Locale& locale, FileUserPtr& file);
+
     friend class DBFileUser;
 
     DBError MakeFileUser(DBFile& file, bool readOnly, FileUserPtr& user);

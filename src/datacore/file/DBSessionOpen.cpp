@@ -4,6 +4,7 @@
 #include "datacore/file/DBFileUser.h"
 #include "datacore/file/DBSession.h"
 #include "datacore/file/FileHandle.h"
+#include "datacore/file/StagedDatabaseFile.h"
 #include "datacore/store/DBFileError.h"
 #include "datacore/store/HBFile.h"
 #include "datacore/store/SqlTransaction.h"
@@ -105,7 +106,11 @@ DBError DBSession::OpenFileUser(const UniversalPath& path, FileUserPtr& file, co
 }
 
 DBError DBSession::CreateFileUser(const UniversalPath& path, const Locale& locale, FileUserPtr& file) {
-    const UniversalPath absolute = MakeAbsolute(path, nullptr);
+    return CreateNewFile(MakeAbsolute(path, nullptr), path.GetBasename(), locale, file);
+}
+
+DBError DBSession::CreateNewFile(const UniversalPath& absolute, const unistring& name, const Locale& locale,
+                                 FileUserPtr& file) {
     file = nullptr;
     std::shared_ptr<DBFile> shared;
     if (Error error = DBFile::Create(absolute, shared)) return error;
@@ -117,7 +122,7 @@ DBError DBSession::CreateFileUser(const UniversalPath& path, const Locale& local
         error = transaction.GetError();
         if (!error) error = WriteFileSettings(HBPosition(shared->GetTree()), locale);
         if (!error) error = MakeFileUser(*shared, false, user);
-        if (!error) error = user->InitializeNewFile();
+        if (!error) error = user->InitializeNewFile(name);
         if (!error) error = Finish(user, true);
         if (!error) error = transaction.Commit();
     }
@@ -129,6 +134,17 @@ DBError DBSession::CreateFileUser(const UniversalPath& path, const Locale& local
     }
     file = std::move(user);
     return {};
+}
+
+DBError DBSession::CreateFileWhenComplete(const UniversalPath& path, const Locale& locale,
+                                          const std::function<Error(DBFileUser&)>& fill) {
+    StagedDatabaseFile staged;
+    if (Error error = staged.Begin(MakeAbsolute(path, nullptr))) return error;
+    FileUserPtr user;
+    DBError error = CreateNewFile(staged.GetPath(), path.GetBasename(), locale, user);
+    if (!error && fill) error = fill(*user);
+    if (user) error.KeepFirst(CloseFileUser(user));
+    return error ? error : DBError(staged.Publish());
 }
 
 DBError DBSession::MakeFileUser(DBFile& file, bool readOnly, FileUserPtr& user) {

@@ -6,6 +6,7 @@
 #include "datacore/file/DBSession.h"
 #include "datacore/file/FileHandle.h"
 #include "datacore/file/RecoverInfo.h"
+#include "datacore/file/StagedDatabaseFile.h"
 #include "datacore/resource/DBLogger.h"
 #include "datacore/store/DBFileError.h"
 #include "datacore/store/FileFormat.h"
@@ -52,6 +53,7 @@ private:
     Error MakeScratchCopy(const UniversalPath& path, UniversalPath scratch) {
         namespace fs = std::filesystem;
         scratch.SetName(scratch.GetName() + u"-damaged");
+        FileHandle::Remove(scratch);
         FileHandle copy;
         if (Error error = copy.Create(scratch)) return error;
         mScratchPath = scratch;
@@ -93,10 +95,12 @@ Error CopyRows(SqlDatabase& source, SqlDatabase& target, Task& task, RecoverInfo
 DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath& target, Task& task,
                                RecoverInfo& info) {
     info.logger.SetFileName(damaged.GetName());
+    StagedDatabaseFile staged;
+    if (Error error = staged.Begin(target)) return error;
     DamagedFile source;
-    if (Error error = source.Open(damaged, target, info)) return error;
+    if (Error error = source.Open(damaged, staged.GetPath(), info)) return error;
     std::shared_ptr<DBFile> file;
-    if (Error error = DBFile::Create(target, file)) return error;
+    if (Error error = DBFile::Create(staged.GetPath(), file)) return error;
     file->SetFlag(DBFile::kSkipScriptIndexCheck, true);
 
     FileUserPtr user;
@@ -114,10 +118,8 @@ DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath
     }
     if (user) error.KeepFirst(user->Close());
     file = nullptr;
-    if (error) {
-        FileHandle::Remove(target);
-        return error;
-    }
+    if (!error) error = staged.Publish();
+    if (error) return error;
     info.logger.SetCurrentItem({});
     info.logger.Log(StringId::kRecoverySummary, 0, unistring::NumToString(info.copiedRows),
                     unistring::NumToString(info.lostRanges), unistring::NumToString(info.repairedCount));

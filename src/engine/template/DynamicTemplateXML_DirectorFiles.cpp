@@ -14,7 +14,6 @@
 #include "datacore/catalog/DBSchema.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/file/DBSession.h"
-#include "datacore/file/FileHandle.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/records/sets/DBRecordSet.h"
 #include "datacore/resource/DBResource.h"
@@ -388,16 +387,9 @@ Error DynamicTemplateXML_Director::WriteTemplatePackageImages(const DBFileUser& 
 
 namespace {
 
-/// The hidden sibling of the target in which a new file is made.
-UniversalPath StagingPathFor(const UniversalPath& target) {
-    UniversalPath staging = target;
-    staging.SetName(u"." + target.GetName() + u".creating");
-    return staging;
-}
-
-/// Makes the file under a hidden name beside the target and gives it the target's name only once `fill` has
-/// succeeded, so that a creation that fails leaves nothing at the target; the file is then opened again in its place.
-/// `fill` answers whether the file is to be kept. The target is never overwritten.
+/// Makes the file and gives it the target's name only once `fill` has succeeded and the file is on the disk, so that a
+/// creation that fails leaves nothing at the target; the file is then opened again in its place. `fill` answers
+/// whether the file is to be kept. The target is never overwritten.
 bool CreateInPlaceWhenComplete(DBSession& session, const UniversalPath& target, std::shared_ptr<DBFileUser>& created,
                                DBError& error, const std::function<bool(DBFileUser&)>& fill) {
     if (!target.IsValid()) {
@@ -408,26 +400,14 @@ bool CreateInPlaceWhenComplete(DBSession& session, const UniversalPath& target, 
         error = Error::kFileExists;
         return false;
     }
-    const UniversalPath staging = StagingPathFor(target);
-    // What an interrupted creation left behind under the hidden name is nobody's file.
-    if (staging.Exists()) FileHandle::Remove(staging);
-    std::shared_ptr<DBFileUser> file;
-    if (DBError made = session.CreateFileUser(staging, Locale(Locale::Type::kSystem), file)) {
+    bool keep = true;
+    const DBError made = session.CreateFileWhenComplete(target, Locale(Locale::Type::kSystem), [&](DBFileUser& file) {
+        keep = fill(file);
+        return keep ? Error() : Error(Error::kUserCanceled);
+    });
+    if (!keep) return false;
+    if (made) {
         error = made;
-        return false;
-    }
-    const bool keep = fill(*file);
-    const DBError closed = session.CloseFileUser(file);
-    file = nullptr;
-    if (!keep || closed) {
-        if (keep) error = closed;
-        FileHandle::Remove(staging);
-        return false;
-    }
-    UniversalPath moving = staging;
-    if (DBError moved = moving.MoveTo(target)) {
-        FileHandle::Remove(staging);
-        error = moved;
         return false;
     }
     if (DBError opened = session.OpenFileUser(target, created)) {

@@ -1,5 +1,7 @@
 #include "datacore/file/DBFile.h"
 
+#include "datacore/file/DBSession.h"
+#include "datacore/schema/DBTableCatalog.h"
 #include "datacore/store/DBFileError.h"
 #include "support/basekit/FileSizeLimit.h"
 #include "support/datacore/NoteCatalog.h"
@@ -84,6 +86,38 @@ TEST_F(DBFileTest, CreatingAndCopyingNeverOverwrite) {
     ASSERT_EQ(mDatabase.Session().OpenFileUser(copyPath, file), Error::kNone);
     EXPECT_EQ(NoteCatalog(*file).Names(), "Kept");
     EXPECT_NE(file->GetFileID(), mDatabase->GetFileID());
+}
+
+TEST_F(DBFileTest, ANewFileTakesItsNameOnlyWhenItIsComplete) {
+    DBSession& session = mDatabase.Session();
+    const UniversalPath path = UniversalPath::FromPosixPath(mDatabase.Folder() / "New.tfp12");
+    const std::string staging = (mDatabase.Folder() / ".New.tfp12.creating").string();
+    const auto create = [&](Error result) {
+        return session.CreateFileWhenComplete(path, Locale(), [&](DBFileUser& file) {
+            EXPECT_FALSE(path.Exists());
+            NoteCatalog(file).Add(u"Inside");
+            return result;
+        });
+    };
+    const size_t before = CountFiles();
+    EXPECT_EQ(create(Error::kDiskFull), Error::kDiskFull);
+    EXPECT_EQ(CountFiles(), before);
+
+    // What a killed creation left is nobody's; one that runs keeps its file locked.
+    WriteFile(staging, "left over");
+    WriteFile(staging + "-wal", "left over");
+    const int running = open(staging.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(running, LOCK_EX), 0);
+    EXPECT_EQ(create({}), Error::kFileInUse);
+    close(running);
+    ASSERT_EQ(create({}), Error::kNone);
+    EXPECT_EQ(CountFiles(), before + 1);
+    std::shared_ptr<DBFileUser> file;
+    ASSERT_EQ(session.OpenFileUser(path, file), Error::kNone);
+    EXPECT_EQ(NoteCatalog(*file).Names(), "Inside");
+    HBAbstractKey table;
+    EXPECT_TRUE(file->GetTableCatalog().GetKeyByName(u"New", table));
+    EXPECT_EQ(create({}), Error::kCannotCreateFile);
 }
 
 TEST_F(DBFileTest, ASecondProcessIsKeptOut) {

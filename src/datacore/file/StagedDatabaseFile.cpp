@@ -1,0 +1,62 @@
+#include "datacore/file/StagedDatabaseFile.h"
+
+#include "datacore/file/FileHandle.h"
+#include "datacore/store/DBFileError.h"
+
+#include <filesystem>
+
+namespace Zelto {
+namespace {
+
+UniversalPath StagingPathFor(const UniversalPath& target) {
+    UniversalPath staging = target;
+    staging.SetName(u"." + target.GetName() + u".creating");
+    return staging;
+}
+
+Error CannotCreate(const Error& cause, const UniversalPath& target) {
+    return DBFileError(cause == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile, cause, target);
+}
+
+/// A log that the closing did not fold into the file holds commits that the file lacks.
+bool HasLog(const UniversalPath& path) {
+    std::error_code failure;
+    return std::filesystem::file_size(path.GetPosixPath() + "-wal", failure) > 0 && !failure;
+}
+
+}  // namespace
+
+StagedDatabaseFile::~StagedDatabaseFile() {
+    if (!mStaging.IsEmpty()) FileHandle::Remove(mStaging);
+}
+
+Error StagedDatabaseFile::Begin(const UniversalPath& target) {
+    std::error_code failure;
+    if (std::filesystem::symlink_status(target.GetPosixPath(), failure).type() !=
+        std::filesystem::file_type::not_found) {
+        return CannotCreate(Error::kFileExists, target);
+    }
+    const UniversalPath staging = StagingPathFor(target);
+    if (FileHandle left; !left.Open(staging)) {
+        // A creation that still runs holds its file locked.
+        if (!left.Lock()) return DBFileError(Error::kFileInUse, target);
+        FileHandle::Remove(staging);
+    }
+    mTarget = target;
+    mStaging = staging;
+    return {};
+}
+
+Error StagedDatabaseFile::Publish() {
+    FileHandle file;
+    if (Error error = file.Open(mStaging)) return error;
+    if (!file.Lock()) return DBFileError(Error::kFileInUse, mTarget);
+    if (HasLog(mStaging)) return CannotCreate(Error::kFilesStillOpen, mTarget);
+    if (Error error = file.Sync(mStaging)) return CannotCreate(error, mTarget);
+    if (Error error = UniversalPath(mStaging).MoveTo(mTarget)) return CannotCreate(error, mTarget);
+    mStaging = {};
+    // The folder entry of the new name.
+    return file.Sync(mTarget);
+}
+
+}  // namespace Zelto

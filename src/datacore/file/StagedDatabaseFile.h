@@ -1,0 +1,31 @@
+#pragma once
+
+#include "basekit/core/Error.h"
+#include "basekit/io/UniversalPath.h"
+
+namespace Zelto {
+
+/// A new database file that is made under a hidden name beside its target, and takes the target's name only once it is
+/// complete and on the disk, so that an interrupted creation leaves no file under that name. The target is never
+/// replaced. What an interrupted creation left under the hidden name is removed by the next one.
+class StagedDatabaseFile {
+public:
+    StagedDatabaseFile() = default;
+    StagedDatabaseFile(const StagedDatabaseFile&) = delete;
+    StagedDatabaseFile& operator=(const StagedDatabaseFile&) = delete;
+    /// Removes the file unless it was published.
+    ~StagedDatabaseFile();
+
+    /// kCannotCreateFile when the target exists, kFileInUse while another creation of it is under way.
+    Error Begin(const UniversalPath& target);
+    /// Where the file is made.
+    const UniversalPath& GetPath() const { return mStaging; }
+    /// Puts the closed file on the disk, gives it the target's name and puts that name on the disk too.
+    Error Publish();
+
+private:
+    UniversalPath mTarget;
+    UniversalPath mStaging;
+};
+
+}  // namespace Zelto
