@@ -101,14 +101,15 @@ Error SqlSalvager::CopyByRowID(const std::string& table, SqlStatement& insert) {
     const std::string select = "SELECT _rowid_, * FROM " + table + " NOT INDEXED WHERE _rowid_ ";
     SqlStatement forward = mSource.Prepare(select + ">= ? ORDER BY _rowid_");
     SqlStatement backward = mSource.Prepare(select + "< ? ORDER BY _rowid_ DESC");
-    for (int64_t next = 0;;) {
+    for (int64_t next = INT64_MIN;;) {
         bool inOrder = true;
         forward.Reset();
         for (forward.Bind(1, next); forward.Step();) {
             const int64_t id = forward.GetInteger(0);
-            inOrder = id >= next && id < INT64_MAX;
+            inOrder = id >= next;
             if (!inOrder) break;
             if (Error error = CopyRow(forward, insert)) return error;
+            if (id == INT64_MAX) return {};
             next = id + 1;
         }
         if (inOrder && !forward.GetError()) return {};
@@ -131,12 +132,15 @@ Error SqlSalvager::CopyByRowID(const std::string& table, SqlStatement& insert) {
 
 /// An id beyond `from` at which reading works again, perhaps only to find the end of the table.
 std::optional<int64_t> SqlSalvager::FindReadableRow(SqlStatement& select, int64_t from) {
-    constexpr int64_t kStrideDivisor = 64;
-    const int64_t room = (INT64_MAX - from) / 2;
-    for (int64_t distance = 1; distance < room; distance += 1 + distance / kStrideDivisor) {
-        const int64_t id = from + distance;
+    constexpr uint64_t kStrideDivisor = 64;
+    // Unsigned, since the ids from the least to the greatest are more than an int64_t counts.
+    const uint64_t room = static_cast<uint64_t>(INT64_MAX) - static_cast<uint64_t>(from);
+    for (uint64_t distance = 1; distance <= room;) {
+        const auto id = static_cast<int64_t>(static_cast<uint64_t>(from) + distance);
         select.Reset();
         if (select.Bind(1, id).Step() ? select.GetInteger(0) >= id : !select.GetError()) return id;
+        if (distance == room) break;
+        distance += std::min(room - distance, 1 + distance / kStrideDivisor);
     }
     return std::nullopt;
 }

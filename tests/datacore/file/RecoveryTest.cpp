@@ -38,11 +38,12 @@ protected:
     }
 
     /// Rows of about 100 bytes, so that a page holds fewer than 40.
-    void AddRows(int count) {
+    void AddRows(int count, int64_t first = 1) {
         SqlDatabase& sql = mDatabase->GetFile()->GetDatabase();
         SqlTransaction transaction(sql);
-        ASSERT_EQ(sql.Execute("CREATE TABLE sample (id INTEGER PRIMARY KEY, body BLOB)"), Error::kNone);
-        for (int id = 1; id <= count; ++id) {
+        ASSERT_EQ(sql.Execute("CREATE TABLE IF NOT EXISTS sample (id INTEGER PRIMARY KEY, body BLOB)"), Error::kNone);
+        for (int row = 0; row < count; ++row) {
+            const int64_t id = first + row;
             const std::string body = "row" + std::to_string(id) + std::string(100, '.');
             ASSERT_EQ(sql.Prepare("INSERT INTO sample VALUES (?, ?)").Bind(1, id).Bind(2, body).Run(), Error::kNone);
         }
@@ -78,6 +79,22 @@ TEST_F(RecoveryTest, OnlyTheRowsOfDestroyedPagesAreLost) {
     EXPECT_EQ(mInfo.lostRanges, 3u);
     EXPECT_THAT(mLog.text, testing::HasSubstr("Some rows of 'sample' could not be read"));
     EXPECT_EQ(NoteCatalog(*mRecovered).Names(), "Kept");
+}
+
+TEST_F(RecoveryTest, RowsAreSoughtFromTheLeastIdToTheGreatest) {
+    AddRows(2000, -2000);
+    AddRows(1, INT64_MIN);
+    AddRows(1, INT64_MAX);
+    int64_t destroyed = 0;
+    ASSERT_EQ(Recover([&](std::string& bytes) {
+                  const size_t page = bytes.rfind("row-1000.") / kPageSize * kPageSize;
+                  destroyed = bytes[page + 4];
+                  bytes.replace(page, kPageSize, kPageSize, '\xEE');
+              }),
+              Error::kNone);
+    EXPECT_EQ(CountRows("1"), 2002 - destroyed);
+    EXPECT_EQ(CountRows("id IN (-9223372036854775808, -2000, -1, 9223372036854775807)"), 4);
+    EXPECT_EQ(mInfo.lostRanges, 1u);
 }
 
 TEST_F(RecoveryTest, AFileWithoutItsEndGivesUpTheRest) {
