@@ -4,6 +4,7 @@ import pathlib
 import pty
 import random
 import signal
+import sqlite3
 import time
 
 import pytest
@@ -125,6 +126,33 @@ def test_recover_saves_what_a_damaged_file_still_holds(tessaform):
     assert 1500 < len(saved) < len(rows) and saved[-1] == rows[-1]
     assert "new.tfp12" in tessaform("recover", "db.tfp12", "new.tfp12", status=1).stderr
 
+
+
+def test_recovery_drops_values_that_cannot_be_read_and_an_export_names_the_damaged_file(tessaform):
+    rows = [["N"]] + [[f"value number {number:05}"] for number in range(3000)]
+    tessaform.load("t", rows)
+    content = bytearray(pathlib.Path("db.tfp12").read_bytes())
+    for number in (100, 200):
+        # The byte before the text gives the type of the value.
+        content[content.rindex(f"value number {number:05}".encode()) - 1] = 0xFF
+    pathlib.Path("db.tfp12").write_bytes(content)
+
+    tessaform.fails("export", "db.tfp12", "o.csv", "--layout", "t", code=805, naming="db.tfp12")
+    assert "2 items repaired" in tessaform("recover", "db.tfp12", "new.tfp12").stderr
+    assert tessaform.rows("new.tfp12", "t") == rows[:101] + [[""]] + rows[102:201] + [[""]] + rows[202:]
+
+
+def test_a_record_whose_row_is_lost_is_damage_until_recovery_drops_it(tessaform):
+    tessaform.load("t", [["N"], ["a"], ["b"], ["c"]])
+    database = sqlite3.connect("db.tfp12")
+    (table,) = database.execute("SELECT name FROM sqlite_schema WHERE name LIKE 'records_%'").fetchone()
+    database.execute(f"DELETE FROM {table} WHERE id = 2")
+    database.commit()
+    database.close()
+
+    tessaform.fails("export", "db.tfp12", "o.csv", "--layout", "t", code=805, naming="db.tfp12")
+    tessaform("recover", "db.tfp12", "new.tfp12")
+    assert tessaform.rows("new.tfp12", "t") == [["N"], ["a"], ["c"]]
 
 @pytest.mark.parametrize("command", ["create", "recover"])
 def test_a_killed_creation_leaves_nothing_or_a_whole_file_and_never_blocks_the_name(tessaform, command):

@@ -130,7 +130,7 @@ Error AddLayout(const UniversalPath& path) {
     return session.CloseFileUser(file);
 }
 
-Error WriteTarget(const ExportCommand& command, HostSession& session, TFWindowModel& window,
+Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser& file, TFWindowModel& window,
                   std::vector<DBFieldSpec> fields) {
     const unistring name = command.target.GetCommandLineFormat();
     StagedFile staged;
@@ -138,6 +138,10 @@ Error WriteTarget(const ExportCommand& command, HostSession& session, TFWindowMo
     session.TakeShownError();
     CommandExport manager(command, staged.GetPath(), std::move(fields));
     const Error result = manager.ExportFoundSet(window);
+    // Damage is found in what is read, not in the new file.
+    if (result == Error::kFileDamaged) {
+        return HostError::About(kHostFileSubject, file.GetPath().GetCommandLineFormat(), result);
+    }
     if (result && !TFExportManager::IsWarning(result)) return result;
     if (manager.GetExportInfo().fileType == FTTFPro) {
         if (Error error = AddLayout(staged.GetPath())) return error;
@@ -168,7 +172,7 @@ Error ExportCommand::Run(HostSession& session, TFFileUser& file) const {
     if (Error error = ChooseFields(*this, *window, chosen)) return error;
     if (Error error = FindRecords(*this, *window)) return error;
     if (Error error = SortRecords(*this, *window)) return error;
-    return HostError::About(kHostFileSubject, name, WriteTarget(*this, session, *window, std::move(chosen)));
+    return HostError::About(kHostFileSubject, name, WriteTarget(*this, session, file, *window, std::move(chosen)));
 }
 
 }  // namespace Zelto

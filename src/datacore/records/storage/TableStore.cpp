@@ -69,6 +69,19 @@ Error MoveToLibrary(std::string_view image, DBLibrary& library, std::string& sto
     return {};
 }
 
+/// Whether a cell holds what a record can: its count of changes, a reference to a library item or a value.
+bool IsReadable(const RowImage::Cell& cell, const Locale& locale) {
+    std::string_view bytes = cell.bytes;
+    if (cell.field == RowImage::kModCountField) {
+        uint64_t count;
+        return RowImage::TakeVarInt(bytes, count);
+    }
+    if (bytes.starts_with(RowImage::kLibraryItem)) return true;
+    if (bytes.starts_with(RowImage::kInlineBinary)) bytes.remove_prefix(1);
+    DBData value;
+    return !value.ReadFrom(bytes, locale);
+}
+
 }  // namespace
 
 TableStore::TableStore(SqlDatabase& database, uint64_t table, const Locale& locale)
@@ -201,10 +214,14 @@ Error TableStore::Scan(DBRecordId first, const std::function<bool(DBRecordId, st
 
 Error TableStore::Read(DBRecordId id, std::string& image) {
     image.clear();
-    return Scan(id, [&](DBRecordId found, std::string_view bytes) {
-        if (found == id) image = bytes;
+    bool found = false;
+    const Error error = Scan(id, [&](DBRecordId next, std::string_view bytes) {
+        found = next == id;
+        if (found) image = bytes;
         return false;
     });
+    // A record in the list of ids has its row; without one, the disk has lost it.
+    return !error && !found && mIds.IsSet(id) ? Error::kFileDamaged : error;
 }
 
 Error TableStore::Write(std::span<const Change> changes, DBLibrary& library) {
@@ -356,10 +373,17 @@ Error TableStore::Recover(DBLibrary& library, uint64_t& repairedRows) {
     if (Error error = DropAllIndexes()) return error;
     mExists = false;
     if (Error error = PrepareToWrite()) return error;
+    const auto isDamaged = [this](const RowImage::Cell& cell) { return !IsReadable(cell, mLocale); };
+    if (const std::string globals = ReadGlobals(); !globals.empty()) {
+        if (const std::string sound = RowImage::Without(globals, isDamaged); sound != globals) {
+            if (Error error = WriteGlobals(sound)) return error;
+            ++repairedRows;
+        }
+    }
     DBRidList found;
     const Error error = Rewrite(library, [&](DBRecordId id, std::string& image) {
         found.Set(id);
-        std::string sound = RowImage::Without(image, [](const RowImage::Cell&) { return false; });
+        std::string sound = RowImage::Without(image, isDamaged);
         if (RowImage::GetModCount(sound) == 0) RowImage::SetModCount(sound, 1);
         if (sound == image) return false;
         image = std::move(sound);

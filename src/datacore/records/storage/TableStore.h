@@ -60,7 +60,8 @@ public:
     Error DeleteAll(DBLibrary& library);
     /// Leaves no trace of the table, but for its library.
     Error Drop();
-    /// Learns which rows there are from the rows themselves, cuts off damaged ends and drops all that is derived.
+    /// Learns which rows there are from the rows themselves, drops the cells that cannot be read, with damaged ends,
+    /// and drops all that is derived. A row or the table's globals that lost cells count as repaired.
     Error Recover(DBLibrary& library, uint64_t& repairedRows);
 
     /// Null when there is none. With `build`, a missing one is made in a transaction of its own.

@@ -165,6 +165,11 @@ Error TableView::Read(DBRecordId id, RowCache& cache, bool walking, std::string_
     }
     cache.mLastAsked = id;
     image = cache.Find(id);
+    if (image.empty() && !cache.Holds(id)) {
+        // A record in the list of ids has its row; without one, the disk has lost it.
+        const Guard guard = Lock();
+        if (!mClosed && !mPending.contains(id) && mStore->GetIds().IsSet(id)) return Error::kFileDamaged;
+    }
     return {};
 }
 

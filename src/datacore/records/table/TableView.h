@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <list>
 #include <mutex>
 #include <set>
@@ -30,6 +31,10 @@ private:
 
     bool Covers(DBRecordId id) const { return id >= mFirst && !mRows.empty() && id <= mRows.back().id; }
     std::string_view Find(DBRecordId id);
+    bool Holds(DBRecordId id) const {
+        const auto row = std::ranges::lower_bound(mRows, id, {}, &Row::id);
+        return row != mRows.end() && row->id == id;
+    }
 
     /// The rows are those of the store from mFirst on, at mVersion.
     std::vector<Row> mRows;
@@ -81,7 +86,7 @@ public:
     /// Whether the record was created here and is not committed.
     bool IsNew(DBRecordId id) const;
     /// The image, valid until the cache is used again; empty for a record that is missing or deleted. `walking` says
-    /// that the following records will be wanted too.
+    /// that the following records will be wanted too. kFileDamaged for a record whose row is lost.
     Error Read(DBRecordId id, RowCache& cache, bool walking, std::string_view& image);
     uint64_t GetCommittedModCount(DBRecordId id, std::string_view image) const;
 
