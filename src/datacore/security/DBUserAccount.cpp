@@ -4,8 +4,11 @@
 #include "basekit/text/Unicode.h"
 #include "basekit/time/DateTime.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/file/RecoverInfo.h"
+#include "datacore/resource/DBLogger.h"
 #include "datacore/schema/MemberData.h"
 #include "datacore/security/DBPrivileges.h"
+#include "strings/storage.h"
 
 namespace Zelto {
 namespace {
@@ -113,7 +116,7 @@ Error DBUserAccount::UpdateCRC() { return SetMemberData(kIntegrityKey, BlobProxy
 
 bool DBUserAccount::IsIntact() const {
     ByteBuffer stored;
-    return !GetMemberData(kIntegrityKey, stored) ||
+    return GetMemberData(kIntegrityKey, stored) &&
            BlobProxy(stored.data(), stored.size()).AsStringView() == ComputeIntegrityValue();
 }
 
@@ -159,6 +162,19 @@ Error DBUserAccount::DoCommitProcessing(InteractiveErrorHandler* handler) {
     }
     if (Error error = UpdateCRC()) return error;
     return DBCatalogMember::DoCommitProcessing(handler);
+}
+
+bool DBUserAccount::DoRecover(Task& task, RecoverInfo& info) {
+    // Judged before the repairs below change what the value covers.
+    const bool intact = IsIntact();
+    bool changed = DBCatalogMember::DoRecover(task, info);
+    if (!intact) {
+        SetEnabled(false);
+        info.logger.Log(StringId::kRecoveryAccountDisabled, Error::kPrivilegesDamaged, GetName());
+        ++info.repairedCount;
+        changed = true;
+    }
+    return changed;
 }
 
 Error DBUserAccount::DoDeleteProcessing(InteractiveErrorHandler* handler) {

@@ -80,8 +80,8 @@ public:
     Error SetDBPassword(const DBPassword& password);
 
     /// Records the integrity value of what signs the account in: name, kind, password, privilege set and state. Every
-    /// commit records it too. An account whose stored value no longer fits was changed or damaged outside the engine,
-    /// and is refused at sign-in; one without a value (as older files have) is taken as it is.
+    /// commit records it too. An account whose stored value is missing or no longer fits was changed or damaged outside
+    /// the engine: it is refused at sign-in, and recovery disables it.
     Error UpdateCRC();
     bool IsIntact() const;
 
@@ -91,6 +91,8 @@ public:
 protected:
     /// Refuses what goes beyond the user's rights, and taking the last full access away from an account that stays.
     Error DoCommitProcessing(InteractiveErrorHandler* handler) override;
+    /// Disables an account that is not intact, since the commit that follows gives it a value that fits.
+    bool DoRecover(Task& task, RecoverInfo& info) override;
     Error DoDeleteProcessing(InteractiveErrorHandler* handler) override;
 
 private:

@@ -68,7 +68,7 @@ std::vector<HBAbstractKey> DBUserAccountCatalog::GetAdministrators() const {
     std::vector<HBAbstractKey> keys = GetMemberKeys();
     std::erase_if(keys, [this](const HBAbstractKey& key) {
         const DBUserAccount account(GetFileUser(), key);
-        return !account.HasFullAccess() || !account.IsEnabled() ||
+        return !account.HasFullAccess() || !account.IsEnabled() || !account.IsIntact() ||
                account.GetUserType() != DBUserAccount::UserType::kLocal;
     });
     return keys;

@@ -46,7 +46,7 @@ public:
 
     /// Makes the guest, disabled, when it is missing.
     Error CreateGuest();
-    /// The enabled accounts of the file's own that have full access.
+    /// The enabled and intact accounts of the file's own that have full access.
     std::vector<HBAbstractKey> GetAdministrators() const;
 
     std::unique_ptr<DBCatalogMember> MakeMember(const HBAbstractKey& key) override;

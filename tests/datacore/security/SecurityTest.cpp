@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "basekit/text/Text.h"
+#include "basekit/thread/Task.h"
 #include "datacore/catalog/DBSchema.h"
+#include "datacore/file/RecoverInfo.h"
+#include "datacore/resource/DBLogger.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DocumentPrefs.h"
@@ -133,11 +136,34 @@ TEST(SignInTest, AnExpiredPasswordMustBeReplaced) {
     EXPECT_EQ(db.TryReopen({u"Joe", u"abcd"}), Error::kNone);
 }
 
-TEST(SignInTest, AnAccountChangedBehindTheEngineIsRefused) {
+TEST(SignInTest, AnAccountChangedBehindTheEngineIsRefusedAndRecoveryKeepsItDisabled) {
     TempDatabase db;
     const auto joe = AddAccount(db.File(), u"Joe", DBPrivileges::kDataEntryOnly, u"pw");
+    const auto ann = AddAccount(db.File(), u"Ann", DBPrivileges::kDataEntryOnly, u"pw");
     Must(DBUserAccount::Named(db.File(), u"Joe").GetDataPos().Put(KPrivilegeDefs, DBPrivileges::kFullAccess));
+    // Where the integrity value lies.
+    Must(DBUserAccount::Named(db.File(), u"Ann").GetDataPos().Delete(HBAbstractKey(6)));
     EXPECT_EQ(db.TryReopen(joe), Error::kInvalidAccountOrPassword);
+    EXPECT_EQ(db.TryReopen(ann), Error::kInvalidAccountOrPassword);
+
+    db.Close();
+    const auto target = UniversalPath::FromPosixPath(db.Folder() / "recovered.tfp12");
+    DBLogger log(UniversalPath::FromPosixPath(db.Folder() / "log"));
+    RecoverInfo info(log);
+    Task task;
+    Must(db.Session().RecoverFile(db.Path(), target, task, info));
+    std::shared_ptr<DBFileUser> file;
+    for (const auto& changed : {joe, ann}) EXPECT_NE(db.Session().OpenFileUser(target, file, changed), Error::kNone);
+    Must(db.Session().OpenFileUser(target, file));
+    for (const char16_t* name : {u"Joe", u"Ann"}) {
+        const DBUserAccount account = DBUserAccount::Named(*file, name);
+        EXPECT_TRUE(account.IsIntact() && !account.IsEnabled());
+    }
+    log.Flush();
+    EXPECT_THAT(ReadFile(db.Folder() / "log"),
+                testing::HasSubstr("The account 'Joe' was changed outside the application and stays disabled."));
+
+    // Somebody with full access can seal the accounts as they now are.
     Must(db.Reopen().GetUserAccountCatalog().UpdateCRCMethod());
     EXPECT_TRUE(db.Reopen(joe).HasGlobalAccess());
 }
