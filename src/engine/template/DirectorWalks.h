@@ -15,6 +15,7 @@
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/store/Keys.h"
 #include "engine/foundation/xml/TF_XML_Result.h"
+#include "engine/script/ScriptStepList.h"
 
 namespace Zelto::DirectorWalks {
 
@@ -35,6 +36,14 @@ inline std::vector<HBAbstractKey> MemberKeys(DBCatalog& catalog) {
     members->Reset(DBMemberIterator::Position::kStart);
     while (members->Next()) keys.push_back(members->GetCurrentKey());
     return keys;
+}
+
+/// The position of the first step of the list whose own UUID has the hexadecimal text; -1 when none has.
+inline int StepOfUUID(const ScriptStepList& steps, const unistring& uuid) {
+    for (int index = 0; index < steps.GetCount(); ++index) {
+        if (SameUUIDText(steps.GetUUID(steps[index].GetDataKey(), true), uuid)) return index;
+    }
+    return -1;
 }
 
 /// A key that names a member: neither null nor unknown.

@@ -274,19 +274,15 @@ bool DynamicTemplateXML_Director::DeleteReferencedItem_INTERNAL(DBFileUser& file
         TFScript script(scripts, key);
         if (script.Open(false)) return false;
         ScriptStepListIter steps = script.GetStepList();
-        for (int index = 0; index < steps.GetCount(); ++index) {
-            if (!SameUUIDText(steps->GetUUID((*steps)[index].GetDataKey(), true), uuid)) continue;
-            if (!apply) {
-                script.Abort();
-                return true;
-            }
-            steps->Delete(index);
-            if (script.Commit(true)) return false;
-            ++mProcessingInfo.deletedCounts[Kind::kScriptSteps];
-            return true;
+        const int index = DirectorWalks::StepOfUUID(*steps, uuid);
+        if (index < 0 || !apply) {
+            script.Abort();
+            return index >= 0;
         }
-        script.Abort();
-        return false;
+        steps->Delete(index);
+        if (script.Commit(true)) return false;
+        ++mProcessingInfo.deletedCounts[Kind::kScriptSteps];
+        return true;
     }
     if (type.CaseInsensitiveEqual(kXMLEngine_LayoutObjectReference_Tag)) {
         if (!engineFile) return false;

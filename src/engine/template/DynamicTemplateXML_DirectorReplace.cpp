@@ -331,17 +331,13 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             TFScript script(scripts, key);
             if (script.Open(false)) return false;
             ScriptStepListIter steps = script.GetStepList();
-            for (int index = 0; index < steps.GetCount(); ++index) {
-                if (!SameUUIDText(steps->GetUUID((*steps)[index].GetDataKey(), true), uuid)) continue;
-                if (!apply) {
-                    script.Abort();
-                    return true;
-                }
-                (void)steps->ReplaceFromXML(index, document, member, &transfer);
-                return !script.Commit(true);
+            const int index = DirectorWalks::StepOfUUID(*steps, uuid);
+            if (index < 0 || !apply) {
+                script.Abort();
+                return index >= 0;
             }
-            script.Abort();
-            return false;
+            (void)steps->ReplaceFromXML(index, document, member, &transfer);
+            return !script.Commit(true);
         }
         case Handling::kScript: {
             auto* engineFile = dynamic_cast<TFFileUser*>(&file);
