@@ -8,8 +8,15 @@
 #include "basekit/text/DotStringsManager.h"
 #include "datacore/file/DBSession.h"
 #include "datacore/schema/DBTableCatalog.h"
+#include "datacore/schema/functions/DBFunction.h"
 #include "datacore/schema/functions/DBFunctionCatalog.h"
+#include "datacore/schema/sources/DBBaseDirectoryCatalog.h"
+#include "datacore/schema/sources/DBFileRefCatalog.h"
+#include "datacore/schema/sources/DBFileReference.h"
 #include "datacore/security/DBAuthFileCatalog.h"
+#include "engine/script/menus/TFCustomMenuCatalog.h"
+#include "engine/script/menus/TFCustomMenuSet.h"
+#include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "engine/template/TemplateFixture.h"
 #include "support/basekit/Sandbox.h"
 #include "support/datacore/RecordBuilder.h"
@@ -105,6 +112,49 @@ TEST_F(CreationTest, AFileMadeFromItsSavedDocumentSavesTheSameDocument) {
     Document records = MakeRefCounted<TF_XML_Results>();
     ASSERT_FALSE(director.SerializeFileIntoXMLRecords(*made, records, Component::kRecords, false));
     EXPECT_EQ(WithoutMemberIdentity(Render(records)), WithoutMemberIdentity(savedRecords));
+    EXPECT_EQ(GetColumn(*made, DBFieldSpec(TableNamed(*made, u"Notes"), notesText.GetFieldKey())),
+              (Texts{"première", "второй"}));
+}
+
+TEST_F(CreationTest, AFileOfEveryKindOfMemberMadeFromItsDocumentSavesTheSameDocument) {
+    AddAccount(File(), u"clerk", AddPrivilegeSet(File(), u"Clerks"));
+    DBFunction function(File().GetFunctionCatalog());
+    Must(function.Create());
+    (void)function.Set(u"Twice", u"n", Text(u"n * 2"));
+    Must(function.Commit());
+    uint32_t directory = 0;
+    Must(File().GetBaseDirectoryCatalog().CreateNewEntry(u"images/", true, directory));
+    DBFileReference reference(File().GetFileRefCatalog());
+    Must(reference.Create());
+    Must(reference.SetName(u"Orders"));
+    Must(reference.SetUniversalPathListFromString(u"file:Orders"));
+    Must(reference.Commit());
+    // A file's first menu set stands for the standard menus. Custom menus are left out: in a session without the
+    // standard menus, the document's first menus would be taken for them.
+    TFCustomMenuSet standard(File().GetMenuSetCatalog());
+    Must(standard.Create(KStandardMenuSet));
+    Must(standard.Commit());
+    TFCustomMenuSet set(File().GetMenuSetCatalog());
+    Must(set.Create());
+    Must(set.SetName(u"Clerk menus"));
+    Must(set.Commit());
+
+    director.SetXMLVersion(kCurrentXMLVersion);
+    saved = Render(Save(Component::kAll));
+    ASSERT_TRUE(IsWellFormed(saved)) << saved;
+    std::ofstream(work / "whole.xml", std::ios::binary) << saved;
+    Document records = MakeRefCounted<TF_XML_Results>();
+    ASSERT_FALSE(director.SerializeFileIntoXMLRecords(File(), records, Component::kRecords, false));
+    std::ofstream(work / "record.xml", std::ios::binary) << Render(records);
+
+    std::shared_ptr<DBFileUser> made;
+    DBError error;
+    director.SetProcessingMode(13);
+    ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(
+        UniversalPath::FromPosixPath((work / "whole.xml").string()), Target(), Session(), made, error))
+        << error;
+    const std::string again = SaveOf(*made, Component::kAll);
+    EXPECT_EQ(WithoutMemberIdentity(again), WithoutMemberIdentity(saved));
     EXPECT_EQ(GetColumn(*made, DBFieldSpec(TableNamed(*made, u"Notes"), notesText.GetFieldKey())),
               (Texts{"première", "второй"}));
 }

@@ -44,8 +44,10 @@ bool ObjectTransferMenuSets::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Resu
     TFCustomMenuSetCatalog* catalog = GetMenuSetCatalog();
     if (!element || !catalog || !catalog->IsOpen() || !GetSecondCatalog()) return false;
     if (IsCreatingTFITemplates() && catalog->GetMemberCount(false) == 0) {
+        // The first set stands for the standard menus and takes their reserved key, which no document's set has: a
+        // key of the serial would be the one that the document's first set brings.
         TFCustomMenuSet first(*catalog);
-        if (!first.Create()) static_cast<void>(first.Commit(false, nullptr));
+        if (!first.Create(KStandardMenuSet)) static_cast<void>(first.Commit(false, nullptr));
     }
     const TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element);
     for (TF_XML_Result* child = xml.GetFirstChild(list); child; child = child->next) ReadSet(xml, child, *catalog);

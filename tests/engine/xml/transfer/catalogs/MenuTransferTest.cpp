@@ -485,12 +485,13 @@ TEST_F(MenuTransferTest, ATemplateGivesAnEmptyFileAnEmptySetFirst) {
     auto transfer = MakeTransfer(kObjectTransferType_MenuSets, sets, &destination->GetMenuCatalog());
     transfer->CreatingTFITemplates(true);
     transfer->SetKeys(&pasted);
-    const auto tree = Parse(SetCatalogDocument("<CustomMenuSet id=\"9\" name=\"Main\"/>"));
+    // The document's first set has the first key of the serial; the empty set has the standard menus' key.
+    const auto tree = Parse(SetCatalogDocument("<CustomMenuSet id=\"2\" name=\"Main\"/>"));
     Must(sets.Open());
     EXPECT_TRUE(transfer->DeserializeFromXML(*tree, tree->GetFirstChild(tree->GetNextPeer(nullptr))));
     Must(sets.Commit());
-    EXPECT_EQ(pasted, std::vector<HBAbstractKey>{HBAbstractKey(9)});
-    EXPECT_EQ(sets.GetMemberCount(), 2u);
+    EXPECT_EQ(pasted, std::vector<HBAbstractKey>{HBAbstractKey(2)});
+    EXPECT_EQ(sets.GetMemberKeys(), (std::vector<HBAbstractKey>{KStandardMenuSet, HBAbstractKey(2)}));
 }
 
 TEST_F(MenuTransferTest, ReplaceRewritesASetAndRefusesAnotherElement) {
