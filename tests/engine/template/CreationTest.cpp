@@ -192,6 +192,42 @@ TEST_F(CreationTest, NamesComeFromTheLanguageFileBesideTheTemplate) {
     EXPECT_EQ(creator.GetDotStringsManager()->GetMapValue(tableId), u"Notizen");
 }
 
+TEST_F(CreationTest, TheDocumentsOfASplitSaveTogetherMakeTheSameFile) {
+    const std::string whole = Render(Save(kSaved & ~Component::kRecords));
+    // One document per catalog, as a split save writes them.
+    std::vector<UniversalPath> parts;
+    for (const char16_t* catalog : {u"BaseTableCatalog", u"TableOccurrenceCatalog", u"ValueListCatalog",
+                                    u"FieldCatalog", u"RelationshipCatalog"}) {
+        director.SetProcessingMode(12);
+        director.SetSkipMetadata(true);
+        director.SetTargetCatalogList({catalog});
+        UniversalPath path = Target("split_" + unistring(catalog).ToUTF8() + ".xml");
+        ASSERT_FALSE(director.CreateTemplateFile(&File(), path, false, false, true));
+        std::ifstream in(path.GetPosixPath(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_TRUE(IsWellFormed(text)) << text;
+        parts.push_back(path);
+    }
+    director.SetTargetCatalogList({Director::kSupportedCatalogs.begin(), Director::kSupportedCatalogs.end()});
+    director.SetSkipMetadata(false);
+
+    // The first document makes the file; the others are applied to it in the order they were written.
+    director.SetProcessingMode(13);
+    std::shared_ptr<DBFileUser> made;
+    DBError error;
+    ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(parts[0], Target(), Session(), made, error)) << error;
+    for (size_t index = 1; index < parts.size(); ++index) {
+        Document document;
+        ASSERT_TRUE(director.GetXMLFromFile(parts[index], document, &xml));
+        director.SetProcessingMode(13);
+        ASSERT_FALSE(director.DeserializeFileFromXML(*made, document, kSaved & ~Component::kRecords, false));
+    }
+    Document again = MakeRefCounted<TF_XML_Results>();
+    director.SetProcessingMode(12);
+    ASSERT_FALSE(director.SerializeFileIntoXML(*made, again, kSaved & ~Component::kRecords, false, false));
+    EXPECT_EQ(WithoutMemberIdentity(Render(again)), WithoutMemberIdentity(whole));
+}
+
 /// Reaches the step that empties the file-access catalog of a new file.
 struct AccessDirector : DynamicTemplateXML_Director {
     using DynamicTemplateXML_Director::DeleteFileAccessEntries;
