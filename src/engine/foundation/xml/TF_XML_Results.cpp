@@ -35,6 +35,14 @@ void TF_XML_Results::Reset() {
     mLastTopLevelIndex = kNoIndex;
 }
 
+void TF_XML_Results::DiscardSince(const Mark& mark) {
+    if (mark.nodes >= mNodes.size()) return;
+    for (size_t index = mark.nodes; index < mNodes.size(); ++index) delete mNodes[index];
+    mNodes.resize(mark.nodes);
+    mLastTopLevelIndex = mark.lastTopLevelIndex;
+    mHasContent = mark.hasContent;
+}
+
 Node* TF_XML_Results::GetNextPeer(const Node* node) const {
     if (!mHasContent) return nullptr;
     if (node) return node->next;

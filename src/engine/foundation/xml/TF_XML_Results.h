@@ -40,6 +40,15 @@ public:
 
     /// Deletes every node.
     void Reset();
+    /// What `DiscardSince` needs to take the tree back to the moment the mark was taken.
+    struct Mark {
+        size_t nodes;
+        size_t lastTopLevelIndex;
+        bool hasContent;
+    };
+    Mark GetMark() const { return {mNodes.size(), mLastTopLevelIndex, mHasContent}; }
+    /// Deletes the nodes made since the mark, to which no older node may link.
+    void DiscardSince(const Mark& mark);
     /// Counts elements and attributes, those that `DeleteChild` unlinked included.
     size_t GetNumberOfParsedItems() const { return mNodes.size(); }
     /// Every node in the order of making, for `CopyNodesAsChildren` of another tree.

@@ -1,13 +1,17 @@
+#include <libxml/parser.h>
 #include <libxml/xmlmemory.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 
 #include "XMLFixture.h"
 #include "engine/foundation/fs/IFileStream.h"
 #include "engine/foundation/fs/IFileSystem.h"
 #include "engine/foundation/fs/IPath.h"
 #include "engine/foundation/fs/Retained.h"
+#include "engine/foundation/xml/libxml/TF_XML_Libxml_Results_Builder.h"
 #include "support/datacore/HTTPPeer.h"
 
 namespace Zelto {
@@ -42,6 +46,42 @@ private:
     xmlStrdupFunc mStrdup = nullptr;
 };
 
+/// Every node in the order of making, with its links as indexes.
+std::string Dump(TF_XML_Results& tree) {
+    std::map<const TF_XML_Result*, size_t> indexes{{nullptr, 0}};
+    for (const TF_XML_Result* node : tree.GetRawNodeList()) indexes.emplace(node, indexes.size());
+    std::string dump;
+    for (const TF_XML_Result* node : tree.GetRawNodeList()) {
+        for (const TF_XML_Result* link : {node->parent, node->next, node->firstChild, node->firstAttribute}) {
+            dump += std::to_string(indexes[link]) + ' ';
+        }
+        dump += node->name.ToUTF8() + '=' + node->value.ToUTF8() + '\n';
+    }
+    return dump;
+}
+
+/// The tree as it is copied from the whole document that libxml2 makes of the bytes or the file, or nothing when that
+/// fails.
+std::optional<std::string> FromWholeDocument(std::string_view bytes, uint32_t options, const char* path = nullptr) {
+    using Option = TF_XML_Settings::Option;
+    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(xmlNewParserCtxt(), xmlFreeParserCtxt);
+    const int libxmlOptions = options & Option::kDropBlanks ? XML_PARSE_NOBLANKS : 0;
+    if (options & Option::kElementsOnly) {
+        context->sax->comment = nullptr;
+        context->sax->processingInstruction = nullptr;
+    }
+    const std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document(
+        path ? xmlCtxtReadFile(context.get(), path, nullptr, libxmlOptions)
+             : xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                 libxmlOptions),
+        xmlFreeDoc);
+    if (!document || !context->valid || context->errNo == XML_ERR_NO_MEMORY) return std::nullopt;
+    const auto tree = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Libxml_Results_Builder(tree, options & Option::kElementsOnly)
+        .AddNodes(xmlDocGetRootElement(document.get()), options & Option::kLinkTopLevelNodes);
+    return Dump(*tree);
+}
+
 TEST_F(TreeParserTest, FoldsTextAndDropsWhatTheTreeCannotHold) {
     const struct {
         const char* in;
@@ -64,6 +104,74 @@ TEST_F(TreeParserTest, FoldsTextAndDropsWhatTheTreeCannotHold) {
     for (const auto& [in, options, out] : cases) {
         ASSERT_FALSE(Load(in, options)) << in;
         EXPECT_EQ(Written(), out) << in;
+    }
+}
+
+TEST_F(TreeParserTest, BuildsTheTreeThatTheWholeDocumentGives) {
+    const std::string documents[] = {
+        "<a>x<![CDATA[y]]></a>",
+        "<a> <![CDATA[x]]> y <![CDATA[z]]><![CDATA[]]></a>",
+        "<a>x<b/>y<c/>z</a>",
+        "<a><b/>y</a>",
+        "<a P='1' q='' p='2' P='3'/>",
+        "<x:a xmlns:x='urn:x' x:b='1' y:c='2'><y:d/><x:e xmlns:x='urn:y'/></x:a>",
+        "<a xmlns='urn:d' b='1'><b xmlns=''/></a>",
+        "<a b='1 &amp; 2 &#38; &lt;&#x26;amp; &amp;#38;'>&amp;&#32;x&lt;&#10;</a>",
+        "<a n='\xC3\xA9'>\xE6\x9D\xB1</a>",
+        "<!--before--><?p?><a><!--c--><?p x?>t<!--d-->u</a><!--after--><?q?><!--last-->",
+        "<?xml version='1.0'?>\n<a>\n  <b>x</b>\n  <c> </c>\n  <d>\n</d> t <e/>\n</a>\n",
+        "<a> <!--c--> <b/> <?p?> </a>",
+        "<a><b/> <c/>x <d/> </a>",
+        "<a>x <b/> </a>",
+        "<a>\r\n<b/>\r\n</a>",
+        "<a xml:space='preserve'> <b/> <c xml:space='default'> <d/> </c></a>",
+        "<a>&#32;<b/>&#10;</a>",
+        "<a xml:lang='en' xml:id='x1'/>",
+        "<a xml:id='1'/>",
+        "<!DOCTYPE a [<!ENTITY e 'v'><!ATTLIST a d CDATA 'def'>]><a b='x&e;y'>&e;x<b>&e;</b></a>",
+        "<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b (#PCDATA)>]><a> <b>x</b> </a>",
+        "<a>" + Repeat("x&amp;", 5000) + "</a>",
+        Repeat("<a>", 256) + Repeat("</a>", 256),
+        Repeat("<a>", 257) + Repeat("</a>", 257),
+    };
+    const uint32_t optionSets[] = {0, Option::kDropBlanks, Option::kElementsOnly | Option::kLinkTopLevelNodes,
+                                   Option::kElementsOnly | Option::kDropBlanks | Option::kLinkTopLevelNodes};
+    for (const uint32_t options : optionSets) {
+        const auto parser = Parser(TF_XML_Parser::kDOM, options);
+        for (const std::string& document : documents) {
+            mTree->Reset();
+            const Error error = parser->GetResults(parser->GetInputSource(document.data(), document.size()), mTree);
+            const std::optional<std::string> expected = FromWholeDocument(document, options);
+            if (!expected) {
+                EXPECT_EQ(error, Error::kXMLParseFailed) << options << ' ' << document.substr(0, 80);
+                EXPECT_EQ(mTree->GetNumberOfParsedItems(), 0u);
+                continue;
+            }
+            EXPECT_FALSE(error) << options << ' ' << document.substr(0, 80);
+            EXPECT_EQ(Dump(*mTree), *expected) << options << ' ' << document.substr(0, 80);
+        }
+    }
+}
+
+TEST_F(TreeParserTest, RefusesATextBeyondLibxmlsLimitAsTheWholeDocumentDoes) {
+    // Read from a file, the text comes in pieces, whose sum libxml2 holds against its limit.
+    for (const size_t length : {size_t{9'000'000}, size_t{10'500'000}}) {
+        const std::string document = "<a><b>" + std::string(length, 'x') + "</b>" + std::string(length, ' ') + "</a>";
+        const auto parser = Parser(TF_XML_Parser::kDOM, 0);
+        const auto errors = MakeRefCounted<TF_XML_Errors>();
+        const UniversalPath path = FileWith("long.xml", document);
+        const std::optional<std::string> expected = FromWholeDocument({}, 0, path.GetOSCommandLineFormat().c_str());
+        mTree->Reset();
+        const Error error = parser->GetResults(parser->GetInputSource(path), mTree, errors);
+        EXPECT_EQ(expected.has_value(), length < 10'000'000) << length;
+        EXPECT_EQ(error == Error::kNone, expected.has_value()) << length;
+        if (expected && !error) {
+            EXPECT_EQ(Dump(*mTree), *expected);
+        }
+        if (error) {
+            EXPECT_EQ(mTree->GetNumberOfParsedItems(), 0u);
+            EXPECT_EQ(errors->GetCount(), 1u);
+        }
     }
 }
 

@@ -5,8 +5,19 @@
 #include "engine/foundation/fs/TFFSXML.h"
 #include "engine/foundation/xml/libxml/EntityBudget.h"
 #include "engine/foundation/xml/libxml/TF_XML_Libxml_Results_Builder.h"
+#include "engine/foundation/xml/libxml/TF_XML_Libxml_Results_Stream.h"
 
 namespace Zelto {
+
+namespace {
+
+/// Files and buffers are read again when their tree must be built from a whole document; validation needs one.
+bool CanStream(const TF_XML_Libxml_InputSource& source, int options) {
+    using Kind = TF_XML_Libxml_InputSource::Kind;
+    return (source.GetKind() == Kind::kFile || source.GetKind() == Kind::kBuffer) && !(options & XML_PARSE_DTDVALID);
+}
+
+}  // namespace
 
 Error TF_XML_Libxml_DOM_Parser::Initialize(const RefCountedObjPtr<TF_XML_Settings>& settings) {
     if (!mContext && !mInitialised) mContext.reset(xmlNewParserCtxt());
@@ -46,11 +57,22 @@ Error TF_XML_Libxml_DOM_Parser::GetResults(const Input& input, const RefCountedO
     if (!source) return Error::kEmptyResult;
 
     int32_t nativeCode = 0;
-    const LibxmlDocument document = ReadDocument(*source, nativeCode);
-    if (!document) {
+    const auto failed = [&] {
         if (errors) errors->AddError({.nativeCode = nativeCode, .error = Error::kXMLParseFailed});
         return Error::kXMLParseFailed;
+    };
+    if (results && CanStream(*source, mLibxmlOptions)) {
+        const QuietLibxml quiet;
+        using Outcome = TF_XML_Libxml_Results_Stream::Outcome;
+        TF_XML_Libxml_Results_Stream stream(*results, mKeepElementsOnly, mLinkTopLevelNodes);
+        switch (stream.Read(*source, *mContext, mLibxmlOptions, nativeCode)) {
+            case Outcome::kBuilt: return {};
+            case Outcome::kFailed: return failed();
+            case Outcome::kNeedsTree: break;
+        }
     }
+    const LibxmlDocument document = ReadDocument(*source, nativeCode);
+    if (!document) return failed();
     if (results) {
         TF_XML_Libxml_Results_Builder builder(results, mKeepElementsOnly);
         builder.AddNodes(xmlDocGetRootElement(document.get()), mLinkTopLevelNodes);

@@ -4,7 +4,8 @@
 
 namespace Zelto {
 
-/// The tree parser: has libxml2 parse a whole document, and copies that into a `TF_XML_Results`.
+/// The tree parser: builds a `TF_XML_Results` from libxml2's events as it parses a file or a buffer, and copies a
+/// whole document of libxml2's into one where the events do not suffice.
 class TF_XML_Libxml_DOM_Parser final : public TF_XML_Libxml_Parser {
 public:
     explicit TF_XML_Libxml_DOM_Parser(TF_XML* owner) : TF_XML_Libxml_Parser(owner, kDOM) {}
