@@ -19,6 +19,19 @@
 
 namespace Zelto::DirectorWalks {
 
+/// Gives a flag back the value it had when the guard was made.
+class RestoredFlag {
+public:
+    explicit RestoredFlag(bool& flag) : mFlag(flag), mOld(flag) {}
+    ~RestoredFlag() { mFlag = mOld; }
+    RestoredFlag(const RestoredFlag&) = delete;
+    RestoredFlag& operator=(const RestoredFlag&) = delete;
+
+private:
+    bool& mFlag;
+    bool mOld;
+};
+
 /// Element names are compared without regard to case.
 inline bool IsNamed(const TF_XML_Result* node, std::u16string_view name) {
     return node && node->name.CaseInsensitiveEqual(name);

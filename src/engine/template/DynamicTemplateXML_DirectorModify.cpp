@@ -31,6 +31,7 @@
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/session/TFWindowModel.h"
+#include "engine/template/DirectorWalks.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "engine/theme/TFThemeCatalog.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
@@ -163,19 +164,6 @@ const LockedCatalogs kLockedCatalogs[] = {
      [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetMenuSetCatalog()}; }},
 };
 
-/// Gives the option back the value it had when the guard was made.
-class RestoredOption {
-public:
-    explicit RestoredOption(bool& option) : mOption(option), mOld(option) {}
-    ~RestoredOption() { mOption = mOld; }
-    RestoredOption(const RestoredOption&) = delete;
-    RestoredOption& operator=(const RestoredOption&) = delete;
-
-private:
-    bool& mOption;
-    bool mOld;
-};
-
 }  // namespace
 
 Error DynamicTemplateXML_Director::ModifyFileWithXML(DBFileUser& file, Document& document, DatabaseComponentFlags mask,
@@ -201,8 +189,8 @@ Error DynamicTemplateXML_Director::DeserializeFileFromXML(DBFileUser& file, Docu
     }
     // A new file's default table and menus go for this run only: a later run of this director on another file must
     // not delete that file's table or menus.
-    const RestoredOption deletedDefaultTable(mDeletedDefaultTable);
-    const RestoredOption deleteMenus(mDeleteAllDefaultCustomMenus);
+    const DirectorWalks::RestoredFlag deletedDefaultTable(mDeletedDefaultTable);
+    const DirectorWalks::RestoredFlag deleteMenus(mDeleteAllDefaultCustomMenus);
     mDeletedDefaultTable = false;
     if (GetProcessingMode() != Mode::kSaveAsXMLForTools) mDeleteAllDefaultCustomMenus = true;
     const Error result = ModifyFileWithXML_INTERNAL(file, document, mask);

@@ -5,12 +5,11 @@
 #include "datacore/file/DBFileUser.h"
 #include "datacore/resource/DBResource.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/template/DirectorWalks.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
-
-#include <optional>
 
 namespace Zelto {
 
@@ -80,27 +79,14 @@ void SettleSection(TF_XML_Results& document, const Section& section) {
     Director::UpdateMemberCountOrDelete_INTERNAL(document, section.element);
 }
 
-/// Sets the calling thread's wish for English resource texts, and gives the old wish back when it goes.
-class EnglishResourceTexts {
-public:
-    EnglishResourceTexts() : mFlag(Thread::GetThreadStorage<DBResource::ForceEnglish>().enabled), mOld(mFlag) {
-        mFlag = true;
-    }
-    ~EnglishResourceTexts() { mFlag = mOld; }
-    EnglishResourceTexts(const EnglishResourceTexts&) = delete;
-    EnglishResourceTexts& operator=(const EnglishResourceTexts&) = delete;
-
-private:
-    bool& mFlag;
-    bool mOld;
-};
-
 }  // namespace
 
 Error DynamicTemplateXML_Director::SerializeFileIntoXML(const DBFileUser& file, Document& document,
                                                         DatabaseComponentFlags mask, bool localise, bool) {
     if (!mXMLSupport || !document) return Error::kCommandInvalid;
-    std::optional<EnglishResourceTexts> english;
+    // Without localisation every resource text written comes in English; the thread's wish comes back at the end.
+    bool& english = Thread::GetThreadStorage<DBResource::ForceEnglish>().enabled;
+    const DirectorWalks::RestoredFlag englishBefore(english);
     if (localise && !mSuppressLocalization) {
         if (mStringsManager) {
             *mStringsManager = DotStringsManager();
@@ -108,7 +94,7 @@ Error DynamicTemplateXML_Director::SerializeFileIntoXML(const DBFileUser& file, 
             mStringsManager = std::make_shared<DotStringsManager>();
         }
     } else {
-        english.emplace();
+        english = true;
         mStringsManager.reset();
     }
 
