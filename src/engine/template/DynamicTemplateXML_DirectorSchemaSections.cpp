@@ -45,6 +45,14 @@ namespace Zelto {
 
 namespace {
 
+/// Whether a data source's folder, taken below another folder, would lead out of it.
+bool ClimbsOut(const UniversalPath& reference) {
+    for (const unistring& step : reference.GetDirectoryPart().Split(UniversalPath::kCharPathSeparator)) {
+        if (step.view() == UniversalPath::kParentFolder) return true;
+    }
+    return false;
+}
+
 /// The table that a new file is made with; after it is removed, the serial moves back to the catalog's base, so that
 /// the next table takes its key again.
 constexpr uint64_t kDefaultTableKey = kTableSerialBase + 1;
@@ -686,8 +694,8 @@ void DynamicTemplateXML_Director::CreateReferencedSolutionFiles(DBFileUser& file
         const DBFileReference reference(catalog, key);
         if (reference.IsForeignReference()) continue;
         for (const UniversalPath& path : reference.GetUniversalPathList()) {
-            // A network path never names a file to create.
-            if (path.GetType() == UniversalPath::kType_TFNet) continue;
+            // A network path never names a file to create, nor does one that leads out of the new file's folder.
+            if (path.GetType() == UniversalPath::kType_TFNet || ClimbsOut(path)) continue;
             const UniversalPath document = FindSolutionTemplate(path);
             if (document.IsEmpty() || !mCreationSession) continue;
             UniversalPath target = file.GetPath();

@@ -298,5 +298,33 @@ TEST_F(SourcesSectionsTest, ASolutionTemplateCreatesTheFilesItsDataSourcesNameFr
     EXPECT_EQ(Names(orders->GetValueListCatalog()), std::vector<unistring>{u"Sizes"});
 }
 
+TEST_F(SourcesSectionsTest, ASolutionTemplateCreatesNoFileOutsideTheFolderOfTheNewFile) {
+    // The data source names a folder above the new file's.
+    DBFileRefCatalog& references = File().GetFileRefCatalog();
+    DBFileReference reference(references, references.GetMemberKeys().front());
+    Must(reference.Open());
+    Must(reference.SetUniversalPathListFromString(u"file:../Escape/Orders"));
+    Must(reference.Commit());
+    TempFolder solution;
+    const std::filesystem::path root = solution.Path() / "inner";
+    for (const std::filesystem::path& folder :
+         {root / "Main", root / "Output", root / "Escape", solution.Path() / "Escape/Orders"})
+        std::filesystem::create_directories(folder);
+    std::ofstream(root / "Main" / "template.xml", std::ios::binary) << Render(Save(Component::kExternalDataSources));
+    std::ofstream(solution.Path() / "Escape/Orders/template.xml", std::ios::binary)
+        << Render(Save(Component::kValueLists));
+
+    director.SetIncludeSolutionFiles(true);
+    director.SetProcessingMode(13);
+    std::shared_ptr<DBFileUser> made;
+    DBError error;
+    ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(
+        UniversalPath::FromPosixPath((root / "Main" / "template.xml").string()),
+        UniversalPath::FromPosixPath((root / "Output" / "Main.tfp12").string()), Session(), made, error))
+        << error;
+    EXPECT_FALSE(std::filesystem::exists(root / "Escape" / "Orders.tfp12"));
+    EXPECT_EQ(made->GetFileRefCatalog().GetMemberCount(false), 1u);
+}
+
 }  // namespace
 }  // namespace Zelto::Test
