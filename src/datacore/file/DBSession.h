@@ -23,6 +23,7 @@ class DBFileUser;
 class HBFile;
 class Locale;
 class RCConnection;
+class StagedDatabaseFile;
 class SwapIStream;
 class SwapOStream;
 class Task;
@@ -200,6 +201,8 @@ protected:
 private:
     /// CreateFileUser, for a file that will be called `name`.
     DBError CreateNewFile(const UniversalPath& path, const unistring& name, const Locale& locale, FileUserPtr& file);
+    /// Makes the new file of a recovery that can read nothing of the damaged one.
+    DBError RecoverNothing(StagedDatabaseFile& staged, const UniversalPath& target, RecoverInfo& info);
 
     friend class DBFileUser;
 

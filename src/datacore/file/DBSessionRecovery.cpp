@@ -37,11 +37,18 @@ public:
         if (!header && TryOpen(path)) return {};
 
         if (Error error = MakeScratchCopy(path, target)) return error;
-        if (!TryOpen(mScratchPath)) return DBFileError(header ? header.GetCode() : Error::kFileDamaged, path);
-        info.logger.Log(StringId::kRecoveryHeaderRebuilt, Error::kFileDamaged);
+        if (TryOpen(mScratchPath)) {
+            info.logger.Log(StringId::kRecoveryHeaderRebuilt, Error::kFileDamaged);
+        } else if (header == Error::kNotADatabaseFile) {
+            return DBFileError(header.GetCode(), path);
+        } else {
+            mDatabase.Close();
+        }
         return {};
     }
 
+    /// False for a file of ours whose list of stored tables is lost, which leaves nothing to find its rows by.
+    bool IsReadable() const { return mDatabase.GetHandle() != nullptr; }
     SqlDatabase& GetDatabase() { return mDatabase; }
 
 private:
@@ -90,6 +97,12 @@ Error CopyRows(SqlDatabase& source, SqlDatabase& target, Task& task, RecoverInfo
     return target.Execute("DELETE FROM tree WHERE typeof(path) <> 'blob'");
 }
 
+void LogSummary(RecoverInfo& info) {
+    info.logger.SetCurrentItem({});
+    info.logger.Log(StringId::kRecoverySummary, 0, unistring::NumToString(info.copiedRows),
+                    unistring::NumToString(info.lostRanges), unistring::NumToString(info.repairedCount));
+}
+
 }  // namespace
 
 DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath& target, Task& task,
@@ -99,6 +112,7 @@ DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath
     if (Error error = staged.Begin(target)) return error;
     DamagedFile source;
     if (Error error = source.Open(damaged, staged.GetPath(), info)) return error;
+    if (!source.IsReadable()) return RecoverNothing(staged, target, info);
     std::shared_ptr<DBFile> file;
     if (Error error = DBFile::Create(staged.GetPath(), file)) return error;
     file->SetFlag(DBFile::kSkipScriptIndexCheck, true);
@@ -120,9 +134,19 @@ DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath
     file = nullptr;
     if (!error) error = staged.Publish();
     if (error) return error;
-    info.logger.SetCurrentItem({});
-    info.logger.Log(StringId::kRecoverySummary, 0, unistring::NumToString(info.copiedRows),
-                    unistring::NumToString(info.lostRanges), unistring::NumToString(info.repairedCount));
+    LogSummary(info);
+    return {};
+}
+
+DBError DBSession::RecoverNothing(StagedDatabaseFile& staged, const UniversalPath& target, RecoverInfo& info) {
+    FileUserPtr user;
+    DBError error = CreateNewFile(staged.GetPath(), target.GetBasename(), Locale(), user);
+    if (user) error.KeepFirst(CloseFileUser(user));
+    if (!error) error = staged.Publish();
+    if (error) return error;
+    ++info.lostRanges;
+    info.logger.Log(StringId::kRecoveryNothingReadable, Error::kFileDamaged);
+    LogSummary(info);
     return {};
 }
 

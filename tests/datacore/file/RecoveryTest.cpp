@@ -2,6 +2,7 @@
 #include "datacore/file/DBFile.h"
 #include "datacore/file/RecoverInfo.h"
 #include "datacore/resource/DBLogger.h"
+#include "datacore/security/DBUserAccountCatalog.h"
 #include "datacore/store/SqlTransaction.h"
 #include "support/datacore/NoteCatalog.h"
 #include "support/datacore/TempDatabase.h"
@@ -109,6 +110,17 @@ TEST_F(RecoveryTest, ADestroyedHeaderCostsNothing) {
     ASSERT_EQ(Recover([](std::string& bytes) { bytes.replace(0, 100, 100, '\0'); }), Error::kNone);
     EXPECT_EQ(CountRows("1"), 100);
     EXPECT_EQ(mInfo.lostRanges, 0u);
+}
+
+TEST_F(RecoveryTest, AFileWithoutItsListOfTablesGivesANewFileAndSaysWhatIsLost) {
+    AddRows(100);
+    NoteCatalog(mDatabase.File()).Add(u"Lost");
+    ASSERT_EQ(Recover([](std::string& bytes) { bytes.replace(100, kPageSize - 100, kPageSize - 100, '\xEE'); }),
+              Error::kNone);
+    EXPECT_EQ(mInfo.lostRanges, 1u);
+    EXPECT_THAT(mLog.text, testing::HasSubstr("none of its rows could be found"));
+    EXPECT_EQ(NoteCatalog(*mRecovered).Names(), "");
+    EXPECT_EQ(mRecovered->GetUserAccountCatalog().GetAdministrators().size(), 1u);
 }
 
 TEST_F(RecoveryTest, AForeignFileIsRefusedAndLeavesNoResult) {
