@@ -201,7 +201,22 @@ struct SourcesSectionsTest : SchemaSectionsTest {
         Must(reference.SetUniversalPathListFromString(u"file:Orders"));
         Must(reference.Commit());
     }
+
+    std::shared_ptr<DBFileUser> CreateSolution(const std::filesystem::path& root);
 };
+
+/// Below the root, "Output/Main.tfp12" made from "Main/template.xml" with the files that its data sources name.
+std::shared_ptr<DBFileUser> SourcesSectionsTest::CreateSolution(const std::filesystem::path& root) {
+    director.SetIncludeSolutionFiles(true);
+    director.SetProcessingMode(13);
+    std::shared_ptr<DBFileUser> made;
+    DBError error;
+    EXPECT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(
+        UniversalPath::FromPosixPath((root / "Main" / "template.xml").string()),
+        UniversalPath::FromPosixPath((root / "Output" / "Main.tfp12").string()), Session(), made, error))
+        << error;
+    return made;
+}
 
 TEST_F(SourcesSectionsTest, ReadIntoANewFileTheyGiveTheSameDocument) {
     const std::string saved = Render(Save(kSources));
@@ -280,14 +295,8 @@ TEST_F(SourcesSectionsTest, ASolutionTemplateCreatesTheFilesItsDataSourcesNameFr
     std::ofstream(root / "Orders" / "template.xml", std::ios::binary) << "<TFSaveAsXML";
     std::ofstream(root / "Orders 2" / "template.xml", std::ios::binary) << Render(Save(Component::kValueLists));
 
-    director.SetIncludeSolutionFiles(true);
-    director.SetProcessingMode(13);
-    std::shared_ptr<DBFileUser> made;
-    DBError error;
-    ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(
-        UniversalPath::FromPosixPath((root / "Main" / "template.xml").string()),
-        UniversalPath::FromPosixPath((root / "Output" / "Main.tfp12").string()), Session(), made, error))
-        << error;
+    const std::shared_ptr<DBFileUser> made = CreateSolution(root);
+    ASSERT_NE(made, nullptr);
     ASSERT_TRUE(std::filesystem::exists(root / "Output" / "Orders.tfp12"));
     // The outer run keeps its own state: its data source, and the switch that the nested creation left alone.
     EXPECT_EQ(made->GetFileRefCatalog().GetMemberCount(false), 1u);
@@ -314,14 +323,8 @@ TEST_F(SourcesSectionsTest, ASolutionTemplateCreatesNoFileOutsideTheFolderOfTheN
     std::ofstream(solution.Path() / "Escape/Orders/template.xml", std::ios::binary)
         << Render(Save(Component::kValueLists));
 
-    director.SetIncludeSolutionFiles(true);
-    director.SetProcessingMode(13);
-    std::shared_ptr<DBFileUser> made;
-    DBError error;
-    ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(
-        UniversalPath::FromPosixPath((root / "Main" / "template.xml").string()),
-        UniversalPath::FromPosixPath((root / "Output" / "Main.tfp12").string()), Session(), made, error))
-        << error;
+    const std::shared_ptr<DBFileUser> made = CreateSolution(root);
+    ASSERT_NE(made, nullptr);
     EXPECT_FALSE(std::filesystem::exists(root / "Escape" / "Orders.tfp12"));
     EXPECT_EQ(made->GetFileRefCatalog().GetMemberCount(false), 1u);
 }
