@@ -43,10 +43,6 @@ constexpr std::u16string_view kTemplateTableMark = u"template table";
 /// The portal setup directives hold two elements: the setup and its metadata.
 constexpr std::u16string_view kPortalSetupMemberCount = u"2";
 
-bool StartsWithIgnoringCase(const unistring& text, std::u16string_view prefix) {
-    return text.size() >= prefix.size() && unistring(text.view().substr(0, prefix.size())).CaseInsensitiveEqual(prefix);
-}
-
 /// Serialises one object with the layout transfer object's directive mode on.
 template <class Serialize>
 void SerializeAsDirective(ObjectTransferLayouts& layouts, Serialize serialize) {
@@ -208,7 +204,7 @@ void DynamicTemplateXML_Director::CreateDirectivesXML_Addon(const DBFileUser* fi
     if (layouts.GetMemberCount(false) == 0) return;
     ResetDirectivesData(mPortalSetupInfo);
     for (const HBAbstractKey& key : DirectorWalks::MemberKeys(layouts)) {
-        if (StartsWithIgnoringCase(layouts.GetMemberName(key), kAddonLayoutPrefix)) {
+        if (layouts.GetMemberName(key).CaseInsensitiveStartsWith(kAddonLayoutPrefix)) {
             TFLayout layout(layouts, key);
             CreateDirectivesXML_Addon_Layout(file, document, parent, layout);
             return;
@@ -235,7 +231,7 @@ void DynamicTemplateXML_Director::CreateDirectivesXML_Addon_Layout(const DBFileU
     for (LayoutObject* object : store.GetRoot().GetPreorderList()) {
         if (object->GetType() != LayoutObjectType::kGroup || object->GetParent() != &store.GetRoot()) continue;
         const unistring name = object->GetObjectName();
-        if (StartsWithIgnoringCase(name, kAddonLayoutRelationGroupPrefix)) {
+        if (name.CaseInsensitiveStartsWith(kAddonLayoutRelationGroupPrefix)) {
             const unistring relation(name.view().substr(kAddonLayoutRelationGroupPrefix.size()));
             if (relation.empty()) continue;
             if (!relationships) relationships = xml.AddChild(kXMLEngine_RelationshipList_Tag, {}, directives);
