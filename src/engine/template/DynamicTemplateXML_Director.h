@@ -689,7 +689,8 @@ protected:
     /// The command-line forms of the files that the template package being written holds already.
     std::vector<unistring> mTemplatePackageEntries;
     Directory mTemplateFolder;
-    const UniversalPath* mTemplateSourcePath = nullptr;
+    /// The portal setup template being applied; a copy, since the caller's path need not outlive the preparation.
+    UniversalPath mTemplateSourcePath;
     bool mGeneratingDDRINFO = false;
     bool mStandaloneBinaryData = false;
     bool mSplitCatalogs = false;

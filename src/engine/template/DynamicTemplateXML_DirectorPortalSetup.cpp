@@ -107,7 +107,7 @@ void DynamicTemplateXML_Director::PrepModifyWithDynamicTemplateXML(TFWindowModel
                                                                    Document& document) {
     if (!window || !mXMLSupport) return;
     if (!GetXMLFromFile(path, document, mXMLSupport)) return;
-    mTemplateSourcePath = &path;
+    mTemplateSourcePath = path;
     BuildLayoutObjectNamesList(window->GetLayout());
     TFFileUser& file = window->GetFileUser();
     const Directory folder(path);
