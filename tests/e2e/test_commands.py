@@ -154,6 +154,19 @@ def test_a_record_whose_row_is_lost_is_damage_until_recovery_drops_it(tessaform)
     tessaform("recover", "db.tfp12", "new.tfp12")
     assert tessaform.rows("new.tfp12", "t") == [["N"], ["a"], ["c"]]
 
+
+def test_recovery_drops_and_counts_rows_that_no_record_can_have(tessaform):
+    tessaform.load("t", [["N"], ["a"], ["b"]])
+    database = sqlite3.connect("db.tfp12")
+    (table,) = database.execute("SELECT name FROM sqlite_schema WHERE name LIKE 'records_%'").fetchone()
+    database.executemany(f"INSERT INTO {table} SELECT ?, cells FROM {table} WHERE id = 1", [(-7,), (2**32,)])
+    database.commit()
+    database.close()
+
+    errors = tessaform("recover", "db.tfp12", "new.tfp12").stderr
+    assert "2 rows had ids that no record can have" in errors and "1 stretches lost" in errors
+    assert tessaform.rows("new.tfp12", "t") == [["N"], ["a"], ["b"]]
+
 @pytest.mark.parametrize("command", ["create", "recover"])
 def test_a_killed_creation_leaves_nothing_or_a_whole_file_and_never_blocks_the_name(tessaform, command):
     if command == "recover":

@@ -93,9 +93,9 @@ void RecordStore::Recover(DBFileUser& user, Task& task, RecoverInfo& info) {
         const unistring name = user.GetTableCatalog().GetMemberName(table);
         const std::shared_ptr<TableStore> store = GetTable(user, table);
         SqlTransaction transaction(mFile.GetDatabase());
-        uint64_t repaired = 0;
+        uint64_t repaired = 0, dropped = 0;
         Error error = transaction.GetError();
-        if (!error) error = store->Recover(user.GetLibraryCatalog(table), repaired);
+        if (!error) error = store->Recover(user.GetLibraryCatalog(table), repaired, dropped);
         if (!error && info.Has(RecoverInfo::kCountLibraryReferences)) {
             DBLibraryRecoverer recoverer(user, table, task, info);
             error = CountLibraryReferences(*store, recoverer);
@@ -104,9 +104,16 @@ void RecordStore::Recover(DBFileUser& user, Task& task, RecoverInfo& info) {
         if (!error) error = transaction.Commit();
         if (error) {
             info.logger.Log(StringId::kRecoveryRecordsSkipped, error.GetNumber(), name);
-        } else if (repaired > 0) {
+            continue;
+        }
+        if (repaired > 0) {
             info.repairedCount += repaired;
             info.logger.Log(StringId::kRecoveryRecordsRepaired, 0, name, unistring::NumToString(repaired));
+        }
+        if (dropped > 0) {
+            ++info.lostRanges;
+            info.logger.Log(StringId::kRecoveryRecordsDropped, Error::kFileDamaged, name,
+                            unistring::NumToString(dropped));
         }
     }
 }

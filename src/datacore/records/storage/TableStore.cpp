@@ -360,7 +360,7 @@ Error TableStore::Drop() {
     return mDatabase.Execute("DROP TABLE " + mName);
 }
 
-Error TableStore::Recover(DBLibrary& library, uint64_t& repairedRows) {
+Error TableStore::Recover(DBLibrary& library, uint64_t& repairedRows, uint64_t& droppedRows) {
     if (!mDatabase.HasTable(mName)) return {};
     for (const char* sql : kBookkeeping) {
         if (Error error = mDatabase.Execute(sql)) return error;
@@ -373,6 +373,10 @@ Error TableStore::Recover(DBLibrary& library, uint64_t& repairedRows) {
     if (Error error = DropAllIndexes()) return error;
     mExists = false;
     if (Error error = PrepareToWrite()) return error;
+    // Nothing reads these rows, so they would lie unseen.
+    const std::string unreachable = "DELETE FROM " + mName + " WHERE id < 1 OR id > ?";
+    if (Error error = mDatabase.Prepare(unreachable).Bind(1, static_cast<int64_t>(kLastId)).Run()) return error;
+    droppedRows = static_cast<uint64_t>(mDatabase.GetChangedRows());
     const auto isDamaged = [this](const RowImage::Cell& cell) { return !IsReadable(cell, mLocale); };
     if (const std::string globals = ReadGlobals(); !globals.empty()) {
         if (const std::string sound = RowImage::Without(globals, isDamaged); sound != globals) {

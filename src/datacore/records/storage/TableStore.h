@@ -61,8 +61,9 @@ public:
     /// Leaves no trace of the table, but for its library.
     Error Drop();
     /// Learns which rows there are from the rows themselves, drops the cells that cannot be read, with damaged ends,
-    /// and drops all that is derived. A row or the table's globals that lost cells count as repaired.
-    Error Recover(DBLibrary& library, uint64_t& repairedRows);
+    /// and drops all that is derived. A row or the table's globals that lost cells count as repaired. Rows under ids
+    /// that no record can have are dropped and counted.
+    Error Recover(DBLibrary& library, uint64_t& repairedRows, uint64_t& droppedRows);
 
     /// Null when there is none. With `build`, a missing one is made in a transaction of its own.
     const FieldIndex* GetIndex(const IndexSpec& spec, bool build);
