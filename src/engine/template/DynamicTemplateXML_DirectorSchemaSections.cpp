@@ -692,7 +692,7 @@ void DynamicTemplateXML_Director::CreateReferencedSolutionFiles(DBFileUser& file
     DBFileRefCatalog& catalog = file.GetFileRefCatalog();
     for (const HBAbstractKey& key : catalog.GetMemberKeys()) {
         const DBFileReference reference(catalog, key);
-        if (reference.IsForeignReference()) continue;
+        if (!reference.IsTessaformReference()) continue;
         for (const UniversalPath& path : reference.GetUniversalPathList()) {
             // A network path never names a file to create, nor does one that leads out of the new file's folder.
             if (path.GetType() == UniversalPath::kType_TFNet || ClimbsOut(path)) continue;

@@ -44,6 +44,8 @@ public:
 
     Kind GetKind() const { return GetMemberDataSwapped<Kind>(KType); }
     bool IsForeignReference() const { return GetKind() != Kind::kFile; }
+    /// A reference to a database file of the application's own kind.
+    bool IsTessaformReference() const { return GetKind() == Kind::kFile; }
     bool IsOdbcReference() const { return GetKind() == Kind::kOdbc; }
     bool IsOrvandelReference() const { return GetKind() == Kind::kOrvandel; }
 
