@@ -18,6 +18,7 @@
 #include "engine/script/menus/TFCustomMenuSet.h"
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "engine/template/TemplateFixture.h"
+#include "support/basekit/FileSizeLimit.h"
 #include "support/basekit/Sandbox.h"
 #include "support/datacore/RecordBuilder.h"
 #include "support/datacore/SchemaBuilder.h"
@@ -260,6 +261,26 @@ TEST_F(CreationTest, AFailedCreationLeavesNothingAndOverwritesNothing) {
     EXPECT_EQ(FilesInWork(), before);
     // The localisation that a saved document turns off comes back after a failure too.
     EXPECT_FALSE(failing.IsSuppressingLocalization());
+
+    // A disk that fills at any point of the creation: what fails leaves nothing at the target.
+    int failures = 0;
+    for (uint64_t room = 0; room <= (uint64_t{256} << 10); room += uint64_t{16} << 10) {
+        bool created;
+        {
+            const FileSizeLimit full(room);
+            created = director.CreateDatabaseFromDynamicTemplateXML(source, Target(), Session(), made, error);
+        }
+        if (created) {
+            made.reset();
+            std::filesystem::remove(work / "made.tfp12");
+            continue;
+        }
+        ++failures;
+        EXPECT_TRUE(error) << room;
+        EXPECT_EQ(made, nullptr) << room;
+        EXPECT_EQ(FilesInWork(), before) << room;
+    }
+    EXPECT_GT(failures, 0);
 
     // An existing file at the target is neither overwritten nor removed.
     std::ofstream(work / "taken.tfp12") << "mine";
