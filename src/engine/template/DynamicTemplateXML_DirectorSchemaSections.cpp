@@ -1,6 +1,8 @@
 // The sections of tables, occurrences, fields, custom functions, data sources, base directories, the library and
 // persistent stores.
 
+#include <algorithm>
+
 #include "basekit/io/Directory.h"
 #include "basekit/text/DBObjectTags.h"
 #include "basekit/text/DotStringsManager.h"
@@ -287,11 +289,14 @@ uint32_t DynamicTemplateXML_Director::ProcessTablesXML(DBFileUser* file, DBSchem
             const uint32_t errorsBefore = transfer->GetClashCount();
             (void)table->CallDeserializeFromXML(*document, child, transfer.get());
             TallyMemberElement(*transfer, /*memberElement*/ true, createdBefore, errorsBefore);
+            // A table that was not created leaves the key of the one before it: that one is listed once.
             const HBAbstractKey key = transfer->GetCatalogMemberKey();
             DBTable created(tables, key);
             if (key != KUnknown && key != KNull && !created.Open(false)) {
                 (void)created.Commit(false);
-                mCreatedTables.push_back(key);
+                if (std::find(mCreatedTables.begin(), mCreatedTables.end(), key) == mCreatedTables.end()) {
+                    mCreatedTables.push_back(key);
+                }
             }
             if (!occurrence->Open(false)) {
                 auto& alias = static_cast<DBTableAlias&>(*occurrence);

@@ -310,6 +310,21 @@ TEST_F(SaveAndModifyTest, EachCreatedTableCanGetOneRecord) {
     }
 }
 
+TEST_F(SaveAndModifyTest, ATableWhoseIdIsTakenGivesTheTableBeforeItNoSecondRecord) {
+    const std::string text = R"(<TFDynamicTemplate version="2.3.0.0"><Structure><AddAction><BaseTableCatalog>)"
+                             R"(<BaseTable id="200" name="Fresh"/><BaseTable id="129" name="Clash"/>)"
+                             R"(</BaseTableCatalog></AddAction></Structure></TFDynamicTemplate>)";
+    ASSERT_TRUE(destination.File().GetTableCatalog().MemberExists(HBAbstractKey::FromSerial(129)));
+    Document document = Load(text);
+    director.CreateRecordForEachTable(true);
+    director.SetProcessingMode(4);
+    EXPECT_EQ(director.ModifyFileWithXML(destination.File(), document, Component::kTablesAndFields, false),
+              Error::kIDExists);
+    const HBAbstractKey fresh = HBAbstractKey::FromSerial(200);
+    ASSERT_EQ(destination.Reopen().GetTableCatalog().GetMemberName(fresh), u"Fresh");
+    EXPECT_EQ(DBRecordSet::Create(destination.File(), fresh)->GetRowCount(), 1);
+}
+
 TEST_F(SaveAndModifyTest, AWindowlessModificationIsRefused) {
     Document document = Load(SavedLists());
     EXPECT_EQ(director.ModifyDatabaseWithDynamicTemplateXML(nullptr, document), Error::kWindowMissing);
