@@ -2,12 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "basekit/text/Text.h"
-#include "basekit/thread/Task.h"
 #include "datacore/catalog/DBSchema.h"
-#include "datacore/file/RecoverInfo.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/library/DBLibrary.h"
-#include "datacore/resource/DBLogger.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DocumentPrefs.h"
@@ -305,21 +302,13 @@ TEST(SchemaTest, RecoveryRestoresALostTableAndAWayIn) {
     const DBFieldSpec name = AddField(db.File(), kFirstOccurrence, u"Name");
     Must(db->GetMainFilePos().Delete(KTableDefs + KItems));
     Must(db->GetMainFilePos().Delete(KAccountDefs + KItems));
-    db.Close();
-
-    const auto target = UniversalPath::FromPosixPath(db.Folder() / "recovered.tfp12");
-    DBLogger log(UniversalPath::FromPosixPath(db.Folder() / "log"));
-    RecoverInfo info(log);
-    Task task;
-    Must(db.Session().RecoverFile(db.Path(), target, task, info));
+    const std::string log = db.Recover("recovered.tfp12");
     std::shared_ptr<DBFileUser> file;
-    Must(db.Session().OpenFileUser(target, file));
+    Must(db.Session().OpenFileUser(UniversalPath::FromPosixPath(db.Folder() / "recovered.tfp12"), file));
     EXPECT_TRUE(DBTable(*file, kFirstTable).GetName().starts_with(u"Recovered"));
     EXPECT_EQ(DBField(*file, name).GetName(), u"Name");
     EXPECT_TRUE(DBUserAccount(*file, DBUserAccount::kGuestKey).Exists());
-    log.Flush();
-    EXPECT_THAT(ReadFile(db.Folder() / "log"),
-                testing::HasSubstr("\t0\tNo account with full access was left; 'Admin'"));
+    EXPECT_THAT(log, testing::HasSubstr("\t0\tNo account with full access was left; 'Admin'"));
 }
 
 }  // namespace

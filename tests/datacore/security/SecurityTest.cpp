@@ -2,10 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "basekit/text/Text.h"
-#include "basekit/thread/Task.h"
 #include "datacore/catalog/DBSchema.h"
-#include "datacore/file/RecoverInfo.h"
-#include "datacore/resource/DBLogger.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DocumentPrefs.h"
@@ -146,12 +143,8 @@ TEST(SignInTest, AnAccountChangedBehindTheEngineIsRefusedAndRecoveryKeepsItDisab
     EXPECT_EQ(db.TryReopen(joe), Error::kInvalidAccountOrPassword);
     EXPECT_EQ(db.TryReopen(ann), Error::kInvalidAccountOrPassword);
 
-    db.Close();
+    const std::string log = db.Recover("recovered.tfp12");
     const auto target = UniversalPath::FromPosixPath(db.Folder() / "recovered.tfp12");
-    DBLogger log(UniversalPath::FromPosixPath(db.Folder() / "log"));
-    RecoverInfo info(log);
-    Task task;
-    Must(db.Session().RecoverFile(db.Path(), target, task, info));
     std::shared_ptr<DBFileUser> file;
     for (const auto& changed : {joe, ann}) EXPECT_NE(db.Session().OpenFileUser(target, file, changed), Error::kNone);
     Must(db.Session().OpenFileUser(target, file));
@@ -159,9 +152,7 @@ TEST(SignInTest, AnAccountChangedBehindTheEngineIsRefusedAndRecoveryKeepsItDisab
         const DBUserAccount account = DBUserAccount::Named(*file, name);
         EXPECT_TRUE(account.IsIntact() && !account.IsEnabled());
     }
-    log.Flush();
-    EXPECT_THAT(ReadFile(db.Folder() / "log"),
-                testing::HasSubstr("The account 'Joe' was changed outside the application and stays disabled."));
+    EXPECT_THAT(log, testing::HasSubstr("The account 'Joe' was changed outside the application and stays disabled."));
 
     // Somebody with full access can seal the accounts as they now are.
     Must(db.Reopen().GetUserAccountCatalog().UpdateCRCMethod());

@@ -1,5 +1,9 @@
 #include "support/datacore/TempDatabase.h"
 
+#include "basekit/thread/Task.h"
+#include "datacore/file/RecoverInfo.h"
+#include "datacore/resource/DBLogger.h"
+
 #include <stdexcept>
 
 namespace Zelto::Test {
@@ -45,6 +49,18 @@ DBFileUser& TempDatabase::Reopen(const DBAuthenticationInfo& credentials, const 
 DBFileUser& TempDatabase::OpenInNewSession(const DBAuthenticationInfo& credentials) {
     Require(AddSession().OpenFileUser(mPath, mAllUsers.emplace_back(), credentials), "open");
     return *mAllUsers.back();
+}
+
+std::string TempDatabase::Recover(const std::string& name) {
+    Close();
+    const std::filesystem::path log = mFolder / (name + ".log");
+    {
+        DBLogger logger(UniversalPath::FromPosixPath(log));
+        RecoverInfo info(logger);
+        Task task;
+        Require(Session().RecoverFile(mPath, UniversalPath::FromPosixPath(mFolder / name), task, info), "recover");
+    }
+    return ReadFile(log);
 }
 
 }  // namespace Zelto::Test

@@ -35,6 +35,8 @@ public:
     DBFileUser& Reopen(const DBAuthenticationInfo& credentials = {}, const DBOpenOptions& options = {});
     /// Opens the file in a further session, which lasts until Close.
     DBFileUser& OpenInNewSession(const DBAuthenticationInfo& credentials = {});
+    /// Close, then recovers the file into Folder() / `name`, which Session() can then open. Gives the text of the log.
+    std::string Recover(const std::string& name);
 
 private:
     DBSession& AddSession();
