@@ -223,11 +223,34 @@ void DataTransferRecords::XMLSerialize_Rows(TF_XML_Results& xml, TF_XML_Result* 
     xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(count), rowList);
     set->SetRowOrder(DBRowSet::RowOrder::kUnsorted);
     DBFieldCatalog& fields = file.GetFieldCatalog(table);
+    if (mDeferRows) {
+        DeferRows(xml, rowList, std::move(set), fields, count);
+        return;
+    }
     DBRecordCursor cursor(set, KEnd);
     for (int64_t position = count; position >= 1; --position) {
         if (!cursor.GetPrev()) break;
         XMLSerialize_Row(xml, rowList, cursor, fields, position);
     }
+}
+
+void DataTransferRecords::DeferRows(TF_XML_Results& xml, TF_XML_Result* rowList, std::shared_ptr<DBRecordSet> set,
+                                    DBFieldCatalog& fields, int64_t count) {
+    // The rows are made by a writer of their own, as this transfer may be gone by the time the document is written.
+    auto writer = std::make_shared<DataTransferRecords>();
+    writer->SetCatalogs(GetCatalog());
+    writer->SetCatalogMemberKey(&GetCatalogMemberKey());
+    writer->SetStringsManager(GetStringsManager());
+    writer->mActiveLocale = mActiveLocale;
+    auto cursor = std::make_shared<DBRecordCursor>();
+    xml.SetDeferredChildren(rowList, [writer, set = std::move(set), cursor, &fields, count](
+                                         TF_XML_Results& scratch, TF_XML_Result* parent, size_t index) {
+        if (index == 0) *cursor = DBRecordCursor(set, KBegin);
+        const auto position = static_cast<int64_t>(index) + 1;
+        if (position > count || !cursor->GetNext()) return false;
+        writer->XMLSerialize_Row(scratch, parent, *cursor, fields, position);
+        return true;
+    });
 }
 
 void DataTransferRecords::XMLSerialize_Row(TF_XML_Results& xml, TF_XML_Result* rowList, DBRecordCursor& cursor,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "basekit/locale/Locale.h"
 #include "basekit/text/unistring.h"
@@ -16,6 +17,7 @@ class DBFieldSpec;
 class DBFileUser;
 class DBTransaction;
 class DBRecordCursor;
+class DBRecordSet;
 class ObjectTransferBase;
 class Text;
 
@@ -55,12 +57,20 @@ public:
 
     const Locale& GetActiveLocale() const { return mActiveLocale; }
 
+    /// With this on, the rows of a "RowList" are made while the document is written, one at a time, rather than
+    /// when it is built (`TF_XML_Results::SetDeferredChildren`): the text is the same, and the table's records never
+    /// stand in memory as a tree. The file must then stay open until the document is written. Off at first.
+    void SetDeferRows(bool defer) { mDeferRows = defer; }
+    bool GetDeferRows() const { return mDeferRows; }
+
 private:
     void ResolveActiveLocale();
     std::unique_ptr<ObjectTransferBase> MakeTablesTransfer(const TF_XML_Results& xml, bool forValue) const;
 
     void XMLSerialize_Rows(TF_XML_Results& xml, TF_XML_Result* records, const HBAbstractKey& table,
                            TF_XML_Result*& rowList);
+    void DeferRows(TF_XML_Results& xml, TF_XML_Result* rowList, std::shared_ptr<DBRecordSet> set,
+                   DBFieldCatalog& fields, int64_t count);
     void XMLSerialize_Row(TF_XML_Results& xml, TF_XML_Result* rowList, DBRecordCursor& cursor, DBFieldCatalog& fields,
                           int64_t position);
     void XMLSerialize_Cells(TF_XML_Results& xml, TF_XML_Result* row, DBRecordCursor& cursor, DBFieldCatalog& fields);
@@ -80,6 +90,7 @@ private:
                     ObjectTransferBase& transfer);
 
     Locale mActiveLocale{Locale::Type::kSystem};
+    bool mDeferRows = false;
 };
 
 }  // namespace Zelto

@@ -318,6 +318,11 @@ public:
     void UpdateTableGUIDs(DBTable* table);
     void ClearSolutionFileReferences() { mSolutionFileReferences.clear(); }
 
+    /// With this on, the records section leaves the rows of each table to be made while its document is written (see
+    /// `DataTransferRecords::SetDeferRows`), for a caller that only writes the document out, with the file still open.
+    void SetDeferRecordRows(bool defer) { mDeferRecordRows = defer; }
+    bool GetDeferRecordRows() const { return mDeferRecordRows; }
+
     const std::vector<unistring>& GetTargetCatalogList() const { return mTargetCatalogList; }
     const ObjectTransferXMLVersion& GetDocumentVersion() const { return mDocumentVersion; }
     bool IsSuppressingLocalization() const { return mSuppressLocalization; }
@@ -696,6 +701,7 @@ protected:
     bool mSplitCatalogs = false;
     bool mIncludeSolutionFiles = false;
     bool mSkipMetadata = false;
+    bool mDeferRecordRows = false;
     std::vector<unistring> mTargetCatalogList;
     // The creation under way: its template, and the session through which it makes files.
     UniversalPath mTemplatePath;

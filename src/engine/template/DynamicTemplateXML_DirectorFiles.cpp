@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
@@ -29,6 +30,7 @@
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
+#include "engine/template/DataTransferRecords.h"
 #include "engine/xml/transfer/DataServicesBase.h"
 #include "engine/xml/transfer/DataTransferBase.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
@@ -64,6 +66,7 @@ uint32_t DynamicTemplateXML_Director::CreateRecordsXML(const DBFileUser* file, D
     if (!transfer) return 0;
     transfer->SetCatalogs(&tables);
     if (LocalisationHandedOn()) transfer->SetStringsManager(mStringsManager);
+    if (auto* records = dynamic_cast<DataTransferRecords*>(transfer.get())) records->SetDeferRows(mDeferRecordRows);
 
     // Each "Records" goes first under the node, so the tables are walked from the last key to the first.
     uint32_t written = 0;
@@ -244,11 +247,14 @@ Error DynamicTemplateXML_Director::CreateTemplateFile(const DBFileUser* file, Un
         if (!result) result = mXMLSupport ? mXMLSupport->WriteFile(document, path) : Error(Error::kCommandInvalid);
 
         Document records = MakeRefCounted<TF_XML_Results>(kDocumentOutputFlags);
+        // The records document is only written out, so its rows are made as it is written.
+        const bool deferBefore = std::exchange(mDeferRecordRows, true);
         if (!SerializeFileIntoXMLRecords(*file, records, mask, true) && mXMLSupport) {
             UniversalPath recordsPath = folder;
             recordsPath.SetName(ObjectTransferUtility::DetermineRecordsXMLFilename(*file, UniversalPath(), true));
             (void)mXMLSupport->WriteFile(records, recordsPath);
         }
+        mDeferRecordRows = deferBefore;
     }
     ClearSolutionFileReferences();
     mTemplatePackageEntries.clear();
@@ -343,10 +349,12 @@ UniversalPath DynamicTemplateXML_Director::WriteTemplatePackage(const DBFileUser
 
     if (mXMLVersion >= kVelmarXMLVersion) {
         Document records = MakeRefCounted<TF_XML_Results>(kDocumentOutputFlags);
+        const bool deferBefore = std::exchange(mDeferRecordRows, true);
         if (!SerializeFileIntoXMLRecords(file, records, kRecordsComponent, true) && mXMLSupport) {
             (void)mXMLSupport->WriteFile(
                 records, folder.MakeUniversalPath(unistring(IXMLPackageCreator::kXMLPC_record_xml_Filename)));
         }
+        mDeferRecordRows = deferBefore;
     }
     if (!error) error = WriteTemplatePackageStrings(file, folder);
     if (!error) error = WriteTemplatePackageImages(file, folder);

@@ -43,6 +43,8 @@ Error WriteDocument(const Director::Document& document, const UniversalPath& pat
 /// The records document of the file, beside its template in the folder; nothing when no table has records.
 Error SaveRecords(Director& director, const TFFileUser& file, const fs::path& folder) {
     Director::Document records = MakeRefCounted<TF_XML_Results>();
+    // The rows are made as the document is written, so that a table's records never stand in memory whole.
+    director.SetDeferRecordRows(true);
     const Error error = director.SerializeFileIntoXMLRecords(file, records, Component::kRecords, true);
     if (error == Error::kNoRecordsMatch) return {};
     if (error) return error;

@@ -157,6 +157,40 @@ TEST_F(RecordsTest, ARecordIsValidatedWithAllItsValues) {
     EXPECT_EQ(Column(number), (Texts{"1", "2", "1", "2"}));
 }
 
+TEST_F(RecordsTest, RowsMadeWhileWritingGiveTheSameDocument) {
+    const HBAbstractKey other = AddTable(File(), u"Städte");
+    const DBFieldSpec name = AddField(File(), other, u"Name");
+    AddRecord(File(), {{text, "Grüße, 東京 & <Ελλάδα>"},
+                       {number, "-1234.5678"},
+                       {date, "3/14/2024"},
+                       {stamp, "1/31/2020 23:59:58"},
+                       {repeating.WithRepetition(1), "first"},
+                       {repeating.WithRepetition(3), "third"}});
+    AddRecord(File(), {{number, "0.001"}, {repeating.WithRepetition(2), "second"}});
+    PutPicture(std::string("\x89PNG\r\n\x1a\n", 8) + std::string(300, '\x07'));
+    for (int row = 0; row < 50; ++row) AddRecord(File(), {{name, "Zürich " + std::to_string(row)}});
+
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    for (const uint32_t flags : {0u, uint32_t{TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation}}) {
+        std::string written[2];
+        for (const bool deferred : {false, true}) {
+            director.SetDeferRecordRows(deferred);
+            Document document = MakeRefCounted<TF_XML_Results>(flags);
+            ASSERT_FALSE(director.SerializeFileIntoXMLRecords(File(), document, Component::kRecords, false));
+            EXPECT_EQ(document->GetNextByName(kXMLEngine_Row_Tag) == nullptr, deferred);
+            const std::filesystem::path path = folder / "deferred-records.xml";
+            ASSERT_FALSE(xml.WriteFile(document, UniversalPath::FromPosixPath(path)));
+            std::ifstream in(path, std::ios::binary);
+            written[deferred] = std::string(std::istreambuf_iterator<char>(in), {});
+            // A second writing makes the rows anew.
+            EXPECT_EQ(Render(document), Render(document));
+        }
+        EXPECT_EQ(written[1], written[0]) << flags;
+        EXPECT_NE(written[1].find("Zürich 49"), std::string::npos);
+        EXPECT_TRUE(IsWellFormed(written[1], "deferred-records.xml"));
+    }
+}
+
 TEST(DynamicDateTags, ElementsAdjustTodaysDate) {
     struct Case {
         int32_t base;

@@ -31,6 +31,7 @@ void TF_XML_Results::Reset() {
     for (Node* node : mNodes) delete node;
     mNodes.clear();
     mQuickMap.clear();
+    mDeferredChildren.clear();
     mHasContent = false;
     mLastTopLevelIndex = kNoIndex;
 }
@@ -41,6 +42,20 @@ void TF_XML_Results::DiscardSince(const Mark& mark) {
     mNodes.resize(mark.nodes);
     mLastTopLevelIndex = mark.lastTopLevelIndex;
     mHasContent = mark.hasContent;
+}
+
+void TF_XML_Results::SetDeferredChildren(const Node* node, ChildSource source) {
+    if (!node) return;
+    if (source) {
+        mDeferredChildren[node] = std::move(source);
+    } else {
+        mDeferredChildren.erase(node);
+    }
+}
+
+const TF_XML_Results::ChildSource* TF_XML_Results::GetDeferredChildren(const Node* node) const {
+    const auto found = mDeferredChildren.find(node);
+    return found == mDeferredChildren.end() ? nullptr : &found->second;
 }
 
 Node* TF_XML_Results::GetNextPeer(const Node* node) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -156,6 +157,20 @@ public:
     Node* GetQuickMappedNode(View name) const;
     void ClearQuickMap() { mQuickMap.clear(); }
 
+    // Children made while the tree is written
+
+    /// Adds child number `index` (from 0) under `parent`, a node of the scratch tree it is given, and says whether
+    /// there was one; each writing of the tree asks from 0 on. The scratch tree holds a copy of this tree's first
+    /// top-level node with its attributes, but not its children, so that what reads the document's header finds it; it
+    /// is emptied after each call.
+    using ChildSource = std::function<bool(TF_XML_Results& scratch, Node* parent, size_t index)>;
+    /// For a node without children of its own: the writer puts the children that the source makes in their place, one
+    /// at a time, so that a long list of them never stands in memory whole. Walks and searches do not see them. The
+    /// source must stay usable until the tree is written for the last time or reset.
+    void SetDeferredChildren(const Node* node, ChildSource source);
+    const ChildSource* GetDeferredChildren(const Node* node) const;
+    bool HasDeferredChildren() const { return !mDeferredChildren.empty(); }
+
     // Fonts
 
     /// Appends a "font-family" element; a font without a name is written as the default font.
@@ -184,6 +199,7 @@ private:
     size_t mLastTopLevelIndex = kNoIndex;
     uint32_t mOutputFlags;
     std::map<unistring, Node*, std::less<>> mQuickMap;
+    std::map<const Node*, ChildSource> mDeferredChildren;
 };
 
 }  // namespace Zelto

@@ -190,6 +190,53 @@ TEST_F(TreeTest, WritesLineBreaksAndIndentationOnRequest) {
     EXPECT_EQ(Written(), "<a>\n\t<b>x</b>\n\t<c>\n\t\t<d></d>\n\t</c>\n</a>\n");
 }
 
+TEST_F(TreeTest, ChildrenMadeWhileWritingReadAsTheTreeWouldHaveThem) {
+    // Enough rows to pass the point at which the writer hands its text on, some with children and a non-Latin value.
+    constexpr int kRows = 30000;
+    const auto addRow = [](TF_XML_Results& tree, Node* parent, Node* after, int number) {
+        Node* row = tree.AppendChild(u"Row", u"", parent, after);
+        tree.SetAttribute(u"id", unistring::NumToString(number), row);
+        if (number % 3 == 0) tree.AddChild(u"Cell", u"東京 & " + unistring::NumToString(number), row);
+        return row;
+    };
+    for (const uint32_t flags : {0u, uint32_t{TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation}}) {
+        const auto build = [&](TF_XML_Results& tree, bool deferred, int rows) {
+            tree.SetXMLOutputFlags(flags);
+            Node* root = tree.AddPeer(u"Root", u"");
+            tree.SetAttribute(u"version", u"2", root);
+            Node* list = tree.AddChild(u"RowList", u"", root);
+            tree.AddPeer(u"Head", u"", list);
+            tree.AppendChild(u"Tail", u"", root);
+            if (!deferred) {
+                for (Node* after = nullptr; rows > 0; --rows) after = addRow(tree, list, after, rows);
+                return;
+            }
+            tree.SetDeferredChildren(list, [rows, addRow](TF_XML_Results& scratch, Node* parent, size_t index) {
+                // The scratch tree carries the document's first node, so that its header can be read.
+                EXPECT_EQ(scratch.GetAttribute(u"version", scratch.GetNextPeer(nullptr)), u"2");
+                if (index >= static_cast<size_t>(rows)) return false;
+                addRow(scratch, parent, nullptr, rows - static_cast<int>(index));
+                return true;
+            });
+        };
+        for (const int rows : {0, 1, kRows}) {
+            auto eager = MakeRefCounted<TF_XML_Results>();
+            auto deferred = MakeRefCounted<TF_XML_Results>();
+            build(*eager, false, rows);
+            build(*deferred, true, rows);
+            ASSERT_FALSE(mXML.WriteFile(eager, PathOf("eager")));
+            ASSERT_FALSE(mXML.WriteFile(deferred, PathOf("deferred")));
+            const std::string written = ReadFile(mFolder / "eager");
+            EXPECT_EQ(ReadFile(mFolder / "deferred"), written) << flags << " " << rows;
+            Text text;
+            ASSERT_FALSE(mXML.WriteBuffer(deferred, text));
+            EXPECT_EQ(text.GetString().ToUTF8(), written.substr(written.find('\n') + 1)) << flags << " " << rows;
+            // Each writing makes the children anew; walks do not see them.
+            EXPECT_EQ(deferred->GetNextByName(u"Row"), nullptr);
+        }
+    }
+}
+
 TEST_F(TreeTest, AwkwardValuesSurviveFilesOfBothEncodings) {
     const unistring awkward = u"<&\"'>\r\n\t]]> \u00E9\U0001F600";
     Node* root = mTree->AddPeer(u"r", awkward);
