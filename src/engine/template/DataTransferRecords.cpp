@@ -357,57 +357,105 @@ void DataTransferRecords::EmbedCellFieldReference(TF_XML_Results& xml, TF_XML_Re
 
 // Reading
 
+/// What the reading of one "Records" element keeps from row to row.
+struct DataTransferRecords::Reading {
+    HBAbstractKey table;
+    DBFieldCatalog* fields = nullptr;
+    std::unique_ptr<ObjectTransferBase> transfer;
+    bool belowVelmar = false;
+    DBTransaction transaction{true};
+    int64_t pending = 0;
+};
+
+DataTransferRecords::DataTransferRecords() : DataTransferBase(kDataTransferType_Records) {}
+DataTransferRecords::~DataTransferRecords() { EndRecords(); }
+
 bool DataTransferRecords::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) {
+    if (!IsNamed(element, kXMLEngine_Records_Tag) || !dynamic_cast<DBTableCatalog*>(GetCatalog())) return false;
+    if (BeginRecords(xml, element)) {
+        TF_XML_Result* rowList = xml.GetNextChildByName(kXMLEngine_RowList_Tag, element);
+        for (TF_XML_Result* row = xml.GetFirstChild(rowList); row; row = row->next) ReadRow(xml, row);
+    }
+    EndRecords();
+    return true;
+}
+
+bool DataTransferRecords::BeginRecords(TF_XML_Results& xml, TF_XML_Result* element) {
+    EndRecords();
+    mRowsRead = 0;
     auto* tables = dynamic_cast<DBTableCatalog*>(GetCatalog());
     if (!IsNamed(element, kXMLEngine_Records_Tag) || !tables) return false;
     ResolveActiveLocale();
     std::unique_ptr<ObjectTransferBase> transfer = MakeTablesTransfer(xml, false);
-    if (!transfer) return true;
-    if (xml.GetNextChildByName(kXMLEngine_ODBCDataSourceReference_Tag, element)) return true;
+    if (!transfer) return false;
+    if (xml.GetNextChildByName(kXMLEngine_ODBCDataSourceReference_Tag, element)) return false;
     const HBAbstractKey table =
         OTU::ExtractBaseTableReference(transfer.get(), xml, element, *tables, transfer->GetOwnerID());
-    if (table == KNull || table == KUnknown) return true;
-    DBFieldCatalog& fields = tables->GetFieldCatalog(table);
-    if (TF_XML_Result* rowList = xml.GetNextChildByName(kXMLEngine_RowList_Tag, element))
-        XMLDeserialize_Rows(xml, rowList, table, fields);
+    if (table == KNull || table == KUnknown) return false;
+    TF_XML_Result* rowList = xml.GetNextChildByName(kXMLEngine_RowList_Tag, element);
+    const unistring count = rowList ? xml.GetAttribute(kXMLEngine_membercount_Attribute, rowList) : unistring();
+    if (count.empty() || count.StringToNum() < 1) return false;
+
+    mReading = std::make_unique<Reading>();
+    mReading->table = table;
+    mReading->fields = &tables->GetFieldCatalog(table);
+    mReading->belowVelmar = ObjectTransferXMLVersion(OTU::GetVersion(xml)) < kVelmarXMLVersion;
+    mReading->transfer = std::move(transfer);
     return true;
 }
 
-void DataTransferRecords::XMLDeserialize_Rows(TF_XML_Results& xml, TF_XML_Result* rowList, const HBAbstractKey& table,
-                                              DBFieldCatalog& fields) {
-    const unistring count = xml.GetAttribute(kXMLEngine_membercount_Attribute, rowList);
-    if (count.empty() || count.StringToNum() < 1) return;
-    for (TF_XML_Result* row = xml.GetFirstChild(rowList); row; row = row->next) {
-        XMLDeserialize_Row(xml, row, table, fields);
-        if (GetTask()) (void)GetTask()->Continue();
-    }
+void DataTransferRecords::ReadRow(TF_XML_Results& xml, TF_XML_Result* row) {
+    if (!mReading) return;
+    XMLDeserialize_Row(xml, row, *mReading);
+    if (GetTask()) (void)GetTask()->Continue();
 }
 
-void DataTransferRecords::XMLDeserialize_Row(TF_XML_Results& xml, TF_XML_Result* row, const HBAbstractKey& table,
-                                             DBFieldCatalog& fields) {
+void DataTransferRecords::EndRecords() {
+    if (!mReading) return;
+    CommitRows(*mReading);
+    mReading.reset();
+}
+
+namespace {
+
+/// How many new records are stored together.
+constexpr int64_t kRowsPerCommit = 1000;
+
+}  // namespace
+
+void DataTransferRecords::CommitRows(Reading& reading) {
+    if (reading.pending == 0) return;
+    reading.pending = 0;
+    // A record that its rules refuse is left out alone, as it would be stored on its own; what cannot be stored at
+    // all is given up, as the records are read without reporting.
+    if (reading.transaction.Commit(nullptr, true, true)) reading.transaction.Abort();
+}
+
+void DataTransferRecords::XMLDeserialize_Row(TF_XML_Results& xml, TF_XML_Result* row, Reading& reading) {
     if (!IsNamed(row, kXMLEngine_Row_Tag)) return;
     DBFileUser& file = GetCatalog()->GetFileUser();
     Error error;
-    std::shared_ptr<DBRecordSet> set = DBRecordSet::Create(file, table, &error);
+    std::shared_ptr<DBRecordSet> set = DBRecordSet::Create(file, reading.table, &error);
     if (error) return;
     DBRecordCursor cursor(set, KBegin);
-    file.GetTableProxy(table).ProcessNotifications();
+    file.GetTableProxy(reading.table).ProcessNotifications();
     // The record is made and filled in one transaction, so that it is validated whole, as an import validates it: made
     // empty and committed first, a record whose fields must not be empty would be refused before its values came.
-    DBTransaction transaction(true);
-    if (cursor.Create(transaction)) return;
+    if (cursor.Create(reading.transaction)) return;
+    ++mRowsRead;
     for (TF_XML_Result* cell = xml.GetFirstChild(row); cell && cursor.IsOnRecord(); cell = cell->next)
-        XMLDeserialize_Cell(xml, cell, cursor, transaction, fields);
-    (void)transaction.Commit();
+        XMLDeserialize_Cell(xml, cell, cursor, reading);
+    if (++reading.pending >= kRowsPerCommit) CommitRows(reading);
 }
 
 void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result* cell, DBRecordCursor& cursor,
-                                              DBTransaction& transaction, DBFieldCatalog& fields) {
+                                              Reading& reading) {
     if (!IsNamed(cell, kXMLEngine_Cell_Tag)) return;
-    std::unique_ptr<ObjectTransferBase> transfer = MakeTablesTransfer(xml, false);
-    if (!transfer) return;
-    const bool belowVelmar = ObjectTransferXMLVersion(OTU::GetVersion(xml)) < kVelmarXMLVersion;
-    DBFieldSpec spec = OTU::ExtractFieldReference(transfer.get(), xml, cell, fields, transfer->GetOwnerID());
+    ObjectTransferBase& transfer = *reading.transfer;
+    DBFieldCatalog& fields = *reading.fields;
+    DBTransaction& transaction = reading.transaction;
+    const bool belowVelmar = reading.belowVelmar;
+    DBFieldSpec spec = OTU::ExtractFieldReference(&transfer, xml, cell, fields, transfer.GetOwnerID());
     const int16_t repetitions = spec.GetRepetition();
     DBFileUser& file = fields.GetFileUser();
 
@@ -428,7 +476,7 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
         repetition = index ? index : int16_t{1};
     }
     spec.SetRepetition(repetition);
-    StoreValue(xml, valueElement, cursor, transaction, file, spec, *transfer);
+    StoreValue(xml, valueElement, cursor, transaction, file, spec, transfer);
 
     if (repetitions >= 2 && !belowVelmar) {
         for (TF_XML_Result* sibling = valueElement->next; sibling && repetition < repetitions;
@@ -437,7 +485,7 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
             if (!index) continue;
             repetition = index;
             spec.SetRepetition(repetition);
-            StoreValue(xml, sibling, cursor, transaction, file, spec, *transfer);
+            StoreValue(xml, sibling, cursor, transaction, file, spec, transfer);
         }
     }
     DBField field(file, spec);

@@ -46,7 +46,8 @@ void DeserializeDateAndSpecialTags(const Text& text, const DBField& field, DBDat
 /// does. Reading reports nothing: unresolved references and refused values are skipped.
 class DataTransferRecords : public DataTransferBase {
 public:
-    DataTransferRecords() : DataTransferBase(kDataTransferType_Records) {}
+    DataTransferRecords();
+    ~DataTransferRecords() override;
 
     unistring GetXMLParentTag() const override { return unistring(kXMLEngine_Data_Tag); }
     /// Writes the "Records" element of the table of the member key first under `element`, whose parent must be the
@@ -56,6 +57,15 @@ public:
     bool DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) override;
 
     const Locale& GetActiveLocale() const { return mActiveLocale; }
+
+    // Reading a "Records" element whose rows come one at a time, as `DeserializeFromXML` reads a whole one: first the
+    // element as far as its "RowList" (true when its rows are to be read), then each row, then the end, which stores
+    // the records still pending. New records are stored in batches, each record validated on its own.
+    bool BeginRecords(TF_XML_Results& xml, TF_XML_Result* records);
+    void ReadRow(TF_XML_Results& xml, TF_XML_Result* row);
+    void EndRecords();
+    /// How many records the last "Records" element made, stored or not.
+    int64_t GetRowsRead() const { return mRowsRead; }
 
     /// With this on, the rows of a "RowList" are made while the document is written, one at a time, rather than
     /// when it is built (`TF_XML_Results::SetDeferredChildren`): the text is the same, and the table's records never
@@ -79,18 +89,18 @@ private:
                                      bool withReference);
     void EmbedCellFieldReference(TF_XML_Results& xml, TF_XML_Result* cell, const DBField& field, int16_t repetition);
 
-    void XMLDeserialize_Rows(TF_XML_Results& xml, TF_XML_Result* rowList, const HBAbstractKey& table,
-                             DBFieldCatalog& fields);
-    void XMLDeserialize_Row(TF_XML_Results& xml, TF_XML_Result* row, const HBAbstractKey& table,
-                            DBFieldCatalog& fields);
-    void XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result* cell, DBRecordCursor& cursor,
-                             DBTransaction& transaction, DBFieldCatalog& fields);
+    struct Reading;
+    void XMLDeserialize_Row(TF_XML_Results& xml, TF_XML_Result* row, Reading& reading);
+    void XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result* cell, DBRecordCursor& cursor, Reading& reading);
+    void CommitRows(Reading& reading);
     void StoreValue(TF_XML_Results& xml, TF_XML_Result* valueElement, DBRecordCursor& cursor,
                     DBTransaction& transaction, const DBFileUser& file, const DBFieldSpec& spec,
                     ObjectTransferBase& transfer);
 
     Locale mActiveLocale{Locale::Type::kSystem};
     bool mDeferRows = false;
+    std::unique_ptr<Reading> mReading;
+    int64_t mRowsRead = 0;
 };
 
 }  // namespace Zelto

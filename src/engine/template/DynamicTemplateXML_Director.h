@@ -347,6 +347,9 @@ public:
                                                   TF_XML_Result* section);
     /// Gives each table that the run created one empty record when asked to; empties the list of created tables.
     void PostProcess(DBSchema& schema);
+    /// Reads the records of a records document file as `DeserializeFileFromXMLRecords` without localisation does, in
+    /// one pass that holds one row at a time in memory. `stored` tells whether a record was made before an error.
+    Error ReadRecordsDocument(DBFileUser& file, const UniversalPath& path, DatabaseComponentFlags mask, bool& stored);
 
     // Names
 

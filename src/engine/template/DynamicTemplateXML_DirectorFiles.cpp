@@ -27,6 +27,7 @@
 #include "engine/addon/IXMLPackageCreator.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/foundation/xml/TF_XML_Settings.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
@@ -40,6 +41,7 @@
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferFields.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -99,6 +101,164 @@ uint32_t DynamicTemplateXML_Director::ProcessRecordsXML(DBFileUser* file, DBSche
     }
     (void)schema.Commit();
     return 0;
+}
+
+namespace {
+
+/// Reads the "Records" elements of a records document as they come: the root, "Data", "AddAction", "Records" and
+/// "RowList" are built child by child, and each row is read and let go.
+class RecordsStream final : public TF_XML_Parser::ElementStream {
+public:
+    using Begin = std::function<bool()>;
+    using OpenRecords = std::function<DataTransferRecords*(TF_XML_Result* records)>;
+    using CloseRecords = std::function<void(TF_XML_Result* records, bool streamed)>;
+
+    RecordsStream(bool withRecords, Begin begin, OpenRecords open, CloseRecords close)
+        : mWithRecords(withRecords), mBegin(std::move(begin)), mOpen(std::move(open)), mClose(std::move(close)) {}
+
+    bool IsContainer(const TF_XML_Results&, const TF_XML_Result* parent, std::u16string_view name) override {
+        if (!parent) return true;
+        if (!parent->parent) {
+            // The header is whole once its first child begins.
+            if (!mBegun && !std::exchange(mBegun, true)) mStopped = !mBegin();
+            return IsNamed(name, kXMLEngine_Data_Tag);
+        }
+        const std::u16string_view above = parent->name.view();
+        if (IsNamed(above, kXMLEngine_Data_Tag)) return IsNamed(name, kXMLEngine_AddAction_Tag);
+        if (IsNamed(above, kXMLEngine_AddAction_Tag)) return mWithRecords && IsNamed(name, kXMLEngine_Records_Tag);
+        if (IsNamed(above, kXMLEngine_Records_Tag)) return IsNamed(name, kXMLEngine_RowList_Tag);
+        return false;
+    }
+
+    bool TakeElement(TF_XML_Results& tree, TF_XML_Result* element) override {
+        TF_XML_Result* rowList = element->parent;
+        // The base table reference and what else a "Records" element holds stay for its reading; elsewhere nothing
+        // but rows is read.
+        if (rowList && IsNamed(rowList->name.view(), kXMLEngine_Records_Tag)) return false;
+        TF_XML_Result* records = rowList ? rowList->parent : nullptr;
+        if (!records || !IsNamed(rowList->name.view(), kXMLEngine_RowList_Tag) ||
+            !IsNamed(records->name.view(), kXMLEngine_Records_Tag))
+            return true;
+        if (mRecords != records) {
+            // Only the first row list of an element is read, as a whole element is.
+            if (mRecords || mDone == records) return true;
+            mRecords = records;
+            mRowList = rowList;
+            mReader = mOpen(records);
+        }
+        if (mReader && rowList == mRowList) {
+            mReader->ReadRow(tree, element);
+            mStored = mStored || mReader->GetRowsRead() > 0;
+        }
+        return true;
+    }
+
+    void EndContainer(TF_XML_Results& tree, TF_XML_Result* container) override {
+        if (!IsNamed(container->name.view(), kXMLEngine_Records_Tag)) return;
+        const bool streamed = mRecords == container;
+        mClose(container, streamed);
+        mRecords = nullptr;
+        mRowList = nullptr;
+        mReader = nullptr;
+        mDone = container;
+        // A read element has done its work; its base table reference and empty row list can go.
+        (void)tree.DeleteChild(container->parent, container);
+    }
+
+    bool Stopped() const override { return mStopped; }
+    bool Began() const { return mBegun && !mStopped; }
+    bool Stored() const { return mStored; }
+
+private:
+    static bool IsNamed(std::u16string_view name, std::u16string_view wanted) {
+        return CaseInsensitiveEqualTo()(name, wanted);
+    }
+
+    const bool mWithRecords;
+    Begin mBegin;
+    OpenRecords mOpen;
+    CloseRecords mClose;
+    bool mBegun = false;
+    bool mStopped = false;
+    bool mStored = false;
+    TF_XML_Result* mRecords = nullptr;
+    TF_XML_Result* mRowList = nullptr;
+    const TF_XML_Result* mDone = nullptr;
+    DataTransferRecords* mReader = nullptr;
+};
+
+}  // namespace
+
+Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const UniversalPath& path,
+                                                       DatabaseComponentFlags mask, bool& stored) {
+    stored = false;
+    if (!mXMLSupport) return Error::kCommandInvalid;
+    mStringsManager.reset();
+    const uint32_t mode = GetProcessingMode();
+    if (!dynamic_cast<TFFileUser*>(&file) || mode == ObjectTransferProcessingMode::kAddonInstall ||
+        mode == ObjectTransferProcessingMode::kAddonUpdate) {
+        // Add-ons check their locks over the whole document first, so they read it whole.
+        Document document;
+        if (!GetXMLFromFile(path, document, mXMLSupport)) return Error::kXMLParseFailed;
+        return DeserializeFileFromXMLRecords(file, document, mask, false);
+    }
+    const RefCountedObjPtr<TF_XML_Parser> parser = mXMLSupport->GetParser(TF_XML_Parser::kSAX);
+    if (!parser) return Error::kXMLParseFailed;
+    RefCountedObjPtr<TF_XML_Settings> settings = parser->GetSettings();
+    settings->SetOption(TF_XML_Settings::kNoDTDValidation, true);
+    if (parser->Initialize(settings)) return Error::kXMLParseFailed;
+    const TF_XML_Parser::Input input = parser->GetInputSource(path);
+    if (!input) return Error::kXMLParseFailed;
+
+    Document document = MakeRefCounted<TF_XML_Results>(0);
+    DBSchema schema(file);
+    DBTableCatalog& tables = schema.GetTableCatalog();
+    std::unique_ptr<DataTransferBase> transfer;
+    // As a modify run begins, once the document's header is known.
+    const auto begin = [&] {
+        UniversalPath log = file.GetPath();
+        log.SetName(Localized(StringId::kTransferLogFileName));
+        SetXMLDeserializeLogger(log, file.GetPath().GetName(), false);
+        TF_XML_Result* root = ObjectTransferUtility::GetXML2HeaderNode(*document, mode);
+        if (!root) return false;
+        (void)schema.Open();
+        mDocumentVersion = ObjectTransferXMLVersion(document->GetAttribute(kXMLEngine_version_Attribute, root));
+        ResetProcessingInfo(mProcessingInfo, false);
+        mSucceededTally = 0;
+        mFailedTally = 0;
+        return true;
+    };
+    // As the records section reads an element, with its rows handed on one at a time.
+    const auto open = [&](TF_XML_Result* records) -> DataTransferRecords* {
+        if (tables.Open(false)) return nullptr;
+        transfer = DataServicesBase::CREATE(kDataTransferType_Records, nullptr);
+        auto* reader = dynamic_cast<DataTransferRecords*>(transfer.get());
+        if (!reader) return nullptr;
+        reader->SetCatalogs(&tables);
+        ContinueTask();
+        return reader->BeginRecords(*document, records) ? reader : nullptr;
+    };
+    const auto close = [&](TF_XML_Result* records, bool streamed) {
+        if (streamed) {
+            if (auto* reader = dynamic_cast<DataTransferRecords*>(transfer.get())) reader->EndRecords();
+            transfer.reset();
+            (void)schema.Commit();
+        } else {
+            // An element without rows is read whole, as it stands.
+            (void)ProcessRecordsXML(&file, schema, document, records);
+        }
+        ContinueTask();
+    };
+    RecordsStream stream((mask & Component::kRecords) != 0, begin, open, close);
+    const Error parsed = parser->ParseElements(input, document, stream);
+    stored = stream.Stored();
+    if (!stream.Began()) return parsed ? parsed : Error(Error::kDataMissing);
+
+    const Error committed = schema.Commit();
+    PostProcess(schema);
+    LogModifySummary();
+    if (parsed) return parsed;
+    return committed;
 }
 
 namespace {
@@ -498,18 +658,26 @@ bool DynamicTemplateXML_Director::FillDatabaseFromTemplateFile(const UniversalPa
         mComponentOverrideMode = mask;
     }
 
-    const DBError applied = DeserializeFileFromXML(file, document, mask, true);
+    DBError applied = DeserializeFileFromXML(file, document, mask, true);
     error = applied;
     if (!applied) {
         const unistring recordsName = ObjectTransferUtility::DetermineRecordsXMLFilename(file, folder, false);
         UniversalPath recordsPath = folder;
         recordsPath.SetName(recordsName);
-        if (Document records; !recordsName.empty() && GetXMLFromFile(recordsPath, records, mXMLSupport)) {
+        if (!recordsName.empty() && recordsPath.Exists()) {
             if (!mStringsManager) {
                 (void)manager->ParseFile();
                 mStringsManager = manager;
             }
-            (void)DeserializeFileFromXMLRecords(file, records, kRecordsComponent, false);
+            // A records document that does not read leaves the file without records; but one that breaks off after
+            // some were stored fails the creation, which then leaves nothing behind, rather than a file with part of
+            // its records.
+            bool stored = false;
+            const Error read = ReadRecordsDocument(file, recordsPath, kRecordsComponent, stored);
+            if (read && stored) {
+                error = read;
+                applied = read;
+            }
         }
     }
     mCreatingTFITemplates = false;

@@ -7,6 +7,8 @@
 #include "basekit/io/UniversalPath.h"
 #include "basekit/text/DotStringsManager.h"
 #include "datacore/file/DBSession.h"
+#include "datacore/records/sets/DBRecordSet.h"
+#include "datacore/schema/DBField.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/schema/functions/DBFunction.h"
 #include "datacore/schema/functions/DBFunctionCatalog.h"
@@ -294,6 +296,50 @@ TEST_F(CreationTest, AFailedCreationLeavesNothingAndOverwritesNothing) {
     EXPECT_FALSE(director.CreateDatabaseFromDynamicTemplateXML(
         UniversalPath::FromPosixPath((work / "broken.xml").string()), Target(), Session(), made, error));
     EXPECT_FALSE(Target().Exists());
+}
+
+TEST_F(CreationTest, RecordsAreReadRowByRowAndADamagedDocumentLeavesNoHalfFilledFile) {
+    // More rows than are stored together, one of them refused by its field's rule, in two "Records" elements.
+    for (int row = 0; row < 1200; ++row)
+        AddRecord(File(), {{notesText, row == 700 ? "" : "row " + std::to_string(row)}});
+    const UniversalPath source = WriteTemplate();
+    std::string twice = savedRecords;
+    const size_t from = twice.find("<Records>");
+    const size_t to = twice.find("</Records>") + std::string("</Records>").size();
+    ASSERT_NE(from, std::string::npos) << twice;
+    twice.insert(to, twice.substr(from, to - from));
+    std::ofstream(work / "record.xml", std::ios::binary | std::ios::trunc) << twice;
+
+    DBField field(File(), notesText);
+    ASSERT_FALSE(field.Open());
+    field.SetValidationOptions(DBField::kNotEmpty | DBField::kValidateAlways | DBField::kNoOverride);
+    ASSERT_FALSE(field.Commit());
+    const std::string withRule = Render(Save(kSaved & ~Component::kRecords));
+    std::ofstream(work / "saved.xml", std::ios::binary | std::ios::trunc) << withRule;
+
+    std::shared_ptr<DBFileUser> made;
+    DBError error;
+    director.SetProcessingMode(13);
+    ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(source, Target(), Session(), made, error)) << error;
+    const HBAbstractKey notes = TableNamed(*made, u"Notes");
+    // Both elements are read; only the refused record is missing from each.
+    EXPECT_EQ(DBRecordSet::Create(*made, notes)->GetRowCount(), 2 * (1202 - 1));
+    ASSERT_FALSE(Session().CloseFileUser(made));
+    std::filesystem::remove(work / "made.tfp12");
+
+    // Broken off near its end, after rows were stored: the creation fails and leaves nothing at the target.
+    std::ofstream(work / "record.xml", std::ios::binary | std::ios::trunc) << twice.substr(0, twice.size() - 40);
+    made.reset();
+    EXPECT_FALSE(director.CreateDatabaseFromDynamicTemplateXML(source, Target(), Session(), made, error));
+    EXPECT_EQ(error, Error::kXMLParseFailed);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_FALSE(Target().Exists());
+
+    // Unreadable from its start: the file is made without records, as before.
+    std::ofstream(work / "record.xml", std::ios::binary | std::ios::trunc) << "<not";
+    ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(source, Target(), Session(), made, error)) << error;
+    EXPECT_EQ(DBRecordSet::Create(*made, TableNamed(*made, u"Notes"))->GetRowCount(), 0);
+    ASSERT_FALSE(Session().CloseFileUser(made));
 }
 
 TEST_F(CreationTest, FromTextAFileIsMadeOnlyWhenTheTemplateApplies) {

@@ -72,6 +72,28 @@ public:
     /// Ends a pull parse and lets go of its input.
     virtual void ParseReset() {}
 
+    /// Hears of a document read in one pass as a tree of which only a little stands in memory at a time.
+    class ElementStream {
+    public:
+        virtual ~ElementStream() = default;
+        /// Whether the element, about to be read under `parent` (null at the top), is built child by child; other
+        /// elements are built whole, each at once.
+        virtual bool IsContainer(const TF_XML_Results& tree, const TF_XML_Result* parent, std::u16string_view name) = 0;
+        /// An element built whole, the last child of its container. True when it is done with, and may go.
+        virtual bool TakeElement(TF_XML_Results& tree, TF_XML_Result* element) = 0;
+        /// The end of a container, whose attributes and kept children are in the tree.
+        virtual void EndContainer(TF_XML_Results& /*tree*/, TF_XML_Result* /*container*/) {}
+        /// Asked after each element; true ends the reading, as an error.
+        virtual bool Stopped() const { return false; }
+    };
+    /// The event parser reads the document into the tree and tells the stream of it as it goes: containers get their
+    /// attributes but no text, and the elements that the stream takes are dropped again. kXMLParseFailed at the first
+    /// problem, where the stream has heard of everything before it; kUnknown before `Initialize`.
+    virtual Error ParseElements(const Input& /*input*/, const RefCountedObjPtr<TF_XML_Results>& /*tree*/,
+                                ElementStream& /*stream*/) {
+        return Error::kCommandInvalid;
+    }
+
     // Schemas are not supported.
 
     virtual void enableSchemaValidation(bool /*on*/) {}

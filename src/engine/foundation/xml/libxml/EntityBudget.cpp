@@ -16,6 +16,11 @@ bool EntityBudget::Spend(const xmlDoc& document) {
     return !DeclaresEntities(&document) || SpendOnNodes(document.children, false);
 }
 
+bool EntityBudget::SpendOnElement(const xmlNode& element) {
+    return !DeclaresEntities(element.doc) ||
+           (SpendOnAttributes(element, false) && SpendOnNodes(element.children, false));
+}
+
 bool EntityBudget::SpendOnAttributes(const xmlNode& element, bool inEntity) {
     if (!DeclaresEntities(element.doc)) return true;
     for (const xmlAttr* attribute = element.properties; attribute; attribute = attribute->next) {

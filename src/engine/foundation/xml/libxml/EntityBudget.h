@@ -15,6 +15,8 @@ public:
     /// Each is false once the budget is exhausted.
     bool Spend(const xmlDoc& document);
     bool SpendOnAttributes(const xmlNode& element) { return SpendOnAttributes(element, false); }
+    /// The element with its attributes and its subtree.
+    bool SpendOnElement(const xmlNode& element);
 
 private:
     static constexpr size_t kLimit = 10'000'000;

@@ -1,6 +1,9 @@
 #include "engine/foundation/xml/libxml/TF_XML_Libxml_SAX_Parser.h"
 
+#include <vector>
+
 #include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
+#include "engine/foundation/xml/libxml/TF_XML_Libxml_Results_Builder.h"
 
 namespace Zelto {
 
@@ -12,6 +15,17 @@ constexpr int kReadEnd = 0;
 int ReadNode(xmlTextReader* reader) {
     const ExternalEntityBlock block(ExternalEntityBlock::Allow::kNothing);
     return xmlTextReaderRead(reader);
+}
+
+/// Past the current node's subtree.
+int SkipNode(xmlTextReader* reader) {
+    const ExternalEntityBlock block(ExternalEntityBlock::Allow::kNothing);
+    return xmlTextReaderNext(reader);
+}
+
+xmlNode* ExpandNode(xmlTextReader* reader) {
+    const ExternalEntityBlock block(ExternalEntityBlock::Allow::kNothing);
+    return xmlTextReaderExpand(reader);
 }
 
 }  // namespace
@@ -118,6 +132,73 @@ bool TF_XML_Libxml_SAX_Parser::ReportElement() {
     }
     if (isEmpty) mHandler->endElement(nullptr, name, name);
     return true;
+}
+
+void TF_XML_Libxml_SAX_Parser::OnStreamMessage(void* failed, const char*, xmlParserSeverities severity,
+                                               xmlTextReaderLocatorPtr) {
+    if (severity == XML_PARSER_SEVERITY_ERROR || severity == XML_PARSER_SEVERITY_VALIDITY_ERROR) {
+        *static_cast<bool*>(failed) = true;
+    }
+}
+
+Error TF_XML_Libxml_SAX_Parser::ParseElements(const Input& input, const RefCountedObjPtr<TF_XML_Results>& tree,
+                                              ElementStream& stream) {
+    if (!mInitialised) return Error::kUnknown;
+    const Source* source = SourceOf(input);
+    if (!source || !tree) return Error::kXMLParseFailed;
+    const LibxmlReader reader = source->OpenReader(mLibxmlOptions);
+    if (!reader) return Error::kXMLParseFailed;
+    bool failed = false;
+    xmlTextReaderSetErrorHandler(reader.get(), OnStreamMessage, &failed);
+    EntityBudget budget;
+    TF_XML_Libxml_Results_Builder builder(tree, false);
+    std::vector<TF_XML_Result*> open;
+
+    int result = ReadNode(reader.get());
+    while (result == kReadNode && !failed && !stream.Stopped()) {
+        const int type = xmlTextReaderNodeType(reader.get());
+        if (type == XML_READER_TYPE_END_ELEMENT) {
+            if (open.empty()) break;
+            TF_XML_Result* container = open.back();
+            open.pop_back();
+            stream.EndContainer(*tree, container);
+            result = ReadNode(reader.get());
+            continue;
+        }
+        if (type != XML_READER_TYPE_ELEMENT) {
+            result = ReadNode(reader.get());
+            continue;
+        }
+        const xmlNode* element = xmlTextReaderCurrentNode(reader.get());
+        if (!element || !budget.SpendOnAttributes(*element)) {
+            failed = true;
+            break;
+        }
+        TF_XML_Result* parent = open.empty() ? nullptr : open.back();
+        unistring name;
+        name.AppendUTF8(AsView(element->name));
+        if (stream.IsContainer(*tree, parent, name.view())) {
+            TF_XML_Result* container = tree->AppendChild(name.view(), {}, parent, nullptr, true);
+            builder.SetAttributes(element->properties, container);
+            if (xmlTextReaderIsEmptyElement(reader.get()) == 1) {
+                stream.EndContainer(*tree, container);
+            } else {
+                open.push_back(container);
+            }
+            result = ReadNode(reader.get());
+            continue;
+        }
+        const xmlNode* whole = ExpandNode(reader.get());
+        if (!whole || failed || !budget.SpendOnElement(*whole)) {
+            failed = true;
+            break;
+        }
+        const size_t before = tree->GetNumberOfParsedItems();
+        TF_XML_Result* made = builder.AddNodeAsChild(whole, parent);
+        if (made && stream.TakeElement(*tree, made)) tree->DiscardNodesFrom(before);
+        result = SkipNode(reader.get());
+    }
+    return result == kReadEnd && !failed && open.empty() ? Error() : Error(Error::kXMLParseFailed);
 }
 
 void TF_XML_Libxml_SAX_Parser::ParseReset() {

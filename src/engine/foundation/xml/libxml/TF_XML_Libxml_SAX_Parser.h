@@ -25,9 +25,13 @@ public:
     bool ParseNext() override;
     void ParseReset() override;
 
+    Error ParseElements(const Input& input, const RefCountedObjPtr<TF_XML_Results>& tree,
+                        ElementStream& stream) override;
+
 private:
     bool ReportNode();
     bool ReportElement();
+    static void OnStreamMessage(void* failed, const char* message, xmlParserSeverities, xmlTextReaderLocatorPtr);
     static void OnReaderMessage(void* parser, const char* message, xmlParserSeverities, xmlTextReaderLocatorPtr);
 
     TF_XML_SAX_Handler* mHandler = nullptr;
