@@ -208,22 +208,21 @@ Node* TF_XML_Results::AppendChild(View name, View value, Node* parent, Node* aft
     return parent->mLastAppended = InsertAt(last->next, NewNode(parent, name, value));
 }
 
-void TF_XML_Results::DiscardNodesFrom(size_t count) {
-    if (count >= mNodes.size()) return;
-    Node* first = mNodes[count];
-    Node* parent = first->parent;
-    Node** link = parent ? &parent->firstChild : nullptr;
-    while (link && *link && *link != first) link = &(*link)->next;
-    if (link && *link) *link = first->next;
-    if (parent && parent->mLastAppended == first) parent->mLastAppended = nullptr;
-    if (!parent && mLastTopLevelIndex >= count) mLastTopLevelIndex = kNoIndex;
-    for (size_t index = count; index < mNodes.size(); ++index) {
+void TF_XML_Results::DiscardElementSince(const Mark& mark) {
+    if (mark.nodes >= mNodes.size()) return;
+    Node* first = mNodes[mark.nodes];
+    if (Node* parent = first->parent) {
+        Node** link = &parent->firstChild;
+        while (*link && *link != first) link = &(*link)->next;
+        if (*link) *link = first->next;
+        if (parent->mLastAppended == first) parent->mLastAppended = nullptr;
+    }
+    for (size_t index = mark.nodes; index < mNodes.size(); ++index) {
         const Node* node = mNodes[index];
         mDeferredChildren.erase(node);
         std::erase_if(mQuickMap, [node](const auto& entry) { return entry.second == node; });
-        delete node;
     }
-    mNodes.resize(count);
+    DiscardSince(mark);
 }
 
 void TF_XML_Results::SetValueAsCDATA(Node* node, View text) {

@@ -128,9 +128,10 @@ public:
     Node* DuplicateNode(const Node* source, Node* parent, Node* after = nullptr, bool isAttribute = false);
     /// Unlinks the child, whose own links stay as they are. False when it is not a child of that parent.
     bool DeleteChild(Node* parent, Node* child);
-    /// Deletes the nodes made after the first `count`, which must be the newest node with its subtree and attributes,
-    /// and unlinks it. For a reader that is done with each element as it comes.
-    void DiscardNodesFrom(size_t count);
+    /// Unlinks the first node made since the mark, a child or a top-level node linked to no other, and deletes it with
+    /// the nodes made after it, which must be its attributes and subtree. For a reader that is done with each element
+    /// as it comes.
+    void DiscardElementSince(const Mark& mark);
     /// Makes the child the last of the parent's children, with its subtree. False when it is not a child of that
     /// parent.
     bool MoveChildToEnd(Node* parent, Node* child);

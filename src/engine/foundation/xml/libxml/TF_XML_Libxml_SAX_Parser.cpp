@@ -193,9 +193,9 @@ Error TF_XML_Libxml_SAX_Parser::ParseElements(const Input& input, const RefCount
             failed = true;
             break;
         }
-        const size_t before = tree->GetNumberOfParsedItems();
+        const TF_XML_Results::Mark mark = tree->GetMark();
         TF_XML_Result* made = builder.AddNodeAsChild(whole, parent);
-        if (made && stream.TakeElement(*tree, made)) tree->DiscardNodesFrom(before);
+        if (made && stream.TakeElement(*tree, made)) tree->DiscardElementSince(mark);
         result = SkipNode(reader.get());
     }
     return result == kReadEnd && !failed && open.empty() ? Error() : Error(Error::kXMLParseFailed);
