@@ -41,14 +41,14 @@ bool IsWellFormed(std::string_view bytes) {
 
 const char* HBAbstractKey::LongBytes() const {
     const char* bytes;
-    std::memcpy(&bytes, mStorage.bytes, sizeof bytes);
+    std::memcpy(&bytes, mStorage.bytes + kAddressOffset, sizeof bytes);
     return bytes;
 }
 
 void HBAbstractKey::CloneLong() {
     char* copy = new char[size()];
     std::memcpy(copy, LongBytes(), size());
-    std::memcpy(mStorage.bytes, &copy, sizeof copy);
+    std::memcpy(mStorage.bytes + kAddressOffset, &copy, sizeof copy);
 }
 
 void HBAbstractKey::FreeLong() { delete[] LongBytes(); }
@@ -59,7 +59,7 @@ HBAbstractKey HBAbstractKey::Make(std::string_view bytes) {
     char* target = key.mStorage.bytes;
     if (bytes.size() > sizeof key.mStorage.bytes) {
         target = new char[bytes.size()];
-        std::memcpy(key.mStorage.bytes, &target, sizeof target);
+        std::memcpy(key.mStorage.bytes + kAddressOffset, &target, sizeof target);
     }
     bytes.copy(target, bytes.size());
     key.mStorage.size = static_cast<uint8_t>(bytes.size());

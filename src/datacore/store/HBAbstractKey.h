@@ -152,11 +152,13 @@ protected:
     uint64_t ReadAfterLead() const;
 
 private:
-    /// The bytes of a long key are on the heap, and `bytes` holds their address.
-    struct Storage {
+    /// The bytes of a long key are on the heap, and the last eight of `bytes` hold their address. It lies on a
+    /// boundary of its size, where a leak checker looks for addresses.
+    struct alignas(sizeof(char*)) Storage {
         uint8_t size = 0;
         char bytes[15] = {};
     };
+    static constexpr size_t kAddressOffset = sizeof Storage::bytes - sizeof(char*);
 
     constexpr bool IsLong() const { return mStorage.size > sizeof mStorage.bytes; }
     const char* LongBytes() const;

@@ -4,6 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TF_CHECKS_LEAKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TF_CHECKS_LEAKS 1
+#endif
+#endif
+#ifdef TF_CHECKS_LEAKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace Zelto {
 namespace {
 
@@ -32,6 +45,18 @@ TEST(HBAbstractKeyTest, SerialsRoundTripAndAscend) {
         EXPECT_LT(previous, key);
         previous = key;
     }
+}
+
+TEST(HBAbstractKeyTest, ALongKeyThatTheHeapKeepsIsNoLeak) {
+#ifdef TF_CHECKS_LEAKS
+    // The leak checker finds the bytes of a long key only through the address within the key.
+    static auto* kept = new std::vector<HBAbstractKey>;
+    kept->push_back(HBAbstractKey::FromData(std::string(40, 'x')));
+    kept->push_back(kept->back());
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#else
+    GTEST_SKIP() << "Only the address checks look for leaks";
+#endif
 }
 
 TEST(HBAbstractKeyTest, SpecialKeysSurviveTheirSerial) {
