@@ -7,6 +7,7 @@
 #include "basekit/media/Image2D.h"
 #include "basekit/text/DotStringsManager.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/store/DBError.h"
 #include "engine/addon/AddonManager.h"
 #include "engine/addon/AddonStorageAccess.h"
@@ -73,6 +74,10 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
 
     const AvailableAddonEntry_t* available = FindAvailableAddonMasterEntry(identifier);
     if (!available) return Error::kFileMissing;
+    // The installation is kept on the occurrence of the window's layout. Without one it could not be stored after
+    // the merge, and the members it made would belong to an installation that nothing can uninstall.
+    const HBAbstractKey occurrence = window ? window->GetLayout().GetTableAliasKey() : KUnknown;
+    if (!mTemplateTableMode && !file.GetTableAliasCatalog().MemberExists(occurrence)) return Error::kCommandInvalid;
     AvailableAddonEntry_t addon = *available;
     LocalizeAvailableEntry(addon, language);
     InstalledAddonEntry_t record;
@@ -123,7 +128,7 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
         record.payloadBounds.left = 0;
         record.payloadBounds.top = 0;
         record.flags = flags;
-        record.occurrence = window ? window->GetLayout().GetTableAliasKey() : KUnknown;
+        record.occurrence = occurrence;
         result = AddonStorageAccess_Installed::AddEntry(file, record, &addon.localized);
         if (!result) AddInstalledAddonToList(file, available, record);
     }

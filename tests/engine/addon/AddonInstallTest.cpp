@@ -12,6 +12,7 @@
 #include "engine/addon/AddonManager.h"
 #include "engine/addon/AddonTemplateMetadata.h"
 #include "engine/addon/IXMLPackageCreator.h"
+#include "engine/addon/IXMLPackageLoader.h"
 #include "engine/addon/TempAddonStorage.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
@@ -129,6 +130,7 @@ TEST_F(AddonInstallTest, AnAddonBringsItsSchemaAndRecordsAndLeavesNothingWhenUni
     manager->GetAvailableAddons(available, u"en", &target.File(), IAddonManager::kListEverything);
     ASSERT_EQ(available.size(), 1u);
     EXPECT_EQ(available[0].localized.title, u"Task List");
+    EXPECT_TRUE(AddonXMLPackageLoader().PackageLooksValid(available[0].packageFolder));
     const std::string before = SavedTarget();
 
     ASSERT_EQ(Install(), Error::kNone);
@@ -339,10 +341,12 @@ TEST_F(AddonInstallTest, ATemplateTableIsMergedWithoutAnInstallation) {
 
 TEST_F(AddonInstallTest, WithoutAWindowTheInstallationHasNowhereToBeKept) {
     ASSERT_EQ(packageError, Error::kNone);
-    EXPECT_NE(manager->InstallAddon(unistring(kTasksID), target.File(), u"en", nullptr, nullptr, nullptr),
-              Error::kNone);
-    EXPECT_NE(FindTable(u"Tasks"), KUnknown) << "the schema was merged all the same";
+    const std::string before = SavedTarget();
+    EXPECT_EQ(manager->InstallAddon(unistring(kTasksID), target.File(), u"en", nullptr, nullptr, nullptr),
+              Error::kCommandInvalid);
+    EXPECT_EQ(FindTable(u"Tasks"), KUnknown) << "nothing is merged that no installation could take back";
     EXPECT_TRUE(InstalledAddons(true).empty());
+    EXPECT_EQ(SavedTarget(), before);
     EXPECT_EQ(manager->InstallAddon(unistring(kTasksID), target.File(), u"NO_ISO639_CODE", nullptr, nullptr, nullptr),
               Error::kAPIInvalidValue);
     EXPECT_EQ(manager->InstallAddon(u"unknown", target.File(), u"en", nullptr, nullptr, nullptr), Error::kFileMissing);
