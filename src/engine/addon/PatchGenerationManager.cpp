@@ -573,26 +573,27 @@ PatchGenerationManager::Node* PatchGenerationManager::AppendCopy(Node* parent, c
     return copy;
 }
 
-PatchGenerationManager::Node* PatchGenerationManager::AppendReplaceRefNode(View type, View uuid) {
-    Node* replace = AppendNew(InsertReplaceActionNodeIfNeeded(), kReplaceTag);
+PatchGenerationManager::Node* PatchGenerationManager::AppendReference(Node* action, View tag, View kindAttribute,
+                                                                      View kind, View uuid) {
+    Node* reference = AppendNew(action, tag);
     // Attributes go first, so the last one set is the first written.
-    mPatchDocument->SetAttribute(kXMLEngine_UUID_Tag, uuid, replace);
-    mPatchDocument->SetAttribute(kXMLEngine_type_Attribute, type, replace);
-    return replace;
+    mPatchDocument->SetAttribute(kXMLEngine_UUID_Tag, uuid, reference);
+    mPatchDocument->SetAttribute(kindAttribute, kind, reference);
+    return reference;
+}
+
+PatchGenerationManager::Node* PatchGenerationManager::AppendReplaceRefNode(View type, View uuid) {
+    return AppendReference(InsertReplaceActionNodeIfNeeded(), kReplaceTag, kXMLEngine_type_Attribute, type, uuid);
 }
 
 PatchGenerationManager::Node* PatchGenerationManager::AppendDeleteItemRefNode(View type, View uuid) {
-    Node* reference = AppendNew(InsertDeleteActionNodeIfNeeded(), kXMLEngine_ItemReference_Tag);
-    mPatchDocument->SetAttribute(kXMLEngine_UUID_Tag, uuid, reference);
-    mPatchDocument->SetAttribute(kXMLEngine_type_Attribute, type, reference);
-    return reference;
+    return AppendReference(InsertDeleteActionNodeIfNeeded(), kXMLEngine_ItemReference_Tag, kXMLEngine_type_Attribute,
+                           type, uuid);
 }
 
 PatchGenerationManager::Node* PatchGenerationManager::AppendDeleteCatalogRefNode(View catalogName, View uuid) {
-    Node* reference = AppendNew(InsertDeleteActionNodeIfNeeded(), kXMLEngine_CatalogReference_Tag);
-    mPatchDocument->SetAttribute(kXMLEngine_UUID_Tag, uuid, reference);
-    mPatchDocument->SetAttribute(kXMLEngine_catalogName_Attribute, catalogName, reference);
-    return reference;
+    return AppendReference(InsertDeleteActionNodeIfNeeded(), kXMLEngine_CatalogReference_Tag,
+                           kXMLEngine_catalogName_Attribute, catalogName, uuid);
 }
 
 void PatchGenerationManager::AppendDefaultOptionNode(View name) {

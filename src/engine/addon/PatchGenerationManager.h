@@ -109,6 +109,8 @@ private:
     Node* AppendMetadataMemberCopy(const Node* source) {
         return AppendCopy(InsertAddActionNodeIfNeeded(kMetadata), source);
     }
+    /// A new last child `tag` of the action element, with its UUID and its kind in `kindAttribute`.
+    Node* AppendReference(Node* action, View tag, View kindAttribute, View kind, View uuid);
     Node* AppendReplaceRefNode(View type, View uuid);
     Node* AppendDeleteItemRefNode(View type, View uuid);
     Node* AppendDeleteCatalogRefNode(View catalogName, View uuid);

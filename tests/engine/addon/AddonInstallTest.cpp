@@ -205,6 +205,30 @@ TEST_F(AddonInstallTest, AFailedDeletionKeepsTheInstallationForAnotherTry) {
     EXPECT_TRUE(InstalledAddons(true).empty());
 }
 
+TEST_F(AddonInstallTest, AFailedLayoutDeletionKeepsTheInstallationForAnotherTry) {
+    ASSERT_EQ(packageError, Error::kNone);
+    ASSERT_EQ(Install(), Error::kNone);
+    const Installed entry = InstalledAddons().front();
+    // An object of the installation on the file's first layout goes first; then another user edits the add-on's
+    // layout, the last one of the file.
+    LayoutBuilder form(target.File(), target.customers.layout);
+    const HBAbstractKey placed = form.AddText(u"From the add-on").GetKey();
+    form->GetObjectStore().SetOwnerID(placed, entry.instanceId);
+    form.Commit();
+    TFFileUser& other = target.OpenInNewSession();
+    TFLayoutCatalog& layouts = other.GetLayoutCatalog();
+    TFLayout edited(layouts, layouts.GetMemberKeys().back());
+    ASSERT_EQ(edited.GetOwnerID(), entry.instanceId);
+    ASSERT_EQ(edited.Open(), Error::kNone);
+    EXPECT_NE(manager->UninstallAddon(target.File(), entry.instanceId, Component::kLayouts, nullptr), Error::kNone);
+    ASSERT_EQ(InstalledAddons(true).size(), 1u) << "the rest can be uninstalled later";
+    edited.Abort();
+    EXPECT_EQ(manager->UninstallAddon(target.File(), entry.instanceId, Component::kLayouts, nullptr), Error::kNone);
+    EXPECT_EQ(target->GetLayoutCatalog().GetMemberCount(), 2u);
+    EXPECT_FALSE(TFLayout(target->GetLayoutCatalog(), target.customers.layout).GetObjectStore().Get(placed));
+    EXPECT_TRUE(InstalledAddons(true).empty());
+}
+
 }  // namespace
 }  // namespace Zelto::Test
 
