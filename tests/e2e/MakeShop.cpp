@@ -4,6 +4,10 @@
 #include "engine/impexp/spec/TFExportOptions.h"
 #include "engine/impexp/spec/TFImportOptions.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
+#include "engine/layout/objects/kinds/GroupLayoutObject.h"
+#include "engine/layout/objects/kinds/ShapeLayoutObject.h"
+#include "engine/layout/objects/panels/TabLayoutObject.h"
+#include "engine/style/properties/PropertyTable.h"
 #include "support/engine/ScriptRunner.h"
 
 using namespace Zelto;
@@ -43,6 +47,52 @@ void AddTransferScripts(ScriptRunner& shop) {
     transfer.Add(StepId::kPrint).NoteError().Exit(u"Trim($$log)").Commit();
 }
 
+/// Walks the invoices, summing their amounts by a variable and naming each with its related customer.
+void AddTallyScript(ScriptRunner& shop) {
+    shop.Script(u"Tally")
+        .Add(StepId::kGoToLayout)
+        .Layout(shop.invoices.layout)
+        .Add(StepId::kGoToRecord)
+        .Choice(StepChoice::Record::kFirst)
+        .Set(u"$count", u"0")
+        .Add(StepId::kLoop)
+        .Set(u"$count", u"$count + 1")
+        .Set(u"$sum", u"$sum + Invoices::Amount * 2")
+        .Set(u"$items", u"$items & Invoices::Item & \"@\" & Customers::Name & \"/\" & Customers::City & \" \"")
+        .ExitLoopIf(u"$count >= Get(FoundCount)")
+        .Add(StepId::kGoToRecord)
+        .Choice(StepChoice::Record::kNext)
+        .Add(StepId::kEndLoop)
+        .Exit(u"$sum & \" \" & Trim($items) & \" \" & Invoices::Total & \" \" & Get(LayoutName)")
+        .Commit();
+}
+
+/// A layout of several kinds of objects, each with a fill of its own, and a named style on a field.
+void AddBoard(ScriptRunner& shop) {
+    using namespace TFStyle;
+    LayoutBuilder board(shop.File(), u"Board", shop.customers.occurrence);
+    auto& field = board.AddField(shop.customers.name);
+    field.SetObjectName(u"name");
+    board.AddText(u"Dear <<Name>>").SetObjectName(u"greeting");
+    board.Add<ShapeLayoutObject>({30, 30}, nullptr, LayoutObjectType::kRoundedRect).SetObjectName(u"badge");
+    auto& group = board.Add<GroupLayoutObject>({200, 60});
+    group.SetObjectName(u"group");
+    board.AddText(u"Grouped", &group).SetObjectName(u"in group");
+    board.AddButton(u"Tally", shop.script).SetObjectName(u"button");
+    board.Add<TabLayoutObject>({300, 120}).SetObjectName(u"tabs");
+    int shade = 0;
+    for (LayoutObject* object : board->GetObjectStore().GetRoot().GetPreorderList()) {
+        shade += 20;
+        object->GetStyle().SetValue(kSelf, kNormal, kBackgroundColor,
+                                    Color(shade / 255.0f, 128 / 255.0f, (255 - shade) / 255.0f, 1));
+    }
+    field.GetStyle().SetValue(kSelf, kNormal, kBorderTopColor, Color(0, 0, 1, 1));
+    unistring accent;
+    Must(board->CreateNewStyle(u"Accent", field.GetStyle(), accent));
+    field.GetStyle().SetCustomStyleName(accent);
+    board.Commit();
+}
+
 }  // namespace
 
 int main(int, char** words) {
@@ -59,6 +109,8 @@ int main(int, char** words) {
     shop.Script(u"Spin").Add(StepId::kPrint).Add(StepId::kLoop).Add(StepId::kEndLoop).Commit();
     shop.Script(u"Keyboard").Add(StepId::kToggleTouchKeyboard).Exit(u"Get(LastError)").Commit();
     AddTransferScripts(shop);
+    AddTallyScript(shop);
+    AddBoard(shop);
 
     const HBAbstractKey readers = AddPrivilegeSet(shop.File(), u"Readers", [](DBPrivileges& set) {
         DBAccess access;

@@ -71,7 +71,7 @@ def test_a_running_script_holds_the_file_until_it_is_interrupted(tessaform, shop
 
 
 def test_scripts(tessaform, shop):
-    assert tessaform("scripts", shop).stdout.split() == ["Greet", "Shout", "Omit", "Fail", "Spin", "Keyboard", "Transfer"]
+    assert tessaform("scripts", shop).stdout.split() == ["Greet", "Shout", "Omit", "Fail", "Spin", "Keyboard", "Transfer", "Tally"]
     lines = tessaform("scripts", shop, "Spin").stdout.splitlines()
     assert [line.split(" [")[0] for line in lines] == ["1. Print", "2. Loop", "3. End Loop"]
     assert tessaform("scripts", shop, "Shout").stdout.startswith("1. Exit Script [ Result: Upper(Get(ScriptParameter))")

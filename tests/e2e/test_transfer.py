@@ -1,4 +1,5 @@
 import hashlib
+import json
 import pathlib
 import random
 import re
@@ -31,7 +32,7 @@ def test_a_copied_script_runs_in_the_file_it_is_pasted_into(tessaform, shop):
 
 def test_copy_takes_catalog_names_and_words(tessaform, shop):
     words = tessaform("copy", shop, "ScriptCatalog").stdout
-    assert tessaform("copy", shop, "SCRIPTS").stdout.count("<Script ") == words.count("<Script ") == 7
+    assert tessaform("copy", shop, "SCRIPTS").stdout.count("<Script ") == words.count("<Script ") == 8
     for word in "tables", "themes", "accounts", "privileges", "menus", "functions", "value-lists", "AccountsCatalog":
         assert tessaform("copy", shop, word).stdout.startswith("<TFObjectTransfer")
     help = tessaform("copy", "--help").stdout
@@ -48,7 +49,7 @@ def test_wrong_usage(tessaform, line):
 def test_a_copied_layout_is_pasted_with_its_parts(tessaform, shop):
     document = tessaform("copy", shop, "layouts", "Customers").stdout
     assert document.count("<Layout ") == 1 and 'name="Customers"' in document
-    assert tessaform("copy", shop, "layouts").stdout.count("<Layout ") == 2
+    assert tessaform("copy", shop, "layouts").stdout.count("<Layout ") == 3
     # A new file has a layout of the first id.
     tessaform.fails("paste", "db.tfp12", stdin=document, code=10016, naming='"LayoutCatalog"')
     tessaform("paste", "db.tfp12", stdin=document.replace('<Layout id="1" name="Customers"', '<Layout id="50" name="Pasted"'))
@@ -137,6 +138,47 @@ def test_a_file_made_from_its_saved_document_gives_the_same_results(tessaform, s
     assert tessaform("eval", "bare.tfp12", "Get(FoundCount)", "--layout", "Invoices").stdout == "0\n"
     tessaform("create", "full.tfp12", "--from", "shop.xml", "--records", "kept/rows.xml")
     assert tessaform.rows("full.tfp12", "Invoices") == tessaform.rows(shop, "Invoices")
+
+
+def test_a_file_made_from_its_saved_document_behaves_the_same(tessaform, shop):
+    tessaform("save-xml", shop, "shop.xml", "--records")
+    tessaform("create", "made.tfp12", "--from", "shop.xml")
+    files = shop, "made.tfp12"
+
+    def same(*words, **options):
+        results = [tessaform(*words[:1], file, *words[1:], **options) for file in files]
+        assert results[0].stdout == results[1].stdout, words
+        return results[0].stdout
+
+    assert same("scripts") == tessaform("scripts", shop).stdout
+    for script in tessaform("scripts", shop).stdout.split():
+        same("scripts", script)
+    assert same("run", "Shout", "é") == "É\n3\n"
+    assert same("run", "Tally") == "24 Tea@Ada/London Jam@Ada/London 12 Invoices\n"
+    for script in "Greet", "Omit", "Keyboard", "Transfer":
+        same("run", script)
+    assert [tessaform.fails("run", file, "Fail", code=3, naming='"Fail"') for file in files]
+    for layout in "Customers", "Invoices", "Board":
+        assert "background" in same("css", layout)
+        same("eval", "Get(FoundCount) & Get(LayoutName)", "--layout", layout)
+
+    # Saved again, every step keeps its options and parameters; only identities are new.
+    tessaform("save-xml", "made.tfp12", "again.xml")
+    steps = lambda name: [re.sub(r'<(Source)?UUID>[^<]*</(Source)?UUID>| (hash|UUID)="[^"]*"', "", step)
+                          for step in re.findall(r"<Step .*?</Step>", pathlib.Path(name).read_text(), re.S)]
+    assert len(steps("shop.xml")) > 20 and steps("again.xml") == steps("shop.xml")
+
+    # The answers differ only in the name of the file that gives them.
+    requests = [
+        {"action": "read", "layouts": "Invoices"},
+        {"action": "read", "layouts": "Customers", "query": [{"City": "London"}, {"Name": "Grace", "omit": "true"}]},
+        {"action": "read", "layouts": "Invoices", "sort": [{"fieldName": "Amount", "sortOrder": "descend"}]},
+        {"action": "read", "layouts": "Board", "sort": [{"fieldName": "Name", "sortOrder": "descend"}], "limit": 2},
+        {"action": "metaData", "layouts": "Customers"},
+    ]
+    for request in requests:
+        answers = [tessaform("request", file, json.dumps(request)).stdout for file in files]
+        assert answers[0] == answers[1].replace('"made"', '"shop"'), request
 
 
 def test_a_solution_kept_under_git_follows_its_changes(tessaform, shop):

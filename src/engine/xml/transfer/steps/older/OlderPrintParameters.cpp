@@ -144,8 +144,11 @@ ScriptStepXML::Node* V1_ScriptStepXML::SerializePrint(Node* element) {
 
 void V1_ScriptStepXML::DeserializePrint(Node* element) {
     if (!element || !mStep.IsStepIDValid()) return;
+    // A step that keeps no print options is written without them, and is read back without them.
+    Node* print = mXML->GetNextChildByName(kXMLEngine_Print_Tag, element);
+    if (!print) return;
     PrintSettingsScripting settings;
-    if (Node* print = mXML->GetNextChildByName(kXMLEngine_Print_Tag, element)) {
+    {
         mStep.SetFlag(kKeepsPrintOptions, true);
         MarkModified();
         settings.SetPrintToFile(IsTrue(Attribute(kXMLEngine_toFile_Attribute, print)));

@@ -9,6 +9,7 @@
 #include "engine/impexp/spec/TFTranslationData.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
 #include "engine/script/ScriptStep.h"
+#include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
 #include "engine/script/text/lists/ParameterListFactory.h"
@@ -226,7 +227,7 @@ ScriptStepXML::Node* V1_ScriptStepXML::SerializeList(Node* element) {
     if (ChoosesScript(id)) {
         value = mStep.Has(StepFlag::PerformScript::kByName) ? kScriptByName : kScriptFromList;
     } else if (id == StepId::kLoop) {
-        value = 1;
+        value = StepChoice::LoopFlush::kAlways;
         if (mStep.Has(StepFlag::Loop::kFlushType)) mStep.GetListValue(mList, kLoopFlushSlot, value);
     }
     SetAttribute(kXMLEngine_name_Attribute, ListLabel(id, value, mStep.GetFlags()), list);
@@ -240,17 +241,20 @@ void V1_ScriptStepXML::DeserializeList(Node* element) {
     const unistring text = list ? Attribute(kXMLEngine_value_Attribute, list) : unistring();
     if (text.empty()) return;
     const StepId id = mStep.Id();
-    if (id != StepId::kLoop && id != StepId::kAVPlayerSetPlaybackState) {
+    const int64_t value = text.StringToNum();
+    // A step without a choice is written with the value 0, and a loop without a flush type as flushing always; both
+    // are read back as they were.
+    if (id != StepId::kLoop && id != StepId::kAVPlayerSetPlaybackState && (value != 0 || ChoosesScript(id))) {
         mStep.SetFlag(StepFlag::kChoice, true);
         MarkModified();
     }
-    const int64_t value = text.StringToNum();
     if (ChoosesScript(id)) {
         if (value == kScriptByName) {
             mStep.SetFlag(StepFlag::PerformScript::kByName, true);
             MarkModified();
         }
     } else if (id == StepId::kLoop) {
+        if (value == StepChoice::LoopFlush::kAlways) return;
         mStep.SetListValue(mList, kLoopFlushSlot, static_cast<int32_t>(value));
         mStep.SetFlag(StepFlag::Loop::kFlushType, true);
     } else {
