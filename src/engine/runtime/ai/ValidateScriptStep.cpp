@@ -63,10 +63,10 @@ DBError ScriptRuntimeBase::DoValidateScript(TFWindowModel& window) {
     if (instructions.empty()) instructions = kReviewInstructions;
     unistring messages, tools, toolVariable, parameters;
     DBFieldSpec toolField;
-    const DBError error = TFLLM::TFLLMKit::PerformLLMRequestWithTools(
-        context, listing, instructions, messages, false, nullptr, tools, false, toolVariable, toolField, parameters,
-        false, TFLLM::PromptActionType::kTools, false, &gSyncLLMCallback);
-    return ModelStep::KitError(error);
+    // The kit's error is the step's as it stands: a request that failed stays 880, an invalid answer 881.
+    return TFLLM::TFLLMKit::PerformLLMRequestWithTools(context, listing, instructions, messages, false, nullptr, tools,
+                                                       false, toolVariable, toolField, parameters, false,
+                                                       TFLLM::PromptActionType::kTools, false, &gSyncLLMCallback);
 }
 
 }  // namespace Zelto

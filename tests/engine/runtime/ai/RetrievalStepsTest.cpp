@@ -228,6 +228,10 @@ TEST_F(ValidateScriptTest, TheListingOfTheChosenScriptsIsReviewed) {
     ScriptWriter nobody = Script();
     EXPECT_EQ(run(Validate(nobody, {this->script}, u"\"Nobody\"").Variable(u"$r")), "877 Nobody");
     EXPECT_EQ(peer.Requests().size(), 1u);
+    // The kit's failure reaches the script as the kit gave it.
+    File().InsertLLMEndpoint(u"Down", LLMEndpointInfo(LLMType::kOther, u"http://127.0.0.1:1/v1/", u"k", true));
+    ScriptWriter down = Script();
+    EXPECT_THAT(run(Validate(down, {this->script}, u"\"Down\"").Variable(u"$r")), testing::StartsWith("880 "));
 
     // Without its debug switch the step is unknown.
     Debug::SetBit(Debug::kEnableStep239, false);
