@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "basekit/io/Directory.h"
+#include "basekit/process/ApplicationInfo.h"
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "engine/impexp/export/TFJSONLFile.h"
@@ -163,6 +164,71 @@ TEST_F(CancelledJSONLinesTest, ACancelledWalkIsReportedAsCancelled) {
         .Calc(u"2", Slot::kAssistantPrompt)
         .NoteError();
     EXPECT_EQ(Run(script), "1 1");
+}
+
+/// A host whose save dialog is always asked, even when the step names a file, and is cancelled.
+class AskingRuntime : public HostScriptRuntime {
+public:
+    using HostScriptRuntime::HostScriptRuntime;
+
+protected:
+    DBError DispatchStep(bool& errorReported) override {
+        if (GetCurrentStepID() != kSaveRecordsAsJSONL) return HostScriptRuntime::DispatchStep(errorReported);
+        class Asking : public TFJSONLFile {
+        public:
+            using TFJSONLFile::TFJSONLFile;
+
+        protected:
+            bool SpecifyJSONLFile() override { return false; }
+            bool IgnoreScriptFilePath(ScriptRuntimeBase&) override { return true; }
+        };
+        return Asking(*GetWindow(true), nullptr).DoSaveAsJSONLFile();
+    }
+};
+
+class AskingSession : public HostSession {
+protected:
+    std::unique_ptr<ScriptRuntimeBase> CreateScriptRuntime() const override {
+        return std::make_unique<AskingRuntime>(const_cast<AskingSession&>(*this));
+    }
+};
+
+class AskingJSONLinesTest : public JSONLinesTest {
+protected:
+    AskingJSONLinesTest() : JSONLinesTest([] { return std::make_unique<AskingSession>(); }) {}
+};
+
+TEST_F(AskingJSONLinesTest, TheHostsDialogIsAskedEvenWhenTheStepNamesAFile) {
+    AddRecord(File(), {{customers.name, "Ada"}, {description, "A"}});
+    ScriptWriter script = Script();
+    Save(script, PathOf("named.jsonl"), Flag::kTable | StepFlag::kField).Field(description).NoteError();
+    EXPECT_EQ(Run(script), "1");
+    EXPECT_FALSE(std::filesystem::exists(PathOf("named.jsonl")));
+}
+
+TEST_F(JSONLinesTest, TheFileIsTheStepsTheFilesOwnOrNoneInAMissingFolder) {
+    AddRecord(File(), {{customers.name, "Ada"}, {description, "A"}});
+    const auto save = [&](const std::vector<std::string>& paths, uint32_t flags) {
+        ScriptWriter script = Script();
+        Save(script, {}, Flag::kTable | StepFlag::kField | flags).Paths(paths).Field(description).NoteError();
+        return Run(script);
+    };
+    // A step that names a file but lists none writes next to the database, under its name.
+    UniversalPath own = File().GetDefaultParentPath();
+    own.SetName(File().GetPath().GetBasename() + u".jsonl");
+    EXPECT_EQ(save({}, 0), "0");
+    EXPECT_EQ(ReadLines(own.GetPosixPath()).size(), 1u);
+    std::filesystem::remove(own.GetPosixPath());
+
+    // Missing folders are made only where the step asks for it and the kind of application allows it.
+    const std::string nested = PathOf("a/b/out.jsonl");
+    EXPECT_EQ(save({nested}, 0), "800");
+    ApplicationInfo::SetApplicationType(ApplicationType::kRuntime);
+    EXPECT_EQ(save({nested}, StepFlag::kCreateDirectories), "800");
+    ApplicationInfo::SetApplicationType(ApplicationType::kDesktop);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("a")));
+    EXPECT_EQ(save({nested}, StepFlag::kCreateDirectories), "0");
+    EXPECT_EQ(ReadLines(nested).size(), 1u);
 }
 
 TEST_F(JSONLinesTest, CleaningEscapesWhatAJSONStringCannotHold) {
