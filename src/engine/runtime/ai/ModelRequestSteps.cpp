@@ -241,11 +241,7 @@ DBError ScriptRuntimeBase::DoLLMRequest(TFWindowModel& window) {
     unistring templateName;
     if (mStep->Has(Flag::kTemplate)) {
         templateName = SolveText(Slot::kTemplate);
-        LLMPromptInfo* promptTemplate = nullptr;
-        if (!file.FindLLMTemplate(templateName, promptTemplate)) return Error::kPromptTemplateMissing;
-        if (promptTemplate->type != type || promptTemplate->requestType == RequestType::kFindRequest) {
-            return Error::kPromptTemplateMismatch;
-        }
+        if (DBError error = ModelStep::CheckAnswerTemplate(file, templateName, type)) return error;
     }
 
     ModelStep::Target target;

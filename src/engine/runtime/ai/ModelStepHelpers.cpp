@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "basekit/process/ApplicationInfo.h"
+#include "datacore/file/DBFileUser.h"
 #include "datacore/llm/TFLLMHelper.h"
 
 namespace Zelto::ModelStep {
@@ -30,6 +31,15 @@ DBError ReadStreamParameter(const unistring& parameters, bool& stream) {
     if (found == value.end()) return {};
     if (!found->is_boolean()) return Error::kAIParametersInvalid;
     stream = found->get<bool>();
+    return {};
+}
+
+DBError CheckAnswerTemplate(const DBFileUser& file, const unistring& name, TFLLM::LLMType type) {
+    LLMPromptInfo* promptTemplate = nullptr;
+    if (!file.FindLLMTemplate(name, promptTemplate)) return Error::kPromptTemplateMissing;
+    if (promptTemplate->type != type || promptTemplate->requestType == TFLLM::RequestType::kFindRequest) {
+        return Error::kPromptTemplateMismatch;
+    }
     return {};
 }
 

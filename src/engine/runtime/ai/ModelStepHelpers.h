@@ -1,7 +1,12 @@
 #pragma once
 
+#include "datacore/llm/TFLLMTypes.h"
 #include "datacore/schema/DBFieldSpec.h"
 #include "datacore/store/DBError.h"
+
+namespace Zelto {
+class DBFileUser;
+}
 
 namespace Zelto::ModelStep {
 
@@ -27,5 +32,9 @@ DBError KitError(const DBError& error);
 /// The "stream" member of a parameters text, which must be a boolean where it is present; 879 for a text that is not
 /// JSON. `stream` is left alone without the member.
 DBError ReadStreamParameter(const unistring& parameters, bool& stream);
+
+/// Whether the prompt template of that name may shape an answer of the account's provider: 890 when the file has no
+/// such template, 891 when it is another provider's or one for find requests.
+DBError CheckAnswerTemplate(const DBFileUser& file, const unistring& name, TFLLM::LLMType type);
 
 }  // namespace Zelto::ModelStep

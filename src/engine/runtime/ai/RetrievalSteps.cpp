@@ -11,6 +11,7 @@
 #include "engine/dataentry/ActiveObjectBase.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
 #include "engine/runtime/ai/LLMResultCallback.h"
+#include "engine/runtime/ai/ModelStepHelpers.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
@@ -21,7 +22,6 @@ namespace Zelto {
 namespace {
 
 using TFLLM::LLMType;
-using TFLLM::RequestType;
 using TFLLM::TFLLMKit;
 
 /// Where the answer of a retrieval service to an addition goes.
@@ -149,18 +149,11 @@ DBError ScriptRuntimeBase::DoRAGSpace(TFWindowModel& window) {
     const LLMType type = account->type;
     const unistring endpoint = account->endpoint, key = account->key;
     const unistring model = SolveText(Slot::kModel);
-    using enum ApplicationType;
-    const ApplicationType application = ApplicationInfo::GetApplicationType();
-    const bool stream = mStep->Has(Flag::kStream) && (application == kDesktop || application == kWebClient ||
-                                                      application == kMobile || application == kWebPublishing);
+    const bool stream = ModelStep::ModesFor(mStep->Has(Flag::kStream), false).stream;
     unistring templateName;
     if (mStep->Has(Flag::kTemplate)) {
         templateName = SolveText(Slot::kTemplate);
-        LLMPromptInfo* promptTemplate = nullptr;
-        if (!file.FindLLMTemplate(templateName, promptTemplate)) return Error::kPromptTemplateMissing;
-        if (promptTemplate->type != type || promptTemplate->requestType == RequestType::kFindRequest) {
-            return Error::kPromptTemplateMismatch;
-        }
+        if (DBError error = ModelStep::CheckAnswerTemplate(file, templateName, type)) return error;
     }
     const unistring parameters = mStep->Has(Flag::kParameters) ? SolveText(Slot::kParameters) : unistring();
 
