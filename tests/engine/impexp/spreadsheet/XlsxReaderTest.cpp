@@ -689,7 +689,13 @@ TEST(WorksheetRowTest, KeepsOneCellForEachColumnInWhateverOrderTheyCome) {
     EXPECT_EQ(row.cellAt(1).value, "A");
     EXPECT_EQ(row.cellAt(1).format, "0.00");
     EXPECT_EQ(row.cellAt(3).value, "c");
-    for (const uint64_t absent : {0, 2, 4, 6}) EXPECT_EQ(&row.cellAt(absent), &xl::reader::Cell::defaultCell());
+    for (const uint64_t absent : {0, 2, 4, 6}) {
+        EXPECT_EQ(row.cellAt(absent).format, "@");
+        EXPECT_EQ(row.cellAt(absent).value, "");
+    }
+    row.shrinkToFit();
+    EXPECT_EQ(row.cellAt(5).format, "0");
+    EXPECT_EQ(row.cellAt(5).value, "e");
 }
 
 }  // namespace

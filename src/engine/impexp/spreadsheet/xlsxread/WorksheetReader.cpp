@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <span>
 
 #include "engine/impexp/spreadsheet/xlsxread/SharedStringsReader.h"
 #include "engine/impexp/spreadsheet/xmlparse/LexicalCast.h"
@@ -14,11 +15,11 @@ namespace parser {
 
 namespace {
 
-bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool Has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 }  // namespace
 
-int32_t FigureOutType(const std::string& format, const std::string& value) {
+int32_t FigureOutType(std::string_view format, std::string_view value) {
     constexpr size_t kShortestBooleanFormat = 3;
     if (format.size() >= kShortestBooleanFormat && (Has(format, "Yes") || Has(format, "yes"))) return kTypeBoolean;
     if (Has(format, "#")) return kTypeNumber;
@@ -33,14 +34,15 @@ int32_t FigureOutType(const std::string& format, const std::string& value) {
     return Has(format, "y") || Has(format, "d") ? kTypeTimestamp : kTypeTime;
 }
 
-bool isValidNumber(const std::string& value) {
-    constexpr const char* kTrimmed = " \t\n";
+bool isValidNumber(std::string_view value) {
+    constexpr std::string_view kTrimmed = " \t\n";
     const size_t first = value.find_first_not_of(kTrimmed);
-    if (first == std::string::npos) return false;
+    if (first == std::string_view::npos) return false;
     const size_t last = value.find_last_not_of(kTrimmed);
-    const std::string text = value.substr(first, last - first + 1);
+    const std::string_view trimmed = value.substr(first, last - first + 1);
     // A number is written with these alone, so any other character rules the text out without converting it.
-    if (text.find_first_not_of("0123456789+-.e") != std::string::npos) return false;
+    if (trimmed.find_first_not_of("0123456789+-.e") != std::string_view::npos) return false;
+    const std::string text(trimmed);
     return tools::lexical_cast<std::string>(tools::lexical_cast<float>(text)) == text;
 }
 
@@ -95,17 +97,41 @@ const Cell& Cell::defaultCell() {
 
 void Row::addCell(uint64_t column, const std::string& format, std::string value) {
     auto place = mCells.end();
-    if (!mCells.empty() && column <= mCells.back().first) {
-        place = std::ranges::lower_bound(mCells, column, {}, &std::pair<uint64_t, Cell>::first);
+    if (!mCells.empty() && column <= mCells.back().column) {
+        place = std::ranges::lower_bound(mCells, column, {}, &Entry::column);
     }
-    if (place == mCells.end() || place->first != column) place = mCells.insert(place, {column, {}});
-    place->second.format = format;
-    place->second.value = std::move(value);
+    if (place == mCells.end() || place->column != column) place = mCells.insert(place, {column, 0, 0, 0, 0});
+    place->formatOffset = placeFormat(format);
+    place->formatLength = static_cast<uint32_t>(format.size());
+    place->valueOffset = static_cast<uint32_t>(mText.size());
+    place->valueLength = static_cast<uint32_t>(value.size());
+    mText += value;
 }
 
-const Cell& Row::cellAt(uint64_t column) const {
-    const auto found = std::ranges::lower_bound(mCells, column, {}, &std::pair<uint64_t, Cell>::first);
-    return found != mCells.end() && found->first == column ? found->second : Cell::defaultCell();
+uint32_t Row::placeFormat(std::string_view format) {
+    // The cells of a row share few formats, and a format mostly recurs near where it last came: most rows keep each
+    // one once.
+    constexpr size_t kFormatsLookedAt = 16;
+    const size_t from = mCells.size() > kFormatsLookedAt ? mCells.size() - kFormatsLookedAt : 0;
+    for (const Entry& cell : std::span(mCells).subspan(from)) {
+        if (cell.formatLength == format.size() && textAt(cell.formatOffset, cell.formatLength) == format) {
+            return cell.formatOffset;
+        }
+    }
+    const auto offset = static_cast<uint32_t>(mText.size());
+    mText += format;
+    return offset;
+}
+
+void Row::shrinkToFit() {
+    mCells.shrink_to_fit();
+    mText.shrink_to_fit();
+}
+
+Cell Row::cellAt(uint64_t column) const {
+    const auto found = std::ranges::lower_bound(mCells, column, {}, &Entry::column);
+    if (found == mCells.end() || found->column != column) return Cell::defaultCell();
+    return {textAt(found->formatOffset, found->formatLength), textAt(found->valueOffset, found->valueLength)};
 }
 
 // The sheet
@@ -173,7 +199,7 @@ size_t Sheet::numberOfFields() const {
     return count == 1 && mCellCount == 0 ? 0 : count;
 }
 
-const Cell& Sheet::cellAt(const CellAddress& address) const {
+Cell Sheet::cellAt(const CellAddress& address) const {
     const Row* row = rowAt(address.row);
     return row ? row->cellAt(address.column) : Cell::defaultCell();
 }
@@ -184,6 +210,7 @@ const Row* Sheet::rowAt(uint64_t row) const {
 }
 
 void Sheet::addRow(uint64_t number, std::unique_ptr<Row> row) {
+    row->shrinkToFit();
     mCellCount += static_cast<uint32_t>(row->cellCount());
     mRows[number] = std::move(row);
 }
@@ -309,7 +336,7 @@ std::unique_ptr<Row> Sheet::createRow(const xmlparser::Node& row, uint64_t& firs
         const std::string format = cell.hasAttribute("s")
                                        ? mStyles.getFormat(static_cast<uint32_t>(
                                              tools::lexical_cast<int32_t>(parser::getAttributeFromNode(cell, "s"))))
-                                       : Cell::defaultCell().format;
+                                       : std::string(Cell::defaultCell().format);
         cells->addCell(address.column, format, extractValueString(cell));
         least = std::min(least, address.column);
         greatest = std::max(greatest, address.column);
@@ -469,7 +496,7 @@ void SheetReader::StartCell(OpaqueTextTokenList* attributes) {
     const char* style = list.GetValueAsUTF8CStrForName(mTokens[kS]);
     mCellFormat =
         style ? mSheet.styles().getFormat(static_cast<uint32_t>(tools::lexical_cast<int32_t>(std::string(style))))
-              : Cell::defaultCell().format;
+              : std::string(Cell::defaultCell().format);
     const char* type = list.GetValueAsUTF8CStrForName(mTokens[kT]);
     if (!type) return;
     const std::string_view kind = type;
@@ -584,8 +611,8 @@ RangeParser::CellInfo SheetParser::GetData(unsigned int field) {
     const uint64_t firstRow = mRange.first.row == 0 && mRange.last.row == 0 ? 1 : mRange.first.row;
     const uint64_t firstColumn = mRange.first.column == 0 && mRange.last.column == 0 ? 1 : mRange.first.column;
     const CellAddress address{firstRow + mCurrentRow - 1, firstColumn + field - 1};
-    const Cell& cell = mSheet->cellAt(address);
-    return {cell.value, parser::FigureOutType(cell.format, cell.value)};
+    const Cell cell = mSheet->cellAt(address);
+    return {std::string(cell.value), parser::FigureOutType(cell.format, cell.value)};
 }
 
 }  // namespace xl::reader

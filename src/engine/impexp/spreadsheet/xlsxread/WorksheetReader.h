@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/impexp/spreadsheet/package/PackageFileSystem.h"
@@ -13,7 +14,7 @@
 #include "engine/impexp/spreadsheet/xmlparse/OOXMLParser.h"
 
 // One worksheet part read into memory as rows of cells, each holding its text and the number format of its style, and
-// the range parser that hands it out cell by cell.
+// the range parser that hands it out cell by cell. A row keeps the texts of its cells side by side in one buffer.
 
 namespace Zelto::xmlparser {
 class Node;
@@ -35,9 +36,9 @@ enum DataType : int32_t {
 };
 
 /// The type of a cell from its number format (as the styles reader gives it) and its value.
-int32_t FigureOutType(const std::string& format, const std::string& value);
+int32_t FigureOutType(std::string_view format, std::string_view value);
 /// Whether the value, trimmed, reads as a 32-bit float that writes back as the same text.
-bool isValidNumber(const std::string& value);
+bool isValidNumber(std::string_view value);
 
 }  // namespace Zelto::ooxml::parser
 
@@ -64,9 +65,10 @@ public:
     SheetTooLarge() : SheetUnreadable("The worksheet holds too many rows or cells") {}
 };
 
+/// A cell as a lookup gives it: views of texts that its row holds, valid while the row is neither changed nor let go.
 struct Cell {
-    std::string format = "@";
-    std::string value;
+    std::string_view format = "@";
+    std::string_view value;
 
     /// What a lookup that finds nothing gets.
     static const Cell& defaultCell();
@@ -77,17 +79,33 @@ class Row {
 public:
     /// Stores a new cell or overwrites the cell at that column.
     void addCell(uint64_t column, const std::string& format, std::string value);
+    /// Gives back the room kept for more cells.
+    void shrinkToFit();
     /// The cell or the default cell.
-    const Cell& cellAt(uint64_t column) const;
+    Cell cellAt(uint64_t column) const;
     size_t cellCount() const { return mCells.size(); }
     bool empty() const { return mCells.empty(); }
     /// The least and the greatest column that hold a cell, 0 when none does.
-    uint64_t firstColumn() const { return mCells.empty() ? 0 : mCells.front().first; }
-    uint64_t lastColumn() const { return mCells.empty() ? 0 : mCells.back().first; }
+    uint64_t firstColumn() const { return mCells.empty() ? 0 : mCells.front().column; }
+    uint64_t lastColumn() const { return mCells.empty() ? 0 : mCells.back().column; }
 
 private:
+    /// Where a cell's texts lie in the row's buffer.
+    struct Entry {
+        uint64_t column;
+        uint32_t formatOffset;
+        uint32_t formatLength;
+        uint32_t valueOffset;
+        uint32_t valueLength;
+    };
+    /// The offset of the format in the buffer: that of an earlier cell of the row with the same format, else added.
+    uint32_t placeFormat(std::string_view format);
+    std::string_view textAt(uint32_t offset, uint32_t length) const { return {mText.data() + offset, length}; }
+
     /// By column. Cells mostly come in that order, so each is added at the end.
-    std::vector<std::pair<uint64_t, Cell>> mCells;
+    std::vector<Entry> mCells;
+    /// The formats and values of the cells, one after another; a cell that is overwritten leaves its old texts.
+    std::string mText;
 };
 
 /// The most row and cell elements that a worksheet part may hold.
@@ -115,11 +133,12 @@ public:
     size_t numberOfRecords() const;
     size_t numberOfFields() const;
 
-    const Cell& cellAt(const CellAddress& address) const;
+    /// Valid until the table changes.
+    Cell cellAt(const CellAddress& address) const;
     /// Null when the row has no cells.
     const Row* rowAt(uint64_t row) const;
-    const std::string& valueStringAt(const CellAddress& address) const { return cellAt(address).value; }
-    const std::string& formatStringAt(const CellAddress& address) const { return cellAt(address).format; }
+    std::string_view valueStringAt(const CellAddress& address) const { return cellAt(address).value; }
+    std::string_view formatStringAt(const CellAddress& address) const { return cellAt(address).format; }
 
     /// Stores the row under its number, replacing a row stored there.
     void addRow(uint64_t number, std::unique_ptr<Row> row);
