@@ -20,6 +20,18 @@ def test_what_is_exported_imports_as_it_was(tessaform, items, extension):
     assert tessaform.rows("db.tfp12", "back") == ITEMS
 
 
+def test_an_export_puts_a_whole_file_at_the_target_and_nothing_beside_it(tessaform, items):
+    before = set(os.listdir())
+    tessaform(*items, "o.csv", "--layout", "items")
+    first = pathlib.Path("o.csv").read_bytes()
+    os.chmod("o.csv", 0o640)
+    tessaform(*items, "o.csv", "--layout", "items", "--sort", "ID")
+    assert set(os.listdir()) == before | {"o.csv"}
+    assert os.stat("o.csv").st_mode & 0o777 == 0o640
+    again = pathlib.Path("o.csv").read_bytes()
+    assert again != first and sorted(again.splitlines()) == sorted(first.splitlines())
+
+
 def test_an_exported_database_can_be_used_at_once(tessaform, items):
     tessaform(*items, "copy.tfp12", "--layout", "items")
     assert tessaform.rows("copy.tfp12", "copy") == ITEMS

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "basekit/crypto/UUniqueID.h"
@@ -174,6 +175,15 @@ Error File::WriteThrough(const char* bytes, size_t length, int64_t position) {
 Error File::Sync() {
     if (Error error = Flush()) return error;
     return ErrorOf(fsync(mDescriptor));
+}
+
+void File::SyncFolderOf(const UniversalPath& path) {
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::canonical(path.GetPosixPath(), ignored).parent_path();
+    if (const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); descriptor >= 0) {
+        fsync(descriptor);
+        close(descriptor);
+    }
 }
 
 Error File::PlatformGetSeek(int64_t& position) const {

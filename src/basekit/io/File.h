@@ -61,6 +61,10 @@ public:
     Error Flush();
     /// Flushes and waits until the bytes are on the disk.
     Error Sync();
+    /// Waits until the entries of the folder that holds the path, links resolved, are on the disk, so that a file
+    /// just created or renamed there keeps its name after a crash. Not every file system can sync a folder, so this
+    /// does what it can.
+    static void SyncFolderOf(const UniversalPath& path);
 
     Error PlatformGetSeek(int64_t& position) const;
     Error PlatformSetSeek(int64_t offset, SeekMode mode = SeekMode::kFromStart);

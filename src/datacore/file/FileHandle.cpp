@@ -1,5 +1,6 @@
 #include "datacore/file/FileHandle.h"
 
+#include "basekit/io/File.h"
 #include "datacore/store/DBFileError.h"
 
 #include <fcntl.h>
@@ -80,11 +81,7 @@ bool FileHandle::CanWrite(const UniversalPath& path) {
 
 Error FileHandle::Sync(const UniversalPath& path) const {
     if (fsync(mDescriptor) != 0) return TranslateErrno();
-    // Not every file system can sync a folder.
-    if (const int folder = open(GetRealFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
+    File::SyncFolderOf(path);
     return {};
 }
 

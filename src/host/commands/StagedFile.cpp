@@ -41,16 +41,19 @@ UniversalPath StagedFile::GetPath() const { return UniversalPath::FromPosixPath(
 
 Error StagedFile::Commit() {
     const fs::path staged = mFolder / mTarget.filename();
+    // The file takes the target's name only once its bytes are on the disk, and that name is put on the disk too, so
+    // that a crash after a reported success leaves the whole file.
+    File file(GetPath());
+    if (Error error = file.Open(File::Permission::kReadWrite)) return error;
+    if (Error error = file.Sync()) return error;
     std::error_code failure;
     if (const fs::file_status earlier = fs::status(mTarget, failure); fs::exists(earlier)) {
-        // The earlier file is given up only for one that is on the disk.
-        File file(GetPath());
-        if (Error error = file.Open(File::Permission::kReadWrite)) return error;
-        if (Error error = file.Sync()) return error;
         fs::permissions(staged, earlier.permissions(), failure);
     }
     fs::rename(staged, mTarget, failure);
-    return failure ? CannotCreate(failure.value(), mTarget) : Error();
+    if (failure) return CannotCreate(failure.value(), mTarget);
+    File::SyncFolderOf(UniversalPath::FromPosixPath(mTarget));
+    return {};
 }
 
 }  // namespace Zelto

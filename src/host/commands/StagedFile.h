@@ -19,7 +19,8 @@ public:
     /// kFileInUse when the target is an open database, and kCannotCreateFile when it cannot be replaced.
     Error Begin(const UniversalPath& target);
     UniversalPath GetPath() const;
-    /// The file keeps the permissions of the one that it replaces.
+    /// Puts the file on the disk, gives it the target's name and puts that name on the disk too. The file keeps the
+    /// permissions of the one that it replaces.
     Error Commit();
 
 private:
