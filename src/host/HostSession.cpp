@@ -10,6 +10,12 @@
 #include "strings/host.h"
 
 namespace Zelto {
+namespace {
+
+/// What a new file holds beyond its default contents.
+Error FillNewFile(DBFileUser& user) { return TableMaker::ShowFirstTable(static_cast<TFFileUser&>(user)); }
+
+}  // namespace
 
 HostSession::HostSession(const DBAuthenticationInfo& credentials, NoticeHandler onNotice)
     : SMSession(true, credentials), mOnNotice(std::move(onNotice)) {}
@@ -29,9 +35,12 @@ Error HostSession::Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& 
 }
 
 Error HostSession::Create(const UniversalPath& path) {
-    const Error error = CreateFileWhenComplete(
-        path, Locale(), [](DBFileUser& user) { return TableMaker::ShowFirstTable(static_cast<TFFileUser&>(user)); });
+    const Error error = CreateFileWhenComplete(path, Locale(), FillNewFile);
     return HostError::About(StringId::kHostFileSubject, path.GetCommandLineFormat(), error);
+}
+
+Error HostSession::Recover(const UniversalPath& damaged, const UniversalPath& target, Task& task, RecoverInfo& info) {
+    return RecoverFile(damaged, target, task, info, FillNewFile);
 }
 
 Error HostSession::OpenLayout(TFFileUser& file, const unistring& layoutName, TFWindowModel*& window) {

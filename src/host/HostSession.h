@@ -21,6 +21,9 @@ public:
     Error Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& file);
     /// A new file, with a layout on its table. Never overwrites.
     Error Create(const UniversalPath& path);
+    /// Recovers `damaged` into the new file `target`; when nothing of it can be read, `target` is made as Create makes
+    /// a file. Errors do not name the file.
+    Error Recover(const UniversalPath& damaged, const UniversalPath& target, Task& task, RecoverInfo& info);
     /// A window on the layout of that name, or without one on the file's default layout. It runs no trigger.
     Error OpenLayout(TFFileUser& file, const unistring& layoutName, TFWindowModel*& window);
 

@@ -167,6 +167,19 @@ def test_recovery_drops_and_counts_rows_that_no_record_can_have(tessaform):
     assert "2 rows had ids that no record can have" in errors and "1 stretches lost" in errors
     assert tessaform.rows("new.tfp12", "t") == [["N"], ["a"], ["b"]]
 
+def test_a_file_of_which_nothing_can_be_read_is_recovered_as_a_new_file_with_its_layout(tessaform):
+    tessaform.load("t", [["N"], ["a"]])
+    content = bytearray(pathlib.Path("db.tfp12").read_bytes())
+    page_size = int.from_bytes(content[16:18], "big")
+    # The rest of the first page lists the tables.
+    content[100:page_size] = b"\xEE" * (page_size - 100)
+    pathlib.Path("db.tfp12").write_bytes(content)
+
+    assert "1 stretches lost" in tessaform("recover", "db.tfp12", "new.tfp12").stderr
+    assert tessaform("eval", "new.tfp12", "Get ( LayoutName )").stdout == "new\n"
+    assert not [name for name in os.listdir() if name.startswith(".new.tfp12")]
+
+
 @pytest.mark.parametrize("command", ["create", "recover"])
 def test_a_killed_creation_leaves_nothing_or_a_whole_file_and_never_blocks_the_name(tessaform, command):
     if command == "recover":

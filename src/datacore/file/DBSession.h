@@ -93,8 +93,10 @@ public:
     DBError CreateFileWhenComplete(const UniversalPath& path, const Locale& locale,
                                    const std::function<Error(DBFileUser&)>& fill = {});
     /// Copies all that can be read of `damaged` into the new file `target`, repairs that and closes it. `damaged` is
-    /// only read; what was lost is counted in `info` and told in its log.
-    DBError RecoverFile(const UniversalPath& damaged, const UniversalPath& target, Task& task, RecoverInfo& info);
+    /// only read; what was lost is counted in `info` and told in its log. When nothing can be read, `target` is a new
+    /// file with its default contents, to which `fillEmpty` adds as `fill` does for CreateFileWhenComplete.
+    DBError RecoverFile(const UniversalPath& damaged, const UniversalPath& target, Task& task, RecoverInfo& info,
+                        const std::function<Error(DBFileUser&)>& fillEmpty = {});
 
     // Each finds an open file, else null.
     FileUserPtr FindFileUser(const UniversalPath& path, const DBFileUser* relativeTo = nullptr) const;
@@ -202,7 +204,8 @@ private:
     /// CreateFileUser, for a file that will be called `name`.
     DBError CreateNewFile(const UniversalPath& path, const unistring& name, const Locale& locale, FileUserPtr& file);
     /// Makes the new file of a recovery that can read nothing of the damaged one.
-    DBError RecoverNothing(StagedDatabaseFile& staged, const UniversalPath& target, RecoverInfo& info);
+    DBError RecoverNothing(StagedDatabaseFile& staged, const UniversalPath& target, RecoverInfo& info,
+                           const std::function<Error(DBFileUser&)>& fill);
 
     friend class DBFileUser;
 

@@ -105,14 +105,14 @@ void LogSummary(RecoverInfo& info) {
 
 }  // namespace
 
-DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath& target, Task& task,
-                               RecoverInfo& info) {
+DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath& target, Task& task, RecoverInfo& info,
+                               const std::function<Error(DBFileUser&)>& fillEmpty) {
     info.logger.SetFileName(damaged.GetName());
     StagedDatabaseFile staged;
     if (Error error = staged.Begin(target)) return error;
     DamagedFile source;
     if (Error error = source.Open(damaged, staged.GetPath(), info)) return error;
-    if (!source.IsReadable()) return RecoverNothing(staged, target, info);
+    if (!source.IsReadable()) return RecoverNothing(staged, target, info, fillEmpty);
     std::shared_ptr<DBFile> file;
     if (Error error = DBFile::Create(staged.GetPath(), file)) return error;
     file->SetFlag(DBFile::kSkipScriptIndexCheck, true);
@@ -138,9 +138,11 @@ DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath
     return {};
 }
 
-DBError DBSession::RecoverNothing(StagedDatabaseFile& staged, const UniversalPath& target, RecoverInfo& info) {
+DBError DBSession::RecoverNothing(StagedDatabaseFile& staged, const UniversalPath& target, RecoverInfo& info,
+                                  const std::function<Error(DBFileUser&)>& fill) {
     FileUserPtr user;
     DBError error = CreateNewFile(staged.GetPath(), target.GetBasename(), Locale(), user);
+    if (!error && fill) error = fill(*user);
     if (user) error.KeepFirst(CloseFileUser(user));
     if (!error) error = staged.Publish();
     if (error) return error;

@@ -118,7 +118,7 @@ Error RecoverDatabase(HostSession& session, const UniversalPath& damaged, const 
     RecoverInfo info(log);
     Task task;
     const UniversalPath& culprit = target.Exists() ? target : damaged;
-    if (Error error = session.RecoverFile(damaged, target, task, info)) {
+    if (Error error = session.Recover(damaged, target, task, info)) {
         return HostError::About(kHostFileSubject, culprit.GetCommandLineFormat(), error);
     }
     const auto count = [](uint64_t number) { return unistring::NumToString(number); };
