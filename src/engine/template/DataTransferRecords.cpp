@@ -1,5 +1,7 @@
 #include "engine/template/DataTransferRecords.h"
 
+#include <algorithm>
+
 #include "basekit/number/FixPt.h"
 #include "basekit/text/DBObjectTags.h"
 #include "basekit/text/DotStringsManager.h"
@@ -200,6 +202,7 @@ bool DataTransferRecords::SerializeToXML(TF_XML_Results& xml, TF_XML_Result* ele
         !element->parent->name.CaseInsensitiveStartsWith(GetXMLParentTag()))
         return false;
     ResolveActiveLocale();
+    ForgetWrittenFields();
 
     TF_XML_Result* records = xml.AddChild(kXMLEngine_Records_Tag, u"", element);
     const HBAbstractKey table = GetCatalogMemberKey();
@@ -253,11 +256,80 @@ void DataTransferRecords::DeferRows(TF_XML_Results& xml, TF_XML_Result* rowList,
     });
 }
 
+/// A field whose cell each row writes, with what its cells share.
+struct DataTransferRecords::WrittenField {
+    DBField field;
+    int16_t repetitions;
+    DBFieldDefinition definition;
+    bool exists;
+    /// The field's reference, made once in the writer's own tree and copied into each cell.
+    const TF_XML_Result* reference = nullptr;
+};
+
+void DataTransferRecords::ForgetWrittenFields() {
+    mWrittenFields.clear();
+    mWrittenFieldsKnown = false;
+    mFieldCount = 0;
+    mReferences = nullptr;
+    mValueTransfer.reset();
+}
+
+const std::vector<DataTransferRecords::WrittenField>& DataTransferRecords::WrittenFields(const TF_XML_Results& xml,
+                                                                                         DBFieldCatalog& fields) {
+    if (mWrittenFieldsKnown) return mWrittenFields;
+    mWrittenFieldsKnown = true;
+    mFieldCount = fields.GetMemberCount(false);
+    // The references are made under a copy of the document's header, whose version chooses their grammar.
+    mReferences = MakeRefCounted<TF_XML_Results>(xml.GetXMLOutputFlags());
+    mReferences->SetStandaloneBinary(xml.GetStandaloneBinary());
+    TF_XML_Result* holder = nullptr;
+    if (const TF_XML_Result* header = xml.GetNextPeer(nullptr)) {
+        holder = mReferences->AddPeer(header->name, u"");
+        std::vector<const TF_XML_Result*> attributes;
+        for (const TF_XML_Result* attribute = header->firstAttribute; attribute; attribute = attribute->next)
+            attributes.push_back(attribute);
+        for (auto attribute = attributes.rbegin(); attribute != attributes.rend(); ++attribute)
+            mReferences->SetAttribute((*attribute)->name, (*attribute)->value, holder);
+    } else {
+        holder = mReferences->AddPeer(kXMLEngine_Data_Tag, u"");
+    }
+    mValueTransfer = MakeTablesTransfer(xml, true);
+    if (mValueTransfer) {
+        // Values are written in the snippet mode, which localises nothing.
+        mValueInfo = DynTempXML_ProcessingInfo();
+        mValueInfo.processingMode = ObjectTransferProcessingMode::kSnippetOther;
+        mValueTransfer->SetProcessingInfo(&mValueInfo);
+    }
+    if (mFieldCount == 0) return mWrittenFields;
+
+    auto iterator = fields.MakeFieldIterator(DBCatalog::OrderingID::kCustom);
+    iterator->Reset(DBMemberIterator::Position::kEnd);
+    while (iterator->Prev()) {
+        const DBField& field = iterator->Current();
+        if (field.HasTag(unistring(DBObjectTags::kDefaultObjectTag)) &&
+            !field.HasTag(unistring(DBObjectTags::kPrimaryTag)))
+            continue;
+        WrittenField written{.field = field,
+                             .repetitions = static_cast<int16_t>(field.GetMaxRepetitions()),
+                             .definition = field.GetFieldDefinition(),
+                             .exists = field.Exists()};
+        if (written.exists) {
+            TF_XML_Result* cell = mReferences->AddChild(kXMLEngine_Cell_Tag, u"", holder);
+            EmbedCellFieldReference(*mReferences, cell, field, written.repetitions < 2 ? 1 : written.repetitions);
+            written.reference = mReferences->GetFirstChild(cell);
+        }
+        mWrittenFields.push_back(std::move(written));
+    }
+    std::ranges::reverse(mWrittenFields);
+    return mWrittenFields;
+}
+
 void DataTransferRecords::XMLSerialize_Row(TF_XML_Results& xml, TF_XML_Result* rowList, DBRecordCursor& cursor,
                                            DBFieldCatalog& fields, int64_t position) {
     if (!cursor.IsOnRecord()) return;
+    (void)WrittenFields(xml, fields);
     TF_XML_Result* row = xml.AddChild(kXMLEngine_Row_Tag, u"", rowList);
-    xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(fields.GetMemberCount(false)), row);
+    xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(mFieldCount), row);
     xml.SetAttribute(kXMLEngine_id_Attribute, unistring::NumToString(position), row);
     XMLSerialize_Cells(xml, row, cursor, fields);
 }
@@ -265,50 +337,43 @@ void DataTransferRecords::XMLSerialize_Row(TF_XML_Results& xml, TF_XML_Result* r
 void DataTransferRecords::XMLSerialize_Cells(TF_XML_Results& xml, TF_XML_Result* row, DBRecordCursor& cursor,
                                              DBFieldCatalog& fields) {
     // A field catalog has no identity of its own until a save gives it one; having no fields is not existing.
-    if (!cursor.IsOnRecord() || fields.GetMemberCount(false) == 0) return;
+    const std::vector<WrittenField>& written = WrittenFields(xml, fields);
+    if (!cursor.IsOnRecord() || mFieldCount == 0) return;
     const HBAbstractKey table = GetCatalogMemberKey();
-    auto iterator = fields.MakeFieldIterator(DBCatalog::OrderingID::kCustom);
-    iterator->Reset(DBMemberIterator::Position::kEnd);
     DBData value;
-    while (iterator->Prev()) {
-        const DBField& field = iterator->Current();
-        if (field.HasTag(unistring(DBObjectTags::kDefaultObjectTag)) &&
-            !field.HasTag(unistring(DBObjectTags::kPrimaryTag)))
-            continue;
-        const int16_t repetitions = static_cast<int16_t>(field.GetMaxRepetitions());
+    // Each cell goes first in the row, so the fields are walked from the last to the first.
+    for (auto each = written.rbegin(); each != written.rend(); ++each) {
+        const WrittenField& field = *each;
+        const HBAbstractKey key = field.field.GetKey();
         value = DBData();
-        (void)cursor.GetData(value, DBFieldSpec(table, field.GetKey(), 1), kNoSummary);
-        if (repetitions < 2) {
-            XMLSerialize_Cell(xml, row, value, field, 1, kXMLEngine_Cell_Tag, true);
+        (void)cursor.GetData(value, DBFieldSpec(table, key, 1), kNoSummary);
+        if (field.repetitions < 2) {
+            XMLSerialize_Cell(xml, row, value, field, kXMLEngine_Cell_Tag, true);
             continue;
         }
         TF_XML_Result* cell = xml.AddChild(kXMLEngine_Cell_Tag, u"", row);
-        for (int16_t repetition = repetitions; repetition >= 1; --repetition) {
+        for (int16_t repetition = field.repetitions; repetition >= 1; --repetition) {
             value = DBData();
-            if (cursor.GetData(value, DBFieldSpec(table, field.GetKey(), repetition), kNoSummary)) continue;
-            TF_XML_Result* element =
-                XMLSerialize_Cell(xml, cell, value, field, repetition, kXMLEngine_repetition_Attribute, false);
+            if (cursor.GetData(value, DBFieldSpec(table, key, repetition), kNoSummary)) continue;
+            TF_XML_Result* element = XMLSerialize_Cell(xml, cell, value, field, kXMLEngine_repetition_Attribute, false);
             if (!element) continue;
             xml.SetAttribute(kXMLEngine_index_Attribute, Decimal(repetition), element);
             if (!xml.GetFirstChild(element)) xml.DeleteChild(cell, element);
         }
-        EmbedCellFieldReference(xml, cell, field, repetitions);
+        if (field.reference) xml.DuplicateNode(field.reference, cell);
     }
 }
 
 TF_XML_Result* DataTransferRecords::XMLSerialize_Cell(TF_XML_Results& xml, TF_XML_Result* parent, const DBData& value,
-                                                      const DBField& field, int16_t repetition,
-                                                      std::u16string_view name, bool withReference) {
-    if (!value.IsValid() || !field.Exists()) return nullptr;
-    std::unique_ptr<ObjectTransferBase> transfer = MakeTablesTransfer(xml, true);
-    if (!transfer) return nullptr;
-    DynTempXML_ProcessingInfo info;
-    info.processingMode = ObjectTransferProcessingMode::kSnippetOther;
-    transfer->SetProcessingInfo(&info);
+                                                      const WrittenField& written, std::u16string_view name,
+                                                      bool withReference) {
+    if (!value.IsValid() || !written.exists || !mValueTransfer) return nullptr;
+    ObjectTransferBase* transfer = mValueTransfer.get();
+    const DBField& field = written.field;
 
     TF_XML_Result* element = xml.AddChild(name, u"", parent);
     const DBFileUser& file = field.GetCatalog().GetFileUser();
-    const DBFieldDefinition definition = field.GetFieldDefinition();
+    const DBFieldDefinition& definition = written.definition;
     const bool producesValue = definition.fieldType == DBField::FieldType::kNormal ||
                                definition.fieldType == DBField::FieldType::kCalculated ||
                                definition.fieldType == DBField::FieldType::kSummary;
@@ -328,7 +393,7 @@ TF_XML_Result* DataTransferRecords::XMLSerialize_Cell(TF_XML_Results& xml, TF_XM
             case DBDataType::kContainer:
                 // The value holds its streams itself; the key only says that there is something to write.
                 if (value.HasBinaryData())
-                    OTU::EmbedLibraryBinaryDataForContainerAndFileIcon(transfer.get(), xml, element, file, KUnknown,
+                    OTU::EmbedLibraryBinaryDataForContainerAndFileIcon(transfer, xml, element, file, KUnknown,
                                                                        field.GetCatalog().GetTableKey(),
                                                                        &value.GetBinaryData());
                 break;
@@ -336,8 +401,9 @@ TF_XML_Result* DataTransferRecords::XMLSerialize_Cell(TF_XML_Results& xml, TF_XM
         }
     }
     if (definition.dataType != DBDataType::kContainer)
-        OTU::EmbedStyledText(transfer.get(), xml, element, text, file, unistring(kDotStringsLayoutObject));
-    if (withReference) EmbedCellFieldReference(xml, element, field, repetition);
+        OTU::EmbedStyledText(transfer, xml, element, text, file, unistring(kDotStringsLayoutObject));
+    // A cell of a field that repeats once carries the reference of repetition 1.
+    if (withReference && written.reference) xml.DuplicateNode(written.reference, element);
     return element;
 }
 

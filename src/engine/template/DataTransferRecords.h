@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "basekit/locale/Locale.h"
 #include "basekit/text/unistring.h"
+#include "engine/template/DynTempXML_ProcessingInfo.h"
 #include "engine/xml/transfer/DataTransferBase.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 
@@ -84,9 +86,12 @@ private:
     void XMLSerialize_Row(TF_XML_Results& xml, TF_XML_Result* rowList, DBRecordCursor& cursor, DBFieldCatalog& fields,
                           int64_t position);
     void XMLSerialize_Cells(TF_XML_Results& xml, TF_XML_Result* row, DBRecordCursor& cursor, DBFieldCatalog& fields);
+    struct WrittenField;
+    /// The fields that each row of the table writes, in the order of their cells, learnt at the first row.
+    const std::vector<WrittenField>& WrittenFields(const TF_XML_Results& xml, DBFieldCatalog& fields);
+    void ForgetWrittenFields();
     TF_XML_Result* XMLSerialize_Cell(TF_XML_Results& xml, TF_XML_Result* parent, const DBData& value,
-                                     const DBField& field, int16_t repetition, std::u16string_view name,
-                                     bool withReference);
+                                     const WrittenField& field, std::u16string_view name, bool withReference);
     void EmbedCellFieldReference(TF_XML_Results& xml, TF_XML_Result* cell, const DBField& field, int16_t repetition);
 
     struct Reading;
@@ -99,6 +104,14 @@ private:
 
     Locale mActiveLocale{Locale::Type::kSystem};
     bool mDeferRows = false;
+    // What every row of the table being written shares: its fields, their references, once made, and the transfer
+    // that writes values.
+    std::vector<WrittenField> mWrittenFields;
+    bool mWrittenFieldsKnown = false;
+    size_t mFieldCount = 0;
+    RefCountedObjPtr<TF_XML_Results> mReferences;
+    std::unique_ptr<ObjectTransferBase> mValueTransfer;
+    DynTempXML_ProcessingInfo mValueInfo;
     std::unique_ptr<Reading> mReading;
     int64_t mRowsRead = 0;
 };
