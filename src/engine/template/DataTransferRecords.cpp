@@ -1,6 +1,7 @@
 #include "engine/template/DataTransferRecords.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "basekit/number/FixPt.h"
 #include "basekit/text/DBObjectTags.h"
@@ -431,7 +432,32 @@ struct DataTransferRecords::Reading {
     bool belowVelmar = false;
     DBTransaction transaction{true};
     int64_t pending = 0;
+    /// The fields that the references of the element's cells resolved to, by what the references hold: each cell of
+    /// a field names it in the same words.
+    std::unordered_map<unistring, DBFieldSpec> resolved;
 };
+
+namespace {
+
+/// Appends the names and values of the node's attributes and of its subtree's.
+void AppendReferenceText(const TF_XML_Result& node, unistring& text) {
+    text += node.name;
+    text += u'\x1F';
+    text += node.value;
+    for (const TF_XML_Result* attribute = node.firstAttribute; attribute; attribute = attribute->next) {
+        text += u'\x1E';
+        text += attribute->name;
+        text += u'\x1F';
+        text += attribute->value;
+    }
+    for (const TF_XML_Result* child = node.firstChild; child; child = child->next) {
+        text += u'\x1D';
+        AppendReferenceText(*child, text);
+        text += u'\x1C';
+    }
+}
+
+}  // namespace
 
 DataTransferRecords::DataTransferRecords() : DataTransferBase(kDataTransferType_Records) {}
 DataTransferRecords::~DataTransferRecords() { EndRecords(); }
@@ -521,7 +547,19 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
     DBFieldCatalog& fields = *reading.fields;
     DBTransaction& transaction = reading.transaction;
     const bool belowVelmar = reading.belowVelmar;
-    DBFieldSpec spec = OTU::ExtractFieldReference(&transfer, xml, cell, fields, transfer.GetOwnerID());
+    // The reference is resolved against the schema once for the element; the same reference then stands for the same
+    // field.
+    const TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_FieldReference_Tag, cell);
+    unistring key;
+    if (reference) AppendReferenceText(*reference, key);
+    DBFieldSpec spec;
+    if (const auto known = reference ? reading.resolved.find(key) : reading.resolved.end();
+        known != reading.resolved.end()) {
+        spec = known->second;
+    } else {
+        spec = OTU::ExtractFieldReference(&transfer, xml, cell, fields, transfer.GetOwnerID());
+        if (reference) reading.resolved.emplace(std::move(key), spec);
+    }
     const int16_t repetitions = spec.GetRepetition();
     DBFileUser& file = fields.GetFileUser();
 
