@@ -225,13 +225,13 @@ void PatchGenerationManager::CompareMetadata(const TF_XML_Results& oldDocument, 
 
     for (const Node* option = oldAdd->firstChild; option; option = option->next) {
         if (const Node* changed = newDocument.GetNextChildByName(option->name, newAdd)) {
-            if (IsDifferentNode(option, changed, false)) AppendMetadataMemberCopy(changed);
+            if (IsDifferentNode(option, changed, false)) AppendMetadataMemberNode(changed);
         } else {
             AppendDefaultOptionNode(option->name);
         }
     }
     for (const Node* option = newAdd->firstChild; option; option = option->next) {
-        if (!oldDocument.GetNextChildByName(option->name, oldAdd)) AppendMetadataMemberCopy(option);
+        if (!oldDocument.GetNextChildByName(option->name, oldAdd)) AppendMetadataMemberNode(option);
     }
 }
 
@@ -268,7 +268,7 @@ void PatchGenerationManager::CompareCatalog(const TF_XML_Results& oldDocument, c
                                             const unistring& name, const Node* newFields) {
     if (!oldCatalog && !newCatalog) return;
     if (!oldCatalog) {
-        AppendAddActionCopy(newCatalog);
+        AppendAddActionNode(newCatalog);
         return;
     }
     const unistring oldUUID = ObjectTransferUtility::GetStandardUUID(oldDocument, oldCatalog);
@@ -283,7 +283,7 @@ void PatchGenerationManager::CompareCatalog(const TF_XML_Results& oldDocument, c
         } else {
             // Another catalog altogether: it replaces the old one whole.
             AppendDeleteCatalogRefNode(name, oldUUID);
-            AppendAddActionCopy(newCatalog);
+            AppendAddActionNode(newCatalog);
         }
         return;
     }
@@ -482,7 +482,7 @@ void PatchGenerationManager::CompareLibraryCatalog(const TF_XML_Results& oldDocu
         if (!GetSameBinaryDataNode(newDocument, item, oldDocument, oldLibrary)) ++added;
     }
     if (added == 0) return;
-    Node* copy = AppendAddActionCopy(newLibrary);
+    Node* copy = AppendAddActionNode(newLibrary);
     for (Node* item = mPatchDocument->GetNextChildByName(kXMLEngine_BinaryData_Tag, copy); item;) {
         Node* next = mPatchDocument->GetNextChildByName(kXMLEngine_BinaryData_Tag, copy, item);
         if (GetSameBinaryDataNode(*mPatchDocument, item, oldDocument, oldLibrary))

@@ -103,10 +103,10 @@ private:
 
     Node* AppendNew(Node* parent, View name);
     Node* AppendCopy(Node* parent, const Node* source);
-    Node* AppendAddActionCopy(const Node* source) {
+    Node* AppendAddActionNode(const Node* source) {
         return AppendCopy(InsertAddActionNodeIfNeeded(kStructure), source);
     }
-    Node* AppendMetadataMemberCopy(const Node* source) {
+    Node* AppendMetadataMemberNode(const Node* source) {
         return AppendCopy(InsertAddActionNodeIfNeeded(kMetadata), source);
     }
     /// A new last child `tag` of the action element, with its UUID and its kind in `kindAttribute`.
