@@ -16,10 +16,16 @@
 #include "datacore/schema/sources/DBFileRefCatalog.h"
 #include "datacore/schema/sources/DBFileReference.h"
 #include "datacore/security/DBAuthFileCatalog.h"
+#include "engine/layout/LayoutPart.h"
+#include "engine/layout/objects/kinds/GroupLayoutObject.h"
+#include "engine/layout/objects/kinds/ShapeLayoutObject.h"
+#include "engine/layout/objects/panels/TabLayoutObject.h"
 #include "engine/script/menus/TFCustomMenuCatalog.h"
 #include "engine/script/menus/TFCustomMenuSet.h"
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
+#include "engine/style/properties/PropertyTable.h"
 #include "engine/template/TemplateFixture.h"
+#include "engine/web/css/WCStyleParams.h"
 #include "support/basekit/FileSizeLimit.h"
 #include "support/basekit/Sandbox.h"
 #include "support/datacore/RecordBuilder.h"
@@ -160,6 +166,64 @@ TEST_F(CreationTest, AFileOfEveryKindOfMemberMadeFromItsDocumentSavesTheSameDocu
     EXPECT_EQ(WithoutMemberIdentity(again), WithoutMemberIdentity(saved));
     EXPECT_EQ(GetColumn(*made, DBFieldSpec(TableNamed(*made, u"Notes"), notesText.GetFieldKey())),
               (Texts{"première", "второй"}));
+}
+
+TEST_F(CreationTest, AFileMadeFromItsDocumentStylesEveryObjectAsTheOriginal) {
+    using namespace TFStyle;
+    LayoutBuilder board(File(), u"Board", customers.occurrence);
+    auto& field = board.AddField(customers.name);
+    field.SetObjectName(u"field");
+    board.AddText(u"Dear <<Name>>").SetObjectName(u"text");
+    board.Add<ShapeLayoutObject>({30, 30}, nullptr, LayoutObjectType::kRoundedRect).SetObjectName(u"shape");
+    auto& group = board.Add<GroupLayoutObject>({200, 60});
+    group.SetObjectName(u"group");
+    board.AddText(u"Grouped", &group).SetObjectName(u"in group");
+    board.AddButton(u"Greet", script).SetObjectName(u"button");
+    board.Add<TabLayoutObject>({300, 120}).SetObjectName(u"tabs");
+    board.AddPortal(invoices.occurrence, {invoices.item}).SetObjectName(u"portal");
+    // Each object a fill of its own, so that a style that lands on another object shows.
+    int shade = 0;
+    for (LayoutObject* object : board->GetObjectStore().GetRoot().GetPreorderList()) {
+        shade += 12;
+        object->GetStyle().SetValue(kSelf, kNormal, kBackgroundColor,
+                                    Color(shade / 255.0f, 128 / 255.0f, (255 - shade) / 255.0f, 1));
+    }
+    field.GetStyle().SetValue(kSelf, kNormal, kBorderTopColor, Color(0, 0, 1, 1));
+    unistring accent;
+    Must(board->CreateNewStyle(u"Accent", field.GetStyle(), accent));
+    field.GetStyle().SetCustomStyleName(accent);
+    board.AddPart(PartType::kHeader).GetStyle().SetValue(kSelf, kNormal, kBackgroundColor, Color(0, 0.25f, 0.5f, 1));
+    const HBAbstractKey key = board.Commit();
+
+    director.SetXMLVersion(kCurrentXMLVersion);
+    std::ofstream(work / "board.xml", std::ios::binary) << Render(Save(Component::kAllButRecordsAndSecurity));
+    std::shared_ptr<DBFileUser> made;
+    DBError error;
+    director.SetProcessingMode(13);
+    ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(
+        UniversalPath::FromPosixPath((work / "board.xml").string()), Target(), Session(), made, error))
+        << error;
+
+    const auto styles = [](const TFLayout& layout, const DBFileUser& file) {
+        std::vector<std::string> css;
+        for (const LayoutObject* object : layout.GetObjectStore().GetRoot().GetPreorderList()) {
+            WCStyleParams params;
+            params.perObject = true;
+            const ObjectTypePath path{ObjectStyle::GetObjectType(*object).GetId()};
+            static const std::regex objectKey("(tf_object_|v-tabsheet-tabitemcell-)[0-9]+");
+            css.push_back(object->GetObjectName().ToUTF8() + ": " +
+                          object->GetStyle().GetMergedStyle(true).SerializeToCSS(&file) + " | " +
+                          std::regex_replace(object->GetStyle().SerializeToXWPCSS(file, params, &path, object),
+                                             objectKey, "$1#"));
+        }
+        for (int16_t index = 0; index < layout.GetPartList().GetCount(); ++index)
+            css.push_back(layout.GetPartList()[index].GetStyle().GetMergedStyle(true).SerializeToCSS(&file));
+        return css;
+    };
+    const std::vector<std::string> original = styles(TFLayout(Layouts(), key), File());
+    ASSERT_GT(original.size(), 10u);
+    EXPECT_NE(original.front().find("border-top-color"), std::string::npos) << original.front();
+    EXPECT_EQ(styles(TFLayout(static_cast<TFFileUser&>(*made).GetLayoutCatalog(), key), *made), original);
 }
 
 TEST_F(CreationTest, NamesComeFromTheLanguageFileBesideTheTemplate) {
