@@ -150,6 +150,36 @@ TEST_F(ZipTest, ADamagedEntryHoldsOnlyWhatWasProduced) {
     }
 }
 
+TEST_F(ZipTest, ALargeEntryIsInflatedAsItIsRead) {
+    // Above the size that is inflated whole: the entry is read in stretches, and a read before the last stretch
+    // inflates again from the start.
+    Python("z = zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED); z.writestr('big', text * 700); z.close()");
+    std::string expected;
+    for (int i = 0; i < 700; ++i) expected += LongText();
+    {
+        const auto entry = Open(Path(Reader(), "big"));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->GetLastError(), 0);
+        EXPECT_EQ(entry->Length(), std::ssize(expected));
+        EXPECT_TRUE(ReadRest(entry) == expected);
+        EXPECT_EQ(entry->GetLastError(), 0);
+        char head[8] = {};
+        ASSERT_EQ(entry->Seek(3, SEEK_SET), 0);
+        ASSERT_EQ(entry->Read(head, 1, 7), 7u);
+        EXPECT_EQ(std::string(head), expected.substr(3, 7));
+    }
+
+    // Cut in its data, it gives what could be had and then fails with EIO.
+    const std::string sound = ReadFile(mArchive);
+    WriteFile(mArchive, sound.substr(0, sound.size() / 2));
+    const auto entry = Open(Path(Reader(), "big"));
+    ASSERT_TRUE(entry);
+    const std::string read = ReadRest(entry);
+    EXPECT_LT(read.size(), expected.size());
+    EXPECT_TRUE(expected.starts_with(read));
+    EXPECT_EQ(entry->GetLastError(), EIO);
+}
+
 TEST_F(ZipTest, SurvivesDamageAtEveryByte) {
     {
         const auto zip = Writer();

@@ -6,6 +6,7 @@
 #include "engine/foundation/fs/memory/CByteRangeSoup.h"
 #include "engine/foundation/fs/memory/CChunkySoup.h"
 #include "engine/foundation/fs/zip/CZipEntry.h"
+#include "engine/foundation/fs/zip/CZipInflatingSoup.h"
 #include "engine/foundation/fs/zip/ZipFilters.h"
 #include "engine/foundation/fs/zip/ZipFormat.h"
 
@@ -20,6 +21,8 @@ bool IsDeclared(int64_t size) { return size != 0 && size != kZipMaxSize; }
 // that claim gigabytes, or inflate to them, are damage. Text and XML stay far below this ratio.
 constexpr int64_t kMaxInflateRatio = 256;
 constexpr int64_t kInflateAllowance = int64_t{64} << 20;
+// A deflated entry that declares more than this is inflated as it is read rather than held whole.
+constexpr int64_t kInflatedWholeUpTo = int64_t{16} << 20;
 
 int64_t InflateLimit(int64_t compressedSize, int64_t declaredSize) {
     const int64_t bound = std::max(kInflateAllowance, compressedSize * kMaxInflateRatio);
@@ -60,6 +63,11 @@ bool CZipROFileStream::OpenDeflated(int64_t dataOffset, int64_t compressedSize, 
     if (mArchive->Seek(dataOffset, SEEK_SET) != 0) return false;
 
     const int64_t limit = InflateLimit(compressedSize, declaredSize);
+    if (IsDeclared(declaredSize) && declaredSize > kInflatedWholeUpTo && declaredSize <= limit) {
+        mInflating = Adopt(new CZipInflatingSoup(mArchive->GetFileObject(), dataOffset, compressedSize, declaredSize));
+        SetFileObject(mInflating.Get());
+        return true;
+    }
     const auto store = Adopt(CreateGrowableByteSoupInMemory(limit));
     SetFileObject(store.Get());
     const bool complete = Inflate(mArchive.Get(), compressedSize, this, limit, nullptr).complete;
@@ -67,6 +75,12 @@ bool CZipROFileStream::OpenDeflated(int64_t dataOffset, int64_t compressedSize, 
     store->SetSize(produced);
     Rewind();
     return complete && (!IsDeclared(declaredSize) || produced == declaredSize);
+}
+
+size_t CZipROFileStream::Read(void* buffer, size_t size, size_t count) {
+    const size_t moved = CBasicStream::Read(buffer, size, count);
+    if (mInflating && mInflating->damaged()) SetLastError(EIO);
+    return moved;
 }
 
 int CZipROFileStream::Close() {

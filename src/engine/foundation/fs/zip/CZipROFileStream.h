@@ -1,15 +1,19 @@
 #pragma once
 
 #include "engine/foundation/fs/memory/CBasicStream.h"
+#include "engine/foundation/fs/zip/CZipInflatingSoup.h"
 
 namespace tffs_imp {
 
 class CZipEntry;
 
-/// The contents of one entry: a window on the archive when it is stored, inflated whole at once when it is deflated.
+/// The contents of one entry: a window on the archive when it is stored, inflated whole at once when it is deflated,
+/// and inflated as it is read when it is deflated and declares a large size, so that reading it through holds only a
+/// stretch of it.
 ///
-/// A damaged entry still opens. It holds the bytes that could be had, and its last error is EIO; one of another
-/// compression method is empty, with ENOTSUP. CRC values are not verified.
+/// A damaged entry still opens. It holds the bytes that could be had, and its last error is EIO: at once, or for an
+/// entry inflated as it is read, from the read that meets the damage. One of another compression method is empty,
+/// with ENOTSUP. CRC values are not verified.
 class CZipROFileStream final : public CBasicStream {
 public:
     /// Keeps the archive. The entry, which may be null, supplies the size that a local header leaves open.
@@ -18,6 +22,7 @@ public:
     int Fileno() override { return static_cast<int>(mLocalHeaderOffset); }
     /// Closes the archive's stream too, so that no other entry can be read afterwards.
     int Close() override;
+    size_t Read(void* buffer, size_t size, size_t count) override;
 
 private:
     int32_t LoadContents(const CZipEntry* entry);
@@ -25,6 +30,8 @@ private:
     bool OpenDeflated(int64_t dataOffset, int64_t compressedSize, int64_t declaredSize);
 
     Retained<IFileStream> mArchive;
+    /// The store of an entry inflated as it is read, else null.
+    Retained<CZipInflatingSoup> mInflating;
     int64_t mLocalHeaderOffset;
 };
 
