@@ -15,6 +15,7 @@
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "host/HostEnvironment.h"
 #include "host/HostSession.h"
+#include "support/basekit/FileSizeLimit.h"
 #include "support/basekit/Sandbox.h"
 #include "support/datacore/SchemaBuilder.h"
 #include "support/engine/ReferenceFiles.h"
@@ -123,6 +124,32 @@ TEST_F(HostScriptRuntimeTest, SaveAsXMLSplitsEveryCatalogWithoutAListAndReportsA
     EXPECT_TRUE(names.contains("whole_Metadata.xml"));
     EXPECT_TRUE(names.contains("whole_ValueListCatalog.xml"));
     EXPECT_FALSE(names.contains("whole_LibraryCatalog.xml"));
+}
+
+TEST_F(HostScriptRuntimeTest, SaveAsXMLThatFailsMidwayKeepsTheEarlierDocument) {
+    const HostEnvironment environment;
+    AddValueList(File(), u"Colors", u"Red\rGreen");
+    const std::string earlier = "<earlier/>";
+    std::ofstream(PathOf("solution.xml")) << earlier;
+    const auto files = [&] { return std::distance(std::filesystem::directory_iterator(folder.Path()), {}); };
+    const auto before = files();
+    const auto content = [&] {
+        std::ifstream in(PathOf("solution.xml"));
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    };
+    ScriptWriter script = Script();
+    script.Add(kSaveAsXML).Paths({PathOf("solution")}).NoteError();
+    const HBAbstractKey saving = script.Commit();
+    {
+        // A disk with room for a part of the document only.
+        const FileSizeLimit full(64);
+        EXPECT_EQ(Run(saving), std::to_string(Error::kDiskFull));
+    }
+    EXPECT_EQ(content(), earlier);
+    EXPECT_EQ(files(), before) << "nothing is left beside it";
+
+    EXPECT_EQ(Run(saving), "0");
+    EXPECT_NE(content().find("<ValueListCatalog"), std::string::npos);
 }
 
 TEST_F(HostScriptRuntimeTest, SaveAsXMLThatCannotMakeItsFileLeavesNoOptionToTheNextSave) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -302,6 +303,78 @@ Error File::WriteAll(const UniversalPath& path, std::string_view bytes) {
     if (Error error = CreateAndOpen(file)) return error;
     if (Error error = file.Write(bytes.data(), bytes.size())) return error;
     return file.Close();
+}
+
+Error File::ReplaceAll(const UniversalPath& path, std::string_view bytes) {
+    FileReplacement replacement;
+    if (Error error = replacement.Begin(path)) return error;
+    if (Error error = replacement.Write(bytes)) return error;
+    return replacement.Commit();
+}
+
+FileReplacement::~FileReplacement() {
+    if (mDescriptor >= 0) close(mDescriptor);
+    if (!mStaged.empty()) unlink(mStaged.c_str());
+}
+
+Error FileReplacement::Begin(const UniversalPath& path) {
+    // A link is followed, so that the file it names gets the new content and the link stays.
+    char* resolved = realpath(path.GetPosixPath().c_str(), nullptr);
+    mTarget = resolved ? resolved : path.GetPosixPath();
+    std::free(resolved);
+
+    struct stat earlier;
+    const bool exists = stat(mTarget.c_str(), &earlier) == 0;
+    if (exists && S_ISDIR(earlier.st_mode)) return File::ErrorFromErrno(EISDIR);
+    if (exists) {
+        // The target must be one that could be written in place; a device or a pipe is.
+        const int held = open(mTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        if (held < 0) return File::ErrorFromErrno(errno);
+        const Error error = Lock(held, LOCK_SH);
+        if (error || !S_ISREG(earlier.st_mode)) {
+            if (error) close(held);
+            if (!error) mDescriptor = held;
+            return error;
+        }
+        close(held);
+    }
+
+    const size_t slash = mTarget.rfind('/');
+    mFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : mTarget.substr(0, slash);
+    const std::string name = slash == std::string::npos ? mTarget : mTarget.substr(slash + 1);
+    std::string staged = mFolder + "/." + name + "." + UUniqueID::GenerateAsHex(false).ToUTF8() + ".tmp";
+    mDescriptor = open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    if (mDescriptor < 0) return File::ErrorFromErrno(errno);
+    mStaged = std::move(staged);
+    return exists ? ErrorOf(fchmod(mDescriptor, earlier.st_mode & 07777)) : Error();
+}
+
+Error FileReplacement::Write(std::string_view bytes) {
+    if (mDescriptor < 0) return Error::kFileNotOpen;
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t count = write(mDescriptor, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return File::ErrorFromErrno(count < 0 ? errno : ENOSPC);
+        done += static_cast<size_t>(count);
+    }
+    return {};
+}
+
+Error FileReplacement::Commit() {
+    if (mDescriptor < 0) return Error::kFileNotOpen;
+    const int descriptor = std::exchange(mDescriptor, -1);
+    if (mStaged.empty()) return ErrorOf(close(descriptor));
+    Error error = ErrorOf(fsync(descriptor));
+    error.KeepFirst(ErrorOf(close(descriptor)));
+    if (!error) error = ErrorOf(std::rename(mStaged.c_str(), mTarget.c_str()));
+    if (error) return error;
+    mStaged.clear();
+    // The new name is on the disk too; a folder that cannot be synced takes nothing back.
+    if (const int parent = open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); parent >= 0) {
+        (void)fsync(parent);
+        close(parent);
+    }
+    return {};
 }
 
 Error File::ErrorFromErrno(int number) {

@@ -91,6 +91,8 @@ public:
     static Error ReadAll(const UniversalPath& path, std::string& bytes);
     /// Makes the file or replaces its content.
     static Error WriteAll(const UniversalPath& path, std::string_view bytes);
+    /// Replaces the target's content through a `FileReplacement`: on any failure the target is as it was.
+    static Error ReplaceAll(const UniversalPath& path, std::string_view bytes);
 
     /// The error that stands for a value of `errno`.
     static Error ErrorFromErrno(int number);
@@ -103,6 +105,28 @@ private:
     bool mWritable = false;
     int64_t mPosition = 0;
     std::string mPending;  ///< Buffered bytes, which end at `mPosition`.
+};
+
+/// A new file beside a target, that takes the target's place, with the permissions of the file that it replaces, only
+/// on `Commit`: until then, and whenever something fails, the target is as it was and the new file goes with this
+/// object. A target that cannot be written, or is in use, stays as it is; a device or a pipe is written as it stands.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    ~FileReplacement();
+
+    Error Begin(const UniversalPath& target);
+    Error Write(std::string_view bytes);
+    /// Waits until the bytes are on the disk, then puts the new file in place.
+    Error Commit();
+
+private:
+    std::string mTarget;
+    std::string mFolder;
+    std::string mStaged;  ///< Empty once the file is in place, or when the target is written as it stands.
+    int mDescriptor = -1;
 };
 
 }  // namespace Zelto

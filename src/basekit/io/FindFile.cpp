@@ -54,6 +54,7 @@ bool FindAndCreateFile(const UniversalPathList& candidates, const UniversalPath&
     return FindFirst(candidates, base, Target::kFile, options, created, [&](const UniversalPath& path) {
         if (path.GetName().empty() || (!options.replaceExisting && path.Exists())) return false;
         if (options.createFolders) Directory(path).CreateAll();
+        if (options.keepExisting && File::Exists(path)) return File(path).Open(File::Permission::kReadWrite).IsOK();
         return File(path).PlatformCreate().IsOK();
     });
 }

@@ -22,6 +22,9 @@ struct FindOptions {
     bool createFolders = false;
     /// For `FindAndCreateFile`: an existing file is usable, and is emptied. Otherwise it is passed over.
     bool replaceExisting = true;
+    /// For `FindAndCreateFile`: an existing file that may be written is usable and keeps its content, for a writer that
+    /// replaces it whole only once the new one is complete.
+    bool keepExisting = false;
 };
 
 /// Finds an existing file. `found` is left alone when the answer is false.
@@ -32,7 +35,7 @@ bool FindFile(const UniversalPathList& candidates, const UniversalPath& base, Un
 bool FindDirectory(const UniversalPathList& candidates, const UniversalPath& base, UniversalPath& found,
                    const FindOptions& options = {});
 
-/// Makes an empty file at the first candidate where that works.
+/// Makes an empty file at the first candidate where that works, or keeps one there as `keepExisting` says.
 bool FindAndCreateFile(const UniversalPathList& candidates, const UniversalPath& base, UniversalPath& created,
                        const FindOptions& options = {});
 

@@ -276,12 +276,10 @@ namespace {
 
 constexpr std::u16string_view kDefaultFieldsName = u"TFDefaultFields";
 
-/// Whether writing may go on at the path. An existing file stays unless overwrite is on, and is deleted only then.
+/// Whether writing may go on at the path: an existing file only when overwrite is on.
 Error PrepareDefinitionTarget(const UniversalPath& path, bool overwrite) {
-    if (!path.Exists()) return {};
-    if (!overwrite) return Error::kFileExists;
-    (void)File(path).Delete();
-    return {};
+    // An earlier file is kept until the new one replaces it whole.
+    return path.Exists() && !overwrite ? Error(Error::kFileExists) : Error();
 }
 
 }  // namespace

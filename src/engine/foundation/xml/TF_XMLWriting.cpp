@@ -156,13 +156,13 @@ Error WriteDocument(const TF_XML::Results& results, const UniversalPath& path, U
         if (!line.empty()) text.append(line) += Unicode::kLineFeed;
     }
 
-    File file(path);
-    if (Error error = file.PlatformCreate()) return error;
-    if (Error error = file.Open(File::Permission::kReadWrite)) return error;
+    // A document that cannot be written whole leaves the earlier one in place.
+    FileReplacement file;
+    if (Error error = file.Begin(path)) return error;
     const Flush flush = [&file, encoding](unistring& written) {
         const std::string bytes = written.ConvertToStdString(encoding);
         written.clear();
-        return bytes.empty() ? Error() : file.Write(bytes.data(), bytes.size());
+        return bytes.empty() ? Error() : file.Write(bytes);
     };
     Error error;
     if (results) {
@@ -171,8 +171,7 @@ Error WriteDocument(const TF_XML::Results& results, const UniversalPath& path, U
         error = writer.GetError();
     }
     if (!error) error = flush(text);
-    error.KeepFirst(file.Close());
-    return error;
+    return error ? error : file.Commit();
 }
 
 }  // namespace

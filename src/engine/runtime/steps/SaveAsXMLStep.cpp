@@ -140,14 +140,15 @@ DBError ScriptRuntimeBase::DoSaveAsXML() {
     const bool server = ApplicationInfo::GetApplicationType() == ApplicationType::kServer;
     const UniversalPath base = server ? file.GetDefaultParentPath() : file.GetPath();
     const FileFilter filter = server ? file.GetDefaultFileFilter() : FileFilter();
+    // The one-file form keeps an existing document as it is until the new one takes its place whole.
     UniversalPath resolved;
     if (split) {
         // The split form needs only the name: its documents go into a new folder of that name.
         FindAndCreateFile(paths, base, resolved, {.nameOnly = true});
         if (filter && !filter(resolved)) return DBFileError(Error::kCannotCreateFile, resolved);
-    } else if (!FindAndCreateFile(paths, base, resolved, {.filter = filter, .replaceExisting = true}) &&
+    } else if (!FindAndCreateFile(paths, base, resolved, {.filter = filter, .keepExisting = true}) &&
                !FindAndCreateFile(paths, base, resolved,
-                                  {.filter = filter, .createFolders = true, .replaceExisting = true})) {
+                                  {.filter = filter, .createFolders = true, .keepExisting = true})) {
         return DBFileError(Error::kCannotCreateFile, resolved);
     }
 
