@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <vector>
 
 #include "LayoutClipboardFixture.h"
@@ -51,6 +52,8 @@ struct PicturesAndConditionsTest : LayoutClipboardFixture {
         pasted = std::make_unique<TFLayout>(reopened.GetLayoutCatalog(), key);
         auto& root = pasted->GetObjectStore().GetRoot();
         EXPECT_EQ(root.Size(), 1u);
+        // The test stops here, failed, rather than reading an object that is not there.
+        if (root.Size() == 0) throw std::runtime_error("the pasted layout holds no object");
         return **root.begin();
     }
 
