@@ -54,7 +54,8 @@ Error HostImportManager::ImportAsNewTable(HBSerialKey<>& table) {
     return {};
 }
 
-std::vector<unistring> HostImportManager::MakeColumnNames(const std::vector<unistring>& names, size_t count) {
+std::vector<unistring> HostImportManager::MakeColumnNames(const std::vector<unistring>& names, size_t count,
+                                                          size_t* tried) {
     std::vector<unistring> made(count);
     std::set<unistring, CaseInsensitiveLess> taken;
     std::map<unistring, int, CaseInsensitiveLess> nextNumbers;
@@ -63,7 +64,11 @@ std::vector<unistring> HostImportManager::MakeColumnNames(const std::vector<unis
         wanted.ReplaceAllNewLines(u' ');
         if (wanted.empty()) wanted = FormatLocalized(StringId::kHostUnnamedColumn, {unistring::NumToString(index + 1)});
         made[index] = MakeName(
-            wanted, [&taken](const unistring& name) { return !taken.insert(name).second; },
+            wanted,
+            [&taken, tried](const unistring& name) {
+                if (tried) ++*tried;
+                return !taken.insert(name).second;
+            },
             nextNumbers.try_emplace(wanted, 1).first->second);
     }
     return made;

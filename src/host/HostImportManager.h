@@ -14,8 +14,10 @@ public:
     using TFImportManager::TFImportManager;
 
     /// Names that `count` fields can have, from those of the source's columns (which may be fewer): none is blank, too
-    /// long or the same as another, with a number from 2 after a name that is taken.
-    static std::vector<unistring> MakeColumnNames(const std::vector<unistring>& names, size_t count);
+    /// long or the same as another, with a number from 2 after a name that is taken. `tried`, when given, counts the
+    /// names that were looked up among those taken.
+    static std::vector<unistring> MakeColumnNames(const std::vector<unistring>& names, size_t count,
+                                                  size_t* tried = nullptr);
 
 protected:
     Error ImportAsNewTable(HBSerialKey<>& table) override;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "host/HostImportManager.h"
-#include "support/basekit/Growth.h"
 
 namespace Zelto::Test {
 namespace {
@@ -21,14 +20,14 @@ TEST(HostImportManagerTest, ColumnNamesAreMadeUniqueBlankOnesNumberedAndLongOnes
 }
 
 TEST(HostImportManagerTest, ManyColumnsOfOneNameCostInProportion) {
-    const auto names = [](int count) { return std::vector<unistring>(size_t(count), u"Amount"); };
-    const std::vector<unistring> few = names(1000);
-    const std::vector<unistring> many = names(8000);
-    const double ratio = GrowthRatio(1000, 8000, [&](int count) {
-        const std::vector<unistring> made = HostImportManager::MakeColumnNames(count == 1000 ? few : many, count);
+    // Each name is tried once or twice: a search from 2 up for each column would try as many as came before it.
+    for (const size_t count : {size_t{10}, size_t{4000}}) {
+        size_t tried = 0;
+        const std::vector<unistring> made =
+            HostImportManager::MakeColumnNames(std::vector<unistring>(count, u"Amount"), count, &tried);
         EXPECT_EQ(made.back(), u"Amount " + unistring::NumToString(count));
-    });
-    EXPECT_LT(ratio, 25);
+        EXPECT_LE(tried, 2 * count) << count;
+    }
 }
 
 }  // namespace

@@ -355,6 +355,7 @@ void ExcelFileParser::ReadXFRec(const BIFFBytes& body, bool isBIFF4) {
     const uint16_t index = isBIFF4 ? body.U8(1) : body.U16(2);
     uint32_t entry = index;
     if (index >= kFirstCustomFormat) {
+        ++mNumberFormatsExamined;
         if (const auto found = mFormatClasses.find(index); found != mFormatClasses.end()) entry |= found->second;
     }
     mCellFormats.push_back(entry);

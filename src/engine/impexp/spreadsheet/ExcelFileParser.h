@@ -104,6 +104,8 @@ public:
     Error LoadWorksheetNames();
 
     const std::vector<BoundSheetRec>& GetWorksheetList() const { return mSheets; }
+    /// How many number formats the cell formats' look-ups have examined: the work that they did.
+    uint64_t GetNumberFormatsExamined() const { return mNumberFormatsExamined; }
 
 protected:
     /// In the flags byte of a string: its characters take 16 bits.
@@ -158,6 +160,7 @@ protected:
     std::unordered_map<uint16_t, uint32_t> mFormatClasses;
     std::vector<uint32_t> mCellFormats;
     uint32_t mNumberFormatCount = 0;
+    uint64_t mNumberFormatsExamined = 0;
     bool mReadError = false;
     uint32_t mPosition = 0;
     uint32_t mSSTPosition = 0;

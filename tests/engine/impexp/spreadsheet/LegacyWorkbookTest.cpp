@@ -8,7 +8,6 @@
 #include "engine/impexp/spec/TFExcelProfile.h"
 #include "engine/impexp/spreadsheet/OLEFile.h"
 #include "engine/impexp/spreadsheet/TFImportExcel.h"
-#include "support/basekit/Growth.h"
 #include "support/basekit/Sandbox.h"
 
 namespace Zelto::Test {
@@ -462,11 +461,13 @@ TEST_F(LegacyWorkbookTest, ManyNumberAndCellFormatsCostInProportion) {
         WriteFile(path, WorkbookStream(formats, {{"S", Label(0, 0, "a"), 0, 1, 0, 1}}));
         return path;
     };
-    const std::filesystem::path small = book(2000);
-    const std::filesystem::path large = book(16000);
-    const double ratio = GrowthRatio(
-        2000, 16000, [&](int count) { EXPECT_EQ(Open(count == 2000 ? small : large)->GetError(), Error::kNone); });
-    EXPECT_LT(ratio, 20);
+    // Each cell format finds its number format at once: a search through the list for each would examine as many as
+    // were read before it.
+    for (const int count : {10, 4000}) {
+        const auto opened = Open(book(count));
+        EXPECT_EQ(opened->GetError(), Error::kNone);
+        EXPECT_LE(opened->GetNumberFormatsExamined(), uint64_t(count)) << count;
+    }
 }
 
 TEST_F(LegacyWorkbookTest, ReadsWorkbooksThatOtherProgramsWrote) {

@@ -6,6 +6,7 @@
 
 #include "engine/foundation/fs/tffs.h"
 #include "engine/impexp/spreadsheet/xmlparse/OOXMLParser.h"
+#include "engine/impexp/spreadsheet/xmlparse/TFXMLAdapt.h"
 
 namespace Zelto::Test {
 
@@ -55,7 +56,7 @@ inline Parts OneSheet(const std::string& sheet, const std::string& sharedStrings
     return parts;
 }
 
-/// Hands out the parsers of another factory, counting them, and no event parsers when asked to.
+/// Hands out the parsers of another factory, counting them and their work, and no event parsers when asked to.
 class CountingFactory final : public OOXMLParserFactory {
 public:
     CountingFactory(OOXMLParserFactory& inner, bool events) : mInner(inner), mEvents(events) {}
@@ -64,7 +65,10 @@ public:
         ++domParsers;
         return mInner.AcquireDOMParser(path, monitor);
     }
-    void ReleaseDOMParser(OOXMLDOMParser* parser) override { mInner.ReleaseDOMParser(parser); }
+    void ReleaseDOMParser(OOXMLDOMParser* parser) override {
+        if (const auto* tree = dynamic_cast<const TFXMLAdapt::XMLDOMParser*>(parser)) domSteps += tree->GetSteps();
+        mInner.ReleaseDOMParser(parser);
+    }
     OOXMLEventParser* AcquireEventParser(TFFS_PRIVATE_PATH* path) override {
         ++eventParsers;
         return mEvents ? mInner.AcquireEventParser(path) : nullptr;
@@ -73,6 +77,8 @@ public:
 
     int domParsers = 0;
     int eventParsers = 0;
+    /// The children that the tree parsers stepped over, as they were given back.
+    size_t domSteps = 0;
 
 private:
     OOXMLParserFactory& mInner;

@@ -11,7 +11,6 @@
 #include "engine/impexp/spreadsheet/xlsxwrite/StyleRegistry.h"
 #include "engine/impexp/spreadsheet/xmlparse/TFXMLAdapt.h"
 #include "engine/impexp/spreadsheet/xmlparse/XMLParserNode.h"
-#include "support/basekit/Growth.h"
 #include "support/basekit/Sandbox.h"
 
 namespace Zelto {
@@ -487,14 +486,18 @@ TEST_F(XlsxReaderTest, ManySheetsRelationshipsAndNamesCostInProportion) {
         parts["xl/_rels/workbook.xml.rels"] = "<Relationships>" + relationships + "</Relationships>";
         return Write(parts);
     };
-    const std::string small = book(1000);
-    const std::string large = book(8000);
-    const double ratio = support::GrowthRatio(1000, 8000, [&](int count) {
-        ExcelParser parsed(count == 1000 ? small : large, "", mFactory, nullptr);
+    // The children that the reading steps over, for each sheet: a walk from the first child for each would take
+    // as many as there are sheets.
+    const auto stepsEach = [&](int count) {
+        support::CountingFactory factory(mFactory, true);
+        ExcelParser parsed(book(count), "", factory, nullptr);
         EXPECT_EQ(parsed.GetWorksheetRecords().size(), static_cast<size_t>(count));
         EXPECT_EQ(parsed.GetNamedRanges().size(), static_cast<size_t>(count));
-    });
-    EXPECT_LT(ratio, 20);
+        return double(factory.domSteps) / count;
+    };
+    const double few = stepsEach(500);
+    const double many = stepsEach(4000);
+    EXPECT_LT(many, few * 1.5);
 }
 
 TEST_F(XlsxReaderTest, AnArchiveBombIsRefusedWithinBounds) {

@@ -289,6 +289,7 @@ size_t XMLDOMParser::GetChildNodeCount(Node node) {
     if (!node) return 0;
     size_t count = 0;
     for (const ResultNode* child = mTree->GetFirstChild(AsResult(node)); child; child = child->next) ++count;
+    mSteps += count;
     // The text of an element without child elements stands as its one child: the element itself.
     if (count == 0) return AsResult(node)->value.empty() ? 0 : 1;
     return count;
@@ -303,6 +304,7 @@ OOXMLDOMParser::Node XMLDOMParser::AcquireChildNodeAtIndex(Node node, size_t ind
     while (cursor.child && cursor.index < index) {
         cursor.child = cursor.child->next;
         ++cursor.index;
+        ++mSteps;
     }
     ResultNode* child = cursor.child;
     if (!child) cursor = {};
@@ -333,10 +335,12 @@ OOXMLDOMParser::Node XMLDOMParser::AcquireNthElementWithName(Node node, const ch
     Cursor& at = mNameCursor.at;
     if (mNameCursor.parent != node || mNameCursor.name != name || !at.child || at.index > n) {
         mNameCursor = {AsResult(node), name, {0, mTree->GetNextChildByName(wanted, AsResult(node))}};
+        ++mSteps;
     }
     while (at.child && at.index < n) {
         at.child = mTree->GetNextChildByName(wanted, AsResult(node), at.child);
         ++at.index;
+        ++mSteps;
     }
     ResultNode* found = at.child;
     if (!found) mNameCursor = {};

@@ -128,6 +128,9 @@ public:
     Node AcquireNthElementWithName(Node node, const char* name, size_t n) override;
     void ReleaseNode(Node) override {}
 
+    /// How many children the look-ups and counts have stepped over so far: the work that they did.
+    size_t GetSteps() const { return mSteps; }
+
 private:
     /// Where the last look-up among a node's children stopped. A walk by ascending index or number then costs a step
     /// for each child, rather than a walk from the first child for each.
@@ -146,6 +149,7 @@ private:
     TF_XML_Result* mRoot = nullptr;
     std::unordered_map<const TF_XML_Result*, Cursor> mChildCursors;
     NameCursor mNameCursor;
+    size_t mSteps = 0;
 };
 
 }  // namespace TFXMLAdapt
