@@ -76,6 +76,20 @@ TEST_F(StepElementTest, AListedStepTakesItsFlagsFromTheOptionsWord) {
     }
 }
 
+// Elements that are written whether their bit is on or not leave the bit as the options word has it, so a step read
+// back writes the same word again.
+TEST_F(StepElementTest, ParametersWrittenWithoutTheirBitKeepTheOptionsWord) {
+    for (const char16_t* version : {kOlderVersion, kNewerVersion}) {
+        NewDocument(version);
+        for (const StepId id : {kPrint, kLoop, kToggleTouchKeyboard}) {
+            AddStep(id);
+            ScriptStep& copy = RoundTrip(mList->GetCount() - 1);
+            EXPECT_EQ(copy.GetFlags(), 0u) << unistring(version).ToUTF8() << " " << static_cast<int>(id);
+            EXPECT_EQ(Child(Write(mList->GetCount() - 1), u"Options")->value, u"0") << static_cast<int>(id);
+        }
+    }
+}
+
 TEST_F(StepElementTest, TheHashFollowsValuesAndNotNames) {
     NewDocument(kNewerVersion);
     ScriptStep& step = AddStep(kCommitRecord);
