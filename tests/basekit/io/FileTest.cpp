@@ -2,10 +2,13 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "basekit/io/DataTypeDetector.h"
 #include "basekit/io/Directory.h"
 #include "basekit/io/FileSwapIStream.h"
 #include "basekit/io/FindFile.h"
+#include "support/basekit/FileSizeLimit.h"
 #include "support/basekit/Sandbox.h"
 
 namespace Zelto {
@@ -64,6 +67,40 @@ TEST_F(FileTest, AFileInUseIsNeitherTakenNorEmptied) {
     EXPECT_EQ(second.Open(Permission::kRead), Error::kFileInUse);
     EXPECT_FALSE(second.Open(Permission::kSharedRead));
     EXPECT_EQ(Content("a"), "records");
+}
+
+TEST_F(FileTest, ReplacingAFileKeepsTheEarlierOneUntilTheNewOneIsWhole) {
+    const UniversalPath target = Make("a", "earlier");
+    std::filesystem::permissions(mFolder / "a", std::filesystem::perms(0640));
+    std::filesystem::create_symlink("a", mFolder / "link");
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(mFolder.Path()))
+            found.push_back(entry.path().filename());
+        std::ranges::sort(found);
+        return found;
+    };
+    {
+        const Zelto::Test::FileSizeLimit full(4);
+        EXPECT_EQ(File::ReplaceAll(target, "the new content"), Error::kDiskFull);
+    }
+    EXPECT_EQ(Content("a"), "earlier");
+    EXPECT_THAT(names(), testing::ElementsAre("a", "link"));
+
+    // Through the link: the file that it names gets the content, with its permissions, and the link stays.
+    ASSERT_FALSE(File::ReplaceAll(Path("link"), "new"));
+    EXPECT_EQ(Content("a"), "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(mFolder / "link"));
+    EXPECT_EQ(std::filesystem::status(mFolder / "a").permissions(), std::filesystem::perms(0640));
+
+    File holder(target);
+    ASSERT_FALSE(holder.Open(Permission::kExclusive));
+    EXPECT_EQ(File::ReplaceAll(target, "taken"), Error::kFileInUse);
+    ASSERT_FALSE(holder.Close());
+    EXPECT_EQ(Content("a"), "new");
+    ASSERT_FALSE(File::ReplaceAll(Path("b"), "made"));
+    EXPECT_EQ(Content("b"), "made");
+    EXPECT_EQ(File::ReplaceAll(UniversalPath::FromPosixPath("/dev/full"), "x"), Error::kDiskFull);
 }
 
 TEST_F(FileTest, RenamingMovingAndCopyingLoseNothing) {
