@@ -81,16 +81,17 @@ protected:
 };
 
 TEST_F(ModelTrainingTest, AForestTrainedOnLabelledRecordsClassifiesHeldBackPoints) {
-    AddPoints(Points(80, 7));
+    // Training draws its samples at random: enough points and trees keep the score far from the bound.
+    AddPoints(Points(400, 7));
     ScriptWriter script = Script();
-    EXPECT_EQ(Run(Train(script).NoteError()), "0");
+    EXPECT_EQ(Run(Train(script, R"({"numTrees": 9})").NoteError()), "0");
     const std::shared_ptr<RandomForest> forest = Registered();
     ASSERT_TRUE(forest);
-    EXPECT_EQ(forest->GetTreeCount(), 4u);
+    EXPECT_EQ(forest->GetTreeCount(), 9u);
     size_t right = 0;
     const std::vector<Point> heldBack = Points(100, 11);
     for (const Point& point : heldBack) right += (forest->predict({point.x, point.y}) > 0.5) == (point.label() > 0.5);
-    EXPECT_GE(right, 80u);  // chance is about 50
+    EXPECT_GE(right, 80u) << right;  // chance is about 50
 }
 
 TEST_F(ModelTrainingTest, AModelIsSavedLoadedAndUnloaded) {
