@@ -185,7 +185,9 @@ TEST_F(RecordsTest, RowsMadeWhileWritingGiveTheSameDocument) {
             // A second writing makes the rows anew.
             EXPECT_EQ(Render(document), Render(document));
         }
-        EXPECT_EQ(written[1], written[0]) << flags;
+        // The header gives the moment of writing in whole seconds, which may differ between the two.
+        static const std::regex moment(" timestamp=\"[^\"]*\"");
+        EXPECT_EQ(std::regex_replace(written[1], moment, ""), std::regex_replace(written[0], moment, "")) << flags;
         EXPECT_NE(written[1].find("Zürich 49"), std::string::npos);
         EXPECT_TRUE(IsWellFormed(written[1], "deferred-records.xml"));
     }
