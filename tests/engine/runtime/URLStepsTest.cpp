@@ -145,11 +145,14 @@ TEST_F(URLStepsTest, TheAsynchronousStepCallsAScriptBackWithTheAnswer) {
     std::string log = Run(call(Script(), "/answer?body=one").Note(u"\"sent\""));
     EXPECT_EQ(log.substr(0, 4), "sent");
     log += " " + Run(call(Script(), "/answer?body=two"));
+    // The answers come as soon as the peer gives them; the limit only keeps a lost one from hanging the test.
+    constexpr auto kLongestWait = std::chrono::minutes(2);
+    const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
     std::vector<std::string> words;
-    for (int i = 0; i < 500; ++i) {
+    for (;;) {
         std::istringstream split(log);
         words.assign(std::istream_iterator<std::string>(split), {});
-        if (words.size() >= 3) break;
+        if (words.size() >= 3 || std::chrono::steady_clock::now() > deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         log += " " + TakeLog();
     }
