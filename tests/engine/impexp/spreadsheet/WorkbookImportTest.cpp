@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "PackageBuilder.h"
 #include "SheetReading.h"
 #include "WorkbookBytes.h"
@@ -158,6 +160,43 @@ TEST_F(WorkbookImportTest, ADateOrTimeAmongNumbersStaysWhatItsFormatSays) {
                                        {"t:1/2/2020 3:04:05 AM"},
                                        {"n:10"},
                                        {"n:11"}}));
+}
+
+TEST_F(WorkbookImportTest, ReadsAnAwkwardSheetIntoRecords) {
+    // Rows out of order, with a gap and one stated twice (the later stands); cells out of order and one stated twice;
+    // shared, inline and formula strings, an index beyond the strings, booleans, errors, dates, columns past Z, merged
+    // cells and a last row of fewer cells.
+    TempFolder folder;
+    WritePackage(folder / "awkward.xlsx",
+                 OneSheet(R"(<worksheet><dimension ref="A1:AB2"/><sheetData>)"
+                          R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t>When</t></is></c>)"
+                          R"(<c r="C1" t="s"><v>4</v></c><c r="AA1"><v>wide</v></c></row>)"
+                          R"(<row r="4"><c r="AB4" t="b"><v>1</v></c><c r="A4" t="s"><v>2</v></c>)"
+                          R"(<c r="B4" s="2"><v>45000</v></c><c r="C4" t="b"><v>0</v></c></row>)"
+                          R"(<row r="2"><c r="A2" t="s"><v>1</v></c><c r="B2" s="2"><v>45351</v></c>)"
+                          R"(<c r="C2" t="e"><v>#DIV/0!</v></c><c r="AA2" s="1"><v>0.25</v></c></row>)"
+                          R"(<row r="3"><c r="A3" t="s"><v>99</v></c><c r="B3"><v>12.5</v></c><c r="B3"><v>13</v></c>)"
+                          R"(<c r="C3" t="s"><v>3</v></c></row>)"
+                          R"(<row r="6"><c r="A6" t="s"><v>3</v></c><c r="B6" s="3"><v>45351.5</v></c></row>)"
+                          R"(<row r="6"><c r="A6"><v>later</v></c><c r="B6" s="2"><v>45352</v></c></row>)"
+                          R"(<row r="7"><c r="A7" t="str"><f>A6</f><v>later</v></c></row>)"
+                          R"(</sheetData><mergeCells count="1"><mergeCell ref="A7:C7"/></mergeCells></worksheet>)",
+                          R"(<sst><si><t>Name</t></si><si><t>Ann</t></si><si><t>Bob</t></si><si><t>x</t></si>)"
+                          R"(<si><r><t>Fl</t></r><r><t>ag</t></r></si></sst>)"));
+    const auto reader = Open(folder / "awkward.xlsx", 0, {}, 0);
+    ASSERT_EQ(reader->GetError(), Error::kNone);
+    ASSERT_EQ(reader->GetColumnCount(), 28);
+    // Every field not given is empty text; AA and AB are the fields 26 and 27.
+    const auto row = [](std::map<int, std::string> given) {
+        std::vector<std::string> fields(28, "t:");
+        for (auto& [field, value] : given) fields[field] = std::move(value);
+        return fields;
+    };
+    EXPECT_EQ(ReadRows(*reader),
+              (Rows{row({{0, "t:Name"}, {1, "t:When"}, {2, "t:Flag"}, {26, "t:wide"}}),
+                    row({{0, "t:Ann"}, {1, "d:2024-02-29"}, {2, "t:#DIV/0!"}, {26, "n:0.25"}}),
+                    row({{1, "n:13"}, {2, "t:x"}}), row({{0, "t:Bob"}, {1, "d:2023-03-15"}, {2, "n:0"}, {27, "n:1"}}),
+                    row({}), row({{0, "t:later"}, {1, "d:2024-03-01"}}), row({{0, "t:later"}})}));
 }
 
 TEST_F(WorkbookImportTest, RefusesWhatIsNoReadableWorkbook) {

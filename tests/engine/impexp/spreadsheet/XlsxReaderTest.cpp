@@ -332,6 +332,26 @@ TEST_F(XlsxReaderTest, ReadsCellsWithTheirFormatsAndStrings) {
     EXPECT_THAT(SheetCells(R"(<worksheet><dimension ref="A1"/><sheetData/></worksheet>)"), IsEmpty());
 }
 
+TEST_F(XlsxReaderTest, KeepsRowsOfAnySizeWhereverTheyAreStored) {
+    // Enough rows to fill more than one block of the sheet's store, and a row larger than a block between them.
+    const auto text = [](int row, size_t size) { return std::string(size, static_cast<char>('a' + row % 26)); };
+    std::string rows;
+    constexpr int kRows = 2500;
+    constexpr int kLargeRow = 1200;
+    for (int row = 1; row <= kRows; ++row) {
+        const std::string number = std::to_string(row);
+        rows += "<row r=\"" + number + "\"><c r=\"A" + number + "\"><v>" + number + "</v></c><c r=\"B" + number +
+                "\"><v>" + text(row, row == kLargeRow ? 1500000 : 450) + "</v></c></row>";
+    }
+    const Rows cells = SheetCells("<worksheet><sheetData>" + rows + "</sheetData></worksheet>");
+    ASSERT_EQ(cells.size(), size_t{kRows});
+    for (int row : {1, 2, kLargeRow - 1, kLargeRow, kLargeRow + 1, kRows}) {
+        const std::string number = std::to_string(row);
+        EXPECT_EQ(cells[row - 1][0], number + ":2");
+        EXPECT_TRUE(cells[row - 1][1] == text(row, row == kLargeRow ? 1500000 : 450) + ":1") << row;
+    }
+}
+
 TEST_F(XlsxReaderTest, TheStatedDimensionIsAHintThatTheCellsCorrect) {
     const std::string rows = R"(<row r="2"><c r="B2"><v>1</v></c></row><row r="5"><c r="D5"><v>5</v></c></row>)";
     const struct {

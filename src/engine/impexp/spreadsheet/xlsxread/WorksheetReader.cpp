@@ -77,6 +77,47 @@ struct ComputedRange {
     }
 };
 
+/// The entry for the column among cells kept by column: found, or added where it belongs. Cells mostly come in that
+/// order, so each is added at the end.
+template <typename Entry>
+Entry& PlaceByColumn(std::vector<Entry>& cells, uint64_t column) {
+    auto place = cells.end();
+    if (!cells.empty() && column <= cells.back().column) {
+        place = std::ranges::lower_bound(cells, column, {}, &Entry::column);
+    }
+    if (place == cells.end() || place->column != column) place = cells.insert(place, Entry{.column = column});
+    return *place;
+}
+
+// A stored row is its cell count and then, for each cell by column: the column less that of the cell before, the
+// format's number, and the value: a shared string's index times 2 plus 1, or a text's length times 2 and its bytes.
+// Each number is written 7 bits a byte, the low ones first, the top bit set on all bytes but the last.
+
+constexpr uint8_t kMoreBytes = 0x80;
+constexpr unsigned kBitsPerByte = 7;
+/// Where rows are encoded: in blocks of this size, a row larger than it taking a block of its own.
+constexpr size_t kBlockSize = size_t{1} << 20;
+/// The formats of the styles below this index are kept by index: as many as a style sheet holds.
+constexpr uint32_t kStylesKept = 65536;
+constexpr uint32_t kNoFormat = 4294967295;
+
+void PutNumber(std::string& out, uint64_t number) {
+    while (number >= kMoreBytes) {
+        out.push_back(static_cast<char>((number & (kMoreBytes - 1)) | kMoreBytes));
+        number >>= kBitsPerByte;
+    }
+    out.push_back(static_cast<char>(number));
+}
+
+uint64_t TakeNumber(const char*& at) {
+    uint64_t number = 0;
+    for (unsigned shift = 0;; shift += kBitsPerByte) {
+        const auto byte = static_cast<uint8_t>(*at++);
+        number |= static_cast<uint64_t>(byte & (kMoreBytes - 1)) << shift;
+        if ((byte & kMoreBytes) == 0) return number;
+    }
+}
+
 /// The two numbers of a row's `spans`, "first:last"; false without a ":".
 bool ReadSpans(const std::string& spans, uint64_t& first, uint64_t& last) {
     const size_t colon = spans.find(':');
@@ -95,17 +136,18 @@ const Cell& Cell::defaultCell() {
     return cell;
 }
 
-void Row::addCell(uint64_t column, const std::string& format, std::string value) {
-    auto place = mCells.end();
-    if (!mCells.empty() && column <= mCells.back().column) {
-        place = std::ranges::lower_bound(mCells, column, {}, &Entry::column);
-    }
-    if (place == mCells.end() || place->column != column) place = mCells.insert(place, {column, 0, 0, 0, 0});
-    place->formatOffset = placeFormat(format);
-    place->formatLength = static_cast<uint32_t>(format.size());
-    place->valueOffset = static_cast<uint32_t>(mText.size());
-    place->valueLength = static_cast<uint32_t>(value.size());
+void Row::addCell(uint64_t column, std::string_view format, std::string_view value) {
+    Entry& place = PlaceByColumn(mCells, column);
+    place.formatOffset = placeFormat(format);
+    place.formatLength = static_cast<uint32_t>(format.size());
+    place.valueOffset = static_cast<uint32_t>(mText.size());
+    place.valueLength = static_cast<uint32_t>(value.size());
     mText += value;
+}
+
+void Row::clear() {
+    mCells.clear();
+    mText.clear();
 }
 
 uint32_t Row::placeFormat(std::string_view format) {
@@ -134,6 +176,30 @@ Cell Row::cellAt(uint64_t column) const {
     return {textAt(found->formatOffset, found->formatLength), textAt(found->valueOffset, found->valueLength)};
 }
 
+void RowCells::addText(uint64_t column, uint32_t format, std::string_view text) {
+    Entry& cell = place(column);
+    cell.format = format;
+    cell.shared = false;
+    cell.value = mText.size();
+    cell.length = static_cast<uint32_t>(text.size());
+    mText += text;
+}
+
+void RowCells::addShared(uint64_t column, uint32_t format, uint64_t index) {
+    Entry& cell = place(column);
+    cell.format = format;
+    cell.shared = true;
+    cell.value = index;
+    cell.length = 0;
+}
+
+RowCells::Entry& RowCells::place(uint64_t column) { return PlaceByColumn(mCells, column); }
+
+void RowCells::clear() {
+    mCells.clear();
+    mText.clear();
+}
+
 // The sheet
 
 Sheet::Sheet(fs::File file, const parser::Strings& strings, const parser::Styles& styles, OOXMLParserFactory& factory,
@@ -143,7 +209,8 @@ Sheet::Sheet(fs::File file, const parser::Strings& strings, const parser::Styles
       mFactory(factory),
       mMonitor(monitor),
       mFile(std::move(file)),
-      mLimits(limits) {}
+      mLimits(limits),
+      mLeastColumn(kNoLeast) {}
 
 void Sheet::initializeSheetFromDOM() {
     if (mTooLarge) throw SheetTooLarge();
@@ -205,18 +272,121 @@ Cell Sheet::cellAt(const CellAddress& address) const {
 }
 
 const Row* Sheet::rowAt(uint64_t row) const {
-    const auto found = mRows.find(row);
-    return found != mRows.end() ? found->second.get() : nullptr;
+    if (row == 0) return nullptr;
+    if (row == mDecodedNumber) return &mDecoded;
+    const std::vector<StoredRow>& index = rowIndex();
+    const auto found = std::ranges::lower_bound(index, row, {}, &StoredRow::number);
+    if (found == index.end() || found->number != row) return nullptr;
+    uint64_t first = 0;
+    uint64_t last = 0;
+    decodeRow(*found, &mDecoded, first, last);
+    mDecodedNumber = row;
+    return &mDecoded;
 }
 
-void Sheet::addRow(uint64_t number, std::unique_ptr<Row> row) {
-    row->shrinkToFit();
-    mCellCount += static_cast<uint32_t>(row->cellCount());
-    mRows[number] = std::move(row);
+void Sheet::addRow(uint64_t number, const RowCells& row) {
+    if (row.empty()) return;
+    mEncoded.clear();
+    PutNumber(mEncoded, row.mCells.size());
+    uint64_t column = 0;
+    for (const RowCells::Entry& cell : row.mCells) {
+        PutNumber(mEncoded, cell.column - column);
+        column = cell.column;
+        PutNumber(mEncoded, cell.format);
+        if (cell.shared) {
+            PutNumber(mEncoded, cell.value << 1 | 1);
+        } else {
+            PutNumber(mEncoded, uint64_t{cell.length} << 1);
+            mEncoded.append(row.mText, cell.value, cell.length);
+        }
+    }
+    if (mBlocks.empty() || mBlocks.back().size() + mEncoded.size() > mBlocks.back().capacity()) {
+        if (!mBlocks.empty()) mBlocks.back().shrink_to_fit();
+        mBlocks.emplace_back().reserve(std::max(kBlockSize, mEncoded.size()));
+    }
+    std::string& block = mBlocks.back();
+    const StoredRow stored{number, static_cast<uint32_t>(mBlocks.size() - 1), static_cast<uint32_t>(block.size())};
+    block += mEncoded;
+
+    if (!mRowIndex.empty() && number <= mRowIndex.back().number) mRowsInOrder = false;
+    mRowIndex.push_back(stored);
+    mLeastColumn = std::min(mLeastColumn, row.firstColumn());
+    mGreatestColumn = std::max(mGreatestColumn, row.lastColumn());
+    mCellCount += static_cast<uint32_t>(row.size());
+    if (number == mDecodedNumber) mDecodedNumber = 0;
+}
+
+const std::vector<Sheet::StoredRow>& Sheet::rowIndex() const {
+    if (mRowsInOrder) return mRowIndex;
+    // The last row stored under a number replaces those before it.
+    std::ranges::stable_sort(mRowIndex, {}, &StoredRow::number);
+    auto kept = mRowIndex.begin();
+    for (auto at = mRowIndex.begin(); at != mRowIndex.end(); ++at) {
+        if (std::next(at) != mRowIndex.end() && std::next(at)->number == at->number) continue;
+        *kept++ = *at;
+    }
+    mRowIndex.erase(kept, mRowIndex.end());
+    mLeastColumn = kNoLeast;
+    mGreatestColumn = 0;
+    for (const StoredRow& stored : mRowIndex) {
+        uint64_t first = 0;
+        uint64_t last = 0;
+        decodeRow(stored, nullptr, first, last);
+        mLeastColumn = std::min(mLeastColumn, first);
+        mGreatestColumn = std::max(mGreatestColumn, last);
+    }
+    mRowsInOrder = true;
+    return mRowIndex;
+}
+
+void Sheet::decodeRow(const StoredRow& stored, Row* into, uint64_t& firstColumn, uint64_t& lastColumn) const {
+    if (into) into->clear();
+    const char* at = mBlocks[stored.block].data() + stored.offset;
+    const uint64_t count = TakeNumber(at);
+    uint64_t column = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        column += TakeNumber(at);
+        if (i == 0) firstColumn = column;
+        const uint64_t format = TakeNumber(at);
+        const uint64_t value = TakeNumber(at);
+        const bool shared = (value & 1) != 0;
+        const auto length = static_cast<size_t>(shared ? 0 : value >> 1);
+        if (into) {
+            const std::string_view text = shared ? std::string_view(mStrings.lookup(static_cast<size_t>(value >> 1)))
+                                                 : std::string_view(at, length);
+            into->addCell(column, mFormats[format], text);
+        }
+        at += length;
+    }
+    lastColumn = column;
+}
+
+uint32_t Sheet::formatNumber(std::string_view format) {
+    const auto found = mFormatNumbers.find(format);
+    if (found != mFormatNumbers.end()) return found->second;
+    const auto number = static_cast<uint32_t>(mFormats.size());
+    mFormats.emplace_back(format);
+    mFormatNumbers.emplace(format, number);
+    return number;
+}
+
+uint32_t Sheet::styleFormatNumber(const char* style) {
+    if (!style) return formatNumber(Cell::defaultCell().format);
+    const auto index = static_cast<uint32_t>(tools::lexical_cast<int32_t>(std::string(style)));
+    // A sheet names few styles, most of them many times; an index past those a style sheet can hold is not kept.
+    if (index >= kStylesKept) return formatNumber(mStyles.getFormat(index));
+    if (index >= mStyleFormats.size()) mStyleFormats.resize(index + 1, kNoFormat);
+    if (mStyleFormats[index] == kNoFormat) mStyleFormats[index] = formatNumber(mStyles.getFormat(index));
+    return mStyleFormats[index];
 }
 
 void Sheet::purgeTable() {
-    mRows.clear();
+    mBlocks.clear();
+    mRowIndex.clear();
+    mRowsInOrder = true;
+    mLeastColumn = kNoLeast;
+    mGreatestColumn = 0;
+    mDecodedNumber = 0;
     mLoaded = false;
     mCellCount = 0;
     mRowElements = mCellElements = 0;
@@ -237,23 +407,18 @@ CellRange Sheet::usedDimension() const {
     CellRange used = mDimension;
     // Only a sheet read to its end knows its last cell.
     if (!mLoaded) return used;
-    if (mRows.empty()) {
+    const std::vector<StoredRow>& rows = rowIndex();
+    if (rows.empty()) {
         used.last.row = std::min(used.last.row, used.first.row);
         used.last.column = std::min(used.last.column, used.first.column);
         return used;
     }
     // The stated extent is only a hint, which writers get wrong both ways: the cells decide where the sheet ends, and
     // it starts at the earlier of the stated start and the first cell.
-    uint64_t firstColumn = kNoLeast;
-    uint64_t lastColumn = 0;
-    for (const auto& [number, row] : mRows) {
-        firstColumn = std::min(firstColumn, row->firstColumn());
-        lastColumn = std::max(lastColumn, row->lastColumn());
-    }
     const auto earlier = [](uint64_t stated, uint64_t cells) { return stated == 0 ? cells : std::min(stated, cells); };
-    used.first.row = earlier(used.first.row, mRows.begin()->first);
-    used.first.column = earlier(used.first.column, firstColumn);
-    used.last = {mRows.rbegin()->first, lastColumn};
+    used.first.row = earlier(used.first.row, rows.front().number);
+    used.first.column = earlier(used.first.column, mLeastColumn);
+    used.last = {rows.back().number, mGreatestColumn};
     used.clipToSheetLimits();
     return used;
 }
@@ -287,6 +452,7 @@ void Sheet::loadTable(const xmlparser::Node& sheetData) {
     const bool dimensionKnown = mDimensionKnown;
     ComputedRange computed;
     bool anyRow = false;
+    RowCells cells;
     for (size_t i = 0; i < rows; ++i) {
         if (!countRow()) return;
         const xmlparser::Node row = sheetData.getChildNodeAtIndex(i);
@@ -303,9 +469,8 @@ void Sheet::loadTable(const xmlparser::Node& sheetData) {
                                 ReadSpans(parser::getAttributeFromNode(row, "spans"), spanFirst, spanLast);
         uint64_t cellFirst = 0;
         uint64_t cellLast = 0;
-        std::unique_ptr<Row> cells = createRow(row, cellFirst, cellLast);
-        if (cells) {
-            addRow(number, std::move(cells));
+        if (createRow(row, cells, cellFirst, cellLast)) {
+            addRow(number, cells);
             anyRow = true;
             if (!dimensionKnown) {
                 if (!spansKnown) {
@@ -322,29 +487,28 @@ void Sheet::loadTable(const xmlparser::Node& sheetData) {
     mLoaded = true;
 }
 
-std::unique_ptr<Row> Sheet::createRow(const xmlparser::Node& row, uint64_t& firstColumn, uint64_t& lastColumn) {
-    auto cells = std::make_unique<Row>();
+bool Sheet::createRow(const xmlparser::Node& row, RowCells& cells, uint64_t& firstColumn, uint64_t& lastColumn) {
+    cells.clear();
     uint64_t least = kNoLeast;
     uint64_t greatest = 0;
     const size_t count = row.getChildNodeCount();
     for (size_t i = 0; i < count; ++i) {
-        if (!countCells()) return nullptr;
+        if (!countCells()) return false;
         const xmlparser::Node cell = row.getChildNodeAtIndex(i);
         if (cell.getAttributeCount() == 0 || !cell.hasAttribute("r")) continue;
         CellAddress address;
         address.setAddressWithString(parser::getAttributeFromNode(cell, "r"));
-        const std::string format = cell.hasAttribute("s")
-                                       ? mStyles.getFormat(static_cast<uint32_t>(
-                                             tools::lexical_cast<int32_t>(parser::getAttributeFromNode(cell, "s"))))
-                                       : std::string(Cell::defaultCell().format);
-        cells->addCell(address.column, format, extractValueString(cell));
+        const uint32_t format = cell.hasAttribute("s")
+                                    ? styleFormatNumber(parser::getAttributeFromNode(cell, "s").c_str())
+                                    : styleFormatNumber(nullptr);
+        cells.addText(address.column, format, extractValueString(cell));
         least = std::min(least, address.column);
         greatest = std::max(greatest, address.column);
     }
-    if (cells->empty()) return nullptr;
+    if (cells.empty()) return false;
     firstColumn = least == kNoLeast ? 0 : least;
     lastColumn = greatest;
-    return cells;
+    return true;
 }
 
 std::string Sheet::extractValueString(const xmlparser::Node& cell) const {
@@ -396,7 +560,7 @@ void SheetReader::startParsing(OOXMLTokenService* service) {
 }
 
 void SheetReader::endParsing() {
-    mRow.reset();
+    mRow.clear();
     if (mTokenService) {
         for (OpaqueTextToken*& token : mTokens) {
             mTokenService->DisposeToken(token);
@@ -475,7 +639,7 @@ void SheetReader::StartRow(OpaqueTextTokenList* attributes) {
     mRowNumber = tools::lexical_cast<uint64_t>(list.GetValueAsUTF8CStrForName(mTokens[kR]));
     if (mRowNumber == 0) return;
     mState = State::kInRow;
-    mRow = std::make_unique<Row>();
+    mRow.clear();
     mSpanFirst = kNoLeast;
     mSpanLast = 0;
     mRowSpanKnown = mDimensionKnownAtStart;
@@ -493,10 +657,7 @@ void SheetReader::StartCell(OpaqueTextTokenList* attributes) {
     mSkipCell = reference == nullptr;
     if (mSkipCell) return;
     mCellAddress.setAddressWithString(reference);
-    const char* style = list.GetValueAsUTF8CStrForName(mTokens[kS]);
-    mCellFormat =
-        style ? mSheet.styles().getFormat(static_cast<uint32_t>(tools::lexical_cast<int32_t>(std::string(style))))
-              : std::string(Cell::defaultCell().format);
+    mCellFormat = mSheet.styleFormatNumber(list.GetValueAsUTF8CStrForName(mTokens[kS]));
     const char* type = list.GetValueAsUTF8CStrForName(mTokens[kT]);
     if (!type) return;
     const std::string_view kind = type;
@@ -539,18 +700,24 @@ void SheetReader::EndCell() {
         mSpanLast = std::max(mSpanLast, mCellAddress.column);
     }
     if (!mCellValue.empty() && mSharedString) {
-        const int32_t index = tools::lexical_cast<int32_t>(mCellValue);
-        mCellValue = mSheet.strings().lookup(static_cast<size_t>(static_cast<int64_t>(index)));
+        const auto index = static_cast<size_t>(static_cast<int64_t>(tools::lexical_cast<int32_t>(mCellValue)));
+        // The first look-up reads the shared strings, as the sheet is read; the text is taken when the row is. An
+        // index beyond them reads as empty.
+        if (!mSheet.strings().lookup(index).empty()) {
+            mRow.addShared(mCellAddress.column, mCellFormat, index);
+            return;
+        }
+        mCellValue.clear();
     }
-    mRow->addCell(mCellAddress.column, mCellFormat, std::move(mCellValue));
+    mRow.addText(mCellAddress.column, mCellFormat, mCellValue);
 }
 
 void SheetReader::EndRow() {
     mState = State::kInData;
-    std::unique_ptr<Row> row = std::move(mRow);
-    if (!row || row->empty()) return;
+    if (mRow.empty()) return;
     ++mRowsAdded;
-    mSheet.addRow(mRowNumber, std::move(row));
+    mSheet.addRow(mRowNumber, mRow);
+    mRow.clear();
     if (mDimensionKnownAtStart) return;
     if (mSpanFirst != 0 && mSpanFirst != kNoLeast && mSpanFirst <= mSpanLast) {
         mComputed.first.column = std::min(mComputed.first.column, mSpanFirst);

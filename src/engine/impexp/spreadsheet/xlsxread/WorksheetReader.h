@@ -13,8 +13,10 @@
 #include "engine/impexp/spreadsheet/xlsxwrite/CellReference.h"
 #include "engine/impexp/spreadsheet/xmlparse/OOXMLParser.h"
 
-// One worksheet part read into memory as rows of cells, each holding its text and the number format of its style, and
-// the range parser that hands it out cell by cell. A row keeps the texts of its cells side by side in one buffer.
+// One worksheet part read into memory as rows of cells, each holding its value and the number format of its style, and
+// the range parser that hands it out cell by cell. The sheet keeps its rows encoded, one after another: a cell takes
+// its column, the number of its format in the sheet and its text or the index of its shared string, a few bytes for
+// most cells. A row is decoded when it is looked up.
 
 namespace Zelto::xmlparser {
 class Node;
@@ -78,7 +80,9 @@ struct Cell {
 class Row {
 public:
     /// Stores a new cell or overwrites the cell at that column.
-    void addCell(uint64_t column, const std::string& format, std::string value);
+    void addCell(uint64_t column, std::string_view format, std::string_view value);
+    /// Lets go of every cell, keeping the room.
+    void clear();
     /// Gives back the room kept for more cells.
     void shrinkToFit();
     /// The cell or the default cell.
@@ -108,6 +112,35 @@ private:
     std::string mText;
 };
 
+/// The cells of a row being read, by column, before the sheet stores them: each with the number of its format in the
+/// sheet (`Sheet::formatNumber`) and a text or the index of a shared string. A cell that comes again for a column
+/// replaces the earlier one.
+class RowCells {
+public:
+    void addText(uint64_t column, uint32_t format, std::string_view text);
+    void addShared(uint64_t column, uint32_t format, uint64_t index);
+    void clear();
+    bool empty() const { return mCells.empty(); }
+    size_t size() const { return mCells.size(); }
+    uint64_t firstColumn() const { return mCells.empty() ? 0 : mCells.front().column; }
+    uint64_t lastColumn() const { return mCells.empty() ? 0 : mCells.back().column; }
+
+private:
+    friend class Sheet;
+    struct Entry {
+        uint64_t column;
+        uint32_t format;
+        bool shared;
+        /// The shared string's index, or where the text lies in `mText`.
+        uint64_t value;
+        uint32_t length;
+    };
+    Entry& place(uint64_t column);
+
+    std::vector<Entry> mCells;
+    std::string mText;
+};
+
 /// The most row and cell elements that a worksheet part may hold.
 struct SheetLimits {
     uint64_t rows = kMaxSheetRows;
@@ -133,15 +166,19 @@ public:
     size_t numberOfRecords() const;
     size_t numberOfFields() const;
 
-    /// Valid until the table changes.
+    /// Valid until another row is looked up or the table changes.
     Cell cellAt(const CellAddress& address) const;
-    /// Null when the row has no cells.
+    /// Null when the row has no cells. Valid until another row is looked up or the table changes.
     const Row* rowAt(uint64_t row) const;
     std::string_view valueStringAt(const CellAddress& address) const { return cellAt(address).value; }
     std::string_view formatStringAt(const CellAddress& address) const { return cellAt(address).format; }
 
-    /// Stores the row under its number, replacing a row stored there.
-    void addRow(uint64_t number, std::unique_ptr<Row> row);
+    /// Stores the row under its number, replacing a row stored there. An empty row is not stored.
+    void addRow(uint64_t number, const RowCells& row);
+    /// The number under which the sheet keeps a format text, the same for the same text.
+    uint32_t formatNumber(std::string_view format);
+    /// The number of the format of a cell's style, by the style's index; that of "@" without a style.
+    uint32_t styleFormatNumber(const char* style);
     /// Empties the table; the dimension stays.
     void purgeTable();
 
@@ -153,7 +190,7 @@ public:
     /// (a single cell at its start for a loaded sheet without cells).
     CellRange usedDimension() const;
     /// Whether the loaded sheet holds any cell.
-    bool hasCells() const { return mLoaded && !mRows.empty(); }
+    bool hasCells() const { return mLoaded && !mRowIndex.empty(); }
     bool isDimensionKnown() const { return mDimensionKnown; }
     /// Clipped to the largest sheet.
     void setDimension(const CellRange& range);
@@ -172,10 +209,22 @@ public:
     OOXMLParseActivityMonitor* monitor() const { return mMonitor; }
 
 private:
+    /// Where a stored row lies: in which block of the store, and where in it.
+    struct StoredRow {
+        uint64_t number;
+        uint32_t block;
+        uint32_t offset;
+    };
+
     void readDimension(const xmlparser::Node& root);
     void loadTable(const xmlparser::Node& sheetData);
-    std::unique_ptr<Row> createRow(const xmlparser::Node& row, uint64_t& firstColumn, uint64_t& lastColumn);
+    bool createRow(const xmlparser::Node& row, RowCells& cells, uint64_t& firstColumn, uint64_t& lastColumn);
     std::string extractValueString(const xmlparser::Node& cell) const;
+    /// The stored rows by number, the last stored for a number standing for it; sorted when first asked after rows
+    /// came out of order.
+    const std::vector<StoredRow>& rowIndex() const;
+    /// Decodes the stored row into `into`; gives its first and last column.
+    void decodeRow(const StoredRow& stored, Row* into, uint64_t& firstColumn, uint64_t& lastColumn) const;
 
     const parser::Strings& mStrings;
     const parser::Styles& mStyles;
@@ -185,7 +234,22 @@ private:
     SheetLimits mLimits;
     CellRange mDimension;
     bool mDimensionKnown = false;
-    std::map<uint64_t, std::unique_ptr<Row>> mRows;
+    /// The encoded rows, in blocks of about a mebibyte.
+    std::vector<std::string> mBlocks;
+    mutable std::vector<StoredRow> mRowIndex;
+    /// Whether each row came after the one before, by number, so that the index is sorted with no number twice.
+    mutable bool mRowsInOrder = true;
+    /// The least and greatest column of the stored rows, found again when the index is sorted.
+    mutable uint64_t mLeastColumn;
+    mutable uint64_t mGreatestColumn = 0;
+    std::string mEncoded;
+    std::vector<std::string> mFormats;
+    std::map<std::string, uint32_t, std::less<>> mFormatNumbers;
+    /// The format number of each style index met so far.
+    std::vector<uint32_t> mStyleFormats;
+    /// The row last looked up.
+    mutable Row mDecoded;
+    mutable uint64_t mDecodedNumber = 0;
     bool mLoaded = false;
     bool mUnreadable = false;
     bool mTooLarge = false;
@@ -246,8 +310,8 @@ private:
     uint64_t mSpanLast = 0;
     CellRange mComputed;
     uint64_t mRowsAdded = 0;
-    std::unique_ptr<Row> mRow;
-    std::string mCellFormat;
+    RowCells mRow;
+    uint32_t mCellFormat = 0;
     std::string mCellValue;
     CellAddress mCellAddress;
     bool mSharedString = false;
