@@ -167,17 +167,40 @@ TEST_F(ZipTest, ALargeEntryIsInflatedAsItIsRead) {
         ASSERT_EQ(entry->Seek(3, SEEK_SET), 0);
         ASSERT_EQ(entry->Read(head, 1, 7), 7u);
         EXPECT_EQ(std::string(head), expected.substr(3, 7));
+
+        // Clones read it on their own, each from its own place, and closing one leaves the archive open.
+        const auto first = Adopt(entry->CloneStream());
+        const auto second = Adopt(entry->CloneStream());
+        ASSERT_EQ(second->Seek(std::ssize(expected) / 2, SEEK_SET), 0);
+        std::string byFirst;
+        std::string bySecond;
+        std::string piece(100000, '\0');
+        for (bool more = true; more;) {
+            const size_t a = first->Read(piece.data(), 1, piece.size());
+            byFirst.append(piece, 0, a);
+            const size_t b = second->Read(piece.data(), 1, piece.size());
+            bySecond.append(piece, 0, b);
+            more = a > 0 || b > 0;
+        }
+        EXPECT_TRUE(byFirst == expected);
+        EXPECT_TRUE(bySecond == expected.substr(expected.size() / 2));
+        EXPECT_EQ(first->Close(), 0);
+        ASSERT_EQ(entry->Seek(0, SEEK_SET), 0);
+        EXPECT_TRUE(ReadRest(entry) == expected);
     }
 
-    // Cut in its data, it gives what could be had and then fails with EIO.
+    // Cut in its data, it gives what could be had and then fails with EIO, and so do its clones.
     const std::string sound = ReadFile(mArchive);
     WriteFile(mArchive, sound.substr(0, sound.size() / 2));
     const auto entry = Open(Path(Reader(), "big"));
     ASSERT_TRUE(entry);
+    const auto clone = Adopt(entry->CloneStream());
     const std::string read = ReadRest(entry);
     EXPECT_LT(read.size(), expected.size());
     EXPECT_TRUE(expected.starts_with(read));
     EXPECT_EQ(entry->GetLastError(), EIO);
+    EXPECT_TRUE(ReadRest(clone) == read);
+    EXPECT_EQ(clone->GetLastError(), EIO);
 }
 
 TEST_F(ZipTest, SurvivesDamageAtEveryByte) {

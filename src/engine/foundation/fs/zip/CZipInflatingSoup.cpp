@@ -48,6 +48,10 @@ CZipInflatingSoup::CZipInflatingSoup(IByteSoup* archive, int64_t dataOffset, int
 
 CZipInflatingSoup::~CZipInflatingSoup() = default;
 
+CZipInflatingSoup* CZipInflatingSoup::Reopened() const {
+    return new CZipInflatingSoup(mArchive.Get(), mDataOffset, mCompressedSize, mSize);
+}
+
 bool CZipInflatingSoup::InflateNext() {
     Inflater& in = *mInflater;
     if (!in.mReady || in.mEnded || in.mFailed) return false;

@@ -25,6 +25,8 @@ public:
 
     /// Whether the data failed to inflate, or ended before the declared size.
     bool damaged() const { return mDamaged; }
+    /// A new store on the same data, which inflates it from the start on its own.
+    CZipInflatingSoup* Reopened() const;
 
 private:
     class Inflater;

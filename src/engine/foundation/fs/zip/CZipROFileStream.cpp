@@ -29,6 +29,22 @@ int64_t InflateLimit(int64_t compressedSize, int64_t declaredSize) {
     return std::min(IsDeclared(declaredSize) ? declaredSize : kZipMaxSize, bound);
 }
 
+/// A stream of its own on an entry inflated as it is read, with an inflating store of its own.
+class InflatingStream final : public CBasicStream {
+public:
+    explicit InflatingStream(CZipInflatingSoup* adopted) : CBasicStream(adopted), mInflating(Adopt(adopted)) {}
+
+    size_t Read(void* buffer, size_t size, size_t count) override {
+        const size_t moved = CBasicStream::Read(buffer, size, count);
+        if (mInflating->damaged()) SetLastError(EIO);
+        return moved;
+    }
+    IFileStream* CloneStream() override { return new InflatingStream(mInflating->Reopened()); }
+
+private:
+    Retained<CZipInflatingSoup> mInflating;
+};
+
 }  // namespace
 
 CZipROFileStream::CZipROFileStream(IFileStream& archive, int64_t localHeaderOffset, const CZipEntry* entry)
@@ -81,6 +97,11 @@ size_t CZipROFileStream::Read(void* buffer, size_t size, size_t count) {
     const size_t moved = CBasicStream::Read(buffer, size, count);
     if (mInflating && mInflating->damaged()) SetLastError(EIO);
     return moved;
+}
+
+IFileStream* CZipROFileStream::CloneStream() {
+    if (!mInflating) return CBasicStream::CloneStream();
+    return new InflatingStream(mInflating->Reopened());
 }
 
 int CZipROFileStream::Close() {

@@ -23,6 +23,9 @@ public:
     /// Closes the archive's stream too, so that no other entry can be read afterwards.
     int Close() override;
     size_t Read(void* buffer, size_t size, size_t count) override;
+    /// For an entry inflated as it is read, a stream that inflates it on its own, so that neither moves where the
+    /// other has got to; it fails with EIO as this one does, and leaves the archive open when it is closed.
+    IFileStream* CloneStream() override;
 
 private:
     int32_t LoadContents(const CZipEntry* entry);
