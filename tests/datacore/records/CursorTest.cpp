@@ -104,6 +104,43 @@ TEST_F(CursorTest, WalksByNumberAndKey) {
     }
 }
 
+TEST_F(CursorTest, AWalkInSortedOrderReadsWhatEachRecordHoldsAsItGoes) {
+    constexpr int kCount = 600;
+    Texts names;
+    // Ids and names in unrelated orders, and a gap in the ids where records were deleted.
+    for (int i = 0; i < kCount; ++i) names.push_back("n" + std::to_string((i * 389) % kCount + 1000));
+    AddNames(names);
+    for (const uint64_t id : {300, 301, 302}) {
+        DBRecordCursor gone = On(id);
+        ASSERT_FALSE(gone.Delete(transaction));
+    }
+    ASSERT_FALSE(transaction.Commit());
+    const auto set = All();
+    ASSERT_FALSE(set->Sort({SortEntry(name)}));
+    const std::vector<DBRecordId> order = set->GetOrderedIds();
+
+    DBRecordCursor walker(set);
+    walker.BeginIteration();
+    size_t row = 0;
+    for (; walker.GetNext(); ++row) {
+        ASSERT_LT(row, order.size());
+        if (row == kCount / 3) {
+            // What changes on the way is read as it now is, not as it was when the rows ahead were fetched.
+            EditRecord(File(), Key(order[row + 1]), {{name, "changed"}});
+            EditRecord(File(), Key(order[row + 50]), {{amount, "7"}});
+            DBRecordCursor gone = On(order[row + 2]);
+            ASSERT_FALSE(gone.Delete(transaction));
+            ASSERT_FALSE(transaction.Commit());
+        }
+        for (const DBFieldSpec& field : {name, amount}) {
+            EXPECT_EQ(GetText(walker, field), GetText(On(walker.GetRecordId()), field)) << "row " << row;
+        }
+    }
+    EXPECT_GE(row, order.size() - 1);
+    EXPECT_EQ(GetText(On(order[kCount / 3 + 1]), name), "changed");
+    EXPECT_EQ(GetText(On(order[kCount / 3 + 50]), amount), "7");
+}
+
 TEST_F(CursorTest, StepsAcrossTheBreaksOfItsRange) {
     for (const auto& [group, number] : {std::pair("a", "1"), {"A", "1"}, {"a", "2"}, {"b", "2"}, {"b", "2"}}) {
         AddRecord(File(), {{name, group}, {amount, number}});

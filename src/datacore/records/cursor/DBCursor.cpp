@@ -146,6 +146,18 @@ bool DBCursor::Move(bool forward) {
     return id != 0;
 }
 
+std::vector<DBRecordId> DBCursor::GetIdsAhead(size_t count) const {
+    if (!mRowSet || mId == 0 || count == 0) return {};
+    const auto guard = mRowSet->Access();
+    const RowSequence& rows = mRowSet->Rows();
+    if (!rows.GetOrder()) return {};
+    const int64_t offset = rows.GetOffset(mId, mOffset);
+    if (offset == 0) return {};
+    mOffset = offset;
+    const auto wanted = static_cast<int64_t>(std::min<size_t>(count, rows.GetCount()));
+    return rows.GetIds(offset, offset + wanted - 1);
+}
+
 bool DBCursor::Step(bool forward) {
     const HBAbstractKey key = mKey;
     const int64_t offset = mOffset;

@@ -128,6 +128,9 @@ public:
     /// Bracket a walk over many rows, so that they are read ahead from its start. Any walk is noticed before long.
     void BeginIteration() { mIterating = true; }
     void EndIteration() { mIterating = false; }
+    /// The ids of at most `count` rows from the cursor's own on, in the order of a set that is sorted; empty when the
+    /// rows are in the order of their ids, or the cursor is on none.
+    std::vector<DBRecordId> GetIdsAhead(size_t count) const;
 
     /// The record id as text.
     unistring GetUniqueId() const;

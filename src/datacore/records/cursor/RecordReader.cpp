@@ -100,7 +100,10 @@ Error RecordReader::ReadNewImage(std::string_view& image) {
     if (mImageId != mCursor.GetRecordId() || mImageEpoch != epoch) {
         mImageEpoch = 0;
         mCellHint = 0;
-        if (Error error = View().Read(mCursor.GetRecordId(), mRows, mCursor.mIterating, mImage)) return error;
+        const auto upcoming = [this](size_t count) { return mCursor.GetIdsAhead(count); };
+        const Error error = mCursor.mIterating ? View().Read(mCursor.GetRecordId(), mRows, true, mImage, upcoming)
+                                               : View().Read(mCursor.GetRecordId(), mRows, false, mImage);
+        if (error) return error;
         mImageId = mCursor.GetRecordId();
         mImageEpoch = epoch;
     }

@@ -18,6 +18,15 @@ constexpr size_t kMaxReadAheadRows = 512;
 constexpr size_t kMaxReadAheadBytes = 256 << 10;
 /// With longer steps between the wanted ids, seeking each is faster than reading all.
 constexpr DBRecordId kMaxSequentialStep = 8;
+/// The rows of the ids that a walk wants next are read in one pass over the store when, for each of them, there are
+/// no more than this many others between: reading a row in turn costs about that share of seeking one.
+constexpr uint64_t kRowsPassedPerSeek = 16;
+/// How much of them a batch should hold, and the most at which the pass stops.
+constexpr uint64_t kChosenBytes = 16 << 20;
+constexpr size_t kMaxChosenBytes = 32 << 20;
+constexpr uint64_t kMaxChosenRows = 1 << 18;
+/// The size of a row, guessed until some have been read.
+constexpr uint64_t kGuessedRowBytes = 128;
 constexpr size_t kMaxReservedImageSize = 1024;
 
 }  // namespace
@@ -150,7 +159,8 @@ bool TableView::IsNew(DBRecordId id) const {
     return mPendingIds.IsSet(id) && !mOpenedIds.IsSet(id);
 }
 
-Error TableView::Read(DBRecordId id, RowCache& cache, bool walking, std::string_view& image) {
+Error TableView::Read(DBRecordId id, RowCache& cache, bool walking, std::string_view& image,
+                      const UpcomingIds& upcoming) {
     const uint64_t epoch = RecordEpoch::GetData();
     image = {};
     if (cache.mEpoch != epoch || !cache.Covers(id)) {
@@ -160,7 +170,7 @@ Error TableView::Read(DBRecordId id, RowCache& cache, bool walking, std::string_
             if (!pending->second.isDeleted) image = cache.mPendingImage = pending->second.image;
             return {};
         }
-        if (Error error = Fetch(id, cache, walking)) return error;
+        if (Error error = Fetch(id, cache, walking, upcoming)) return error;
         cache.mEpoch = mPending.empty() ? epoch : 0;
     }
     cache.mLastAsked = id;
@@ -173,15 +183,18 @@ Error TableView::Read(DBRecordId id, RowCache& cache, bool walking, std::string_
     return {};
 }
 
-Error TableView::Fetch(DBRecordId id, RowCache& cache, bool walking) {
+Error TableView::Fetch(DBRecordId id, RowCache& cache, bool walking, const UpcomingIds& upcoming) {
     const bool current = cache.mVersion == mStore->GetVersion();
     if (current && cache.Covers(id)) return {};
     const bool sequential = id > cache.mLastAsked && id - cache.mLastAsked <= kMaxSequentialStep;
+    if (Error error; walking && upcoming && !sequential && FetchChosen(id, cache, upcoming, error)) return error;
     // A reader whose rows are spoilt by commits as it goes starts afresh each time.
     const bool goesOn = sequential && current;
     cache.mReadAhead = goesOn ? std::min(cache.mReadAhead * (walking ? 16 : 4), kMaxReadAheadRows) : 1;
     cache.mRows.clear();
     cache.mBytes.clear();
+    cache.mChosen = false;
+    cache.mLookedFor.clear();
     cache.mFirst = id;
     cache.mNext = 0;
     const Error error = mStore->Scan(id, [&](DBRecordId found, std::string_view image) {
@@ -191,6 +204,44 @@ Error TableView::Fetch(DBRecordId id, RowCache& cache, bool walking) {
     });
     cache.mVersion = mStore->GetVersion();
     return error;
+}
+
+bool TableView::FetchChosen(DBRecordId id, RowCache& cache, const UpcomingIds& upcoming, Error& error) {
+    const uint64_t rowBytes =
+        cache.mChosenRows ? std::max<uint64_t>(cache.mChosenBytes / cache.mChosenRows, 1) : kGuessedRowBytes;
+    std::vector<DBRecordId> ids = upcoming(std::clamp<uint64_t>(kChosenBytes / rowBytes, 2, kMaxChosenRows));
+    if (ids.size() < 2 || ids.front() != id) return false;
+    std::ranges::sort(ids);
+    ids.erase(std::ranges::unique(ids).begin(), ids.end());
+    if (ids.front() == 0 || ids.back() - ids.front() >= kRowsPassedPerSeek * ids.size()) return false;
+
+    cache.mRows.clear();
+    cache.mBytes.clear();
+    cache.mChosen = true;
+    cache.mLookedFor.clear();
+    cache.mFirst = ids.front();
+    cache.mNext = 0;
+    // An id that the pass goes beyond has no row.
+    size_t next = 0;
+    bool full = false;
+    error = mStore->Scan(ids.front(), [&](DBRecordId found, std::string_view image) {
+        while (ids[next] < found) {
+            cache.mLookedFor.push_back(ids[next]);
+            if (++next == ids.size()) return false;
+        }
+        if (ids[next] != found) return true;
+        cache.mRows.push_back({found, cache.mBytes.size(), image.size()});
+        cache.mBytes += image;
+        cache.mLookedFor.push_back(ids[next++]);
+        full = cache.mBytes.size() >= kMaxChosenBytes;
+        return next < ids.size() && !full;
+    });
+    // Those beyond the last row have none either.
+    if (!error && !full) cache.mLookedFor.insert(cache.mLookedFor.end(), ids.begin() + next, ids.end());
+    cache.mChosenBytes += cache.mBytes.size();
+    cache.mChosenRows += cache.mRows.size();
+    cache.mVersion = mStore->GetVersion();
+    return true;
 }
 
 uint64_t TableView::GetCommittedModCount(DBRecordId id, std::string_view image) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <set>
@@ -18,7 +19,8 @@ class DBLibrary;
 class DBRowSet;
 class RecordStore;
 
-/// The rows that one reader has fetched. It reads further ahead the longer the reader goes on in the order of the ids.
+/// The rows that one reader has fetched. It reads further ahead the longer the reader goes on in the order of the ids;
+/// a reader that walks in another order has the rows of the ids that come next in it fetched together.
 class RowCache {
 private:
     friend class TableView;
@@ -29,15 +31,24 @@ private:
         size_t size;
     };
 
-    bool Covers(DBRecordId id) const { return id >= mFirst && !mRows.empty() && id <= mRows.back().id; }
+    bool Covers(DBRecordId id) const {
+        if (mChosen) return std::ranges::binary_search(mLookedFor, id);
+        return id >= mFirst && !mRows.empty() && id <= mRows.back().id;
+    }
     std::string_view Find(DBRecordId id);
     bool Holds(DBRecordId id) const {
         const auto row = std::ranges::lower_bound(mRows, id, {}, &Row::id);
         return row != mRows.end() && row->id == id;
     }
 
-    /// The rows are those of the store from mFirst on, at mVersion.
+    /// The rows are those of the store from mFirst on, at mVersion; or, when mChosen is set, those of the ids in
+    /// mLookedFor that the store has.
     std::vector<Row> mRows;
+    bool mChosen = false;
+    std::vector<DBRecordId> mLookedFor;
+    /// What the chosen rows fetched so far held, which sizes the next batch.
+    uint64_t mChosenBytes = 0;
+    uint64_t mChosenRows = 0;
     std::string mBytes;
     DBRecordId mFirst = 0;
     uint64_t mVersion = 0;
@@ -85,9 +96,13 @@ public:
     bool Exists(DBRecordId id) const;
     /// Whether the record was created here and is not committed.
     bool IsNew(DBRecordId id) const;
+    /// The ids of at most so many records that a walk reads next, in its order and from the one being read on; empty
+    /// when the walk goes in the order of the ids.
+    using UpcomingIds = std::function<std::vector<DBRecordId>(size_t count)>;
     /// The image, valid until the cache is used again; empty for a record that is missing or deleted. `walking` says
-    /// that the following records will be wanted too. kFileDamaged for a record whose row is lost.
-    Error Read(DBRecordId id, RowCache& cache, bool walking, std::string_view& image);
+    /// that the following records will be wanted too, and `upcoming`, if given, which. kFileDamaged for a record whose
+    /// row is lost.
+    Error Read(DBRecordId id, RowCache& cache, bool walking, std::string_view& image, const UpcomingIds& upcoming = {});
     uint64_t GetCommittedModCount(DBRecordId id, std::string_view image) const;
 
     /// Adds the live records that have a key in one of the ranges. False when there is no index and none can be made.
@@ -137,7 +152,10 @@ private:
         DBRidList stale;
     };
 
-    Error Fetch(DBRecordId id, RowCache& cache, bool walking);
+    Error Fetch(DBRecordId id, RowCache& cache, bool walking, const UpcomingIds& upcoming);
+    /// Fills the cache with the rows of the ids that come next, when they lie close enough together to be read in
+    /// one pass. False, with the cache as it was, when they do not.
+    bool FetchChosen(DBRecordId id, RowCache& cache, const UpcomingIds& upcoming, Error& error);
     Error UpdateCalculations();
     PendingIndex& GetPendingIndex(const IndexSpec& spec);
     void NoteChange(DBRecordId id);
