@@ -64,13 +64,13 @@ int HexDigit(char c) {
 Strings::Strings(fs::File file, OOXMLParserFactory& factory, OOXMLParseActivityMonitor* monitor)
     : mFile(std::move(file)), mFactory(factory), mMonitor(monitor), mTable(*this, &Strings::initVector) {}
 
-const std::string& Strings::get(size_t index) const {
-    const std::string& item = lookup(index);
+std::string_view Strings::get(size_t index) const {
+    const std::string_view item = lookup(index);
     if (mDamaged) throw xl::reader::SheetUnreadable();
     return item;
 }
 
-const std::string& Strings::lookup(size_t index) const {
+std::string_view Strings::lookup(size_t index) const {
     const Table& table = mTable.get();
     return index < table.size() ? table[index] : kOOXML_EmptyStdString;
 }

@@ -4,9 +4,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/impexp/spreadsheet/package/PackageFileSystem.h"
+#include "engine/impexp/spreadsheet/xlsxread/ByteBlocks.h"
 #include "engine/impexp/spreadsheet/xmlparse/OOXMLParser.h"
 
 // The two workbook-wide tables that cells refer to: the shared strings, read on the first request, and the number
@@ -44,10 +46,24 @@ namespace Zelto::ooxml::parser {
 /// What an index beyond the shared strings reads.
 extern const std::string kOOXML_EmptyStdString;
 
+/// The items of a shared strings part, their texts kept one after another.
+class StringTable {
+public:
+    void push_back(std::string_view item) { mItems.push_back(mTexts.addText(item)); }
+    void emplace_back() { push_back({}); }
+    size_t size() const { return mItems.size(); }
+    bool empty() const { return mItems.empty(); }
+    std::string_view operator[](size_t index) const { return mTexts.textAt(mItems[index]); }
+
+private:
+    tools::ByteBlocks mTexts;
+    std::vector<tools::ByteBlocks::Place> mItems;
+};
+
 /// The shared strings part, read by events (by tree when no event parser can be had) on the first `get`, and kept.
 class Strings {
 public:
-    using Table = std::vector<std::string>;
+    using Table = StringTable;
 
     /// Reads nothing yet. The factory and the monitor (which may be null) must outlive this object.
     Strings(fs::File file, OOXMLParserFactory& factory, OOXMLParseActivityMonitor* monitor);
@@ -56,10 +72,10 @@ public:
 
     /// The item at the index, or the empty string beyond the table (a missing part is an empty table). A part that
     /// is there but cannot be read to its end throws `xl::reader::SheetUnreadable`, here and at every later call.
-    const std::string& get(size_t index) const;
+    std::string_view get(size_t index) const;
     /// As `get`, but a damaged part reads as what was read of it; `damaged` then tells. For readers that look items
     /// up in the middle of a parse, where nothing may be thrown.
-    const std::string& lookup(size_t index) const;
+    std::string_view lookup(size_t index) const;
     /// Whether the part was read and found damaged.
     bool damaged() const { return mDamaged; }
     /// Reads the table. A cancelled read keeps the items read so far and is not tried again.

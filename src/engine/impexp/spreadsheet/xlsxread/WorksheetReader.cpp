@@ -91,32 +91,10 @@ Entry& PlaceByColumn(std::vector<Entry>& cells, uint64_t column) {
 
 // A stored row is its cell count and then, for each cell by column: the column less that of the cell before, the
 // format's number, and the value: a shared string's index times 2 plus 1, or a text's length times 2 and its bytes.
-// Each number is written 7 bits a byte, the low ones first, the top bit set on all bytes but the last.
-
-constexpr uint8_t kMoreBytes = 0x80;
-constexpr unsigned kBitsPerByte = 7;
-/// Where rows are encoded: in blocks of this size, a row larger than it taking a block of its own.
-constexpr size_t kBlockSize = size_t{1} << 20;
+// Each number takes a byte for values below 128.
 /// The formats of the styles below this index are kept by index: as many as a style sheet holds.
 constexpr uint32_t kStylesKept = 65536;
 constexpr uint32_t kNoFormat = 4294967295;
-
-void PutNumber(std::string& out, uint64_t number) {
-    while (number >= kMoreBytes) {
-        out.push_back(static_cast<char>((number & (kMoreBytes - 1)) | kMoreBytes));
-        number >>= kBitsPerByte;
-    }
-    out.push_back(static_cast<char>(number));
-}
-
-uint64_t TakeNumber(const char*& at) {
-    uint64_t number = 0;
-    for (unsigned shift = 0;; shift += kBitsPerByte) {
-        const auto byte = static_cast<uint8_t>(*at++);
-        number |= static_cast<uint64_t>(byte & (kMoreBytes - 1)) << shift;
-        if ((byte & kMoreBytes) == 0) return number;
-    }
-}
 
 /// The two numbers of a row's `spans`, "first:last"; false without a ":".
 bool ReadSpans(const std::string& spans, uint64_t& first, uint64_t& last) {
@@ -287,26 +265,20 @@ const Row* Sheet::rowAt(uint64_t row) const {
 void Sheet::addRow(uint64_t number, const RowCells& row) {
     if (row.empty()) return;
     mEncoded.clear();
-    PutNumber(mEncoded, row.mCells.size());
+    tools::AppendNumber(mEncoded, row.mCells.size());
     uint64_t column = 0;
     for (const RowCells::Entry& cell : row.mCells) {
-        PutNumber(mEncoded, cell.column - column);
+        tools::AppendNumber(mEncoded, cell.column - column);
         column = cell.column;
-        PutNumber(mEncoded, cell.format);
+        tools::AppendNumber(mEncoded, cell.format);
         if (cell.shared) {
-            PutNumber(mEncoded, cell.value << 1 | 1);
+            tools::AppendNumber(mEncoded, cell.value << 1 | 1);
         } else {
-            PutNumber(mEncoded, uint64_t{cell.length} << 1);
+            tools::AppendNumber(mEncoded, uint64_t{cell.length} << 1);
             mEncoded.append(row.mText, cell.value, cell.length);
         }
     }
-    if (mBlocks.empty() || mBlocks.back().size() + mEncoded.size() > mBlocks.back().capacity()) {
-        if (!mBlocks.empty()) mBlocks.back().shrink_to_fit();
-        mBlocks.emplace_back().reserve(std::max(kBlockSize, mEncoded.size()));
-    }
-    std::string& block = mBlocks.back();
-    const StoredRow stored{number, static_cast<uint32_t>(mBlocks.size() - 1), static_cast<uint32_t>(block.size())};
-    block += mEncoded;
+    const StoredRow stored{number, mStore.add(mEncoded)};
 
     if (!mRowIndex.empty() && number <= mRowIndex.back().number) mRowsInOrder = false;
     mRowIndex.push_back(stored);
@@ -341,19 +313,19 @@ const std::vector<Sheet::StoredRow>& Sheet::rowIndex() const {
 
 void Sheet::decodeRow(const StoredRow& stored, Row* into, uint64_t& firstColumn, uint64_t& lastColumn) const {
     if (into) into->clear();
-    const char* at = mBlocks[stored.block].data() + stored.offset;
-    const uint64_t count = TakeNumber(at);
+    const char* at = mStore.at(stored.place);
+    const uint64_t count = tools::ReadNumber(at);
     uint64_t column = 0;
     for (uint64_t i = 0; i < count; ++i) {
-        column += TakeNumber(at);
+        column += tools::ReadNumber(at);
         if (i == 0) firstColumn = column;
-        const uint64_t format = TakeNumber(at);
-        const uint64_t value = TakeNumber(at);
+        const uint64_t format = tools::ReadNumber(at);
+        const uint64_t value = tools::ReadNumber(at);
         const bool shared = (value & 1) != 0;
         const auto length = static_cast<size_t>(shared ? 0 : value >> 1);
         if (into) {
-            const std::string_view text = shared ? std::string_view(mStrings.lookup(static_cast<size_t>(value >> 1)))
-                                                 : std::string_view(at, length);
+            const std::string_view text =
+                shared ? mStrings.lookup(static_cast<size_t>(value >> 1)) : std::string_view(at, length);
             into->addCell(column, mFormats[format], text);
         }
         at += length;
@@ -381,7 +353,7 @@ uint32_t Sheet::styleFormatNumber(const char* style) {
 }
 
 void Sheet::purgeTable() {
-    mBlocks.clear();
+    mStore.clear();
     mRowIndex.clear();
     mRowsInOrder = true;
     mLeastColumn = kNoLeast;
@@ -517,7 +489,8 @@ std::string Sheet::extractValueString(const xmlparser::Node& cell) const {
         const xmlparser::Node value = cell.getNamedElement("v");
         const std::string text = parser::getNodeValue(value.getChildNodeAtIndex(0));
         if (!shared) return text;
-        return mStrings.lookup(static_cast<size_t>(static_cast<int64_t>(tools::lexical_cast<int32_t>(text))));
+        return std::string(
+            mStrings.lookup(static_cast<size_t>(static_cast<int64_t>(tools::lexical_cast<int32_t>(text)))));
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/impexp/spreadsheet/package/PackageFileSystem.h"
+#include "engine/impexp/spreadsheet/xlsxread/ByteBlocks.h"
 #include "engine/impexp/spreadsheet/xlsxread/RangeParser.h"
 #include "engine/impexp/spreadsheet/xlsxwrite/CellReference.h"
 #include "engine/impexp/spreadsheet/xmlparse/OOXMLParser.h"
@@ -209,11 +210,9 @@ public:
     OOXMLParseActivityMonitor* monitor() const { return mMonitor; }
 
 private:
-    /// Where a stored row lies: in which block of the store, and where in it.
     struct StoredRow {
         uint64_t number;
-        uint32_t block;
-        uint32_t offset;
+        tools::ByteBlocks::Place place;
     };
 
     void readDimension(const xmlparser::Node& root);
@@ -234,8 +233,8 @@ private:
     SheetLimits mLimits;
     CellRange mDimension;
     bool mDimensionKnown = false;
-    /// The encoded rows, in blocks of about a mebibyte.
-    std::vector<std::string> mBlocks;
+    /// The encoded rows.
+    tools::ByteBlocks mStore;
     mutable std::vector<StoredRow> mRowIndex;
     /// Whether each row came after the one before, by number, so that the index is sorted with no number twice.
     mutable bool mRowsInOrder = true;
