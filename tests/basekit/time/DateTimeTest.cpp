@@ -109,7 +109,13 @@ TEST(DateTimeTest, ReadsWhatPeopleType) {
         EXPECT_EQ(Read(text).GetText(Locale(Type::kCanonical)), canonical) << unistring(text);
     }
     EXPECT_EQ(Read(u"3.7.2025", Type::kGerman).GetMonth(), 7);
-    EXPECT_EQ(Read(u"7/4").GetYear(), DateTime::Now().GetYear());
+    // A date without its year is in the year of its reading, which is taken again should the year turn meanwhile.
+    for (int year = DateTime::Now().GetYear();; year = DateTime::Now().GetYear()) {
+        const int read = Read(u"7/4").GetYear();
+        if (DateTime::Now().GetYear() != year) continue;
+        EXPECT_EQ(read, year);
+        break;
+    }
     EXPECT_FALSE(Read(u"7/4/25").HasFourDigitYear());
     EXPECT_EQ(Read(u"1:05 pm").GetText(Locale(Type::kEnglish)), u"1:05:00 PM");
 }

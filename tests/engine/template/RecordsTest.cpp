@@ -203,14 +203,22 @@ TEST(DynamicDateTags, ElementsAdjustTodaysDate) {
                           Case{5, u"-", 0}})
         EXPECT_EQ(DTR_GetRawAdjustedElement(c.base, c.element), c.expected) << unistring(c.element).ToUTF8();
 
-    const DateTime today = DateTime::NowMicroSec();
+    // The elements of the tag, and the day they were read on: taken again should a month turn meanwhile.
     int32_t year = 0, month = 0, day = 0;
-    DTR_ExtractDateElements(Text(unistring(u"[^XMLDYNDATA__DATE: Y* M2 D29 ]")), year, month, day);
+    const auto extract = [&](const char16_t* tag) {
+        for (;;) {
+            const DateTime before = DateTime::NowMicroSec();
+            DTR_ExtractDateElements(Text(unistring(tag)), year, month, day);
+            const DateTime after = DateTime::NowMicroSec();
+            if (after.GetYear() == before.GetYear() && after.GetMonth() == before.GetMonth()) return after;
+        }
+    };
+    DateTime today = extract(u"[^XMLDYNDATA__DATE: Y* M2 D29 ]");
     EXPECT_EQ(year, today.GetYear());
     EXPECT_EQ(month, 2);
     EXPECT_EQ(day, 29);
     // Without its "M" a tag is today.
-    DTR_ExtractDateElements(Text(unistring(u"[^XMLDYNDATA__DATE: Y2000 D3 ]")), year, month, day);
+    today = extract(u"[^XMLDYNDATA__DATE: Y2000 D3 ]");
     EXPECT_EQ(year, today.GetYear());
     EXPECT_EQ(month, today.GetMonth());
 }
