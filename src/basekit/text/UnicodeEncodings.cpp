@@ -123,10 +123,26 @@ struct Decoded {
     size_t skip;   ///< the length of that sequence
 };
 
+/// The length of the run of ASCII bytes from `position`, eight at a time; it may stop short of the first other byte.
+size_t CountASCII(const char* data, size_t position, size_t length) {
+    constexpr uint64_t kHighBits = 0x8080'8080'8080'8080;
+    const size_t start = position;
+    for (uint64_t word; position + sizeof word <= length; position += sizeof word) {
+        std::memcpy(&word, data + position, sizeof word);
+        if (word & kHighBits) break;
+    }
+    return position - start;
+}
+
 /// Decodes into `to`, which has room for a unit for each byte.
 Decoded DecodeUTF8(std::string_view bytes, unichar*& to) {
     const char* data = bytes.data();
     for (size_t position = 0, length = bytes.size(); position < length;) {
+        // Most text is mostly ASCII, which widens unit by unit.
+        for (const size_t end = position + CountASCII(data, position, length); position < end;) {
+            *to++ = static_cast<unsigned char>(data[position++]);
+        }
+        if (position == length) break;
         const size_t start = position;
         UChar32 c;
         U8_NEXT(data, position, length, c);
@@ -249,6 +265,8 @@ std::string ToUTF8(View text) {
 
 bool IsValidUTF8(std::string_view bytes) {
     for (size_t position = 0; position < bytes.size();) {
+        position += CountASCII(bytes.data(), position, bytes.size());
+        if (position == bytes.size()) break;
         UChar32 c;
         U8_NEXT(bytes.data(), position, bytes.size(), c);
         if (c < 0) return false;

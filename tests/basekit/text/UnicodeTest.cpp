@@ -125,6 +125,33 @@ TEST(EncodingTest, ABlockMayEndAnywhere) {
     EXPECT_EQ(decoded, u"café");
 }
 
+TEST(EncodingTest, UTF8IsReadAmongLongRunsOfASCII) {
+    // Wherever a sequence falls among eight ASCII bytes read at once, it is found there.
+    const std::string ascii = "0123456789abcdefghij";
+    const std::pair<std::string_view, std::u16string_view> middles[] = {
+        {"\xC3\xA9", u"é"}, {"\xE8\xAA\x9E", u"語"}, {"\xF0\x9F\x98\x80", u"😀"},
+        {"\xC0\x80", {}},   {"\xE2\x82", {}},        {"\xFF", {}},
+    };
+    for (size_t before = 0; before <= 17; ++before) {
+        for (const auto& [middle, text] : middles) {
+            const std::string bytes = ascii.substr(0, before) + std::string(middle) + ascii;
+            unistring decoded;
+            size_t consumed = 0;
+            const Error error = ConvertToUTF16(bytes, Encoding::kUTF8, decoded, consumed);
+            SCOPED_TRACE(bytes);
+            EXPECT_EQ(IsValidUTF8(bytes), !text.empty());
+            if (text.empty()) {
+                EXPECT_EQ(error, Error::kInvalidEncoding);
+                EXPECT_EQ(consumed, before);
+            } else {
+                EXPECT_FALSE(error);
+                EXPECT_EQ(consumed, bytes.size());
+                EXPECT_EQ(decoded, unistring(ascii.substr(0, before)) + unistring(text) + unistring(ascii));
+            }
+        }
+    }
+}
+
 TEST(EncodingTest, MalformedBytesAreReported) {
     const Sample cases[] = {
         {Encoding::kUTF8, u"a\uFFFD\uFFFDz", "a\xC0\x80z"},

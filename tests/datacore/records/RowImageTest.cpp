@@ -71,6 +71,47 @@ TEST(RowImageTest, FindsEachCellWhereverTheSearchStarts) {
     EXPECT_EQ(RowImage::Find(std::string_view(image).substr(0, 40), 1, 1, hint), cells[0].bytes);
 }
 
+TEST(RowImageTest, PutReplacesRemovesOrAddsOneCellAndDropsADamagedEnd) {
+    const std::vector<StoredCell> cells = CellsOfEveryShape();
+    const std::string image = ImageOf(cells);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    // Sizes on both sides of those that a cell of any shape had, so that its size may take a byte more or less.
+    const Case cases[] = {{"removed", ""},
+                          {"one byte", "z"},
+                          {"127 bytes", std::string(127, 'y')},
+                          {"128 bytes", std::string(128, 'x')},
+                          {"300 bytes", std::string(300, 'w')}};
+    for (size_t which = 0; which < cells.size(); ++which) {
+        for (const Case& put : cases) {
+            SCOPED_TRACE(std::to_string(which) + " " + put.name);
+            std::vector<StoredCell> expected = cells;
+            expected[which].bytes = put.bytes;
+            std::erase_if(expected, [](const StoredCell& cell) { return cell.bytes.empty(); });
+            std::string changed = image;
+            EXPECT_EQ(RowImage::Put(changed, {cells[which].field, cells[which].repetition, put.bytes}),
+                      put.bytes != cells[which].bytes);
+            EXPECT_EQ(changed, ImageOf(expected));
+        }
+        std::string same = image;
+        EXPECT_FALSE(RowImage::Put(same, {cells[which].field, cells[which].repetition, cells[which].bytes}));
+        EXPECT_EQ(same, image);
+    }
+    for (const Case& put : cases) {
+        SCOPED_TRACE(put.name);
+        std::string added = image;
+        EXPECT_EQ(RowImage::Put(added, {7, 9, put.bytes}), !put.bytes.empty());
+        EXPECT_EQ(added, put.bytes.empty() ? image : image + ImageOf({{7, 9, put.bytes}}));
+        // What follows a damaged end goes when a cell is added, and stays when none is.
+        const std::string damaged = ImageOf({cells[0], cells[1]}) + "\x02";
+        std::string cut = damaged;
+        EXPECT_EQ(RowImage::Put(cut, {7, 9, put.bytes}), !put.bytes.empty());
+        EXPECT_EQ(cut, put.bytes.empty() ? damaged : ImageOf({cells[0], cells[1], {7, 9, put.bytes}}));
+    }
+}
+
 TEST(RowImageTest, EmptyCellsAreDamage) {
     for (const std::string& image : {std::string("\x02\x00", 2), std::string("\x03\x02\x00", 3)}) {
         std::string_view rest = image;

@@ -59,20 +59,54 @@ void Append(std::string& image, const Cell& cell) {
     image += cell.bytes;
 }
 
+namespace {
+
+/// Where the cell of a field's repetition lies in an image; when there is none, `start` is where the readable cells
+/// end. Each cell is held in registers: one taken through memory would be read back before it is stored.
+bool Locate(std::string_view image, FieldId field, uint16_t repetition, size_t& start, size_t& end,
+            std::string_view& bytes) {
+    const char* const data = image.data();
+    const size_t size = image.size();
+    for (size_t at = 0;;) {
+        start = at;
+        FieldId found;
+        uint16_t foundRepetition = 1;
+        if (size - at >= 2 && static_cast<uint8_t>(data[at]) < 0x80 && !(data[at] & 1) && data[at + 1] > 0 &&
+            static_cast<size_t>(data[at + 1]) <= size - at - 2) {
+            // The commonest cell, as in TakeCell.
+            found = static_cast<uint8_t>(data[at]) >> 1;
+            bytes = {data + at + 2, static_cast<size_t>(data[at + 1])};
+        } else {
+            std::string_view rest = image.substr(at);
+            Cell cell;
+            if (!TakeAnyCell(rest, cell)) return false;
+            found = cell.field;
+            foundRepetition = cell.repetition;
+            bytes = cell.bytes;
+        }
+        at = bytes.data() + bytes.size() - data;
+        if (found == field && foundRepetition == repetition) {
+            end = at;
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
 bool Put(std::string& image, const Cell& cell) {
-    std::string_view rest = image;
-    size_t start = 0;
-    for (Cell old; TakeCell(rest, old); start = image.size() - rest.size()) {
-        if (old.field != cell.field || old.repetition != cell.repetition) continue;
-        if (old.bytes == cell.bytes) return false;
+    size_t start, end;
+    std::string_view old;
+    if (Locate(image, cell.field, cell.repetition, start, end, old)) {
+        if (old == cell.bytes) return false;
         std::string replacement;
         if (!cell.bytes.empty()) Append(replacement, cell);
-        image.replace(start, image.size() - rest.size() - start, replacement);
+        image.replace(start, end - start, replacement);
         return true;
     }
     if (cell.bytes.empty()) return false;
     // What followed a damaged end could never be read.
-    if (!rest.empty()) image.resize(start);
+    image.resize(start);
     Append(image, cell);
     return true;
 }

@@ -206,8 +206,20 @@ bool TFImportText::GetNextLump(DBData* value) {
     mValueText.clear();
     // The end of the file ends the record too.
     mLastSeparator = Separator::kRecord;
-    for (char16_t character;;) {
-        const std::u16string_view run = TakePlainRun();
+    std::u16string_view run = TakePlainRun();
+    if (value && mNextCharacter < mCharacters.size() && !HasFailed()) {
+        // Most values are one plain run, which is taken as it lies in the buffer. Not one before a carriage return,
+        // whose reading looks past it and may refill the buffer.
+        const char16_t next = mCharacters[mNextCharacter];
+        const char16_t read = next == kLineFeed ? kReturn : next;
+        if (next != kReturn && next != kQuote && EndsValue(read)) {
+            ++mNextCharacter;
+            mCurrentCharacter = read;
+            const Error error = value->SetAsText(run, mLocale);
+            return !error || Fail(error);
+        }
+    }
+    for (char16_t character;; run = TakePlainRun()) {
         if (value) mValueText += run;
         if (!GetChar(character)) {
             if (mInQuotes && !HasFailed()) {

@@ -53,6 +53,8 @@ TEST(TextReaderTest, SeparatorsQuotesAndLineEndsAsEachReaderKnowsThem) {
          false,
          {{"a|b", "c"}}},
         {"a vertical tab", "a\vb\tc\r", true, {{"a\rb", "c"}}},
+        {"empty values and no line end", "a,,b\n,\n\"\",c", false, {{"a", "", "b"}, {"", ""}, {"", "c"}}},
+        {"a quote inside a value", "a\"b\",c\n", false, {{"ab", "c"}}},
         {"a UTF-8 mark", "\xEF\xBB\xBFé,ü", false, {{"é", "ü"}}},
         {"a big-endian mark", "\xFE\xFF\0a\0,\0b"s, false, {{"a", "b"}}},
         {"a little-endian mark",
@@ -72,6 +74,27 @@ TEST(TextReaderTest, SeparatorsQuotesAndLineEndsAsEachReaderKnowsThem) {
             reader = std::make_unique<TFImportCOMMA>(&profile);
         }
         EXPECT_EQ(Read(*reader, folder / "text"), text.rows);
+    }
+}
+
+TEST(TextReaderTest, ValuesAreWholeWhereverTheirBlockEnds) {
+    const TempFolder folder;
+    // Lines of every length from a few bytes to a few dozen end at every place of the blocks that are read.
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        std::string bytes;
+        Rows rows;
+        for (int row = 0; bytes.size() < 100'000; ++row) {
+            const std::string number = std::to_string(row);
+            const std::string plain(1 + row % 40, static_cast<char>('a' + row % 26));
+            const bool quoted = row % 3 == 0;
+            bytes += plain + ",é" + number + "," + (quoted ? "\"q,\"\"" + number + "\"" : "") + end;
+            rows.push_back({plain, "é" + number, quoted ? "q,\"" + number : ""});
+        }
+        WriteFile(folder / "text", bytes);
+        TFTranslationProfile profile(TFTranslationData::FTCommaSep);
+        TFImportCOMMA reader(&profile);
+        EXPECT_EQ(Read(reader, folder / "text"), rows);
     }
 }
 
