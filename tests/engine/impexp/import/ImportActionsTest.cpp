@@ -135,12 +135,19 @@ TEST_F(ImportActionsTest, ProgressRunsThroughTheFileAndAStopKeepsOnlyCommittedBa
     stopped.type = FTCommaSep;
     stopped.mapping = {{customers.name, MappingOption::kImport}};
     stopped.stopAt = std::ssize(rows) * 3 / 5;
+    // A batch is committed when full, or earlier when it has grown old, which a slow machine decides.
+    int64_t committed = -1, open = -1;
+    stopped.onStop = [&] {
+        open = Window().GetTransaction().GetRecordCount();
+        committed = std::ssize(Values(customers.name)) - 2500 - open;
+    };
     EXPECT_EQ(stopped.PerformImport(), Error::kNone);
     EXPECT_THAT(Alerts().errors, ElementsAre(Error::kUserCanceled));
     const int64_t kept = std::ssize(Values(customers.name)) - 2500;
     EXPECT_EQ(stopped.summary.imported, kept);
     EXPECT_GE(kept, 1000);
-    EXPECT_LT(kept, 1500);
+    EXPECT_GT(open, 0);
+    EXPECT_EQ(kept, committed);
     EXPECT_EQ(Values(customers.name)[2500 + kept - 1], "name " + std::to_string(kept - 1));
 }
 

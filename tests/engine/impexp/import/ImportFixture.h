@@ -28,6 +28,8 @@ public:
     std::function<void(TFTranslationProfile&)> profile;
     /// The progress value at which the user stops the import; negative for never.
     int64_t stopAt = -1;
+    /// Called once, as the user stops the import.
+    std::function<void()> onStop;
 
     struct Summary {
         bool shown = false;
@@ -74,7 +76,9 @@ protected:
     }
     bool Continue(Task& task) override {
         if (progress.empty() || progress.back() != task.GetCurrent()) progress.push_back(task.GetCurrent());
-        return stopAt < 0 || task.GetCurrent() < stopAt;
+        const bool goOn = stopAt < 0 || task.GetCurrent() < stopAt;
+        if (!goOn && onStop) std::exchange(onStop, nullptr)();
+        return goOn;
     }
 };
 
