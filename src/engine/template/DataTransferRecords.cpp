@@ -1,6 +1,8 @@
 #include "engine/template/DataTransferRecords.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
 #include <unordered_map>
 
 #include "basekit/number/FixPt.h"
@@ -22,6 +24,7 @@
 #include "datacore/schema/DBFieldSpec.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableCatalog.h"
+#include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/template/DynTempXML_ProcessingInfo.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
@@ -247,15 +250,48 @@ void DataTransferRecords::DeferRows(TF_XML_Results& xml, TF_XML_Result* rowList,
     writer->SetStringsManager(GetStringsManager());
     writer->mActiveLocale = mActiveLocale;
     auto cursor = std::make_shared<DBRecordCursor>();
-    xml.SetDeferredChildren(rowList, [writer, set = std::move(set), cursor, &fields, count](
-                                         TF_XML_Results& scratch, TF_XML_Result* parent, size_t index) {
+    xml.SetDeferredChildren(
+        rowList, [writer, set, cursor, &fields, count](TF_XML_Results& scratch, TF_XML_Result* parent, size_t index) {
+            if (index == 0) *cursor = DBRecordCursor(set, KBegin);
+            const auto position = static_cast<int64_t>(index) + 1;
+            if (position > count || !cursor->GetNext()) return false;
+            writer->XMLSerialize_Row(scratch, parent, *cursor, fields, position);
+            return true;
+        });
+    xml.SetDeferredText(rowList, [writer, set, cursor, &fields, count](const TF_XML_Results& tree, std::string& out,
+                                                                       int depth, size_t index) {
         if (index == 0) *cursor = DBRecordCursor(set, KBegin);
         const auto position = static_cast<int64_t>(index) + 1;
         if (position > count || !cursor->GetNext()) return false;
-        writer->XMLSerialize_Row(scratch, parent, *cursor, fields, position);
+        writer->WriteRowText(tree, out, depth, *cursor, fields, position);
         return true;
     });
 }
+
+namespace {
+
+/// Gives the tree a copy of the document's header, whose version chooses the grammar of what is made below it, and
+/// returns it.
+TF_XML_Result* CopyHeader(const TF_XML_Results& document, TF_XML_Results& tree) {
+    tree.SetStandaloneBinary(document.GetStandaloneBinary());
+    const TF_XML_Result* header = document.GetNextPeer(nullptr);
+    if (!header) return tree.AddPeer(kXMLEngine_Data_Tag, u"");
+    TF_XML_Result* holder = tree.AddPeer(header->name, u"");
+    std::vector<const TF_XML_Result*> attributes;
+    for (const TF_XML_Result* attribute = header->firstAttribute; attribute; attribute = attribute->next)
+        attributes.push_back(attribute);
+    for (auto attribute = attributes.rbegin(); attribute != attributes.rend(); ++attribute)
+        tree.SetAttribute((*attribute)->name, (*attribute)->value, holder);
+    return holder;
+}
+
+bool ProducesValue(const DBFieldDefinition& definition) {
+    return definition.fieldType == DBField::FieldType::kNormal ||
+           definition.fieldType == DBField::FieldType::kCalculated ||
+           definition.fieldType == DBField::FieldType::kSummary;
+}
+
+}  // namespace
 
 /// A field whose cell each row writes, with what its cells share.
 struct DataTransferRecords::WrittenField {
@@ -273,6 +309,8 @@ void DataTransferRecords::ForgetWrittenFields() {
     mFieldCount = 0;
     mReferences = nullptr;
     mValueTransfer.reset();
+    mRowText.reset();
+    mScratch = nullptr;
 }
 
 const std::vector<DataTransferRecords::WrittenField>& DataTransferRecords::WrittenFields(const TF_XML_Results& xml,
@@ -282,18 +320,7 @@ const std::vector<DataTransferRecords::WrittenField>& DataTransferRecords::Writt
     mFieldCount = fields.GetMemberCount(false);
     // The references are made under a copy of the document's header, whose version chooses their grammar.
     mReferences = MakeRefCounted<TF_XML_Results>(xml.GetXMLOutputFlags());
-    mReferences->SetStandaloneBinary(xml.GetStandaloneBinary());
-    TF_XML_Result* holder = nullptr;
-    if (const TF_XML_Result* header = xml.GetNextPeer(nullptr)) {
-        holder = mReferences->AddPeer(header->name, u"");
-        std::vector<const TF_XML_Result*> attributes;
-        for (const TF_XML_Result* attribute = header->firstAttribute; attribute; attribute = attribute->next)
-            attributes.push_back(attribute);
-        for (auto attribute = attributes.rbegin(); attribute != attributes.rend(); ++attribute)
-            mReferences->SetAttribute((*attribute)->name, (*attribute)->value, holder);
-    } else {
-        holder = mReferences->AddPeer(kXMLEngine_Data_Tag, u"");
-    }
+    TF_XML_Result* holder = CopyHeader(xml, *mReferences);
     mValueTransfer = MakeTablesTransfer(xml, true);
     if (mValueTransfer) {
         // Values are written in the snippet mode, which localises nothing.
@@ -325,13 +352,19 @@ const std::vector<DataTransferRecords::WrittenField>& DataTransferRecords::Writt
     return mWrittenFields;
 }
 
+TF_XML_Result* DataTransferRecords::AddRow(TF_XML_Results& xml, TF_XML_Result* rowList,
+                                           std::u16string_view number) const {
+    TF_XML_Result* row = xml.AddChild(kXMLEngine_Row_Tag, u"", rowList);
+    xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(mFieldCount), row);
+    xml.SetAttribute(kXMLEngine_id_Attribute, number, row);
+    return row;
+}
+
 void DataTransferRecords::XMLSerialize_Row(TF_XML_Results& xml, TF_XML_Result* rowList, DBRecordCursor& cursor,
                                            DBFieldCatalog& fields, int64_t position) {
     if (!cursor.IsOnRecord()) return;
     (void)WrittenFields(xml, fields);
-    TF_XML_Result* row = xml.AddChild(kXMLEngine_Row_Tag, u"", rowList);
-    xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(mFieldCount), row);
-    xml.SetAttribute(kXMLEngine_id_Attribute, unistring::NumToString(position), row);
+    TF_XML_Result* row = AddRow(xml, rowList, unistring::NumToString(position));
     XMLSerialize_Cells(xml, row, cursor, fields);
 }
 
@@ -340,72 +373,211 @@ void DataTransferRecords::XMLSerialize_Cells(TF_XML_Results& xml, TF_XML_Result*
     // A field catalog has no identity of its own until a save gives it one; having no fields is not existing.
     const std::vector<WrittenField>& written = WrittenFields(xml, fields);
     if (!cursor.IsOnRecord() || mFieldCount == 0) return;
-    const HBAbstractKey table = GetCatalogMemberKey();
-    DBData value;
     // Each cell goes first in the row, so the fields are walked from the last to the first.
-    for (auto each = written.rbegin(); each != written.rend(); ++each) {
-        const WrittenField& field = *each;
-        const HBAbstractKey key = field.field.GetKey();
-        value = DBData();
-        (void)cursor.GetData(value, DBFieldSpec(table, key, 1), kNoSummary);
-        if (field.repetitions < 2) {
-            XMLSerialize_Cell(xml, row, value, field, kXMLEngine_Cell_Tag, true);
-            continue;
-        }
-        TF_XML_Result* cell = xml.AddChild(kXMLEngine_Cell_Tag, u"", row);
-        for (int16_t repetition = field.repetitions; repetition >= 1; --repetition) {
-            value = DBData();
-            if (cursor.GetData(value, DBFieldSpec(table, key, repetition), kNoSummary)) continue;
-            TF_XML_Result* element = XMLSerialize_Cell(xml, cell, value, field, kXMLEngine_repetition_Attribute, false);
-            if (!element) continue;
-            xml.SetAttribute(kXMLEngine_index_Attribute, Decimal(repetition), element);
-            if (!xml.GetFirstChild(element)) xml.DeleteChild(cell, element);
-        }
-        if (field.reference) xml.DuplicateNode(field.reference, cell);
+    for (auto each = written.rbegin(); each != written.rend(); ++each) XMLSerialize_FieldCell(xml, row, cursor, *each);
+}
+
+void DataTransferRecords::XMLSerialize_FieldCell(TF_XML_Results& xml, TF_XML_Result* row, DBRecordCursor& cursor,
+                                                 const WrittenField& field) {
+    const HBAbstractKey table = GetCatalogMemberKey();
+    const HBAbstractKey key = field.field.GetKey();
+    DBData value;
+    (void)cursor.GetData(value, DBFieldSpec(table, key, 1), kNoSummary);
+    if (field.repetitions < 2) {
+        XMLSerialize_Cell(xml, row, value, field, kXMLEngine_Cell_Tag, true);
+        return;
     }
+    TF_XML_Result* cell = xml.AddChild(kXMLEngine_Cell_Tag, u"", row);
+    for (int16_t repetition = field.repetitions; repetition >= 1; --repetition) {
+        value = DBData();
+        if (cursor.GetData(value, DBFieldSpec(table, key, repetition), kNoSummary)) continue;
+        TF_XML_Result* element = XMLSerialize_Cell(xml, cell, value, field, kXMLEngine_repetition_Attribute, false);
+        if (!element) continue;
+        xml.SetAttribute(kXMLEngine_index_Attribute, Decimal(repetition), element);
+        if (!xml.GetFirstChild(element)) xml.DeleteChild(cell, element);
+    }
+    if (field.reference) xml.DuplicateNode(field.reference, cell);
+}
+
+Text DataTransferRecords::CellText(const DBData& value, const WrittenField& written) {
+    Text text;
+    if (!ProducesValue(written.definition)) return text;
+    switch (written.definition.dataType) {
+        case DBDataType::kText: text = value.GetAsText(); break;
+        case DBDataType::kNumber: {
+            unistring number;
+            value.GetAsNumber().GetText(number, CanonicalLocale());
+            text = Text(std::move(number));
+            break;
+        }
+        case DBDataType::kDate: SerializeDateAndSpecialTags(value, written.field, text); break;
+        case DBDataType::kTime: text = Text(value.GetAsTime().GetText(CanonicalLocale())); break;
+        case DBDataType::kTimeStamp: text = Text(value.GetAsTimeStamp().GetText(CanonicalLocale())); break;
+        default: break;
+    }
+    return text;
 }
 
 TF_XML_Result* DataTransferRecords::XMLSerialize_Cell(TF_XML_Results& xml, TF_XML_Result* parent, const DBData& value,
                                                       const WrittenField& written, std::u16string_view name,
                                                       bool withReference) {
     if (!value.IsValid() || !written.exists || !mValueTransfer) return nullptr;
-    ObjectTransferBase* transfer = mValueTransfer.get();
-    const DBField& field = written.field;
+    if (written.definition.dataType != DBDataType::kContainer)
+        return EmbedCell(xml, parent, written, CellText(value, written), name, withReference);
 
     TF_XML_Result* element = xml.AddChild(name, u"", parent);
-    const DBFileUser& file = field.GetCatalog().GetFileUser();
-    const DBFieldDefinition& definition = written.definition;
-    const bool producesValue = definition.fieldType == DBField::FieldType::kNormal ||
-                               definition.fieldType == DBField::FieldType::kCalculated ||
-                               definition.fieldType == DBField::FieldType::kSummary;
-    Text text;
-    if (producesValue) {
-        switch (definition.dataType) {
-            case DBDataType::kText: text = value.GetAsText(); break;
-            case DBDataType::kNumber: {
-                unistring number;
-                value.GetAsNumber().GetText(number, CanonicalLocale());
-                text = Text(std::move(number));
-                break;
-            }
-            case DBDataType::kDate: SerializeDateAndSpecialTags(value, field, text); break;
-            case DBDataType::kTime: text = Text(value.GetAsTime().GetText(CanonicalLocale())); break;
-            case DBDataType::kTimeStamp: text = Text(value.GetAsTimeStamp().GetText(CanonicalLocale())); break;
-            case DBDataType::kContainer:
-                // The value holds its streams itself; the key only says that there is something to write.
-                if (value.HasBinaryData())
-                    OTU::EmbedLibraryBinaryDataForContainerAndFileIcon(transfer, xml, element, file, KUnknown,
-                                                                       field.GetCatalog().GetTableKey(),
-                                                                       &value.GetBinaryData());
-                break;
-            default: break;
-        }
+    // The value holds its streams itself; the key only says that there is something to write.
+    if (ProducesValue(written.definition) && value.HasBinaryData()) {
+        const DBField& field = written.field;
+        OTU::EmbedLibraryBinaryDataForContainerAndFileIcon(mValueTransfer.get(), xml, element,
+                                                           field.GetCatalog().GetFileUser(), KUnknown,
+                                                           field.GetCatalog().GetTableKey(), &value.GetBinaryData());
     }
-    if (definition.dataType != DBDataType::kContainer)
-        OTU::EmbedStyledText(transfer, xml, element, text, file, unistring(kDotStringsLayoutObject));
     // A cell of a field that repeats once carries the reference of repetition 1.
     if (withReference && written.reference) xml.DuplicateNode(written.reference, element);
     return element;
+}
+
+TF_XML_Result* DataTransferRecords::EmbedCell(TF_XML_Results& xml, TF_XML_Result* parent, const WrittenField& written,
+                                              const Text& text, std::u16string_view name, bool withReference) {
+    TF_XML_Result* element = xml.AddChild(name, u"", parent);
+    OTU::EmbedStyledText(mValueTransfer.get(), xml, element, text, written.field.GetCatalog().GetFileUser(),
+                         unistring(kDotStringsLayoutObject));
+    if (withReference && written.reference) xml.DuplicateNode(written.reference, element);
+    return element;
+}
+
+// Rows as text
+
+/// The text that every row of the table shares, laid out for the depth at which the rows stand: a row is made of
+/// these runs, its number and the texts of its values.
+struct DataTransferRecords::RowText {
+    /// What a cell of a field holds around its value's text: the cell of an empty value, and the two runs around the
+    /// text of any other. Without them, the field's cells are made as trees.
+    struct Cell {
+        bool quick = false;
+        std::string empty;
+        std::string beforeValue;
+        std::string afterValue;
+    };
+
+    int depth = -1;
+    uint32_t flags = 0;
+    /// Without it, whole rows are made as trees.
+    bool quick = false;
+    std::string beforeNumber;
+    std::string afterNumber;
+    std::string end;
+    std::string cellLineStart;
+    std::string endLineStart;
+    std::vector<Cell> cells;
+};
+
+TF_XML_Result* DataTransferRecords::NewScratchRowList(const TF_XML_Results& document) {
+    if (!mScratch) mScratch = MakeRefCounted<TF_XML_Results>();
+    mScratch->Reset();
+    mScratch->SetXMLOutputFlags(document.GetXMLOutputFlags());
+    return mScratch->AddChild(kXMLEngine_RowList_Tag, u"", CopyHeader(document, *mScratch));
+}
+
+const DataTransferRecords::RowText& DataTransferRecords::PrepareRowText(const TF_XML_Results& document, int depth) {
+    const uint32_t flags = document.GetXMLOutputFlags();
+    if (mRowText && mRowText->depth == depth && mRowText->flags == flags) return *mRowText;
+    mRowText = std::make_unique<RowText>();
+    RowText& text = *mRowText;
+    text.depth = depth;
+    text.flags = flags;
+
+    TF_XML_Result* row = AddRow(*mScratch, NewScratchRowList(document), u"1");
+    const TF_XML_Result* number = row->firstAttribute;
+    while (number && number->name != kXMLEngine_id_Attribute) number = number->next;
+    std::vector<std::string> pieces = TF_XML::WriteTemplate_UTF8(*mScratch, row, depth, {&number, 1});
+    text.end = "</" + unistring(kXMLEngine_Row_Tag).ToUTF8() + ">";
+    // A row without cells ends as soon as it starts.
+    if (pieces.size() != 2 || !pieces[1].ends_with(text.end)) return text;
+    text.quick = true;
+    text.beforeNumber = std::move(pieces[0]);
+    text.afterNumber = pieces[1].substr(0, pieces[1].size() - text.end.size());
+    TF_XML::AppendLineStart_UTF8(text.cellLineStart, flags, depth + 1);
+    TF_XML::AppendLineStart_UTF8(text.endLineStart, flags, depth);
+
+    for (const WrittenField& field : mWrittenFields) {
+        RowText::Cell& cell = text.cells.emplace_back();
+        if (!field.exists || field.repetitions >= 2 || !mValueTransfer) continue;
+        TF_XML_Result* empty = EmbedCell(*mScratch, row, field, Text(), kXMLEngine_Cell_Tag, true);
+        TF_XML_Result* valued = EmbedCell(*mScratch, row, field, Text(u"-"), kXMLEngine_Cell_Tag, true);
+        const TF_XML_Result* data = mScratch->GetNextChildByName(
+            kXMLEngine_Data_Tag, mScratch->GetNextChildByName(kXMLEngine_StyledText_Tag, valued));
+        if (!data || data->firstChild) continue;
+        pieces = TF_XML::WriteTemplate_UTF8(*mScratch, valued, depth + 1, {&data, 1});
+        if (pieces.size() != 2) continue;
+        cell.quick = true;
+        cell.empty = TF_XML::WriteTemplate_UTF8(*mScratch, empty, depth + 1).front();
+        cell.beforeValue = std::move(pieces[0]);
+        cell.afterValue = std::move(pieces[1]);
+    }
+    return text;
+}
+
+void DataTransferRecords::WriteRowText(const TF_XML_Results& document, std::string& out, int depth,
+                                       DBRecordCursor& cursor, DBFieldCatalog& fields, int64_t position) {
+    if (!cursor.IsOnRecord()) return;
+    const std::vector<WrittenField>& written = WrittenFields(document, fields);
+    const RowText& text = PrepareRowText(document, depth);
+    if (!text.quick) {
+        TF_XML_Result* rowList = NewScratchRowList(document);
+        XMLSerialize_Row(*mScratch, rowList, cursor, fields, position);
+        if (const TF_XML_Result* row = mScratch->GetFirstChild(rowList))
+            out += TF_XML::WriteTemplate_UTF8(*mScratch, row, depth).front();
+        return;
+    }
+
+    out += text.beforeNumber;
+    char digits[24];
+    out.append(digits, std::to_chars(std::begin(digits), std::end(digits), position).ptr);
+    out += text.afterNumber;
+    const size_t start = out.size();
+    if (mFieldCount != 0) {
+        const HBAbstractKey table = GetCatalogMemberKey();
+        DBData value;
+        for (size_t index = 0; index < written.size(); ++index) {
+            const WrittenField& field = written[index];
+            const RowText::Cell& cell = text.cells[index];
+            if (cell.quick) {
+                value = DBData();
+                (void)cursor.GetData(value, DBFieldSpec(table, field.field.GetKey(), 1), kNoSummary);
+                if (!value.IsValid()) continue;
+                if (field.definition.dataType != DBDataType::kContainer) {
+                    const Text valueText = CellText(value, field);
+                    if (valueText.empty()) {
+                        out += text.cellLineStart;
+                        out += cell.empty;
+                        continue;
+                    }
+                    if (!valueText.HasStyles()) {
+                        out += text.cellLineStart;
+                        out += cell.beforeValue;
+                        TF_XML::AppendCDATAValue_UTF8(out, valueText.view());
+                        out += cell.afterValue;
+                        continue;
+                    }
+                } else if (!ProducesValue(field.definition) || !value.HasBinaryData()) {
+                    out += text.cellLineStart;
+                    out += cell.empty;
+                    continue;
+                }
+            }
+            // Anything else is made as the tree would hold it.
+            TF_XML_Result* row = NewScratchRowList(document);
+            XMLSerialize_FieldCell(*mScratch, row, cursor, field);
+            for (const TF_XML_Result* each = mScratch->GetFirstChild(row); each; each = each->next) {
+                out += text.cellLineStart;
+                out += TF_XML::WriteTemplate_UTF8(*mScratch, each, depth + 1).front();
+            }
+        }
+    }
+    if (out.size() != start) out += text.endLineStart;
+    out += text.end;
 }
 
 void DataTransferRecords::EmbedCellFieldReference(TF_XML_Results& xml, TF_XML_Result* cell, const DBField& field,

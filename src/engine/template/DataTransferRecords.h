@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "basekit/locale/Locale.h"
@@ -83,6 +84,7 @@ private:
                            TF_XML_Result*& rowList);
     void DeferRows(TF_XML_Results& xml, TF_XML_Result* rowList, std::shared_ptr<DBRecordSet> set,
                    DBFieldCatalog& fields, int64_t count);
+    TF_XML_Result* AddRow(TF_XML_Results& xml, TF_XML_Result* rowList, std::u16string_view number) const;
     void XMLSerialize_Row(TF_XML_Results& xml, TF_XML_Result* rowList, DBRecordCursor& cursor, DBFieldCatalog& fields,
                           int64_t position);
     void XMLSerialize_Cells(TF_XML_Results& xml, TF_XML_Result* row, DBRecordCursor& cursor, DBFieldCatalog& fields);
@@ -90,8 +92,22 @@ private:
     /// The fields that each row of the table writes, in the order of their cells, learnt at the first row.
     const std::vector<WrittenField>& WrittenFields(const TF_XML_Results& xml, DBFieldCatalog& fields);
     void ForgetWrittenFields();
+    void XMLSerialize_FieldCell(TF_XML_Results& xml, TF_XML_Result* row, DBRecordCursor& cursor,
+                                const WrittenField& field);
     TF_XML_Result* XMLSerialize_Cell(TF_XML_Results& xml, TF_XML_Result* parent, const DBData& value,
                                      const WrittenField& field, std::u16string_view name, bool withReference);
+    /// The text that a cell shows for the value; none for a container's.
+    static Text CellText(const DBData& value, const WrittenField& written);
+    TF_XML_Result* EmbedCell(TF_XML_Results& xml, TF_XML_Result* parent, const WrittenField& written, const Text& text,
+                             std::u16string_view name, bool withReference);
+
+    // The same rows written straight as UTF-8 text, for a `TF_XML_Results::TextSource`.
+    struct RowText;
+    /// Empties the scratch tree and gives it the document's header; returns a row list in it.
+    TF_XML_Result* NewScratchRowList(const TF_XML_Results& document);
+    const RowText& PrepareRowText(const TF_XML_Results& document, int depth);
+    void WriteRowText(const TF_XML_Results& document, std::string& out, int depth, DBRecordCursor& cursor,
+                      DBFieldCatalog& fields, int64_t position);
     void EmbedCellFieldReference(TF_XML_Results& xml, TF_XML_Result* cell, const DBField& field, int16_t repetition);
 
     struct Reading;
@@ -112,6 +128,8 @@ private:
     RefCountedObjPtr<TF_XML_Results> mReferences;
     std::unique_ptr<ObjectTransferBase> mValueTransfer;
     DynTempXML_ProcessingInfo mValueInfo;
+    std::unique_ptr<RowText> mRowText;
+    RefCountedObjPtr<TF_XML_Results> mScratch;
     std::unique_ptr<Reading> mReading;
     int64_t mRowsRead = 0;
 };

@@ -169,26 +169,67 @@ TEST_F(RecordsTest, RowsMadeWhileWritingGiveTheSameDocument) {
     AddRecord(File(), {{number, "0.001"}, {repeating.WithRepetition(2), "second"}});
     PutPicture(std::string("\x89PNG\r\n\x1a\n", 8) + std::string(300, '\x07'));
     for (int row = 0; row < 50; ++row) AddRecord(File(), {{name, "Zürich " + std::to_string(row)}});
+    // Texts that the markup must escape, that a CDATA section cannot hold, that XML refuses, and styled ones.
+    unistring lone = u"lone ";
+    lone += char16_t{0xD800};
+    Text styled(u"bold & plain");
+    CharacterStyle bold;
+    bold.SetFaces(BaseCharacterStyle::kBold);
+    styled.SetStyle(bold, Text::StyleOption::kApply, 0, 4);
+    for (const Text& value :
+         {Text(u"a\rb"), Text(u"x]]>y"), Text(u"]] ]> ]"), Text(u"<![CDATA[kept]]>"), Text(u"\x01 and \x1F go"),
+          Text(u"tab\tand\nline"), Text(lone), Text(u"\uFFFE\uFFFF and \U0001F600"), Text(u"&<>\"'"), styled}) {
+        DBTransaction transaction;
+        DBRecordCursor cursor(File(), table);
+        ASSERT_FALSE(cursor.Create(transaction));
+        DBData data;
+        ASSERT_FALSE(data.SetAsText(value, File()));
+        ASSERT_FALSE(cursor.PutData(transaction, data, text));
+        ASSERT_FALSE(transaction.Commit());
+    }
 
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
-    for (const uint32_t flags : {0u, uint32_t{TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation}}) {
+    const std::filesystem::path path = folder / "deferred-records.xml";
+    for (const uint32_t flags : {0u, uint32_t{TF_XML_Results::kLineBreaks}, uint32_t{TF_XML_Results::kIndentation},
+                                 uint32_t{TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation}}) {
         std::string written[2];
+        std::string rendered[2];
+        std::string wide[2];
         for (const bool deferred : {false, true}) {
             director.SetDeferRecordRows(deferred);
             Document document = MakeRefCounted<TF_XML_Results>(flags);
             ASSERT_FALSE(director.SerializeFileIntoXMLRecords(File(), document, Component::kRecords, false));
             EXPECT_EQ(document->GetNextByName(kXMLEngine_Row_Tag) == nullptr, deferred);
-            const std::filesystem::path path = folder / "deferred-records.xml";
+            // The two documents may be made in different seconds.
+            document->SetAttribute(kXMLEngine_timestamp_Attribute, u"2024-01-01T00:00:00",
+                                   document->GetNextPeer(nullptr));
             ASSERT_FALSE(xml.WriteFile(document, UniversalPath::FromPosixPath(path)));
-            std::ifstream in(path, std::ios::binary);
-            written[deferred] = std::string(std::istreambuf_iterator<char>(in), {});
-            // A second writing makes the rows anew.
-            EXPECT_EQ(Render(document), Render(document));
+            written[deferred] = read(path);
+            // A second writing makes the rows anew, in each encoding.
+            ASSERT_FALSE(xml.WriteFile(document, UniversalPath::FromPosixPath(path)));
+            EXPECT_TRUE(read(path) == written[deferred]) << flags;
+            rendered[deferred] = Render(document);
+            EXPECT_TRUE(Render(document) == rendered[deferred]) << flags;
+            ASSERT_FALSE(xml.WriteFile_UTF16(document, UniversalPath::FromPosixPath(path), true, u""));
+            wide[deferred] = read(path);
         }
-        // The header gives the moment of writing in whole seconds, which may differ between the two.
-        static const std::regex moment(" timestamp=\"[^\"]*\"");
-        EXPECT_EQ(std::regex_replace(written[1], moment, ""), std::regex_replace(written[0], moment, "")) << flags;
+        // Documents this long are shown only where they part.
+        const auto same = [flags](const std::string& made, const std::string& expected) {
+            const auto parting = std::ranges::mismatch(made, expected);
+            const auto at = static_cast<size_t>(parting.in1 - made.begin());
+            EXPECT_TRUE(made == expected)
+                << flags << ": at " << at << " \"" << made.substr(at > 80 ? at - 80 : 0, 240)
+                << "\" where the whole tree has \"" << expected.substr(at > 80 ? at - 80 : 0, 240) << "\"";
+        };
+        same(written[1], written[0]);
+        same(rendered[1], rendered[0]);
+        same(wide[1], wide[0]);
         EXPECT_NE(written[1].find("Zürich 49"), std::string::npos);
+        EXPECT_NE(written[1].find("CharacterStyle"), std::string::npos);
         EXPECT_TRUE(IsWellFormed(written[1], "deferred-records.xml"));
     }
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "basekit/core/Error.h"
 #include "engine/foundation/xml/TF_XML_Parser.h"
@@ -54,6 +58,18 @@ public:
     /// Little-endian.
     Error WriteFile_UTF16(const Results& results, const UniversalPath& path, bool withBOM,
                           std::u16string_view extraLine) const;
+
+    // Pieces of text for a `TF_XML_Results::TextSource`, each as UTF-8 files hold it
+
+    /// The text of the node with its subtree as the writer writes it at the depth in the tree, cut at the holes, values
+    /// of elements or attributes in the subtree, which are left out: one piece more than the holes written, in order.
+    static std::vector<std::string> WriteTemplate_UTF8(const TF_XML_Results& tree, const TF_XML_Result* node, int depth,
+                                                       std::span<const TF_XML_Result* const> holes = {});
+    /// What the writer puts before a child that stands at the depth, and before the end tag of a node with children
+    /// at the depth.
+    static void AppendLineStart_UTF8(std::string& out, uint32_t flags, int depth);
+    /// The value that `TF_XML_Results::SetValueAsCDATA` gives a node, as the writer writes it.
+    static void AppendCDATAValue_UTF8(std::string& out, std::u16string_view text);
 };
 
 }  // namespace Zelto

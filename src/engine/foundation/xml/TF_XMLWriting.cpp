@@ -1,4 +1,5 @@
-#include <functional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "basekit/io/File.h"
@@ -15,17 +16,58 @@ using View = std::u16string_view;
 
 constexpr View sUTF8XMLHeader = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-/// Hands on the text written so far, and empties it.
-using Flush = std::function<Error(unistring&)>;
-
 /// How much text the writer gathers before it hands it on.
 constexpr size_t kFlushSize = size_t{1} << 20;
+
+/// Where the text of a document goes: converted to the file's encoding and written in large pieces.
+class Output {
+public:
+    Output(FileReplacement& file, Unicode::Encoding encoding) : mFile(file), mEncoding(encoding) {}
+
+    bool TakesUTF8() const { return mEncoding == Unicode::Encoding::kUTF8; }
+    /// The bytes not yet written, to which UTF-8 text may be appended as it stands.
+    std::string& Bytes() { return mBytes; }
+    /// Moves the text into the bytes, and writes them once there are enough of them.
+    Error Take(unistring& text) {
+        if (!text.empty()) (void)Unicode::ConvertFromUTF16(text, mEncoding, mBytes);
+        text.clear();
+        return mBytes.size() >= kFlushSize ? Write() : Error();
+    }
+    Error Write() {
+        if (mBytes.empty()) return {};
+        const Error error = mFile.Write(mBytes);
+        mBytes.clear();
+        return error;
+    }
+
+private:
+    FileReplacement& mFile;
+    const Unicode::Encoding mEncoding;
+    std::string mBytes;
+};
+
+void AppendLineStart(std::string& out, uint32_t flags, int depth) {
+    if (flags & TF_XML_Results::kLineBreaks) out += static_cast<char>(Unicode::kLineFeed);
+    if (flags & TF_XML_Results::kIndentation && depth > 0) out.append(static_cast<size_t>(depth), '\t');
+}
 
 /// Appends the text of a tree to a string.
 class TreeWriter {
 public:
-    TreeWriter(const TF_XML_Results& tree, unistring& out, const Flush* flush = nullptr)
-        : mTree(tree), mRoot(tree.GetNextPeer(nullptr)), mFlags(tree.GetXMLOutputFlags()), mOut(out), mFlush(flush) {}
+    TreeWriter(const TF_XML_Results& tree, unistring& out, Output* output = nullptr)
+        : mTree(tree), mRoot(tree.GetNextPeer(nullptr)), mFlags(tree.GetXMLOutputFlags()), mOut(out), mOutput(output) {}
+    /// Only the subtree, written at the depth; where it holds one of the holes, a value of an element or an attribute,
+    /// the position in `out` is noted in `cuts` in place of the value.
+    TreeWriter(const TF_XML_Results& tree, const Node* subtree, int depth, unistring& out,
+               std::span<const Node* const> holes, std::vector<size_t>& cuts)
+        : mTree(tree),
+          mRoot(subtree),
+          mSingle(true),
+          mFlags(tree.GetXMLOutputFlags()),
+          mOut(out),
+          mDepth(depth),
+          mHoles(holes),
+          mCuts(&cuts) {}
 
     /// The top-level nodes, each followed by a line break when the flags ask for one.
     void Write() {
@@ -46,7 +88,7 @@ private:
           mSingle(true),
           mFlags(outer.mFlags),
           mOut(outer.mOut),
-          mFlush(outer.mFlush),
+          mOutput(outer.mOutput),
           mDepth(outer.mDepth) {}
 
     /// Writes the node's start and steps to the node that follows it; false once the walk is over.
@@ -57,7 +99,13 @@ private:
             ++mDepth;
             return true;
         }
-        if (const TF_XML_Results::ChildSource* source = mTree.GetDeferredChildren(node)) WriteDeferred(*node, *source);
+        const TF_XML_Results::TextSource* text =
+            mOutput && mOutput->TakesUTF8() ? mTree.GetDeferredText(node) : nullptr;
+        if (text) {
+            WriteDeferredText(*text);
+        } else if (const TF_XML_Results::ChildSource* source = mTree.GetDeferredChildren(node)) {
+            WriteDeferred(*node, *source);
+        }
         node = CloseFrom(node);
         return node || !mSingle;
     }
@@ -69,12 +117,22 @@ private:
             mOut += u' ';
             mOut += attribute->name;
             mOut += u"=\"";
-            mOut += unistring::EscapeXML(attribute->value);  // A CDATA section cannot stand in an attribute.
+            if (IsHole(attribute)) {
+                mCuts->push_back(mOut.size());
+            } else {
+                mOut += unistring::EscapeXML(attribute->value);  // A CDATA section cannot stand in an attribute.
+            }
             mOut += u'"';
         }
         mOut += u'>';
-        if (!node.value.empty()) mOut += unistring::ConvertToXMLEntities(node.value);
+        if (IsHole(&node)) {
+            mCuts->push_back(mOut.size());
+        } else if (!node.value.empty()) {
+            mOut += unistring::ConvertToXMLEntities(node.value);
+        }
     }
+
+    bool IsHole(const Node* node) const { return mCuts && std::ranges::find(mHoles, node) != mHoles.end(); }
 
     /// The children that the source makes, laid out as the node's own children would be.
     void WriteDeferred(const Node& node, const TF_XML_Results::ChildSource& source) {
@@ -94,11 +152,34 @@ private:
                 StartLine();
                 TreeWriter(*this, scratch, child).Write();
             }
-            if (mFlush && mOut.size() >= kFlushSize) mError = (*mFlush)(mOut);
+            if (mOutput && mOut.size() >= kFlushSize) mError = mOutput->Take(mOut);
         }
         if (!any) return;
         --mDepth;
         StartLine();
+    }
+
+    /// The children that the source writes as UTF-8 text, straight into the bytes of the output.
+    void WriteDeferredText(const TF_XML_Results::TextSource& source) {
+        mError = mOutput->Take(mOut);
+        std::string& bytes = mOutput->Bytes();
+        const int depth = mDepth + 1;
+        bool any = false;
+        for (size_t index = 0; !mError; ++index) {
+            const size_t before = bytes.size();
+            AppendLineStart(bytes, mFlags, depth);
+            const size_t start = bytes.size();
+            const bool more = source(mTree, bytes, depth, index);
+            // A source may make no child for an index, as a tree source may.
+            if (!more || bytes.size() == start) {
+                bytes.resize(before);
+                if (!more) break;
+                continue;
+            }
+            any = true;
+            if (bytes.size() >= kFlushSize) mError = mOutput->Write();
+        }
+        if (any) StartLine();
     }
 
     static void CopyAttributes(const Node& from, TF_XML_Results& tree, Node* to) {
@@ -136,8 +217,10 @@ private:
     const bool mSingle = false;  ///< Only the root's subtree, with no line break after it.
     const uint32_t mFlags;
     unistring& mOut;
-    const Flush* const mFlush;
+    Output* const mOutput = nullptr;
     int mDepth = 0;
+    const std::span<const Node* const> mHoles;
+    std::vector<size_t>* const mCuts = nullptr;
     Error mError;
 };
 
@@ -159,22 +242,60 @@ Error WriteDocument(const TF_XML::Results& results, const UniversalPath& path, U
     // A document that cannot be written whole leaves the earlier one in place.
     FileReplacement file;
     if (Error error = file.Begin(path)) return error;
-    const Flush flush = [&file, encoding](unistring& written) {
-        const std::string bytes = written.ConvertToStdString(encoding);
-        written.clear();
-        return bytes.empty() ? Error() : file.Write(bytes);
-    };
+    Output output(file, encoding);
     Error error;
     if (results) {
-        TreeWriter writer(*results, text, &flush);
+        TreeWriter writer(*results, text, &output);
         writer.Write();
         error = writer.GetError();
     }
-    if (!error) error = flush(text);
+    if (!error) error = output.Take(text);
+    if (!error) error = output.Write();
     return error ? error : file.Commit();
 }
 
 }  // namespace
+
+std::vector<std::string> TF_XML::WriteTemplate_UTF8(const TF_XML_Results& tree, const Node* node, int depth,
+                                                    std::span<const Node* const> holes) {
+    unistring text;
+    std::vector<size_t> cuts;
+    if (node) TreeWriter(tree, node, depth, text, holes, cuts).Write();
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    // Each cut falls between a quote or a closing bracket and what follows, where UTF-8 can be made piece by piece.
+    for (const size_t cut : cuts) {
+        pieces.push_back(Unicode::ToUTF8(View(text).substr(start, cut - start)));
+        start = cut;
+    }
+    pieces.push_back(Unicode::ToUTF8(View(text).substr(start)));
+    return pieces;
+}
+
+void TF_XML::AppendLineStart_UTF8(std::string& out, uint32_t flags, int depth) { AppendLineStart(out, flags, depth); }
+
+void TF_XML::AppendCDATAValue_UTF8(std::string& out, View text) {
+    // Most values fit in a section as they stand: no character that XML refuses, no return, no end of a section.
+    bool plain = true;
+    bool bracket = false;
+    for (const unichar unit : text) {
+        if (unit < u' ') {
+            plain = unit == Unicode::kTab || unit == Unicode::kLineFeed;
+        } else if (unit >= 0xD800) {
+            plain = unit >= 0xE000 && unit < 0xFFFE;
+        } else if (unit == u']') {
+            bracket = true;
+        }
+        if (!plain) break;
+    }
+    if (!plain || text.empty() || (bracket && text.find(Unicode::kTFXML_EndCDATA) != View::npos)) {
+        Unicode::AppendUTF8(out, unistring::ConvertToXMLEntities(unistring::WrapWithCDATAIfSafe(text, false)));
+        return;
+    }
+    out += "<![CDATA[";
+    Unicode::AppendUTF8(out, text);
+    out += "]]>";
+}
 
 Error TF_XML::WriteBuffer(const Results& results, Text& out, View prefix) const {
     return out.Set(Render(results, prefix).view());

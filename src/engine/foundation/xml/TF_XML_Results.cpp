@@ -32,6 +32,7 @@ void TF_XML_Results::Reset() {
     mNodes.clear();
     mQuickMap.clear();
     mDeferredChildren.clear();
+    mDeferredText.clear();
     mHasContent = false;
     mLastTopLevelIndex = kNoIndex;
 }
@@ -56,6 +57,20 @@ void TF_XML_Results::SetDeferredChildren(const Node* node, ChildSource source) {
 const TF_XML_Results::ChildSource* TF_XML_Results::GetDeferredChildren(const Node* node) const {
     const auto found = mDeferredChildren.find(node);
     return found == mDeferredChildren.end() ? nullptr : &found->second;
+}
+
+void TF_XML_Results::SetDeferredText(const Node* node, TextSource source) {
+    if (!node) return;
+    if (source) {
+        mDeferredText[node] = std::move(source);
+    } else {
+        mDeferredText.erase(node);
+    }
+}
+
+const TF_XML_Results::TextSource* TF_XML_Results::GetDeferredText(const Node* node) const {
+    const auto found = mDeferredText.find(node);
+    return found == mDeferredText.end() ? nullptr : &found->second;
 }
 
 Node* TF_XML_Results::GetNextPeer(const Node* node) const {
@@ -220,6 +235,7 @@ void TF_XML_Results::DiscardElementSince(const Mark& mark) {
     for (size_t index = mark.nodes; index < mNodes.size(); ++index) {
         const Node* node = mNodes[index];
         mDeferredChildren.erase(node);
+        mDeferredText.erase(node);
         std::erase_if(mQuickMap, [node](const auto& entry) { return entry.second == node; });
     }
     DiscardSince(mark);

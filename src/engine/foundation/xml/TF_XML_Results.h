@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -173,6 +174,14 @@ public:
     /// source must stay usable until the tree is written for the last time or reset.
     void SetDeferredChildren(const Node* node, ChildSource source);
     const ChildSource* GetDeferredChildren(const Node* node) const;
+    /// Appends to `out` the UTF-8 text of child number `index`, as the writer writes the child that the node's
+    /// `ChildSource` makes, when it stands at `depth` in `tree`, the document being written; says whether there was
+    /// one, or none for this index. The writer puts the line start before each child itself.
+    using TextSource = std::function<bool(const TF_XML_Results& tree, std::string& out, int depth, size_t index)>;
+    /// A quicker way to the same children, taken for UTF-8 files; the node must have a `ChildSource`, which the
+    /// other forms of output take.
+    void SetDeferredText(const Node* node, TextSource source);
+    const TextSource* GetDeferredText(const Node* node) const;
     bool HasDeferredChildren() const { return !mDeferredChildren.empty(); }
 
     // Fonts
@@ -204,6 +213,7 @@ private:
     uint32_t mOutputFlags;
     std::map<unistring, Node*, std::less<>> mQuickMap;
     std::map<const Node*, ChildSource> mDeferredChildren;
+    std::map<const Node*, TextSource> mDeferredText;
 };
 
 }  // namespace Zelto

@@ -191,7 +191,8 @@ TEST_F(TreeTest, WritesLineBreaksAndIndentationOnRequest) {
 }
 
 TEST_F(TreeTest, ChildrenMadeWhileWritingReadAsTheTreeWouldHaveThem) {
-    // Enough rows to pass the point at which the writer hands its text on, some with children and a non-Latin value.
+    // Enough rows to pass the point at which the writer hands its text on, some with children and a non-Latin value;
+    // every seventh number makes no row, the first of seven rows among them.
     constexpr int kRows = 30000;
     const auto addRow = [](TF_XML_Results& tree, Node* parent, Node* after, int number) {
         Node* row = tree.AppendChild(u"Row", u"", parent, after);
@@ -199,40 +200,113 @@ TEST_F(TreeTest, ChildrenMadeWhileWritingReadAsTheTreeWouldHaveThem) {
         if (number % 3 == 0) tree.AddChild(u"Cell", u"東京 & " + unistring::NumToString(number), row);
         return row;
     };
-    for (const uint32_t flags : {0u, uint32_t{TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation}}) {
-        const auto build = [&](TF_XML_Results& tree, bool deferred, int rows) {
+    enum class Form { kWhole, kTrees, kText };
+    for (const uint32_t flags : {0u, uint32_t{TF_XML_Results::kLineBreaks}, uint32_t{TF_XML_Results::kIndentation},
+                                 uint32_t{TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation}}) {
+        const auto build = [&](TF_XML_Results& tree, Form form, int rows) {
             tree.SetXMLOutputFlags(flags);
             Node* root = tree.AddPeer(u"Root", u"");
             tree.SetAttribute(u"version", u"2", root);
             Node* list = tree.AddChild(u"RowList", u"", root);
             tree.AddPeer(u"Head", u"", list);
             tree.AppendChild(u"Tail", u"", root);
-            if (!deferred) {
-                for (Node* after = nullptr; rows > 0; --rows) after = addRow(tree, list, after, rows);
+            if (form == Form::kWhole) {
+                for (Node* after = nullptr; rows > 0; --rows) {
+                    if (rows % 7 != 0) after = addRow(tree, list, after, rows);
+                }
                 return;
             }
             tree.SetDeferredChildren(list, [rows, addRow](TF_XML_Results& scratch, Node* parent, size_t index) {
                 // The scratch tree carries the document's first node, so that its header can be read.
                 EXPECT_EQ(scratch.GetAttribute(u"version", scratch.GetNextPeer(nullptr)), u"2");
                 if (index >= static_cast<size_t>(rows)) return false;
-                addRow(scratch, parent, nullptr, rows - static_cast<int>(index));
+                const int number = rows - static_cast<int>(index);
+                if (number % 7 != 0) addRow(scratch, parent, nullptr, number);
                 return true;
             });
+            if (form != Form::kText) return;
+            tree.SetDeferredText(
+                list, [rows, addRow](const TF_XML_Results& document, std::string& out, int depth, size_t index) {
+                    EXPECT_EQ(document.GetAttribute(u"version", document.GetNextPeer(nullptr)), u"2");
+                    if (index >= static_cast<size_t>(rows)) return false;
+                    const int number = rows - static_cast<int>(index);
+                    if (number % 7 == 0) return true;
+                    TF_XML_Results scratch(document.GetXMLOutputFlags());
+                    const Node* row = addRow(scratch, scratch.AddPeer(u"RowList", u""), nullptr, number);
+                    out += TF_XML::WriteTemplate_UTF8(scratch, row, depth).front();
+                    return true;
+                });
         };
-        for (const int rows : {0, 1, kRows}) {
-            auto eager = MakeRefCounted<TF_XML_Results>();
-            auto deferred = MakeRefCounted<TF_XML_Results>();
-            build(*eager, false, rows);
-            build(*deferred, true, rows);
-            ASSERT_FALSE(mXML.WriteFile(eager, PathOf("eager")));
-            ASSERT_FALSE(mXML.WriteFile(deferred, PathOf("deferred")));
-            const std::string written = ReadFile(mFolder / "eager");
-            EXPECT_EQ(ReadFile(mFolder / "deferred"), written) << flags << " " << rows;
-            Text text;
-            ASSERT_FALSE(mXML.WriteBuffer(deferred, text));
-            EXPECT_EQ(text.GetString().ToUTF8(), written.substr(written.find('\n') + 1)) << flags << " " << rows;
-            // Each writing makes the children anew; walks do not see them.
-            EXPECT_EQ(deferred->GetNextByName(u"Row"), nullptr);
+        for (const int rows : {0, 1, 7, kRows}) {
+            const bool oneOfTwoFlags = flags == TF_XML_Results::kLineBreaks || flags == TF_XML_Results::kIndentation;
+            if (rows == kRows && oneOfTwoFlags) continue;
+            auto whole = MakeRefCounted<TF_XML_Results>();
+            build(*whole, Form::kWhole, rows);
+            ASSERT_FALSE(mXML.WriteFile(whole, PathOf("whole")));
+            const std::string written = ReadFile(mFolder / "whole");
+            ASSERT_FALSE(mXML.WriteFile_UTF16(whole, PathOf("whole16"), true, u""));
+            for (const Form form : {Form::kTrees, Form::kText}) {
+                auto deferred = MakeRefCounted<TF_XML_Results>();
+                build(*deferred, form, rows);
+                // Each writing makes the children anew; walks do not see them.
+                for (int writing = form == Form::kText ? 0 : 1; writing < 2; ++writing) {
+                    ASSERT_FALSE(mXML.WriteFile(deferred, PathOf("deferred")));
+                    EXPECT_EQ(ReadFile(mFolder / "deferred"), written) << flags << " " << rows;
+                }
+                // Text of other encodings comes from the trees.
+                Text text;
+                ASSERT_FALSE(mXML.WriteBuffer(deferred, text));
+                EXPECT_EQ(text.GetString().ToUTF8(), written.substr(written.find('\n') + 1)) << flags << " " << rows;
+                ASSERT_FALSE(mXML.WriteFile_UTF16(deferred, PathOf("deferred16"), true, u""));
+                EXPECT_EQ(ReadFile(mFolder / "deferred16"), ReadFile(mFolder / "whole16")) << flags << " " << rows;
+                EXPECT_EQ(deferred->GetNextByName(u"Row"), nullptr);
+            }
+        }
+    }
+}
+
+TEST_F(TreeTest, TemplatesAndValuesWrittenAsUTF8ReadAsTheWriterWritesThem) {
+    unistring lone = u"lone ";
+    lone += char16_t{0xD800};
+    const unistring values[] = {u"",
+                                u"plain",
+                                u"Grüße 東京 \U0001F600",
+                                u"a\rb",
+                                u"tab\tand\nline",
+                                u"x]]>y",
+                                u"]] ]> ]",
+                                u"<![CDATA[kept]]>",
+                                u"\x01 and \x1F go",
+                                lone,
+                                u"\uFFFE\uFFFF end",
+                                u"\uE000 private",
+                                u"&<>\"'"};
+    for (const uint32_t flags : {0u, uint32_t{TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation}}) {
+        for (const unistring& value : values) {
+            auto tree = MakeRefCounted<TF_XML_Results>(flags);
+            Node* root = tree->AddPeer(u"r", u"");
+            Node* cell = tree->AddChild(u"c", u"", root);
+            tree->SetAttribute(u"a", u"1", cell);
+            Node* data = tree->AddChild(u"d", u"", cell);
+            tree->SetValueAsCDATA(data, value);
+            tree->AddChild(u"e", u"", cell);
+            Text whole;
+            ASSERT_FALSE(mXML.WriteBuffer(tree, whole));
+            const std::string expected = whole.GetString().ToUTF8();
+
+            // The text of the subtree at depth 1, cut at the attribute and at the value.
+            const Node* holes[] = {cell->firstAttribute, data};
+            const std::vector<std::string> pieces = TF_XML::WriteTemplate_UTF8(*tree, cell, 1, holes);
+            ASSERT_EQ(pieces.size(), 3u);
+            std::string made = "<r>";
+            TF_XML::AppendLineStart_UTF8(made, flags, 1);
+            made += pieces[0] + "1" + pieces[1];
+            TF_XML::AppendCDATAValue_UTF8(made, value);
+            made += pieces[2];
+            TF_XML::AppendLineStart_UTF8(made, flags, 0);
+            made += "</r>";
+            TF_XML::AppendLineStart_UTF8(made, flags, 0);
+            EXPECT_EQ(made, expected) << value.ToUTF8();
         }
     }
 }
