@@ -76,6 +76,8 @@ public:
     /// As `get`, but a damaged part reads as what was read of it; `damaged` then tells. For readers that look items
     /// up in the middle of a parse, where nothing may be thrown.
     std::string_view lookup(size_t index) const;
+    /// The number of items, read as `lookup` reads them.
+    size_t size() const { return mTable.get().size(); }
     /// Whether the part was read and found damaged.
     bool damaged() const { return mDamaged; }
     /// Reads the table. A cancelled read keeps the items read so far and is not tried again.

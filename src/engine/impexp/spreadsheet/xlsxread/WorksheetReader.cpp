@@ -674,9 +674,9 @@ void SheetReader::EndCell() {
     }
     if (!mCellValue.empty() && mSharedString) {
         const auto index = static_cast<size_t>(static_cast<int64_t>(tools::lexical_cast<int32_t>(mCellValue)));
-        // The first look-up reads the shared strings, as the sheet is read; the text is taken when the row is. An
-        // index beyond them reads as empty.
-        if (!mSheet.strings().lookup(index).empty()) {
+        // The first cell that names one reads the shared strings; the text is taken when the row is. An index beyond
+        // them reads as empty.
+        if (index < mSheet.strings().size()) {
             mRow.addShared(mCellAddress.column, mCellFormat, index);
             return;
         }
