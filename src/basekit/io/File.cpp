@@ -322,6 +322,7 @@ Error FileReplacement::Begin(const UniversalPath& path) {
     char* resolved = realpath(path.GetPosixPath().c_str(), nullptr);
     mTarget = resolved ? resolved : path.GetPosixPath();
     std::free(resolved);
+    mWritten = 0;
 
     struct stat earlier;
     const bool exists = stat(mTarget.c_str(), &earlier) == 0;
@@ -357,6 +358,15 @@ Error FileReplacement::Write(std::string_view bytes) {
         if (count <= 0) return File::ErrorFromErrno(count < 0 ? errno : ENOSPC);
         done += static_cast<size_t>(count);
     }
+#ifdef __linux__
+    // The new file is synced before it takes the target's place: its bytes start for the disk now, while the rest is
+    // made, rather than all at the end. Commit reports what fails.
+    if (!mStaged.empty() && bytes.size() >= kEarlySyncSize) {
+        (void)sync_file_range(mDescriptor, static_cast<off64_t>(mWritten), static_cast<off64_t>(bytes.size()),
+                              SYNC_FILE_RANGE_WRITE);
+    }
+#endif
+    mWritten += bytes.size();
     return {};
 }
 

@@ -127,6 +127,9 @@ private:
     std::string mFolder;
     std::string mStaged;  ///< Empty once the file is in place, or when the target is written as it stands.
     int mDescriptor = -1;
+    uint64_t mWritten = 0;
+    /// Writes at least this long go to the disk at once.
+    static constexpr size_t kEarlySyncSize = size_t{1} << 20;
 };
 
 }  // namespace Zelto
