@@ -90,8 +90,16 @@ Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser
             return {};
         case Command::kCSS: return WriteLayoutCSS(file, arguments.layout, output);
         case Command::kSaveXML: return SaveFileAsXML(session, file, arguments.target, arguments.saveXML);
-        case Command::kCopy:
-            return CopyMembers(file, *FindCopyCatalog(arguments.catalog), arguments.names, arguments.classic, output);
+        case Command::kCopy: {
+            Error error =
+                CopyMembers(file, *FindCopyCatalog(arguments.catalog), arguments.names, arguments.classic, output);
+            // A cancelled copy writes nothing.
+            if (session.IsAbortRequested()) {
+                output.clear();
+                error = Error::kUserCanceled;
+            }
+            return error;
+        }
         default: return Error::kCommandUnavailable;
     }
 }

@@ -143,7 +143,9 @@ void DynamicTemplateXML_Director::SetSolutionFileReference(HBSerialKey<5> fileRe
 }
 
 void DynamicTemplateXML_Director::ContinueTask() {
-    if (mTask) (void)mTask->Continue();
+    if (mTask) (void)mTask->Step();
 }
+
+bool DynamicTemplateXML_Director::TaskStopped() const { return mTask && mTask->IsAborted(); }
 
 }  // namespace Zelto

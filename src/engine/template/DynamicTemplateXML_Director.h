@@ -517,8 +517,10 @@ protected:
     /// it added to the transfer's counts goes to the tallies.
     void TallyMemberElement(const ObjectTransferBase& transfer, bool memberElement, uint32_t createdBefore,
                             uint32_t errorsBefore);
-    /// Tells the task, when there is one, to go on from where it is; its answer is not used.
+    /// Tells the task, when there is one, that one more step is done; its answer is not used.
     void ContinueTask();
+    /// Whether the task, when there is one, has been told to stop, by its handler or by the user.
+    bool TaskStopped() const;
     bool LocalisationHandedOn() const { return mStringsManager && !mSuppressLocalization; }
 
     // The metadata section: one writer and one reader for each of its elements. The writers return how many elements

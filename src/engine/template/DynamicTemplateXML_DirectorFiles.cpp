@@ -680,6 +680,11 @@ bool DynamicTemplateXML_Director::FillDatabaseFromTemplateFile(const UniversalPa
     }
     mCreatingTFITemplates = false;
     mSuppressLocalization = suppressedBefore;
+    // A creation whose task was stopped leaves nothing, however far it came.
+    if (!applied && TaskStopped()) {
+        error = Error::kUserCanceled;
+        return false;
+    }
     return !applied;
 }
 

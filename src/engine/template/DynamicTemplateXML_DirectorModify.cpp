@@ -164,6 +164,18 @@ const LockedCatalogs kLockedCatalogs[] = {
      [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetMenuSetCatalog()}; }},
 };
 
+/// About as many steps as a modify run tells its task of: one for each section and one for each child of its actions.
+int64_t CountModifySteps(const Director::Document& document, TF_XML_Result* root) {
+    int64_t steps = 0;
+    for (TF_XML_Result* section = document->GetFirstChild(root); section; section = section->next) {
+        ++steps;
+        for (TF_XML_Result* action = document->GetFirstChild(section); action; action = action->next) {
+            for (TF_XML_Result* child = document->GetFirstChild(action); child; child = child->next) ++steps;
+        }
+    }
+    return steps;
+}
+
 }  // namespace
 
 Error DynamicTemplateXML_Director::ModifyFileWithXML(DBFileUser& file, Document& document, DatabaseComponentFlags mask,
@@ -245,8 +257,11 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     // The tallies belong to this run: one failed member of an earlier run must not stop this one's add passes.
     mSucceededTally = 0;
     mFailedTally = 0;
+    // A task without a range of its own shows how far the run has come.
+    if (mTask && mTask->GetStart() == mTask->GetEnd()) mTask->Reset(0, CountModifySteps(document, root));
 
-    for (TF_XML_Result* section = document->GetFirstChild(root); section; section = section->next) {
+    // A stopped task ends the run after the member in hand; what came in so far stays, as after a failed member.
+    for (TF_XML_Result* section = document->GetFirstChild(root); section && !TaskStopped(); section = section->next) {
         if (Named(section, kXMLEngine_Structure_Tag)) {
             for (TF_XML_Result* action = document->GetFirstChild(section); action; action = action->next) {
                 if (Named(action, kXMLEngine_AddAction_Tag)) {
@@ -294,9 +309,11 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
         ContinueTask();
     }
 
+    const bool stopped = TaskStopped();
     const Error committed = schema.Commit();
     PostProcess(schema);
     LogModifySummary();
+    if (stopped) return Error::kUserCanceled;
     if (committed) return committed;
     // A member that failed stopped the add passes, so the document did not come in whole: say which member it was.
     if (mFailedTally == 0) return {};
@@ -307,7 +324,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
 void DynamicTemplateXML_Director::ModifyStructureAddAction(DBFileUser& file, DBSchema& schema, Document& document,
                                                            TF_XML_Result* action, DatabaseComponentFlags mask) {
     for (TF_XML_Result* child = document->GetFirstChild(action); child; child = child->next) {
-        if (mFailedTally != 0) return;
+        if (mFailedTally != 0 || TaskStopped()) return;
         for (const AddReader& reader : kAddReaders) {
             if (!Named(child, reader.element)) continue;
             if (!(mask & reader.bit)) break;

@@ -173,6 +173,8 @@ Error Pack(HostSession& session, TFFileUser& file, const AddonCommand& command, 
         package = Directory::FromPosixPath(folder.string());
     }
     AddonWork work(session);
+    // A pack cancelled before its package is written writes none.
+    if (session.IsAbortRequested()) return Error::kUserCanceled;
     const PackageTitle title(command.name.empty() ? path.GetBasename() : command.name);
     const std::unique_ptr<AddonTemplateMetadata> metadata = AddonTemplateMetadata::GET_ADDON_METADATA(&file);
     const Error error = IXMLPackageCreator(&work.Director(), metadata.get())

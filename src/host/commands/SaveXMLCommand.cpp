@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "basekit/thread/Task.h"
 #include "datacore/security/Privilege.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/session/TFFileUser.h"
@@ -32,16 +33,35 @@ constexpr Director::DatabaseComponentFlags kWholeFile = Component::kAllButRecord
 constexpr Director::DatabaseComponentFlags kCatalogsOnly = kWholeFile & ~Component::kMetadata;
 constexpr std::string_view kMetadataDocumentName = "Metadata.xml";
 
-/// Writes the document, as UTF-8, in place of the file at the path once it is whole.
-Error WriteDocument(const Director::Document& document, const UniversalPath& path) {
-    StagedFile staged;
-    if (Error error = staged.Begin(path)) return error;
-    if (Error error = TF_XML().WriteFile_UTF8(document, staged.GetPath(), {}, false)) return error;
-    return staged.Commit();
-}
+/// The documents of one save, each written beside its target. They take their targets' places together, once all are
+/// written, so that a save that fails or is cancelled on the way leaves nothing new and keeps every earlier document.
+class StagedDocuments {
+public:
+    /// Writes the document, as UTF-8.
+    Error Write(const Director::Document& document, const UniversalPath& path) {
+        auto& staged = mFiles.emplace_back(std::make_unique<StagedFile>());
+        if (Error error = staged->Begin(path)) return error;
+        mTargets.push_back(path);
+        return TF_XML().WriteFile_UTF8(document, staged->GetPath(), {}, false);
+    }
+
+    /// Puts every document in place; an error names the document.
+    Error Commit() {
+        for (size_t index = 0; index < mFiles.size(); ++index) {
+            if (Error error = mFiles[index]->Commit()) {
+                return HostError::About(kHostFileSubject, mTargets[index].GetCommandLineFormat(), error);
+            }
+        }
+        return {};
+    }
+
+private:
+    std::vector<std::unique_ptr<StagedFile>> mFiles;
+    std::vector<UniversalPath> mTargets;
+};
 
 /// The records document of the file, beside its template in the folder; nothing when no table has records.
-Error SaveRecords(Director& director, const TFFileUser& file, const fs::path& folder) {
+Error SaveRecords(Director& director, const TFFileUser& file, const fs::path& folder, StagedDocuments& documents) {
     Director::Document records = MakeRefCounted<TF_XML_Results>();
     // The rows are made as the document is written, so that a table's records never stand in memory whole.
     director.SetDeferRecordRows(true);
@@ -49,8 +69,29 @@ Error SaveRecords(Director& director, const TFFileUser& file, const fs::path& fo
     if (error == Error::kNoRecordsMatch) return {};
     if (error) return error;
     const unistring name = ObjectTransferUtility::DetermineRecordsXMLFilename(file, UniversalPath(), true);
-    return WriteDocument(records, UniversalPath::FromPosixPath(folder / name.ToUTF8()));
+    return documents.Write(records, UniversalPath::FromPosixPath(folder / name.ToUTF8()));
 }
+
+/// Removes the folder of a split save when this save made it and it is still empty.
+class NewFolder {
+public:
+    Error Make(const fs::path& folder) {
+        std::error_code failure;
+        mMade = fs::create_directories(folder, failure);
+        if (failure) return Error::kCannotCreateFile;
+        mFolder = folder;
+        return {};
+    }
+    void Keep() { mMade = false; }
+    ~NewFolder() {
+        std::error_code ignored;
+        if (mMade) fs::remove(mFolder, ignored);
+    }
+
+private:
+    fs::path mFolder;
+    bool mMade = false;
+};
 
 }  // namespace
 
@@ -65,10 +106,11 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
     director.SetProcessingMode(kSaveAsXMLMode);
     const fs::path path = fs::absolute(target.GetPosixPath());
     const fs::path folder = options.split ? path : path.parent_path();
+    // Declared first, so that the staged documents go before an empty new folder is removed.
+    NewFolder madeFolder;
+    StagedDocuments documents;
     if (options.split) {
-        std::error_code failure;
-        fs::create_directories(folder, failure);
-        if (failure) return HostError::About(kHostFileSubject, name, Error::kCannotCreateFile);
+        if (madeFolder.Make(folder)) return HostError::About(kHostFileSubject, name, Error::kCannotCreateFile);
         director.SetSplitCatalogs(true);
         // Each catalog in a document of its own, then the settings; a document with nothing in it is not written.
         const auto writeOne = [&](std::u16string_view element, Director::DatabaseComponentFlags mask,
@@ -79,7 +121,7 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
                 return HostError::About(kHostFileSubject, name, error);
             }
             if (!document->GetNextByName(element)) return {};
-            if (Error error = WriteDocument(document, UniversalPath::FromPosixPath(each))) {
+            if (Error error = documents.Write(document, UniversalPath::FromPosixPath(each))) {
                 return HostError::About(kHostFileSubject, UniversalPath::FromPosixPath(each).GetCommandLineFormat(),
                                         error);
             }
@@ -95,12 +137,18 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
     } else {
         Director::Document document = MakeRefCounted<TF_XML_Results>();
         Error error = director.SerializeFileIntoXML(file, document, kWholeFile, false, false);
-        if (!error) error = WriteDocument(document, target);
+        if (!error) error = documents.Write(document, target);
         if (error) return HostError::About(kHostFileSubject, name, error);
     }
     if (options.records) {
-        if (Error error = SaveRecords(director, file, folder)) return HostError::About(kHostFileSubject, name, error);
+        if (Error error = SaveRecords(director, file, folder, documents)) {
+            return HostError::About(kHostFileSubject, name, error);
+        }
     }
+    // A cancelled save leaves nothing new.
+    if (session.IsAbortRequested()) return HostError::About(kHostFileSubject, name, Error::kUserCanceled);
+    if (Error error = documents.Commit()) return error;
+    madeFolder.Keep();
     session.Notify(FormatLocalized(kHostSaveXMLSummary, {name}));
     return {};
 }
@@ -131,6 +179,9 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     Director director;
     director.SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());
     director.SetProcessingMode(kCreateFromFileMode);
+    // The creation shows its progress, and a cancelled one leaves nothing at the path.
+    Task task;
+    director.SetTask(&task);
     std::shared_ptr<DBFileUser> created;
     DBError error;
     const bool made = director.CreateDatabaseFromDynamicTemplateXML(templatePath, path, session, created, error);

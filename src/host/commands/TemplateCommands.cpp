@@ -5,6 +5,7 @@
 #include "basekit/io/File.h"
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Unicode.h"
+#include "basekit/thread/Task.h"
 #include "datacore/security/Privilege.h"
 #include "engine/addon/PatchGenerationManager.h"
 #include "engine/foundation/xml/TF_XML.h"
@@ -122,7 +123,14 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
         std::shared_ptr<DotStringsManager> texts = kind->packaged ? PackageTexts(file, documentPath) : nullptr;
         const bool localise = texts != nullptr;
         if (texts) director.SetDotStringsManager(std::move(texts));
-        return director.ModifyFileWithXML(file, document, Component::kAll, localise);
+        // The run shows its progress, and stops when the user cancels.
+        Task task;
+        director.SetTask(&task);
+        task.Begin();
+        const Error error = director.ModifyFileWithXML(file, document, Component::kAll, localise);
+        task.End();
+        director.SetTask(nullptr);
+        return error;
     };
     if (Error error = ChangeThroughCopy(session, path, source, apply)) return error;
     session.Notify(FormatLocalized(kHostApplySummary, {source, path.GetCommandLineFormat()}));
@@ -141,6 +149,8 @@ Error MakePatch(HostSession& session, const UniversalPath& older, const Universa
     StagedFile staged;
     Error error = staged.Begin(target);
     if (!error) error = patch.WriteFile(staged.GetPath());
+    // A cancelled patch leaves nothing at the target.
+    if (!error && session.IsAbortRequested()) error = Error::kUserCanceled;
     if (!error) error = staged.Commit();
     if (error) return HostError::About(kHostFileSubject, name, error);
     session.Notify(

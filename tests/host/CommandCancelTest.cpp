@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/xml/transfer/ObjectTransferTypes.h"
+#include "host/HostEnvironment.h"
+#include "host/HostSession.h"
+#include "host/commands/AddonCommands.h"
+#include "host/commands/TemplateCommands.h"
+#include "host/commands/TransferCommands.h"
+#include "support/basekit/Sandbox.h"
+
+namespace Zelto::Test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/// What is in the folder, hidden entries included, by name; the log that a template run keeps beside its file aside.
+std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename() != "Transfer.log") names.push_back(entry.path().filename().string());
+    }
+    std::ranges::sort(names);
+    return names;
+}
+
+/// A file with a table and its layout, saved as a document, and a session whose user has pressed Ctrl-C: its work is
+/// cancelled as the program's interrupt cancels it, through the session and the thread's task handler.
+class CommandCancelTest : public testing::Test {
+protected:
+    CommandCancelTest() {
+        HostSession maker;
+        EXPECT_FALSE(maker.Create(Path("shop.tfp12")));
+        std::shared_ptr<TFFileUser> file;
+        EXPECT_FALSE(maker.Open(Path("shop.tfp12"), file));
+        EXPECT_FALSE(SaveFileAsXML(maker, *file, Path("shop.xml"), {.records = true}));
+        EXPECT_FALSE(CopyMembers(*file, *FindCopyCatalog(u"layouts"), {}, false, mCopied));
+        EXPECT_FALSE(maker.CloseFileUser(file));
+        mTasks.SetCancelled(true);
+        mCancelled.RequestAbort();
+    }
+
+    UniversalPath Path(const std::string& name) const {
+        return UniversalPath::FromPosixPath((mFolder / name).string());
+    }
+
+    const HostEnvironment mEnvironment;
+    TempFolder mFolder;
+    unistring mCopied;
+    TaskHandler mTasks;
+    const ScopedTaskHandler mScope{&mTasks};
+    HostSession mCancelled;
+};
+
+TEST_F(CommandCancelTest, EveryCommandThatWritesLeavesNothingNewAndTheFileAsItWas) {
+    const std::string before = ReadBytes(mFolder / "shop.tfp12");
+    const std::vector<std::string> listed = Listing(mFolder.Path());
+    const UniversalPath shop = Path("shop.tfp12");
+    const struct {
+        const char* command;
+        std::function<Error()> run;
+    } kCommands[] = {
+        {"save-xml",
+         [&] {
+             std::shared_ptr<TFFileUser> file;
+             if (Error error = mCancelled.Open(shop, file)) return error;
+             Error error = SaveFileAsXML(mCancelled, *file, Path("new.xml"), {.records = true});
+             error.KeepFirst(mCancelled.CloseFileUser(file));
+             return error;
+         }},
+        {"save-xml --split",
+         [&] {
+             std::shared_ptr<TFFileUser> file;
+             if (Error error = mCancelled.Open(shop, file)) return error;
+             Error error = SaveFileAsXML(mCancelled, *file, Path("split"), {.split = true});
+             error.KeepFirst(mCancelled.CloseFileUser(file));
+             return error;
+         }},
+        {"create --from", [&] { return CreateFromDocument(mCancelled, Path("new.tfp12"), Path("shop.xml"), {}); }},
+        {"patch", [&] { return MakePatch(mCancelled, Path("shop.xml"), Path("shop.xml"), Path("patch.xml")); }},
+        {"apply",
+         [&] {
+             const std::string document = ReadBytes(mFolder / "shop.xml");
+             return ApplyDocument(mCancelled, shop, unistring(document), u"shop.xml", Path("shop.xml"));
+         }},
+        {"paste", [&] { return PasteDocument(mCancelled, shop, mCopied, u"-"); }},
+        {"addon pack",
+         [&] {
+             unistring output;
+             const AddonCommand pack{.action = AddonAction::kPack, .subject = Path("packages").GetCommandLineFormat()};
+             return pack.Run(mCancelled, shop, output);
+         }},
+    };
+    for (const auto& [command, run] : kCommands) {
+        EXPECT_EQ(run().GetCode(), Error::kUserCanceled) << command;
+        std::vector<std::string> now = Listing(mFolder.Path());
+        // A pack makes the folder that it was told to put the package in, and leaves it empty.
+        if (fs::exists(mFolder / "packages")) {
+            EXPECT_TRUE(fs::is_empty(mFolder / "packages")) << command;
+            fs::remove(mFolder / "packages");
+            now = Listing(mFolder.Path());
+        }
+        EXPECT_EQ(now, listed) << command;
+        EXPECT_EQ(ReadBytes(mFolder / "shop.tfp12"), before) << command;
+    }
+}
+
+}  // namespace
+}  // namespace Zelto::Test
