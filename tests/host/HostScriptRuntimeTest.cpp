@@ -148,6 +148,16 @@ TEST_F(HostScriptRuntimeTest, SaveAsXMLThatFailsMidwayKeepsTheEarlierDocument) {
     EXPECT_EQ(content(), earlier);
     EXPECT_EQ(files(), before) << "nothing is left beside it";
 
+    // Nor is anything left where there was no document.
+    ScriptWriter fresh = Script();
+    fresh.Add(kSaveAsXML).Paths({PathOf("fresh")}).NoteError();
+    const HBAbstractKey savingAnew = fresh.Commit();
+    {
+        const FileSizeLimit full(64);
+        EXPECT_EQ(Run(savingAnew), std::to_string(Error::kDiskFull));
+    }
+    EXPECT_EQ(files(), before);
+
     EXPECT_EQ(Run(saving), "0");
     EXPECT_NE(content().find("<ValueListCatalog"), std::string::npos);
 }

@@ -1,5 +1,8 @@
 #include "basekit/io/FindFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
 
@@ -36,6 +39,18 @@ bool FindFirst(const UniversalPathList& candidates, const UniversalPath& base, T
     return true;
 }
 
+/// Whether an existing file may be written, or a missing one made; a file made to find that out is removed again, so
+/// that a writer that fails leaves nothing new.
+bool CanKeepOrMake(const UniversalPath& path) {
+    if (File::Exists(path)) return File(path).Open(File::Permission::kReadWrite).IsOK();
+    const std::string name = path.GetPosixPath();
+    const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0) return false;
+    close(descriptor);
+    unlink(name.c_str());
+    return true;
+}
+
 }  // namespace
 
 bool FindFile(const UniversalPathList& candidates, const UniversalPath& base, UniversalPath& found,
@@ -54,7 +69,7 @@ bool FindAndCreateFile(const UniversalPathList& candidates, const UniversalPath&
     return FindFirst(candidates, base, Target::kFile, options, created, [&](const UniversalPath& path) {
         if (path.GetName().empty() || (!options.replaceExisting && path.Exists())) return false;
         if (options.createFolders) Directory(path).CreateAll();
-        if (options.keepExisting && File::Exists(path)) return File(path).Open(File::Permission::kReadWrite).IsOK();
+        if (options.keepExisting) return CanKeepOrMake(path);
         return File(path).PlatformCreate().IsOK();
     });
 }

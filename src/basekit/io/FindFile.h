@@ -22,8 +22,8 @@ struct FindOptions {
     bool createFolders = false;
     /// For `FindAndCreateFile`: an existing file is usable, and is emptied. Otherwise it is passed over.
     bool replaceExisting = true;
-    /// For `FindAndCreateFile`: an existing file that may be written is usable and keeps its content, for a writer that
-    /// replaces it whole only once the new one is complete.
+    /// For `FindAndCreateFile`: an existing file that may be written is usable and keeps its content, and a missing one
+    /// is not left made, for a writer that makes or replaces it whole only once the new one is complete.
     bool keepExisting = false;
 };
 
@@ -35,7 +35,8 @@ bool FindFile(const UniversalPathList& candidates, const UniversalPath& base, Un
 bool FindDirectory(const UniversalPathList& candidates, const UniversalPath& base, UniversalPath& found,
                    const FindOptions& options = {});
 
-/// Makes an empty file at the first candidate where that works, or keeps one there as `keepExisting` says.
+/// Makes an empty file at the first candidate where that works, or, with `keepExisting`, finds the first where a file
+/// can be kept or made.
 bool FindAndCreateFile(const UniversalPathList& candidates, const UniversalPath& base, UniversalPath& created,
                        const FindOptions& options = {});
 

@@ -407,10 +407,10 @@ Error DynamicTemplateXML_Director::CreateTemplateFile(const DBFileUser* file, Un
         Document records = MakeRefCounted<TF_XML_Results>(kDocumentOutputFlags);
         // The records document is only written out, so its rows are made as it is written.
         const bool deferBefore = std::exchange(mDeferRecordRows, true);
-        if (!SerializeFileIntoXMLRecords(*file, records, mask, true) && mXMLSupport) {
+        if (!result && !SerializeFileIntoXMLRecords(*file, records, mask, true) && mXMLSupport) {
             UniversalPath recordsPath = folder;
             recordsPath.SetName(ObjectTransferUtility::DetermineRecordsXMLFilename(*file, UniversalPath(), true));
-            (void)mXMLSupport->WriteFile(records, recordsPath);
+            result = mXMLSupport->WriteFile(records, recordsPath);
         }
         mDeferRecordRows = deferBefore;
     }
@@ -448,14 +448,12 @@ LocaleType PackageLanguage() {
     return named == LocaleType::kNone ? Locale(LocaleType::kSystem).GetType() : named;
 }
 
-/// Makes the file, or empties it, and writes the bytes.
+/// Makes the file, or replaces its content, with the bytes; a write that fails leaves the earlier file as it was.
 Error WriteNewFile(const UniversalPath& path, std::string_view bytes) {
-    File file(path);
-    if (Error error = file.PlatformCreate()) return error;
-    if (Error error = file.Open(File::Permission::kExclusive)) return error;
-    Error error = bytes.empty() ? Error() : file.Write(bytes.data(), bytes.size());
-    (void)file.Close();
-    return error;
+    FileReplacement file;
+    if (Error error = file.Begin(path)) return error;
+    if (Error error = file.Write(bytes)) return error;
+    return file.Commit();
 }
 
 }  // namespace
@@ -503,17 +501,18 @@ UniversalPath DynamicTemplateXML_Director::WriteTemplatePackage(const DBFileUser
     const UniversalPath templatePath =
         folder.MakeUniversalPath(unistring(IXMLPackageCreator::kXMLPC_template_xml_Filename));
     Error error = mXMLSupport ? mXMLSupport->WriteFile(document, templatePath) : Error(Error::kCommandInvalid);
-    const bool written = !error;
 
-    if (mXMLVersion >= kVelmarXMLVersion) {
+    if (!error && mXMLVersion >= kVelmarXMLVersion) {
         Document records = MakeRefCounted<TF_XML_Results>(kDocumentOutputFlags);
         const bool deferBefore = std::exchange(mDeferRecordRows, true);
         if (!SerializeFileIntoXMLRecords(file, records, kRecordsComponent, true) && mXMLSupport) {
-            (void)mXMLSupport->WriteFile(
+            error = mXMLSupport->WriteFile(
                 records, folder.MakeUniversalPath(unistring(IXMLPackageCreator::kXMLPC_record_xml_Filename)));
         }
         mDeferRecordRows = deferBefore;
     }
+    // A package is written once its template is, with the records of its file.
+    const bool written = !error;
     if (!error) error = WriteTemplatePackageStrings(file, folder);
     if (!error) error = WriteTemplatePackageImages(file, folder);
     return written ? templatePath : UniversalPath();

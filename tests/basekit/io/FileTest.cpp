@@ -171,6 +171,18 @@ TEST_F(FileTest, TheFirstUsableCandidateWins) {
     ASSERT_TRUE(FindAndCreateFile(candidates, mRoot, found, options));
     EXPECT_TRUE(File::Exists(Path("new/missing.tfp12")));
 
+    // A writer that makes its file whole finds where it can write, and a missing file is not left made.
+    Make("kept.tfp12", "earlier");
+    const FindOptions keeping{.defaultExtension = u".tfp12", .keepExisting = true};
+    for (const auto& [name, existing] : {std::pair{u"kept", true}, std::pair{u"absent", false}}) {
+        ASSERT_TRUE(FindAndCreateFile({UniversalPath::FromUserEntryFormat(name)}, Path("base.tfp12"), found, keeping));
+        EXPECT_EQ(found, Path(unistring(name).ToUTF8() + ".tfp12"));
+        EXPECT_EQ(File::Exists(found), existing);
+    }
+    EXPECT_EQ(Content("kept.tfp12"), "earlier");
+    EXPECT_FALSE(
+        FindAndCreateFile({UniversalPath::FromUserEntryFormat(u"nowhere/absent")}, Path("base.tfp12"), found, keeping));
+
     ASSERT_TRUE(FindDirectory({UniversalPath::FromUserEntryFormat(u"sub")}, mRoot, found));
     EXPECT_EQ(found, mRoot.GetChild(u"sub"));
 }

@@ -26,6 +26,8 @@
 #include "engine/style/properties/PropertyTable.h"
 #include "engine/template/TemplateFixture.h"
 #include "engine/web/css/WCStyleParams.h"
+#include "engine/xml/transfer/ObjectTransferProcessingMode.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "support/basekit/FileSizeLimit.h"
 #include "support/basekit/Sandbox.h"
 #include "support/datacore/RecordBuilder.h"
@@ -474,6 +476,20 @@ TEST_F(TemplateFileTest, WritesTheDocumentUnderAnXMLNameThatIsFree) {
     UniversalPath none = Target("none.xml");
     EXPECT_EQ(director.CreateTemplateFile(nullptr, none, false, false, true), Error::kCommandInvalid);
     EXPECT_FALSE(none.Exists());
+}
+
+TEST_F(TemplateFileTest, ATemplateWhoseRecordsCannotBeWrittenBesideItFails) {
+    director.SetProcessingMode(ObjectTransferProcessingMode::kDynamicTemplate);
+    UniversalPath path = Target("Template.xml");
+    UniversalPath records = path;
+    records.SetName(ObjectTransferUtility::DetermineRecordsXMLFilename(File(), UniversalPath(), true));
+    ASSERT_FALSE(director.CreateTemplateFile(&File(), path, false, false, true));
+    EXPECT_NE(Read(records).find("première"), std::string::npos);
+
+    // A folder where the records go cannot be written over.
+    std::filesystem::remove(records.GetPosixPath());
+    std::filesystem::create_directory(records.GetPosixPath());
+    EXPECT_TRUE(director.CreateTemplateFile(&File(), path, false, false, true));
 }
 
 }  // namespace
