@@ -86,6 +86,10 @@ TEST_F(StepElementTest, ParametersWrittenWithoutTheirBitKeepTheOptionsWord) {
             ScriptStep& copy = RoundTrip(mList->GetCount() - 1);
             EXPECT_EQ(copy.GetFlags(), 0u) << unistring(version).ToUTF8() << " " << static_cast<int>(id);
             EXPECT_EQ(Child(Write(mList->GetCount() - 1), u"Options")->value, u"0") << static_cast<int>(id);
+            // A print step read without print options still keeps the default print settings.
+            if (id == kPrint) {
+                EXPECT_TRUE(copy.GetDataNode(*mList).Exists(KPrintSettings));
+            }
         }
     }
 }

@@ -144,11 +144,9 @@ ScriptStepXML::Node* V1_ScriptStepXML::SerializePrint(Node* element) {
 
 void V1_ScriptStepXML::DeserializePrint(Node* element) {
     if (!element || !mStep.IsStepIDValid()) return;
-    // A step that keeps no print options is written without them, and is read back without them.
-    Node* print = mXML->GetNextChildByName(kXMLEngine_Print_Tag, element);
-    if (!print) return;
     PrintSettingsScripting settings;
-    {
+    Node* print = mXML->GetNextChildByName(kXMLEngine_Print_Tag, element);
+    if (print) {
         mStep.SetFlag(kKeepsPrintOptions, true);
         MarkModified();
         settings.SetPrintToFile(IsTrue(Attribute(kXMLEngine_toFile_Attribute, print)));
@@ -167,7 +165,10 @@ void V1_ScriptStepXML::DeserializePrint(Node* element) {
         const unistring collate = Attribute(kXMLEngine_collate_Attribute, copies);
         if (!collate.empty()) settings.SetCollate(IsTrue(collate));
     }
+    // A step written without print options keeps the default settings, and its options word as it was written.
+    const bool specified = mStep.Has(StepFlag::kSpecification);
     mStep.SetPrintSpec(mList, settings);
+    mStep.SetFlag(StepFlag::kSpecification, specified);
 }
 
 // Insert File: the options of its dialog
