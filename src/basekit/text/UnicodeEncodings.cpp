@@ -7,6 +7,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Zelto::Unicode {
 namespace {
 
@@ -138,7 +142,17 @@ size_t CountASCII(const char* data, size_t position, size_t length) {
 Decoded DecodeUTF8(std::string_view bytes, unichar*& to) {
     const char* data = bytes.data();
     for (size_t position = 0, length = bytes.size(); position < length;) {
-        // Most text is mostly ASCII, which widens unit by unit.
+        // Most text is mostly ASCII, which is widened sixteen bytes at a time.
+#if defined(__SSE2__)
+        for (constexpr size_t kStep = sizeof(__m128i); position + kStep <= length; position += kStep) {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position));
+            if (_mm_movemask_epi8(sixteen)) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(sixteen, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + kStep / 2),
+                             _mm_unpackhi_epi8(sixteen, _mm_setzero_si128()));
+            to += kStep;
+        }
+#endif
         for (const size_t end = position + CountASCII(data, position, length); position < end;) {
             *to++ = static_cast<unsigned char>(data[position++]);
         }
@@ -232,7 +246,8 @@ void ComposeFrom(unistring& text, size_t start) {
     const auto composes = [](unichar unit) {
         constexpr unichar kFirstJamo = 0x1100;
         constexpr unichar kLastJamo = 0x11FF;
-        return IsCombiningMark(unit) || (unit >= kFirstJamo && unit <= kLastJamo);
+        // Most units of such a block are still below the first mark, which needs no look-up.
+        return unit >= kFirstCombiningMark && (IsCombiningMark(unit) || (unit >= kFirstJamo && unit <= kLastJamo));
     };
     // Without anything to compose, normalising could only swap compatibility ideographs for others.
     if (std::ranges::any_of(tail, composes)) text.replace(start, unistring::npos, Compose(tail));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <ostream>
 
@@ -93,7 +94,14 @@ unistring unistring::Concat(View a, View b) {
 }
 
 unistring& unistring::assign(View text) {
-    mUnits.assign(text);
+    // Appending to the emptied units copies at once; assigning allows for text that lies in the units themselves.
+    const std::less_equal<const char16_t*> notAfter;
+    if (notAfter(mUnits.data(), text.data()) && notAfter(text.data(), mUnits.data() + mUnits.size())) {
+        mUnits.assign(text);
+    } else {
+        mUnits.clear();
+        mUnits.append(text);
+    }
     return *this;
 }
 

@@ -17,12 +17,6 @@ namespace {
 /// The high half of a stored value's first byte; the low half is its type.
 enum class Content : uint8_t { kEmpty, kASCII, kUnicode, kStyledText, kNumber, kDateTime, kBinary, kInvalid };
 
-bool IsASCII(std::u16string_view text) {
-    char16_t all = 0;
-    for (const char16_t unit : text) all |= unit;
-    return all < 0x80;
-}
-
 /// Eight bytes at a time, since every stored text that is read is checked.
 bool IsASCII(std::string_view bytes) {
     constexpr uint64_t kHighBits = 0x8080'8080'8080'8080;
@@ -45,9 +39,10 @@ void AppendStream(std::string& bytes, const SwapOStream& out) { bytes += out.Get
 }  // namespace
 
 void DBData::AppendTo(std::string& bytes) const {
-    const auto begin = [&](Content content) {
-        bytes += static_cast<char>(static_cast<uint8_t>(content) << 4 | static_cast<uint8_t>(mType));
+    const auto header = [this](Content content) {
+        return static_cast<char>(static_cast<uint8_t>(content) << 4 | static_cast<uint8_t>(mType));
     };
+    const auto begin = [&](Content content) { bytes += header(content); };
     if (IsEmpty()) return begin(Content::kEmpty);
     if (mForm == Form::kInvalid) return begin(Content::kInvalid);
     if (mForm == Form::kNumber) {
@@ -64,11 +59,24 @@ void DBData::AppendTo(std::string& bytes) const {
         if (mark) bytes += mark;
         return;
     }
-    if (mForm == Form::kText && !mText->HasStyles() && IsASCII(mText->view())) {
-        begin(Content::kASCII);
+    if (mForm == Form::kText && !mText->HasStyles()) {
+        // Narrowed as it is checked: most text is ASCII, and other text is taken back and compressed.
+        const std::u16string_view text = mText->view();
         const size_t start = bytes.size();
-        bytes.resize(start + mText->size());
-        std::ranges::copy(mText->view(), bytes.begin() + start);
+        bytes.resize(start + 1 + text.size());
+        char* to = bytes.data() + start + 1;
+        char16_t all = 0;
+        for (const char16_t unit : text) {
+            all |= unit;
+            *to++ = static_cast<char>(unit);
+        }
+        if (all < 0x80) {
+            bytes[start] = header(Content::kASCII);
+            return;
+        }
+        bytes.resize(start);
+        begin(Content::kUnicode);
+        bytes += Unicode::CompressSCSU(text);
         return;
     }
 
@@ -76,12 +84,9 @@ void DBData::AppendTo(std::string& bytes) const {
     if (mForm == Form::kBinary) {
         begin(Content::kBinary);
         mBinary->Write(out);
-    } else if (mText->HasStyles()) {
+    } else {
         begin(Content::kStyledText);
         out << *mText;
-    } else {
-        begin(Content::kUnicode);
-        out.WriteBytes(Unicode::CompressSCSU(mText->view()));
     }
     AppendStream(bytes, out);
 }

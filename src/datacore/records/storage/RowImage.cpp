@@ -51,12 +51,25 @@ std::string_view Find(std::string_view image, FieldId field, uint16_t repetition
     return Find(image, field, repetition, hint);
 }
 
+namespace {
+
+/// Writes the number where `to` points, and moves that past it.
+void PutVarInt(char*& to, uint64_t number) {
+    for (; number >= 0x80; number >>= 7) *to++ = static_cast<char>(number | 0x80);
+    *to++ = static_cast<char>(number);
+}
+
+}  // namespace
+
 void Append(std::string& image, const Cell& cell) {
+    // The numbers of a cell take at most ten bytes each.
+    char head[30];
+    char* end = head;
     const bool repeats = cell.repetition != 1;
-    AppendVarInt(image, uint64_t{cell.field} << 1 | repeats);
-    if (repeats) AppendVarInt(image, cell.repetition);
-    AppendVarInt(image, cell.bytes.size());
-    image += cell.bytes;
+    PutVarInt(end, uint64_t{cell.field} << 1 | repeats);
+    if (repeats) PutVarInt(end, cell.repetition);
+    PutVarInt(end, cell.bytes.size());
+    image.append(head, end - head).append(cell.bytes);
 }
 
 namespace {

@@ -1,6 +1,11 @@
 #include "engine/impexp/import/TFImportText.h"
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "basekit/core/ErrorString.h"
 #include "basekit/process/ApplicationInfo.h"
@@ -187,6 +192,23 @@ std::u16string_view TFImportText::TakePlainRun() {
     const char16_t* const end = mCharacters.data() + mCharacters.size();
     const char16_t separator = mFieldSeparator;
     const char16_t* next = start;
+#if defined(__SSE2__)
+    // Eight units at a time, while none of them may have a meaning.
+    const __m128i lastControl = _mm_set1_epi16(kRepetitionSeparator);
+    const __m128i separators = _mm_set1_epi16(static_cast<short>(separator));
+    const __m128i quotes = _mm_set1_epi16(kQuote);
+    for (constexpr size_t kStep = sizeof(__m128i) / sizeof(char16_t); end - next >= std::ptrdiff_t{kStep};) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+        const __m128i controls = _mm_cmpeq_epi16(_mm_subs_epu16(units, lastControl), _mm_setzero_si128());
+        const __m128i stops =
+            _mm_or_si128(controls, _mm_or_si128(_mm_cmpeq_epi16(units, separators), _mm_cmpeq_epi16(units, quotes)));
+        if (const int mask = _mm_movemask_epi8(stops)) {
+            next += std::countr_zero(static_cast<unsigned>(mask)) / 2;
+            break;
+        }
+        next += kStep;
+    }
+#endif
     while (next != end && *next > kRepetitionSeparator && *next != separator && *next != kQuote) ++next;
     mNextCharacter += next - start;
     return {start, next};
