@@ -17,6 +17,7 @@
 #include "engine/layout/TFLayout.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
 #include "engine/runtime/TargetHelper.h"
+#include "engine/runtime/ai/ModelStepHelpers.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
@@ -58,11 +59,9 @@ DBError ScriptRuntimeBase::DoLLMCreateFind(TFWindowModel& window) {
         action == StepChoice::FindAction::kRequestAsJSON ? PromptActionType::kNone : PromptActionType::kQuery;
 
     TFFileUser& file = window.GetFileUser();
-    LLMEndpointInfo* account = nullptr;
-    if (!file.FindLLMEndpoint(accountName, account)) return ErrorString(Error::kAIAccountMissing, accountName);
-    unistring endpoint = account->endpoint, key = account->key;
-    const auto type = account->type;
-    const bool verify = account->verify;
+    ModelStep::Account account;
+    if (DBError error = ModelStep::FindAccount(file, accountName, account)) return error;
+    auto& [type, endpoint, key, verify] = account;
 
     DBError error;
     if (mStep->Has(StepFlag::kField)) {

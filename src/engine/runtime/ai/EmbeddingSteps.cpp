@@ -1,7 +1,6 @@
 // Insert Embedding, Insert Embedding in Found Set, Insert Image Caption, Insert Image Caption in Found Set and
 // Configure Machine Learning Model.
 
-#include "basekit/core/ErrorString.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/hosting/DBAnalyticsManager.h"
@@ -25,20 +24,8 @@ namespace {
 using TFLLM::LLMType;
 using TFLLM::TFLLMKit;
 
-/// The AI account of a step, copied out of the registry.
-struct Account {
-    LLMType type = LLMType::kOpenAI;
-    unistring endpoint;
-    unistring key;
-    bool verify = true;
-};
-
-DBError FindAccount(const DBFileUser& file, const unistring& name, Account& account) {
-    LLMEndpointInfo* info = nullptr;
-    if (!file.FindLLMEndpoint(name, info)) return ErrorString(Error::kAIAccountMissing, name);
-    account = {info->type, info->endpoint, info->key, info->verify};
-    return {};
-}
+using ModelStep::Account;
+using ModelStep::FindAccount;
 
 /// The input of an embedding or a caption: a prepared picture, or the text with line feeds for its line breaks.
 struct ModelInput {

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "basekit/core/ErrorString.h"
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
@@ -25,6 +24,7 @@
 #include "engine/runtime/ai/AIStepOptions.h"
 #include "engine/runtime/ai/JSONLines.h"
 #include "engine/runtime/ai/LLMResultCallback.h"
+#include "engine/runtime/ai/ModelStepHelpers.h"
 #include "engine/runtime/ai/ScriptStepDispatchQueues.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
@@ -222,12 +222,9 @@ DBError ScriptRuntimeBase::DoFineTuneLLM(TFWindowModel& window, Task* task) {
     const unistring accountName = SolveText(StepSlot::LLM::kAccount);
     unistring model = SolveText(StepSlot::LLM::kModel);
     if (accountName.empty() || model.empty()) return Error::kCommandInvalid;
-    LLMEndpointInfo* info = nullptr;
-    if (!file.FindLLMEndpoint(accountName, info)) return ErrorString(Error::kAIAccountMissing, accountName);
-    const LLMType type = info->type;
-    unistring endpoint = info->endpoint;
-    unistring key = info->key;
-    const bool verify = info->verify;
+    ModelStep::Account account;
+    if (DBError error = ModelStep::FindAccount(file, accountName, account)) return error;
+    auto& [type, endpoint, key, verify] = account;
     unistring parameters = mStep->Has(Flag::kParameters) ? SolveText(Slot::kParameters) : unistring();
     const int32_t source = mStep->GetListValueOr(GetStepList(), Slot::kDataSource, StepChoice::FineTuneSource::kTable);
 

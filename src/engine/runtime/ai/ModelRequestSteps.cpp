@@ -231,12 +231,9 @@ DBError ScriptRuntimeBase::DoLLMRequest(TFWindowModel& window) {
     }
     if (schemaError) return schemaError;
 
-    LLMEndpointInfo* account = nullptr;
-    if (!file.FindLLMEndpoint(accountName, account)) return ErrorString(Error::kAIAccountMissing, accountName);
-    const LLMType type = account->type;
-    unistring endpoint = account->endpoint;
-    unistring key = account->key;
-    const bool verify = account->verify;
+    ModelStep::Account account;
+    if (DBError error = ModelStep::FindAccount(file, accountName, account)) return error;
+    auto& [type, endpoint, key, verify] = account;
 
     unistring templateName;
     if (mStep->Has(Flag::kTemplate)) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/process/ApplicationInfo.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/llm/TFLLMHelper.h"
@@ -14,6 +15,13 @@ Modes ModesFor(bool stream, bool webScript) {
     const bool streams = type == kDesktop || type == kWebClient || type == kMobile || type == kWebPublishing;
     const bool hasViewers = type != kServer && type != kDataAPI;
     return {stream && streams, webScript && hasViewers};
+}
+
+DBError FindAccount(const DBFileUser& file, const unistring& name, Account& account) {
+    LLMEndpointInfo* info = nullptr;
+    if (!file.FindLLMEndpoint(name, info)) return ErrorString(Error::kAIAccountMissing, name);
+    account = {info->type, info->endpoint, info->key, info->verify};
+    return {};
 }
 
 DBError KitError(const DBError& error) {

@@ -10,6 +10,16 @@ class DBFileUser;
 
 namespace Zelto::ModelStep {
 
+/// A step's AI account, copied out of the file's registry so that it stays whole whatever the registry does.
+struct Account {
+    TFLLM::LLMType type = TFLLM::LLMType::kOpenAI;
+    unistring endpoint;
+    unistring key;
+    bool verify = true;
+};
+/// The file's AI account of that name; kAIAccountMissing, naming it, when the file has none.
+DBError FindAccount(const DBFileUser& file, const unistring& name, Account& account);
+
 /// Where a model step's answer goes. `unresolved` for a reference to a field that no longer exists.
 struct Target {
     DBFieldSpec field;
