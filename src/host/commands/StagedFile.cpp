@@ -1,5 +1,12 @@
 #include "host/commands/StagedFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -12,8 +19,52 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::string_view kFolderPrefix = ".tessaform-";
+/// What mkdtemp puts in place of the X's of the pattern.
+constexpr size_t kUniqueLength = 6;
+/// Folders made before this process started cannot be in the middle of being made by another one.
+const fs::file_time_type kProcessStart = fs::file_time_type::clock::now();
+
 Error CannotCreate(int number, const fs::path& path) {
     return DBFileError(Error::kCannotCreateFile, File::ErrorFromErrno(number), UniversalPath::FromPosixPath(path));
+}
+
+/// Whether the name is one that the folder pattern gives.
+bool IsStagingName(const std::string& name) {
+    if (name.size() != kFolderPrefix.size() + kUniqueLength || !name.starts_with(kFolderPrefix)) return false;
+    return std::all_of(name.begin() + kFolderPrefix.size(), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+/// Opens the folder, not a link to one, and locks it; -1 when it is another's or its lock is held.
+int LockFolder(const fs::path& folder, bool wait) {
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || status.st_uid != geteuid() ||
+        flock(descriptor, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+/// Removes the staging folders in the folder that a process left when it was killed: ours, older than this process,
+/// and locked by nobody, since a live staging holds its lock.
+void RemoveStaleFolders(const fs::path& parent) {
+    std::error_code failure;
+    for (fs::directory_iterator entry(parent, failure), end; !failure && entry != end; entry.increment(failure)) {
+        const fs::path folder = entry->path();
+        std::error_code ignored;
+        if (!IsStagingName(folder.filename().string()) || !entry->is_directory(ignored) || entry->is_symlink(ignored) ||
+            fs::last_write_time(folder, ignored) >= kProcessStart) {
+            continue;
+        }
+        const int lock = LockFolder(folder, false);
+        if (lock < 0) continue;
+        fs::remove_all(folder, ignored);
+        close(lock);
+    }
 }
 
 }  // namespace
@@ -21,6 +72,7 @@ Error CannotCreate(int number, const fs::path& path) {
 StagedFile::~StagedFile() {
     std::error_code ignored;
     if (!mFolder.empty()) fs::remove_all(mFolder, ignored);
+    if (mLock >= 0) close(mLock);
 }
 
 Error StagedFile::Begin(const UniversalPath& target) {
@@ -31,9 +83,11 @@ Error StagedFile::Begin(const UniversalPath& target) {
         if (!fs::is_regular_file(mTarget, failure)) return Error::kCannotCreateFile;
         if (Error error = File(target).Open(File::Permission::kReadWrite)) return error;
     }
-    std::string folder = mTarget.parent_path() / ".tessaform-XXXXXX";
+    RemoveStaleFolders(mTarget.parent_path());
+    std::string folder = mTarget.parent_path() / (std::string(kFolderPrefix) + std::string(kUniqueLength, 'X'));
     if (!mkdtemp(folder.data())) return CannotCreate(errno, mTarget);
     mFolder = folder;
+    mLock = LockFolder(mFolder, true);
     return {};
 }
 

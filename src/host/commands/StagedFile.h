@@ -8,7 +8,8 @@
 namespace Zelto {
 
 /// A file that is written in a hidden folder beside its target, under the same name, and takes the target's place only
-/// when it is complete. The folder goes with this object.
+/// when it is complete. The folder goes with this object, and is locked while it lives: a folder of this kind that a
+/// killed process left, older than this process, is removed by the next staging beside it.
 class StagedFile {
 public:
     StagedFile() = default;
@@ -26,6 +27,7 @@ public:
 private:
     std::filesystem::path mTarget;
     std::filesystem::path mFolder;
+    int mLock = -1;  ///< The folder, open and locked.
 };
 
 }  // namespace Zelto
