@@ -333,22 +333,74 @@ TEST_F(XlsxReaderTest, ReadsCellsWithTheirFormatsAndStrings) {
 }
 
 TEST_F(XlsxReaderTest, KeepsRowsOfAnySizeWhereverTheyAreStored) {
-    // Enough rows to fill more than one block of the sheet's store, and a row larger than a block between them.
-    const auto text = [](int row, size_t size) { return std::string(size, static_cast<char>('a' + row % 26)); };
-    std::string rows;
+    // Enough rows to fill several blocks of the sheet's store, and a row larger than a block between them; in order
+    // and backwards, held in memory or waiting in the file, read by events and by tree.
     constexpr int kRows = 2500;
     constexpr int kLargeRow = 1200;
+    const auto text = [](int row) {
+        return std::string(row == kLargeRow ? 1500000 : 450, static_cast<char>('a' + row % 26));
+    };
+    const auto rowOf = [&](int row) {
+        const std::string number = std::to_string(row);
+        return "<row r=\"" + number + "\"><c r=\"A" + number + "\"><v>" + number + "</v></c><c r=\"B" + number +
+               "\"><v>" + text(row) + "</v></c></row>";
+    };
+    std::string forwards;
+    std::string backwards;
     for (int row = 1; row <= kRows; ++row) {
-        const std::string number = std::to_string(row);
-        rows += "<row r=\"" + number + "\"><c r=\"A" + number + "\"><v>" + number + "</v></c><c r=\"B" + number +
-                "\"><v>" + text(row, row == kLargeRow ? 1500000 : 450) + "</v></c></row>";
+        forwards += rowOf(row);
+        backwards = rowOf(row) + backwards;
     }
-    const Rows cells = SheetCells("<worksheet><sheetData>" + rows + "</sheetData></worksheet>");
-    ASSERT_EQ(cells.size(), size_t{kRows});
-    for (int row : {1, 2, kLargeRow - 1, kLargeRow, kLargeRow + 1, kRows}) {
-        const std::string number = std::to_string(row);
-        EXPECT_EQ(cells[row - 1][0], number + ":2");
-        EXPECT_TRUE(cells[row - 1][1] == text(row, row == kLargeRow ? 1500000 : 450) + ":1") << row;
+    for (const std::string& rows : {forwards, backwards}) {
+        const fs::FileSystem package(
+            Write(support::OneSheet("<worksheet><sheetData>" + rows + "</sheetData></worksheet>")), false);
+        const fs::Dir xl = package.getRoot().getSubdir("xl");
+        const parser::Strings strings(xl.getFile("sharedStrings.xml"), mFactory, nullptr);
+        const parser::Styles styles(xl.getFile("styles.xml"), mFactory, nullptr);
+        for (const uint64_t held : {uint64_t{0}, xl::reader::kHeldSheetBytes}) {
+            for (bool events : {true, false}) {
+                support::CountingFactory factory(mFactory, events);
+                xl::reader::Sheet sheet(xl.getSubdir("worksheets").getFile("sheet1.xml"), strings, styles, factory,
+                                        nullptr, {.heldBytes = held});
+                sheet.initializeSheetFromDOM();
+                xl::reader::SheetParser range(&sheet, sheet.usedDimension());
+                const Rows cells = Cells(range);
+                ASSERT_EQ(cells.size(), size_t{kRows});
+                for (int row : {1, 2, kLargeRow - 1, kLargeRow, kLargeRow + 1, kRows}) {
+                    EXPECT_EQ(cells[row - 1][0], std::to_string(row) + ":2") << held << events;
+                    EXPECT_TRUE(cells[row - 1][1] == text(row) + ":1") << row << " " << held << events;
+                }
+                // Looked up out of order, each row is still itself.
+                EXPECT_EQ(sheet.valueStringAt({kRows, 1}), std::to_string(kRows));
+                EXPECT_EQ(sheet.valueStringAt({3, 1}), "3");
+                EXPECT_EQ(sheet.valueStringAt({kLargeRow, 2}).size(), text(kLargeRow).size());
+            }
+        }
+    }
+}
+
+TEST(ByteBlocksTest, GivesBackEveryPieceWhetherHeldOrInTheFile) {
+    // Pieces of many sizes, one larger than a block, over a few mebibytes.
+    std::vector<std::string> pieces;
+    for (int i = 0; i < 6000; ++i) pieces.emplace_back(static_cast<size_t>(i % 997), static_cast<char>('A' + i % 26));
+    pieces.insert(pieces.begin() + 3000, std::string(1500000, 'z'));
+    for (const size_t held : {size_t{0}, size_t{2} << 20, ~size_t{0}}) {
+        tools::ByteBlocks blocks(held);
+        std::vector<tools::ByteBlocks::Place> places;
+        for (const std::string& piece : pieces) places.push_back(blocks.addText(piece));
+        const size_t inFile = blocks.blocksInFile();
+        EXPECT_EQ(inFile > 0, held != ~size_t{0}) << held;
+        // From the end, then from the start: each piece wherever it lies.
+        for (size_t i = pieces.size(); i-- > 0;) ASSERT_TRUE(blocks.textAt(places[i]) == pieces[i]) << held << " " << i;
+        for (size_t i = 0; i < pieces.size(); ++i)
+            ASSERT_TRUE(blocks.textAt(places[i]) == pieces[i]) << held << " " << i;
+        blocks.holdAll();
+        EXPECT_EQ(blocks.blocksInFile(), 0u);
+        blocks.addText("after");
+        for (size_t i = 0; i < pieces.size(); i += 7) ASSERT_TRUE(blocks.textAt(places[i]) == pieces[i]) << held << i;
+        blocks.clear();
+        const tools::ByteBlocks::Place again = blocks.addText("again");
+        EXPECT_EQ(blocks.textAt(again), "again");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <new>
 #include <span>
 
@@ -188,6 +189,7 @@ Sheet::Sheet(fs::File file, const parser::Strings& strings, const parser::Styles
       mMonitor(monitor),
       mFile(std::move(file)),
       mLimits(limits),
+      mStore(static_cast<size_t>(std::min<uint64_t>(limits.heldBytes, std::numeric_limits<size_t>::max()))),
       mLeastColumn(kNoLeast) {}
 
 void Sheet::initializeSheetFromDOM() {
@@ -290,6 +292,11 @@ void Sheet::addRow(uint64_t number, const RowCells& row) {
 
 const std::vector<Sheet::StoredRow>& Sheet::rowIndex() const {
     if (mRowsInOrder) return mRowIndex;
+    try {
+        mStore.holdAll();
+    } catch (const tools::ByteBlocks::Unreadable&) {
+        throw SheetUnreadable();
+    }
     // The last row stored under a number replaces those before it.
     std::ranges::stable_sort(mRowIndex, {}, &StoredRow::number);
     auto kept = mRowIndex.begin();
@@ -313,7 +320,12 @@ const std::vector<Sheet::StoredRow>& Sheet::rowIndex() const {
 
 void Sheet::decodeRow(const StoredRow& stored, Row* into, uint64_t& firstColumn, uint64_t& lastColumn) const {
     if (into) into->clear();
-    const char* at = mStore.at(stored.place);
+    const char* at = nullptr;
+    try {
+        at = mStore.at(stored.place);
+    } catch (const tools::ByteBlocks::Unreadable&) {
+        throw SheetUnreadable();
+    }
     const uint64_t count = tools::ReadNumber(at);
     uint64_t column = 0;
     for (uint64_t i = 0; i < count; ++i) {

@@ -62,6 +62,9 @@ protected:
 inline constexpr uint64_t kMaxSheetRows = 1048576;
 inline constexpr uint64_t kMaxSheetCells = 10000000;
 
+/// The bytes of a sheet's encoded rows that are held in memory; the rows after them wait in a temporary file.
+inline constexpr uint64_t kHeldSheetBytes = uint64_t{4} << 20;
+
 /// A worksheet part that holds more rows or cells than its limits; it is not read further.
 class SheetTooLarge : public SheetUnreadable {
 public:
@@ -142,13 +145,16 @@ private:
     std::string mText;
 };
 
-/// The most row and cell elements that a worksheet part may hold.
+/// The most row and cell elements that a worksheet part may hold, and the bytes of its rows held in memory.
 struct SheetLimits {
     uint64_t rows = kMaxSheetRows;
     uint64_t cells = kMaxSheetCells;
+    uint64_t heldBytes = kHeldSheetBytes;
 };
 
-/// A worksheet part, read on first use and kept. Its dimension never exceeds the largest sheet.
+/// A worksheet part, read on first use and kept. Its dimension never exceeds the largest sheet. A sheet whose rows
+/// come in order holds only the first of them in memory, the others waiting in a temporary file; a row is read back
+/// when it is looked up, which throws `SheetUnreadable` if the file fails.
 class Sheet {
 public:
     /// Records its inputs and reads nothing. Strings, styles, factory and monitor (which may be null) are not owned.
@@ -233,8 +239,8 @@ private:
     SheetLimits mLimits;
     CellRange mDimension;
     bool mDimensionKnown = false;
-    /// The encoded rows.
-    tools::ByteBlocks mStore;
+    /// The encoded rows; all in memory once rows came out of order, as they are then looked up in no order.
+    mutable tools::ByteBlocks mStore;
     mutable std::vector<StoredRow> mRowIndex;
     /// Whether each row came after the one before, by number, so that the index is sorted with no number twice.
     mutable bool mRowsInOrder = true;
