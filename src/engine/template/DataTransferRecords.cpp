@@ -275,14 +275,7 @@ namespace {
 TF_XML_Result* CopyHeader(const TF_XML_Results& document, TF_XML_Results& tree) {
     tree.SetStandaloneBinary(document.GetStandaloneBinary());
     const TF_XML_Result* header = document.GetNextPeer(nullptr);
-    if (!header) return tree.AddPeer(kXMLEngine_Data_Tag, u"");
-    TF_XML_Result* holder = tree.AddPeer(header->name, u"");
-    std::vector<const TF_XML_Result*> attributes;
-    for (const TF_XML_Result* attribute = header->firstAttribute; attribute; attribute = attribute->next)
-        attributes.push_back(attribute);
-    for (auto attribute = attributes.rbegin(); attribute != attributes.rend(); ++attribute)
-        tree.SetAttribute((*attribute)->name, (*attribute)->value, holder);
-    return holder;
+    return header ? tree.AddPeerLike(*header) : tree.AddPeer(kXMLEngine_Data_Tag, u"");
 }
 
 bool ProducesValue(const DBFieldDefinition& definition) {

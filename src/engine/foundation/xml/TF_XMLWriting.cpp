@@ -142,8 +142,7 @@ private:
         bool any = false;
         for (size_t index = 0; !mError; ++index) {
             scratch.Reset();
-            Node* top = scratch.AddPeer(header ? View(header->name) : View(node.name), {});
-            if (header) CopyAttributes(*header, scratch, top);
+            Node* top = header ? scratch.AddPeerLike(*header) : scratch.AddPeer(node.name, {});
             Node* parent = header ? scratch.AddChild(node.name, {}, top) : top;
             if (!source(scratch, parent, index)) break;
             for (const Node* child = parent->firstChild; child; child = child->next) {
@@ -180,17 +179,6 @@ private:
             if (bytes.size() >= kFlushSize) mError = mOutput->Write();
         }
         if (any) StartLine();
-    }
-
-    static void CopyAttributes(const Node& from, TF_XML_Results& tree, Node* to) {
-        std::vector<const Node*> attributes;
-        for (const Node* attribute = from.firstAttribute; attribute; attribute = attribute->next) {
-            attributes.push_back(attribute);
-        }
-        // Each new attribute goes first.
-        for (auto attribute = attributes.rbegin(); attribute != attributes.rend(); ++attribute) {
-            tree.SetAttribute((*attribute)->name, (*attribute)->value, to);
-        }
     }
 
     /// Closes the node and each ancestor that ends with it; returns the node that follows them.

@@ -208,6 +208,17 @@ Node* TF_XML_Results::AddPeerAfter(View name, View value, Node* peer) {
     return peer ? InsertAt(peer->next, NewPeer(peer->parent, name, value)) : NewPeer(nullptr, name, value);
 }
 
+Node* TF_XML_Results::AddPeerLike(const Node& source) {
+    Node* peer = AddPeer(source.name, {});
+    std::vector<const Node*> attributes;
+    for (const Node* attribute = source.firstAttribute; attribute; attribute = attribute->next)
+        attributes.push_back(attribute);
+    // Each new attribute goes first.
+    for (auto attribute = attributes.rbegin(); attribute != attributes.rend(); ++attribute)
+        SetAttribute((*attribute)->name, (*attribute)->value, peer);
+    return peer;
+}
+
 Node* TF_XML_Results::AddChild(View name, View value, Node* parent) {
     return parent ? InsertAt(parent->firstChild, NewNode(parent, name, value)) : nullptr;
 }

@@ -112,6 +112,9 @@ public:
     Node* AddPeer(View name, View value, Node* peer = nullptr);
     /// Directly after the peer. Without one, a top-level node that is linked to no other.
     Node* AddPeerAfter(View name, View value, Node* peer);
+    /// A top-level node, as `AddPeer` makes one, with the name and the attributes, in their order, of a node of any
+    /// tree, but neither its value nor its children.
+    Node* AddPeerLike(const Node& source);
     /// First among the parent's children.
     Node* AddChild(View name, View value, Node* parent);
     /// After `after`, else after the last child. Without a parent: `AddPeer` when `topLevelIfNoParent`, else nothing.
