@@ -4,11 +4,13 @@
 #include <charconv>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "basekit/number/FixPt.h"
 #include "basekit/text/DBObjectTags.h"
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Text.h"
+#include "basekit/text/Unicode.h"
 #include "basekit/thread/Task.h"
 #include "basekit/time/DateTime.h"
 #include "datacore/calc/DBData.h"
@@ -25,7 +27,9 @@
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "engine/foundation/xml/TF_XML.h"
+#include "engine/foundation/xml/TF_XML_ElementRecord.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/foundation/xml/XMLReading.h"
 #include "engine/template/DynTempXML_ProcessingInfo.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
@@ -589,6 +593,23 @@ void DataTransferRecords::EmbedCellFieldReference(TF_XML_Results& xml, TF_XML_Re
 
 // Reading
 
+/// A field that the cells of rows read from their records name, with what storing a text in it needs.
+struct DataTransferRecords::RecordedField {
+    std::string reference;
+    DBFieldSpec spec;
+    DBField::FieldType fieldType{};
+    DBDataType dataType{};
+    /// A field of one repetition, whose value is no container, takes a cell's text.
+    bool fromRecord = false;
+};
+
+/// A cell of the row being read from its record.
+struct DataTransferRecords::RecordedCell {
+    const RecordedField* field = nullptr;
+    bool hasData = false;
+    std::string data;
+};
+
 /// What the reading of one "Records" element keeps from row to row.
 struct DataTransferRecords::Reading {
     HBAbstractKey table;
@@ -596,10 +617,18 @@ struct DataTransferRecords::Reading {
     std::unique_ptr<ObjectTransferBase> transfer;
     bool belowVelmar = false;
     DBTransaction transaction{true};
+    std::unique_ptr<DBRecordCursor> cursor;
     int64_t pending = 0;
     /// The fields that the references of the element's cells resolved to, by what the references hold: each cell of
     /// a field names it in the same words.
     std::unordered_map<unistring, DBFieldSpec> resolved;
+    // The same for rows read from their records, by the bytes of the references, with the field that the cell at
+    // each place of the last row named; and the cells of the row being read.
+    std::unordered_map<std::string, RecordedField> recordedFields;
+    std::vector<const RecordedField*> lastFields;
+    std::vector<RecordedCell> cells;
+    size_t cellCount = 0;
+    RefCountedObjPtr<TF_XML_Results> scratch = MakeRefCounted<TF_XML_Results>(0);
 };
 
 namespace {
@@ -688,20 +717,35 @@ void DataTransferRecords::CommitRows(Reading& reading) {
     if (reading.transaction.Commit(nullptr, true, true)) reading.transaction.Abort();
 }
 
-void DataTransferRecords::XMLDeserialize_Row(TF_XML_Results& xml, TF_XML_Result* row, Reading& reading) {
-    if (!IsNamed(row, kXMLEngine_Row_Tag)) return;
+DBRecordCursor* DataTransferRecords::CreateRecord(Reading& reading) {
     DBFileUser& file = GetCatalog()->GetFileUser();
-    Error error;
-    std::shared_ptr<DBRecordSet> set = DBRecordSet::Create(file, reading.table, &error);
-    if (error) return;
-    DBRecordCursor cursor(set, KBegin);
+    if (!reading.cursor) {
+        // One set of the table's records serves every row: made anew for each, it would copy the list of all.
+        Error error;
+        std::shared_ptr<DBRecordSet> set = DBRecordSet::Create(file, reading.table, &error);
+        if (error) return nullptr;
+        reading.cursor = std::make_unique<DBRecordCursor>(std::move(set), KBegin);
+    }
     file.GetTableProxy(reading.table).ProcessNotifications();
     // The record is made and filled in one transaction, so that it is validated whole, as an import validates it: made
     // empty and committed first, a record whose fields must not be empty would be refused before its values came.
-    if (cursor.Create(reading.transaction)) return;
+    if (reading.cursor->Create(reading.transaction)) return nullptr;
     ++mRowsRead;
-    for (TF_XML_Result* cell = xml.GetFirstChild(row); cell && cursor.IsOnRecord(); cell = cell->next)
-        XMLDeserialize_Cell(xml, cell, cursor, reading);
+    return reading.cursor.get();
+}
+
+bool DataTransferRecords::StillOnRecord(const Reading& reading) {
+    // The set holds every record of the table, so the cursor stands on a record of it exactly when its record exists;
+    // asking the set would make it learn anew of each record made since it last looked.
+    return reading.cursor->RowExists();
+}
+
+void DataTransferRecords::XMLDeserialize_Row(TF_XML_Results& xml, TF_XML_Result* row, Reading& reading) {
+    if (!IsNamed(row, kXMLEngine_Row_Tag)) return;
+    DBRecordCursor* cursor = CreateRecord(reading);
+    if (!cursor) return;
+    for (TF_XML_Result* cell = xml.GetFirstChild(row); cell && StillOnRecord(reading); cell = cell->next)
+        XMLDeserialize_Cell(xml, cell, *cursor, reading);
     if (++reading.pending >= kRowsPerCommit) CommitRows(reading);
 }
 
@@ -762,41 +806,244 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
     (void)fields.Commit(false);
 }
 
+namespace {
+
+bool IsContainerField(DBField::FieldType type, DBDataType dataType) {
+    return type == DBField::FieldType::kNormal && dataType == DBDataType::kContainer;
+}
+
+/// The value that a cell's text gives a field of the type, which is no container: none unless the field is normal.
+void SetValueFromText(DBData& value, const Text& text, const DBFileUser& file, const DBFieldSpec& spec,
+                      DBField::FieldType type, DBDataType dataType) {
+    if (type != DBField::FieldType::kNormal) return;
+    switch (dataType) {
+        case DBDataType::kText: (void)value.SetAsText(text, CanonicalLocale(), DBDataType::kText); break;
+        case DBDataType::kNumber: {
+            FixPt number;
+            number.Set(text.view(), CanonicalLocale());
+            value.SetAsNumber(number, DBDataType::kNumber);
+            break;
+        }
+        case DBDataType::kDate: DeserializeDateAndSpecialTags(text, DBField(file, spec), value); break;
+        case DBDataType::kTime:
+        case DBDataType::kTimeStamp: {
+            DateTime time;
+            time.Set(text.view(), CanonicalLocale());
+            value.SetDateTime(time, dataType);
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace
+
 void DataTransferRecords::StoreValue(TF_XML_Results& xml, TF_XML_Result* valueElement, DBRecordCursor& cursor,
                                      DBTransaction& transaction, const DBFileUser& file, const DBFieldSpec& spec,
                                      ObjectTransferBase& transfer) {
     Text text;
     OTU::ExtractStyledText(&transfer, xml, valueElement, text, file);
-    const DBField field(file, spec);
-    const DBFieldDefinition definition = field.GetFieldDefinition();
+    const DBFieldDefinition definition = DBField(file, spec).GetFieldDefinition();
     DBData value(file, DBDataType::kText);
-    if (definition.fieldType == DBField::FieldType::kNormal) {
-        switch (definition.dataType) {
-            case DBDataType::kText: (void)value.SetAsText(text, CanonicalLocale(), DBDataType::kText); break;
-            case DBDataType::kNumber: {
-                FixPt number;
-                number.Set(text.view(), CanonicalLocale());
-                value.SetAsNumber(number, DBDataType::kNumber);
+    if (IsContainerField(definition.fieldType, definition.dataType)) {
+        DBBinaryData binary;
+        OTU::ExtractLibraryKeyOrBinaryData(&transfer, xml, valueElement, file, &binary);
+        value.SetBinaryData(binary);
+    } else {
+        SetValueFromText(value, text, file, spec, definition.fieldType, definition.dataType);
+    }
+    (void)cursor.PutData(transaction, value, spec);
+}
+
+// Reading rows from their records
+
+namespace {
+
+using Kind = TF_XML_ElementRecord::Kind;
+
+enum class NameMatch {
+    kNone,
+    kExact,
+    kOther,  ///< It may be the name to a comparison that ignores case, which the tree makes.
+};
+
+constexpr char32_t FoldASCII(char32_t letter) { return letter >= 'A' && letter <= 'Z' ? letter + ('a' - 'A') : letter; }
+
+NameMatch MatchName(std::string_view name, std::u16string_view wanted) {
+    if (name.size() == wanted.size() && std::equal(name.begin(), name.end(), wanted.begin())) return NameMatch::kExact;
+    // A letter beyond ASCII may fold to one of the name's, and UTF-16 counts it otherwise.
+    for (const char byte : name) {
+        if (static_cast<unsigned char>(byte) >= 0x80) return NameMatch::kOther;
+    }
+    if (name.size() != wanted.size()) return NameMatch::kNone;
+    for (size_t at = 0; at < name.size(); ++at) {
+        if (FoldASCII(static_cast<unsigned char>(name[at])) != FoldASCII(wanted[at])) return NameMatch::kNone;
+    }
+    return NameMatch::kOther;
+}
+
+/// The first child of the element that starts at `element`, past its attributes.
+size_t FirstChild(const TF_XML_ElementRecord& record, size_t element) {
+    size_t child = element + 1;
+    while (child < record.Size() && record.KindOf(child) == Kind::kAttribute) ++child;
+    return child;
+}
+
+size_t NextSibling(const TF_XML_ElementRecord& record, size_t child) {
+    return record.KindOf(child) == Kind::kStart ? record.EndOf(child) + 1 : child + 1;
+}
+
+/// Calls `each` with each child element of the element and its name's match against the names; false when a
+/// name matches none exactly but one otherwise, or when `each` says false.
+template <size_t N, typename Each>
+bool ForEachChildElement(const TF_XML_ElementRecord& record, size_t element, const std::u16string_view (&names)[N],
+                         Each each) {
+    const size_t end = record.EndOf(element);
+    for (size_t child = FirstChild(record, element); child < end; child = NextSibling(record, child)) {
+        if (record.KindOf(child) != Kind::kStart) continue;
+        int exact = -1;
+        for (size_t index = 0; index < N; ++index) {
+            const NameMatch match = MatchName(record.Name(child), names[index]);
+            if (match == NameMatch::kOther) return false;
+            if (match == NameMatch::kExact) exact = static_cast<int>(index);
+        }
+        if (!each(child, exact)) return false;
+    }
+    return true;
+}
+
+/// The value of the element as the tree gives it: its first text, which a CDATA section directly after it replaces;
+/// sections are appended.
+void AppendElementValue(const TF_XML_ElementRecord& record, size_t element, std::string& value) {
+    bool childTextSet = false;
+    const size_t end = record.EndOf(element);
+    for (size_t child = FirstChild(record, element); child < end; child = NextSibling(record, child)) {
+        switch (record.KindOf(child)) {
+            case Kind::kText:
+                if (!value.empty()) break;
+                childTextSet = true;
+                value.assign(record.Value(child));
                 break;
-            }
-            case DBDataType::kDate: DeserializeDateAndSpecialTags(text, field, value); break;
-            case DBDataType::kTime:
-            case DBDataType::kTimeStamp: {
-                DateTime time;
-                time.Set(text.view(), CanonicalLocale());
-                value.SetDateTime(time, definition.dataType);
+            case Kind::kCDATA:
+                if (std::exchange(childTextSet, false)) value.clear();
+                value.append(record.Value(child));
                 break;
-            }
-            case DBDataType::kContainer: {
-                DBBinaryData binary;
-                OTU::ExtractLibraryKeyOrBinaryData(&transfer, xml, valueElement, file, &binary);
-                value.SetBinaryData(binary);
-                break;
-            }
+            case Kind::kStart:
+            case Kind::kComment: childTextSet = false; break;
             default: break;
         }
     }
-    (void)cursor.PutData(transaction, value, spec);
+}
+
+}  // namespace
+
+bool DataTransferRecords::ReadRow(const TF_XML_ElementRecord& row) {
+    if (!mReading) return true;
+    if (!ReadRecordedCells(row, *mReading)) return false;
+    StoreRecordedRow(*mReading);
+    if (GetTask()) (void)GetTask()->Continue();
+    return true;
+}
+
+const DataTransferRecords::RecordedField& DataTransferRecords::ResolveRecorded(const TF_XML_ElementRecord& row,
+                                                                               size_t cell, size_t reference,
+                                                                               size_t position, Reading& reading) {
+    const std::string_view bytes = row.Bytes(reference);
+    // The cells of a column mostly write their reference the same way in every row.
+    if (position < reading.lastFields.size() && reading.lastFields[position] &&
+        reading.lastFields[position]->reference == bytes)
+        return *reading.lastFields[position];
+    std::string key(bytes);
+    auto known = reading.recordedFields.find(key);
+    if (known == reading.recordedFields.end()) {
+        RecordedField field;
+        field.reference = key;
+        const TF_XML_Results::Mark mark = reading.scratch->GetMark();
+        const TF_XML_Result* built = row.Build(*reading.scratch, nullptr, cell);
+        field.spec = OTU::ExtractFieldReference(reading.transfer.get(), *reading.scratch, built, *reading.fields,
+                                                reading.transfer->GetOwnerID());
+        reading.scratch->DiscardSince(mark);
+        const DBFieldDefinition definition = DBField(reading.fields->GetFileUser(), field.spec).GetFieldDefinition();
+        field.fieldType = definition.fieldType;
+        field.dataType = definition.dataType;
+        field.fromRecord = field.spec.GetRepetition() < 2 && !IsContainerField(field.fieldType, field.dataType);
+        known = reading.recordedFields.emplace(std::move(key), std::move(field)).first;
+    }
+    if (position >= reading.lastFields.size()) reading.lastFields.resize(position + 1, nullptr);
+    reading.lastFields[position] = &known->second;
+    return known->second;
+}
+
+bool DataTransferRecords::ReadRecordedCells(const TF_XML_ElementRecord& row, Reading& reading) {
+    reading.cellCount = 0;
+    if (row.Size() == 0 || row.KindOf(0) != Kind::kStart ||
+        MatchName(row.Name(0), kXMLEngine_Row_Tag) != NameMatch::kExact)
+        return false;
+    static constexpr std::u16string_view kRowNames[] = {kXMLEngine_Cell_Tag};
+    static constexpr std::u16string_view kCellNames[] = {kXMLEngine_FieldReference_Tag, kXMLEngine_StyledText_Tag,
+                                                         kXMLEngine_repetition_Attribute};
+    static constexpr std::u16string_view kStyledTextNames[] = {kXMLEngine_Data_Tag, kXMLEngine_CharacterStyleList_Tag,
+                                                               kXMLEngine_ParagraphStyleList_Tag};
+    enum { kReference, kStyledText };
+    enum { kData, kCharacterStyles, kParagraphStyles };
+
+    return ForEachChildElement(row, 0, kRowNames, [&](size_t cell, int name) {
+        if (name < 0) return true;
+        // The first reference and the first styled text count, as the tree's search finds them.
+        size_t reference = 0;
+        size_t styledText = 0;
+        const bool plain = ForEachChildElement(row, cell, kCellNames, [&](size_t child, int childName) {
+            if (childName == kReference && !reference) reference = child;
+            if (childName == kStyledText && !styledText) styledText = child;
+            return true;
+        });
+        if (!plain || !reference) return false;
+        const RecordedField& field = ResolveRecorded(row, cell, reference, reading.cellCount, reading);
+        if (!field.fromRecord) return false;
+
+        if (reading.cellCount == reading.cells.size()) reading.cells.emplace_back();
+        RecordedCell& read = reading.cells[reading.cellCount++];
+        read.field = &field;
+        read.hasData = false;
+        read.data.clear();
+        if (!styledText) return true;
+        size_t data = 0;
+        const bool unstyled = ForEachChildElement(row, styledText, kStyledTextNames, [&](size_t child, int childName) {
+            if (childName == kData && !data) data = child;
+            return childName != kCharacterStyles && childName != kParagraphStyles;
+        });
+        if (!unstyled) return false;
+        if (data) {
+            read.hasData = true;
+            AppendElementValue(row, data, read.data);
+        }
+        return true;
+    });
+}
+
+void DataTransferRecords::StoreRecordedRow(Reading& reading) {
+    DBRecordCursor* cursor = CreateRecord(reading);
+    if (!cursor) return;
+    DBFileUser& file = GetCatalog()->GetFileUser();
+    unistring data;
+    bool stillOnRecord = StillOnRecord(reading);
+    for (size_t index = 0; index < reading.cellCount && stillOnRecord; ++index) {
+        const RecordedCell& cell = reading.cells[index];
+        const RecordedField& field = *cell.field;
+        Text text;
+        if (cell.hasData) {
+            data.clear();
+            data.AppendUTF8(cell.data);
+            if (data.starts_with(Unicode::kTFXML_BeginCDATA)) XMLStripCDATASectionTags(data);
+            text.Set(data);
+        }
+        DBData value(file, DBDataType::kText);
+        SetValueFromText(value, text, file, field.spec, field.fieldType, field.dataType);
+        // Only a value that is refused could have taken the record away.
+        stillOnRecord = !cursor->PutData(reading.transaction, value, field.spec) || StillOnRecord(reading);
+        (void)reading.fields->Commit(false);
+    }
+    if (++reading.pending >= kRowsPerCommit) CommitRows(reading);
 }
 
 }  // namespace Zelto

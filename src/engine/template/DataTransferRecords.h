@@ -23,6 +23,7 @@ class DBRecordCursor;
 class DBRecordSet;
 class ObjectTransferBase;
 class Text;
+class TF_XML_ElementRecord;
 
 // Dynamic date tags: a date written relative to the day on which the document is read.
 inline constexpr std::u16string_view kDTR_DynamicXMLDateTemplate = u"[^XMLDYNDATA__DATE: Y^yy M^mm D^dd ]";
@@ -66,6 +67,10 @@ public:
     // the records still pending. New records are stored in batches, each record validated on its own.
     bool BeginRecords(TF_XML_Results& xml, TF_XML_Result* records);
     void ReadRow(TF_XML_Results& xml, TF_XML_Result* row);
+    /// Reads a row as `ReadRow` would read its tree, straight from its record. False when the row needs its tree: a
+    /// cell with styles, repetitions or a container, or names that differ from the usual ones only in case; nothing
+    /// has been read then.
+    bool ReadRow(const TF_XML_ElementRecord& row);
     void EndRecords();
     /// How many records the last "Records" element made, stored or not.
     int64_t GetRowsRead() const { return mRowsRead; }
@@ -111,12 +116,22 @@ private:
     void EmbedCellFieldReference(TF_XML_Results& xml, TF_XML_Result* cell, const DBField& field, int16_t repetition);
 
     struct Reading;
+    /// A new record for a row, on which the cursor of the reading stands; null when none could be made.
+    DBRecordCursor* CreateRecord(Reading& reading);
+    static bool StillOnRecord(const Reading& reading);
     void XMLDeserialize_Row(TF_XML_Results& xml, TF_XML_Result* row, Reading& reading);
     void XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result* cell, DBRecordCursor& cursor, Reading& reading);
     void CommitRows(Reading& reading);
     void StoreValue(TF_XML_Results& xml, TF_XML_Result* valueElement, DBRecordCursor& cursor,
                     DBTransaction& transaction, const DBFileUser& file, const DBFieldSpec& spec,
                     ObjectTransferBase& transfer);
+    struct RecordedField;
+    struct RecordedCell;
+    /// The field that a cell's reference names, resolved once for each way of writing it.
+    const RecordedField& ResolveRecorded(const TF_XML_ElementRecord& row, size_t cell, size_t reference,
+                                         size_t position, Reading& reading);
+    bool ReadRecordedCells(const TF_XML_ElementRecord& row, Reading& reading);
+    void StoreRecordedRow(Reading& reading);
 
     Locale mActiveLocale{Locale::Type::kSystem};
     bool mDeferRows = false;

@@ -26,6 +26,7 @@
 #include "datacore/security/DBAuthFileCatalog.h"
 #include "engine/addon/IXMLPackageCreator.h"
 #include "engine/foundation/xml/TF_XML.h"
+#include "engine/foundation/xml/TF_XML_ElementRecord.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/foundation/xml/TF_XML_Settings.h"
 #include "engine/script/TFScript.h"
@@ -130,26 +131,26 @@ public:
         return false;
     }
 
+    bool TakeRecord(TF_XML_Results&, TF_XML_Result* container, const TF_XML_ElementRecord& element) override {
+        switch (Place(container)) {
+            case Placed::kKept: return false;
+            case Placed::kDropped: return true;
+            case Placed::kRow: break;
+        }
+        // A row that needs its tree is built and comes to `TakeElement`.
+        if (!mReader->ReadRow(element)) return false;
+        mStored = mStored || mReader->GetRowsRead() > 0;
+        return true;
+    }
+
     bool TakeElement(TF_XML_Results& tree, TF_XML_Result* element) override {
-        TF_XML_Result* rowList = element->parent;
-        // The base table reference and what else a "Records" element holds stay for its reading; elsewhere nothing
-        // but rows is read.
-        if (rowList && IsNamed(rowList->name.view(), kXMLEngine_Records_Tag)) return false;
-        TF_XML_Result* records = rowList ? rowList->parent : nullptr;
-        if (!records || !IsNamed(rowList->name.view(), kXMLEngine_RowList_Tag) ||
-            !IsNamed(records->name.view(), kXMLEngine_Records_Tag))
-            return true;
-        if (mRecords != records) {
-            // Only the first row list of an element is read, as a whole element is.
-            if (mRecords || mDone == records) return true;
-            mRecords = records;
-            mRowList = rowList;
-            mReader = mOpen(records);
+        switch (Place(element->parent)) {
+            case Placed::kKept: return false;
+            case Placed::kDropped: return true;
+            case Placed::kRow: break;
         }
-        if (mReader && rowList == mRowList) {
-            mReader->ReadRow(tree, element);
-            mStored = mStored || mReader->GetRowsRead() > 0;
-        }
+        mReader->ReadRow(tree, element);
+        mStored = mStored || mReader->GetRowsRead() > 0;
         return true;
     }
 
@@ -172,6 +173,26 @@ public:
 private:
     static bool IsNamed(std::u16string_view name, std::u16string_view wanted) {
         return CaseInsensitiveEqualTo()(name, wanted);
+    }
+
+    enum class Placed { kKept, kDropped, kRow };
+    /// What becomes of an element read whole under the container.
+    Placed Place(TF_XML_Result* rowList) {
+        // The base table reference and what else a "Records" element holds stay for its reading; elsewhere nothing
+        // but rows is read.
+        if (rowList && IsNamed(rowList->name.view(), kXMLEngine_Records_Tag)) return Placed::kKept;
+        TF_XML_Result* records = rowList ? rowList->parent : nullptr;
+        if (!records || !IsNamed(rowList->name.view(), kXMLEngine_RowList_Tag) ||
+            !IsNamed(records->name.view(), kXMLEngine_Records_Tag))
+            return Placed::kDropped;
+        if (mRecords != records) {
+            // Only the first row list of an element is read, as a whole element is.
+            if (mRecords || mDone == records) return Placed::kDropped;
+            mRecords = records;
+            mRowList = rowList;
+            mReader = mOpen(records);
+        }
+        return mReader && rowList == mRowList ? Placed::kRow : Placed::kDropped;
     }
 
     const bool mWithRecords;

@@ -1,5 +1,8 @@
 // Records written into a template document and read back, on real files.
 
+#include <map>
+#include <regex>
+
 #include "basekit/text/Text.h"
 #include "basekit/time/DateTime.h"
 #include "datacore/calc/DBData.h"
@@ -231,6 +234,123 @@ TEST_F(RecordsTest, RowsMadeWhileWritingGiveTheSameDocument) {
         EXPECT_NE(written[1].find("Zürich 49"), std::string::npos);
         EXPECT_NE(written[1].find("CharacterStyle"), std::string::npos);
         EXPECT_TRUE(IsWellFormed(written[1], "deferred-records.xml"));
+    }
+}
+
+/// Replaces the first match of the pattern, or every one.
+std::string Edit(const std::string& text, const std::string& pattern, const std::string& by, bool all = false) {
+    return std::regex_replace(text, std::regex(pattern), by,
+                              all ? std::regex_constants::format_default : std::regex_constants::format_first_only);
+}
+
+/// The text with each CDATA section written as escaped text, with references.
+std::string AsText(const std::string& text) {
+    std::string out;
+    size_t at = 0;
+    for (size_t start; (start = text.find("<![CDATA[", at)) != std::string::npos;) {
+        const size_t end = text.find("]]>", start);
+        out += text.substr(at, start - at);
+        for (const char letter : text.substr(start + 9, end - start - 9)) {
+            if (letter == '&')
+                out += "&amp;";
+            else if (letter == '<')
+                out += "&lt;";
+            else if (letter == '>')
+                out += "&gt;";
+            else if (letter == 'e')
+                out += "&#101;";
+            else
+                out += letter;
+        }
+        at = end + 3;
+    }
+    return out + text.substr(at);
+}
+
+TEST_F(RecordsTest, RowsReadFromTheParsersEventsStoreWhatTheirTreesStore) {
+    AddRecord(File(), {{text, "Grüße, 東京 & <Ελλάδα>"},
+                       {number, "-1234.5678"},
+                       {date, "3/14/2024"},
+                       {time, "13:05:09"},
+                       {stamp, "1/31/2020 23:59:58"},
+                       {repeating.WithRepetition(2), "second"}});
+    AddRecord(File(), {{text, "plain"}, {number, "2"}, {date, "1/2/2003"}});
+    AddRecord(File(), {{text, "third"}, {time, "1:02:03"}});
+    PutPicture(std::string("\x89PNG\r\n\x1a\n", 8) + std::string(30, '\x07'));
+    // The rows of this table need no tree: no field repeats or holds a container.
+    const HBAbstractKey plain = AddTable(File(), u"Plain");
+    const DBFieldSpec name = AddField(File(), plain, u"Name");
+    const DBFieldSpec amount = AddField(File(), plain, u"Amount", DBDataType::kNumber);
+    const DBFieldSpec day = AddField(File(), plain, u"Day", DBDataType::kDate);
+    const DBFieldSpec moment = AddField(File(), plain, u"Moment", DBDataType::kTimeStamp);
+    AddRecord(File(), {{name, "Grüße, 東京 & <Ελλάδα>"}, {amount, "-1234.5678"}, {day, "3/14/2024"}});
+    AddRecord(File(), {{name, "plain"}, {moment, "1/31/2020 23:59:58"}});
+    AddRecord(File(), {{amount, "7"}, {day, "1/2/2003"}});
+    const auto written = [this](uint32_t flags) {
+        // As a save as XML writes it, for a creation to read.
+        director.SetProcessingMode(12);
+        Document document = MakeRefCounted<TF_XML_Results>(flags);
+        EXPECT_FALSE(director.SerializeFileIntoXMLRecords(File(), document, Component::kRecords, false));
+        return Render(document);
+    };
+    const std::string saved = written(0);
+    ASSERT_NE(saved.find("<Cell><FieldReference"), std::string::npos) << saved;
+
+    // Each a way in which a document written otherwise, or by hand, may differ from the one that the file writes.
+    const std::pair<const char*, std::string> documents[] = {
+        {"as written", saved},
+        {"with line breaks and indentation", written(TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation)},
+        {"with text for its sections", AsText(saved)},
+        {"with text, comments and instructions around its sections",
+         Edit(saved, "(datatype=\"Text\"[^>]*>.*?<Data>)<!\\[CDATA\\[(.*?)\\]\\]></Data>",
+              "$1lead<![CDATA[x]]><!--c--><![CDATA[$2]]>tail<?p?><![CDATA[!]]></Data>", true)},
+        {"with a section after indentation, and two in one",
+         Edit(Edit(saved, "<Data><!\\[CDATA\\[", "<Data>\n  <![CDATA[", true), "<Data>\n  <!\\[CDATA\\[(.)",
+              "<Data><![CDATA[$1]]><![CDATA[")},
+        {"with names in other cases",
+         Edit(Edit(saved, "Cell>", "cell>", true), "<StyledText>(.*?)</StyledText>", "<STYLEDTEXT>$1</STYLEDTEXT>")},
+        {"with a style list", Edit(saved, "</Data></StyledText>", "</Data><CharacterStyleList/></StyledText>")},
+        {"with empty and missing values",
+         Edit(Edit(saved, "<Data><!\\[CDATA\\[[^\\]]*\\]\\]></Data>", "<Data/>"), "<StyledText>.*?</StyledText>", "")},
+        {"with a reference written otherwise",
+         Edit(saved, "<FieldReference ([^ ]+) ([^ ]+) ", "<FieldReference $2 $1 ")},
+        {"with a reference to no field",
+         Edit(saved, "<FieldReference [^>]*>",
+              "<FieldReference type=\"Normal\" datatype=\"Text\" id=\"4242\" "
+              "name=\"Nowhere\" repetition=\"1\" UUID=\"00000000-0000-0000-0000-0000000000AB\">")},
+        {"with comments, other elements and identifiers",
+         Edit(Edit(saved, "</Cell>", "</Cell><!--between--><Other>z</Other>", true), "<Row ", "<Row xml:id=\"r1\" ")},
+    };
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    // Each table's count of records before the reading of a document.
+    std::map<HBAbstractKey, size_t> before = {{table, Column(text).size()}, {plain, Column(name).size()}};
+    for (const auto& [what, document] : documents) {
+        SCOPED_TRACE(what);
+        // A document that declares a DTD is read by node, and its rows from their trees.
+        const size_t declared = document.starts_with("<?xml") ? document.find("?>") + 2 : 0;
+        const std::string byNode = document.substr(0, declared) + "<!DOCTYPE TFSaveAsXML>" + document.substr(declared);
+        director.SetProcessingMode(13);
+        for (const std::string& variant : {byNode, document}) {
+            std::ofstream(folder / "variant-records.xml", std::ios::binary | std::ios::trunc) << variant;
+            bool stored = false;
+            EXPECT_EQ(director.ReadRecordsDocument(
+                          File(), UniversalPath::FromPosixPath((folder / "variant-records.xml").string()),
+                          Component::kRecords, stored),
+                      Error::kNone);
+            EXPECT_TRUE(stored);
+        }
+        for (const DBFieldSpec& field : {text, number, date, time, stamp, repeating.WithRepetition(1),
+                                         repeating.WithRepetition(2), doubled, picture, name, amount, day, moment}) {
+            const Texts values = field == picture ? Pictures() : Column(field);
+            const size_t from = before[field.GetTableKey()];
+            const size_t each = (values.size() - from) / 2;
+            ASSERT_EQ(values.size(), from + 2 * each);
+            EXPECT_EQ(each, 3u);
+            EXPECT_EQ(Texts(values.begin() + static_cast<ptrdiff_t>(from + each), values.end()),
+                      Texts(values.begin() + static_cast<ptrdiff_t>(from),
+                            values.begin() + static_cast<ptrdiff_t>(from + each)));
+        }
+        for (auto& [key, count] : before) count += 6;
     }
 }
 

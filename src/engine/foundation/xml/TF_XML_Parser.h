@@ -10,6 +10,7 @@
 namespace Zelto {
 
 class TF_XML;
+class TF_XML_ElementRecord;
 class TF_XML_SAX_Handler;
 
 /// Reads XML into a tree or as events; each kind does nothing in the operations of the other. After `Initialize` it
@@ -79,6 +80,12 @@ public:
         /// Whether the element, about to be read under `parent` (null at the top), is built child by child; other
         /// elements are built whole, each at once.
         virtual bool IsContainer(const TF_XML_Results& tree, const TF_XML_Result* parent, std::u16string_view name) = 0;
+        /// An element read whole under its container, before a tree is made of it: true when the stream has read it
+        /// as it is, and no tree is made. Not every document is offered so.
+        virtual bool TakeRecord(TF_XML_Results& /*tree*/, TF_XML_Result* /*container*/,
+                                const TF_XML_ElementRecord& /*element*/) {
+            return false;
+        }
         /// An element built whole, the last child of its container. True when it is done with, and may go.
         virtual bool TakeElement(TF_XML_Results& tree, TF_XML_Result* element) = 0;
         /// The end of a container, whose attributes and kept children are in the tree.

@@ -133,6 +133,83 @@ TEST_F(EventParserTest, TheLibraryPrintsNothingOfItsOwn) {
     }
 }
 
+/// Writes down what an element stream hears: the name of each element asked about, and each element built whole and
+/// each container at its end, with their names, values, attributes and children.
+struct StreamLog : TF_XML_Parser::ElementStream {
+    static void Write(const TF_XML_Result& node, std::string& out) {
+        out += node.name.ToUTF8() + "=" + node.value.ToUTF8();
+        for (const TF_XML_Result* attribute = node.firstAttribute; attribute; attribute = attribute->next)
+            out += " " + attribute->name.ToUTF8() + "=" + attribute->value.ToUTF8();
+        out += "(";
+        for (const TF_XML_Result* child = node.firstChild; child; child = child->next) Write(*child, out);
+        out += ")";
+    }
+    bool IsContainer(const TF_XML_Results&, const TF_XML_Result* parent, std::u16string_view name) override {
+        log += "?" + unistring(name).ToUTF8();
+        return !parent || name == u"c";
+    }
+    bool TakeElement(TF_XML_Results&, TF_XML_Result* element) override {
+        log += "[";
+        Write(*element, log);
+        log += "]";
+        return true;
+    }
+    void EndContainer(TF_XML_Results&, TF_XML_Result* container) override {
+        log += "{";
+        Write(*container, log);
+        log += "}";
+    }
+    std::string log;
+};
+
+TEST_F(EventParserTest, ElementsReadFromEventsAreBuiltAsReadingByNodeBuildsThem) {
+    const auto elements = [this](const std::string& text) {
+        StreamLog stream;
+        const Error error = mParser->ParseElements(mParser->GetInputSource(FileWith("elements.xml", text)),
+                                                   MakeRefCounted<TF_XML_Results>(), stream);
+        return std::to_string(error.GetCode()) + stream.log;
+    };
+    const std::string documents[] = {
+        "<r><c a='1&amp;2&#38;3' n:b='x' xmlns:n='urn:n' b=''><e>first<i/>second</e><e>  <![CDATA[a]]><![CDATA[b]]>"
+        "tail<![CDATA[c]]></e></c></r>",
+        "<r>\n  <c>\n    <e> <!--note--> x &#233;&lt;y&gt; <?pi data?> z</e>\n  </c><e/><c/><c><c>in</c></c></r>",
+        "<r><e><![CDATA[]]>after</e><e>t<?p?><![CDATA[s]]></e><e>t<!--c--><![CDATA[s]]></e><n:e xmlns:n='urn:n' "
+        "n:a='1'><x:f xmlns:x='urn:x'/></n:e><e xml:id='one'><e xml:id='two'/></e>Grüße 東京</r><!--after-->",
+        "<r><e>" + std::string(1000, 'x') + "<![CDATA[" + std::string(70000, 'y') + "]]></e></r>",
+        "<c a='top'><e/></c>",
+        Repeat("<r>", 257) + Repeat("</r>", 257),
+        "<e>whole<c/></e>",
+    };
+    for (const std::string& document : documents) {
+        const std::string read = elements(document);
+        EXPECT_EQ(read.substr(0, 1), "0") << read;
+        // A document that declares a DTD is read by node.
+        EXPECT_EQ(read, elements("<!DOCTYPE r>" + document)) << document;
+    }
+    // Each of these fails either way.
+    const std::string faulty[] = {
+        "<r><e>cut",
+        // Deeper than libxml2 allows.
+        Repeat("<r>", 258) + Repeat("</r>", 258),
+        "<r><e/></r><e/>",
+        "<r><e xml:id='1x'/></r>",
+        "<r><e xml:id=''/></r>",
+        "<r><c xml:id='a'/><e xml:id='a'/></r>",
+        "<r><u:e/></r>",
+        // One text beyond libxml2's limit.
+        "<r><e>" + std::string(10000001, 'x') + "&amp;</e></r>",
+        "",
+    };
+    for (const std::string& document : faulty) {
+        EXPECT_EQ(elements(document).substr(0, 3), std::to_string(Error::kXMLParseFailed)) << document.substr(0, 40);
+        EXPECT_EQ(elements("<!DOCTYPE r>" + document).substr(0, 3), std::to_string(Error::kXMLParseFailed))
+            << document.substr(0, 40);
+    }
+    for (const std::string& document : HostileDocuments()) {
+        EXPECT_EQ(elements(document).substr(0, 3), std::to_string(Error::kXMLParseFailed)) << document.substr(0, 40);
+    }
+}
+
 }  // namespace
 
 }  // namespace Zelto

@@ -23,6 +23,8 @@ public:
     const void* GetNative() const override;
 
     Kind GetKind() const { return mKind; }
+    /// The name of a file source, as libxml2 opens it.
+    const std::string& GetFileName() const { return mBytes; }
     TFFS_PRIVATE_PATH* GetFileSystemPath() const { return mFileSystemPath; }
 
     /// Parses the whole source with the context and its callbacks. Loads nothing but the source itself.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
+#include "engine/foundation/xml/libxml/TF_XML_Libxml_ElementEvents.h"
 #include "engine/foundation/xml/libxml/TF_XML_Libxml_Results_Builder.h"
 
 namespace Zelto {
@@ -146,7 +147,22 @@ Error TF_XML_Libxml_SAX_Parser::ParseElements(const Input& input, const RefCount
     if (!mInitialised) return Error::kUnknown;
     const Source* source = SourceOf(input);
     if (!source || !tree) return Error::kXMLParseFailed;
-    const LibxmlReader reader = source->OpenReader(mLibxmlOptions);
+    // A file is read from the parser's events; other sources, and a parse that drops blanks or validates, by node.
+    constexpr int kNeedsNodes = XML_PARSE_NOBLANKS | XML_PARSE_DTDVALID;
+    if (source->GetKind() == Source::Kind::kFile && !(mLibxmlOptions & kNeedsNodes)) {
+        TF_XML_Libxml_ElementEvents events(*tree, stream);
+        switch (events.Read(source->GetFileName(), mLibxmlOptions)) {
+            case TF_XML_Libxml_ElementEvents::Outcome::kRead: return {};
+            case TF_XML_Libxml_ElementEvents::Outcome::kFailed: return Error::kXMLParseFailed;
+            case TF_XML_Libxml_ElementEvents::Outcome::kNeedsNodes: break;
+        }
+    }
+    return ParseElementsByNode(*source, tree, stream);
+}
+
+Error TF_XML_Libxml_SAX_Parser::ParseElementsByNode(const Source& source, const RefCountedObjPtr<TF_XML_Results>& tree,
+                                                    ElementStream& stream) const {
+    const LibxmlReader reader = source.OpenReader(mLibxmlOptions);
     if (!reader) return Error::kXMLParseFailed;
     bool failed = false;
     xmlTextReaderSetErrorHandler(reader.get(), OnStreamMessage, &failed);

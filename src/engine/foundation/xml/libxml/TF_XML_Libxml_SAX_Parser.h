@@ -29,6 +29,9 @@ public:
                         ElementStream& stream) override;
 
 private:
+    /// Reads node by node, with libxml2's nodes of each element that is built whole.
+    Error ParseElementsByNode(const Source& source, const RefCountedObjPtr<TF_XML_Results>& tree,
+                              ElementStream& stream) const;
     bool ReportNode();
     bool ReportElement();
     static void OnStreamMessage(void* failed, const char* message, xmlParserSeverities, xmlTextReaderLocatorPtr);

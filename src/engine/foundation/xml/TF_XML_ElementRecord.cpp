@@ -1,0 +1,152 @@
+#include "engine/foundation/xml/TF_XML_ElementRecord.h"
+
+#include <cstring>
+#include <utility>
+
+#include "engine/foundation/xml/TF_XML_Results.h"
+
+namespace Zelto {
+
+namespace {
+
+constexpr std::u16string_view kCommentName = u"comment";
+constexpr size_t kLengthSize = sizeof(uint32_t);
+
+}  // namespace
+
+void TF_XML_ElementRecord::Clear() {
+    mBytes.clear();
+    mEvents.clear();
+    mOpen.clear();
+}
+
+char* TF_XML_ElementRecord::Add(Kind kind, size_t size) {
+    const size_t at = mBytes.size();
+    mEvents.push_back(Event{.kind = kind, .at = static_cast<uint32_t>(at)});
+    mBytes.resize(at + 1 + size);
+    mBytes[at] = static_cast<char>(kind);
+    return mBytes.data() + at + 1;
+}
+
+char* TF_XML_ElementRecord::PutText(char* to, std::string_view text, uint32_t& offset, uint32_t& size) const {
+    size = static_cast<uint32_t>(text.size());
+    std::memcpy(to, &size, kLengthSize);
+    to += kLengthSize;
+    offset = static_cast<uint32_t>(to - mBytes.data());
+    if (!text.empty()) std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+}
+
+void TF_XML_ElementRecord::AddValue(Kind kind, std::string_view value) {
+    char* to = Add(kind, kLengthSize + value.size());
+    Event& event = mEvents.back();
+    (void)PutText(to, value, event.value, event.valueSize);
+}
+
+void TF_XML_ElementRecord::Start(std::string_view name) {
+    mOpen.push_back(static_cast<uint32_t>(mEvents.size()));
+    char* to = Add(Kind::kStart, kLengthSize + name.size());
+    Event& event = mEvents.back();
+    (void)PutText(to, name, event.name, event.nameSize);
+}
+
+void TF_XML_ElementRecord::Attribute(std::string_view name, std::string_view value) {
+    char* to = Add(Kind::kAttribute, 2 * kLengthSize + name.size() + value.size());
+    Event& event = mEvents.back();
+    to = PutText(to, name, event.name, event.nameSize);
+    (void)PutText(to, value, event.value, event.valueSize);
+}
+
+void TF_XML_ElementRecord::Text(std::string_view text) {
+    if (mEvents.empty() || mEvents.back().kind != Kind::kText) return AddValue(Kind::kText, text);
+    // Characters that continue a text lengthen it, as they stand last in the bytes.
+    Event& event = mEvents.back();
+    event.valueSize += static_cast<uint32_t>(text.size());
+    std::memcpy(mBytes.data() + event.value - kLengthSize, &event.valueSize, kLengthSize);
+    mBytes.append(text);
+}
+
+void TF_XML_ElementRecord::CDATA(std::string_view text) { AddValue(Kind::kCDATA, text); }
+
+void TF_XML_ElementRecord::Comment(std::string_view text) { AddValue(Kind::kComment, text); }
+
+void TF_XML_ElementRecord::Instruction() { (void)Add(Kind::kInstruction, 0); }
+
+void TF_XML_ElementRecord::End() {
+    const auto index = static_cast<uint32_t>(mEvents.size());
+    (void)Add(Kind::kEnd, 0);
+    if (mOpen.empty()) return;
+    mEvents[mOpen.back()].end = index;
+    mOpen.pop_back();
+}
+
+size_t TF_XML_ElementRecord::TextLength() const {
+    return !mEvents.empty() && mEvents.back().kind == Kind::kText ? mEvents.back().valueSize : 0;
+}
+
+std::string_view TF_XML_ElementRecord::Bytes(size_t start) const {
+    const uint32_t from = mEvents[start].at;
+    return std::string_view(mBytes).substr(from, mEvents[mEvents[start].end].at + 1 - from);
+}
+
+TF_XML_Result* TF_XML_ElementRecord::Build(TF_XML_Results& tree, TF_XML_Result* parent, size_t start) const {
+    struct Frame {
+        TF_XML_Result* node;
+        TF_XML_Result* lastChild = nullptr;
+        /// The value came from the latest text child, and a section that follows takes its place.
+        bool childTextSet = false;
+    };
+    std::vector<Frame> frames;
+    unistring name;
+    TF_XML_Result* top = nullptr;
+    for (size_t index = start; index < mEvents.size(); ++index) {
+        const Kind kind = mEvents[index].kind;
+        if (kind == Kind::kStart) {
+            name.clear();
+            name.AppendUTF8(Name(index));
+            TF_XML_Result* node = nullptr;
+            if (frames.empty()) {
+                node = top = parent ? tree.AppendChild(name, {}, parent) : tree.AddPeerAfter(name, {}, nullptr);
+            } else {
+                Frame& above = frames.back();
+                node = above.lastChild = tree.AppendChild(name, {}, above.node, above.lastChild);
+                above.childTextSet = false;
+            }
+            for (; index + 1 < mEvents.size() && mEvents[index + 1].kind == Kind::kAttribute; ++index) {
+                name.clear();
+                name.AppendUTF8(Name(index + 1));
+                tree.SetAttribute(name, {}, node)->value.AppendUTF8(Value(index + 1));
+            }
+            frames.push_back({.node = node});
+            continue;
+        }
+        if (frames.empty()) break;
+        Frame& frame = frames.back();
+        switch (kind) {
+            case Kind::kText:
+                // The first text of an element that has no value yet becomes it.
+                if (!frame.node->value.empty()) break;
+                frame.childTextSet = true;
+                frame.node->value.AppendUTF8(Value(index));
+                break;
+            case Kind::kCDATA:
+                // Text directly before a section is taken for indentation.
+                if (std::exchange(frame.childTextSet, false)) frame.node->value.clear();
+                frame.node->value.AppendUTF8(Value(index));
+                break;
+            case Kind::kComment:
+                frame.lastChild = tree.AppendChild(kCommentName, {}, frame.node, frame.lastChild);
+                frame.lastChild->value.AppendUTF8(Value(index));
+                frame.childTextSet = false;
+                break;
+            case Kind::kEnd:
+                frames.pop_back();
+                if (frames.empty()) return top;
+                break;
+            default: break;
+        }
+    }
+    return top;
+}
+
+}  // namespace Zelto
