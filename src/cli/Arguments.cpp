@@ -192,7 +192,9 @@ void DeclareAddon(CLI::App& program, Arguments& arguments) {
     };
     add(AddonAction::kList, "list", "Print the file's add-ons and those it can install, a line each");
     CommandParser install = add(AddonAction::kInstall, "install", "Install an add-on into the file");
-    install.Text("PACKAGE", command.subject, "A package folder, or an add-on's identifier or title")->required();
+    install
+        .Text("PACKAGE", command.subject, "A package folder or .tfaddon archive, or an add-on's identifier or title")
+        ->required();
     install.Text("--name", command.name, "The installation's name; by default the add-on's title")->type_name("NAME");
     install.Text("--layout", command.layout, "Place the add-on's layout objects on this layout")->type_name("NAME");
     add(AddonAction::kUninstall, "uninstall", "Remove an installed add-on and all that it brought")
@@ -203,7 +205,8 @@ void DeclareAddon(CLI::App& program, Arguments& arguments) {
     pack.Text("--title", command.name, "The add-on's title; by default the file's name")->type_name("TITLE");
     addon->footer(
         "An add-on is found in the program's and the user's add-on folders (Tessaform/Extensions/AddonModules in the\n"
-        "user data folder), and install also takes a package folder that pack wrote.");
+        "user data folder), and install also takes a package folder or .tfaddon archive that pack wrote; an archive\n"
+        "joins the user's add-on folder once it is installed.");
 }
 
 void DeclareCommands(CLI::App& program, Arguments& arguments) {

@@ -53,6 +53,34 @@ def test_a_package_folder_installs_under_a_name_of_its_own(tessaform, shop):
     assert tessaform("run", "db.tfp12", "Shout", "é").stdout.startswith("É\n")
 
 
+def test_a_packed_addon_installs_from_its_archive_and_joins_the_users_addons(tessaform, shop):
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit Three")
+    tessaform("addon", "install", "db.tfp12", "packages/Kit_Three.tfaddon")
+    [[kind, name, identifier]] = lines(tessaform("addon", "list", "db.tfp12"))
+    assert (kind, name) == ("installed", "Kit Three")
+    assert tessaform("run", "db.tfp12", "Shout", "é").stdout.startswith("É\n")
+    tessaform("addon", "uninstall", "db.tfp12", "Kit Three")
+    assert lines(tessaform("addon", "list", "db.tfp12")) == [["available", "Kit Three", identifier]]
+    # Installed again, the archive replaces its earlier unpacking.
+    tessaform("addon", "install", "db.tfp12", "packages/Kit_Three.tfaddon", "--name", "Again")
+    assert lines(tessaform("addon", "list", "db.tfp12")) == [["installed", "Again", identifier]]
+    [addons] = pathlib.Path(".").rglob("AddonModules")
+    assert [path.name for path in addons.iterdir()] == ["Kit_Three"]
+
+
+def test_an_archive_that_is_no_addon_installs_nothing(tessaform, shop):
+    before = digest("db.tfp12")
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit Four")
+    archive = pathlib.Path("packages/Kit_Four.tfaddon").read_bytes()
+    pathlib.Path("cut.tfaddon").write_bytes(archive[:len(archive) // 2])
+    pathlib.Path("text.tfaddon").write_text("no archive")
+    for name in "cut.tfaddon", "text.tfaddon":
+        tessaform.fails("addon", "install", "db.tfp12", name, code=4710, naming=name)
+    assert digest("db.tfp12") == before
+    assert lines(tessaform("addon", "list", "db.tfp12")) == []
+    assert all(not any(addons.iterdir()) for addons in pathlib.Path(".").rglob("AddonModules"))
+
+
 def test_addon_errors_change_no_file(tessaform, kit, shop):
     before = digest("db.tfp12")
     tessaform.fails("addon", "install", "db.tfp12", "Nothing", code=100, naming='"Nothing"')

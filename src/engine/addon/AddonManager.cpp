@@ -257,7 +257,14 @@ void AddonManager::AddAvailableAddonsFromDirectory(const Directory& directory, b
         if (!entry || entry->identifier.empty()) continue;
         if (userOverride && mLocalized.contains(entry->identifier)) continue;
         mLocalized[entry->identifier] = std::move(localized);
-        mAvailable.push_back(std::move(*entry));
+        const auto known = std::ranges::find_if(mAvailable, [&](const AvailableAddonEntry_t& each) {
+            return each.identifier.CaseInsensitiveEqual(entry->identifier);
+        });
+        if (known != mAvailable.end()) {
+            *known = std::move(*entry);
+        } else {
+            mAvailable.push_back(std::move(*entry));
+        }
     }
 }
 

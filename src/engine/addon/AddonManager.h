@@ -51,7 +51,8 @@ public:
     /// The folder of the program's add-ons of the manager's kind, made when missing; unset for an unknown kind.
     Directory GetAddonStandardDirectory() const;
     Directory GetAddonUserOverrideDirectory() const;
-    /// Adds each valid package of the folder. In the user's folder an identifier that is known already is passed over.
+    /// Adds each valid package of the folder. In the user's folder an identifier that is known already is passed over;
+    /// in any other, its package takes the place of the one known, so that its entry and its texts are of one package.
     void AddAvailableAddonsFromDirectory(const Directory& directory, bool userOverride);
 
     void LoadSummaryInfo(const unistring& language) override;

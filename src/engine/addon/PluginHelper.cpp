@@ -280,7 +280,7 @@ Error PluginHelper::CreateXarFile(const Directory& folder, UniversalPath& archiv
     return error;
 }
 
-Error PluginHelper::ExtractXarFile(const UniversalPath& archive, UniversalPath& destination) {
+Error PluginHelper::ExtractXarFile(const UniversalPath& archive, UniversalPath& destination, uint64_t largest) {
     ArchiveReader reader;
     reader.archive = xar_open(archive, false);
     if (!reader.archive) return Error::kArchiveDamaged;
@@ -291,6 +291,7 @@ Error PluginHelper::ExtractXarFile(const UniversalPath& archive, UniversalPath& 
     if (start.empty()) return Error::kArchiveDamaged;
     std::filesystem::path top;
     bool madeTop = false;
+    uint64_t declared = 0;
     // A failed unpacking leaves nothing of the top folder that it made.
     const auto fail = [&]() -> Error {
         if (madeTop && std::filesystem::is_directory(std::filesystem::symlink_status(top))) {
@@ -316,6 +317,10 @@ Error PluginHelper::ExtractXarFile(const UniversalPath& archive, UniversalPath& 
         }
         const UniversalPath targetPath = isFolder ? UniversalPath(Directory::FromPosixPath(target.string()))
                                                   : UniversalPath::FromPosixPath(target.string());
+        // No file is written past its declared size, so the sum of those bounds what the unpacking writes.
+        const uint64_t size = xar_get_size(reader.archive, file);
+        if (size > largest - declared) return fail();
+        declared += size;
         if (xar_extract_tofile(reader.archive, file, targetPath) != 0) return fail();
         if (first) {
             if (!std::filesystem::is_directory(std::filesystem::symlink_status(top))) return fail();

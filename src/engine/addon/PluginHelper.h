@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "basekit/core/Error.h"
 #include "basekit/text/unistring.h"
@@ -52,7 +53,9 @@ public:
     static Error CreateXarFile(const Directory& folder, UniversalPath& archivePath);
     /// Unpacks an archive whose entries all lie in one top folder into `destination`, which then names that folder.
     /// Nothing is written outside it, through ".." or links, and a failed unpacking leaves no part of the top folder.
-    static Error ExtractXarFile(const UniversalPath& archive, UniversalPath& destination);
+    /// An archive whose files declare more than `largest` bytes together is refused once the sizes so far pass it.
+    static Error ExtractXarFile(const UniversalPath& archive, UniversalPath& destination,
+                                uint64_t largest = std::numeric_limits<uint64_t>::max());
 
     /// What `UpdatePlugIn` of the storage engine is given.
     DBPlugIn::AddPlugInFlags mAddFlags = 0;

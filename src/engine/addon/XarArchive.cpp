@@ -646,6 +646,15 @@ std::unique_ptr<unistring> xar_get_type(xar_t archive, xar_file_t file) {
     return std::make_unique<unistring>(type->value);
 }
 
+uint64_t xar_get_size(xar_t archive, xar_file_t file) {
+    if (!archive || !file) return 0;
+    TF_XML_Results& tree = archive->Tree();
+    Node* data = tree.GetNextChildByName(u"data", file->node);
+    const Node* size = data ? tree.GetNextChildByName(u"size", data) : nullptr;
+    uint64_t value = 0;
+    return size && ParseDecimal(size->value, value) ? value : 0;
+}
+
 int32_t xar_prop_set(xar_file_t file, std::u16string_view key, std::u16string_view value) {
     if (!file) return -1;
     TF_XML_Results& tree = file->archive->Tree();

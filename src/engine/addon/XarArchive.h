@@ -51,6 +51,9 @@ xar_file_t xar_file_next(xar_iter_t iterator);
 std::unique_ptr<unistring> xar_get_path(xar_file_t file);
 /// "file", "directory", "symlink" or what else the archive says; null when missing or empty.
 std::unique_ptr<unistring> xar_get_type(xar_t archive, xar_file_t file);
+/// The size that a file entry declares for its data once extracted, which extracting never writes past; 0 for an
+/// entry that declares none.
+uint64_t xar_get_size(xar_t archive, xar_file_t file);
 /// Sets the text of one of the entry's properties, replacing the one it has. 0, or -1 without an entry.
 int32_t xar_prop_set(xar_file_t file, std::u16string_view key, std::u16string_view value);
 

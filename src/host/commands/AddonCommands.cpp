@@ -8,6 +8,8 @@
 #include "engine/addon/AddonManager.h"
 #include "engine/addon/AddonTemplateMetadata.h"
 #include "engine/addon/IXMLPackageCreator.h"
+#include "engine/addon/IXMLPackageLoader.h"
+#include "engine/addon/PluginHelper.h"
 #include "engine/addon/TempAddonStorage.h"
 #include "engine/layout/TFLayout.h"
 #include "engine/session/TFFileUser.h"
@@ -16,6 +18,7 @@
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
 #include "host/HostError.h"
 #include "host/HostSession.h"
+#include "host/commands/StagedFile.h"
 #include "host/commands/TransferCommands.h"
 #include "strings/host.h"
 
@@ -84,6 +87,58 @@ private:
     std::vector<Available> mAvailable;
 };
 
+/// An add-on archive, as `addon pack` makes it, unpacked in a staging folder of the user's add-on folder, where it is
+/// checked and installed from. It joins the add-ons there, in place of an earlier unpacking of the same name, only
+/// once its installation has succeeded; otherwise it goes, and leaves nothing behind.
+class UnpackedArchive {
+public:
+    /// Unpacks the archive, refusing one that would write more than this; an archive that holds no add-on package is
+    /// refused too.
+    Error Unpack(const unistring& archive) {
+        const fs::path addons = XMLPackage_GetAddonUserOverrideLocation().GetPosixPath();
+        std::error_code failure;
+        fs::create_directories(addons, failure);
+        if (failure) return Error::kCannotCreateFile;
+        if (Error error = mStaging.Make(addons)) return error;
+        UniversalPath unpacked = Directory::FromPosixPath(mStaging.GetPath().string());
+        const UniversalPath source = UniversalPath::FromPosixPath(fs::absolute(archive.ToUTF8(), failure));
+        if (PluginHelper::ExtractXarFile(source, unpacked, kLargestUnpackedArchive)) {
+            return Error::kPackageExtractionFailed;
+        }
+        if (!AddonXMLPackageLoader().PackageLooksValid(unpacked)) return Error::kPackageExtractionFailed;
+        mPackage = fs::path(unpacked.GetPosixPath()).parent_path();
+        mTarget = addons / mPackage.filename();
+        return {};
+    }
+    const fs::path& GetPackage() const { return mPackage; }
+
+    /// Puts the package in the user's add-on folder.
+    Error Publish() {
+        std::error_code ignored;
+        const fs::path earlier = mStaging.GetPath() / ".earlier";
+        const bool replacing = fs::exists(fs::symlink_status(mTarget, ignored));
+        std::error_code failure;
+        if (replacing) fs::rename(mTarget, earlier, failure);
+        if (!failure) fs::rename(mPackage, mTarget, failure);
+        if (failure && replacing) fs::rename(earlier, mTarget, ignored);
+        return failure ? Error::kCannotCreateFile : Error();
+    }
+
+private:
+    /// What an unpacked add-on may take on the disk at most.
+    static constexpr uint64_t kLargestUnpackedArchive = 1ULL << 30;
+
+    StagingFolder mStaging;
+    fs::path mPackage;
+    fs::path mTarget;
+};
+
+/// Whether the installation's subject is an archive rather than a package folder or a name.
+bool IsArchive(const unistring& subject) {
+    std::error_code failure;
+    return fs::is_regular_file(fs::absolute(subject.ToUTF8(), failure), failure);
+}
+
 Error NeedsSchemaRights(const TFFileUser& file) {
     if (file.HasAccess(Privilege::kManageDatabase)) return {};
     return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
@@ -113,10 +168,11 @@ Error PlaceLayoutObjects(AddonWork& work, const Installed& installed, TFWindowMo
     return layout.IsOpen() ? layout.Commit(true) : Error();
 }
 
-Error Install(HostSession& session, TFFileUser& file, const AddonCommand& command) {
+/// Installs the add-on that `package` names: the command's subject, or the folder that its archive was unpacked in.
+Error Install(HostSession& session, TFFileUser& file, const AddonCommand& command, const unistring& package) {
     if (Error error = NeedsSchemaRights(file)) return error;
     AddonWork work(session);
-    const Available* addon = work.Find(command.subject);
+    const Available* addon = work.Find(package);
     if (!addon) {
         return HostError(Error::kFileMissing, kHostAddonSubject, command.subject, Localized(kHostNoSuchAddon));
     }
@@ -193,14 +249,26 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
         return {};
     }
     UniversalPath package;
+    UnpackedArchive archive;
+    unistring installed = subject;
+    if (action == AddonAction::kInstall && IsArchive(subject)) {
+        if (Error error = archive.Unpack(subject)) return HostError::About(kHostAddonSubject, subject, error);
+        installed = unistring(archive.GetPackage().string());
+    }
     const auto change = [&](TFFileUser& file) {
         switch (action) {
-            case AddonAction::kInstall: return Install(session, file, *this);
+            case AddonAction::kInstall: return Install(session, file, *this, installed);
             case AddonAction::kUninstall: return Uninstall(session, file, *this);
             default: return Pack(session, file, *this, path, package);
         }
     };
     if (Error error = ChangeThroughCopy(session, path, subject, change)) return error;
+    if (!archive.GetPackage().empty()) {
+        if (Error error = archive.Publish()) {
+            // The file has the add-on; only its package could not join the others.
+            session.Notify(HostError::Describe(HostError::About(kHostAddonSubject, subject, error)));
+        }
+    }
     switch (action) {
         case AddonAction::kInstall: session.Notify(FormatLocalized(kHostAddonInstalled, {subject, name})); break;
         case AddonAction::kUninstall: session.Notify(FormatLocalized(kHostAddonUninstalled, {subject, name})); break;

@@ -69,11 +69,22 @@ void RemoveStaleFolders(const fs::path& parent) {
 
 }  // namespace
 
-StagedFile::~StagedFile() {
+StagingFolder::~StagingFolder() {
     std::error_code ignored;
     if (!mFolder.empty()) fs::remove_all(mFolder, ignored);
     if (mLock >= 0) close(mLock);
 }
+
+Error StagingFolder::Make(const fs::path& parent) {
+    RemoveStaleFolders(parent);
+    std::string folder = parent / (std::string(kFolderPrefix) + std::string(kUniqueLength, 'X'));
+    if (!mkdtemp(folder.data())) return CannotCreate(errno, parent);
+    mFolder = folder;
+    mLock = LockFolder(mFolder, true);
+    return {};
+}
+
+StagedFile::~StagedFile() = default;
 
 Error StagedFile::Begin(const UniversalPath& target) {
     std::error_code failure;
@@ -83,18 +94,15 @@ Error StagedFile::Begin(const UniversalPath& target) {
         if (!fs::is_regular_file(mTarget, failure)) return Error::kCannotCreateFile;
         if (Error error = File(target).Open(File::Permission::kReadWrite)) return error;
     }
-    RemoveStaleFolders(mTarget.parent_path());
-    std::string folder = mTarget.parent_path() / (std::string(kFolderPrefix) + std::string(kUniqueLength, 'X'));
-    if (!mkdtemp(folder.data())) return CannotCreate(errno, mTarget);
-    mFolder = folder;
-    mLock = LockFolder(mFolder, true);
-    return {};
+    return mFolder.Make(mTarget.parent_path());
 }
 
-UniversalPath StagedFile::GetPath() const { return UniversalPath::FromPosixPath(mFolder / mTarget.filename()); }
+UniversalPath StagedFile::GetPath() const {
+    return UniversalPath::FromPosixPath(mFolder.GetPath() / mTarget.filename());
+}
 
 Error StagedFile::Commit() {
-    const fs::path staged = mFolder / mTarget.filename();
+    const fs::path staged = mFolder.GetPath() / mTarget.filename();
     // The file takes the target's name only once its bytes are on the disk, and that name is put on the disk too, so
     // that a crash after a reported success leaves the whole file.
     File file(GetPath());

@@ -97,6 +97,23 @@ TEST(PluginHelperTest, PacksAndUnpacksABundle) {
     EXPECT_EQ(ReadFile(temp / "out/Tool.tfplugin/Info.txt"), "version 2\n");
 }
 
+TEST(PluginHelperTest, AnArchiveLargerThanItsLimitUnpacksNothing) {
+    TempFolder temp;
+    MakeBundle(temp / "src");
+    UniversalPath archive = PathOf(temp / "Tool.tfplugin");
+    ASSERT_EQ(PluginHelper::CreateXarFile(FolderOf(temp / "src/Tool.tfplugin"), archive), Error::kNone);
+    uint64_t total = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(temp / "src")) {
+        if (entry.is_regular_file()) total += entry.file_size();
+    }
+    fs::create_directory(temp / "out");
+    for (const auto& [largest, unpacks] : {std::pair{total - 1, false}, std::pair{total, true}}) {
+        UniversalPath destination = FolderOf(temp / "out");
+        EXPECT_EQ(PluginHelper::ExtractXarFile(archive, destination, largest) == Error::kNone, unpacks) << largest;
+        EXPECT_EQ(fs::exists(temp / "out/Tool.tfplugin"), unpacks) << largest;
+    }
+}
+
 TEST(PluginHelperTest, UnpacksABundleThatBsdtarPacked) {
     if (RunProgram({"sh", "-c", "command -v bsdtar >/dev/null"}).status != 0) GTEST_SKIP() << "no bsdtar";
     TempFolder temp;
