@@ -37,7 +37,7 @@ Error DBConstantArg::Evaluate(DBCalcSolver&, DBData& result) const {
 }
 
 Error DBSymbolArg::Evaluate(DBCalcSolver& solver, DBData& result) const {
-    solver.GetVariables(mKey).GetVariableValue(mKey, result);
+    solver.ReadVariable(*this, result);
     return {};
 }
 

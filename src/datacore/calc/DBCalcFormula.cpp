@@ -124,7 +124,25 @@ public:
     std::vector<HBSerialKey<5>> keys;
 };
 
+/// Adds the variables that a tree reads to a cache of slots, as long as there is room.
+class VariableFinder : public DBCalc::ForeachFunction {
+public:
+    explicit VariableFinder(DBVarMap::SlotCache& cache) : ForeachFunction({DBOpcode::kSymbol}), mCache(cache) {}
+
+    void operator()(const DBCalc& node) override { mCache.Add(&node); }
+
+private:
+    DBVarMap::SlotCache& mCache;
+};
+
 }  // namespace
+
+void DBCalcFormula::VariableSlots::Prepare(const DBCalc* tree) {
+    mCache.Clear();
+    VariableFinder finder(mCache);
+    if (tree) tree->Foreach(finder);
+    mReady = true;
+}
 
 DBCalcFormula::DBCalcFormula(const DBFileUser& file, DBCalcPtr tree, const HBSerialKey<5>& tableKey)
     : mFile(&file), mTree(std::move(tree)), mContext{tableKey} {}
@@ -264,6 +282,7 @@ bool DBCalcFormula::Recover(HBPosition& position, const HBAbstractKey& key) {
 
 Error DBCalcFormula::Set(std::u16string_view text, const HBSerialKey<5>& context) {
     mContext.tableKey = context;
+    mSlots.Reset();
     Error error = DBCalcParse(mFile->GetLocale(), *mFile).DoParse(text, context, {}, &mTree);
     mOnlyComment = !error && !mTree && !Unicode::Trim(text).empty();
     return error;
@@ -293,7 +312,20 @@ Error DBCalcFormula::Solve(DBData& result, const DBExpressionEnv& env) const {
     const DBData::Temp value = DBData::GetTempDBData();
     Error error;
     try {
-        if (const DBCalcPtr tree = mTree) error = DBCalcSolver(env).Evaluate(*tree, *value);
+        // The tree is not held for the evaluation: nothing that a formula does while it is solved replaces its tree.
+        if (const DBCalc* tree = mTree.get()) {
+            DBCalcSolver solver(env);
+            DBVarMap::SlotCache* slots = mSlots.Claim(tree);
+            const struct Released {
+                ~Released() {
+                    if (slots) owner.Release();
+                }
+                VariableSlots& owner;
+                DBVarMap::SlotCache* slots;
+            } released{mSlots, slots};
+            solver.UseSlots(slots);
+            error = solver.Evaluate(*tree, *value);
+        }
     } catch (const std::bad_alloc&) {
         error = Error::kOutOfMemory;
     }

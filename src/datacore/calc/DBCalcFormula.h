@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "datacore/calc/DBCalc.h"
 #include "datacore/calc/DBCalcOptions.h"
 #include "datacore/calc/DBExpressionEnv.h"
+#include "datacore/calc/DBVarMap.h"
 #include "datacore/store/Keys.h"
 
 namespace Zelto {
@@ -108,10 +110,51 @@ public:
     std::vector<DBFieldSpec> GetAllFields() const;
 
 private:
+    /// Where the variables that the tree reads were last found. A formula in a loop reads the same variables on every
+    /// round, so the first thread that solves it keeps their slots; other threads, and a solve within its own, look
+    /// them up. A copy, and a new tree, start with none.
+    class VariableSlots {
+    public:
+        VariableSlots() = default;
+        VariableSlots(const VariableSlots&) {}
+        VariableSlots& operator=(const VariableSlots&) {
+            Reset();
+            return *this;
+        }
+        /// Null when the calling thread may not use them now; else they are its own until `Release`.
+        DBVarMap::SlotCache* Claim(const DBCalc* tree) {
+            // The thread's control block, which no other live thread shares.
+            const void* thread = __builtin_thread_pointer();
+            const void* owner = mThread.load(std::memory_order_relaxed);
+            if (owner != thread &&
+                (owner || !mThread.compare_exchange_strong(owner, thread, std::memory_order_relaxed))) {
+                return nullptr;
+            }
+            if (mBusy) return nullptr;
+            mBusy = true;
+            if (!mReady) Prepare(tree);
+            return &mCache;
+        }
+        void Release() { mBusy = false; }
+        void Reset() {
+            mReady = false;
+            mCache.Clear();
+        }
+
+    private:
+        void Prepare(const DBCalc* tree);
+
+        std::atomic<const void*> mThread = nullptr;
+        bool mBusy = false;
+        bool mReady = false;
+        DBVarMap::SlotCache mCache;
+    };
+
     const DBFileUser* mFile;
     DBCalcPtr mTree;
     DBCalcContext mContext;
     bool mOnlyComment = false;
+    mutable VariableSlots mSlots;
 };
 
 }  // namespace Zelto

@@ -130,6 +130,11 @@ DBVarMap& DBCalcSolver::GetVariables(const DBVarMap::Key& key) const {
     return key.IsGlobal() ? mEnv.file->GetGlobalVars() : mEnv.file->GetScopedVars();
 }
 
+void DBCalcSolver::ReadVariable(const DBSymbolArg& node, DBData& value) const {
+    const DBVarMap::Key& key = node.GetKey();
+    GetVariables(key).GetVariableValue(key, value, mSlots ? mSlots->For(&node) : nullptr);
+}
+
 void DBCalcSolver::BindLocal(uint16_t slot, DBData::Temp value) {
     if (mLocals.size() <= mFrame + slot) mLocals.resize(mFrame + slot + 1);
     mLocals[mFrame + slot] = std::move(value);

@@ -15,6 +15,7 @@
 
 namespace Zelto {
 
+class DBSymbolArg;
 class SwapIStream;
 
 /// One evaluation of a tree: its environment, its local names and its limits. Evaluations nest, and those of one
@@ -49,6 +50,9 @@ public:
     Error ReadField(const DBFieldSpec& field, int64_t repetition, DBData& value);
     Error ForEachFieldValue(const DBFieldSpec& field, const std::function<void(const DBData&)>& visit);
     DBVarMap& GetVariables(const DBVarMap::Key& key) const;
+    /// The value of the variable that `node` names, through the slots of the formula being solved when it has them.
+    void ReadVariable(const DBSymbolArg& node, DBData& value) const;
+    void UseSlots(DBVarMap::SlotCache* slots) { mSlots = slots; }
 
     void BindLocal(uint16_t slot, DBData::Temp value);
     void ReadLocal(uint16_t slot, DBData& value) const;
@@ -69,6 +73,7 @@ private:
     size_t mFrame = 0;
     /// Made at the first call of a custom function: most formulas call none, and every formula makes a solver.
     std::unique_ptr<std::unordered_map<HBSerialKey<5>, DBCalcPtr>> mFunctionBodies;
+    DBVarMap::SlotCache* mSlots = nullptr;
 };
 
 }  // namespace Zelto

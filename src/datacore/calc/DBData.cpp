@@ -283,6 +283,12 @@ void DBData::SetAsNumber(const FixPt& number, DBDataType type) {
     ShowInBoundText();
 }
 
+void DBData::SettleNumber() {
+    if (!mNumber.IsValid()) return SetInvalid(Type::kNumber);
+    mNumber.SetKeepAsIs(false);
+    Become(Form::kNumber, Type::kNumber);
+}
+
 void DBData::SetDateTime(const DateTime& value, DBDataType type) {
     if (!IsDateOrTimeType(type))
         type = !value.HasDate() ? Type::kTime : value.HasTime() ? Type::kTimeStamp : Type::kDate;

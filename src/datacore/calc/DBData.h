@@ -120,6 +120,11 @@ public:
     FixPt GetAsNumber() const { return mForm == Form::kNumber ? mNumber : ReadNumber(); }
     /// The number of a value that was set as one, which is read without a copy; null for any other value.
     const FixPt* GetHeldNumber() const { return mForm == Form::kNumber ? &mNumber : nullptr; }
+    /// The number of a value that was set as one and is bound to no text, to be changed in place and then settled by
+    /// `SettleNumber`; null for any other value. Sums in a loop thus make no new value.
+    FixPt* EditHeldNumber() { return mForm == Form::kNumber && !mBound ? &mNumber : nullptr; }
+    /// Leaves what `SetAsNumber` of the changed number leaves.
+    void SettleNumber();
     /// True for a number other than zero, a valid date or time, a container with content, and the words "true", "yes".
     bool GetAsBoolean() const;
     /// Empty for an empty value, invalid for one that is no such thing.

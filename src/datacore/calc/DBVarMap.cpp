@@ -1,6 +1,7 @@
 #include "datacore/calc/DBVarMap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include "basekit/text/Unicode.h"
@@ -20,7 +21,15 @@ std::optional<int64_t> RepetitionPart(std::u16string_view text) {
     return unistring(text.substr(1, text.size() - 2)).ToInteger();
 }
 
+/// Versions of all maps, so that no two maps, nor one map before and after a removal, share one; zero is none.
+uint64_t NextVersion() {
+    static std::atomic<uint64_t> last = 0;
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
+
+DBVarMap::DBVarMap() : mVersion(NextVersion()) {}
 
 DBVarMap::Key::Key(std::u16string_view text) : Key(NamePart(text), RepetitionPart(text).value_or(1)) {}
 
@@ -60,32 +69,47 @@ MutexPtr<DBData> DBVarMap::GetVariableValue(std::u16string_view name, bool creat
     return found == mValues.end() ? MutexPtr<DBData>() : MutexPtr<DBData>(&found->second, mMutex);
 }
 
-bool DBVarMap::GetVariableValue(const Key& key, DBData& value) const {
-    const MutexHolder lock(mMutex);
+DBData* DBVarMap::Find(const Key& key, Slot* slot) const {
+    if (slot && slot->version == mVersion) return slot->value;
     const auto found = mValues.find(key);
-    if (found == mValues.end()) {
+    if (found == mValues.end()) return nullptr;
+    // A node of the map keeps its place as others come, so only a removal can move it.
+    if (slot) *slot = {mVersion, const_cast<DBData*>(&found->second)};
+    return const_cast<DBData*>(&found->second);
+}
+
+void DBVarMap::Renew() { mVersion = NextVersion(); }
+
+bool DBVarMap::GetVariableValue(const Key& key, DBData& value, Slot* slot) const {
+    const MutexHolder lock(mMutex);
+    const DBData* found = Find(key, slot);
+    if (!found) {
         value.Clear();
         return false;
     }
-    value = found->second;
+    value = *found;
     return true;
 }
 
 void DBVarMap::SetVariableValue(const Key& key, const DBData& value) {
     const MutexHolder lock(mMutex);
     if (value.IsEmpty()) {
-        mValues.erase(key);
+        if (mValues.erase(key)) Renew();
     } else {
         mValues[key] = value;
     }
 }
 
-void DBVarMap::SetVariableValue(const Key& key, DBData&& value) {
+void DBVarMap::SetVariableValue(const Key& key, DBData&& value, Slot* slot) {
     const MutexHolder lock(mMutex);
     if (value.IsEmpty()) {
-        mValues.erase(key);
+        if (mValues.erase(key)) Renew();
+    } else if (DBData* found = Find(key, slot)) {
+        *found = std::move(value);
     } else {
-        mValues[key] = std::move(value);
+        DBData& stored = mValues[key];
+        stored = std::move(value);
+        if (slot) *slot = {mVersion, &stored};
     }
 }
 
@@ -94,6 +118,7 @@ void DBVarMap::DeleteVariable(std::u16string_view name) { SetVariableValue(name,
 void DBVarMap::Clear() {
     const MutexHolder lock(mMutex);
     mValues.clear();
+    Renew();
 }
 
 size_t DBVarMap::GetCount() const {

@@ -771,7 +771,8 @@ private:
     /// The map that holds the variable: the file's globals, or the locals of the script frame in force.
     DBVarMap* GetVariables(const DBVarMap::Key& key) const;
     /// Moves `value` into the variable, in the file's locale.
-    void StoreVariable(DBVarMap& variables, const DBVarMap::Key& key, DBData&& value) const;
+    void StoreVariable(DBVarMap& variables, const DBVarMap::Key& key, DBData&& value,
+                       DBVarMap::Slot* slot = nullptr) const;
 
     // Data files
     using TargetType = VariableStore::TargetType;

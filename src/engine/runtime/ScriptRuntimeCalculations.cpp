@@ -168,10 +168,11 @@ DBVarMap* ScriptRuntimeBase::GetVariables(const DBVarMap::Key& key) const {
     return locals ? locals : &file->GetScopedVars();
 }
 
-void ScriptRuntimeBase::StoreVariable(DBVarMap& variables, const DBVarMap::Key& key, DBData&& value) const {
+void ScriptRuntimeBase::StoreVariable(DBVarMap& variables, const DBVarMap::Key& key, DBData&& value,
+                                      DBVarMap::Slot* slot) const {
     const TFFileUser* file = GetFileUser();
     if (value.GetLocale() != file->GetLocale()) value.Translate(file, value.GetDataType());
-    variables.SetVariableValue(key, std::move(value));
+    variables.SetVariableValue(key, std::move(value), slot);
 }
 
 DBError ScriptRuntimeBase::SetVariable(const unistring& name, const FixPt& repetition, const DBData& value,
@@ -228,7 +229,7 @@ DBError ScriptRuntimeBase::DoSetVariable(const unistring* text) {
     DBVarMap* variables = key ? GetVariables(*key) : nullptr;
     if (!variables) return Error::kCommandInvalid;
     // The solved value is not needed again, so it moves into the variable rather than being copied.
-    StoreVariable(*variables, *key, std::move(mScratch));
+    StoreVariable(*variables, *key, std::move(mScratch), mStepCache->GetVariableSlot());
     return {};
 }
 

@@ -222,5 +222,39 @@ TEST(DBVarMapTest, ANameWithoutRepetitionIsTheFirstInAnyCase) {
     }
 }
 
+TEST(DBVarMapTest, ASlotLeadsToItsVariableUntilTheMapRemovesOne) {
+    DBVarMap variables;
+    DBVarMap other;
+    const DBVarMap::Key key(u"$n");
+    DBVarMap::Slot slot;
+    DBData value;
+    EXPECT_FALSE(variables.GetVariableValue(key, value, &slot));
+    variables.SetVariableValue(key, DBData::FromNumber(1), &slot);
+    // Many more variables make the map grow past its first buckets.
+    for (int i = 0; i < 500; ++i) variables.SetVariableValue(DBVarMap::Key(u"$m", i), DBData::FromNumber(i));
+    variables.SetVariableValue(u"$N", DBData::FromNumber(2));
+    ASSERT_TRUE(variables.GetVariableValue(key, value, &slot));
+    EXPECT_EQ(value.GetAsUnistring(), u"2");
+
+    // A slot of one map is nothing in another, and one that a removal may have freed is looked up again.
+    other.SetVariableValue(key, DBData::FromNumber(3));
+    ASSERT_TRUE(other.GetVariableValue(key, value, &slot));
+    EXPECT_EQ(value.GetAsUnistring(), u"3");
+    variables.SetVariableValue(key, DBData::FromNumber(4), &slot);
+    variables.DeleteVariable(u"$n");
+    EXPECT_FALSE(variables.GetVariableValue(key, value, &slot));
+    variables.SetVariableValue(DBVarMap::Key(u"$m", 7), DBData());
+    variables.SetVariableValue(u"$n", DBData::FromNumber(5));
+    ASSERT_TRUE(variables.GetVariableValue(key, value, &slot));
+    EXPECT_EQ(value.GetAsUnistring(), u"5");
+    variables.Clear();
+    EXPECT_FALSE(variables.GetVariableValue(key, value, &slot));
+    // Storing an empty value through a slot removes the variable.
+    variables.SetVariableValue(key, DBData::FromNumber(6), &slot);
+    variables.SetVariableValue(key, DBData(), &slot);
+    EXPECT_EQ(variables.GetCount(), 0u);
+    EXPECT_FALSE(variables.GetVariableValue(key, value, &slot));
+}
+
 }  // namespace
 }  // namespace Zelto

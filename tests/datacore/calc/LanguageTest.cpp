@@ -142,6 +142,38 @@ TEST_F(LanguageTest, LocalNamesAndVariables) {
     EXPECT_EQ(mDatabase->GetGlobalVars().GetVariableValue(u"$$v[1]")->GetAsUnistring(), u"3");
 }
 
+// A formula keeps where it found its variables from one solve to the next; what it reads must follow every change.
+TEST_F(LanguageTest, AFormulaSolvedAgainReadsItsVariablesAsTheyAreNow) {
+    DBCalcFormula formula(mDatabase.File());
+    ASSERT_TRUE(formula.Set(u"$a & \"/\" & $$b & \"/\" & Let($a = $a + 1; $a)").IsOK());
+    DBVarMap& locals = mDatabase->GetScopedVars();
+    DBVarMap& globals = mDatabase->GetGlobalVars();
+    const auto solve = [&] {
+        DBData result;
+        EXPECT_TRUE(formula.Solve(result).IsOK());
+        return result.GetAsUnistring().ToUTF8();
+    };
+    EXPECT_EQ(solve(), "//1");
+    EXPECT_EQ(solve(), "1//2");
+    globals.SetVariableValue(u"$$b", DBData::FromText(u"g"));
+    for (int i = 0; i < 500; ++i) locals.SetVariableValue(DBVarMap::Key(u"$more", i), DBData::FromNumber(i));
+    EXPECT_EQ(solve(), "2/g/3");
+    locals.DeleteVariable(u"$a");
+    globals.Clear();
+    EXPECT_EQ(solve(), "//1");
+    locals.SetVariableValue(u"$A", DBData::FromNumber(10));
+    EXPECT_EQ(solve(), "10//11");
+    // A copy, and a formula given a new text, find their variables anew.
+    DBCalcFormula copy = formula;
+    locals.Clear();
+    DBData result;
+    ASSERT_TRUE(copy.Solve(result).IsOK());
+    EXPECT_EQ(result.GetAsUnistring(), u"//1");
+    ASSERT_TRUE(formula.Set(u"$b + $a").IsOK());
+    locals.SetVariableValue(u"$b", DBData::FromNumber(5));
+    EXPECT_EQ(solve(), "6");
+}
+
 TEST_F(LanguageTest, TextsWordsAndValues) {
     Expect({
         {"Length(\"e\u0301😀x\") & Middle(\"e\u0301😀x\"; 2; 1)", "3😀"},

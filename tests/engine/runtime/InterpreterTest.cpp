@@ -95,6 +95,35 @@ TEST_F(InterpreterTest, SubScriptsHaveParametersResultsAndVariablesOfTheirOwn) {
     EXPECT_EQ(lastResult, u"done");
 }
 
+// Steps in a loop keep where they last found their variables; each round must still read and write the variables as
+// they are then, in the frame that runs the step.
+TEST_F(InterpreterTest, StepsInALoopFollowVariablesThatComeAndGoAndFramesThatRecurse) {
+    EXPECT_EQ(Run(Script()
+                      .Add(kLoop)
+                      .Set(u"$i", u"$i + 1")
+                      .Set(u"$v", u"If($i = 2; \"\"; $v + $i * 10)")
+                      .Set(u"$w", u"$i")
+                      .Calc(u"$i", ScriptStep::kVariableRepetitionSlot)
+                      .Set(u"$more", u"$i")
+                      .Calc(u"$i * 100 + 1", ScriptStep::kVariableRepetitionSlot)
+                      .Note(u"$v & \":\" & $w[$i - 1] & $w[$i]")
+                      .ExitLoopIf(u"$i >= 4")
+                      .Add(kEndLoop)),
+              "10:1 :12 30:23 70:34");
+
+    // Each call sets and reads its own $n with the same steps; the deeper calls must not leave theirs behind.
+    ScriptWriter countdown = Script();
+    countdown.Set(u"$n", u"Get(ScriptParameter)")
+        .Add(kLoop)
+        .ExitLoopIf(u"$n < 1 or $n > 3")
+        .Perform(countdown.Key(), u"$n + 1")
+        .Set(u"$n", u"$n - 10")
+        .Add(kEndLoop)
+        .Note(u"$n")
+        .Commit();
+    EXPECT_EQ(Run(countdown, u"1"), "4 -7 -8 -9");
+}
+
 TEST_F(InterpreterTest, AnEndlessRecursionRunsOutOfStackAndUnwinds) {
     Runtime().GetModel().SetStackBudget(1'000'000);
     ScriptWriter endless = Script();

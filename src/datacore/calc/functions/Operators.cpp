@@ -51,14 +51,22 @@ bool IsSum(DBOpcode opcode) { return opcode == DBOpcode::kAdd || opcode == DBOpc
 
 /// Replaces the number of `left` by its sum, difference, product, quotient or power with `other`.
 void Combine(DBOpcode opcode, DBData& left, const FixPt& other) {
-    FixPt number = DBCalcCall::ToNumber(left);
-    switch (opcode) {
-        case DBOpcode::kAdd: number += other; break;
-        case DBOpcode::kSubtract: number -= other; break;
-        case DBOpcode::kMultiply: number *= other; break;
-        case DBOpcode::kDivide: number /= other; break;
-        default: number = number.Power(other);
+    const auto combine = [&](FixPt& number) {
+        switch (opcode) {
+            case DBOpcode::kAdd: number += other; break;
+            case DBOpcode::kSubtract: number -= other; break;
+            case DBOpcode::kMultiply: number *= other; break;
+            case DBOpcode::kDivide: number /= other; break;
+            default: number = number.Power(other);
+        }
+    };
+    // A number that the value holds as such is valid, and is its own number; it is worked out where it lies.
+    if (FixPt* held = left.EditHeldNumber()) {
+        combine(*held);
+        return left.SettleNumber();
     }
+    FixPt number = DBCalcCall::ToNumber(left);
+    combine(number);
     left.SetAsNumber(number);
 }
 

@@ -18,6 +18,7 @@ const DBVarMap::Key* StepCache::GetVariable(const ScriptStep& step, const DBCata
     if (mVariable && mVariable->GetRepetition() == repetition) return &*mVariable;
     if (!mVariableName) mVariableName = step.GetTextData(list, ScriptStep::kVariableNameSlot);
     if (!mVariable && !DBVarMap::ValidVariableName(*mVariableName + u"[1]")) return nullptr;
+    mVariableSlot = {};
     return &mVariable.emplace(*mVariableName, repetition);
 }
 

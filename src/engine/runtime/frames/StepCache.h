@@ -31,6 +31,8 @@ public:
     uint32_t GetJump(const ScriptStep& step, const DBCatalogItemList& list);
     /// The variable of a Set Variable step; null when its name is not valid.
     const DBVarMap::Key* GetVariable(const ScriptStep& step, const DBCatalogItemList& list, int64_t repetition);
+    /// Where that variable was last stored.
+    DBVarMap::Slot* GetVariableSlot() { return &mVariableSlot; }
 
 private:
     DBCalcFormula* LoadCalculation(const ScriptStep& step, const ScriptStackElement& frame, int16_t slot);
@@ -39,6 +41,7 @@ private:
     std::optional<uint32_t> mJump;
     std::optional<unistring> mVariableName;
     std::optional<DBVarMap::Key> mVariable;
+    DBVarMap::Slot mVariableSlot;
 };
 
 }  // namespace Zelto

@@ -230,8 +230,11 @@ DBError TFWindowModel::GetData(DBData& value, int64_t row, const DBFieldSpec& fi
 
 DBError TFWindowModel::SolveCalculation(DBData& value, DBCalcFormula* formula, int16_t repetition, bool translate,
                                         const DBCursor* cursor) const {
-    value.Clear();
-    if (!formula) return {};
+    // A formula always replaces the value.
+    if (!formula) {
+        value.Clear();
+        return {};
+    }
     const DataAccessFilter filter(*this, true);
     formula->GetContext().repetition = repetition;
     formula->GetContext().inWindow = true;
