@@ -114,8 +114,13 @@ public:
     using OpenRecords = std::function<DataTransferRecords*(TF_XML_Result* records)>;
     using CloseRecords = std::function<void(TF_XML_Result* records, bool streamed)>;
 
-    RecordsStream(bool withRecords, Begin begin, OpenRecords open, CloseRecords close)
-        : mWithRecords(withRecords), mBegin(std::move(begin)), mOpen(std::move(open)), mClose(std::move(close)) {}
+    /// A task that is stopped ends the reading.
+    RecordsStream(bool withRecords, Begin begin, OpenRecords open, CloseRecords close, const Task* task)
+        : mWithRecords(withRecords),
+          mBegin(std::move(begin)),
+          mOpen(std::move(open)),
+          mClose(std::move(close)),
+          mTask(task) {}
 
     bool IsContainer(const TF_XML_Results&, const TF_XML_Result* parent, std::u16string_view name) override {
         if (!parent) return true;
@@ -166,7 +171,7 @@ public:
         (void)tree.DeleteChild(container->parent, container);
     }
 
-    bool Stopped() const override { return mStopped; }
+    bool Stopped() const override { return mStopped || (mTask && mTask->IsAborted()); }
     bool Began() const { return mBegun && !mStopped; }
     bool Stored() const { return mStored; }
 
@@ -199,6 +204,7 @@ private:
     Begin mBegin;
     OpenRecords mOpen;
     CloseRecords mClose;
+    const Task* mTask;
     bool mBegun = false;
     bool mStopped = false;
     bool mStored = false;
@@ -270,7 +276,7 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
         }
         ContinueTask();
     };
-    RecordsStream stream((mask & Component::kRecords) != 0, begin, open, close);
+    RecordsStream stream((mask & Component::kRecords) != 0, begin, open, close, mTask);
     const Error parsed = parser->ParseElements(input, document, stream);
     stored = stream.Stored();
     if (!stream.Began()) return parsed ? parsed : Error(Error::kDataMissing);
@@ -701,7 +707,7 @@ bool DynamicTemplateXML_Director::FillDatabaseFromTemplateFile(const UniversalPa
     mCreatingTFITemplates = false;
     mSuppressLocalization = suppressedBefore;
     // A creation whose task was stopped leaves nothing, however far it came.
-    if (!applied && TaskStopped()) {
+    if (TaskStopped()) {
         error = Error::kUserCanceled;
         return false;
     }
