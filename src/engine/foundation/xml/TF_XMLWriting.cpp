@@ -46,9 +46,13 @@ private:
     std::string mBytes;
 };
 
-void AppendLineStart(std::string& out, uint32_t flags, int depth) {
-    if (flags & TF_XML_Results::kLineBreaks) out += static_cast<char>(Unicode::kLineFeed);
-    if (flags & TF_XML_Results::kIndentation && depth > 0) out.append(static_cast<size_t>(depth), '\t');
+/// What comes before a child at the depth, and before the end tag of a node at the depth that has children.
+template <class String>
+void AppendLineStart(String& out, uint32_t flags, int depth) {
+    using Unit = typename String::value_type;
+    if (flags & TF_XML_Results::kLineBreaks) out += static_cast<Unit>(Unicode::kLineFeed);
+    if (flags & TF_XML_Results::kIndentation && depth > 0)
+        out.append(static_cast<size_t>(depth), static_cast<Unit>(Unicode::kTab));
 }
 
 /// Appends the text of a tree to a string.
@@ -195,10 +199,7 @@ private:
         return nullptr;
     }
 
-    void StartLine() {
-        if (mFlags & TF_XML_Results::kLineBreaks) mOut += Unicode::kLineFeed;
-        if (mFlags & TF_XML_Results::kIndentation && mDepth > 0) mOut.append(mDepth, Unicode::kTab);
-    }
+    void StartLine() { AppendLineStart(mOut, mFlags, mDepth); }
 
     const TF_XML_Results& mTree;
     const Node* const mRoot;
