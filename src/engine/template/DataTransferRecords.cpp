@@ -870,16 +870,20 @@ enum class NameMatch {
 constexpr char32_t FoldASCII(char32_t letter) { return letter >= 'A' && letter <= 'Z' ? letter + ('a' - 'A') : letter; }
 
 NameMatch MatchName(std::string_view name, std::u16string_view wanted) {
-    if (name.size() == wanted.size() && std::equal(name.begin(), name.end(), wanted.begin())) return NameMatch::kExact;
-    // A letter beyond ASCII may fold to one of the name's, and UTF-16 counts it otherwise.
-    for (const char byte : name) {
-        if (static_cast<unsigned char>(byte) >= 0x80) return NameMatch::kOther;
+    // A name of other letters has as many in UTF-16 only when it has as many bytes, or more bytes beyond ASCII.
+    if (name.size() < wanted.size()) return NameMatch::kNone;
+    if (name.size() > wanted.size()) {
+        const bool beyondASCII = std::ranges::any_of(name, [](char byte) { return byte & 0x80; });
+        return beyondASCII ? NameMatch::kOther : NameMatch::kNone;
     }
-    if (name.size() != wanted.size()) return NameMatch::kNone;
+    bool exact = true;
     for (size_t at = 0; at < name.size(); ++at) {
-        if (FoldASCII(static_cast<unsigned char>(name[at])) != FoldASCII(wanted[at])) return NameMatch::kNone;
+        const auto byte = static_cast<unsigned char>(name[at]);
+        if (byte == wanted[at]) continue;
+        if (byte >= 0x80 || FoldASCII(byte) != FoldASCII(wanted[at])) return NameMatch::kNone;
+        exact = false;
     }
-    return NameMatch::kOther;
+    return exact ? NameMatch::kExact : NameMatch::kOther;
 }
 
 /// The first child of the element that starts at `element`, past its attributes.

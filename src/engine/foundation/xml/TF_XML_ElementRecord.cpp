@@ -1,5 +1,6 @@
 #include "engine/foundation/xml/TF_XML_ElementRecord.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -11,28 +12,41 @@ namespace {
 
 constexpr std::u16string_view kCommentName = u"comment";
 constexpr size_t kLengthSize = sizeof(uint32_t);
+constexpr size_t kLeastCapacity = 4096;
 
 }  // namespace
 
 void TF_XML_ElementRecord::Clear() {
-    mBytes.clear();
+    mSize = 0;
     mEvents.clear();
     mOpen.clear();
 }
 
 char* TF_XML_ElementRecord::Add(Kind kind, size_t size) {
-    const size_t at = mBytes.size();
-    mEvents.push_back(Event{.kind = kind, .at = static_cast<uint32_t>(at)});
-    mBytes.resize(at + 1 + size);
-    mBytes[at] = static_cast<char>(kind);
-    return mBytes.data() + at + 1;
+    mEvents.push_back(Event{.kind = kind, .at = static_cast<uint32_t>(mSize)});
+    char* at = Grow(1 + size);
+    *at = static_cast<char>(kind);
+    return at + 1;
+}
+
+char* TF_XML_ElementRecord::Grow(size_t size) {
+    if (mSize + size > mCapacity) {
+        const size_t capacity = std::max(2 * mCapacity, mSize + size + kLeastCapacity);
+        auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+        if (mSize) std::memcpy(bytes.get(), mBytes.get(), mSize);
+        mBytes = std::move(bytes);
+        mCapacity = capacity;
+    }
+    char* at = mBytes.get() + mSize;
+    mSize += size;
+    return at;
 }
 
 char* TF_XML_ElementRecord::PutText(char* to, std::string_view text, uint32_t& offset, uint32_t& size) const {
     size = static_cast<uint32_t>(text.size());
     std::memcpy(to, &size, kLengthSize);
     to += kLengthSize;
-    offset = static_cast<uint32_t>(to - mBytes.data());
+    offset = static_cast<uint32_t>(to - mBytes.get());
     if (!text.empty()) std::memcpy(to, text.data(), text.size());
     return to + text.size();
 }
@@ -62,8 +76,9 @@ void TF_XML_ElementRecord::Text(std::string_view text) {
     // Characters that continue a text lengthen it, as they stand last in the bytes.
     Event& event = mEvents.back();
     event.valueSize += static_cast<uint32_t>(text.size());
-    std::memcpy(mBytes.data() + event.value - kLengthSize, &event.valueSize, kLengthSize);
-    mBytes.append(text);
+    char* to = Grow(text.size());
+    std::memcpy(mBytes.get() + event.value - kLengthSize, &event.valueSize, kLengthSize);
+    if (!text.empty()) std::memcpy(to, text.data(), text.size());
 }
 
 void TF_XML_ElementRecord::CDATA(std::string_view text) { AddValue(Kind::kCDATA, text); }
@@ -86,7 +101,7 @@ size_t TF_XML_ElementRecord::TextLength() const {
 
 std::string_view TF_XML_ElementRecord::Bytes(size_t start) const {
     const uint32_t from = mEvents[start].at;
-    return std::string_view(mBytes).substr(from, mEvents[mEvents[start].end].at + 1 - from);
+    return {mBytes.get() + from, mEvents[mEvents[start].end].at + 1 - from};
 }
 
 TF_XML_Result* TF_XML_ElementRecord::Build(TF_XML_Results& tree, TF_XML_Result* parent, size_t start) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,14 +65,18 @@ private:
         uint32_t end = 0;
     };
 
-    std::string_view Slice(uint32_t at, uint32_t size) const { return std::string_view(mBytes).substr(at, size); }
+    std::string_view Slice(uint32_t at, uint32_t size) const { return {mBytes.get() + at, size}; }
+    /// Room for `size` more bytes, which are left as they are.
+    char* Grow(size_t size);
     /// Room for `size` bytes after the kind.
     char* Add(Kind kind, size_t size);
     /// Puts the text with its length at `to`, which must lie in the bytes; past them.
     char* PutText(char* to, std::string_view text, uint32_t& offset, uint32_t& size) const;
     void AddValue(Kind kind, std::string_view value);
 
-    std::string mBytes;
+    std::unique_ptr<char[]> mBytes;
+    size_t mSize = 0;
+    size_t mCapacity = 0;
     std::vector<Event> mEvents;
     std::vector<uint32_t> mOpen;
 };

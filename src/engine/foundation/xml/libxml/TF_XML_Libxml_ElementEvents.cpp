@@ -132,29 +132,34 @@ void TF_XML_Libxml_ElementEvents::StartElement(const xmlChar* localName, const x
     // libxml2 bounds the depth as it builds its nodes, which these events do not.
     if (mOpen.size() + mRecording > xmlParserMaxDepth && !(mContext->options & XML_PARSE_HUGE)) return Fail();
     // An element keeps a prefix that no namespace declares as part of its name.
-    mName.clear();
-    if (prefix && !uri) mName.append(AsView(prefix)) += ':';
-    mName.append(AsView(localName));
-    const xmlChar** const end = attributes + static_cast<ptrdiff_t>(attributeCount) * kFieldsPerAttribute;
-    for (const xmlChar** fields = attributes; fields != end; fields += kFieldsPerAttribute) {
-        if (fields[kPrefix] && AsView(fields[kPrefix]) == "xml" && AsView(fields[kLocalName]) == "id" &&
-            !CheckIdentifier(AttributeValue(fields, mValue)))
-            return Fail();
+    std::string_view name = AsView(localName);
+    if (prefix && !uri) {
+        mName.assign(AsView(prefix)) += ':';
+        name = mName.append(name);
     }
+    const xmlChar** const end = attributes + static_cast<ptrdiff_t>(attributeCount) * kFieldsPerAttribute;
+    const auto isIdentifier = [](const xmlChar** fields) {
+        return fields[kPrefix] && AsView(fields[kPrefix]) == "xml" && AsView(fields[kLocalName]) == "id";
+    };
 
     if (mRecording > 0) {
         ++mRecording;
-        mRecord.Start(mName);
+        mRecord.Start(name);
         for (const xmlChar** fields = attributes; fields != end; fields += kFieldsPerAttribute) {
-            mRecord.Attribute(AttributeName(fields, mAttributeName), AttributeValue(fields, mValue));
+            const std::string_view value = AttributeValue(fields, mValue);
+            if (isIdentifier(fields) && !CheckIdentifier(value)) return Fail();
+            mRecord.Attribute(AttributeName(fields, mAttributeName), value);
         }
         return;
+    }
+    for (const xmlChar** fields = attributes; fields != end; fields += kFieldsPerAttribute) {
+        if (isIdentifier(fields) && !CheckIdentifier(AttributeValue(fields, mValue))) return Fail();
     }
     if (!Heard()) return;
     mHeardAny = true;
     TF_XML_Result* parent = mOpen.empty() ? nullptr : mOpen.back();
     mWideName.clear();
-    mWideName.AppendUTF8(mName);
+    mWideName.AppendUTF8(name);
     if (mStream.IsContainer(mTree, parent, mWideName.view())) {
         TF_XML_Result* container = mTree.AppendChild(mWideName.view(), {}, parent, nullptr, true);
         for (const xmlChar** fields = attributes; fields != end; fields += kFieldsPerAttribute) {
@@ -166,7 +171,7 @@ void TF_XML_Libxml_ElementEvents::StartElement(const xmlChar* localName, const x
         return;
     }
     mRecord.Clear();
-    mRecord.Start(mName);
+    mRecord.Start(name);
     for (const xmlChar** fields = attributes; fields != end; fields += kFieldsPerAttribute) {
         mRecord.Attribute(AttributeName(fields, mAttributeName), AttributeValue(fields, mValue));
     }
