@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "basekit/stream/SwapIStream.h"
 #include "basekit/stream/SwapOStream.h"
 #include "basekit/text/Text.h"
@@ -34,6 +38,32 @@ bool IsASCII(std::string_view bytes) {
     return ((all | word) & kHighBits) == 0;
 }
 
+/// Writes the low byte of each unit, eight at a time, and tells whether every unit was ASCII.
+bool NarrowASCII(std::u16string_view text, char* to) {
+    const char16_t* from = text.data();
+    const char16_t* const end = from + text.size();
+    char16_t all = 0;
+#if defined(__SSE2__)
+    __m128i wide = _mm_setzero_si128();
+    for (constexpr size_t kStep = sizeof(__m128i) / sizeof(char16_t); end - from >= std::ptrdiff_t{kStep};) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        wide = _mm_or_si128(wide, units);
+        // Only the bytes of units below 0x80 are kept, and then they are exact.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(units, units));
+        from += kStep;
+        to += kStep;
+    }
+    alignas(16) char16_t lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), wide);
+    for (const char16_t lane : lanes) all |= lane;
+#endif
+    for (; from != end; ++from) {
+        all |= *from;
+        *to++ = static_cast<char>(*from);
+    }
+    return all < 0x80;
+}
+
 void AppendStream(std::string& bytes, const SwapOStream& out) { bytes += out.GetBytes().AsStringView(); }
 
 }  // namespace
@@ -64,13 +94,7 @@ void DBData::AppendTo(std::string& bytes) const {
         const std::u16string_view text = mText->view();
         const size_t start = bytes.size();
         bytes.resize(start + 1 + text.size());
-        char* to = bytes.data() + start + 1;
-        char16_t all = 0;
-        for (const char16_t unit : text) {
-            all |= unit;
-            *to++ = static_cast<char>(unit);
-        }
-        if (all < 0x80) {
+        if (NarrowASCII(text, bytes.data() + start + 1)) {
             bytes[start] = header(Content::kASCII);
             return;
         }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBCalcArgs.h"
 #include "datacore/calc/DBVarMap.h"
@@ -154,6 +156,28 @@ TEST(DBDataTest, StoredPlainTextWithOtherBytesIsDamaged) {
             DBData read;
             EXPECT_EQ(read.ReadFrom(damaged, kEnglish), Error::kFileDamaged) << length << " " << at;
             EXPECT_TRUE(read.IsEmpty());
+        }
+    }
+}
+
+TEST(DBDataTest, TextIsStoredAsASCIIOnlyWhenEveryUnitIs) {
+    // Lengths on both sides of the eight units that are narrowed at a time, with one other unit at each place.
+    for (size_t length = 1; length <= 20; ++length) {
+        for (const char16_t other : {u'\0', u'\x7F', u'\x80', u'é', u'\x100', u'語', u'\xFFFF'}) {
+            for (size_t at = 0; at <= length; ++at) {
+                std::u16string text(length, u'a');
+                if (at < length) text[at] = other;
+                std::string bytes = "x";
+                Typed(text, Type::kText).AppendTo(bytes);
+                const bool ascii = std::ranges::all_of(text, [](char16_t unit) { return unit < 0x80; });
+                SCOPED_TRACE(std::to_string(length) + " " + std::to_string(at) + " " + std::to_string(other));
+                EXPECT_EQ(bytes[0], 'x');
+                // The high half of a stored value's first byte is 1 for ASCII text.
+                EXPECT_EQ(static_cast<uint8_t>(bytes[1]) >> 4 == 1, ascii);
+                DBData read;
+                ASSERT_FALSE(read.ReadFrom(std::string_view(bytes).substr(1), kEnglish));
+                EXPECT_EQ(read.GetAsUnistring().view(), text);
+            }
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "datacore/records/cursor/DBRecordCursor.h"
 
+#include <typeinfo>
+
 #include "datacore/calc/DBData.h"
 #include "datacore/records/cursor/RecordReader.h"
 #include "datacore/records/edit/DBTransaction.h"
@@ -151,7 +153,10 @@ Error DBRecordCursor::CreateRecord(DBTransaction& transaction, DBRecordId id, co
     const auto* original = dynamic_cast<const DBRecordCursor*>(source);
     if (source && (!original || !IsSameBaseTable(*original))) return Error::kTableMissing;
     const RecordWriter::NewRecord record{id, original, plain};
-    const auto* related = dynamic_cast<const DBRelatedSet*>(mRowSet.get());
+    // The class is final, so its type alone tells, with no search of the hierarchy for each new record.
+    const DBRowSet* const rows = mRowSet.get();
+    const auto* related =
+        rows && typeid(*rows) == typeid(DBRelatedSet) ? static_cast<const DBRelatedSet*>(rows) : nullptr;
     const Error error = related ? RecordWriter::CreateRelated(transaction, related->GetParent(), *this, record)
                                 : RecordWriter::Create(transaction, *this, record);
     if (!error && mRowSet) static_cast<DBRecordSet&>(*mRowSet).AddCreated(GetRecordId());

@@ -11,7 +11,7 @@ class DBRecordCursor;
 
 /// The records of an occurrence that were related to one record when the set was made or last refreshed, pending
 /// changes included. Records that are created through it join it, and deleted ones leave it at once.
-class DBRelatedSet : public DBRecordSet {
+class DBRelatedSet final : public DBRecordSet {
 public:
     /// Called now and then while a large set is filtered; false cancels.
     using ProgressCallback = std::function<bool()>;

@@ -75,31 +75,38 @@ void Append(std::string& image, const Cell& cell) {
 namespace {
 
 /// Where the cell of a field's repetition lies in an image; when there is none, `start` is where the readable cells
-/// end. Each cell is held in registers: one taken through memory would be read back before it is stored.
+/// end. The commonest cells are stepped over by their first two bytes, and none is taken through memory: one that is
+/// would be read back before it is stored.
 bool Locate(std::string_view image, FieldId field, uint16_t repetition, size_t& start, size_t& end,
             std::string_view& bytes) {
     const char* const data = image.data();
     const size_t size = image.size();
+    // Such a cell's first byte names its field and the first repetition, as in TakeCell.
+    const int commonTag = field < 64 && repetition == 1 ? static_cast<int>(field << 1) : -1;
     for (size_t at = 0;;) {
-        start = at;
-        FieldId found;
-        uint16_t foundRepetition = 1;
-        if (size - at >= 2 && static_cast<uint8_t>(data[at]) < 0x80 && !(data[at] & 1) && data[at + 1] > 0 &&
-            static_cast<size_t>(data[at + 1]) <= size - at - 2) {
-            // The commonest cell, as in TakeCell.
-            found = static_cast<uint8_t>(data[at]) >> 1;
-            bytes = {data + at + 2, static_cast<size_t>(data[at + 1])};
-        } else {
-            std::string_view rest = image.substr(at);
-            Cell cell;
-            if (!TakeAnyCell(rest, cell)) return false;
-            found = cell.field;
-            foundRepetition = cell.repetition;
-            bytes = cell.bytes;
+        const size_t from = at;
+        if (size - at >= 2) {
+            const auto tag = static_cast<uint8_t>(data[at]), length = static_cast<uint8_t>(data[at + 1]);
+            if (tag < 0x80 && !(tag & 1) && length != 0 && length < 0x80 && length <= size - at - 2) {
+                at += 2 + length;
+                if (tag != commonTag) continue;
+                start = from;
+                end = at;
+                bytes = {data + from + 2, length};
+                return true;
+            }
         }
-        at = bytes.data() + bytes.size() - data;
-        if (found == field && foundRepetition == repetition) {
+        std::string_view rest = image.substr(at);
+        Cell cell;
+        if (!TakeAnyCell(rest, cell)) {
+            start = at;
+            return false;
+        }
+        at = cell.bytes.data() + cell.bytes.size() - data;
+        if (cell.field == field && cell.repetition == repetition) {
+            start = from;
             end = at;
+            bytes = cell.bytes;
             return true;
         }
     }

@@ -28,6 +28,8 @@ constexpr uint64_t kMaxChosenRows = 1 << 18;
 /// The size of a row, guessed until some have been read.
 constexpr uint64_t kGuessedRowBytes = 128;
 constexpr size_t kMaxReservedImageSize = 1024;
+/// About a batch of new records.
+constexpr size_t kMaxSpareRows = 1024;
 
 }  // namespace
 
@@ -289,6 +291,25 @@ TableView::PendingIndex& TableView::GetPendingIndex(const IndexSpec& spec) {
 
 // Pending rows
 
+PendingRow& TableView::AddPending(DBRecordId id) {
+    if (mSpareRows.empty()) return mPending[id];
+    PendingRows::node_type node = std::move(mSpareRows.back());
+    mSpareRows.pop_back();
+    node.key() = id;
+    return mPending.insert(std::move(node)).position->second;
+}
+
+void TableView::ErasePending(PendingRows::iterator row) {
+    PendingRows::node_type node = mPending.extract(row);
+    if (mSpareRows.size() >= kMaxSpareRows) return;
+    // Only the memory of the image is kept.
+    std::string image = std::move(node.mapped().image);
+    image.clear();
+    node.mapped() = PendingRow();
+    node.mapped().image = std::move(image);
+    mSpareRows.push_back(std::move(node));
+}
+
 void TableView::NoteChange(DBRecordId id) {
     for (PendingIndex& index : mPendingIndexes) index.stale.Set(id);
     RecordEpoch::NoteDataChange();
@@ -316,7 +337,7 @@ Error TableView::Open(DBRecordId id, uint32_t transaction, PendingRow*& row) {
     std::string image;
     if (Error error = mStore->Read(id, image)) return error;
     if (image.empty()) return Error::kRecordMissing;
-    row = &mPending[id];
+    row = &AddPending(id);
     row->id = id;
     row->transaction = transaction;
     row->lock = std::move(lock);
@@ -339,7 +360,7 @@ Error TableView::Create(DBRecordId id, uint32_t transaction, PendingRow*& row) {
         return Error::kIDExists;
     if (id == 0 && (id = mStore->ReserveIds(1)) == 0) return Error::kOutOfRange;
     mStore->NoteIdTaken(id);
-    row = &mPending[id];
+    row = &AddPending(id);
     row->id = id;
     row->transaction = transaction;
     row->isNew = true;
@@ -380,7 +401,7 @@ void TableView::Release(std::span<PendingRow* const> rows) {
         ++mMembershipVersion;
     }
     if (rows.size() == mPending.size()) {
-        mPending.clear();
+        while (!mPending.empty()) ErasePending(mPending.begin());
         mPendingIds = mOpenedIds = mDeletedIds = {};
         mPendingIndexes.clear();
         const auto isIdle = [](const TableView* view) { return view->mPending.empty(); };
@@ -390,7 +411,7 @@ void TableView::Release(std::span<PendingRow* const> rows) {
     for (const PendingRow* row : rows) {
         const DBRecordId id = row->id;
         for (DBRidList* ids : {&mPendingIds, &mOpenedIds, &mDeletedIds}) ids->Clear(id);
-        mPending.erase(id);
+        if (const auto pending = mPending.find(id); pending != mPending.end()) ErasePending(pending);
         NoteChange(id);
     }
 }

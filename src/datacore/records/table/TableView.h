@@ -156,6 +156,13 @@ private:
     /// Fills the cache with the rows of the ids that come next, when they lie close enough together to be read in
     /// one pass. False, with the cache as it was, when they do not.
     bool FetchChosen(DBRecordId id, RowCache& cache, const UpcomingIds& upcoming, Error& error);
+    using PendingRows = std::unordered_map<DBRecordId, PendingRow>;
+
+    /// A new pending row, made of one let go of when there is one: a batch of new records reuses their memory.
+    PendingRow& AddPending(DBRecordId id);
+    /// Lets go of a pending row, and keeps it for AddPending.
+    void ErasePending(PendingRows::iterator row);
+
     Error UpdateCalculations();
     PendingIndex& GetPendingIndex(const IndexSpec& spec);
     void NoteChange(DBRecordId id);
@@ -173,7 +180,8 @@ private:
     /// By privilege set, for mPlan.
     std::map<HBAbstractKey, std::shared_ptr<const TableRights>> mRights;
 
-    std::unordered_map<DBRecordId, PendingRow> mPending;
+    PendingRows mPending;
+    std::vector<PendingRows::node_type> mSpareRows;
     DBRidList mPendingIds;
     DBRidList mDeletedIds;
     /// Those of the pending rows that are stored.
