@@ -164,13 +164,31 @@ const LockedCatalogs kLockedCatalogs[] = {
      [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetMenuSetCatalog()}; }},
 };
 
-/// About as many steps as a modify run tells its task of: one for each section and one for each child of its actions.
+int64_t CountChildren(const Director::Document& document, TF_XML_Result* parent) {
+    int64_t count = 0;
+    for (TF_XML_Result* child = document->GetFirstChild(parent); child; child = child->next) ++count;
+    return count;
+}
+
+/// About as many steps as a modify run tells its task of: one for each section, each catalog of its actions, each
+/// member of those, and each field of a table's fields.
 int64_t CountModifySteps(const Director::Document& document, TF_XML_Result* root) {
     int64_t steps = 0;
     for (TF_XML_Result* section = document->GetFirstChild(root); section; section = section->next) {
         ++steps;
         for (TF_XML_Result* action = document->GetFirstChild(section); action; action = action->next) {
-            for (TF_XML_Result* child = document->GetFirstChild(action); child; child = child->next) ++steps;
+            for (TF_XML_Result* catalog = document->GetFirstChild(action); catalog; catalog = catalog->next) {
+                ++steps;
+                const bool fields = Named(catalog, kXMLEngine_FieldsForTables_Tag);
+                for (TF_XML_Result* member = document->GetFirstChild(catalog); member; member = member->next) {
+                    ++steps;
+                    if (!fields) continue;
+                    for (TF_XML_Result* list = document->GetNextChildByName(kXMLEngine_ObjectList_Tag, member); list;
+                         list = document->GetNextChildByName(kXMLEngine_ObjectList_Tag, member, list)) {
+                        steps += CountChildren(document, list);
+                    }
+                }
+            }
         }
     }
     return steps;

@@ -479,6 +479,7 @@ void DynamicTemplateXML_Director::ReadFieldLists(ObjectTransferBase& transfer, c
                 transfer.SetCatalogMemberKey(&table);
                 (void)transfer.CallDeserializeFromXML(*document, field, &transfer);
                 TallyMemberElement(transfer, /*memberElement*/ false, createdBefore, errorsBefore);
+                ContinueTask();
             }
             // One line for the whole list.
             TallyMemberElement(transfer, /*memberElement*/ true, transfer.GetCreatedCount(), transfer.GetClashCount());

@@ -6,6 +6,9 @@
 
 #include "basekit/io/UniversalPath.h"
 #include "basekit/text/DotStringsManager.h"
+#include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "datacore/file/DBSession.h"
 #include "datacore/records/sets/DBRecordSet.h"
 #include "datacore/schema/DBField.h"
@@ -104,6 +107,48 @@ struct CreationTest : TemplateFixture {
     std::string savedRecords;
     DBFieldSpec notesText;
 };
+
+/// Cancels the work in hand once it has gone so many steps; counts them.
+struct CancellingHandler : TaskHandler {
+    explicit CancellingHandler(int64_t at = 0) : cancelAt(at) {}
+    bool Continue(Task& task) override {
+        if (++steps == cancelAt) SetCancelled(true);
+        return TaskHandler::Continue(task);
+    }
+    int64_t cancelAt;
+    int64_t steps = 0;
+};
+
+TEST_F(CreationTest, ACreationShowsHowFarItCameAndOneCancelledAtAnyStepLeavesNothing) {
+    const UniversalPath source = WriteTemplate();
+    director.SetProcessingMode(13);
+    const auto create = [&](const UniversalPath& target, CancellingHandler& handler, DBError& error) {
+        const ScopedTaskHandler scope(&handler);
+        Task task;
+        director.SetTask(&task);
+        std::shared_ptr<DBFileUser> made;
+        const bool created = director.CreateDatabaseFromDynamicTemplateXML(source, target, Session(), made, error);
+        director.SetTask(nullptr);
+        if (made) EXPECT_FALSE(Session().CloseFileUser(made));
+        // The range is what the run counted of the document; a whole run's steps come to about as many.
+        EXPECT_GT(task.GetEnd(), 0);
+        if (handler.cancelAt == 0) {
+            EXPECT_GE(task.GetCurrent() * 2, task.GetEnd());
+        }
+        return created;
+    };
+    CancellingHandler counting;
+    DBError error;
+    ASSERT_TRUE(create(Target("whole.tfp12"), counting, error)) << error;
+    const std::set<std::string> before = FilesInWork();
+    for (const int64_t at : {int64_t{1}, counting.steps / 2, counting.steps - 1, counting.steps}) {
+        CancellingHandler cancelling(at);
+        DBError cancelled;
+        EXPECT_FALSE(create(Target(), cancelling, cancelled)) << at;
+        EXPECT_EQ(cancelled, Error::kUserCanceled) << at;
+        EXPECT_EQ(FilesInWork(), before) << at;
+    }
+}
 
 TEST_F(CreationTest, AFileMadeFromItsSavedDocumentSavesTheSameDocument) {
     const UniversalPath source = WriteTemplate();
