@@ -129,7 +129,9 @@ TEST_F(CreationTest, ACreationShowsHowFarItCameAndOneCancelledAtAnyStepLeavesNot
         std::shared_ptr<DBFileUser> made;
         const bool created = director.CreateDatabaseFromDynamicTemplateXML(source, target, Session(), made, error);
         director.SetTask(nullptr);
-        if (made) EXPECT_FALSE(Session().CloseFileUser(made));
+        if (made) {
+            EXPECT_FALSE(Session().CloseFileUser(made));
+        }
         // The range is what the run counted of the document; a whole run's steps come to about as many.
         EXPECT_GT(task.GetEnd(), 0);
         if (handler.cancelAt == 0) {
