@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -69,6 +70,7 @@ File& File::operator=(File&& other) noexcept {
     mWritable = other.mWritable;
     mPosition = other.mPosition;
     mPending = std::exchange(other.mPending, {});
+    mBuffered = std::exchange(other.mBuffered, 0);
     return *this;
 }
 
@@ -86,7 +88,7 @@ Error File::PlatformCreate() {
     if (!error && ftruncate(descriptor, 0) != 0 && errno != EINVAL) error = ErrorFromErrno(errno);
     close(descriptor);
     if (!error) {
-        mPending.clear();
+        mBuffered = 0;
         mPosition = 0;
     }
     return error;
@@ -121,7 +123,7 @@ Error File::Close() {
     // A child process that has not yet reached its exec would otherwise keep the lock alive.
     flock(mDescriptor, LOCK_UN);
     error.KeepFirst(ErrorOf(close(std::exchange(mDescriptor, -1))));
-    mPending.clear();
+    mBuffered = 0;
     return error;
 }
 
@@ -147,18 +149,22 @@ Error File::Write(const void* bytes, size_t length, int64_t position) {
     return {};
 }
 
-Error File::BufferedWrite(const void* bytes, size_t length) {
-    if (!IsOpen() || !mWritable || length >= kBlockSize) return Write(bytes, length);
-    mPending.append(static_cast<const char*>(bytes), length);
+Error File::WriteBeyondBuffer(const void* bytes, size_t length) {
+    if (!IsOpen() || !mWritable || length >= kBufferSize) return Write(bytes, length);
+    // The buffer is made on the first write, and grows only while its bytes cannot be written.
+    if (mPending.size() < mBuffered + length)
+        mPending.resize(std::max({kBufferSize, mBuffered + length, 2 * mPending.size()}));
+    std::memcpy(mPending.data() + mBuffered, bytes, length);
+    mBuffered += length;
     mPosition += length;
-    return mPending.size() >= kBlockSize ? Flush() : Error();
+    return mBuffered >= kBufferSize ? Flush() : Error();
 }
 
 Error File::Flush() {
     if (!IsOpen()) return Error::kFileNotOpen;
     // Bytes that could not be written stay, so that the failure shows again when the file is closed.
-    if (Error error = WriteThrough(mPending.data(), mPending.size(), mPosition - mPending.size())) return error;
-    mPending.clear();
+    if (Error error = WriteThrough(mPending.data(), mBuffered, mPosition - mBuffered)) return error;
+    mBuffered = 0;
     return {};
 }
 
@@ -216,7 +222,7 @@ Error File::PlatformSetEOF(int64_t length) {
 }
 
 Error File::Delete() {
-    mPending.clear();
+    mBuffered = 0;
     Close();
     return ErrorOf(unlink(StdioPath().c_str()));
 }

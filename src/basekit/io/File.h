@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -55,7 +56,21 @@ public:
     /// Writes all the bytes and leaves the position after them.
     Error Write(const void* bytes, size_t length, int64_t position = kCurrentPosition);
     /// Writes at the position; cheap for single bytes. A failure may only show in a later call.
-    Error BufferedWrite(const void* bytes, size_t length);
+    Error BufferedWrite(const void* bytes, size_t length) {
+        // Most writes only add to the buffer.
+        if (length >= kBufferSize - mBuffered || mPending.size() < kBufferSize || !mWritable || !IsOpen()) {
+            return WriteBeyondBuffer(bytes, length);
+        }
+        // Single bytes, the delimiters of most formats, are not worth a call.
+        if (length == 1) {
+            mPending[mBuffered] = *static_cast<const char*>(bytes);
+        } else {
+            std::memcpy(mPending.data() + mBuffered, bytes, length);
+        }
+        mBuffered += length;
+        mPosition += length;
+        return {};
+    }
     Error BufferedWrite(std::string_view bytes) { return BufferedWrite(bytes.data(), bytes.size()); }
     /// Hands the buffered bytes to the operating system.
     Error Flush();
@@ -98,13 +113,20 @@ public:
     static Error ErrorFromErrno(int number);
 
 private:
+    /// The most bytes that are held before they are written.
+    static constexpr size_t kBufferSize = 64 * 1024;
+
+    /// BufferedWrite, when the buffer cannot simply take the bytes.
+    Error WriteBeyondBuffer(const void* bytes, size_t length);
     Error WriteThrough(const char* bytes, size_t length, int64_t position);
 
     UniversalPath mPath;
     int mDescriptor = -1;
     bool mWritable = false;
     int64_t mPosition = 0;
-    std::string mPending;  ///< Buffered bytes, which end at `mPosition`.
+    /// Its first `mBuffered` bytes are buffered, and end at `mPosition`.
+    std::string mPending;
+    size_t mBuffered = 0;
 };
 
 /// A new file beside a target, that takes the target's place, with the permissions of the file that it replaces, only

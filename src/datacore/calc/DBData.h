@@ -175,6 +175,8 @@ public:
     /// whole of such a form and is told the locale; when it fails the value is empty.
     void AppendTo(std::string& bytes) const;
     Error ReadFrom(std::string_view bytes, const Locale& locale);
+    /// Whether ReadFrom makes of such a form a text value whose text is all ASCII, and is `text`, whatever the locale.
+    static bool IsASCIIText(std::string_view bytes, std::string_view& text);
 
     /// Hands the content to `encoder`: a container's main stream as bytes, anything else as text.
     Error RunEncoder(DBDataEncoder& encoder) const;

@@ -185,6 +185,14 @@ Error DBData::ReadFrom(std::string_view bytes, const Locale& locale) {
     return good ? Error() : damaged();
 }
 
+bool DBData::IsASCIIText(std::string_view bytes, std::string_view& text) {
+    constexpr auto kHeader =
+        static_cast<uint8_t>(static_cast<uint8_t>(Content::kASCII) << 4 | static_cast<uint8_t>(DBDataType::kText));
+    if (bytes.empty() || static_cast<uint8_t>(bytes.front()) != kHeader || !IsASCII(bytes.substr(1))) return false;
+    text = bytes.substr(1);
+    return true;
+}
+
 Error DBData::SetAsASCII(std::string_view bytes, const Locale& locale, DBDataType type) {
     mLocale = locale;
     Become(Form::kText, type);

@@ -112,6 +112,10 @@ Error DBRecordCursor::GetData(DBData& value, const DBFieldSpec& spec, uint16_t s
     return Error::kRecordMissing;
 }
 
+bool DBRecordCursor::GetStoredASCII(const DBFieldSpec& spec, std::string_view& text) const {
+    return HasTable() && Reader().ReadStoredASCII(spec, text);
+}
+
 Error DBRecordCursor::ReadCalcField(const HBSerialKey<5>& context, const DBFieldSpec& field, uint16_t summaryLevel,
                                     DBData& value) const {
     if (!HasTable()) return GetData(value, field);

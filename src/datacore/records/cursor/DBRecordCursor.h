@@ -38,6 +38,9 @@ public:
     Error GetData(DBData& value, const DBFieldSpec& spec, uint16_t summaryLevel = kNoSummaryLevel) const override;
     Error PutData(DBTransaction& transaction, DBData& value, const DBFieldSpec& spec,
                   InteractiveErrorHandler* handler = nullptr, bool validate = false) override;
+    /// The text of a text field's value, valid until the next read, when the record stores it as ASCII that GetData
+    /// would only widen. False, and GetData is needed, for any other value.
+    bool GetStoredASCII(const DBFieldSpec& spec, std::string_view& text) const;
     /// In a related set the new record is given the values that relate it.
     Error Create(DBTransaction& transaction, const DBCursor* source = nullptr, bool plain = false) override;
     /// Each record goes together with the related ones that its relationships delete, or not at all. Until the commit

@@ -165,6 +165,16 @@ Error RecordReader::ReadField(DBData& value, const FieldPlan& field, int16_t rep
     return Decode(value, field, RowImage::Find(image, field.id, repetition, mCellHint));
 }
 
+bool RecordReader::ReadStoredASCII(const DBFieldSpec& spec, std::string_view& text) {
+    if (!IsOwn(mCursor.GetTableKey(), spec.GetTableKey())) return false;
+    const FieldPlan* field = Plan().Find(spec.GetFieldKey());
+    if (!field || field->source != Source::kCell || field->type != DBDataType::kText) return false;
+    if (!field->HasRepetition(spec.GetRepetition()) || (!mCursor.mInternal && !Rights().ReadsAll())) return false;
+    std::string_view image;
+    if (ReadImage(image)) return false;
+    return DBData::IsASCIIText(RowImage::Find(image, field->id, spec.GetRepetition(), mCellHint), text);
+}
+
 Error RecordReader::ReadFrom(const std::string& image, const DBFieldSpec& spec, DBData& value) {
     const ScopedSetter<const std::string*> standIn(mWorkingImage, &image);
     return mCursor.GetData(value, spec);

@@ -73,6 +73,9 @@ public:
     }
     Error ReadField(DBData& value, const FieldPlan& field, int16_t repetition,
                     uint16_t summaryLevel = DBCursor::kNoSummaryLevel, Purpose purpose = Purpose::kValue);
+    /// The stored text of a text field that the record holds as ASCII, which Read would give without converting it.
+    /// False for any other value, and wherever Read would do more than read the cell.
+    bool ReadStoredASCII(const DBFieldSpec& spec, std::string_view& text);
     /// Reads as if `image` were the record.
     Error ReadFrom(const std::string& image, const DBFieldSpec& spec, DBData& value);
     /// Every repetition, of each related record if the field is theirs.

@@ -49,6 +49,8 @@ struct ExportField {
     bool isSummary = false;
     /// Whether it belongs to another occurrence than the layout's.
     bool isRelated = false;
+    /// Whether a value that is stored as plain text may be written as it is stored (see GetPlainFieldText).
+    bool mayBePlainText = false;
     DBFFieldFormat dbf;
     /// What the XML grammar puts around its data.
     unistring xmlStart;

@@ -11,10 +11,7 @@ Error DoCreateFile(File& file, bool keepOpen) {
     return keepOpen ? Error() : file.Delete();
 }
 
-void WriteAndCheckForError(File& file, const void* bytes, size_t length, DataExportInfo& info) {
-    if (length == 0) return;
-    if (const Error error = file.BufferedWrite(bytes, length)) info.SetWriteError(error);
-}
+void NoteWriteError(DataExportInfo& info, const Error& error) { info.SetWriteError(error); }
 
 void ExportByte(uint8_t byte, File& file, DataExportInfo& info) { WriteAndCheckForError(file, &byte, 1, info); }
 

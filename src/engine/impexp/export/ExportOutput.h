@@ -6,17 +6,22 @@
 #include <string_view>
 
 #include "basekit/core/Error.h"
+#include "basekit/io/File.h"
 #include "basekit/text/unistring.h"
 
 namespace Zelto {
 
-class File;
 struct DataExportInfo;
 
 /// Makes the file or empties it. Without `keepOpen` that is only a trial, and the file is removed again.
 Error DoCreateFile(File& file, bool keepOpen);
 
-void WriteAndCheckForError(File& file, const void* bytes, size_t length, DataExportInfo& info);
+/// Makes a failure the write error of `info`.
+void NoteWriteError(DataExportInfo& info, const Error& error);
+inline void WriteAndCheckForError(File& file, const void* bytes, size_t length, DataExportInfo& info) {
+    if (length == 0) return;
+    if (const Error error = file.BufferedWrite(bytes, length)) NoteWriteError(info, error);
+}
 void ExportByte(uint8_t byte, File& file, DataExportInfo& info);
 /// Nothing for null bytes.
 void ExportByteStr(const uint8_t* bytes, File& file, DataExportInfo& info, size_t count);

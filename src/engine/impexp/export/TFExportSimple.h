@@ -9,6 +9,8 @@ class TFExportSimple : public TFExportGeneric {
 public:
     using TFExportGeneric::TFExportGeneric;
 
+    void BeginExport(DataExportInfo& info) override;
+
     bool TranslateOneFieldRep(const DBRecordCursor& cursor, const TFFileUser& source, File& file, DataExportInfo& info,
                               TFExportOptions& options, int level, bool first) override;
 };

@@ -1,5 +1,8 @@
 #include "engine/impexp/export/TextWriter.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "basekit/text/Text.h"
 #include "basekit/text/Unicode.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
@@ -16,12 +19,29 @@ using namespace TFTranslationData;
 namespace {
 
 constexpr char16_t kVerticalTab = 11;
+constexpr char kVerticalTabByte = static_cast<char>(kVerticalTab);
 constexpr char16_t kNoBreakSpace = 0xA0;
 
 bool EncodesASCIIAsItself(Unicode::Encoding encoding) {
     using enum Unicode::Encoding;
     return encoding == kUTF8 || encoding == kDOS || encoding == kWindows1252 || encoding == kMacRoman ||
            encoding == kISO8859_1;
+}
+
+/// Whether a unit of ASCII text is written as it is.
+constexpr bool IsEasyAscii(char16_t unit) { return unit >= u' ' && unit <= u'~' && unit != u'"'; }
+
+/// The same for ASCII bytes, eight at a time: none is below a space, a quotation mark or the one above a tilde.
+bool IsEasyAscii(std::string_view bytes) {
+    constexpr uint64_t kEachByte = 0x0101'0101'0101'0101, kHighBits = kEachByte * 0x80;
+    const auto hasZeroByte = [](uint64_t word) { return (word - kEachByte) & ~word & kHighBits; };
+    size_t at = 0;
+    for (uint64_t word; at + sizeof word <= bytes.size(); at += sizeof word) {
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        const uint64_t below = (word - kEachByte * u' ') & ~word & kHighBits;
+        if (below | hasZeroByte(word ^ (kEachByte * u'"')) | hasZeroByte(word ^ (kEachByte * 0x7F))) return false;
+    }
+    return std::all_of(bytes.begin() + at, bytes.end(), [](char byte) { return IsEasyAscii(char16_t(byte)); });
 }
 
 /// Writes a text that is ASCII and has nothing to escape, as most are, in one pass. False, with nothing written, for
@@ -31,15 +51,44 @@ bool ExportEasyAscii(std::u16string_view text, File& file, DataExportInfo& info)
     if (info.converted.size() < text.size()) info.converted.resize(text.size());
     char* out = info.converted.data();
     for (const char16_t unit : text) {
-        if (unit < u' ' || unit > u'~' || unit == u'"') return false;
+        if (!IsEasyAscii(unit)) return false;
         *out++ = static_cast<char>(unit);
     }
     WriteAndCheckForError(file, info.converted.data(), text.size(), info);
     return true;
 }
 
+/// The UTF-8 of a text as the three text types change it: each line break, a return and a line feed together as one,
+/// becomes a vertical tab; tab-separated text has spaces for its tabs, and the others double their quotation marks.
+void AppendDelimitedUTF8(std::u16string_view text, bool tabSeparated, std::string& out) {
+    // The units that change are never halves of a pair, so the runs between them are encoded as they stand.
+    size_t runStart = 0;
+    const auto replace = [&](size_t position, std::string_view replacement) {
+        Unicode::AppendUTF8(out, text.substr(runStart, position - runStart));
+        out += replacement;
+        runStart = position + 1;
+    };
+    for (size_t position = 0; position < text.size(); ++position) {
+        const char16_t unit = text[position];
+        if (Unicode::IsLineBreak(unit)) {
+            const bool endsReturn =
+                unit == Unicode::kLineFeed && position > 0 && text[position - 1] == Unicode::kReturn;
+            replace(position, endsReturn ? std::string_view() : std::string_view(&kVerticalTabByte, 1));
+        } else if (tabSeparated ? unit == Unicode::kTab : unit == u'"') {
+            replace(position, tabSeparated ? " " : "\"\"");
+        }
+    }
+    Unicode::AppendUTF8(out, text.substr(runStart));
+}
+
 void ExportDelimitedText(std::u16string_view text, File& file, DataExportInfo& info) {
     if (ExportEasyAscii(text, file, info)) return;
+    if (info.encoding == Unicode::Encoding::kUTF8 || info.encoding == Unicode::Encoding::kNative) {
+        info.converted.clear();
+        AppendDelimitedUTF8(text, info.fileType == FTTabSep, info.converted);
+        WriteAndCheckForError(file, info.converted.data(), info.converted.size(), info);
+        return;
+    }
     info.scratch.assign(text);
     info.scratch.ReplaceAllNewLines(kVerticalTab);
     if (info.fileType == FTTabSep) {
@@ -125,6 +174,21 @@ void ExportTextField(File& file, DataExportInfo& info) {
     } else {
         ExportDelimitedText(info.value.GetAsView(), file, info);
     }
+}
+
+void FindPlainTextFields(DataExportInfo& info) {
+    const bool isText = info.fileType == FTTabSep || info.fileType == FTCommaSep || info.fileType == FTMerge;
+    const bool asStored = isText && !info.useLayoutFormats && EncodesASCIIAsItself(info.encoding);
+    for (ExportField& field : info.fields) {
+        // Summaries and the rows of groups are read otherwise, and other types change the text.
+        const bool readAsItIs = field.summaryBy.IsEmpty() && !field.isSummary && info.minLevel == 0;
+        field.mayBePlainText = asStored && readAsItIs && field.type == DBDataType::kText;
+    }
+}
+
+bool GetPlainFieldText(const DBRecordCursor& cursor, const DataExportInfo& info, std::string_view& text) {
+    const ExportField& field = info.GetField();
+    return field.mayBePlainText && cursor.GetStoredASCII(field.spec, text) && IsEasyAscii(text);
 }
 
 void ExportRepeatingField(File& file, DataExportInfo& info, const DBRecordCursor& cursor) {

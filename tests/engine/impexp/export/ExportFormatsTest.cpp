@@ -27,6 +27,39 @@ TEST_F(ExportFormatsTest, TextKeepsEachValueInItsColumn) {
               "\n");
 }
 
+TEST_F(ExportFormatsTest, TextIsEscapedTheSameWhateverItHolds) {
+    const DBFieldSpec tags = AddCustomerField(u"Tags", DBDataType::kText, 2);
+    const struct {
+        const char* value;
+        const char* tabbed;
+        const char* quoted;
+    } cases[] = {
+        {"plain ~ text!", "plain ~ text!", "plain ~ text!"},
+        {"say \"hi\"", "say \"hi\"", "say \"\"hi\"\""},
+        {"a\tb", "a b", "a\tb"},
+        {"1\r\n2\n3\r4\r\r\n5", "1\v2\v3\v4\v\v5", "1\v2\v3\v4\v\v5"},
+        {"x\u2028y\u2029", "x\vy\v", "x\vy\v"},
+        {"\x1F\x7F", "\x1F\x7F", "\x1F\x7F"},
+        {" ", " ", " "},
+        {"", "", ""},
+        {"Zoë \"山田\"\t😀", "Zoë \"山田\" 😀", "Zoë \"\"山田\"\"\t😀"},
+    };
+    std::string tabbed, quoted, names;
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        const auto& [value, tabbedValue, quotedValue] = cases[index];
+        if (index + 1 == std::size(cases)) {
+            // In a character set of single bytes, up to a value that it has no room for.
+            EXPECT_EQ(Export(FTCommaSep, {customers.name}, In(ExportCharSet::kWindows)), names);
+        }
+        AddRecord(File(), {{customers.name, value}, {tags, "p"}, {tags.WithRepetition(2), value}});
+        tabbed += tabbedValue + "\tp\x1D"s + tabbedValue + "\r";
+        quoted += "\""s + quotedValue + "\",\"p\x1D" + quotedValue + "\"\r";
+        names += "\""s + quotedValue + "\"\r";
+    }
+    EXPECT_EQ(Export(FTTabSep, {customers.name, tags}), tabbed);
+    EXPECT_EQ(Export(FTCommaSep, {customers.name, tags}), quoted);
+}
+
 TEST_F(ExportFormatsTest, TextIsWrittenInTheChosenCharacterSet) {
     AddRecord(File(), {{customers.name, "é"}, {customers.city, "a"}});
     const Fields fields{customers.name, customers.city};
