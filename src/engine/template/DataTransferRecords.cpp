@@ -485,12 +485,13 @@ const DataTransferRecords::RowText& DataTransferRecords::PrepareRowText(const TF
     text.depth = depth;
     text.flags = flags;
 
-    TF_XML_Result* row = AddRow(*mScratch, NewScratchRowList(document), u"1");
+    TF_XML_Result* rowList = NewScratchRowList(document);
+    TF_XML_Result* row = AddRow(*mScratch, rowList, u"1");
     const TF_XML_Result* number = row->firstAttribute;
     while (number && number->name != kXMLEngine_id_Attribute) number = number->next;
     std::vector<std::string> pieces = TF_XML::WriteTemplate_UTF8(*mScratch, row, depth, {&number, 1});
     text.end = "</" + unistring(kXMLEngine_Row_Tag).ToUTF8() + ">";
-    // A row without cells ends as soon as it starts.
+    // The row has no cells yet, so its end tag follows its start tag.
     if (pieces.size() != 2 || !pieces[1].ends_with(text.end)) return text;
     text.quick = true;
     text.beforeNumber = std::move(pieces[0]);
