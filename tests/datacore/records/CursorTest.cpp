@@ -31,6 +31,39 @@ TEST_F(CursorTest, KeepsWhatWasEnteredBesideItsValue) {
     EXPECT_EQ(value.GetAsNumber(), FixPt(1234.5));
 }
 
+TEST_F(CursorTest, EachWriteToARecordReplacesRemovesOrAddsItsCell) {
+    const DBFieldSpec phones =
+        AddField(File(), people, u"Phones", Type::kText, [](DBField& f) { f.SetMaxRepetitions(3); });
+    AddNames({"Ann"});
+    // A new record and a stored one, whose cells are found in different ways, take the same writes.
+    DBRecordCursor created(All());
+    ASSERT_FALSE(created.Create(transaction));
+    DBRecordCursor opened = On(1);
+    const std::pair<DBFieldSpec, std::string> writes[] = {
+        {name, "a"},
+        {amount, "1"},
+        {name, "bb"},
+        {amount, ""},
+        {phones.WithRepetition(2), "x"},
+        {amount, "22"},
+        {phones, "y"},
+        {phones.WithRepetition(2), ""},
+        {phones.WithRepetition(3), "z"},
+        {name, "ccc"},
+    };
+    for (DBRecordCursor* cursor : {&created, &opened}) {
+        for (const auto& [field, text] : writes) ASSERT_FALSE(PutText(transaction, *cursor, field, text));
+    }
+    ASSERT_FALSE(transaction.Commit());
+
+    db.Reopen();
+    EXPECT_EQ(GetColumn(File(), name), (Texts{"ccc", "ccc"}));
+    EXPECT_EQ(GetColumn(File(), amount), (Texts{"22", "22"}));
+    EXPECT_EQ(GetColumn(File(), phones), (Texts{"y", "y"}));
+    EXPECT_EQ(GetColumn(File(), phones.WithRepetition(2)), (Texts{"", ""}));
+    EXPECT_EQ(GetColumn(File(), phones.WithRepetition(3)), (Texts{"z", "z"}));
+}
+
 TEST_F(CursorTest, RefusesWhatNamesNoValue) {
     const DBFieldSpec twice = AddCalculatedField(File(), people, u"Twice", Type::kNumber, u"Amount * 2");
     const DBFieldSpec unrelated = AddField(File(), AddTable(File(), u"Other"), u"Note");

@@ -98,7 +98,7 @@ bool Locate(std::string_view image, FieldId field, uint16_t repetition, size_t& 
         }
         std::string_view rest = image.substr(at);
         Cell cell;
-        if (!TakeAnyCell(rest, cell)) {
+        if (at == size || !TakeAnyCell(rest, cell)) {
             start = at;
             return false;
         }

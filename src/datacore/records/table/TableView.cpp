@@ -31,6 +31,9 @@ constexpr size_t kMaxReservedImageSize = 1024;
 /// About a batch of new records.
 constexpr size_t kMaxSpareRows = 1024;
 
+/// A field's bit in PendingRow::cellFields; none for those from 64 on.
+uint64_t FieldBit(FieldId field) { return field < 64 ? uint64_t{1} << field : 0; }
+
 }  // namespace
 
 std::string_view RowCache::Find(DBRecordId id) {
@@ -366,6 +369,8 @@ Error TableView::Create(DBRecordId id, uint32_t transaction, PendingRow*& row) {
     row->isNew = true;
     row->image.reserve(mTypicalImageSize);
     RowImage::SetModCount(row->image, 1);
+    row->cellFields = FieldBit(RowImage::kModCountField);
+    row->knowsCells = true;
     row->planVersion = mPlan->GetVersion();
     mPendingIds.Set(id);
     ++mMembershipVersion;
@@ -375,7 +380,14 @@ Error TableView::Create(DBRecordId id, uint32_t transaction, PendingRow*& row) {
 
 bool TableView::PutCell(PendingRow& row, const RowImage::Cell& cell) {
     const Guard guard = Lock();
-    if (!RowImage::Put(row.image, cell)) return false;
+    const uint64_t bit = FieldBit(cell.field);
+    if (row.knowsCells && bit && !(row.cellFields & bit)) {
+        if (cell.bytes.empty()) return false;
+        RowImage::Append(row.image, cell);
+    } else if (!RowImage::Put(row.image, cell)) {
+        return false;
+    }
+    row.cellFields |= bit;
     if (row.image.size() > mTypicalImageSize) mTypicalImageSize = std::min(row.image.size(), kMaxReservedImageSize);
     NoteChange(row.id);
     return true;
@@ -384,6 +396,7 @@ bool TableView::PutCell(PendingRow& row, const RowImage::Cell& cell) {
 void TableView::SetImage(PendingRow& row, std::string image) {
     const Guard guard = Lock();
     row.image = std::move(image);
+    row.knowsCells = false;
     NoteChange(row.id);
 }
 
