@@ -3,6 +3,8 @@ import json
 import pathlib
 import random
 import re
+import signal
+import time
 
 import pytest
 
@@ -218,3 +220,28 @@ def test_a_failed_creation_leaves_nothing_at_the_target(tessaform, shop):
     assert not [path for path in pathlib.Path(".").iterdir() if path.name.startswith(".tessaform")]
     assert not pathlib.Path("made.tfp12").exists()
     tessaform("create", "x.tfp12", "--records", "shop.xml", status=2)
+
+
+def test_a_creation_that_is_interrupted_leaves_nothing_at_the_target(tessaform):
+    with open("many.csv", "w") as text:
+        text.writelines(f"{number},name {number}\n" for number in range(300_000))
+    tessaform("import", "db.tfp12", "many.csv", "--table", "people", "--no-header")
+    tessaform("save-xml", "db.tfp12", "saved.xml", "--records")
+
+    def staged():
+        sizes = 0
+        for part in pathlib.Path().glob(".new.tfp12.creating*"):
+            try:
+                sizes += part.stat().st_size
+            except FileNotFoundError:
+                pass
+        return sizes
+
+    process = tessaform.start("create", "new.tfp12", "--from", "saved.xml")
+    # Once the creation is under way, long before the last of its records is stored.
+    while process.poll() is None and staged() < 500_000:
+        time.sleep(0.002)
+    process.send_signal(signal.SIGINT)
+    errors = process.communicate(timeout=300)[1]
+    assert process.returncode == 1 and errors.rstrip().endswith("(error 1)"), errors
+    assert not [path for path in pathlib.Path().iterdir() if path.name.startswith(("new", ".new", ".tessaform"))]
