@@ -105,14 +105,7 @@ TEST_F(CommandCancelTest, EveryCommandThatWritesLeavesNothingNewAndTheFileAsItWa
     };
     for (const auto& [command, run] : kCommands) {
         EXPECT_EQ(run().GetCode(), Error::kUserCanceled) << command;
-        std::vector<std::string> now = Listing(mFolder.Path());
-        // A pack makes the folder that it was told to put the package in, and leaves it empty.
-        if (fs::exists(mFolder / "packages")) {
-            EXPECT_TRUE(fs::is_empty(mFolder / "packages")) << command;
-            fs::remove(mFolder / "packages");
-            now = Listing(mFolder.Path());
-        }
-        EXPECT_EQ(now, listed) << command;
+        EXPECT_EQ(Listing(mFolder.Path()), listed) << command;
         EXPECT_EQ(ReadBytes(mFolder / "shop.tfp12"), before) << command;
     }
 }

@@ -221,6 +221,8 @@ public:
 Error Pack(HostSession& session, TFFileUser& file, const AddonCommand& command, const UniversalPath& path,
            UniversalPath& package) {
     if (Error error = NeedsSchemaRights(file)) return error;
+    // A pack cancelled before its package is written writes none.
+    if (session.IsAbortRequested()) return Error::kUserCanceled;
     if (!command.subject.empty()) {
         std::error_code failure;
         const fs::path folder = fs::absolute(command.subject.ToUTF8(), failure);
@@ -229,8 +231,6 @@ Error Pack(HostSession& session, TFFileUser& file, const AddonCommand& command, 
         package = Directory::FromPosixPath(folder.string());
     }
     AddonWork work(session);
-    // A pack cancelled before its package is written writes none.
-    if (session.IsAbortRequested()) return Error::kUserCanceled;
     const PackageTitle title(command.name.empty() ? path.GetBasename() : command.name);
     const std::unique_ptr<AddonTemplateMetadata> metadata = AddonTemplateMetadata::GET_ADDON_METADATA(&file);
     const Error error = IXMLPackageCreator(&work.Director(), metadata.get())
