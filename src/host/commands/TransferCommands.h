@@ -54,8 +54,8 @@ struct SaveXMLOptions {
     bool split = false;
 };
 
-/// Writes the file's schema as one template document, or as a folder of them. Each document takes its place only when
-/// it is complete.
+/// Writes the file's schema as one template document, or as a folder of them. The documents take their places together
+/// once all are complete, so that a save that fails or is cancelled leaves nothing new and the earlier documents whole.
 Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath& target, const SaveXMLOptions& options);
 
 }  // namespace Zelto
