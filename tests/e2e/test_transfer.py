@@ -116,6 +116,14 @@ def test_save_xml_errors(tessaform, shop):
     tessaform.environment["TESSAFORM_PASSWORD"] = "secret"
     tessaform.fails("save-xml", shop, "file.xml", "--account", "Reader", code=9, naming='"Reader"')
     assert pathlib.Path("file.xml").read_text() == "kept"
+    # A records document that cannot be written fails the save, which then leaves nothing new, nor the earlier
+    # document changed.
+    pathlib.Path("records_en.xml").mkdir()
+    listed = sorted(path.name for path in pathlib.Path().iterdir())
+    tessaform("save-xml", shop, "file.xml", "--records", status=1)
+    tessaform("save-xml", shop, "new.xml", "--records", status=1)
+    assert pathlib.Path("file.xml").read_text() == "kept"
+    assert sorted(path.name for path in pathlib.Path().iterdir()) == listed
     tessaform("save-xml", shop, status=2)
 
 
