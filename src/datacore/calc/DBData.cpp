@@ -403,7 +403,9 @@ void DBData::ConvertData(DBDataType type) {
 void DBData::Translate(DBDataType type, const Locale& locale) {
     // What is to become text is rewritten while it still has its type.
     if (IsQuantityType(type)) ConvertData(type);
-    if (mForm == Form::kText && !mFindRequest) TranslateText(locale);
+    // Only the text of a number or a moment is written in a way of the locale.
+    const bool spelled = IsNumberType(mType) || IsDateOrTimeType(mType);
+    if (mForm == Form::kText && !mFindRequest && spelled) TranslateText(locale);
     SetLocale(locale);
     ConvertData(type);
 }

@@ -53,9 +53,9 @@ bool NarrowASCII(std::u16string_view text, char* to) {
         from += kStep;
         to += kStep;
     }
-    alignas(16) char16_t lanes[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), wide);
-    for (const char16_t lane : lanes) all |= lane;
+    // Any bit above the lowest seven of any unit.
+    const __m128i high = _mm_and_si128(wide, _mm_set1_epi16(static_cast<short>(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) all = 0x80;
 #endif
     for (; from != end; ++from) {
         all |= *from;
