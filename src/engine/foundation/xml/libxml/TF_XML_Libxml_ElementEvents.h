@@ -1,8 +1,7 @@
 #pragma once
 
-#include <libxml/parser.h>
-
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -14,7 +13,8 @@ namespace Zelto {
 /// Reads a file for an element stream from the events of libxml2's push parser, as reading it node by node would,
 /// without libxml2's nodes: a container is built from its start tag, and every other element is recorded, offered to
 /// the stream as its record and else built from it. A document that declares a DTD is left to the reading by node,
-/// which knows its entities and their budget; so is a file that is not there.
+/// which knows its entities and their budget; so is a file that is not there. libxml2 parses on a thread of its own,
+/// which hears of nothing but the text; the stream hears of everything on the calling thread, in order.
 class TF_XML_Libxml_ElementEvents {
 public:
     enum class Outcome {
@@ -30,16 +30,17 @@ public:
     Outcome Read(const std::string& fileName, int options);
 
 private:
-    static TF_XML_Libxml_ElementEvents& Of(void* userData) {
-        return *static_cast<TF_XML_Libxml_ElementEvents*>(userData);
-    }
+    struct Attribute {
+        std::string_view name;
+        std::string_view value;
+    };
 
-    void StartElement(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int attributeCount,
-                      const xmlChar** attributes);
+    /// The start of an element with the attributes in `mAttributes`.
+    void StartElement(std::string_view name);
     void EndElement();
-    void Characters(const xmlChar* text, int length);
-    void CDATA(const xmlChar* text, int length);
-    void Comment(const xmlChar* text);
+    void Characters(std::string_view text);
+    void CDATA(std::string_view text);
+    void Comment(std::string_view text);
     void Instruction();
     /// Whether the element's identifiers hold, as libxml2 checks them when it builds its nodes.
     bool CheckIdentifier(std::string_view value);
@@ -49,8 +50,9 @@ private:
 
     TF_XML_Results& mTree;
     TF_XML_Parser::ElementStream& mStream;
-    xmlParserCtxt* mContext = nullptr;
+    int mOptions = 0;
     std::vector<TF_XML_Result*> mOpen;
+    std::vector<Attribute> mAttributes;
     TF_XML_ElementRecord mRecord;
     /// How deep inside the element being recorded the parse is; 0 between elements.
     size_t mRecording = 0;
@@ -61,9 +63,6 @@ private:
     bool mNeedsNodes = false;
     bool mHeardAny = false;
     std::unordered_set<std::string> mIdentifiers;
-    std::string mName;
-    std::string mValue;
-    std::string mAttributeName;
     unistring mWideName;
 };
 
