@@ -164,7 +164,8 @@ private:
 
     /// The children that the source writes as UTF-8 text, straight into the bytes of the output.
     void WriteDeferredText(const TF_XML_Results::TextSource& source) {
-        mError = mOutput->Take(mOut);
+        // A write that failed before fails the document, whatever the writes after it do.
+        if (!mError) mError = mOutput->Take(mOut);
         std::string& bytes = mOutput->Bytes();
         const int depth = mDepth + 1;
         bool any = false;

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "XMLFixture.h"
 #include "datacore/library/StoredFontInfo.h"
 #include "engine/foundation/xml/TF_XML_Results_SnippetBuilder.h"
@@ -348,6 +350,31 @@ TEST_F(TreeTest, AFailedWriteIsReported) {
         errors = {mXML.WriteFile(mTree, PathOf("8")), mXML.WriteFile_UTF16(mTree, PathOf("16"), true, u"")};
     }
     for (const Error& error : errors) EXPECT_TRUE(error);
+}
+
+TEST_F(TreeTest, AWriteThatFailsUnderOneListOfChildrenFailsTheDocumentWhateverFollows) {
+    // The first list's text outgrows the limit, which the second list lifts: the writes after it succeed, and the
+    // document must still be refused whole.
+    std::optional<FileSizeLimit> limit;
+    Node* root = mTree->AddPeer(u"r", u"");
+    Node* second = mTree->AddChild(u"second", u"", root);
+    Node* first = mTree->AddChild(u"first", u"", root);
+    for (Node* list : {first, second}) {
+        const bool isFirst = list == first;
+        mTree->SetDeferredChildren(list, [](TF_XML_Results&, Node*, size_t) { return false; });
+        mTree->SetDeferredText(list, [isFirst, &limit](const TF_XML_Results&, std::string& out, int, size_t index) {
+            if (index > 0) return false;
+            if (!isFirst) limit.reset();
+            out.append(isFirst ? size_t{2} << 20 : 10, 'x');
+            return true;
+        });
+    }
+    const std::string before = Repeat("old", 10);
+    const UniversalPath path = FileWith("target", before);
+    limit.emplace(100000);
+    EXPECT_TRUE(mXML.WriteFile(mTree, path));
+    limit.reset();
+    EXPECT_TRUE(ReadFile(mFolder / "target") == before);
 }
 
 TEST_F(TreeTest, PrettyFormatBreaksBetweenTags) {
