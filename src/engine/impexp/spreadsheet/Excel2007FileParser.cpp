@@ -247,6 +247,9 @@ bool Excel2007FileParser::GetNextField(DBData& value) {
         FillDBData(value, cell);
         KeepDateOrTime(value, column);
         return true;
+    } catch (const ooxml::xl::reader::SheetUnreadable&) {
+        // Rows that waited in the temporary file and cannot be read back: the import must not go on without them.
+        throw;
     } catch (...) {
         return false;
     }

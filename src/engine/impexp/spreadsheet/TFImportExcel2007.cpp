@@ -261,13 +261,21 @@ void TFImportExcel2007::RestartData() {
 }
 
 bool TFImportExcel2007::GetNextRecord() {
+    if (HasFailed()) return false;
     TFImportTranslator::GetNextRecord();
     return mParser.GetNextRecord();
 }
 
 bool TFImportExcel2007::GetNextField(DBData* value) {
+    if (HasFailed()) return false;
     TFImportTranslator::GetNextField(nullptr);
-    return mParser.GetNextField(value ? *value : mScratch);
+    try {
+        return mParser.GetNextField(value ? *value : mScratch);
+    } catch (const ooxml::xl::reader::SheetTooLarge&) {
+        return Fail(SheetTooLargeError());
+    } catch (const ooxml::xl::reader::SheetUnreadable&) {
+        return Fail(Error::kWorkbookUnreadable);
+    }
 }
 
 // The source

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "PackageBuilder.h"
 #include "SheetReading.h"
 #include "WorkbookBytes.h"
+#include "basekit/io/Directory.h"
 #include "engine/impexp/spec/TFExcelProfile.h"
 #include "engine/impexp/spreadsheet/TFImportExcel2007.h"
 #include "support/basekit/Sandbox.h"
@@ -197,6 +199,39 @@ TEST_F(WorkbookImportTest, ReadsAnAwkwardSheetIntoRecords) {
                     row({{0, "t:Ann"}, {1, "d:2024-02-29"}, {2, "t:#DIV/0!"}, {26, "n:0.25"}}),
                     row({{1, "n:13"}, {2, "t:x"}}), row({{0, "t:Bob"}, {1, "d:2023-03-15"}, {2, "n:0"}, {27, "n:1"}}),
                     row({}), row({{0, "t:later"}, {1, "d:2024-03-01"}}), row({{0, "t:later"}})}));
+}
+
+TEST_F(WorkbookImportTest, RowsThatCannotBeReadBackFailTheImport) {
+    // More rows than are held in memory: the later ones wait in the temporary file, which is then cut short.
+    constexpr int kRows = 3000;
+    std::string rows;
+    for (int row = 1; row <= kRows; ++row) {
+        const std::string number = std::to_string(row);
+        rows += "<row r=\"" + number + "\"><c r=\"A" + number + "\"><v>" + std::string(2000, 'a' + row % 26) +
+                "</v></c></row>";
+    }
+    TempFolder folder;
+    WritePackage(folder / "large.xlsx", OneSheet("<worksheet><sheetData>" + rows + "</sheetData></worksheet>"));
+    auto reader = Open(folder / "large.xlsx");
+    ASSERT_EQ(reader->GetError(), Error::kNone);
+    ASSERT_EQ(reader->GetRecordCount(), kRows);
+    const std::filesystem::path temporary = Directory::GetTemporaryDirectory().GetPosixPath();
+    const auto blockFiles = [&temporary] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
+            if (entry.path().extension() == ".blocks") found.push_back(entry.path());
+        }
+        return found;
+    };
+    const std::vector<std::filesystem::path> cut = blockFiles();
+    ASSERT_FALSE(cut.empty());
+    for (const std::filesystem::path& file : cut) std::filesystem::resize_file(file, 0);
+    const Rows read = ReadRows(*reader);
+    EXPECT_EQ(reader->GetError(), Error::kWorkbookUnreadable);
+    EXPECT_LT(read.size(), size_t{kRows});
+    // The file goes with the workbook, failed or not.
+    reader.reset();
+    EXPECT_TRUE(blockFiles().empty());
 }
 
 TEST_F(WorkbookImportTest, RefusesWhatIsNoReadableWorkbook) {

@@ -259,6 +259,8 @@ const Row* Sheet::rowAt(uint64_t row) const {
     if (found == index.end() || found->number != row) return nullptr;
     uint64_t first = 0;
     uint64_t last = 0;
+    // A row that fails to decode leaves none decoded.
+    mDecodedNumber = 0;
     decodeRow(*found, &mDecoded, first, last);
     mDecodedNumber = row;
     return &mDecoded;
