@@ -195,7 +195,7 @@ TEST_F(RecordsTest, RowsMadeWhileWritingGiveTheSameDocument) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const TempFolder folder;
     const std::filesystem::path path = folder / "deferred-records.xml";
     for (const uint32_t flags : {0u, uint32_t{TF_XML_Results::kLineBreaks}, uint32_t{TF_XML_Results::kIndentation},
                                  uint32_t{TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation}}) {
@@ -321,7 +321,7 @@ TEST_F(RecordsTest, RowsReadFromTheParsersEventsStoreWhatTheirTreesStore) {
         {"with comments, other elements and identifiers",
          Edit(Edit(saved, "</Cell>", "</Cell><!--between--><Other>z</Other>", true), "<Row ", "<Row xml:id=\"r1\" ")},
     };
-    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const TempFolder folder;
     // Each table's count of records before the reading of a document.
     std::map<HBAbstractKey, size_t> before = {{table, Column(text).size()}, {plain, Column(name).size()}};
     for (const auto& [what, document] : documents) {

@@ -12,6 +12,7 @@
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
+#include "support/basekit/Sandbox.h"
 #include "support/engine/SolutionBuilder.h"
 
 #include <gtest/gtest.h>
@@ -74,9 +75,11 @@ struct TemplateFixture : testing::Test, SmallSolution {
         return director.DeserializeFileFromXML(file, document, mask, false);
     }
 
-    /// Whether an independent checker takes the text as well-formed XML.
+    /// Whether an independent checker takes the text as well-formed XML. Each check has a folder of its own, so that
+    /// tests that run at the same time never check each other's documents.
     static bool IsWellFormed(const std::string& bytes, const std::string& name = "template-document.xml") {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+        const TempFolder folder;
+        const std::filesystem::path path = folder / name;
         std::ofstream(path, std::ios::binary) << bytes;
         const std::string command = "xmllint --noout '" + path.string() + "' 2>/dev/null";
         return std::system(command.c_str()) == 0;
