@@ -138,9 +138,10 @@ uint64_t GetModCount(std::string_view image) {
 }
 
 void SetModCount(std::string& image, uint64_t count) {
-    std::string bytes;
-    AppendVarInt(bytes, count);
-    Put(image, {kModCountField, 1, bytes});
+    char bytes[10];
+    char* end = bytes;
+    PutVarInt(end, count);
+    Put(image, {kModCountField, 1, {bytes, static_cast<size_t>(end - bytes)}});
 }
 
 void Encode(const DBData& value, std::string& bytes) {
