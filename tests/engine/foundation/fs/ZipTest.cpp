@@ -203,6 +203,56 @@ TEST_F(ZipTest, ALargeEntryIsInflatedAsItIsRead) {
     EXPECT_EQ(clone->GetLastError(), EIO);
 }
 
+TEST_F(ZipTest, ALongEntryIsDeflatedInStretchesThatMakeOneStream) {
+    // Some 6.5 MB of rows, so that the last stretch is short and the last round of four threads is not full.
+    std::string text;
+    for (int i = 0; text.size() < 6'500'000; ++i) {
+        text += "<row r=\"" + std::to_string(i) + "\"><c>" + std::to_string(i * 7 % 1000) + "</c></row>";
+    }
+    const auto source = SparseStream();
+    Write(source, text);
+    uint32_t expectedCRC = 0;
+    source->Rewind();
+    StreamFilter_Compute_ZipCRC32(source.Get(), text.size(), nullptr, &expectedCRC);
+
+    std::string first;
+    for (const unsigned threads : {1u, 2u, 4u, 0u}) {
+        SCOPED_TRACE(threads);
+        source->Rewind();
+        const auto deflated = SparseStream();
+        uint32_t crc = 0;
+        const ZipFilterResult result = Deflate(source.Get(), text.size(), deflated.Get(), &crc, threads);
+        EXPECT_TRUE(result.complete);
+        EXPECT_EQ(crc, expectedCRC);
+        deflated->Rewind();
+        const std::string bytes = ReadRest(deflated);
+        EXPECT_EQ(result.produced, bytes.size());
+        EXPECT_LT(bytes.size(), text.size() / 4);
+        if (first.empty()) first = bytes;
+        EXPECT_TRUE(bytes == first);
+
+        deflated->Rewind();
+        const auto inflated = SparseStream();
+        EXPECT_TRUE(Inflate(deflated.Get(), bytes.size(), inflated.Get(), SIZE_MAX, nullptr).complete);
+        inflated->Rewind();
+        EXPECT_TRUE(ReadRest(inflated) == text);
+    }
+
+    // A source that ends before its count leaves the stream unfinished.
+    source->Rewind();
+    EXPECT_FALSE(Deflate(source.Get(), text.size() + 10, SparseStream().Get(), nullptr).complete);
+
+    // In an archive, others read it whole and check its CRC, and so do we.
+    Write(Open(Path(Writer(), "long.xml"), "w"), text);
+    EXPECT_EQ(Python("z = zipfile.ZipFile(path)\nprint(z.testzip(), len(z.read('long.xml')))"),
+              "None " + std::to_string(text.size()) + "\n");
+    EXPECT_TRUE(ReadRest(Open(Path(Reader(), "long.xml"))) == text);
+
+    const auto full = Open(Path(Mount(kTFFSTypeBase), "/dev/full"), "w");
+    Write(Open(Path(Mount(kTFFSTypeZipWrite, full.Get()), "long.xml"), "w"), text);
+    EXPECT_EQ(full->GetLastError(), ENOSPC);
+}
+
 TEST_F(ZipTest, SurvivesDamageAtEveryByte) {
     {
         const auto zip = Writer();

@@ -4,6 +4,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
+#include <exception>
+#include <thread>
+#include <vector>
 
 #include "engine/foundation/fs/IFileStream.h"
 #include "engine/foundation/fs/StreamFilters.h"
@@ -16,6 +20,20 @@ namespace {
 constexpr int kRawDeflateWindowBits = -15;
 constexpr int kDeflateMemoryLevel = 8;
 
+/// Sources at least this long are deflated in stretches, side by side.
+constexpr size_t kStretchedDeflateFrom = size_t{4} << 20;
+constexpr size_t kStretchSize = size_t{1} << 20;
+/// How far back deflate looks: each stretch is primed with this much of what comes before it.
+constexpr size_t kDeflateHistory = size_t{32} << 10;
+/// What a sync flush may add to the bound that zlib gives for a finished stream.
+constexpr size_t kFlushAllowance = 64;
+constexpr unsigned kMostDeflateThreads = 4;
+
+void UseInstalledAllocator(z_stream& stream) {
+    stream.zalloc = [](voidpf, uInt count, uInt size) { return Memory().allocateZeroed(count, size); };
+    stream.zfree = [](voidpf, voidpf block) { Memory().free(block); };
+}
+
 /// A zlib stream that works in memory of the installed allocator and writes what it produces to a destination.
 class Coder {
 public:
@@ -23,8 +41,7 @@ public:
 
     Coder(Direction direction, IFileStream& destination, size_t limit)
         : mInflates(direction == Direction::kInflate), mDestination(destination), mLimit(limit) {
-        mStream.zalloc = [](voidpf, uInt count, uInt size) { return Memory().allocateZeroed(count, size); };
-        mStream.zfree = [](voidpf, voidpf block) { Memory().free(block); };
+        UseInstalledAllocator(mStream);
         const int status = mInflates ? inflateInit2(&mStream, kRawDeflateWindowBits)
                                      : deflateInit2(&mStream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits,
                                                     kDeflateMemoryLevel, Z_DEFAULT_STRATEGY);
@@ -83,6 +100,145 @@ size_t PumpWithCRC(IFileStream* source, size_t count, void* crcOut,
     return total;
 }
 
+/// One stretch of a deflate stream, deflated on its own: primed with the bytes before it, it ends with a sync flush on
+/// a byte boundary, so that the stretches laid end to end make one stream, or it ends the stream. Everything it needs
+/// is allocated when it is made, so that it can be deflated on any thread.
+class Stretch {
+public:
+    Stretch() : mInput(AllocateBytes(kDeflateHistory + kStretchSize)) {
+        UseInstalledAllocator(mStream);
+        mReady = deflateInit2(&mStream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits, kDeflateMemoryLevel,
+                              Z_DEFAULT_STRATEGY) == Z_OK;
+        if (!mReady) return;
+        mCapacity = deflateBound(&mStream, kStretchSize) + kFlushAllowance;
+        mOutput = AllocateBytes(mCapacity);
+    }
+    Stretch(const Stretch&) = delete;
+    Stretch& operator=(const Stretch&) = delete;
+    ~Stretch() {
+        if (mReady) deflateEnd(&mStream);
+    }
+
+    bool Usable() const { return mReady && mInput && mOutput; }
+
+    /// Reads up to a stretch of the source, after the last bytes that `previous` held; gives the count read.
+    size_t Fill(IFileStream& source, size_t count, const Stretch* previous) {
+        // The previous stretch may be this one.
+        const size_t held = previous ? previous->mHistory + previous->mSize : 0;
+        mHistory = std::min(held, kDeflateHistory);
+        if (mHistory > 0) std::memmove(mInput.get(), previous->mInput.get() + held - mHistory, mHistory);
+        mSize = source.Read(mInput.get() + mHistory, 1, std::min(count, kStretchSize));
+        return mSize;
+    }
+
+    /// Deflates what was read, finishing the stream when it is the last stretch. Allocates nothing.
+    void Deflate(bool last) {
+        mCompleted = false;
+        mProduced = 0;
+        const auto* data = reinterpret_cast<const Bytef*>(mInput.get());
+        mCRC = crc32_z(0, data + mHistory, mSize);
+        if (deflateReset(&mStream) != Z_OK) return;
+        if (mHistory > 0 && deflateSetDictionary(&mStream, data, static_cast<uInt>(mHistory)) != Z_OK) return;
+        mStream.next_in = data + mHistory;
+        mStream.avail_in = static_cast<uInt>(mSize);
+        mStream.next_out = reinterpret_cast<Bytef*>(mOutput.get());
+        mStream.avail_out = static_cast<uInt>(mCapacity);
+        const int status = deflate(&mStream, last ? Z_FINISH : Z_SYNC_FLUSH);
+        mProduced = mCapacity - mStream.avail_out;
+        // A full output buffer might hold back more of the flush.
+        mCompleted = mStream.avail_in == 0 && mStream.avail_out > 0 && status == (last ? Z_STREAM_END : Z_OK);
+    }
+
+    bool Completed() const { return mCompleted; }
+    const char* Output() const { return mOutput.get(); }
+    size_t Produced() const { return mProduced; }
+    size_t Size() const { return mSize; }
+    uLong CRC() const { return mCRC; }
+
+private:
+    const Block mInput;
+    Block mOutput;
+    size_t mCapacity = 0;
+    z_stream mStream{};
+    bool mReady = false;
+    size_t mHistory = 0;
+    size_t mSize = 0;
+    size_t mProduced = 0;
+    uLong mCRC = 0;
+    bool mCompleted = false;
+};
+
+/// Deflates a long source a stretch at a time, several stretches side by side. The stretches do not depend on how many
+/// threads there are, so neither does the output.
+ZipFilterResult DeflateInStretches(IFileStream& source, size_t count, IFileStream& destination, void* crcOut,
+                                   unsigned threads) {
+    if (threads == 0) threads = std::min(std::max(std::thread::hardware_concurrency(), 1u), kMostDeflateThreads);
+    const size_t stretches = (count + kStretchSize - 1) / kStretchSize;
+    const size_t width = std::min<size_t>(threads, stretches);
+    std::vector<std::unique_ptr<Stretch>> slots;
+    for (size_t i = 0; i < width; ++i) {
+        auto slot = std::make_unique<Stretch>();
+        if (!slot->Usable()) break;
+        slots.push_back(std::move(slot));
+    }
+    ZipFilterResult result;
+    if (slots.empty()) return result;
+
+    uLong crc = 0;
+    size_t remaining = count;
+    const Stretch* previous = nullptr;
+    bool sound = true;
+    while (sound && remaining > 0) {
+        // Fill as many slots as there are, each primed from the one before it; the first from the last of the round
+        // before, which is filled again only after it.
+        size_t filled = 0;
+        bool last = false;
+        for (; filled < slots.size() && remaining > 0; ++filled) {
+            const size_t wanted = std::min(remaining, kStretchSize);
+            const size_t read = slots[filled]->Fill(source, wanted, previous);
+            remaining -= read;
+            previous = slots[filled].get();
+            // A source that ends early has what was read deflated, and its stream left unfinished.
+            if (read < wanted) sound = false;
+            if (read < wanted || remaining == 0) {
+                last = remaining == 0 && sound;
+                ++filled;
+                break;
+            }
+        }
+
+        std::vector<std::thread> helpers;
+        for (size_t i = 1; i < filled; ++i) {
+            const bool finishes = last && i + 1 == filled;
+            try {
+                helpers.emplace_back([slot = slots[i].get(), finishes] { slot->Deflate(finishes); });
+            } catch (const std::exception&) {
+                slots[i]->Deflate(finishes);  // No thread to be had: this one does it.
+            }
+        }
+        slots[0]->Deflate(last && filled == 1);
+        for (std::thread& helper : helpers) helper.join();
+
+        for (size_t i = 0; i < filled; ++i) {
+            const Stretch& slot = *slots[i];
+            if (!slot.Completed()) {
+                sound = false;
+                break;
+            }
+            const size_t written = destination.Write(slot.Output(), 1, slot.Produced());
+            result.produced += written;
+            crc = crc32_combine(crc, slot.CRC(), static_cast<z_off_t>(slot.Size()));
+            if (written != slot.Produced()) {
+                sound = false;
+                break;
+            }
+        }
+        result.complete = sound && last;
+    }
+    if (crcOut) *static_cast<uint32_t*>(crcOut) = static_cast<uint32_t>(crc);
+    return result;
+}
+
 }  // namespace
 
 ZipFilterResult Inflate(IFileStream* source, size_t count, IFileStream* destination, size_t limit, void* crc) {
@@ -93,12 +249,13 @@ ZipFilterResult Inflate(IFileStream* source, size_t count, IFileStream* destinat
     return coder.Result();
 }
 
-ZipFilterResult Deflate(IFileStream* source, size_t count, IFileStream* destination, void* crc) {
+ZipFilterResult Deflate(IFileStream* source, size_t count, IFileStream* destination, void* crc, unsigned threads) {
     if (!destination) return {};
     if (count == 0) {
         if (crc) *static_cast<uint32_t*>(crc) = 0;
         return {.complete = true};
     }
+    if (count >= kStretchedDeflateFrom && source) return DeflateInStretches(*source, count, *destination, crc, threads);
     Coder coder(Coder::Direction::kDeflate, *destination, SIZE_MAX);
     size_t remaining = count;
     PumpWithCRC(source, count, crc, [&](const char* bytes, size_t size) {

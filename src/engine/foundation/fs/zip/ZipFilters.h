@@ -24,8 +24,9 @@ struct ZipFilterResult {
 };
 
 /// The two deflate filters, for callers that need to know whether they got through. `Inflate` gives up rather than
-/// produce more than `limit` bytes.
+/// produce more than `limit` bytes. `Deflate` works through a source of some megabytes in stretches of one, on up to
+/// `threads` threads (0 for as many as the machine has, up to 4); its output is the same for any count.
 ZipFilterResult Inflate(IFileStream* source, size_t count, IFileStream* destination, size_t limit, void* crc);
-ZipFilterResult Deflate(IFileStream* source, size_t count, IFileStream* destination, void* crc);
+ZipFilterResult Deflate(IFileStream* source, size_t count, IFileStream* destination, void* crc, unsigned threads = 0);
 
 }  // namespace tffs_imp
