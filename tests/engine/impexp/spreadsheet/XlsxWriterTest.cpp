@@ -329,10 +329,12 @@ TEST(XMLEmitterTest, EscapesSortsAndClosesElements) {
     xml::Emitter emitter(misuse);
     emitter.OpenElement("a");
     emitter.EmitText("dropped");
+    emitter.EmitMarkup("<dropped/>");
     emitter.EmitChildrenNow();
     emitter.EmitAttribute("dropped", "x");
+    emitter.EmitMarkup("<b>&amp;</b>");
     emitter.CloseElement("a");
-    EXPECT_EQ(misuse.str(), "<a></a>");
+    EXPECT_EQ(misuse.str(), "<a><b>&amp;</b></a>");
 }
 
 TEST(XlsxSheetTest, NamesColumnsAndSharesStrings) {
@@ -358,6 +360,18 @@ TEST(XlsxSheetTest, NamesColumnsAndSharesStrings) {
     std::ostringstream part;
     strings.print(part);
     EXPECT_THAT(part.str(), HasSubstr("count=\"3\" uniqueCount=\"3\"><si><t>x</t></si><si><t>y</t></si>"));
+
+    // Enough texts to grow the table many times and fill many blocks, an empty one and one larger than a block; each
+    // keeps its index when it comes again.
+    std::vector<std::string> texts = {"", std::string(3'000'000, 'w')};
+    for (int i = 0; i < 100'000; ++i) texts.push_back("text " + std::to_string(i * 7919 % 100'000));
+    for (const std::string& text : texts) strings.write(text);
+    EXPECT_EQ(strings.size(), texts.size() + 3);
+    for (size_t i = texts.size(); i-- > 0;) ASSERT_EQ(strings.write(texts[i]), i + 3) << texts[i];
+    std::ostringstream many;
+    strings.print(many);
+    EXPECT_THAT(many.str(), HasSubstr("<si><t>X</t></si><si><t></t></si><si><t>w"));
+    EXPECT_THAT(many.str(), HasSubstr("</t></si><si><t>text 0</t></si><si><t>text 7919</t></si>"));
 }
 
 TEST(CellReferenceTest, ReadsAndWritesReferences) {

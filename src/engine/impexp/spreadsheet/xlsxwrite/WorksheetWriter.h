@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
+#include "engine/impexp/spreadsheet/xlsxread/ByteBlocks.h"
 #include "engine/impexp/spreadsheet/xlsxwrite/Printable.h"
 
 // The two parts of a package that grow with the data: the worksheet, streamed row by row, and the shared strings,
@@ -34,7 +35,7 @@ public:
     /// The next row, its first column A.
     void BeginRow(xml::Emitter& emitter);
     /// A cell whose value is the text as given (a number in decimal form), then the next column.
-    void EmitCell(xml::Emitter& emitter, const std::string& value, const Style& style);
+    void EmitCell(xml::Emitter& emitter, std::string_view value, const Style& style);
     /// A cell that names a shared string, then the next column.
     void EmitSharedStringCell(xml::Emitter& emitter, uint64_t index, const Style& style);
     /// The next column, writing nothing (a skipped cell). The column stops advancing at 12 letters.
@@ -47,24 +48,43 @@ public:
     uint32_t row() const { return mRow; }
 
 private:
+    /// A cell of the type ("s" for a shared string, empty for none) and value, then the next column.
+    void EmitCellMarkup(xml::Emitter& emitter, std::string_view type, std::string_view value, const Style& style);
+
     uint32_t mRow = 0;
+    /// The row's number in decimal.
+    std::string mRowNumber = "0";
+    /// Room for the markup of one cell, kept from cell to cell.
+    std::string mCellMarkup;
     uint32_t mLastLetter = 0;
     char mColumn[kMaxColumnLetters + 1] = "A";
 };
 
-/// Gives every distinct text one index, in the order of first use. Case matters.
+/// Gives every distinct text one index, in the order of first use. Case matters. Throws std::length_error past
+/// four thousand million texts.
 class SharedStrings : public tools::Printable, tools::non_copyable {
 public:
     /// The text's index, adding it when it is new.
-    uint64_t write(const std::string& text);
-    size_t size() const { return mStrings.size(); }
+    uint64_t write(std::string_view text);
+    size_t size() const { return mPlaces.size(); }
     /// The shared strings part.
     void print(std::ostream& stream) const override;
 
 private:
-    std::unordered_map<std::string, uint64_t> mIndex;
-    /// The keys of mIndex, which stay where they are.
-    std::vector<const std::string*> mStrings;
+    /// A slot of the table of texts: the low bits of the text's hash, and one more than its index (0 for a free slot).
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t number = 0;
+    };
+
+    /// Doubles the table, which is kept at most half full.
+    void grow();
+
+    /// The texts one after another, in the order of first use.
+    tools::ByteBlocks mTexts;
+    std::vector<tools::ByteBlocks::Place> mPlaces;
+    /// Open addressing with linear probing; the size is a power of two.
+    std::vector<Slot> mSlots;
 };
 
 }  // namespace Zelto::ooxml

@@ -19,19 +19,30 @@ std::string_view ReferenceFor(char byte) {
     }
 }
 
-}  // namespace
-
-void FixAndPrintSpecialChars(std::ostream& stream, const std::string& text) {
-    // Runs of plain bytes go to the stream as one piece: its buffer may write straight through.
+/// Gives `put` the text in pieces: runs of plain bytes whole, and the reference in place of each special character.
+template <class Put>
+void Escape(std::string_view text, Put&& put) {
     size_t plainStart = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const std::string_view reference = ReferenceFor(text[i]);
         if (reference.empty()) continue;
-        stream.write(text.data() + plainStart, static_cast<std::streamsize>(i - plainStart));
-        stream.write(reference.data(), static_cast<std::streamsize>(reference.size()));
+        put(text.substr(plainStart, i - plainStart));
+        put(reference);
         plainStart = i + 1;
     }
-    stream.write(text.data() + plainStart, static_cast<std::streamsize>(text.size() - plainStart));
+    put(text.substr(plainStart));
+}
+
+}  // namespace
+
+void FixAndPrintSpecialChars(std::ostream& stream, std::string_view text) {
+    // Runs of plain bytes go to the stream as one piece: its buffer may write straight through.
+    Escape(text,
+           [&](std::string_view piece) { stream.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    Escape(text, [&](std::string_view piece) { out += piece; });
 }
 
 void Emitter::EmitXMLHeader() {
@@ -61,8 +72,12 @@ void Emitter::EmitChildrenNow() {
     mTagOpen = false;
 }
 
-void Emitter::EmitText(const std::string& text) {
+void Emitter::EmitText(std::string_view text) {
     if (!mTagOpen) FixAndPrintSpecialChars(mStream, text);
+}
+
+void Emitter::EmitMarkup(std::string_view markup) {
+    if (!mTagOpen) mStream.write(markup.data(), static_cast<std::streamsize>(markup.size()));
 }
 
 void Emitter::CloseElement(const std::string& name) {

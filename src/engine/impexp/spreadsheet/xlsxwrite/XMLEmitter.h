@@ -4,6 +4,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A small XML writer: `xml::Emitter` writes text straight into a stream, escaping as it goes; `xml::Element` and
@@ -13,7 +14,9 @@
 namespace Zelto::xml {
 
 /// Writes the text with `"`, `&`, `'`, `<` and `>` replaced by their references; every other byte unchanged.
-void FixAndPrintSpecialChars(std::ostream& stream, const std::string& text);
+void FixAndPrintSpecialChars(std::ostream& stream, std::string_view text);
+/// The same, appended to a text.
+void AppendEscaped(std::string& out, std::string_view text);
 
 /// Writes XML into a stream it does not own. Keeps no stack of open elements: callers name the element again when
 /// they close it. Misuse is silent: attributes given while no start tag is open, and texts given while one is, are
@@ -29,7 +32,10 @@ public:
     void EmitAttribute(const std::string& name, const std::string& value);
     /// Closes an open start tag with ">".
     void EmitChildrenNow();
-    void EmitText(const std::string& text);
+    void EmitText(std::string_view text);
+    /// Markup as it stands, escaped by the caller, under the rule of texts: dropped while a start tag is open. A
+    /// caller that writes many small elements builds them into one text and gives it here.
+    void EmitMarkup(std::string_view markup);
     /// "/>" while the start tag is open (an empty element), else the end tag.
     void CloseElement(const std::string& name);
 
