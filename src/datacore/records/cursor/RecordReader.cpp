@@ -172,7 +172,11 @@ bool RecordReader::ReadStoredASCII(const DBFieldSpec& spec, std::string_view& te
     if (!field->HasRepetition(spec.GetRepetition()) || (!mCursor.mInternal && !Rights().ReadsAll())) return false;
     std::string_view image;
     if (ReadImage(image)) return false;
-    return DBData::IsASCIIText(RowImage::Find(image, field->id, spec.GetRepetition(), mCellHint), text);
+    // A value that is left to Read is found where this one was.
+    size_t hint = mCellHint;
+    if (!DBData::IsASCIIText(RowImage::Find(image, field->id, spec.GetRepetition(), hint), text)) return false;
+    mCellHint = hint;
+    return true;
 }
 
 Error RecordReader::ReadFrom(const std::string& image, const DBFieldSpec& spec, DBData& value) {
