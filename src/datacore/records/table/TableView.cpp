@@ -37,6 +37,18 @@ uint64_t FieldBit(FieldId field) { return field < 64 ? uint64_t{1} << field : 0;
 }  // namespace
 
 std::string_view RowCache::Find(DBRecordId id) {
+    constexpr size_t kMostSkipped = 8;
+    if (mChosen) {
+        // Along the walk, and back on it past a few ids that the reader left out.
+        const size_t end = std::min(mWalk.size(), mWalkNext + kMostSkipped);
+        const auto place = std::find(mWalk.begin() + std::min(mWalkNext, end), mWalk.begin() + end, id);
+        if (place != mWalk.begin() + end) {
+            mWalkNext = place - mWalk.begin() + 1;
+            const uint32_t row = mWalkRow[mWalkNext - 1];
+            return row < mRows.size() ? std::string_view(mBytes.data() + mRows[row].start, mRows[row].size)
+                                      : std::string_view();
+        }
+    }
     if (mNext >= mRows.size() || mRows[mNext].id != id) {
         mNext = std::ranges::lower_bound(mRows, id, {}, &Row::id) - mRows.begin();
         if (mNext == mRows.size() || mRows[mNext].id != id) return {};
@@ -199,7 +211,6 @@ Error TableView::Fetch(DBRecordId id, RowCache& cache, bool walking, const Upcom
     cache.mRows.clear();
     cache.mBytes.clear();
     cache.mChosen = false;
-    cache.mLookedFor.clear();
     cache.mFirst = id;
     cache.mNext = 0;
     const Error error = mStore->Scan(id, [&](DBRecordId found, std::string_view image) {
@@ -214,35 +225,45 @@ Error TableView::Fetch(DBRecordId id, RowCache& cache, bool walking, const Upcom
 bool TableView::FetchChosen(DBRecordId id, RowCache& cache, const UpcomingIds& upcoming, Error& error) {
     const uint64_t rowBytes =
         cache.mChosenRows ? std::max<uint64_t>(cache.mChosenBytes / cache.mChosenRows, 1) : kGuessedRowBytes;
-    std::vector<DBRecordId> ids = upcoming(std::clamp<uint64_t>(kChosenBytes / rowBytes, 2, kMaxChosenRows));
-    if (ids.size() < 2 || ids.front() != id) return false;
-    std::ranges::sort(ids);
-    ids.erase(std::ranges::unique(ids).begin(), ids.end());
-    if (ids.front() == 0 || ids.back() - ids.front() >= kRowsPassedPerSeek * ids.size()) return false;
+    std::vector<DBRecordId> walk = upcoming(std::clamp<uint64_t>(kChosenBytes / rowBytes, 2, kMaxChosenRows));
+    if (walk.size() < 2 || walk.front() != id) return false;
+    // The ids in the order of the store, each with its place in the walk.
+    std::vector<std::pair<DBRecordId, uint32_t>> wanted;
+    wanted.reserve(walk.size());
+    for (uint32_t place = 0; place < walk.size(); ++place) wanted.emplace_back(walk[place], place);
+    std::ranges::sort(wanted);
+    const DBRecordId first = wanted.front().first;
+    if (first == 0 || wanted.back().first - first >= kRowsPassedPerSeek * wanted.size()) return false;
 
     cache.mRows.clear();
     cache.mBytes.clear();
+    // Room for what the batch is expected to hold and a quarter more, so that the bytes are seldom moved as they grow.
+    cache.mBytes.reserve(std::min<uint64_t>(rowBytes * wanted.size() / 4 * 5, kMaxChosenBytes));
     cache.mChosen = true;
-    cache.mLookedFor.clear();
-    cache.mFirst = ids.front();
+    cache.mWalk = std::move(walk);
+    cache.mWalkRow.assign(cache.mWalk.size(), RowCache::kNotReached);
+    cache.mWalkNext = 0;
+    cache.mFirst = first;
     cache.mNext = 0;
-    // An id that the pass goes beyond has no row.
     size_t next = 0;
+    const auto reach = [&](uint32_t row) { cache.mWalkRow[wanted[next++].second] = row; };
     bool full = false;
-    error = mStore->Scan(ids.front(), [&](DBRecordId found, std::string_view image) {
-        while (ids[next] < found) {
-            cache.mLookedFor.push_back(ids[next]);
-            if (++next == ids.size()) return false;
+    error = mStore->Scan(first, [&](DBRecordId found, std::string_view image) {
+        // An id that the pass goes beyond has no row.
+        while (wanted[next].first < found) {
+            reach(RowCache::kNoRow);
+            if (next == wanted.size()) return false;
         }
-        if (ids[next] != found) return true;
+        if (wanted[next].first != found) return true;
+        const auto row = static_cast<uint32_t>(cache.mRows.size());
         cache.mRows.push_back({found, cache.mBytes.size(), image.size()});
         cache.mBytes += image;
-        cache.mLookedFor.push_back(ids[next++]);
+        while (next < wanted.size() && wanted[next].first == found) reach(row);
         full = cache.mBytes.size() >= kMaxChosenBytes;
-        return next < ids.size() && !full;
+        return next < wanted.size() && !full;
     });
     // Those beyond the last row have none either.
-    if (!error && !full) cache.mLookedFor.insert(cache.mLookedFor.end(), ids.begin() + next, ids.end());
+    while (!error && !full && next < wanted.size()) reach(RowCache::kNoRow);
     cache.mChosenBytes += cache.mBytes.size();
     cache.mChosenRows += cache.mRows.size();
     cache.mVersion = mStore->GetVersion();

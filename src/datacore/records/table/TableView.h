@@ -31,9 +31,15 @@ private:
         size_t size;
     };
 
+    /// In mWalkRow, for an id that has no row, and for one that was not reached.
+    static constexpr uint32_t kNoRow = UINT32_MAX - 1;
+    static constexpr uint32_t kNotReached = UINT32_MAX;
+
     bool Covers(DBRecordId id) const {
-        if (mChosen) return std::ranges::binary_search(mLookedFor, id);
-        return id >= mFirst && !mRows.empty() && id <= mRows.back().id;
+        if (!mChosen) return id >= mFirst && !mRows.empty() && id <= mRows.back().id;
+        // Off the walk, an id without a row is fetched again.
+        if (mWalkNext < mWalk.size() && mWalk[mWalkNext] == id) return mWalkRow[mWalkNext] != kNotReached;
+        return Holds(id);
     }
     std::string_view Find(DBRecordId id);
     bool Holds(DBRecordId id) const {
@@ -41,11 +47,14 @@ private:
         return row != mRows.end() && row->id == id;
     }
 
-    /// The rows are those of the store from mFirst on, at mVersion; or, when mChosen is set, those of the ids in
-    /// mLookedFor that the store has.
+    /// The rows are those of the store from mFirst on, at mVersion; or, when mChosen is set, those that the store has
+    /// of the ids of mWalk, which are in the order that the reader wants them.
     std::vector<Row> mRows;
     bool mChosen = false;
-    std::vector<DBRecordId> mLookedFor;
+    std::vector<DBRecordId> mWalk;
+    /// For each id of the walk, the index of its row, or kNoRow or kNotReached.
+    std::vector<uint32_t> mWalkRow;
+    size_t mWalkNext = 0;
     /// What the chosen rows fetched so far held, which sizes the next batch.
     uint64_t mChosenBytes = 0;
     uint64_t mChosenRows = 0;
