@@ -9,6 +9,10 @@ HostError::HostError(Error::Code code, ResourceId subject, const unistring& name
     : ExtendedError(code), mText(FormatLocalized(subject, {name}) + u": " + reason) {}
 
 Error HostError::About(ResourceId subject, const unistring& name, const Error& error) {
+    return About(subject, name, error, {});
+}
+
+Error HostError::About(ResourceId subject, const unistring& name, const Error& error, const unistring& advice) {
     if (!error || error.GetExtendedError<HostError>()) return error;
     const DBError published = DBError(error).MapToPublishedError();
     unistring reason = published.GetErrorString();
@@ -17,6 +21,7 @@ Error HostError::About(ResourceId subject, const unistring& name, const Error& e
     if (const unistring text = detail ? detail->GetText().Trimmed() : unistring(); !name.contains(text)) {
         reason += u": " + text;
     }
+    if (!advice.empty()) reason += u" " + advice;
     return HostError(published.GetCode(), subject, name, reason);
 }
 

@@ -14,6 +14,8 @@ public:
 
     /// With the error's own words as the reason. No error, and one that has its subject already, stay as they are.
     static Error About(ResourceId subject, const unistring& name, const Error& error);
+    /// As About, followed by what the user can do about it.
+    static Error About(ResourceId subject, const unistring& name, const Error& error, const unistring& advice);
     /// One line, which ends with the code.
     static unistring Describe(const Error& error);
 

@@ -55,6 +55,8 @@ def test_a_document_of_each_kind_brings_its_members(tessaform, made, root):
     # Once more, from standard input: the script is there now.
     again = tessaform.fails("apply", made, stdin=pathlib.Path(document).read_text(), code=10016, naming='"-"')
     assert "Script " in again
+    # Only a saved file's clash points to a creation from it.
+    assert ("--from DOCUMENT" in again) == (root == "TFSaveAsXML")
 
 
 def test_a_failed_apply_changes_no_file_and_says_why(tessaform, made):
@@ -68,7 +70,12 @@ def test_a_failed_apply_changes_no_file_and_says_why(tessaform, made):
     tessaform.fails("apply", made, stdin=document[:len(document) // 2], code=718, naming='"-"')
     # The whole saved file again: its members have the ids that the file's own members have.
     clash = tessaform.fails("apply", made, "shop.xml", code=10016, naming="shop.xml")
-    assert "was not created" in clash
+    assert "was not created" in clash and "tessaform create NEW --from DOCUMENT" in clash
+    # A new file has members under those ids too, and the error says what brings a saved file in.
+    fresh = digest("db.tfp12")
+    clash = tessaform.fails("apply", "db.tfp12", "shop.xml", code=10016, naming="shop.xml")
+    assert "even a new one" in clash and "tessaform create NEW --from DOCUMENT" in clash
+    assert digest("db.tfp12") == fresh
     copied = tessaform("copy", made, "scripts").stdout
     assert "no template document" in tessaform.fails("apply", made, stdin=copied, code=700, naming='"-"')
     tessaform.fails("apply", made, "absent.xml", code=100, naming="absent.xml")

@@ -130,6 +130,10 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
         const Error error = director.ModifyFileWithXML(file, document, Component::kAll, localise);
         task.End();
         director.SetTask(nullptr);
+        // A saved file's ids clash with those of the file it is applied to, however new: say what brings it in.
+        if (error == Error::kIDExists && kind->mode == Mode::kSaveAsXML) {
+            return HostError::About(kHostDocumentSubject, source, error, Localized(kHostSaveNeedsNewFile));
+        }
         return error;
     };
     if (Error error = ChangeThroughCopy(session, path, source, apply)) return error;
