@@ -210,6 +210,38 @@ TEST_F(EventParserTest, ElementsReadFromEventsAreBuiltAsReadingByNodeBuildsThem)
     }
 }
 
+TEST_F(EventParserTest, AStreamHearsEveryElementOfALongDocumentAndStopsItWhenItWill) {
+    // Counts the elements built whole, and stops after so many.
+    struct Counter : TF_XML_Parser::ElementStream {
+        bool IsContainer(const TF_XML_Results&, const TF_XML_Result* parent, std::u16string_view) override {
+            return !parent;
+        }
+        bool TakeElement(TF_XML_Results&, TF_XML_Result* element) override {
+            last = element->value.ToUTF8();
+            ++taken;
+            return true;
+        }
+        bool Stopped() const override { return taken == stopAfter; }
+        int taken = 0;
+        int stopAfter = -1;
+        std::string last;
+    };
+    constexpr int kElements = 100000;
+    std::string document = "<r>";
+    for (int element = 0; element < kElements; ++element)
+        document += "<e a='" + std::string(150, 'a') + "'>" + std::to_string(element) + "</e>";
+    document += "</r>";
+    const TF_XML_Parser::Input input = mParser->GetInputSource(FileWith("long.xml", document));
+    for (const int stopAfter : {-1, 10, kElements / 2}) {
+        Counter stream;
+        stream.stopAfter = stopAfter;
+        const Error error = mParser->ParseElements(input, MakeRefCounted<TF_XML_Results>(), stream);
+        EXPECT_EQ(error, stopAfter < 0 ? Error::kNone : Error::kXMLParseFailed) << stopAfter;
+        EXPECT_EQ(stream.taken, stopAfter < 0 ? kElements : stopAfter);
+        EXPECT_EQ(stream.last, std::to_string(stream.taken - 1));
+    }
+}
+
 }  // namespace
 
 }  // namespace Zelto
