@@ -1,9 +1,11 @@
 #include "engine/impexp/spreadsheet/ExcelWriter2007.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
 #include "basekit/io/File.h"
+#include "basekit/text/Unicode.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/records/cursor/DBCursor.h"
 #include "datacore/schema/DBField.h"
@@ -85,6 +87,9 @@ FixPt Limit(std::u16string_view text) {
     number.Set(text, MachineLocale());
     return number;
 }
+
+/// A control character other than a tab or a line break, which a cell's text holds escaped; or the NUL that ends it.
+bool NeedsEscaping(char16_t unit) { return unit < 32 && unit != u'\t' && unit != u'\n' && unit != u'\r'; }
 
 /// Whether a cell can hold the number as a number.
 bool isValidNumber(const FixPt& number) {
@@ -246,6 +251,16 @@ private:
 
     DBError WriteText(const DBData& value, const ooxml::Style& style) {
         if (value.IsEmpty()) return mPackage->SkipCell(), DBError();
+        // Most cells are text that needs neither converting, cutting nor escaping: their UTF-8 is written as it is.
+        if (value.GetDataType() == DBDataType::kText) {
+            const std::u16string_view view = value.GetAsView();
+            if (view.size() <= kMaxCellText && std::ranges::none_of(view, NeedsEscaping)) {
+                mUTF8.clear();
+                Unicode::AppendUTF8(mUTF8, view);
+                mPackage->WriteStringCell(mUTF8, style);
+                return {};
+            }
+        }
         DBData copy = value;
         copy.ConvertData(DBDataType::kText);
         unistring text = copy.GetAsUnistring();
@@ -258,7 +273,7 @@ private:
         escaped.reserve(text.size());
         for (const char16_t unit : text) {
             if (unit == u'\0') break;
-            if (unit < 32 && unit != u'\t' && unit != u'\n' && unit != u'\r') {
+            if (NeedsEscaping(unit)) {
                 AppendOOXMLEscapedChar(escaped, unit);
             } else {
                 escaped += unit;
@@ -317,6 +332,8 @@ private:
     std::unique_ptr<ooxml::ExcelPackage> mPackage;
     ExcelOptions* mOptions;
     std::vector<std::unique_ptr<ooxml::Style>> mStyles;
+    /// Room for a cell's text in UTF-8, kept from cell to cell.
+    std::string mUTF8;
     int32_t mPendingSlots = 0;
     uint64_t mColumn = 0;
     const int mRowLimit;
