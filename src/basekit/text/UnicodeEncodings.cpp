@@ -236,21 +236,40 @@ Error Encode(UConverter* converter, View text, std::string& out) {
     return U_SUCCESS(status) ? Error::kNone : Error::kInvalidEncoding;
 }
 
+constexpr unichar kFirstCombiningMark = 0x300;
+
+/// The first unit from `position` on that is not below the first mark, found eight at a time; the end when none is.
+size_t FindFromFirstMark(View text, size_t position) {
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi16(kFirstCombiningMark - 1);
+    for (constexpr size_t kStep = sizeof(__m128i) / sizeof(unichar); position + kStep <= text.size();) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + position));
+        const __m128i above = _mm_subs_epu16(units, below);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF) break;
+        position += kStep;
+    }
+#endif
+    while (position < text.size() && text[position] < kFirstCombiningMark) ++position;
+    return position;
+}
+
 void ComposeFrom(unistring& text, size_t start) {
-    constexpr unichar kFirstCombiningMark = 0x300;
-    const View added = text.view().substr(start);
-    if (std::ranges::all_of(added, [](unichar unit) { return unit < kFirstCombiningMark; })) return;
+    if (FindFromFirstMark(text.view(), start) == text.size()) return;
     // The block may begin with the accent of the character before it.
     start = PreviousGrapheme(text, start);
     const View tail = text.view().substr(start);
     const auto composes = [](unichar unit) {
         constexpr unichar kFirstJamo = 0x1100;
         constexpr unichar kLastJamo = 0x11FF;
-        // Most units of such a block are still below the first mark, which needs no look-up.
-        return unit >= kFirstCombiningMark && (IsCombiningMark(unit) || (unit >= kFirstJamo && unit <= kLastJamo));
+        return IsCombiningMark(unit) || (unit >= kFirstJamo && unit <= kLastJamo);
     };
-    // Without anything to compose, normalising could only swap compatibility ideographs for others.
-    if (std::ranges::any_of(tail, composes)) text.replace(start, unistring::npos, Compose(tail));
+    // Without anything to compose, normalising could only swap compatibility ideographs for others. Most units of
+    // such a block are still below the first mark, and need no look-up.
+    for (size_t at = FindFromFirstMark(tail, 0); at < tail.size(); at = FindFromFirstMark(tail, at + 1)) {
+        if (!composes(tail[at])) continue;
+        text.replace(start, unistring::npos, Compose(tail));
+        return;
+    }
 }
 
 }  // namespace

@@ -126,11 +126,18 @@ TEST(EncodingTest, ABlockMayEndAnywhere) {
 }
 
 TEST(EncodingTest, UTF8IsReadAmongLongRunsOfASCII) {
-    // Wherever a sequence falls among eight ASCII bytes read at once, it is found there.
+    // Wherever a sequence falls among the ASCII bytes that are read eight or sixteen at a time, it is found there.
     const std::string ascii = "0123456789abcdefghij";
     const std::pair<std::string_view, std::u16string_view> middles[] = {
-        {"\xC3\xA9", u"é"}, {"\xE8\xAA\x9E", u"語"}, {"\xF0\x9F\x98\x80", u"😀"},
-        {"\xC0\x80", {}},   {"\xE2\x82", {}},        {"\xFF", {}},
+        {"\xC3\xA9", u"é"},
+        {"\xE8\xAA\x9E", u"語"},
+        {"\xF0\x9F\x98\x80", u"😀"},
+        {"\xC0\x80", {}},
+        {"\xE2\x82", {}},
+        {"\xFF", {}},
+        // A letter and its accent, and two jamo, are composed wherever they fall.
+        {"e\xCC\x81", u"é"},
+        {"\xE1\x84\x80\xE1\x85\xA1", u"가"},
     };
     for (size_t before = 0; before <= 17; ++before) {
         for (const auto& [middle, text] : middles) {
