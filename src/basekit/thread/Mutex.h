@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cassert>
 #include <mutex>
 
 namespace Zelto {
@@ -15,11 +16,22 @@ public:
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
-    void Grab();
+    void Grab() {
+        if (!IsOwnedByMe()) {
+            if (int state = kFree; !mState.compare_exchange_strong(state, kTaken, std::memory_order_acquire)) Wait();
+            mOwner.store(ThisThread(), std::memory_order_relaxed);
+        }
+        ++mDepth;
+    }
     bool TryGrab();
     /// Once for each successful grab, on the same thread.
-    void Release();
-    bool IsOwnedByMe() const;
+    void Release() {
+        assert(IsOwnedByMe());
+        if (--mDepth > 0) return;
+        mOwner.store(nullptr, std::memory_order_relaxed);
+        if (mState.exchange(kFree, std::memory_order_release) == kAwaited) WakeOne();
+    }
+    bool IsOwnedByMe() const { return mOwner.load(std::memory_order_relaxed) == ThisThread(); }
 
     // For the standard library's lock holders and `std::condition_variable_any`.
     void lock() { Grab(); }
@@ -29,8 +41,11 @@ public:
 private:
     enum State : int { kFree, kTaken, kAwaited };
 
-    void Lock();
-    void Unlock();
+    /// The thread's control block, which no other live thread shares; read without a call.
+    static const void* ThisThread() { return __builtin_thread_pointer(); }
+    /// Takes the lock that another thread holds, once it is free.
+    void Wait();
+    void WakeOne();
 
     std::atomic<int> mState{kFree};
     std::atomic<const void*> mOwner{nullptr};

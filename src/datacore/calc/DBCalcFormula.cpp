@@ -310,6 +310,26 @@ Error DBCalcFormula::Solve(DBData& result, const DBExpressionEnv& env) const {
     }
     // `result` may be Self or a variable, so it is left alone until the end.
     const DBData::Temp value = DBData::GetTempDBData();
+    const Error error = Evaluate(*value, env);
+    result = std::move(*value);
+    return error;
+}
+
+Error DBCalcFormula::SolveInPlace(DBData& result, const DBCalcRecord* record, const DBCalcRecord* portalRow) const {
+    DBExpressionEnv env(mContext);
+    env.file = mFile;
+    env.record = record;
+    env.portalRow = portalRow;
+    if (result.IsBound()) return Solve(result, env);
+    // As the value that `Solve` takes from its pool. The process keeps one system locale throughout.
+    static const Locale kSystem;
+    result.Clear();
+    result.SetLocale(kSystem);
+    result.SetFileUser(nullptr);
+    return Evaluate(result, env);
+}
+
+Error DBCalcFormula::Evaluate(DBData& value, const DBExpressionEnv& env) const {
     Error error;
     try {
         // The tree is not held for the evaluation: nothing that a formula does while it is solved replaces its tree.
@@ -324,16 +344,15 @@ Error DBCalcFormula::Solve(DBData& result, const DBExpressionEnv& env) const {
                 DBVarMap::SlotCache* slots;
             } released{mSlots, slots};
             solver.UseSlots(slots);
-            error = solver.Evaluate(*tree, *value);
+            error = solver.Evaluate(*tree, value);
         }
     } catch (const std::bad_alloc&) {
         error = Error::kOutOfMemory;
     }
-    if (error) value->SetInvalid();
-    value->SetLocale(mFile->GetLocale());
-    value->SetFindRequest(false);
-    value->SetFileUser(mFile);
-    result = std::move(*value);
+    if (error) value.SetInvalid();
+    value.SetLocale(mFile->GetLocale());
+    value.SetFindRequest(false);
+    value.SetFileUser(mFile);
     return error;
 }
 

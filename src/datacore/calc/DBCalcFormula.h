@@ -99,6 +99,10 @@ public:
                 uint16_t summaryLevel = DBCalcRecord::kNoSummaryLevel) const;
     /// The same in an environment of the caller's, whose context is used in place of the formula's.
     Error Solve(DBData& result, const DBExpressionEnv& env) const;
+    /// `Solve` for a record and a portal row alone, into a value that nothing the formula reads can reach (no variable,
+    /// field or Self), such as a caller's scratch value: that is worked on in place, where `Solve` works on a value of
+    /// its own and moves it over at the end. A value bound to a text is solved as `Solve` does.
+    Error SolveInPlace(DBData& result, const DBCalcRecord* record, const DBCalcRecord* portalRow = nullptr) const;
 
     /// Whether there is nothing to evaluate; and whether that is because the text is all comment.
     bool IsEmpty() const { return !mTree; }
@@ -110,6 +114,9 @@ public:
     std::vector<DBFieldSpec> GetAllFields() const;
 
 private:
+    /// Solves into `value`, which starts empty, in the system locale and without a file, as a new value does.
+    Error Evaluate(DBData& value, const DBExpressionEnv& env) const;
+
     /// Where the variables that the tree reads were last found. A formula in a loop reads the same variables on every
     /// round, so the first thread that solves it keeps their slots; other threads, and a solve within its own, look
     /// them up. A copy, and a new tree, start with none.

@@ -71,6 +71,8 @@ public:
     /// The file to which the font ids belong, or null. It is only compared, until `TranslateFonts`.
     const DBFileUser* GetFileUser() const { return mFile; }
     void SetFileUser(const DBFileUser* file) { mFile = file; }
+    /// Whether this is a second view of a text, which every change writes through.
+    bool IsBound() const { return mBound; }
     /// Marks a find criterion, whose text no conversion may rewrite.
     bool IsFindRequest() const { return mFindRequest; }
     void SetFindRequest(bool findRequest) { mFindRequest = findRequest; }

@@ -69,8 +69,7 @@ MutexPtr<DBData> DBVarMap::GetVariableValue(std::u16string_view name, bool creat
     return found == mValues.end() ? MutexPtr<DBData>() : MutexPtr<DBData>(&found->second, mMutex);
 }
 
-DBData* DBVarMap::Find(const Key& key, Slot* slot) const {
-    if (slot && slot->version == mVersion) return slot->value;
+DBData* DBVarMap::Look(const Key& key, Slot* slot) const {
     const auto found = mValues.find(key);
     if (found == mValues.end()) return nullptr;
     // A node of the map keeps its place as others come, so only a removal can move it.

@@ -107,7 +107,11 @@ private:
     };
 
     /// The value's place when `slot` was filled for this map in its present state; else finds it, or null.
-    DBData* Find(const Key& key, Slot* slot) const;
+    DBData* Find(const Key& key, Slot* slot) const {
+        return slot && slot->version == mVersion ? slot->value : Look(key, slot);
+    }
+    /// Looks the value up, and fills `slot`.
+    DBData* Look(const Key& key, Slot* slot) const;
     /// After a removal, which may have freed a value that a slot holds.
     void Renew();
 

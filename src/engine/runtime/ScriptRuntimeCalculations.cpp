@@ -61,7 +61,9 @@ DBError ScriptRuntimeBase::SolveCalculation(DBData& result, int16_t slot, int16_
                                             const DBCursor* cursor, TFWindowModel* window, bool required) {
     DBCalcFormula* formula = GetStepCalculation(slot);
     if (!window && formula) window = GetWindow(true);
-    if (formula && window) return window->SolveCalculation(result, formula, repetition, translate, cursor);
+    // The scratch value is the runtime's own, which no formula reads.
+    if (formula && window)
+        return window->SolveCalculation(result, formula, repetition, translate, cursor, &result == &mScratch);
     result.Clear();
     return required && !formula ? Error::kCalculationMissing : Error::kNone;
 }
@@ -156,6 +158,10 @@ DBError ScriptRuntimeBase::InternalSetField(TFWindowModel& window, const DBField
 // Variables
 
 DBVarMap* ScriptRuntimeBase::GetScopedVars() const {
+    // Nearly always those of the script whose step runs, which is the current frame.
+    if (const ScriptStackElement* current = GetCurrentStackFrame(); current && current->IsScript()) {
+        return current->GetScopedVars();
+    }
     const ScriptStackElementScript* frame = GetCurrentLocalVarFrame();
     return frame ? frame->GetScopedVars() : nullptr;
 }

@@ -98,7 +98,8 @@ void ScriptRuntimeBase::Execute() {
 }
 
 DBError ScriptRuntimeBase::CheckStepCanRun() {
-    if (mStep->IsStepObsolete(mStepFrame->GetListPtr())) return Error::kCommandUnknown;
+    const DBCatalogItemList& list = mStepFrame->GetListPtr();
+    if (mStepCache ? mStepCache->IsObsolete(*mStep, list) : mStep->IsStepObsolete(list)) return Error::kCommandUnknown;
     if (IsServerAbort()) return Error::kUserCanceled;
     if (IsScript() || mStep->Has(StepFlag::kField) || !(mStep->GetApplicableOptions() & StepFlag::kField) ||
         WorksWithoutTarget(mStep->Id())) {

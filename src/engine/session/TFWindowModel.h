@@ -322,9 +322,10 @@ public:
     /// What a field object shows in a row of its portal.
     DBError GetData(DBData& value, int64_t row, const DBFieldSpec& field, const FieldLayoutObject& object,
                     bool translate) const;
-    /// Without a cursor, for the current record and portal row. No formula gives the empty value.
+    /// Without a cursor, for the current record and portal row. No formula gives the empty value. With `inPlace`, the
+    /// value is a scratch value of the caller's that no formula can read, and is solved in place.
     DBError SolveCalculation(DBData& value, DBCalcFormula* formula, int16_t repetition, bool translate,
-                             const DBCursor* cursor = nullptr) const;
+                             const DBCursor* cursor = nullptr, bool inPlace = false) const;
     virtual Locale GetLocale() const;
     /// The file whose formats the window uses; null for the system's.
     const DBFileUser* GetDataDest() const;

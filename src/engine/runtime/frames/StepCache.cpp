@@ -9,6 +9,13 @@ DBCalcFormula* StepCache::LoadCalculation(const ScriptStep& step, const ScriptSt
     return mCalculations.emplace_back(slot, step.GetCalculation(frame.GetListPtr(), slot)).second.get();
 }
 
+bool StepCache::LoadObsolete(const ScriptStep& step, const DBCatalogItemList& list) {
+    const bool obsolete = step.IsStepObsolete(list);
+    // These two follow a debugging switch, which may change while the script runs.
+    if (step.Id() != StepId::kExecuteURL && step.Id() != StepId::kValidateScript) mObsolete = obsolete;
+    return obsolete;
+}
+
 uint32_t StepCache::GetJump(const ScriptStep& step, const DBCatalogItemList& list) {
     if (!mJump) mJump = step.GetNumericData<uint32_t>(list, ScriptStep::kJumpSlot);
     return *mJump;

@@ -27,6 +27,12 @@ public:
         }
         return LoadCalculation(step, frame, slot);
     }
+    /// Whether the step may not run, as no longer supported. Fixed for the step, except where a debugging switch
+    /// decides.
+    bool IsObsolete(const ScriptStep& step, const DBCatalogItemList& list) {
+        if (mObsolete) return *mObsolete;
+        return LoadObsolete(step, list);
+    }
     /// The index in the step's jump slot.
     uint32_t GetJump(const ScriptStep& step, const DBCatalogItemList& list);
     /// The variable of a Set Variable step; null when its name is not valid.
@@ -35,9 +41,11 @@ public:
     DBVarMap::Slot* GetVariableSlot() { return &mVariableSlot; }
 
 private:
+    bool LoadObsolete(const ScriptStep& step, const DBCatalogItemList& list);
     DBCalcFormula* LoadCalculation(const ScriptStep& step, const ScriptStackElement& frame, int16_t slot);
 
     std::vector<std::pair<int16_t, RefCountedObjPtr<DBCalcFormula>>> mCalculations;
+    std::optional<bool> mObsolete;
     std::optional<uint32_t> mJump;
     std::optional<unistring> mVariableName;
     std::optional<DBVarMap::Key> mVariable;

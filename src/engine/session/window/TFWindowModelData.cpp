@@ -229,7 +229,7 @@ DBError TFWindowModel::GetData(DBData& value, int64_t row, const DBFieldSpec& fi
 }
 
 DBError TFWindowModel::SolveCalculation(DBData& value, DBCalcFormula* formula, int16_t repetition, bool translate,
-                                        const DBCursor* cursor) const {
+                                        const DBCursor* cursor, bool inPlace) const {
     // A formula always replaces the value.
     if (!formula) {
         value.Clear();
@@ -238,8 +238,10 @@ DBError TFWindowModel::SolveCalculation(DBData& value, DBCalcFormula* formula, i
     const DataAccessFilter filter(*this, true);
     formula->GetContext().repetition = repetition;
     formula->GetContext().inWindow = true;
+    const DBCalcRecord* record = cursor ? cursor : &GetCursor();
+    const DBCalcRecord* portalRow = cursor ? nullptr : GetActive().GetPortalCursor();
     const DBError error =
-        cursor ? formula->Solve(value, cursor) : formula->Solve(value, &GetCursor(), GetActive().GetPortalCursor());
+        inPlace ? formula->SolveInPlace(value, record, portalRow) : formula->Solve(value, record, portalRow);
     if (translate) Translate(value);
     return error;
 }
