@@ -242,11 +242,41 @@ TEST_F(ZipTest, ALongEntryIsDeflatedInStretchesThatMakeOneStream) {
     source->Rewind();
     EXPECT_FALSE(Deflate(source.Get(), text.size() + 10, SparseStream().Get(), nullptr).complete);
 
-    // In an archive, others read it whole and check its CRC, and so do we.
-    Write(Open(Path(Writer(), "long.xml"), "w"), text);
-    EXPECT_EQ(Python("z = zipfile.ZipFile(path)\nprint(z.testzip(), len(z.read('long.xml')))"),
-              "None " + std::to_string(text.size()) + "\n");
-    EXPECT_TRUE(ReadRest(Open(Path(Reader(), "long.xml"))) == text);
+    // In an archive, whose entries are deflated a stretch at a time while they are written, to the same bytes: others
+    // read them whole and check their CRCs, and so do we. An entry written again near its start is deflated when it
+    // is complete, and an entry of exactly four stretches ends with the stream.
+    std::string rewritten = text;
+    rewritten.replace(100, 9, "rewritten");
+    const std::string exact = text.substr(0, 4 << 20);
+    {
+        const auto zip = Writer();
+        Write(Open(Path(zip, "whole.xml"), "w"), text);
+        const auto pieces = Open(Path(zip, "pieces.xml"), "w");
+        for (size_t at = 0; at < text.size(); at += 65536) Write(pieces, text.substr(at, 65536));
+        const auto again = Open(Path(zip, "again.xml"), "w");
+        Write(again, text);
+        ASSERT_EQ(again->Seek(100, SEEK_SET), 0);
+        Write(again, "rewritten");
+        Write(Open(Path(zip, "exact.xml"), "w"), exact);
+    }
+    const auto deflatedSize = [](const std::string& bytes) {
+        const auto from = SparseStream();
+        Write(from, bytes);
+        from->Rewind();
+        return std::to_string(Deflate(from.Get(), bytes.size(), SparseStream().Get(), nullptr).produced);
+    };
+    const std::string size = std::to_string(text.size());
+    const std::string deflated = std::to_string(first.size());
+    EXPECT_EQ(Python("z = zipfile.ZipFile(path)\n"
+                     "print(z.testzip(), sorted((i.filename, i.file_size, i.compress_size) for i in z.infolist()))"),
+              "None [('again.xml', " + size + ", " + deflatedSize(rewritten) + "), ('exact.xml', " +
+                  std::to_string(exact.size()) + ", " + deflatedSize(exact) + "), ('pieces.xml', " + size + ", " +
+                  deflated + "), ('whole.xml', " + size + ", " + deflated + ")]\n");
+    const auto zip = Reader();
+    EXPECT_TRUE(ReadRest(Open(Path(zip, "whole.xml"))) == text);
+    EXPECT_TRUE(ReadRest(Open(Path(zip, "pieces.xml"))) == text);
+    EXPECT_TRUE(ReadRest(Open(Path(zip, "again.xml"))) == rewritten);
+    EXPECT_TRUE(ReadRest(Open(Path(zip, "exact.xml"))) == exact);
 
     const auto full = Open(Path(Mount(kTFFSTypeBase), "/dev/full"), "w");
     Write(Open(Path(Mount(kTFFSTypeZipWrite, full.Get()), "long.xml"), "w"), text);

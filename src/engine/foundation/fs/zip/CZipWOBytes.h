@@ -2,6 +2,7 @@
 
 #include "engine/foundation/fs/memory/CChunkySoup.h"
 #include "engine/foundation/fs/zip/CZipWOFileSystem.h"
+#include "engine/foundation/fs/zip/ZipFilters.h"
 
 namespace tffs_imp {
 
@@ -9,20 +10,27 @@ namespace tffs_imp {
 class CZipWOBytes final : public IByteSoup {
 public:
     CZipWOBytes(CZipWOFileSystem* fileSystem, CZipEntry* entry) : mFileSystem(fileSystem), mEntry(entry) {}
-    ~CZipWOBytes() override { mFileSystem->WriteLocalFile(&mStore, mEntry.Get()); }
+    ~CZipWOBytes() override { mFileSystem->WriteLocalFile(&mStore, mEntry.Get(), &mAhead); }
 
     size_t ReadAt(int64_t position, void* buffer, size_t count) override {
         return mStore.ReadAt(position, buffer, count);
     }
     size_t WriteAt(int64_t position, const void* buffer, size_t count) override {
-        return mStore.WriteAt(position, buffer, count);
+        const size_t written = mStore.WriteAt(position, buffer, count);
+        mAhead.Changed(mStore, position);
+        return written;
     }
     int Flush() override { return mStore.Flush(); }
-    void SetSize(int64_t size) override { mStore.SetSize(size); }
+    void SetSize(int64_t size) override {
+        mStore.SetSize(size);
+        mAhead.Changed(mStore, size);
+    }
     int64_t GetSize() override { return mStore.GetSize(); }
 
 private:
     CChunkySoup mStore{0};
+    /// A long entry is deflated a stretch at a time while it is written.
+    DeflateAhead mAhead;
     Retained<CZipWOFileSystem> mFileSystem;
     Retained<CZipEntry> mEntry;
 };

@@ -34,7 +34,7 @@ IPath* CZipWOFileSystem::CreatePath(uint32_t kind, const void* argument) {
     }
 }
 
-void CZipWOFileSystem::WriteLocalFile(IByteSoup* store, CZipEntry* entry) {
+void CZipWOFileSystem::WriteLocalFile(IByteSoup* store, CZipEntry* entry, DeflateAhead* ahead) {
     IFileStream& archive = *GetArchiveStream();
     CBasicStream contents(store);
     const std::string& name = entry->GetFullName();
@@ -49,7 +49,7 @@ void CZipWOFileSystem::WriteLocalFile(IByteSoup* store, CZipEntry* entry) {
     if (!Put(archive, &header, sizeof(header)) || !Put(archive, name.data(), name.size())) return;
 
     uint32_t crc = 0;
-    const ZipFilterResult deflated = Deflate(&contents, header.fields.size, &archive, &crc);
+    const ZipFilterResult deflated = Deflate(&contents, header.fields.size, &archive, &crc, 0, ahead);
     if (!Check(deflated.complete) || !Fits(static_cast<int64_t>(deflated.produced))) return;
 
     // Only now is all of the header known.

@@ -7,6 +7,8 @@
 
 namespace tffs_imp {
 
+class DeflateAhead;
+
 /// Builds a new zip archive. An entry is written when its last stream lets go, and the archive is completed when the
 /// file system is destroyed. Neither can answer, so a failure is left as the last error of the archive's stream:
 /// EOVERFLOW when a size or an offset does not fit the format's 32 bits.
@@ -18,8 +20,9 @@ public:
     IPath* CreatePath(uint32_t kind, const void* argument) override;
     CZipList& GetList() { return mList; }
 
-    /// Deflates the store's bytes into the archive and notes the entry's central header.
-    void WriteLocalFile(IByteSoup* store, CZipEntry* entry);
+    /// Deflates the store's bytes into the archive, taking what `ahead` deflated of them, and notes the entry's
+    /// central header.
+    void WriteLocalFile(IByteSoup* store, CZipEntry* entry, DeflateAhead* ahead = nullptr);
 
 private:
     void AddCentralHeader(CZipEntry& entry, const ZipEntryFields& fields);

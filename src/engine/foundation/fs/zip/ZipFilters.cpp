@@ -4,11 +4,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <thread>
 #include <vector>
 
+#include "engine/foundation/fs/IByteSoup.h"
 #include "engine/foundation/fs/IFileStream.h"
 #include "engine/foundation/fs/StreamFilters.h"
 #include "engine/foundation/fs/TFFSMemory.h"
@@ -100,12 +102,14 @@ size_t PumpWithCRC(IFileStream* source, size_t count, void* crcOut,
     return total;
 }
 
+}  // namespace
+
 /// One stretch of a deflate stream, deflated on its own: primed with the bytes before it, it ends with a sync flush on
 /// a byte boundary, so that the stretches laid end to end make one stream, or it ends the stream. Everything it needs
 /// is allocated when it is made, so that it can be deflated on any thread.
-class Stretch {
+class DeflateStretch {
 public:
-    Stretch() : mInput(AllocateBytes(kDeflateHistory + kStretchSize)) {
+    DeflateStretch() : mInput(AllocateBytes(kDeflateHistory + kStretchSize)) {
         UseInstalledAllocator(mStream);
         mReady = deflateInit2(&mStream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits, kDeflateMemoryLevel,
                               Z_DEFAULT_STRATEGY) == Z_OK;
@@ -113,16 +117,16 @@ public:
         mCapacity = deflateBound(&mStream, kStretchSize) + kFlushAllowance;
         mOutput = AllocateBytes(mCapacity);
     }
-    Stretch(const Stretch&) = delete;
-    Stretch& operator=(const Stretch&) = delete;
-    ~Stretch() {
+    DeflateStretch(const DeflateStretch&) = delete;
+    DeflateStretch& operator=(const DeflateStretch&) = delete;
+    ~DeflateStretch() {
         if (mReady) deflateEnd(&mStream);
     }
 
     bool Usable() const { return mReady && mInput && mOutput; }
 
     /// Reads up to a stretch of the source, after the last bytes that `previous` held; gives the count read.
-    size_t Fill(IFileStream& source, size_t count, const Stretch* previous) {
+    size_t Fill(IFileStream& source, size_t count, const DeflateStretch* previous) {
         // The previous stretch may be this one.
         const size_t held = previous ? previous->mHistory + previous->mSize : 0;
         mHistory = std::min(held, kDeflateHistory);
@@ -131,8 +135,40 @@ public:
         return mSize;
     }
 
+    /// Takes the source's first bytes as the ones before the next stretch that this one is filled with.
+    bool Prime(IFileStream& source, size_t count) {
+        mHistory = 0;
+        mSize = source.Read(mInput.get(), 1, count);
+        return mSize == count;
+    }
+
+    /// Reads the stretch of the store that starts at `start`, with the bytes before it; false when it is not whole.
+    bool FillAt(IByteSoup& store, size_t start) {
+        mHistory = std::min(start, kDeflateHistory);
+        const size_t wanted = mHistory + kStretchSize;
+        const size_t read = store.ReadAt(static_cast<int64_t>(start - mHistory), mInput.get(), wanted);
+        mSize = kStretchSize;
+        return read == wanted;
+    }
+
     /// Deflates what was read, finishing the stream when it is the last stretch. Allocates nothing.
     void Deflate(bool last) {
+        mFinished.store(false, std::memory_order_relaxed);
+        DeflateNow(last);
+        mFinished.store(true, std::memory_order_release);
+    }
+
+    /// Whether the last `Deflate` returned.
+    bool Finished() const { return mFinished.load(std::memory_order_acquire); }
+
+    bool Completed() const { return mCompleted; }
+    const char* Output() const { return mOutput.get(); }
+    size_t Produced() const { return mProduced; }
+    size_t Size() const { return mSize; }
+    uLong CRC() const { return mCRC; }
+
+private:
+    void DeflateNow(bool last) {
         mCompleted = false;
         mProduced = 0;
         const auto* data = reinterpret_cast<const Bytef*>(mInput.get());
@@ -149,13 +185,6 @@ public:
         mCompleted = mStream.avail_in == 0 && mStream.avail_out > 0 && status == (last ? Z_STREAM_END : Z_OK);
     }
 
-    bool Completed() const { return mCompleted; }
-    const char* Output() const { return mOutput.get(); }
-    size_t Produced() const { return mProduced; }
-    size_t Size() const { return mSize; }
-    uLong CRC() const { return mCRC; }
-
-private:
     const Block mInput;
     Block mOutput;
     size_t mCapacity = 0;
@@ -166,28 +195,66 @@ private:
     size_t mProduced = 0;
     uLong mCRC = 0;
     bool mCompleted = false;
+    std::atomic<bool> mFinished{false};
 };
+
+namespace {
+
+/// How many stretches are deflated side by side when the caller leaves it to the machine.
+unsigned DefaultThreads() { return std::min(std::max(std::thread::hardware_concurrency(), 1u), kMostDeflateThreads); }
+
+/// Runs the job on a thread of its own, or here when no thread can be had.
+template <class Work>
+std::thread Launch(Work work) {
+    try {
+        return std::thread(work);
+    } catch (const std::exception&) {
+        work();
+        return {};
+    }
+}
 
 /// Deflates a long source a stretch at a time, several stretches side by side. The stretches do not depend on how many
 /// threads there are, so neither does the output.
 ZipFilterResult DeflateInStretches(IFileStream& source, size_t count, IFileStream& destination, void* crcOut,
-                                   unsigned threads) {
-    if (threads == 0) threads = std::min(std::max(std::thread::hardware_concurrency(), 1u), kMostDeflateThreads);
-    const size_t stretches = (count + kStretchSize - 1) / kStretchSize;
+                                   unsigned threads, DeflateAhead* ahead) {
+    if (threads == 0) threads = DefaultThreads();
+    ZipFilterResult result;
+    uLong crc = 0;
+    const auto finish = [&] {
+        if (crcOut) *static_cast<uint32_t*>(crcOut) = static_cast<uint32_t>(crc);
+        return result;
+    };
+
+    // What was deflated ahead comes first.
+    const std::vector<DeflateAhead::Done> done = ahead ? ahead->Finish(count) : std::vector<DeflateAhead::Done>();
+    for (const DeflateAhead::Done& stretch : done) {
+        const size_t written = destination.Write(stretch.bytes.data(), 1, stretch.bytes.size());
+        result.produced += written;
+        crc = crc32_combine(crc, stretch.crc, static_cast<z_off_t>(stretch.size));
+        if (written != stretch.bytes.size()) return finish();
+    }
+    const size_t start = done.size() * kStretchSize;
+
+    const size_t stretches = (count - start + kStretchSize - 1) / kStretchSize;
     const size_t width = std::min<size_t>(threads, stretches);
-    std::vector<std::unique_ptr<Stretch>> slots;
+    std::vector<std::unique_ptr<DeflateStretch>> slots;
     for (size_t i = 0; i < width; ++i) {
-        auto slot = std::make_unique<Stretch>();
+        auto slot = std::make_unique<DeflateStretch>();
         if (!slot->Usable()) break;
         slots.push_back(std::move(slot));
     }
-    ZipFilterResult result;
-    if (slots.empty()) return result;
+    if (slots.empty()) return finish();
 
-    uLong crc = 0;
-    size_t remaining = count;
-    const Stretch* previous = nullptr;
+    size_t remaining = count - start;
+    const DeflateStretch* previous = nullptr;
     bool sound = true;
+    if (start > 0) {
+        // The first slot holds the bytes before the rest, as if it had been filled with them.
+        const size_t history = std::min(start, kDeflateHistory);
+        sound = source.Seek(static_cast<int64_t>(start - history), SEEK_SET) == 0 && slots[0]->Prime(source, history);
+        previous = slots[0].get();
+    }
     while (sound && remaining > 0) {
         // Fill as many slots as there are, each primed from the one before it; the first from the last of the round
         // before, which is filled again only after it.
@@ -210,17 +277,15 @@ ZipFilterResult DeflateInStretches(IFileStream& source, size_t count, IFileStrea
         std::vector<std::thread> helpers;
         for (size_t i = 1; i < filled; ++i) {
             const bool finishes = last && i + 1 == filled;
-            try {
-                helpers.emplace_back([slot = slots[i].get(), finishes] { slot->Deflate(finishes); });
-            } catch (const std::exception&) {
-                slots[i]->Deflate(finishes);  // No thread to be had: this one does it.
-            }
+            helpers.push_back(Launch([slot = slots[i].get(), finishes] { slot->Deflate(finishes); }));
         }
         slots[0]->Deflate(last && filled == 1);
-        for (std::thread& helper : helpers) helper.join();
+        for (std::thread& helper : helpers) {
+            if (helper.joinable()) helper.join();
+        }
 
         for (size_t i = 0; i < filled; ++i) {
-            const Stretch& slot = *slots[i];
+            const DeflateStretch& slot = *slots[i];
             if (!slot.Completed()) {
                 sound = false;
                 break;
@@ -235,8 +300,7 @@ ZipFilterResult DeflateInStretches(IFileStream& source, size_t count, IFileStrea
         }
         result.complete = sound && last;
     }
-    if (crcOut) *static_cast<uint32_t*>(crcOut) = static_cast<uint32_t>(crc);
-    return result;
+    return finish();
 }
 
 }  // namespace
@@ -249,13 +313,91 @@ ZipFilterResult Inflate(IFileStream* source, size_t count, IFileStream* destinat
     return coder.Result();
 }
 
-ZipFilterResult Deflate(IFileStream* source, size_t count, IFileStream* destination, void* crc, unsigned threads) {
+DeflateAhead::DeflateAhead() = default;
+
+DeflateAhead::~DeflateAhead() { Forget(); }
+
+void DeflateAhead::Changed(IByteSoup& store, int64_t position) {
+    if (mStopped) return;
+    const int64_t size = store.GetSize();
+    const auto frontier = static_cast<int64_t>(mNext * kStretchSize);
+    if (position < frontier || size < frontier) {
+        Forget();
+        mStopped = true;
+        return;
+    }
+    // A source that stays below this size is deflated in one piece.
+    if (size < static_cast<int64_t>(kStretchedDeflateFrom)) return;
+    while (static_cast<int64_t>((mNext + 1) * kStretchSize) <= size) {
+        DeflateStretch* slot = FreeSlot();
+        if (!slot) return;
+        if (!slot->FillAt(store, mNext * kStretchSize)) {
+            mFree.push_back(slot);
+            mStopped = true;
+            return;
+        }
+        mJobs.push_back({slot, Launch([slot] { slot->Deflate(false); })});
+        ++mNext;
+    }
+}
+
+std::vector<DeflateAhead::Done> DeflateAhead::Finish(size_t count) {
+    while (!mJobs.empty()) Harvest();
+    mStopped = true;
+    std::vector<Done> done = std::move(mDone);
+    mDone.clear();
+    // The stretch that ends the source finishes the stream, which one deflated ahead does not.
+    while (!done.empty() && done.size() * kStretchSize >= count) done.pop_back();
+    return done;
+}
+
+DeflateStretch* DeflateAhead::FreeSlot() {
+    if (mFree.empty() && mSlots.size() < DefaultThreads()) {
+        auto slot = std::make_unique<DeflateStretch>();
+        if (slot->Usable()) {
+            mFree.push_back(slot.get());
+            mSlots.push_back(std::move(slot));
+        }
+    }
+    if (mFree.empty() && !mJobs.empty() && mJobs.front().slot->Finished()) Harvest();
+    if (mFree.empty()) return nullptr;
+    DeflateStretch* slot = mFree.back();
+    mFree.pop_back();
+    return slot;
+}
+
+void DeflateAhead::Harvest() {
+    Job job = std::move(mJobs.front());
+    mJobs.pop_front();
+    if (job.thread.joinable()) job.thread.join();
+    const DeflateStretch& slot = *job.slot;
+    if (!slot.Completed()) {
+        mStopped = true;  // What follows it cannot be used either.
+    } else if (!mStopped) {
+        mDone.push_back({std::string(slot.Output(), slot.Produced()), static_cast<uint32_t>(slot.CRC()), slot.Size()});
+    }
+    mFree.push_back(job.slot);
+}
+
+void DeflateAhead::Forget() {
+    for (Job& job : mJobs) {
+        if (job.thread.joinable()) job.thread.join();
+        mFree.push_back(job.slot);
+    }
+    mJobs.clear();
+    mDone.clear();
+    mNext = 0;
+}
+
+ZipFilterResult Deflate(IFileStream* source, size_t count, IFileStream* destination, void* crc, unsigned threads,
+                        DeflateAhead* ahead) {
     if (!destination) return {};
     if (count == 0) {
         if (crc) *static_cast<uint32_t*>(crc) = 0;
         return {.complete = true};
     }
-    if (count >= kStretchedDeflateFrom && source) return DeflateInStretches(*source, count, *destination, crc, threads);
+    if (count >= kStretchedDeflateFrom && source)
+        return DeflateInStretches(*source, count, *destination, crc, threads, ahead);
     Coder coder(Coder::Direction::kDeflate, *destination, SIZE_MAX);
     size_t remaining = count;
     PumpWithCRC(source, count, crc, [&](const char* bytes, size_t size) {

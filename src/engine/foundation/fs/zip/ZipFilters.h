@@ -1,10 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace tffs_imp {
 
+class IByteSoup;
 class IFileStream;
+class DeflateStretch;
+class DeflateAhead;
 
 // Stream filters for the contents of zip entries. The context of each is null or points to a uint32_t that receives
 // the CRC-32 of the bytes read.
@@ -27,6 +36,55 @@ struct ZipFilterResult {
 /// produce more than `limit` bytes. `Deflate` works through a source of some megabytes in stretches of one, on up to
 /// `threads` threads (0 for as many as the machine has, up to 4); its output is the same for any count.
 ZipFilterResult Inflate(IFileStream* source, size_t count, IFileStream* destination, size_t limit, void* crc);
-ZipFilterResult Deflate(IFileStream* source, size_t count, IFileStream* destination, void* crc, unsigned threads = 0);
+/// With `ahead`, the stretches that it deflated while the source was written are taken as they are; the source must
+/// then be the store that `ahead` watched, read from its start. The output is the same as without.
+ZipFilterResult Deflate(IFileStream* source, size_t count, IFileStream* destination, void* crc, unsigned threads = 0,
+                        DeflateAhead* ahead = nullptr);
+
+/// Deflates the stretches of a long entry while it is still being written, each on a thread of its own, so that
+/// `Deflate` finds most of them done. Once a byte that a stretch read or was primed with is written again or cut off,
+/// it forgets every stretch and deflates no more ahead. Used by one thread.
+class DeflateAhead {
+public:
+    DeflateAhead();
+    /// Waits for its threads.
+    ~DeflateAhead();
+    DeflateAhead(const DeflateAhead&) = delete;
+    DeflateAhead& operator=(const DeflateAhead&) = delete;
+
+    /// After the store was written from `position` on, or resized to `position`: starts deflating the stretches that
+    /// it now holds whole, as far as threads are free for them.
+    void Changed(IByteSoup& store, int64_t position);
+
+    /// A stretch deflated ahead.
+    struct Done {
+        std::string bytes;
+        uint32_t crc = 0;
+        size_t size = 0;
+    };
+    /// Waits for every thread, and gives the stretches from the first on that were deflated and do not end a source
+    /// of `count` bytes. Starts no more.
+    std::vector<Done> Finish(size_t count);
+
+private:
+    struct Job {
+        DeflateStretch* slot;
+        std::thread thread;
+    };
+
+    /// A slot that no job holds, made when there is room for one more; null when every slot is busy.
+    DeflateStretch* FreeSlot();
+    /// Waits for the oldest job and keeps what it made.
+    void Harvest();
+    void Forget();
+
+    std::vector<std::unique_ptr<DeflateStretch>> mSlots;
+    std::vector<DeflateStretch*> mFree;
+    std::deque<Job> mJobs;
+    std::vector<Done> mDone;
+    /// The next stretch to start, and the end of the bytes that the started ones read.
+    size_t mNext = 0;
+    bool mStopped = false;
+};
 
 }  // namespace tffs_imp
