@@ -21,12 +21,12 @@ constexpr DBRecordId kMaxSequentialStep = 8;
 /// The rows of the ids that a walk wants next are read in one pass over the store when, for each of them, there are
 /// no more than this many others between: reading a row in turn costs about that share of seeking one.
 constexpr uint64_t kRowsPassedPerSeek = 16;
-/// How much of them a batch should hold, and the most at which the pass stops.
+/// How much of them a batch should hold, and the most that it holds: the pass stops before a row that would not fit.
 constexpr uint64_t kChosenBytes = 16 << 20;
-constexpr size_t kMaxChosenBytes = 32 << 20;
+constexpr size_t kMaxChosenBytes = 24 << 20;
 constexpr uint64_t kMaxChosenRows = 1 << 18;
-/// The size of a row, guessed until some have been read.
-constexpr uint64_t kGuessedRowBytes = 128;
+/// Larger rows are sought one by one, since passing over them costs more than seeking them.
+constexpr uint64_t kMostPassedRowBytes = 1024;
 constexpr size_t kMaxReservedImageSize = 1024;
 /// About a batch of new records.
 constexpr size_t kMaxSpareRows = 1024;
@@ -218,13 +218,17 @@ Error TableView::Fetch(DBRecordId id, RowCache& cache, bool walking, const Upcom
         cache.mBytes += image;
         return cache.mRows.size() < cache.mReadAhead && cache.mBytes.size() < kMaxReadAheadBytes;
     });
+    cache.mFetchedBytes += cache.mBytes.size();
+    cache.mFetchedRows += cache.mRows.size();
     cache.mVersion = mStore->GetVersion();
     return error;
 }
 
 bool TableView::FetchChosen(DBRecordId id, RowCache& cache, const UpcomingIds& upcoming, Error& error) {
-    const uint64_t rowBytes =
-        cache.mChosenRows ? std::max<uint64_t>(cache.mChosenBytes / cache.mChosenRows, 1) : kGuessedRowBytes;
+    // The size of the rows is learnt from those fetched before, the first of the walk at least.
+    if (cache.mFetchedRows == 0) return false;
+    const uint64_t rowBytes = std::max<uint64_t>(cache.mFetchedBytes / cache.mFetchedRows, 1);
+    if (rowBytes > kMostPassedRowBytes) return false;
     std::vector<DBRecordId> walk = upcoming(std::clamp<uint64_t>(kChosenBytes / rowBytes, 2, kMaxChosenRows));
     if (walk.size() < 2 || walk.front() != id) return false;
     // The ids in the order of the store, each with its place in the walk.
@@ -255,17 +259,24 @@ bool TableView::FetchChosen(DBRecordId id, RowCache& cache, const UpcomingIds& u
             if (next == wanted.size()) return false;
         }
         if (wanted[next].first != found) return true;
+        const size_t needed = cache.mBytes.size() + image.size();
+        if (needed > kMaxChosenBytes && !cache.mRows.empty()) {
+            full = true;
+            return false;
+        }
+        if (needed > cache.mBytes.capacity()) {
+            cache.mBytes.reserve(std::max(needed, std::min(2 * cache.mBytes.capacity(), kMaxChosenBytes)));
+        }
         const auto row = static_cast<uint32_t>(cache.mRows.size());
         cache.mRows.push_back({found, cache.mBytes.size(), image.size()});
         cache.mBytes += image;
         while (next < wanted.size() && wanted[next].first == found) reach(row);
-        full = cache.mBytes.size() >= kMaxChosenBytes;
-        return next < wanted.size() && !full;
+        return next < wanted.size();
     });
     // Those beyond the last row have none either.
     while (!error && !full && next < wanted.size()) reach(RowCache::kNoRow);
-    cache.mChosenBytes += cache.mBytes.size();
-    cache.mChosenRows += cache.mRows.size();
+    cache.mFetchedBytes += cache.mBytes.size();
+    cache.mFetchedRows += cache.mRows.size();
     cache.mVersion = mStore->GetVersion();
     return true;
 }

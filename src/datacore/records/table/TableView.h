@@ -55,9 +55,9 @@ private:
     /// For each id of the walk, the index of its row, or kNoRow or kNotReached.
     std::vector<uint32_t> mWalkRow;
     size_t mWalkNext = 0;
-    /// What the chosen rows fetched so far held, which sizes the next batch.
-    uint64_t mChosenBytes = 0;
-    uint64_t mChosenRows = 0;
+    /// What the rows fetched so far held, which sizes the next batch of chosen ones.
+    uint64_t mFetchedBytes = 0;
+    uint64_t mFetchedRows = 0;
     std::string mBytes;
     DBRecordId mFirst = 0;
     uint64_t mVersion = 0;
