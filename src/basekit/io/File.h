@@ -57,8 +57,10 @@ public:
     Error Write(const void* bytes, size_t length, int64_t position = kCurrentPosition);
     /// Writes at the position; cheap for single bytes. A failure may only show in a later call.
     Error BufferedWrite(const void* bytes, size_t length) {
-        // Most writes only add to the buffer.
-        if (length >= kBufferSize - mBuffered || mPending.size() < kBufferSize || !mWritable || !IsOpen()) {
+        // Most writes only add to the buffer. One that failed leaves it fuller than its size, and what follows waits
+        // behind its bytes.
+        if (mBuffered >= kBufferSize || length >= kBufferSize - mBuffered || mPending.size() < kBufferSize ||
+            !mWritable || !IsOpen()) {
             return WriteBeyondBuffer(bytes, length);
         }
         // Single bytes, the delimiters of most formats, are not worth a call.

@@ -56,6 +56,16 @@ TEST_F(FileTest, AFullDiskShowsAtTheLatestOnClosing) {
     EXPECT_EQ(file.Close(), Error::kDiskFull);
 }
 
+TEST_F(FileTest, EveryBufferedWriteAfterAFailedOneReportsTheFailure) {
+    File file(UniversalPath::FromPosixPath("/dev/full"));
+    ASSERT_FALSE(file.Open(Permission::kReadWrite));
+    // Single bytes fill the buffer until its write fails; the bytes that follow wait behind those that could not go.
+    size_t written = 0;
+    while (!file.BufferedWrite("x")) ASSERT_LT(++written, size_t{1} << 20);
+    for (int i = 0; i < 300'000; ++i) ASSERT_EQ(file.BufferedWrite(i % 2 ? "y" : "yz"), Error::kDiskFull) << i;
+    EXPECT_EQ(file.Close(), Error::kDiskFull);
+}
+
 TEST_F(FileTest, AFileInUseIsNeitherTakenNorEmptied) {
     File first(Make("a", "records")), second(Path("a"));
     ASSERT_FALSE(first.Open(Permission::kRead));
