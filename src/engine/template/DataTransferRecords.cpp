@@ -44,7 +44,6 @@ namespace OTU = ObjectTransferUtility;
 
 namespace {
 
-constexpr uint32_t kWholeValue = 65535;
 constexpr uint16_t kNoSummary = 65535;
 constexpr int32_t kMonthsPerYear = 12;
 constexpr int32_t kLongestMonth = 31;

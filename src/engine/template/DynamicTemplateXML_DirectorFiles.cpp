@@ -290,7 +290,6 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
 
 namespace {
 
-constexpr std::u16string_view kDTXML_xml_extension = u".xml";
 /// How far a unique name counts; past it the last name is written over.
 constexpr int kLastUniqueNumber = 200;
 constexpr uint32_t kDocumentOutputFlags = TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation;
