@@ -272,6 +272,11 @@ size_t DBCatalog::GetMemberCount(bool accessibleOnly) const {
                                  [&](const HBAbstractKey& key) { return !accessibleOnly || HasAccessToMember(key); });
 }
 
+bool DBCatalog::HasMembers() const {
+    HBPosition members = GetNode().At(KItems);
+    return members.GetNext();
+}
+
 unistring DBCatalog::GetMemberName(const HBAbstractKey& key) const {
     unistring name;
     GetMemberPos(key).Get(KName, name);

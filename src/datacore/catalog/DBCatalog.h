@@ -87,7 +87,9 @@ public:
     /// A handle for any key, of the subclass's member class.
     virtual std::unique_ptr<DBCatalogMember> MakeMember(const HBAbstractKey& key);
     bool MemberExists(const HBAbstractKey& key) const;
+    /// Walks every member; HasMembers asks only whether there is one.
     size_t GetMemberCount(bool accessibleOnly = false) const;
+    bool HasMembers() const;
     /// In key order.
     std::vector<HBAbstractKey> GetMemberKeys() const;
     virtual unistring GetMemberName(const HBAbstractKey& key) const;

@@ -187,7 +187,7 @@ bool TFScriptCatalog::AllPrivilegesDefaulted(const DBPrivileges& privileges) {
 
 bool TFScriptCatalog::HasBeenTampered() const {
     HBPosition scripts;
-    if (GetMemberCount() == 0 || !SetupNodePos(scripts, GetItemPosKey())) return false;
+    if (!HasMembers() || !SetupNodePos(scripts, GetItemPosKey())) return false;
     const CRC stored = GetStoredCRC();
     return stored != ComputeCRC(scripts) && stored != RecalculateCRC();
 }

@@ -129,6 +129,23 @@ TEST_F(DBCatalogTest, AnEditOfADeletedMemberDoesNotBringItBack) {
     EXPECT_NE(mNotes.Add(u"Doomed"), key);
 }
 
+TEST_F(DBCatalogTest, WhetherThereAreMembersAgreesWithTheirCount) {
+    const auto agree = [&] { EXPECT_EQ(mNotes.HasMembers(), mNotes.GetMemberCount() != 0); };
+    EXPECT_FALSE(mNotes.HasMembers());
+    DBCatalogMember pending(mNotes);
+    ASSERT_EQ(pending.Create(HBAbstractKey(40)), Error::kNone);
+    agree();
+    ASSERT_EQ(pending.Commit(), Error::kNone);
+    const HBAbstractKey later = mNotes.Add(u"Later");
+    EXPECT_TRUE(mNotes.HasMembers());
+    for (const HBAbstractKey& key : {HBAbstractKey(40), later}) {
+        agree();
+        ASSERT_EQ(DBCatalogMember(mNotes, key).Delete(), Error::kNone);
+    }
+    EXPECT_FALSE(mNotes.HasMembers());
+    EXPECT_FALSE(NoteCatalog(mDatabase.Reopen()).HasMembers());
+}
+
 TEST_F(DBCatalogTest, KeysThatNameNothingAreHarmless) {
     mNotes.Add(u"Real");
     for (const HBAbstractKey& key : {KNull, KUnknown, HBAbstractKey(9), HBAbstractKey(1) + KName}) {

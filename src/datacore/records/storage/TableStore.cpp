@@ -331,7 +331,7 @@ Error TableStore::Rewrite(DBLibrary& library, const std::function<bool(DBRecordI
 
 Error TableStore::DeleteAll(DBLibrary& library) {
     if (Error error = PrepareToWrite()) return error;
-    if (library.GetMemberCount() > 0) {
+    if (library.HasMembers()) {
         ReferenceCounts references;
         const Error error = Scan(1, [&](DBRecordId, std::string_view image) {
             CountReferences(image, -1, references);

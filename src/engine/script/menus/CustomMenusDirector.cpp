@@ -128,7 +128,7 @@ Error CustomMenusDirector::InitializeCustomMenuCatalog(TFCustomMenuCatalog& cata
         if (Error error = catalog.Open()) return error;
         if (Error error = catalog.Commit(false)) return error;
     }
-    if (catalog.GetMemberCount() != 0) return {};
+    if (catalog.HasMembers()) return {};
     if (Error error = catalog.Open()) return error;
 
     InitializeCommandMap();

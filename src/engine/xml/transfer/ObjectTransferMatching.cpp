@@ -63,7 +63,7 @@ HBAbstractKey ObjectTransfer_FindMatchingCatalogMemberUUID(DBCatalog* catalog, c
                                                            const unistring& ownerID, IObjectTransfer* transfer) {
     // A catalog that was never committed for itself still holds the members committed into it, so it is the members
     // that tell whether it exists.
-    if (!catalog || catalog->GetMemberCount() == 0) return KUnknown;
+    if (!catalog || !catalog->HasMembers()) return KUnknown;
     const HBAbstractKey key = KeyOfId(id);
     const bool sameName = catalog->MemberExists(key) && catalog->GetMemberName(key).CaseInsensitiveEqual(name);
 

@@ -11,7 +11,7 @@ using namespace Zelto;
 DBError XWBSession::getLayoutList(TFFileUser* file, std::list<HLLayoutInfo>& layouts) {
     if (!file) return {};
     TFLayoutCatalog& catalog = file->GetLayoutCatalog();
-    if (catalog.GetMemberCount() < 1) return {};
+    if (!catalog.HasMembers()) return {};
     LayoutIterator iterator(catalog);
     buildLayoutListRecursive(iterator, layouts);
     return {};
