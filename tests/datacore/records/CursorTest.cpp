@@ -174,6 +174,64 @@ TEST_F(CursorTest, AWalkInSortedOrderReadsWhatEachRecordHoldsAsItGoes) {
     EXPECT_EQ(GetText(On(order[kCount / 3 + 50]), amount), "7");
 }
 
+TEST_F(CursorTest, AWalkInAnyOrderOfAnySetReadsPendingAndUndoneChangesAsTheyAre) {
+    constexpr int kCount = 600;
+    // Duplicates, letters that differ only in case, and empty values, in an order unrelated to the ids.
+    const char* const kNames[] = {"b", "B", "", "a", "A", "c", "b", "", "z"};
+    Texts names;
+    for (int i = 0; i < kCount; ++i) names.push_back(kNames[(i * 7) % std::size(kNames)]);
+    AddNames(names);
+    for (int i = 1; i <= kCount; ++i) EditRecord(File(), Key(i), {{amount, std::to_string((i * 389) % kCount)}});
+    DBRidList some;
+    for (int i = 1; i <= kCount; ++i) {
+        if (i % 3 != 0) some.Set(i);
+    }
+    struct Case {
+        bool subset;
+        SortOrder order;
+        DBFieldSpec by;
+    };
+    for (const Case& test : {Case{false, SortOrder::kAscending, name}, Case{false, SortOrder::kDescending, name},
+                             Case{true, SortOrder::kAscending, amount}, Case{true, SortOrder::kDescending, name}}) {
+        SCOPED_TRACE(testing::Message() << "subset " << test.subset << " descending " << int(test.order));
+        const auto set = All();
+        if (test.subset) {
+            ASSERT_FALSE(set->SetRecords(some));
+        }
+        ASSERT_FALSE(set->Sort({SortEntry(test.by, test.order), SortEntry(amount)}));
+        const std::vector<DBRecordId> order = set->GetOrderedIds();
+        ASSERT_EQ(order.size(), test.subset ? some.GetCount() : kCount);
+
+        DBTransaction pending;
+        DBRecordCursor walker(set);
+        walker.BeginIteration();
+        size_t row = 0;
+        for (; walker.GetNext(); ++row) {
+            ASSERT_LT(row, order.size());
+            ASSERT_EQ(walker.GetRecordId(), order[row]);
+            if (row == 100) {
+                // Changes that are not committed yet are read from the pending rows, over what was fetched ahead.
+                for (const size_t ahead : {1, 2, 40}) {
+                    DBRecordCursor edited = On(order[row + ahead]);
+                    ASSERT_FALSE(PutText(pending, edited, name, "pending " + std::to_string(ahead)));
+                }
+            }
+            if (row == 101) {
+                EXPECT_EQ(GetText(walker, name), "pending 1");
+            }
+            // Once they are undone, the stored values are read again.
+            if (row == 120) pending.Abort();
+            if (row == 140) {
+                EXPECT_EQ(GetText(walker, name), names[order[row] - 1]);
+            }
+            for (const DBFieldSpec& field : {name, amount}) {
+                EXPECT_EQ(GetText(walker, field), GetText(On(walker.GetRecordId()), field)) << "row " << row;
+            }
+        }
+        EXPECT_EQ(row, order.size());
+    }
+}
+
 TEST_F(CursorTest, StepsAcrossTheBreaksOfItsRange) {
     for (const auto& [group, number] : {std::pair("a", "1"), {"A", "1"}, {"a", "2"}, {"b", "2"}, {"b", "2"}}) {
         AddRecord(File(), {{name, group}, {amount, number}});
