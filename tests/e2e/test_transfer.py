@@ -42,6 +42,19 @@ def test_copy_takes_catalog_names_and_words(tessaform, shop):
     assert "secret" not in tessaform("copy", shop, "accounts").stdout
 
 
+def test_copy_writes_fields_named_table_colon_colon_field(tessaform, shop):
+    whole = tessaform("copy", shop, "fields", "Customers").stdout
+    assert whole.count("<Field ") == 3 and '<FieldCatalog><Field id="1" name="ID"' in whole
+    picked = tessaform("copy", shop, "FieldCatalog", "customers::City", "Customers::Name").stdout
+    assert [part.split('"')[0] for part in picked.split('<Field id="')[1:]] == ["3", "2"]
+    tessaform.fails("copy", shop, "fields", "Customers::Name", "Invoices::Item", code=5, naming='"Invoices"')
+    tessaform.fails("copy", shop, "fields", "Customers::Absent", code=102, naming='"Customers::Absent"')
+    # Fields alone name no table to go into: the paste is refused and the file is left as it was.
+    before = digest("db.tfp12")
+    tessaform.fails("paste", "db.tfp12", stdin=whole, code=3, naming='"FieldCatalog"')
+    assert digest("db.tfp12") == before
+
+
 @pytest.mark.parametrize("line", ["copy db.tfp12", "copy db.tfp12 colours", "paste", "copy db.tfp12 scripts --all"])
 def test_wrong_usage(tessaform, line):
     result = tessaform(*line.split(), status=2)

@@ -95,6 +95,7 @@ DBCatalog& GetCatalog(TFFileUser& file, uint16_t type, const HBAbstractKey& tabl
 /// The catalog that a transfer of the type resolves its members' references against, besides their own; none for most.
 DBCatalog* GetSecondCatalog(TFFileUser& file, uint16_t type) {
     switch (type) {
+        case kObjectTransferType_Fields: return &file.GetTableCatalog();
         case kObjectTransferType_Layouts: return &file.GetTableAliasCatalog();
         case kObjectTransferType_MenuSets: return &file.GetMenuCatalog();
         case kObjectTransferType_Accounts: return &file.GetPrivilegesCatalog();
