@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "FileSystemFixture.h"
 #include "engine/foundation/fs/memory/CChunkySoup.h"
 #include "engine/foundation/fs/memory/CMemorySoup.h"
@@ -281,6 +283,70 @@ TEST_F(ZipTest, ALongEntryIsDeflatedInStretchesThatMakeOneStream) {
     const auto full = Open(Path(Mount(kTFFSTypeBase), "/dev/full"), "w");
     Write(Open(Path(Mount(kTFFSTypeZipWrite, full.Get()), "long.xml"), "w"), text);
     EXPECT_EQ(full->GetLastError(), ENOSPC);
+}
+
+TEST_F(ZipTest, ARewriteAfterDeflatingAheadStoppedIsNotLostInTheEntry) {
+    // A store whose reads fail once `failing` is set, and that counts the reads it was asked for.
+    struct FailingStore : IByteSoup {
+        size_t ReadAt(int64_t position, void* buffer, size_t count) override {
+            ++reads;
+            return failing ? 0 : store.ReadAt(position, buffer, count);
+        }
+        size_t WriteAt(int64_t position, const void* buffer, size_t count) override {
+            return store.WriteAt(position, buffer, count);
+        }
+        int Flush() override { return store.Flush(); }
+        void SetSize(int64_t size) override { store.SetSize(size); }
+        int64_t GetSize() override { return store.GetSize(); }
+        CChunkySoup store{0};
+        size_t reads = 0;
+        bool failing = false;
+    };
+    constexpr size_t kMiB = size_t{1} << 20;
+    std::string text;
+    for (int i = 0; text.size() < 7 * kMiB; ++i) text += "<c>" + std::to_string(i * 13 % 977) + "</c>";
+    text.resize(7 * kMiB);
+    FailingStore store;
+    DeflateAhead ahead;
+    const auto append = [&](size_t size) {
+        const int64_t at = store.GetSize();
+        store.WriteAt(at, text.data() + at, size);
+        ahead.Changed(store, at);
+    };
+    // Waits until the stretch that each read fills has been started; once five were, the first was kept as done,
+    // as no more than four are deflated at once.
+    const auto startStretches = [&](size_t count) {
+        while (store.reads < count) {
+            if (store.GetSize() < static_cast<int64_t>((store.reads + 1) * kMiB)) append(kMiB);
+            ahead.Changed(store, store.GetSize());
+            std::this_thread::yield();
+        }
+    };
+    append(4 * kMiB);
+    startStretches(5);
+    // The next stretch cannot be read, which stops the deflating ahead; then the start is written again.
+    store.failing = true;
+    startStretches(6);
+    store.failing = false;
+    text.replace(100, 9, "rewritten");
+    store.WriteAt(100, text.data() + 100, 9);
+    ahead.Changed(store, 100);
+
+    const int64_t size = store.GetSize();
+    CBasicStream contents(&store);
+    const auto deflated = SparseStream();
+    uint32_t crc = 0;
+    const ZipFilterResult result = Deflate(&contents, static_cast<size_t>(size), deflated.Get(), &crc, 0, &ahead);
+    ASSERT_TRUE(result.complete);
+    deflated->Rewind();
+    const auto inflated = SparseStream();
+    EXPECT_TRUE(Inflate(deflated.Get(), result.produced, inflated.Get(), SIZE_MAX, nullptr).complete);
+    inflated->Rewind();
+    EXPECT_TRUE(ReadRest(inflated) == text.substr(0, static_cast<size_t>(size)));
+    uint32_t expectedCRC = 0;
+    contents.Rewind();
+    StreamFilter_Compute_ZipCRC32(&contents, static_cast<size_t>(size), nullptr, &expectedCRC);
+    EXPECT_EQ(crc, expectedCRC);
 }
 
 TEST_F(ZipTest, SurvivesDamageAtEveryByte) {

@@ -318,7 +318,7 @@ DeflateAhead::DeflateAhead() = default;
 DeflateAhead::~DeflateAhead() { Forget(); }
 
 void DeflateAhead::Changed(IByteSoup& store, int64_t position) {
-    if (mStopped) return;
+    // Stretches kept from before a stop are forgotten too, once what they read changes.
     const int64_t size = store.GetSize();
     const auto frontier = static_cast<int64_t>(mNext * kStretchSize);
     if (position < frontier || size < frontier) {
@@ -326,6 +326,7 @@ void DeflateAhead::Changed(IByteSoup& store, int64_t position) {
         mStopped = true;
         return;
     }
+    if (mStopped) return;
     // A source that stays below this size is deflated in one piece.
     if (size < static_cast<int64_t>(kStretchedDeflateFrom)) return;
     while (static_cast<int64_t>((mNext + 1) * kStretchSize) <= size) {
