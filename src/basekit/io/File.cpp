@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -30,6 +31,57 @@ int OpenFlags(File::Permission permission) {
         case File::Permission::kSharedRead: return O_RDONLY;
         case File::Permission::kAppend: return O_RDWR | O_APPEND;
         default: return O_RDWR;
+    }
+}
+
+/// A replacement is written beside its target as "." + name + "." + these many hex digits + ".tmp".
+constexpr size_t kStagedUniqueLength = 32;
+constexpr std::string_view kStagedSuffix = ".tmp";
+
+timespec Now() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+/// Files made before this process started cannot be in the middle of being written by another one.
+const timespec kProcessStart = Now();
+
+bool IsBeforeProcessStart(const timespec& time) {
+    return time.tv_sec < kProcessStart.tv_sec ||
+           (time.tv_sec == kProcessStart.tv_sec && time.tv_nsec < kProcessStart.tv_nsec);
+}
+
+/// Whether the name in the folder is one that a replacement of the target named `name` gives its new file.
+bool IsStagedName(std::string_view entry, std::string_view name) {
+    const size_t prefix = name.size() + 2;
+    if (entry.size() != prefix + kStagedUniqueLength + kStagedSuffix.size() || entry[0] != '.' ||
+        entry.substr(1, name.size()) != name || entry[prefix - 1] != '.' || !entry.ends_with(kStagedSuffix)) {
+        return false;
+    }
+    const std::string_view unique = entry.substr(prefix, kStagedUniqueLength);
+    return std::all_of(unique.begin(), unique.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+/// Removes the new files of replacements of the target that a process left when it was killed: ours, plain files,
+/// older than this process, and locked by nobody, since a live replacement holds its lock.
+void RemoveStaleStagedFiles(const std::string& folder, std::string_view name) {
+    std::error_code failure;
+    for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        if (!IsStagedName(entry->path().filename().native(), name)) continue;
+        const std::string path = entry->path().native();
+        const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) continue;
+        struct stat opened {};
+        struct stat named {};
+        // The name must still be the file that was opened and locked.
+        if (fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
+            IsBeforeProcessStart(opened.st_mtim) && flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+            lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+            unlink(path.c_str());
+        }
+        close(descriptor);
     }
 }
 
@@ -319,8 +371,8 @@ Error File::ReplaceAll(const UniversalPath& path, std::string_view bytes) {
 }
 
 FileReplacement::~FileReplacement() {
-    if (mDescriptor >= 0) close(mDescriptor);
     if (!mStaged.empty()) unlink(mStaged.c_str());
+    if (mDescriptor >= 0) close(mDescriptor);
 }
 
 Error FileReplacement::Begin(const UniversalPath& path) {
@@ -349,10 +401,14 @@ Error FileReplacement::Begin(const UniversalPath& path) {
     const size_t slash = mTarget.rfind('/');
     mFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : mTarget.substr(0, slash);
     const std::string name = slash == std::string::npos ? mTarget : mTarget.substr(slash + 1);
-    std::string staged = mFolder + "/." + name + "." + UUniqueID::GenerateAsHex(false).ToUTF8() + ".tmp";
+    RemoveStaleStagedFiles(mFolder, name);
+    std::string staged =
+        mFolder + "/." + name + "." + UUniqueID::GenerateAsHex(false).ToUTF8() + std::string(kStagedSuffix);
     mDescriptor = open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
     if (mDescriptor < 0) return File::ErrorFromErrno(errno);
     mStaged = std::move(staged);
+    // Held until the file has its place or is gone, so that no other replacement takes it for one left behind.
+    (void)flock(mDescriptor, LOCK_EX | LOCK_NB);
     return exists ? ErrorOf(fchmod(mDescriptor, earlier.st_mode & 07777)) : Error();
 }
 
@@ -380,9 +436,12 @@ Error FileReplacement::Commit() {
     if (mDescriptor < 0) return Error::kFileNotOpen;
     const int descriptor = std::exchange(mDescriptor, -1);
     if (mStaged.empty()) return ErrorOf(close(descriptor));
+    // A copy of the descriptor keeps the lock until the file has its place.
+    const int lock = dup(descriptor);
     Error error = ErrorOf(fsync(descriptor));
     error.KeepFirst(ErrorOf(close(descriptor)));
     if (!error) error = ErrorOf(std::rename(mStaged.c_str(), mTarget.c_str()));
+    if (lock >= 0) close(lock);
     if (error) return error;
     mStaged.clear();
     // The new name is on the disk too; a folder that cannot be synced takes nothing back.

@@ -113,6 +113,72 @@ TEST_F(FileTest, ReplacingAFileKeepsTheEarlierOneUntilTheNewOneIsWhole) {
     EXPECT_EQ(File::ReplaceAll(UniversalPath::FromPosixPath("/dev/full"), "x"), Error::kDiskFull);
 }
 
+TEST_F(FileTest, AReplacementRemovesOnlyTheNewFilesThatKilledReplacementsOfItsTargetLeft) {
+    namespace fs = std::filesystem;
+    const UniversalPath target = Make("a", "earlier");
+    const std::string hex(32, 'c');
+    const auto age = [&](const std::string& name) {
+        fs::last_write_time(mFolder / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    const auto staged = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(mFolder.Path())) {
+            const std::string name = entry.path().filename();
+            if (name.starts_with(".a.") && name.ends_with(".tmp") && name.size() == 3 + 32 + 4) found.push_back(name);
+        }
+        return found;
+    };
+    struct Leftover {
+        std::string name;
+        bool old;
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        {".a." + hex + ".tmp", true, true},
+        {".a." + std::string(32, 'F') + ".tmp", true, true},
+        {".a." + hex + ".tmp.x", true, false},                  // not of the pattern
+        {".a." + hex.substr(1) + ".tmp", true, false},          // too short
+        {".a." + hex.substr(1) + "g.tmp", true, false},         // not hex
+        {".b." + hex + ".tmp", true, false},                    // another target's
+        {".a." + std::string(32, 'd') + ".tmp", false, false},  // made since this process started
+    };
+    for (const Leftover& leftover : leftovers) {
+        Make(leftover.name, "left");
+        if (leftover.old) age(leftover.name);
+    }
+    // A link and a folder of the pattern are not files that a replacement left.
+    const std::string link = ".a." + std::string(32, 'e') + ".tmp";
+    const std::string folder = ".a." + std::string(32, '0') + ".tmp";
+    Make("kept", "kept");
+    fs::create_symlink("kept", mFolder / link);
+    fs::create_directory(mFolder / folder);
+
+    // A replacement in progress holds its new file, however old it looks.
+    FileReplacement live;
+    ASSERT_FALSE(live.Begin(target));
+    ASSERT_FALSE(live.Write("live"));
+    const std::vector<std::string> before = staged();
+    const auto liveName = std::ranges::find_if(before, [&](const std::string& name) {
+        return name != link && name != folder &&
+               std::ranges::none_of(leftovers, [&](const Leftover& leftover) { return leftover.name == name; });
+    });
+    ASSERT_NE(liveName, before.end());
+    age(*liveName);
+
+    ASSERT_FALSE(File::ReplaceAll(target, "new"));
+    EXPECT_EQ(Content("a"), "new");
+    for (const Leftover& leftover : leftovers) {
+        EXPECT_EQ(fs::exists(mFolder / leftover.name), !leftover.removed) << leftover.name;
+    }
+    EXPECT_TRUE(fs::is_symlink(mFolder / link));
+    EXPECT_EQ(Content("kept"), "kept");
+    EXPECT_TRUE(fs::is_directory(mFolder / folder));
+    ASSERT_TRUE(fs::exists(mFolder / *liveName));
+    ASSERT_FALSE(live.Commit());
+    EXPECT_EQ(Content("a"), "live");
+    EXPECT_FALSE(fs::exists(mFolder / *liveName));
+}
+
 TEST_F(FileTest, RenamingMovingAndCopyingLoseNothing) {
     File file(Make("a", "A"));
     Make("b", "B");
