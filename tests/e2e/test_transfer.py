@@ -236,7 +236,9 @@ def test_a_failed_creation_leaves_nothing_at_the_target(tessaform, shop):
     tessaform.fails("create", "made.tfp12", "--from", "shop.xml", "--records", "absent.xml", code=100,
                     naming="absent.xml")
     before = digest("db.tfp12")
-    tessaform("create", "db.tfp12", "--from", "shop.xml", status=1)
+    for records in [], ["--records", "shop.xml"]:
+        line = tessaform.fails("create", "db.tfp12", "--from", "shop.xml", *records, code=800, naming='File "')
+        assert "db.tfp12" in line and "already exists" in line
     assert digest("db.tfp12") == before
     assert not [path for path in pathlib.Path(".").iterdir() if path.name.startswith(".tessaform")]
     assert not pathlib.Path("made.tfp12").exists()

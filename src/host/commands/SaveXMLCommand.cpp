@@ -2,6 +2,7 @@
 
 #include "basekit/thread/Task.h"
 #include "datacore/security/Privilege.h"
+#include "datacore/store/DBFileError.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
@@ -158,6 +159,11 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     const unistring name = path.GetCommandLineFormat();
     const unistring source = document.GetCommandLineFormat();
     std::error_code failure;
+    // An existing file is never overwritten, and the error is about it rather than the document.
+    if (fs::symlink_status(path.GetPosixPath(), failure).type() != fs::file_type::not_found) {
+        return HostError::About(kHostFileSubject, name,
+                                DBFileError(Error::kCannotCreateFile, Error::kFileExists, path));
+    }
     if (!fs::is_regular_file(document.GetPosixPath(), failure)) {
         return HostError::About(kHostDocumentSubject, source, Error::kFileMissing);
     }
