@@ -181,13 +181,17 @@ Error TableView::Read(DBRecordId id, RowCache& cache, bool walking, std::string_
     const uint64_t epoch = RecordEpoch::GetData();
     image = {};
     if (cache.mEpoch != epoch || !cache.Covers(id)) {
+        // The walk is asked for its next ids before the database is locked: its row set locks itself to answer, and
+        // takes the database's lock under its own.
+        std::vector<DBRecordId> walk =
+            walking && upcoming ? ChosenWalk(id, cache, upcoming) : std::vector<DBRecordId>();
         const Guard guard = Lock();
         if (mClosed || id == 0) return {};
         if (const auto pending = mPending.find(id); pending != mPending.end()) {
             if (!pending->second.isDeleted) image = cache.mPendingImage = pending->second.image;
             return {};
         }
-        if (Error error = Fetch(id, cache, walking, upcoming)) return error;
+        if (Error error = Fetch(id, cache, walking, walk)) return error;
         cache.mEpoch = mPending.empty() ? epoch : 0;
     }
     cache.mLastAsked = id;
@@ -200,11 +204,20 @@ Error TableView::Read(DBRecordId id, RowCache& cache, bool walking, std::string_
     return {};
 }
 
-Error TableView::Fetch(DBRecordId id, RowCache& cache, bool walking, const UpcomingIds& upcoming) {
+std::vector<DBRecordId> TableView::ChosenWalk(DBRecordId id, const RowCache& cache, const UpcomingIds& upcoming) {
+    if (id > cache.mLastAsked && id - cache.mLastAsked <= kMaxSequentialStep) return {};
+    // The size of the rows is learnt from those fetched before, the first of the walk at least.
+    if (cache.mFetchedRows == 0) return {};
+    const uint64_t rowBytes = std::max<uint64_t>(cache.mFetchedBytes / cache.mFetchedRows, 1);
+    if (rowBytes > kMostPassedRowBytes) return {};
+    return upcoming(std::clamp<uint64_t>(kChosenBytes / rowBytes, 2, kMaxChosenRows));
+}
+
+Error TableView::Fetch(DBRecordId id, RowCache& cache, bool walking, std::vector<DBRecordId>& walk) {
     const bool current = cache.mVersion == mStore->GetVersion();
     if (current && cache.Covers(id)) return {};
     const bool sequential = id > cache.mLastAsked && id - cache.mLastAsked <= kMaxSequentialStep;
-    if (Error error; walking && upcoming && !sequential && FetchChosen(id, cache, upcoming, error)) return error;
+    if (Error error; !walk.empty() && FetchChosen(id, cache, walk, error)) return error;
     // A reader whose rows are spoilt by commits as it goes starts afresh each time.
     const bool goesOn = sequential && current;
     cache.mReadAhead = goesOn ? std::min(cache.mReadAhead * (walking ? 16 : 4), kMaxReadAheadRows) : 1;
@@ -224,12 +237,8 @@ Error TableView::Fetch(DBRecordId id, RowCache& cache, bool walking, const Upcom
     return error;
 }
 
-bool TableView::FetchChosen(DBRecordId id, RowCache& cache, const UpcomingIds& upcoming, Error& error) {
-    // The size of the rows is learnt from those fetched before, the first of the walk at least.
-    if (cache.mFetchedRows == 0) return false;
+bool TableView::FetchChosen(DBRecordId id, RowCache& cache, std::vector<DBRecordId>& walk, Error& error) {
     const uint64_t rowBytes = std::max<uint64_t>(cache.mFetchedBytes / cache.mFetchedRows, 1);
-    if (rowBytes > kMostPassedRowBytes) return false;
-    std::vector<DBRecordId> walk = upcoming(std::clamp<uint64_t>(kChosenBytes / rowBytes, 2, kMaxChosenRows));
     if (walk.size() < 2 || walk.front() != id) return false;
     // The ids in the order of the store, each with its place in the walk.
     std::vector<std::pair<DBRecordId, uint32_t>> wanted;

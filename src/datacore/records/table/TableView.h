@@ -161,10 +161,13 @@ private:
         DBRidList stale;
     };
 
-    Error Fetch(DBRecordId id, RowCache& cache, bool walking, const UpcomingIds& upcoming);
+    /// The ids that a walk reads next from `id` on, when they may be worth reading in one pass; else none.
+    static std::vector<DBRecordId> ChosenWalk(DBRecordId id, const RowCache& cache, const UpcomingIds& upcoming);
+    /// `walk` is what ChosenWalk gave.
+    Error Fetch(DBRecordId id, RowCache& cache, bool walking, std::vector<DBRecordId>& walk);
     /// Fills the cache with the rows of the ids that come next, when they lie close enough together to be read in
     /// one pass. False, with the cache as it was, when they do not.
-    bool FetchChosen(DBRecordId id, RowCache& cache, const UpcomingIds& upcoming, Error& error);
+    bool FetchChosen(DBRecordId id, RowCache& cache, std::vector<DBRecordId>& walk, Error& error);
     using PendingRows = std::unordered_map<DBRecordId, PendingRow>;
 
     /// A new pending row, made of one let go of when there is one: a batch of new records reuses their memory.
