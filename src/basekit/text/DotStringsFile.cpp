@@ -413,8 +413,8 @@ Error DotStringsManager::ParseFile() {
 Error DotStringsManager::WriteFile(FileForm form) const {
     if (mFilePath.GetName().empty()) return Error::kCommandInvalid;
     switch (form) {
-        case FileForm::kXML: return File::WriteAll(mFilePath, WriteXMLForm(mTexts));
-        case FileForm::kNotation: return File::WriteAll(mFilePath, WriteNotationForm(mTexts));
+        case FileForm::kXML: return File::ReplaceAll(mFilePath, WriteXMLForm(mTexts));
+        case FileForm::kNotation: return File::ReplaceAll(mFilePath, WriteNotationForm(mTexts));
         default: return Error::kCommandInvalid;
     }
 }

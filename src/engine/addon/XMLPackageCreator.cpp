@@ -119,10 +119,10 @@ Error XMLPackageCreator_Base::CreatePackage_TemplateXML(const UniversalPath& fol
     const UUniqueID uuid = mFile->GetAuthFileCatalog().GetUUID();
     if (!uuid.IsNull()) mFileUUID = uuid.ConvertToHex(true);
     if (const DotStringsManagerPtr strings = director->GetDotStringsManager()) {
-        // The package holds the texts in its main language; a failed write leaves the template as it is.
+        // The package holds the texts in its main language, and is no package without them.
         strings->SetFilePath(
             Directory(folder).MakeUniversalPath(MainLanguage() + unistring(kXMLPC_languagefile_Extension)));
-        (void)strings->WriteFile(DotStringsManager::FileForm::kXML);
+        if (Error error = strings->WriteFile(DotStringsManager::FileForm::kXML)) return error;
     }
     return {};
 }

@@ -92,6 +92,14 @@ TEST_F(PackageWriterTest, APackageHoldsTheTextsOfItsTemplateInItsMainLanguage) {
     const std::string templateText = ReadFile(fs::path(path.GetPosixPath()) / "template.xml");
     EXPECT_NE(templateText.find(texts->GetMapKey(u"Kunden").ToUTF8()), std::string::npos);
     EXPECT_NE(templateText.find("<Metadata"), std::string::npos) << "the template keeps the file's settings";
+
+    // A language file that cannot be written fails the package.
+    const fs::path language = fs::path(path.GetPosixPath()) / "en.xml";
+    fs::remove(language);
+    fs::create_directory(language);
+    UniversalPath again = FolderOf(temp.Path());
+    EXPECT_TRUE(IXMLPackageCreator(&director).CreatePackage(IXMLPackageCreator::kDynamicTemplatePackage,
+                                                            database.File(), again, false, false));
 }
 
 /// A metadata source with a fixed set of values.
