@@ -55,6 +55,17 @@ def test_copy_writes_fields_named_table_colon_colon_field(tessaform, shop):
     assert digest("db.tfp12") == before
 
 
+def test_copied_privilege_sets_paste_beside_the_predefined_ones(tessaform, shop):
+    document = tessaform("copy", shop, "privileges").stdout
+    assert document.count("<PrivilegeSet ") == 4
+    tessaform("paste", "db.tfp12", stdin=document)
+    assert tessaform("copy", "db.tfp12", "privileges").stdout.count("<PrivilegeSet ") == 4
+    # Pasted again, the predefined sets are passed over once more and the fourth clashes with itself.
+    tessaform.fails("paste", "db.tfp12", stdin=document, code=10016, naming='"PrivilegeSetsCatalog"')
+    predefined = tessaform("copy", shop, "privileges", "Readers").stdout.replace('id="4" name="Readers"', 'id="1" name="X"')
+    tessaform.fails("paste", "db.tfp12", stdin=predefined, code=700, naming='"PrivilegeSetsCatalog"')
+
+
 @pytest.mark.parametrize("line", ["copy db.tfp12", "copy db.tfp12 colours", "paste", "copy db.tfp12 scripts --all"])
 def test_wrong_usage(tessaform, line):
     result = tessaform(*line.split(), status=2)

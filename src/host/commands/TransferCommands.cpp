@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "basekit/text/Text.h"
+#include "basekit/text/Unicode.h"
 #include "datacore/library/DBPStoreCatalog.h"
 #include "datacore/resource/DBLogger.h"
 #include "datacore/schema/DBFieldCatalog.h"
@@ -15,6 +16,7 @@
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
 #include "datacore/security/DBAuthFileCatalog.h"
 #include "datacore/security/DBPrivilegeExtensionsCatalog.h"
+#include "datacore/security/DBPrivileges.h"
 #include "datacore/security/DBPrivilegesCatalog.h"
 #include "datacore/security/DBUserAccountCatalog.h"
 #include "datacore/security/Privilege.h"
@@ -264,6 +266,14 @@ Error Parse(const unistring& document, ReadDocument& read) {
     return {};
 }
 
+/// Whether the element is one of the predefined privilege sets, which every file has and which a transfer never pastes.
+bool IsPredefinedSet(const CopyCatalog& catalog, const TF_XML_Results& tree, const TF_XML_Result* member) {
+    if (catalog.type != kObjectTransferType_PrivilegeSets) return false;
+    const unistring id = tree.GetAttribute(kXMLEngine_id_Attribute, member);
+    const HBAbstractKey key = HBAbstractKey::FromSerial(Unicode::StringToNumber(id));
+    return key >= DBPrivileges::kFullAccess && key <= DBPrivileges::kReadOnlyAccess;
+}
+
 /// Reads every member of the document's catalog element through the catalog's transfer, as new members.
 Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results& tree, TF_XML_Result* element) {
     if (catalog.type == kObjectTransferType_Fields) {
@@ -284,6 +294,7 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
     if (Error error = members.Open(false)) return error;
     bool read = true;
     for (TF_XML_Result* member = tree.GetFirstChild(element); member && read; member = member->next) {
+        if (IsPredefinedSet(catalog, tree, member)) continue;
         read = members.MakeMember(KUnknown)->CallDeserializeFromXML(tree, member, transfer.get());
     }
     Error error = log->GetError();
