@@ -50,6 +50,12 @@ DBRowSet::Guard DBRowSet::Access() const {
     return guard;
 }
 
+DBRowSet::Guard DBRowSet::TryAccess() const {
+    Guard guard(mMutex, std::try_to_lock);
+    if (guard.owns_lock()) CatchUp();
+    return guard;
+}
+
 Error DBRowSet::GetStatus() const { return mProxy->GetStatus(); }
 
 Error DBRowSet::GetLastError() const {

@@ -86,6 +86,9 @@ protected:
 
     /// Locks the set and brings its rows up to date.
     Guard Access() const;
+    /// The same where the set is free at once; else the guard owns no lock and the rows are left as they are. For
+    /// callers that already hold the database, which the set's catching up may take after locking the set.
+    Guard TryAccess() const;
     /// Takes on what was created and deleted since the last call. The set is locked.
     virtual void CatchUp() const {}
     RowSequence& Rows() const { return *mRows; }
