@@ -167,12 +167,9 @@ void DeclareTransfer(CommandParser copy, CommandParser paste, Arguments& argumen
         arguments.catalog = unistring(word);
     };
     copy.Word("CATALOG", takeCatalog, "The catalog, by its word or its name")->required();
-    copy->add_option_function<std::vector<std::string>>(
-        "NAME",
-        [&arguments](const std::vector<std::string>& words) {
-            for (const std::string& word : words) arguments.names.emplace_back(word);
-        },
-        "The members to copy; by default all");
+    // The names are the words after CATALOG, taken as they stand (Arguments::Parse gathers them): a list option would
+    // read "[Full Access]", a privilege set, as a list of one name without its brackets.
+    copy->add_option("NAME", "The members to copy; by default all")->expected(0)->type_name("...");
     copy->add_flag("--classic", arguments.classic, "In the first grammar, as schema items");
     copy->footer(ListCatalogWords());
     paste.Path("DOCUMENT", arguments.document, "The document to paste; by default standard input");
@@ -273,8 +270,19 @@ std::optional<ExitStatus> Arguments::Parse(int count, const char* const* words) 
     program.require_subcommand(1);
     DeclareCommands(program, *this);
     program.footer(kFormatsHelp);
+    // The words that no command takes are the names of a copy.
+    program.allow_extras();
     try {
         program.parse(count, words);
+        // Past "--", a word that starts with "-" is a name too.
+        const char* const* end = words + count;
+        const char* const* mark =
+            std::find_if(words, end, [](const char* word) { return word == std::string_view("--"); });
+        for (const std::string& word : program.remaining(true)) {
+            const bool marked = std::find(mark, end, word) != end;
+            if (command != Command::kCopy || (word.starts_with("-") && !marked)) throw CLI::ExtrasError({word});
+            names.emplace_back(word);
+        }
         if (command == Command::kImport && importCommand.source.IsEmpty() && importCommand.dataSource.empty()) {
             throw CLI::RequiredError("SOURCE or --odbc");
         }

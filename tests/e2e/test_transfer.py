@@ -58,6 +58,9 @@ def test_copy_writes_fields_named_table_colon_colon_field(tessaform, shop):
 def test_copied_privilege_sets_paste_beside_the_predefined_ones(tessaform, shop):
     document = tessaform("copy", shop, "privileges").stdout
     assert document.count("<PrivilegeSet ") == 4
+    # A name is taken as it stands, brackets and all.
+    named = tessaform("copy", shop, "privileges", "[Full Access]", "--", "Readers").stdout
+    assert 'name="[Full Access]"' in named and named.count("<PrivilegeSet ") == 2
     tessaform("paste", "db.tfp12", stdin=document)
     assert tessaform("copy", "db.tfp12", "privileges").stdout.count("<PrivilegeSet ") == 4
     # Pasted again, the predefined sets are passed over once more and the fourth clashes with itself.
@@ -66,7 +69,8 @@ def test_copied_privilege_sets_paste_beside_the_predefined_ones(tessaform, shop)
     tessaform.fails("paste", "db.tfp12", stdin=predefined, code=700, naming='"PrivilegeSetsCatalog"')
 
 
-@pytest.mark.parametrize("line", ["copy db.tfp12", "copy db.tfp12 colours", "paste", "copy db.tfp12 scripts --all"])
+@pytest.mark.parametrize("line", ["copy db.tfp12", "copy db.tfp12 colours", "paste", "copy db.tfp12 scripts --all",
+                                  "run db.tfp12 S P extra"])
 def test_wrong_usage(tessaform, line):
     result = tessaform(*line.split(), status=2)
     assert result.stderr and not result.stdout
