@@ -1,6 +1,7 @@
 #include "engine/impexp/import/RecordImporter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "basekit/thread/Task.h"
 #include "datacore/records/find/DBFind.h"
@@ -25,7 +26,11 @@ constexpr int64_t kFullBatch = 1000;
 constexpr uint32_t kOldBatchMillis = 500;
 constexpr int64_t kRecordsPerClockReading = 25;
 
+int64_t sFullBatch = kFullBatch;
+
 }  // namespace
+
+void RecordImporter::SetFullBatch(int64_t records) { sFullBatch = records > 0 ? records : kFullBatch; }
 
 RecordImporter::RecordImporter(TFWindowModel& window, const HBAbstractKey& table, TFImportTranslator& reader,
                                const TFImportOptions& options, bool inScriptTransaction)
@@ -228,7 +233,7 @@ Error RecordImporter::MatchRecords(const DBRidList& candidates, DBRidList& updat
         for (const DBRecordId id : matches) {
             mCursor.Set(HBAbstractKey::FromSerial(id));
             updated.Set(id);
-            if (Error error = ImportOneRecord()) return error;
+            if (Error error = ImportOneRecord(id)) return error;
         }
     }
     return {};
@@ -262,10 +267,16 @@ bool RecordImporter::CreateRecord() {
 
 Error RecordImporter::AddOneRecord() { return CreateRecord() ? ImportRecordData() : ContinueImport(); }
 
-Error RecordImporter::ImportOneRecord() {
-    if (!mTransaction.Add(mCursor)) return ImportRecordData();
-    ++mCounts.failed;
-    return ContinueImport();
+Error RecordImporter::ImportOneRecord(DBRecordId matched) {
+    const bool counted = matched != 0 && mStoredUpdates.IsSet(matched) &&
+                         mTransaction.GetRowState(mCursor) == DBTransaction::RowState::kClosed;
+    if (mTransaction.Add(mCursor)) {
+        ++mCounts.failed;
+        return ContinueImport();
+    }
+    if (counted) ++mRecountedRecords;
+    mBatchUpdates.Set(matched);
+    return ImportRecordData();
 }
 
 Error RecordImporter::ImportRecordData() {
@@ -337,12 +348,12 @@ Error RecordImporter::ContinueImport() {
     const int64_t open = mTransaction.GetRecordCount();
     const bool isOld =
         open > 0 && open % kRecordsPerClockReading == 0 && mLastCommit.ElapsedMillis() >= kOldBatchMillis;
-    if (open >= kFullBatch || isOld) return CommitRecords();
+    if (open >= sFullBatch || isOld) return CommitRecords();
     return {};
 }
 
 Error RecordImporter::CommitRecords() {
-    int64_t stored = mTransaction.GetRecordCount() - mForeignRecords;
+    int64_t stored = mTransaction.GetRecordCount() - mForeignRecords - std::exchange(mRecountedRecords, 0);
     Error error;
     if (mOwnTransaction) {
         mLastCommit = Tick::Now();
@@ -351,7 +362,10 @@ Error RecordImporter::CommitRecords() {
         if (error) mTransaction.Abort();
         mCounts.failed += failed;
         stored = std::max<int64_t>(stored - failed, 0);
+        // When some were refused, which ones is not known, and none is taken as counted.
+        if (failed == 0) mStoredUpdates |= mBatchUpdates;
     }
+    mBatchUpdates.ClearAll();
     mCounts.imported += stored;
     return error == Error::kDiskFull ? error : Error();
 }

@@ -36,7 +36,11 @@ public:
     Error SetupTargetFields(bool interactive);
     /// After an error, the batch that was not committed yet is taken back.
     Error Run(Task& task);
+    /// Each record that it stored counts once as imported, however many rows updated it and in however many batches.
     const Counts& GetCounts() const { return mCounts; }
+
+    /// How many records a batch holds at most, for the imports that start later; 0 or less gives the usual size.
+    static void SetFullBatch(int64_t records);
 
 private:
     struct Column : TFImportTranslator::CachedColumn {
@@ -67,7 +71,8 @@ private:
     /// Passes over the row of names and those before it.
     bool NextSourceRecord();
     Error AddOneRecord();
-    Error ImportOneRecord();
+    /// `matched`: the id of a record that a row matched, which counts once however many batches store it.
+    Error ImportOneRecord(DBRecordId matched = 0);
     Error ImportRecordData();
     Error ImportColumn(Column& column);
     Error SplitRecord();
@@ -101,6 +106,10 @@ private:
     Counts mCounts;
     /// The records of a script transaction that were open before the import.
     const int64_t mForeignRecords;
+    /// The matched records of the open batch; those that stored batches counted; how many of the open batch those are.
+    DBRidList mBatchUpdates;
+    DBRidList mStoredUpdates;
+    int64_t mRecountedRecords = 0;
     Tick mLastCommit;
     bool mReserveKeys = true;
     int64_t mKeysLeft = 0;

@@ -1,6 +1,8 @@
 #include "ImportFixture.h"
 #include "datacore/records/sets/DBResultSet.h"
+#include "engine/dataentry/DataEntryModel.h"
 #include "engine/impexp/import/ImportError.h"
+#include "engine/impexp/import/RecordImporter.h"
 #include "engine/impexp/spec/TFXMLImportProfile.h"
 #include "support/basekit/FileSizeLimit.h"
 
@@ -88,6 +90,41 @@ TEST_F(ImportActionsTest, UpdatingMatchesEveryFoundRecordWithTheSameValues) {
 
     EXPECT_EQ(TryImport(FTCommaSep, {customers.city}, Acting(TImportAction::kUpdateOnMatch)),
               Error::kImportMatchFieldsMissing);
+}
+
+TEST_F(ImportActionsTest, UpdatingCountsEachStoredRecordOnceWhereverTheBatchesEnd) {
+    struct FullBatch {
+        explicit FullBatch(int64_t records) { RecordImporter::SetFullBatch(records); }
+        ~FullBatch() { RecordImporter::SetFullBatch(0); }
+    };
+    // Ada and Grace are there before; Zed is added by the second row and is no candidate for the fourth, which adds
+    // another; the sixth row matches nothing. Four records are stored, whichever rows share a batch. Each round has
+    // names of its own.
+    for (const int64_t batch : {1, 2, 3, 4, 5, 7, 1000}) {
+        SCOPED_TRACE(batch);
+        const std::string ada = "Ada" + std::to_string(batch), grace = "Grace" + std::to_string(batch),
+                          zed = "Zed" + std::to_string(batch);
+        AddCustomers({{ada, "London"}, {grace, "London"}});
+        ASSERT_FALSE(Window().GetDataEntryModel().FindAllRecords());
+        WriteFile(Source(), ada + ",r1\r\n" + zed + ",r2\r\n" + ada + ",r3\r\n" + zed + ",r4\r\n" + grace +
+                                ",r5\r\n,r6\r\n" + ada + ",r7\r\n" + grace + ",r8\r\n");
+        const FullBatch limit(batch);
+        EXPECT_EQ(TryImport(FTCommaSep, {},
+                            [&](ScriptedImport& manager) {
+                                Acting(TImportAction::kUpdateOnMatch, {TImportFlags::kAddRemainingRecords})(manager);
+                                manager.mapping = {{customers.name, MappingOption::kMatch},
+                                                   {customers.city, MappingOption::kImport}};
+                            }),
+                  Error::kNone);
+        const Texts names = Values(customers.name), cities = Values(customers.city);
+        ASSERT_GE(names.size(), 4u);
+        EXPECT_EQ(Texts(names.end() - 4, names.end()), (Texts{ada, grace, zed, zed}));
+        EXPECT_EQ(Texts(cities.end() - 4, cities.end()), (Texts{"r7", "r8", "r2", "r4"}));
+        EXPECT_EQ(Found(customers.name).size(), 4u);
+        EXPECT_EQ(lastSummary.imported, 4);
+        EXPECT_EQ(lastSummary.failed, 0);
+        EXPECT_EQ(lastSummary.fieldErrors, 0);
+    }
 }
 
 TEST_F(ImportActionsTest, AContainerColumnLeavesTheOtherColumnsOfAMatchedRecord) {
