@@ -64,6 +64,7 @@ Error ReadDocument(const Arguments& arguments, unistring& document) {
     if (arguments.document.IsEmpty()) {
         bytes.assign(std::istreambuf_iterator(std::cin), {});
     } else {
+        if (Error error = FindDocument(arguments.document)) return error;
         std::ifstream stream(arguments.document.GetPosixPath(), std::ios::binary);
         if (!stream)
             return HostError::About(StringId::kHostDocumentSubject, DocumentName(arguments), Error::kFileMissing);

@@ -260,6 +260,17 @@ def test_a_failed_creation_leaves_nothing_at_the_target(tessaform, shop):
     tessaform("create", "x.tfp12", "--records", "shop.xml", status=2)
 
 
+@pytest.mark.parametrize("line", ["apply db.tfp12 split", "paste db.tfp12 split", "create new.tfp12 --from split",
+                                  "create new.tfp12 --from whole.xml --records split", "patch split whole.xml p.xml"])
+def test_a_folder_is_no_document(tessaform, shop, line):
+    tessaform("save-xml", shop, "split", "--split")
+    tessaform("save-xml", shop, "whole.xml")
+    before = digest("db.tfp12")
+    assert "--split" in tessaform.fails(*line.split(), code=700, naming='Document "')
+    assert digest("db.tfp12") == before
+    assert not [path for path in pathlib.Path().iterdir() if path.name.startswith(("new", "p.xml", ".new", ".tessaform"))]
+
+
 def test_a_creation_that_is_interrupted_leaves_nothing_at_the_target(tessaform):
     with open("many.csv", "w") as text:
         text.writelines(f"{number},name {number}\n" for number in range(300_000))

@@ -164,11 +164,9 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
         return HostError::About(kHostFileSubject, name,
                                 DBFileError(Error::kCannotCreateFile, Error::kFileExists, path));
     }
-    if (!fs::is_regular_file(document.GetPosixPath(), failure)) {
-        return HostError::About(kHostDocumentSubject, source, Error::kFileMissing);
-    }
-    if (!records.IsEmpty() && !fs::is_regular_file(records.GetPosixPath(), failure)) {
-        return HostError::About(kHostDocumentSubject, records.GetCommandLineFormat(), Error::kFileMissing);
+    if (Error error = FindDocument(document)) return error;
+    if (!records.IsEmpty()) {
+        if (Error error = FindDocument(records)) return error;
     }
     // The director reads the records from beside the template; records given apart are put beside a copy of it, in a
     // hidden folder that goes with the creation.

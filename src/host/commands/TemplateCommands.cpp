@@ -89,6 +89,7 @@ const RootMode* FindApplyMode(const Director::Document& document) {
 /// A saved document of a whole file, as the patch generator compares it.
 Error ReadSave(const UniversalPath& path, Director::Document& document) {
     const unistring source = path.GetCommandLineFormat();
+    if (Error error = FindDocument(path)) return error;
     std::string bytes;
     if (Error error = File::ReadAll(path, bytes)) return HostError::About(kHostDocumentSubject, source, error);
     if (!Unicode::IsValidUTF8(bytes)) {

@@ -352,6 +352,17 @@ Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
     return WriteMembers(file, catalog, members, std::move(keys), document);
 }
 
+Error FindDocument(const UniversalPath& path) {
+    const unistring name = path.GetCommandLineFormat();
+    std::error_code failure;
+    const fs::file_status status = fs::status(path.GetPosixPath(), failure);
+    if (!fs::exists(status)) return HostError::About(kHostDocumentSubject, name, Error::kFileMissing);
+    if (fs::is_directory(status)) {
+        return HostError(Error::kWrongFileType, kHostDocumentSubject, name, Localized(kHostDocumentIsFolder));
+    }
+    return {};
+}
+
 Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const unistring& source,
                         const std::function<Error(TFFileUser&)>& change) {
     const unistring name = path.GetCommandLineFormat();

@@ -32,6 +32,9 @@ const CopyCatalog* FindCopyCatalog(const std::u16string_view& name);
 Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names, bool classic,
                   unistring& document);
 
+/// Whether a document is there to be read: a missing one, or a folder, gives an error about it.
+Error FindDocument(const UniversalPath& path);
+
 /// Changes the file through a copy of it that takes its place only when the change succeeded, so that a failed change
 /// leaves the file as it was. The errors of the change are about `source`.
 Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const unistring& source,
