@@ -68,6 +68,17 @@ def test_a_packed_addon_installs_from_its_archive_and_joins_the_users_addons(tes
     assert [path.name for path in addons.iterdir()] == ["Kit_Three"]
 
 
+def test_an_archive_whose_package_has_a_hidden_name_installs_nothing(tessaform, shop):
+    # Hidden names in the add-on folder are those of stagings, which a later one removes once their process has gone.
+    before = digest("db.tfp12")
+    tessaform("addon", "pack", shop, "packages", "--title", ".tessaform-Ab12Cd")
+    [archive] = pathlib.Path("packages").glob("*.tfaddon")
+    tessaform.fails("addon", "install", "db.tfp12", str(archive), code=4710, naming=str(archive))
+    assert digest("db.tfp12") == before
+    assert lines(tessaform("addon", "list", "db.tfp12")) == []
+    assert all(not any(addons.iterdir()) for addons in pathlib.Path(".").rglob("AddonModules"))
+
+
 def test_an_archive_that_is_no_addon_installs_nothing(tessaform, shop):
     before = digest("db.tfp12")
     tessaform("addon", "pack", shop, "packages", "--title", "Kit Four")

@@ -92,8 +92,8 @@ private:
 /// once its installation has succeeded; otherwise it goes, and leaves nothing behind.
 class UnpackedArchive {
 public:
-    /// Unpacks the archive, refusing one that would write more than this; an archive that holds no add-on package is
-    /// refused too.
+    /// Unpacks the archive, refusing one that would write more than this; an archive that holds no add-on package, or
+    /// one under a hidden name, is refused too.
     Error Unpack(const unistring& archive) {
         const fs::path addons = XMLPackage_GetAddonUserOverrideLocation().GetPosixPath();
         std::error_code failure;
@@ -107,6 +107,9 @@ public:
         }
         if (!AddonXMLPackageLoader().PackageLooksValid(unpacked)) return Error::kPackageExtractionFailed;
         mPackage = fs::path(unpacked.GetPosixPath()).parent_path();
+        // Hidden names in the add-on folder are the stagings' own: a later staging would take a package of that name
+        // for one left by a killed process and remove it.
+        if (mPackage.filename().string().starts_with('.')) return Error::kPackageExtractionFailed;
         mTarget = addons / mPackage.filename();
         return {};
     }
