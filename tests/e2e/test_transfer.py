@@ -1,5 +1,6 @@
 import hashlib
 import json
+import os
 import pathlib
 import random
 import re
@@ -247,6 +248,15 @@ def test_a_failed_creation_leaves_nothing_at_the_target(tessaform, shop):
         assert not pathlib.Path("made.tfp12").exists()
     pathlib.Path("half.xml").write_text(document[:len(document) // 2])
     tessaform("create", "made.tfp12", "--from", "half.xml", status=1)
+    # Records that are there come in whole, however early their document breaks off.
+    tessaform("save-xml", shop, "shop.xml", "--records")
+    records = pathlib.Path("records_en.xml").read_text()
+    for end in 60, len(records) // 2:
+        pathlib.Path("broken.xml").write_text(records[:end])
+        tessaform.fails("create", "made.tfp12", "--from", "shop.xml", "--records", "broken.xml", code=718,
+                        naming="shop.xml")
+        assert not pathlib.Path("made.tfp12").exists()
+    os.remove("records_en.xml")
     tessaform.fails("create", "made.tfp12", "--from", "absent.xml", code=100, naming="absent.xml")
     tessaform.fails("create", "made.tfp12", "--from", "shop.xml", "--records", "absent.xml", code=100,
                     naming="absent.xml")

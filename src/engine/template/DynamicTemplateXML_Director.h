@@ -126,6 +126,9 @@ public:
     void SetDotStringsManager(std::shared_ptr<DotStringsManager> manager) override;
     std::shared_ptr<DotStringsManager> GetDotStringsManager() override;
     void SetTask(Task* task) override { mTask = task; }
+    /// Whether a creation fails when the records document beside its template is there but cannot be read from its
+    /// start; by default such a file is made without records.
+    void SetRecordsMustRead(bool on) { mRecordsMustRead = on; }
     Task* GetTask() const override { return mTask; }
     void SetWindowContext(TFWindowModel* window) override { mWindowContext = window; }
     void SetOwnerContext(const unistring& owner) override { mOwnerContext = owner; }
@@ -674,6 +677,7 @@ protected:
     bool mDeletedDefaultTable = true;
     bool mIgnoreTableOccurrencePositions = false;
     bool mCreatingTFITemplates = false;
+    bool mRecordsMustRead = false;
     bool mSuppressLocalization = false;
     bool mWhiteBoxTestsKludges = false;
     bool mCreateRecordForEachTable = false;

@@ -692,12 +692,12 @@ bool DynamicTemplateXML_Director::FillDatabaseFromTemplateFile(const UniversalPa
                 (void)manager->ParseFile();
                 mStringsManager = manager;
             }
-            // A records document that does not read leaves the file without records; but one that breaks off after
-            // some were stored fails the creation, which then leaves nothing behind, rather than a file with part of
-            // its records.
+            // A records document that does not read leaves the file without records, unless the caller asked for
+            // them; but one that breaks off after some were stored fails the creation, which then leaves nothing
+            // behind, rather than a file with part of its records.
             bool stored = false;
             const Error read = ReadRecordsDocument(file, recordsPath, kRecordsComponent, stored);
-            if (read && stored) {
+            if (read && (stored || mRecordsMustRead)) {
                 error = read;
                 applied = read;
             }

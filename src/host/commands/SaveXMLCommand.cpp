@@ -183,6 +183,8 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     Director director;
     director.SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());
     director.SetProcessingMode(kCreateFromFileMode);
+    // Records that are there to be read come in whole, or the creation fails.
+    director.SetRecordsMustRead(true);
     // The creation shows its progress, and a cancelled one leaves nothing at the path.
     Task task;
     director.SetTask(&task);

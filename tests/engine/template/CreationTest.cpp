@@ -448,8 +448,13 @@ TEST_F(CreationTest, RecordsAreReadRowByRowAndADamagedDocumentLeavesNoHalfFilled
     EXPECT_EQ(made, nullptr);
     EXPECT_FALSE(Target().Exists());
 
-    // Unreadable from its start: the file is made without records, as before.
+    // Unreadable from its start: the file is made without records, as before, unless the records must come in.
     std::ofstream(work / "record.xml", std::ios::binary | std::ios::trunc) << "<not";
+    director.SetRecordsMustRead(true);
+    EXPECT_FALSE(director.CreateDatabaseFromDynamicTemplateXML(source, Target(), Session(), made, error));
+    EXPECT_EQ(error, Error::kXMLParseFailed);
+    EXPECT_FALSE(Target().Exists());
+    director.SetRecordsMustRead(false);
     ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(source, Target(), Session(), made, error)) << error;
     EXPECT_EQ(DBRecordSet::Create(*made, TableNamed(*made, u"Notes"))->GetRowCount(), 0);
     ASSERT_FALSE(Session().CloseFileUser(made));
