@@ -79,6 +79,23 @@ def test_an_archive_whose_package_has_a_hidden_name_installs_nothing(tessaform, 
     assert all(not any(addons.iterdir()) for addons in pathlib.Path(".").rglob("AddonModules"))
 
 
+def test_an_archive_replaces_only_a_folder_in_the_users_addons(tessaform, shop):
+    tessaform("addon", "pack", shop, "--title", "Kit Six")
+    [addons] = pathlib.Path(".").rglob("AddonModules")
+    (addons / "Kit_Five").write_text("mine")
+    (addons / "Kit_Seven").symlink_to(addons / "Kit_Six", target_is_directory=True)
+    before = digest("db.tfp12")
+    for title in "Kit Five", "Kit Seven":
+        tessaform("addon", "pack", shop, "packages", "--title", title)
+        archive = f"packages/{title.replace(' ', '_')}.tfaddon"
+        line = tessaform.fails("addon", "install", "db.tfp12", archive, code=800, naming=archive)
+        assert "takes the place of a folder only" in line
+    assert digest("db.tfp12") == before
+    assert (addons / "Kit_Five").read_text() == "mine"
+    assert (addons / "Kit_Seven").is_symlink() and (addons / "Kit_Six").is_dir()
+    assert sorted(path.name for path in addons.iterdir()) == ["Kit_Five", "Kit_Seven", "Kit_Six", "Kit_Six.tfaddon"]
+
+
 def test_an_archive_that_is_no_addon_installs_nothing(tessaform, shop):
     before = digest("db.tfp12")
     tessaform("addon", "pack", shop, "packages", "--title", "Kit Four")

@@ -111,15 +111,18 @@ public:
         // for one left by a killed process and remove it.
         if (mPackage.filename().string().starts_with('.')) return Error::kPackageExtractionFailed;
         mTarget = addons / mPackage.filename();
+        // Only a folder can be an earlier unpacking; a file or a link of that name is the user's and stays.
+        if (!CanReplace(mTarget)) return Error::kFileExists;
         return {};
     }
     const fs::path& GetPackage() const { return mPackage; }
 
-    /// Puts the package in the user's add-on folder.
+    /// Puts the package in the user's add-on folder, in place of an earlier unpacking of its name.
     Error Publish() {
         std::error_code ignored;
         const fs::path earlier = mStaging.GetPath() / ".earlier";
         const bool replacing = fs::exists(fs::symlink_status(mTarget, ignored));
+        if (!CanReplace(mTarget)) return Error::kFileExists;
         std::error_code failure;
         if (replacing) fs::rename(mTarget, earlier, failure);
         if (!failure) fs::rename(mPackage, mTarget, failure);
@@ -128,6 +131,13 @@ public:
     }
 
 private:
+    /// Whether nothing is at `target`, or a folder, not a link to one.
+    static bool CanReplace(const fs::path& target) {
+        std::error_code ignored;
+        const fs::file_status status = fs::symlink_status(target, ignored);
+        return !fs::exists(status) || fs::is_directory(status);
+    }
+
     /// What an unpacked add-on may take on the disk at most.
     static constexpr uint64_t kLargestUnpackedArchive = 1ULL << 30;
 
@@ -255,7 +265,12 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
     UnpackedArchive archive;
     unistring installed = subject;
     if (action == AddonAction::kInstall && IsArchive(subject)) {
-        if (Error error = archive.Unpack(subject)) return HostError::About(kHostAddonSubject, subject, error);
+        if (Error error = archive.Unpack(subject)) {
+            if (error == Error::kFileExists) {
+                return HostError::About(kHostAddonSubject, subject, error, Localized(kHostAddonNameTaken));
+            }
+            return HostError::About(kHostAddonSubject, subject, error);
+        }
         installed = unistring(archive.GetPackage().string());
     }
     const auto change = [&](TFFileUser& file) {
