@@ -16,6 +16,13 @@ constexpr int kBarWidth = 40;
 constexpr unsigned kStepsBetweenLooksAtTheClock = 64;
 constexpr std::chrono::milliseconds kTimeBetweenDrawings{100};
 
+/// The whole percent of the task's range that its progress has come to; none for an empty range.
+int64_t Percent(const Task& task) {
+    const int64_t range = task.GetEnd() - task.GetStart();
+    if (range <= 0) return -1;
+    return std::clamp<int64_t>((task.GetCurrent() - task.GetStart()) * 100 / range, 0, 100);
+}
+
 }  // namespace
 
 Terminal::Terminal() : mIsTerminal(isatty(STDERR_FILENO)), mLastDrawn(std::chrono::steady_clock::now()) {}
@@ -34,20 +41,23 @@ unistring Terminal::AskPassword(const unistring& prompt) {
 }
 
 bool Terminal::Continue(Task& task) {
-    if (mIsTerminal && ++mSteps % kStepsBetweenLooksAtTheClock == 0) DrawBar(task);
+    // A task that reports seldom, in large steps, is drawn whenever its percent moves.
+    if (mIsTerminal && (++mSteps % kStepsBetweenLooksAtTheClock == 0 || Percent(task) != mPercentDrawn)) {
+        DrawBar(task);
+    }
     return TaskHandler::Continue(task);
 }
 
 void Terminal::DrawBar(const Task& task) {
     const auto now = std::chrono::steady_clock::now();
-    const int64_t range = task.GetEnd() - task.GetStart();
-    if (range <= 0 || now - mLastDrawn < kTimeBetweenDrawings) return;
-    const int64_t percent = std::clamp<int64_t>((task.GetCurrent() - task.GetStart()) * 100 / range, 0, 100);
+    const int64_t percent = Percent(task);
+    if (percent < 0 || now - mLastDrawn < kTimeBetweenDrawings) return;
     std::string bar(percent * kBarWidth / 100, '#');
     bar.resize(kBarWidth, ' ');
     std::cerr << "\r[" + bar + "] " + std::to_string(percent) + "%\x1B[K";
     mBarShown = true;
     mLastDrawn = now;
+    mPercentDrawn = percent;
 }
 
 void Terminal::EraseBar() {

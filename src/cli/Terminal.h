@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 #include "basekit/text/unistring.h"
 #include "basekit/thread/TaskHandler.h"
@@ -27,6 +28,7 @@ private:
     const bool mIsTerminal;
     bool mBarShown = false;
     unsigned mSteps = 0;
+    int64_t mPercentDrawn = -1;
     std::chrono::steady_clock::time_point mLastDrawn;
 };
 

@@ -244,6 +244,25 @@ void DataTransferRecords::XMLSerialize_Rows(TF_XML_Results& xml, TF_XML_Result* 
     }
 }
 
+namespace {
+
+/// How many written rows make one report to the task.
+constexpr int64_t kRowsPerReport = 4096;
+
+/// Tells the task of the rows of a table written before the one at the position, every so many rows, and of the rest
+/// once there are no more.
+void TellWrittenRows(Task* task, int64_t position, bool more) {
+    if (!task) return;
+    const int64_t written = position - 1;
+    if (!more) {
+        if (written % kRowsPerReport != 0) (void)task->Continue(task->GetCurrent() + written % kRowsPerReport);
+    } else if (written > 0 && written % kRowsPerReport == 0) {
+        (void)task->Continue(task->GetCurrent() + kRowsPerReport);
+    }
+}
+
+}  // namespace
+
 void DataTransferRecords::DeferRows(TF_XML_Results& xml, TF_XML_Result* rowList, std::shared_ptr<DBRecordSet> set,
                                     DBFieldCatalog& fields, int64_t count) {
     // The rows are made by a writer of their own, as this transfer may be gone by the time the document is written.
@@ -253,19 +272,24 @@ void DataTransferRecords::DeferRows(TF_XML_Results& xml, TF_XML_Result* rowList,
     writer->SetStringsManager(GetStringsManager());
     writer->mActiveLocale = mActiveLocale;
     auto cursor = std::make_shared<DBRecordCursor>();
-    xml.SetDeferredChildren(
-        rowList, [writer, set, cursor, &fields, count](TF_XML_Results& scratch, TF_XML_Result* parent, size_t index) {
-            if (index == 0) *cursor = DBRecordCursor(set, KBegin);
-            const auto position = static_cast<int64_t>(index) + 1;
-            if (position > count || !cursor->GetNext()) return false;
-            writer->XMLSerialize_Row(scratch, parent, *cursor, fields, position);
-            return true;
-        });
-    xml.SetDeferredText(rowList, [writer, set, cursor, &fields, count](const TF_XML_Results& tree, std::string& out,
-                                                                       int depth, size_t index) {
+    Task* const task = mRowTask;
+    xml.SetDeferredChildren(rowList, [writer, set, cursor, &fields, count, task](TF_XML_Results& scratch,
+                                                                                 TF_XML_Result* parent, size_t index) {
         if (index == 0) *cursor = DBRecordCursor(set, KBegin);
         const auto position = static_cast<int64_t>(index) + 1;
-        if (position > count || !cursor->GetNext()) return false;
+        const bool more = position <= count && cursor->GetNext();
+        TellWrittenRows(task, position, more);
+        if (!more) return false;
+        writer->XMLSerialize_Row(scratch, parent, *cursor, fields, position);
+        return true;
+    });
+    xml.SetDeferredText(rowList, [writer, set, cursor, &fields, count, task](
+                                     const TF_XML_Results& tree, std::string& out, int depth, size_t index) {
+        if (index == 0) *cursor = DBRecordCursor(set, KBegin);
+        const auto position = static_cast<int64_t>(index) + 1;
+        const bool more = position <= count && cursor->GetNext();
+        TellWrittenRows(task, position, more);
+        if (!more) return false;
         writer->WriteRowText(tree, out, depth, *cursor, fields, position);
         return true;
     });

@@ -22,6 +22,7 @@ class DBTransaction;
 class DBRecordCursor;
 class DBRecordSet;
 class ObjectTransferBase;
+class Task;
 class Text;
 class TF_XML_ElementRecord;
 
@@ -80,6 +81,9 @@ public:
     /// stand in memory as a tree. The file must then stay open until the document is written. Off at first.
     void SetDeferRows(bool defer) { mDeferRows = defer; }
     bool GetDeferRows() const { return mDeferRows; }
+    /// The task that hears of the deferred rows as they are written: one step a row, told every few thousand rows and
+    /// at the end of each table, on the thread that writes the document. None at first.
+    void SetRowTask(Task* task) { mRowTask = task; }
 
 private:
     void ResolveActiveLocale();
@@ -135,6 +139,7 @@ private:
 
     Locale mActiveLocale{Locale::Type::kSystem};
     bool mDeferRows = false;
+    Task* mRowTask = nullptr;
     // What every row of the table being written shares: its fields, their references, once made, and the transfer
     // that writes values.
     std::vector<WrittenField> mWrittenFields;

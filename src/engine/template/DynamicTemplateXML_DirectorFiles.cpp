@@ -69,22 +69,30 @@ uint32_t DynamicTemplateXML_Director::CreateRecordsXML(const DBFileUser* file, D
     if (!transfer) return 0;
     transfer->SetCatalogs(&tables);
     if (LocalisationHandedOn()) transfer->SetStringsManager(mStringsManager);
-    if (auto* records = dynamic_cast<DataTransferRecords*>(transfer.get())) records->SetDeferRows(mDeferRecordRows);
+    if (auto* records = dynamic_cast<DataTransferRecords*>(transfer.get())) {
+        records->SetDeferRows(mDeferRecordRows);
+        if (mDeferRecordRows) records->SetRowTask(mTask);
+    }
 
     // Each "Records" goes first under the node, so the tables are walked from the last key to the first.
     uint32_t written = 0;
+    int64_t rows = 0;
     auto iterator = tables.MakeIterator(DBCatalog::OrderingID::kKey);
     iterator->Reset(DBMemberIterator::Position::kEnd);
     while (iterator->Prev()) {
         const HBAbstractKey key = iterator->GetCurrentKey();
         const DBTable table(tables, key);
-        if (!table.IsShadowTable() && DBRecordSet::Create(*file, key)->GetRowCount() >= 1) {
+        const int64_t count = table.IsShadowTable() ? 0 : DBRecordSet::Create(*file, key)->GetRowCount();
+        if (count >= 1) {
             transfer->SetCatalogMemberKey(&key);
             transfer->SerializeToXML(*document, node);
             ++written;
+            rows += count;
         }
         if (mTask) (void)mTask->Continue();
     }
+    // Rows made as the document is written count from here, one step each.
+    if (mDeferRecordRows && mTask) mTask->Reset(0, rows);
     document->SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(written), node);
     return written;
 }

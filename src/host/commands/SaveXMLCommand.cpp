@@ -64,13 +64,22 @@ private:
 /// The records document of the file, beside its template in the folder; nothing when no table has records.
 Error SaveRecords(Director& director, const TFFileUser& file, const fs::path& folder, StagedDocuments& documents) {
     Director::Document records = MakeRefCounted<TF_XML_Results>();
-    // The rows are made as the document is written, so that a table's records never stand in memory whole.
+    // The rows are made as the document is written, so that a table's records never stand in memory whole; the task
+    // counts them.
     director.SetDeferRecordRows(true);
-    const Error error = director.SerializeFileIntoXMLRecords(file, records, Component::kRecords, true);
-    if (error == Error::kNoRecordsMatch) return {};
-    if (error) return error;
-    const unistring name = ObjectTransferUtility::DetermineRecordsXMLFilename(file, UniversalPath(), true);
-    return documents.Write(records, UniversalPath::FromPosixPath(folder / name.ToUTF8()));
+    Task task;
+    task.Begin();
+    director.SetTask(&task);
+    const auto write = [&]() -> Error {
+        const Error error = director.SerializeFileIntoXMLRecords(file, records, Component::kRecords, true);
+        if (error == Error::kNoRecordsMatch) return {};
+        if (error) return error;
+        const unistring name = ObjectTransferUtility::DetermineRecordsXMLFilename(file, UniversalPath(), true);
+        return documents.Write(records, UniversalPath::FromPosixPath(folder / name.ToUTF8()));
+    };
+    const Error error = write();
+    director.SetTask(nullptr);
+    return error;
 }
 
 /// Removes the folder of a split save when this save made it and it is still empty.

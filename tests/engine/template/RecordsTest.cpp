@@ -4,6 +4,9 @@
 #include <regex>
 
 #include "basekit/text/Text.h"
+#include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "basekit/time/DateTime.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/catalog/DBSchema.h"
@@ -158,6 +161,42 @@ TEST_F(RecordsTest, ARecordIsValidatedWithAllItsValues) {
     RoundTrip();
     EXPECT_EQ(Column(text), (Texts{"London", "Helsinki", "London", "Helsinki"}));
     EXPECT_EQ(Column(number), (Texts{"1", "2", "1", "2"}));
+}
+
+/// Notes the progress of every report.
+struct ProgressNotes : TaskHandler {
+    bool Continue(Task& task) override {
+        seen.push_back(task.GetCurrent());
+        return TaskHandler::Continue(task);
+    }
+    std::vector<int64_t> seen;
+};
+
+TEST_F(RecordsTest, RowsMadeWhileWritingAreCountedToTheEndOfTheTask) {
+    const HBAbstractKey other = AddTable(File(), u"Many");
+    const DBFieldSpec name = AddField(File(), other, u"Name");
+    // One table of a few thousand rows and a part, and one of a single row.
+    constexpr int64_t kRows = 4100;
+    for (int64_t row = 0; row < kRows; ++row) AddRecord(File(), {{name, "n" + std::to_string(row)}});
+    AddRecord(File(), {{text, "one"}});
+
+    ProgressNotes notes;
+    const ScopedTaskHandler scope(&notes);
+    Task task;
+    task.Begin();
+    director.SetTask(&task);
+    director.SetDeferRecordRows(true);
+    Document document = MakeRefCounted<TF_XML_Results>();
+    ASSERT_FALSE(director.SerializeFileIntoXMLRecords(File(), document, Component::kRecords, false));
+    EXPECT_EQ(task.GetEnd(), kRows + 1);
+    EXPECT_EQ(task.GetCurrent(), 0);
+    notes.seen.clear();
+    const TempFolder folder;
+    ASSERT_FALSE(xml.WriteFile(document, UniversalPath::FromPosixPath(folder / "records.xml")));
+    director.SetTask(nullptr);
+    EXPECT_TRUE(std::ranges::is_sorted(notes.seen));
+    ASSERT_GE(notes.seen.size(), 3u);
+    EXPECT_EQ(notes.seen.back(), kRows + 1);
 }
 
 TEST_F(RecordsTest, RowsMadeWhileWritingGiveTheSameDocument) {
