@@ -3,6 +3,7 @@
 #include "engine/template/DynamicTemplateXML_Director.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <utility>
 
@@ -123,7 +124,7 @@ public:
     using CloseRecords = std::function<void(TF_XML_Result* records, bool streamed)>;
 
     /// A task that is stopped ends the reading.
-    RecordsStream(bool withRecords, Begin begin, OpenRecords open, CloseRecords close, const Task* task)
+    RecordsStream(bool withRecords, Begin begin, OpenRecords open, CloseRecords close, Task* task)
         : mWithRecords(withRecords),
           mBegin(std::move(begin)),
           mOpen(std::move(open)),
@@ -180,10 +181,20 @@ public:
     }
 
     bool Stopped() const override { return mStopped || (mTask && mTask->IsAborted()); }
+
+    /// The task's range is the document's bytes; it hears of them every so many, and of the last.
+    void Consumed(uint64_t bytes) override {
+        if (!mTask || (bytes < mToldBytes + kBytesPerReport && static_cast<int64_t>(bytes) < mTask->GetEnd())) return;
+        mToldBytes = bytes;
+        (void)mTask->Continue(std::max(static_cast<int64_t>(bytes), mTask->GetCurrent()));
+    }
+
     bool Began() const { return mBegun && !mStopped; }
     bool Stored() const { return mStored; }
 
 private:
+    static constexpr uint64_t kBytesPerReport = 1 << 20;
+
     static bool IsNamed(std::u16string_view name, std::u16string_view wanted) {
         return CaseInsensitiveEqualTo()(name, wanted);
     }
@@ -212,7 +223,8 @@ private:
     Begin mBegin;
     OpenRecords mOpen;
     CloseRecords mClose;
-    const Task* mTask;
+    Task* mTask;
+    uint64_t mToldBytes = 0;
     bool mBegun = false;
     bool mStopped = false;
     bool mStored = false;
@@ -284,6 +296,10 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
         }
         ContinueTask();
     };
+    // The reading counts the document's bytes.
+    std::error_code unknown;
+    const uintmax_t size = std::filesystem::file_size(path.GetPosixPath(), unknown);
+    if (mTask && !unknown) mTask->Reset(0, static_cast<int64_t>(size));
     RecordsStream stream((mask & Component::kRecords) != 0, begin, open, close, mTask);
     const Error parsed = parser->ParseElements(input, document, stream);
     stored = stream.Stored();

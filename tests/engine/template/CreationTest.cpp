@@ -203,14 +203,34 @@ TEST_F(CreationTest, AFileOfEveryKindOfMemberMadeFromItsDocumentSavesTheSameDocu
     std::ofstream(work / "whole.xml", std::ios::binary) << saved;
     Document records = MakeRefCounted<TF_XML_Results>();
     ASSERT_FALSE(director.SerializeFileIntoXMLRecords(File(), records, Component::kRecords, false));
-    std::ofstream(work / "record.xml", std::ios::binary) << Render(records);
+    const std::string recordsText = Render(records);
+    std::ofstream(work / "record.xml", std::ios::binary) << recordsText;
 
+    // The reading of the records counts the bytes of their document.
+    struct BytesRead : TaskHandler {
+        bool Continue(Task& task) override {
+            if (task.GetEnd() == end) seen.push_back(task.GetCurrent());
+            return TaskHandler::Continue(task);
+        }
+        int64_t end = 0;
+        std::vector<int64_t> seen;
+    } bytesRead;
+    bytesRead.end = static_cast<int64_t>(recordsText.size());
     std::shared_ptr<DBFileUser> made;
     DBError error;
     director.SetProcessingMode(13);
-    ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(
-        UniversalPath::FromPosixPath((work / "whole.xml").string()), Target(), Session(), made, error))
-        << error;
+    {
+        const ScopedTaskHandler scope(&bytesRead);
+        Task task;
+        director.SetTask(&task);
+        ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(
+            UniversalPath::FromPosixPath((work / "whole.xml").string()), Target(), Session(), made, error))
+            << error;
+        director.SetTask(nullptr);
+    }
+    EXPECT_TRUE(std::ranges::is_sorted(bytesRead.seen));
+    ASSERT_FALSE(bytesRead.seen.empty());
+    EXPECT_EQ(bytesRead.seen.back(), bytesRead.end);
     const std::string again = SaveOf(*made, Component::kAll);
     EXPECT_EQ(WithoutMemberIdentity(again), WithoutMemberIdentity(saved));
     EXPECT_EQ(GetColumn(*made, DBFieldSpec(TableNamed(*made, u"Notes"), notesText.GetFieldKey())),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "basekit/core/Error.h"
 #include "basekit/core/RefCountedObj.h"
 #include "engine/foundation/xml/TF_XML_Errors.h"
@@ -92,6 +94,9 @@ public:
         virtual void EndContainer(TF_XML_Results& /*tree*/, TF_XML_Result* /*container*/) {}
         /// Asked after each element; true ends the reading, as an error.
         virtual bool Stopped() const { return false; }
+        /// How many bytes of the input the parse has read, once the stream has heard of all that they hold; told now
+        /// and then, on the reading thread, with counts that only grow. Not every reading tells it.
+        virtual void Consumed(uint64_t /*bytes*/) {}
     };
     /// The event parser reads the document into the tree and tells the stream of it as it goes: containers get their
     /// attributes but no text, and the elements that the stream takes are dropped again. kXMLParseFailed at the first

@@ -222,7 +222,9 @@ TEST_F(EventParserTest, AStreamHearsEveryElementOfALongDocumentAndStopsItWhenItW
             return true;
         }
         bool Stopped() const override { return taken == stopAfter; }
+        void Consumed(uint64_t bytes) override { consumed.push_back(bytes); }
         int taken = 0;
+        std::vector<uint64_t> consumed;
         int stopAfter = -1;
         std::string last;
     };
@@ -239,6 +241,12 @@ TEST_F(EventParserTest, AStreamHearsEveryElementOfALongDocumentAndStopsItWhenItW
         EXPECT_EQ(error, stopAfter < 0 ? Error::kNone : Error::kXMLParseFailed) << stopAfter;
         EXPECT_EQ(stream.taken, stopAfter < 0 ? kElements : stopAfter);
         EXPECT_EQ(stream.last, std::to_string(stream.taken - 1));
+        // The bytes read grow, and a whole reading comes to the document's size.
+        EXPECT_TRUE(std::ranges::is_sorted(stream.consumed)) << stopAfter;
+        if (stopAfter < 0) {
+            ASSERT_GT(stream.consumed.size(), 2u);
+            EXPECT_EQ(stream.consumed.back(), document.size());
+        }
     }
 }
 

@@ -35,7 +35,8 @@ enum { kLocalName, kPrefix, kURI, kValue, kValueEnd, kFieldsPerAttribute };
 
 /// What the parse tells, in the order it tells it. Each is a byte, followed by its texts, each as its length and its
 /// bytes: a start by its name, its count of attributes and their names and values; text, a section and a comment
-/// by their text; the end of the parse by whether it read the whole input well-formed.
+/// by their text; the end of the parse by whether it read the whole input well-formed; the bytes of input parsed so far
+/// by their count, as a text of its bytes.
 enum class Told : char {
     kStartDocument,
     kStart,
@@ -47,6 +48,7 @@ enum class Told : char {
     kNeedsNodes,
     kError,
     kFinish,
+    kConsumed,
 };
 
 /// The pieces of text in which the parsing thread hands its events to the reading one.
@@ -184,11 +186,15 @@ public:
         mContext = context.get();
         (void)xmlCtxtUseOptions(mContext, mOptions);
         const auto going = [this] { return !mStopped && mContext->wellFormed; };
+        uint64_t consumed = std::max(read, 0);
         if (read > first) (void)xmlParseChunk(mContext, chunk.data() + first, read - first, 0);
         while (read > 0 && going()) {
+            TellConsumed(consumed);
             read = mInput.readcallback(mInput.context, chunk.data(), kChunkSize);
             if (read > 0) (void)xmlParseChunk(mContext, chunk.data(), read, 0);
+            consumed += std::max(read, 0);
         }
+        if (read == 0 && going()) TellConsumed(consumed);
         if (read == 0 && going()) (void)xmlParseChunk(mContext, nullptr, 0, 1);
         const bool whole = read == 0 && mContext->wellFormed;
         mContext = nullptr;
@@ -210,10 +216,17 @@ public:
 private:
     static Parse& Of(void* userData) { return *static_cast<Parse*>(userData); }
 
+    void TellConsumed(uint64_t bytes) {
+        char count[sizeof bytes];
+        std::memcpy(count, &bytes, sizeof bytes);
+        Tell(Told::kConsumed, {count, sizeof count});
+    }
+
     void Tell(Told what, std::string_view text = {}) {
         if (mStopped) return;
         mPiece += static_cast<char>(what);
-        if (what == Told::kText || what == Told::kCDATA || what == Told::kComment) PutText(mPiece, text);
+        if (what == Told::kText || what == Told::kCDATA || what == Told::kComment || what == Told::kConsumed)
+            PutText(mPiece, text);
         HandOver();
     }
 
@@ -379,6 +392,13 @@ TF_XML_Libxml_ElementEvents::Outcome TF_XML_Libxml_ElementEvents::Read(const std
                 case Told::kNeedsNodes: NeedsNodesOrFail(); break;
                 case Told::kError: Fail(); break;
                 case Told::kFinish: whole = events.Flag(); break;
+                case Told::kConsumed: {
+                    const std::string_view count = events.Text();
+                    uint64_t bytes = 0;
+                    std::memcpy(&bytes, count.data(), std::min(count.size(), sizeof bytes));
+                    mStream.Consumed(bytes);
+                    break;
+                }
             }
         }
     }
