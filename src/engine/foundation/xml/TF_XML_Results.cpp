@@ -45,32 +45,41 @@ void TF_XML_Results::DiscardSince(const Mark& mark) {
     mHasContent = mark.hasContent;
 }
 
-void TF_XML_Results::SetDeferredChildren(const Node* node, ChildSource source) {
+namespace {
+
+/// Keeps the source of a node, or forgets it when the source is empty.
+template <typename Source>
+void KeepSource(std::map<const TF_XML_Result*, Source>& sources, const TF_XML_Result* node, Source source) {
     if (!node) return;
     if (source) {
-        mDeferredChildren[node] = std::move(source);
+        sources[node] = std::move(source);
     } else {
-        mDeferredChildren.erase(node);
+        sources.erase(node);
     }
+}
+
+template <typename Source>
+const Source* FindSource(const std::map<const TF_XML_Result*, Source>& sources, const TF_XML_Result* node) {
+    const auto found = sources.find(node);
+    return found == sources.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+void TF_XML_Results::SetDeferredChildren(const Node* node, ChildSource source) {
+    KeepSource(mDeferredChildren, node, std::move(source));
 }
 
 const TF_XML_Results::ChildSource* TF_XML_Results::GetDeferredChildren(const Node* node) const {
-    const auto found = mDeferredChildren.find(node);
-    return found == mDeferredChildren.end() ? nullptr : &found->second;
+    return FindSource(mDeferredChildren, node);
 }
 
 void TF_XML_Results::SetDeferredText(const Node* node, TextSource source) {
-    if (!node) return;
-    if (source) {
-        mDeferredText[node] = std::move(source);
-    } else {
-        mDeferredText.erase(node);
-    }
+    KeepSource(mDeferredText, node, std::move(source));
 }
 
 const TF_XML_Results::TextSource* TF_XML_Results::GetDeferredText(const Node* node) const {
-    const auto found = mDeferredText.find(node);
-    return found == mDeferredText.end() ? nullptr : &found->second;
+    return FindSource(mDeferredText, node);
 }
 
 Node* TF_XML_Results::GetNextPeer(const Node* node) const {
