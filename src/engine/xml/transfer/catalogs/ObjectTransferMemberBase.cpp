@@ -78,8 +78,9 @@ Error ObjectTransferMemberBase::CreateMember(TF_XML_Results& xml, const TF_XML_R
         ++mClashCount;
         return Error::kIDExists;
     }
+    if (Error error = member.Create(documentKey)) return error;
     ++mCreatedCount;
-    return member.Create(documentKey);
+    return {};
 }
 
 void ObjectTransferMemberBase::LogIdClash(const TF_XML_Results& xml, const TF_XML_Result* element,

@@ -93,8 +93,8 @@ protected:
     Error ObtainMember(TF_XML_Results& xml, const TF_XML_Result* element, DBCatalogMember& member,
                        const HBAbstractKey& documentKey);
     /// Points `member` at a new, open member: under a new key with `newKey`, else under `documentKey`, counted as
-    /// created. A taken `documentKey` is logged and counted as a clash and gives kIDExists; otherwise the error of
-    /// Create.
+    /// created once it is made. A taken `documentKey` is logged and counted as a clash and gives kIDExists; otherwise
+    /// the error of Create.
     Error CreateMember(TF_XML_Results& xml, const TF_XML_Result* element, DBCatalogMember& member,
                        const HBAbstractKey& documentKey, bool newKey);
     /// The clash entry of the transfer log: the UUID that the element gives and the existing member's. Without a
