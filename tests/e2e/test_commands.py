@@ -75,6 +75,10 @@ def test_scripts(tessaform, shop):
     lines = tessaform("scripts", shop, "Spin").stdout.splitlines()
     assert [line.split(" [")[0] for line in lines] == ["1. Print", "2. Loop", "3. End Loop"]
     assert tessaform("scripts", shop, "Shout").stdout.startswith("1. Exit Script [ Result: Upper(Get(ScriptParameter))")
+    # A step printed over two paragraphs still takes one numbered line.
+    lines = tessaform("scripts", shop, "Transfer").stdout.splitlines()
+    assert [line.split(".")[0] for line in lines] == [str(number) for number in range(1, 10)]
+    assert lines[0].startswith("1. Export Records [ ") and lines[0].endswith(" ] [ No dialog ]")
     tessaform.fails("scripts", shop, "Absent", code=104, naming='"Absent"')
     tessaform.environment["TESSAFORM_PASSWORD"] = "secret"
     tessaform.fails("scripts", shop, "Shout", "--account", "Reader", code=9, naming='"Shout"')

@@ -31,7 +31,10 @@ void ScriptDDLGenerator::InternalTranslate() {
     int number = 1;
     do {
         GetCurrentScriptStep()->GetPrintText(*mSteps, printed);
-        mText += unistring::NumToString(number++) + u". " + printed.GetString() + kLineEnd;
+        // The second paragraph of a printed step, and the lines of a comment, go on the step's own line.
+        unistring line = printed.GetString();
+        line.ReplaceAllNewLines(u' ');
+        mText += unistring::NumToString(number++) + u". " + line + kLineEnd;
     } while (GetNextScriptStep());
 }
 

@@ -1,7 +1,10 @@
 #include "engine/script/ScriptDDLGenerator.h"
 
+#include <algorithm>
+
 #include "basekit/text/Text.h"
 #include "engine/script/ScriptStep.h"
+#include "engine/script/StepSlots.h"
 #include "support/engine/ScriptFixture.h"
 
 namespace Zelto {
@@ -28,6 +31,20 @@ TEST_F(ScriptDDLGeneratorTest, NumbersEveryStepAndEndsEachLineInACarriageReturn)
     EXPECT_EQ(listing.GetText(), expected);
     EXPECT_EQ(listing.GetCurrentScriptStepIter().GetCount(), 3);
     EXPECT_EQ(listing.GetCurrentScriptStep(), nullptr);
+}
+
+// A step printed over two paragraphs, or a comment of several lines, still takes one numbered line.
+TEST_F(ScriptDDLGeneratorTest, EveryStepTakesOneLine) {
+    const std::unique_ptr<TFScript> script = BeginScript(u"Lines", {StepId::kGoToRecord, StepId::kComment});
+    ScriptStepListIter steps(*script);
+    (*steps)[1].SetTextData(*steps, u"first\rsecond\nthird", StepSlot::kMain);
+    ASSERT_EQ(script->Commit(), Error::kNone);
+    const unistring listing = ScriptDDLGenerator(mDatabase.File(), TFScript(Scripts(), script->GetKey())).GetText();
+    EXPECT_TRUE(Printed(StepId::kGoToRecord).find(u'\r') != unistring::npos) << Printed(StepId::kGoToRecord).ToUTF8();
+    const std::string text = listing.ToUTF8();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 2) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 0) << text;
+    EXPECT_NE(text.find("\r2. #first second third\r"), std::string::npos) << text;
 }
 
 TEST_F(ScriptDDLGeneratorTest, ScriptsWithoutStepsOrThatAreMissingStillGetTheirHeader) {

@@ -514,19 +514,15 @@ TEST_F(StepPrintCasesTest, AListingOfAScriptWithOptionsInEveryFamilyReadsAsRevie
     TFScript script(Scripts(), mScript->GetKey());
     unistring listing = ScriptDDLGenerator(mDatabase.File(), script).GetText();
     listing.ReplaceAll(u'\r', u'\n');
-    // Checked line by line against what each step prints.
+    // Checked line by line against what each step prints; a step's second paragraph stays on its line.
     EXPECT_EQ(listing.ToUTF8(), R"(1. Perform Script [ “Helper”; Parameter: "x" ]
 2. Set Variable [ $count; Value: 1 + 1 ]
-3. Go to Record [ 3 ]
-[ No dialog ]
+3. Go to Record [ 3 ] [ No dialog ]
 4. New Window [ Style: Document; Name: "Report"; Using layout: <current layout>; Close: Yes; Minimize: Yes; Maximize: Yes; Resize: Yes ]
-5. Replace Field Contents [ Items::City; Serial numbers: Custom values; Initial value: 100; Increment by: 5 ]
-[ No dialog ]
+5. Replace Field Contents [ Items::City; Serial numbers: Custom values; Initial value: 100; Increment by: 5 ] [ No dialog ]
 6. Add Account [ Authenticate via: Tessaform file; Account name: "guest"; Password: ••••••••; Privilege set: “<unknown>” ]
-7. Send Mail [ Send via SMTP server; To: "a@example.com"; Subject: "Hi"; SMTP server: "smtp.example.com"; SSL; Authentication: Plain text; User name: "me"; Password: •••••••• ]
-[ No dialog ]
-8. Save a Copy As [ Create folders: Yes ]
-[ Compacted copy ]
+7. Send Mail [ Send via SMTP server; To: "a@example.com"; Subject: "Hi"; SMTP server: "smtp.example.com"; SSL; Authentication: Plain text; User name: "me"; Password: •••••••• ] [ No dialog ]
+8. Save a Copy As [ Create folders: Yes ] [ Compacted copy ]
 9. Open PDF [ From: Source; Source: Items::City ]
 10. Configure Local Notification [ Action: Queue; Script: “Helper”; Name: "N1"; Delay: 5 ]
 11. Set AI Account [ Account name: "AI"; Model provider: OpenAI; API key: •••••••• ]
