@@ -85,9 +85,19 @@ Error ObjectTransferMemberBase::CreateMember(TF_XML_Results& xml, const TF_XML_R
 
 void ObjectTransferMemberBase::LogIdClash(const TF_XML_Results& xml, const TF_XML_Result* element,
                                           const DBCatalogMember& existing) {
+    // A member made by the library has no UUID until something gives it one, so the entry names both members too;
+    // relationships have no names, and go by their UUIDs alone.
+    const auto describe = [](const unistring& name, const unistring& uuid) {
+        if (name.empty()) return uuid;
+        unistring text = u'"' + name + u'"';
+        if (!uuid.empty()) text += u" (UUID " + uuid + u')';
+        return text;
+    };
     const UUniqueID uuid = existing.GetUUID(true);
-    WriteClashEntry(ObjectTransferUtility::GetStandardUUID(xml, element),
-                    uuid.IsNull() ? unistring() : uuid.ConvertToHex());
+    WriteClashEntry(describe(xml.GetAttribute(kXMLEngine_name_Attribute, element),
+                             ObjectTransferUtility::GetStandardUUID(xml, element)),
+                    describe(existing.GetCatalog().GetMemberName(existing.GetKey()),
+                             uuid.IsNull() ? unistring() : uuid.ConvertToHex()));
 }
 
 void ObjectTransferMemberBase::WriteClashEntry(const unistring& inDocument, const unistring& existing) {

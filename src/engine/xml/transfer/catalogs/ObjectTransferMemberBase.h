@@ -97,9 +97,9 @@ protected:
     /// the error of Create.
     Error CreateMember(TF_XML_Results& xml, const TF_XML_Result* element, DBCatalogMember& member,
                        const HBAbstractKey& documentKey, bool newKey);
-    /// The clash entry of the transfer log: the UUID that the element gives and the existing member's. Without a
-    /// logger, nothing is written; the caller counts the clash all the same. A class whose members are known by
-    /// something else gives those two texts instead.
+    /// The clash entry of the transfer log: the name and the UUID that the element gives, and the existing member's.
+    /// Without a logger, nothing is written; the caller counts the clash all the same. A class whose members are known
+    /// by something else gives those two texts instead.
     virtual void LogIdClash(const TF_XML_Results& xml, const TF_XML_Result* element, const DBCatalogMember& existing);
     /// Writes one clash entry with the two texts and flushes the logger; nothing without a logger.
     void WriteClashEntry(const unistring& inDocument, const unistring& existing);

@@ -344,7 +344,8 @@ TEST_F(FieldTransferTest, TakenIdsAreRefusedAndTakenNamesMadeUnique) {
     ASSERT_EQ(logger->entries.size(), 1u);
     EXPECT_EQ(logger->entries.front().message, (ResourceId{165, 3}));
     EXPECT_EQ(logger->entries.front().parameters.at(0),
-              DBField(SourceFields(table), customers.name.GetFieldKey()).GetUUID().ConvertToHex());
+              u"\"Name\" (UUID " + DBField(SourceFields(table), customers.name.GetFieldKey()).GetUUID().ConvertToHex() +
+                  u')');
     ASSERT_EQ(pasted.size(), 1u);
 
     // In an add-on install the same element makes a new field, whose name is made free.

@@ -215,10 +215,12 @@ TEST_F(ScriptTransferTest, ATakenIdIsRefusedAndLoggedAndAddOnsMakeNewScriptsOfTh
     ASSERT_EQ(logger->entries.size(), 1u);
     EXPECT_EQ(logger->entries[0].message, (ResourceId{165, 5}));
     EXPECT_EQ(logger->entries[0].code, 10016);
+    // Each member is named, with its UUID.
     ASSERT_EQ(logger->entries[0].parameters.size(), 2u);
-    EXPECT_EQ(logger->entries[0].parameters[0], TFScript(File().GetScriptCatalog(), script).GetUUID().ConvertToHex());
+    EXPECT_EQ(logger->entries[0].parameters[0],
+              u"\"Greet\" (UUID " + TFScript(File().GetScriptCatalog(), script).GetUUID().ConvertToHex() + u')');
     EXPECT_EQ(logger->entries[0].parameters[1],
-              TFScript(destination->GetScriptCatalog(), script).GetUUID().ConvertToHex());
+              u"\"Greet\" (UUID " + TFScript(destination->GetScriptCatalog(), script).GetUUID().ConvertToHex() + u')');
 
     for (const uint32_t mode :
          {ObjectTransferProcessingMode::kAddonInstall, ObjectTransferProcessingMode::kAddonUpdate}) {

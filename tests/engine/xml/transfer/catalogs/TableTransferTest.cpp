@@ -87,7 +87,7 @@ TEST_F(TableTransferTest, ATableIsWrittenAsItsElement) {
               std::string::npos);
 }
 
-TEST_F(TableTransferTest, ATakenIdIsRefusedAndLoggedWithBothUUIDs) {
+TEST_F(TableTransferTest, ATakenIdIsRefusedAndLoggedWithBothNamesAndUUIDs) {
     const std::string document = Copy(Tables());
     Paste(document);
     pasted.clear();
@@ -102,8 +102,8 @@ TEST_F(TableTransferTest, ATakenIdIsRefusedAndLoggedWithBothUUIDs) {
     const DBTable source(File().GetTableCatalog(), Tables().front());
     const DBTable existing(destination->GetTableCatalog(), Tables().front());
     ASSERT_EQ(entry.parameters.size(), 2u);
-    EXPECT_EQ(entry.parameters[0], source.GetUUID(true).ConvertToHex());
-    EXPECT_EQ(entry.parameters[1], existing.GetUUID(true).ConvertToHex());
+    EXPECT_EQ(entry.parameters[0], u"\"Customers\" (UUID " + source.GetUUID(true).ConvertToHex() + u')');
+    EXPECT_EQ(entry.parameters[1], u"\"Customers\" (UUID " + existing.GetUUID(true).ConvertToHex() + u')');
 }
 
 TEST_F(TableTransferTest, WithoutLoggerOrProcessingInformationAClashIsStillCounted) {

@@ -183,7 +183,8 @@ TEST_F(LayoutTransferTest, ALayoutWhoseIdIsTakenIsRefusedAndLoggedUnlessAddOnsMa
     EXPECT_EQ(entry.message, (ResourceId{165, 7}));
     EXPECT_EQ(entry.code, 10016);
     const unistring uuid = TFLayout(Layouts(), key).GetUUID(true).ConvertToHex();
-    EXPECT_EQ(entry.parameters, (std::vector<unistring>{uuid, uuid}));
+    const unistring named = u"\"Parts\" (UUID " + uuid + u')';
+    EXPECT_EQ(entry.parameters, (std::vector<unistring>{named, named}));
 
     Paste(document, File(), [&](ObjectTransferBase& t) { SetMode(t, ObjectTransferProcessingMode::kAddonInstall); });
     ASSERT_EQ(pasted.size(), 1u);
