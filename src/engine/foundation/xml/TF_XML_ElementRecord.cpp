@@ -95,10 +95,6 @@ void TF_XML_ElementRecord::End() {
     mOpen.pop_back();
 }
 
-size_t TF_XML_ElementRecord::TextLength() const {
-    return !mEvents.empty() && mEvents.back().kind == Kind::kText ? mEvents.back().valueSize : 0;
-}
-
 std::string_view TF_XML_ElementRecord::Bytes(size_t start) const {
     const uint32_t from = mEvents[start].at;
     return {mBytes.get() + from, mEvents[mEvents[start].end].at + 1 - from};

@@ -34,8 +34,6 @@ public:
     void Comment(std::string_view text);
     void Instruction();
     void End();
-    /// How long the text now being recorded is, 0 when the last event was no text.
-    size_t TextLength() const;
 
     size_t Size() const { return mEvents.size(); }
     Kind KindOf(size_t index) const { return mEvents[index].kind; }

@@ -186,6 +186,10 @@ TEST_F(EventParserTest, ElementsReadFromEventsAreBuiltAsReadingByNodeBuildsThem)
         // A document that declares a DTD is read by node.
         EXPECT_EQ(read, elements("<!DOCTYPE r>" + document)) << document;
     }
+    // A text beyond libxml2's limit is read whole, and only within that limit once a DTD declares entities.
+    const std::string longText = "<r><e>" + std::string(10000001, 'x') + "&amp;</e></r>";
+    EXPECT_EQ(elements(longText), "0?r?e[e=" + std::string(10000001, 'x') + "&()]{r=()}");
+    EXPECT_EQ(elements("<!DOCTYPE r>" + longText).substr(0, 3), std::to_string(Error::kXMLParseFailed));
     // Each of these fails either way.
     const std::string faulty[] = {
         "<r><e>cut",
@@ -196,8 +200,6 @@ TEST_F(EventParserTest, ElementsReadFromEventsAreBuiltAsReadingByNodeBuildsThem)
         "<r><e xml:id=''/></r>",
         "<r><c xml:id='a'/><e xml:id='a'/></r>",
         "<r><u:e/></r>",
-        // One text beyond libxml2's limit.
-        "<r><e>" + std::string(10000001, 'x') + "&amp;</e></r>",
         "",
     };
     for (const std::string& document : faulty) {

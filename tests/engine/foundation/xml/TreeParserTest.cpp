@@ -133,6 +133,7 @@ TEST_F(TreeParserTest, BuildsTheTreeThatTheWholeDocumentGives) {
         "<a>" + Repeat("x&amp;", 5000) + "</a>",
         Repeat("<a>", 256) + Repeat("</a>", 256),
         Repeat("<a>", 257) + Repeat("</a>", 257),
+        Repeat("<a>", 258) + Repeat("</a>", 258),
     };
     const uint32_t optionSets[] = {0, Option::kDropBlanks, Option::kElementsOnly | Option::kLinkTopLevelNodes,
                                    Option::kElementsOnly | Option::kDropBlanks | Option::kLinkTopLevelNodes};
@@ -153,25 +154,29 @@ TEST_F(TreeParserTest, BuildsTheTreeThatTheWholeDocumentGives) {
     }
 }
 
-TEST_F(TreeParserTest, RefusesATextBeyondLibxmlsLimitAsTheWholeDocumentDoes) {
-    // Read from a file, the text comes in pieces, whose sum libxml2 holds against its limit.
-    for (const size_t length : {size_t{9'000'000}, size_t{10'500'000}}) {
-        const std::string document = "<a><b>" + std::string(length, 'x') + "</b>" + std::string(length, ' ') + "</a>";
-        const auto parser = Parser(TF_XML_Parser::kDOM, 0);
+TEST_F(TreeParserTest, ReadsATextBeyondLibxmlsLimitUnlessADTDDeclaresEntities) {
+    // libxml2 by itself refuses a text of more than ten million characters, from a file or in memory.
+    const std::string text(10'500'000, 'x');
+    const std::string document = "<a><b>" + text + "</b>" + std::string(10'500'000, ' ') + "<c v='" + text + "'/></a>";
+    const std::string declared = "<!DOCTYPE a [<!ENTITY e 'v'>]>" + document;
+    for (const uint32_t options : {0u, uint32_t{Option::kElementsOnly | Option::kDropBlanks}}) {
+        const auto parser = Parser(TF_XML_Parser::kDOM, options);
+        const TF_XML_Parser::Input inputs[] = {parser->GetInputSource(FileWith("long.xml", document)),
+                                               parser->GetInputSource(document.data(), document.size())};
+        for (const auto& input : inputs) {
+            mTree->Reset();
+            ASSERT_FALSE(parser->GetResults(input, mTree)) << options;
+            const TF_XML_Result* b = mTree->GetFirstChild(Root());
+            ASSERT_TRUE(b && b->next);
+            EXPECT_EQ(b->value.size(), text.size());
+            EXPECT_EQ(mTree->GetAttribute(u"v", b->next).size(), text.size());
+        }
         const auto errors = MakeRefCounted<TF_XML_Errors>();
-        const UniversalPath path = FileWith("long.xml", document);
-        const std::optional<std::string> expected = FromWholeDocument({}, 0, path.GetOSCommandLineFormat().c_str());
         mTree->Reset();
-        const Error error = parser->GetResults(parser->GetInputSource(path), mTree, errors);
-        EXPECT_EQ(expected.has_value(), length < 10'000'000) << length;
-        EXPECT_EQ(error == Error::kNone, expected.has_value()) << length;
-        if (expected && !error) {
-            EXPECT_EQ(Dump(*mTree), *expected);
-        }
-        if (error) {
-            EXPECT_EQ(mTree->GetNumberOfParsedItems(), 0u);
-            EXPECT_EQ(errors->GetCount(), 1u);
-        }
+        EXPECT_EQ(parser->GetResults(parser->GetInputSource(FileWith("declared.xml", declared)), mTree, errors),
+                  Error::kXMLParseFailed);
+        EXPECT_EQ(mTree->GetNumberOfParsedItems(), 0u);
+        EXPECT_EQ(errors->GetCount(), 1u);
     }
 }
 

@@ -66,6 +66,7 @@ protected:
             "<a>\xFF</a>",
             Repeat("<a>", 100000) + Repeat("</a>", 100000),
             laughs + "]><a>&e11;</a>",
+            laughs + "]><a b='&e11;'/>",
             "<!DOCTYPE a [<!ENTITY e '" + Repeat("x", 100000) + "'>]><a b='" + Repeat("&e;", 100000) + "'/>",
         };
     }

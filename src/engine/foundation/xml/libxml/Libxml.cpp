@@ -1,5 +1,7 @@
 #include "engine/foundation/xml/libxml/Libxml.h"
 
+#include <libxml/dict.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
@@ -43,6 +45,13 @@ std::string FormatLibxmlMessage(const char* format, va_list arguments) {
     va_end(measuring);
     std::vsnprintf(message.data(), message.size() + 1, format, arguments);
     return message;
+}
+
+bool IsTooDeep(size_t openElements) { return openElements > xmlParserMaxDepth; }
+
+void KeepLimitsFromHere(xmlParserCtxt& context) {
+    context.options &= ~XML_PARSE_HUGE;
+    if (context.dict) (void)xmlDictSetLimit(context.dict, XML_MAX_DICTIONARY_LIMIT);
 }
 
 TF_XML_ParseError MakeCallbackError(std::string_view message) {

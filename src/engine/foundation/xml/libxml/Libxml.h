@@ -34,6 +34,16 @@ inline std::string_view AsView(const xmlChar* text) { return text ? AsChars(text
 
 std::string FormatLibxmlMessage(const char* format, va_list arguments);
 
+/// The parse options of a reader that takes texts of any length that its input holds, where libxml2 would stop at ten
+/// million characters. libxml2 then bounds neither the depth of elements, which such a reader bounds itself
+/// (`IsTooDeep`), nor the expansion of entities: such a reader declares no entity, leaves a document with a DTD to a
+/// parse within libxml2's limits, and keeps those limits for what it still reads (`KeepLimitsFromHere`).
+inline int WithLongTexts(int options) { return options | XML_PARSE_HUGE; }
+/// Whether an element that starts below so many open ones lies deeper than libxml2 allows by its own limits.
+bool IsTooDeep(size_t openElements);
+/// The rest of the parse keeps libxml2's own limits, as a parse without long texts does from its start.
+void KeepLimitsFromHere(xmlParserCtxt& context);
+
 /// The record of a message that came through a callback, without a place or at that of libxml2's last error.
 TF_XML_ParseError MakeCallbackError(std::string_view message);
 TF_XML_ParseError MakeLocatedCallbackError(std::string_view message);

@@ -184,7 +184,7 @@ public:
         const LibxmlContext context(xmlCreatePushParserCtxt(&table, this, chunk.data(), first, mFileName.c_str()));
         if (!context) return Finish(Told::kError);
         mContext = context.get();
-        (void)xmlCtxtUseOptions(mContext, mOptions);
+        (void)xmlCtxtUseOptions(mContext, WithLongTexts(mOptions));
         const auto going = [this] { return !mStopped && mContext->wellFormed; };
         uint64_t consumed = std::max(read, 0);
         if (read > first) (void)xmlParseChunk(mContext, chunk.data() + first, read - first, 0);
@@ -285,8 +285,11 @@ private:
         if (mStopped) return;
         mPiece += static_cast<char>(what);
         mStopped = true;
-        // The parser runs on unheard: stopping it would free the input under the code that called.
-        if (mContext) mContext->disableSAX = 1;
+        // The parser runs on unheard: stopping it would free the input under the code that called. What it still
+        // reads, a DTD's entities among it, it reads within its own limits.
+        if (!mContext) return;
+        mContext->disableSAX = 1;
+        KeepLimitsFromHere(*mContext);
     }
 
     void HandOver() {
@@ -352,7 +355,6 @@ private:
 TF_XML_Libxml_ElementEvents::Outcome TF_XML_Libxml_ElementEvents::Read(const std::string& fileName, int options) {
     const InputBuffer input(xmlParserInputBufferCreateFilename(fileName.c_str(), XML_CHAR_ENCODING_NONE));
     if (!input || !input->readcallback) return Outcome::kNeedsNodes;
-    mOptions = options;
 
     // libxml2 parses on a thread of its own while this one hears of what it parsed, in the same order.
     xmlInitParser();
@@ -428,9 +430,8 @@ bool TF_XML_Libxml_ElementEvents::CheckIdentifier(std::string_view value) {
 }
 
 void TF_XML_Libxml_ElementEvents::StartElement(std::string_view name) {
-    mTextLength = 0;
-    // libxml2 bounds the depth as it builds its nodes, which these events do not.
-    if (mOpen.size() + mRecording > xmlParserMaxDepth && !(mOptions & XML_PARSE_HUGE)) return Fail();
+    // libxml2 bounds the depth as it builds its nodes, which these events do not, and not at all for long texts.
+    if (IsTooDeep(mOpen.size() + mRecording)) return Fail();
     const auto isIdentifier = [](const Attribute& attribute) { return attribute.name == "xml:id"; };
 
     if (mRecording > 0) {
@@ -467,7 +468,6 @@ void TF_XML_Libxml_ElementEvents::StartElement(std::string_view name) {
 }
 
 void TF_XML_Libxml_ElementEvents::EndElement() {
-    mTextLength = 0;
     if (mRecording > 0) {
         mRecord.End();
         if (--mRecording > 0) return;
@@ -486,28 +486,21 @@ void TF_XML_Libxml_ElementEvents::EndElement() {
 }
 
 void TF_XML_Libxml_ElementEvents::Characters(std::string_view text) {
-    const size_t before = mRecording > 0 ? mRecord.TextLength() : mTextLength;
-    // libxml2 gives up on a text that grows beyond its limit, as if memory had run out.
-    if (before > 0 && before + text.size() > XML_MAX_TEXT_LENGTH && !(mOptions & XML_PARSE_HUGE)) return Fail();
     if (mRecording > 0) return mRecord.Text(text);
-    if (!Heard()) return;
-    if (!mOpen.empty()) mTextLength = before + text.size();
+    (void)Heard();
 }
 
 void TF_XML_Libxml_ElementEvents::CDATA(std::string_view text) {
-    mTextLength = 0;
     if (mRecording > 0) return mRecord.CDATA(text);
     (void)Heard();
 }
 
 void TF_XML_Libxml_ElementEvents::Comment(std::string_view text) {
-    mTextLength = 0;
     if (mRecording > 0) return mRecord.Comment(text);
     (void)Heard();
 }
 
 void TF_XML_Libxml_ElementEvents::Instruction() {
-    mTextLength = 0;
     if (mRecording > 0) return mRecord.Instruction();
     (void)Heard();
 }

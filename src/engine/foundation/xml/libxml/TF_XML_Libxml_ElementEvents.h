@@ -13,7 +13,8 @@ namespace Zelto {
 /// Reads a file for an element stream from the events of libxml2's push parser, as reading it node by node would,
 /// without libxml2's nodes: a container is built from its start tag, and every other element is recorded, offered to
 /// the stream as its record and else built from it. A document that declares a DTD is left to the reading by node,
-/// which knows its entities and their budget; so is a file that is not there. libxml2 parses on a thread of its own,
+/// which knows its entities and their budget; so is a file that is not there. Texts may be of any length that the
+/// file holds, while elements nest no deeper than libxml2 allows. libxml2 parses on a thread of its own,
 /// which hears of nothing but the text; the stream hears of everything on the calling thread, in order.
 class TF_XML_Libxml_ElementEvents {
 public:
@@ -50,14 +51,11 @@ private:
 
     TF_XML_Results& mTree;
     TF_XML_Parser::ElementStream& mStream;
-    int mOptions = 0;
     std::vector<TF_XML_Result*> mOpen;
     std::vector<Attribute> mAttributes;
     TF_XML_ElementRecord mRecord;
     /// How deep inside the element being recorded the parse is; 0 between elements.
     size_t mRecording = 0;
-    /// The length of the text that the parse is in between elements.
-    size_t mTextLength = 0;
     bool mStarted = false;
     bool mFailed = false;
     bool mNeedsNodes = false;

@@ -76,7 +76,7 @@ TF_XML_Libxml_Results_Stream::Outcome TF_XML_Libxml_Results_Stream::Read(const T
             OnNeedsTree(userData);
         };
         table.reference = [](void* userData, const xmlChar*) { OnNeedsTree(userData); };
-        const LibxmlDocument none = source.Read(context, options);
+        const LibxmlDocument none = source.Read(context, WithLongTexts(options));
         started = std::exchange(mStarted, false);
     }
     mFrames.clear();
@@ -128,7 +128,18 @@ void TF_XML_Libxml_Results_Stream::OnNeedsTree(void* userData) { Of(userData).Ne
 
 void TF_XML_Libxml_Results_Stream::NeedsTree() {
     mNeedsTree = true;
+    KeepLimitsFromHere(*mContext);
     // The parser runs on to the end unheard: stopping it would free the input under the code that called.
+    mContext->disableSAX = 1;
+}
+
+// As libxml2 stops at an element too deep: the document is not well-formed, and nothing after it is read.
+void TF_XML_Libxml_Results_Stream::Stop() {
+    if (mContext->errNo == XML_ERR_OK) {
+        mContext->errNo = XML_ERR_INTERNAL_ERROR;
+        mContext->wellFormed = 0;
+    }
+    mContext->instate = XML_PARSER_EOF;
     mContext->disableSAX = 1;
 }
 
@@ -146,6 +157,7 @@ void TF_XML_Libxml_Results_Stream::AddChildNode(Frame& frame, bool isText) {
 void TF_XML_Libxml_Results_Stream::StartElement(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
                                                 int attributeCount, const xmlChar** attributes) {
     if (mNeedsTree) return;
+    if (IsTooDeep(mFrames.size())) return Stop();
     // An element keeps a prefix that no namespace declares as part of its name; an attribute always keeps its own.
     mName.clear();
     if (prefix && !uri) mName.AppendUTF8(AsView(prefix)) += u':';
@@ -207,9 +219,7 @@ void TF_XML_Libxml_Results_Stream::Characters(const xmlChar* text, int length) {
     } else if (frame.textLength + length > XML_MAX_TEXT_LENGTH && !(mContext->options & XML_PARSE_HUGE)) {
         // libxml2 gives up on a text that grows beyond its limit, as if memory had run out, and reads no further.
         mContext->errNo = XML_ERR_NO_MEMORY;
-        mContext->instate = XML_PARSER_EOF;
-        mContext->disableSAX = 1;
-        return;
+        return Stop();
     }
     frame.textLength += length;
     if (frame.textTaken) frame.node->value.AppendUTF8(Bytes(text, length));

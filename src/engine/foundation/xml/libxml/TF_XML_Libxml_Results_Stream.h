@@ -15,7 +15,9 @@ class TF_XML_Libxml_InputSource;
 /// that libxml2 makes of the same text, without that document ever being made.
 ///
 /// A document that declares a DTD, or that gives an `xml:id`, is left to the document builder: entities, defaulted
-/// attributes and identifiers need the whole document. The context gets its own callbacks back afterwards.
+/// attributes and identifiers need the whole document, which is read within libxml2's own limits. The stream itself
+/// takes texts of any length that the input holds, and bounds the depth of elements as libxml2 does. The context
+/// gets its own callbacks back afterwards.
 class TF_XML_Libxml_Results_Stream {
 public:
     using Node = TF_XML_Result;
@@ -75,6 +77,8 @@ private:
     void AddChildNode(Frame& frame, bool isText);
     void NeedsTree();
     void ShowTopFrame();
+    /// Fails the parse where it stands; a failure without its own code is one of a document that is not well-formed.
+    void Stop();
 
     TF_XML_Results& mResults;
     const bool mKeepElementsOnly;
