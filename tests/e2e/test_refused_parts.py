@@ -37,3 +37,51 @@ def test_a_table_whose_id_no_file_keeps_fails_the_creation(tessaform, saved):
         assert not pathlib.Path("made.tfp12").exists()
         log = pathlib.Path("Transfer.log").read_text()
         assert 'Table "people"' in log and "1 failed." in log
+
+
+def with_cell(records, row, field, reference=None, cell=None):
+    """The records with the cell of the field in the row (both counted from 1) changed: its reference's repetition
+    attribute made `reference` (None leaves it out), or the whole cell after its reference made `cell`."""
+    head, *rows = records.split("<Row ")
+    cells = rows[row - 1].split("<Cell>")
+    before, after = cells[field].split("</FieldReference>", 1)
+    if reference is not None or cell is None:
+        before = before.replace(' repetition="1"', "" if reference is None else f' repetition="{reference}"')
+    if cell is not None:
+        after = cell + "</Cell>" + after.split("</Cell>", 1)[1]
+    cells[field] = before + "</FieldReference>" + after
+    rows[row - 1] = "<Cell>".join(cells)
+    return "<Row ".join([head, *rows])
+
+
+def test_a_cell_whose_repetition_the_field_lacks_fails_the_creation(tessaform, saved):
+    document, records = saved
+    pathlib.Path("kept").mkdir()
+    pathlib.Path("kept/people.xml").write_text(document)
+    for good in "1", None:
+        pathlib.Path("kept/records_en.xml").write_text(with_cell(records, 2, 2, good))
+        tessaform("create", "made.tfp12", "--from", "kept/people.xml")
+        assert tessaform.rows("made.tfp12", "people") == tessaform.rows("db.tfp12", "people")
+        pathlib.Path("made.tfp12").unlink()
+    for bad in "0", "-1", "2", "10000000", "65537", "one":
+        pathlib.Path("kept/records_en.xml").write_text(with_cell(records, 2, 2, bad))
+        line = tessaform.fails("create", "made.tfp12", "--from", "kept/people.xml", code=111, naming="row 2")
+        assert '"Field 2"' in line and f"repetition {bad}" in line, line
+        assert not pathlib.Path("made.tfp12").exists()
+    # A row whose every cell is refused is no exception.
+    every = records.replace(' repetition="1"', ' repetition="0"')
+    pathlib.Path("kept/records_en.xml").write_text(every)
+    line = tessaform.fails("create", "made.tfp12", "--from", "kept/people.xml", code=111, naming="row 1")
+    assert '"Field 1"' in line
+
+    # A field of three repetitions takes the second, and refuses a fourth, whether the cell or its reference names it.
+    pathlib.Path("kept/people.xml").write_text(document.replace('maxRepetitions="1"', 'maxRepetitions="3"'))
+    repeated = '<repetition index="{}"><StyledText><Data>seven</Data></StyledText></repetition>'
+    pathlib.Path("kept/records_en.xml").write_text(with_cell(records, 1, 2, "3", repeated.format(2)))
+    tessaform("create", "made.tfp12", "--from", "kept/people.xml")
+    formula = 'people::Field 2[1] & "|" & people::Field 2[2]'
+    assert tessaform("eval", "made.tfp12", formula, "--layout", "people").stdout == "|seven\n"
+    for reference, index, named in ("3", "4", 4), ("4", "1", 4), ("3", "0", 0):
+        pathlib.Path("kept/records_en.xml").write_text(with_cell(records, 1, 2, reference, repeated.format(index)))
+        line = tessaform.fails("create", "other.tfp12", "--from", "kept/people.xml", code=111, naming="row 1")
+        assert f'"Field 2" has no repetition {named}' in line, line

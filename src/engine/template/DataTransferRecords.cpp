@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/number/FixPt.h"
 #include "basekit/text/DBObjectTags.h"
 #include "basekit/text/DotStringsManager.h"
@@ -37,6 +39,7 @@
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -653,6 +656,8 @@ struct DataTransferRecords::Reading {
     std::vector<RecordedCell> cells;
     size_t cellCount = 0;
     RefCountedObjPtr<TF_XML_Results> scratch = MakeRefCounted<TF_XML_Results>(0);
+    /// The place of the row being read among the rows of the element, from 1.
+    int64_t row = 0;
 };
 
 namespace {
@@ -675,6 +680,17 @@ void AppendReferenceText(const TF_XML_Result& node, unistring& text) {
     }
 }
 
+/// The repetition that a cell's field reference names, as it is written: empty when it names none.
+unistring NamedRepetition(const TF_XML_Results& xml, const TF_XML_Result* reference) {
+    return reference ? xml.GetAttribute(kXMLEngine_repetition_Attribute, reference) : unistring();
+}
+
+/// Whether the text is a whole number from 1 to `most`.
+bool IsRepetitionUpTo(const unistring& text, int64_t most) {
+    const std::optional<int64_t> number = text.ToInteger();
+    return number && *number >= 1 && *number <= most;
+}
+
 }  // namespace
 
 DataTransferRecords::DataTransferRecords() : DataTransferBase(kDataTransferType_Records) {}
@@ -684,7 +700,7 @@ bool DataTransferRecords::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result*
     if (!IsNamed(element, kXMLEngine_Records_Tag) || !dynamic_cast<DBTableCatalog*>(GetCatalog())) return false;
     if (BeginRecords(xml, element)) {
         TF_XML_Result* rowList = xml.GetNextChildByName(kXMLEngine_RowList_Tag, element);
-        for (TF_XML_Result* row = xml.GetFirstChild(rowList); row; row = row->next) ReadRow(xml, row);
+        for (TF_XML_Result* row = xml.GetFirstChild(rowList); row && !mFailure; row = row->next) ReadRow(xml, row);
     }
     EndRecords();
     return true;
@@ -693,6 +709,7 @@ bool DataTransferRecords::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result*
 bool DataTransferRecords::BeginRecords(TF_XML_Results& xml, TF_XML_Result* element) {
     EndRecords();
     mRowsRead = 0;
+    mFailure = Error();
     auto* tables = dynamic_cast<DBTableCatalog*>(GetCatalog());
     if (!IsNamed(element, kXMLEngine_Records_Tag) || !tables) return false;
     ResolveActiveLocale();
@@ -715,14 +732,19 @@ bool DataTransferRecords::BeginRecords(TF_XML_Results& xml, TF_XML_Result* eleme
 }
 
 void DataTransferRecords::ReadRow(TF_XML_Results& xml, TF_XML_Result* row) {
-    if (!mReading) return;
+    if (!mReading || mFailure) return;
     XMLDeserialize_Row(xml, row, *mReading);
     if (GetTask()) (void)GetTask()->Continue();
 }
 
 void DataTransferRecords::EndRecords() {
     if (!mReading) return;
-    CommitRows(*mReading);
+    // An element that failed is not kept: its pending rows, the refused one among them, are dropped.
+    if (mFailure) {
+        mReading->transaction.Abort();
+    } else {
+        CommitRows(*mReading);
+    }
     mReading.reset();
 }
 
@@ -766,10 +788,12 @@ bool DataTransferRecords::StillOnRecord(const Reading& reading) {
 
 void DataTransferRecords::XMLDeserialize_Row(TF_XML_Results& xml, TF_XML_Result* row, Reading& reading) {
     if (!IsNamed(row, kXMLEngine_Row_Tag)) return;
+    ++reading.row;
     DBRecordCursor* cursor = CreateRecord(reading);
     if (!cursor) return;
-    for (TF_XML_Result* cell = xml.GetFirstChild(row); cell && StillOnRecord(reading); cell = cell->next)
+    for (TF_XML_Result* cell = xml.GetFirstChild(row); cell && !mFailure && StillOnRecord(reading); cell = cell->next)
         XMLDeserialize_Cell(xml, cell, *cursor, reading);
+    if (mFailure) return;
     if (++reading.pending >= kRowsPerCommit) CommitRows(reading);
 }
 
@@ -793,13 +817,25 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
         spec = OTU::ExtractFieldReference(&transfer, xml, cell, fields, transfer.GetOwnerID());
         if (reference) reading.resolved.emplace(std::move(key), spec);
     }
-    const int16_t repetitions = spec.GetRepetition();
     DBFileUser& file = fields.GetFileUser();
+    // A repetition beyond what the field holds would be dropped, and the record would come in short of it.
+    const bool known = spec.GetFieldKey() != KUnknown && spec.GetFieldKey() != KNull;
+    const unistring named = NamedRepetition(xml, reference);
+    if (known && !named.empty() && !IsRepetitionUpTo(named, DBField(file, spec).GetMaxRepetitions())) {
+        RefuseRepetition(reading, spec, named);
+        return;
+    }
+    const int16_t repetitions = spec.GetRepetition();
 
-    // The index of a repetition element, when it is a number from `lowest` to the field's repetitions; else 0.
-    const auto indexOf = [&xml, repetitions](const TF_XML_Result* element, int16_t lowest) -> int16_t {
+    // The index of a repetition element, when it is a number from `lowest` to the field's repetitions; else 0. An
+    // index outside 1 to the repetitions refuses the row.
+    const auto indexOf = [&](const TF_XML_Result* element, int16_t lowest) -> int16_t {
         const unistring index = xml.GetAttribute(kXMLEngine_index_Attribute, element);
         if (index.empty()) return 0;
+        if (known && !IsRepetitionUpTo(index, repetitions)) {
+            RefuseRepetition(reading, spec, index);
+            return 0;
+        }
         const int64_t number = index.StringToNum();
         return number >= lowest && number <= repetitions ? static_cast<int16_t>(number) : 0;
     };
@@ -810,6 +846,7 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
         valueElement = xml.GetNextChildByName(kXMLEngine_repetition_Attribute, cell);
         if (!valueElement) return;
         const int16_t index = indexOf(valueElement, 1);
+        if (mFailure) return;
         repetition = index ? index : int16_t{1};
     }
     spec.SetRepetition(repetition);
@@ -819,6 +856,7 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
         for (TF_XML_Result* sibling = valueElement->next; sibling && repetition < repetitions;
              sibling = sibling->next) {
             const int16_t index = indexOf(sibling, 2);
+            if (mFailure) return;
             if (!index) continue;
             repetition = index;
             spec.SetRepetition(repetition);
@@ -828,6 +866,16 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
     DBField field(file, spec);
     (void)field.Commit(false);
     (void)fields.Commit(false);
+}
+
+void DataTransferRecords::RefuseRepetition(const Reading& reading, const DBFieldSpec& spec,
+                                           const unistring& repetition) {
+    if (mFailure) return;
+    const DBFileUser& file = reading.fields->GetFileUser();
+    const unistring table = DBTable(file.GetTableCatalog(), reading.table).GetName();
+    mFailure = ErrorString(Error::kRepetitionInvalid, FormatLocalized(StringId::kTransferNoSuchRepetition,
+                                                                      {table, unistring::NumToString(reading.row),
+                                                                       DBField(file, spec).GetName(), repetition}));
 }
 
 namespace {
@@ -966,7 +1014,7 @@ void AppendElementValue(const TF_XML_ElementRecord& record, size_t element, std:
 }  // namespace
 
 bool DataTransferRecords::ReadRow(const TF_XML_ElementRecord& row) {
-    if (!mReading) return true;
+    if (!mReading || mFailure) return true;
     if (!ReadRecordedCells(row, *mReading)) return false;
     StoreRecordedRow(*mReading);
     if (GetTask()) (void)GetTask()->Continue();
@@ -990,11 +1038,15 @@ const DataTransferRecords::RecordedField& DataTransferRecords::ResolveRecorded(c
         const TF_XML_Result* built = row.Build(*reading.scratch, nullptr, cell);
         field.spec = OTU::ExtractFieldReference(reading.transfer.get(), *reading.scratch, built, *reading.fields,
                                                 reading.transfer->GetOwnerID());
+        // Only a cell that names the first repetition, or none, is read here; the tree's reading judges the others.
+        const unistring named = NamedRepetition(
+            *reading.scratch, reading.scratch->GetNextChildByName(kXMLEngine_FieldReference_Tag, built));
+        const bool first = named.empty() || named == u"1";
         reading.scratch->DiscardSince(mark);
         const DBFieldDefinition definition = DBField(reading.fields->GetFileUser(), field.spec).GetFieldDefinition();
         field.fieldType = definition.fieldType;
         field.dataType = definition.dataType;
-        field.fromRecord = field.spec.GetRepetition() < 2 && !IsContainerField(field.fieldType, field.dataType);
+        field.fromRecord = first && !IsContainerField(field.fieldType, field.dataType);
         known = reading.recordedFields.emplace(std::move(key), std::move(field)).first;
     }
     if (position >= reading.lastFields.size()) reading.lastFields.resize(position + 1, nullptr);
@@ -1050,6 +1102,7 @@ bool DataTransferRecords::ReadRecordedCells(const TF_XML_ElementRecord& row, Rea
 }
 
 void DataTransferRecords::StoreRecordedRow(Reading& reading) {
+    ++reading.row;
     DBRecordCursor* cursor = CreateRecord(reading);
     if (!cursor) return;
     DBFileUser& file = GetCatalog()->GetFileUser();

@@ -48,7 +48,8 @@ void DeserializeDateAndSpecialTags(const Text& text, const DBField& field, DBDat
 
 /// The transfer of the records of tables, in templates and add-ons. Values travel as text in the canonical locale;
 /// reading creates one record per row and converts each cell by the type of the field that receives it, as an import
-/// does. Reading reports nothing: unresolved references and refused values are skipped.
+/// does. Unresolved references and refused values are skipped; a cell that names a repetition its field lacks stops
+/// the reading, which then has a failure.
 class DataTransferRecords : public DataTransferBase {
 public:
     DataTransferRecords();
@@ -75,6 +76,10 @@ public:
     void EndRecords();
     /// How many records the last "Records" element made, stored or not.
     int64_t GetRowsRead() const { return mRowsRead; }
+    /// Why the reading of the last "Records" element stopped at a row: a cell whose reference or repetition element
+    /// names a repetition outside 1 to its field's maximum gives kRepetitionInvalid, with a text that names the table,
+    /// the row and the field. The rows before it were read; that row and those after it are not. None otherwise.
+    const Error& GetFailure() const { return mFailure; }
 
     /// With this on, the rows of a "RowList" are made while the document is written, one at a time, rather than
     /// when it is built (`TF_XML_Results::SetDeferredChildren`): the text is the same, and the table's records never
@@ -135,6 +140,8 @@ private:
     const RecordedField& ResolveRecorded(const TF_XML_ElementRecord& row, size_t cell, size_t reference,
                                          size_t position, Reading& reading);
     bool ReadRecordedCells(const TF_XML_ElementRecord& row, Reading& reading);
+    /// Stops the reading at the row being read, whose cell names a repetition that the field lacks.
+    void RefuseRepetition(const Reading& reading, const DBFieldSpec& spec, const unistring& repetition);
     void StoreRecordedRow(Reading& reading);
 
     Locale mActiveLocale{Locale::Type::kSystem};
@@ -152,6 +159,7 @@ private:
     RefCountedObjPtr<TF_XML_Results> mScratch;
     std::unique_ptr<Reading> mReading;
     int64_t mRowsRead = 0;
+    Error mFailure;
 };
 
 }  // namespace Zelto

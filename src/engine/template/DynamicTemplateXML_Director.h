@@ -28,6 +28,7 @@ class TFFileUser;
 class TFLayout;
 class TFScriptCatalog;
 class DBLogger;
+class DataTransferRecords;
 class ObjectTransferBase;
 
 /// The template director: writes whole files as template documents and applies template documents to files. Its
@@ -351,7 +352,8 @@ public:
     /// Gives each table that the run created one empty record when asked to; empties the list of created tables.
     void PostProcess(DBSchema& schema);
     /// Reads the records of a records document file as `DeserializeFileFromXMLRecords` without localisation does, in
-    /// one pass that holds one row at a time in memory. `stored` tells whether a record was made before an error.
+    /// one pass that holds one row at a time in memory. `stored` tells whether a record was made before an error, or a
+    /// row was refused.
     Error ReadRecordsDocument(DBFileUser& file, const UniversalPath& path, DatabaseComponentFlags mask, bool& stored);
 
     // Names
@@ -657,6 +659,9 @@ private:
     void ModifyStructureReplacePass(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* action,
                                     DatabaseComponentFlags mask);
     void LogModifySummary();
+    /// Keeps the reader's failure as the run's records failure, when the run has none yet, counts it as failed and
+    /// logs it.
+    void KeepRecordsFailure(const DataTransferRecords& reader);
     /// Writes the members of one catalog, or the steps of one script, as a definition file.
     Error WriteDefinitionFile(const DBFileUser& file, uint16_t type, DBCatalog& catalog, DBCatalog* second,
                               bool creatingTemplates, const UniversalPath& path, TFScript* script = nullptr);
@@ -720,6 +725,8 @@ protected:
     std::shared_ptr<DBLogger> mDeserializeLogger;
     int32_t mSucceededTally = 0;
     int32_t mFailedTally = 0;
+    /// Why the records of the current run did not come in whole: nothing further of them is read, and the run fails.
+    Error mRecordsFailure;
 };
 
 }  // namespace Zelto

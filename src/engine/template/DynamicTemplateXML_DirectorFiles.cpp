@@ -108,6 +108,7 @@ uint32_t DynamicTemplateXML_Director::ProcessRecordsXML(DBFileUser* file, DBSche
         transfer->SetCatalogs(&tables);
         if (mTask) (void)mTask->Continue();
         transfer->DeserializeFromXML(*document, node);
+        if (const auto* reader = dynamic_cast<const DataTransferRecords*>(transfer.get())) KeepRecordsFailure(*reader);
     }
     (void)schema.Commit();
     return 0;
@@ -153,7 +154,7 @@ public:
         }
         // A row that needs its tree is built and comes to `TakeElement`.
         if (!mReader->ReadRow(element)) return false;
-        mStored = mStored || mReader->GetRowsRead() > 0;
+        NoteRow();
         return true;
     }
 
@@ -164,7 +165,7 @@ public:
             case Placed::kRow: break;
         }
         mReader->ReadRow(tree, element);
-        mStored = mStored || mReader->GetRowsRead() > 0;
+        NoteRow();
         return true;
     }
 
@@ -180,7 +181,7 @@ public:
         (void)tree.DeleteChild(container->parent, container);
     }
 
-    bool Stopped() const override { return mStopped || (mTask && mTask->IsAborted()); }
+    bool Stopped() const override { return mStopped || mRefused || (mTask && mTask->IsAborted()); }
 
     /// The task's range is the document's bytes; it hears of them every so many, and of the last.
     void Consumed(uint64_t bytes) override {
@@ -191,8 +192,15 @@ public:
 
     bool Began() const { return mBegun && !mStopped; }
     bool Stored() const { return mStored; }
+    /// Whether the reader refused a row, which ends the reading.
+    bool Refused() const { return mRefused; }
 
 private:
+    void NoteRow() {
+        mStored = mStored || mReader->GetRowsRead() > 0;
+        mRefused = mRefused || mReader->GetFailure();
+    }
+
     static constexpr uint64_t kBytesPerReport = 1 << 20;
 
     static bool IsNamed(std::u16string_view name, std::u16string_view wanted) {
@@ -228,6 +236,7 @@ private:
     bool mBegun = false;
     bool mStopped = false;
     bool mStored = false;
+    bool mRefused = false;
     TF_XML_Result* mRecords = nullptr;
     TF_XML_Result* mRowList = nullptr;
     const TF_XML_Result* mDone = nullptr;
@@ -273,11 +282,12 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
         ResetProcessingInfo(mProcessingInfo, false);
         mSucceededTally = 0;
         mFailedTally = 0;
+        mRecordsFailure = Error();
         return true;
     };
     // As the records section reads an element, with its rows handed on one at a time.
     const auto open = [&](TF_XML_Result* records) -> DataTransferRecords* {
-        if (tables.Open(false)) return nullptr;
+        if (mRecordsFailure || tables.Open(false)) return nullptr;
         transfer = DataServicesBase::CREATE(kDataTransferType_Records, nullptr);
         auto* reader = dynamic_cast<DataTransferRecords*>(transfer.get());
         if (!reader) return nullptr;
@@ -290,7 +300,7 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
             if (auto* reader = dynamic_cast<DataTransferRecords*>(transfer.get())) reader->EndRecords();
             transfer.reset();
             (void)schema.Commit();
-        } else {
+        } else if (!mRecordsFailure) {
             // An element without rows is read whole, as it stands.
             (void)ProcessRecordsXML(&file, schema, document, records);
         }
@@ -304,10 +314,17 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
     const Error parsed = parser->ParseElements(input, document, stream);
     stored = stream.Stored();
     if (!stream.Began()) return parsed ? parsed : Error(Error::kDataMissing);
+    // A refused row ends the reading where it stands; the document was read as far as its fault, which is its own.
+    if (auto* reader = dynamic_cast<DataTransferRecords*>(transfer.get()); reader && stream.Refused()) {
+        KeepRecordsFailure(*reader);
+        reader->EndRecords();
+        stored = true;
+    }
 
     const Error committed = schema.Commit();
     PostProcess(schema);
     LogModifySummary();
+    if (mRecordsFailure) return mRecordsFailure;
     if (parsed) return parsed;
     return committed;
 }

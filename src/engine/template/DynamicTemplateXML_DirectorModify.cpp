@@ -31,6 +31,7 @@
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/session/TFWindowModel.h"
+#include "engine/template/DataTransferRecords.h"
 #include "engine/template/DirectorWalks.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "engine/theme/TFThemeCatalog.h"
@@ -275,6 +276,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     // The tallies belong to this run: one failed member of an earlier run must not stop this one's add passes.
     mSucceededTally = 0;
     mFailedTally = 0;
+    mRecordsFailure = Error();
     // A task without a range of its own shows how far the run has come.
     if (mTask && mTask->GetStart() == mTask->GetEnd()) mTask->Reset(0, CountModifySteps(document, root));
 
@@ -304,7 +306,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
             for (TF_XML_Result* action = document->GetNextChildByName(kXMLEngine_AddAction_Tag, section); action;
                  action = document->GetNextChildByName(kXMLEngine_AddAction_Tag, section, action)) {
                 for (TF_XML_Result* child = document->GetFirstChild(action); child; child = child->next) {
-                    if (Named(child, kXMLEngine_Records_Tag) && (mask & Component::kRecords)) {
+                    if (Named(child, kXMLEngine_Records_Tag) && (mask & Component::kRecords) && !mRecordsFailure) {
                         ProcessRecordsXML(&file, schema, document, child);
                     }
                     ContinueTask();
@@ -333,6 +335,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     LogModifySummary();
     if (stopped) return Error::kUserCanceled;
     if (committed) return committed;
+    if (mRecordsFailure) return mRecordsFailure;
     // A member that failed stopped the add passes, so the document did not come in whole: say which member it was.
     if (mFailedTally == 0) return {};
     if (Error failure = GetFirstLoggedFailure()) return failure;
@@ -369,6 +372,16 @@ void DynamicTemplateXML_Director::ModifyStructureReplacePass(DBFileUser& file, D
             break;
         }
     }
+}
+
+void DynamicTemplateXML_Director::KeepRecordsFailure(const DataTransferRecords& reader) {
+    const Error& failure = reader.GetFailure();
+    if (!failure || mRecordsFailure) return;
+    mRecordsFailure = failure;
+    ++mFailedTally;
+    if (!mDeserializeLogger) return;
+    const ExtendedError* detail = failure.GetExtendedError();
+    mDeserializeLogger->LogString(detail ? detail->GetText() : unistring(), failure.GetNumber());
 }
 
 void DynamicTemplateXML_Director::LogModifySummary() {
