@@ -257,6 +257,17 @@ def test_a_failed_creation_leaves_nothing_at_the_target(tessaform, shop):
         tessaform.fails("create", "made.tfp12", "--from", "shop.xml", "--records", "broken.xml", code=718,
                         naming="shop.xml")
         assert not pathlib.Path("made.tfp12").exists()
+    # A file that signs nobody in by default needs an account to open it: without one the creation fails and goes.
+    nobody = document.replace('<Login type="1"><AccountName>Admin</AccountName></Login>', '<Login type="-1"></Login>')
+    assert nobody != document
+    pathlib.Path("nobody.xml").write_text(nobody)
+    tessaform.fails("create", "made.tfp12", "--from", "nobody.xml", code=18, naming="nobody.xml")
+    assert not pathlib.Path("made.tfp12").exists()
+    tessaform.environment["TESSAFORM_PASSWORD"] = ""
+    tessaform("create", "made.tfp12", "--from", "nobody.xml", "--account", "Admin")
+    del tessaform.environment["TESSAFORM_PASSWORD"]
+    tessaform.fails("eval", "made.tfp12", "1", code=18, naming="made.tfp12")
+    os.remove("made.tfp12")
     os.remove("records_en.xml")
     tessaform.fails("create", "made.tfp12", "--from", "absent.xml", code=100, naming="absent.xml")
     tessaform.fails("create", "made.tfp12", "--from", "shop.xml", "--records", "absent.xml", code=100,

@@ -620,8 +620,8 @@ Error DynamicTemplateXML_Director::WriteTemplatePackageImages(const DBFileUser& 
 namespace {
 
 /// Makes the file and gives it the target's name only once `fill` has succeeded and the file is on the disk, so that a
-/// creation that fails leaves nothing at the target; the file is then opened again in its place. `fill` answers
-/// whether the file is to be kept. The target is never overwritten.
+/// creation that fails leaves nothing at the target; the file is then opened again in its place, and removed when the
+/// session cannot open it. `fill` answers whether the file is to be kept. The target is never overwritten.
 bool CreateInPlaceWhenComplete(DBSession& session, const UniversalPath& target, std::shared_ptr<DBFileUser>& created,
                                DBError& error, const std::function<bool(DBFileUser&)>& fill) {
     if (!target.IsValid()) {
@@ -643,6 +643,8 @@ bool CreateInPlaceWhenComplete(DBSession& session, const UniversalPath& target, 
         return false;
     }
     if (DBError opened = session.OpenFileUser(target, created)) {
+        // A file that the session cannot sign in to, for want of an account that it may open, is no creation either.
+        (void)File(target).Delete();
         error = opened;
         return false;
     }
