@@ -14,3 +14,17 @@ def test_a_record_text_beyond_ten_million_characters_comes_back(tessaform):
     tessaform("create", "made.tfp12", "--from", "saved.xml")
     assert field_data(tessaform, "made.tfp12", "Notes") == [{"Name": "long", "Note": long},
                                                             {"Name": "short", "Note": "plain"}]
+
+
+def test_a_number_keeps_the_text_that_its_record_holds(tessaform, shop):
+    tessaform.load("Invoices", [["CustomerID", "Item", "Amount"], ["1", "Pie", "120.10"], ["1", "Salt", "3 kg"],
+                                ["1", "Air", ""]])
+    tessaform("import", shop, "Invoices.csv")
+    tessaform("save-xml", shop, "saved.xml", "--records")
+    assert "<![CDATA[120.10]]>" in open("records_en.xml", encoding="utf-8").read()
+    tessaform("create", "made.tfp12", "--from", "saved.xml")
+    read = json.dumps({"action": "read", "layouts": "Invoices"})
+    answers = [tessaform("request", file, read).stdout for file in (shop, "made.tfp12")]
+    assert answers[1] == answers[0].replace('"shop"', '"made"')
+    for value in '"Item":"Pie","Amount":120.10,', '"Item":"Salt","Amount":"3 kg",', '"Item":"Air","Amount":"",':
+        assert value in answers[1]

@@ -66,6 +66,24 @@ const Locale& CanonicalLocale() {
     return locale;
 }
 
+/// Whether two readings of a text give the same number, or neither gives one.
+bool SameNumber(const FixPt& one, const FixPt& other) {
+    return one.IsValid() == other.IsValid() && (!one.IsValid() || one == other);
+}
+
+/// The text of a number field's value: as the record holds it ("120.10", "12 kg") where that text reads as the same
+/// number in the fixed locale of documents, and otherwise the number written in that locale.
+unistring NumberText(const DBData& value) {
+    const FixPt number = value.GetAsNumber();
+    if (!value.GetHeldNumber()) {
+        const std::u16string_view held = value.GetAsView();
+        if (SameNumber(FixPt(held, CanonicalLocale()), number)) return unistring(held);
+    }
+    unistring text;
+    number.GetText(text, CanonicalLocale());
+    return text;
+}
+
 bool IsNamed(const TF_XML_Result* node, std::u16string_view name) {
     return node && node->name.CaseInsensitiveEqual(name);
 }
@@ -427,12 +445,7 @@ Text DataTransferRecords::CellText(const DBData& value, const WrittenField& writ
     if (!ProducesValue(written.definition)) return text;
     switch (written.definition.dataType) {
         case DBDataType::kText: text = value.GetAsText(); break;
-        case DBDataType::kNumber: {
-            unistring number;
-            value.GetAsNumber().GetText(number, CanonicalLocale());
-            text = Text(std::move(number));
-            break;
-        }
+        case DBDataType::kNumber: text = Text(NumberText(value)); break;
         case DBDataType::kDate: SerializeDateAndSpecialTags(value, written.field, text); break;
         case DBDataType::kTime: text = Text(value.GetAsTime().GetText(CanonicalLocale())); break;
         case DBDataType::kTimeStamp: text = Text(value.GetAsTimeStamp().GetText(CanonicalLocale())); break;
@@ -893,6 +906,11 @@ void SetValueFromText(DBData& value, const Text& text, const DBFileUser& file, c
         case DBDataType::kNumber: {
             FixPt number;
             number.Set(text.view(), CanonicalLocale());
+            // The file keeps the text as it was written where it reads it as the same number.
+            if (SameNumber(FixPt(text.view(), file.GetLocale()), number)) {
+                (void)value.SetAsText(text.view(), file.GetLocale(), DBDataType::kNumber);
+                break;
+            }
             value.SetAsNumber(number, DBDataType::kNumber);
             break;
         }

@@ -3,6 +3,7 @@
 #include <map>
 #include <regex>
 
+#include "basekit/number/FixPt.h"
 #include "basekit/text/Text.h"
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
@@ -18,6 +19,7 @@
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "support/datacore/RecordBuilder.h"
 #include "support/datacore/SchemaBuilder.h"
+#include "support/datacore/TempDatabase.h"
 
 namespace Zelto::Test {
 namespace {
@@ -112,6 +114,45 @@ TEST_F(RecordsTest, EveryFieldTypeComesBackAfterReopening) {
     }
     EXPECT_EQ(Column(doubled)[2], "-2469.1356");
     EXPECT_EQ(Pictures(), (std::vector<std::string>{png, "", png, ""}));
+}
+
+TEST_F(RecordsTest, ANumberKeepsTheTextThatItsRecordHolds) {
+    AddRecord(File(), {{text, "as typed"}, {number, "120.10"}});
+    AddRecord(File(), {{text, "with a unit"}, {number, "12 kg"}});
+    AddRecord(File(), {{text, "none"}});
+    AddRecord(File(), {{text, "held as a number"}});
+    {
+        DBRecordCursor cursor(File(), table, KEnd);
+        ASSERT_TRUE(cursor.GetPrev());
+        DBTransaction transaction;
+        DBData value = DBData::FromNumber(FixPt::FromScaled(12010, -2));
+        ASSERT_FALSE(cursor.PutData(transaction, value, number));
+        ASSERT_FALSE(transaction.Commit());
+    }
+    const Texts held{"120.10", "12 kg", "", "120.1"};
+    ASSERT_EQ(Column(number), held);
+    Document document = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Result* action = AddAction(document);
+    director.CreateRecordsXML(&File(), document, action);
+    const std::string written = Render(document);
+    for (const char* value : {"<![CDATA[120.10]]>", "<![CDATA[12 kg]]>", "<![CDATA[120.1]]>"})
+        EXPECT_NE(written.find(value), std::string::npos) << value;
+
+    DBSchema schema(File());
+    TF_XML_Result* records = document->GetNextByName(kXMLEngine_Records_Tag);
+    ASSERT_NE(records, nullptr);
+    director.ProcessRecordsXML(&File(), schema, document, records);
+    EXPECT_EQ(Column(number), (Texts{"120.10", "12 kg", "", "120.1", "120.10", "12 kg", "", "120.1"}));
+
+    // A file that reads the text as another number gets the number that the document gives.
+    TempDatabase german(Locale(Locale::Type::kGerman));
+    const HBAbstractKey same = AddTable(german.File(), u"Everything");
+    const DBFieldSpec amount = AddField(german.File(), same, u"Number", DBDataType::kNumber);
+    // The references name the table and the field by their names alone.
+    Document byName = Load(std::regex_replace(written, std::regex(" (id|UUID)=\"[^\"]*\""), ""));
+    DBSchema germanSchema(german.File());
+    director.ProcessRecordsXML(&german.File(), germanSchema, byName, byName->GetNextByName(kXMLEngine_Records_Tag));
+    EXPECT_EQ(GetColumn(german.Reopen(), amount), (Texts{"120,1", "12 kg", "", "120,1"}));
 }
 
 TEST_F(RecordsTest, OnlyTablesWithRecordsAreWrittenInTheOrderOfTheirKeys) {
