@@ -1,5 +1,6 @@
 #include "host/HostSchemaItems.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,20 @@ namespace {
 
 using Results = RefCountedObjPtr<TF_XML_Results>;
 
+/// What a pasted item names and the file lacks.
+constexpr Error::Code kMissingReferences[] = {
+    Error::kFieldMissing,        Error::kRelationshipMissing, Error::kScriptMissing,
+    Error::kLayoutMissing,       Error::kTableMissing,        Error::kValueListMissing,
+    Error::kPrivilegeSetMissing, Error::kFunctionMissing,     Error::kFileReferenceMissing,
+    Error::kMenuSetMissing,      Error::kCalcOperandExpected, Error::kCalcFunctionNotFound,
+};
+
+/// Keeps the first error that fails the paste: a reference to what the file lacks has been logged, and the item keeps
+/// it as a missing one.
+void KeepFailure(Error& result, const Error& error) {
+    if (!HostSchemaItems::IsMissingReference(error)) result.KeepFirst(error);
+}
+
 /// The fields of a table, which come along with it and keep their keys where they can.
 class HostTableEx : public DBTableExBase {
 public:
@@ -57,7 +72,7 @@ private:
     DBError ReadTableContent(const TableEx&) override {
         DBError result;
         for (auto& [destination, source] : mFields) {
-            if (destination->GetKey() != KUnknown) result.KeepFirst(destination->Read(*source));
+            if (destination->GetKey() != KUnknown) KeepFailure(result, destination->Read(*source));
         }
         return result;
     }
@@ -144,13 +159,15 @@ DBError HostScriptEx::ReadScriptContent(TFScript& script, const ScriptEx& source
         const TF_XML_Result* node = element->GetElement();
         for (TF_XML_Result* step = node ? node->firstChild : nullptr; step; step = step->next) {
             if (step->name != sScriptStep) continue;
-            result.KeepFirst(
+            KeepFailure(
+                result,
                 TFScriptStepEx(mSteps, -1, mRemappings, mLogger).Read(XMLScriptStepEx(element->GetResults(), step)));
         }
     } else if (const auto* file = dynamic_cast<const TFScriptExBase*>(&source)) {
         ScriptStepListIter steps = file->GetScript().GetStepList();
         for (int16_t index = 0; index < steps.GetCount(); ++index) {
-            result.KeepFirst(
+            KeepFailure(
+                result,
                 TFScriptStepEx(mSteps, -1, mRemappings, mLogger).Read(TFScriptStepEx(steps, index, nullptr, nullptr)));
         }
     }
@@ -214,7 +231,7 @@ struct Paste {
         // Functions read first, so that the formulas of fields and steps find them with their parameters.
         Error result;
         for (std::vector<PastedItem>* kind : {&mFunctions, &mTables, &mValueLists, &mScripts, &mThemes}) {
-            for (PastedItem& item : *kind) result.KeepFirst(item.destination->Read(*item.source));
+            for (PastedItem& item : *kind) KeepFailure(result, item.destination->Read(*item.source));
         }
         return result;
     }
@@ -299,6 +316,10 @@ RefCountedObjPtr<TF_XML_Results> HostSchemaItems::Copy(TFFileUser& file, const C
     }
     XMLField::mShowDisplayCalc = showDisplay;
     return snippet;
+}
+
+bool HostSchemaItems::IsMissingReference(const Error& error) {
+    return std::ranges::find(kMissingReferences, error.GetCode()) != std::end(kMissingReferences);
 }
 
 Error HostSchemaItems::Paste(TFFileUser& file, const RefCountedObjPtr<TF_XML_Results>& snippet,

@@ -25,11 +25,16 @@ using Choice = std::function<bool(Kind, const HBAbstractKey&)>;
 /// takes, in the same order.
 RefCountedObjPtr<TF_XML_Results> Copy(TFFileUser& file, const Choice& choice = {});
 
+/// Whether the error tells of an item that a pasted item names and the file lacks, such as a layout or a field. The
+/// pasted item keeps the reference as a missing one, and the paste goes on.
+bool IsMissingReference(const Error& error);
+
 /// Adds the snippet's items to the file in two passes: every item is created under a name of its own, then every item
 /// reads its definition, so that the items may refer to one another. Each new table gets an occurrence of its name.
 /// When an item cannot be created, what the paste made is deleted again and that error returned. What the reads meet
-/// goes into `log`, item by item; the result is then the first error of a read. kWrongFileType for a document that is
-/// no snippet of schema items.
+/// goes into `log`, item by item; the result is then the first error of a read that is no missing reference. A
+/// reference to what the file lacks is logged and kept as a missing one. kWrongFileType for a document that is no
+/// snippet of schema items.
 Error Paste(TFFileUser& file, const RefCountedObjPtr<TF_XML_Results>& snippet, ItemImportEventLogger& log);
 /// The same for the text of a snippet; kXMLParseFailed for text that is no XML.
 Error Paste(TFFileUser& file, const Text& snippet, ItemImportEventLogger& log);

@@ -33,6 +33,18 @@ def test_a_copied_script_runs_in_the_file_it_is_pasted_into(tessaform, shop):
         assert tessaform("run", target, "Shout", "é").stdout == "É\n0\n"
 
 
+def test_a_pasted_step_keeps_what_the_file_lacks_as_missing(tessaform, shop):
+    # Tally goes to the layout "Invoices", which a new file does not have: either grammar pastes the script, says so
+    # and keeps the reference as a missing one, never as another layout.
+    for classic in [], ["--classic"]:
+        target = f"target{len(classic)}.tfp12"
+        tessaform("create", target)
+        pasted = tessaform("paste", target, stdin=tessaform("copy", shop, "scripts", "Tally", *classic).stdout)
+        if classic:
+            assert 'Tally::1::Go to Layout: The layout "Invoices" is missing.' in pasted.stderr.splitlines()
+        assert tessaform("scripts", target, "Tally").stdout.startswith("1. Go to Layout [ <unknown> ]\n")
+
+
 def test_copy_takes_catalog_names_and_words(tessaform, shop):
     words = tessaform("copy", shop, "ScriptCatalog").stdout
     assert tessaform("copy", shop, "SCRIPTS").stdout.count("<Script ") == words.count("<Script ") == 8

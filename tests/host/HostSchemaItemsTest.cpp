@@ -9,6 +9,9 @@
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
 #include "datacore/security/DBPrivileges.h"
 #include "engine/foundation/xml/TF_XML.h"
+#include "engine/script/ScriptStepListIter.h"
+#include "engine/script/TFScript.h"
+#include "engine/script/TFScriptCatalog.h"
 #include "engine/xml/classic/ItemImportEventLogger.h"
 #include "support/engine/SolutionBuilder.h"
 
@@ -117,6 +120,30 @@ TEST(HostSchemaItemsTest, APasteThatCannotMakeAnItemLeavesTheFileAsItWas) {
     EXPECT_FALSE(restricted.GetValueListCatalog().GetNameList()->IsNameInUse(u"Sizes")) << log.lines;
     EXPECT_TRUE(restricted.GetFunctionCatalog().GetSignatures().empty());
     EXPECT_NE(log.lines.find("could not be imported"), std::string::npos) << log.lines;
+}
+
+// A step that names a layout or a script the file lacks keeps the reference as a missing one; the paste goes on.
+TEST(HostSchemaItemsTest, AReferenceToWhatTheFileLacksIsLoggedAndKeptMissing) {
+    EngineDatabase file;
+    WatchedLog log;
+    const Text snippet(
+        u"<tfxmlsnippet type=\"TFObjectList\"><Script id=\"8\" name=\"Tally\">"
+        u"<Step enable=\"True\" id=\"6\" name=\"Go to Layout\"><LayoutDestination value=\"SelectedLayout\"/>"
+        u"<Layout id=\"2\" name=\"Invoices\"/></Step>"
+        u"<Step enable=\"True\" id=\"1\" name=\"Perform Script\"><Script id=\"3\" name=\"Helper\"/></Step>"
+        u"</Script></tfxmlsnippet>");
+    EXPECT_EQ(HostSchemaItems::Paste(file.File(), snippet, log), Error::kNone) << log.lines;
+    EXPECT_NE(log.lines.find("Tally::1::Go to Layout|105|"), std::string::npos) << log.lines;
+    EXPECT_NE(log.lines.find("Tally::2::Perform Script|104|"), std::string::npos) << log.lines;
+    HBAbstractKey key;
+    ASSERT_TRUE(file->GetScriptCatalog().GetKeyByName(u"Tally", key));
+    TFScript script(file->GetScriptCatalog(), key);
+    ScriptStepListIter steps(script);
+    ASSERT_EQ(steps.GetCount(), 2);
+    EXPECT_EQ((*steps)[0].GetReferenceKey(), KUnknown);
+    EXPECT_EQ((*steps)[1].GetReferenceKey(), KUnknown);
+    EXPECT_TRUE(HostSchemaItems::IsMissingReference(Error::kLayoutMissing));
+    EXPECT_FALSE(HostSchemaItems::IsMissingReference(Error::kInvalidName));
 }
 
 TEST(HostSchemaItemsTest, ADocumentOfAnotherKindIsRefused) {

@@ -222,7 +222,8 @@ Error CopyClassic(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
     return {};
 }
 
-/// Keeps the first error that the reading of a paste logs, as being about the subject.
+/// Keeps the first error that the reading of a paste logs, as being about the subject, and the lines that tell of
+/// references to what the file lacks, each with the item that makes it.
 class PasteLog : public ItemImportEventLogger {
 public:
     PasteLog(ResourceId subject, unistring name) : mSubject(subject), mName(std::move(name)) {}
@@ -232,15 +233,23 @@ public:
         Keep(code, FormatLocalized(message, parameters));
     }
     const Error& GetError() const { return mError; }
+    const std::vector<unistring>& GetMissingReferences() const { return mMissing; }
 
 private:
     void Keep(int code, const unistring& text) {
-        if (code != 0 && !mError) mError = HostError(static_cast<Error::Code>(code), mSubject, mName, text);
+        if (code == 0) return;
+        if (HostSchemaItems::IsMissingReference(Error(static_cast<Error::Code>(code)))) {
+            const unistring& item = GetCurrentItem();
+            mMissing.push_back(item.empty() ? text : item + u": " + text);
+            return;
+        }
+        if (!mError) mError = HostError(static_cast<Error::Code>(code), mSubject, mName, text);
     }
 
     ResourceId mSubject;
     unistring mName;
     Error mError;
+    std::vector<unistring> mMissing;
 };
 
 /// A document as read: its tree, root, and the first element below the root that names a catalog.
@@ -275,7 +284,8 @@ bool IsPredefinedSet(const CopyCatalog& catalog, const TF_XML_Results& tree, con
 }
 
 /// Reads every member of the document's catalog element through the catalog's transfer, as new members.
-Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results& tree, TF_XML_Result* element) {
+Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results& tree, TF_XML_Result* element,
+                   std::vector<unistring>& missing) {
     if (catalog.type == kObjectTransferType_Fields) {
         return HostError(Error::kCommandUnavailable, kHostCatalogSubject, catalog.element,
                          Localized(kHostFieldsNeedTable));
@@ -304,10 +314,11 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
     }
     if (!error) error = members.Commit();
     if (error) members.Abort();
+    missing = log->GetMissingReferences();
     return error;
 }
 
-Error PasteInto(TFFileUser& file, const unistring& document, const unistring& source) {
+Error PasteInto(TFFileUser& file, const unistring& document, const unistring& source, std::vector<unistring>& missing) {
     if (!file.HasAccess(Privilege::kManageDatabase)) {
         return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
     }
@@ -317,12 +328,13 @@ Error PasteInto(TFFileUser& file, const unistring& document, const unistring& so
         read.tree->GetAttribute(u"type", read.root) == u"TFObjectList") {
         PasteLog log(kHostDocumentSubject, source);
         if (Error error = HostSchemaItems::Paste(file, read.tree, log)) return error;
+        missing = log.GetMissingReferences();
         return log.GetError();
     }
     if (read.root->name != kXMLEngine_TFObjectTransfer_Root_Tag || !read.catalog) {
         return HostError(Error::kWrongFileType, kHostDocumentSubject, source, Localized(kHostNotADocument));
     }
-    return PasteMembers(file, *FindCopyCatalog(read.catalog->name), *read.tree, read.catalog);
+    return PasteMembers(file, *FindCopyCatalog(read.catalog->name), *read.tree, read.catalog, missing);
 }
 
 }  // namespace
@@ -387,9 +399,11 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const u
 
 Error PasteDocument(HostSession& session, const UniversalPath& path, const unistring& document,
                     const unistring& source) {
-    const auto paste = [&](TFFileUser& file) { return PasteInto(file, document, source); };
+    std::vector<unistring> missing;
+    const auto paste = [&](TFFileUser& file) { return PasteInto(file, document, source, missing); };
     if (Error error = ChangeThroughCopy(session, path, source, paste)) return error;
     session.Notify(FormatLocalized(kHostPasteSummary, {source, path.GetCommandLineFormat()}));
+    for (const unistring& line : missing) session.Notify(line);
     return {};
 }
 
