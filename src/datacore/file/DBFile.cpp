@@ -44,6 +44,12 @@ Error WriteSkeleton(SqlDatabase& database, FileTree& tree) {
     return error ? error : database.Execute("PRAGMA wal_checkpoint");
 }
 
+/// A log that no close folded into the file holds commits that the file lacks.
+bool HasLog(const UniversalPath& path) {
+    std::error_code failure;
+    return std::filesystem::file_size(path.GetPosixPath() + "-wal", failure) > 0 && !failure;
+}
+
 Error MakeCreationError(const Error& cause, const UniversalPath& path) {
     return DBFileError(cause == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile, cause, path);
 }
@@ -72,14 +78,14 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
     const std::scoped_lock guard(registry.mutex);
     auto handle = std::make_unique<FileHandle>();
     if (Error error = handle->Open(path)) return error;
-    const FileHandle::Identity identity = handle->GetIdentity();
-    if (auto shared = registry.files[identity].lock()) {
+    if (auto shared = registry.files[handle->GetIdentity()].lock()) {
         if (shared->mReadOnly && !readOnly) return DBFileError(Error::kFileInUse, Error::kFileReadOnly, path);
         file = std::move(shared);
         return {};
     }
 
-    if (!handle->Lock()) return DBFileError(Error::kFileInUse, path);
+    if (Error error = handle->OpenLocked(path)) return error;
+    const FileHandle::Identity identity = handle->GetIdentity();
     if (Error error = FileFormat::CheckHeader(handle->GetDescriptor())) return DBFileError(error.GetCode(), path);
     if (!readOnly && !FileHandle::CanWrite(path)) return DBFileError(Error::kFileReadOnly, path);
 
@@ -124,11 +130,28 @@ DBFile::StorageKind DBFile::GetStorageKind() const {
 
 bool DBFile::IsHealthy() const { return mDatabase->IsHealthy(); }
 
+bool DBFile::HasRunOutOfSpace() const { return mDatabase->HasRunOutOfSpace(); }
+
 std::shared_ptr<RCConnection> DBFile::GetConnection() const { return mConnection.load(); }
 
 void DBFile::SetConnection(std::shared_ptr<RCConnection> connection) { mConnection.store(std::move(connection)); }
 
 Error DBFile::Flush() { return mDatabase->Sync(); }
+
+Error DBFile::FoldLog(const UniversalPath& path) {
+    if (!HasLog(path)) return {};
+    Error error;
+    {
+        SqlDatabase database;
+        // The log is read as the file is opened; the checkpoint writes its pages into the file, which may have to grow.
+        error = database.Open(path.GetPosixPath(), SqlDatabase::Access::kReadWrite);
+        if (!error) error = database.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+        error.KeepFirst(database.Close());
+    }
+    if (!error && HasLog(path)) error = Error::kFilesStillOpen;
+    if (!error) return {};
+    return DBFileError(error == Error::kIOFailed ? Error::kCannotOpenFile : error.GetCode(), error, path);
+}
 
 Error DBFile::SaveCopy(const UniversalPath& path) {
     FileHandle copy;

@@ -40,6 +40,11 @@ public:
     static Error Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBFile>& file);
     /// Makes a file with an empty key tree. Never overwrites: kCannotCreateFile tells its cause.
     static Error Create(const UniversalPath& path, std::shared_ptr<DBFile>& file);
+    /// Brings the log that a process left beside a file that it did not close, a killed one or one whose closing could
+    /// not write the log into the file, into the file and removes it. For a file that no process has open, which the
+    /// caller keeps so (FileHandle::OpenLocked). kDiskFull when the disk cannot take the log's pages: the file and its
+    /// log then still hold the same, and a later fold may succeed.
+    static Error FoldLog(const UniversalPath& path);
     /// "12.0" for 1200; empty for 0.
     static unistring ProductVersionToString(uint16_t version);
 
@@ -54,6 +59,9 @@ public:
     bool IsReadOnly() const { return mReadOnly; }
     /// False once damage was met; nothing more is written then.
     bool IsHealthy() const;
+    /// Whether a write has failed for want of space on the disk since the file was opened, even one whose failure the
+    /// writer passed over.
+    bool HasRunOutOfSpace() const;
     bool HasFlag(Flags flag) const { return (mFlags & flag) != 0; }
     void SetFlag(Flags flag, bool on) { on ? mFlags |= flag : mFlags &= ~flag; }
 

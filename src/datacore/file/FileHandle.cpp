@@ -33,13 +33,18 @@ std::filesystem::path GetRealFolder(const UniversalPath& path) {
     return std::filesystem::canonical(path.GetPosixPath(), ignored).parent_path();
 }
 
+/// A file that is replaced this many times while it is waited for counts as one that stays in use.
+constexpr int kMaxReplacedWhileWaiting = 3;
+
 }  // namespace
 
-FileHandle::~FileHandle() {
+FileHandle::~FileHandle() { Close(); }
+
+void FileHandle::Close() {
     if (mDescriptor < 0) return;
     // A child process that has not yet started its program shares the lock, so closing alone might not free it.
     flock(mDescriptor, LOCK_UN);
-    close(mDescriptor);
+    close(std::exchange(mDescriptor, -1));
 }
 
 Error FileHandle::Open(const UniversalPath& path) {
@@ -66,6 +71,22 @@ bool FileHandle::Lock() {
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+Error FileHandle::OpenLocked(const UniversalPath& path) {
+    for (int replaced = 0; replaced < kMaxReplacedWhileWaiting; ++replaced) {
+        Close();
+        if (Error error = Open(path)) return error;
+        if (!Lock()) return DBFileError(Error::kFileInUse, path);
+        if (IsAt(path)) return {};
+    }
+    Close();
+    return DBFileError(Error::kFileInUse, path);
+}
+
+bool FileHandle::IsAt(const UniversalPath& path) const {
+    struct stat status {};
+    return stat(path.GetPosixPath().c_str(), &status) == 0 && Identity(status.st_dev, status.st_ino) == GetIdentity();
 }
 
 FileHandle::Identity FileHandle::GetIdentity() const {

@@ -27,6 +27,12 @@ public:
     Error Create(const UniversalPath& path);
     /// False when another process keeps the file through a short wait.
     bool Lock();
+    /// Opens the file at the path and locks it. A file that took the path's place during the wait is opened in turn,
+    /// since the lock of the one it replaced keeps nobody from it. kFileInUse when another process keeps the file
+    /// through a short wait.
+    Error OpenLocked(const UniversalPath& path);
+    /// Whether the path still names the open file.
+    bool IsAt(const UniversalPath& path) const;
 
     int GetDescriptor() const { return mDescriptor; }
     Identity GetIdentity() const;
@@ -38,6 +44,8 @@ public:
     static void Remove(const UniversalPath& path);
 
 private:
+    void Close();
+
     int mDescriptor = -1;
 };
 

@@ -105,6 +105,10 @@ Error SqlDatabase::Translate(int result) {
         mHealthy = false;
         return code;
     };
+    const auto full = [this] {
+        mOutOfSpace = true;
+        return Error::kDiskFull;
+    };
     switch (result & 0xFF) {
         case SQLITE_OK:
         case SQLITE_ROW:
@@ -112,7 +116,7 @@ Error SqlDatabase::Translate(int result) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB: return fatal(Error::kFileDamaged);
         case SQLITE_NOMEM: return fatal(Error::kOutOfMemory);
-        case SQLITE_FULL: return Error::kDiskFull;
+        case SQLITE_FULL: return full();
         case SQLITE_BUSY:
         case SQLITE_LOCKED: return Error::kFileInUse;
         case SQLITE_READONLY:
@@ -124,7 +128,7 @@ Error SqlDatabase::Translate(int result) {
             // A failed write is rolled back. After a failed read or sync, what the file holds is not known.
             if (result != SQLITE_IOERR_WRITE) return fatal(Error::kIOFailed);
             const int cause = sqlite3_system_errno(mHandle) ? sqlite3_system_errno(mHandle) : errno;
-            return cause == ENOSPC || cause == EDQUOT || cause == EFBIG ? Error::kDiskFull : Error::kIOFailed;
+            return cause == ENOSPC || cause == EDQUOT || cause == EFBIG ? full() : Error::kIOFailed;
         }
         // Our statements are sound, so one that does not compile misses a table or a column.
         case SQLITE_ERROR: return Error::kFileDamaged;

@@ -59,6 +59,8 @@ public:
     bool IsHealthy() const { return mHealthy; }
     /// For a reader that finds rows which cannot be right.
     void NoteDamage() { mHealthy = false; }
+    /// Whether a write has failed for want of space on the disk since the file was opened.
+    bool HasRunOutOfSpace() const { return mOutOfSpace; }
     /// Goes up whenever written changes are undone: whoever caches what it wrote compares it.
     uint64_t GetRollbackCount() const { return mRollbacks; }
     /// The statements that have run, for tests and benchmarks.
@@ -83,6 +85,7 @@ private:
     bool mSyncOwed = false;
     bool mTransactionNeedsSync = false;
     std::atomic<bool> mHealthy = true;
+    std::atomic<bool> mOutOfSpace = false;
     std::atomic<uint64_t> mRollbacks = 0;
     std::atomic<uint64_t> mStatements = 0;
 };
