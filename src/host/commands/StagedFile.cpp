@@ -11,6 +11,8 @@
 #include <cstdlib>
 
 #include "basekit/io/File.h"
+#include "datacore/file/DBFile.h"
+#include "datacore/file/FileHandle.h"
 #include "datacore/store/DBFileError.h"
 
 namespace Zelto {
@@ -25,9 +27,12 @@ constexpr size_t kUniqueLength = 6;
 /// Folders made before this process started cannot be in the middle of being made by another one.
 const fs::file_time_type kProcessStart = fs::file_time_type::clock::now();
 
-Error CannotCreate(int number, const fs::path& path) {
-    return DBFileError(Error::kCannotCreateFile, File::ErrorFromErrno(number), UniversalPath::FromPosixPath(path));
+Error CannotCreate(const Error& cause, const fs::path& path) {
+    const Error::Code code = cause == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile;
+    return DBFileError(code, cause, UniversalPath::FromPosixPath(path));
 }
+
+Error CannotCreate(int number, const fs::path& path) { return CannotCreate(File::ErrorFromErrno(number), path); }
 
 /// Whether the name is one that the folder pattern gives.
 bool IsStagingName(const std::string& name) {
@@ -84,6 +89,8 @@ Error StagingFolder::Make(const fs::path& parent) {
     return {};
 }
 
+StagedFile::StagedFile() = default;
+
 StagedFile::~StagedFile() = default;
 
 Error StagedFile::Begin(const UniversalPath& target) {
@@ -92,7 +99,10 @@ Error StagedFile::Begin(const UniversalPath& target) {
     if (failure) return CannotCreate(failure.value(), target.GetPosixPath());
     if (fs::exists(mTarget, failure)) {
         if (!fs::is_regular_file(mTarget, failure)) return Error::kCannotCreateFile;
-        if (Error error = File(target).Open(File::Permission::kReadWrite)) return error;
+        const UniversalPath existing = UniversalPath::FromPosixPath(mTarget);
+        mTargetLock = std::make_unique<FileHandle>();
+        if (Error error = mTargetLock->OpenLocked(existing)) return error;
+        if (access(mTarget.c_str(), W_OK) != 0) return File::ErrorFromErrno(errno);
     }
     return mFolder.Make(mTarget.parent_path());
 }
@@ -103,11 +113,14 @@ UniversalPath StagedFile::GetPath() const {
 
 Error StagedFile::Commit() {
     const fs::path staged = mFolder.GetPath() / mTarget.filename();
+    // A database made here holds its file locked until it is closed.
+    FileHandle file;
+    if (Error error = file.Open(GetPath())) return error;
+    if (!file.Lock()) return DBFileError(Error::kFilesStillOpen, UniversalPath::FromPosixPath(mTarget));
+    if (Error error = DBFile::FoldLog(GetPath())) return CannotCreate(error, mTarget);
     // The file takes the target's name only once its bytes are on the disk, and that name is put on the disk too, so
     // that a crash after a reported success leaves the whole file.
-    File file(GetPath());
-    if (Error error = file.Open(File::Permission::kReadWrite)) return error;
-    if (Error error = file.Sync()) return error;
+    if (Error error = file.Sync(GetPath())) return CannotCreate(error, mTarget);
     std::error_code failure;
     if (const fs::file_status earlier = fs::status(mTarget, failure); fs::exists(earlier)) {
         fs::permissions(staged, earlier.permissions(), failure);

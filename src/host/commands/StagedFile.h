@@ -1,11 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include "basekit/core/Error.h"
 #include "basekit/io/UniversalPath.h"
 
 namespace Zelto {
+
+class FileHandle;
 
 /// A hidden folder in which new files are made before they take their places beside it. It goes with this object, and
 /// is locked while it lives: a folder of this kind that a killed process left, older than this process, is removed by
@@ -28,23 +31,27 @@ private:
 };
 
 /// A file that is written in a staging folder beside its target, under the same name, and takes the target's place only
-/// when it is complete.
+/// when it is complete. A target that exists stays locked from the beginning until it is replaced or the staged file is
+/// dropped, as an open database is, so that no other process changes it while its successor is made.
 class StagedFile {
 public:
-    StagedFile() = default;
+    StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile();
 
-    /// kFileInUse when the target is an open database, and kCannotCreateFile when it cannot be replaced.
+    /// kFileInUse when another process, or this one, keeps the target open through a short wait, and kCannotCreateFile
+    /// (kDiskFull on a full disk) when it cannot be replaced.
     Error Begin(const UniversalPath& target);
     UniversalPath GetPath() const;
     /// Puts the file on the disk, gives it the target's name and puts that name on the disk too. The file keeps the
-    /// permissions of the one that it replaces.
+    /// permissions of the one that it replaces. A database that was made here is closed by then; a log that its closing
+    /// could not bring into it goes in first, and when it cannot (kDiskFull), the target stays as it was.
     Error Commit();
 
 private:
     std::filesystem::path mTarget;
+    std::unique_ptr<FileHandle> mTargetLock;
     StagingFolder mFolder;
 };
 

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 
+#include "basekit/io/File.h"
 #include "basekit/text/Text.h"
 #include "basekit/text/Unicode.h"
+#include "datacore/file/DBFile.h"
 #include "datacore/library/DBPStoreCatalog.h"
 #include "datacore/resource/DBLogger.h"
 #include "datacore/schema/DBFieldCatalog.h"
@@ -382,16 +384,25 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const u
     if (!fs::is_regular_file(path.GetPosixPath(), failure)) {
         return HostError::About(kHostFileSubject, name, Error::kFileMissing);
     }
+    // The file stays locked from its copy until the copy takes its place, so that no other process changes it between.
     StagedFile staged;
     if (Error error = staged.Begin(path)) return HostError::About(kHostFileSubject, name, error);
-    fs::copy_file(path.GetPosixPath(), staged.GetPath().GetPosixPath(), failure);
-    if (failure) return HostError::About(kHostFileSubject, name, Error::kCannotCreateFile);
+    // A log that a killed process left beside the file holds commits that the file lacks, and a copy of the file alone
+    // would meet it again after taking the file's place.
+    if (Error error = DBFile::FoldLog(path)) return HostError::About(kHostFileSubject, name, error);
+    if (Error error = File::Copy(path, staged.GetPath())) {
+        return HostError::About(kHostFileSubject, name, error == Error::kDiskFull ? error : Error::kCannotCreateFile);
+    }
     {
         std::shared_ptr<TFFileUser> file;
         if (Error error = session.Open(staged.GetPath(), file)) return HostError::About(kHostFileSubject, name, error);
         Error error = change(*file);
+        // A write that found the disk full fails the change, however the change told of it: some pass over a member
+        // that they could not store, and others report what that left missing.
+        const bool full = file->GetFile() && file->GetFile()->HasRunOutOfSpace();
         error.KeepFirst(session.CloseFileUser(file));
         if (session.IsAbortRequested()) error = Error::kUserCanceled;
+        if (full) return HostError::About(kHostFileSubject, name, Error::kDiskFull);
         if (error) return HostError::About(kHostDocumentSubject, source, error);
     }
     return HostError::About(kHostFileSubject, name, staged.Commit());

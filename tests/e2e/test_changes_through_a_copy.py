@@ -1,0 +1,137 @@
+"""paste and apply change a copy of the file that takes the file's place once the change is complete."""
+import contextlib
+import hashlib
+import pathlib
+import sqlite3
+import subprocess
+
+import pytest
+
+from conftest import BUILD
+from test_apply import one_new_script
+
+PAGE = 4096
+
+
+def digest(path):
+    return hashlib.sha256(pathlib.Path(path).read_bytes()).hexdigest()
+
+
+def integrity(path):
+    """What an independent reader of the database finds wrong with it."""
+    with contextlib.closing(sqlite3.connect(f"file:{path}?mode=ro", uri=True)) as database:
+        return database.execute("pragma integrity_check").fetchone()[0]
+
+
+def write_rows(name, numbers):
+    pathlib.Path(name).write_text("".join(f"{number},name {number}\n" for number in numbers))
+
+
+@pytest.fixture
+def change(tessaform, shop):
+    """The command, the file and the document of a paste and of an apply, each of which adds a script."""
+    def make(command):
+        if command == "paste":
+            pathlib.Path("change.xml").write_text(tessaform("copy", shop, "scripts", "Shout").stdout)
+            return ["paste", "db.tfp12", "change.xml"], "db.tfp12", "Shout"
+        tessaform("save-xml", shop, "shop.xml")
+        tessaform("create", "made.tfp12", "--from", "shop.xml")
+        return ["apply", "made.tfp12", one_new_script("shop.xml", "TFSaveAsXML")], "made.tfp12", "Hello"
+    return make
+
+
+def on_small_disk(tessaform, size, command, file, document):
+    """Runs the command on a copy of the file on a disk of that many bytes, mounted for it alone. Gives its exit status
+    and the last line of its errors; the file that it left is copied back as left.tfp12."""
+    script = """
+        mkdir -p disk && mount -t tmpfs -o size="$1" tmpfs disk && cp "$4" disk/ && cd disk || exit 90
+        "$2" "$3" "$4" "$5" 2>../errors.txt
+        echo $? >../status.txt
+        cp "$4" ../left.tfp12 && ls -A >../entries.txt
+    """
+    words = [str(size), str(BUILD / "bin/tessaform"), command, file, str(pathlib.Path(document).absolute())]
+    subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", *words], env=tessaform.environment, check=True,
+                   timeout=300)
+    errors = pathlib.Path("errors.txt").read_text().splitlines()
+    return int(pathlib.Path("status.txt").read_text()), errors[-1] if errors else ""
+
+
+@pytest.mark.parametrize("command", ["paste", "apply"])
+def test_a_full_disk_fails_the_change_and_leaves_the_file_as_it_was(tessaform, change, command):
+    (command, _, document), file, script = change(command)
+    before = digest(file)
+    size = pathlib.Path(file).stat().st_size
+    outcomes = set()
+    # From a disk that holds the file and little more to one that holds it, its copy and both grown with the change.
+    for disk in range(size + PAGE, 2 * size + 64 * PAGE, PAGE):
+        # The document is read from the larger disk beside the small one.
+        status, error = on_small_disk(tessaform, disk, command, file, document)
+        assert integrity("left.tfp12") == "ok" and pathlib.Path("entries.txt").read_text().split() == [file], disk
+        if status == 0:
+            assert script in tessaform("scripts", "left.tfp12").stdout.split(), disk
+        else:
+            assert error.endswith("(error 809)") and digest("left.tfp12") == before, (disk, error)
+        outcomes.add(status)
+    assert outcomes == {0, 1}
+
+
+@pytest.mark.parametrize("command", ["paste", "apply"])
+def test_the_rows_in_the_log_of_a_killed_import_are_kept(tessaform, change, command):
+    words, file, script = change(command)
+    write_rows("first.csv", range(3))
+    tessaform("import", file, "first.csv", "--table", "people", "--no-header")
+    write_rows("more.csv", range(3, 1003))
+    subprocess.run([BUILD / "tests/bin/leave_log", file, "more.csv", "people"], env=tessaform.environment, check=True)
+    assert pathlib.Path(f"{file}-wal").stat().st_size > 0
+    tessaform(*words)
+    assert tessaform.rows(file, "people")[1:] == [[str(number), f"name {number}"] for number in range(1003)]
+    assert script in tessaform("scripts", file).stdout.split()
+    assert not pathlib.Path(f"{file}-wal").exists() and integrity(file) == "ok"
+
+
+def outcome(process):
+    """0 for a success, and 803 for a writer that found the file in use."""
+    errors = process.communicate(timeout=300)[1]
+    if process.returncode == 0:
+        return 0
+    assert process.returncode == 1 and errors.rstrip().endswith("(error 803)"), errors
+    return 803
+
+
+@pytest.fixture
+def large(tessaform):
+    """db.tfp12 with enough records that a copy of it takes a while."""
+    write_rows("large.csv", range(300_000))
+    tessaform("import", "db.tfp12", "large.csv", "--table", "large", "--no-header")
+    return "db.tfp12"
+
+
+def test_two_pastes_at_once_each_paste_all_or_find_the_file_in_use(tessaform, shop, large):
+    for name in ("Shout", "Greet"):
+        pathlib.Path(f"{name}.xml").write_text(tessaform("copy", shop, "scripts", name).stdout)
+    first, second = (tessaform.start("paste", large, f"{name}.xml") for name in ("Shout", "Greet"))
+    outcomes = {"Shout": outcome(first), "Greet": outcome(second)}
+    scripts = tessaform("scripts", large).stdout.split()
+    assert [name for name in ("Shout", "Greet") if name in scripts] == [name for name, status in outcomes.items()
+                                                                        if status == 0]
+    # The same paste twice: the second finds the file in use, or the script of the first already there.
+    pathlib.Path("Omit.xml").write_text(tessaform("copy", shop, "scripts", "Omit").stdout)
+    first, second = (tessaform.start("paste", large, "Omit.xml") for _ in range(2))
+    errors = "".join(process.communicate(timeout=300)[1] for process in (first, second))
+    assert sorted([first.returncode, second.returncode]) == [0, 1]
+    assert "(error 10016)" in errors or "(error 803)" in errors
+    assert integrity(large) == "ok"
+
+
+@pytest.mark.parametrize("first", ["paste", "import"])
+def test_a_paste_and_an_import_at_once_each_do_all_or_find_the_file_in_use(tessaform, shop, large, first):
+    pathlib.Path("Shout.xml").write_text(tessaform("copy", shop, "scripts", "Shout").stdout)
+    write_rows("more.csv", range(300_000, 600_000))
+    words = {"paste": ("paste", large, "Shout.xml"), "import": ("import", large, "more.csv", "--table", "large",
+                                                                 "--no-header")}
+    processes = {command: tessaform.start(*words[command]) for command in sorted(words, key=lambda name: name != first)}
+    pasted, imported = (outcome(processes[command]) for command in ("paste", "import"))
+    assert ("Shout" in tessaform("scripts", large).stdout.split()) == (pasted == 0)
+    rows = tessaform.rows(large, "large")[1:]
+    assert [row[0] for row in rows] == [str(number) for number in range(600_000 if imported == 0 else 300_000)]
+    assert integrity(large) == "ok"
