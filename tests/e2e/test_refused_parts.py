@@ -85,3 +85,25 @@ def test_a_cell_whose_repetition_the_field_lacks_fails_the_creation(tessaform, s
         pathlib.Path("kept/records_en.xml").write_text(with_cell(records, 1, 2, reference, repeated.format(index)))
         line = tessaform.fails("create", "other.tfp12", "--from", "kept/people.xml", code=111, naming="row 1")
         assert f'"Field 2" has no repetition {named}' in line, line
+
+
+@pytest.mark.parametrize("member", ["template.xml", "en.xml", "records_en.xml"])
+def test_an_addon_whose_member_does_not_read_is_not_installed(tessaform, shop, member):
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit")
+    path = pathlib.Path("packages/Kit") / member
+    text = path.read_text(encoding="utf-8-sig")
+    path.write_text(text[:len(text) // 2], encoding="utf-8")
+    before = digest("db.tfp12")
+    line = tessaform.fails("addon", "install", "db.tfp12", "packages/Kit", code=718, naming=f'"{member}"')
+    assert 'Add-on "packages/Kit"' in line
+    assert digest("db.tfp12") == before
+
+
+def test_an_addon_whose_records_name_a_repetition_their_field_lacks_is_not_installed(tessaform, shop):
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit")
+    path = pathlib.Path("packages/Kit/records_en.xml")
+    path.write_text(path.read_text().replace(' repetition="1"', ' repetition="2"', 1))
+    before = digest("db.tfp12")
+    line = tessaform.fails("addon", "install", "db.tfp12", "packages/Kit", code=111, naming="row 1")
+    assert "records_en.xml" in line
+    assert digest("db.tfp12") == before

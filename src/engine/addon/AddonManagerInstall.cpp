@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/crypto/UUniqueID.h"
 #include "basekit/media/Image2D.h"
 #include "basekit/text/DotStringsManager.h"
@@ -20,6 +21,7 @@
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "strings/addon.h"
 
 namespace Zelto {
 
@@ -43,6 +45,19 @@ constexpr size_t kFewestItemsWithPersistentData = 4;
 
 UniversalPath InFolder(const UniversalPath& folder, const unistring& name) {
     return Directory(folder).MakeUniversalPath(name);
+}
+
+/// A file of the package that is there but does not read: the installation fails rather than do without it.
+Error Unreadable(const UniversalPath& member) {
+    return ErrorString(Error::kXMLParseFailed, FormatLocalized(StringId::kAddonMemberUnreadable, {member.GetName()}));
+}
+
+/// The error of reading a file of the package, with the file named.
+Error AboutMember(const UniversalPath& member, const Error& error) {
+    if (!error) return error;
+    const ExtendedError* detail = error.GetExtendedError();
+    const unistring reason = detail ? detail->GetText() : DBError(error).GetErrorString();
+    return ErrorString(error.GetCode(), FormatLocalized(StringId::kAddonMemberRefused, {member.GetName(), reason}));
 }
 
 /// The file that a "File" attribute names below the package folder, with ".." and links on disk resolved; unset for
@@ -87,12 +102,17 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
     const UniversalPath templatePath = InFolder(folder, unistring(IXMLPackageCreator::kXMLPC_template_xml_Filename));
     const UniversalPath languageFile =
         InFolder(folder, ObjectTransferUtility::DetermineLanguageXMLFilename(file, folder, false));
-    const std::shared_ptr<DotStringsManager> strings = LoadLanguageStrings(languageFile);
+    const auto strings = std::make_shared<DotStringsManager>(languageFile);
+    // A package without its language file installs under the names that its template holds; one with a damaged file
+    // would install under the string ids.
+    if (const Error read = strings->ParseFile(); read && read != Error::kFileNotFound) return Unreadable(languageFile);
     const bool explicitName = name && !name->empty();
     const unistring chosenName = explicitName ? *name : addon.localized.title;
 
     Director::Document document;
-    if (!director->GetXMLFromFile(templatePath, document, director->GetXMLSupport())) return Error::kFileMissing;
+    if (!director->GetXMLFromFile(templatePath, document, director->GetXMLSupport())) {
+        return templatePath.Exists() ? Unreadable(templatePath) : Error(Error::kFileMissing);
+    }
 
     // Both passes work in the installation's name, or in the template table's.
     const auto setUpPass = [&](TFWindowModel* passWindow, Director::DatabaseComponentFlags mask) {
@@ -137,12 +157,14 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
 
     const unistring recordsName = ObjectTransferUtility::DetermineRecordsXMLFilename(file, folder, false);
     if (recordsName.empty()) return {};
+    // The records come in whole, or the installation fails; it leaves what it changed to the caller to take back.
+    const UniversalPath recordsPath = InFolder(folder, recordsName);
     Director::Document records;
-    if (!director->GetXMLFromFile(InFolder(folder, recordsName), records, director->GetXMLSupport())) return {};
+    if (!director->GetXMLFromFile(recordsPath, records, director->GetXMLSupport())) return Unreadable(recordsPath);
     setUpPass(nullptr, Component::kRecordsOnly);
     result = director->ModifyFileWithXML(file, records, Component::kRecordsOnly, false);
     director->RELEASE_State(nullptr);
-    return result;
+    return AboutMember(recordsPath, result);
 }
 
 unistring AddonManager::GetUniqueInstalledAddonName(const unistring& name, const DBFileUser& file) const {
