@@ -4,6 +4,7 @@
 #include <set>
 
 #include "basekit/text/Unicode.h"
+#include "datacore/catalog/DBCatalogMember.h"
 #include "datacore/resource/DBResource.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/DBTableCatalog.h"
@@ -60,8 +61,7 @@ std::vector<unistring> HostImportManager::MakeColumnNames(const std::vector<unis
     std::set<unistring, CaseInsensitiveLess> taken;
     std::map<unistring, int, CaseInsensitiveLess> nextNumbers;
     for (size_t index = 0; index < count; ++index) {
-        unistring wanted = index < names.size() ? names[index].Trimmed() : unistring();
-        wanted.ReplaceAllNewLines(u' ');
+        unistring wanted = index < names.size() ? FieldNameFor(names[index]) : unistring();
         if (wanted.empty()) wanted = FormatLocalized(StringId::kHostUnnamedColumn, {unistring::NumToString(index + 1)});
         made[index] = MakeName(
             wanted,
@@ -74,12 +74,26 @@ std::vector<unistring> HostImportManager::MakeColumnNames(const std::vector<unis
     return made;
 }
 
+unistring HostImportManager::FieldNameFor(const unistring& heading) {
+    unistring name = heading.Trimmed();
+    name.ReplaceAllNewLines(u' ');
+    DBCatalogMember::CleanNameForConversion(name, true);
+    return name;
+}
+
+bool HostImportManager::IsRenamed(const TableMaker::Column& column) {
+    const unistring heading = column.heading.Trimmed();
+    return !heading.empty() && FieldNameFor(heading) != heading;
+}
+
 std::vector<TableMaker::Column> HostImportManager::DescribeColumns() const {
     const TFImportTranslator& reader = *GetReader();
     std::vector<TableMaker::Column> columns(reader.GetColumnCount());
-    std::vector<unistring> names = MakeColumnNames(reader.GetColumnNames(), columns.size());
+    const std::vector<unistring>& headings = reader.GetColumnNames();
+    std::vector<unistring> names = MakeColumnNames(headings, columns.size());
     for (unsigned index = 0; index < columns.size(); ++index) {
         columns[index].name = std::move(names[index]);
+        if (index < headings.size()) columns[index].heading = headings[index];
         columns[index].type = reader.GetColumnDataType(index);
         columns[index].repetitions = static_cast<uint16_t>(reader.GetRepetitionCount(index));
     }

@@ -13,11 +13,17 @@ class HostImportManager : public TFImportManager {
 public:
     using TFImportManager::TFImportManager;
 
-    /// Names that `count` fields can have, from those of the source's columns (which may be fewer): none is blank, too
-    /// long or the same as another, with a number from 2 after a name that is taken. `tried`, when given, counts the
-    /// names that were looked up among those taken.
+    /// Names that `count` fields can have, from those of the source's columns (which may be fewer): each as
+    /// `FieldNameFor` gives it, none blank or the same as another, with a number from 2 after a name that is taken.
+    /// `tried`, when given, counts the names that were looked up among those taken.
     static std::vector<unistring> MakeColumnNames(const std::vector<unistring>& names, size_t count,
                                                   size_t* tried = nullptr);
+    /// The name that the schema allows a new field for the column of this name, by the rule that a file made from a
+    /// document names its fields by: trimmed, within the longest name, with no line break or other control character,
+    /// no character that formulas read as an operator, and no digit or point first.
+    static unistring FieldNameFor(const unistring& heading);
+    /// Whether the rule gives the field another name than the column's.
+    static bool IsRenamed(const TableMaker::Column& column);
 
 protected:
     Error ImportAsNewTable(HBSerialKey<>& table) override;

@@ -16,7 +16,10 @@ class TFFileUser;
 namespace TableMaker {
 
 struct Column {
+    /// The name of the field, which a field can have.
     unistring name;
+    /// The name that the source gives the column, empty when it gives none.
+    unistring heading;
     DBDataType type = DBDataType::kText;
     uint16_t repetitions = 1;
     /// Set by AddFields.

@@ -1,5 +1,7 @@
 """What save-xml writes, create --from reads back."""
+import html
 import json
+import re
 
 
 def field_data(tessaform, file, layout):
@@ -28,3 +30,22 @@ def test_a_number_keeps_the_text_that_its_record_holds(tessaform, shop):
     assert answers[1] == answers[0].replace('"shop"', '"made"')
     for value in '"Item":"Pie","Amount":120.10,', '"Item":"Salt","Amount":"3 kg",', '"Item":"Air","Amount":"",':
         assert value in answers[1]
+
+
+def field_names(tessaform, file, table):
+    return re.findall(r'<Field id="\d+" name="([^"]*)"', html.unescape(tessaform("copy", file, "fields", table).stdout))
+
+
+def test_an_imported_field_is_named_as_a_file_made_from_its_document_names_it(tessaform):
+    with open("Odd.csv", "w", encoding="utf-8") as text:
+        text.write('"N]]>x","N<&x","N""q",Plain,2024\n1,2,3,4,5\n')
+    said = tessaform("import", "db.tfp12", "Odd.csv", "--type", "2024=number").stderr
+    for column, field in ("N]]>x", "N___x"), ("N<&x", "N__x"), ('N"q', "N_q"), ("2024", "_2024"):
+        assert f'Column "{column}" goes into the field "{field}"' in said
+    assert "Plain" not in said
+    names = ["N___x", "N__x", "N_q", "Plain", "_2024"]
+    assert field_names(tessaform, "db.tfp12", "Odd") == names
+    tessaform("save-xml", "db.tfp12", "saved.xml", "--records")
+    tessaform("create", "made.tfp12", "--from", "saved.xml")
+    assert field_names(tessaform, "made.tfp12", "Odd") == names
+    assert field_data(tessaform, "made.tfp12", "Odd") == [dict(zip(names, ["1", "2", "3", "4", 5]))]

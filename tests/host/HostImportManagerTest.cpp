@@ -19,6 +19,11 @@ TEST(HostImportManagerTest, ColumnNamesAreMadeUniqueBlankOnesNumberedAndLongOnes
                                      std::string(98, 'x') + " 2", "Field 9"));
 }
 
+TEST(HostImportManagerTest, ColumnNamesFollowTheRuleThatAFileMadeFromADocumentNamesItsFieldsBy) {
+    EXPECT_THAT(Made({u"N]]>x", u"N<&x", u"N\"q", u"a<b", u"a>b", u"2024", u".5", u"tab\there", u"\x01"}, 9),
+                testing::ElementsAre("N___x", "N__x", "N_q", "a_b", "a_b 2", "_2024", "_.5", "tab here", "Field 9"));
+}
+
 TEST(HostImportManagerTest, ManyColumnsOfOneNameCostInProportion) {
     // Each name is tried once or twice: a search from 2 up for each column would try as many as came before it.
     for (const size_t count : {size_t{10}, size_t{4000}}) {

@@ -129,6 +129,7 @@ protected:
         Error error = TargetTableAccessOk(fields.empty() ? TFImportOptions::KNewTable : table);
         if (!error && fields.empty()) error = MakeFields(mTableName, table, columns);
         if (error) return HostError::About(StringId::kHostTableSubject, mTableName, error);
+        if (fields.empty()) TellRenamedColumns(columns);
         SetOptions(table, columns, matchColumns);
         return {};
     }
@@ -143,9 +144,20 @@ protected:
     }
 
 private:
+    /// By the name of its field, or by the name that the source gives it.
     static std::vector<Column>::iterator FindColumn(std::vector<Column>& columns, const unistring& name) {
-        return std::ranges::find_if(columns,
-                                    [&](const Column& column) { return column.name.CaseInsensitiveEqual(name); });
+        const auto named =
+            std::ranges::find_if(columns, [&](const Column& column) { return column.name.CaseInsensitiveEqual(name); });
+        if (named != columns.end()) return named;
+        return std::ranges::find_if(
+            columns, [&](const Column& column) { return column.heading.Trimmed().CaseInsensitiveEqual(name); });
+    }
+
+    void TellRenamedColumns(const std::vector<Column>& columns) const {
+        for (const Column& column : columns) {
+            if (!IsRenamed(column)) continue;
+            mSession.Notify(FormatLocalized(StringId::kHostColumnRenamed, {column.heading.Trimmed(), column.name}));
+        }
     }
 
     static Error NoSuchColumn(const unistring& name) {
@@ -193,7 +205,8 @@ private:
             if (!byName && index < fields.size()) {
                 column.field = fields[index];
                 column.name = DBField(file, table, column.field).GetName();
-            } else if (!byName || !file.GetFieldCatalog(table).GetKeyByName(column.name, column.field)) {
+            } else if (!byName || (!file.GetFieldCatalog(table).GetKeyByName(column.name, column.field) &&
+                                   !file.GetFieldCatalog(table).GetKeyByName(column.heading.Trimmed(), column.field))) {
                 column.field = KUnknown;
                 mSession.Notify(FormatLocalized(StringId::kHostColumnSkipped, {column.name}));
             }
