@@ -67,6 +67,7 @@ def test_a_cell_whose_repetition_the_field_lacks_fails_the_creation(tessaform, s
         pathlib.Path("kept/records_en.xml").write_text(with_cell(records, 2, 2, bad))
         line = tessaform.fails("create", "made.tfp12", "--from", "kept/people.xml", code=111, naming="row 2")
         assert '"Field 2"' in line and f"repetition {bad}" in line, line
+        assert "records_en.xml" in line and "people.xml" not in line
         assert not pathlib.Path("made.tfp12").exists()
     # A row whose every cell is refused is no exception.
     every = records.replace(' repetition="1"', ' repetition="0"')
@@ -107,3 +108,16 @@ def test_an_addon_whose_records_name_a_repetition_their_field_lacks_is_not_insta
     line = tessaform.fails("addon", "install", "db.tfp12", "packages/Kit", code=111, naming="row 1")
     assert "records_en.xml" in line
     assert digest("db.tfp12") == before
+
+
+def test_a_records_document_given_apart_is_named_by_its_own_errors(tessaform, saved):
+    document, records = saved
+    pathlib.Path("apart.xml").write_text(with_cell(records, 3, 1, "5"))
+    line = tessaform.fails("create", "made.tfp12", "--from", "people.xml", "--records", "apart.xml", code=111,
+                           naming="row 3")
+    assert 'Document "' in line and "apart.xml" in line and "people.xml" not in line
+    # The template's own errors still name the template.
+    pathlib.Path("bad.xml").write_text(document.replace('id="130"', 'id="1"'))
+    line = tessaform.fails("create", "made.tfp12", "--from", "bad.xml", "--records", "apart.xml", code=14,
+                           naming="bad.xml")
+    assert "apart.xml" not in line

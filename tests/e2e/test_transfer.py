@@ -266,8 +266,9 @@ def test_a_failed_creation_leaves_nothing_at_the_target(tessaform, shop):
     records = pathlib.Path("records_en.xml").read_text()
     for end in 60, len(records) // 2:
         pathlib.Path("broken.xml").write_text(records[:end])
-        tessaform.fails("create", "made.tfp12", "--from", "shop.xml", "--records", "broken.xml", code=718,
-                        naming="shop.xml")
+        line = tessaform.fails("create", "made.tfp12", "--from", "shop.xml", "--records", "broken.xml", code=718,
+                               naming='Document "')
+        assert "broken.xml" in line and "shop.xml" not in line
         assert not pathlib.Path("made.tfp12").exists()
     # A file that signs nobody in by default needs an account to open it: without one the creation fails and goes.
     nobody = document.replace('<Login type="1"><AccountName>Admin</AccountName></Login>', '<Login type="-1"></Login>')

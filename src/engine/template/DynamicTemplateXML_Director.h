@@ -130,6 +130,9 @@ public:
     /// Whether a creation fails when the records document beside its template is there but cannot be read from its
     /// start; by default such a file is made without records.
     void SetRecordsMustRead(bool on) { mRecordsMustRead = on; }
+    /// The records document whose error failed the last creation from a template file; empty when the creation did
+    /// not fail, or failed for another reason.
+    const UniversalPath& GetFailedRecordsPath() const { return mFailedRecordsPath; }
     Task* GetTask() const override { return mTask; }
     void SetWindowContext(TFWindowModel* window) override { mWindowContext = window; }
     void SetOwnerContext(const unistring& owner) override { mOwnerContext = owner; }
@@ -683,6 +686,7 @@ protected:
     bool mIgnoreTableOccurrencePositions = false;
     bool mCreatingTFITemplates = false;
     bool mRecordsMustRead = false;
+    UniversalPath mFailedRecordsPath;
     bool mSuppressLocalization = false;
     bool mWhiteBoxTestsKludges = false;
     bool mCreateRecordForEachTable = false;

@@ -669,6 +669,7 @@ bool DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXML(const Uni
     ContinueTask();
     mCreationSession = &session;
     mTemplatePath = templatePath;
+    mFailedRecordsPath = UniversalPath();
     bool result = false;
     if (!mXMLSupport) {
         error = Error::kCommandInvalid;
@@ -743,6 +744,7 @@ bool DynamicTemplateXML_Director::FillDatabaseFromTemplateFile(const UniversalPa
             if (read && (stored || mRecordsMustRead)) {
                 error = read;
                 applied = read;
+                mFailedRecordsPath = recordsPath;
             }
         }
     }
@@ -751,6 +753,7 @@ bool DynamicTemplateXML_Director::FillDatabaseFromTemplateFile(const UniversalPa
     // A creation whose task was stopped leaves nothing, however far it came.
     if (TaskStopped()) {
         error = Error::kUserCanceled;
+        mFailedRecordsPath = UniversalPath();
         return false;
     }
     return !applied;

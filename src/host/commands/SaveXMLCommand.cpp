@@ -202,7 +202,14 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     const bool made = director.CreateDatabaseFromDynamicTemplateXML(templatePath, path, session, created, error);
     if (created) error.KeepFirst(session.CloseFileUser(created));
     if (!made && !error) error = Error::kXMLParseFailed;
-    if (error) return HostError::About(kHostDocumentSubject, source, error);
+    if (error) {
+        // What went wrong in the records is told of their document, as the command named it.
+        const UniversalPath& failedRecords = director.GetFailedRecordsPath();
+        const unistring failed = failedRecords.IsEmpty() ? source
+                                 : records.IsEmpty()     ? failedRecords.GetCommandLineFormat()
+                                                         : records.GetCommandLineFormat();
+        return HostError::About(kHostDocumentSubject, failed, error);
+    }
     session.Notify(FormatLocalized(kHostCreateSummary, {name, source}));
     return {};
 }
