@@ -93,16 +93,19 @@ StagedFile::StagedFile() = default;
 
 StagedFile::~StagedFile() = default;
 
-Error StagedFile::Begin(const UniversalPath& target) {
+Error StagedFile::Begin(const UniversalPath& target, Target existing) {
     std::error_code failure;
     mTarget = fs::weakly_canonical(target.GetPosixPath(), failure);
     if (failure) return CannotCreate(failure.value(), target.GetPosixPath());
     if (fs::exists(mTarget, failure)) {
         if (!fs::is_regular_file(mTarget, failure)) return Error::kCannotCreateFile;
-        const UniversalPath existing = UniversalPath::FromPosixPath(mTarget);
-        mTargetLock = std::make_unique<FileHandle>();
-        if (Error error = mTargetLock->OpenLocked(existing)) return error;
-        if (access(mTarget.c_str(), W_OK) != 0) return File::ErrorFromErrno(errno);
+        if (existing == Target::kChecked) {
+            if (Error error = File(target).Open(File::Permission::kReadWrite)) return error;
+        } else {
+            mTargetLock = std::make_unique<FileHandle>();
+            if (Error error = mTargetLock->OpenLocked(UniversalPath::FromPosixPath(mTarget))) return error;
+            if (access(mTarget.c_str(), W_OK) != 0) return File::ErrorFromErrno(errno);
+        }
     }
     return mFolder.Make(mTarget.parent_path());
 }

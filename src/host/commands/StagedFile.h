@@ -31,18 +31,25 @@ private:
 };
 
 /// A file that is written in a staging folder beside its target, under the same name, and takes the target's place only
-/// when it is complete. A target that exists stays locked from the beginning until it is replaced or the staged file is
-/// dropped, as an open database is, so that no other process changes it while its successor is made.
+/// when it is complete.
 class StagedFile {
 public:
+    /// What a staging does with a target that exists.
+    enum class Target {
+        kChecked,  ///< It must not be in use as the staging begins.
+        /// It stays locked until it is replaced or the staged file is dropped, as an open database is, so that no other
+        /// process changes it while its successor is made.
+        kLocked,
+    };
+
     StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile();
 
-    /// kFileInUse when another process, or this one, keeps the target open through a short wait, and kCannotCreateFile
-    /// (kDiskFull on a full disk) when it cannot be replaced.
-    Error Begin(const UniversalPath& target);
+    /// kFileInUse when another process, or this one, keeps the target open (with kLocked, through a short wait), and
+    /// kCannotCreateFile (kDiskFull on a full disk) when it cannot be replaced.
+    Error Begin(const UniversalPath& target, Target existing = Target::kChecked);
     UniversalPath GetPath() const;
     /// Puts the file on the disk, gives it the target's name and puts that name on the disk too. The file keeps the
     /// permissions of the one that it replaces. A database that was made here is closed by then; a log that its closing

@@ -386,7 +386,9 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const u
     }
     // The file stays locked from its copy until the copy takes its place, so that no other process changes it between.
     StagedFile staged;
-    if (Error error = staged.Begin(path)) return HostError::About(kHostFileSubject, name, error);
+    if (Error error = staged.Begin(path, StagedFile::Target::kLocked)) {
+        return HostError::About(kHostFileSubject, name, error);
+    }
     // A log that a killed process left beside the file holds commits that the file lacks, and a copy of the file alone
     // would meet it again after taking the file's place.
     if (Error error = DBFile::FoldLog(path)) return HostError::About(kHostFileSubject, name, error);
