@@ -92,12 +92,16 @@ Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser
         case Command::kCSS: return WriteLayoutCSS(file, arguments.layout, output);
         case Command::kSaveXML: return SaveFileAsXML(session, file, arguments.target, arguments.saveXML);
         case Command::kCopy: {
-            Error error =
-                CopyMembers(file, *FindCopyCatalog(arguments.catalog), arguments.names, arguments.classic, output);
+            std::vector<unistring> leftOut;
+            Error error = CopyMembers(file, *FindCopyCatalog(arguments.catalog), arguments.names, arguments.classic,
+                                      output, leftOut);
             // A cancelled copy writes nothing.
             if (session.IsAbortRequested()) {
                 output.clear();
                 error = Error::kUserCanceled;
+            }
+            if (!error) {
+                for (const unistring& line : leftOut) session.Notify(line);
             }
             return error;
         }

@@ -45,6 +45,22 @@ def test_a_pasted_step_keeps_what_the_file_lacks_as_missing(tessaform, shop):
         assert tessaform("scripts", target, "Tally").stdout.startswith("1. Go to Layout [ <unknown> ]\n")
 
 
+def test_a_copy_names_the_steps_whose_parameters_it_leaves_out(tessaform, shop):
+    copied = tessaform("copy", shop, "scripts", "Shout", "Transfer")
+    assert copied.stderr.splitlines() == [
+        f'Script "Transfer", step {number} ({name}): a copy keeps only its switches; save-xml and apply keep all of it'
+        for number, name in [(1, "Export Records"), (5, "Import Records")]]
+    # Pasted, those steps have their switches alone; saved and made anew, the file has them whole.
+    tessaform("paste", "db.tfp12", stdin=copied.stdout)
+    pasted = tessaform("scripts", "db.tfp12", "Transfer").stdout.splitlines()
+    assert pasted[4] == "5. Import Records [ Import action: Add; Character set: “Mac Roman” ] [ No dialog ]"
+    tessaform("save-xml", shop, "shop.xml")
+    tessaform("create", "made.tfp12", "--from", "shop.xml")
+    assert tessaform("scripts", "made.tfp12", "Transfer").stdout == tessaform("scripts", shop, "Transfer").stdout
+    assert tessaform("copy", shop, "scripts", "Shout").stderr == ""
+    assert tessaform("copy", shop, "scripts", "Transfer", "--classic").stderr == ""
+
+
 def test_copy_takes_catalog_names_and_words(tessaform, shop):
     words = tessaform("copy", shop, "ScriptCatalog").stdout
     assert tessaform("copy", shop, "SCRIPTS").stdout.count("<Script ") == words.count("<Script ") == 8

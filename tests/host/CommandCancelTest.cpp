@@ -46,7 +46,8 @@ protected:
         std::shared_ptr<TFFileUser> file;
         EXPECT_FALSE(maker.Open(Path("shop.tfp12"), file));
         EXPECT_FALSE(SaveFileAsXML(maker, *file, Path("shop.xml"), {.records = true}));
-        EXPECT_FALSE(CopyMembers(*file, *FindCopyCatalog(u"layouts"), {}, false, mCopied));
+        std::vector<unistring> leftOut;
+        EXPECT_FALSE(CopyMembers(*file, *FindCopyCatalog(u"layouts"), {}, false, mCopied, leftOut));
         EXPECT_FALSE(maker.CloseFileUser(file));
         mTasks.SetCancelled(true);
         mCancelled.RequestAbort();

@@ -24,6 +24,8 @@
 #include "datacore/security/Privilege.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/layout/TFLayoutCatalog.h"
+#include "engine/script/ScriptStepListIter.h"
+#include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/script/menus/TFCustomMenuCatalog.h"
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
@@ -37,6 +39,7 @@
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/steps/StepParameterTable.h"
 #include "host/HostError.h"
 #include "host/HostSchemaItems.h"
 #include "host/HostSession.h"
@@ -224,6 +227,22 @@ Error CopyClassic(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
     return {};
 }
 
+/// A line for each step of the scripts whose parameters, beyond its switches, the older form of a copy document leaves
+/// out.
+void ListStepsLeftOut(TFFileUser& file, const std::vector<HBAbstractKey>& scripts, std::vector<unistring>& lines) {
+    TFScriptCatalog& catalog = file.GetScriptCatalog();
+    for (const HBAbstractKey& key : scripts) {
+        TFScript script(catalog, key);
+        ScriptStepListIter steps(script);
+        for (int16_t index = 0; index < steps.GetCount(); ++index) {
+            const ScriptStep& step = (*steps)[index];
+            if (!OlderFormLeavesOutParameters(step.GetSignedID())) continue;
+            lines.push_back(FormatLocalized(kHostCopyLeavesOut,
+                                            {script.GetName(), unistring::NumToString(index + 1), step.GetName()}));
+        }
+    }
+}
+
 /// Keeps the first error that the reading of a paste logs, as being about the subject, and the lines that tell of
 /// references to what the file lacks, each with the item that makes it.
 class PasteLog : public ItemImportEventLogger {
@@ -354,7 +373,7 @@ const CopyCatalog* FindCopyCatalog(const std::u16string_view& name) {
 }
 
 Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names, bool classic,
-                  unistring& document) {
+                  unistring& document, std::vector<unistring>& leftOut) {
     if (!file.HasAccess(Privilege::kManageDatabase)) {
         return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
     }
@@ -363,6 +382,7 @@ Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
     DBCatalog& members = GetCatalog(file, catalog.type, KUnknown);
     std::vector<HBAbstractKey> keys;
     if (Error error = PickMembers(members, names, keys)) return error;
+    if (catalog.type == kObjectTransferType_Scripts) ListStepsLeftOut(file, keys, leftOut);
     return WriteMembers(file, catalog, members, std::move(keys), document);
 }
 

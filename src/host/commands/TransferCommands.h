@@ -28,9 +28,10 @@ const CopyCatalog* FindCopyCatalog(const std::u16string_view& name);
 
 /// The members of the catalog with these names as a clipboard document; with no names, every member. A field is named
 /// table::field, and a table's name alone stands for all its fields. With `classic`, a snippet of the first grammar,
-/// which only tables, fields, value lists, custom functions and scripts have.
+/// which only tables, fields, value lists, custom functions and scripts have. A document of scripts in the other
+/// grammar keeps only the switches of some steps: `leftOut` gets a line for each of them, naming its script.
 Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names, bool classic,
-                  unistring& document);
+                  unistring& document, std::vector<unistring>& leftOut);
 
 /// Whether a document is there to be read: a missing one, or a folder, gives an error about it.
 Error FindDocument(const UniversalPath& path);

@@ -1,5 +1,6 @@
 #include "engine/xml/transfer/steps/StepParameterTable.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -472,6 +473,14 @@ const StepParameterRow* FindNewerStepParameters(int16_t stepId) {
     static const NewerRows table;
     const size_t index = RowIndex(stepId);
     return index < table.rows.size() && table.listed[index] ? &table.rows[index] : nullptr;
+}
+
+bool OlderFormLeavesOutParameters(int16_t stepId) {
+    const StepParameterRow* row = FindNewerStepParameters(stepId);
+    if (!row || !GetClassicStepParameters(stepId).empty()) return false;
+    // Print to PDF writes its settings through a form of its own, which no row lists.
+    if (RowIndex(stepId) == static_cast<size_t>(kPrintPDF)) return true;
+    return std::ranges::any_of(row->entries, [](const StepParameterEntry& entry) { return entry.kind != P::kBoolean; });
 }
 
 }  // namespace Zelto

@@ -163,5 +163,9 @@ struct StepParameterRow {
 std::span<const StepParameterEntry> GetClassicStepParameters(int16_t stepId);
 /// The row of the newer dispatcher, or null when the newer dispatcher leaves the id to the classic one.
 const StepParameterRow* FindNewerStepParameters(int16_t stepId);
+/// Whether the older form, that of copy documents, leaves out parameters of the step that the newer form carries. The
+/// older form keeps every step's switches, in its options word, and the parameters of the classic dispatcher's steps;
+/// of the steps that only the newer dispatcher lists it keeps nothing more.
+bool OlderFormLeavesOutParameters(int16_t stepId);
 
 }  // namespace Zelto
