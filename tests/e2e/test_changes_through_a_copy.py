@@ -1,4 +1,4 @@
-"""paste and apply change a copy of the file that takes the file's place once the change is complete."""
+"""paste, apply and addon install change a copy of the file that takes the file's place once the change is complete."""
 import contextlib
 import hashlib
 import pathlib
@@ -29,43 +29,49 @@ def write_rows(name, numbers):
 
 @pytest.fixture
 def change(tessaform, shop):
-    """The command, the file and the document of a paste and of an apply, each of which adds a script."""
+    """The words of a paste, an apply or an add-on's install, the file that it changes and a script that it adds. The
+    document is named by an absolute path, which holds from any folder."""
     def make(command):
         if command == "paste":
             pathlib.Path("change.xml").write_text(tessaform("copy", shop, "scripts", "Shout").stdout)
-            return ["paste", "db.tfp12", "change.xml"], "db.tfp12", "Shout"
+            return ["paste", "db.tfp12", str(pathlib.Path("change.xml").absolute())], "db.tfp12", "Shout"
+        if command == "addon install":
+            tessaform("addon", "pack", shop, "packages", "--title", "Kit")
+            return ["addon", "install", "db.tfp12", str(pathlib.Path("packages/Kit").absolute())], "db.tfp12", "Shout"
         tessaform("save-xml", shop, "shop.xml")
         tessaform("create", "made.tfp12", "--from", "shop.xml")
-        return ["apply", "made.tfp12", one_new_script("shop.xml", "TFSaveAsXML")], "made.tfp12", "Hello"
+        document = pathlib.Path(one_new_script("shop.xml", "TFSaveAsXML")).absolute()
+        return ["apply", "made.tfp12", str(document)], "made.tfp12", "Hello"
     return make
 
 
-def on_small_disk(tessaform, size, command, file, document):
+def on_small_disk(tessaform, size, file, words):
     """Runs the command on a copy of the file on a disk of that many bytes, mounted for it alone. Gives its exit status
     and the last line of its errors; the file that it left is copied back as left.tfp12."""
     script = """
-        mkdir -p disk && mount -t tmpfs -o size="$1" tmpfs disk && cp "$4" disk/ && cd disk || exit 90
-        "$2" "$3" "$4" "$5" 2>../errors.txt
+        size=$1 file=$2; shift 2
+        mkdir -p disk && mount -t tmpfs -o size="$size" tmpfs disk && cp "$file" disk/ && cd disk || exit 90
+        "$@" 2>../errors.txt
         echo $? >../status.txt
-        cp "$4" ../left.tfp12 && ls -A >../entries.txt
+        cp "$file" ../left.tfp12 && ls -A >../entries.txt
     """
-    words = [str(size), str(BUILD / "bin/tessaform"), command, file, str(pathlib.Path(document).absolute())]
-    subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", *words], env=tessaform.environment, check=True,
-                   timeout=300)
+    program = [str(BUILD / "bin/tessaform"), *words]
+    subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", str(size), file, *program], env=tessaform.environment,
+                   check=True, timeout=300)
     errors = pathlib.Path("errors.txt").read_text().splitlines()
     return int(pathlib.Path("status.txt").read_text()), errors[-1] if errors else ""
 
 
-@pytest.mark.parametrize("command", ["paste", "apply"])
-def test_a_full_disk_fails_the_change_and_leaves_the_file_as_it_was(tessaform, change, command):
-    (command, _, document), file, script = change(command)
+@pytest.mark.parametrize("command, pages", [("paste", 64), ("apply", 64), ("addon install", 384)])
+def test_a_full_disk_fails_the_change_and_leaves_the_file_as_it_was(tessaform, change, command, pages):
+    words, file, script = change(command)
     before = digest(file)
     size = pathlib.Path(file).stat().st_size
     outcomes = set()
-    # From a disk that holds the file and little more to one that holds it, its copy and both grown with the change.
-    for disk in range(size + PAGE, 2 * size + 64 * PAGE, PAGE):
-        # The document is read from the larger disk beside the small one.
-        status, error = on_small_disk(tessaform, disk, command, file, document)
+    # From a disk that holds the file and little more to one that holds it, its copy and both grown with the change,
+    # in some 64 steps. The document is read from the larger disk beside the small one.
+    for disk in range(size + PAGE, 2 * size + pages * PAGE, pages // 64 * PAGE):
+        status, error = on_small_disk(tessaform, disk, file, words)
         assert integrity("left.tfp12") == "ok" and pathlib.Path("entries.txt").read_text().split() == [file], disk
         if status == 0:
             assert script in tessaform("scripts", "left.tfp12").stdout.split(), disk
