@@ -1,6 +1,7 @@
 """paste, apply and addon install change a copy of the file that takes the file's place once the change is complete."""
 import contextlib
 import hashlib
+import os
 import pathlib
 import sqlite3
 import subprocess
@@ -62,6 +63,7 @@ def on_small_disk(tessaform, size, file, words):
     return int(pathlib.Path("status.txt").read_text()), errors[-1] if errors else ""
 
 
+@pytest.mark.skipif(os.geteuid() != 0, reason="mounting a small disk takes root")
 @pytest.mark.parametrize("command, pages", [("paste", 64), ("apply", 64), ("addon install", 384)])
 def test_a_full_disk_fails_the_change_and_leaves_the_file_as_it_was(tessaform, change, command, pages):
     words, file, script = change(command)
