@@ -50,6 +50,13 @@ bool HasLog(const UniversalPath& path) {
     return std::filesystem::file_size(path.GetPosixPath() + "-wal", failure) > 0 && !failure;
 }
 
+Error CheckFormat(const UniversalPath& path) {
+    FileHandle handle;
+    if (Error error = handle.Open(path)) return error;
+    const Error error = FileFormat::CheckHeader(handle.GetDescriptor());
+    return error ? DBFileError(error.GetCode(), path) : Error();
+}
+
 Error MakeCreationError(const Error& cause, const UniversalPath& path) {
     return DBFileError(cause == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile, cause, path);
 }
@@ -140,6 +147,8 @@ Error DBFile::Flush() { return mDatabase->Sync(); }
 
 Error DBFile::FoldLog(const UniversalPath& path) {
     if (!HasLog(path)) return {};
+    // As in an opening, nothing but a file of ours reaches SQLite.
+    if (Error error = CheckFormat(path)) return error;
     Error error;
     {
         SqlDatabase database;
