@@ -5,7 +5,6 @@
 #include <iostream>
 #include <iterator>
 
-#include "basekit/text/Unicode.h"
 #include "basekit/thread/Thread.h"
 #include "cli/Arguments.h"
 #include "cli/Terminal.h"
@@ -57,8 +56,8 @@ unistring DocumentName(const Arguments& arguments) {
     return arguments.document.IsEmpty() ? unistring(u"-") : arguments.document.GetCommandLineFormat();
 }
 
-/// The document of a paste or an apply, from its file or from standard input. It must be UTF-8 throughout: a damaged
-/// byte is refused here rather than read as some other character.
+/// The document of a paste or an apply, from its file or from standard input, in the encoding that it names. It must be
+/// text of that encoding throughout: a damaged byte is refused here rather than read as some other character.
 Error ReadDocument(const Arguments& arguments, unistring& document) {
     std::string bytes;
     if (arguments.document.IsEmpty()) {
@@ -70,12 +69,7 @@ Error ReadDocument(const Arguments& arguments, unistring& document) {
             return HostError::About(StringId::kHostDocumentSubject, DocumentName(arguments), Error::kFileMissing);
         bytes.assign(std::istreambuf_iterator(stream), {});
     }
-    if (!Unicode::IsValidUTF8(bytes)) {
-        return HostError(Error::kInvalidEncoding, StringId::kHostDocumentSubject, DocumentName(arguments),
-                         Localized(StringId::kHostNotUTF8));
-    }
-    document = unistring(bytes);
-    return {};
+    return DecodeDocument(bytes, DocumentName(arguments), document);
 }
 
 Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser& file, unistring& output) {

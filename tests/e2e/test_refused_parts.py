@@ -1,8 +1,11 @@
 """A part of a document that cannot come in whole fails the command, which names it; nothing of it is dropped quietly."""
 import hashlib
 import pathlib
+import subprocess
 
 import pytest
+
+from conftest import BUILD
 
 
 def digest(path):
@@ -121,3 +124,56 @@ def test_a_records_document_given_apart_is_named_by_its_own_errors(tessaform, sa
     line = tessaform.fails("create", "made.tfp12", "--from", "bad.xml", "--records", "apart.xml", code=14,
                            naming="bad.xml")
     assert "apart.xml" not in line
+
+
+def encoded(path, encoding, mark=b""):
+    """The UTF-8 document at the path, declared and written in another encoding, after the byte order mark if any."""
+    text = pathlib.Path(path).read_text(encoding="utf-8")
+    name = encoding.split("-le")[0].split("-be")[0].upper()
+    if text.startswith("<?xml"):
+        text = text.replace('encoding="UTF-8"', f'encoding="{name}"', 1)
+    else:
+        text = f'<?xml version="1.0" encoding="{name}"?>\n' + text
+    return mark + text.encode(encoding)
+
+
+def test_paste_apply_and_patch_read_a_document_in_the_encoding_it_declares(tessaform, shop):
+    script = tessaform("copy", shop, "scripts", "Greet").stdout.replace('name="Greet"', 'name="Grüße"').replace(
+        'id="1"', 'id="90"', 1)
+    pathlib.Path("greet.xml").write_text(script, encoding="utf-8")
+    forms = {"utf16le.xml": encoded("greet.xml", "utf-16-le", b"\xff\xfe"),
+             "utf16be.xml": encoded("greet.xml", "utf-16-be", b"\xfe\xff"),
+             "latin1.xml": encoded("greet.xml", "iso-8859-1"),
+             "marked.xml": b"\xef\xbb\xbf" + script.encode()}
+    for name, data in forms.items():
+        pathlib.Path(name).write_bytes(data)
+        target = f"{name}.tfp12"
+        tessaform("create", target)
+        tessaform("paste", target, name)
+        assert tessaform("scripts", target).stdout == "Grüße\n", name
+    with open("utf16le.xml", "rb") as document:
+        subprocess.run([BUILD / "bin/tessaform", "paste", "db.tfp12"], stdin=document, env=tessaform.environment,
+                       capture_output=True, check=True, timeout=300)
+    assert tessaform("scripts", "db.tfp12").stdout == "Grüße\n"
+
+    # A patch between two saves in UTF-16, applied in UTF-16 too.
+    tessaform("save-xml", shop, "old.xml")
+    tessaform("create", "deployed.tfp12", "--from", "old.xml")
+    tessaform("paste", shop, "latin1.xml")
+    tessaform("save-xml", shop, "new.xml")
+    for name in "old.xml", "new.xml":
+        pathlib.Path(f"16-{name}").write_bytes(encoded(name, "utf-16-le", b"\xff\xfe"))
+    tessaform("patch", "16-old.xml", "16-new.xml", "upgrade.xml")
+    pathlib.Path("16-upgrade.xml").write_bytes(encoded("upgrade.xml", "utf-16-be", b"\xfe\xff"))
+    tessaform("apply", "deployed.tfp12", "16-upgrade.xml")
+    assert "Grüße" in tessaform("scripts", "deployed.tfp12").stdout.split("\n")
+
+    # What the declaration or the mark does not make good is still refused, and the file stays as it was.
+    before = digest("db.tfp12")
+    pathlib.Path("unknown.xml").write_bytes(encoded("greet.xml", "utf-8").replace(b'"UTF-8"', b'"X-NOTHING"'))
+    assert "X-NOTHING" in tessaform.fails("paste", "db.tfp12", "unknown.xml", code=17, naming="unknown.xml")
+    pathlib.Path("odd.xml").write_bytes(b"\xff\xfe" + script.encode("utf-16-le")[:-1])
+    tessaform.fails("apply", "db.tfp12", "odd.xml", code=17, naming="odd.xml")
+    pathlib.Path("damaged.xml").write_bytes(script.encode().replace(b"\xc3\xbc", b"\xfc"))
+    assert "UTF-8" in tessaform.fails("paste", "db.tfp12", "damaged.xml", code=17, naming="damaged.xml")
+    assert digest("db.tfp12") == before

@@ -4,7 +4,6 @@
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
 #include "basekit/text/DotStringsManager.h"
-#include "basekit/text/Unicode.h"
 #include "basekit/thread/Task.h"
 #include "datacore/security/Privilege.h"
 #include "engine/addon/PatchGenerationManager.h"
@@ -92,10 +91,9 @@ Error ReadSave(const UniversalPath& path, Director::Document& document) {
     if (Error error = FindDocument(path)) return error;
     std::string bytes;
     if (Error error = File::ReadAll(path, bytes)) return HostError::About(kHostDocumentSubject, source, error);
-    if (!Unicode::IsValidUTF8(bytes)) {
-        return HostError(Error::kInvalidEncoding, kHostDocumentSubject, source, Localized(kHostNotUTF8));
-    }
-    if (Error error = ParseTemplate(unistring(bytes), document)) {
+    unistring text;
+    if (Error error = DecodeDocument(bytes, source, text)) return error;
+    if (Error error = ParseTemplate(text, document)) {
         return HostError::About(kHostDocumentSubject, source, error);
     }
     const TF_XML_Result* root = document->GetNextPeer(nullptr);

@@ -23,6 +23,7 @@
 #include "datacore/security/DBUserAccountCatalog.h"
 #include "datacore/security/Privilege.h"
 #include "engine/foundation/xml/TF_XML.h"
+#include "engine/foundation/xml/XMLReading.h"
 #include "engine/layout/TFLayoutCatalog.h"
 #include "engine/script/ScriptStepListIter.h"
 #include "engine/script/TFScript.h"
@@ -395,6 +396,22 @@ Error FindDocument(const UniversalPath& path) {
         return HostError(Error::kWrongFileType, kHostDocumentSubject, name, Localized(kHostDocumentIsFolder));
     }
     return {};
+}
+
+Error DecodeDocument(std::string_view bytes, const unistring& source, unistring& text) {
+    std::string encoding;
+    const Error error = DecodeXMLDocument(bytes, text, encoding);
+    if (!error) return {};
+    const unistring name(encoding);
+    if (error == Error::kNotSupported) {
+        return HostError(Error::kInvalidEncoding, kHostDocumentSubject, source,
+                         FormatLocalized(kHostUnknownEncoding, {name}));
+    }
+    if (name.empty() || name.CaseInsensitiveEqual(u"UTF-8")) {
+        return HostError(Error::kInvalidEncoding, kHostDocumentSubject, source, Localized(kHostNotUTF8));
+    }
+    return HostError(Error::kInvalidEncoding, kHostDocumentSubject, source,
+                     FormatLocalized(kHostNotInEncoding, {name}));
 }
 
 Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const unistring& source,

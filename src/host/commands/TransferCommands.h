@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "basekit/core/Error.h"
@@ -35,6 +36,10 @@ Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
 
 /// Whether a document is there to be read: a missing one, or a folder, gives an error about it.
 Error FindDocument(const UniversalPath& path);
+
+/// The text of a document's bytes, in the encoding that its byte order mark or declaration names, as a document file is
+/// read; a document that is not text of its encoding gives an error about `source`.
+Error DecodeDocument(std::string_view bytes, const unistring& source, unistring& text);
 
 /// Changes the file through a copy of it that takes its place only when the change succeeded, so that a failed change
 /// leaves the file as it was. The errors of the change are about `source`.

@@ -26,7 +26,84 @@ void RemapNames(unistring& calculation, DBCalcScan scanner, const HBSerialKey<5>
     if (scanner.UnTokenize(tokens, text).IsOK()) calculation = text.GetString();
 }
 
+/// A byte order mark or the first characters of a document that tell its encoding, as XML's own rules of detection
+/// list them.
+struct EncodingSign {
+    std::string_view start;
+    Unicode::Encoding encoding;
+    std::string_view name;
+    bool isMark;
+};
+
+constexpr EncodingSign kEncodingSigns[] = {
+    {{"\x00\x00\xFE\xFF", 4}, Unicode::Encoding::kUTF32BE, "UTF-32BE", true},
+    {{"\xFF\xFE\x00\x00", 4}, Unicode::Encoding::kUTF32LE, "UTF-32LE", true},
+    {"\xEF\xBB\xBF", Unicode::Encoding::kUTF8, "UTF-8", true},
+    {"\xFE\xFF", Unicode::Encoding::kUTF16BE, "UTF-16BE", true},
+    {"\xFF\xFE", Unicode::Encoding::kUTF16LE, "UTF-16LE", true},
+    {{"\x00\x00\x00<", 4}, Unicode::Encoding::kUTF32BE, "UTF-32BE", false},
+    {{"<\x00\x00\x00", 4}, Unicode::Encoding::kUTF32LE, "UTF-32LE", false},
+    {{"\x00<\x00?", 4}, Unicode::Encoding::kUTF16BE, "UTF-16BE", false},
+    {{"<\x00?\x00", 4}, Unicode::Encoding::kUTF16LE, "UTF-16LE", false},
+};
+
+/// The encoding that the XML declaration at the start names; empty without one.
+std::string DeclaredEncoding(std::string_view bytes) {
+    if (!bytes.starts_with("<?xml")) return {};
+    const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+    const size_t word = declaration.find("encoding");
+    if (word == std::string_view::npos) return {};
+    size_t at = declaration.find_first_not_of(" \t\r\n", word + std::string_view("encoding").size());
+    if (at == std::string_view::npos || declaration[at] != '=') return {};
+    at = declaration.find_first_not_of(" \t\r\n", at + 1);
+    if (at == std::string_view::npos || (declaration[at] != '"' && declaration[at] != '\'')) return {};
+    const size_t end = declaration.find(declaration[at], at + 1);
+    if (end == std::string_view::npos) return {};
+    return std::string(declaration.substr(at + 1, end - at - 1));
+}
+
+bool IsUTF8Name(std::string_view name) { return unistring(name).CaseInsensitiveEqual(u"UTF-8"); }
+
+/// Whether the name is one of UTF-16's, which bytes that read as ASCII cannot be in: such a document was turned into
+/// 8-bit text and kept its old declaration.
+bool IsUTF16Name(std::string_view name) { return unistring(name).CaseInsensitiveStartsWith(u"UTF-16"); }
+
 }  // namespace
+
+Error DecodeXMLDocument(std::string_view bytes, unistring& text, std::string& encoding) {
+    using Unicode::Encoding;
+    Encoding chosen = Encoding::kUTF8;
+    encoding.clear();
+    const EncodingSign* sign = nullptr;
+    for (const EncodingSign& each : kEncodingSigns) {
+        if (bytes.starts_with(each.start)) {
+            sign = &each;
+            break;
+        }
+    }
+    if (sign) {
+        chosen = sign->encoding;
+        encoding = sign->name;
+        if (sign->isMark) bytes.remove_prefix(sign->start.size());
+    } else if (std::string declared = DeclaredEncoding(bytes); !declared.empty()) {
+        encoding = std::move(declared);
+        if (IsUTF16Name(encoding)) {
+            encoding.clear();
+        } else if (!IsUTF8Name(encoding)) {
+            chosen = Unicode::GetEncodingFromName(encoding);
+            if (chosen == Encoding::kNone) return Error::kNotSupported;
+        }
+    }
+    const size_t unit = chosen == Encoding::kUTF32BE || chosen == Encoding::kUTF32LE   ? 4
+                        : chosen == Encoding::kUTF16BE || chosen == Encoding::kUTF16LE ? 2
+                                                                                       : 1;
+    if (bytes.size() % unit != 0) return Error::kInvalidEncoding;
+    if (chosen == Encoding::kUTF8 && !Unicode::IsValidUTF8(bytes)) return Error::kInvalidEncoding;
+    unistring decoded;
+    if (decoded.ConvertFromStdString(bytes, chosen)) return Error::kInvalidEncoding;
+    text = std::move(decoded);
+    return {};
+}
 
 bool XMLGetNodeAttribute(const RefCountedObjPtr<TF_XML_Results>& results, const TF_XML_Result* node,
                          std::u16string_view name, unistring& value, bool acceptEmpty) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "datacore/store/Keys.h"
@@ -39,6 +40,13 @@ Error XMLGetCalcData(unistring& calculation, const DBTableAliasCatalog& tableOcc
 /// The bytes of a node's hexadecimal value, which may stand in CDATA markers. Null, and a size of 0, without a value.
 std::unique_ptr<uint8_t[]> XMLGetDecodedNodeData(const RefCountedObjPtr<TF_XML_Results>& results,
                                                  const TF_XML_Result* node, uint32_t& size);
+
+/// Decodes the bytes of a whole document as the parser decodes a document file: by its byte order mark, else by how
+/// its first characters are written, else by the encoding that its declaration names, else as UTF-8. The mark is
+/// dropped; the declaration stays. `encoding` is the name of the encoding read, as the document gives it, and empty for
+/// UTF-8 without a declaration. kInvalidEncoding when the bytes are not text of that encoding, kNotSupported when the
+/// name is of no encoding known here; `text` is unset then.
+Error DecodeXMLDocument(std::string_view bytes, unistring& text, std::string& encoding);
 
 /// Compares one string, which must outlive it, exactly with UTF-8 literals.
 class DOMLikeEqual_ {

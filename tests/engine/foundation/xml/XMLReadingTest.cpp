@@ -60,6 +60,48 @@ TEST_F(XMLReadingTest, BinaryValuesTravelAsUpperCaseDigits) {
     EXPECT_THAT(digits, testing::ElementsAre('0', 'A', 'F', '1'));
 }
 
+TEST_F(XMLReadingTest, ADocumentIsDecodedByItsMarkItsFirstCharactersOrItsDeclaration) {
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view bytes;
+        std::u16string_view text;
+        std::string_view encoding;
+    };
+    const Case cases[] = {
+        {"<a>\xC3\xA9</a>", u"<a>\u00E9</a>", ""},
+        {"\xEF\xBB\xBF<a/>", u"<a/>", "UTF-8"},
+        {"\xFF\xFE<\0a\0/\0>\0"sv, u"<a/>", "UTF-16LE"},
+        {"\xFE\xFF\0<\0a\0/\0>"sv, u"<a/>", "UTF-16BE"},
+        {"<\0?\0x\0m\0l\0?\0>\0"sv, u"<?xml?>", "UTF-16LE"},
+        {"\0<\0?\0x\0m\0l\0?\0>"sv, u"<?xml?>", "UTF-16BE"},
+        {"\xFF\xFE\0\0<\0\0\0"sv, u"<", "UTF-32LE"},
+        {"\0\0\0<"sv, u"<", "UTF-32BE"},
+        {"<?xml version='1.0' encoding = 'iso-8859-1'?><a>\xE9</a>",
+         u"<?xml version='1.0' encoding = 'iso-8859-1'?><a>\u00E9</a>", "iso-8859-1"},
+        // A document that was made 8-bit text keeps its old declaration.
+        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", ""},
+    };
+    for (const Case& each : cases) {
+        unistring text;
+        std::string encoding;
+        EXPECT_FALSE(DecodeXMLDocument(each.bytes, text, encoding)) << each.bytes;
+        EXPECT_EQ(text.view(), each.text) << each.bytes;
+        EXPECT_EQ(encoding, each.encoding) << each.bytes;
+    }
+    const std::pair<std::string_view, Error::Code> refused[] = {
+        {"<a>\xE9</a>", Error::kInvalidEncoding},
+        {"\xFF\xFE<\0a"sv, Error::kInvalidEncoding},
+        {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\x82</a>", Error::kInvalidEncoding},
+        {"<?xml version=\"1.0\" encoding=\"no-such\"?><a/>", Error::kNotSupported},
+    };
+    for (const auto& [bytes, code] : refused) {
+        unistring text(u"kept");
+        std::string encoding;
+        EXPECT_EQ(DecodeXMLDocument(bytes, text, encoding).GetCode(), code) << bytes;
+        EXPECT_EQ(text, u"kept") << bytes;
+    }
+}
+
 }  // namespace
 
 }  // namespace Zelto
