@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "basekit/stream/SwapOStream.h"
+#include "datacore/catalog/DBCatalog.h"
 #include "datacore/catalog/DBCatalogMember.h"
+#include "engine/script/TFScript.h"
 
 namespace Zelto {
 namespace {
@@ -58,6 +60,23 @@ void M_ScriptIndexList::MixInRecover(Task& task, HBPosition& members, RecoverInf
 
 Error M_ScriptIndexList::SetCRC(const CRC& value) {
     return GetOrderedCatalog().SetMemberData(KGlobal, BlobProxy(value.bytes.data(), value.bytes.size()));
+}
+
+std::vector<HBAbstractKey> M_ScriptIndexList::GetUnvouchedMarks() const {
+    HBPosition members;
+    if (!GetOrderedCatalog().SetupNodePos(members, KItems)) return {};
+    const CRC stored = GetStoredCRC();
+    if (stored == ComputeCRC(members)) return {};
+    const bool listFits = stored == RecalculateCRC();
+    const HBPosition list = GetOrderedListPos();
+    const auto marked = [](const HBPosition& entries, const HBAbstractKey& script) {
+        return (ReadFlags(entries, script + KPrivateMemberFlags) & TFScript::kRunWithFullAccess) != 0;
+    };
+    std::vector<HBAbstractKey> unvouched;
+    for (HBAbstractKey key; members.GetNext(key);) {
+        if (key.IsRealSerialKey() && marked(members, key) && !(listFits && marked(list, key))) unvouched.push_back(key);
+    }
+    return unvouched;
 }
 
 CRC M_ScriptIndexList::ComputeCRC(HBPosition entries) {

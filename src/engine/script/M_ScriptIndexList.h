@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "basekit/crypto/CRCContext.h"
 #include "datacore/catalog/DBMemberOrdering.h"
 
@@ -17,6 +19,11 @@ public:
     CRC RecalculateCRC() const { return ComputeCRC(GetOrderedListPos()); }
     /// Stores the catalog's check value.
     Error SetCRC(const CRC& value);
+    /// The scripts marked to run with full access whose mark the check value does not vouch for, in key order. The
+    /// file keeps the mark twice, on the script and in its entry here: a check value that fits the scripts vouches for
+    /// every mark, one that fits the list alone only for the marks that their entries repeat, and one that fits
+    /// neither for none.
+    std::vector<HBAbstractKey> GetUnvouchedMarks() const;
 
 protected:
     /// Over the private flags and the name of each child of `entries`.

@@ -2,7 +2,9 @@
 
 #include "datacore/file/DBFileUser.h"
 #include "datacore/file/RecoverInfo.h"
+#include "datacore/resource/DBLogger.h"
 #include "engine/script/TFScriptCatalog.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -80,7 +82,13 @@ bool TFScript::DoRecover(Task& task, RecoverInfo& info) {
         return true;
     }
     // The base gives a nameless script a name.
-    const bool changed = DBCatalogMember::DoRecover(task, info);
+    bool changed = DBCatalogMember::DoRecover(task, info);
+    if (RunsWithFullAccess() && GetScriptCatalog().IsMarkUnvouched(GetKey())) {
+        SetPrivateMemberFlags(GetPrivateMemberFlags() & ~uint64_t{kRunWithFullAccess});
+        info.logger.Log(StringId::kRecoveryScriptMarkCleared, Error::kPrivilegesDamaged, GetName());
+        ++info.repairedCount;
+        changed = true;
+    }
     if (!steps->DoRecover(task, info)) return changed;
     SetChanged();
     ++info.repairedCount;

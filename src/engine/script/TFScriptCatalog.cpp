@@ -189,7 +189,21 @@ bool TFScriptCatalog::HasBeenTampered() const {
     HBPosition scripts;
     if (!HasMembers() || !SetupNodePos(scripts, GetItemPosKey())) return false;
     const CRC stored = GetStoredCRC();
-    return stored != ComputeCRC(scripts) && stored != RecalculateCRC();
+    if (stored == ComputeCRC(scripts)) return false;
+    return stored != RecalculateCRC() || !GetUnvouchedMarks().empty();
+}
+
+Error TFScriptCatalog::Recover(Task& task, RecoverInfo& info) {
+    // Judged before the members' repairs, whose commits give the list and its check value the marks as they stand.
+    mUnvouchedMarks = GetUnvouchedMarks();
+    std::ranges::sort(mUnvouchedMarks);
+    const Error error = DBCatalog::Recover(task, info);
+    mUnvouchedMarks.clear();
+    return error;
+}
+
+bool TFScriptCatalog::IsMarkUnvouched(const HBAbstractKey& key) const {
+    return std::ranges::binary_search(mUnvouchedMarks, key);
 }
 
 // Passes over every step

@@ -69,8 +69,14 @@ public:
     static Error ResetAllPrivileges(DBPrivileges& privileges);
     static bool AllPrivilegesDefaulted(const DBPrivileges& privileges);
 
-    /// Whether the stored check value matches neither the scripts nor the index list.
+    /// Whether the stored check value matches neither the scripts nor the index list, or vouches for the index list
+    /// alone while a script's mark to run with full access is missing from its entry there.
     bool HasBeenTampered() const;
+    /// Also clears each mark to run with full access that the check value does not vouch for, and logs it.
+    Error Recover(Task& task, RecoverInfo& info) override;
+    /// During a recovery: whether the script's mark to run with full access is one that the check value did not vouch
+    /// for when the recovery began.
+    bool IsMarkUnvouched(const HBAbstractKey& key) const;
 
     // Passes over every step
 
@@ -89,6 +95,8 @@ private:
     unistring GetVisibleName(const HBAbstractKey& key) const;
 
     mutable std::optional<bool> mAnyScriptEditable;
+    /// In key order.
+    std::vector<HBAbstractKey> mUnvouchedMarks;
 };
 
 }  // namespace Zelto

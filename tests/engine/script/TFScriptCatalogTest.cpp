@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "basekit/thread/Task.h"
 #include "datacore/file/RecoverInfo.h"
 #include "datacore/resource/DBLogger.h"
@@ -28,6 +30,76 @@ TEST_F(TFScriptCatalogTest, TheCheckValueShowsAFlagThatWasSetBehindTheCatalog) {
         place.PutSwapped(KPrivateMemberFlags, TFScript::kRunWithFullAccess);
     }
     EXPECT_TRUE(mDatabase.Reopen().GetScriptCatalog().HasBeenTampered());
+}
+
+/// The lines of a recovery that tell of damaged rights.
+class DamagedRightsLines : public DBLogger {
+public:
+    void LogString(const unistring& text, int code) override {
+        if (code == Error::kPrivilegesDamaged) lines.push_back(text);
+    }
+    std::vector<unistring> lines;
+};
+
+TEST_F(TFScriptCatalogTest, AMarkToRunWithFullAccessCountsOnlyWhereTheCheckValueVouchesForIt) {
+    const auto marked = [&](const HBAbstractKey& key) {
+        return (Scripts().GetPrivateMemberFlags(key) & TFScript::kRunWithFullAccess) != 0;
+    };
+    // What is changed behind the catalog, and whether the mark that the catalog gave stays through a recovery.
+    struct Case {
+        const char* what;
+        std::function<void(TFScriptCatalog&, const HBAbstractKey& plain, const HBAbstractKey& trusted)> change;
+        bool trustedKeepsMark;
+        size_t clearedMarks;
+    };
+    const Case cases[] = {
+        {"the mark on the script alone",
+         [](TFScriptCatalog& scripts, const HBAbstractKey& plain, const HBAbstractKey&) {
+             scripts.GetMemberPos(plain).PutSwapped(KPrivateMemberFlags, TFScript::kRunWithFullAccess);
+         },
+         true, 1},
+        {"the mark on a new script without an entry",
+         [](TFScriptCatalog& scripts, const HBAbstractKey&, const HBAbstractKey&) {
+             HBPosition extra = scripts.GetMemberPos(HBAbstractKey(50));
+             extra.Put(KName, unistring(u"Plain"));
+             extra.PutSwapped(KPrivateMemberFlags, TFScript::kRunWithFullAccess);
+         },
+         true, 1},
+        {"the mark in both places, and so neither check value fits",
+         [](TFScriptCatalog& scripts, const HBAbstractKey& plain, const HBAbstractKey&) {
+             for (HBPosition place : {scripts.GetMemberPos(plain), scripts.GetDataPos().At(KList + plain)}) {
+                 place.PutSwapped(KPrivateMemberFlags, TFScript::kRunWithFullAccess);
+             }
+         },
+         false, 2},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        mDatabase.Reopen();
+        for (const HBAbstractKey& key : Scripts().GetMemberKeys())
+            ASSERT_EQ(TFScript(Scripts(), key).Delete(), Error::kNone);
+        const HBAbstractKey plain = AddScript(u"Plain", {StepId::kComment});
+        const auto trusted = BeginScript(u"Trusted", {StepId::kComment});
+        trusted->SetPrivateMemberFlags(TFScript::kRunWithFullAccess);
+        ASSERT_EQ(trusted->Commit(), Error::kNone);
+        const HBAbstractKey trustedKey = trusted->GetKey();
+        EXPECT_FALSE(mDatabase.Reopen().GetScriptCatalog().HasBeenTampered());
+
+        each.change(Scripts(), plain, trustedKey);
+        EXPECT_TRUE(mDatabase.Reopen().GetScriptCatalog().HasBeenTampered());
+
+        Task task;
+        DamagedRightsLines log;
+        RecoverInfo info(log);
+        ASSERT_EQ(Scripts().Recover(task, info), Error::kNone);
+        for (const HBAbstractKey& key : Scripts().GetMemberKeys())
+            EXPECT_EQ(marked(key), key == trustedKey && each.trustedKeepsMark);
+        EXPECT_FALSE(Scripts().HasBeenTampered());
+        EXPECT_EQ(log.lines.size(), each.clearedMarks);
+        for (const unistring& line : log.lines) {
+            EXPECT_TRUE(line.ends_with(u"to run with full access; the mark is cleared.")) << line.ToUTF8();
+        }
+    }
 }
 
 TEST_F(TFScriptCatalogTest, ARestrictedAccountDoesOnlyWhatItsPrivilegesAllow) {
