@@ -10,10 +10,12 @@
 #include "cli/Terminal.h"
 #include "datacore/store/DBError.h"
 #include "engine/session/TFFileUser.h"
+#include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "host/HostEnvironment.h"
 #include "host/HostError.h"
 #include "host/HostSession.h"
 #include "host/commands/Commands.h"
+#include "host/commands/RightsNotices.h"
 #include "host/commands/TemplateCommands.h"
 #include "host/commands/TransferCommands.h"
 #include "strings/host.h"
@@ -87,8 +89,8 @@ Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser
         case Command::kSaveXML: return SaveFileAsXML(session, file, arguments.target, arguments.saveXML);
         case Command::kCopy: {
             std::vector<unistring> leftOut;
-            Error error = CopyMembers(file, *FindCopyCatalog(arguments.catalog), arguments.names, arguments.classic,
-                                      output, leftOut);
+            const CopyCatalog& catalog = *FindCopyCatalog(arguments.catalog);
+            Error error = CopyMembers(file, catalog, arguments.names, arguments.classic, output, leftOut);
             // A cancelled copy writes nothing.
             if (session.IsAbortRequested()) {
                 output.clear();
@@ -96,6 +98,9 @@ Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser
             }
             if (!error) {
                 for (const unistring& line : leftOut) session.Notify(line);
+                if (catalog.type == kObjectTransferType_Accounts) {
+                    TellAccountsWrittenDisabled(session, file, arguments.names);
+                }
             }
             return error;
         }

@@ -11,6 +11,7 @@
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "host/HostError.h"
 #include "host/HostSession.h"
+#include "host/commands/RightsNotices.h"
 #include "host/commands/StagedFile.h"
 #include "host/commands/TransferCommands.h"
 #include "strings/host.h"
@@ -160,6 +161,7 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
     if (Error error = documents.Commit()) return error;
     madeFolder.Keep();
     session.Notify(FormatLocalized(kHostSaveXMLSummary, {name}));
+    TellAccountsWrittenDisabled(session, file, {});
     return {};
 }
 

@@ -94,7 +94,7 @@ TF_XML_Result* XMLUserAccount::GetNode(TF_XML_Result* parent, bool withId) const
     if (mMember.GetKey().empty()) return nullptr;
     TF_XML_Result* node = mResults.AppendChild(sAccountElem, {}, parent, nullptr, true);
     mResults.SetAttribute(sNameAttr, mMember.GetUserAccountName(), node);
-    mResults.SetAttribute(sStatusAttr, GetStatusValue(mMember.IsEnabled()), node);
+    mResults.SetAttribute(sStatusAttr, GetStatusValue(mMember.IsEnabled() && mMember.IsIntact()), node);
     mResults.SetAttribute(sManagedByAttr, GetAccountManagerVal(mMember), node);
     if (mMember.GetUserType() == UserType::kLocal) {
         mResults.SetAttribute(sChangeOnNextLoginAttr, GetStateValue(mMember.IsForceExpire()), node);

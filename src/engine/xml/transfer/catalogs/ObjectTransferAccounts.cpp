@@ -63,7 +63,8 @@ bool ObjectTransferAccounts::CallSerializeToXML(TF_XML_Results& xml, TF_XML_Resu
     account.SetKey(GetCatalogMemberKey());
     const UserType type = account.GetUserType();
 
-    xml.SetAttribute(kXMLEngine_enable_Attribute, BoolText(account.IsEnabled()), node);
+    // An account changed outside the engine is written disabled, as recovery keeps it: a document must not seal it.
+    xml.SetAttribute(kXMLEngine_enable_Attribute, BoolText(account.IsEnabled() && account.IsIntact()), node);
     const unistring typeNumber = unistring::NumToString(static_cast<unsigned>(type));
     const unistring typeName = XMLUserAccount::GetAccountManagerVal(account);
     if (GetXMLVersion() < kVelmarXMLVersion) {

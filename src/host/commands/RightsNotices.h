@@ -1,0 +1,50 @@
+#pragma once
+
+// What a change of a file's schema does to who may do what in it, told a line at a time.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "basekit/core/Error.h"
+#include "basekit/text/unistring.h"
+#include "datacore/store/HBAbstractKey.h"
+
+namespace Zelto {
+
+class HostSession;
+class TFFileUser;
+
+/// Who may do what in a file, as a change of its schema can alter it: each account and privilege set with a digest of
+/// all that it holds, and the scripts marked to run with full access.
+class RightsSnapshot {
+public:
+    explicit RightsSnapshot(TFFileUser& file);
+
+    /// A line for each account and privilege set that is new, changed or gone in `later`, and for each script that
+    /// runs with full access there and did not before, in that order.
+    std::vector<unistring> DescribeChanges(const RightsSnapshot& later) const;
+
+private:
+    struct Member {
+        unistring name;
+        std::string digest;
+    };
+    using Members = std::map<HBAbstractKey, Member>;
+
+    Members mAccounts;
+    Members mPrivilegeSets;
+    std::map<HBAbstractKey, unistring> mScriptsWithFullAccess;
+};
+
+/// Runs the change and, when it succeeds, sets `lines` to what it did to who may do what in the file, as
+/// RightsSnapshot::DescribeChanges tells it.
+Error ChangeTellingRights(TFFileUser& file, const std::function<Error(TFFileUser&)>& change,
+                          std::vector<unistring>& lines);
+
+/// Tells the session of each enabled account of the file whose integrity value does not fit, which a document carries
+/// disabled: the accounts of `names`, or all of them when there are none.
+void TellAccountsWrittenDisabled(const HostSession& session, TFFileUser& file, const std::vector<unistring>& names);
+
+}  // namespace Zelto

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "datacore/security/DBPrivileges.h"
+#include "datacore/security/DBUserAccount.h"
+#include "engine/session/TFFileUser.h"
+#include "engine/xml/transfer/ObjectTransferTypes.h"
+#include "host/HostEnvironment.h"
+#include "host/HostSession.h"
+#include "host/commands/RightsNotices.h"
+#include "host/commands/TemplateCommands.h"
+#include "host/commands/TransferCommands.h"
+#include "support/basekit/Sandbox.h"
+#include "support/datacore/SchemaBuilder.h"
+
+namespace Zelto::Test {
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/// The "enable" attribute of the element of the account with that name.
+std::string StateOf(const std::string& document, const std::string& name) {
+    const size_t account = document.rfind("<Account ", document.find("<AccountName>" + name + "<"));
+    if (account == std::string::npos) return {};
+    const size_t state = document.find("enable=\"", account) + 8;
+    return document.substr(state, document.find('"', state) - state);
+}
+
+/// A file with the accounts Joe and Ann; Joe was given full access outside the engine, so his integrity value no
+/// longer fits.
+class RightsNoticesTest : public testing::Test {
+protected:
+    RightsNoticesTest() {
+        EXPECT_FALSE(mSession.Create(Path("shop.tfp12")));
+        EXPECT_FALSE(mSession.Open(Path("shop.tfp12"), mFile));
+        AddAccount(*mFile, u"Joe", DBPrivileges::kDataEntryOnly, u"pw");
+        AddAccount(*mFile, u"Ann", DBPrivileges::kDataEntryOnly, u"pw");
+        EXPECT_FALSE(DBUserAccount::Named(*mFile, u"Joe").GetDataPos().Put(KPrivilegeDefs, DBPrivileges::kFullAccess));
+    }
+    ~RightsNoticesTest() override { EXPECT_FALSE(mSession.CloseFileUser(mFile)); }
+
+    UniversalPath Path(const std::string& name) const {
+        return UniversalPath::FromPosixPath((mFolder / name).string());
+    }
+
+    const HostEnvironment mEnvironment;
+    TempFolder mFolder;
+    std::vector<unistring> mNotices;
+    HostSession mSession{DBAuthenticationInfo::sEmptyInfo, [this](const unistring& line) { mNotices.push_back(line); }};
+    std::shared_ptr<TFFileUser> mFile;
+};
+
+TEST_F(RightsNoticesTest, AnAccountChangedOutsideTheEngineIsWrittenDisabledWithANotice) {
+    const unistring notice =
+        u"The account \"Joe\" was changed outside the application and is written disabled (error 808)";
+    ASSERT_FALSE(SaveFileAsXML(mSession, *mFile, Path("shop.xml"), {}));
+    EXPECT_EQ(mNotices.back(), notice);
+    unistring copied;
+    std::vector<unistring> leftOut;
+    ASSERT_FALSE(CopyMembers(*mFile, *FindCopyCatalog(u"accounts"), {u"Joe", u"Ann"}, false, copied, leftOut));
+    mNotices.clear();
+    TellAccountsWrittenDisabled(mSession, *mFile, {u"Ann"});
+    EXPECT_TRUE(mNotices.empty());
+    TellAccountsWrittenDisabled(mSession, *mFile, {});
+    EXPECT_EQ(mNotices, std::vector<unistring>{notice});
+
+    for (const std::string& document : {ReadText(mFolder / "shop.xml"), copied.ToUTF8()}) {
+        EXPECT_EQ(StateOf(document, "Joe"), "False");
+        EXPECT_EQ(StateOf(document, "Ann"), "True");
+    }
+
+    // A file made from the save keeps Joe disabled, with a value that fits.
+    ASSERT_FALSE(CreateFromDocument(mSession, Path("made.tfp12"), Path("shop.xml"), {}));
+    std::shared_ptr<TFFileUser> made;
+    ASSERT_FALSE(mSession.Open(Path("made.tfp12"), made));
+    const DBUserAccount joe = DBUserAccount::Named(*made, u"Joe");
+    EXPECT_TRUE(joe.IsIntact() && !joe.IsEnabled() && joe.HasFullAccess());
+    EXPECT_TRUE(DBUserAccount::Named(*made, u"Ann").IsEnabled());
+    EXPECT_FALSE(mSession.CloseFileUser(made));
+}
+
+}  // namespace
+}  // namespace Zelto::Test
