@@ -1,5 +1,6 @@
 import hashlib
 import pathlib
+import xml.etree.ElementTree as ElementTree
 
 import pytest
 
@@ -128,3 +129,64 @@ def test_addon_errors_change_no_file(tessaform, kit, shop):
     assert not [path for path in pathlib.Path(".").iterdir() if path.name.startswith(".tessaform")]
     for line in "addon", "addon list", "addon install db.tfp12", "addon uninstall db.tfp12", "addon remove db.tfp12":
         tessaform(*line.split(), status=2)
+
+
+def security_names(tessaform, file):
+    """The accounts and the privilege sets of the file, by name."""
+    accounts = ElementTree.fromstring(tessaform("copy", file, "accounts").stdout)
+    sets = ElementTree.fromstring(tessaform("copy", file, "privileges").stdout)
+    return ([name.text for name in accounts.iter("AccountName")],
+            [element.get("name") for element in sets.iter("PrivilegeSet")])
+
+
+def test_an_addon_brings_no_accounts_or_rights_and_names_its_scripts_with_full_access(tessaform, shop):
+    # The full-access account may mark a script to run with full access, and the paste says so.
+    copied = tessaform("copy", shop, "scripts", "Shout").stdout
+    elevated = copied.replace('id="2" name="Shout"', 'id="90" name="Elevated"').replace('runwithfullaccess="False"',
+                                                                       'runwithfullaccess="True"')
+    pasted = tessaform("paste", shop, stdin=elevated).stderr.splitlines()
+    assert pasted[-1] == 'The script "Elevated" runs with full access'
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit")
+    # A crafted package: besides the shop, an account with full access whose password its author chose, and a
+    # privilege set of its own.
+    tessaform("save-xml", shop, "shop.xml")
+    saved = ElementTree.parse("shop.xml").getroot().find("Structure/AddAction")
+    accounts = saved.find("AccountsCatalog")
+    members = accounts.find("ObjectList")
+    for account in list(members):
+        if account.find("Authentication/AccountName").text != "Reader":
+            members.remove(account)
+    intruder = members.find("Account")
+    intruder.set("id", "7")
+    intruder.find("Authentication/AccountName").text = "Intruder"
+    intruder.find("PrivilegeSetReference").attrib.update({"id": "1", "name": "[Full Access]"})
+    sets = saved.find("PrivilegeSetsCatalog")
+    for privilege_set in list(sets.find("ObjectList")):
+        if privilege_set.get("name") != "Readers":
+            sets.find("ObjectList").remove(privilege_set)
+    sets.find("ObjectList/PrivilegeSet").attrib.update({"id": "8", "name": "Everything"})
+    # And a replacement of the file's own account Admin, with that password.
+    admin = ElementTree.fromstring(ElementTree.tostring(intruder))
+    admin.find("Authentication/AccountName").text = "Admin"
+    template = ElementTree.parse("packages/Kit/template.xml")
+    template.getroot().find("Structure/AddAction").extend([sets, accounts])
+    replace = ElementTree.SubElement(template.getroot().find("Structure"), "ReplaceAction")
+    ElementTree.SubElement(replace, "replace", {"type": "Account", "id": "2", "name": "Admin"}).append(admin)
+    template.write("packages/Kit/template.xml", encoding="utf-8", xml_declaration=True)
+
+    before = security_names(tessaform, "db.tfp12")
+    installed = tessaform("addon", "install", "db.tfp12", "packages/Kit").stderr.splitlines()
+    assert installed[-4].startswith('Installed "packages/Kit"')
+    assert installed[-3:] == [
+        "Passed over the package's accounts (2): an add-on brings no accounts or rights",
+        "Passed over the package's privilege sets (1): an add-on brings no accounts or rights",
+        'The script "Elevated" runs with full access',
+    ]
+    # Admin still signs in without a password.
+    assert security_names(tessaform, "db.tfp12") == before
+    tessaform.environment["TESSAFORM_PASSWORD"] = "secret"
+    tessaform.fails("scripts", "db.tfp12", "--account", "Intruder", code=212, naming="db.tfp12")
+    del tessaform.environment["TESSAFORM_PASSWORD"]
+    tessaform("addon", "uninstall", "db.tfp12", "Kit")
+    assert security_names(tessaform, "db.tfp12") == before
+    assert "Elevated" not in tessaform("scripts", "db.tfp12").stdout.split()

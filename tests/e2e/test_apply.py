@@ -146,3 +146,61 @@ def test_patch_errors(tessaform, shop):
     tessaform.fails("patch", "shop.xml", "shop.xml", "p.xml", code=800, naming="p.xml")
     assert not [path for path in pathlib.Path(".").iterdir() if path.name.startswith(".tessaform")]
     tessaform("patch", "shop.xml", "shop.xml", status=2)
+
+
+def test_a_document_that_changes_who_may_do_what_says_so_line_by_line(tessaform, made):
+    """A patch that adds a privilege set with an account in it and a script that runs with full access, and
+    describes the shop's set Readers anew: each is named after the summary, once."""
+    document = ElementTree.parse(one_new_script("shop.xml", "DEVodovizIravPatch"))
+    add = document.getroot().find("Structure/AddAction")
+    add.find("ScriptCatalog/Script/Options").set("runwithfullaccess", "True")
+    saved = ElementTree.parse("shop.xml").getroot().find("Structure/AddAction")
+    sets = saved.find("PrivilegeSetsCatalog")
+    readers = next(each for each in sets.find("ObjectList") if each.get("name") == "Readers")
+    for each in list(sets.find("ObjectList")):
+        sets.find("ObjectList").remove(each)
+    clerks = ElementTree.fromstring(ElementTree.tostring(readers))
+    clerks.attrib.update({"id": "9", "name": "Clerks"})
+    clerks.remove(clerks.find("UUID"))
+    sets.find("ObjectList").append(clerks)
+    accounts = saved.find("AccountsCatalog")
+    reader = next(each for each in accounts.find("ObjectList")
+                  if each.find("Authentication/AccountName").text == "Reader")
+    for each in list(accounts.find("ObjectList")):
+        accounts.find("ObjectList").remove(each)
+    reader.set("id", "9")
+    reader.remove(reader.find("UUID"))
+    reader.find("Authentication/AccountName").text = "Clerk"
+    reader.find("PrivilegeSetReference").attrib.update({"id": "9", "name": "Clerks"})
+    accounts.find("ObjectList").append(reader)
+    add.insert(0, sets)
+    add.insert(1, accounts)
+    described = ElementTree.fromstring(ElementTree.tostring(readers))
+    described.find("Description").text = "Readers of the shop"
+    replace = ElementTree.SubElement(ElementTree.SubElement(document.getroot().find("Structure"), "ReplaceAction"),
+                                     "replace", {"type": "PrivilegeSet", "id": "4", "name": "Readers",
+                                                 "UUID": readers.find("UUID").text})
+    replace.append(described)
+    document.write("rights.xml", encoding="utf-8", xml_declaration=True)
+
+    applied = tessaform("apply", made, "rights.xml").stderr.splitlines()
+    assert applied[-5].startswith('Applied "')
+    assert applied[-4:] == [
+        'Added the account "Clerk"',
+        'Changed the privilege set "Readers"',
+        'Added the privilege set "Clerks"',
+        'The script "Hello" runs with full access',
+    ]
+    # The account came with its set and its password.
+    tessaform.environment["TESSAFORM_PASSWORD"] = "secret"
+    tessaform("scripts", made, "--account", "Clerk")
+
+
+def test_a_paste_names_the_accounts_and_privilege_sets_it_adds_and_nothing_else(tessaform, shop):
+    for catalog, name, line in ("privileges", "Readers", 'Added the privilege set "Readers"'), (
+            "accounts", "Reader", 'Added the account "Reader"'):
+        copied = tessaform("copy", shop, catalog, name).stdout
+        assert tessaform("paste", "db.tfp12", stdin=copied).stderr.splitlines()[-2:] == [
+            'Pasted "-" into "' + str(pathlib.Path("db.tfp12").absolute()) + '"', line]
+    tessaform("copy", shop, "scripts", "Shout", stdout=open("shout.xml", "w"))
+    assert tessaform("paste", "db.tfp12", "shout.xml").stderr.splitlines()[-1].startswith('Pasted "')

@@ -96,6 +96,9 @@ public:
 
     Error InstallAddon(const unistring& identifier, DBFileUser& file, const unistring& language, const unistring* name,
                        Task* task, TFWindowModel* window) override;
+    /// What the last installation passed over: the members of the security catalogs in its package, by the catalog's
+    /// component bit. A package brings no accounts or rights: what it holds of them is left out.
+    const std::map<DatabaseComponentFlags, uint64_t>& GetPassedOverSecurity() const { return mPassedOverSecurity; }
     /// `name`, or `name` with the first free number from 2 to 199 among the file's installations.
     unistring GetUniqueInstalledAddonName(const unistring& name, const DBFileUser& file) const;
     LayoutObject* GenerateLayoutObjects(const unistring& instanceId, TFWindowModel* window, const CoordPoint& point,
@@ -140,6 +143,7 @@ private:
     std::map<unistring, LocalizedMap, CaseInsensitiveLess> mLocalized;
     std::map<int32_t, std::vector<InstalledAddonsBookkeepingEntry_t>> mInstalled;
     const DBSession* mSession;
+    std::map<DatabaseComponentFlags, uint64_t> mPassedOverSecurity;
 };
 
 }  // namespace Zelto

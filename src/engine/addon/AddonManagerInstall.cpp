@@ -31,6 +31,9 @@ using Director = DynamicTemplateXML_Director;
 using Component = DynamicTemplateXML_DirectorInterface::Component;
 using Mode = ObjectTransferProcessingMode;
 
+/// The catalogs that an installation reads from a package's template: those that a package writer puts there.
+constexpr Director::DatabaseComponentFlags kPackageComponents = Component::kAllButRecordsAndSecurity;
+
 /// After the first, names are tried with the numbers up to this one.
 constexpr int kLastUniqueNameNumber = 199;
 
@@ -80,6 +83,7 @@ UniversalPath PackageFile(const UniversalPath& packageFolder, const unistring& r
 
 Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, const unistring& language,
                                  const unistring* name, Task*, TFWindowModel* window) {
+    mPassedOverSecurity.clear();
     if (!file.HasGlobalAccess()) return Error::kNoPrivilege;
     Director* director = ConcreteDirector();
     if (!director) return Error::kCommandUnavailable;
@@ -133,11 +137,14 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
         director->SETUP_State(state);
     };
 
-    setUpPass(window, Component::kAllButRecords);
+    // An add-on brings no accounts or rights, which only the person installing it could say who gets: the schema
+    // pass reads what a package writer puts in a package, and leaves out what a crafted one holds besides.
+    setUpPass(window, kPackageComponents);
 
     director->PreflightModifyXMLForTempateTable(document);
     director->PreflightModifyXML(document);
-    Error result = director->ModifyFileWithXML(file, document, Component::kAllButRecords, true);
+    Error result = director->ModifyFileWithXML(file, document, kPackageComponents, true);
+    mPassedOverSecurity = director->GetPassedOverSecurity();
     if (!result && !mTemplateTableMode) {
         record.addonIdentifier = addon.identifier;
         record.installedName = GetUniqueInstalledAddonName(chosenName, file);
@@ -163,6 +170,7 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
     if (!director->GetXMLFromFile(recordsPath, records, director->GetXMLSupport())) return Unreadable(recordsPath);
     setUpPass(nullptr, Component::kRecordsOnly);
     result = director->ModifyFileWithXML(file, records, Component::kRecordsOnly, false);
+    for (const auto& [bit, count] : director->GetPassedOverSecurity()) mPassedOverSecurity[bit] += count;
     director->RELEASE_State(nullptr);
     return AboutMember(recordsPath, result);
 }

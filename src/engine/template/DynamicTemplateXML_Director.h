@@ -340,6 +340,9 @@ public:
     TFWindowModel* GetWindowContext() const { return mWindowContext; }
     const unistring& GetOwnerContext() const { return mOwnerContext; }
     const DTXMLDIR_STATE_INIT_t& GetSessionRecord() const { return mSessionRecord; }
+    /// The members of the security catalogs that the last modification passed over, by the catalog's component bit,
+    /// because its mask left the catalog out: those that the document's structure adds, replaces or deletes.
+    const std::map<DatabaseComponentFlags, uint64_t>& GetPassedOverSecurity() const { return mPassedOverSecurity; }
 
     /// Whether the catalogs that the document adds to or modifies, of the kinds whose bit is clear in `skipBits`,
     /// cannot all be opened for change.
@@ -665,6 +668,8 @@ private:
     /// Keeps the reader's failure as the run's records failure, when the run has none yet, counts it as failed and
     /// logs it.
     void KeepRecordsFailure(const DataTransferRecords& reader);
+    /// Whether the run's mask leaves out the security catalog of that kind; if so, counts the member as passed over.
+    bool PassesOverSecurity(DynTempXML_ProcessingInfo::Kind kind);
     /// Writes the members of one catalog, or the steps of one script, as a definition file.
     Error WriteDefinitionFile(const DBFileUser& file, uint16_t type, DBCatalog& catalog, DBCatalog* second,
                               bool creatingTemplates, const UniversalPath& path, TFScript* script = nullptr);
@@ -727,6 +732,9 @@ protected:
     /// A deserialize log that also keeps the first failure that it is told of.
     class DeserializeLog;
     std::shared_ptr<DBLogger> mDeserializeLogger;
+    /// The mask of the modification under way.
+    DatabaseComponentFlags mModifyMask = Component::kAll;
+    std::map<DatabaseComponentFlags, uint64_t> mPassedOverSecurity;
     int32_t mSucceededTally = 0;
     int32_t mFailedTally = 0;
     /// Why the records of the current run did not come in whole: nothing further of them is read, and the run fails.

@@ -67,6 +67,10 @@ public:
         static constexpr DatabaseComponentFlags kLibrary = 0x40000;
         static constexpr DatabaseComponentFlags kPersistentStores = 0x80000;
 
+        /// Who may sign in and what each account may do.
+        static constexpr DatabaseComponentFlags kSecurity =
+            kFileAccess | kExtendedPrivileges | kPrivilegeSets | kAccounts;
+
         static constexpr DatabaseComponentFlags kAll = 0xFFFFF;
         static constexpr DatabaseComponentFlags kAllButRecords = 0xFFDFF;
         static constexpr DatabaseComponentFlags kAllButRecordsAndSecurity = 0xF0DFF;

@@ -260,6 +260,8 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
 
     TF_XML_Result* root = document ? ObjectTransferUtility::GetXML2HeaderNode(*document, mode) : nullptr;
     if (!root) return Error::kDataMissing;
+    mModifyMask = mask;
+    mPassedOverSecurity.clear();
 
     DBSchema schema(file);
     // Without the right to change the file the readers fail one by one; the run still walks the document.
@@ -348,7 +350,13 @@ void DynamicTemplateXML_Director::ModifyStructureAddAction(DBFileUser& file, DBS
         if (mFailedTally != 0 || TaskStopped()) return;
         for (const AddReader& reader : kAddReaders) {
             if (!Named(child, reader.element)) continue;
-            if (!(mask & reader.bit)) break;
+            if (!(mask & reader.bit)) {
+                TF_XML_Result* members = document->GetNextChildByName(kXMLEngine_ObjectList_Tag, child);
+                if ((reader.bit & Component::kSecurity) && members) {
+                    mPassedOverSecurity[reader.bit] += CountChildren(document, members);
+                }
+                break;
+            }
             if (reader.schemaReader) {
                 (this->*reader.schemaReader)(&file, schema, document, child);
             } else {
@@ -382,6 +390,22 @@ void DynamicTemplateXML_Director::KeepRecordsFailure(const DataTransferRecords& 
     if (!mDeserializeLogger) return;
     const ExtendedError* detail = failure.GetExtendedError();
     mDeserializeLogger->LogString(detail ? detail->GetText() : unistring(), failure.GetNumber());
+}
+
+bool DynamicTemplateXML_Director::PassesOverSecurity(DynTempXML_ProcessingInfo::Kind kind) {
+    using Kind = DynTempXML_ProcessingInfo::Kind;
+    constexpr std::pair<Kind, DatabaseComponentFlags> kSecurityKinds[] = {
+        {Kind::kAccounts, Component::kAccounts},
+        {Kind::kPrivilegeSets, Component::kPrivilegeSets},
+        {Kind::kExtendedPrivileges, Component::kExtendedPrivileges},
+        {Kind::kFileAccess, Component::kFileAccess},
+    };
+    for (const auto& [each, bit] : kSecurityKinds) {
+        if (each != kind || (mModifyMask & bit)) continue;
+        ++mPassedOverSecurity[bit];
+        return true;
+    }
+    return false;
 }
 
 void DynamicTemplateXML_Director::LogModifySummary() {

@@ -18,6 +18,7 @@
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
 #include "host/HostError.h"
 #include "host/HostSession.h"
+#include "host/commands/RightsNotices.h"
 #include "host/commands/StagedFile.h"
 #include "host/commands/TransferCommands.h"
 #include "strings/host.h"
@@ -181,8 +182,27 @@ Error PlaceLayoutObjects(AddonWork& work, const Installed& installed, TFWindowMo
     return layout.IsOpen() ? layout.Commit(true) : Error();
 }
 
+/// The lines that tell what the installation passed over of its package: the members of each security catalog.
+void DescribePassedOver(const AddonManager& manager, std::vector<unistring>& lines) {
+    constexpr std::pair<IAddonManager::DatabaseComponentFlags, ResourceId> kCatalogWords[] = {
+        {Component::kAccounts, kHostAccountsWord},
+        {Component::kPrivilegeSets, kHostPrivilegeSetsWord},
+        {Component::kExtendedPrivileges, kHostExtendedPrivilegesWord},
+        {Component::kFileAccess, kHostFileAccessWord},
+    };
+    const auto& passedOver = manager.GetPassedOverSecurity();
+    for (const auto& [bit, word] : kCatalogWords) {
+        const auto count = passedOver.find(bit);
+        if (count == passedOver.end() || count->second == 0) continue;
+        lines.push_back(
+            FormatLocalized(kHostSecurityPassedOver, {Localized(word), unistring::NumToString(count->second)}));
+    }
+}
+
 /// Installs the add-on that `package` names: the command's subject, or the folder that its archive was unpacked in.
-Error Install(HostSession& session, TFFileUser& file, const AddonCommand& command, const unistring& package) {
+/// `notes` tells what the installation left out of the package, and what it did to who may do what.
+Error Install(HostSession& session, TFFileUser& file, const AddonCommand& command, const unistring& package,
+              std::vector<unistring>& notes) {
     if (Error error = NeedsSchemaRights(file)) return error;
     AddonWork work(session);
     const Available* addon = work.Find(package);
@@ -194,8 +214,14 @@ Error Install(HostSession& session, TFFileUser& file, const AddonCommand& comman
     (void)work.GetInstalled(file);
     TFWindowModel* window = nullptr;
     if (Error error = session.OpenLayout(file, command.layout, window)) return error;
-    const Error error = work.Manager().InstallAddon(identifier, file, unistring(kLanguage),
-                                                    command.name.empty() ? nullptr : &command.name, nullptr, window);
+    std::vector<unistring> rights;
+    const auto install = [&](TFFileUser& target) {
+        return work.Manager().InstallAddon(identifier, target, unistring(kLanguage),
+                                           command.name.empty() ? nullptr : &command.name, nullptr, window);
+    };
+    const Error error = ChangeTellingRights(file, install, rights);
+    if (const auto* manager = dynamic_cast<const AddonManager*>(&work.Manager())) DescribePassedOver(*manager, notes);
+    notes.insert(notes.end(), rights.begin(), rights.end());
     if (error == Error::kFileExists) {
         return HostError(error.GetCode(), kHostAddonSubject, command.subject, Localized(kHostAlreadyInstalled));
     }
@@ -264,6 +290,7 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
     UniversalPath package;
     UnpackedArchive archive;
     unistring installed = subject;
+    std::vector<unistring> notes;
     if (action == AddonAction::kInstall && IsArchive(subject)) {
         if (Error error = archive.Unpack(subject)) {
             if (error == Error::kFileExists) {
@@ -275,7 +302,7 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
     }
     const auto change = [&](TFFileUser& file) {
         switch (action) {
-            case AddonAction::kInstall: return Install(session, file, *this, installed);
+            case AddonAction::kInstall: return Install(session, file, *this, installed, notes);
             case AddonAction::kUninstall: return Uninstall(session, file, *this);
             default: return Pack(session, file, *this, path, package);
         }
@@ -292,6 +319,7 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
         case AddonAction::kUninstall: session.Notify(FormatLocalized(kHostAddonUninstalled, {subject, name})); break;
         default: session.Notify(FormatLocalized(kHostAddonPacked, {name, package.GetCommandLineFormat()})); break;
     }
+    for (const unistring& line : notes) session.Notify(line);
     return {};
 }
 

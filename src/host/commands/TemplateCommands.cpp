@@ -19,6 +19,7 @@
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "host/HostError.h"
 #include "host/HostSession.h"
+#include "host/commands/RightsNotices.h"
 #include "host/commands/StagedFile.h"
 #include "host/commands/TransferCommands.h"
 #include "strings/host.h"
@@ -115,7 +116,7 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
     Director director;
     director.SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());
     director.SetProcessingMode(kind->mode);
-    const auto apply = [&](TFFileUser& file) -> Error {
+    const auto modify = [&](TFFileUser& file) -> Error {
         if (!file.HasAccess(Privilege::kManageDatabase)) {
             return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
         }
@@ -135,8 +136,11 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
         }
         return error;
     };
+    std::vector<unistring> rights;
+    const auto apply = [&](TFFileUser& file) { return ChangeTellingRights(file, modify, rights); };
     if (Error error = ChangeThroughCopy(session, path, source, apply)) return error;
     session.Notify(FormatLocalized(kHostApplySummary, {source, path.GetCommandLineFormat()}));
+    for (const unistring& line : rights) session.Notify(line);
     return {};
 }
 

@@ -44,6 +44,7 @@
 #include "host/HostError.h"
 #include "host/HostSchemaItems.h"
 #include "host/HostSession.h"
+#include "host/commands/RightsNotices.h"
 #include "host/commands/StagedFile.h"
 #include "strings/host.h"
 
@@ -450,10 +451,15 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const u
 Error PasteDocument(HostSession& session, const UniversalPath& path, const unistring& document,
                     const unistring& source) {
     std::vector<unistring> missing;
-    const auto paste = [&](TFFileUser& file) { return PasteInto(file, document, source, missing); };
+    std::vector<unistring> rights;
+    const auto paste = [&](TFFileUser& file) {
+        return ChangeTellingRights(
+            file, [&](TFFileUser& target) { return PasteInto(target, document, source, missing); }, rights);
+    };
     if (Error error = ChangeThroughCopy(session, path, source, paste)) return error;
     session.Notify(FormatLocalized(kHostPasteSummary, {source, path.GetCommandLineFormat()}));
     for (const unistring& line : missing) session.Notify(line);
+    for (const unistring& line : rights) session.Notify(line);
     return {};
 }
 
