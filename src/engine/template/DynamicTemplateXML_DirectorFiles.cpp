@@ -256,7 +256,9 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
         // Add-ons check their locks over the whole document first, so they read it whole.
         Document document;
         if (!GetXMLFromFile(path, document, mXMLSupport)) return Error::kXMLParseFailed;
-        return DeserializeFileFromXMLRecords(file, document, mask, false);
+        const Error error = DeserializeFileFromXMLRecords(file, document, mask, false);
+        stored = !mRecordsFailure.IsOK();
+        return error;
     }
     const RefCountedObjPtr<TF_XML_Parser> parser = mXMLSupport->GetParser(TF_XML_Parser::kSAX);
     if (!parser) return Error::kXMLParseFailed;

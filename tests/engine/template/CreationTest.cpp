@@ -480,6 +480,33 @@ TEST_F(CreationTest, RecordsAreReadRowByRowAndADamagedDocumentLeavesNoHalfFilled
     ASSERT_FALSE(Session().CloseFileUser(made));
 }
 
+TEST_F(CreationTest, ACellOfARepetitionThatItsFieldLacksFailsTheCreationWhetherOrNotRecordsMustRead) {
+    const UniversalPath source = WriteTemplate();
+    const size_t at = savedRecords.find(" repetition=\"1\"", savedRecords.find("<Row id=\"2\""));
+    ASSERT_NE(at, std::string::npos) << savedRecords;
+    std::string refused = savedRecords;
+    refused.replace(at, std::string(" repetition=\"1\"").size(), " repetition=\"3\"");
+    std::ofstream(work / "record.xml", std::ios::binary | std::ios::trunc) << refused;
+    director.SetProcessingMode(13);
+    std::shared_ptr<DBFileUser> made;
+    DBError error;
+    EXPECT_FALSE(director.CreateDatabaseFromDynamicTemplateXML(source, Target(), Session(), made, error));
+    EXPECT_EQ(error, Error::kRepetitionInvalid);
+    const ExtendedError* detail = Error(error).GetExtendedError();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_NE(detail->GetText().find(u"row 2"), unistring::npos) << detail->GetText();
+    EXPECT_NE(detail->GetText().find(u"\"Notes\""), unistring::npos) << detail->GetText();
+    EXPECT_EQ(director.GetFailedRecordsPath().GetName(), u"record.xml");
+    EXPECT_EQ(made, nullptr);
+    EXPECT_FALSE(Target().Exists());
+
+    std::ofstream(work / "record.xml", std::ios::binary | std::ios::trunc) << savedRecords;
+    ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(source, Target(), Session(), made, error)) << error;
+    EXPECT_TRUE(director.GetFailedRecordsPath().IsEmpty());
+    EXPECT_EQ(DBRecordSet::Create(*made, TableNamed(*made, u"Notes"))->GetRowCount(), 2);
+    ASSERT_FALSE(Session().CloseFileUser(made));
+}
+
 TEST_F(CreationTest, FromTextAFileIsMadeOnlyWhenTheTemplateApplies) {
     // A template of the kind that text creations read.
     saved = Render(Save(kSaved & ~Component::kRecords, 4));
