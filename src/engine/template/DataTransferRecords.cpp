@@ -271,15 +271,16 @@ namespace {
 constexpr int64_t kRowsPerReport = 4096;
 
 /// Tells the task of the rows of a table written before the one at the position, every so many rows, and of the rest
-/// once there are no more.
-void TellWrittenRows(Task* task, int64_t position, bool more) {
-    if (!task) return;
+/// once there are no more. False when the task is stopped: the rows end there, and the document is cut short.
+bool TellWrittenRows(Task* task, int64_t position, bool more) {
+    if (!task) return true;
     const int64_t written = position - 1;
     if (!more) {
         if (written % kRowsPerReport != 0) (void)task->Continue(task->GetCurrent() + written % kRowsPerReport);
     } else if (written > 0 && written % kRowsPerReport == 0) {
-        (void)task->Continue(task->GetCurrent() + kRowsPerReport);
+        return task->Continue(task->GetCurrent() + kRowsPerReport);
     }
+    return true;
 }
 
 }  // namespace
@@ -299,8 +300,7 @@ void DataTransferRecords::DeferRows(TF_XML_Results& xml, TF_XML_Result* rowList,
         if (index == 0) *cursor = DBRecordCursor(set, KBegin);
         const auto position = static_cast<int64_t>(index) + 1;
         const bool more = position <= count && cursor->GetNext();
-        TellWrittenRows(task, position, more);
-        if (!more) return false;
+        if (!TellWrittenRows(task, position, more) || !more) return false;
         writer->XMLSerialize_Row(scratch, parent, *cursor, fields, position);
         return true;
     });
@@ -309,8 +309,7 @@ void DataTransferRecords::DeferRows(TF_XML_Results& xml, TF_XML_Result* rowList,
         if (index == 0) *cursor = DBRecordCursor(set, KBegin);
         const auto position = static_cast<int64_t>(index) + 1;
         const bool more = position <= count && cursor->GetNext();
-        TellWrittenRows(task, position, more);
-        if (!more) return false;
+        if (!TellWrittenRows(task, position, more) || !more) return false;
         writer->WriteRowText(tree, out, depth, *cursor, fields, position);
         return true;
     });

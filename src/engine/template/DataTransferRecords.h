@@ -87,7 +87,8 @@ public:
     void SetDeferRows(bool defer) { mDeferRows = defer; }
     bool GetDeferRows() const { return mDeferRows; }
     /// The task that hears of the deferred rows as they are written: one step a row, told every few thousand rows and
-    /// at the end of each table, on the thread that writes the document. None at first.
+    /// at the end of each table, on the thread that writes the document. A stopped task ends the rows where it is
+    /// told, so that the document comes out cut short: whoever writes it asks the task. None at first.
     void SetRowTask(Task* task) { mRowTask = task; }
 
 private:

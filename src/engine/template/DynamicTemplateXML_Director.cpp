@@ -142,9 +142,7 @@ void DynamicTemplateXML_Director::SetSolutionFileReference(HBSerialKey<5> fileRe
     }
 }
 
-void DynamicTemplateXML_Director::ContinueTask() {
-    if (mTask) (void)mTask->Step();
-}
+bool DynamicTemplateXML_Director::ContinueTask() { return !mTask || mTask->Step(); }
 
 bool DynamicTemplateXML_Director::TaskStopped() const { return mTask && mTask->IsAborted(); }
 

@@ -528,8 +528,9 @@ protected:
     /// it added to the transfer's counts goes to the tallies.
     void TallyMemberElement(const ObjectTransferBase& transfer, bool memberElement, uint32_t createdBefore,
                             uint32_t errorsBefore);
-    /// Tells the task, when there is one, that one more step is done; its answer is not used.
-    void ContinueTask();
+    /// Tells the task, when there is one, that one more step is done. False once the task is stopped: the loops over
+    /// members end there, so that a cancelled run ends after the member in hand.
+    bool ContinueTask();
     /// Whether the task, when there is one, has been told to stop, by its handler or by the user.
     bool TaskStopped() const;
     bool LocalisationHandedOn() const { return mStringsManager && !mSuppressLocalization; }

@@ -101,7 +101,7 @@ uint32_t DynamicTemplateXML_Director::WriteCatalogMembers(ObjectTransferBase& tr
             (void)catalog.MakeMember(key)->CallSerializeToXML(*document, element, &transfer);
             ++count;
         }
-        ContinueTask();
+        if (!ContinueTask()) break;
     }
     return count;
 }
@@ -182,7 +182,7 @@ void DynamicTemplateXML_Director::ReadCatalogMembers(ObjectTransferBase& transfe
                 member->Abort();
             }
         }
-        ContinueTask();
+        if (!ContinueTask()) break;
     }
 }
 
@@ -251,7 +251,7 @@ uint32_t DynamicTemplateXML_Director::ProcessValueListsOptionsXML(DBFileUser* fi
                 transfer->SetCatalogMemberKey(&key);
                 (void)transfer->CallDeserializeFromXML(*document, child, transfer.get());
             }
-            ContinueTask();
+            if (!ContinueTask()) break;
         }
     }
     (void)catalog.Commit(false);

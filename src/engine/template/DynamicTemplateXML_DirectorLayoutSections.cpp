@@ -62,7 +62,7 @@ uint32_t DynamicTemplateXML_Director::ProcessLayoutsXML(DBFileUser* file, Docume
         (void)scratch->CallDeserializeFromXML(*document, child, transfer.get());
         TallyMemberElement(*transfer, child->name.CaseInsensitiveEqual(kXMLEngine_Layout_Tag), createdBefore,
                            errorsBefore);
-        ContinueTask();
+        if (!ContinueTask()) break;
     }
     return 0;
 }
@@ -141,7 +141,7 @@ uint32_t DynamicTemplateXML_Director::ProcessModifyLayoutsXML(DBFileUser* file, 
                 layouts.SetObjectStore(&store);
                 for (TF_XML_Result* object = xml.GetFirstChild(objects); object; object = object->next) {
                     (void)layouts.XMLDeserialize_Object(xml, object, body, &store.GetRoot(), layout);
-                    ContinueTask();
+                    if (!ContinueTask()) break;
                 }
                 layouts.SetObjectStore(nullptr);
             }
@@ -186,7 +186,7 @@ uint32_t DynamicTemplateXML_Director::CreateThemesXML(const DBFileUser* file, Do
             (void)theme.CallSerializeToXML(*document, element, transfer.get());
             ++count;
         }
-        ContinueTask();
+        if (!ContinueTask()) break;
     }
     EmbedCatalogLevels(*transfer, catalog, document, element, kTagListAlways | kSourceUUID | kOwnUUID, count);
     return 1;

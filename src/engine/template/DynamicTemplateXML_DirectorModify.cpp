@@ -296,7 +296,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
                         } else if (Named(child, kXMLEngine_LayoutCatalog_Tag)) {
                             ProcessModifyLayoutsXML(&file, document, child);
                         }
-                        ContinueTask();
+                        if (!ContinueTask()) break;
                     }
                 } else if (Named(action, kXMLEngine_DeleteAction_Tag)) {
                     ProcessDeleteActions(file, schema, document, action);
@@ -311,7 +311,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
                     if (Named(child, kXMLEngine_Records_Tag) && (mask & Component::kRecords) && !mRecordsFailure) {
                         ProcessRecordsXML(&file, schema, document, child);
                     }
-                    ContinueTask();
+                    if (!ContinueTask()) break;
                 }
             }
         } else if (Named(section, kXMLEngine_Metadata_Tag)) {
@@ -328,7 +328,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
                 ProcessDirectivesXML_Addon_Relationships(&file, schema, document, section);
             }
         }
-        ContinueTask();
+        if (!ContinueTask()) break;
     }
 
     const bool stopped = TaskStopped();
@@ -364,7 +364,7 @@ void DynamicTemplateXML_Director::ModifyStructureAddAction(DBFileUser& file, DBS
             }
             break;
         }
-        ContinueTask();
+        if (!ContinueTask()) break;
     }
 }
 

@@ -149,7 +149,7 @@ uint32_t DynamicTemplateXML_Director::ProcessDBLibraryXML(DBFileUser* file, Docu
             (void)member->CallDeserializeFromXML(*document, child, transfer.get());
             TallyMemberElement(*transfer, /*memberElement*/ true, createdBefore, errorsBefore);
             (void)member->Commit(false);
-            ContinueTask();
+            if (!ContinueTask()) break;
         }
     }
     (void)catalog.Commit(false);
@@ -171,7 +171,7 @@ uint32_t DynamicTemplateXML_Director::ProcessPersistentDatasXML(DBFileUser* file
                 (void)transfer->CallDeserializeFromXML(*document, child, transfer.get());
                 TallyMemberElement(*transfer, /*memberElement*/ true, createdBefore, errorsBefore);
             }
-            ContinueTask();
+            if (!ContinueTask()) break;
         }
     }
     (void)catalog.Commit(false);
@@ -305,7 +305,7 @@ uint32_t DynamicTemplateXML_Director::ProcessTablesXML(DBFileUser* file, DBSchem
                 (void)alias.Commit(false);
             }
         }
-        ContinueTask();
+        if (!ContinueTask()) break;
     }
     transfer->SetProcessingInfo(nullptr);
     (void)schema.Commit();
@@ -352,7 +352,7 @@ uint32_t DynamicTemplateXML_Director::ProcessTableOccurrencesXML(DBFileUser* fil
             member->Abort();
             ++count;
         }
-        ContinueTask();
+        if (!ContinueTask()) break;
     }
     (void)schema.Commit();
     return count;
@@ -404,7 +404,7 @@ uint32_t DynamicTemplateXML_Director::CreateFieldsXML(const DBFileUser* file, Do
             (void)ObjectTransferUtility::EmbedSortOrder(transfer.get(), xml, catalogElement, fields);
         }
         ++tableCount;
-        ContinueTask();
+        if (!ContinueTask()) break;
     }
     document->SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(tableCount).view(),
                            fieldsForTables);
@@ -461,7 +461,7 @@ uint32_t DynamicTemplateXML_Director::ProcessFieldsXML(DBFileUser* file, DBSchem
             }
             // A field catalog that did not open leaves its transfer object without catalogs: nothing is read.
         }
-        ContinueTask();
+        if (!ContinueTask()) break;
     }
     for (const std::unique_ptr<ObjectTransferBase>& reader : readers) reader->Replay_ProcessList();
     if (!readers.empty()) (void)schema.Commit();
@@ -479,12 +479,12 @@ void DynamicTemplateXML_Director::ReadFieldLists(ObjectTransferBase& transfer, c
                 transfer.SetCatalogMemberKey(&table);
                 (void)transfer.CallDeserializeFromXML(*document, field, &transfer);
                 TallyMemberElement(transfer, /*memberElement*/ false, createdBefore, errorsBefore);
-                ContinueTask();
+                if (!ContinueTask()) break;
             }
             // One line for the whole list.
             TallyMemberElement(transfer, /*memberElement*/ true, transfer.GetCreatedCount(), transfer.GetClashCount());
         }
-        ContinueTask();
+        if (!ContinueTask()) break;
     }
 }
 
@@ -510,7 +510,7 @@ uint32_t DynamicTemplateXML_Director::ProcessModifyFieldsXML(DBFileUser* file, D
                 ModifyFieldReferences(*transfer, table, document, catalogElement);
             }
         }
-        ContinueTask();
+        if (!ContinueTask()) break;
     }
     if (opened != 0) (void)schema.Commit();
     return opened;
@@ -531,7 +531,7 @@ void DynamicTemplateXML_Director::ModifyFieldReferences(ObjectTransferBase& tran
                 (void)transfer.CallDeserializeFromXML(*document, reference, &transfer);
             }
         }
-        ContinueTask();
+        if (!ContinueTask()) break;
     }
 }
 
@@ -633,7 +633,7 @@ uint32_t DynamicTemplateXML_Director::CreateExternalDataSourcesXML(const DBFileU
             if (mIncludeSolutionFiles) NoteSolutionFile(*file, DBFileReference(catalog, key));
             ++count;
         }
-        ContinueTask();
+        if (!ContinueTask()) break;
     }
     EmbedCatalogLevels(*transfer, catalog, document, element,
                        kTagListAlways | kSourceUUID | kOwnUUID | kCustomOrderList | kSortOrder, count);
@@ -712,7 +712,7 @@ void DynamicTemplateXML_Director::CreateReferencedSolutionFiles(DBFileUser& file
             target.SetExtension(unistring(kSolutionFileExtension));
             CreateNestedDatabase(document, target);
         }
-        ContinueTask();
+        if (!ContinueTask()) break;
     }
 }
 

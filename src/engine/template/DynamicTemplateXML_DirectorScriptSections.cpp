@@ -81,7 +81,7 @@ uint32_t DynamicTemplateXML_Director::CreateScriptStepsXML(const DBFileUser* fil
             (void)ObjectTransferUtility::EmbedScriptReference(transfer.get(), *document, script, member);
             ++count;
         }
-        ContinueTask();
+        if (!ContinueTask()) break;
     }
     document->SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(count).view(), element);
     return 1;
@@ -119,7 +119,7 @@ uint32_t DynamicTemplateXML_Director::ProcessScriptStepsXML(DBFileUser* file, Do
                 (void)transfer->CallDeserializeFromXML(*document, list, transfer.get());
                 TallyMemberElement(*transfer, /*memberElement*/ false, createdBefore, errorsBefore);
             }
-            ContinueTask();
+            if (!ContinueTask()) break;
         }
     }
     (void)catalog.Commit(false);
