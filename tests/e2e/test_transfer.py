@@ -345,3 +345,23 @@ def test_a_creation_that_is_interrupted_leaves_nothing_at_the_target(tessaform):
     errors = process.communicate(timeout=300)[1]
     assert process.returncode == 1 and errors.rstrip().endswith("(error 1)"), errors
     assert not [path for path in pathlib.Path().iterdir() if path.name.startswith(("new", ".new", ".tessaform"))]
+
+
+def kill_when(process, seen):
+    """Kills the process as soon as `seen()` is true; false when it ended first."""
+    while process.poll() is None:
+        if seen():
+            process.kill()
+            process.wait()
+            return True
+    return False
+
+
+def test_a_killed_split_save_to_a_new_folder_leaves_nothing_there(tessaform):
+    tessaform.load("people", [["Name", "Note"]] + [[f"Person {row}", "x" * 80] for row in range(100000)])
+    writing = lambda: any(path.stat().st_size > 0 for path in pathlib.Path().rglob(".tessaform-*/**/records_en.xml"))
+    assert kill_when(tessaform.start("save-xml", "db.tfp12", "split", "--split", "--records"), writing)
+    assert not pathlib.Path("split").exists()
+    # The next save removes what the killed one left.
+    tessaform("save-xml", "db.tfp12", "split", "--split")
+    assert not list(pathlib.Path().glob(".tessaform-*")) and (pathlib.Path("split") / "Metadata.xml").exists()

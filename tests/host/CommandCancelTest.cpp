@@ -111,5 +111,116 @@ TEST_F(CommandCancelTest, EveryCommandThatWritesLeavesNothingNewAndTheFileAsItWa
     }
 }
 
+/// Cancels the work at its second step, as the program's interrupt does, and counts the steps told after that.
+class CancelMidway : public TaskHandler {
+public:
+    explicit CancelMidway(HostSession& session) : mSession(session) {}
+
+    bool Continue(Task&) override {
+        if (++mSteps == kCancelAt) {
+            mSession.RequestAbort();
+            SetCancelled(true);
+        } else if (IsCancelled()) {
+            ++mStepsAfter;
+        }
+        return !IsCancelled();
+    }
+    int StepsAfter() const { return mStepsAfter; }
+
+private:
+    static constexpr int kCancelAt = 2;
+    HostSession& mSession;
+    int mSteps = 0;
+    int mStepsAfter = 0;
+};
+
+/// A file with many scripts, the save of it and of its state before they came, and the patch between the two: work
+/// long enough that a command cancelled on its way has much left to do.
+class CommandCancelMidwayTest : public testing::Test {
+protected:
+    static constexpr int kScripts = 200;
+
+    CommandCancelMidwayTest() {
+        HostSession maker;
+        EXPECT_FALSE(maker.Create(Path("shop.tfp12")));
+        Save(maker, "empty.xml");
+        fs::copy_file(mFolder / "shop.tfp12", mFolder / "empty.tfp12");
+        EXPECT_FALSE(PasteDocument(maker, Path("shop.tfp12"), mScripts, u"scripts"));
+        Save(maker, "shop.xml");
+        EXPECT_FALSE(MakePatch(maker, Path("empty.xml"), Path("shop.xml"), Path("patch.xml")));
+    }
+
+    UniversalPath Path(const std::string& name) const {
+        return UniversalPath::FromPosixPath((mFolder / name).string());
+    }
+
+    void Save(HostSession& session, const std::string& name) {
+        std::shared_ptr<TFFileUser> file;
+        EXPECT_FALSE(session.Open(Path("shop.tfp12"), file));
+        EXPECT_FALSE(SaveFileAsXML(session, *file, Path(name), {}));
+        EXPECT_FALSE(session.CloseFileUser(file));
+    }
+
+    static unistring ScriptsDocument() {
+        std::string document = "<TFObjectTransfer version=\"1\"><ScriptCatalog>";
+        for (int script = 1; script <= kScripts; ++script) {
+            const std::string number = std::to_string(script);
+            document += "<Script id=\"" + number + "\" name=\"Script " + number +
+                        "\"><ObjectList membercount=\"0\"></ObjectList></Script>";
+        }
+        return unistring(document + "</ScriptCatalog></TFObjectTransfer>");
+    }
+
+    const HostEnvironment mEnvironment;
+    TempFolder mFolder;
+    const unistring mScripts = ScriptsDocument();
+};
+
+TEST_F(CommandCancelMidwayTest, ACommandCancelledOnItsWayStopsAtOnceAndLeavesNothingNew) {
+    const struct {
+        const char* command;
+        std::function<Error(HostSession&)> run;
+    } kCommands[] = {
+        {"save-xml",
+         [&](HostSession& session) {
+             std::shared_ptr<TFFileUser> file;
+             if (Error error = session.Open(Path("shop.tfp12"), file)) return error;
+             Error error = SaveFileAsXML(session, *file, Path("new.xml"), {});
+             error.KeepFirst(session.CloseFileUser(file));
+             return error;
+         }},
+        {"save-xml --split",
+         [&](HostSession& session) {
+             std::shared_ptr<TFFileUser> file;
+             if (Error error = session.Open(Path("shop.tfp12"), file)) return error;
+             Error error = SaveFileAsXML(session, *file, Path("split"), {.split = true});
+             error.KeepFirst(session.CloseFileUser(file));
+             return error;
+         }},
+        {"patch",
+         [&](HostSession& session) {
+             return MakePatch(session, Path("empty.xml"), Path("shop.xml"), Path("new-patch.xml"));
+         }},
+        {"apply",
+         [&](HostSession& session) {
+             const std::string document = ReadBytes(mFolder / "patch.xml");
+             return ApplyDocument(session, Path("empty.tfp12"), unistring(document), u"patch.xml", Path("patch.xml"));
+         }},
+        {"paste", [&](HostSession& session) { return PasteDocument(session, Path("empty.tfp12"), mScripts, u"-"); }},
+    };
+    const std::string before = ReadBytes(mFolder / "empty.tfp12");
+    const std::vector<std::string> listed = Listing(mFolder.Path());
+    for (const auto& [command, run] : kCommands) {
+        HostSession session;
+        CancelMidway tasks(session);
+        const ScopedTaskHandler scope(&tasks);
+        EXPECT_EQ(run(session).GetCode(), Error::kUserCanceled) << command;
+        // Each loop over the members ends at the step that was told to stop.
+        EXPECT_LE(tasks.StepsAfter(), 4) << command;
+        EXPECT_EQ(Listing(mFolder.Path()), listed) << command;
+        EXPECT_TRUE(ReadBytes(mFolder / "empty.tfp12") == before) << command;
+    }
+}
+
 }  // namespace
 }  // namespace Zelto::Test

@@ -1,5 +1,9 @@
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <filesystem>
 
+#include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
 #include "datacore/security/Privilege.h"
 #include "datacore/store/DBFileError.h"
@@ -47,13 +51,14 @@ public:
         return TF_XML().WriteFile_UTF8(document, staged->GetPath(), {}, false);
     }
 
-    /// Puts every document in place; an error names the document.
+    /// Puts every document in place, and then removes their staging folders; an error names the document.
     Error Commit() {
         for (size_t index = 0; index < mFiles.size(); ++index) {
             if (Error error = mFiles[index]->Commit()) {
                 return HostError::About(kHostFileSubject, mTargets[index].GetCommandLineFormat(), error);
             }
         }
+        mFiles.clear();
         return {};
     }
 
@@ -83,26 +88,45 @@ Error SaveRecords(Director& director, const TFFileUser& file, const fs::path& fo
     return error;
 }
 
-/// Removes the folder of a split save when this save made it and it is still empty.
-class NewFolder {
+/// The folder of a split save. A new one is made whole in a staging folder beside it, and takes its name only once
+/// every document in it is, so that a save that fails, is cancelled or is killed leaves nothing at the target; an
+/// existing one takes its documents one by one.
+class SplitFolder {
 public:
-    Error Make(const fs::path& folder) {
+    Error Begin(const fs::path& folder) {
+        mTarget = folder;
         std::error_code failure;
-        mMade = fs::create_directories(folder, failure);
-        if (failure) return Error::kCannotCreateFile;
-        mFolder = folder;
-        return {};
+        if (fs::exists(fs::symlink_status(folder, failure))) {
+            if (!fs::is_directory(folder, failure)) return Error::kCannotCreateFile;
+            mFolder = folder;
+            return {};
+        }
+        if (Error error = mStaging.Make(folder.parent_path())) return error;
+        mFolder = mStaging.GetPath() / folder.filename();
+        fs::create_directory(mFolder, failure);
+        return failure ? Error::kCannotCreateFile : Error();
     }
-    void Keep() { mMade = false; }
-    ~NewFolder() {
-        std::error_code ignored;
-        if (mMade) fs::remove(mFolder, ignored);
+    /// Where the documents are written.
+    const fs::path& GetPath() const { return mFolder; }
+
+    /// Gives a new folder its name, unless something has taken that name since.
+    Error Publish() {
+        if (mStaging.GetPath().empty()) return {};
+        if (renameat2(AT_FDCWD, mFolder.c_str(), AT_FDCWD, mTarget.c_str(), RENAME_NOREPLACE) != 0) {
+            return Error::kCannotCreateFile;
+        }
+        File::SyncFolderOf(UniversalPath::FromPosixPath(mTarget));
+        return {};
     }
 
 private:
+    fs::path mTarget;
     fs::path mFolder;
-    bool mMade = false;
+    StagingFolder mStaging;
 };
+
+/// Whether the user has asked the save to stop; it then leaves nothing new.
+bool Cancelled(const HostSession& session, const Task& task) { return session.IsAbortRequested() || task.IsAborted(); }
 
 }  // namespace
 
@@ -115,51 +139,60 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
     Director director;
     director.SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());
     director.SetProcessingMode(kSaveAsXMLMode);
+    // The save shows its progress, a step for each member, and a cancelled one ends after the member in hand.
+    Task task;
+    task.Reset(0, CountMembers(file));
+    task.Begin();
+    director.SetTask(&task);
+    const Error cancelled = HostError::About(kHostFileSubject, name, Error::kUserCanceled);
     const fs::path path = fs::absolute(target.GetPosixPath());
-    const fs::path folder = options.split ? path : path.parent_path();
-    // Declared first, so that the staged documents go before an empty new folder is removed.
-    NewFolder madeFolder;
+    // Declared first, so that the staged documents go before a new folder's staging.
+    SplitFolder split;
     StagedDocuments documents;
     if (options.split) {
-        if (madeFolder.Make(folder)) return HostError::About(kHostFileSubject, name, Error::kCannotCreateFile);
+        if (Error error = split.Begin(path)) return HostError::About(kHostFileSubject, name, error);
         director.SetSplitCatalogs(true);
         // Each catalog in a document of its own, then the settings; a document with nothing in it is not written.
         const auto writeOne = [&](std::u16string_view element, Director::DatabaseComponentFlags mask,
-                                  const fs::path& each) -> Error {
+                                  const std::string& documentName) -> Error {
             director.SetTargetCatalogList({unistring(element)});
             Director::Document document = MakeRefCounted<TF_XML_Results>();
             if (Error error = director.SerializeFileIntoXML(file, document, mask, false, false)) {
                 return HostError::About(kHostFileSubject, name, error);
             }
+            if (Cancelled(session, task)) return cancelled;
             if (!document->GetNextByName(element)) return {};
-            if (Error error = documents.Write(document, UniversalPath::FromPosixPath(each))) {
-                return HostError::About(kHostFileSubject, UniversalPath::FromPosixPath(each).GetCommandLineFormat(),
-                                        error);
+            if (Error error = documents.Write(document, UniversalPath::FromPosixPath(split.GetPath() / documentName))) {
+                const UniversalPath each = UniversalPath::FromPosixPath(path / documentName);
+                return HostError::About(kHostFileSubject, each.GetCommandLineFormat(), error);
             }
             return {};
         };
         for (const CopyCatalog& catalog : GetCopyCatalogs()) {
-            const fs::path each = folder / (unistring(catalog.element).ToUTF8() + ".xml");
-            if (Error error = writeOne(catalog.element, kCatalogsOnly, each)) return error;
+            if (Error error = writeOne(catalog.element, kCatalogsOnly, unistring(catalog.element).ToUTF8() + ".xml")) {
+                return error;
+            }
         }
-        if (Error error = writeOne(kXMLEngine_Metadata_Tag, Component::kMetadata, folder / kMetadataDocumentName)) {
+        if (Error error = writeOne(kXMLEngine_Metadata_Tag, Component::kMetadata, std::string(kMetadataDocumentName))) {
             return error;
         }
     } else {
         Director::Document document = MakeRefCounted<TF_XML_Results>();
         Error error = director.SerializeFileIntoXML(file, document, kWholeFile, false, false);
+        if (!error && Cancelled(session, task)) return cancelled;
         if (!error) error = documents.Write(document, target);
         if (error) return HostError::About(kHostFileSubject, name, error);
     }
     if (options.records) {
+        const fs::path folder = options.split ? split.GetPath() : path.parent_path();
         if (Error error = SaveRecords(director, file, folder, documents)) {
             return HostError::About(kHostFileSubject, name, error);
         }
     }
     // A cancelled save leaves nothing new.
-    if (session.IsAbortRequested()) return HostError::About(kHostFileSubject, name, Error::kUserCanceled);
+    if (Cancelled(session, task)) return cancelled;
     if (Error error = documents.Commit()) return error;
-    madeFolder.Keep();
+    if (Error error = split.Publish()) return HostError::About(kHostFileSubject, name, error);
     session.Notify(FormatLocalized(kHostSaveXMLSummary, {name}));
     TellAccountsWrittenDisabled(session, file, {});
     return {};

@@ -49,6 +49,9 @@ constexpr RootMode kApplyModes[] = {
     {kXMLEngine_TFAdd_on_Root_Tag, Mode::kAddonUpdate, true},
 };
 
+/// What a patch does in turn: read the older save, read the newer one, compare them and write the patch.
+constexpr int64_t kPatchStages = 4;
+
 /// The document as the director reads it, with the parser's first complaint as the error.
 Error ParseTemplate(const unistring& text, Director::Document& document) {
     TF_XML* xml = ObjectTransferServicesBase::GetXMLSupport();
@@ -146,18 +149,29 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
 
 Error MakePatch(HostSession& session, const UniversalPath& older, const UniversalPath& newer,
                 const UniversalPath& target) {
+    const unistring name = target.GetCommandLineFormat();
+    // The patch shows its progress, a step for each of its stages, and a cancelled one ends after the stage in hand
+    // and leaves nothing at the target.
+    Task task(0, Task::kCancellable, 0, kPatchStages);
+    task.Begin();
+    const auto cancelled = [&] {
+        return !task.Step() || session.IsAbortRequested()
+                   ? HostError::About(kHostFileSubject, name, Error::kUserCanceled)
+                   : Error();
+    };
     Director::Document oldDocument;
     Director::Document newDocument;
     if (Error error = ReadSave(older, oldDocument)) return error;
+    if (Error error = cancelled()) return error;
     if (Error error = ReadSave(newer, newDocument)) return error;
+    if (Error error = cancelled()) return error;
     PatchGenerationManager patch;
     (void)patch.Compare(oldDocument, newDocument, {});
-    const unistring name = target.GetCommandLineFormat();
+    if (Error error = cancelled()) return error;
     StagedFile staged;
     Error error = staged.Begin(target);
     if (!error) error = patch.WriteFile(staged.GetPath());
-    // A cancelled patch leaves nothing at the target.
-    if (!error && session.IsAbortRequested()) error = Error::kUserCanceled;
+    if (!error) error = cancelled();
     if (!error) error = staged.Commit();
     if (error) return HostError::About(kHostFileSubject, name, error);
     session.Notify(

@@ -5,6 +5,7 @@
 #include "basekit/io/File.h"
 #include "basekit/text/Text.h"
 #include "basekit/text/Unicode.h"
+#include "basekit/thread/Task.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/library/DBPStoreCatalog.h"
 #include "datacore/resource/DBLogger.h"
@@ -325,8 +326,17 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
     std::vector<HBAbstractKey> pasted;
     transfer->SetKeys(&pasted);
     if (Error error = members.Open(false)) return error;
+    // The paste shows its progress, a step for each member, and a cancelled one ends after the member in hand.
+    int64_t count = 0;
+    for (TF_XML_Result* member = tree.GetFirstChild(element); member; member = member->next) ++count;
+    Task task(0, Task::kCancellable, 0, count);
+    task.Begin();
     bool read = true;
     for (TF_XML_Result* member = tree.GetFirstChild(element); member && read; member = member->next) {
+        if (!task.Step()) {
+            members.Abort();
+            return Error::kUserCanceled;
+        }
         if (IsPredefinedSet(catalog, tree, member)) continue;
         read = members.MakeMember(KUnknown)->CallDeserializeFromXML(tree, member, transfer.get());
     }
@@ -386,6 +396,19 @@ Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
     if (Error error = PickMembers(members, names, keys)) return error;
     if (catalog.type == kObjectTransferType_Scripts) ListStepsLeftOut(file, keys, leftOut);
     return WriteMembers(file, catalog, members, std::move(keys), document);
+}
+
+int64_t CountMembers(TFFileUser& file) {
+    // Scripts count twice: once for themselves and once for their steps, which a document holds apart.
+    int64_t count = static_cast<int64_t>(file.GetScriptCatalog().GetMemberCount(false));
+    for (const CopyCatalog& catalog : kCatalogs) {
+        if (catalog.type == kObjectTransferType_Fields) continue;
+        count += GetCatalog(file, catalog.type, KUnknown).GetMemberCount(false);
+    }
+    for (const HBAbstractKey& table : file.GetTableCatalog().GetMemberKeys()) {
+        count += file.GetFieldCatalog(table).GetMemberCount(false);
+    }
+    return count;
 }
 
 Error FindDocument(const UniversalPath& path) {

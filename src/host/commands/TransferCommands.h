@@ -34,6 +34,10 @@ const CopyCatalog* FindCopyCatalog(const std::u16string_view& name);
 Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names, bool classic,
                   unistring& document, std::vector<unistring>& leftOut);
 
+/// How many members the file's catalogs hold, every table's fields included: about as many steps as a document of the
+/// whole file takes to write or read, for a task's range.
+int64_t CountMembers(TFFileUser& file);
+
 /// Whether a document is there to be read: a missing one, or a folder, gives an error about it.
 Error FindDocument(const UniversalPath& path);
 
