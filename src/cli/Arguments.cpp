@@ -156,7 +156,11 @@ std::string ListCatalogWords() {
         const std::string word = unistring(catalog.word).ToUTF8();
         words += "  " + (word.empty() ? std::string() : word + ", ") + unistring(catalog.element).ToUTF8() + "\n";
     }
-    return words + "\nA field is named table::field, and a table alone names all its fields.";
+    return words +
+           "\nA field is named table::field, and a table alone names all its fields.\n"
+           "\nA copy, like a saved document, holds what travels with the members: accounts with their salted password\n"
+           "hashes (written for an account with full access), data source passwords in the format's reversible\n"
+           "scramble, and a key typed into a step as the step's own text. Keep it as carefully as the file.";
 }
 
 void DeclareTransfer(CommandParser copy, CommandParser paste, Arguments& arguments) {

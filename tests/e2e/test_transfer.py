@@ -67,8 +67,11 @@ def test_copy_takes_catalog_names_and_words(tessaform, shop):
     for word in "tables", "themes", "accounts", "privileges", "menus", "functions", "value-lists", "AccountsCatalog":
         assert tessaform("copy", shop, word).stdout.startswith("<TFObjectTransfer")
     help = tessaform("copy", "--help").stdout
-    assert all(word in help for word in ["value-lists", "LayoutCatalog", "PersistentStoreCatalog", "table::field"])
-    assert "secret" not in tessaform("copy", shop, "accounts").stdout
+    assert all(word in help for word in ["value-lists", "LayoutCatalog", "PersistentStoreCatalog", "table::field",
+                                         "salted password", "reversible", "as carefully as the file"])
+    # The password of Reader travels as its salt and hash, never as itself.
+    accounts = tessaform("copy", shop, "accounts").stdout
+    assert "secret" not in accounts and accounts.count("<PasswordEncrypted>") == 1
 
 
 def test_copy_writes_fields_named_table_colon_colon_field(tessaform, shop):
