@@ -6,10 +6,13 @@
 
 #include "datacore/security/DBPrivileges.h"
 #include "datacore/security/DBUserAccount.h"
+#include "engine/script/TFScript.h"
+#include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "host/HostEnvironment.h"
 #include "host/HostSession.h"
+#include "host/commands/Commands.h"
 #include "host/commands/RightsNotices.h"
 #include "host/commands/TemplateCommands.h"
 #include "host/commands/TransferCommands.h"
@@ -83,6 +86,33 @@ TEST_F(RightsNoticesTest, AnAccountChangedOutsideTheEngineIsWrittenDisabledWithA
     EXPECT_TRUE(joe.IsIntact() && !joe.IsEnabled() && joe.HasFullAccess());
     EXPECT_TRUE(DBUserAccount::Named(*made, u"Ann").IsEnabled());
     EXPECT_FALSE(mSession.CloseFileUser(made));
+}
+
+TEST_F(RightsNoticesTest, AMarkToRunWithFullAccessSetOutsideTheEngineBarsTheFileAndRecoveryClearsIt) {
+    TFScriptCatalog& scripts = mFile->GetScriptCatalog();
+    for (const char16_t* name : {u"Plain", u"Trusted"}) {
+        TFScript script(scripts);
+        ASSERT_FALSE(script.Create());
+        ASSERT_FALSE(script.SetName(name));
+        if (name == std::u16string_view(u"Trusted")) script.SetPrivateMemberFlags(TFScript::kRunWithFullAccess);
+        ASSERT_FALSE(script.Commit());
+    }
+    const HBAbstractKey plain = scripts.GetKeyByName(u"Plain");
+    // The mark on the script alone, and not in the list of scripts, which still fits the check value.
+    ASSERT_FALSE(scripts.GetMemberPos(plain).PutSwapped(KPrivateMemberFlags, TFScript::kRunWithFullAccess));
+    ASSERT_FALSE(mSession.CloseFileUser(mFile));
+    EXPECT_EQ(mSession.Open(Path("shop.tfp12"), mFile).GetCode(), Error::kPrivilegesDamaged);
+
+    mNotices.clear();
+    ASSERT_FALSE(RecoverDatabase(mSession, Path("shop.tfp12"), Path("recovered.tfp12")));
+    EXPECT_NE(std::ranges::find(mNotices,
+                                u"The script 'Plain' was marked outside the application to run with full "
+                                u"access; the mark is cleared. (error 808)"),
+              mNotices.end());
+    ASSERT_FALSE(mSession.Open(Path("recovered.tfp12"), mFile));
+    TFScriptCatalog& recovered = mFile->GetScriptCatalog();
+    EXPECT_FALSE(recovered.GetPrivateMemberFlags(recovered.GetKeyByName(u"Plain")) & TFScript::kRunWithFullAccess);
+    EXPECT_TRUE(recovered.GetPrivateMemberFlags(recovered.GetKeyByName(u"Trusted")) & TFScript::kRunWithFullAccess);
 }
 
 }  // namespace
