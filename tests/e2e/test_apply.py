@@ -149,8 +149,8 @@ def test_patch_errors(tessaform, shop):
 
 
 def test_a_document_that_changes_who_may_do_what_says_so_line_by_line(tessaform, made):
-    """A patch that adds a privilege set with an account in it and a script that runs with full access, and
-    describes the shop's set Readers anew: each is named after the summary, once."""
+    """A patch that adds a privilege set with an account in it, an extended privilege and a script that runs with
+    full access, and describes the shop's set Readers anew: each is named after the summary, once."""
     document = ElementTree.parse(one_new_script("shop.xml", "DEVodovizIravPatch"))
     add = document.getroot().find("Structure/AddAction")
     add.find("ScriptCatalog/Script/Options").set("runwithfullaccess", "True")
@@ -173,8 +173,15 @@ def test_a_document_that_changes_who_may_do_what_says_so_line_by_line(tessaform,
     reader.find("Authentication/AccountName").text = "Clerk"
     reader.find("PrivilegeSetReference").attrib.update({"id": "9", "name": "Clerks"})
     accounts.find("ObjectList").append(reader)
+    extended = saved.find("ExtendedPrivilegesCatalog")
+    for each in list(extended.find("ObjectList"))[1:]:
+        extended.find("ObjectList").remove(each)
+    reports = extended.find("ObjectList/ExtendedPrivilege")
+    reports.attrib.update({"id": "20", "name": "tfreports"})
+    reports.remove(reports.find("UUID"))
     add.insert(0, sets)
-    add.insert(1, accounts)
+    add.insert(1, extended)
+    add.insert(2, accounts)
     described = ElementTree.fromstring(ElementTree.tostring(readers))
     described.find("Description").text = "Readers of the shop"
     replace = ElementTree.SubElement(ElementTree.SubElement(document.getroot().find("Structure"), "ReplaceAction"),
@@ -184,11 +191,12 @@ def test_a_document_that_changes_who_may_do_what_says_so_line_by_line(tessaform,
     document.write("rights.xml", encoding="utf-8", xml_declaration=True)
 
     applied = tessaform("apply", made, "rights.xml").stderr.splitlines()
-    assert applied[-5].startswith('Applied "')
-    assert applied[-4:] == [
+    assert applied[-6].startswith('Applied "')
+    assert applied[-5:] == [
         'Added the account "Clerk"',
         'Changed the privilege set "Readers"',
         'Added the privilege set "Clerks"',
+        'Added the extended privilege "tfreports"',
         'The script "Hello" runs with full access',
     ]
     # The account came with its set and its password.

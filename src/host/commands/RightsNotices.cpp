@@ -2,6 +2,8 @@
 
 #include "basekit/crypto/HashDigest.h"
 #include "basekit/stream/SwapOStream.h"
+#include "datacore/security/DBAuthFileCatalog.h"
+#include "datacore/security/DBPrivilegeExtensionsCatalog.h"
 #include "datacore/security/DBPrivilegesCatalog.h"
 #include "datacore/security/DBUserAccount.h"
 #include "datacore/security/DBUserAccountCatalog.h"
@@ -75,6 +77,8 @@ void DescribeMembers(const Members& before, const Members& after, const ChangeTe
 RightsSnapshot::RightsSnapshot(TFFileUser& file) {
     TakeMembers(file.GetUserAccountCatalog(), mAccounts);
     TakeMembers(file.GetPrivilegesCatalog(), mPrivilegeSets);
+    TakeMembers(file.GetPrivilegeExtensionsCatalog(), mExtendedPrivileges);
+    TakeMembers(file.GetAuthFileCatalog(), mFileAccess);
     TFScriptCatalog& scripts = file.GetScriptCatalog();
     for (const HBAbstractKey& key : scripts.GetMemberKeys()) {
         if (scripts.GetPrivateMemberFlags(key) & TFScript::kRunWithFullAccess) {
@@ -88,6 +92,10 @@ std::vector<unistring> RightsSnapshot::DescribeChanges(const RightsSnapshot& lat
     DescribeMembers(mAccounts, later.mAccounts, {kHostAccountAdded, kHostAccountChanged, kHostAccountDeleted}, lines);
     DescribeMembers(mPrivilegeSets, later.mPrivilegeSets,
                     {kHostPrivilegeSetAdded, kHostPrivilegeSetChanged, kHostPrivilegeSetDeleted}, lines);
+    DescribeMembers(mExtendedPrivileges, later.mExtendedPrivileges,
+                    {kHostExtendedPrivilegeAdded, kHostExtendedPrivilegeChanged, kHostExtendedPrivilegeDeleted}, lines);
+    DescribeMembers(mFileAccess, later.mFileAccess,
+                    {kHostFileAccessAdded, kHostFileAccessChanged, kHostFileAccessDeleted}, lines);
     for (const auto& [key, name] : later.mScriptsWithFullAccess) {
         if (!mScriptsWithFullAccess.contains(key))
             lines.push_back(FormatLocalized(kHostScriptRunsWithFullAccess, {name}));

@@ -16,14 +16,14 @@ namespace Zelto {
 class HostSession;
 class TFFileUser;
 
-/// Who may do what in a file, as a change of its schema can alter it: each account and privilege set with a digest of
-/// all that it holds, and the scripts marked to run with full access.
+/// Who may do what in a file, as a change of its schema can alter it: each account, privilege set, extended privilege
+/// and file access entry with a digest of all that it holds, and the scripts marked to run with full access.
 class RightsSnapshot {
 public:
     explicit RightsSnapshot(TFFileUser& file);
 
-    /// A line for each account and privilege set that is new, changed or gone in `later`, and for each script that
-    /// runs with full access there and did not before, in that order.
+    /// A line for each account, privilege set, extended privilege and file access entry that is new, changed or gone
+    /// in `later`, and for each script that runs with full access there and did not before, in that order.
     std::vector<unistring> DescribeChanges(const RightsSnapshot& later) const;
 
 private:
@@ -35,6 +35,8 @@ private:
 
     Members mAccounts;
     Members mPrivilegeSets;
+    Members mExtendedPrivileges;
+    Members mFileAccess;
     std::map<HBAbstractKey, unistring> mScriptsWithFullAccess;
 };
 
