@@ -24,7 +24,7 @@ def people_id(document):
     return document.split('name="people"')[0].rsplit('id="', 1)[1].split('"')[0]
 
 
-def test_a_table_whose_id_no_file_keeps_fails_the_creation(tessaform, saved):
+def test_a_table_or_occurrence_whose_id_no_file_keeps_fails_the_creation(tessaform, saved):
     document, records = saved
     old = people_id(document)
     pathlib.Path("kept").mkdir()
@@ -40,6 +40,14 @@ def test_a_table_whose_id_no_file_keeps_fails_the_creation(tessaform, saved):
         assert not pathlib.Path("made.tfp12").exists()
         log = pathlib.Path("Transfer.log").read_text()
         assert 'Table "people"' in log and "1 failed." in log
+    # Nor does an occurrence of a table come in under the id of a table.
+    occurrence = document.split('" name="people" type="Local"')[0].rsplit('id="', 1)[1]
+    for id in "99", "1065087":
+        pathlib.Path("bad.xml").write_text(document.replace(f'id="{occurrence}"', f'id="{id}"'))
+        line = tessaform.fails("create", "made.tfp12", "--from", "bad.xml", code=14,
+                               naming='Table occurrence "people"')
+        assert id in line
+        assert not pathlib.Path("made.tfp12").exists()
 
 
 def with_cell(records, row, field, reference=None, cell=None):

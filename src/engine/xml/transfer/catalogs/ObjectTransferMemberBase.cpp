@@ -7,6 +7,7 @@
 #include "datacore/catalog/DBCatalogMember.h"
 #include "datacore/catalog/M_DBNameList.h"
 #include "datacore/resource/DBLogger.h"
+#include "datacore/resource/DBResource.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/xml/transfer/ObjectTransferMatching.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
@@ -81,6 +82,17 @@ Error ObjectTransferMemberBase::CreateMember(TF_XML_Results& xml, const TF_XML_R
     if (Error error = member.Create(documentKey)) return error;
     ++mCreatedCount;
     return {};
+}
+
+void ObjectTransferMemberBase::RefuseUnkeptId(const Error& error, const TF_XML_Results& xml,
+                                              const TF_XML_Result* element, ResourceId message) {
+    if (!error || error == Error::kIDExists || IsReplacing() || CreatesNewKeys()) return;
+    ++mClashCount;
+    const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger();
+    if (!logger) return;
+    logger->Log(message, Error::kOutOfRange, xml.GetAttribute(kXMLEngine_name_Attribute, element),
+                xml.GetAttribute(kXMLEngine_id_Attribute, element));
+    logger->GetOStream().flush();
 }
 
 void ObjectTransferMemberBase::LogIdClash(const TF_XML_Results& xml, const TF_XML_Result* element,

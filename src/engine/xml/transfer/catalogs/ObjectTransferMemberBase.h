@@ -10,6 +10,7 @@ namespace Zelto {
 class DBCatalog;
 class DBCatalogCommon;
 class DBCatalogMember;
+struct ResourceId;
 
 /// How the transfer log names a catalog when a pasted member is refused because its id is taken: the entry of that
 /// number in the transfer log's string table.
@@ -97,6 +98,11 @@ protected:
     /// the error of Create.
     Error CreateMember(TF_XML_Results& xml, const TF_XML_Result* element, DBCatalogMember& member,
                        const HBAbstractKey& documentKey, bool newKey);
+    /// After ObtainMember failed with `error`: when the member could not be made under the document's id although no
+    /// member has it, counts the member as failed, since the document cannot come in whole, and logs `message` with
+    /// the element's name and id (error kOutOfRange). Nothing for a clash, a replacement or new keys.
+    void RefuseUnkeptId(const Error& error, const TF_XML_Results& xml, const TF_XML_Result* element,
+                        ResourceId message);
     /// The clash entry of the transfer log: the name and the UUID that the element gives, and the existing member's.
     /// Without a logger, nothing is written; the caller counts the clash all the same. A class whose members are known
     /// by something else gives those two texts instead.

@@ -5,6 +5,7 @@
 #include "datacore/schema/DBTableCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -80,7 +81,11 @@ bool ObjectTransferTableOccurrences::CallDeserializeFromXML(TF_XML_Results& xml,
     if (!element || !catalog || GetXMLVersion() < kVelmarXMLVersion) return false;
 
     DBTableAlias occurrence(*catalog, KUnknown);
-    if (ObtainMember(xml, element, occurrence, GetDocumentSerialKey(xml, element))) return true;
+    if (const Error error = ObtainMember(xml, element, occurrence, GetDocumentSerialKey(xml, element))) {
+        // The relationships and layouts that name it would point at nothing.
+        RefuseUnkeptId(error, xml, element, StringId::kTransferOccurrenceIdUnkept);
+        return true;
+    }
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
     if (const Error error = NameMember(occurrence, name, TransferNaming::kUniqueLenient)) {
         AbandonMember(occurrence, error);

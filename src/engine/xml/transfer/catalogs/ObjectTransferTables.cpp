@@ -3,7 +3,6 @@
 #include "basekit/text/DotStringsManager.h"
 #include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/file/DBFileUser.h"
-#include "datacore/resource/DBLogger.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBTable.h"
@@ -88,7 +87,8 @@ bool ObjectTransferTables::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Re
 
     DBTable table(*catalog, KUnknown);
     if (const Error error = ObtainMember(xml, element, table, GetDocumentSerialKey(xml, element))) {
-        if (error != Error::kIDExists && !IsReplacing() && !CreatesNewKeys()) RefuseDocumentId(xml, element);
+        // Its occurrences, fields and records would point at nothing.
+        RefuseUnkeptId(error, xml, element, StringId::kTransferTableIdUnkept);
         return true;
     }
     static_cast<void>(table.SetDescription(xml.GetAttribute(kXMLEngine_comment_Attribute, element)));
@@ -110,17 +110,6 @@ bool ObjectTransferTables::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Re
     }
     ListMemberKey(table.GetKey());
     return true;
-}
-
-void ObjectTransferTables::RefuseDocumentId(const TF_XML_Results& xml, const TF_XML_Result* element) {
-    // Its occurrences, fields and records would point at nothing: the document cannot come in whole.
-    ++mClashCount;
-    const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger();
-    if (!logger) return;
-    logger->Log(StringId::kTransferTableIdUnkept, Error::kOutOfRange,
-                xml.GetAttribute(kXMLEngine_name_Attribute, element),
-                xml.GetAttribute(kXMLEngine_id_Attribute, element));
-    logger->GetOStream().flush();
 }
 
 void ObjectTransferTables::ExtractShadowSource(TF_XML_Results& xml, const TF_XML_Result* element, DBTable& table) {

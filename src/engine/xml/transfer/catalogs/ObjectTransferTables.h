@@ -33,8 +33,6 @@ public:
     Error Replace(TF_XML_Results& xml, TF_XML_Result* element) override;
 
 private:
-    /// Counts the table of the element as failed, since no file can keep it under the document's id, and logs that.
-    void RefuseDocumentId(const TF_XML_Results& xml, const TF_XML_Result* element);
     void EmbedShadowSource(TF_XML_Results& xml, TF_XML_Result* element, const DBTable& table);
     void EmbedFields(TF_XML_Results& xml, TF_XML_Result* element, const DBTable& table);
     void ExtractShadowSource(TF_XML_Results& xml, const TF_XML_Result* element, DBTable& table);
