@@ -83,16 +83,15 @@ def test_a_full_disk_fails_the_change_and_leaves_the_file_as_it_was(tessaform, c
     assert outcomes == {0, 1}
 
 
-@pytest.mark.parametrize("command", ["paste", "apply"])
+@pytest.mark.parametrize("command", ["paste", "apply", "addon install"])
 def test_the_rows_in_the_log_of_a_killed_import_are_kept(tessaform, change, command):
     words, file, script = change(command)
-    write_rows("first.csv", range(3))
-    tessaform("import", file, "first.csv", "--table", "people", "--no-header")
-    write_rows("more.csv", range(3, 1003))
-    subprocess.run([BUILD / "tests/bin/leave_log", file, "more.csv", "people"], env=tessaform.environment, check=True)
+    # The import makes its table, so the log holds pages of the key tree, which the change writes as well.
+    write_rows("people.csv", range(1000))
+    subprocess.run([BUILD / "tests/bin/leave_log", file, "people.csv", "people"], env=tessaform.environment, check=True)
     assert pathlib.Path(f"{file}-wal").stat().st_size > 0
     tessaform(*words)
-    assert tessaform.rows(file, "people")[1:] == [[str(number), f"name {number}"] for number in range(1003)]
+    assert tessaform.rows(file, "people")[1:] == [[str(number), f"name {number}"] for number in range(1000)]
     assert script in tessaform("scripts", file).stdout.split()
     assert not pathlib.Path(f"{file}-wal").exists() and integrity(file) == "ok"
 
