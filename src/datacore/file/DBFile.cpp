@@ -5,6 +5,7 @@
 #include "datacore/store/DBFileError.h"
 #include "datacore/store/FileFormat.h"
 #include "datacore/store/FileTree.h"
+#include "datacore/store/SqlDatabase.h"
 #include "datacore/store/SqlTransaction.h"
 
 #include <filesystem>
@@ -42,12 +43,6 @@ Error WriteSkeleton(SqlDatabase& database, FileTree& tree) {
     if (!error) error = transaction.Commit();
     // The header is judged without the log, so it has to be in the file itself.
     return error ? error : database.Execute("PRAGMA wal_checkpoint");
-}
-
-/// A log that no close folded into the file holds commits that the file lacks.
-bool HasLog(const UniversalPath& path) {
-    std::error_code failure;
-    return std::filesystem::file_size(path.GetPosixPath() + "-wal", failure) > 0 && !failure;
 }
 
 Error CheckFormat(const UniversalPath& path) {
@@ -146,7 +141,7 @@ void DBFile::SetConnection(std::shared_ptr<RCConnection> connection) { mConnecti
 Error DBFile::Flush() { return mDatabase->Sync(); }
 
 Error DBFile::FoldLog(const UniversalPath& path) {
-    if (!HasLog(path)) return {};
+    if (!SqlDatabase::HasLog(path.GetPosixPath())) return {};
     // As in an opening, nothing but a file of ours reaches SQLite.
     if (Error error = CheckFormat(path)) return error;
     Error error;
@@ -157,7 +152,7 @@ Error DBFile::FoldLog(const UniversalPath& path) {
         if (!error) error = database.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
         error.KeepFirst(database.Close());
     }
-    if (!error && HasLog(path)) error = Error::kFilesStillOpen;
+    if (!error && SqlDatabase::HasLog(path.GetPosixPath())) error = Error::kFilesStillOpen;
     if (!error) return {};
     return DBFileError(error == Error::kIOFailed ? Error::kCannotOpenFile : error.GetCode(), error, path);
 }

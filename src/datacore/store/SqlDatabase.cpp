@@ -17,13 +17,13 @@ std::string MakeURI(const std::string& path) {
     return uri;
 }
 
-bool HasLog(const std::string& path) {
+}  // namespace
+
+bool SqlDatabase::HasLog(const std::string& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(std::filesystem::canonical(path, error) += "-wal", error);
     return !error && size > 0;
 }
-
-}  // namespace
 
 Error SqlDatabase::Open(const std::string& path, Access access) {
     const auto guard = Lock();

@@ -35,6 +35,9 @@ public:
 
     /// Opens a file that exists; an empty one becomes a database.
     Error Open(const std::string& path, Access access);
+    /// Whether a log of commits that the file lacks lies beside it, as a killed process leaves one, or a close that
+    /// could not fold the log into the file.
+    static bool HasLog(const std::string& path);
     /// Folds the log into the file. Afterwards every operation fails with kFileNotOpen.
     Error Close();
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,6 +129,78 @@ TEST_F(DBFileTest, ASecondProcessIsKeptOut) {
     EXPECT_EQ(mDatabase.TryReopen(), Error::kFileInUse);
     close(other);
     EXPECT_EQ(mDatabase.TryReopen(), Error::kNone);
+}
+
+/// How many descriptors of this process are open on the file that `descriptor` is open on.
+size_t CountDescriptorsOn(int descriptor) {
+    struct stat file {};
+    fstat(descriptor, &file);
+    size_t count = 0;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd", ignored)) {
+        struct stat status {};
+        if (stat(entry.path().c_str(), &status) == 0 && status.st_dev == file.st_dev && status.st_ino == file.st_ino) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(DBFileTest, AnOpenerThatWaitsWhileTheFileIsReplacedLocksTheNewFile) {
+    NoteCatalog(mDatabase.Reopen()).Add(u"Kept");
+    mDatabase.Close();
+    const std::string next = mPath + ".next";
+    fs::copy_file(mPath, next);
+    NoteCatalog(mDatabase.Reopen()).Add(u"Replaced");
+    mDatabase.Close();
+
+    const int holder = open(mPath.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    Error opened = Error::kUnknown;
+    std::jthread opener([&] { opened = mDatabase.TryReopen(); });
+    // The opener has the file open beside the holder, and waits for its lock.
+    while (CountDescriptorsOn(holder) < 2) std::this_thread::yield();
+    fs::rename(next, mPath);
+    close(holder);
+    opener.join();
+
+    ASSERT_EQ(opened, Error::kNone);
+    EXPECT_EQ(NoteCatalog(mDatabase.File()).Names(), "Kept");
+    // The file at the path is the one kept from others.
+    const int other = open(mPath.c_str(), O_RDONLY);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    close(other);
+}
+
+TEST_F(DBFileTest, AKilledProcesssLogIsFoldedIntoTheFileOnlyWhenTheDiskTakesIt) {
+    mDatabase.Close();
+    const uintmax_t size = fs::file_size(mPath);
+    ASSERT_EQ(0, Wait(Fork([&] {
+                  NoteCatalog notes(mDatabase.Reopen());
+                  DBCatalogMember note(notes);
+                  if (note.Create()) return 1;
+                  note.SetName(u"Logged");
+                  note.SetMemberData(KBlob, std::string(100'000, 'x'));
+                  return note.Commit() ? 1 : 0;
+              })));
+    const std::string log = ReadFile(mPath + "-wal");
+    ASSERT_FALSE(log.empty());
+    {
+        const FileSizeLimit limit(size);
+        EXPECT_EQ(DBFile::FoldLog(mDatabase.Path()), Error::kDiskFull);
+    }
+    EXPECT_TRUE(ReadFile(mPath + "-wal") == log);
+    EXPECT_EQ(DBFile::FoldLog(mDatabase.Path()), Error::kNone);
+    EXPECT_EQ(CountFiles(), 1u);
+    EXPECT_EQ(NoteCatalog(mDatabase.Reopen()).Names(), "Logged");
+    mDatabase.Close();
+
+    // Nothing but a file of ours is handed to the database engine, whatever lies beside it.
+    const std::string other = (mDatabase.Folder() / "other").string();
+    WriteFile(other, std::string(8192, 'o'));
+    WriteFile(other + "-wal", log);
+    EXPECT_EQ(DBFile::FoldLog(UniversalPath::FromPosixPath(other)), Error::kNotADatabaseFile);
+    EXPECT_TRUE(ReadFile(other) == std::string(8192, 'o') && ReadFile(other + "-wal") == log);
 }
 
 TEST_F(DBFileTest, AReadOnlyFolderAllowsOnlyReading) {
