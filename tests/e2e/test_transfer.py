@@ -34,14 +34,17 @@ def test_a_copied_script_runs_in_the_file_it_is_pasted_into(tessaform, shop):
 
 
 def test_a_pasted_step_keeps_what_the_file_lacks_as_missing(tessaform, shop):
-    # Tally goes to the layout "Invoices", which a new file does not have: either grammar pastes the script, says so
-    # and keeps the reference as a missing one, never as another layout.
+    # Tally goes to the layout "Invoices", which a new file does not have: either grammar pastes the script and keeps
+    # the reference as a missing one, never as another layout; a snippet says so, naming each formula as a formula.
     for classic in [], ["--classic"]:
         target = f"target{len(classic)}.tfp12"
         tessaform("create", target)
         pasted = tessaform("paste", target, stdin=tessaform("copy", shop, "scripts", "Tally", *classic).stdout)
         if classic:
-            assert 'Tally::1::Go to Layout: The layout "Invoices" is missing.' in pasted.stderr.splitlines()
+            lines = pasted.stderr.splitlines()
+            assert 'Tally::1::Go to Layout: The layout "Invoices" is missing.' in lines
+            formula = "$sum + Invoices::Amount * 2"
+            assert f"Tally::6::Set Variable: A formula names a table that is missing: {formula}." in lines
         assert tessaform("scripts", target, "Tally").stdout.startswith("1. Go to Layout [ <unknown> ]\n")
 
 

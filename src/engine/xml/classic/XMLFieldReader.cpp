@@ -69,9 +69,10 @@ private:
         if (mLog) mLog->LogError(what, error, name);
         SetError(error);
     }
-    void LogError(const DBError& error, const unistring& name) {
+    /// `formula` for an entry that names a formula as written rather than the name of what is missing.
+    void LogError(const DBError& error, const unistring& name, bool formula = false) {
         if (error.IsOK()) return;
-        if (mLog) mLog->LogError(error, name, false);
+        if (mLog) mLog->LogError(error, name, formula);
         SetError(error);
     }
 
@@ -143,7 +144,7 @@ private:
         if (error) {
             unistring asWritten = child->value;
             static_cast<void>(XMLGetCalcData(asWritten, mFile.GetTableAliasCatalog(), occurrence, false, true, mRemap));
-            LogError(error, asWritten);
+            LogError(error, asWritten, true);
         }
         if (!formula.empty()) LogError(mField.SetCalculation(selector, occurrence, Text(formula)), {});
         return true;

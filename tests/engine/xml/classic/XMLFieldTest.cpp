@@ -226,6 +226,22 @@ TEST_F(XMLFieldTest, AFormulaThatDoesNotParseIsKeptAsAComment) {
     field.Abort();
 }
 
+// A formula that names what the file lacks is logged as a formula, naming it whole: the formula is no table's name.
+TEST_F(XMLFieldTest, AFormulaNamingWhatTheFileLacksIsLoggedAsAFormula) {
+    auto tree = MakeRefCounted<TF_XML_Results>(TF_XML_Results::kClipboardForms);
+    TF_XML_Result* element = TF_XML_Translation::AppendChild(tree, nullptr, u"Field", {});
+    TF_XML_Translation::SetAttribute(tree, element, u"fieldType", u"Calculated");
+    TF_XML_Translation::SetAttribute(tree, element, u"dataType", u"Number");
+    TF_XML_Translation::AppendChild(tree, element, u"Calculation", u"<![CDATA[Nowhere::Amount * 2]]>");
+    DBField field(first.File().GetFieldCatalog(first.invoices.occurrence));
+    Must(field.Create());
+    Must(field.SetName(u"Twice"));
+    EXPECT_TRUE(XMLField_Read(tree, field, element, nullptr, &log));
+    EXPECT_NE(log.lines.find("|106|A formula names a table that is missing: Nowhere::Amount * 2.\n"), std::string::npos)
+        << log.lines;
+    field.Abort();
+}
+
 TEST_F(XMLFieldTest, MergeFieldsNameTheirFieldsWithTheirOccurrences) {
     Text text(u"Dear <<Customers::Name>>, for <<Item>> and <<Nothing>> on page ##");
     TFTextSymbolScanner symbols(text);

@@ -361,7 +361,8 @@ void XMLIScriptStep::GetStepCalc(const TF_XML_Result* calculation, int16_t slot,
     if (const Error parsed = XMLGetCalcData(text, occurrences, context, true, false, nullptr)) {
         unistring shown = calculation ? calculation->value : unistring();
         (void)XMLGetCalcData(shown, occurrences, context, false, false, nullptr);
-        LogError(DBError(parsed), shown, false);
+        // The entry names the formula, so it takes the message that says so rather than the one for a name.
+        LogError(DBError(parsed), shown, true);
     }
     if (text.empty()) return;
     if (const Error stored = mStep.SetCalculation(*mItems, context, Text(text), type, slot)) {

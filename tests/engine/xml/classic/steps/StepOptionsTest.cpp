@@ -154,6 +154,26 @@ TEST_F(StepXMLTest, AFormulaThatDoesNotParseIsKeptAsAComment) {
     EXPECT_NE(log.lines.find("NoSuchFunction ( 1"), std::string::npos) << log.lines;
 }
 
+// A formula that names what the file lacks is logged as a formula, naming it whole: the formula is no table's name.
+TEST_F(StepXMLTest, AFormulaNamingWhatTheFileLacksIsLoggedAsAFormula) {
+    const struct {
+        const char* formula;
+        const char* line;
+    } cases[] = {
+        {"$sum + Invoices::Amount", "|106|A formula names a table that is missing: $sum + Invoices::Amount.\n"},
+        {"Amount + 1", "|102|A formula names a field that is missing: Amount + 1.\n"},
+        {"NoSuchFunction ( 1 )", "|1208|A formula calls a function that is missing: NoSuchFunction ( 1 ).\n"},
+    };
+    for (const auto& c : cases) {
+        StepLog log;
+        DBError error;
+        (void)Read("<Step enable=\"True\" id=\"68\"><Calculation><![CDATA[" + std::string(c.formula) +
+                       "]]></Calculation></Step>",
+                   &error, &log);
+        EXPECT_NE(log.lines.find(c.line), std::string::npos) << log.lines;
+    }
+}
+
 TEST_F(StepXMLTest, TheParametersOfAWebViewerFunctionComeBackInOrder) {
     ScriptStep& step = AddStep(S::kPerformWebScript, false);
     SetFormula(step, Slot::PerformWebScript::kObjectName, u"\"viewer\"");
