@@ -83,13 +83,18 @@ def test_a_full_disk_fails_the_change_and_leaves_the_file_as_it_was(tessaform, c
     assert outcomes == {0, 1}
 
 
-@pytest.mark.parametrize("command", ["paste", "apply", "addon install"])
-def test_the_rows_in_the_log_of_a_killed_import_are_kept(tessaform, change, command):
+@pytest.mark.parametrize("command, linked", [("paste", False), ("paste", True), ("apply", False),
+                                             ("addon install", False)])
+def test_the_rows_in_the_log_of_a_killed_import_are_kept(tessaform, change, command, linked):
     words, file, script = change(command)
     # The import makes its table, so the log holds pages of the key tree, which the change writes as well.
     write_rows("people.csv", range(1000))
     subprocess.run([BUILD / "tests/bin/leave_log", file, "people.csv", "people"], env=tessaform.environment, check=True)
     assert pathlib.Path(f"{file}-wal").stat().st_size > 0
+    if linked:
+        # The log lies beside the file that the link names.
+        pathlib.Path("link.tfp12").symlink_to(file)
+        words = [("link.tfp12" if word == file else word) for word in words]
     tessaform(*words)
     assert tessaform.rows(file, "people")[1:] == [[str(number), f"name {number}"] for number in range(1000)]
     assert script in tessaform("scripts", file).stdout.split()
