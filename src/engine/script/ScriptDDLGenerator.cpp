@@ -10,6 +10,8 @@ namespace Zelto {
 namespace {
 
 constexpr char16_t kLineEnd = u'\r';
+/// What ends a line where a listing is shown, besides the line breaks that texts keep.
+constexpr char16_t kOtherLineEnds[] = {u'\v', u'\f', u'\u0085'};
 
 }  // namespace
 
@@ -34,6 +36,7 @@ void ScriptDDLGenerator::InternalTranslate() {
         // The second paragraph of a printed step, and the lines of a comment, go on the step's own line.
         unistring line = printed.GetString();
         line.ReplaceAllNewLines(u' ');
+        for (const char16_t end : kOtherLineEnds) line.ReplaceAll(end, u' ');
         mText += unistring::NumToString(number++) + u". " + line + kLineEnd;
     } while (GetNextScriptStep());
 }

@@ -33,18 +33,23 @@ TEST_F(ScriptDDLGeneratorTest, NumbersEveryStepAndEndsEachLineInACarriageReturn)
     EXPECT_EQ(listing.GetCurrentScriptStep(), nullptr);
 }
 
-// A step printed over two paragraphs, or a comment of several lines, still takes one numbered line.
+// A step printed over two paragraphs, or a comment of several lines, still takes one numbered line: every character
+// that Unicode makes a line end, the vertical tab, the form feed and the next line among them, becomes a space.
 TEST_F(ScriptDDLGeneratorTest, EveryStepTakesOneLine) {
     const std::unique_ptr<TFScript> script = BeginScript(u"Lines", {StepId::kGoToRecord, StepId::kComment});
     ScriptStepListIter steps(*script);
-    (*steps)[1].SetTextData(*steps, u"first\rsecond\nthird", StepSlot::kMain);
+    (*steps)[1].SetTextData(*steps, u"first\rsecond\nthird\r\nfourth\vfifth\fsixth\u0085seventh\u2028eighth\u2029ninth",
+                            StepSlot::kMain);
     ASSERT_EQ(script->Commit(), Error::kNone);
     const unistring listing = ScriptDDLGenerator(mDatabase.File(), TFScript(Scripts(), script->GetKey())).GetText();
     EXPECT_TRUE(Printed(StepId::kGoToRecord).find(u'\r') != unistring::npos) << Printed(StepId::kGoToRecord).ToUTF8();
     const std::string text = listing.ToUTF8();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 2) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 0) << text;
-    EXPECT_NE(text.find("\r2. #first second third\r"), std::string::npos) << text;
+    for (const char* other : {"\n", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
+        EXPECT_EQ(text.find(other), std::string::npos) << text;
+    }
+    EXPECT_NE(text.find("\r2. #first second third fourth fifth sixth seventh eighth ninth\r"), std::string::npos)
+        << text;
 }
 
 TEST_F(ScriptDDLGeneratorTest, ScriptsWithoutStepsOrThatAreMissingStillGetTheirHeader) {
