@@ -190,3 +190,18 @@ def test_an_addon_brings_no_accounts_or_rights_and_names_its_scripts_with_full_a
     tessaform("addon", "uninstall", "db.tfp12", "Kit")
     assert security_names(tessaform, "db.tfp12") == before
     assert "Elevated" not in tessaform("scripts", "db.tfp12").stdout.split()
+
+
+def test_a_killed_pack_leaves_nothing_that_is_listed(tessaform):
+    tessaform.load("people", [["Name", "Note"]] + [[f"Person {row}", "x" * 80] for row in range(5000)])
+    addons = pathlib.Path(".local/share/Tessaform/Extensions/AddonModules")
+    pack = tessaform.start("addon", "pack", "db.tfp12")
+    while pack.poll() is None and not any(addons.rglob("*.tfaddon")):
+        pass
+    pack.kill()
+    assert pack.wait() == -9, "the pack ended before its archive was begun"
+    assert lines(tessaform("addon", "list", "db.tfp12")) == []
+    # A pack that runs to its end puts its package where the killed one did not.
+    tessaform("addon", "pack", "db.tfp12")
+    assert [kind for kind, *_ in lines(tessaform("addon", "list", "db.tfp12"))] == ["available"]
+    assert not list(addons.glob(".tessaform-*"))

@@ -10,6 +10,7 @@
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "host/HostEnvironment.h"
+#include "host/HostError.h"
 #include "host/HostSession.h"
 #include "host/commands/AddonCommands.h"
 #include "host/commands/TemplateCommands.h"
@@ -207,6 +208,12 @@ TEST_F(CommandCancelMidwayTest, ACommandCancelledOnItsWayStopsAtOnceAndLeavesNot
              return ApplyDocument(session, Path("empty.tfp12"), unistring(document), u"patch.xml", Path("patch.xml"));
          }},
         {"paste", [&](HostSession& session) { return PasteDocument(session, Path("empty.tfp12"), mScripts, u"-"); }},
+        {"addon pack",
+         [&](HostSession& session) {
+             unistring output;
+             const AddonCommand pack{.action = AddonAction::kPack, .subject = Path("packages").GetCommandLineFormat()};
+             return pack.Run(session, Path("shop.tfp12"), output);
+         }},
     };
     const std::string before = ReadBytes(mFolder / "empty.tfp12");
     const std::vector<std::string> listed = Listing(mFolder.Path());
@@ -214,7 +221,8 @@ TEST_F(CommandCancelMidwayTest, ACommandCancelledOnItsWayStopsAtOnceAndLeavesNot
         HostSession session;
         CancelMidway tasks(session);
         const ScopedTaskHandler scope(&tasks);
-        EXPECT_EQ(run(session).GetCode(), Error::kUserCanceled) << command;
+        const Error got = run(session);
+        EXPECT_EQ(got.GetCode(), Error::kUserCanceled) << command << " " << HostError::Describe(got).ToUTF8();
         // Each loop over the members ends at the step that was told to stop.
         EXPECT_LE(tasks.StepsAfter(), 4) << command;
         EXPECT_EQ(Listing(mFolder.Path()), listed) << command;

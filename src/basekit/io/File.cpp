@@ -16,6 +16,7 @@
 
 #include "basekit/crypto/UUniqueID.h"
 #include "basekit/io/Directory.h"
+#include "basekit/thread/Task.h"
 
 namespace Zelto {
 namespace {
@@ -309,13 +310,19 @@ uint32_t File::GetHardLinkCount(const UniversalPath& path) {
     return stat(path.GetPosixPath().c_str(), &status) == 0 ? status.st_nlink : 0;
 }
 
-Error File::Copy(const UniversalPath& source, const UniversalPath& target) {
+Error File::Copy(const UniversalPath& source, const UniversalPath& target, Task* task) {
     File from(source);
     if (Error error = from.Open(Permission::kSharedRead)) return error;
     if (source.SameFile(target)) return {};
     File to(target);
     if (Error error = CreateAndOpen(to)) return error;
-    if (Error error = ForEachBlock(from, [&](std::string_view block) { return to.BufferedWrite(block); })) return error;
+    const auto copy = [&](std::string_view block) -> Error {
+        if (task && !task->Continue(task->GetCurrent() + static_cast<int64_t>(block.size()))) {
+            return Error::kUserCanceled;
+        }
+        return to.BufferedWrite(block);
+    };
+    if (Error error = ForEachBlock(from, copy)) return error;
 
     if (struct stat status; fstat(from.mDescriptor, &status) == 0) {
         fchmod(to.mDescriptor, (status.st_mode & ACCESSPERMS) | S_IWUSR);

@@ -11,6 +11,8 @@
 
 namespace Zelto {
 
+class Task;
+
 /// One file on disk, with a position and a write buffer. Not thread-safe.
 ///
 /// An open file holds a shared `flock`, so it is "in use" for whoever asks for an exclusive one, here or in another
@@ -98,8 +100,10 @@ public:
     static Error GetFileSize(const UniversalPath& path, int64_t& size);
     /// 0 when the file is missing.
     static uint32_t GetHardLinkCount(const UniversalPath& path);
-    /// Replaces the target's content. Copying a file onto itself changes nothing.
-    static Error Copy(const UniversalPath& source, const UniversalPath& target);
+    /// Replaces the target's content. Copying a file onto itself changes nothing. A task hears of each block copied,
+    /// as its length added to the progress; a task that is stopped ends the copy with kUserCanceled and the target cut
+    /// short.
+    static Error Copy(const UniversalPath& source, const UniversalPath& target, Task* task = nullptr);
     static Error CreateHardLink(const UniversalPath& existing, const UniversalPath& link);
     /// `target` is stored as it is given.
     static Error CreateSymbolicLink(const unistring& target, const UniversalPath& link);

@@ -28,9 +28,13 @@ public:
 
     /// Writes the package of `kind` for `file` into a new folder in `path` (the user folder of the kind when `path`
     /// is unset), and for an add-on its archive beside it; `path` then names the package folder. kCommandUnknown for
-    /// any other kind; kCommandUnavailable without the template director or when the file cannot be prepared.
+    /// any other kind; kCommandUnavailable without the template director or when the file cannot be prepared. With a
+    /// task, the package shows its progress, and a stopped task ends it with kUserCanceled, leaving a package that is
+    /// not whole.
     Error CreatePackage(uint64_t kind, TFFileUser& file, UniversalPath& path, bool createPlaceholders,
                         bool uuidFlag) const;
+    /// The task that hears of the package being written and can stop it; none at first. Not owned.
+    void SetTask(Task* task) { mTask = task; }
 
     /// The kinds of package, as passed wherever a kind is asked for; any other value is refused.
     enum PackageKind : uint64_t { kDynamicTemplatePackage = 1, kAddonPackage = 2 };
@@ -110,8 +114,9 @@ public:
     static Error CreateUTFFile(const UniversalPath& path, const unistring& text, bool utf8);
     /// Writes the archive of a package folder beside it, named after it with `extension` (".tfaddon" for add-ons).
     /// kAPIInvalidValue for a missing folder or an empty extension; an add-on folder that does not look like a package
-    /// gives kPackageExtractionFailed, and its archive stays.
-    static Error CompressFolderAsPackage(const UniversalPath& folder, const unistring& extension);
+    /// gives kPackageExtractionFailed, and its archive stays. A task's range becomes the bytes of the folder, and it
+    /// hears of them as they are compressed; a stopped task ends the archive with kUserCanceled.
+    static Error CompressFolderAsPackage(const UniversalPath& folder, const unistring& extension, Task* task = nullptr);
 
     /// The languages of a package's language files. The first is the package's main language; a walk over the table
     /// stops at the empty entry.

@@ -8,6 +8,7 @@
 #include "basekit/io/File.h"
 #include "basekit/io/UniversalPath.h"
 #include "basekit/process/Debug.h"
+#include "basekit/thread/Task.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/schema/DBField.h"
@@ -248,7 +249,7 @@ bool PluginHelper::IsTFPluginPackage(const UniversalPath& path) {
         .CaseInsensitiveEndsWith(std::u16string_view(DBPlugIn::kBundleExt));
 }
 
-Error AddFolderToXar(tf_xar* archive, tf_xar_file* parent, const Directory& folder) {
+Error AddFolderToXar(tf_xar* archive, tf_xar_file* parent, const Directory& folder, const Task* task) {
     const XarEntryStatus status{kFolderMode};
     tf_xar_file* entry = xar_add_folder(archive, parent, folder.GetChildName(), &status);
     if (!entry) return Error::kCannotCreateFile;
@@ -258,15 +259,17 @@ Error AddFolderToXar(tf_xar* archive, tf_xar_file* parent, const Directory& fold
     if (Error error = folder.EnumerateContents(contents)) return error;
     for (const UniversalPath& item : contents) {
         if (!item.GetName().empty()) {
-            if (!xar_add_frompath(archive, entry, item.GetName(), item)) return Error::kCannotCreateFile;
-        } else if (Error error = AddFolderToXar(archive, entry, Directory(item))) {
+            if (!xar_add_frompath(archive, entry, item.GetName(), item)) {
+                return task && task->IsAborted() ? Error::kUserCanceled : Error::kCannotCreateFile;
+            }
+        } else if (Error error = AddFolderToXar(archive, entry, Directory(item), task)) {
             return error;
         }
     }
     return {};
 }
 
-Error PluginHelper::CreateXarFile(const Directory& folder, UniversalPath& archivePath) {
+Error PluginHelper::CreateXarFile(const Directory& folder, UniversalPath& archivePath, Task* task) {
     if (archivePath.GetDirectoryPart().empty()) {
         archivePath.SetDirectoryPart(Directory::GetTemporaryDirectory().GetDirectoryPart());
         archivePath.SetType(UniversalPath::kType_File);
@@ -274,9 +277,12 @@ Error PluginHelper::CreateXarFile(const Directory& folder, UniversalPath& archiv
     if (archivePath.GetName().empty()) archivePath.SetName(folder.GetChildName());
     tf_xar* archive = xar_open(archivePath, true);
     if (!archive) return Error::kCannotCreateFile;
-    const Error error = AddFolderToXar(archive, nullptr, folder);
+    xar_set_task(archive, task);
+    const Error error = AddFolderToXar(archive, nullptr, folder, task);
     // Closing writes the archive, so its failure is the answer when nothing failed before.
-    if (xar_close(archive) != 0 && !error) return Error::kCannotCreateFile;
+    if (xar_close(archive) != 0 && !error) {
+        return task && task->IsAborted() ? Error::kUserCanceled : Error::kCannotCreateFile;
+    }
     return error;
 }
 

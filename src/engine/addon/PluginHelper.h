@@ -9,6 +9,8 @@
 
 namespace Zelto {
 
+class Task;
+
 class DBFieldSpec;
 class Directory;
 class TFWindowModel;
@@ -49,8 +51,10 @@ public:
     static bool IsTFPluginPackage(const UniversalPath& path);
 
     /// Packs `folder` and everything in it into an archive. An archive path without a folder goes into the temporary
-    /// folder, one without a name takes the folder's name; `archivePath` is the archive written.
-    static Error CreateXarFile(const Directory& folder, UniversalPath& archivePath);
+    /// folder, one without a name takes the folder's name; `archivePath` is the archive written. A task hears of the
+    /// bytes as they are compressed, and once it is stopped the packing ends with kUserCanceled, leaving an archive
+    /// that is not whole.
+    static Error CreateXarFile(const Directory& folder, UniversalPath& archivePath, Task* task = nullptr);
     /// Unpacks an archive whose entries all lie in one top folder into `destination`, which then names that folder.
     /// Nothing is written outside it, through ".." or links, and a failed unpacking leaves no part of the top folder.
     /// An archive whose files declare more than `largest` bytes together is refused once the sizes so far pass it.

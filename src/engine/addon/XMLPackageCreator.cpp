@@ -5,6 +5,7 @@
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
 #include "basekit/text/DotStringsManager.h"
+#include "basekit/thread/Task.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/security/DBAuthFileCatalog.h"
 #include "engine/addon/IXMLTemplateMetadata.h"
@@ -64,9 +65,10 @@ Error IXMLPackageCreator::CreatePackage(uint64_t kind, TFFileUser& file, Univers
         return Error::kCommandUnknown;
     }
     creator->SetMetadataSource(mMetadata);
+    creator->SetTask(mTask);
     if (Error error = creator->CreatePackage(file, path)) return error;
     if (kind != kAddonPackage) return {};
-    return CompressFolderAsPackage(path, QuadChar::kType_TFAOP.GetFileExtension());
+    return CompressFolderAsPackage(path, QuadChar::kType_TFAOP.GetFileExtension(), mTask);
 }
 
 XMLPackageCreator_Base::XMLPackageCreator_Base(DynamicTemplateXML_DirectorInterface* director, bool placeholders,
@@ -86,7 +88,10 @@ Error XMLPackageCreator_Base::CreatePackage(TFFileUser& file, UniversalPath& pat
     mFile = &file;
     PrepTemplateDirector();
     Error error = CreatePackage_TemplateXML(path);
+    // A stopped task cuts the template document short, so the package goes no further.
+    if (!error && mTask && mTask->IsAborted()) error = Error::kUserCanceled;
     if (!error) error = CreatePackage_INTERNAL(path);
+    if (!error && mTask && mTask->IsAborted()) error = Error::kUserCanceled;
     CleanupTemplateDirector();
     mFile = nullptr;
     return error;
@@ -268,10 +273,19 @@ void XMLPackageCreator_Addon::CreateLocalizedXMLPlaceholders_Records(const Unive
     if (recordsName.empty()) return;
     const UniversalPath records = directory.MakeUniversalPath(recordsName);
     if (!File::Exists(records)) return;
+    // The copies may be large: the task counts their bytes, and they end when it is stopped.
+    if (mTask) {
+        int64_t size = 0;
+        (void)File::GetFileSize(records, size);
+        int64_t copies = 0;
+        ForEachFurtherLanguage([&](const unistring&) { ++copies; });
+        mTask->Reset(0, size * copies);
+    }
     ForEachFurtherLanguage([&](const unistring& code) {
+        if (mTask && mTask->IsAborted()) return;
         unistring name(kXMLPC_records_xml_Filename);
         name.ReplaceAll(kXMLPC_records_xml_langCodeWildcard, code);
-        (void)File::Copy(records, directory.MakeUniversalPath(name));
+        (void)File::Copy(records, directory.MakeUniversalPath(name), mTask);
     });
 }
 

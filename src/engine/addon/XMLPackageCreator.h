@@ -42,7 +42,6 @@ public:
 
     /// For the add-on metadata that the host typed: the process-wide record.
     void SetMetadataSource(IXMLTemplateMetadata* metadata) { mMetadata = metadata; }
-    void SetTask(Task* task) { mTask = task; }
 
 protected:
     DynamicTemplateXML_Director* ConcreteDirector() const;

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include "basekit/core/QuadChar.h"
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
+#include "basekit/thread/Task.h"
 #include "datacore/store/FileFormat.h"
 #include "engine/addon/IXMLPackageCreator.h"
 #include "engine/addon/IXMLPackageLoader.h"
@@ -14,6 +16,19 @@ namespace Zelto {
 namespace {
 
 constexpr size_t kShortestTestedFile = 4;
+
+/// The bytes of the files in the folder and below it; what cannot be read counts for nothing.
+int64_t FolderSize(const Directory& folder) {
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    int64_t size = 0;
+    for (fs::recursive_directory_iterator entry(folder.GetPosixPath(), failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        std::error_code ignored;
+        if (entry->is_regular_file(ignored)) size += static_cast<int64_t>(entry->file_size(ignored));
+    }
+    return size;
+}
 
 struct ByteMark {
     std::string_view bytes;
@@ -158,12 +173,13 @@ Error IXMLPackageCreator::CreateUTFFile(const UniversalPath& path, const unistri
     return text.empty() ? Error(Error::kCommandInvalid) : Error();
 }
 
-Error IXMLPackageCreator::CompressFolderAsPackage(const UniversalPath& folder, const unistring& extension) {
+Error IXMLPackageCreator::CompressFolderAsPackage(const UniversalPath& folder, const unistring& extension, Task* task) {
     const Directory directory(folder.GetName().empty() ? folder : Directory(folder).GetChild(folder.GetName()));
     if (!folder.IsValid() || !directory.Exists() || extension.empty()) return Error::kAPIInvalidValue;
     UniversalPath archive = directory.GetParent().MakeUniversalPath(directory.GetChildName());
     archive.SetExtension(extension);
-    if (Error error = PluginHelper::CreateXarFile(directory, archive)) return error;
+    if (task) task->Reset(0, FolderSize(directory));
+    if (Error error = PluginHelper::CreateXarFile(directory, archive, task)) return error;
     if (extension.CaseInsensitiveEqual(QuadChar::kType_TFAOP.GetFileExtension()) &&
         !AddonXMLPackageLoader().PackageLooksValid(directory)) {
         return Error::kPackageExtractionFailed;

@@ -17,6 +17,7 @@
 #include "basekit/io/File.h"
 #include "basekit/io/UniversalPath.h"
 #include "basekit/text/Text.h"
+#include "basekit/thread/Task.h"
 #include "basekit/time/DateTime.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Errors.h"
@@ -36,6 +37,8 @@ constexpr uint64_t kTocDigestSize = 20;
 constexpr int kCompressionLevel = 9;
 /// Data are read, inflated and written in pieces of this size, whatever sizes the archive declares.
 constexpr size_t kChunkSize = 256 * 1024;
+/// How much of a file goes into the compression at a time, between two looks at the task.
+constexpr size_t kCompressedStretch = 1 << 20;
 
 // Internal error values that are not codes of their own; the public operations answer 0 or -1.
 constexpr int kZlibFailure = 255;
@@ -125,18 +128,32 @@ Error WriteExactly(File& file, const void* bytes, size_t count, int64_t offset) 
 }
 
 /// Compresses in the zlib stream format into at most `limit` bytes: kCompressionOverflow when the stream does not end
-/// within them.
-Error CompressGZip(std::string_view in, size_t limit, std::string& out) {
+/// within them. The input goes in a stretch at a time, and a task hears of each; once it is stopped, the compression
+/// ends with kUserCanceled.
+Error CompressGZip(std::string_view in, size_t limit, std::string& out, Task* task = nullptr) {
     out.clear();
     if (in.empty()) return {};
     z_stream stream{};
     if (deflateInit(&stream, kCompressionLevel) != Z_OK) return Error(kZlibFailure);
     out.resize(limit);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    stream.avail_in = static_cast<uInt>(in.size());
     stream.next_out = reinterpret_cast<Bytef*>(out.data());
     stream.avail_out = static_cast<uInt>(limit);
-    const int status = deflate(&stream, Z_FINISH);
+    int status = Z_OK;
+    for (size_t done = 0; status == Z_OK;) {
+        const size_t count = std::min(kCompressedStretch, in.size() - done);
+        if (task && !task->Continue(task->GetCurrent() + static_cast<int64_t>(count))) {
+            deflateEnd(&stream);
+            out.clear();
+            return Error::kUserCanceled;
+        }
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data() + done));
+        stream.avail_in = static_cast<uInt>(count);
+        done += count;
+        const bool last = done == in.size();
+        status = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+        // Output that fills the limit before the input is all in leaves some of it unread.
+        if (!last && status == Z_OK && stream.avail_in != 0) status = Z_BUF_ERROR;
+    }
     deflateEnd(&stream);
     if (status == Z_STREAM_END) {
         out.resize(stream.total_out);
@@ -257,6 +274,7 @@ public:
     Node* AddEntry(tf_xar_file* parent);
     Error ExtractFile(Node* entry, const UniversalPath& destination);
     Error AddFile(tf_xar_file* parent, const unistring& name, const UniversalPath& source, Node*& entry);
+    void SetTask(Task* task) { mTask = task; }
 
 private:
     Error ReadAt(uint64_t offset, uint64_t count, std::string& out);
@@ -278,6 +296,7 @@ private:
     TF_XML mXML;
     RefCountedObjPtr<TF_XML_Results> mToc;
     std::map<Node*, std::unique_ptr<tf_xar_file>> mHandles;
+    Task* mTask = nullptr;
 };
 
 class tf_xar_iter {
@@ -482,10 +501,13 @@ Node* tf_xar::AddEntry(tf_xar_file* parent) {
 
 Error tf_xar::AddFile(tf_xar_file* parent, const unistring& name, const UniversalPath& source, Node*& entry) {
     entry = nullptr;
+    const auto stopped = [this] { return mTask && mTask->IsAborted(); };
+    if (stopped()) return Error::kUserCanceled;
     std::string bytes;
     if (Error error = File::ReadAll(source, bytes)) return error;
     std::string compressed;
-    const Error compression = CompressGZip(bytes, bytes.size(), compressed);
+    const Error compression = CompressGZip(bytes, bytes.size(), compressed, mTask);
+    if (compression == Error::kUserCanceled) return compression;
     bool stored = false;
     if (!compression && compressed.size() < bytes.size()) {
         stored = false;
@@ -508,7 +530,11 @@ Error tf_xar::AddFile(tf_xar_file* parent, const unistring& name, const Universa
     Node* encoding = mToc->AppendChild(u"encoding", u"", data);
     mToc->SetAttribute(u"style", stored ? kStyleStored : kStyleGzip, encoding);
     HashDigest digest(HashDigest::Algorithm::kSHA1);
-    digest.Update(bytes);
+    // A long file is digested a stretch at a time, so that a stopped task ends the work soon.
+    for (size_t done = 0; done < bytes.size(); done += kCompressedStretch) {
+        if (stopped()) return Error::kUserCanceled;
+        digest.Update(std::string_view(bytes).substr(done, kCompressedStretch));
+    }
     Node* extracted = mToc->AppendChild(u"extracted-checksum", unistring(HexDigest(digest)), data);
     mToc->SetAttribute(u"style", u"sha1", extracted);
     digest.Update(archived);
@@ -553,6 +579,7 @@ Error tf_xar::WriteArchive(File& heap) {
     const int64_t heapOut = static_cast<int64_t>(kHeaderSize + compressed.size() + kTocDigestSize);
     std::string piece(kChunkSize, '\0');
     for (uint64_t done = kTocDigestSize; done < mHeapSize;) {
+        if (mTask && mTask->IsAborted()) return Error::kUserCanceled;
         const size_t count = static_cast<size_t>(std::min<uint64_t>(kChunkSize, mHeapSize - done));
         if (Error error = ReadExactly(heap, piece.data(), count, static_cast<int64_t>(done))) return error;
         if (Error error =
@@ -584,6 +611,10 @@ xar_t xar_open(const UniversalPath& path, bool write) {
     auto archive = std::make_unique<tf_xar>(path, write);
     if (write ? archive->OpenForWriting() : archive->OpenForReading()) return nullptr;
     return archive.release();
+}
+
+void xar_set_task(xar_t archive, Task* task) {
+    if (archive) archive->SetTask(task);
 }
 
 int32_t xar_close(xar_t archive) {

@@ -8,6 +8,7 @@
 
 namespace Zelto {
 
+class Task;
 class UniversalPath;
 class tf_xar;
 class tf_xar_iter;
@@ -36,6 +37,10 @@ inline constexpr uint64_t kXarMaxTableOfContentsSize = 64ULL << 20;
 /// Opens an archive. For reading, the header, the table of contents and its digest must be sound; for writing, the
 /// file is made or emptied, and holds only file data until `xar_close`. Null on any failure.
 xar_t xar_open(const UniversalPath& path, bool write);
+/// The task of an archive being written: it hears of each stretch of a file's bytes as they are compressed, their
+/// length added to its progress, and once it is stopped, adding a file and closing the archive fail. None at first;
+/// the archive does not own it.
+void xar_set_task(xar_t archive, Task* task);
 /// Destroys the archive. In write mode it first builds the archive file, which is incomplete when this fails.
 /// 0, or -1 on failure.
 int32_t xar_close(xar_t archive);

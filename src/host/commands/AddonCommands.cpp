@@ -1,8 +1,11 @@
 #include "host/commands/AddonCommands.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "basekit/io/Directory.h"
+#include "basekit/io/File.h"
+#include "basekit/thread/Task.h"
 #include "datacore/security/Privilege.h"
 #include "datacore/store/DBError.h"
 #include "engine/addon/AddonManager.h"
@@ -257,24 +260,111 @@ public:
     PackageTitle& operator=(const PackageTitle&) = delete;
 };
 
+/// An add-on package, as `addon pack` makes it: written in a staging folder of the folder that is to hold it, and put
+/// there, the package folder and its archive in place of an earlier package of the same name, only once the pack has
+/// succeeded. Otherwise it goes, and leaves nothing behind.
+class StagedPackage {
+public:
+    /// The folder that is to hold the package: `subject`, or the user's add-on folder when that is empty.
+    Error Begin(const unistring& subject) {
+        std::error_code failure;
+        mParent = subject.empty() ? fs::path(XMLPackage_GetAddonUserOverrideLocation().GetPosixPath())
+                                  : fs::absolute(subject.ToUTF8(), failure);
+        std::error_code ignored;
+        for (fs::path folder = mParent;
+             !failure && folder.has_relative_path() && !fs::exists(fs::symlink_status(folder, ignored));
+             folder = folder.parent_path()) {
+            mMade.push_back(folder);
+        }
+        if (!failure) fs::create_directories(mParent, failure);
+        if (failure) return Error::kCannotCreateFile;
+        return mStaging.emplace().Make(mParent);
+    }
+    /// A package that was not put in place takes the folders that were made for it along.
+    ~StagedPackage() {
+        mStaging.reset();
+        std::error_code ignored;
+        for (const fs::path& folder : mMade) fs::remove(folder, ignored);
+    }
+    StagedPackage() = default;
+    StagedPackage(const StagedPackage&) = delete;
+    StagedPackage& operator=(const StagedPackage&) = delete;
+    /// Where the package is to be written.
+    UniversalPath GetStaging() const { return Directory::FromPosixPath(mStaging->GetPath().string()); }
+    /// The package folder in the folder that holds it.
+    UniversalPath GetTarget(const UniversalPath& written) const {
+        return Directory::FromPosixPath((mParent / FolderOf(written).filename()).string());
+    }
+
+    /// Puts the package folder `written` and the archive beside it in their places. A file or a link under the
+    /// folder's name, or a folder under the archive's, is the user's and stays: the package is then refused.
+    Error Publish(const UniversalPath& written) {
+        const fs::path folder = FolderOf(written);
+        const fs::path target = mParent / folder.filename();
+        fs::path archive;
+        std::error_code ignored;
+        for (const fs::directory_entry& entry : fs::directory_iterator(mStaging->GetPath(), ignored)) {
+            if (entry.is_regular_file(ignored)) archive = entry.path();
+        }
+        const fs::path archiveTarget = mParent / archive.filename();
+        if (archive.empty() || !Holds(target, fs::file_type::directory) ||
+            !Holds(archiveTarget, fs::file_type::regular)) {
+            return Error::kFileExists;
+        }
+        const fs::path earlier = mStaging->GetPath() / ".earlier";
+        const bool replacing = fs::exists(fs::symlink_status(target, ignored));
+        std::error_code failure;
+        if (replacing) fs::rename(target, earlier, failure);
+        if (!failure) fs::rename(folder, target, failure);
+        if (!failure) {
+            fs::rename(archive, archiveTarget, failure);
+            if (failure) fs::rename(target, folder, ignored);
+        }
+        if (failure && replacing) fs::rename(earlier, target, ignored);
+        if (failure) return Error::kCannotCreateFile;
+        File::SyncFolderOf(UniversalPath::FromPosixPath(target));
+        mMade.clear();
+        return {};
+    }
+
+private:
+    static fs::path FolderOf(const UniversalPath& written) {
+        fs::path folder = fs::path(written.GetPosixPath()).lexically_normal();
+        return folder.filename().empty() ? folder.parent_path() : folder;
+    }
+    /// Whether nothing is at `path`, or something of that type, not a link to one.
+    static bool Holds(const fs::path& path, fs::file_type type) {
+        std::error_code ignored;
+        const fs::file_status status = fs::symlink_status(path, ignored);
+        return !fs::exists(status) || status.type() == type;
+    }
+
+    fs::path mParent;
+    /// The folders made to hold the package, the deepest first.
+    std::vector<fs::path> mMade;
+    std::optional<StagingFolder> mStaging;
+};
+
 Error Pack(HostSession& session, TFFileUser& file, const AddonCommand& command, const UniversalPath& path,
-           UniversalPath& package) {
+           StagedPackage& staged, UniversalPath& package) {
     if (Error error = NeedsSchemaRights(file)) return error;
     // A pack cancelled before its package is written writes none.
     if (session.IsAbortRequested()) return Error::kUserCanceled;
-    if (!command.subject.empty()) {
-        std::error_code failure;
-        const fs::path folder = fs::absolute(command.subject.ToUTF8(), failure);
-        if (!failure) fs::create_directories(folder, failure);
-        if (failure) return HostError::About(kHostFileSubject, command.subject, Error::kCannotCreateFile);
-        package = Directory::FromPosixPath(folder.string());
+    if (Error error = staged.Begin(command.subject)) {
+        return HostError::About(kHostFileSubject, command.subject.empty() ? u"." : command.subject, error);
     }
+    package = staged.GetStaging();
     AddonWork work(session);
     const PackageTitle title(command.name.empty() ? path.GetBasename() : command.name);
     const std::unique_ptr<AddonTemplateMetadata> metadata = AddonTemplateMetadata::GET_ADDON_METADATA(&file);
-    const Error error = IXMLPackageCreator(&work.Director(), metadata.get())
-                            .CreatePackage(IXMLPackageCreator::kAddonPackage, file, package, true, false);
-    return HostError::About(kHostFileSubject, package.GetCommandLineFormat(), error);
+    // The pack shows its progress, and a cancelled one ends in the stage in hand.
+    Task task;
+    task.Begin();
+    IXMLPackageCreator creator(&work.Director(), metadata.get());
+    creator.SetTask(&task);
+    Error error = creator.CreatePackage(IXMLPackageCreator::kAddonPackage, file, package, true, false);
+    if (!error && task.IsAborted()) error = Error::kUserCanceled;
+    return HostError::About(kHostFileSubject, staged.GetTarget(package).GetCommandLineFormat(), error);
 }
 
 }  // namespace
@@ -288,6 +378,7 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
         return {};
     }
     UniversalPath package;
+    StagedPackage packed;
     UnpackedArchive archive;
     unistring installed = subject;
     std::vector<unistring> notes;
@@ -304,10 +395,16 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
         switch (action) {
             case AddonAction::kInstall: return Install(session, file, *this, installed, notes);
             case AddonAction::kUninstall: return Uninstall(session, file, *this);
-            default: return Pack(session, file, *this, path, package);
+            default: return Pack(session, file, *this, path, packed, package);
         }
     };
     if (Error error = ChangeThroughCopy(session, path, subject, change)) return error;
+    if (action == AddonAction::kPack) {
+        if (Error error = packed.Publish(package)) {
+            return HostError::About(kHostAddonSubject, packed.GetTarget(package).GetCommandLineFormat(), error);
+        }
+        package = packed.GetTarget(package);
+    }
     if (!archive.GetPackage().empty()) {
         if (Error error = archive.Publish()) {
             // The file has the add-on; only its package could not join the others.

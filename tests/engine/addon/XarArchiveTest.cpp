@@ -112,9 +112,10 @@ std::vector<std::pair<std::string, std::string>> ListEntries(tf_xar* archive) {
     return entries;
 }
 
-/// Writes archive.xar in `folder` from the tree "A/x" (text), "b" (random bytes) and "e" (empty).
+/// Writes archive.xar in `folder` from the tree "A/x" (text, compressed over several stretches), "b" (random bytes)
+/// and "e" (empty).
 struct SampleTree {
-    std::string text = std::string(5000, 'a') + "and some words to compress\n";
+    std::string text = std::string(3u << 20, 'a') + "and some words to compress\n";
     std::string random = RandomBytes(3000, 7);
 
     void WriteArchive(const fs::path& archive, const fs::path& sources) const {
