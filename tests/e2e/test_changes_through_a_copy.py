@@ -1,4 +1,5 @@
-"""paste, apply and addon install change a copy of the file that takes the file's place once the change is complete."""
+"""paste, apply and addon install change a copy of the file that takes the file's place once the change is complete;
+create --from makes its file under a hidden name."""
 import contextlib
 import hashlib
 import os
@@ -47,14 +48,18 @@ def change(tessaform, shop):
 
 
 def on_small_disk(tessaform, size, file, words):
-    """Runs the command on a copy of the file on a disk of that many bytes, mounted for it alone. Gives its exit status
-    and the last line of its errors; the file that it left is copied back as left.tfp12."""
+    """Runs the command on a copy of the file, where there is one, on a disk of that many bytes, mounted for it alone.
+    Gives its exit status and the last line of its errors; the file that it left is copied back as left.tfp12, and the
+    names on the disk are listed in entries.txt."""
     script = """
         size=$1 file=$2; shift 2
-        mkdir -p disk && mount -t tmpfs -o size="$size" tmpfs disk && cp "$file" disk/ && cd disk || exit 90
+        rm -f left.tfp12 && mkdir -p disk && mount -t tmpfs -o size="$size" tmpfs disk || exit 90
+        if [ -e "$file" ]; then cp "$file" disk/ || exit 90; fi
+        cd disk || exit 90
         "$@" 2>../errors.txt
         echo $? >../status.txt
-        cp "$file" ../left.tfp12 && ls -A >../entries.txt
+        if [ -e "$file" ]; then cp "$file" ../left.tfp12; fi
+        ls -A >../entries.txt
     """
     program = [str(BUILD / "bin/tessaform"), *words]
     subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", str(size), file, *program], env=tessaform.environment,
@@ -79,6 +84,24 @@ def test_a_full_disk_fails_the_change_and_leaves_the_file_as_it_was(tessaform, c
             assert script in tessaform("scripts", "left.tfp12").stdout.split(), disk
         else:
             assert error.endswith("(error 809)") and digest("left.tfp12") == before, (disk, error)
+        outcomes.add(status)
+    assert outcomes == {0, 1}
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="mounting a small disk takes root")
+def test_a_creation_from_a_document_on_a_full_disk_fails_as_such_and_leaves_no_file(tessaform, shop):
+    tessaform("save-xml", shop, "shop.xml")
+    words = ["create", "made.tfp12", "--from", str(pathlib.Path("shop.xml").absolute())]
+    outcomes = set()
+    # From a disk that takes little of the file to one that takes it with its log, in some 64 steps.
+    for disk in range(2 * PAGE, 320 * PAGE, 5 * PAGE):
+        status, error = on_small_disk(tessaform, disk, "made.tfp12", words)
+        # The log of what the creation read stays; nothing else does, unless the file was made.
+        entries = [name for name in pathlib.Path("entries.txt").read_text().split() if name != "Transfer.log"]
+        if status == 0:
+            assert entries == ["made.tfp12"] and integrity("left.tfp12") == "ok", disk
+        else:
+            assert error.endswith("(error 809)") and entries == [], (disk, error, entries)
         outcomes.add(status)
     assert outcomes == {0, 1}
 

@@ -89,7 +89,8 @@ public:
     /// Makes a new file with its default contents, open with full access. Never overwrites.
     DBError CreateFileUser(const UniversalPath& path, const Locale& locale, FileUserPtr& file);
     /// Makes a new file as CreateFileUser does, lets `fill` add to it and closes it. Only then, with the file on the
-    /// disk, does it take the name `path`: a creation that fails or is interrupted leaves no file there.
+    /// disk, does it take the name `path`: a creation that fails or is interrupted leaves no file there. kDiskFull when
+    /// a write found the disk full, whatever `fill` made of that.
     DBError CreateFileWhenComplete(const UniversalPath& path, const Locale& locale,
                                    const std::function<Error(DBFileUser&)>& fill = {});
     /// Copies all that can be read of `damaged` into the new file `target`, repairs that and closes it. `damaged` is

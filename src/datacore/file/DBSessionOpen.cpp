@@ -143,6 +143,8 @@ DBError DBSession::CreateFileWhenComplete(const UniversalPath& path, const Local
     FileUserPtr user;
     DBError error = CreateNewFile(staged.GetPath(), path.GetBasename(), locale, user);
     if (!error && fill) error = fill(*user);
+    // A write that found the disk full fails the creation as such, whatever the filling made of that failure.
+    if (user && user->GetFile() && user->GetFile()->HasRunOutOfSpace()) error = DBFileError(Error::kDiskFull, path);
     if (user) error.KeepFirst(CloseFileUser(user));
     return error ? error : DBError(staged.Publish());
 }

@@ -1,5 +1,6 @@
 #include "datacore/file/StagedDatabaseFile.h"
 
+#include "datacore/file/DBFile.h"
 #include "datacore/file/FileHandle.h"
 #include "datacore/store/DBFileError.h"
 
@@ -16,12 +17,6 @@ UniversalPath StagingPathFor(const UniversalPath& target) {
 
 Error CannotCreate(const Error& cause, const UniversalPath& target) {
     return DBFileError(cause == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile, cause, target);
-}
-
-/// A log that the closing did not fold into the file holds commits that the file lacks.
-bool HasLog(const UniversalPath& path) {
-    std::error_code failure;
-    return std::filesystem::file_size(path.GetPosixPath() + "-wal", failure) > 0 && !failure;
 }
 
 }  // namespace
@@ -51,7 +46,8 @@ Error StagedDatabaseFile::Publish() {
     FileHandle file;
     if (Error error = file.Open(mStaging)) return error;
     if (!file.Lock()) return DBFileError(Error::kFileInUse, mTarget);
-    if (HasLog(mStaging)) return CannotCreate(Error::kFilesStillOpen, mTarget);
+    // A log that the closing could not fold into the file, for want of space, holds commits that the file lacks.
+    if (Error error = DBFile::FoldLog(mStaging)) return CannotCreate(error, mTarget);
     if (Error error = file.Sync(mStaging)) return CannotCreate(error, mTarget);
     if (Error error = UniversalPath(mStaging).MoveTo(mTarget)) return CannotCreate(error, mTarget);
     mStaging = {};

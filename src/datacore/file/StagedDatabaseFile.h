@@ -20,7 +20,8 @@ public:
     Error Begin(const UniversalPath& target);
     /// Where the file is made.
     const UniversalPath& GetPath() const { return mStaging; }
-    /// Puts the closed file on the disk, gives it the target's name and puts that name on the disk too.
+    /// Puts the closed file on the disk, gives it the target's name and puts that name on the disk too. A log that the
+    /// closing could not fold into the file goes in first; kDiskFull when the disk cannot take it.
     Error Publish();
 
 private:

@@ -639,11 +639,12 @@ bool CreateInPlaceWhenComplete(DBSession& session, const UniversalPath& target, 
         keep = fill(file);
         return keep ? Error() : Error(Error::kUserCanceled);
     });
-    if (!keep) return false;
-    if (made) {
+    // A full disk is the cause of whatever the filling met.
+    if (made == Error::kDiskFull || (keep && made)) {
         error = made;
         return false;
     }
+    if (!keep) return false;
     if (DBError opened = session.OpenFileUser(target, created)) {
         // A file that the session cannot sign in to, for want of an account that it may open, is no creation either.
         (void)File(target).Delete();

@@ -121,6 +121,24 @@ TEST_F(DBFileTest, ANewFileTakesItsNameOnlyWhenItIsComplete) {
     EXPECT_EQ(create({}), Error::kCannotCreateFile);
 }
 
+TEST_F(DBFileTest, ACreationThatFoundTheDiskFullFailsAsSuchHoweverItsFillingWentOn) {
+    const UniversalPath path = UniversalPath::FromPosixPath(mDatabase.Folder() / "New.tfp12");
+    const size_t before = CountFiles();
+    const Error error = mDatabase.Session().CreateFileWhenComplete(path, Locale(), [&](DBFileUser& file) {
+        NoteCatalog notes(file);
+        DBCatalogMember note(notes);
+        if (Error failure = note.Create()) return failure;
+        note.SetMemberData(KBlob, std::string(3'000'000, 'x'));
+        const FileSizeLimit limit(1'000'000);
+        // A filling that passes over a member it could not store.
+        (void)note.Commit();
+        return Error();
+    });
+    EXPECT_EQ(error, Error::kDiskFull);
+    EXPECT_FALSE(path.Exists());
+    EXPECT_EQ(CountFiles(), before);
+}
+
 TEST_F(DBFileTest, ASecondProcessIsKeptOut) {
     const int other = open(mPath.c_str(), O_RDONLY);
     EXPECT_NE(flock(other, LOCK_SH | LOCK_NB), 0);
