@@ -346,7 +346,8 @@ TEST_F(ScriptTransferTest, AStepListReadsAsManyStepsAsItCountsAndAppendsThem) {
         Must(File().GetScriptCatalog().Commit());
         EXPECT_EQ(keys, std::vector<HBAbstractKey>{key}) << c.count;
         std::vector<int> ids;
-        for (const ScriptStep& step : *TFScript(File().GetScriptCatalog(), key).GetStepList()) {
+        TFScript read(File().GetScriptCatalog(), key);
+        for (const ScriptStep& step : *read.GetStepList()) {
             ids.push_back(step.IsStepEnabled() ? static_cast<int>(step.Id()) : -static_cast<int>(step.Id()));
         }
         EXPECT_EQ(ids, c.ids) << c.count;

@@ -79,8 +79,8 @@ TEST_F(SpecificationParametersTest, AnExportKeepsItsFieldsSummariesGroupsAndOpti
     TF_XML_Result* order = mXML->GetNextPeerByAttributeValue(u"type", u"Field", Child(parameter, u"Export"));
     ASSERT_TRUE(order);
     mXML->SetAttribute(u"value", u"7", Child(order, u"Field")->next);
-    copy = Read(written);
-    copy.GetExportSpec(*mList, read);
+    // Reading appends a step, which may move those before it.
+    Read(written).GetExportSpec(*mList, read);
     EXPECT_EQ(read.entries.size(), 2u);
 }
 
