@@ -28,6 +28,16 @@ using LibxmlDocument = LibxmlPtr<xmlDoc, xmlFreeDoc>;
 using LibxmlContext = LibxmlPtr<xmlParserCtxt, xmlFreeParserCtxt>;
 using LibxmlReader = LibxmlPtr<xmlTextReader, xmlFreeTextReader>;
 
+/// Frees a context whose handlers build no document. libxml2 makes one of its own all the same, to keep the entities
+/// that a document type declares, and freeing the context does not free that.
+inline void FreeContextAndItsDocument(xmlParserCtxt* context) {
+    if (context->myDoc) xmlFreeDoc(context->myDoc);
+    context->myDoc = nullptr;
+    xmlFreeParserCtxt(context);
+}
+/// A context of handlers that build no document.
+using LibxmlEventContext = LibxmlPtr<xmlParserCtxt, FreeContextAndItsDocument>;
+
 inline const char* AsChars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 /// Empty for null.
 inline std::string_view AsView(const xmlChar* text) { return text ? AsChars(text) : ""; }

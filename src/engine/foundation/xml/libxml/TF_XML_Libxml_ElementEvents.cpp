@@ -181,7 +181,7 @@ public:
         std::vector<char> chunk(kChunkSize);
         int read = mInput.readcallback(mInput.context, chunk.data(), kChunkSize);
         const int first = std::clamp(read, 0, kEncodingBytes);
-        const LibxmlContext context(xmlCreatePushParserCtxt(&table, this, chunk.data(), first, mFileName.c_str()));
+        const LibxmlEventContext context(xmlCreatePushParserCtxt(&table, this, chunk.data(), first, mFileName.c_str()));
         if (!context) return Finish(Told::kError);
         mContext = context.get();
         (void)xmlCtxtUseOptions(mContext, WithLongTexts(mOptions));
@@ -208,6 +208,7 @@ public:
         try {
             Run();
         } catch (...) {
+            mContext = nullptr;
             mPiece.clear();
             Finish(Told::kError);
         }
