@@ -301,15 +301,32 @@ void DynamicTemplateXML_Director::ProcessDirectivesXML_PortalSetup_SetupPortal(D
     layouts->SetRemoveAutoResizing(!UsesAutoResizing(store));
     layouts->SetTargetUsesTouchTheme(UsesTouchTheme(layout));
 
+    // Opening and aborting reread every part and object of the layout, so the placeholder is found again by its key.
+    const HBAbstractKey placeholder =
+        info.placeholderPortal ? info.placeholderPortal->GetKey() : LayoutObject::kNoObjectKey;
+    const auto findPlaceholder = [&] {
+        info.placeholderPortal =
+            placeholder != LayoutObject::kNoObjectKey ? layout.GetObjectStore().Get(placeholder) : nullptr;
+    };
+    const bool wasOpen = layout.IsOpen();
+    if (!wasOpen) {
+        if (layout.Open(false)) return;
+        findPlaceholder();
+    }
     LayoutPartListIter parts = layout.GetPartList();
     LayoutPart* part = nullptr;
     if (info.placeholderPortal) (void)info.placeholderPortal->FindPart(parts, part);
     if (!part) (void)FindTargetPart(parts, info.portalBounds, part);
-    if (!part) return;
+    if (!part) {
+        if (!wasOpen) {
+            layout.Abort();
+            findPlaceholder();
+        }
+        return;
+    }
     ContainerLayoutObject* parent = info.placeholderPortal && info.placeholderPortal->GetParent()
                                         ? info.placeholderPortal->GetParent()
                                         : &store.GetRoot();
-    if (!layout.IsOpen() && layout.Open(false)) return;
     if (info.portalNode) {
         SetBoundsOfElement(xml, info.portalNode, info.portalBounds);
         info.createdPortal = layouts->XMLDeserialize_Object_Portal(xml, info.portalNode, part, parent, layout);

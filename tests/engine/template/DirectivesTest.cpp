@@ -122,36 +122,64 @@ TEST_F(DirectivesTest, APortalSetupMakesThePortalItsButtonAndTheRelationship) {
     UniversalPath path = folder.MakeUniversalPath(u"template.xml");
     ASSERT_FALSE(xml.WriteFile_UTF8(Save(5), path, {}, false));
 
-    // The user has drawn a placeholder on the customers layout.
-    TFWindowModel& window = Window();
-    TFLayout& layout = window.GetLayout();
-    auto* placeholder = dynamic_cast<PortalLayoutObject*>(layout.GetObjectStore().FindObjectByName(u"invoices"));
-    ASSERT_NE(placeholder, nullptr);
-    const size_t relations = RelationCount();
-    const size_t objects = layout.GetObjectStore().GetObjectCount();
-    Director::Document document;
-    director.SetProcessingMode(5);
-    director.PrepModifyWithDynamicTemplateXML(&window, path, *placeholder, document);
-    ASSERT_TRUE(document);
-    EXPECT_TRUE(director.GetPortalSetupInfo().setupRequested);
-    ASSERT_FALSE(director.ModifyFileWithXML(File(), document, Component::kMetadata, false));
+    // The user has drawn a placeholder on the customers layout, or inside a group of another one.
+    LayoutBuilder grouped(File(), u"Grouped", customers.occurrence);
+    auto& group = grouped.Add<GroupLayoutObject>({300, 140});
+    group.SetObjectName(u"Box");
+    auto& drawn = grouped.Add<PortalLayoutObject>({280, 90}, &group);
+    drawn.SetBounds({{40, 50}, {280, 90}});
+    drawn.SetTableAliasKey(invoices.occurrence);
+    drawn.SetObjectName(u"invoices");
+    const HBAbstractKey groupedLayout = grouped.Commit();
 
-    const DynTempXML_PortalSetupInfo& info = director.GetPortalSetupInfo();
-    ASSERT_NE(info.createdPortal, nullptr);
-    ASSERT_NE(info.createdButton, nullptr);
-    EXPECT_GT(layout.GetObjectStore().GetObjectCount(), objects);
-    const CoordRect portal = info.createdPortal->GetBounds();
-    const CoordRect button = info.createdButton->GetBounds();
-    EXPECT_EQ(portal.left, placeholder->GetBounds().left);
-    // Below the portal, at its right edge.
-    EXPECT_EQ(button.top, portal.top + portal.height);
-    EXPECT_EQ(button.left + button.width, portal.left + portal.width);
-    EXPECT_EQ(RelationCount(), relations + 1);
-    // The button's script is told the record by the window table's key.
-    unistring parameter;
-    auto& step = dynamic_cast<ScriptStepButtonLayoutObject&>(*info.createdButton).GetScriptStep();
-    EXPECT_FALSE(step.GetCalculationString(layout.GetObjectStore(), parameter, 0));
-    EXPECT_EQ(parameter, u"\"Customers::ID\"");
+    for (const bool inGroup : {false, true}) {
+        SCOPED_TRACE(inGroup ? "in a group" : "on the layout");
+        TFWindowModel& window = inGroup ? OpenWindow(groupedLayout) : Window();
+        TFLayout& layout = window.GetLayout();
+        auto* placeholder = dynamic_cast<PortalLayoutObject*>(layout.GetObjectStore().FindObjectByName(u"invoices"));
+        ASSERT_NE(placeholder, nullptr);
+        ASSERT_EQ(placeholder->GetParent()->GetType(), inGroup ? LayoutObjectType::kGroup : LayoutObjectType::kNone);
+        // Applying the document rereads the layout's objects, the placeholder among them.
+        const HBAbstractKey placeholderKey = placeholder->GetKey();
+        const HBAbstractKey parentKey = placeholder->GetParent()->GetKey();
+        const Coord left = placeholder->GetBounds().left;
+        const size_t relations = RelationCount();
+        const size_t objects = layout.GetObjectStore().GetObjectCount();
+        // A director of its own for each setup, as a host would have.
+        OpenDirector setupDirector;
+        setupDirector.SetXMLSupport(&xml);
+        Director::Document document;
+        setupDirector.SetProcessingMode(5);
+        setupDirector.PrepModifyWithDynamicTemplateXML(&window, path, *placeholder, document);
+        ASSERT_TRUE(document);
+        EXPECT_TRUE(setupDirector.GetPortalSetupInfo().setupRequested);
+        ASSERT_FALSE(setupDirector.ModifyFileWithXML(File(), document, Component::kMetadata, false));
+
+        const DynTempXML_PortalSetupInfo& info = setupDirector.GetPortalSetupInfo();
+        const LayoutObjectStore& store = layout.GetObjectStore();
+        EXPECT_EQ(info.placeholderPortal, store.Get(placeholderKey));
+        ASSERT_NE(info.createdPortal, nullptr);
+        ASSERT_NE(info.createdButton, nullptr);
+        EXPECT_GT(store.GetObjectCount(), objects);
+        // Both go where the placeholder is.
+        EXPECT_EQ(info.createdPortal->GetParent()->GetKey(), parentKey);
+        EXPECT_EQ(info.createdButton->GetParent()->GetKey(), parentKey);
+        if (inGroup) {
+            EXPECT_EQ(info.createdPortal->GetParent(), store.FindObjectByName(u"Box"));
+        }
+        const CoordRect portal = info.createdPortal->GetBounds();
+        const CoordRect button = info.createdButton->GetBounds();
+        EXPECT_EQ(portal.left, left);
+        // Below the portal, at its right edge.
+        EXPECT_EQ(button.top, portal.top + portal.height);
+        EXPECT_EQ(button.left + button.width, portal.left + portal.width);
+        EXPECT_EQ(RelationCount(), relations + 1);
+        // The button's script is told the record by the window table's key.
+        unistring parameter;
+        auto& step = dynamic_cast<ScriptStepButtonLayoutObject&>(*info.createdButton).GetScriptStep();
+        EXPECT_FALSE(step.GetCalculationString(store, parameter, 0));
+        EXPECT_EQ(parameter, u"\"Customers::ID\"");
+    }
 }
 
 TEST_F(DirectivesTest, TheButtonPlacementIsACornerAndOffsets) {
