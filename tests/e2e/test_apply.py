@@ -204,6 +204,32 @@ def test_a_document_that_changes_who_may_do_what_says_so_line_by_line(tessaform,
     tessaform("scripts", made, "--account", "Clerk")
 
 
+def test_a_document_that_changes_the_default_login_says_so(tessaform, made):
+    """The login that a file opens with when no account is given decides who may do what: an apply names its change,
+    once, and the file then opens with the account that the document gave, or asks for one."""
+    tessaform.environment["TESSAFORM_PASSWORD"] = "secret"
+    as_reader = tessaform("scripts", made, "--account", "Reader").stdout
+    del tessaform.environment["TESSAFORM_PASSWORD"]
+    document = ElementTree.parse(one_new_script("shop.xml", "DEVodovizIravPatch"))
+    for catalog in list(document.getroot().find("Structure/AddAction")):
+        document.getroot().find("Structure/AddAction").remove(catalog)
+    for login, line in (
+            ('<Login type="1"><AccountName>Reader</AccountName><Password>secret</Password></Login>',
+             'Changed the default login to the account "Reader"'),
+            ('<Login type="-1"></Login>', "Cleared the default login")):
+        metadata = document.getroot().find("Metadata/AddAction")
+        metadata.remove(metadata.find("Login"))
+        metadata.append(ElementTree.fromstring(login))
+        document.write("login.xml", encoding="utf-8", xml_declaration=True)
+        applied = tessaform("apply", made, "login.xml", "--account", "Admin").stderr.splitlines()
+        assert applied[-1] == line and applied[-2].startswith('Applied "'), applied
+        again = tessaform("apply", made, "login.xml", "--account", "Admin").stderr.splitlines()
+        assert again[-1].startswith('Applied "'), again
+        if "Reader" in line:
+            assert tessaform("scripts", made).stdout == as_reader
+    tessaform("scripts", made, status=1)
+
+
 def test_a_paste_names_the_accounts_and_privilege_sets_it_adds_and_nothing_else(tessaform, shop):
     for catalog, name, line in ("privileges", "Readers", 'Added the privilege set "Readers"'), (
             "accounts", "Reader", 'Added the account "Reader"'):

@@ -2,6 +2,7 @@
 
 #include "basekit/crypto/HashDigest.h"
 #include "basekit/stream/SwapOStream.h"
+#include "datacore/schema/MemberData.h"
 #include "datacore/security/DBAuthFileCatalog.h"
 #include "datacore/security/DBPrivilegeExtensionsCatalog.h"
 #include "datacore/security/DBPrivilegesCatalog.h"
@@ -36,10 +37,14 @@ void AppendTree(HBPosition node, SwapOStream& out, bool member) {
     }
 }
 
+std::string Digest(const SwapOStream& out) {
+    return HashDigest::Compute(HashDigest::Algorithm::kSHA256, BlobProxy(out.GetBytes()).AsStringView());
+}
+
 std::string DigestOf(const DBCatalog& catalog, const HBAbstractKey& key) {
     SwapOStream out;
     AppendTree(catalog.GetMemberPos(key), out, true);
-    return HashDigest::Compute(HashDigest::Algorithm::kSHA256, BlobProxy(out.GetBytes()).AsStringView());
+    return Digest(out);
 }
 
 template <class Members>
@@ -79,6 +84,11 @@ RightsSnapshot::RightsSnapshot(TFFileUser& file) {
     TakeMembers(file.GetPrivilegesCatalog(), mPrivilegeSets);
     TakeMembers(file.GetPrivilegeExtensionsCatalog(), mExtendedPrivileges);
     TakeMembers(file.GetAuthFileCatalog(), mFileAccess);
+    // Read as stored, password and all, whoever is signed in.
+    const DBUserAccountCatalog& accounts = file.GetUserAccountCatalog();
+    SwapOStream login;
+    login << MemberData::ReadMasked(accounts, KRequests);
+    mDefaultLogin = {accounts.GetMemberText(KName), Digest(login)};
     TFScriptCatalog& scripts = file.GetScriptCatalog();
     for (const HBAbstractKey& key : scripts.GetMemberKeys()) {
         if (scripts.GetPrivateMemberFlags(key) & TFScript::kRunWithFullAccess) {
@@ -96,6 +106,11 @@ std::vector<unistring> RightsSnapshot::DescribeChanges(const RightsSnapshot& lat
                     {kHostExtendedPrivilegeAdded, kHostExtendedPrivilegeChanged, kHostExtendedPrivilegeDeleted}, lines);
     DescribeMembers(mFileAccess, later.mFileAccess,
                     {kHostFileAccessAdded, kHostFileAccessChanged, kHostFileAccessDeleted}, lines);
+    const Member& login = later.mDefaultLogin;
+    if (login.name != mDefaultLogin.name || login.digest != mDefaultLogin.digest) {
+        lines.push_back(login.name.empty() ? Localized(kHostDefaultLoginCleared)
+                                           : FormatLocalized(kHostDefaultLoginChanged, {login.name}));
+    }
     for (const auto& [key, name] : later.mScriptsWithFullAccess) {
         if (!mScriptsWithFullAccess.contains(key))
             lines.push_back(FormatLocalized(kHostScriptRunsWithFullAccess, {name}));

@@ -17,13 +17,15 @@ class HostSession;
 class TFFileUser;
 
 /// Who may do what in a file, as a change of its schema can alter it: each account, privilege set, extended privilege
-/// and file access entry with a digest of all that it holds, and the scripts marked to run with full access.
+/// and file access entry with a digest of all that it holds, the login that the file opens with when no account is
+/// given, and the scripts marked to run with full access.
 class RightsSnapshot {
 public:
     explicit RightsSnapshot(TFFileUser& file);
 
     /// A line for each account, privilege set, extended privilege and file access entry that is new, changed or gone
-    /// in `later`, and for each script that runs with full access there and did not before, in that order.
+    /// in `later`, for a default login that `later` has anew, and for each script that runs with full access there and
+    /// did not before, in that order.
     std::vector<unistring> DescribeChanges(const RightsSnapshot& later) const;
 
 private:
@@ -37,6 +39,8 @@ private:
     Members mPrivilegeSets;
     Members mExtendedPrivileges;
     Members mFileAccess;
+    /// The account's name, and a digest of the password that it is given.
+    Member mDefaultLogin;
     std::map<HBAbstractKey, unistring> mScriptsWithFullAccess;
 };
 
