@@ -160,7 +160,9 @@ std::string ListCatalogWords() {
            "\nA field is named table::field, and a table alone names all its fields.\n"
            "\nA copy, like a saved document, holds what travels with the members: accounts with their salted password\n"
            "hashes (written for an account with full access), data source passwords in the format's reversible\n"
-           "scramble, and a key typed into a step as the step's own text. Keep it as carefully as the file.";
+           "scramble, and a key typed into a step as the step's own text. Keep it as carefully as the file.\n"
+           "A copy document's header names the file's path and, unlike a saved document's, the time of the copy;\n"
+           "a --classic snippet has no header.";
 }
 
 void DeclareTransfer(CommandParser copy, CommandParser paste, Arguments& arguments) {

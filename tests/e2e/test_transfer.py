@@ -71,10 +71,16 @@ def test_copy_takes_catalog_names_and_words(tessaform, shop):
         assert tessaform("copy", shop, word).stdout.startswith("<TFObjectTransfer")
     help = tessaform("copy", "--help").stdout
     assert all(word in help for word in ["value-lists", "LayoutCatalog", "PersistentStoreCatalog", "table::field",
-                                         "salted password", "reversible", "as carefully as the file"])
+                                         "salted password", "reversible", "as carefully as the file",
+                                         "the time of the copy"])
     # The password of Reader travels as its salt and hash, never as itself.
     accounts = tessaform("copy", shop, "accounts").stdout
     assert "secret" not in accounts and accounts.count("<PasswordEncrypted>") == 1
+    # A copy's header gives the time of the copy, a save's does not.
+    assert " timestamp=" in accounts[:accounts.index(">")]
+    tessaform("save-xml", shop, "shop.xml")
+    saved = pathlib.Path("shop.xml").read_text(encoding="utf-8")
+    assert " timestamp=" not in saved[saved.index("<TFSaveAsXML"):].split(">", 1)[0]
 
 
 def test_copy_writes_fields_named_table_colon_colon_field(tessaform, shop):
