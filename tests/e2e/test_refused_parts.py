@@ -1,6 +1,7 @@
 """A part of a document that cannot come in whole fails the command, which names it; nothing of it is dropped quietly."""
 import hashlib
 import pathlib
+import re
 import subprocess
 
 import pytest
@@ -99,6 +100,46 @@ def test_a_cell_whose_repetition_the_field_lacks_fails_the_creation(tessaform, s
         assert f'"Field 2" has no repetition {named}' in line, line
 
 
+def naming_nobody(text, tag):
+    """The text with its first `tag` element made to name what no file has: another id, name and UUID."""
+    nobody = f'<{tag} id="977" name="Nobody" UUID="00000000-0000-0000-0000-000000000977">'
+    return re.sub(f"<{tag} [^>]*>", nobody, text, count=1)
+
+
+def refusing(records, part):
+    """The records with the part named made to name what the file lacks: the table of the records element, the field of
+    the second cell of row 2, or the repetition of the first cell."""
+    if part == "table":
+        head, element = records.split("<Records>", 1)
+        return head + "<Records>" + naming_nobody(element, "BaseTableReference")
+    if part == "field":
+        head, *rows = records.split("<Row ")
+        cell = rows[1].split("<Cell>")[2]
+        rows[1] = rows[1].replace(cell, naming_nobody(cell, "FieldReference"))
+        return "<Row ".join([head, *rows])
+    return records.replace(' repetition="1"', ' repetition="2"', 1)
+
+
+def test_records_whose_table_or_field_the_file_lacks_fail_the_creation(tessaform, saved):
+    document, records = saved
+    pathlib.Path("kept").mkdir()
+    pathlib.Path("kept/people.xml").write_text(document)
+    cases = ("table", 106, 'table "Nobody" (id 977)'), ("field", 102, 'row 2: the file has no field "Nobody"')
+    for part, code, naming in cases:
+        for words in (), ("--records", "apart.xml"):
+            pathlib.Path("kept/records_en.xml").write_text(records if words else refusing(records, part))
+            pathlib.Path("apart.xml").write_text(refusing(records, part))
+            line = tessaform.fails("create", "made.tfp12", "--from", "kept/people.xml", *words, code=code,
+                                   naming=naming)
+            assert ("apart.xml" if words else "records_en.xml") in line
+            assert not pathlib.Path("made.tfp12").exists()
+    # A records element that holds no row asks for no table.
+    empty = re.sub("<RowList.*</RowList>", '<RowList membercount="0"></RowList>', refusing(records, "table"),
+                   flags=re.S)
+    pathlib.Path("kept/records_en.xml").write_text(empty)
+    tessaform("create", "made.tfp12", "--from", "kept/people.xml")
+
+
 @pytest.mark.parametrize("member", ["template.xml", "en.xml", "records_en.xml"])
 def test_an_addon_whose_member_does_not_read_is_not_installed(tessaform, shop, member):
     tessaform("addon", "pack", shop, "packages", "--title", "Kit")
@@ -111,12 +152,14 @@ def test_an_addon_whose_member_does_not_read_is_not_installed(tessaform, shop, m
     assert digest("db.tfp12") == before
 
 
-def test_an_addon_whose_records_name_a_repetition_their_field_lacks_is_not_installed(tessaform, shop):
+@pytest.mark.parametrize("part, code", [("repetition", 111), ("table", 106), ("field", 102)])
+def test_an_addon_whose_records_name_what_the_file_lacks_is_not_installed(tessaform, shop, part, code):
     tessaform("addon", "pack", shop, "packages", "--title", "Kit")
     path = pathlib.Path("packages/Kit/records_en.xml")
-    path.write_text(path.read_text().replace(' repetition="1"', ' repetition="2"', 1))
+    path.write_text(refusing(path.read_text(), part))
     before = digest("db.tfp12")
-    line = tessaform.fails("addon", "install", "db.tfp12", "packages/Kit", code=111, naming="row 1")
+    line = tessaform.fails("addon", "install", "db.tfp12", "packages/Kit", code=code,
+                           naming="Nobody" if part != "repetition" else "row 1")
     assert "records_en.xml" in line
     assert digest("db.tfp12") == before
 

@@ -718,7 +718,7 @@ bool DataTransferRecords::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result*
     return true;
 }
 
-bool DataTransferRecords::BeginRecords(TF_XML_Results& xml, TF_XML_Result* element) {
+bool DataTransferRecords::BeginRecords(TF_XML_Results& xml, TF_XML_Result* element, bool rowsComing) {
     EndRecords();
     mRowsRead = 0;
     mFailure = Error();
@@ -730,8 +730,18 @@ bool DataTransferRecords::BeginRecords(TF_XML_Results& xml, TF_XML_Result* eleme
     if (xml.GetNextChildByName(kXMLEngine_ODBCDataSourceReference_Tag, element)) return false;
     const HBAbstractKey table =
         OTU::ExtractBaseTableReference(transfer.get(), xml, element, *tables, transfer->GetOwnerID());
-    if (table == KNull || table == KUnknown) return false;
     TF_XML_Result* rowList = xml.GetNextChildByName(kXMLEngine_RowList_Tag, element);
+    if (table == KNull || table == KUnknown) {
+        // Rows that no table takes would be lost.
+        if (rowsComing || xml.GetNextChildByName(kXMLEngine_Row_Tag, rowList)) {
+            const TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, element);
+            mFailure = ErrorString(Error::kTableMissing,
+                                   FormatLocalized(StringId::kTransferNoSuchTable,
+                                                   {xml.GetAttribute(kXMLEngine_name_Attribute, reference),
+                                                    xml.GetAttribute(kXMLEngine_id_Attribute, reference)}));
+        }
+        return false;
+    }
     const unistring count = rowList ? xml.GetAttribute(kXMLEngine_membercount_Attribute, rowList) : unistring();
     if (count.empty() || count.StringToNum() < 1) return false;
 
@@ -832,8 +842,13 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
     DBFileUser& file = fields.GetFileUser();
     // A repetition beyond what the field holds would be dropped, and the record would come in short of it.
     const bool known = spec.GetFieldKey() != KUnknown && spec.GetFieldKey() != KNull;
+    if (!known) {
+        // Its value would have nowhere to go.
+        RefuseField(reading, xml, reference);
+        return;
+    }
     const unistring named = NamedRepetition(xml, reference);
-    if (known && !named.empty() && !IsRepetitionUpTo(named, DBField(file, spec).GetMaxRepetitions())) {
+    if (!named.empty() && !IsRepetitionUpTo(named, DBField(file, spec).GetMaxRepetitions())) {
         RefuseRepetition(reading, spec, named);
         return;
     }
@@ -844,7 +859,7 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
     const auto indexOf = [&](const TF_XML_Result* element, int16_t lowest) -> int16_t {
         const unistring index = xml.GetAttribute(kXMLEngine_index_Attribute, element);
         if (index.empty()) return 0;
-        if (known && !IsRepetitionUpTo(index, repetitions)) {
+        if (!IsRepetitionUpTo(index, repetitions)) {
             RefuseRepetition(reading, spec, index);
             return 0;
         }
@@ -888,6 +903,18 @@ void DataTransferRecords::RefuseRepetition(const Reading& reading, const DBField
     mFailure = ErrorString(Error::kRepetitionInvalid, FormatLocalized(StringId::kTransferNoSuchRepetition,
                                                                       {table, unistring::NumToString(reading.row),
                                                                        DBField(file, spec).GetName(), repetition}));
+}
+
+void DataTransferRecords::RefuseField(const Reading& reading, const TF_XML_Results& xml,
+                                      const TF_XML_Result* reference) {
+    if (mFailure) return;
+    const DBFileUser& file = reading.fields->GetFileUser();
+    const unistring table = DBTable(file.GetTableCatalog(), reading.table).GetName();
+    mFailure = ErrorString(
+        Error::kFieldMissing,
+        FormatLocalized(StringId::kTransferNoSuchField, {table, unistring::NumToString(reading.row),
+                                                         xml.GetAttribute(kXMLEngine_name_Attribute, reference),
+                                                         xml.GetAttribute(kXMLEngine_id_Attribute, reference)}));
 }
 
 namespace {
@@ -1063,7 +1090,9 @@ const DataTransferRecords::RecordedField& DataTransferRecords::ResolveRecorded(c
         const DBFieldDefinition definition = DBField(reading.fields->GetFileUser(), field.spec).GetFieldDefinition();
         field.fieldType = definition.fieldType;
         field.dataType = definition.dataType;
-        field.fromRecord = first && !IsContainerField(field.fieldType, field.dataType);
+        // A field that the file lacks is refused by the tree's reading too.
+        const bool resolved = field.spec.GetFieldKey() != KUnknown && field.spec.GetFieldKey() != KNull;
+        field.fromRecord = first && resolved && !IsContainerField(field.fieldType, field.dataType);
         known = reading.recordedFields.emplace(std::move(key), std::move(field)).first;
     }
     if (position >= reading.lastFields.size()) reading.lastFields.resize(position + 1, nullptr);

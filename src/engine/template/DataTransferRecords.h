@@ -48,8 +48,8 @@ void DeserializeDateAndSpecialTags(const Text& text, const DBField& field, DBDat
 
 /// The transfer of the records of tables, in templates and add-ons. Values travel as text in the canonical locale;
 /// reading creates one record per row and converts each cell by the type of the field that receives it, as an import
-/// does. Unresolved references and refused values are skipped; a cell that names a repetition its field lacks stops
-/// the reading, which then has a failure.
+/// does. Refused values are skipped; rows whose table the file lacks, and a cell whose field or repetition it lacks,
+/// stop the reading, which then has a failure.
 class DataTransferRecords : public DataTransferBase {
 public:
     DataTransferRecords();
@@ -67,7 +67,8 @@ public:
     // Reading a "Records" element whose rows come one at a time, as `DeserializeFromXML` reads a whole one: first the
     // element as far as its "RowList" (true when its rows are to be read), then each row, then the end, which stores
     // the records still pending. New records are stored in batches, each record validated on its own.
-    bool BeginRecords(TF_XML_Results& xml, TF_XML_Result* records);
+    /// `rowsComing` tells that rows follow although the tree holds none of them yet.
+    bool BeginRecords(TF_XML_Results& xml, TF_XML_Result* records, bool rowsComing = false);
     void ReadRow(TF_XML_Results& xml, TF_XML_Result* row);
     /// Reads a row as `ReadRow` would read its tree, straight from its record. False when the row needs its tree: a
     /// cell with styles, repetitions or a container, or names that differ from the usual ones only in case; nothing
@@ -77,8 +78,10 @@ public:
     /// How many records the last "Records" element made, stored or not.
     int64_t GetRowsRead() const { return mRowsRead; }
     /// Why the reading of the last "Records" element stopped at a row: a cell whose reference or repetition element
-    /// names a repetition outside 1 to its field's maximum gives kRepetitionInvalid, with a text that names the table,
-    /// the row and the field. The rows before it were read; that row and those after it are not. None otherwise.
+    /// names a repetition outside 1 to its field's maximum gives kRepetitionInvalid, a cell whose field the file lacks
+    /// kFieldMissing, each with a text that names the table, the row and the field. The rows before it were read; that
+    /// row and those after it are not. An element that holds rows for a table that the file lacks gives kTableMissing,
+    /// naming the table as the element does, and none of its rows is read. None otherwise.
     const Error& GetFailure() const { return mFailure; }
 
     /// With this on, the rows of a "RowList" are made while the document is written, one at a time, rather than
@@ -143,6 +146,8 @@ private:
     bool ReadRecordedCells(const TF_XML_ElementRecord& row, Reading& reading);
     /// Stops the reading at the row being read, whose cell names a repetition that the field lacks.
     void RefuseRepetition(const Reading& reading, const DBFieldSpec& spec, const unistring& repetition);
+    /// Stops the reading at the row being read, whose cell names a field, by the reference given, that the file lacks.
+    void RefuseField(const Reading& reading, const TF_XML_Results& xml, const TF_XML_Result* reference);
     void StoreRecordedRow(Reading& reading);
 
     Locale mActiveLocale{Locale::Type::kSystem};

@@ -295,11 +295,16 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
         if (!reader) return nullptr;
         reader->SetCatalogs(&tables);
         ContinueTask();
-        return reader->BeginRecords(*document, records) ? reader : nullptr;
+        if (reader->BeginRecords(*document, records, true)) return reader;
+        // A refused element takes none of its rows, and the first of them ends the reading.
+        return reader->GetFailure() ? reader : nullptr;
     };
     const auto close = [&](TF_XML_Result* records, bool streamed) {
         if (streamed) {
-            if (auto* reader = dynamic_cast<DataTransferRecords*>(transfer.get())) reader->EndRecords();
+            if (auto* reader = dynamic_cast<DataTransferRecords*>(transfer.get())) {
+                KeepRecordsFailure(*reader);
+                reader->EndRecords();
+            }
             transfer.reset();
             (void)schema.Commit();
         } else if (!mRecordsFailure) {

@@ -148,6 +148,15 @@ TEST_F(RecordsTest, ANumberKeepsTheTextThatItsRecordHolds) {
     TempDatabase german(Locale(Locale::Type::kGerman));
     const HBAbstractKey same = AddTable(german.File(), u"Everything");
     const DBFieldSpec amount = AddField(german.File(), same, u"Number", DBDataType::kNumber);
+    // The other fields that the document names are there too, else it would be refused.
+    for (const auto& [name, type] : {std::pair{u"Text", DBDataType::kText},
+                                     {u"Date", DBDataType::kDate},
+                                     {u"Time", DBDataType::kTime},
+                                     {u"Stamp", DBDataType::kTimeStamp},
+                                     {u"Repeating", DBDataType::kText},
+                                     {u"Doubled", DBDataType::kNumber},
+                                     {u"Picture", DBDataType::kContainer}})
+        AddField(german.File(), same, name, type, [](DBField& field) { field.SetMaxRepetitions(3); });
     // The references name the table and the field by their names alone.
     Document byName = Load(std::regex_replace(written, std::regex(" (id|UUID)=\"[^\"]*\""), ""));
     DBSchema germanSchema(german.File());
@@ -394,10 +403,6 @@ TEST_F(RecordsTest, RowsReadFromTheParsersEventsStoreWhatTheirTreesStore) {
          Edit(Edit(saved, "<Data><!\\[CDATA\\[[^\\]]*\\]\\]></Data>", "<Data/>"), "<StyledText>.*?</StyledText>", "")},
         {"with a reference written otherwise",
          Edit(saved, "<FieldReference ([^ ]+) ([^ ]+) ", "<FieldReference $2 $1 ")},
-        {"with a reference to no field",
-         Edit(saved, "<FieldReference [^>]*>",
-              "<FieldReference type=\"Normal\" datatype=\"Text\" id=\"4242\" "
-              "name=\"Nowhere\" repetition=\"1\" UUID=\"00000000-0000-0000-0000-0000000000AB\">")},
         {"with comments, other elements and identifiers",
          Edit(Edit(saved, "</Cell>", "</Cell><!--between--><Other>z</Other>", true), "<Row ", "<Row xml:id=\"r1\" ")},
     };
@@ -431,6 +436,27 @@ TEST_F(RecordsTest, RowsReadFromTheParsersEventsStoreWhatTheirTreesStore) {
                             values.begin() + static_cast<ptrdiff_t>(from + each)));
         }
         for (auto& [key, count] : before) count += 6;
+    }
+
+    // A reference to no field fails the reading either way, and nothing of the element is kept.
+    const std::string nowhere =
+        Edit(saved, "<FieldReference [^>]*>",
+             "<FieldReference type=\"Normal\" datatype=\"Text\" id=\"4242\" "
+             "name=\"Nowhere\" repetition=\"1\" UUID=\"00000000-0000-0000-0000-0000000000AB\">");
+    const size_t declared = nowhere.starts_with("<?xml") ? nowhere.find("?>") + 2 : 0;
+    for (const std::string& variant :
+         {nowhere.substr(0, declared) + "<!DOCTYPE TFSaveAsXML>" + nowhere.substr(declared), nowhere}) {
+        std::ofstream(folder / "variant-records.xml", std::ios::binary | std::ios::trunc) << variant;
+        bool stored = false;
+        const Error error = director.ReadRecordsDocument(
+            File(), UniversalPath::FromPosixPath((folder / "variant-records.xml").string()), Component::kRecords,
+            stored);
+        EXPECT_EQ(error, Error::kFieldMissing);
+        const ExtendedError* detail = error.GetExtendedError();
+        ASSERT_NE(detail, nullptr);
+        EXPECT_NE(detail->GetText().find(u"row 1: the file has no field \"Nowhere\" (id 4242)"), unistring::npos)
+            << detail->GetText();
+        EXPECT_EQ(Column(text).size(), before[table]);
     }
 }
 
