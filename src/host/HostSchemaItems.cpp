@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "basekit/text/Text.h"
+#include "basekit/thread/Task.h"
 #include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBTable.h"
@@ -216,12 +217,23 @@ struct Paste {
     }
 
     Error Run() {
+        // The paste shows its progress, a step for each item in each of its two passes, and a cancelled one ends after
+        // the item in hand, taking back what it created.
+        int64_t items = 0;
+        for (std::vector<PastedItem>* kind : Kinds()) items += static_cast<int64_t>(kind->size());
+        Task task(0, Task::kCancellable, 0, 2 * items);
+        task.Begin();
         std::vector<PastedItem*> created;
         for (std::vector<PastedItem>* kind : Kinds()) {
             for (PastedItem& item : *kind) {
+                if (!task.Step()) {
+                    TakeBack(created);
+                    return Error::kUserCanceled;
+                }
                 if (const DBError error = item.destination->Create(*item.source);
                     error && error != Error::kNameAwkwardInFormulas) {
-                    TakeBack(created, item);
+                    static_cast<void>(item.destination->Delete());
+                    TakeBack(created);
                     return error;
                 }
                 created.push_back(&item);
@@ -231,7 +243,13 @@ struct Paste {
         // Functions read first, so that the formulas of fields and steps find them with their parameters.
         Error result;
         for (std::vector<PastedItem>* kind : {&mFunctions, &mTables, &mValueLists, &mScripts, &mThemes}) {
-            for (PastedItem& item : *kind) KeepFailure(result, item.destination->Read(*item.source));
+            for (PastedItem& item : *kind) {
+                if (!task.Step()) {
+                    TakeBack(created);
+                    return Error::kUserCanceled;
+                }
+                KeepFailure(result, item.destination->Read(*item.source));
+            }
         }
         return result;
     }
@@ -260,9 +278,8 @@ private:
         }
     }
 
-    /// Deletes what was created, newest first; the failed item deletes what it may have left.
-    static void TakeBack(std::vector<PastedItem*>& created, PastedItem& failed) {
-        static_cast<void>(failed.destination->Delete());
+    /// Deletes what was created, newest first.
+    static void TakeBack(std::vector<PastedItem*>& created) {
         for (auto item = created.rbegin(); item != created.rend(); ++item) {
             static_cast<void>((*item)->destination->Delete());
         }

@@ -112,13 +112,13 @@ TEST_F(CommandCancelTest, EveryCommandThatWritesLeavesNothingNewAndTheFileAsItWa
     }
 }
 
-/// Cancels the work at its second step, as the program's interrupt does, and counts the steps told after that.
+/// Cancels the work at one of its steps, as the program's interrupt does, and counts the steps told after that.
 class CancelMidway : public TaskHandler {
 public:
-    explicit CancelMidway(HostSession& session) : mSession(session) {}
+    CancelMidway(HostSession& session, int cancelAt) : mSession(session), mCancelAt(cancelAt) {}
 
     bool Continue(Task&) override {
-        if (++mSteps == kCancelAt) {
+        if (++mSteps == mCancelAt) {
             mSession.RequestAbort();
             SetCancelled(true);
         } else if (IsCancelled()) {
@@ -129,8 +129,8 @@ public:
     int StepsAfter() const { return mStepsAfter; }
 
 private:
-    static constexpr int kCancelAt = 2;
     HostSession& mSession;
+    const int mCancelAt;
     int mSteps = 0;
     int mStepsAfter = 0;
 };
@@ -147,6 +147,11 @@ protected:
         Save(maker, "empty.xml");
         fs::copy_file(mFolder / "shop.tfp12", mFolder / "empty.tfp12");
         EXPECT_FALSE(PasteDocument(maker, Path("shop.tfp12"), mScripts, u"scripts"));
+        std::shared_ptr<TFFileUser> file;
+        std::vector<unistring> leftOut;
+        EXPECT_FALSE(maker.Open(Path("shop.tfp12"), file));
+        EXPECT_FALSE(CopyMembers(*file, *FindCopyCatalog(u"scripts"), {}, true, mClassicScripts, leftOut));
+        EXPECT_FALSE(maker.CloseFileUser(file));
         Save(maker, "shop.xml");
         EXPECT_FALSE(MakePatch(maker, Path("empty.xml"), Path("shop.xml"), Path("patch.xml")));
     }
@@ -175,12 +180,16 @@ protected:
     const HostEnvironment mEnvironment;
     TempFolder mFolder;
     const unistring mScripts = ScriptsDocument();
+    unistring mClassicScripts;
 };
 
 TEST_F(CommandCancelMidwayTest, ACommandCancelledOnItsWayStopsAtOnceAndLeavesNothingNew) {
+    // Past the blocks in which a change copies its file, but for a patch, which has but four stages.
+    constexpr int kCancelAt = 20;
     const struct {
         const char* command;
         std::function<Error(HostSession&)> run;
+        int cancelAt = kCancelAt;
     } kCommands[] = {
         {"save-xml",
          [&](HostSession& session) {
@@ -201,13 +210,16 @@ TEST_F(CommandCancelMidwayTest, ACommandCancelledOnItsWayStopsAtOnceAndLeavesNot
         {"patch",
          [&](HostSession& session) {
              return MakePatch(session, Path("empty.xml"), Path("shop.xml"), Path("new-patch.xml"));
-         }},
+         },
+         2},
         {"apply",
          [&](HostSession& session) {
              const std::string document = ReadBytes(mFolder / "patch.xml");
              return ApplyDocument(session, Path("empty.tfp12"), unistring(document), u"patch.xml", Path("patch.xml"));
          }},
         {"paste", [&](HostSession& session) { return PasteDocument(session, Path("empty.tfp12"), mScripts, u"-"); }},
+        {"paste of a classic snippet",
+         [&](HostSession& session) { return PasteDocument(session, Path("empty.tfp12"), mClassicScripts, u"-"); }},
         {"addon pack",
          [&](HostSession& session) {
              unistring output;
@@ -217,9 +229,9 @@ TEST_F(CommandCancelMidwayTest, ACommandCancelledOnItsWayStopsAtOnceAndLeavesNot
     };
     const std::string before = ReadBytes(mFolder / "empty.tfp12");
     const std::vector<std::string> listed = Listing(mFolder.Path());
-    for (const auto& [command, run] : kCommands) {
+    for (const auto& [command, run, cancelAt] : kCommands) {
         HostSession session;
-        CancelMidway tasks(session);
+        CancelMidway tasks(session, cancelAt);
         const ScopedTaskHandler scope(&tasks);
         const Error got = run(session);
         EXPECT_EQ(got.GetCode(), Error::kUserCanceled) << command << " " << HostError::Describe(got).ToUTF8();

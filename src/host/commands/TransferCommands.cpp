@@ -453,9 +453,16 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const u
     // A log that a killed process left beside the file holds commits that the file lacks, and a copy of the file alone
     // would meet it again after taking the file's place.
     if (Error error = DBFile::FoldLog(path)) return HostError::About(kHostFileSubject, name, error);
-    if (Error error = File::Copy(path, staged.GetPath())) {
-        return HostError::About(kHostFileSubject, name, error == Error::kDiskFull ? error : Error::kCannotCreateFile);
+    // A large file takes a while to copy: the copy shows its progress, and a cancelled one ends in the block in hand.
+    int64_t size = 0;
+    (void)File::GetFileSize(path, size);
+    Task copying(0, Task::kCancellable, 0, size);
+    copying.Begin();
+    if (Error error = File::Copy(path, staged.GetPath(), &copying)) {
+        const bool told = error == Error::kDiskFull || error == Error::kUserCanceled;
+        return HostError::About(kHostFileSubject, name, told ? error : Error::kCannotCreateFile);
     }
+    copying.End();
     {
         std::shared_ptr<TFFileUser> file;
         if (Error error = session.Open(staged.GetPath(), file)) return HostError::About(kHostFileSubject, name, error);
