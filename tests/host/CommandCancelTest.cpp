@@ -218,6 +218,16 @@ TEST_F(CommandCancelMidwayTest, ACommandCancelledOnItsWayStopsAtOnceAndLeavesNot
              return ApplyDocument(session, Path("empty.tfp12"), unistring(document), u"patch.xml", Path("patch.xml"));
          }},
         {"paste", [&](HostSession& session) { return PasteDocument(session, Path("empty.tfp12"), mScripts, u"-"); }},
+        {"copy",
+         [&](HostSession& session) {
+             std::shared_ptr<TFFileUser> file;
+             if (Error error = session.Open(Path("shop.tfp12"), file)) return error;
+             unistring copied;
+             std::vector<unistring> leftOut;
+             Error error = CopyMembers(*file, *FindCopyCatalog(u"scripts"), {}, false, copied, leftOut);
+             error.KeepFirst(session.CloseFileUser(file));
+             return error;
+         }},
         {"paste of a classic snippet",
          [&](HostSession& session) { return PasteDocument(session, Path("empty.tfp12"), mClassicScripts, u"-"); }},
         {"addon pack",

@@ -155,8 +155,12 @@ Error WriteMembers(TFFileUser& file, const CopyCatalog& catalog, DBCatalog& memb
     TF_XML_Result* root = transfer->PrepNewXML(*tree);
     TF_XML_Result* element = root ? tree->AddChild(catalog.element, {}, root) : nullptr;
     if (!element) return Error::kOutOfMemory;
+    // The copy shows its progress, a step for each member, and a cancelled one ends after the member in hand.
+    Task task(0, Task::kCancellable, 0, static_cast<int64_t>(keys.size()));
+    task.Begin();
     // Each member is put before the ones written so far, so the last goes first.
     for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        if (!task.Step()) return Error::kUserCanceled;
         transfer->SetCatalogMemberKey(&*key);
         // Some transfers answer false whatever they wrote: a member is written when the element has a new first child.
         const TF_XML_Result* first = tree->GetFirstChild(element);
