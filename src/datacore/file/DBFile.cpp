@@ -52,10 +52,6 @@ Error CheckFormat(const UniversalPath& path) {
     return error ? DBFileError(error.GetCode(), path) : Error();
 }
 
-Error MakeCreationError(const Error& cause, const UniversalPath& path) {
-    return DBFileError(cause == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile, cause, path);
-}
-
 }  // namespace
 
 DBFile::DBFile(const UniversalPath& path, bool readOnly, std::unique_ptr<FileHandle> handle)
@@ -114,7 +110,7 @@ Error DBFile::Create(const UniversalPath& path, std::shared_ptr<DBFile>& file) {
     if (error) {
         made = nullptr;
         FileHandle::Remove(path);
-        return MakeCreationError(error, path);
+        return DBFileError::CannotCreate(error, path);
     }
     registry.Add(made->mHandle->GetIdentity(), made);
     file = std::move(made);
@@ -166,7 +162,7 @@ Error DBFile::SaveCopy(const UniversalPath& path) {
     if (!error) error = copy.Sync(path);
     if (!error) return {};
     FileHandle::Remove(path);
-    return MakeCreationError(error, path);
+    return DBFileError::CannotCreate(error, path);
 }
 
 uint64_t DBFile::GetVersion(const HBAbstractKey& path) const { return mTree->GetVersion(path.GetBytes()); }

@@ -56,10 +56,7 @@ Error FileHandle::Open(const UniversalPath& path) {
 
 Error FileHandle::Create(const UniversalPath& path) {
     mDescriptor = open(path.GetPosixPath().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (mDescriptor < 0) {
-        const Error::Code cause = TranslateErrno();
-        return DBFileError(cause == Error::kDiskFull ? cause : Error::kCannotCreateFile, cause, path);
-    }
+    if (mDescriptor < 0) return DBFileError::CannotCreate(TranslateErrno(), path);
     return Lock() ? Error() : DBFileError(Error::kFileInUse, path);
 }
 

@@ -15,10 +15,6 @@ UniversalPath StagingPathFor(const UniversalPath& target) {
     return staging;
 }
 
-Error CannotCreate(const Error& cause, const UniversalPath& target) {
-    return DBFileError(cause == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile, cause, target);
-}
-
 }  // namespace
 
 StagedDatabaseFile::~StagedDatabaseFile() {
@@ -29,7 +25,7 @@ Error StagedDatabaseFile::Begin(const UniversalPath& target) {
     std::error_code failure;
     if (std::filesystem::symlink_status(target.GetPosixPath(), failure).type() !=
         std::filesystem::file_type::not_found) {
-        return CannotCreate(Error::kFileExists, target);
+        return DBFileError::CannotCreate(Error::kFileExists, target);
     }
     const UniversalPath staging = StagingPathFor(target);
     if (FileHandle left; !left.Open(staging)) {
@@ -47,9 +43,9 @@ Error StagedDatabaseFile::Publish() {
     if (Error error = file.Open(mStaging)) return error;
     if (!file.Lock()) return DBFileError(Error::kFileInUse, mTarget);
     // A log that the closing could not fold into the file, for want of space, holds commits that the file lacks.
-    if (Error error = DBFile::FoldLog(mStaging)) return CannotCreate(error, mTarget);
-    if (Error error = file.Sync(mStaging)) return CannotCreate(error, mTarget);
-    if (Error error = UniversalPath(mStaging).MoveTo(mTarget)) return CannotCreate(error, mTarget);
+    if (Error error = DBFile::FoldLog(mStaging)) return DBFileError::CannotCreate(error, mTarget);
+    if (Error error = file.Sync(mStaging)) return DBFileError::CannotCreate(error, mTarget);
+    if (Error error = UniversalPath(mStaging).MoveTo(mTarget)) return DBFileError::CannotCreate(error, mTarget);
     mStaging = {};
     // The folder entry of the new name.
     return file.Sync(mTarget);

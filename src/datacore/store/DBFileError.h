@@ -14,6 +14,11 @@ public:
     DBFileError(Error::Code code, const Error& cause, const UniversalPath& path)
         : ExtendedError(code), mPath(path), mFileError(cause.GetCode()) {}
 
+    /// kCannotCreateFile about the file, for the cause; kDiskFull where the cause is a full disk.
+    static Error CannotCreate(const Error& cause, const UniversalPath& path) {
+        return DBFileError(cause == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile, cause, path);
+    }
+
     /// The detail of `error`, or null.
     static const DBFileError* Retrieve(const Error& error) { return error.GetExtendedError<DBFileError>(); }
 

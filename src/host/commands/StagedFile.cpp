@@ -28,8 +28,7 @@ constexpr size_t kUniqueLength = 6;
 const fs::file_time_type kProcessStart = fs::file_time_type::clock::now();
 
 Error CannotCreate(const Error& cause, const fs::path& path) {
-    const Error::Code code = cause == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile;
-    return DBFileError(code, cause, UniversalPath::FromPosixPath(path));
+    return DBFileError::CannotCreate(cause, UniversalPath::FromPosixPath(path));
 }
 
 Error CannotCreate(int number, const fs::path& path) { return CannotCreate(File::ErrorFromErrno(number), path); }
