@@ -51,6 +51,20 @@ def test_a_table_or_occurrence_whose_id_no_file_keeps_fails_the_creation(tessafo
         assert not pathlib.Path("made.tfp12").exists()
 
 
+def test_a_field_whose_id_no_file_keeps_values_for_fails_the_creation(tessaform, saved):
+    document, records = saved
+    pathlib.Path("kept").mkdir()
+    pathlib.Path("kept/records_en.xml").write_text(records)
+    pathlib.Path("kept/4294967295.xml").write_text(document.replace('<Field id="2"', '<Field id="4294967295"', 1))
+    tessaform("create", "kept.tfp12", "--from", "kept/4294967295.xml")
+    assert tessaform.rows("kept.tfp12", "people") == tessaform.rows("db.tfp12", "people")
+    for id in "4294967296", "18446744073709551615":
+        pathlib.Path("bad.xml").write_text(document.replace('<Field id="2"', f'<Field id="{id}"', 1))
+        line = tessaform.fails("create", "made.tfp12", "--from", "bad.xml", code=14, naming='Field "Field 2"')
+        assert f"under the id {id}" in line
+        assert not pathlib.Path("made.tfp12").exists()
+
+
 def with_cell(records, row, field, reference=None, cell=None):
     """The records with the cell of the field in the row (both counted from 1) changed: its reference's repetition
     attribute made `reference` (None leaves it out), or the whole cell after its reference made `cell`."""

@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "basekit/crypto/Random.h"
 #include "basekit/text/Text.h"
@@ -10,6 +11,7 @@
 #include "datacore/calc/DBData.h"
 #include "datacore/calc/DBJson.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/records/storage/RowImage.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/MemberData.h"
 #include "datacore/schema/sources/DBBaseDirectoryEntry.h"
@@ -252,6 +254,9 @@ Error DBField::GetAccessError(const Error& otherwise) const {
 }
 
 Error DBField::Create(const HBAbstractKey& key) {
+    // Records hold values for fields whose ids fit a record's cells; a field beyond them would take none.
+    if (key != KNull && key != KUnknown && key.GetSerialKeyValue() > std::numeric_limits<FieldId>::max())
+        return Error::kUnknown;
     if (Error error = DBCatalogMember::Create(key)) return error;
     SetFieldDefinition(
         {.fieldType = FieldType::kNormal, .dataType = DBDataType::kText, .indexLanguage = GetLocale().GetType()});

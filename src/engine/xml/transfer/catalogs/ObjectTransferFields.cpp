@@ -14,6 +14,7 @@
 #include "engine/template/DynTempXML_ProcessingInfo.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -245,7 +246,10 @@ bool ObjectTransferFields::ObtainField(TF_XML_Results& xml, TF_XML_Result* eleme
     const uint32_t mode = CallerMode(caller);
     const bool newKey =
         mode == ObjectTransferProcessingMode::kAddonInstall || mode == ObjectTransferProcessingMode::kAddonUpdate;
-    return CreateMember(xml, element, field, GetDocumentSerialKey(xml, element), newKey).IsOK();
+    const Error error = CreateMember(xml, element, field, GetDocumentSerialKey(xml, element), newKey);
+    // Its records would have nowhere to go.
+    if (!newKey) RefuseUnkeptId(error, xml, element, StringId::kTransferFieldIdUnkept);
+    return error.IsOK();
 }
 
 void ObjectTransferFields::XMLDeserialize_BasicProperties(TF_XML_Results& xml, TF_XML_Result* element, DBField& field) {
