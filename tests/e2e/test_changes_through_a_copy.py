@@ -47,6 +47,11 @@ def change(tessaform, shop):
     return make
 
 
+def entries_left():
+    """The names on the small disk, but for the log of the work, which a command adds to even when it fails."""
+    return [name for name in pathlib.Path("entries.txt").read_text().split() if name != "Transfer.log"]
+
+
 def on_small_disk(tessaform, size, file, words):
     """Runs the command on a copy of the file, where there is one, on a disk of that many bytes, mounted for it alone.
     Gives its exit status and the last line of its errors; the file that it left is copied back as left.tfp12, and the
@@ -79,7 +84,7 @@ def test_a_full_disk_fails_the_change_and_leaves_the_file_as_it_was(tessaform, c
     # in some 64 steps. The document is read from the larger disk beside the small one.
     for disk in range(size + PAGE, 2 * size + pages * PAGE, pages // 64 * PAGE):
         status, error = on_small_disk(tessaform, disk, file, words)
-        assert integrity("left.tfp12") == "ok" and pathlib.Path("entries.txt").read_text().split() == [file], disk
+        assert integrity("left.tfp12") == "ok" and entries_left() == [file], disk
         if status == 0:
             assert script in tessaform("scripts", "left.tfp12").stdout.split(), disk
         else:
@@ -96,8 +101,7 @@ def test_a_creation_from_a_document_on_a_full_disk_fails_as_such_and_leaves_no_f
     # From a disk that takes little of the file to one that takes it with its log, in some 64 steps.
     for disk in range(2 * PAGE, 320 * PAGE, 5 * PAGE):
         status, error = on_small_disk(tessaform, disk, "made.tfp12", words)
-        # The log of what the creation read stays; nothing else does, unless the file was made.
-        entries = [name for name in pathlib.Path("entries.txt").read_text().split() if name != "Transfer.log"]
+        entries = entries_left()
         if status == 0:
             assert entries == ["made.tfp12"] and integrity("left.tfp12") == "ok", disk
         else:
@@ -122,6 +126,17 @@ def test_the_rows_in_the_log_of_a_killed_import_are_kept(tessaform, change, comm
     assert tessaform.rows(file, "people")[1:] == [[str(number), f"name {number}"] for number in range(1000)]
     assert script in tessaform("scripts", file).stdout.split()
     assert not pathlib.Path(f"{file}-wal").exists() and integrity(file) == "ok"
+
+
+def test_a_change_adds_its_log_to_the_one_beside_the_file(tessaform, shop):
+    tessaform("save-xml", shop, "shop.xml")
+    tessaform("create", "made.tfp12", "--from", "shop.xml")
+    before = pathlib.Path("Transfer.log").read_text()
+    # The whole save again: its tables are there under their ids, and the log of the apply says so.
+    tessaform.fails("apply", "made.tfp12", "shop.xml", code=10016, naming="shop.xml")
+    log = pathlib.Path("Transfer.log").read_text()
+    assert log.startswith(before)
+    assert 'Table "Customers"' in log[len(before):] and "failed." in log[len(before):]
 
 
 def outcome(process):

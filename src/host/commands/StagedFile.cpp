@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 
 #include "basekit/io/File.h"
 #include "datacore/file/DBFile.h"
@@ -131,6 +132,21 @@ Error StagedFile::Commit() {
     if (failure) return CannotCreate(failure.value(), mTarget);
     File::SyncFolderOf(UniversalPath::FromPosixPath(mTarget));
     return {};
+}
+
+void StagedFile::KeepFilesBeside() const {
+    const std::string staged = mTarget.filename().string();
+    std::error_code failure;
+    for (fs::directory_iterator entry(mFolder.GetPath(), failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        const std::string name = entry->path().filename().string();
+        std::error_code ignored;
+        // The staged file and the database's own files beside it, its log among them.
+        if (name.starts_with(staged) || !entry->is_regular_file(ignored) || entry->is_symlink(ignored)) continue;
+        std::ifstream from(entry->path(), std::ios::binary);
+        std::ofstream to(mTarget.parent_path() / name, std::ios::binary | std::ios::app);
+        to << from.rdbuf();
+    }
 }
 
 }  // namespace Zelto

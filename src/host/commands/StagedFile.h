@@ -55,6 +55,10 @@ public:
     /// permissions of the one that it replaces. A database that was made here is closed by then; a log that its closing
     /// could not bring into it goes in first, and when it cannot (kDiskFull), the target stays as it was.
     Error Commit();
+    /// Adds the files that the work wrote beside the staged file, the logs of a database changed here, to the ends of
+    /// the files of their names beside the target, which are made where there are none. Whether or not the staged file
+    /// takes the target's place, its logs are what the work left to read.
+    void KeepFilesBeside() const;
 
 private:
     std::filesystem::path mTarget;

@@ -476,6 +476,9 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const u
         const bool full = file->GetFile() && file->GetFile()->HasRunOutOfSpace();
         error.KeepFirst(session.CloseFileUser(file));
         if (session.IsAbortRequested()) error = Error::kUserCanceled;
+        // What the change logged beside the copy goes beside the file, unless it was cancelled: that leaves every file
+        // as it was.
+        if (error != Error::kUserCanceled) staged.KeepFilesBeside();
         if (full) return HostError::About(kHostFileSubject, name, Error::kDiskFull);
         if (error) return HostError::About(kHostDocumentSubject, source, error);
     }
