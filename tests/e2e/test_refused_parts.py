@@ -112,6 +112,17 @@ def test_a_cell_whose_repetition_the_field_lacks_fails_the_creation(tessaform, s
         pathlib.Path("kept/records_en.xml").write_text(with_cell(records, 1, 2, reference, repeated.format(index)))
         line = tessaform.fails("create", "other.tfp12", "--from", "kept/people.xml", code=111, naming="row 1")
         assert f'"Field 2" has no repetition {named}' in line, line
+    # Repetitions in any order all come in; one without its number is refused.
+    value = '<repetition index="{}"><StyledText><Data>{}</Data></StyledText></repetition>'
+    pathlib.Path("kept/records_en.xml").write_text(
+        with_cell(records, 1, 2, "3", value.format(3, "c") + value.format(1, "a") + value.format(2, "b")))
+    tessaform("create", "other.tfp12", "--from", "kept/people.xml")
+    formula = 'people::Field 2[1] & people::Field 2[2] & people::Field 2[3]'
+    assert tessaform("eval", "other.tfp12", formula, "--layout", "people").stdout == "abc\n"
+    unnumbered = value.format(1, "a") + '<repetition><StyledText><Data>b</Data></StyledText></repetition>'
+    pathlib.Path("kept/records_en.xml").write_text(with_cell(records, 1, 2, "3", unnumbered))
+    line = tessaform.fails("create", "third.tfp12", "--from", "kept/people.xml", code=111, naming="row 1")
+    assert 'a repetition of the field "Field 2" has no index' in line
 
 
 def naming_nobody(text, tag):

@@ -880,13 +880,16 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
     StoreValue(xml, valueElement, cursor, transaction, file, spec, transfer);
 
     if (repetitions >= 2 && !belowVelmar) {
-        for (TF_XML_Result* sibling = valueElement->next; sibling && repetition < repetitions;
-             sibling = sibling->next) {
-            const int16_t index = indexOf(sibling, 2);
+        // Every further repetition element counts, in whatever order they stand, so that none is lost.
+        for (TF_XML_Result* sibling = valueElement->next; sibling; sibling = sibling->next) {
+            if (!IsNamed(sibling, kXMLEngine_repetition_Attribute)) continue;
+            const int16_t index = indexOf(sibling, 1);
             if (mFailure) return;
-            if (!index) continue;
-            repetition = index;
-            spec.SetRepetition(repetition);
+            if (!index) {
+                RefuseRepetition(reading, spec, unistring());
+                return;
+            }
+            spec.SetRepetition(index);
             StoreValue(xml, sibling, cursor, transaction, file, spec, transfer);
         }
     }
@@ -900,9 +903,12 @@ void DataTransferRecords::RefuseRepetition(const Reading& reading, const DBField
     if (mFailure) return;
     const DBFileUser& file = reading.fields->GetFileUser();
     const unistring table = DBTable(file.GetTableCatalog(), reading.table).GetName();
-    mFailure = ErrorString(Error::kRepetitionInvalid, FormatLocalized(StringId::kTransferNoSuchRepetition,
-                                                                      {table, unistring::NumToString(reading.row),
-                                                                       DBField(file, spec).GetName(), repetition}));
+    const unistring row = unistring::NumToString(reading.row);
+    const unistring field = DBField(file, spec).GetName();
+    mFailure = ErrorString(Error::kRepetitionInvalid,
+                           repetition.empty()
+                               ? FormatLocalized(StringId::kTransferUnnumberedRepetition, {table, row, field})
+                               : FormatLocalized(StringId::kTransferNoSuchRepetition, {table, row, field, repetition}));
 }
 
 void DataTransferRecords::RefuseField(const Reading& reading, const TF_XML_Results& xml,

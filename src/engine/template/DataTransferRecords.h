@@ -78,10 +78,11 @@ public:
     /// How many records the last "Records" element made, stored or not.
     int64_t GetRowsRead() const { return mRowsRead; }
     /// Why the reading of the last "Records" element stopped at a row: a cell whose reference or repetition element
-    /// names a repetition outside 1 to its field's maximum gives kRepetitionInvalid, a cell whose field the file lacks
-    /// kFieldMissing, each with a text that names the table, the row and the field. The rows before it were read; that
-    /// row and those after it are not. An element that holds rows for a table that the file lacks gives kTableMissing,
-    /// naming the table as the element does, and none of its rows is read. None otherwise.
+    /// names a repetition outside 1 to its field's maximum, or a further repetition element without its number, gives
+    /// kRepetitionInvalid, a cell whose field the file lacks kFieldMissing, each with a text that names the table, the
+    /// row and the field. The rows before it were read; that row and those after it are not. An element that holds rows
+    /// for a table that the file lacks gives kTableMissing, naming the table as the element does, and none of its rows
+    /// is read. None otherwise.
     const Error& GetFailure() const { return mFailure; }
 
     /// With this on, the rows of a "RowList" are made while the document is written, one at a time, rather than
@@ -144,7 +145,8 @@ private:
     const RecordedField& ResolveRecorded(const TF_XML_ElementRecord& row, size_t cell, size_t reference,
                                          size_t position, Reading& reading);
     bool ReadRecordedCells(const TF_XML_ElementRecord& row, Reading& reading);
-    /// Stops the reading at the row being read, whose cell names a repetition that the field lacks.
+    /// Stops the reading at the row being read, whose cell names a repetition that the field lacks, or, with an empty
+    /// `repetition`, holds a further repetition element without its number.
     void RefuseRepetition(const Reading& reading, const DBFieldSpec& spec, const unistring& repetition);
     /// Stops the reading at the row being read, whose cell names a field, by the reference given, that the file lacks.
     void RefuseField(const Reading& reading, const TF_XML_Results& xml, const TF_XML_Result* reference);
