@@ -158,6 +158,10 @@ def test_records_whose_table_or_field_the_file_lacks_fail_the_creation(tessaform
                                    naming=naming)
             assert ("apart.xml" if words else "records_en.xml") in line
             assert not pathlib.Path("made.tfp12").exists()
+    # Rows come in whatever count their list gives.
+    pathlib.Path("kept/records_en.xml").write_text(records.replace('<RowList membercount="3"', '<RowList', 1))
+    tessaform("create", "counted.tfp12", "--from", "kept/people.xml")
+    assert tessaform.rows("counted.tfp12", "people") == tessaform.rows("db.tfp12", "people")
     # A records element that holds no row asks for no table.
     empty = re.sub("<RowList.*</RowList>", '<RowList membercount="0"></RowList>', refusing(records, "table"),
                    flags=re.S)

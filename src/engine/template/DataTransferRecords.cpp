@@ -731,9 +731,11 @@ bool DataTransferRecords::BeginRecords(TF_XML_Results& xml, TF_XML_Result* eleme
     const HBAbstractKey table =
         OTU::ExtractBaseTableReference(transfer.get(), xml, element, *tables, transfer->GetOwnerID());
     TF_XML_Result* rowList = xml.GetNextChildByName(kXMLEngine_RowList_Tag, element);
+    // The list's count of its rows is not what decides: a row that it leaves out would be lost.
+    const bool rows = rowsComing || xml.GetNextChildByName(kXMLEngine_Row_Tag, rowList);
     if (table == KNull || table == KUnknown) {
         // Rows that no table takes would be lost.
-        if (rowsComing || xml.GetNextChildByName(kXMLEngine_Row_Tag, rowList)) {
+        if (rows) {
             const TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, element);
             mFailure = ErrorString(Error::kTableMissing,
                                    FormatLocalized(StringId::kTransferNoSuchTable,
@@ -742,8 +744,7 @@ bool DataTransferRecords::BeginRecords(TF_XML_Results& xml, TF_XML_Result* eleme
         }
         return false;
     }
-    const unistring count = rowList ? xml.GetAttribute(kXMLEngine_membercount_Attribute, rowList) : unistring();
-    if (count.empty() || count.StringToNum() < 1) return false;
+    if (!rows) return false;
 
     mReading = std::make_unique<Reading>();
     mReading->table = table;
