@@ -293,6 +293,11 @@ void PatchGenerationManager::CompareCatalog(const TF_XML_Results& oldDocument, c
         CompareFields(oldDocument, oldCatalog, newDocument, newCatalog);
     } else if (Same(name, kXMLEngine_LibraryCatalog_Tag)) {
         CompareLibraryCatalog(oldDocument, oldCatalog, newDocument, newCatalog);
+    } else {
+        // A file has one catalog of each element, so one that has no UUID on either side (a file made by the library
+        // or by a plain create has none until an add-on package or a creation from a document gives it one) is the
+        // same catalog as the other save's: its members are compared by their own UUIDs as in any catalog.
+        CompareCatalogMember(oldDocument, oldCatalog, newDocument, newCatalog, name, newFields);
     }
 }
 
@@ -430,26 +435,32 @@ void PatchGenerationManager::CompareTableOccurrenceNotes(const TF_XML_Results& o
 
 void PatchGenerationManager::CompareFields(const TF_XML_Results& oldDocument, const Node* oldFields,
                                            const TF_XML_Results& newDocument, const Node* newFields) {
-    // A field catalog that has no UUID of its own is known by its table's; without either it is passed over, for
-    // every such catalog would match the first of the new ones and all its fields would count as removed.
-    const auto identity = [](const TF_XML_Results& document, const Node* catalog) {
-        unistring uuid = ObjectTransferUtility::GetStandardUUID(document, catalog);
-        if (uuid.empty()) uuid = GetUUIDFromReferenceNode(document, catalog, kXMLEngine_BaseTableReference_Tag);
-        return uuid;
-    };
-    UUIDIndex newCatalogs;
+    // A field catalog is known by its own UUID where both saves give it one, and otherwise by its table's, for a table
+    // has one field catalog: a save before an add-on package has none of their own, the save after it has them.
+    // Without either it is passed over, for every such catalog would match the first of the new ones and all its
+    // fields would count as removed.
+    UUIDIndex newByUUID;
+    UUIDIndex newByTable;
     for (const Node* catalog = newDocument.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, newFields); catalog;
          catalog = newDocument.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, newFields, catalog)) {
-        if (const unistring uuid = identity(newDocument, catalog); !uuid.empty())
-            newCatalogs.try_emplace(uuid, catalog);
+        if (unistring uuid = ObjectTransferUtility::GetStandardUUID(newDocument, catalog); !uuid.empty())
+            newByUUID.try_emplace(std::move(uuid), catalog);
+        if (unistring table = GetUUIDFromReferenceNode(newDocument, catalog, kXMLEngine_BaseTableReference_Tag);
+            !table.empty())
+            newByTable.try_emplace(std::move(table), catalog);
     }
+    const auto find = [](const UUIDIndex& index, const unistring& key) -> const Node* {
+        const auto found = key.empty() ? index.end() : index.find(key);
+        return found == index.end() ? nullptr : found->second;
+    };
     for (const Node* catalog = oldDocument.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, oldFields); catalog;
          catalog = oldDocument.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, oldFields, catalog)) {
-        const unistring uuid = identity(oldDocument, catalog);
-        const auto found = uuid.empty() ? newCatalogs.end() : newCatalogs.find(uuid);
-        if (found == newCatalogs.end()) continue;
-        CompareCatalogMember(oldDocument, catalog, newDocument, found->second, unistring(kXMLEngine_FieldCatalog_Tag),
-                             nullptr);
+        const Node* match = find(newByUUID, ObjectTransferUtility::GetStandardUUID(oldDocument, catalog));
+        if (!match) {
+            match = find(newByTable, GetUUIDFromReferenceNode(oldDocument, catalog, kXMLEngine_BaseTableReference_Tag));
+        }
+        if (!match) continue;
+        CompareCatalogMember(oldDocument, catalog, newDocument, match, unistring(kXMLEngine_FieldCatalog_Tag), nullptr);
     }
 }
 

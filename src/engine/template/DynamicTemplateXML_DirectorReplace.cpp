@@ -144,7 +144,12 @@ uint32_t DynamicTemplateXML_Director::ProcessReplaceActions(DBFileUser& file, DB
     uint32_t children = 0;
     for (TF_XML_Result* child = document->GetFirstChild(action); child; child = document->GetNextPeer(child)) {
         ++children;
-        if (IsNamed(child, kReplaceTag)) ProcessReplaceReferencedItem(file, schema, document, child);
+        if (!IsNamed(child, kReplaceTag)) continue;
+        // Fields are replaced in the run's schema. What follows them (a script's calculations, a custom function)
+        // reads fields by name, so the renamed ones are committed first, as the add readers commit theirs.
+        const bool field = document->GetAttribute(kXMLEngine_type_Attribute, child).CaseInsensitiveEqual(u"Field");
+        if (!field && schema.HasChanges()) (void)schema.Commit();
+        ProcessReplaceReferencedItem(file, schema, document, child);
     }
     return children;
 }
@@ -169,7 +174,8 @@ bool DynamicTemplateXML_Director::ReplaceReferencedItem_INTERNAL(DBFileUser& fil
     if (!transfer) return true;
     auto* engineFile = dynamic_cast<TFFileUser*>(&file);
     if (engineFile && (kind->handling == Handling::kLayout || kind->handling == Handling::kLayoutObject)) {
-        transfer->SetCatalogs(&engineFile->GetLayoutCatalog(), nullptr);
+        // With the occurrences, as where layouts are added: a layout and a portal name theirs.
+        transfer->SetCatalogs(&engineFile->GetLayoutCatalog(), &engineFile->GetTableAliasCatalog());
     } else if (engineFile && kind->counter == Kind::kCustomMenus) {
         transfer->SetCatalogs(&engineFile->GetMenuCatalog(), nullptr);
     } else if (engineFile && kind->counter == Kind::kCustomMenuSets) {
@@ -288,11 +294,17 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             id = xml.GetAttribute(kXMLEngine_id_Attribute, member);
             name = xml.GetAttribute(kXMLEngine_name_Attribute, member);
             const HBAbstractKey key = find(*layouts, {});
-            if (!found(key) || !layouts->MakeMember(key)->IsSameUUID(requested, true)) return false;
+            if (!found(key)) return false;
+            // A match by id and name alone is not the layout; a file made from a saved document knows the layout by
+            // its source UUID, the one that the document gave it, as it knows its objects.
+            const std::unique_ptr<DBCatalogMember> layout = layouts->MakeMember(key);
+            if (!layout->IsSameUUID(requested, true) && !layout->IsSameUUID(requested, false)) return false;
             if (!apply) return true;
             mReplaceMember = key;
             transfer.SetCatalogMemberKey(&mReplaceMember);
-            transfer.SetReplacementMode(&mReplaceOwner, &mReplaceMember);
+            // No owner: the layouts' transfer object reads an owner key, even a null one, as the layout of an object
+            // to replace, and would look for an object under the layout's key.
+            transfer.SetReplacementMode(nullptr, &mReplaceMember);
             return !transfer.Replace(xml, member);
         }
         case Handling::kLayoutObject: {

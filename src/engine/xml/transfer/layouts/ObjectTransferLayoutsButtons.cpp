@@ -230,8 +230,10 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Button(TF_XML_Results
     bool replaced = false;
     ScriptStepButtonLayoutObject* button = nullptr;
     if (element->name.CaseInsensitiveEqual(kXMLEngine_LayoutObject_Tag)) {
-        button = static_cast<ScriptStepButtonLayoutObject*>(
-            PlaceObject(std::make_unique<ScriptStepButtonLayoutObject>(), container, sourceUUID, replaced));
+        auto made = std::make_unique<ScriptStepButtonLayoutObject>();
+        KeepDocumentKey(xml, element, *made);
+        button =
+            static_cast<ScriptStepButtonLayoutObject*>(PlaceObject(std::move(made), container, sourceUUID, replaced));
     } else if (element->name.CaseInsensitiveEqual(kXMLEngine_LayoutObjectReference_Tag)) {
         // A modify action names a button of the layout.
         const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);

@@ -168,12 +168,22 @@ LayoutObject* ObjectTransferLayouts::PlaceObject(std::unique_ptr<LayoutObject> o
     return container->Add(std::move(object));
 }
 
+void ObjectTransferLayouts::KeepDocumentKey(const TF_XML_Results& xml, const TF_XML_Result* element,
+                                            LayoutObject& object) const {
+    if (!IsWholeLayoutReplace() || !mObjectStore || !element) return;
+    const int64_t id = xml.GetAttribute(kXMLEngine_id_Attribute, element).StringToNum();
+    if (id <= 0) return;
+    const HBAbstractKey key = HBAbstractKey::FromSerial(static_cast<uint64_t>(id));
+    if (!mObjectStore->IsMember(key)) object.SetDataKey(key, true);
+}
+
 LayoutObject* ObjectTransferLayouts::PlaceAndReadBase(TF_XML_Results& xml, TF_XML_Result* element,
                                                       std::unique_ptr<LayoutObject> object,
                                                       ContainerLayoutObject* container, unistring& sourceUUID,
                                                       bool& replaced) {
     replaced = false;
     if (!element) return nullptr;
+    if (object) KeepDocumentKey(xml, element, *object);
     LayoutObject* placed = PlaceObject(std::move(object), container, sourceUUID, replaced);
     if (placed) XMLDeserialize_Object_BasicProperties(xml, element, *placed, sourceUUID);
     return placed;
