@@ -239,11 +239,11 @@ Error DBCatalog::WriteMember(DBCatalogMember& member, DBChangeBatch& batch) {
         if (member.mRenamed) {
             if (Error error = member.CheckNameIsFree(member.GetMemberText(KName))) return error;
         }
-        StampModification(member.ReadData(), GetMemberPos(member.GetKey()));
+        if (!member.mDerivedOnly) StampModification(member.ReadData(), GetMemberPos(member.GetKey()));
         scope.Add(member.mTree->GetChanges());
     }
     if (kind == Kind::kCreated) AdvanceCounter(ReadData(), member.GetKey());
-    StampModification(ReadData(), ReadData());
+    if (!member.mDerivedOnly || kind != Kind::kChanged) StampModification(ReadData(), ReadData());
     for (DBMemberOrdering* ordering : mOrderings) ordering->Update(member, kind == Kind::kDeleted, nullptr);
     return scope.Commit(batch);
 }

@@ -96,7 +96,7 @@ Error DBCatalogMember::BeginEdit() {
 void DBCatalogMember::EndEdit() {
     const auto guard = mTree->Lock();
     mTree->Restart(Mode::kWriteThrough);
-    mOpen = mNew = mRenamed = false;
+    mOpen = mNew = mRenamed = mDerivedOnly = false;
     SetChanged(false);
     mLock.Release();
 }

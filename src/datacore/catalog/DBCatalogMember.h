@@ -57,6 +57,10 @@ public:
     /// Calls DoCommitProcessing, writes the changes and closes. Does nothing when the member is not open, and leaves it
     /// open when it fails. `isLast` tells subclasses that no commit of the catalog follows.
     virtual Error Commit(bool isLast = true, InteractiveErrorHandler* handler = nullptr);
+    /// Makes the next commit of this edit write what changed without counting it as a modification of the member or of
+    /// its catalog: for what is derived from the member and built when first read, so that reading changes nothing
+    /// that a save would show.
+    void CommitAsDerived() { mDerivedOnly = true; }
     /// Drops the pending changes and then the cached data. Does nothing when the member is not open.
     virtual void Abort();
     /// Calls DoDeleteProcessing and removes the member as a commit of its own, whether or not it is open. The handle is
@@ -126,6 +130,7 @@ private:
     bool mOpen = false;
     bool mNew = false;
     bool mRenamed = false;
+    bool mDerivedOnly = false;
 };
 
 }  // namespace Zelto

@@ -185,6 +185,46 @@ TEST_F(PatchTest, FieldCatalogsWithoutUUIDsAreKnownByTheirTables) {
     EXPECT_EQ(Patch(Save(anonymous), Save(fields(Member("Field", "C"), Member("Field", "D")))), "");
 }
 
+TEST_F(PatchTest, CatalogsWithoutUUIDsAreComparedByTheirElement) {
+    // A file made by the library has catalogs without UUIDs until a package or a creation gives them one: the saves
+    // before and after it hold one catalog of each element all the same, whose members are compared as in any other.
+    const auto values = [](const char* uuid, const std::string& members) {
+        return std::string("<ValueListCatalog membercount=\"2\"><UUID>") + uuid + "</UUID>" + members +
+               "</ValueListCatalog>";
+    };
+    const std::string before = Member("ValueList", "V1", "<Text>Rot</Text>") + Member("ValueList", "V2");
+    const std::string after = Member("ValueList", "V1", "<Text>Grün</Text>") + Member("ValueList", "V3");
+    for (const auto& [old, now] : {std::pair{"", ""}, std::pair{"", "VL"}, std::pair{"VL", ""}}) {
+        EXPECT_EQ(Patch(Save(values(old, before)), Save(values(now, after))),
+                  "<Structure><DeleteAction><ItemReference type=\"ValueListReference\" UUID=\"V2\"></ItemReference>"
+                  "</DeleteAction><AddAction><ValueListCatalog membercount=\"1\"><UUID>" +
+                      std::string(now) +
+                      "</UUID><ValueList><UUID>V3</UUID></ValueList></ValueListCatalog></AddAction><ReplaceAction>"
+                      "<replace type=\"ValueList\" UUID=\"V1\"><ValueList><UUID>V1</UUID><Text>Grün</Text>"
+                      "</ValueList></replace></ReplaceAction></Structure>")
+            << "old UUID \"" << old << "\", new UUID \"" << now << "\"";
+    }
+    // Unchanged members need nothing, whatever UUID their catalog has.
+    EXPECT_EQ(Patch(Save(values("", before)), Save(values("VL", before))), "");
+}
+
+TEST_F(PatchTest, AFieldCatalogThatGainsAUUIDIsKnownByItsTable) {
+    const auto fields = [](const char* uuid, const char* count, const std::string& members) {
+        return std::string("<FieldsForTables><FieldCatalog><UUID>") + uuid +
+               "</UUID><BaseTableReference UUID=\"T1\"/><ObjectList membercount=\"" + count + "\">" + members +
+               "</ObjectList></FieldCatalog></FieldsForTables>";
+    };
+    // After an add-on package: a field renamed, another added.
+    EXPECT_EQ(
+        Patch(Save(fields("", "2", Member("Field", "A") + Member("Field", "B"))),
+              Save(fields("F1", "3", Member("Field", "A") + Member("Field", "B", "<Text/>") + Member("Field", "C")))),
+        "<Structure><AddAction><FieldsForTables><FieldCatalog membercount=\"1\"><UUID>F1</UUID>"
+        "<BaseTableReference UUID=\"T1\"></BaseTableReference><ObjectList membercount=\"1\"><Field><UUID>C"
+        "</UUID></Field></ObjectList></FieldCatalog></FieldsForTables></AddAction><ReplaceAction>"
+        "<replace type=\"Field\" UUID=\"B\"><BaseTableReference UUID=\"T1\"></BaseTableReference><Field>"
+        "<UUID>B</UUID><Text></Text></Field></replace></ReplaceAction></Structure>");
+}
+
 TEST_F(PatchTest, WholeCatalogsComeAndGo) {
     const std::string values =
         "<ValueListCatalog membercount=\"1\"><UUID>VL</UUID>" + Member("ValueList", "V1") + "</ValueListCatalog>";

@@ -75,6 +75,27 @@ TEST_F(TableViewTest, IsDerivedWhenFirstShownAndFollowsTheDesign) {
     EXPECT_EQ(table->GetHeaderHeight(), 19);
 }
 
+TEST_F(TableViewTest, DerivingItChangesNoModificationOfTheLayoutOrItsCatalog) {
+    // A save or an export that shows the table view first must not make the layout look changed.
+    const HBAbstractKey layoutCount = Layouts().GetModCount();
+    const HBAbstractKey count = TFLayout(Layouts(), customers.layout).GetModCount();
+    const DBModInfo info = TFLayout(Layouts(), customers.layout).GetModInfo();
+    ASSERT_FALSE(TFLayout(Layouts(), customers.layout).HasTableLayout());
+    EXPECT_NE(Describe(*Show(customers.layout)), "");
+    Reopen();
+    const TFLayout layout(Layouts(), customers.layout);
+    EXPECT_TRUE(layout.HasTableLayout()) << "it is stored, and not built again";
+    EXPECT_EQ(layout.GetModCount(), count);
+    EXPECT_EQ(layout.GetModInfo().timestamp, info.timestamp);
+    EXPECT_EQ(Layouts().GetModCount(), layoutCount);
+
+    // A change of the design counts all the same.
+    LayoutBuilder design(File(), customers.layout);
+    design.AddText(u"More");
+    design.Commit();
+    EXPECT_NE(TFLayout(Layouts(), customers.layout).GetModCount(), count);
+}
+
 TEST_F(TableViewTest, IsDerivedInMemoryForAFileThatCannotBeChanged) {
     DBOpenOptions options;
     options.readOnly = true;

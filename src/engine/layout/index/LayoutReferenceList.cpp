@@ -154,6 +154,8 @@ void LayoutReferenceList::Rebuild(TFLayout& layout, bool force, const std::vecto
             BuildTableView(layout, fields);
         }
     }
+    // A layout opened here only gains what is derived from it: reading it is not changing it.
+    if (!wasOpen) layout.CommitAsDerived();
     if (!wasOpen && (!loaded || layout.Commit(true, nullptr, false))) layout.Abort();
 }
 
