@@ -22,9 +22,16 @@
 #include "datacore/security/DBPrivilegeExtensions.h"
 #include "datacore/security/DBPrivileges.h"
 #include "datacore/security/DBPrivilegesCatalog.h"
+#include "datacore/security/DBUserAccount.h"
+#include "datacore/security/DBUserAccountCatalog.h"
 #include "engine/script/ScriptStep.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
+#include "engine/script/menus/CustomMenuItem.h"
+#include "engine/script/menus/CustomMenuItemListIter.h"
+#include "engine/script/menus/MenuCommandId.h"
+#include "engine/script/menus/TFCustomMenu.h"
+#include "engine/script/menus/TFCustomMenuCatalog.h"
 #include "host/HostSession.h"
 #include "support/engine/SolutionBuilder.h"
 
@@ -150,6 +157,28 @@ const Changes kChanges = {
          Must(reports.SetDescription(u"Sees the reports"));
          Must(reports.AddPrivilegeSet(readers));
          Must(reports.Commit());
+     }},
+    {"menus",
+     [](TFFileUser& file) {
+         // The first time a new menu with one item, the next time another title.
+         if (file.GetMenuCatalog().GetMemberKeys().empty()) {
+             TFCustomMenu menu(file.GetMenuCatalog());
+             Must(menu.Create());
+             Must(menu.SetName(u"Shop"));
+             const CustomMenuItemListIter items = menu.GetMenuItemList();
+             (*items)[items->Add()].SetCommandID(ID_NONE);
+             Must(menu.Commit());
+             return;
+         }
+         Change<TFCustomMenu>(file.GetMenuCatalog(), u"Shop",
+                              [](TFCustomMenu& menu) { Must(menu.SetTitleCalculation(Text(u"\"Store\""), Locale())); });
+     }},
+    {"accounts",
+     [](TFFileUser& file) {
+         // The reader's account is switched off, and a clerk's comes.
+         Change<DBUserAccount>(file.GetUserAccountCatalog(), u"Reader",
+                               [](DBUserAccount& account) { Must(account.SetEnabled(false)); });
+         AddAccount(file, u"Clerk", KeyNamed(file.GetPrivilegesCatalog(), u"Clerks"));
      }},
 };
 

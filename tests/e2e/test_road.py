@@ -25,6 +25,9 @@ CHANGES = [
     "layouts",  # Board renamed Dashboard, a text added to Customers
     "privileges",  # Readers tightened, Clerks new
     "extended-privileges",  # a built-in one for Readers, and one of the solution's own
+    "menus",  # a new menu
+    "menus",  # its title changed
+    "accounts",  # Reader's switched off, Clerk's new
     "import",  # a table added by an import
     "pack",  # an add-on package of the file
     "fields",  # a field added, another renamed
