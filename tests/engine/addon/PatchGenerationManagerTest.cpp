@@ -12,6 +12,7 @@
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/script/ScriptStep.h"
 #include "engine/script/ScriptStepList.h"
 #include "engine/template/TemplateFixture.h"
 #include "support/basekit/Sandbox.h"
@@ -473,6 +474,87 @@ TEST_F(PatchRoundTripTest, AFileNotBuiltLikeTheOldSaveRefusesThePatchAndStaysAsI
     // The file that the patches were made for takes them.
     director.SetProcessingMode(6);
     EXPECT_FALSE(director.ModifyFileWithXML(destination.File(), changed, Component::kAll, false));
+}
+
+/// A whole save of the small solution, and a file made from it as `tessaform create --from` makes one: its members have
+/// UUIDs of their own and keep those of the save as their source UUIDs.
+struct PatchMadeFileTest : TemplateFixture {
+    static constexpr DynamicTemplateXML_Director::DatabaseComponentFlags kWhole = Component::kAllButRecords;
+
+    PatchMadeFileTest() {
+        AddScript(File(), u"Items", [](ScriptStepList& steps) {
+            ScriptStep& exit = steps[steps.Add(StepId::kExitScript)];
+            Must(exit.SetCalculation(steps, KUnknown, Text(u"Invoices::Item"), DBDataType::kText, 0));
+        });
+        director.SetXMLVersion(kCurrentXMLVersion);
+        before = SaveAsXML();
+        WriteFile(work / "first.xml", Render(before));
+        director.SetProcessingMode(13);
+        DBError error;
+        EXPECT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(
+            UniversalPath::FromPosixPath((work / "first.xml").string()),
+            UniversalPath::FromPosixPath((work / "made.tfp12").string()), Session(), made, error))
+            << error;
+    }
+    ~PatchMadeFileTest() override {
+        if (made) {
+            EXPECT_FALSE(Session().CloseFileUser(made));
+        }
+    }
+
+    Document SaveAsXML() {
+        uint64_t count = 0;
+        EXPECT_TRUE(director.UpdateUUIDsInFileUser(File(), false, count));
+        return Save(kWhole);
+    }
+    /// Applies the patch from the first save to `after` to the made file, and gives its save.
+    std::string Patched(const Document& after) {
+        PatchGenerationManager patch;
+        EXPECT_FALSE(patch.Compare(before, after, {}));
+        const UniversalPath path = UniversalPath::FromPosixPath((work / "upgrade.xml").string());
+        EXPECT_FALSE(patch.WriteFile(path));
+        Document read;
+        EXPECT_TRUE(director.GetXMLFromFile(path, read, &xml));
+        director.SetProcessingMode(6);
+        const Error applied = director.ModifyFileWithXML(*made, read, Component::kAll, false);
+        EXPECT_FALSE(applied) << (applied.GetExtendedError() ? applied.GetExtendedError()->GetText().ToUTF8() : "");
+        return WithoutMemberIdentity(SaveOf(*made, kWhole));
+    }
+
+    Document before;
+    TempFolder work;
+    std::shared_ptr<DBFileUser> made;
+};
+
+TEST_F(PatchMadeFileTest, TheSaveOfTheMadeFileIsTheFirst) {
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(WithoutMemberIdentity(SaveOf(*made, kWhole)), WithoutMemberIdentity(Render(before)));
+}
+
+TEST_F(PatchMadeFileTest, AChangedLayoutKeepsItsOccurrenceAndTheIdsOfItsObjects) {
+    ASSERT_NE(made, nullptr);
+    // The made file knows the layout by its source UUID alone; the layout is replaced whole.
+    LayoutBuilder form(File(), customers.layout);
+    form.AddText(u"Thank you").SetObjectName(u"thanks");
+    form.Commit();
+    const Document after = SaveAsXML();
+    const std::string patched = Patched(after);
+    EXPECT_NE(patched.find("name=\"thanks\""), std::string::npos);
+    EXPECT_EQ(patched, WithoutMemberIdentity(Render(after)));
+}
+
+TEST_F(PatchMadeFileTest, AScriptThatNamesARenamedFieldKeepsItsCalculation) {
+    ASSERT_NE(made, nullptr);
+    // The script's text changes with the field's name: it is replaced after the field, which it must then find.
+    DBField item(File().GetFieldCatalog(invoices.item.GetTableKey()), invoices.item.GetFieldKey());
+    Must(item.Open());
+    Must(item.SetName(u"Article"));
+    Must(item.Commit());
+    const Document after = SaveAsXML();
+    ASSERT_NE(Render(after).find("Invoices::Article"), std::string::npos);
+    const std::string patched = Patched(after);
+    EXPECT_EQ(patched.find("/* Invoices::Article */"), std::string::npos) << "commented out as unknown";
+    EXPECT_EQ(patched, WithoutMemberIdentity(Render(after)));
 }
 
 }  // namespace
