@@ -224,7 +224,8 @@ def test_paste_apply_and_patch_read_a_document_in_the_encoding_it_declares(tessa
     forms = {"utf16le.xml": encoded("greet.xml", "utf-16-le", b"\xff\xfe"),
              "utf16be.xml": encoded("greet.xml", "utf-16-be", b"\xfe\xff"),
              "latin1.xml": encoded("greet.xml", "iso-8859-1"),
-             "marked.xml": b"\xef\xbb\xbf" + script.encode()}
+             "marked.xml": b"\xef\xbb\xbf" + script.encode(),
+             "undeclared.xml": b"\xff\xfe" + script.encode("utf-16-le")}
     for name, data in forms.items():
         pathlib.Path(name).write_bytes(data)
         target = f"{name}.tfp12"
@@ -252,6 +253,9 @@ def test_paste_apply_and_patch_read_a_document_in_the_encoding_it_declares(tessa
     before = digest("db.tfp12")
     pathlib.Path("unknown.xml").write_bytes(encoded("greet.xml", "utf-8").replace(b'"UTF-8"', b'"X-NOTHING"'))
     assert "X-NOTHING" in tessaform.fails("paste", "db.tfp12", "unknown.xml", code=17, naming="unknown.xml")
+    # UTF-16 needs its mark or its declaration to be told.
+    pathlib.Path("unmarked.xml").write_bytes(script.encode("utf-16-le"))
+    tessaform.fails("paste", "db.tfp12", "unmarked.xml", code=17, naming="unmarked.xml")
     pathlib.Path("odd.xml").write_bytes(b"\xff\xfe" + script.encode("utf-16-le")[:-1])
     tessaform.fails("apply", "db.tfp12", "odd.xml", code=17, naming="odd.xml")
     pathlib.Path("damaged.xml").write_bytes(script.encode().replace(b"\xc3\xbc", b"\xfc"))
