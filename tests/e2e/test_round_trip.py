@@ -49,3 +49,22 @@ def test_an_imported_field_is_named_as_a_file_made_from_its_document_names_it(te
     tessaform("create", "made.tfp12", "--from", "saved.xml")
     assert field_names(tessaform, "made.tfp12", "Odd") == names
     assert field_data(tessaform, "made.tfp12", "Odd") == [dict(zip(names, ["1", "2", "3", "4", 5]))]
+
+
+def test_save_xml_names_each_place_that_lost_characters_xml_cannot_carry(tessaform):
+    # An import makes a line break of U+000B and a repetition of what follows U+001D.
+    lost = "".join(chr(code) for code in [*range(1, 9), 0x0C, *range(0x0E, 0x20)] if code != 0x1D)
+    tessaform.load("Notes", [["Name", "Note"], ["kept", "plain\ttab"], ["odd", f"a{lost}b"], ["odder", "\x01"]])
+    tessaform("import", "db.tfp12", "Notes.csv", "--table", "T\x02b")
+    said = tessaform("save-xml", "db.tfp12", "saved.xml", "--records", status=1).stderr.splitlines()
+    assert said[-1].endswith("(error 737)") and 'File "' in said[-1]
+    for place in ('Table "Notes", field "Note", record 2 lost characters that XML cannot carry',
+                  'Table "Notes", field "Note", record 3 lost characters that XML cannot carry',
+                  'BaseTable "Tb" lost characters that XML cannot carry from its name'):
+        assert place in said
+    assert not [line for line in said if "record 1 " in line]
+    # The documents hold all the rest, and read back.
+    tessaform("create", "made.tfp12", "--from", "saved.xml")
+    assert field_data(tessaform, "made.tfp12", "Notes") == [{"Name": "kept", "Note": "plain\ttab"},
+                                                            {"Name": "odd", "Note": "ab"}, {"Name": "odder", "Note": ""}]
+    assert "Saved the file" in tessaform("save-xml", "made.tfp12", "again.xml", "--records").stderr

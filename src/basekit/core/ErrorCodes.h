@@ -126,6 +126,7 @@ struct ErrorCodes {
         kUnsupportedWorkbookVersion = 730,
         kNotAGlyph = 734,
         kExportDataTruncated = 736,
+        kExportCharactersLost = 737,
 
         // Files
         kCannotCreateFile = 800,

@@ -221,7 +221,13 @@ public:
     /// A text that is one CDATA section, as WrapWithCDATAIfSafe makes it, passes unchanged (so it fits content only).
     static unistring ConvertToXMLEntities(View text);
     /// As ConvertToXMLEntities without the exception for CDATA: for attributes, and for text that was never wrapped.
+    /// Leaves out the characters that XML 1.0 cannot carry.
     static unistring EscapeXML(View text);
+    /// Whether XML 1.0 can carry every character of the text: none of U+0000 to U+001F but tab, line feed and return,
+    /// no lone surrogate, no U+FFFE or U+FFFF.
+    static bool CanStandInXML(View text);
+    /// Leaves out the characters that XML 1.0 cannot carry.
+    static unistring WithoutWhatXMLCannotCarry(View text);
     /// `text` between CDATA markers when a parser would read exactly that text back, else `text` itself. A carriage
     /// return is unsafe, as parsers turn it into a line feed, unless `allowReturns` says that the reader undoes that.
     static unistring WrapWithCDATAIfSafe(View text, bool allowReturns = false);

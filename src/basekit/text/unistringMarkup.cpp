@@ -28,10 +28,7 @@ View ReferenceFor(char32_t c) {
 }
 
 bool FitsInCDATA(View text) {
-    for (size_t position = 0; position < text.size();) {
-        if (!IsAllowedInXML(Unicode::NextCodePoint(text, position))) return false;
-    }
-    return text.find(Unicode::kTFXML_EndCDATA) == View::npos;
+    return unistring::CanStandInXML(text) && text.find(Unicode::kTFXML_EndCDATA) == View::npos;
 }
 
 bool IsCDATASection(View text) {
@@ -71,6 +68,22 @@ unistring unistring::EscapeXML(View text) {
         }
     }
     return escaped;
+}
+
+bool unistring::CanStandInXML(View text) {
+    for (size_t position = 0; position < text.size();) {
+        if (!IsAllowedInXML(Unicode::NextCodePoint(text, position))) return false;
+    }
+    return true;
+}
+
+unistring unistring::WithoutWhatXMLCannotCarry(View text) {
+    unistring kept;
+    kept.reserve(text.size());
+    for (size_t position = 0; position < text.size();) {
+        if (const char32_t c = Unicode::NextCodePoint(text, position); IsAllowedInXML(c)) kept.AppendCodePoint(c);
+    }
+    return kept;
 }
 
 unistring unistring::ConvertToXMLEntities(View text) {

@@ -30,6 +30,7 @@
 #include "datacore/schema/DBTableCatalog.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_ElementRecord.h"
+#include "engine/foundation/xml/TF_XML_Losses.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/foundation/xml/XMLReading.h"
 #include "engine/template/DynTempXML_ProcessingInfo.h"
@@ -403,6 +404,8 @@ TF_XML_Result* DataTransferRecords::AddRow(TF_XML_Results& xml, TF_XML_Result* r
 void DataTransferRecords::XMLSerialize_Row(TF_XML_Results& xml, TF_XML_Result* rowList, DBRecordCursor& cursor,
                                            DBFieldCatalog& fields, int64_t position) {
     if (!cursor.IsOnRecord()) return;
+    mLosses = xml.GetLosses().get();
+    mRowPosition = position;
     (void)WrittenFields(xml, fields);
     TF_XML_Result* row = AddRow(xml, rowList, unistring::NumToString(position));
     XMLSerialize_Cells(xml, row, cursor, fields);
@@ -453,12 +456,41 @@ Text DataTransferRecords::CellText(const DBData& value, const WrittenField& writ
     return text;
 }
 
+namespace {
+
+/// Leaves out what XML 1.0 cannot carry, with the styles of the rest.
+void LeaveOutWhatXMLCannotCarry(Text& text) {
+    std::vector<std::pair<size_t, size_t>> lost;
+    const std::u16string_view view = text.view();
+    for (size_t position = 0; position < view.size();) {
+        const size_t start = position;
+        (void)Unicode::NextCodePoint(view, position);
+        if (!unistring::CanStandInXML(view.substr(start, position - start))) lost.emplace_back(start, position);
+    }
+    for (auto range = lost.rbegin(); range != lost.rend(); ++range) (void)text.Delete(range->first, range->second);
+}
+
+}  // namespace
+
+Text DataTransferRecords::CarriedCellText(const DBData& value, const WrittenField& written) {
+    Text text = CellText(value, written);
+    if (unistring::CanStandInXML(text.view())) return text;
+    LeaveOutWhatXMLCannotCarry(text);
+    if (mLosses && GetCatalog()) {
+        const DBTable table(GetCatalog()->GetFileUser(), GetCatalogMemberKey());
+        mLosses->Note({.name = unistring::WithoutWhatXMLCannotCarry(table.GetName()),
+                       .part = unistring::WithoutWhatXMLCannotCarry(written.field.GetName()),
+                       .record = mRowPosition});
+    }
+    return text;
+}
+
 TF_XML_Result* DataTransferRecords::XMLSerialize_Cell(TF_XML_Results& xml, TF_XML_Result* parent, const DBData& value,
                                                       const WrittenField& written, std::u16string_view name,
                                                       bool withReference) {
     if (!value.IsValid() || !written.exists || !mValueTransfer) return nullptr;
     if (written.definition.dataType != DBDataType::kContainer)
-        return EmbedCell(xml, parent, written, CellText(value, written), name, withReference);
+        return EmbedCell(xml, parent, written, CarriedCellText(value, written), name, withReference);
 
     TF_XML_Result* element = xml.AddChild(name, u"", parent);
     // The value holds its streams itself; the key only says that there is something to write.
@@ -512,6 +544,7 @@ TF_XML_Result* DataTransferRecords::NewScratchRowList(const TF_XML_Results& docu
     if (!mScratch) mScratch = MakeRefCounted<TF_XML_Results>();
     mScratch->Reset();
     mScratch->SetXMLOutputFlags(document.GetXMLOutputFlags());
+    mScratch->SetLosses(document.GetLosses());
     return mScratch->AddChild(kXMLEngine_RowList_Tag, u"", CopyHeader(document, *mScratch));
 }
 
@@ -558,6 +591,8 @@ const DataTransferRecords::RowText& DataTransferRecords::PrepareRowText(const TF
 void DataTransferRecords::WriteRowText(const TF_XML_Results& document, std::string& out, int depth,
                                        DBRecordCursor& cursor, DBFieldCatalog& fields, int64_t position) {
     if (!cursor.IsOnRecord()) return;
+    mLosses = document.GetLosses().get();
+    mRowPosition = position;
     const std::vector<WrittenField>& written = WrittenFields(document, fields);
     const RowText& text = PrepareRowText(document, depth);
     if (!text.quick) {
@@ -584,7 +619,7 @@ void DataTransferRecords::WriteRowText(const TF_XML_Results& document, std::stri
                 (void)cursor.GetData(value, DBFieldSpec(table, field.field.GetKey(), 1), kNoSummary);
                 if (!value.IsValid()) continue;
                 if (field.definition.dataType != DBDataType::kContainer) {
-                    const Text valueText = CellText(value, field);
+                    const Text valueText = CarriedCellText(value, field);
                     if (valueText.empty()) {
                         out += text.cellLineStart;
                         out += cell.empty;

@@ -13,6 +13,8 @@
 
 namespace Zelto {
 
+class TF_XML_Losses;
+
 class DBData;
 class DBField;
 class DBFieldCatalog;
@@ -117,6 +119,8 @@ private:
                                      const WrittenField& field, std::u16string_view name, bool withReference);
     /// The text that a cell shows for the value; none for a container's.
     static Text CellText(const DBData& value, const WrittenField& written);
+    /// The same, without the characters that XML cannot carry; the loss is noted for the row being written.
+    Text CarriedCellText(const DBData& value, const WrittenField& written);
     TF_XML_Result* EmbedCell(TF_XML_Results& xml, TF_XML_Result* parent, const WrittenField& written, const Text& text,
                              std::u16string_view name, bool withReference);
 
@@ -155,6 +159,9 @@ private:
     Locale mActiveLocale{Locale::Type::kSystem};
     bool mDeferRows = false;
     Task* mRowTask = nullptr;
+    /// Where the document being written notes what it lost, and the number of the row being written.
+    TF_XML_Losses* mLosses = nullptr;
+    int64_t mRowPosition = 0;
     // What every row of the table being written shares: its fields, their references, once made, and the transfer
     // that writes values.
     std::vector<WrittenField> mWrittenFields;

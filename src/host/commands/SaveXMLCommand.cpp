@@ -8,6 +8,7 @@
 #include "datacore/security/Privilege.h"
 #include "datacore/store/DBFileError.h"
 #include "engine/foundation/xml/TF_XML.h"
+#include "engine/foundation/xml/TF_XML_Losses.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
@@ -43,13 +44,17 @@ constexpr std::string_view kMetadataDocumentName = "Metadata.xml";
 /// written, so that a save that fails or is cancelled on the way leaves nothing new and keeps every earlier document.
 class StagedDocuments {
 public:
-    /// Writes the document, as UTF-8.
+    /// Writes the document, as UTF-8, noting what its text loses.
     Error Write(const Director::Document& document, const UniversalPath& path) {
         auto& staged = mFiles.emplace_back(std::make_unique<StagedFile>());
         if (Error error = staged->Begin(path)) return error;
         mTargets.push_back(path);
+        document->SetLosses(mLosses);
         return TF_XML().WriteFile_UTF8(document, staged->GetPath(), {}, false);
     }
+
+    /// What the documents written so far lost.
+    const TF_XML_Losses& GetLosses() const { return *mLosses; }
 
     /// Puts every document in place, and then removes their staging folders; an error names the document.
     Error Commit() {
@@ -65,7 +70,24 @@ public:
 private:
     std::vector<std::unique_ptr<StagedFile>> mFiles;
     std::vector<UniversalPath> mTargets;
+    std::shared_ptr<TF_XML_Losses> mLosses = std::make_shared<TF_XML_Losses>();
 };
+
+/// Says where the documents lost characters.
+void TellLosses(HostSession& session, const TF_XML_Losses& losses) {
+    for (const TF_XML_Losses::Place& place : losses.GetKept()) {
+        if (place.kind.empty()) {
+            session.Notify(
+                FormatLocalized(kHostLostInRecord, {place.name, place.part, unistring::NumToString(place.record)}));
+        } else if (!place.name.empty()) {
+            session.Notify(FormatLocalized(kHostLostInMember, {place.kind, place.name, place.part}));
+        } else {
+            session.Notify(FormatLocalized(kHostLostInElement, {place.kind, place.part}));
+        }
+    }
+    if (const uint64_t more = losses.GetCount() - losses.GetKept().size(); more > 0)
+        session.Notify(FormatLocalized(kHostLostElsewhere, {unistring::NumToString(more)}));
+}
 
 /// The records document of the file, beside its template in the folder; nothing when no table has records.
 Error SaveRecords(Director& director, const TFFileUser& file, const fs::path& folder, StagedDocuments& documents) {
@@ -195,7 +217,10 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
     if (Error error = split.Publish()) return HostError::About(kHostFileSubject, name, error);
     session.Notify(FormatLocalized(kHostSaveXMLSummary, {name}));
     TellAccountsWrittenDisabled(session, file, {});
-    return {};
+    // The documents hold all that they can; the save is still not whole.
+    if (documents.GetLosses().IsEmpty()) return {};
+    TellLosses(session, documents.GetLosses());
+    return HostError::About(kHostFileSubject, name, Error::kExportCharactersLost);
 }
 
 Error CreateFromDocument(HostSession& session, const UniversalPath& path, const UniversalPath& document,

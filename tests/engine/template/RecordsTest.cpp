@@ -14,6 +14,7 @@
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/records/sets/DBRecordSet.h"
 #include "datacore/schema/DBField.h"
+#include "engine/foundation/xml/TF_XML_Losses.h"
 #include "engine/template/DataTransferRecords.h"
 #include "engine/template/TemplateFixture.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
@@ -162,6 +163,44 @@ TEST_F(RecordsTest, ANumberKeepsTheTextThatItsRecordHolds) {
     DBSchema germanSchema(german.File());
     director.ProcessRecordsXML(&german.File(), germanSchema, byName, byName->GetNextByName(kXMLEngine_Records_Tag));
     EXPECT_EQ(GetColumn(german.Reopen(), amount), (Texts{"120,1", "12 kg", "", "120,1"}));
+}
+
+TEST_F(RecordsTest, AValueLosesWhatXMLCannotCarryAndTheLossIsNotedByTableFieldAndRecord) {
+    std::string lost;
+    for (const int code : {1,    2,    3,    4,    5,    6,    7,    8,    0x0B, 0x0C, 0x0E, 0x0F, 0x10, 0x11,
+                           0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F})
+        lost += static_cast<char>(code);
+    AddRecord(File(), {{text, "kept\ttab\r\n"}, {number, "1"}});
+    AddRecord(File(), {{text, "a" + lost + "b"},
+                       {number,
+                        "1\x01"
+                        "2"},
+                       {repeating.WithRepetition(2), "r\x02"}});
+    const TempFolder folder;
+    for (const bool deferred : {false, true}) {
+        auto losses = std::make_shared<TF_XML_Losses>();
+        Document document = MakeRefCounted<TF_XML_Results>();
+        document->SetLosses(losses);
+        director.SetDeferRecordRows(deferred);
+        ASSERT_FALSE(director.SerializeFileIntoXMLRecords(File(), document, Component::kRecords, false));
+        const UniversalPath path = UniversalPath::FromPosixPath(folder / "records.xml");
+        ASSERT_FALSE(xml.WriteFile(document, path));
+        const std::string written = ReadFile(folder / "records.xml");
+        EXPECT_EQ(written.find_first_of(lost), std::string::npos) << deferred;
+        for (const char* value : {"<![CDATA[ab]]>", "<![CDATA[12]]>", "<![CDATA[r]]>"})
+            EXPECT_NE(written.find(value), std::string::npos) << value << deferred;
+        std::vector<std::string> places;
+        for (const TF_XML_Losses::Place& place : losses->GetKept()) {
+            places.push_back(place.kind.ToUTF8() + "|" + place.name.ToUTF8() + "|" + place.part.ToUTF8() + "|" +
+                             std::to_string(place.record));
+        }
+        // A tree is made from the last cell of a row to the first.
+        std::ranges::sort(places);
+        EXPECT_EQ(places,
+                  (std::vector<std::string>{"|Everything|Number|2", "|Everything|Repeating|2", "|Everything|Text|2"}))
+            << deferred;
+    }
+    director.SetDeferRecordRows(false);
 }
 
 TEST_F(RecordsTest, OnlyTablesWithRecordsAreWrittenInTheOrderOfTheirKeys) {

@@ -6,6 +6,7 @@
 #include "basekit/text/Text.h"
 #include "basekit/text/Unicode.h"
 #include "engine/foundation/xml/TF_XML.h"
+#include "engine/foundation/xml/TF_XML_Losses.h"
 
 namespace Zelto {
 
@@ -15,6 +16,7 @@ using Node = TF_XML_Result;
 using View = std::u16string_view;
 
 constexpr View sUTF8XMLHeader = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr View kNameAttribute = u"name";
 
 /// How much text the writer gathers before it hands it on.
 constexpr size_t kFlushSize = size_t{1} << 20;
@@ -59,7 +61,12 @@ void AppendLineStart(String& out, uint32_t flags, int depth) {
 class TreeWriter {
 public:
     TreeWriter(const TF_XML_Results& tree, unistring& out, Output* output = nullptr)
-        : mTree(tree), mRoot(tree.GetNextPeer(nullptr)), mFlags(tree.GetXMLOutputFlags()), mOut(out), mOutput(output) {}
+        : mTree(tree),
+          mRoot(tree.GetNextPeer(nullptr)),
+          mFlags(tree.GetXMLOutputFlags()),
+          mOut(out),
+          mOutput(output),
+          mLosses(tree.GetLosses().get()) {}
     /// Only the subtree, written at the depth; where it holds one of the holes, a value of an element or an attribute,
     /// the position in `out` is noted in `cuts` in place of the value.
     TreeWriter(const TF_XML_Results& tree, const Node* subtree, int depth, unistring& out,
@@ -71,7 +78,8 @@ public:
           mOut(out),
           mDepth(depth),
           mHoles(holes),
-          mCuts(&cuts) {}
+          mCuts(&cuts),
+          mLosses(tree.GetLosses().get()) {}
 
     /// The top-level nodes, each followed by a line break when the flags ask for one.
     void Write() {
@@ -93,7 +101,8 @@ private:
           mFlags(outer.mFlags),
           mOut(outer.mOut),
           mOutput(outer.mOutput),
-          mDepth(outer.mDepth) {}
+          mDepth(outer.mDepth),
+          mLosses(outer.mLosses) {}
 
     /// Writes the node's start and steps to the node that follows it; false once the walk is over.
     bool WriteNode(const Node*& node) {
@@ -124,6 +133,7 @@ private:
             if (IsHole(attribute)) {
                 mCuts->push_back(mOut.size());
             } else {
+                NoteLoss(node, attribute);
                 mOut += unistring::EscapeXML(attribute->value);  // A CDATA section cannot stand in an attribute.
             }
             mOut += u'"';
@@ -132,8 +142,21 @@ private:
         if (IsHole(&node)) {
             mCuts->push_back(mOut.size());
         } else if (!node.value.empty()) {
+            NoteLoss(node, &node);
             mOut += unistring::ConvertToXMLEntities(node.value);
         }
+    }
+
+    /// Notes the text of the node or of its attribute when the writing leaves characters out of it, at the nearest
+    /// element that has a name.
+    void NoteLoss(const Node& node, const Node* text) {
+        if (!mLosses || unistring::CanStandInXML(text->value)) return;
+        const Node* named = &node;
+        while (named->parent && mTree.GetAttribute(kNameAttribute, named).empty()) named = named->parent;
+        const unistring name = mTree.GetAttribute(kNameAttribute, named);
+        mLosses->Note({.kind = name.empty() ? node.name : named->name,
+                       .name = unistring::WithoutWhatXMLCannotCarry(name),
+                       .part = text->name});
     }
 
     bool IsHole(const Node* node) const { return mCuts && std::ranges::find(mHoles, node) != mHoles.end(); }
@@ -211,6 +234,7 @@ private:
     int mDepth = 0;
     const std::span<const Node* const> mHoles;
     std::vector<size_t>* const mCuts = nullptr;
+    TF_XML_Losses* const mLosses = nullptr;
     Error mError;
 };
 

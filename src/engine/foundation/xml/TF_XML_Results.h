@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "engine/foundation/xml/TF_XML_Result.h"
 
 namespace Zelto {
+
+class TF_XML_Losses;
 
 class Text;
 class TF_XML_Results_SnippetBuilder;
@@ -61,6 +64,10 @@ public:
     /// tree; a whole-file document that stands alone turns it on.
     bool GetStandaloneBinary() const { return mStandaloneBinary; }
     void SetStandaloneBinary(bool standalone) { mStandaloneBinary = standalone; }
+    /// Where the writer and the sources of deferred children note what the text of this tree lost; none at first,
+    /// when nothing is noted. The writer notes a member by the nearest element, itself or above it, that has a name.
+    void SetLosses(std::shared_ptr<TF_XML_Losses> losses) { mLosses = std::move(losses); }
+    const std::shared_ptr<TF_XML_Losses>& GetLosses() const { return mLosses; }
 
     // Walking. Until `AddPeer`, `AddPeerAfter` or `DuplicateNode` has made a node, walks and searches find nothing.
 
@@ -217,6 +224,7 @@ private:
     std::map<unistring, Node*, std::less<>> mQuickMap;
     std::map<const Node*, ChildSource> mDeferredChildren;
     std::map<const Node*, TextSource> mDeferredText;
+    std::shared_ptr<TF_XML_Losses> mLosses;
 };
 
 }  // namespace Zelto

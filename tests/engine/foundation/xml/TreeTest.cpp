@@ -2,6 +2,7 @@
 
 #include "XMLFixture.h"
 #include "datacore/library/StoredFontInfo.h"
+#include "engine/foundation/xml/TF_XML_Losses.h"
 #include "engine/foundation/xml/TF_XML_Results_SnippetBuilder.h"
 #include "engine/foundation/xml/XMLFonts.h"
 #include "support/basekit/FileSizeLimit.h"
@@ -338,6 +339,34 @@ TEST_F(TreeTest, AwkwardValuesSurviveFilesOfBothEncodings) {
         EXPECT_EQ(mTree->GetAttribute(u"b", Root()), u"<![CDATA[x]]>") << name;
         EXPECT_EQ(Root()->firstChild->value, u"1 < 2") << name;
     }
+}
+
+TEST_F(TreeTest, TheWriterNotesWhereItLeavesOutWhatXMLCannotCarry) {
+    using Place = TF_XML_Losses::Place;
+    Node* root = mTree->AddPeer(u"Root", u"");
+    Node* table = mTree->AddChild(u"BaseTable", u"", root);
+    mTree->SetAttribute(u"name", u"T\u0001b", table);
+    mTree->AddChild(u"Text", u"a\u0002b\u001Fc", mTree->AddChild(u"Inside", u"", table));
+    mTree->SetAttribute(u"v", u"\uFFFEkept\U0001F600", mTree->AddChild(u"x", u"", root));
+    mTree->AddChild(u"y", u"\t\r\n\u00E9", root);
+    ASSERT_FALSE(mXML.WriteFile(mTree, PathOf("unnoted")));
+
+    auto losses = std::make_shared<TF_XML_Losses>();
+    mTree->SetLosses(losses);
+    ASSERT_FALSE(mXML.WriteFile(mTree, PathOf("noted")));
+    EXPECT_EQ(ReadFile(mFolder / "noted"), ReadFile(mFolder / "unnoted"));
+    EXPECT_THAT(ReadFile(mFolder / "noted"), testing::HasSubstr("<BaseTable name=\"Tb\"><Inside><Text>abc</Text>"));
+    // Each child went first among its parent's children.
+    EXPECT_TRUE(
+        losses->GetKept() ==
+        (std::vector<Place>{{u"x", u"", u"v"}, {u"BaseTable", u"Tb", u"name"}, {u"BaseTable", u"Tb", u"Text"}}));
+    // Written again, each place is noted once.
+    ASSERT_FALSE(mXML.WriteFile(mTree, PathOf("noted")));
+    EXPECT_EQ(losses->GetCount(), 3u);
+
+    for (int index = 0; index < 30; ++index) losses->Note({.name = u"t", .part = u"f", .record = index});
+    EXPECT_EQ(losses->GetCount(), 3u + 30u);
+    EXPECT_EQ(losses->GetKept().size(), TF_XML_Losses::kMostKept);
 }
 
 TEST_F(TreeTest, AFailedWriteIsReported) {
