@@ -25,6 +25,13 @@ class Tessaform:
         assert process.returncode == status, errors
         return subprocess.CompletedProcess(words, status, out, errors)
 
+    def peak(self, *words):
+        """Runs the program to its end; answers its exit status and the most memory that it held at once, in bytes."""
+        process = self.start(*words, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
+        return process.returncode, usage.ru_maxrss * 1024
+
     def fails(self, *words, code, naming, **options):
         """Expects a failure whose last line names the thing and gives the code."""
         line = self(*words, status=1, **options).stderr.splitlines()[-1]

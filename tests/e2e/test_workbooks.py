@@ -1,5 +1,6 @@
 import datetime
 import pathlib
+import zipfile
 
 import openpyxl
 import xlrd
@@ -85,3 +86,23 @@ def test_a_legacy_sheet_named_in_its_code_page_is_found_and_read_as_xlrd_reads_i
     read = [[f"{value:g}" if isinstance(value, float) else value for value in sheet.row_values(row)]
             for row in range(sheet.nrows)]
     assert tessaform.rows("db.tfp12", "sales") == read == [["品名", "数量"], ["お茶", "3"], ["東京の水", "12.5"]]
+
+
+def test_comments_in_a_workbook_cost_next_to_no_memory(tessaform):
+    book = openpyxl.Workbook()
+    book.active.append(["Item"])
+    book.active.append(["Tea"])
+    book.save("plain.xlsx")
+    # Three million comments in the workbook part, some 40 KB of archive.
+    with zipfile.ZipFile("plain.xlsx") as plain, zipfile.ZipFile("noted.xlsx", "w", zipfile.ZIP_DEFLATED,
+                                                                 compresslevel=9) as noted:
+        for name in plain.namelist():
+            part = plain.read(name)
+            if name == "xl/workbook.xml":
+                part = part.replace(b"<sheets>", b"<!---->" * 3_000_000 + b"<sheets>", 1)
+            noted.writestr(name, part)
+    assert pathlib.Path("noted.xlsx").stat().st_size < 50_000
+    plain, noted = (tessaform.peak("import", "db.tfp12", f"{name}.xlsx", "--table", name) for name in ("plain", "noted"))
+    assert plain[0] == noted[0] == 0
+    assert noted[1] < plain[1] + (64 << 20), (plain, noted)
+    assert tessaform.rows("db.tfp12", "noted") == tessaform.rows("db.tfp12", "plain") == [["Item"], ["Tea"]]
