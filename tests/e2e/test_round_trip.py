@@ -68,3 +68,13 @@ def test_save_xml_names_each_place_that_lost_characters_xml_cannot_carry(tessafo
     assert field_data(tessaform, "made.tfp12", "Notes") == [{"Name": "kept", "Note": "plain\ttab"},
                                                             {"Name": "odd", "Note": "ab"}, {"Name": "odder", "Note": ""}]
     assert "Saved the file" in tessaform("save-xml", "made.tfp12", "again.xml", "--records").stderr
+
+
+def test_a_record_text_beyond_ten_million_characters_comes_back_from_an_xml_export(tessaform):
+    long = "x" * 10_500_000 + "é"
+    tessaform.load("Notes", [["Name", "Note"], ["long", long], ["short", "plain"]])
+    tessaform("export", "db.tfp12", "notes.xml", "--layout", "Notes")
+    tessaform("create", "again.tfp12")
+    tessaform("import", "again.tfp12", "notes.xml")
+    assert field_data(tessaform, "again.tfp12", "notes") == [{"Name": "long", "Note": long},
+                                                             {"Name": "short", "Note": "plain"}]

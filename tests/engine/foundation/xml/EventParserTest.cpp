@@ -102,6 +102,27 @@ TEST_F(EventParserTest, BadDocumentsNeverReachTheirEnd) {
     }
 }
 
+TEST_F(EventParserTest, ThePullParseOfAFileTakesLongTextsWithinTheBoundsOnDepthAndEntities) {
+    const auto pull = [this](const std::string& document) {
+        return Pull(mParser->GetInputSource(FileWith("long.xml", document)));
+    };
+    mEvents.wantsAttributes = false;
+    const std::string longText(10000001, 'x');
+    EXPECT_EQ(pull("<r><e>" + longText + "&amp;</e></r>"), "{#r#e" + longText + "&/e;/r;}");
+    EXPECT_THAT(mEvents.errors, testing::IsEmpty());
+    // A document that declares a DTD is read within libxml2's limits.
+    EXPECT_THAT(pull("<!DOCTYPE r><r><e>" + longText + "</e></r>"), testing::Not(testing::EndsWith("}")));
+    EXPECT_THAT(mEvents.errors, testing::Not(testing::IsEmpty()));
+    // Elements nest as deep as libxml2 allows, and no deeper.
+    EXPECT_THAT(pull(Repeat("<r>", 257) + Repeat("</r>", 257)), testing::EndsWith("/r;}"));
+    EXPECT_THAT(mEvents.errors, testing::IsEmpty());
+    EXPECT_THAT(pull(Repeat("<r>", 258) + Repeat("</r>", 258)), testing::Not(testing::EndsWith("}")));
+    EXPECT_THAT(mEvents.errors, testing::Not(testing::IsEmpty()));
+    for (const std::string& document : HostileDocuments()) {
+        EXPECT_THAT(pull(document), testing::Not(testing::EndsWith("}"))) << document.substr(0, 50);
+    }
+}
+
 TEST_F(EventParserTest, ValidatesByDefaultButOpensNothing) {
     UseOptions(0);
     Pull(Bytes("<a/>"));

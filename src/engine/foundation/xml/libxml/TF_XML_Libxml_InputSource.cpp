@@ -1,7 +1,9 @@
 #include "engine/foundation/xml/libxml/TF_XML_Libxml_InputSource.h"
 
+#include <algorithm>
 #include <climits>
 #include <optional>
+#include <vector>
 
 #include "basekit/io/UniversalPath.h"
 #include "basekit/text/Unicode.h"
@@ -137,6 +139,47 @@ LibxmlReader TF_XML_Libxml_InputSource::OpenReader(int options) const {
                                                    EncodingName(), WithEncodingOption(options)));
         default: return nullptr;
     }
+}
+
+bool TF_XML_Libxml_InputSource::StartsWithoutDTD() const {
+    enum class Seen { kNothing, kRoot, kOther };
+    if (mKind != Kind::kFile || mBytes.empty()) return false;
+    using InputBuffer = LibxmlPtr<xmlParserInputBuffer, xmlFreeParserInputBuffer>;
+    const InputBuffer input(xmlParserInputBufferCreateFilename(mBytes.c_str(), XML_CHAR_ENCODING_NONE));
+    if (!input || !input->readcallback) return false;
+
+    // Whatever comes first ends the reading: the root's start, a document type or an error.
+    xmlSAXHandler table{};
+    table.initialized = XML_SAX2_MAGIC;
+    table.startElementNs = [](void* seen, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int,
+                              int, const xmlChar**) {
+        if (*static_cast<Seen*>(seen) == Seen::kNothing) *static_cast<Seen*>(seen) = Seen::kRoot;
+    };
+    table.internalSubset = [](void* seen, const xmlChar*, const xmlChar*, const xmlChar*) {
+        *static_cast<Seen*>(seen) = Seen::kOther;
+    };
+    table.serror = [](void* seen, xmlError* error) {
+        if (error && (error->level == XML_ERR_ERROR || error->level == XML_ERR_FATAL))
+            *static_cast<Seen*>(seen) = Seen::kOther;
+    };
+    constexpr int kChunkSize = 4096;
+    constexpr int kEncodingBytes = 4;
+    const ExternalEntityBlock block(ExternalEntityBlock::Allow::kNothing);
+    Seen seen = Seen::kNothing;
+    std::vector<char> chunk(kChunkSize);
+    int read = input->readcallback(input->context, chunk.data(), kChunkSize);
+    const int first = std::clamp(read, 0, kEncodingBytes);
+    const LibxmlEventContext context(xmlCreatePushParserCtxt(&table, &seen, chunk.data(), first, mBytes.c_str()));
+    if (!context) return false;
+    (void)xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
+    if (read > first) (void)xmlParseChunk(context.get(), chunk.data() + first, read - first, 0);
+    while (read > 0 && seen == Seen::kNothing && context->wellFormed) {
+        read = input->readcallback(input->context, chunk.data(), kChunkSize);
+        if (read > 0) (void)xmlParseChunk(context.get(), chunk.data(), read, 0);
+    }
+    // The handlers stop hearing of the rest of a chunk read past the root's start.
+    context->disableSAX = 1;
+    return seen == Seen::kRoot;
 }
 
 }  // namespace Zelto

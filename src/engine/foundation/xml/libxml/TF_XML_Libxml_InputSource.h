@@ -31,6 +31,10 @@ public:
     LibxmlDocument Read(xmlParserCtxt& context, int options) const;
     /// A pull reader, which this source must outlive. Null for a URL and when the source cannot be opened.
     LibxmlReader OpenReader(int options) const;
+    /// Whether the source is a file whose root element starts with no document type declared before it, which is
+    /// read up to that start tag within libxml2's limits. False for any other source and for a file that does not
+    /// read so far.
+    bool StartsWithoutDTD() const;
 
     static xmlCharEncoding ConvertTFEncodingToLibxmlEncoding(Unicode::Encoding encoding);
 

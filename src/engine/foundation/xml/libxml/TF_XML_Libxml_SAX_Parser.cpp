@@ -1,5 +1,6 @@
 #include "engine/foundation/xml/libxml/TF_XML_Libxml_SAX_Parser.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int kReadNode = 1;
 constexpr int kReadEnd = 0;
+constexpr std::string_view kTooDeepMessage = "Elements are nested too deeply";
 
 int ReadNode(xmlTextReader* reader) {
     const ExternalEntityBlock block(ExternalEntityBlock::Allow::kNothing);
@@ -67,7 +69,10 @@ bool TF_XML_Libxml_SAX_Parser::ParseFirst(const Input& input) {
     const Source* source = SourceOf(input);
     if (!source || !mInitialised || !mHandler) return false;
 
-    mReader = source->OpenReader(mLibxmlOptions);
+    // A file of ours holds texts of any length, and declares no document type: one that does is read within
+    // libxml2's limits on texts and entities.
+    mLongTexts = source->StartsWithoutDTD();
+    mReader = source->OpenReader(mLongTexts ? WithLongTexts(mLibxmlOptions) : mLibxmlOptions);
     mReaderInput = input;
     if (!mReader) return false;
     mEntityBudget = {};
@@ -111,6 +116,12 @@ bool TF_XML_Libxml_SAX_Parser::ReportNode() {
 
 bool TF_XML_Libxml_SAX_Parser::ReportElement() {
     xmlTextReader* reader = mReader.get();
+    // libxml2 leaves the depth of elements unbounded for a reader of long texts: it is bounded here as without.
+    if (mLongTexts && IsTooDeep(static_cast<size_t>(std::max(xmlTextReaderDepth(reader), 0)))) {
+        ParseReset();
+        mHandler->error(MakeCallbackError(kTooDeepMessage));
+        return false;
+    }
     if (!mEntityBudget.SpendOnAttributes(*xmlTextReaderCurrentNode(reader))) {
         ParseReset();
         mHandler->error(MakeCallbackError(EntityBudget::kExhaustedMessage));

@@ -44,6 +44,7 @@ private:
     Input mReaderInput;  ///< Holds the bytes that mReader reads, so it comes first.
     LibxmlReader mReader;
     EntityBudget mEntityBudget;
+    bool mLongTexts = false;  ///< Whether mReader takes texts of any length, bounding the depth of elements itself.
 };
 
 }  // namespace Zelto
