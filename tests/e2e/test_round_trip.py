@@ -68,6 +68,11 @@ def test_save_xml_names_each_place_that_lost_characters_xml_cannot_carry(tessafo
     assert field_data(tessaform, "made.tfp12", "Notes") == [{"Name": "kept", "Note": "plain\ttab"},
                                                             {"Name": "odd", "Note": "ab"}, {"Name": "odder", "Note": ""}]
     assert "Saved the file" in tessaform("save-xml", "made.tfp12", "again.xml", "--records").stderr
+    # A copy of members says so too, in either form, and still writes the rest.
+    for form in [], ["--classic"]:
+        copied = tessaform("copy", "db.tfp12", "tables", *form)
+        assert "<" in copied.stdout and "lost characters that XML cannot carry from its name" in copied.stderr, form
+    assert "lost" not in tessaform("copy", "db.tfp12", "tables", "Notes").stderr
 
 
 def test_a_record_text_beyond_ten_million_characters_comes_back_from_an_xml_export(tessaform):

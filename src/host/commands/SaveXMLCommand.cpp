@@ -73,22 +73,6 @@ private:
     std::shared_ptr<TF_XML_Losses> mLosses = std::make_shared<TF_XML_Losses>();
 };
 
-/// Says where the documents lost characters.
-void TellLosses(HostSession& session, const TF_XML_Losses& losses) {
-    for (const TF_XML_Losses::Place& place : losses.GetKept()) {
-        if (place.kind.empty()) {
-            session.Notify(
-                FormatLocalized(kHostLostInRecord, {place.name, place.part, unistring::NumToString(place.record)}));
-        } else if (!place.name.empty()) {
-            session.Notify(FormatLocalized(kHostLostInMember, {place.kind, place.name, place.part}));
-        } else {
-            session.Notify(FormatLocalized(kHostLostInElement, {place.kind, place.part}));
-        }
-    }
-    if (const uint64_t more = losses.GetCount() - losses.GetKept().size(); more > 0)
-        session.Notify(FormatLocalized(kHostLostElsewhere, {unistring::NumToString(more)}));
-}
-
 /// The records document of the file, beside its template in the folder; nothing when no table has records.
 Error SaveRecords(Director& director, const TFFileUser& file, const fs::path& folder, StagedDocuments& documents) {
     Director::Document records = MakeRefCounted<TF_XML_Results>();
@@ -219,7 +203,9 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
     TellAccountsWrittenDisabled(session, file, {});
     // The documents hold all that they can; the save is still not whole.
     if (documents.GetLosses().IsEmpty()) return {};
-    TellLosses(session, documents.GetLosses());
+    std::vector<unistring> lines;
+    ListLosses(documents.GetLosses(), lines);
+    for (const unistring& line : lines) session.Notify(line);
     return HostError::About(kHostFileSubject, name, Error::kExportCharactersLost);
 }
 

@@ -24,6 +24,7 @@
 #include "datacore/security/DBUserAccountCatalog.h"
 #include "datacore/security/Privilege.h"
 #include "engine/foundation/xml/TF_XML.h"
+#include "engine/foundation/xml/TF_XML_Losses.h"
 #include "engine/foundation/xml/XMLReading.h"
 #include "engine/layout/TFLayoutCatalog.h"
 #include "engine/script/ScriptStepListIter.h"
@@ -143,10 +144,21 @@ std::pair<unistring, unistring> SplitFieldName(const unistring& name) {
     return {name.substr(0, marks), name.substr(marks + 2)};
 }
 
+/// The text of the document, with a line for each place that lost characters that XML cannot carry.
+Error WriteDocument(const RefCountedObjPtr<TF_XML_Results>& tree, unistring& document, std::vector<unistring>& lines) {
+    const auto losses = std::make_shared<TF_XML_Losses>();
+    tree->SetLosses(losses);
+    Text text;
+    if (Error error = TF_XML().WriteBuffer(tree, text)) return error;
+    document = text.GetString();
+    ListLosses(*losses, lines);
+    return {};
+}
+
 /// A copy document of these members of the catalog: the header, and the catalog's element with each member as the
 /// member's transfer writes it.
 Error WriteMembers(TFFileUser& file, const CopyCatalog& catalog, DBCatalog& members,
-                   const std::vector<HBAbstractKey>& keys, unistring& document) {
+                   const std::vector<HBAbstractKey>& keys, unistring& document, std::vector<unistring>& lines) {
     const std::unique_ptr<ObjectTransferBase> transfer =
         ObjectTransferServicesBase::CREATE(catalog.type, kCurrentXMLVersion, nullptr);
     if (!transfer) return HostError::About(kHostCatalogSubject, catalog.element, Error::kCommandUnavailable);
@@ -169,14 +181,11 @@ Error WriteMembers(TFFileUser& file, const CopyCatalog& catalog, DBCatalog& memb
             return HostError::About(kHostCatalogSubject, members.GetMemberName(*key), Error::kCommandUnavailable);
         }
     }
-    Text text;
-    if (Error error = TF_XML().WriteBuffer(tree, text)) return error;
-    document = text.GetString();
-    return {};
+    return WriteDocument(tree, document, lines);
 }
 
-Error CopyFields(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names,
-                 unistring& document) {
+Error CopyFields(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names, unistring& document,
+                 std::vector<unistring>& lines) {
     DBTableCatalog& tables = file.GetTableCatalog();
     HBAbstractKey table = KUnknown;
     std::vector<HBAbstractKey> keys;
@@ -203,11 +212,11 @@ Error CopyFields(TFFileUser& file, const CopyCatalog& catalog, const std::vector
         return HostError(Error::kCommandInvalid, kHostCatalogSubject, catalog.word,
                          u"Name a table, or its fields as table::field");
     }
-    return WriteMembers(file, catalog, file.GetFieldCatalog(table), std::move(keys), document);
+    return WriteMembers(file, catalog, file.GetFieldCatalog(table), std::move(keys), document, lines);
 }
 
 Error CopyClassic(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names,
-                  unistring& document) {
+                  unistring& document, std::vector<unistring>& lines) {
     using HostSchemaItems::Kind;
     constexpr std::pair<uint16_t, Kind> kKinds[] = {
         {kObjectTransferType_Tables, Kind::kTable},         {kObjectTransferType_Fields, Kind::kTable},
@@ -228,10 +237,7 @@ Error CopyClassic(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
     const auto chosen = [&](Kind each, const HBAbstractKey& key) {
         return each == kind->second && std::ranges::find(keys, key) != keys.end();
     };
-    Text text;
-    if (Error error = TF_XML().WriteBuffer(HostSchemaItems::Copy(file, chosen), text)) return error;
-    document = text.GetString();
-    return {};
+    return WriteDocument(HostSchemaItems::Copy(file, chosen), document, lines);
 }
 
 /// A line for each step of the scripts whose parameters, beyond its switches, the older form of a copy document leaves
@@ -393,13 +399,28 @@ Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
     if (!file.HasAccess(Privilege::kManageDatabase)) {
         return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
     }
-    if (classic) return CopyClassic(file, catalog, names, document);
-    if (catalog.type == kObjectTransferType_Fields) return CopyFields(file, catalog, names, document);
+    if (classic) return CopyClassic(file, catalog, names, document, leftOut);
+    if (catalog.type == kObjectTransferType_Fields) return CopyFields(file, catalog, names, document, leftOut);
     DBCatalog& members = GetCatalog(file, catalog.type, KUnknown);
     std::vector<HBAbstractKey> keys;
     if (Error error = PickMembers(members, names, keys)) return error;
     if (catalog.type == kObjectTransferType_Scripts) ListStepsLeftOut(file, keys, leftOut);
-    return WriteMembers(file, catalog, members, std::move(keys), document);
+    return WriteMembers(file, catalog, members, std::move(keys), document, leftOut);
+}
+
+void ListLosses(const TF_XML_Losses& losses, std::vector<unistring>& lines) {
+    for (const TF_XML_Losses::Place& place : losses.GetKept()) {
+        if (place.kind.empty()) {
+            lines.push_back(
+                FormatLocalized(kHostLostInRecord, {place.name, place.part, unistring::NumToString(place.record)}));
+        } else if (!place.name.empty()) {
+            lines.push_back(FormatLocalized(kHostLostInMember, {place.kind, place.name, place.part}));
+        } else {
+            lines.push_back(FormatLocalized(kHostLostInElement, {place.kind, place.part}));
+        }
+    }
+    if (const uint64_t more = losses.GetCount() - losses.GetKept().size(); more > 0)
+        lines.push_back(FormatLocalized(kHostLostElsewhere, {unistring::NumToString(more)}));
 }
 
 int64_t CountMembers(TFFileUser& file) {

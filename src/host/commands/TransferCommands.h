@@ -14,6 +14,7 @@ namespace Zelto {
 
 class HostSession;
 class TFFileUser;
+class TF_XML_Losses;
 
 /// A catalog that `copy` can name: the element of its documents and, for the common ones, a plain word.
 struct CopyCatalog {
@@ -30,9 +31,13 @@ const CopyCatalog* FindCopyCatalog(const std::u16string_view& name);
 /// The members of the catalog with these names as a clipboard document; with no names, every member. A field is named
 /// table::field, and a table's name alone stands for all its fields. With `classic`, a snippet of the first grammar,
 /// which only tables, fields, value lists, custom functions and scripts have. A document of scripts in the other
-/// grammar keeps only the switches of some steps: `leftOut` gets a line for each of them, naming its script.
+/// grammar keeps only the switches of some steps: `leftOut` gets a line for each of them, naming its script, and a line
+/// for each place whose characters XML cannot carry the document leaves out.
 Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names, bool classic,
                   unistring& document, std::vector<unistring>& leftOut);
+
+/// A line for each place where documents lost characters that XML cannot carry, and one for the places beyond those.
+void ListLosses(const TF_XML_Losses& losses, std::vector<unistring>& lines);
 
 /// How many members the file's catalogs hold, every table's fields included: about as many steps as a document of the
 /// whole file takes to write or read, for a task's range.
