@@ -83,7 +83,11 @@ uint32_t DynamicTemplateXML_Director::CreateRecordsXML(const DBFileUser* file, D
     while (iterator->Prev()) {
         const HBAbstractKey key = iterator->GetCurrentKey();
         const DBTable table(tables, key);
-        const int64_t count = table.IsShadowTable() ? 0 : DBRecordSet::Create(*file, key)->GetRowCount();
+        // A table that the schema leaves out by its name takes its records with it, which would have no table to go
+        // to where the document is read.
+        const bool left =
+            IXMLPackageCreator::SkipSerializationBasedOnName(tables.GetMemberName(key), GetProcessingMode());
+        const int64_t count = left || table.IsShadowTable() ? 0 : DBRecordSet::Create(*file, key)->GetRowCount();
         if (count >= 1) {
             transfer->SetCatalogMemberKey(&key);
             transfer->SerializeToXML(*document, node);

@@ -17,6 +17,7 @@
 #include "engine/foundation/xml/TF_XML_Losses.h"
 #include "engine/template/DataTransferRecords.h"
 #include "engine/template/TemplateFixture.h"
+#include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "support/datacore/RecordBuilder.h"
 #include "support/datacore/SchemaBuilder.h"
@@ -216,6 +217,33 @@ TEST_F(RecordsTest, OnlyTablesWithRecordsAreWrittenInTheOrderOfTheirKeys) {
     EXPECT_EQ(director.CreateRecordsXML(&File(), document, action), 2u);
     const std::string written = Render(document);
     EXPECT_LT(written.find("name=\"Everything\""), written.find("name=\"AAA Later\"")) << written;
+}
+
+TEST_F(RecordsTest, ATableThatTheSchemaLeavesOutByItsNameTakesItsRecordsWithIt) {
+    // Read where the schema is, such rows would find no table.
+    AddRecord(File(), {{text, "kept"}});
+    const HBAbstractKey metadata = AddTable(File(), u"__TFAddonTemplate_Metadata");
+    AddRecord(File(), {{AddField(File(), metadata, u"Value"), "bookkeeping"}});
+    const HBAbstractKey marked = AddTable(File(), u"Notes_^XML\u23ED_");
+    AddRecord(File(), {{AddField(File(), marked, u"Value"), "marked"}});
+    const struct {
+        uint32_t mode;
+        bool withMetadata;
+    } cases[] = {
+        {ObjectTransferProcessingMode::kAddon, false},
+        {ObjectTransferProcessingMode::kDynamicTemplate, false},
+        {ObjectTransferProcessingMode::kSaveAsXML, true},
+    };
+    for (const auto& [mode, withMetadata] : cases) {
+        director.SetProcessingMode(mode);
+        Document document = MakeRefCounted<TF_XML_Results>();
+        TF_XML_Result* action = AddAction(document);
+        EXPECT_EQ(director.CreateRecordsXML(&File(), document, action), withMetadata ? 2u : 1u) << mode;
+        const std::string saved = Render(document);
+        EXPECT_NE(saved.find("kept"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("bookkeeping") != std::string::npos, withMetadata) << mode << saved;
+        EXPECT_EQ(saved.find("marked"), std::string::npos) << saved;
+    }
 }
 
 TEST_F(RecordsTest, ADocumentDoesNotChooseTheTypeOfWhatItStores) {
