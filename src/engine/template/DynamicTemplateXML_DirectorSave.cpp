@@ -130,6 +130,8 @@ Error DynamicTemplateXML_Director::SerializeFileIntoXML(const DBFileUser& file, 
     const Section structure = AddSection(xml, root, kXMLEngine_Structure_Tag);
     uint64_t written = 0;
     for (const StructureWriter& writer : kStructureWriters) {
+        // A stopped task ends the document after the member in hand: no later catalog is begun.
+        if (TaskStopped()) break;
         if (!(mask & writer.bit)) continue;
         if (writer.needsInlineBinaryData && mStandaloneBinaryData) continue;
         if (!ObjectTransferUtility::IsInSet(unistring(writer.listedName), mTargetCatalogList, true)) continue;

@@ -1,5 +1,7 @@
 #include "basekit/io/File.h"
 #include "basekit/text/DotStringsManager.h"
+#include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
 #include "datacore/catalog/DBSchema.h"
 #include "datacore/records/sets/DBRecordSet.h"
@@ -154,6 +156,17 @@ TEST_F(SaveAndModifyTest, AFailedMemberStopsOnlyItsOwnRun) {
     ASSERT_FALSE(director.DeserializeFileFromXML(third.File(), document, kLists, false));
     EXPECT_EQ(director.GetFailedTally(), 0);
     EXPECT_EQ(ValueLists(third.File()).size(), 3u);
+}
+
+TEST_F(SaveAndModifyTest, ASaveWhoseTaskIsStoppedBeginsNoFurtherCatalog) {
+    TaskHandler handler;
+    handler.SetCancelled(true);
+    Task task(0, Task::kCancellable, 0, 0, &handler);
+    director.SetTask(&task);
+    const std::string saved = Render(Save(Component::kPrivilegeSets | kLists));
+    director.SetTask(nullptr);
+    EXPECT_EQ(saved.find("ValueListCatalog"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("PrivilegeSetsCatalog"), std::string::npos) << saved;
 }
 
 TEST_F(SaveAndModifyTest, ReadingANewFileLeavesTheDirectorsOptionsAsTheyWere) {
