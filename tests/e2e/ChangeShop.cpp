@@ -8,6 +8,9 @@
 #include <string>
 
 #include "basekit/text/Text.h"
+#include "datacore/calc/DBData.h"
+#include "datacore/library/DBBinaryData.h"
+#include "datacore/library/DBPStoreCatalog.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBRelation.h"
@@ -19,11 +22,13 @@
 #include "datacore/schema/sources/DBFileReference.h"
 #include "datacore/schema/valuelists/DBValueList.h"
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "datacore/security/DBAuthFile.h"
 #include "datacore/security/DBPrivilegeExtensions.h"
 #include "datacore/security/DBPrivileges.h"
 #include "datacore/security/DBPrivilegesCatalog.h"
 #include "datacore/security/DBUserAccount.h"
 #include "datacore/security/DBUserAccountCatalog.h"
+#include "engine/layout/objects/kinds/GraphicLayoutObject.h"
 #include "engine/script/ScriptStep.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
@@ -32,6 +37,7 @@
 #include "engine/script/menus/MenuCommandId.h"
 #include "engine/script/menus/TFCustomMenu.h"
 #include "engine/script/menus/TFCustomMenuCatalog.h"
+#include "engine/style/properties/PropertyTable.h"
 #include "host/HostSession.h"
 #include "support/engine/SolutionBuilder.h"
 
@@ -131,6 +137,74 @@ const Changes kChanges = {
          LayoutBuilder form(file, KeyNamed(file.GetLayoutCatalog(), u"Customers"));
          form.AddText(u"Thank you").SetObjectName(u"thanks");
          form.Commit();
+     }},
+    {"themes",
+     [](TFFileUser& file) {
+         // The first time a named style of the layouts' theme, made on a text of the greeting layout; the next time
+         // another name for it.
+         LayoutBuilder board(file, KeyNamed(file.GetLayoutCatalog(), u"Dashboard"));
+         if (const unistring made = board->GetKeyForNamedStyle(u"Highlight"); !made.empty()) {
+             Must(board->RenameStyle(made, u"Spotlight"));
+             board.Commit();
+             return;
+         }
+         LayoutObject* greeting = board->GetObjectStore().FindObjectByName(u"greeting");
+         if (!greeting) throw std::runtime_error("no greeting");
+         using namespace TFStyle;
+         greeting->GetStyle().SetValue(kSelf, kNormal, kBackgroundColor, Color(1, 1, 0, 1));
+         unistring key;
+         Must(board->CreateNewStyle(u"Highlight", greeting->GetStyle(), key));
+         board.Commit();
+     }},
+    {"library",
+     [](TFFileUser& file) {
+         // Pictures on the greeting layout, kept in the file's library: a logo, then a banner beside it, then the
+         // logo goes, and with its last use the library's item.
+         LayoutBuilder board(file, KeyNamed(file.GetLayoutCatalog(), u"Dashboard"));
+         LayoutObjectStore& objects = board->GetObjectStore();
+         LayoutObject* logo = objects.FindObjectByName(u"logo");
+         const unistring name = logo ? u"banner" : u"logo";
+         if (logo && objects.FindObjectByName(name)) {
+             objects.Remove(logo->GetKey(), true);
+             board.Commit();
+             return;
+         }
+         DBBinaryData picture;
+         const std::string bytes(200, logo ? 'b' : 'p');
+         Must(picture.InsertStream(QuadChar::kType_PNG, BlobProxy(bytes.data(), bytes.size())));
+         Must(picture.Save(file));
+         auto& graphic = board.Add<GraphicLayoutObject>({40, 40});
+         graphic.SetObjectName(name);
+         graphic.SetLibraryKey(picture.GetLibraryKey());
+         board.Commit();
+     }},
+    {"file-access",
+     [](TFFileUser& file) {
+         // The first time an archive may use the file, the next times by another name as well.
+         DBAuthFileCatalog& entries = file.GetAuthFileCatalog();
+         if (entries.GetMemberKeys().empty()) {
+             DBAuthFile entry(entries);
+             Must(entry.Create());
+             Must(entry.SetType(DBAuthFile::AuthType::kExternal));
+             Must(entry.SetFilenames(u"Archive"));
+             Must(entry.SetAuthUser(u"Admin"));
+             Must(entry.SetAuthUUID(UUniqueID::Generate()));
+             Must(entry.SetAuthHash(DBAuthFileToken::Generate().GetDigest()));
+             Must(entry.Commit());
+             return;
+         }
+         DBAuthFile entry(entries, entries.GetMemberKeys().front());
+         Must(entry.Open());
+         const bool earlier = entry.GetFilenames() == u"Archive\nArchive 2024";
+         Must(entry.SetFilenames(earlier ? u"Archive\nArchive 2025" : u"Archive\nArchive 2024"));
+         Must(entry.Commit());
+     }},
+    {"persistent-stores",
+     [](TFFileUser& file) {
+         // The first time a new value, the next times another value.
+         DBData value;
+         const bool hello = !DBPStoreCatalog::GetPStore(file, u"Greeting", value) && value.GetAsUnistring() == u"Hello";
+         Must(DBPStoreCatalog::SetPStore(file, u"Greeting", DBData::FromText(hello ? u"Welcome" : u"Hello")));
      }},
     {"privileges",
      [](TFFileUser& file) {

@@ -15,6 +15,8 @@ CHANGE_SHOP = pathlib.Path(os.environ["TF_BUILD_DIR"]).resolve() / "tests/bin/ch
 CHANGES = [
     "sources",  # a new data source
     "source-path",  # the data source changed
+    "file-access",  # a file that may use this one
+    "file-access",  # its names changed
     "tables",  # Invoices renamed Bills
     "occurrences",  # Customers renamed Clients
     "relationships",
@@ -23,6 +25,13 @@ CHANGES = [
     "value-lists",  # the list changed
     "scripts",  # one new, one with another step
     "layouts",  # Board renamed Dashboard, a text added to Customers
+    "themes",  # a named style of the theme
+    "library",  # a picture on a layout
+    "library",  # another beside it
+    "library",  # the first gone
+    "themes",  # the named style renamed
+    "persistent-stores",  # a value that a script keeps
+    "persistent-stores",  # the value changed
     "privileges",  # Readers tightened, Clerks new
     "extended-privileges",  # a built-in one for Readers, and one of the solution's own
     "menus",  # a new menu
@@ -31,6 +40,10 @@ CHANGES = [
     "import",  # a table added by an import
     "pack",  # an add-on package of the file
     "fields",  # a field added, another renamed
+    # Again in catalogs that the package gave UUIDs.
+    "library",
+    "file-access",
+    "persistent-stores",
 ]
 
 

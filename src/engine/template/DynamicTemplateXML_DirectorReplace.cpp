@@ -83,7 +83,7 @@ constexpr View kFromField = u"FromField";
 using ReplaceKind = DynamicTemplateXML_Director::ReplaceKindEntry;
 using Handling = ReplaceKind::Handling;
 
-constexpr std::array<ReplaceKind, 20> kReplaceKinds{{
+constexpr std::array<ReplaceKind, 21> kReplaceKinds{{
     {u"LayoutObject", kObjectTransferType_Layouts, kXMLEngine_LayoutObject_Tag, Kind::kLayoutObjects,
      Handling::kLayoutObject},
     {u"Layout", kObjectTransferType_Layouts, kXMLEngine_Layout_Tag, Kind::kLayouts, Handling::kLayout},
@@ -115,6 +115,9 @@ constexpr std::array<ReplaceKind, 20> kReplaceKinds{{
      Kind::kTableOccurrences, Handling::kGraphNote},
     {u"Account", kObjectTransferType_Accounts, kXMLEngine_Account_Tag, Kind::kAccounts, Handling::kInPlace},
     {u"PersistentStore", kObjectTransferType_PersistentDatas, kXMLEngine_PersistentStore_Tag, Kind::kPersistentStores,
+     Handling::kOpenAndCommit},
+    // A patch carries a changed file access entry as any other changed member.
+    {u"Authorization", kObjectTransferType_AuthFile, kXMLEngine_Authorization_Tag, Kind::kFileAccess,
      Handling::kOpenAndCommit},
 }};
 

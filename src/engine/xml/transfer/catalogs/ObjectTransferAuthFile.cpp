@@ -118,8 +118,14 @@ bool ObjectTransferAuthFile::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_
 }
 
 Error ObjectTransferAuthFile::ObtainNewMember(TF_XML_Results& xml, const TF_XML_Result* element, DBAuthFile& member) {
-    // There is no replace: an authorization is made anew, under the document's id when it is free, or refused.
+    // A replace rewrites the entry that it names; otherwise an authorization is made anew, under the document's id
+    // when it is free, or refused.
+    if (IsReplacing()) return ObtainMember(xml, element, member, KUnknown);
     return CreateMember(xml, element, member, GetDocumentSerialKey(xml, element), CreatesNewKeys());
+}
+
+Error ObjectTransferAuthFile::Replace(TF_XML_Results& xml, TF_XML_Result* element) {
+    return ReplaceOnKeyB<DBAuthFile>(xml, element, AsAuthCatalog(GetCatalog()));
 }
 
 bool ObjectTransferAuthFile::SerializeToXML(TF_XML_Results& xml, TF_XML_Result* element) {

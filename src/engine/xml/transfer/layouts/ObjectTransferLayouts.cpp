@@ -385,8 +385,11 @@ void ObjectTransferLayouts::XMLDeserialize_LayoutStyle(TF_XML_Results& xml, TF_X
             if (const TFStyle::ObjectType* type = style.GetObjectTypeFromCSS(*images, file, css)) {
                 style.SetObjectType(*type);
             }
+            // A style that the layout has keeps its name, but for a replace of the whole layout, which brings its
+            // names as well.
             const ThemeDef* local = layout.GetLocalStyles();
-            if (!displayName.empty() && !(local && local->HasCustomStyle(name, style.GetObjectType()))) {
+            const bool known = local && local->HasCustomStyle(name, style.GetObjectType());
+            if (!displayName.empty() && (!known || IsWholeLayoutReplace())) {
                 ThemeMetadata metadata = layout.GetMetadata() ? *layout.GetMetadata() : ThemeMetadata();
                 metadata.SetValue(ThemeMetadata::Category::kNamedStyles, name, displayName);
                 layout.SetMetadata(metadata);
