@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "support/basekit/Sandbox.h"
 
@@ -57,4 +58,30 @@ TEST(StagedFileTest, AStagingRemovesOnlyTheStaleFoldersOfKilledStagings) {
 }
 
 }  // namespace
+TEST(StagedFileTest, ALargeStagingGoesWholeWithTheFoldersMadeForItAndNothingThatItsLinksName) {
+    const TempFolder folder;
+    const fs::path outside = folder / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "kept") << "kept";
+    const fs::path made = folder / "made";
+    fs::create_directories(made);
+    {
+        StagingFolder staging;
+        ASSERT_FALSE(staging.Make(made));
+        staging.RemoveEmptiedWith({made});
+        fs::create_directories(staging.GetPath() / "package" / "inner");
+        // Room enough on the disk that its removal is left to a process of its own.
+        std::ofstream large(staging.GetPath() / "package" / "records.xml", std::ios::binary);
+        const std::string block(1 << 20, 'x');
+        for (int count = 0; count < 80; ++count) large << block;
+        large.close();
+        std::ofstream(staging.GetPath() / "package" / "inner" / "small") << "small";
+        fs::create_directory_symlink(outside, staging.GetPath() / "package" / "link");
+    }
+    // The removal may still be at work: wait for it, as long as it takes.
+    while (fs::exists(made)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::exists(outside / "kept"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+}
+
 }  // namespace Zelto::Test

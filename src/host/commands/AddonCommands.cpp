@@ -282,6 +282,7 @@ public:
     }
     /// A package that was not put in place takes the folders that were made for it along.
     ~StagedPackage() {
+        if (mStaging) mStaging->RemoveEmptiedWith(mMade);
         mStaging.reset();
         std::error_code ignored;
         for (const fs::path& folder : mMade) fs::remove(folder, ignored);

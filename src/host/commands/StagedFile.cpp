@@ -1,14 +1,17 @@
 #include "host/commands/StagedFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "basekit/io/File.h"
@@ -72,11 +75,87 @@ void RemoveStaleFolders(const fs::path& parent) {
     }
 }
 
+/// A staging folder whose files take more than this on the disk takes a while to remove, seconds for some gigabytes:
+/// a process of its own removes it, so that the work that gave it up ends at once.
+constexpr uintmax_t kRemovedAside = uintmax_t{64} << 20;
+/// How deep the removal of a folder given aside goes: staged packages and documents are a folder or two deep.
+constexpr int kDeepestRemoved = 16;
+constexpr uintmax_t kBlockSize = 512;
+
+/// Whether the files in the folder, links not followed, take more than kRemovedAside on the disk.
+bool TakesLongToRemove(const fs::path& folder) {
+    uintmax_t used = 0;
+    std::error_code failure;
+    for (fs::recursive_directory_iterator entry(folder, failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        struct stat status {};
+        if (lstat(entry->path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            used += static_cast<uintmax_t>(status.st_blocks) * kBlockSize;
+            if (used > kRemovedAside) return true;
+        }
+    }
+    return false;
+}
+
+/// Removes what the open folder holds, links not followed, through system calls alone, as a forked process may.
+void RemoveContents(int folder, int depth) {
+    alignas(dirent64) char buffer[4096];
+    for (bool removed = true; removed;) {
+        removed = false;
+        lseek(folder, 0, SEEK_SET);
+        for (ssize_t count; (count = getdents64(folder, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t offset = 0; offset < count;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+                offset += entry->d_reclen;
+                const char* name = entry->d_name;
+                if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+                if (unlinkat(folder, name, 0) == 0) {
+                    removed = true;
+                    continue;
+                }
+                if (errno != EISDIR || depth == 0) continue;
+                const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (inner < 0) continue;
+                RemoveContents(inner, depth - 1);
+                close(inner);
+                if (unlinkat(folder, name, AT_REMOVEDIR) == 0) removed = true;
+            }
+        }
+    }
+}
+
+/// Leaves the folder, open and locked as `lock`, to a process of its own that removes it and holds its lock meanwhile,
+/// out of the terminal's reach and with no other file of this process open. False when no such process could start.
+bool RemoveAside(const fs::path& folder, int lock, const std::vector<fs::path>& emptied) {
+    const pid_t first = fork();
+    if (first < 0) return false;
+    if (first == 0) {
+        // The first child ends at once, so that the remover is nobody's to wait for.
+        const pid_t remover = fork();
+        if (remover == 0) {
+            setsid();
+            for (int descriptor = 0; descriptor < lock; ++descriptor) close(descriptor);
+            close_range(static_cast<unsigned>(lock) + 1, ~0U, 0);
+            RemoveContents(lock, kDeepestRemoved);
+            rmdir(folder.c_str());
+            for (const fs::path& each : emptied) rmdir(each.c_str());
+        }
+        _exit(remover < 0 ? EXIT_FAILURE : EXIT_SUCCESS);
+    }
+    int status = 0;
+    while (waitpid(first, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS;
+}
+
 }  // namespace
 
 StagingFolder::~StagingFolder() {
     std::error_code ignored;
-    if (!mFolder.empty()) fs::remove_all(mFolder, ignored);
+    if (!mFolder.empty() && !(mLock >= 0 && TakesLongToRemove(mFolder) && RemoveAside(mFolder, mLock, mEmptied))) {
+        fs::remove_all(mFolder, ignored);
+        for (const fs::path& folder : mEmptied) fs::remove(folder, ignored);
+    }
     if (mLock >= 0) close(mLock);
 }
 

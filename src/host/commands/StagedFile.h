@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "basekit/core/Error.h"
 #include "basekit/io/UniversalPath.h"
@@ -12,7 +13,8 @@ class FileHandle;
 
 /// A hidden folder in which new files are made before they take their places beside it. It goes with this object, and
 /// is locked while it lives: a folder of this kind that a killed process left, older than this process, is removed by
-/// the next one made beside it.
+/// the next one made beside it. A folder whose files take much room on the disk is removed by a process of its own,
+/// which holds the lock until it is done, so that the work that gave it up need not wait for the disk.
 class StagingFolder {
 public:
     StagingFolder() = default;
@@ -24,9 +26,12 @@ public:
     Error Make(const std::filesystem::path& parent);
     /// Empty until it is made.
     const std::filesystem::path& GetPath() const { return mFolder; }
+    /// Folders, the deepest first, that go with this one when they are empty by then.
+    void RemoveEmptiedWith(std::vector<std::filesystem::path> folders) { mEmptied = std::move(folders); }
 
 private:
     std::filesystem::path mFolder;
+    std::vector<std::filesystem::path> mEmptied;
     int mLock = -1;  ///< The folder, open and locked.
 };
 
