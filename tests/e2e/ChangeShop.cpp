@@ -39,6 +39,8 @@
 #include "engine/script/menus/TFCustomMenuCatalog.h"
 #include "engine/style/properties/PropertyTable.h"
 #include "host/HostSession.h"
+#include "support/datacore/RecordBuilder.h"
+#include "support/datacore/SchemaBuilder.h"
 #include "support/engine/SolutionBuilder.h"
 
 using namespace Zelto;
@@ -124,6 +126,14 @@ const Changes kChanges = {
      [](TFFileUser& file) {
          AddField(file, Occurrence(file, u"Clients"), u"Phone");
          Rename<DBField>(file.GetFieldCatalog(Occurrence(file, u"Invoices")), u"Item", u"Article");
+     }},
+    {"marked",
+     [](TFFileUser& file) {
+         // A table and a field whose names mark them as left out of documents saved as XML, each with values.
+         const HBAbstractKey drafts = AddTable(file, u"Drafts_^XML\u23ED_");
+         AddRecord(file, {{AddField(file, drafts, u"Text"), "draft"}});
+         AddCalculatedField(file, Occurrence(file, u"Customers"), u"Note_^XML\u23ED_", DBDataType::kText,
+                            u"\"marked\"");
      }},
     {"scripts",
      [](TFFileUser& file) {

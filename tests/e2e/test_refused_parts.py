@@ -125,10 +125,14 @@ def test_a_cell_whose_repetition_the_field_lacks_fails_the_creation(tessaform, s
     assert 'a repetition of the field "Field 2" has no index' in line
 
 
+def naming(text, tag, name):
+    """The text with its first `tag` element made to name what no file has: another id, the name and another UUID."""
+    nobody = f'<{tag} id="977" name="{name}" UUID="00000000-0000-0000-0000-000000000977">'
+    return re.sub(f"<{tag} [^>]*>", lambda _: nobody, text, count=1)
+
+
 def naming_nobody(text, tag):
-    """The text with its first `tag` element made to name what no file has: another id, name and UUID."""
-    nobody = f'<{tag} id="977" name="Nobody" UUID="00000000-0000-0000-0000-000000000977">'
-    return re.sub(f"<{tag} [^>]*>", nobody, text, count=1)
+    return naming(text, tag, "Nobody")
 
 
 def refusing(records, part):
@@ -261,3 +265,68 @@ def test_paste_apply_and_patch_read_a_document_in_the_encoding_it_declares(tessa
     pathlib.Path("damaged.xml").write_bytes(script.encode().replace(b"\xc3\xbc", b"\xfc"))
     assert "UTF-8" in tessaform.fails("paste", "db.tfp12", "damaged.xml", code=17, naming="damaged.xml")
     assert digest("db.tfp12") == before
+
+
+
+MARKED = "_^XML\u23ed_"
+
+
+def test_an_addon_packed_with_the_rows_of_what_its_package_leaves_out_installs_whole(tessaform, shop):
+    subprocess.run([BUILD / "tests/bin/change_shop", shop, "marked"], check=True)
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit")
+    path = pathlib.Path("packages/Kit/records_en.xml")
+    records = path.read_text()
+    assert MARKED not in records and "draft" not in records and "marked" not in records
+    tessaform("addon", "install", "db.tfp12", "packages/Kit")
+    whole = tessaform.rows("db.tfp12", "Customers")
+    tessaform("addon", "uninstall", "db.tfp12", "Kit")
+    # Earlier versions wrote the rows of the add-on's metadata table and the cells of a marked field too.
+    element = records.split("<Records>", 1)[1].split("</Records>", 1)[0]
+    reference = re.search("<BaseTableReference [^>]*>", element).group(0)
+    metadata = naming(reference, "BaseTableReference", "BaseTable.__TFAddonTemplate_Metadata")
+    head, *rows = records.split("<Row ")
+    cell = "<Cell>" + rows[0].split("<Cell>")[1]
+    rows[0] = rows[0].replace(cell, cell + naming(cell, "FieldReference", "BaseTableField.Customers::Note" + MARKED), 1)
+    earlier = "<Row ".join([head, *rows])
+    metadata_rows = "<Records>" + element.replace(reference, metadata) + "</Records>"
+    earlier = earlier.replace("</Records>", "</Records>" + metadata_rows, 1)
+    for text, code in (earlier, 0), (refusing(earlier, "table"), 106):
+        path.write_text(text)
+        if code:
+            before = digest("db.tfp12")
+            tessaform.fails("addon", "install", "db.tfp12", "packages/Kit", code=code, naming="Nobody")
+            assert digest("db.tfp12") == before
+            continue
+        tessaform("addon", "install", "db.tfp12", "packages/Kit")
+        assert tessaform.rows("db.tfp12", "Customers") == whole
+        tessaform("addon", "uninstall", "db.tfp12", "Kit")
+
+
+def test_a_table_and_a_field_that_the_schema_leaves_out_by_name_leave_their_records_out(tessaform, shop):
+    subprocess.run([BUILD / "tests/bin/change_shop", shop, "marked"], check=True)
+    tessaform("save-xml", shop, "shop.xml", "--records")
+    records = pathlib.Path("records_en.xml").read_text()
+    assert MARKED not in records and "draft" not in records and "marked" not in records
+    tessaform("create", "made.tfp12", "--from", "shop.xml")
+    for layout in "Customers", "Invoices":
+        assert tessaform.rows("made.tfp12", layout) == tessaform.rows(shop, layout)
+
+
+def test_records_that_an_earlier_save_wrote_for_what_the_schema_leaves_out_are_passed_over(tessaform, saved):
+    document, records = saved
+    pathlib.Path("kept").mkdir()
+    pathlib.Path("kept/people.xml").write_text(document)
+    # An earlier save wrote the rows of a marked table, and the cells of a marked field.
+    element = records.split("<Records>", 1)[1].split("</Records>", 1)[0]
+    marked_table = "<Records>" + naming(element, "BaseTableReference", "BaseTable.Notes" + MARKED) + "</Records>"
+    head, *rows = records.split("<Row ")
+    cell = "<Cell>" + rows[0].split("<Cell>")[1]
+    rows[0] = rows[0].replace(cell, cell + naming(cell, "FieldReference", "BaseTableField.people::Note" + MARKED), 1)
+    earlier = "<Row ".join([head, *rows]).replace("</Records>", "</Records>" + marked_table, 1)
+    for text, code in (earlier, 0), (refusing(earlier, "table"), 106), (refusing(earlier, "field"), 102):
+        pathlib.Path("kept/records_en.xml").write_text(text)
+        if code:
+            tessaform.fails("create", f"made-{code}.tfp12", "--from", "kept/people.xml", code=code, naming="Nobody")
+            continue
+        tessaform("create", "made.tfp12", "--from", "kept/people.xml")
+        assert tessaform.rows("made.tfp12", "people") == tessaform.rows("db.tfp12", "people")

@@ -28,6 +28,7 @@
 #include "datacore/schema/DBFieldSpec.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableCatalog.h"
+#include "engine/addon/IXMLPackageCreator.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_ElementRecord.h"
 #include "engine/foundation/xml/TF_XML_Losses.h"
@@ -294,6 +295,7 @@ void DataTransferRecords::DeferRows(TF_XML_Results& xml, TF_XML_Result* rowList,
     writer->SetCatalogMemberKey(&GetCatalogMemberKey());
     writer->SetStringsManager(GetStringsManager());
     writer->mActiveLocale = mActiveLocale;
+    writer->mProcessingMode = mProcessingMode;
     auto cursor = std::make_shared<DBRecordCursor>();
     Task* const task = mRowTask;
     xml.SetDeferredChildren(rowList, [writer, set, cursor, &fields, count, task](TF_XML_Results& scratch,
@@ -378,6 +380,8 @@ const std::vector<DataTransferRecords::WrittenField>& DataTransferRecords::Writt
         if (field.HasTag(unistring(DBObjectTags::kDefaultObjectTag)) &&
             !field.HasTag(unistring(DBObjectTags::kPrimaryTag)))
             continue;
+        // A field that the schema leaves out by its name takes its cells with it.
+        if (LeftOutByName(field.GetName())) continue;
         WrittenField written{.field = field,
                              .repetitions = static_cast<int16_t>(field.GetMaxRepetitions()),
                              .definition = field.GetFieldDefinition(),
@@ -732,6 +736,26 @@ unistring NamedRepetition(const TF_XML_Results& xml, const TF_XML_Result* refere
     return reference ? xml.GetAttribute(kXMLEngine_repetition_Attribute, reference) : unistring();
 }
 
+/// The mode whose writer made the documents that are read in the mode.
+uint32_t WritingMode(uint32_t mode) {
+    using Mode = ObjectTransferProcessingMode;
+    switch (mode) {
+        case Mode::kAddonInstall:
+        case Mode::kAddonUpdate:
+        case Mode::kAddonPackage: return Mode::kAddon;
+        case Mode::kSaveAsXMLForTools: return Mode::kSaveAsXML;
+        default: return mode;
+    }
+}
+
+/// The member's own name in a reference's name: a localised document holds a string id in its place, which is the
+/// catalog's prefix and the name, a field's after its table's and "::".
+unistring ReferencedName(const unistring& name, std::u16string_view prefix, bool field) {
+    unistring own = name.starts_with(prefix) ? name.substr(prefix.size()) : name;
+    const size_t colons = field ? own.find(kDotStringsDoubleColon) : unistring::npos;
+    return colons == unistring::npos ? own : own.substr(colons + kDotStringsDoubleColon.size());
+}
+
 /// Whether the text is a whole number from 1 to `most`.
 bool IsRepetitionUpTo(const unistring& text, int64_t most) {
     const std::optional<int64_t> number = text.ToInteger();
@@ -742,6 +766,10 @@ bool IsRepetitionUpTo(const unistring& text, int64_t most) {
 
 DataTransferRecords::DataTransferRecords() : DataTransferBase(kDataTransferType_Records) {}
 DataTransferRecords::~DataTransferRecords() { EndRecords(); }
+
+bool DataTransferRecords::LeftOutByName(const unistring& name) const {
+    return !name.empty() && IXMLPackageCreator::SkipSerializationBasedOnName(name, WritingMode(mProcessingMode));
+}
 
 bool DataTransferRecords::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) {
     if (!IsNamed(element, kXMLEngine_Records_Tag) || !dynamic_cast<DBTableCatalog*>(GetCatalog())) return false;
@@ -770,12 +798,13 @@ bool DataTransferRecords::BeginRecords(TF_XML_Results& xml, TF_XML_Result* eleme
     const bool rows = rowsComing || xml.GetNextChildByName(kXMLEngine_Row_Tag, rowList);
     if (table == KNull || table == KUnknown) {
         // Rows that no table takes would be lost.
-        if (rows) {
-            const TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, element);
+        const TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, element);
+        const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
+        // An earlier writer wrote the rows of a table that the schema leaves out by its name; they are passed over.
+        if (rows && !LeftOutByName(ReferencedName(name, kDotStringsBaseTable, false))) {
             mFailure = ErrorString(Error::kTableMissing,
                                    FormatLocalized(StringId::kTransferNoSuchTable,
-                                                   {xml.GetAttribute(kXMLEngine_name_Attribute, reference),
-                                                    xml.GetAttribute(kXMLEngine_id_Attribute, reference)}));
+                                                   {name, xml.GetAttribute(kXMLEngine_id_Attribute, reference)}));
         }
         return false;
     }
@@ -879,8 +908,10 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
     // A repetition beyond what the field holds would be dropped, and the record would come in short of it.
     const bool known = spec.GetFieldKey() != KUnknown && spec.GetFieldKey() != KNull;
     if (!known) {
-        // Its value would have nowhere to go.
-        RefuseField(reading, xml, reference);
+        // An earlier writer wrote the cells of a field that the schema leaves out by its name; they are passed over.
+        // Any other value would have nowhere to go.
+        const unistring name = reference ? xml.GetAttribute(kXMLEngine_name_Attribute, reference) : unistring();
+        if (!LeftOutByName(ReferencedName(name, kDotStringsBaseTableField, true))) RefuseField(reading, xml, reference);
         return;
     }
     const unistring named = NamedRepetition(xml, reference);

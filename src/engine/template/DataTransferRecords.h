@@ -66,6 +66,13 @@ public:
 
     const Locale& GetActiveLocale() const { return mActiveLocale; }
 
+    /// The processing mode of the document (`ObjectTransferProcessingMode`), kUnknown at first. Written, a row leaves
+    /// out the cells of the fields that the schema of that mode leaves out by their names; read, the rows of a table
+    /// and the cells of a field that the file lacks are passed over when the writer of such documents leaves that
+    /// name out, as earlier writers wrote them, while any other table or field that the file lacks fails the reading.
+    void SetProcessingMode(uint32_t mode) { mProcessingMode = mode; }
+    uint32_t GetProcessingMode() const { return mProcessingMode; }
+
     // Reading a "Records" element whose rows come one at a time, as `DeserializeFromXML` reads a whole one: first the
     // element as far as its "RowList" (true when its rows are to be read), then each row, then the end, which stores
     // the records still pending. New records are stored in batches, each record validated on its own.
@@ -98,6 +105,8 @@ public:
     void SetRowTask(Task* task) { mRowTask = task; }
 
 private:
+    /// Whether the writer of the processing mode's documents leaves the member of that name out.
+    bool LeftOutByName(const unistring& name) const;
     void ResolveActiveLocale();
     std::unique_ptr<ObjectTransferBase> MakeTablesTransfer(const TF_XML_Results& xml, bool forValue) const;
 
@@ -157,6 +166,7 @@ private:
     void StoreRecordedRow(Reading& reading);
 
     Locale mActiveLocale{Locale::Type::kSystem};
+    uint32_t mProcessingMode = 0;
     bool mDeferRows = false;
     Task* mRowTask = nullptr;
     /// Where the document being written notes what it lost, and the number of the row being written.

@@ -71,6 +71,7 @@ uint32_t DynamicTemplateXML_Director::CreateRecordsXML(const DBFileUser* file, D
     transfer->SetCatalogs(&tables);
     if (LocalisationHandedOn()) transfer->SetStringsManager(mStringsManager);
     if (auto* records = dynamic_cast<DataTransferRecords*>(transfer.get())) {
+        records->SetProcessingMode(GetProcessingMode());
         records->SetDeferRows(mDeferRecordRows);
         if (mDeferRecordRows) records->SetRowTask(mTask);
     }
@@ -110,6 +111,8 @@ uint32_t DynamicTemplateXML_Director::ProcessRecordsXML(DBFileUser* file, DBSche
     std::unique_ptr<DataTransferBase> transfer = DataServicesBase::CREATE(kDataTransferType_Records, nullptr);
     if (transfer) {
         transfer->SetCatalogs(&tables);
+        if (auto* reader = dynamic_cast<DataTransferRecords*>(transfer.get()))
+            reader->SetProcessingMode(GetProcessingMode());
         if (mTask) (void)mTask->Continue();
         transfer->DeserializeFromXML(*document, node);
         if (const auto* reader = dynamic_cast<const DataTransferRecords*>(transfer.get())) KeepRecordsFailure(*reader);
@@ -298,6 +301,7 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
         auto* reader = dynamic_cast<DataTransferRecords*>(transfer.get());
         if (!reader) return nullptr;
         reader->SetCatalogs(&tables);
+        reader->SetProcessingMode(mode);
         ContinueTask();
         if (reader->BeginRecords(*document, records, true)) return reader;
         // A refused element takes none of its rows, and the first of them ends the reading.

@@ -220,8 +220,9 @@ TEST_F(RecordsTest, OnlyTablesWithRecordsAreWrittenInTheOrderOfTheirKeys) {
 }
 
 TEST_F(RecordsTest, ATableThatTheSchemaLeavesOutByItsNameTakesItsRecordsWithIt) {
-    // Read where the schema is, such rows would find no table.
-    AddRecord(File(), {{text, "kept"}});
+    // Read where the schema is, such rows would find no table, and such cells no field.
+    const DBFieldSpec note = AddField(File(), table, u"Note_^XML\u23ED_");
+    AddRecord(File(), {{text, "kept"}, {note, "noted"}});
     const HBAbstractKey metadata = AddTable(File(), u"__TFAddonTemplate_Metadata");
     AddRecord(File(), {{AddField(File(), metadata, u"Value"), "bookkeeping"}});
     const HBAbstractKey marked = AddTable(File(), u"Notes_^XML\u23ED_");
@@ -243,6 +244,8 @@ TEST_F(RecordsTest, ATableThatTheSchemaLeavesOutByItsNameTakesItsRecordsWithIt) 
         EXPECT_NE(saved.find("kept"), std::string::npos) << saved;
         EXPECT_EQ(saved.find("bookkeeping") != std::string::npos, withMetadata) << mode << saved;
         EXPECT_EQ(saved.find("marked"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("noted"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("Note_"), std::string::npos) << saved;
     }
 }
 
