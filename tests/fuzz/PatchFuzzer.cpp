@@ -46,9 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (apply) {
         const std::filesystem::path file = Fuzz::Folder() / "patched.tfp12";
         std::filesystem::copy_file(BaseFile(), file, std::filesystem::copy_options::overwrite_existing);
-        const UniversalPath document = Fuzz::WriteInput("patch.xml", input.Rest());
-        ApplyDocument(session, UniversalPath::FromPosixPath(file), unistring::FromUTF8(input.Rest()), u"input",
-                      document);
+        const UniversalPath path = Fuzz::WriteInput("patch.xml", input.Rest());
+        unistring document;
+        if (DecodeDocument(input.Rest(), u"input", document)) return 0;
+        ApplyDocument(session, UniversalPath::FromPosixPath(file), document, u"input", path);
         return 0;
     }
     const std::vector<std::string_view> parts = input.Parts(kNewerSeparator, 2);
