@@ -134,3 +134,15 @@ def test_a_command_that_only_reads_changes_no_member(tessaform, master_shop, wor
     tessaform("save-xml", "fresh.tfp12", "read.xml")
     assert pathlib.Path("read.xml").read_text(encoding="utf-8") == pathlib.Path("untouched.xml").read_text(
         encoding="utf-8")
+
+
+def test_an_apply_names_a_file_access_entry_by_the_file_that_it_lets_in(tessaform, shop):
+    tessaform("save-xml", shop, "first.xml")
+    tessaform("create", "deployed.tfp12", "--from", "first.xml")
+    for step, expected in enumerate(['Added the file access entry "Archive"', 'Changed the file access entry "Archive, Archive 2024"']):
+        change(tessaform, shop, "file-access")
+        tessaform("save-xml", shop, f"save-{step}.xml")
+        tessaform("patch", "first.xml" if step == 0 else "save-0.xml", f"save-{step}.xml", "upgrade.xml")
+        applied = tessaform("apply", "deployed.tfp12", "upgrade.xml").stderr
+        assert expected in applied
+        assert 'entry ""' not in applied

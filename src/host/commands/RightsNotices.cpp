@@ -3,6 +3,7 @@
 #include "basekit/crypto/HashDigest.h"
 #include "basekit/stream/SwapOStream.h"
 #include "datacore/schema/MemberData.h"
+#include "datacore/security/DBAuthFile.h"
 #include "datacore/security/DBAuthFileCatalog.h"
 #include "datacore/security/DBPrivilegeExtensionsCatalog.h"
 #include "datacore/security/DBPrivilegesCatalog.h"
@@ -54,6 +55,16 @@ void TakeMembers(const DBCatalog& catalog, Members& members) {
     }
 }
 
+/// A file access entry has no name of its own: it is known by the names of the file that it lets in.
+template <class Members>
+void TakeFileAccess(DBAuthFileCatalog& catalog, Members& members) {
+    for (const HBAbstractKey& key : catalog.GetMemberKeys()) {
+        unistring names = DBAuthFile(catalog, key).GetFilenames();
+        names.ReplaceAllNewLines(u", ");
+        members[key] = {names, DigestOf(catalog, key)};
+    }
+}
+
 /// The texts that tell of one catalog's members: added, changed and gone.
 struct ChangeTexts {
     ResourceId added;
@@ -83,7 +94,7 @@ RightsSnapshot::RightsSnapshot(TFFileUser& file) {
     TakeMembers(file.GetUserAccountCatalog(), mAccounts);
     TakeMembers(file.GetPrivilegesCatalog(), mPrivilegeSets);
     TakeMembers(file.GetPrivilegeExtensionsCatalog(), mExtendedPrivileges);
-    TakeMembers(file.GetAuthFileCatalog(), mFileAccess);
+    TakeFileAccess(file.GetAuthFileCatalog(), mFileAccess);
     // Read as stored, password and all, whoever is signed in.
     const DBUserAccountCatalog& accounts = file.GetUserAccountCatalog();
     SwapOStream login;
