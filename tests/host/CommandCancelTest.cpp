@@ -184,7 +184,7 @@ protected:
 };
 
 TEST_F(CommandCancelMidwayTest, ACommandCancelledOnItsWayStopsAtOnceAndLeavesNothingNew) {
-    // Past the blocks in which a change copies its file, but for a patch, which has but four stages.
+    // Past the blocks in which a change copies its file, and for a patch past the two documents it reads.
     constexpr int kCancelAt = 20;
     const struct {
         const char* command;
@@ -211,7 +211,7 @@ TEST_F(CommandCancelMidwayTest, ACommandCancelledOnItsWayStopsAtOnceAndLeavesNot
          [&](HostSession& session) {
              return MakePatch(session, Path("empty.xml"), Path("shop.xml"), Path("new-patch.xml"));
          },
-         2},
+         kCancelAt + 2},
         {"apply",
          [&](HostSession& session) {
              const std::string document = ReadBytes(mFolder / "patch.xml");

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "basekit/thread/Task.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
@@ -171,9 +172,20 @@ PatchGenerationManager::~PatchGenerationManager() = default;
 
 Error PatchGenerationManager::Compare(Document oldDocument, Document newDocument, std::vector<unistring> catalogs) {
     if (!oldDocument || !newDocument) return {};
+    // The members are counted off one by one, so that a cancelled comparison of large documents stops at once.
+    Task task;
+    task.Begin();
+    mTask = &task;
+    mCancelled = false;
     CompareMetadata(*oldDocument, *newDocument);
     CompareStructure(*oldDocument, *newDocument, catalogs);
-    return {};
+    mTask = nullptr;
+    return mCancelled ? Error(Error::kUserCanceled) : Error();
+}
+
+bool PatchGenerationManager::Cancelled() {
+    if (!mCancelled && mTask && !mTask->Step()) mCancelled = true;
+    return mCancelled;
 }
 
 Error PatchGenerationManager::WriteFile(UniversalPath path) {
@@ -244,6 +256,7 @@ void PatchGenerationManager::CompareStructure(const TF_XML_Results& oldDocument,
     if (!oldAdd || !newAdd) return;
 
     for (const View name : ALMCatalogs) {
+        if (mCancelled) return;
         const unistring catalogName(name);
         // The file-access entries decide which files may use the patched one, so they are always brought along.
         if (name != kXMLEngine_FileAuthCatalog_Tag && !catalogs.empty() &&
@@ -308,6 +321,7 @@ std::vector<unistring> PatchGenerationManager::CompareMembers(const TF_XML_Resul
     const UUIDIndex newMembers = IndexByUUID(newDocument, newList, kind.memberName);
     for (const Node* member = oldDocument.GetNextChildByName(kind.memberName, oldList); member;
          member = oldDocument.GetNextChildByName(kind.memberName, oldList, member)) {
+        if (Cancelled()) break;
         const unistring uuid = ObjectTransferUtility::GetStandardUUID(oldDocument, member);
         const auto found = newMembers.find(uuid);
         if (found == newMembers.end()) {
@@ -363,6 +377,7 @@ void PatchGenerationManager::CompareCatalogMember(const TF_XML_Results& oldDocum
         newList = newCatalog;
     }
     const std::vector<unistring> matched = CompareMembers(oldDocument, oldList, newDocument, newList, kind);
+    if (mCancelled) return;
 
     // The new members travel in a copy of the new catalog that holds nothing else.
     if (const uint32_t added = AddedMemberCount(newDocument, newList, kind.memberName, matched.size())) {
@@ -424,6 +439,7 @@ void PatchGenerationManager::CompareTableOccurrenceNotes(const TF_XML_Results& o
     kind.referenceType = kXMLEngine_TableOccurrenceNoteReference_Tag;
     kind.wrapInNotes = true;
     const std::vector<unistring> matched = CompareMembers(oldDocument, oldList, newDocument, newList, kind);
+    if (mCancelled) return;
 
     if (const uint32_t added = AddedMemberCount(newDocument, newList, kind.memberName, matched.size())) {
         Node* catalog = AppendNew(InsertAddActionNodeIfNeeded(kStructure), kXMLEngine_TableOccurrenceCatalog_Tag);
@@ -470,6 +486,7 @@ void PatchGenerationManager::CompareStepsForScripts(const TF_XML_Results& oldDoc
     const UUIDIndex newScripts = IndexScriptsByReference(newDocument, newSteps);
     for (const Node* script = oldDocument.GetNextChildByName(kXMLEngine_Script_Tag, oldSteps); script;
          script = oldDocument.GetNextChildByName(kXMLEngine_Script_Tag, oldSteps, script)) {
+        if (Cancelled()) return;
         const unistring uuid = GetUUIDFromReferenceNode(oldDocument, script, kXMLEngine_ScriptReference_Tag);
         const auto found = newScripts.find(uuid);
         if (found != newScripts.end() && IsDifferentNode(script, found->second, false)) {
@@ -479,6 +496,7 @@ void PatchGenerationManager::CompareStepsForScripts(const TF_XML_Results& oldDoc
     // The steps of a new script reach it as a replace too, once the script itself has been added.
     for (const Node* script = newDocument.GetNextChildByName(kXMLEngine_Script_Tag, newSteps); script;
          script = newDocument.GetNextChildByName(kXMLEngine_Script_Tag, newSteps, script)) {
+        if (Cancelled()) return;
         const unistring uuid = GetUUIDFromReferenceNode(newDocument, script, kXMLEngine_ScriptReference_Tag);
         if (!oldScripts.contains(uuid)) AppendCopy(AppendReplaceRefNode(kXMLEngine_Script_Tag, uuid), script);
     }

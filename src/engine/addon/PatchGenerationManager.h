@@ -11,6 +11,7 @@
 
 namespace Zelto {
 
+class Task;
 class TF_XML_Results;
 struct TF_XML_Result;
 
@@ -32,7 +33,8 @@ public:
 
     /// Adds the differences between the documents to the patch: first the file-wide settings, then the catalogs,
     /// limited by name to `catalogs` unless that is empty (the file-access catalogs are always compared). Whatever
-    /// the documents lack is passed over; the result is always 0.
+    /// the documents lack is passed over. The task of the thread hears a step for each member compared; the result is
+    /// kUserCanceled when it says stop, with the patch left part-built, and 0 otherwise.
     Error Compare(Document oldDocument, Document newDocument, std::vector<unistring> catalogs);
     /// Writes the patch as UTF-8, its structure's actions ordered delete, add, replace. May be called again.
     Error WriteFile(UniversalPath path);
@@ -62,6 +64,8 @@ private:
         bool wrapInNotes = false;
     };
 
+    /// Steps the comparison's task; true once it has said stop.
+    bool Cancelled();
     void CompareMetadata(const TF_XML_Results& oldDocument, const TF_XML_Results& newDocument);
     void CompareStructure(const TF_XML_Results& oldDocument, const TF_XML_Results& newDocument,
                           const std::vector<unistring>& catalogs);
@@ -130,6 +134,9 @@ private:
     Node* mMetadataAddAction = nullptr;
     /// The last child that was appended to a parent, so that long action lists are not walked for each append.
     std::map<const Node*, Node*> mLastChildren;
+    /// The task of the comparison under way, and whether it said stop.
+    Task* mTask = nullptr;
+    bool mCancelled = false;
 };
 
 }  // namespace Zelto

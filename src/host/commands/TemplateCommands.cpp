@@ -150,8 +150,8 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
 Error MakePatch(HostSession& session, const UniversalPath& older, const UniversalPath& newer,
                 const UniversalPath& target) {
     const unistring name = target.GetCommandLineFormat();
-    // The patch shows its progress, a step for each of its stages, and a cancelled one ends after the stage in hand
-    // and leaves nothing at the target.
+    // The patch shows its progress, a step for each of its stages, and a cancelled one ends after the document it
+    // is reading, at the member it is comparing, or after writing, and leaves nothing at the target.
     Task task(0, Task::kCancellable, 0, kPatchStages);
     task.Begin();
     const auto cancelled = [&] {
@@ -166,7 +166,9 @@ Error MakePatch(HostSession& session, const UniversalPath& older, const Universa
     if (Error error = ReadSave(newer, newDocument)) return error;
     if (Error error = cancelled()) return error;
     PatchGenerationManager patch;
-    (void)patch.Compare(oldDocument, newDocument, {});
+    if (Error error = patch.Compare(oldDocument, newDocument, {})) {
+        return HostError::About(kHostFileSubject, name, error);
+    }
     if (Error error = cancelled()) return error;
     StagedFile staged;
     Error error = staged.Begin(target);
