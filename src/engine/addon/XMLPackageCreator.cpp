@@ -162,26 +162,28 @@ void XMLPackageCreator_DynamicTemplate::PrepTemplateDirector() {
 
 void XMLPackageCreator_Addon::PrepTemplateDirector() { OpenSession(ObjectTransferProcessingMode::kAddon); }
 
-void XMLPackageCreator_Base::WriteInfoFilesAndPlaceholders(const UniversalPath& folder, bool withRecords) {
+Error XMLPackageCreator_Base::WriteInfoFilesAndPlaceholders(const UniversalPath& folder, bool withRecords) {
     (void)CreateInfoJSON(folder, true);
-    if (!mPlaceholders) return;
+    if (!mPlaceholders) return {};
     CreateLocalizedInfoJSONPlaceholders(folder, true);
-    CreateLocalizedXMLPlaceholders(folder);
-    if (withRecords) CreateLocalizedXMLPlaceholders_Records(folder);
+    if (Error error = CreateLocalizedXMLPlaceholders(folder)) return error;
+    if (withRecords) {
+        if (Error error = CreateLocalizedXMLPlaceholders_Records(folder)) return error;
+    }
     CreateImagePlaceholders(folder);
+    return {};
 }
 
 Error XMLPackageCreator_DynamicTemplate::CreatePackage_INTERNAL(const UniversalPath& folder) {
     if (!ConcreteDirector()) return Error::kCommandUnavailable;
-    WriteInfoFilesAndPlaceholders(folder, false);
-    return {};
+    return WriteInfoFilesAndPlaceholders(folder, false);
 }
 
 Error XMLPackageCreator_Addon::CreatePackage_INTERNAL(const UniversalPath& folder) {
     if (!ConcreteDirector()) return Error::kCommandUnavailable;
-    WriteInfoFilesAndPlaceholders(folder, true);
+    const Error error = WriteInfoFilesAndPlaceholders(folder, true);
     mAddonStorage->reset();
-    return {};
+    return error;
 }
 
 // Values
@@ -257,22 +259,24 @@ void XMLPackageCreator_Base::CreateLocalizedInfoJSONPlaceholders(const Universal
     }
 }
 
-void XMLPackageCreator_Base::CreateLocalizedXMLPlaceholders(const UniversalPath& folder) const {
+Error XMLPackageCreator_Base::CreateLocalizedXMLPlaceholders(const UniversalPath& folder) const {
     const Directory directory(folder);
     const UniversalPath main = directory.MakeUniversalPath(MainLanguage() + kXMLPC_languagefile_Extension);
-    if (!File::Exists(main)) return;
+    if (!File::Exists(main)) return {};
+    Error error;
     ForEachFurtherLanguage([&](const unistring& code) {
-        (void)File::Copy(main, directory.MakeUniversalPath(code + kXMLPC_languagefile_Extension));
+        if (!error) error = File::Copy(main, directory.MakeUniversalPath(code + kXMLPC_languagefile_Extension));
     });
+    return error;
 }
 
-void XMLPackageCreator_Addon::CreateLocalizedXMLPlaceholders_Records(const UniversalPath& folder) const {
-    if (!mFile) return;
+Error XMLPackageCreator_Addon::CreateLocalizedXMLPlaceholders_Records(const UniversalPath& folder) const {
+    if (!mFile) return {};
     const Directory directory(folder);
     const unistring recordsName = ObjectTransferUtility::DetermineRecordsXMLFilename(*mFile, directory, true);
-    if (recordsName.empty()) return;
+    if (recordsName.empty()) return {};
     const UniversalPath records = directory.MakeUniversalPath(recordsName);
-    if (!File::Exists(records)) return;
+    if (!File::Exists(records)) return {};
     // The copies may be large: the task counts their bytes, and they end when it is stopped.
     if (mTask) {
         int64_t size = 0;
@@ -281,12 +285,18 @@ void XMLPackageCreator_Addon::CreateLocalizedXMLPlaceholders_Records(const Unive
         ForEachFurtherLanguage([&](const unistring&) { ++copies; });
         mTask->Reset(0, size * copies);
     }
+    Error error;
     ForEachFurtherLanguage([&](const unistring& code) {
-        if (mTask && mTask->IsAborted()) return;
+        if (error) return;
+        if (mTask && mTask->IsAborted()) {
+            error = Error::kUserCanceled;
+            return;
+        }
         unistring name(kXMLPC_records_xml_Filename);
         name.ReplaceAll(kXMLPC_records_xml_langCodeWildcard, code);
-        (void)File::Copy(records, directory.MakeUniversalPath(name), mTask);
+        error = File::Copy(records, directory.MakeUniversalPath(name), mTask);
     });
+    return error;
 }
 
 void XMLPackageCreator_Base::GetProperyImage(std::u16string_view key, CoordSize size, DBBinaryData& image) const {

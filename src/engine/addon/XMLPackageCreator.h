@@ -26,7 +26,8 @@ public:
     virtual void PrepTemplateDirector() {}
     virtual void CleanupTemplateDirector() {}
     virtual Error CreatePackage_INTERNAL(const UniversalPath& /*folder*/) { return Error::kCommandUnknown; }
-    virtual void CreateLocalizedXMLPlaceholders_Records(const UniversalPath& /*folder*/) const {}
+    /// The copies of the record data for the further languages; the error of the first copy that fails.
+    virtual Error CreateLocalizedXMLPlaceholders_Records(const UniversalPath& /*folder*/) const { return {}; }
 
     Error PrepFileAndPath(TFFileUser& file, UniversalPath& path);
     Error CreatePackage_TemplateXML(const UniversalPath& folder);
@@ -37,7 +38,8 @@ public:
     Error CreateInfoJSON(const UniversalPath& folder, bool utf8) const;
     unistring CreateLocalizedInfoJSONContent(unsigned languageIndex) const;
     void CreateLocalizedInfoJSONPlaceholders(const UniversalPath& folder, bool utf8) const;
-    void CreateLocalizedXMLPlaceholders(const UniversalPath& folder) const;
+    /// The copies of the main language's texts for the further languages; the error of the first copy that fails.
+    Error CreateLocalizedXMLPlaceholders(const UniversalPath& folder) const;
     void CreateImagePlaceholders(const UniversalPath& folder) const;
 
     /// For the add-on metadata that the host typed: the process-wide record.
@@ -48,7 +50,8 @@ protected:
     /// Opens the director's processing session for a package of `processingMode`.
     void OpenSession(uint32_t processingMode);
     void CloseSession();
-    void WriteInfoFilesAndPlaceholders(const UniversalPath& folder, bool withRecords);
+    /// A copy that fails is its error: the package would otherwise carry a file cut short.
+    Error WriteInfoFilesAndPlaceholders(const UniversalPath& folder, bool withRecords);
 
     bool mPlaceholders;
     bool mUUIDFlag;
@@ -79,7 +82,7 @@ public:
     void PrepTemplateDirector() override;
     void CleanupTemplateDirector() override { CloseSession(); }
     Error CreatePackage_INTERNAL(const UniversalPath& folder) override;
-    void CreateLocalizedXMLPlaceholders_Records(const UniversalPath& folder) const override;
+    Error CreateLocalizedXMLPlaceholders_Records(const UniversalPath& folder) const override;
 };
 
 }  // namespace Zelto

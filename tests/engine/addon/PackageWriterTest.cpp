@@ -131,7 +131,7 @@ TEST_F(PackageWriterTest, PlaceholdersKeepWhatTheUserEdited) {
     WriteFile(folder / "info_de.json", "\xEF\xBB\xBF{\"Title\" : \"Mein Titel\"}");
     WriteFile(folder / "en.xml", "<strings/>");
     creator.CreateLocalizedInfoJSONPlaceholders(FolderOf(folder), true);
-    creator.CreateLocalizedXMLPlaceholders(FolderOf(folder));
+    EXPECT_FALSE(creator.CreateLocalizedXMLPlaceholders(FolderOf(folder)));
     EXPECT_EQ(ReadFile(folder / "info_de.json"), "\xEF\xBB\xBF{\"Title\" : \"Mein Titel\"}");
     EXPECT_EQ(ReadFile(folder / "info_fr.json"), ReadFile(folder / "info_en.json"));
     EXPECT_EQ(ReadFile(folder / "zh.xml"), "<strings/>");
