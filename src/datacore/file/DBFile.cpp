@@ -136,6 +136,11 @@ void DBFile::SetConnection(std::shared_ptr<RCConnection> connection) { mConnecti
 
 Error DBFile::Flush() { return mDatabase->Sync(); }
 
+void DBFile::GiveUp() {
+    SetFlag(kStateWritable, false);
+    mDatabase->GiveUp();
+}
+
 Error DBFile::FoldLog(const UniversalPath& path) {
     if (!SqlDatabase::HasLog(path.GetPosixPath())) return {};
     // As in an opening, nothing but a file of ours reaches SQLite.

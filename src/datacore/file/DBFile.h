@@ -71,6 +71,9 @@ public:
 
     /// Puts every write so far on the disk.
     Error Flush();
+    /// For a file that is removed once it is closed, such as a copy whose change was given up: from now on nothing is
+    /// put on the disk for it, no user's state is saved into it, and closing it waits for no disk.
+    void GiveUp();
     /// Writes what is committed to a new, compact file. Never overwrites.
     Error SaveCopy(const UniversalPath& path);
 

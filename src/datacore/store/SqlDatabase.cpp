@@ -92,12 +92,20 @@ int64_t SqlDatabase::GetChangedRows() const {
 
 Error SqlDatabase::Sync() {
     const auto guard = Lock();
-    if (!mHandle || !mSyncOwed) return {};
+    if (!mHandle || !mSyncOwed || mGivenUp) return {};
     sqlite3_file* log = nullptr;
     int result = sqlite3_file_control(mHandle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
     if (result == SQLITE_OK && log && log->pMethods) result = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
     mSyncOwed = result != SQLITE_OK;
     return Translate(result);
+}
+
+void SqlDatabase::GiveUp() {
+    const auto guard = Lock();
+    if (!mHandle) return;
+    mGivenUp = true;
+    (void)Execute("PRAGMA synchronous = OFF");
+    sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
 Error SqlDatabase::Translate(int result) {

@@ -57,6 +57,9 @@ public:
 
     /// Puts all that was committed without waiting on the disk.
     Error Sync();
+    /// For a file that is removed once it is closed: from now on nothing waits for the disk, and closing leaves the log
+    /// beside the file rather than folding it in. What the file holds after a crash is then not known.
+    void GiveUp();
 
     /// False once damage was met or a read has failed. From then on nothing more is written.
     bool IsHealthy() const { return mHealthy; }
@@ -87,6 +90,7 @@ private:
     int mTransactionDepth = 0;
     bool mSyncOwed = false;
     bool mTransactionNeedsSync = false;
+    bool mGivenUp = false;
     std::atomic<bool> mHealthy = true;
     std::atomic<bool> mOutOfSpace = false;
     std::atomic<uint64_t> mRollbacks = 0;

@@ -495,6 +495,9 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const u
         // A write that found the disk full fails the change, however the change told of it: some pass over a member
         // that they could not store, and others report what that left missing.
         const bool full = file->GetFile() && file->GetFile()->HasRunOutOfSpace();
+        // A copy that will not take the file's place goes unwritten: a cancelled change ends without waiting for the
+        // disk, which may be busy for seconds with what the change wrote elsewhere.
+        if ((error || full || session.IsAbortRequested()) && file->GetFile()) file->GetFile()->GiveUp();
         error.KeepFirst(session.CloseFileUser(file));
         if (session.IsAbortRequested()) error = Error::kUserCanceled;
         // What the change logged beside the copy goes beside the file, unless it was cancelled: that leaves every file

@@ -221,6 +221,18 @@ TEST_F(DBFileTest, AKilledProcesssLogIsFoldedIntoTheFileOnlyWhenTheDiskTakesIt) 
     EXPECT_TRUE(ReadFile(other) == std::string(8192, 'o') && ReadFile(other + "-wal") == log);
 }
 
+TEST_F(DBFileTest, AFileGivenUpClosesWithoutFoldingItsLogIn) {
+    NoteCatalog(mDatabase.Reopen()).Add(u"Stored");
+    mDatabase.Close();
+    const std::string stored = ReadFile(mPath);
+    NoteCatalog(mDatabase.Reopen()).Add(u"Given up");
+    mDatabase->GetFile()->GiveUp();
+    mDatabase.Close();
+    // Closing wrote nothing into the file: the commit since is still in the log beside it.
+    EXPECT_TRUE(ReadFile(mPath) == stored);
+    EXPECT_FALSE(ReadFile(mPath + "-wal").empty());
+}
+
 TEST_F(DBFileTest, AReadOnlyFolderAllowsOnlyReading) {
     mDatabase.Close();
     const fs::path folder = mDatabase.Folder().Path();
