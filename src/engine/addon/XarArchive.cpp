@@ -7,6 +7,8 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -127,23 +129,51 @@ Error WriteExactly(File& file, const void* bytes, size_t count, int64_t offset) 
     return {};
 }
 
+/// Reads the whole file a stretch at a time, as long as it was when it was opened. Once the task is stopped, the
+/// reading ends with kUserCanceled.
+Error ReadInStretches(const UniversalPath& path, std::string& bytes, const Task* task) {
+    bytes.clear();
+    File file(path);
+    if (Error error = file.Open(File::Permission::kSharedRead)) return error;
+    int64_t length = 0;
+    if (Error error = file.PlatformGetEOF(length)) return error;
+    const auto size = static_cast<size_t>(length);
+    try {
+        bytes.reserve(size);
+    } catch (const std::exception&) {
+        return Error::kOutOfMemory;
+    }
+    for (size_t done = 0; done < size;) {
+        if (task && task->IsAborted()) return Error::kUserCanceled;
+        size_t count = std::min(kCompressedStretch, size - done);
+        bytes.resize(done + count);
+        const Error error = file.Read(bytes.data() + done, count);
+        done += count;
+        bytes.resize(done);
+        if (error == Error::kEndOfFile) break;
+        if (error) return error;
+    }
+    return {};
+}
+
 /// Compresses in the zlib stream format into at most `limit` bytes: kCompressionOverflow when the stream does not end
 /// within them. The input goes in a stretch at a time, and a task hears of each; once it is stopped, the compression
 /// ends with kUserCanceled.
 Error CompressGZip(std::string_view in, size_t limit, std::string& out, Task* task = nullptr) {
     out.clear();
     if (in.empty()) return {};
+    // The limit may be the size of a large file: its pages are only touched as the compressed bytes fill them.
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[limit]);
+    if (!buffer) return Error::kOutOfMemory;
     z_stream stream{};
     if (deflateInit(&stream, kCompressionLevel) != Z_OK) return Error(kZlibFailure);
-    out.resize(limit);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.next_out = reinterpret_cast<Bytef*>(buffer.get());
     stream.avail_out = static_cast<uInt>(limit);
     int status = Z_OK;
     for (size_t done = 0; status == Z_OK;) {
         const size_t count = std::min(kCompressedStretch, in.size() - done);
         if (task && !task->Continue(task->GetCurrent() + static_cast<int64_t>(count))) {
             deflateEnd(&stream);
-            out.clear();
             return Error::kUserCanceled;
         }
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data() + done));
@@ -156,10 +186,9 @@ Error CompressGZip(std::string_view in, size_t limit, std::string& out, Task* ta
     }
     deflateEnd(&stream);
     if (status == Z_STREAM_END) {
-        out.resize(stream.total_out);
+        out.assign(buffer.get(), stream.total_out);
         return {};
     }
-    out.clear();
     return status == Z_OK || status == Z_BUF_ERROR ? Error(Error::kCompressionOverflow) : Error(kZlibFailure);
 }
 
@@ -503,8 +532,9 @@ Error tf_xar::AddFile(tf_xar_file* parent, const unistring& name, const Universa
     entry = nullptr;
     const auto stopped = [this] { return mTask && mTask->IsAborted(); };
     if (stopped()) return Error::kUserCanceled;
+    // A long file is read, written and digested a stretch at a time, so that a stopped task ends the work soon.
     std::string bytes;
-    if (Error error = File::ReadAll(source, bytes)) return error;
+    if (Error error = ReadInStretches(source, bytes, mTask)) return error;
     std::string compressed;
     const Error compression = CompressGZip(bytes, bytes.size(), compressed, mTask);
     if (compression == Error::kUserCanceled) return compression;
@@ -517,8 +547,12 @@ Error tf_xar::AddFile(tf_xar_file* parent, const unistring& name, const Universa
         return compression;
     }
     const std::string_view archived = stored ? std::string_view(bytes) : std::string_view(compressed);
-    if (Error error = WriteExactly(mFile, archived.data(), archived.size(), static_cast<int64_t>(mHeapSize))) {
-        return error;
+    for (size_t done = 0; done < archived.size(); done += kCompressedStretch) {
+        if (stopped()) return Error::kUserCanceled;
+        const std::string_view stretch = archived.substr(done, kCompressedStretch);
+        if (Error error = WriteExactly(mFile, stretch.data(), stretch.size(), static_cast<int64_t>(mHeapSize + done))) {
+            return error;
+        }
     }
 
     entry = AddEntry(parent);
@@ -530,14 +564,17 @@ Error tf_xar::AddFile(tf_xar_file* parent, const unistring& name, const Universa
     Node* encoding = mToc->AppendChild(u"encoding", u"", data);
     mToc->SetAttribute(u"style", stored ? kStyleStored : kStyleGzip, encoding);
     HashDigest digest(HashDigest::Algorithm::kSHA1);
-    // A long file is digested a stretch at a time, so that a stopped task ends the work soon.
-    for (size_t done = 0; done < bytes.size(); done += kCompressedStretch) {
-        if (stopped()) return Error::kUserCanceled;
-        digest.Update(std::string_view(bytes).substr(done, kCompressedStretch));
-    }
+    const auto digestInStretches = [&](std::string_view all) {
+        for (size_t done = 0; done < all.size(); done += kCompressedStretch) {
+            if (stopped()) return false;
+            digest.Update(all.substr(done, kCompressedStretch));
+        }
+        return true;
+    };
+    if (!digestInStretches(bytes)) return Error::kUserCanceled;
     Node* extracted = mToc->AppendChild(u"extracted-checksum", unistring(HexDigest(digest)), data);
     mToc->SetAttribute(u"style", u"sha1", extracted);
-    digest.Update(archived);
+    if (!digestInStretches(archived)) return Error::kUserCanceled;
     Node* archivedChecksum = mToc->AppendChild(u"archived-checksum", unistring(HexDigest(digest)), data);
     mToc->SetAttribute(u"style", u"sha1", archivedChecksum);
     mToc->AppendChild(u"type", kTypeFile, entry);
