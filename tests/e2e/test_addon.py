@@ -1,5 +1,6 @@
 import hashlib
 import pathlib
+import signal
 import xml.etree.ElementTree as ElementTree
 
 import pytest
@@ -205,3 +206,20 @@ def test_a_killed_pack_leaves_nothing_that_is_listed(tessaform):
     tessaform("addon", "pack", "db.tfp12")
     assert [kind for kind, *_ in lines(tessaform("addon", "list", "db.tfp12"))] == ["available"]
     assert not list(addons.glob(".tessaform-*"))
+
+
+def test_an_interrupted_pack_names_its_package_and_leaves_nothing_new(tessaform):
+    tessaform.load("people", [["Name", "Note"]] + [[f"Person {row}", "x" * 900] for row in range(5000)])
+    before = digest("db.tfp12"), sorted(pathlib.Path().rglob("*"))
+    addons = pathlib.Path(".local/share/Tessaform/Extensions/AddonModules")
+    pack = tessaform.start("addon", "pack", "db.tfp12")
+    # Once its records are copied for the further languages.
+    while pack.poll() is None and not any(addons.glob(".tessaform-*/db/records_de.xml")):
+        pass
+    pack.send_signal(signal.SIGINT)
+    errors = pack.communicate(timeout=300)[1]
+    assert pack.returncode == 1, "the pack ended before it was interrupted"
+    assert errors.splitlines()[-1].endswith('AddonModules/db/": The action was canceled (error 1)'), errors
+    # The user's add-on folder is made for the pack, and stays empty.
+    assert not any(addons.iterdir())
+    assert (digest("db.tfp12"), [path for path in sorted(pathlib.Path().rglob("*")) if path != addons]) == before

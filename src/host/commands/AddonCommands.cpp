@@ -350,7 +350,8 @@ Error Pack(HostSession& session, TFFileUser& file, const AddonCommand& command, 
            StagedPackage& staged, UniversalPath& package) {
     if (Error error = NeedsSchemaRights(file)) return error;
     // A pack cancelled before its package is written writes none.
-    if (session.IsAbortRequested()) return Error::kUserCanceled;
+    if (session.IsAbortRequested())
+        return HostError::About(kHostFileSubject, path.GetCommandLineFormat(), Error::kUserCanceled);
     if (Error error = staged.Begin(command.subject)) {
         return HostError::About(kHostFileSubject, command.subject.empty() ? u"." : command.subject, error);
     }

@@ -499,7 +499,10 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const u
         // disk, which may be busy for seconds with what the change wrote elsewhere.
         if ((error || full || session.IsAbortRequested()) && file->GetFile()) file->GetFile()->GiveUp();
         error.KeepFirst(session.CloseFileUser(file));
-        if (session.IsAbortRequested()) error = Error::kUserCanceled;
+        // A change that tells of its own cancellation names what it was making.
+        if (session.IsAbortRequested() && error != Error::kUserCanceled) {
+            error = HostError::About(kHostFileSubject, name, Error::kUserCanceled);
+        }
         // What the change logged beside the copy goes beside the file, unless it was cancelled: that leaves every file
         // as it was.
         if (error != Error::kUserCanceled) staged.KeepFilesBeside();
