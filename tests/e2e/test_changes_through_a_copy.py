@@ -111,13 +111,14 @@ def test_a_creation_from_a_document_on_a_full_disk_fails_as_such_and_leaves_no_f
 
 
 @pytest.mark.skipif(os.geteuid() != 0, reason="mounting a small disk takes root")
-def test_a_pack_that_fills_the_disk_as_it_copies_its_records_fails_as_such_and_leaves_nothing(tessaform):
+def test_a_pack_that_fills_the_disk_fails_as_such_and_leaves_nothing(tessaform):
     tessaform.load("people", [["Name", "Note"]] + [[f"Person {row}", "x" * 900] for row in range(2000)])
     tessaform("addon", "pack", "db.tfp12", "packed")
     package = pathlib.Path("packed/db")
     copies = [package / f"records_{code}.xml" for code in ("de", "es", "fr", "it", "ja", "ko", "nl", "pt", "sv", "zh")]
     assert all(copy.exists() for copy in copies)
     records = copies[0].stat().st_size
+    archive = pathlib.Path("packed/db.tfaddon").stat().st_size
 
     def pages(path):
         return -(-path.stat().st_size // PAGE) * PAGE
@@ -125,12 +126,12 @@ def test_a_pack_that_fills_the_disk_as_it_copies_its_records_fails_as_such_and_l
     before_copies = 2 * pages(pathlib.Path("db.tfp12")) + sum(pages(path) for path in package.iterdir()
                                                               if path not in copies)
     before = digest("db.tfp12")
-    # The disk fills halfway through the first copy, the fifth and the last.
-    for copied in (0.5, 4.5, 9.5):
-        status, error = on_small_disk(tessaform, before_copies + int(copied * records), "db.tfp12",
+    # The disk fills halfway through the first copy of the records, the fifth, the last, and the archive.
+    for full_at in (records // 2, 4 * records + records // 2, 9 * records + records // 2, 10 * records + archive // 2):
+        status, error = on_small_disk(tessaform, before_copies + full_at, "db.tfp12",
                                       ["addon", "pack", "db.tfp12", "packed"])
-        assert status == 1 and error.endswith("(error 809)") and "packed" in error, (copied, error)
-        assert entries_left() == ["db.tfp12"] and digest("left.tfp12") == before, copied
+        assert status == 1 and error.endswith("(error 809)") and "packed" in error, (full_at, error)
+        assert entries_left() == ["db.tfp12"] and digest("left.tfp12") == before, full_at
 
 
 @pytest.mark.parametrize("command, linked", [("paste", False), ("paste", True), ("apply", False),

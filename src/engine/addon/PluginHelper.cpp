@@ -249,6 +249,16 @@ bool PluginHelper::IsTFPluginPackage(const UniversalPath& path) {
         .CaseInsensitiveEndsWith(std::u16string_view(DBPlugIn::kBundleExt));
 }
 
+namespace {
+
+/// What a failed write of an archive says: that the disk is full, or that the archive could not be made.
+Error ArchiveWriteFailure(const Error& cause, const Task* task) {
+    if (task && task->IsAborted()) return Error::kUserCanceled;
+    return cause == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile;
+}
+
+}  // namespace
+
 Error AddFolderToXar(tf_xar* archive, tf_xar_file* parent, const Directory& folder, const Task* task) {
     const XarEntryStatus status{kFolderMode};
     tf_xar_file* entry = xar_add_folder(archive, parent, folder.GetChildName(), &status);
@@ -260,7 +270,7 @@ Error AddFolderToXar(tf_xar* archive, tf_xar_file* parent, const Directory& fold
     for (const UniversalPath& item : contents) {
         if (!item.GetName().empty()) {
             if (!xar_add_frompath(archive, entry, item.GetName(), item)) {
-                return task && task->IsAborted() ? Error::kUserCanceled : Error::kCannotCreateFile;
+                return ArchiveWriteFailure(xar_get_error(archive), task);
             }
         } else if (Error error = AddFolderToXar(archive, entry, Directory(item), task)) {
             return error;
@@ -280,9 +290,8 @@ Error PluginHelper::CreateXarFile(const Directory& folder, UniversalPath& archiv
     xar_set_task(archive, task);
     const Error error = AddFolderToXar(archive, nullptr, folder, task);
     // Closing writes the archive, so its failure is the answer when nothing failed before.
-    if (xar_close(archive) != 0 && !error) {
-        return task && task->IsAborted() ? Error::kUserCanceled : Error::kCannotCreateFile;
-    }
+    Error closing;
+    if (xar_close(archive, &closing) != 0 && !error) return ArchiveWriteFailure(closing, task);
     return error;
 }
 

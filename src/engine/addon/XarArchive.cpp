@@ -290,6 +290,8 @@ public:
     Error OpenForReading();
     Error OpenForWriting();
     Error Close();
+    /// Why the last file could not be added.
+    Error& AddError() { return mAddError; }
 
     tf_xar_file* Map(Node* node) {
         if (!node) return nullptr;
@@ -318,6 +320,7 @@ private:
 
     File mFile;
     bool mWrite;
+    Error mAddError;
     int64_t mFileLength = 0;
     uint64_t mHeapStart = 0;
     uint64_t mHeapSize = kTocDigestSize;
@@ -654,10 +657,11 @@ void xar_set_task(xar_t archive, Task* task) {
     if (archive) archive->SetTask(task);
 }
 
-int32_t xar_close(xar_t archive) {
+int32_t xar_close(xar_t archive, Error* failure) {
     if (!archive) return -1;
     const Error error = archive->Close();
     delete archive;
+    if (failure) *failure = error;
     return error ? -1 : 0;
 }
 
@@ -760,8 +764,11 @@ xar_file_t xar_add_folder(xar_t archive, xar_file_t parent, const unistring& nam
 xar_file_t xar_add_frompath(xar_t archive, xar_file_t parent, const unistring& name, const UniversalPath& source) {
     if (!archive) return nullptr;
     Node* entry = nullptr;
-    if (archive->AddFile(parent, name, source, entry)) return nullptr;
+    archive->AddError() = archive->AddFile(parent, name, source, entry);
+    if (archive->AddError()) return nullptr;
     return archive->Map(entry);
 }
+
+Error xar_get_error(xar_t archive) { return archive ? archive->AddError() : Error(Error::kFileNotOpen); }
 
 }  // namespace Zelto

@@ -42,8 +42,8 @@ xar_t xar_open(const UniversalPath& path, bool write);
 /// the archive does not own it.
 void xar_set_task(xar_t archive, Task* task);
 /// Destroys the archive. In write mode it first builds the archive file, which is incomplete when this fails.
-/// 0, or -1 on failure.
-int32_t xar_close(xar_t archive);
+/// 0, or -1 on failure, whose cause goes to `failure` when one is given.
+int32_t xar_close(xar_t archive, Error* failure = nullptr);
 
 xar_iter_t xar_iter_new();
 /// Null is allowed.
@@ -71,5 +71,7 @@ int32_t xar_extract_tofile(xar_t archive, xar_file_t file, const UniversalPath& 
 xar_file_t xar_add_folder(xar_t archive, xar_file_t parent, const unistring& name, const XarEntryStatus* status);
 /// Adds the whole file at `source` as an entry under `parent`, compressed when that makes it shorter. Null on failure.
 xar_file_t xar_add_frompath(xar_t archive, xar_file_t parent, const unistring& name, const UniversalPath& source);
+/// Why the last `xar_add_frompath` on the archive answered null, such as kDiskFull; kNone after one that succeeded.
+Error xar_get_error(xar_t archive);
 
 }  // namespace Zelto
