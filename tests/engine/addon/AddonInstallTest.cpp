@@ -166,6 +166,20 @@ TEST_F(AddonInstallTest, AnAddonBringsItsSchemaAndRecordsAndLeavesNothingWhenUni
     EXPECT_EQ(SavedTarget(), before);
 }
 
+TEST_F(AddonInstallTest, APackageFailsWhenACopyOfItsRecordsCannotBeMade) {
+    ASSERT_EQ(packageError, Error::kNone);
+    const fs::path folder = package.GetPosixPath();
+    ASSERT_TRUE(fs::is_regular_file(folder / "records_de.xml"));
+    fs::remove(folder / "records_de.xml");
+    fs::create_directory(folder / "records_de.xml");
+    // The same package again, made over the first.
+    TempAddonStorage::getInstance()->setTitle(u"Task List");
+    const std::unique_ptr<AddonTemplateMetadata> metadata = AddonTemplateMetadata::GET_ADDON_METADATA(&source.File());
+    UniversalPath again;
+    EXPECT_TRUE(IXMLPackageCreator(&director, metadata.get())
+                    .CreatePackage(IXMLPackageCreator::kAddonPackage, source.File(), again, true, false));
+}
+
 TEST_F(AddonInstallTest, InstallationsAreRenamedToNamesOfTheirOwn) {
     ASSERT_EQ(packageError, Error::kNone);
     const unistring name = u"Chores";

@@ -100,6 +100,12 @@ TEST_F(PackageWriterTest, APackageHoldsTheTextsOfItsTemplateInItsMainLanguage) {
     UniversalPath again = FolderOf(temp.Path());
     EXPECT_TRUE(IXMLPackageCreator(&director).CreatePackage(IXMLPackageCreator::kDynamicTemplatePackage,
                                                             database.File(), again, false, false));
+    // So does a copy of them for a further language.
+    fs::remove(language);
+    fs::create_directory(fs::path(path.GetPosixPath()) / "de.xml");
+    UniversalPath placeholders = FolderOf(temp.Path());
+    EXPECT_TRUE(IXMLPackageCreator(&director).CreatePackage(IXMLPackageCreator::kDynamicTemplatePackage,
+                                                            database.File(), placeholders, true, false));
 }
 
 /// A metadata source with a fixed set of values.
