@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -171,6 +173,10 @@ ExitStatus Run(Arguments& arguments) {
 int main(int count, char** words) {
     // A file that outgrows its limit then fails like any other write.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The trees of large documents are millions of small blocks. Kept in glibc's fast bins when freed, they are merged
+    // all at once at the next large block, a pass over every one of them that took 0.1 to 0.25 s for each document
+    // of 23 MB after the work was done or cancelled; without fast bins each is merged as it is freed.
+    mallopt(M_MXFAST, 0);
     Zelto::Cli::Arguments arguments;
     if (const auto status = arguments.Parse(count, words)) return *status;
     return Zelto::Cli::Run(arguments);

@@ -252,5 +252,20 @@ TEST_F(CommandCancelMidwayTest, ACommandCancelledOnItsWayStopsAtOnceAndLeavesNot
     }
 }
 
+TEST_F(CommandCancelMidwayTest, APatchCancelledWhileItReadsASaveStopsWithinIt) {
+    // The older save is cut short: a patch that read it to its end would refuse it as not well-formed.
+    const std::string save = ReadBytes(mFolder / "shop.xml");
+    std::ofstream(mFolder / "cut.xml", std::ios::binary) << save.substr(0, save.size() - save.size() / 10);
+    const std::vector<std::string> listed = Listing(mFolder.Path());
+    HostSession session;
+    // The first question goes on; the parse asks again a little later.
+    CancelMidway tasks(session, 2);
+    const ScopedTaskHandler scope(&tasks);
+    const Error got = MakePatch(session, Path("cut.xml"), Path("shop.xml"), Path("cut-patch.xml"));
+    EXPECT_EQ(got.GetCode(), Error::kUserCanceled) << HostError::Describe(got).ToUTF8();
+    EXPECT_EQ(tasks.StepsAfter(), 0);
+    EXPECT_EQ(Listing(mFolder.Path()), listed);
+}
+
 }  // namespace
 }  // namespace Zelto::Test

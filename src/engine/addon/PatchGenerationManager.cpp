@@ -109,10 +109,13 @@ bool AttributesDiffer(const Node* a, const Node* b) {
     return false;
 }
 
+/// Asked before each member that an index takes; true leaves the index unfinished.
+using Stopped = std::function<bool()>;
+
 /// The members of a list with that name, each with the text of its "UUID" child, the first of each UUID.
-UUIDIndex IndexByUUID(const TF_XML_Results& document, const Node* list, View memberName) {
+UUIDIndex IndexByUUID(const TF_XML_Results& document, const Node* list, View memberName, const Stopped& stopped) {
     UUIDIndex index;
-    for (const Node* member = document.GetNextChildByName(memberName, list); member;
+    for (const Node* member = document.GetNextChildByName(memberName, list); member && !stopped();
          member = document.GetNextChildByName(memberName, list, member)) {
         const TF_XML_Result* uuid = document.GetNextChildByName(kXMLEngine_UUID_Tag, member);
         if (uuid) index.try_emplace(uuid->value, member);
@@ -126,9 +129,9 @@ unistring GetUUIDFromReferenceNode(const TF_XML_Results& document, const Node* e
 }
 
 /// The scripts of a steps element by the UUID of their script reference, the first of each.
-UUIDIndex IndexScriptsByReference(const TF_XML_Results& document, const Node* steps) {
+UUIDIndex IndexScriptsByReference(const TF_XML_Results& document, const Node* steps, const Stopped& stopped) {
     UUIDIndex index;
-    for (const Node* script = document.GetNextChildByName(kXMLEngine_Script_Tag, steps); script;
+    for (const Node* script = document.GetNextChildByName(kXMLEngine_Script_Tag, steps); script && !stopped();
          script = document.GetNextChildByName(kXMLEngine_Script_Tag, steps, script)) {
         index.try_emplace(GetUUIDFromReferenceNode(document, script, kXMLEngine_ScriptReference_Tag), script);
     }
@@ -268,7 +271,7 @@ void PatchGenerationManager::CompareStructure(const TF_XML_Results& oldDocument,
                                     : nullptr;
         CompareCatalog(oldDocument, oldDocument.GetNextChildByName(name, oldAdd), newDocument,
                        newDocument.GetNextChildByName(name, newAdd), catalogName, newFields);
-        if (name == kXMLEngine_ScriptCatalog_Tag) {
+        if (name == kXMLEngine_ScriptCatalog_Tag && !mCancelled) {
             CompareCatalog(oldDocument, oldDocument.GetNextChildByName(kXMLEngine_StepsForScripts_Tag, oldAdd),
                            newDocument, newDocument.GetNextChildByName(kXMLEngine_StepsForScripts_Tag, newAdd),
                            unistring(kXMLEngine_StepsForScripts_Tag), nullptr);
@@ -318,7 +321,7 @@ std::vector<unistring> PatchGenerationManager::CompareMembers(const TF_XML_Resul
                                                               const TF_XML_Results& newDocument, const Node* newList,
                                                               const MemberKind& kind) {
     std::vector<unistring> matched;
-    const UUIDIndex newMembers = IndexByUUID(newDocument, newList, kind.memberName);
+    const UUIDIndex newMembers = IndexByUUID(newDocument, newList, kind.memberName, [this] { return Cancelled(); });
     for (const Node* member = oldDocument.GetNextChildByName(kind.memberName, oldList); member;
          member = oldDocument.GetNextChildByName(kind.memberName, oldList, member)) {
         if (Cancelled()) break;
@@ -346,18 +349,52 @@ uint32_t PatchGenerationManager::AddedMemberCount(const TF_XML_Results& document
     return count > matched ? static_cast<uint32_t>(count - matched) : 0;
 }
 
-void PatchGenerationManager::RemoveMatchedMembers(Node* list, View memberName, const std::vector<unistring>& matched) {
+PatchGenerationManager::Node* PatchGenerationManager::AppendCopyWithoutMatched(Node* parent,
+                                                                               const TF_XML_Results& document,
+                                                                               const Node* element, const Node* members,
+                                                                               View memberName,
+                                                                               const std::vector<unistring>& matched) {
     std::map<unistring, size_t, CaseInsensitiveLess> remaining;
     for (const unistring& uuid : matched) ++remaining[uuid];
-    for (Node* member = mPatchDocument->GetNextChildByName(memberName, list); member;) {
-        Node* next = mPatchDocument->GetNextChildByName(memberName, list, member);
-        const auto found = remaining.find(ObjectTransferUtility::GetStandardUUID(*mPatchDocument, member));
-        if (found != remaining.end() && found->second > 0) {
-            --found->second;
-            mPatchDocument->DeleteChild(list, member);
+    const auto keep = [&](const Node& child) {
+        if (!Same(child.name, memberName)) return true;
+        const auto found = remaining.find(ObjectTransferUtility::GetStandardUUID(document, &child));
+        if (found == remaining.end() || found->second == 0) return true;
+        --found->second;
+        return false;
+    };
+    Node* copy = CopyWithoutChildren(*element, parent, LastChild(parent));
+    mLastChildren[parent] = copy;
+    CopyChildrenKeeping(*element, copy, members, keep);
+    return copy;
+}
+
+// Most of a large catalog is matched, so that a copy of it whole would mostly be made to be dropped again.
+void PatchGenerationManager::CopyChildrenKeeping(const Node& element, Node* copy, const Node* members,
+                                                 const std::function<bool(const Node&)>& keep) {
+    Node* last = nullptr;
+    for (const Node* child = element.firstChild; child && !mCancelled; child = child->next) {
+        if (&element == members && (Cancelled() || !keep(*child))) continue;
+        if (child == members) {
+            last = CopyWithoutChildren(*child, copy, last);
+            CopyChildrenKeeping(*child, last, members, keep);
+        } else {
+            last = mPatchDocument->DuplicateNode(child, copy, last);
         }
-        member = next;
     }
+}
+
+PatchGenerationManager::Node* PatchGenerationManager::CopyWithoutChildren(const Node& element, Node* parent,
+                                                                          Node* after) {
+    Node* copy = mPatchDocument->AppendChild(element.name, element.value, parent, after);
+    // In their order, as a copy of the element whole has them.
+    Node* last = nullptr;
+    for (const Node* attribute = element.firstAttribute; attribute; attribute = attribute->next) {
+        Node* added = mPatchDocument->DuplicateNode(attribute, copy, last, true);
+        if (!last) copy->firstAttribute = added;
+        last = added;
+    }
+    return copy;
 }
 
 void PatchGenerationManager::CompareCatalogMember(const TF_XML_Results& oldDocument, const Node* oldCatalog,
@@ -383,10 +420,12 @@ void PatchGenerationManager::CompareCatalogMember(const TF_XML_Results& oldDocum
     if (const uint32_t added = AddedMemberCount(newDocument, newList, kind.memberName, matched.size())) {
         Node* wrapper = fields ? AppendNew(InsertAddActionNodeIfNeeded(kStructure), kXMLEngine_FieldsForTables_Tag)
                                : InsertAddActionNodeIfNeeded(kStructure);
-        Node* copy = AppendCopy(wrapper, newCatalog);
+        const Node* newMembers = newDocument.GetNextChildByName(kXMLEngine_ObjectList_Tag, newCatalog);
+        Node* copy = AppendCopyWithoutMatched(wrapper, newDocument, newCatalog, newMembers ? newMembers : newCatalog,
+                                              kind.memberName, matched);
+        if (mCancelled) return;
         Node* list = mPatchDocument->GetNextChildByName(kXMLEngine_ObjectList_Tag, copy);
         Node* members = list ? list : copy;
-        RemoveMatchedMembers(members, kind.memberName, matched);
         if (name == kXMLEngine_TableOccurrenceCatalog_Tag) {
             mPatchDocument->DeleteChild(copy,
                                         mPatchDocument->GetNextChildByName(kXMLEngine_TableOccurrenceNotes_Tag, copy));
@@ -443,8 +482,8 @@ void PatchGenerationManager::CompareTableOccurrenceNotes(const TF_XML_Results& o
 
     if (const uint32_t added = AddedMemberCount(newDocument, newList, kind.memberName, matched.size())) {
         Node* catalog = AppendNew(InsertAddActionNodeIfNeeded(kStructure), kXMLEngine_TableOccurrenceCatalog_Tag);
-        Node* list = AppendCopy(AppendNew(catalog, kXMLEngine_TableOccurrenceNotes_Tag), newList);
-        RemoveMatchedMembers(list, kind.memberName, matched);
+        Node* list = AppendCopyWithoutMatched(AppendNew(catalog, kXMLEngine_TableOccurrenceNotes_Tag), newDocument,
+                                              newList, newList, kind.memberName, matched);
         mPatchDocument->SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(added), list);
     }
 }
@@ -482,8 +521,9 @@ void PatchGenerationManager::CompareFields(const TF_XML_Results& oldDocument, co
 
 void PatchGenerationManager::CompareStepsForScripts(const TF_XML_Results& oldDocument, const Node* oldSteps,
                                                     const TF_XML_Results& newDocument, const Node* newSteps) {
-    const UUIDIndex oldScripts = IndexScriptsByReference(oldDocument, oldSteps);
-    const UUIDIndex newScripts = IndexScriptsByReference(newDocument, newSteps);
+    const auto stopped = [this] { return Cancelled(); };
+    const UUIDIndex oldScripts = IndexScriptsByReference(oldDocument, oldSteps, stopped);
+    const UUIDIndex newScripts = IndexScriptsByReference(newDocument, newSteps, stopped);
     for (const Node* script = oldDocument.GetNextChildByName(kXMLEngine_Script_Tag, oldSteps); script;
          script = oldDocument.GetNextChildByName(kXMLEngine_Script_Tag, oldSteps, script)) {
         if (Cancelled()) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -90,8 +91,16 @@ private:
     /// The number of members that a new list adds beyond those matched; 0 unless it has a member and a member count
     /// above the matched ones.
     static uint32_t AddedMemberCount(const TF_XML_Results& document, const Node* list, View memberName, size_t matched);
-    /// Removes from the copied list the first member of each matched UUID.
-    void RemoveMatchedMembers(Node* list, View memberName, const std::vector<unistring>& matched);
+    /// Appends to the parent a copy of the element of a compared document, as `AppendCopy` makes it, from whose list of
+    /// members (the element or one of its children) the first member of each matched UUID is left out. The copy is
+    /// made without them, and a cancel leaves it unfinished.
+    Node* AppendCopyWithoutMatched(Node* parent, const TF_XML_Results& document, const Node* element,
+                                   const Node* members, View memberName, const std::vector<unistring>& matched);
+    /// Copies the element's children under the copy, those of `members` only when `keep` takes them.
+    void CopyChildrenKeeping(const Node& element, Node* copy, const Node* members,
+                             const std::function<bool(const Node&)>& keep);
+    /// Makes the element's copy after `after` (null: last), with its value and attributes but no children.
+    Node* CopyWithoutChildren(const Node& element, Node* parent, Node* after);
 
     // The skeleton: sections and action elements, made on first need.
 

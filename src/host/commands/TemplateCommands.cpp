@@ -52,14 +52,16 @@ constexpr RootMode kApplyModes[] = {
 /// What a patch does in turn: read the older save, read the newer one, compare them and write the patch.
 constexpr int64_t kPatchStages = 4;
 
-/// The document as the director reads it, with the parser's first complaint as the error.
-Error ParseTemplate(const unistring& text, Director::Document& document) {
+/// The document as the director reads it, with the parser's first complaint as the error. kUserCanceled, with no
+/// document, when the task says stop while the document is read.
+Error ParseTemplate(const unistring& text, Director::Document& document, Task& task) {
     TF_XML* xml = ObjectTransferServicesBase::GetXMLSupport();
     if (!xml) return Error::kCommandUnavailable;
     const RefCountedObjPtr<TF_XML_Parser> parser = xml->GetParser(TF_XML_Parser::kDOM);
     const RefCountedObjPtr<TF_XML_Settings> settings = parser->GetSettings();
     settings->SetOption(TF_XML_Settings::kNoDTDValidation, true);
     if (Error error = parser->Initialize(settings)) return error;
+    parser->SetTask(&task);
     document = MakeRefCounted<TF_XML_Results>(0);
     const auto errors = MakeRefCounted<TF_XML_Errors>();
     Error error = parser->GetResults(parser->GetInputSource(text.data(), text.size()), document, errors);
@@ -89,16 +91,19 @@ const RootMode* FindApplyMode(const Director::Document& document) {
     return nullptr;
 }
 
-/// A saved document of a whole file, as the patch generator compares it.
-Error ReadSave(const UniversalPath& path, Director::Document& document) {
+/// A saved document of a whole file, as the patch generator compares it. A bare kUserCanceled when the task says stop
+/// while it is read.
+Error ReadSave(const UniversalPath& path, Director::Document& document, Task& task) {
     const unistring source = path.GetCommandLineFormat();
     if (Error error = FindDocument(path)) return error;
     std::string bytes;
     if (Error error = File::ReadAll(path, bytes)) return HostError::About(kHostDocumentSubject, source, error);
+    if (task.IsAborted()) return Error::kUserCanceled;
     unistring text;
     if (Error error = DecodeDocument(bytes, source, text)) return error;
-    if (Error error = ParseTemplate(text, document)) {
-        return HostError::About(kHostDocumentSubject, source, error);
+    if (task.IsAborted()) return Error::kUserCanceled;
+    if (Error error = ParseTemplate(text, document, task)) {
+        return error == Error::kUserCanceled ? error : HostError::About(kHostDocumentSubject, source, error);
     }
     const TF_XML_Result* root = document->GetNextPeer(nullptr);
     if (!root || !(root->name.CaseInsensitiveEqual(kXMLEngine_TFSaveAsXML_Root_Tag) ||
@@ -113,7 +118,12 @@ Error ReadSave(const UniversalPath& path, Director::Document& document) {
 Error ApplyDocument(HostSession& session, const UniversalPath& path, const unistring& text, const unistring& source,
                     const UniversalPath& documentPath) {
     Director::Document document;
-    if (Error error = ParseTemplate(text, document)) return HostError::About(kHostDocumentSubject, source, error);
+    // A large document is read in a while, which Ctrl-C cuts short.
+    Task reading;
+    reading.Begin();
+    Error parsed = ParseTemplate(text, document, reading);
+    reading.End();
+    if (parsed) return HostError::About(kHostDocumentSubject, source, parsed);
     const RootMode* kind = FindApplyMode(document);
     if (!kind) return HostError(Error::kWrongFileType, kHostDocumentSubject, source, Localized(kHostNotATemplate));
     Director director;
@@ -150,20 +160,21 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
 Error MakePatch(HostSession& session, const UniversalPath& older, const UniversalPath& newer,
                 const UniversalPath& target) {
     const unistring name = target.GetCommandLineFormat();
-    // The patch shows its progress, a step for each of its stages, and a cancelled one ends after the document it
-    // is reading, at the member it is comparing, or after writing, and leaves nothing at the target.
+    // The patch shows its progress, a step for each of its stages, and a cancelled one ends within a little of the
+    // document it is reading, at the member it is comparing, or after writing, and leaves nothing at the target.
     Task task(0, Task::kCancellable, 0, kPatchStages);
     task.Begin();
-    const auto cancelled = [&] {
-        return !task.Step() || session.IsAbortRequested()
-                   ? HostError::About(kHostFileSubject, name, Error::kUserCanceled)
-                   : Error();
+    const Error stopped = HostError::About(kHostFileSubject, name, Error::kUserCanceled);
+    const auto cancelled = [&] { return !task.Step() || session.IsAbortRequested() ? stopped : Error(); };
+    const auto read = [&](const UniversalPath& path, Director::Document& document) {
+        const Error error = ReadSave(path, document, task);
+        return error == Error::kUserCanceled ? stopped : error;
     };
     Director::Document oldDocument;
     Director::Document newDocument;
-    if (Error error = ReadSave(older, oldDocument)) return error;
+    if (Error error = read(older, oldDocument)) return error;
     if (Error error = cancelled()) return error;
-    if (Error error = ReadSave(newer, newDocument)) return error;
+    if (Error error = read(newer, newDocument)) return error;
     if (Error error = cancelled()) return error;
     PatchGenerationManager patch;
     if (Error error = patch.Compare(oldDocument, newDocument, {})) {

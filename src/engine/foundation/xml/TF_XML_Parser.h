@@ -11,6 +11,7 @@
 
 namespace Zelto {
 
+class Task;
 class TF_XML;
 class TF_XML_ElementRecord;
 class TF_XML_SAX_Handler;
@@ -57,6 +58,10 @@ public:
                              const RefCountedObjPtr<TF_XML_Errors>& /*errors*/ = nullptr) {
         return {};
     }
+    /// The task that a tree parse asks, every little stretch of the document, whether it goes on, without moving its
+    /// progress; none at first. A parse that it stops ends soon after, with kUserCanceled, nothing in `errors` and the
+    /// tree as it was. Not owned.
+    void SetTask(Task* task) { mTask = task; }
 
     // The event parser
 
@@ -116,6 +121,7 @@ protected:
     TF_XML_Parser(TF_XML* owner, ParserType type) : mOwner(owner), mType(type) {}
 
     bool mInitialised = false;
+    Task* mTask = nullptr;
 
 private:
     TF_XML* mOwner;

@@ -1,12 +1,16 @@
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
 
 #include "XMLFixture.h"
+#include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
 #include "engine/foundation/fs/IFileStream.h"
 #include "engine/foundation/fs/IFileSystem.h"
 #include "engine/foundation/fs/IPath.h"
@@ -137,8 +141,12 @@ TEST_F(TreeParserTest, BuildsTheTreeThatTheWholeDocumentGives) {
     };
     const uint32_t optionSets[] = {0, Option::kDropBlanks, Option::kElementsOnly | Option::kLinkTopLevelNodes,
                                    Option::kElementsOnly | Option::kDropBlanks | Option::kLinkTopLevelNodes};
+    // A task that lets the parse go on changes nothing.
+    TaskHandler goesOn;
+    Task task(0, Task::kCancellable, 0, 0, &goesOn);
     for (const uint32_t options : optionSets) {
         const auto parser = Parser(TF_XML_Parser::kDOM, options);
+        parser->SetTask(&task);
         for (const std::string& document : documents) {
             mTree->Reset();
             const Error error = parser->GetResults(parser->GetInputSource(document.data(), document.size()), mTree);
@@ -300,6 +308,63 @@ TEST_F(TreeParserTest, BadDocumentsLeaveTheTreeAlone) {
         EXPECT_EQ(errors->GetCount(), 1u);
         EXPECT_EQ(mTree->GetNumberOfParsedItems(), 1u);
     }
+}
+
+/// Says stop at one of the questions of a task, and counts them.
+class StopAtQuestion : public TaskHandler {
+public:
+    explicit StopAtQuestion(int stopAt) : mStopAt(stopAt) {}
+
+    bool Continue(Task&) override { return ++mAsked < mStopAt; }
+    int Asked() const { return mAsked; }
+
+private:
+    const int mStopAt;
+    int mAsked = 0;
+};
+
+TEST_F(TreeParserTest, ATaskThatSaysStopEndsTheParseWhereItStands) {
+    // Whole, the document is not well-formed: a parse that reached its end would fail.
+    const std::string body = "<a>" + Repeat("<b>x</b>\n", 100'000);
+    // Read as it is parsed, and, with a DTD, parsed into libxml2's document.
+    for (const std::string prolog : {"", "<!DOCTYPE a [<!ELEMENT a ANY>]>"}) {
+        ASSERT_FALSE(Load("<kept/>"));
+        const auto parser = Parser(TF_XML_Parser::kDOM, 0);
+        StopAtQuestion stopper(2);
+        Task task(0, Task::kCancellable, 0, 0, &stopper);
+        parser->SetTask(&task);
+        const std::string cut = prolog + body + "<c>";
+        const auto errors = MakeRefCounted<TF_XML_Errors>();
+        xmlResetLastError();
+        EXPECT_EQ(parser->GetResults(parser->GetInputSource(cut.data(), cut.size()), mTree, errors),
+                  Error::kUserCanceled)
+            << prolog;
+        // No question after the one that said stop, which came a few hundred lines in: libxml2 read no further, and
+        // what it last complained of lies there, not at the end.
+        EXPECT_EQ(stopper.Asked(), 2) << prolog;
+        const xmlError* last = xmlGetLastError();
+        EXPECT_LT(last ? last->line : 0, 1000) << prolog;
+        EXPECT_TRUE(errors->IsEmpty()) << prolog;
+        EXPECT_EQ(Written(), "<kept></kept>") << prolog;
+    }
+    // libxml2's document is copied into the tree after the parse, which a stop at the last question cuts short.
+    const std::string whole = "<!DOCTYPE a [<!ELEMENT a ANY>]>" + body + "</a>";
+    const auto parser = Parser(TF_XML_Parser::kDOM, 0);
+    const auto questions = [&](int stopAt) {
+        mTree->Reset();
+        StopAtQuestion stopper(stopAt);
+        Task task(0, Task::kCancellable, 0, 0, &stopper);
+        parser->SetTask(&task);
+        const Error error = parser->GetResults(parser->GetInputSource(whole.data(), whole.size()), mTree);
+        return std::pair(error, stopper.Asked());
+    };
+    const auto [read, asked] = questions(INT_MAX);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(mTree->GetNumberOfParsedItems(), 100'001u);
+    const auto [stopped, askedWhenStopped] = questions(asked);
+    EXPECT_EQ(stopped, Error::kUserCanceled);
+    EXPECT_EQ(askedWhenStopped, asked);
+    EXPECT_EQ(mTree->GetNumberOfParsedItems(), 0u);
 }
 
 TEST_F(TreeParserTest, NeverOpensWhatADocumentNames) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "basekit/process/Debug.h"
+#include "basekit/thread/Task.h"
 
 namespace Zelto {
 
@@ -52,6 +53,19 @@ bool IsTooDeep(size_t openElements) { return openElements > xmlParserMaxDepth; }
 void KeepLimitsFromHere(xmlParserCtxt& context) {
     context.options &= ~XML_PARSE_HUGE;
     if (context.dict) (void)xmlDictSetLimit(context.dict, XML_MAX_DICTIONARY_LIMIT);
+}
+
+bool TaskCheck::Stopped() {
+    if (!mStopped && mTask && mCallbacks++ % kCallbacksBetweenQuestions == 0) mStopped = !mTask->Continue();
+    return mStopped;
+}
+
+// xmlStopParser would free the input, which the code that called may still read.
+void HaltAsStopped(xmlParserCtxt& context) {
+    context.errNo = XML_ERR_USER_STOP;
+    context.wellFormed = 0;
+    context.instate = XML_PARSER_EOF;
+    context.disableSAX = 1;
 }
 
 TF_XML_ParseError MakeCallbackError(std::string_view message) {

@@ -12,6 +12,8 @@
 
 namespace Zelto {
 
+class Task;
+
 // What the classes that sit on libxml2 share.
 
 template <auto Free>
@@ -57,6 +59,29 @@ void KeepLimitsFromHere(xmlParserCtxt& context);
 /// The record of a message that came through a callback, without a place or at that of libxml2's last error.
 TF_XML_ParseError MakeCallbackError(std::string_view message);
 TF_XML_ParseError MakeLocatedCallbackError(std::string_view message);
+
+/// Asks a parse's task whether it goes on, at the first of the parse's callbacks and then every so many, so that a
+/// stop is heard within a little of the document; never without a task.
+class TaskCheck {
+public:
+    explicit TaskCheck(Task* task) : mTask(task) {}
+
+    /// Counts a callback. True once the task has said stop.
+    bool Stopped();
+    bool HasStopped() const { return mStopped; }
+    bool HasTask() const { return mTask != nullptr; }
+
+private:
+    static constexpr unsigned kCallbacksBetweenQuestions = 1024;
+
+    Task* mTask;
+    unsigned mCallbacks = 0;
+    bool mStopped = false;
+};
+
+/// Ends a parse from one of its callbacks, unheard from then on, as a parse that was told to stop. The input stays
+/// in place under the code that called.
+void HaltAsStopped(xmlParserCtxt& context);
 
 /// Keeps libxml2 from printing this thread's errors for as long as it lives. They still become its last error.
 class QuietLibxml {

@@ -17,6 +17,57 @@ bool CanStream(const TF_XML_Libxml_InputSource& source, int options) {
     return (source.GetKind() == Kind::kFile || source.GetKind() == Kind::kBuffer) && !(options & XML_PARSE_DTDVALID);
 }
 
+/// For as long as it lives, the handlers that build libxml2's document ask the check whether the parse goes on, after
+/// each element, end tag and text, and halt it when it says stop. Without a task the handlers stay as they are.
+class CheckedHandlers {
+public:
+    CheckedHandlers(xmlParserCtxt& context, TaskCheck& check) : mContext(context), mHandlers(*context.sax) {
+        if (!check.HasTask()) return;
+        // The handlers are given the context itself (userData), and the check goes where the context keeps its user's
+        // data.
+        context._private = &check;
+        xmlSAXHandler& table = *context.sax;
+        table.startElementNs = [](void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                                  int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                                  int defaultedCount, const xmlChar** attributes) {
+            xmlSAX2StartElementNs(userData, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
+                                  defaultedCount, attributes);
+            Check(userData);
+        };
+        table.endElementNs = [](void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
+            xmlSAX2EndElementNs(userData, localName, prefix, uri);
+            Check(userData);
+        };
+        // libxml2 tells blanks from text only when the two handlers differ.
+        const bool blanksAreText = table.ignorableWhitespace == table.characters;
+        table.characters = [](void* userData, const xmlChar* text, int length) {
+            xmlSAX2Characters(userData, text, length);
+            Check(userData);
+        };
+        if (blanksAreText) table.ignorableWhitespace = table.characters;
+        table.cdataBlock = [](void* userData, const xmlChar* text, int length) {
+            xmlSAX2CDataBlock(userData, text, length);
+            Check(userData);
+        };
+    }
+    CheckedHandlers(const CheckedHandlers&) = delete;
+    CheckedHandlers& operator=(const CheckedHandlers&) = delete;
+    ~CheckedHandlers() {
+        *mContext.sax = mHandlers;
+        mContext._private = nullptr;
+    }
+
+private:
+    static void Check(void* userData) {
+        auto& context = *static_cast<xmlParserCtxt*>(userData);
+        if (auto* check = static_cast<TaskCheck*>(context._private); check && !check->HasStopped() && check->Stopped())
+            HaltAsStopped(context);
+    }
+
+    xmlParserCtxt& mContext;
+    const xmlSAXHandler mHandlers;
+};
+
 }  // namespace
 
 Error TF_XML_Libxml_DOM_Parser::Initialize(const RefCountedObjPtr<TF_XML_Settings>& settings) {
@@ -26,12 +77,13 @@ Error TF_XML_Libxml_DOM_Parser::Initialize(const RefCountedObjPtr<TF_XML_Setting
     return {};
 }
 
-LibxmlDocument TF_XML_Libxml_DOM_Parser::ReadDocument(const Source& source, int32_t& nativeCode) {
+LibxmlDocument TF_XML_Libxml_DOM_Parser::ReadDocument(const Source& source, TaskCheck& check, int32_t& nativeCode) {
     const QuietLibxml quiet;
     // A tree of elements only is not given the comments and instructions that it would drop, which would otherwise
     // take memory for each one until the whole document is read.
     mContext->sax->comment = mKeepElementsOnly ? nullptr : xmlSAX2Comment;
     mContext->sax->processingInstruction = mKeepElementsOnly ? nullptr : xmlSAX2ProcessingInstruction;
+    const CheckedHandlers checked(*mContext, check);
     LibxmlDocument document;
     if (source.GetKind() == Source::Kind::kFileSystemPath) {
         document.reset(TFFSParsePathWithCtxt(source.GetFileSystemPath(), mContext.get(), 0));
@@ -64,18 +116,26 @@ Error TF_XML_Libxml_DOM_Parser::GetResults(const Input& input, const RefCountedO
     if (results && CanStream(*source, mLibxmlOptions)) {
         const QuietLibxml quiet;
         using Outcome = TF_XML_Libxml_Results_Stream::Outcome;
-        TF_XML_Libxml_Results_Stream stream(*results, mKeepElementsOnly, mLinkTopLevelNodes);
+        TF_XML_Libxml_Results_Stream stream(*results, mKeepElementsOnly, mLinkTopLevelNodes, mTask);
         switch (stream.Read(*source, *mContext, mLibxmlOptions, nativeCode)) {
             case Outcome::kBuilt: return {};
             case Outcome::kFailed: return failed();
+            case Outcome::kStopped: return Error::kUserCanceled;
             case Outcome::kNeedsTree: break;
         }
     }
-    const LibxmlDocument document = ReadDocument(*source, nativeCode);
+    TaskCheck check(mTask);
+    const LibxmlDocument document = ReadDocument(*source, check, nativeCode);
+    if (check.HasStopped()) return Error::kUserCanceled;
     if (!document) return failed();
     if (results) {
-        TF_XML_Libxml_Results_Builder builder(results, mKeepElementsOnly);
+        const TF_XML_Results::Mark mark = results->GetMark();
+        TF_XML_Libxml_Results_Builder builder(results, mKeepElementsOnly, &check);
         builder.AddNodes(xmlDocGetRootElement(document.get()), mLinkTopLevelNodes);
+        if (check.HasStopped()) {
+            results->DiscardSince(mark);
+            return Error::kUserCanceled;
+        }
     }
     return {};
 }

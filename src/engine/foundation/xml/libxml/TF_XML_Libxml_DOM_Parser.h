@@ -17,8 +17,9 @@ public:
                      const RefCountedObjPtr<TF_XML_Errors>& errors) override;
 
 private:
-    /// Null unless the document is sound. `nativeCode` then tells what is wrong with one that was well-formed.
-    LibxmlDocument ReadDocument(const Source& source, int32_t& nativeCode);
+    /// Null unless the document is sound, or when the check stopped the parse. `nativeCode` then tells what is wrong
+    /// with one that was well-formed.
+    LibxmlDocument ReadDocument(const Source& source, TaskCheck& check, int32_t& nativeCode);
 
     LibxmlContext mContext;
 };

@@ -18,7 +18,7 @@ Node* TF_XML_Libxml_Results_Builder::AddNodesAsChildren(const xmlNode* first, No
 
 Node* TF_XML_Libxml_Results_Builder::AddSiblings(const xmlNode* first, Node* parent, bool chain) {
     Node* last = nullptr;
-    for (const xmlNode* node = first; node; node = node->next) {
+    for (const xmlNode* node = first; node && !(mCheck && mCheck->Stopped()); node = node->next) {
         if (Node* added = AddNodeAsChildAfter(node, parent, chain ? last : nullptr)) last = added;
     }
     return last;

@@ -6,14 +6,18 @@
 
 namespace Zelto {
 
+class TaskCheck;
+
 /// Copies nodes of a libxml2 document into a tree. Text and CDATA become the value of their element; processing
 /// instructions, entity references and DTDs are skipped.
 class TF_XML_Libxml_Results_Builder {
 public:
     using Node = TF_XML_Result;
 
-    TF_XML_Libxml_Results_Builder(RefCountedObjPtr<TF_XML_Results> results, bool keepElementsOnly)
-        : mResults(std::move(results)), mKeepElementsOnly(keepElementsOnly) {}
+    /// With a check, the build counts each node to it and adds no more once it has stopped.
+    TF_XML_Libxml_Results_Builder(RefCountedObjPtr<TF_XML_Results> results, bool keepElementsOnly,
+                                  TaskCheck* check = nullptr)
+        : mResults(std::move(results)), mKeepElementsOnly(keepElementsOnly), mCheck(check) {}
 
     /// Add `first` and its following siblings, and return the last node made.
     Node* AddNodes(const xmlNode* first, bool linkPeers);
@@ -36,6 +40,7 @@ private:
 
     RefCountedObjPtr<TF_XML_Results> mResults;
     bool mKeepElementsOnly;
+    TaskCheck* mCheck;
     bool mChildTextSet = false;  ///< The value of the element being built was just set from a text node.
     unistring mName;             ///< Kept for its storage.
 };

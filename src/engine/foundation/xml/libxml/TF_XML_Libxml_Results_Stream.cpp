@@ -82,6 +82,10 @@ TF_XML_Libxml_Results_Stream::Outcome TF_XML_Libxml_Results_Stream::Read(const T
     mFrames.clear();
     mContext = nullptr;
 
+    if (mCheck.HasStopped()) {
+        mResults.DiscardSince(mark);
+        return Outcome::kStopped;
+    }
     if (mNeedsTree) {
         mResults.DiscardSince(mark);
         return Outcome::kNeedsTree;
@@ -121,6 +125,7 @@ void TF_XML_Libxml_Results_Stream::OnComment(void* userData, const xmlChar* text
 
 void TF_XML_Libxml_Results_Stream::OnProcessingInstruction(void* userData, const xmlChar*, const xmlChar*) {
     TF_XML_Libxml_Results_Stream& stream = Of(userData);
+    if (stream.Stopped()) return;
     if (!stream.mFrames.empty()) stream.AddChildNode(stream.mFrames.back(), false);
 }
 
@@ -143,6 +148,13 @@ void TF_XML_Libxml_Results_Stream::Stop() {
     mContext->disableSAX = 1;
 }
 
+bool TF_XML_Libxml_Results_Stream::Stopped() {
+    if (mCheck.HasStopped()) return true;
+    if (!mCheck.Stopped()) return false;
+    HaltAsStopped(*mContext);
+    return true;
+}
+
 void TF_XML_Libxml_Results_Stream::ShowTopFrame() {
     mContext->node = mFrames.empty() ? nullptr : &mFrames.back().standIn;
 }
@@ -156,7 +168,7 @@ void TF_XML_Libxml_Results_Stream::AddChildNode(Frame& frame, bool isText) {
 
 void TF_XML_Libxml_Results_Stream::StartElement(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
                                                 int attributeCount, const xmlChar** attributes) {
-    if (mNeedsTree) return;
+    if (Stopped() || mNeedsTree) return;
     if (IsTooDeep(mFrames.size())) return Stop();
     // An element keeps a prefix that no namespace declares as part of its name; an attribute always keeps its own.
     mName.clear();
@@ -200,14 +212,14 @@ void TF_XML_Libxml_Results_Stream::StartElement(const xmlChar* localName, const 
 }
 
 void TF_XML_Libxml_Results_Stream::EndElement() {
-    if (mNeedsTree || mFrames.empty()) return;
+    if (Stopped() || mNeedsTree || mFrames.empty()) return;
     mFrames.pop_back();
     if (mFrames.empty()) mRootEnded = true;
     ShowTopFrame();
 }
 
 void TF_XML_Libxml_Results_Stream::Characters(const xmlChar* text, int length) {
-    if (mNeedsTree || mFrames.empty()) return;
+    if (Stopped() || mNeedsTree || mFrames.empty()) return;
     Frame& frame = mFrames.back();
     if (!frame.inText) {
         // The first text of an element that has no value yet becomes it.
@@ -227,7 +239,7 @@ void TF_XML_Libxml_Results_Stream::Characters(const xmlChar* text, int length) {
 
 // Text directly before a section is taken for indentation.
 void TF_XML_Libxml_Results_Stream::CDATA(const xmlChar* text, int length) {
-    if (mNeedsTree || mFrames.empty()) return;
+    if (Stopped() || mNeedsTree || mFrames.empty()) return;
     Frame& frame = mFrames.back();
     AddChildNode(frame, false);
     if (std::exchange(frame.childTextSet, false)) frame.node->value.clear();
@@ -235,7 +247,7 @@ void TF_XML_Libxml_Results_Stream::CDATA(const xmlChar* text, int length) {
 }
 
 void TF_XML_Libxml_Results_Stream::Comment(const xmlChar* text) {
-    if (mNeedsTree) return;
+    if (Stopped() || mNeedsTree) return;
     if (mFrames.empty()) {
         // Of the top level, only what follows the root element.
         if (!mRootEnded) return;

@@ -26,10 +26,12 @@ public:
         kBuilt,
         kFailed,     ///< The document is not sound; the tree is as it was.
         kNeedsTree,  ///< Nothing was built; the document builder must read it.
+        kStopped,    ///< The task said stop; the tree is as it was.
     };
 
-    TF_XML_Libxml_Results_Stream(TF_XML_Results& results, bool keepElementsOnly, bool linkPeers)
-        : mResults(results), mKeepElementsOnly(keepElementsOnly), mLinkPeers(linkPeers) {}
+    /// The parse asks the task, if there is one, whether it goes on (`TaskCheck`).
+    TF_XML_Libxml_Results_Stream(TF_XML_Results& results, bool keepElementsOnly, bool linkPeers, Task* task = nullptr)
+        : mResults(results), mKeepElementsOnly(keepElementsOnly), mLinkPeers(linkPeers), mCheck(task) {}
 
     /// `nativeCode` tells, for a failure, what was wrong with a document that was well-formed.
     Outcome Read(const TF_XML_Libxml_InputSource& source, xmlParserCtxt& context, int options, int32_t& nativeCode);
@@ -79,10 +81,13 @@ private:
     void ShowTopFrame();
     /// Fails the parse where it stands; a failure without its own code is one of a document that is not well-formed.
     void Stop();
+    /// Counts a callback, and halts the parse when the task says stop. True when the callback goes unheard for that.
+    bool Stopped();
 
     TF_XML_Results& mResults;
     const bool mKeepElementsOnly;
     const bool mLinkPeers;
+    TaskCheck mCheck;
     xmlParserCtxt* mContext = nullptr;
     std::vector<Frame> mFrames;
     Node* mLastTopLevel = nullptr;
