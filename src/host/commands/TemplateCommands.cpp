@@ -123,6 +123,8 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
     reading.Begin();
     Error parsed = ParseTemplate(text, document, reading);
     reading.End();
+    // Cancelled, it is the file that stays as it was, as when the change is cancelled.
+    if (parsed == Error::kUserCanceled) return HostError::About(kHostFileSubject, path.GetCommandLineFormat(), parsed);
     if (parsed) return HostError::About(kHostDocumentSubject, source, parsed);
     const RootMode* kind = FindApplyMode(document);
     if (!kind) return HostError(Error::kWrongFileType, kHostDocumentSubject, source, Localized(kHostNotATemplate));
