@@ -191,13 +191,13 @@ bool PatchGenerationManager::Cancelled() {
     return mCancelled;
 }
 
-Error PatchGenerationManager::WriteFile(UniversalPath path) {
+Error PatchGenerationManager::WriteFile(UniversalPath path, Task* task) {
     if (mPatchDocument->GetNumberOfParsedItems() == 0) return {};
     TF_XML xml;
     (void)TF_XML::Startup();
     ReorderXML();
     mPatchDocument->SetXMLOutputFlags(TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation);
-    return xml.WriteFile(mPatchDocument, path);
+    return xml.WriteFile(mPatchDocument, path, task);
 }
 
 Error PatchGenerationManager::ValidateFilePath(UniversalPath path, bool mustExist) {
@@ -284,7 +284,7 @@ void PatchGenerationManager::CompareCatalog(const TF_XML_Results& oldDocument, c
                                             const unistring& name, const Node* newFields) {
     if (!oldCatalog && !newCatalog) return;
     if (!oldCatalog) {
-        AppendAddActionNode(newCatalog);
+        AppendCatalogCopy(newDocument, newCatalog);
         return;
     }
     const unistring oldUUID = ObjectTransferUtility::GetStandardUUID(oldDocument, oldCatalog);
@@ -299,7 +299,7 @@ void PatchGenerationManager::CompareCatalog(const TF_XML_Results& oldDocument, c
         } else {
             // Another catalog altogether: it replaces the old one whole.
             AppendDeleteCatalogRefNode(name, oldUUID);
-            AppendAddActionNode(newCatalog);
+            AppendCatalogCopy(newDocument, newCatalog);
         }
         return;
     }
@@ -367,6 +367,11 @@ PatchGenerationManager::Node* PatchGenerationManager::AppendCopyWithoutMatched(N
     mLastChildren[parent] = copy;
     CopyChildrenKeeping(*element, copy, members, keep);
     return copy;
+}
+
+void PatchGenerationManager::AppendCatalogCopy(const TF_XML_Results& document, const Node* catalog) {
+    const Node* list = document.GetNextChildByName(kXMLEngine_ObjectList_Tag, catalog);
+    AppendCopyWithoutMatched(InsertAddActionNodeIfNeeded(kStructure), document, catalog, list ? list : catalog, {}, {});
 }
 
 // Most of a large catalog is matched, so that a copy of it whole would mostly be made to be dropped again.

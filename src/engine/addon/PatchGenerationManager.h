@@ -37,8 +37,9 @@ public:
     /// the documents lack is passed over. The task of the thread hears a step for each member compared; the result is
     /// kUserCanceled when it says stop, with the patch left part-built, and 0 otherwise.
     Error Compare(Document oldDocument, Document newDocument, std::vector<unistring> catalogs);
-    /// Writes the patch as UTF-8, its structure's actions ordered delete, add, replace. May be called again.
-    Error WriteFile(UniversalPath path);
+    /// Writes the patch as UTF-8, its structure's actions ordered delete, add, replace. May be called again. With a
+    /// task, a large patch is written only while the task goes on (`TF_XML::WriteFile`).
+    Error WriteFile(UniversalPath path, Task* task = nullptr);
     /// Checks a path given to the tool, telling the standard output what is wrong: kInvalidFileTarget unless it is
     /// valid and ends in ".xml" (in any case), kFileNotFound when `mustExist` and there is no such file.
     static Error ValidateFilePath(UniversalPath path, bool mustExist);
@@ -96,6 +97,9 @@ private:
     /// made without them, and a cancel leaves it unfinished.
     Node* AppendCopyWithoutMatched(Node* parent, const TF_XML_Results& document, const Node* element,
                                    const Node* members, View memberName, const std::vector<unistring>& matched);
+    /// Appends a copy of a whole catalog to the structure's add action, made member by member, so that a cancel stops
+    /// it.
+    void AppendCatalogCopy(const TF_XML_Results& document, const Node* catalog);
     /// Copies the element's children under the copy, those of `members` only when `keep` takes them.
     void CopyChildrenKeeping(const Node& element, Node* copy, const Node* members,
                              const std::function<bool(const Node&)>& keep);

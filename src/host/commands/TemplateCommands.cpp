@@ -185,7 +185,7 @@ Error MakePatch(HostSession& session, const UniversalPath& older, const Universa
     if (Error error = cancelled()) return error;
     StagedFile staged;
     Error error = staged.Begin(target);
-    if (!error) error = patch.WriteFile(staged.GetPath());
+    if (!error) error = patch.WriteFile(staged.GetPath(), &task);
     if (!error) error = cancelled();
     if (!error) error = staged.Commit();
     if (error) return HostError::About(kHostFileSubject, name, error);

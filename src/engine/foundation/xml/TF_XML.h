@@ -12,6 +12,7 @@
 
 namespace Zelto {
 
+class Task;
 class Text;
 class UniversalPath;
 
@@ -52,7 +53,9 @@ public:
 
     /// These replace the file's content with a declaration, the extra line unless it is empty, and the tree's text.
     /// They stop at the first failure, which may leave the file partly written.
-    Error WriteFile(const Results& results, const UniversalPath& path) const;
+    /// With a task, which is asked every so many nodes whether the writing goes on without moving its progress, a stop
+    /// ends the writing with kUserCanceled and leaves the file as it was.
+    Error WriteFile(const Results& results, const UniversalPath& path, Task* task = nullptr) const;
     Error WriteFile_UTF8(const Results& results, const UniversalPath& path, std::u16string_view extraLine,
                          bool withBOM) const;
     /// Little-endian.

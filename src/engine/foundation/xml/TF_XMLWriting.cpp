@@ -5,6 +5,7 @@
 #include "basekit/io/File.h"
 #include "basekit/text/Text.h"
 #include "basekit/text/Unicode.h"
+#include "basekit/thread/Task.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Losses.h"
 
@@ -20,6 +21,8 @@ constexpr View kNameAttribute = u"name";
 
 /// How much text the writer gathers before it hands it on.
 constexpr size_t kFlushSize = size_t{1} << 20;
+/// How many nodes the writer writes between two questions to its task.
+constexpr size_t kNodesBetweenQuestions = 1024;
 
 /// Where the text of a document goes: converted to the file's encoding and written in large pieces.
 class Output {
@@ -84,10 +87,13 @@ public:
     /// The top-level nodes, each followed by a line break when the flags ask for one.
     void Write() {
         for (const Node* node = mRoot; node;) {
-            if (!WriteNode(node)) return;
+            if (Stopped() || !WriteNode(node)) return;
             StartLine();
         }
     }
+
+    /// Asked every so many nodes whether the writing goes on; a stop is the writer's error.
+    void SetTask(Task* task) { mTask = task; }
 
     Error GetError() const { return mError; }
 
@@ -157,6 +163,12 @@ private:
         mLosses->Note({.kind = name.empty() ? node.name : named->name,
                        .name = unistring::WithoutWhatXMLCannotCarry(name),
                        .part = text->name});
+    }
+
+    bool Stopped() {
+        if (!mTask || mWritten++ % kNodesBetweenQuestions != 0 || mTask->Continue()) return false;
+        mError = Error::kUserCanceled;
+        return true;
     }
 
     bool IsHole(const Node* node) const { return mCuts && std::ranges::find(mHoles, node) != mHoles.end(); }
@@ -235,6 +247,8 @@ private:
     const std::span<const Node* const> mHoles;
     std::vector<size_t>* const mCuts = nullptr;
     TF_XML_Losses* const mLosses = nullptr;
+    Task* mTask = nullptr;
+    size_t mWritten = 0;
     Error mError;
 };
 
@@ -246,7 +260,7 @@ unistring Render(const TF_XML::Results& results, unistring prefix) {
 /// The text goes to the file as it is made, so that a document whose rows are made while it is written never stands
 /// in memory whole.
 Error WriteDocument(const TF_XML::Results& results, const UniversalPath& path, Unicode::Encoding encoding, bool withBOM,
-                    View declaration, View extraLine) {
+                    View declaration, View extraLine, Task* task = nullptr) {
     unistring text;
     if (withBOM) text += Unicode::kByteOrderMark;
     for (const View line : {declaration, extraLine}) {
@@ -260,6 +274,7 @@ Error WriteDocument(const TF_XML::Results& results, const UniversalPath& path, U
     Error error;
     if (results) {
         TreeWriter writer(*results, text, &output);
+        writer.SetTask(task);
         writer.Write();
         error = writer.GetError();
     }
@@ -315,8 +330,8 @@ Error TF_XML::WriteBuffer(const Results& results, Text& out, View prefix) const 
     return out.Set(Render(results, prefix).view());
 }
 
-Error TF_XML::WriteFile(const Results& results, const UniversalPath& path) const {
-    return WriteFile_UTF8(results, path, {}, false);
+Error TF_XML::WriteFile(const Results& results, const UniversalPath& path, Task* task) const {
+    return WriteDocument(results, path, Unicode::Encoding::kUTF8, false, sUTF8XMLHeader, {}, task);
 }
 
 Error TF_XML::WriteFile_UTF8(const Results& results, const UniversalPath& path, View extraLine, bool withBOM) const {
