@@ -147,7 +147,7 @@ TEST_F(RecordsTest, ANumberKeepsTheTextThatItsRecordHolds) {
     EXPECT_EQ(Column(number), (Texts{"120.10", "12 kg", "", "120.1", "120.10", "12 kg", "", "120.1"}));
 
     // A file that reads the text as another number gets the number that the document gives.
-    TempDatabase german(Locale(Locale::Type::kGerman));
+    TempDatabase german{Locale(Locale::Type::kGerman)};
     const HBAbstractKey same = AddTable(german.File(), u"Everything");
     const DBFieldSpec amount = AddField(german.File(), same, u"Number", DBDataType::kNumber);
     // The other fields that the document names are there too, else it would be refused.
