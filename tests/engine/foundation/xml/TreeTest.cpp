@@ -1,6 +1,9 @@
+#include <climits>
 #include <optional>
 
 #include "XMLFixture.h"
+#include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
 #include "datacore/library/StoredFontInfo.h"
 #include "engine/foundation/xml/TF_XML_Losses.h"
 #include "engine/foundation/xml/TF_XML_Results_SnippetBuilder.h"
@@ -338,6 +341,40 @@ TEST_F(TreeTest, AwkwardValuesSurviveFilesOfBothEncodings) {
         EXPECT_EQ(mTree->GetAttribute(u"a", Root()), awkward) << name;
         EXPECT_EQ(mTree->GetAttribute(u"b", Root()), u"<![CDATA[x]]>") << name;
         EXPECT_EQ(Root()->firstChild->value, u"1 < 2") << name;
+    }
+}
+
+TEST_F(TreeTest, AWriteThatItsTaskStopsLeavesTheFileAsItWas) {
+    Node* root = mTree->AddPeer(u"r", u"");
+    for (int i = 0; i < 5000; ++i) mTree->AddChild(u"c", u"x", root);
+    ASSERT_FALSE(mXML.WriteFile(mTree, PathOf("without a task")));
+    const std::string whole = ReadFile(mFolder / "without a task");
+
+    /// Says stop at one of its questions, and counts them.
+    class StopAt : public TaskHandler {
+    public:
+        explicit StopAt(int question) : mQuestion(question) {}
+        bool Continue(Task&) override { return ++mAsked < mQuestion; }
+        int mAsked = 0;
+
+    private:
+        const int mQuestion;
+    };
+    const std::string old = Repeat("old", 1000);
+    // A task that goes on is asked every so many nodes and changes nothing; one that says stop leaves the old file.
+    for (const int stopAt : {INT_MAX, 2}) {
+        StopAt handler(stopAt);
+        Task task(0, Task::kCancellable, 0, 0, &handler);
+        const Error error = mXML.WriteFile(mTree, FileWith("file", old), &task);
+        if (stopAt == INT_MAX) {
+            EXPECT_FALSE(error);
+            EXPECT_GE(handler.mAsked, 4);
+            EXPECT_EQ(ReadFile(mFolder / "file"), whole);
+        } else {
+            EXPECT_EQ(error, Error::kUserCanceled);
+            EXPECT_EQ(handler.mAsked, 2);
+            EXPECT_EQ(ReadFile(mFolder / "file"), old);
+        }
     }
 }
 
