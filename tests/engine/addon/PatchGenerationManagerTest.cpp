@@ -6,6 +6,8 @@
 #include <regex>
 
 #include "basekit/text/Text.h"
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/valuelists/DBValueList.h"
@@ -252,6 +254,34 @@ TEST_F(PatchTest, WholeCatalogsComeAndGo) {
     EXPECT_EQ(Patch(Save(access + values), Save(renewed), {u"LayoutCatalog"}),
               "<Structure><DeleteAction><CatalogReference catalogName=\"FileAccessCatalog\" UUID=\"FA\">"
               "</CatalogReference></DeleteAction></Structure>");
+}
+
+TEST_F(PatchTest, ACancelWhileACatalogIsCopiedStopsWithinAFewMembers) {
+    /// Goes on for the first few steps of the comparison.
+    class StopAfter : public TaskHandler {
+    public:
+        bool Continue(Task&) override { return ++mSteps < 10; }
+
+    private:
+        int mSteps = 0;
+    };
+    std::string many;
+    for (int i = 0; i < 3000; ++i) many += Member("ValueList", ("V" + std::to_string(i)).c_str());
+    const auto catalog = [](const std::string& members) {
+        return "<ValueListCatalog membercount=\"3000\"><UUID>VL</UUID>" + members + "</ValueListCatalog>";
+    };
+    // A catalog that only the new save has, and one of whose members all but one are new.
+    for (const std::string& old : {std::string(), catalog(Member("ValueList", "V0"))}) {
+        StopAfter handler;
+        const ScopedTaskHandler scope(&handler);
+        PatchGenerationManager patch;
+        EXPECT_EQ(patch.Compare(Save(old), Save(catalog(many)), {}), Error::kUserCanceled) << old;
+        const std::string made = Render(patch.GetPatchDocument());
+        size_t copied = 0;
+        for (size_t at = made.find("<ValueList>"); at != std::string::npos; at = made.find("<ValueList>", at + 1))
+            ++copied;
+        EXPECT_LT(copied, 20u) << old;
+    }
 }
 
 TEST_F(PatchTest, ScriptStepsGraphNotesAndTheLibrary) {
