@@ -324,8 +324,9 @@ private:
 };
 
 TEST_F(TreeParserTest, ATaskThatSaysStopEndsTheParseWhereItStands) {
-    // Whole, the document is not well-formed: a parse that reached its end would fail.
-    const std::string body = "<a>" + Repeat("<b>x</b>\n", 100'000);
+    // Whole, the document is not well-formed: a parse that reached its end would fail. It has no text, which libxml2
+    // would still hand to a first parse that found the DTD and left the document to libxml2's own.
+    const std::string body = "<a>" + Repeat("<b\n/>", 100'000);
     // Read as it is parsed, and, with a DTD, parsed into libxml2's document.
     for (const std::string prolog : {"", "<!DOCTYPE a [<!ELEMENT a ANY>]>"}) {
         ASSERT_FALSE(Load("<kept/>"));
