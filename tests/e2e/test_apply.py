@@ -238,3 +238,56 @@ def test_a_paste_names_the_accounts_and_privilege_sets_it_adds_and_nothing_else(
             'Pasted "-" into "' + str(pathlib.Path("db.tfp12").absolute()) + '"', line]
     tessaform("copy", shop, "scripts", "Shout", stdout=open("shout.xml", "w"))
     assert tessaform("paste", "db.tfp12", "shout.xml").stderr.splitlines()[-1].startswith('Pasted "')
+
+
+def patch_of(tessaform, older, edit, name):
+    """The patch from the saved document OLDER to the same document changed by EDIT, a function of its text."""
+    text = pathlib.Path(older).read_text(encoding="utf-8")
+    pathlib.Path(f"{name}-later.xml").write_text(edit(text), encoding="utf-8")
+    tessaform("patch", older, f"{name}-later.xml", f"{name}.xml")
+    return f"{name}-later.xml", f"{name}.xml"
+
+
+def mark_full_access(script):
+    return lambda text: re.sub(f'(<Script id="[0-9]+" name="{script}">.*?runwithfullaccess=")False', r"\1True", text,
+                               count=1, flags=re.S)
+
+
+@pytest.fixture
+def vault(tessaform, made):
+    """The made shop with its script Shout marked to run with full access, and the document of it saved."""
+    marked, patch = patch_of(tessaform, "shop.xml", mark_full_access("Shout"), "mark")
+    assert tessaform("apply", made, patch).stderr.splitlines()[-1] == 'The script "Shout" runs with full access'
+    return marked
+
+
+def applied_lines(tessaform, made, patch):
+    """What the apply says after its summary."""
+    lines = tessaform("apply", made, patch).stderr.splitlines()
+    summary = next(index for index, line in enumerate(lines) if line.startswith('Applied "'))
+    return lines[summary + 1:]
+
+
+def test_a_patch_names_the_scripts_with_full_access_whose_steps_it_changes(tessaform, made, vault):
+    # Whoever may run Shout runs its steps with full access: a patch that gives it other steps says so.
+    _, steps = patch_of(tessaform, vault, lambda text: text.replace("Upper(Get(ScriptParameter))", "Get(AccountName)"),
+                        "steps")
+    assert applied_lines(tessaform, made, steps) == [
+        'Changed the steps of the script "Shout", which runs with full access']
+    # The steps of a script that runs with the account's own rights are no concern of rights.
+    _, patch = patch_of(tessaform, vault, lambda text: text.replace("[CDATA[Get(LastError)]]", "[CDATA[0]]"), "own")
+    assert applied_lines(tessaform, made, patch) == []
+
+
+def test_a_patch_that_swaps_two_scripts_names_names_both(tessaform, made, vault):
+    """Rights follow a script, not its name: whoever may run Omit may now run, under that name, the script that runs
+    with full access."""
+    swap = lambda text: text.replace('name="Shout"', 'name="-swap-"').replace('name="Omit"', 'name="Shout"').replace(
+        'name="-swap-"', 'name="Omit"')
+    _, patch = patch_of(tessaform, vault, swap, "swap")
+    reason = "the name of another script before: rights follow the script, not its name"
+    assert sorted(applied_lines(tessaform, made, patch)) == [
+        f'Renamed the script "Omit" to "Shout", {reason}', f'Renamed the script "Shout" to "Omit", {reason}']
+    # A rename to a name that no script had is no concern of rights.
+    _, patch = patch_of(tessaform, "swap-later.xml", lambda text: text.replace('name="Omit"', 'name="Vault"'), "rename")
+    assert applied_lines(tessaform, made, patch) == []

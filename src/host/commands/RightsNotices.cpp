@@ -1,5 +1,9 @@
 #include "host/commands/RightsNotices.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
+
 #include "basekit/crypto/HashDigest.h"
 #include "basekit/stream/SwapOStream.h"
 #include "datacore/schema/MemberData.h"
@@ -9,6 +13,7 @@
 #include "datacore/security/DBPrivilegesCatalog.h"
 #include "datacore/security/DBUserAccount.h"
 #include "datacore/security/DBUserAccountCatalog.h"
+#include "engine/script/ScriptStepList.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
@@ -21,12 +26,17 @@ using namespace StringId;
 
 namespace {
 
-/// Appends all that lies below the node, keys and values, in an unambiguous form.
-void AppendTree(HBPosition node, SwapOStream& out, bool member) {
+/// Who changed a member last, and how often, is not what it grants.
+constexpr std::array kMemberBookkeeping = {KModCount, KModInfo};
+/// Nor is it what a step does, any more than the step's own identity.
+constexpr std::array kStepBookkeeping = {KModCount, KModInfo, KUniqueID, KSourceUUID};
+
+/// Appends all that lies below the node, keys and values, in an unambiguous form, but for the entries of `passedOver`
+/// right below it.
+void AppendTree(HBPosition node, SwapOStream& out, std::span<const HBAbstractKey> passedOver = {}) {
     node.GetBegin();
     for (HBAbstractKey key; node.GetNext(key);) {
-        // Who changed a member last, and how often, is not what it grants.
-        if (member && (key == KModCount || key == KModInfo)) continue;
+        if (std::ranges::find(passedOver, key) != passedOver.end()) continue;
         out.WriteBlock(key.GetBytes());
         std::string value;
         const bool hasValue = node.Get(key, value);
@@ -34,7 +44,7 @@ void AppendTree(HBPosition node, SwapOStream& out, bool member) {
         if (hasValue) out.WriteBlock(value);
         const bool hasChildren = node.HasChildren(key);
         out << hasChildren;
-        if (hasChildren) AppendTree(node.At(key), out, false);
+        if (hasChildren) AppendTree(node.At(key), out);
     }
 }
 
@@ -44,7 +54,25 @@ std::string Digest(const SwapOStream& out) {
 
 std::string DigestOf(const DBCatalog& catalog, const HBAbstractKey& key) {
     SwapOStream out;
-    AppendTree(catalog.GetMemberPos(key), out, true);
+    AppendTree(catalog.GetMemberPos(key), out, kMemberBookkeeping);
+    return Digest(out);
+}
+
+/// What each step does: its record, but for the key of its data, and that data, but for who made it and when.
+/// Replacing steps with the same steps gives their data new keys, and so the same digest.
+std::string DigestOfSteps(TFScriptCatalog& scripts, const HBAbstractKey& key) {
+    TFScript script(scripts, key);
+    ScriptStepList steps(script);
+    SwapOStream out;
+    if (script.LoadScript(steps)) return {};
+    for (int index = 0; index < steps.GetCount(); ++index) {
+        const ScriptStep& step = steps[index];
+        const std::span<const uint8_t> reference = step.GetReferenceBytes();
+        out << step.GetSignedID() << step.GetExternalID() << step.GetFlags();
+        out.WriteBlock(std::string_view(reinterpret_cast<const char*>(reference.data()), reference.size()));
+        out << step.HasDataKey();
+        if (step.HasDataKey()) AppendTree(step.GetDataNode(steps), out, kStepBookkeeping);
+    }
     return Digest(out);
 }
 
@@ -88,6 +116,35 @@ void DescribeMembers(const Members& before, const Members& after, const ChangeTe
     }
 }
 
+/// Rights follow a script and not its name: a script that takes another's name takes none of its rights, and a
+/// privilege set that names the one grants them to the other.
+bool TookAnothersName(const auto& before, const HBAbstractKey& key, const unistring& name) {
+    return std::ranges::any_of(
+        before, [&](const auto& each) { return each.first != key && each.second.name.CaseInsensitiveEqual(name); });
+}
+
+template <class Scripts>
+void DescribeScripts(const Scripts& before, const Scripts& after, std::vector<unistring>& lines) {
+    for (const auto& [key, script] : after) {
+        const auto earlier = before.find(key);
+        if (script.fullAccess && (earlier == before.end() || !earlier->second.fullAccess))
+            lines.push_back(FormatLocalized(kHostScriptRunsWithFullAccess, {script.name}));
+    }
+    for (const auto& [key, script] : after) {
+        const auto earlier = before.find(key);
+        if (script.fullAccess && earlier != before.end() && earlier->second.fullAccess &&
+            earlier->second.steps != script.steps) {
+            lines.push_back(FormatLocalized(kHostScriptStepsChanged, {script.name}));
+        }
+    }
+    for (const auto& [key, script] : after) {
+        const auto earlier = before.find(key);
+        if (earlier == before.end() || earlier->second.name == script.name) continue;
+        if (TookAnothersName(before, key, script.name))
+            lines.push_back(FormatLocalized(kHostScriptTookName, {earlier->second.name, script.name}));
+    }
+}
+
 }  // namespace
 
 RightsSnapshot::RightsSnapshot(TFFileUser& file) {
@@ -102,9 +159,9 @@ RightsSnapshot::RightsSnapshot(TFFileUser& file) {
     mDefaultLogin = {accounts.GetMemberText(KName), Digest(login)};
     TFScriptCatalog& scripts = file.GetScriptCatalog();
     for (const HBAbstractKey& key : scripts.GetMemberKeys()) {
-        if (scripts.GetPrivateMemberFlags(key) & TFScript::kRunWithFullAccess) {
-            mScriptsWithFullAccess[key] = scripts.GetMemberName(key);
-        }
+        mScripts[key] = {scripts.GetMemberName(key),
+                         (scripts.GetPrivateMemberFlags(key) & TFScript::kRunWithFullAccess) != 0,
+                         DigestOfSteps(scripts, key)};
     }
 }
 
@@ -122,10 +179,7 @@ std::vector<unistring> RightsSnapshot::DescribeChanges(const RightsSnapshot& lat
         lines.push_back(login.name.empty() ? Localized(kHostDefaultLoginCleared)
                                            : FormatLocalized(kHostDefaultLoginChanged, {login.name}));
     }
-    for (const auto& [key, name] : later.mScriptsWithFullAccess) {
-        if (!mScriptsWithFullAccess.contains(key))
-            lines.push_back(FormatLocalized(kHostScriptRunsWithFullAccess, {name}));
-    }
+    DescribeScripts(mScripts, later.mScripts, lines);
     return lines;
 }
 

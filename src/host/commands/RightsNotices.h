@@ -18,14 +18,15 @@ class TFFileUser;
 
 /// Who may do what in a file, as a change of its schema can alter it: each account, privilege set, extended privilege
 /// and file access entry with a digest of all that it holds, the login that the file opens with when no account is
-/// given, and the scripts marked to run with full access.
+/// given, and each script's name, mark to run with full access and steps.
 class RightsSnapshot {
 public:
     explicit RightsSnapshot(TFFileUser& file);
 
     /// A line for each account, privilege set, extended privilege and file access entry that is new, changed or gone
-    /// in `later`, for a default login that `later` has anew, and for each script that runs with full access there and
-    /// did not before, in that order.
+    /// in `later`, for a default login that `later` has anew, for each script that runs with full access there and did
+    /// not before, for each other script that runs with full access in both and whose steps changed, and for each
+    /// script that `later` gives a name that another script had here, in that order.
     std::vector<unistring> DescribeChanges(const RightsSnapshot& later) const;
 
 private:
@@ -41,7 +42,13 @@ private:
     Members mFileAccess;
     /// The account's name, and a digest of the password that it is given.
     Member mDefaultLogin;
-    std::map<HBAbstractKey, unistring> mScriptsWithFullAccess;
+    struct Script {
+        unistring name;
+        bool fullAccess = false;
+        /// A digest of the steps and of what they keep beside them.
+        std::string steps;
+    };
+    std::map<HBAbstractKey, Script> mScripts;
 };
 
 /// Runs the change and, when it succeeds, sets `lines` to what it did to who may do what in the file, as
