@@ -1,5 +1,6 @@
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -110,6 +111,14 @@ Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser
     }
 }
 
+/// Whether a user who may read the file but not write it can use the command: it changes the file only as a script or a
+/// request asks, and such a change then fails as the file is read-only.
+bool MayReadOnly(Command command) {
+    constexpr Command kReaders[] = {Command::kExport,  Command::kRequest, Command::kRun,     Command::kEval,
+                                    Command::kScripts, Command::kCSS,     Command::kSaveXML, Command::kCopy};
+    return std::ranges::find(kReaders, command) != std::end(kReaders);
+}
+
 Error Perform(const Arguments& arguments, HostSession& session, unistring& output) {
     if (arguments.command == Command::kCreate) {
         if (arguments.from.IsEmpty()) return session.Create(arguments.file);
@@ -129,7 +138,8 @@ Error Perform(const Arguments& arguments, HostSession& session, unistring& outpu
         return PasteDocument(session, arguments.file, document, DocumentName(arguments));
     }
     std::shared_ptr<TFFileUser> file;
-    if (Error error = session.Open(arguments.file, file)) return error;
+    const DBOpenOptions options{.readOnlyIfUnwritable = MayReadOnly(arguments.command)};
+    if (Error error = session.Open(arguments.file, file, options)) return error;
     return PerformOnFile(arguments, session, *file, output);
 }
 

@@ -27,9 +27,9 @@ HostSession::~HostSession() {
     IAddonManager::DISPOSE(this);
 }
 
-Error HostSession::Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& file) {
+Error HostSession::Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& file, const DBOpenOptions& options) {
     FileUserPtr user;
-    const Error error = OpenFileUser(path, user);
+    const Error error = OpenFileUser(path, user, DBAuthenticationInfo::sEmptyInfo, options);
     file = std::static_pointer_cast<TFFileUser>(user);
     return HostError::About(StringId::kHostFileSubject, path.GetCommandLineFormat(), error);
 }

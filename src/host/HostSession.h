@@ -18,7 +18,7 @@ public:
     ~HostSession() override;
 
     /// Errors name the file.
-    Error Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& file);
+    Error Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& file, const DBOpenOptions& options = {});
     /// A new file, with a layout on its table. Never overwrites.
     Error Create(const UniversalPath& path);
     /// Recovers `damaged` into the new file `target`; when nothing of it can be read, `target` is made as Create makes

@@ -31,6 +31,8 @@ struct RecoverInfo;
 
 struct DBOpenOptions {
     bool readOnly = false;
+    /// Opens read-only, rather than failing with kFileReadOnly, a file that its user may read but not write.
+    bool readOnlyIfUnwritable = false;
     /// The file that refers to the one being opened. Relative paths start from its folder, and its credentials are
     /// tried as well.
     DBFileUser* referrer = nullptr;

@@ -88,8 +88,9 @@ DBError DBSession::OpenFileUser(const UniversalPath& path, FileUserPtr& file, co
     DBError error;
     if (!user) {
         std::shared_ptr<DBFile> shared;
-        error = DBFile::Open(located, options.readOnly, shared);
-        if (!error) error = MakeFileUser(*shared, options.readOnly, user);
+        const bool readOnly = options.readOnly || (options.readOnlyIfUnwritable && !FileHandle::CanWrite(located));
+        error = DBFile::Open(located, readOnly, shared);
+        if (!error) error = MakeFileUser(*shared, readOnly, user);
         if (!error) error = SignIn(user, credentials, options.referrer);
         if (!error) error = Finish(user, false);
         if (shared && !shared->IsHealthy()) error = DBFileError(Error::kFileDamaged, located);

@@ -375,7 +375,7 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
     const unistring name = path.GetCommandLineFormat();
     if (action == AddonAction::kList) {
         std::shared_ptr<TFFileUser> file;
-        if (Error error = session.Open(path, file)) return error;
+        if (Error error = session.Open(path, file, {.readOnlyIfUnwritable = true})) return error;
         ListAddons(session, *file, output);
         return {};
     }
@@ -384,6 +384,8 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
     UnpackedArchive archive;
     unistring installed = subject;
     std::vector<unistring> notes;
+    // A file that may not be changed is refused before an archive is unpacked.
+    if (Error error = StagedFile::CheckReplaceable(path)) return HostError::About(kHostFileSubject, name, error);
     if (action == AddonAction::kInstall && IsArchive(subject)) {
         if (Error error = archive.Unpack(subject)) {
             if (error == Error::kFileExists) {

@@ -181,12 +181,18 @@ Error StagedFile::Begin(const UniversalPath& target, Target existing) {
         if (existing == Target::kChecked) {
             if (Error error = File(target).Open(File::Permission::kReadWrite)) return error;
         } else {
+            if (Error error = CheckReplaceable(target)) return error;
             mTargetLock = std::make_unique<FileHandle>();
             if (Error error = mTargetLock->OpenLocked(UniversalPath::FromPosixPath(mTarget))) return error;
-            if (access(mTarget.c_str(), W_OK) != 0) return File::ErrorFromErrno(errno);
         }
     }
     return mFolder.Make(mTarget.parent_path());
+}
+
+Error StagedFile::CheckReplaceable(const UniversalPath& target) {
+    std::error_code ignored;
+    if (!fs::exists(target.GetPosixPath(), ignored) || FileHandle::CanWrite(target)) return {};
+    return DBFileError(Error::kFileReadOnly, target);
 }
 
 UniversalPath StagedFile::GetPath() const {

@@ -53,8 +53,12 @@ public:
     ~StagedFile();
 
     /// kFileInUse when another process, or this one, keeps the target open (with kLocked, through a short wait), and
-    /// kCannotCreateFile (kDiskFull on a full disk) when it cannot be replaced.
+    /// kCannotCreateFile (kDiskFull on a full disk) when it cannot be replaced; with kLocked, kFileReadOnly first when
+    /// CheckReplaceable fails.
     Error Begin(const UniversalPath& target, Target existing = Target::kChecked);
+    /// kFileReadOnly, naming the file, when the file exists and its user may not write it or its folder, so that a
+    /// change of it is refused before any work.
+    static Error CheckReplaceable(const UniversalPath& target);
     UniversalPath GetPath() const;
     /// Puts the file on the disk, gives it the target's name and puts that name on the disk too. The file keeps the
     /// permissions of the one that it replaces. A database that was made here is closed by then; a log that its closing

@@ -1,0 +1,113 @@
+"""A file that its user may read but not write: the commands that read it work and change nothing in it or beside it,
+and those that would change it say so before they start."""
+import hashlib
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+import tempfile
+
+import pytest
+
+from conftest import BUILD
+
+NOBODY = 65534
+
+pytestmark = pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("setpriv"),
+                                reason="running as a user without the right to write the file takes root and setpriv")
+
+
+def state(folder):
+    """Every name in the folder but the reader's home, with its contents, mode and time of change."""
+    def entry(path):
+        status = path.stat()
+        return path.name, status.st_mode, status.st_mtime_ns, hashlib.sha256(path.read_bytes()).hexdigest()
+    return sorted(entry(path) for path in pathlib.Path(folder).iterdir() if path.name != "home")
+
+
+class Reader:
+    """The program, run as a user who may read the folder of its files but write only its own home."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.home = folder / "home"
+        self.home.mkdir()
+        os.chown(self.home, NOBODY, NOBODY)
+        self.environment = {"PATH": os.environ["PATH"], "HOME": str(self.home), "TMPDIR": str(self.home), "TZ": "UTC"}
+
+    def __call__(self, *words, status=0):
+        command = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
+                   BUILD / "bin/tessaform", *words]
+        result = subprocess.run(command, cwd=self.folder, env=self.environment, encoding="utf-8",
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        assert result.returncode == status, result.stderr
+        return result
+
+
+@pytest.fixture
+def reader(tessaform, shop):
+    """A copy of the shop, made by root in a folder that others may read, and the program run by another user. The
+    temporary folders of the tests are root's alone."""
+    folder = pathlib.Path(tempfile.mkdtemp())
+    try:
+        folder.chmod(0o755)
+        tessaform("save-xml", shop, "shop.xml")
+        pathlib.Path("Shout.xml").write_text(tessaform("copy", shop, "scripts", "Shout").stdout)
+        for name in (shop, "shop.xml", "Shout.xml"):
+            shutil.copy(name, folder)
+        (folder / "rows.csv").write_text("Name\nZoe\n")
+        yield Reader(folder)
+    finally:
+        shutil.rmtree(folder)
+
+
+READS = [
+    (["eval", "shop.tfp12", "Get(FoundCount)", "--layout", "Customers"], lambda out, home: out == "3\n"),
+    (["scripts", "shop.tfp12"], lambda out, home: "Shout" in out.split()),
+    (["scripts", "shop.tfp12", "Shout"], lambda out, home: out.startswith("1. Exit Script")),
+    (["css", "shop.tfp12", "Customers"], lambda out, home: ".xwp-layout-container" in out),
+    (["copy", "shop.tfp12", "scripts", "Shout"], lambda out, home: "<TFObjectTransfer" in out),
+    (["run", "shop.tfp12", "Shout", "é"], lambda out, home: out == "É\n3\n"),
+    (["request", "shop.tfp12", json.dumps({"action": "read", "layouts": "Customers", "query": [{"City": "Helsinki"}]})],
+     lambda out, home: json.loads(out)["response"]["dataInfo"]["foundCount"] == 1),
+    (["export", "shop.tfp12", "home/names.csv", "--layout", "Customers", "--sort", "Name", "--field", "Name"],
+     lambda out, home: (home / "names.csv").read_text().split() == ["Name", '"Ada"', '"Grace"', '"Linus"']),
+    (["save-xml", "shop.tfp12", "home/saved.xml", "--records"],
+     lambda out, home: (home / "saved.xml").stat().st_size > 1000 and (home / "records_en.xml").exists()),
+]
+
+
+@pytest.mark.parametrize("mode", [0o644, 0o444], ids=oct)
+def test_a_user_who_may_only_read_the_file_reads_it_and_changes_nothing(reader, mode):
+    (reader.folder / "shop.tfp12").chmod(mode)
+    before = state(reader.folder)
+    for words, holds in READS:
+        out = reader(*words).stdout
+        assert holds(out, reader.home), (words, out)
+    assert state(reader.folder) == before
+
+
+def test_a_reader_reads_the_log_that_a_killed_process_left_and_leaves_it(reader):
+    (reader.folder / "people.csv").write_text("".join(f"{number},name {number}\n" for number in range(100)))
+    subprocess.run([BUILD / "tests/bin/leave_log", "shop.tfp12", "people.csv", "people"], cwd=reader.folder,
+                   env=reader.environment, check=True)
+    (reader.folder / "shop.tfp12-wal").chmod(0o644)
+    before = state(reader.folder)
+    assert reader("eval", "shop.tfp12", "Get(FoundCount)", "--layout", "people").stdout == "100\n"
+    assert state(reader.folder) == before
+
+
+@pytest.mark.parametrize("words", [
+    ["import", "shop.tfp12", "rows.csv"],
+    ["paste", "shop.tfp12", "Shout.xml"],
+    ["apply", "shop.tfp12", "shop.xml"],
+    ["addon", "install", "shop.tfp12", "home/absent.tfaddon"],
+    ["addon", "uninstall", "shop.tfp12", "Kit"],
+], ids=lambda words: " ".join(words[:2]))
+def test_a_change_of_a_file_that_may_only_be_read_is_refused_before_it_starts(reader, words):
+    before = state(reader.folder)
+    line = reader(*words, status=1).stderr.splitlines()[-1]
+    assert line == f'tessaform: File "{reader.folder / "shop.tfp12"}": The file is read-only (error 6)'
+    assert state(reader.folder) == before
+    assert os.listdir(reader.home) == []
