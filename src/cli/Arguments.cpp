@@ -263,6 +263,22 @@ void DeclareCommands(CLI::App& program, Arguments& arguments) {
     DeclareAddon(program, arguments);
 }
 
+/// Where a word stands in place of a command that the program, or a command of commands, requires: what to say of it.
+std::optional<std::string> DescribeUnknownCommand(CLI::App& program) {
+    CLI::App* app = &program;
+    std::string path = program.get_name();
+    while (!app->get_subcommands().empty()) {
+        app = app->get_subcommands().front();
+        path += " " + app->get_name();
+    }
+    if (app->get_require_subcommand_min() == 0) return std::nullopt;
+    for (const std::string& word : program.remaining(true)) {
+        if (word.starts_with("-")) continue;
+        return "\"" + word + "\" is not a command" + (app == &program ? "" : " of " + path);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<ExitStatus> Arguments::Parse(int count, const char* const* words) {
@@ -293,6 +309,10 @@ std::optional<ExitStatus> Arguments::Parse(int count, const char* const* words) 
             throw CLI::RequiredError("SOURCE or --odbc");
         }
     } catch (const CLI::ParseError& error) {
+        if (const std::optional<std::string> unknown = DescribeUnknownCommand(program)) {
+            program.exit(CLI::ExtrasError(*unknown, CLI::ExitCodes::ExtrasError));
+            return kWrongUsage;
+        }
         return program.exit(error) == 0 ? kSuccess : kWrongUsage;
     }
     return std::nullopt;

@@ -26,6 +26,15 @@ def test_wrong_usage(tessaform, line):
     assert result.stderr and not result.stdout
 
 
+@pytest.mark.parametrize("line, word", [("frobnicate x", '"frobnicate" is not a command'),
+                                        ("--account a shred db.tfp12", '"shred" is not a command'),
+                                        ("addon frob db.tfp12", '"frob" is not a command of tessaform addon')])
+def test_a_word_in_place_of_a_command_is_named(tessaform, line, word):
+    before = sorted(os.listdir())
+    assert tessaform(*line.split(), status=2).stderr.splitlines()[0] == word
+    assert sorted(os.listdir()) == before
+
+
 def test_files_that_cannot_be_made_or_opened(tessaform):
     pathlib.Path("text.tfp12").write_text("no database")
     assert "db.tfp12" in tessaform("create", "db.tfp12", status=1).stderr
