@@ -54,16 +54,17 @@ def entries_left():
 
 def on_small_disk(tessaform, size, file, words):
     """Runs the command on a copy of the file, where there is one, on a disk of that many bytes, mounted for it alone.
-    Gives its exit status and the last line of its errors; the file that it left is copied back as left.tfp12, and the
-    names on the disk are listed in entries.txt."""
+    Gives its exit status and the last line of its errors; the file that it left is copied back as left.tfp12, with
+    a log that its closing could not bring into it, and the names on the disk are listed in entries.txt."""
     script = """
         size=$1 file=$2; shift 2
-        rm -f left.tfp12 && mkdir -p disk && mount -t tmpfs -o size="$size" tmpfs disk || exit 90
+        rm -f left.tfp12 left.tfp12-wal && mkdir -p disk && mount -t tmpfs -o size="$size" tmpfs disk || exit 90
         if [ -e "$file" ]; then cp "$file" disk/ || exit 90; fi
         cd disk || exit 90
         "$@" 2>../errors.txt
         echo $? >../status.txt
         if [ -e "$file" ]; then cp "$file" ../left.tfp12; fi
+        if [ -e "$file-wal" ]; then cp "$file-wal" ../left.tfp12-wal; fi
         ls -A >../entries.txt
     """
     program = [str(BUILD / "bin/tessaform"), *words]
@@ -209,3 +210,23 @@ def test_a_paste_and_an_import_at_once_each_do_all_or_find_the_file_in_use(tessa
     rows = tessaform.rows(large, "large")[1:]
     assert [row[0] for row in rows] == [str(number) for number in range(600_000 if imported == 0 else 300_000)]
     assert integrity(large) == "ok"
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="mounting a small disk takes root")
+def test_a_full_disk_is_named_by_the_file_on_it_not_by_the_file_that_is_read(tessaform):
+    write_rows("rows.csv", range(20_000))
+    source = str(pathlib.Path("rows.csv").absolute())
+    # The database's disk fills as the rows come in, while the source lies on the larger disk.
+    status, error = on_small_disk(tessaform, pathlib.Path("db.tfp12").stat().st_size + 16 * PAGE, "db.tfp12",
+                                  ["import", "db.tfp12", source, "--table", "people", "--no-header"])
+    assert status == 1 and error.endswith("(error 809)") and "rows.csv" not in error, error
+    assert error.startswith('tessaform: File "') and '/disk/db.tfp12"' in error, error
+    # The log that the closing could not bring into the file is read with it.
+    with contextlib.closing(sqlite3.connect("left.tfp12")) as database:
+        assert database.execute("pragma integrity_check").fetchone()[0] == "ok"
+    # A recovery reads the file on the larger disk, and its new file fills the small one.
+    tessaform("import", "db.tfp12", source, "--table", "people", "--no-header")
+    status, error = on_small_disk(tessaform, pathlib.Path("db.tfp12").stat().st_size // 3, "new.tfp12",
+                                  ["recover", str(pathlib.Path("db.tfp12").absolute()), "new.tfp12"])
+    assert status == 1 and error.endswith("(error 809)") and '/disk/new.tfp12"' in error, error
+    assert entries_left() == []

@@ -117,9 +117,10 @@ Error RecoverDatabase(HostSession& session, const UniversalPath& damaged, const 
     ProblemLog log(session);
     RecoverInfo info(log);
     Task task;
-    const UniversalPath& culprit = target.Exists() ? target : damaged;
     if (Error error = session.Recover(damaged, target, task, info)) {
-        return HostError::About(kHostFileSubject, culprit.GetCommandLineFormat(), error);
+        // The damaged file is only read, so that a write that fails is the new file's.
+        const bool written = error == Error::kDiskFull || error == Error::kCannotCreateFile || target.Exists();
+        return HostError::About(kHostFileSubject, (written ? target : damaged).GetCommandLineFormat(), error);
     }
     const auto count = [](uint64_t number) { return unistring::NumToString(number); };
     session.Notify(FormatLocalized(kHostRecoverySummary, {target.GetCommandLineFormat(), count(info.copiedRows),

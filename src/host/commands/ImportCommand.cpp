@@ -3,6 +3,7 @@
 #include "basekit/io/File.h"
 #include "basekit/text/Unicode.h"
 #include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/file/DBFile.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/impexp/import/ImportError.h"
@@ -251,6 +252,10 @@ Error ImportCommand::Run(HostSession& session, TFFileUser& file) const {
     if (const Error shown = session.TakeShownError(); shown && (!error || error == ImportError::kIncomplete))
         error = shown;
 
+    // The database's disk is full whatever the source, which only is read.
+    if (const DBFile* storage = file.GetFile(); storage && storage->HasRunOutOfSpace()) {
+        return HostError::About(kHostFileSubject, file.GetPath().GetCommandLineFormat(), Error::kDiskFull);
+    }
     if (!dataSource.empty()) return HostError::About(kHostDataSourceSubject, dataSource, error);
     if (error == Error::kWorksheetMissing && !sheet.empty()) return HostError::About(kHostSheetSubject, sheet, error);
     const unistring name = source.GetCommandLineFormat();
