@@ -106,3 +106,48 @@ def test_comments_in_a_workbook_cost_next_to_no_memory(tessaform):
     assert plain[0] == noted[0] == 0
     assert noted[1] < plain[1] + (64 << 20), (plain, noted)
     assert tessaform.rows("db.tfp12", "noted") == tessaform.rows("db.tfp12", "plain") == [["Item"], ["Tea"]]
+
+
+def workbook(path, sheet_data, strings=None):
+    """A package of one sheet whose data and shared strings are written as given."""
+    relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    parts = {
+        "xl/workbook.xml": f'<workbook xmlns:r="{relationships}"><sheets><sheet name="S" r:id="rId1"/></sheets>'
+                           "</workbook>",
+        "xl/_rels/workbook.xml.rels": f'<Relationships><Relationship Id="rId1" Type="{relationships}/worksheet" '
+                                      'Target="worksheets/sheet1.xml"/></Relationships>',
+        "xl/styles.xml": '<styleSheet><cellXfs><xf numFmtId="0"/></cellXfs></styleSheet>',
+        "xl/worksheets/sheet1.xml": f"<worksheet><sheetData>{sheet_data}</sheetData></worksheet>",
+    }
+    if strings is not None:
+        parts["xl/sharedStrings.xml"] = strings
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as package:
+        for name, text in parts.items():
+            package.writestr(name, text)
+
+
+def test_a_cell_that_names_a_shared_string_that_is_not_there_comes_in_empty_and_is_named(tessaform):
+    cells = "".join(f'<c r="{column}2" t="s"><v>{index}</v></c>'
+                    for column, index in zip("ABCD", ["1", "x", "18446744073709551616", "-1"]))
+    workbook("strings.xlsx", f'<row r="1"><c r="A1"><v>a</v></c></row><row r="2">{cells}</row>',
+             "<sst><si><t>zero</t></si><si><t>one</t></si></sst>")
+    notices = tessaform("import", "db.tfp12", "strings.xlsx", "--no-header", "--table", "strings",
+                        status=1).stderr.splitlines()
+    assert notices[:4] == [
+        'Cell B2 names the shared string "x", which the workbook does not have, and comes in empty',
+        'Cell C2 names the shared string "18446744073709551616", which the workbook does not have, and comes in empty',
+        'Cell D2 names the shared string "-1", which the workbook does not have, and comes in empty',
+        'Imported 2 records into "strings"']
+    assert notices[4] == "0 records and 3 values were refused" and notices[-1].endswith("(error 729)")
+    assert tessaform.rows("db.tfp12", "strings", "--no-header") == [["a", "", "", ""], ["one", "", "", ""]]
+
+
+def test_a_cell_or_row_past_the_largest_sheet_fails_the_import_at_once_and_makes_no_table(tessaform):
+    for name, data, what in [
+        ("row", '<row r="1048577"><c r="XFD1048577"><v>2</v></c></row>', "Row 1048577"),
+        ("cell", '<row r="1"><c r="XFE1"><v>2</v></c></row>', "Cell XFE1"),
+    ]:
+        workbook(f"{name}.xlsx", '<row r="1"><c r="A1"><v>1</v></c></row>' + data)
+        line = tessaform.fails("import", "db.tfp12", f"{name}.xlsx", "--table", name, code=2048, naming=name)
+        assert what in line
+        tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", name, code=105, naming=name)

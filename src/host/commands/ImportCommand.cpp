@@ -138,6 +138,11 @@ protected:
     void DoSummary(const unistring&, int64_t imported, int64_t failed, int64_t fieldErrors) override {
         using namespace StringId;
         const auto count = [](int64_t number) { return unistring::NumToString(number); };
+        const TFImportTranslator& reader = *GetReader();
+        for (const unistring& notice : reader.GetNotices()) mSession.Notify(notice);
+        if (const int64_t untold = reader.GetUntoldNoticeCount(); untold > 0) {
+            mSession.Notify(FormatLocalized(kHostUntoldNotices, {count(untold)}));
+        }
         mSession.Notify(FormatLocalized(kHostImportSummary, {count(imported), mTableName}));
         if (failed > 0 || fieldErrors > 0) {
             mSession.Notify(FormatLocalized(kHostRefusedSummary, {count(failed), count(fieldErrors)}));

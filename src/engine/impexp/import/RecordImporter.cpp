@@ -138,6 +138,7 @@ Error RecordImporter::Run(Task& task) {
     }
     if (mOwnTransaction) error.KeepFirst(mTransaction.Sync());
     mCounts.failed += mReader.GetRefusedCount();
+    mCounts.fieldErrors += mReader.GetRefusedValueCount();
     task.End();
 
     if (!mOwnTransaction && !mWindow.GetRecordCursor().IsOnRecord()) mWindow.GetRecordCursor().Get(1);

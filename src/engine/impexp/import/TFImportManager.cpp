@@ -398,7 +398,7 @@ Error TFImportManager::DoImportOperation(bool showSummary) {
         DoSummary(mNewTable ? GetTargetFile().GetTableAliasCatalog().GetMemberName(table) : unistring(), imported,
                   failed, fieldErrors);
     }
-    if (!error && (failed > 0 || fieldErrors > 0)) error = ImportError::kIncomplete;
+    if (!error && (failed > 0 || fieldErrors > 0 || mReader->HasNotices())) error = ImportError::kIncomplete;
     if (mTransactionOpen && (error == Error::kCannotCreateRecords || error == ImportError::kIncomplete)) {
         GetScriptRuntime().SetTransactionError(error);
     }

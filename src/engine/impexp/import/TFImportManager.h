@@ -73,7 +73,7 @@ protected:
     virtual Error SpecifyMapping() { return {}; }
     /// Makes the table for the reader's columns, and gives its occurrence. By default kTableMissing.
     virtual Error ImportAsNewTable(HBSerialKey<>& table);
-    /// `tableName` is that of a new table, else empty.
+    /// `tableName` is that of a new table, else empty. The reader's notices tell what else the user is to know.
     virtual void DoSummary(const unistring& /*tableName*/, int64_t /*imported*/, int64_t /*failed*/,
                            int64_t /*fieldErrors*/) {}
     virtual std::unique_ptr<TFImportTranslatorService> CreateImportTranslatorService();

@@ -55,6 +55,26 @@ bool TFImportTranslator::RestartFile(bool) {
     return true;
 }
 
+void TFImportTranslator::RestartData() {
+    mRecordNumber = 0;
+    mRefusedValueCount = 0;
+    mNotices.clear();
+    mUntoldNotices = 0;
+}
+
+void TFImportTranslator::AddNotice(unistring notice) {
+    if (mNotices.size() < kNoticesKept) {
+        mNotices.push_back(std::move(notice));
+    } else {
+        ++mUntoldNotices;
+    }
+}
+
+void TFImportTranslator::RefuseValue(unistring notice) {
+    ++mRefusedValueCount;
+    AddNotice(std::move(notice));
+}
+
 // Reading
 
 bool TFImportTranslator::GetNextRecord() {

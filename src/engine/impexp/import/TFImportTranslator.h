@@ -64,8 +64,8 @@ public:
     bool SpecifyFirstRowIsData();
     /// Reads the header again: the column count and, with `loadNames`, the names.
     virtual bool RestartFile(bool loadNames);
-    /// Goes back before the first record. A row of names counts as a record.
-    virtual void RestartData() { mRecordNumber = 0; }
+    /// Goes back before the first record. A row of names counts as a record. Forgets the notices and refused values.
+    virtual void RestartData();
 
     // Reading. Overrides call the first three to move the cursor; those always answer false.
 
@@ -97,6 +97,13 @@ public:
     int64_t GetRecordCount() const { return mRecordCount; }
     /// The records that were passed over since RestartData, because they are damaged or missing.
     int64_t GetRefusedCount() const { return mRefusedCount; }
+    /// The values of the source that did not come in as it holds them since RestartData, each told of in a notice.
+    int64_t GetRefusedValueCount() const { return mRefusedValueCount; }
+    /// What the user is to be told of the source since RestartData, beyond errors: the first few notices, in order,
+    /// and how many more there were. An import that has any is incomplete.
+    const std::vector<unistring>& GetNotices() const { return mNotices; }
+    int64_t GetUntoldNoticeCount() const { return mUntoldNotices; }
+    bool HasNotices() const { return !mNotices.empty(); }
     /// The most that a preview offers. It does not limit an import.
     virtual int64_t GetMaxNumOfRecords() const { return INT64_MAX; }
     int GetColumnCount() const { return mColumnCount; }
@@ -147,6 +154,9 @@ protected:
     bool StepSuppressesDialogs() const;
     /// Has the session show an error that does not end the import.
     void Report(const Error& error) const;
+    void AddNotice(unistring notice);
+    /// Counts a value that the source holds but that cannot come in as it stands, and tells why.
+    void RefuseValue(unistring notice);
 
     TFTranslationProfile* const mProfile;
     const UniversalPath* mTargetPath = nullptr;
@@ -157,6 +167,7 @@ protected:
 
     int64_t mRecordCount = kUnknownCount;
     int64_t mRefusedCount = 0;
+    int64_t mRefusedValueCount = 0;
     int mColumnCount = 0;
     std::vector<unistring> mColumnNames;
     /// Columns without an entry are text.
@@ -186,8 +197,13 @@ private:
     /// Reads the first repetition of a column that lies ahead.
     bool AdvanceToColumn(int column, DBData& value);
 
+    /// The notices that are kept; those beyond are only counted.
+    static constexpr size_t kNoticesKept = 20;
+
     TFImportTranslatorService* mService = nullptr;
     Error mError;
+    std::vector<unistring> mNotices;
+    int64_t mUntoldNotices = 0;
     std::vector<CachedValues> mCache;
     bool mRecordCached = false;
 };

@@ -233,7 +233,8 @@ bool Excel2007FileParser::GetNextRecord() {
     }
 }
 
-bool Excel2007FileParser::GetNextField(DBData& value) {
+bool Excel2007FileParser::GetNextField(DBData& value, std::optional<RangeParser::MissingString>* missing) {
+    if (missing) missing->reset();
     if (!mRange) return false;
     try {
         if (mRange->GetCurrentField() >= mRange->GetNumberOfFields()) return false;
@@ -246,6 +247,7 @@ bool Excel2007FileParser::GetNextField(DBData& value) {
         }
         FillDBData(value, cell);
         KeepDateOrTime(value, column);
+        if (missing) *missing = std::move(cell.missingString);
         return true;
     } catch (const ooxml::xl::reader::SheetUnreadable&) {
         // Rows that waited in the temporary file and cannot be read back: the import must not go on without them.

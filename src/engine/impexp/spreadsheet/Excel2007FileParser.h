@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -53,7 +54,8 @@ public:
     int GetSheetCount() const;
 
     bool GetNextRecord();
-    bool GetNextField(DBData& value);
+    /// `missing`, when given, tells of a cell that names a shared string that the workbook does not have.
+    bool GetNextField(DBData& value, std::optional<ooxml::RangeParser::MissingString>* missing = nullptr);
     void GetWorksheetName(unistring& name) const;
     void GetNamedRangeName(unistring& name) const;
     bool isEpoch1904() const { return mFileInfo.epoch1904; }

@@ -4,6 +4,7 @@
 
 #include "basekit/core/ErrorString.h"
 #include "basekit/io/FindFile.h"
+#include "basekit/text/Unicode.h"
 #include "basekit/thread/Task.h"
 #include "datacore/file/DBFileUser.h"
 #include "engine/impexp/spec/TFExcelProfile.h"
@@ -30,6 +31,23 @@ ErrorString SheetTooLargeError() {
     return ErrorString(Error::kWorkbookUnreadable, FormatLocalized(StringId::kImportSheetTooLarge,
                                                                    {unistring::NumToString(int64_t(kMaxSheetRows)),
                                                                     unistring::NumToString(int64_t(kMaxSheetCells))}));
+}
+
+/// Why a sheet with a cell or a row past the largest sheet is refused.
+ErrorString BeyondSheetError(const ooxml::xl::reader::CellBeyondSheet& beyond) {
+    constexpr size_t kReferenceShown = 40;
+    unistring reference = unistring::FromUTF8(beyond.reference());
+    Unicode::TruncateGraphemes(reference, kReferenceShown, Unicode::Truncation::kEllipsis);
+    return ErrorString(Error::kWorkbookUnreadable, FormatLocalized(beyond.isRow() ? StringId::kImportRowBeyondSheet
+                                                                                  : StringId::kImportCellBeyondSheet,
+                                                                   {reference}));
+}
+
+/// What the user is told of a cell that names a shared string that the workbook does not have.
+unistring MissingStringNotice(const ooxml::RangeParser::MissingString& missing) {
+    unistring text = unistring::FromUTF8(missing.text);
+    if (missing.text.size() >= ooxml::xl::reader::kMissingStringTextKept) text += u"…";
+    return FormatLocalized(StringId::kImportMissingSharedString, {unistring::FromUTF8(missing.reference), text});
 }
 
 /// The first entry named `name`, or -1.
@@ -159,6 +177,8 @@ bool TFImportExcel2007::CountRange() {
         return Fail(Error::kOutOfMemory);
     } catch (const ooxml::xl::reader::SheetTooLarge&) {
         return Fail(SheetTooLargeError());
+    } catch (const ooxml::xl::reader::CellBeyondSheet& beyond) {
+        return Fail(BeyondSheetError(beyond));
     } catch (...) {
         // The sheet is read on its first use, and may turn out to be damaged.
         return Fail(Error::kWorkbookUnreadable);
@@ -208,6 +228,8 @@ bool TFImportExcel2007::StoreSelection(TFExcelProfile& profile, const Selection&
         return Fail(Error::kOutOfMemory);
     } catch (const ooxml::xl::reader::SheetTooLarge&) {
         return Fail(SheetTooLargeError());
+    } catch (const ooxml::xl::reader::CellBeyondSheet& beyond) {
+        return Fail(BeyondSheetError(beyond));
     } catch (...) {
         return Fail(Error::kWorkbookUnreadable);
     }
@@ -241,6 +263,8 @@ bool TFImportExcel2007::RestartFile(bool loadNames) {
         return Fail(Error::kOutOfMemory);
     } catch (const ooxml::xl::reader::SheetTooLarge&) {
         return Fail(SheetTooLargeError());
+    } catch (const ooxml::xl::reader::CellBeyondSheet& beyond) {
+        return Fail(BeyondSheetError(beyond));
     } catch (...) {
         return Fail(Error::kFileNotOpen);
     }
@@ -270,9 +294,14 @@ bool TFImportExcel2007::GetNextField(DBData* value) {
     if (HasFailed()) return false;
     TFImportTranslator::GetNextField(nullptr);
     try {
-        return mParser.GetNextField(value ? *value : mScratch);
+        std::optional<ooxml::RangeParser::MissingString> missing;
+        const bool read = mParser.GetNextField(value ? *value : mScratch, &missing);
+        if (missing) RefuseValue(MissingStringNotice(*missing));
+        return read;
     } catch (const ooxml::xl::reader::SheetTooLarge&) {
         return Fail(SheetTooLargeError());
+    } catch (const ooxml::xl::reader::CellBeyondSheet& beyond) {
+        return Fail(BeyondSheetError(beyond));
     } catch (const ooxml::xl::reader::SheetUnreadable&) {
         return Fail(Error::kWorkbookUnreadable);
     }

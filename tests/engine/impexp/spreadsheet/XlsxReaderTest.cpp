@@ -22,7 +22,8 @@ using namespace ooxml;
 namespace support = Zelto::Test;
 using Rows = std::vector<std::vector<std::string>>;
 
-/// Every cell of the range as "value:type", walked as the import walks it.
+/// Every cell of the range as "value:type", walked as the import walks it; a cell that names a shared string that is
+/// not there as "missing REFERENCE=TEXT:type".
 Rows Cells(RangeParser& range) {
     Rows rows;
     range.Restart();
@@ -31,7 +32,10 @@ Rows Cells(RangeParser& range) {
         auto& row = rows.emplace_back();
         while (range.HasMoreFields()) {
             const RangeParser::CellInfo cell = range.GetNextField();
-            row.push_back(cell.value + ":" + std::to_string(cell.type));
+            const std::string value = cell.missingString
+                                          ? "missing " + cell.missingString->reference + "=" + cell.missingString->text
+                                          : cell.value;
+            row.push_back(value + ":" + std::to_string(cell.type));
         }
     }
     return rows;
@@ -317,11 +321,16 @@ TEST_F(XlsxReaderTest, ReadsCellsWithTheirFormatsAndStrings) {
                          R"(<row r="2"><c r="A2" s="1"><v>0.25</v></c><c r="B2"><v>42</v></c><c r="C2"><v>abc</v></c>)"
                          R"(<c r="D2" s="2"><v>45351</v></c></row>)"
                          R"(<row r="3"><c r="B3" s="3"><v>45351.5</v></c><c r="C3" t="s"><v>2</v></c></row>)"
+                         R"(<row r="4"><c r="A4" t="s"><v>x</v></c><c r="B4" t="s"><v>18446744073709551616</v></c>)"
+                         R"(<c r="C4" t="s"><v> 1 </v></c><c r="D4" t="s"><v>4</v></c></row>)"
                          R"(</sheetData></worksheet>)",
                          strings),
-              (Rows{{"three\r\rend:1", "Hello World:1", ":1", ":1"},
+              // A cell that names no string of the table, by an index past it, negative, past 64 bits or no number
+              // at all, takes no other's text.
+              (Rows{{"three\r\rend:1", "Hello World:1", "missing C1=99:1", "missing D1=-1:1"},
                     {"0.25:2", "42:2", "abc:1", "45351:4"},
-                    {":1", "45351.5:5", ":1", ":1"}}));
+                    {":1", "45351.5:5", ":1", ":1"},
+                    {"missing A4=x:1", "missing B4=18446744073709551616:1", "Hello World:1", "missing D4=4:1"}}));
 
     // Without a stated dimension the extent is worked out from the rows.
     EXPECT_EQ(SheetCells(R"(<worksheet><sheetData><row r="2"><c r="B2"><v>b</v></c></row>)"
@@ -455,9 +464,9 @@ TEST_F(XlsxReaderTest, ClipsARangeToTheLargestSheetAndToItsCells) {
         return support::OneSheet(std::string("<worksheet><dimension ref=\"") + dimension + "\"/><sheetData>" + rows +
                                  "</sheetData></worksheet>");
     };
-    // A cell far beyond the largest sheet is read, but the walk ends at its edge.
+    // A dimension far beyond the largest sheet is a hint that is clipped to it, with a cell at its last row and column.
     ExcelParser book(Write(sheet("A1:ZZZZZZ99999999999999", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"
-                                                            R"(<row r="99999999999999"><c r="ZZZZZZ99999999999999">)"
+                                                            R"(<row r="1048576"><c r="XFD1048576">)"
                                                             R"(<v>2</v></c></row>)")),
                      "", mFactory, nullptr);
     const auto range = book.SelectSheet(0);
@@ -475,6 +484,43 @@ TEST_F(XlsxReaderTest, ClipsARangeToTheLargestSheetAndToItsCells) {
     EXPECT_THAT(used->GetColumnNames(), ElementsAre("B", "C", "D"));
     ExcelParser empty(Write(sheet("A1:XFD1048576", "")), "", mFactory, nullptr);
     EXPECT_EQ(empty.SelectSheet(0)->GetNumberOfRows(), 1u);
+}
+
+TEST_F(XlsxReaderTest, ACellOrRowPastTheLargestSheetRefusesTheSheetAtOnce) {
+    // Each after a cell that reads and before one that would; the sheet was walked as a million empty records of as
+    // many fields as the largest sheet has.
+    const std::string after = R"(<row r="6"><c r="A6"><v>1</v></c></row>)";
+    const struct {
+        const char* row;
+        const char* cell;
+        const char* reference;
+        bool isRow;
+    } cases[] = {
+        {"1048577", "A1048577", "1048577", true},
+        {"99999999999999999999999", "A5", "99999999999999999999999", true},
+        {"-1", "A5", "-1", true},
+        {"5", "XFE5", "XFE5", false},
+        {"5", "A1048577", "A1048577", false},
+        {"5", "ZZZZZZZZZZZZZZZZZZZZ99999999999999999999999", "ZZZZZZZZZZZZZZZZZZZZ99999999999999999999999", false},
+    };
+    for (const auto& [row, cell, reference, isRow] : cases) {
+        const std::string path = Write(support::OneSheet(
+            std::string(R"(<worksheet><sheetData><row r="1"><c r="A1"><v>1</v></c></row><row r=")") + row +
+            R"("><c r=")" + cell + R"("><v>2</v></c></row>)" + after + "</sheetData></worksheet>"));
+        for (bool events : {true, false}) {
+            support::CountingFactory factory(mFactory, events);
+            ExcelParser book(path, "", factory, nullptr);
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                try {
+                    book.SelectSheet(0);
+                    ADD_FAILURE() << cell << events;
+                } catch (const xl::reader::CellBeyondSheet& beyond) {
+                    EXPECT_EQ(beyond.reference(), reference) << events;
+                    EXPECT_EQ(beyond.isRow(), isRow) << reference << events;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(XlsxReaderTest, AWorksheetThatCannotBeReadFailsOnce) {

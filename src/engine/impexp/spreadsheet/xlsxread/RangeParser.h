@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,18 @@ namespace Zelto::ooxml {
 /// if it has not happened yet, may throw what the sheet reader throws.
 class RangeParser {
 public:
+    /// A cell that names a shared string that the workbook does not have.
+    struct MissingString {
+        /// The cell's reference (B7).
+        std::string reference;
+        /// The text by which it names the string, cut to a few bytes.
+        std::string text;
+    };
     struct CellInfo {
         std::string value;
         int32_t type = 0;  ///< A `ooxml::parser::DataType`.
+        /// Set for a cell that names a shared string that is not there; its value is then empty.
+        std::optional<MissingString> missingString{};
     };
 
     virtual ~RangeParser() = default;

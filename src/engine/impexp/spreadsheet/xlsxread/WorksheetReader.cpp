@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <limits>
 #include <new>
 #include <span>
@@ -91,11 +92,37 @@ Entry& PlaceByColumn(std::vector<Entry>& cells, uint64_t column) {
 }
 
 // A stored row is its cell count and then, for each cell by column: the column less that of the cell before, the
-// format's number, and the value: a shared string's index times 2 plus 1, or a text's length times 2 and its bytes.
-// Each number takes a byte for values below 128.
+// format's number, and the value: a shared string's index times 2 plus 1, or a text's length times 4 and its bytes,
+// plus 2 for the text by which a cell names a shared string that is not there. Each number takes a byte for values
+// below 128.
+constexpr uint64_t kSharedMark = 1;
+constexpr uint64_t kMissingStringMark = 2;
 /// The formats of the styles below this index are kept by index: as many as a style sheet holds.
 constexpr uint32_t kStylesKept = 65536;
 constexpr uint32_t kNoFormat = 4294967295;
+
+constexpr std::string_view kXMLSpace = " \t\r\n";
+
+/// The shared string that a cell's value names, when the table has it: a whole decimal number, perhaps set in white
+/// space, below the count. A sign, any other character, or a number past 64 bits names none.
+std::optional<size_t> ReadStringIndex(std::string_view text, size_t count) {
+    const size_t first = text.find_first_not_of(kXMLSpace);
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(kXMLSpace) - first + 1);
+    uint64_t index = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (error != std::errc() || stop != text.data() + text.size() || index >= count) return std::nullopt;
+    return static_cast<size_t>(index);
+}
+
+/// Whether a row's number, as the part writes it and as it reads, names a row past the largest sheet. A number too
+/// large for 64 bits reads as 0.
+bool IsRowBeyondSheet(std::string_view written, uint64_t number) {
+    if (number > xl::kMaxSheetRows) return true;
+    if (number != 0) return false;
+    return written.find_first_of("123456789") != std::string_view::npos &&
+           written.find_first_not_of("0123456789+ \t\r\n") == std::string_view::npos;
+}
 
 /// The two numbers of a row's `spans`, "first:last"; false without a ":".
 bool ReadSpans(const std::string& spans, uint64_t& first, uint64_t& last) {
@@ -115,8 +142,9 @@ const Cell& Cell::defaultCell() {
     return cell;
 }
 
-void Row::addCell(uint64_t column, std::string_view format, std::string_view value) {
+void Row::addCell(uint64_t column, std::string_view format, std::string_view value, bool missingString) {
     Entry& place = PlaceByColumn(mCells, column);
+    place.missingString = missingString;
     place.formatOffset = placeFormat(format);
     place.formatLength = static_cast<uint32_t>(format.size());
     place.valueOffset = static_cast<uint32_t>(mText.size());
@@ -152,13 +180,22 @@ void Row::shrinkToFit() {
 Cell Row::cellAt(uint64_t column) const {
     const auto found = std::ranges::lower_bound(mCells, column, {}, &Entry::column);
     if (found == mCells.end() || found->column != column) return Cell::defaultCell();
-    return {textAt(found->formatOffset, found->formatLength), textAt(found->valueOffset, found->valueLength)};
+    return {textAt(found->formatOffset, found->formatLength), textAt(found->valueOffset, found->valueLength),
+            found->missingString};
 }
 
 void RowCells::addText(uint64_t column, uint32_t format, std::string_view text) {
+    addText(column, format, text, Kind::kText);
+}
+
+void RowCells::addMissingString(uint64_t column, uint32_t format, std::string_view text) {
+    addText(column, format, text.substr(0, kMissingStringTextKept), Kind::kMissingString);
+}
+
+void RowCells::addText(uint64_t column, uint32_t format, std::string_view text, Kind kind) {
     Entry& cell = place(column);
     cell.format = format;
-    cell.shared = false;
+    cell.kind = kind;
     cell.value = mText.size();
     cell.length = static_cast<uint32_t>(text.size());
     mText += text;
@@ -167,7 +204,7 @@ void RowCells::addText(uint64_t column, uint32_t format, std::string_view text) 
 void RowCells::addShared(uint64_t column, uint32_t format, uint64_t index) {
     Entry& cell = place(column);
     cell.format = format;
-    cell.shared = true;
+    cell.kind = Kind::kShared;
     cell.value = index;
     cell.length = 0;
 }
@@ -192,8 +229,19 @@ Sheet::Sheet(fs::File file, const parser::Strings& strings, const parser::Styles
       mStore(static_cast<size_t>(std::min<uint64_t>(limits.heldBytes, std::numeric_limits<size_t>::max()))),
       mLeastColumn(kNoLeast) {}
 
+void Sheet::throwIfBeyondLimits() {
+    if (isWithinLimits()) return;
+    purgeTable();
+    if (mBeyondSheet) throw *mBeyondSheet;
+    throw SheetTooLarge();
+}
+
+void Sheet::refuseBeyondSheet(std::string reference, bool isRow) {
+    if (!mBeyondSheet) mBeyondSheet.emplace(std::move(reference), isRow);
+}
+
 void Sheet::initializeSheetFromDOM() {
-    if (mTooLarge) throw SheetTooLarge();
+    if (!isWithinLimits()) throwIfBeyondLimits();
     if (mUnreadable) throw SheetUnreadable();
     if (mDimensionKnown && mLoaded) return;
     // A stopped import reads nothing more; without this each later cell would parse the part again.
@@ -202,10 +250,7 @@ void Sheet::initializeSheetFromDOM() {
     bool canceled = false;
     const bool finished = SheetReader::LoadTable(*this, canceled);
     if (canceled) return;
-    if (mTooLarge) {
-        purgeTable();
-        throw SheetTooLarge();
-    }
+    throwIfBeyondLimits();
     if (finished) {
         if (mLoaded && !mStrings.damaged()) return;
         // The part is missing or not well-formed. It is not read again, and the rows read so far do not count.
@@ -219,16 +264,15 @@ void Sheet::initializeSheetFromDOM() {
         const xmlparser::Node root = parser.getDocumentRootNode();
         readDimension(root);
         loadTable(root.getNamedElement("sheetData"));
-        if (mTooLarge) {
-            purgeTable();
-            throw SheetTooLarge();
-        }
+        throwIfBeyondLimits();
         if (mStrings.damaged()) throw SheetUnreadable();
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const xmlparser::ParserCanceled&) {
         throw;
     } catch (const SheetTooLarge&) {
+        throw;
+    } catch (const CellBeyondSheet&) {
         throw;
     } catch (...) {
         mUnreadable = true;
@@ -275,10 +319,11 @@ void Sheet::addRow(uint64_t number, const RowCells& row) {
         tools::AppendNumber(mEncoded, cell.column - column);
         column = cell.column;
         tools::AppendNumber(mEncoded, cell.format);
-        if (cell.shared) {
-            tools::AppendNumber(mEncoded, cell.value << 1 | 1);
+        if (cell.kind == RowCells::Kind::kShared) {
+            tools::AppendNumber(mEncoded, cell.value << 1 | kSharedMark);
         } else {
-            tools::AppendNumber(mEncoded, uint64_t{cell.length} << 1);
+            const uint64_t mark = cell.kind == RowCells::Kind::kMissingString ? kMissingStringMark : 0;
+            tools::AppendNumber(mEncoded, uint64_t{cell.length} << 2 | mark);
             mEncoded.append(row.mText, cell.value, cell.length);
         }
     }
@@ -335,12 +380,12 @@ void Sheet::decodeRow(const StoredRow& stored, Row* into, uint64_t& firstColumn,
         if (i == 0) firstColumn = column;
         const uint64_t format = tools::ReadNumber(at);
         const uint64_t value = tools::ReadNumber(at);
-        const bool shared = (value & 1) != 0;
-        const auto length = static_cast<size_t>(shared ? 0 : value >> 1);
+        const bool shared = (value & kSharedMark) != 0;
+        const auto length = static_cast<size_t>(shared ? 0 : value >> 2);
         if (into) {
             const std::string_view text =
                 shared ? mStrings.lookup(static_cast<size_t>(value >> 1)) : std::string_view(at, length);
-            into->addCell(column, mFormats[format], text);
+            into->addCell(column, mFormats[format], text, !shared && (value & kMissingStringMark) != 0);
         }
         at += length;
     }
@@ -446,7 +491,9 @@ void Sheet::loadTable(const xmlparser::Node& sheetData) {
             if (!countCells(row.getChildNodeCount())) return;
             continue;
         }
-        const uint64_t number = tools::lexical_cast<uint64_t>(parser::getAttributeFromNode(row, "r"));
+        const std::string written = parser::getAttributeFromNode(row, "r");
+        const uint64_t number = tools::lexical_cast<uint64_t>(written);
+        if (IsRowBeyondSheet(written, number)) return refuseBeyondSheet(written, true);
         if (number == 0) continue;
 
         uint64_t spanFirst = 0;
@@ -455,7 +502,9 @@ void Sheet::loadTable(const xmlparser::Node& sheetData) {
                                 ReadSpans(parser::getAttributeFromNode(row, "spans"), spanFirst, spanLast);
         uint64_t cellFirst = 0;
         uint64_t cellLast = 0;
-        if (createRow(row, cells, cellFirst, cellLast)) {
+        const bool made = createRow(row, cells, cellFirst, cellLast);
+        if (!isWithinLimits()) return;
+        if (made) {
             addRow(number, cells);
             anyRow = true;
             if (!dimensionKnown) {
@@ -482,12 +531,17 @@ bool Sheet::createRow(const xmlparser::Node& row, RowCells& cells, uint64_t& fir
         if (!countCells()) return false;
         const xmlparser::Node cell = row.getChildNodeAtIndex(i);
         if (cell.getAttributeCount() == 0 || !cell.hasAttribute("r")) continue;
+        const std::string reference = parser::getAttributeFromNode(cell, "r");
         CellAddress address;
-        address.setAddressWithString(parser::getAttributeFromNode(cell, "r"));
+        address.setAddressWithString(reference);
+        if (!address.isWithinSheetLimits()) {
+            refuseBeyondSheet(reference, false);
+            return false;
+        }
         const uint32_t format = cell.hasAttribute("s")
                                     ? styleFormatNumber(parser::getAttributeFromNode(cell, "s").c_str())
                                     : styleFormatNumber(nullptr);
-        cells.addText(address.column, format, extractValueString(cell));
+        addCellValue(cell, address, format, cells);
         least = std::min(least, address.column);
         greatest = std::max(greatest, address.column);
     }
@@ -497,19 +551,23 @@ bool Sheet::createRow(const xmlparser::Node& row, RowCells& cells, uint64_t& fir
     return true;
 }
 
-std::string Sheet::extractValueString(const xmlparser::Node& cell) const {
+void Sheet::addCellValue(const xmlparser::Node& cell, const CellAddress& address, uint32_t format,
+                         RowCells& cells) const {
+    std::string text;
+    bool shared = false;
     try {
-        const bool shared = cell.hasAttribute("t") && parser::getAttributeFromNode(cell, "t") == "s";
-        const xmlparser::Node value = cell.getNamedElement("v");
-        const std::string text = parser::getNodeValue(value.getChildNodeAtIndex(0));
-        if (!shared) return text;
-        return std::string(
-            mStrings.lookup(static_cast<size_t>(static_cast<int64_t>(tools::lexical_cast<int32_t>(text)))));
+        shared = cell.hasAttribute("t") && parser::getAttributeFromNode(cell, "t") == "s";
+        text = parser::getNodeValue(cell.getNamedElement("v").getChildNodeAtIndex(0));
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
-        return {};
+        // A cell without a value, an inline string among them, is empty.
+        return cells.addText(address.column, format, {});
     }
+    if (!shared || text.empty()) return cells.addText(address.column, format, text);
+    const std::optional<size_t> index = ReadStringIndex(text, mStrings.size());
+    if (!index) return cells.addMissingString(address.column, format, text);
+    cells.addText(address.column, format, mStrings.lookup(*index));
 }
 
 // The event reader
@@ -623,7 +681,9 @@ void SheetReader::startElement(OpaqueTextToken* name, OpaqueTextTokenList* attri
 
 void SheetReader::StartRow(OpaqueTextTokenList* attributes) {
     const OOXMLAttrList list{mTokenService, attributes};
-    mRowNumber = tools::lexical_cast<uint64_t>(list.GetValueAsUTF8CStrForName(mTokens[kR]));
+    const char* written = list.GetValueAsUTF8CStrForName(mTokens[kR]);
+    mRowNumber = tools::lexical_cast<uint64_t>(written);
+    if (IsRowBeyondSheet(written ? written : "", mRowNumber)) return RefuseBeyondSheet(written, true);
     if (mRowNumber == 0) return;
     mState = State::kInRow;
     mRow.clear();
@@ -644,6 +704,10 @@ void SheetReader::StartCell(OpaqueTextTokenList* attributes) {
     mSkipCell = reference == nullptr;
     if (mSkipCell) return;
     mCellAddress.setAddressWithString(reference);
+    if (!mCellAddress.isWithinSheetLimits()) {
+        mSkipCell = true;
+        return RefuseBeyondSheet(reference, false);
+    }
     mCellFormat = mSheet.styleFormatNumber(list.GetValueAsUTF8CStrForName(mTokens[kS]));
     const char* type = list.GetValueAsUTF8CStrForName(mTokens[kT]);
     if (!type) return;
@@ -687,16 +751,18 @@ void SheetReader::EndCell() {
         mSpanLast = std::max(mSpanLast, mCellAddress.column);
     }
     if (!mCellValue.empty() && mSharedString) {
-        const auto index = static_cast<size_t>(static_cast<int64_t>(tools::lexical_cast<int32_t>(mCellValue)));
-        // The first cell that names one reads the shared strings; the text is taken when the row is. An index beyond
-        // them reads as empty.
-        if (index < mSheet.strings().size()) {
-            mRow.addShared(mCellAddress.column, mCellFormat, index);
-            return;
-        }
-        mCellValue.clear();
+        // The first cell that names one reads the shared strings; the text is taken when the row is. A cell that
+        // names none of them takes no other's text.
+        const std::optional<size_t> index = ReadStringIndex(mCellValue, mSheet.strings().size());
+        if (index) return mRow.addShared(mCellAddress.column, mCellFormat, *index);
+        return mRow.addMissingString(mCellAddress.column, mCellFormat, mCellValue);
     }
     mRow.addText(mCellAddress.column, mCellFormat, mCellValue);
+}
+
+void SheetReader::RefuseBeyondSheet(const char* reference, bool isRow) {
+    mSheet.refuseBeyondSheet(reference ? reference : "", isRow);
+    mWithinLimits = false;
 }
 
 void SheetReader::EndRow() {
@@ -766,6 +832,9 @@ RangeParser::CellInfo SheetParser::GetData(unsigned int field) {
     const uint64_t firstColumn = mRange.first.column == 0 && mRange.last.column == 0 ? 1 : mRange.first.column;
     const CellAddress address{firstRow + mCurrentRow - 1, firstColumn + field - 1};
     const Cell cell = mSheet->cellAt(address);
+    if (cell.missingString) {
+        return {{}, parser::FigureOutType(cell.format, {}), MissingString{address.toString(), std::string(cell.value)}};
+    }
     return {std::string(cell.value), parser::FigureOutType(cell.format, cell.value)};
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -71,10 +72,32 @@ public:
     SheetTooLarge() : SheetUnreadable("The worksheet holds too many rows or cells") {}
 };
 
+/// A cell or a row that lies past the largest sheet. The sheet is not read further: it would otherwise be walked as
+/// a million empty records of thousands of fields.
+class CellBeyondSheet : public SheetUnreadable {
+public:
+    /// `reference` is the cell's reference, or the row's number, as the part writes it.
+    CellBeyondSheet(std::string reference, bool isRow)
+        : SheetUnreadable("A cell lies beyond the largest sheet"), mReference(std::move(reference)), mIsRow(isRow) {}
+    const std::string& reference() const { return mReference; }
+    bool isRow() const { return mIsRow; }
+
+private:
+    std::string mReference;
+    bool mIsRow;
+};
+
+/// The most bytes of the text by which a cell names a shared string that the workbook lacks that the sheet keeps, for
+/// the notice about it.
+inline constexpr size_t kMissingStringTextKept = 40;
+
 /// A cell as a lookup gives it: views of texts that its row holds, valid while the row is neither changed nor let go.
 struct Cell {
     std::string_view format = "@";
+    /// For a cell that names a shared string that the workbook does not have, the text that names it (cut to
+    /// `kMissingStringTextKept` bytes); the cell's value is then empty.
     std::string_view value;
+    bool missingString = false;
 
     /// What a lookup that finds nothing gets.
     static const Cell& defaultCell();
@@ -84,7 +107,7 @@ struct Cell {
 class Row {
 public:
     /// Stores a new cell or overwrites the cell at that column.
-    void addCell(uint64_t column, std::string_view format, std::string_view value);
+    void addCell(uint64_t column, std::string_view format, std::string_view value, bool missingString = false);
     /// Lets go of every cell, keeping the room.
     void clear();
     /// Gives back the room kept for more cells.
@@ -105,6 +128,7 @@ private:
         uint32_t formatLength;
         uint32_t valueOffset;
         uint32_t valueLength;
+        bool missingString;
     };
     /// The offset of the format in the buffer: that of an earlier cell of the row with the same format, else added.
     uint32_t placeFormat(std::string_view format);
@@ -123,6 +147,8 @@ class RowCells {
 public:
     void addText(uint64_t column, uint32_t format, std::string_view text);
     void addShared(uint64_t column, uint32_t format, uint64_t index);
+    /// A cell that names a shared string that the workbook does not have, by the text (cut to a few bytes).
+    void addMissingString(uint64_t column, uint32_t format, std::string_view text);
     void clear();
     bool empty() const { return mCells.empty(); }
     size_t size() const { return mCells.size(); }
@@ -131,15 +157,17 @@ public:
 
 private:
     friend class Sheet;
+    enum class Kind : uint8_t { kText, kShared, kMissingString };
     struct Entry {
         uint64_t column;
         uint32_t format;
-        bool shared;
+        Kind kind;
         /// The shared string's index, or where the text lies in `mText`.
         uint64_t value;
         uint32_t length;
     };
     Entry& place(uint64_t column);
+    void addText(uint64_t column, uint32_t format, std::string_view text, Kind kind);
 
     std::vector<Entry> mCells;
     std::string mText;
@@ -164,7 +192,8 @@ public:
     Sheet& operator=(const Sheet&) = delete;
 
     /// Reads the part unless its dimension is known and its table loaded. A part that cannot be read to its end is
-    /// read once: this and every later call throw `SheetUnreadable` (`SheetTooLarge` beyond the limits). Without an
+    /// read once: this and every later call throw `SheetUnreadable` (`SheetTooLarge` beyond the limits,
+    /// `CellBeyondSheet` for a cell or row past the largest sheet, at once). Without an
     /// event parser the part is read as a tree, which may throw `OOXMLDOMParseError`, `xmlparser::ParserCanceled` or
     /// `xmlparser::NotFound`. A cancelled read keeps what was read and leaves the table not loaded.
     void initializeSheetFromDOM();
@@ -208,6 +237,9 @@ public:
     /// is to stop: the sheet is refused as too large.
     bool countRow();
     bool countCells(uint64_t count = 1);
+    /// Refuses the sheet for a cell or row past the largest sheet; the read is to stop.
+    void refuseBeyondSheet(std::string reference, bool isRow);
+    bool isWithinLimits() const { return !mTooLarge && !mBeyondSheet; }
 
     const fs::File& file() const { return mFile; }
     const parser::Strings& strings() const { return mStrings; }
@@ -224,7 +256,10 @@ private:
     void readDimension(const xmlparser::Node& root);
     void loadTable(const xmlparser::Node& sheetData);
     bool createRow(const xmlparser::Node& row, RowCells& cells, uint64_t& firstColumn, uint64_t& lastColumn);
-    std::string extractValueString(const xmlparser::Node& cell) const;
+    /// Adds the cell's value to the row: its text, or the shared string that it names.
+    void addCellValue(const xmlparser::Node& cell, const CellAddress& address, uint32_t format, RowCells& cells) const;
+    /// Throws what a read that has stopped at a limit ends in, after letting go of what it read.
+    void throwIfBeyondLimits();
     /// The stored rows by number, the last stored for a number standing for it; sorted when first asked after rows
     /// came out of order.
     const std::vector<StoredRow>& rowIndex() const;
@@ -258,6 +293,8 @@ private:
     bool mLoaded = false;
     bool mUnreadable = false;
     bool mTooLarge = false;
+    /// The first cell or row past the largest sheet, as the exception tells of it.
+    std::optional<CellBeyondSheet> mBeyondSheet;
     uint64_t mRowElements = 0;
     uint64_t mCellElements = 0;
     uint32_t mCellCount = 0;
@@ -303,6 +340,7 @@ private:
     void EndCell();
     void EndRow();
     void EndSheetData();
+    void RefuseBeyondSheet(const char* reference, bool isRow);
 
     Sheet& mSheet;
     OpaqueTextToken* mTokens[kTokenCount] = {};

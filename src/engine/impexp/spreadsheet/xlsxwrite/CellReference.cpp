@@ -8,6 +8,11 @@ namespace {
 
 constexpr uint64_t kLetters = 26;
 
+/// Adds a digit to a number that stops growing once it is past `limit`, so that no number of digits wraps it round.
+uint64_t AddDigit(uint64_t number, uint64_t base, uint64_t digit, uint64_t limit) {
+    return number > limit ? number : number * base + digit;
+}
+
 /// Works on one axis of two ranges: a pair of zeros stands for "not given".
 void IntersectAxis(uint64_t& first, uint64_t& last, uint64_t otherFirst, uint64_t otherLast) {
     if (first == 0 && last == 0) {
@@ -36,10 +41,15 @@ void CellAddress::setAddressWithString(const std::string& text) {
     column = 0;
     size_t i = 0;
     if (i < text.size() && text[i] == '$') ++i;
-    for (; i < text.size() && text[i] >= 'A' && text[i] <= 'Z'; ++i) column = column * kLetters + (text[i] - 'A' + 1);
+    for (; i < text.size() && text[i] >= 'A' && text[i] <= 'Z'; ++i) {
+        column = AddDigit(column, kLetters, text[i] - 'A' + 1, kMaxSheetColumns);
+    }
     if (i < text.size() && text[i] == '$') ++i;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) row = row * 10 + (text[i] - '0');
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        row = AddDigit(row, 10, text[i] - '0', kMaxSheetRows);
 }
+
+bool CellAddress::isWithinSheetLimits() const { return row <= kMaxSheetRows && column <= kMaxSheetColumns; }
 
 std::string CellAddress::columnName() const { return ColumnLetters(column); }
 

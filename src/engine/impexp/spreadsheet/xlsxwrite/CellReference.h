@@ -16,8 +16,11 @@ struct CellAddress {
     uint64_t column = 0;
 
     /// Reads an optional "$", letters A to Z as a base-26 column, an optional "$" and digits as the row. The first
-    /// other character ends the reading; what is missing stays 0. Nothing is reported for bad input.
+    /// other character ends the reading; what is missing stays 0. Nothing is reported for bad input. A row or column
+    /// past the largest sheet stays past it however long it is written.
     void setAddressWithString(const std::string& text);
+    /// Whether the cell lies on the largest sheet, or is unset.
+    bool isWithinSheetLimits() const;
     /// The column's letters: 1 is A, 27 AA, 16384 XFD; empty for 0.
     std::string columnName() const;
     /// The column name followed by the row number (B7).
