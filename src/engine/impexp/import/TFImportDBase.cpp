@@ -5,6 +5,7 @@
 #include "basekit/text/Unicode.h"
 #include "basekit/thread/Task.h"
 #include "engine/impexp/spec/TFTranslationData.h"
+#include "strings/import.h"
 
 namespace Zelto {
 namespace {
@@ -156,8 +157,16 @@ void TFImportDBase::RewindDBaseFile() {
 void TFImportDBase::RestartData() {
     RewindDBaseFile();
     SetFilePosition(mDataStart);
-    mNextStored = mRecordNumber = 0;
-    mRefusedCount = mMissingCount;
+    TFImportTranslator::RestartData();
+    mNextStored = 0;
+    mRefusedCount = 0;
+    // A header that claims more records than the file holds is damaged, or the file was cut short: which, and so how
+    // many records went missing, is not known.
+    if (mMissingCount > 0) {
+        const auto count = [](int64_t number) { return unistring::NumToString(number); };
+        AddNotice(FormatLocalized(StringId::kImportRecordsMissing,
+                                  {count(mStoredCount + mMissingCount), count(mStoredCount)}));
+    }
 }
 
 bool TFImportDBase::GetNextRecord() {

@@ -36,6 +36,8 @@ public:
         int64_t imported = 0;
         int64_t failed = 0;
         int64_t fieldErrors = 0;
+        /// What the reader had to tell of the source.
+        std::vector<std::string> notices;
     } summary;
     /// The progress values that were reported, in order.
     std::vector<int64_t> progress;
@@ -68,7 +70,8 @@ protected:
         return {};
     }
     void DoSummary(const unistring&, int64_t imported, int64_t failed, int64_t fieldErrors) override {
-        summary = {true, imported, failed, fieldErrors};
+        summary = {true, imported, failed, fieldErrors, {}};
+        for (const unistring& notice : GetReader()->GetNotices()) summary.notices.push_back(notice.ToUTF8());
     }
     std::unique_ptr<Task> CreateTask() const override {
         return std::make_unique<Task>(0, Task::kCancellable, GetReader()->GetProgressStart(),

@@ -1,3 +1,5 @@
+#include <gmock/gmock.h>
+
 #include "ImportFixture.h"
 #include "datacore/file/DBSession.h"
 #include "datacore/records/sets/DBResultSet.h"
@@ -339,6 +341,7 @@ TEST_F(ImportFormatsTest, DamagedFilesEndInAnErrorOrInRefusedRecords) {
         int error;
         int64_t imported;
         int64_t failed;
+        const char* notice = nullptr;
     };
     const Case cases[] = {
         {"an open quote", FTCommaSep, "a,\"b\r\nc,d\r\n", int(Error::kWrongFileType), 0, 0},
@@ -347,9 +350,11 @@ TEST_F(ImportFormatsTest, DamagedFilesEndInAnErrorOrInRefusedRecords) {
         {"bytes of no character set", FTTabSep, "\xFF\xFE\xFF\xC3\x28\t\x80\r", 0, 1, 0},
         {"a short header", FTDBase, "\x03\x7E\x0C\x1C\x05\0\0\0"s, int(Error::kWrongFileType), 0, 0},
         {"an unknown version", FTDBase, DBaseTable(1, {" abcd1   "}, "\x1A", 0x07), int(Error::kWrongFileType), 0, 0},
+        // The records that a header claims and the file does not hold were never there to be refused.
         {"more records announced than stored", FTDBase, DBaseTable(1'000'000'000, {" abcd    ", " efgh    "}),
-         int(ImportError::kIncomplete), 2, 999'999'998},
-        {"a cut record", FTDBase, DBaseTable(2, {" abcd    ", " ef"}, ""), int(ImportError::kIncomplete), 1, 1},
+         int(ImportError::kIncomplete), 2, 0, "The table's header gives 1000000000 records, but the file holds 2"},
+        {"a cut record", FTDBase, DBaseTable(2, {" abcd    ", " ef"}, ""), int(ImportError::kIncomplete), 1, 0,
+         "The table's header gives 2 records, but the file holds 1"},
         {"a bad record mark", FTDBase, DBaseTable(2, {"#abcd    ", " efgh    "}), int(ImportError::kIncomplete), 1, 1},
         {"memos beyond the memo file", FTDBase, DBaseTable(2, {" abcd1   ", " efgh9999"}, "\x1A", 0x8B), 0, 2, 0},
         {"unended XML", FTXML, "<TFPXMLRESULT><METADATA><FIELD NAME=\"a\"", int(Error::kXMLParseFailed), 0, 0},
@@ -375,6 +380,11 @@ TEST_F(ImportFormatsTest, DamagedFilesEndInAnErrorOrInRefusedRecords) {
         EXPECT_EQ(int(error.GetCode()), damaged.error);
         EXPECT_EQ(lastSummary.imported, damaged.imported);
         EXPECT_EQ(lastSummary.failed, damaged.failed);
+        if (damaged.notice) {
+            EXPECT_THAT(lastSummary.notices, ::testing::ElementsAre(damaged.notice));
+        } else {
+            EXPECT_THAT(lastSummary.notices, ::testing::IsEmpty());
+        }
         EXPECT_EQ(std::ssize(Values(customers.name)) - before, damaged.imported);
     }
 }
