@@ -1,5 +1,6 @@
 """A part of a document that cannot come in whole fails the command, which names it; nothing of it is dropped quietly."""
 import hashlib
+import json
 import pathlib
 import re
 import subprocess
@@ -330,3 +331,82 @@ def test_records_that_an_earlier_save_wrote_for_what_the_schema_leaves_out_are_p
             continue
         tessaform("create", "made.tfp12", "--from", "kept/people.xml")
         assert tessaform.rows("made.tfp12", "people") == tessaform.rows("db.tfp12", "people")
+
+
+MISFITS = [["Tea", "Jam"], ["Ada", "2024-01-02"], ["Luis", "12:30:00"], ["Grace", "2024-01-02 12:30:00"], ["Alan", ""]]
+
+
+def field_data(tessaform, file):
+    answer = json.loads(tessaform("request", file, '{"action":"read","layouts":"people"}').stdout)
+    return [record["fieldData"] for record in answer["response"]["data"]]
+
+
+def retyped(document, datatype):
+    """The document with the type of "Field 2" made `datatype`, as a later change of the schema would make it."""
+    changed = re.sub('(name="[^"]*Field 2" fieldtype="Normal" datatype=")Text"', f'\\g<1>{datatype}"', document)
+    assert changed != document
+    return changed
+
+
+def imported(tessaform, document):
+    """What an import of the rows of MISFITS stores into a new file of the saved document, without records."""
+    pathlib.Path("bare").mkdir(exist_ok=True)
+    pathlib.Path("bare/people.xml").write_text(document)
+    tessaform("create", "imported.tfp12", "--from", "bare/people.xml")
+    tessaform("import", "imported.tfp12", "people.csv", "--table", "people", "--no-header")
+    rows = field_data(tessaform, "imported.tfp12")
+    assert len(rows) == len(MISFITS)
+    return rows
+
+
+@pytest.mark.parametrize("datatype", ["Number", "Date", "Time", "Timestamp", "Binary"])
+def test_values_that_do_not_fit_their_field_are_stored_as_an_import_stores_them(tessaform, datatype):
+    tessaform.load("people", MISFITS, "--table", "people", "--no-header")
+    tessaform("save-xml", "db.tfp12", "people.xml", "--records")
+    pathlib.Path("kept").mkdir()
+    pathlib.Path("kept/people.xml").write_text(retyped(pathlib.Path("people.xml").read_text(), datatype))
+    pathlib.Path("records_en.xml").rename("kept/records_en.xml")
+    stored = imported(tessaform, pathlib.Path("kept/people.xml").read_text())
+
+    tessaform("create", "made.tfp12", "--from", "kept/people.xml")
+    assert field_data(tessaform, "made.tfp12") == stored
+    tessaform("create", "applied.tfp12", "--from", "bare/people.xml")
+    tessaform("apply", "applied.tfp12", "kept/records_en.xml")
+    assert field_data(tessaform, "applied.tfp12") == stored
+
+
+def test_an_addon_whose_values_do_not_fit_their_fields_installs_them_as_an_import_stores_them(tessaform):
+    tessaform.load("people", MISFITS, "--table", "people", "--no-header")
+    tessaform("addon", "pack", "db.tfp12", "packages", "--title", "Kit")
+    template = pathlib.Path("packages/Kit/template.xml")
+    template.write_text(retyped(template.read_text(encoding="utf-8-sig"), "Date"), encoding="utf-8")
+    tessaform("save-xml", "db.tfp12", "people.xml")
+    stored = imported(tessaform, retyped(pathlib.Path("people.xml").read_text(), "Date"))
+    tessaform("create", "made.tfp12")
+    tessaform("addon", "install", "made.tfp12", "packages/Kit")
+    assert field_data(tessaform, "made.tfp12") == stored
+
+
+def test_a_record_that_cannot_be_stored_fails_the_command_which_names_it(tessaform):
+    tessaform.load("people", [["Ada", "1"], ["Luis", "2"], ["Grace", "1"]], "--table", "people", "--no-header")
+    tessaform("save-xml", "db.tfp12", "people.xml", "--records")
+    document = pathlib.Path("people.xml").read_text()
+    # The second field's values must differ, whatever enters them.
+    at = document.index('name="Field 2"')
+    rule = document.index('<Validation type="OnlyDuringDataEntry"', at)
+    end = document.index(">", rule)
+    unique = '<Validation type="Always" allowOverride="False" notEmpty="False" unique="True" existing="False"'
+    pathlib.Path("kept").mkdir()
+    pathlib.Path("kept/people.xml").write_text(document[:rule] + unique + document[end:])
+    pathlib.Path("records_en.xml").rename("kept/records_en.xml")
+    line = tessaform.fails("create", "made.tfp12", "--from", "kept/people.xml", code=504, naming='"people", row 3')
+    assert '"Field 2"' in line and "records_en.xml" in line
+    assert not pathlib.Path("made.tfp12").exists()
+
+    pathlib.Path("bare").mkdir()
+    pathlib.Path("bare/people.xml").write_text(pathlib.Path("kept/people.xml").read_text())
+    tessaform("create", "applied.tfp12", "--from", "bare/people.xml")
+    before = digest("applied.tfp12")
+    line = tessaform.fails("apply", "applied.tfp12", "kept/records_en.xml", code=504, naming='"people", row 3')
+    assert '"Field 2"' in line
+    assert digest("applied.tfp12") == before

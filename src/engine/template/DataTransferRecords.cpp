@@ -20,9 +20,11 @@
 #include "datacore/file/DBFileUser.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
+#include "datacore/records/edit/DBFieldError.h"
 #include "datacore/records/edit/DBTransaction.h"
 #include "datacore/records/sets/DBRecordSet.h"
 #include "datacore/records/table/DBTableProxy.h"
+#include "datacore/resource/ErrorMessages.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBFieldSpec.h"
@@ -697,6 +699,8 @@ struct DataTransferRecords::Reading {
     DBTransaction transaction{true};
     std::unique_ptr<DBRecordCursor> cursor;
     int64_t pending = 0;
+    /// The records made since the last commit, each with the place of its row.
+    std::vector<std::pair<HBAbstractKey, int64_t>> pendingRows;
     /// The fields that the references of the element's cells resolved to, by what the references hold: each cell of
     /// a field names it in the same words.
     std::unordered_map<unistring, DBFieldSpec> resolved;
@@ -845,9 +849,13 @@ constexpr int64_t kRowsPerCommit = 1000;
 void DataTransferRecords::CommitRows(Reading& reading) {
     if (reading.pending == 0) return;
     reading.pending = 0;
-    // A record that its rules refuse is left out alone, as it would be stored on its own; what cannot be stored at
-    // all is given up, as the records are read without reporting.
-    if (reading.transaction.Commit(nullptr, true, true)) reading.transaction.Abort();
+    // The records are validated as an import validates them: by the rules that always apply. A record that one of
+    // them refuses, or a batch that cannot be stored, fails the reading, for its rows would be lost.
+    if (const Error error = reading.transaction.Commit(nullptr, false, false)) {
+        RefuseRows(reading, error);
+        reading.transaction.Abort();
+    }
+    reading.pendingRows.clear();
 }
 
 DBRecordCursor* DataTransferRecords::CreateRecord(Reading& reading) {
@@ -863,6 +871,7 @@ DBRecordCursor* DataTransferRecords::CreateRecord(Reading& reading) {
     // The record is made and filled in one transaction, so that it is validated whole, as an import validates it: made
     // empty and committed first, a record whose fields must not be empty would be refused before its values came.
     if (reading.cursor->Create(reading.transaction)) return nullptr;
+    reading.pendingRows.emplace_back(reading.cursor->GetRowKey(), reading.row);
     ++mRowsRead;
     return reading.cursor.get();
 }
@@ -889,7 +898,6 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
     if (!IsNamed(cell, kXMLEngine_Cell_Tag)) return;
     ObjectTransferBase& transfer = *reading.transfer;
     DBFieldCatalog& fields = *reading.fields;
-    DBTransaction& transaction = reading.transaction;
     const bool belowVelmar = reading.belowVelmar;
     // The reference is resolved against the schema once for the element; the same reference then stands for the same
     // field.
@@ -944,7 +952,7 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
         repetition = index ? index : int16_t{1};
     }
     spec.SetRepetition(repetition);
-    StoreValue(xml, valueElement, cursor, transaction, file, spec, transfer);
+    if (!StoreValue(xml, valueElement, cursor, reading, spec)) return;
 
     if (repetitions >= 2 && !belowVelmar) {
         // Every further repetition element counts, in whatever order they stand, so that none is lost.
@@ -957,7 +965,7 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
                 return;
             }
             spec.SetRepetition(index);
-            StoreValue(xml, sibling, cursor, transaction, file, spec, transfer);
+            if (!StoreValue(xml, sibling, cursor, reading, spec)) return;
         }
     }
     DBField field(file, spec);
@@ -997,21 +1005,22 @@ bool IsContainerField(DBField::FieldType type, DBDataType dataType) {
 }
 
 /// The value that a cell's text gives a field of the type, which is no container: none unless the field is normal.
+/// A text that is no value of the field's type goes in as the text, as an import puts it, for the field to keep.
 void SetValueFromText(DBData& value, const Text& text, const DBFileUser& file, const DBFieldSpec& spec,
                       DBField::FieldType type, DBDataType dataType) {
     if (type != DBField::FieldType::kNormal) return;
     switch (dataType) {
-        case DBDataType::kText: (void)value.SetAsText(text, CanonicalLocale(), DBDataType::kText); break;
+        case DBDataType::kText: (void)value.SetAsText(text, CanonicalLocale(), DBDataType::kText); return;
         case DBDataType::kNumber: {
             FixPt number;
             number.Set(text.view(), CanonicalLocale());
             // The file keeps the text as it was written where it reads it as the same number.
             if (SameNumber(FixPt(text.view(), file.GetLocale()), number)) {
                 (void)value.SetAsText(text.view(), file.GetLocale(), DBDataType::kNumber);
-                break;
+                return;
             }
             value.SetAsNumber(number, DBDataType::kNumber);
-            break;
+            return;
         }
         case DBDataType::kDate: DeserializeDateAndSpecialTags(text, DBField(file, spec), value); break;
         case DBDataType::kTime:
@@ -1021,27 +1030,74 @@ void SetValueFromText(DBData& value, const Text& text, const DBFileUser& file, c
             value.SetDateTime(time, dataType);
             break;
         }
-        default: break;
+        default: return;
     }
+    if (!value.IsValid() && !text.empty()) (void)value.SetAsText(text.view(), file, DBDataType::kText);
+}
+
+bool HoldsContainer(const TF_XML_Results& xml, const TF_XML_Result* valueElement) {
+    return xml.GetNextChildByName(kXMLEngine_BinaryData_Tag, valueElement) ||
+           xml.GetNextChildByName(kXMLEngine_LibraryReference_Tag, valueElement);
 }
 
 }  // namespace
 
-void DataTransferRecords::StoreValue(TF_XML_Results& xml, TF_XML_Result* valueElement, DBRecordCursor& cursor,
-                                     DBTransaction& transaction, const DBFileUser& file, const DBFieldSpec& spec,
-                                     ObjectTransferBase& transfer) {
+bool DataTransferRecords::StoreValue(TF_XML_Results& xml, TF_XML_Result* valueElement, DBRecordCursor& cursor,
+                                     Reading& reading, const DBFieldSpec& spec) {
+    const DBFileUser& file = reading.fields->GetFileUser();
+    ObjectTransferBase& transfer = *reading.transfer;
     Text text;
     OTU::ExtractStyledText(&transfer, xml, valueElement, text, file);
     const DBFieldDefinition definition = DBField(file, spec).GetFieldDefinition();
+    const bool normal = definition.fieldType == DBField::FieldType::kNormal;
     DBData value(file, DBDataType::kText);
     if (IsContainerField(definition.fieldType, definition.dataType)) {
-        DBBinaryData binary;
-        OTU::ExtractLibraryKeyOrBinaryData(&transfer, xml, valueElement, file, &binary);
-        value.SetBinaryData(binary);
+        if (HoldsContainer(xml, valueElement)) {
+            DBBinaryData binary;
+            OTU::ExtractLibraryKeyOrBinaryData(&transfer, xml, valueElement, file, &binary);
+            value.SetBinaryData(binary);
+        } else if (!text.empty()) {
+            // A container keeps a text as an import puts it there.
+            (void)value.SetAsText(text.view(), file, DBDataType::kText);
+        }
+    } else if (normal && HoldsContainer(xml, valueElement)) {
+        RefuseValue(reading, reading.row, spec, Error::kWrongDataType);
+        return false;
     } else {
         SetValueFromText(value, text, file, spec, definition.fieldType, definition.dataType);
     }
-    (void)cursor.PutData(transaction, value, spec);
+    // Calculated and summary fields take no value of their own; any other field that refuses one loses it.
+    const Error error = cursor.PutData(reading.transaction, value, spec);
+    if (!error || !normal) return true;
+    RefuseValue(reading, reading.row, spec, error);
+    return false;
+}
+
+void DataTransferRecords::RefuseValue(const Reading& reading, int64_t row, const DBFieldSpec& spec,
+                                      const Error& reason) {
+    if (mFailure) return;
+    const DBFileUser& file = reading.fields->GetFileUser();
+    const unistring table = DBTable(file.GetTableCatalog(), reading.table).GetName();
+    mFailure = ErrorString(reason.GetCode(), FormatLocalized(StringId::kTransferValueRefused,
+                                                             {table, unistring::NumToString(row),
+                                                              DBField(file, spec).GetName(), GetErrorMessage(reason)}));
+}
+
+void DataTransferRecords::RefuseRows(const Reading& reading, const Error& reason) {
+    if (mFailure || reading.pendingRows.empty()) return;
+    if (const DBFieldError* detail = DBFieldError::Retrieve(reason)) {
+        const auto named =
+            std::ranges::find(reading.pendingRows, detail->GetRecordKey(), &std::pair<HBAbstractKey, int64_t>::first);
+        if (named != reading.pendingRows.end())
+            return RefuseValue(reading, named->second, detail->GetFieldSpec(), reason);
+    }
+    const DBFileUser& file = reading.fields->GetFileUser();
+    const unistring table = DBTable(file.GetTableCatalog(), reading.table).GetName();
+    mFailure = ErrorString(
+        reason.GetCode(),
+        FormatLocalized(StringId::kTransferRowsNotStored,
+                        {table, unistring::NumToString(reading.pendingRows.front().second),
+                         unistring::NumToString(reading.pendingRows.back().second), GetErrorMessage(reason)}));
 }
 
 // Reading rows from their records
@@ -1180,10 +1236,11 @@ bool DataTransferRecords::ReadRecordedCells(const TF_XML_ElementRecord& row, Rea
         return false;
     static constexpr std::u16string_view kRowNames[] = {kXMLEngine_Cell_Tag};
     static constexpr std::u16string_view kCellNames[] = {kXMLEngine_FieldReference_Tag, kXMLEngine_StyledText_Tag,
-                                                         kXMLEngine_repetition_Attribute};
+                                                         kXMLEngine_repetition_Attribute, kXMLEngine_BinaryData_Tag,
+                                                         kXMLEngine_LibraryReference_Tag};
     static constexpr std::u16string_view kStyledTextNames[] = {kXMLEngine_Data_Tag, kXMLEngine_CharacterStyleList_Tag,
                                                                kXMLEngine_ParagraphStyleList_Tag};
-    enum { kReference, kStyledText };
+    enum { kReference, kStyledText, kRepetition, kBinaryData, kLibraryReference };
     enum { kData, kCharacterStyles, kParagraphStyles };
 
     return ForEachChildElement(row, 0, kRowNames, [&](size_t cell, int name) {
@@ -1191,10 +1248,11 @@ bool DataTransferRecords::ReadRecordedCells(const TF_XML_ElementRecord& row, Rea
         // The first reference and the first styled text count, as the tree's search finds them.
         size_t reference = 0;
         size_t styledText = 0;
+        // A container's value is read from the tree, whatever the field that it is for.
         const bool plain = ForEachChildElement(row, cell, kCellNames, [&](size_t child, int childName) {
             if (childName == kReference && !reference) reference = child;
             if (childName == kStyledText && !styledText) styledText = child;
-            return true;
+            return childName != kBinaryData && childName != kLibraryReference;
         });
         if (!plain || !reference) return false;
         const RecordedField& field = ResolveRecorded(row, cell, reference, reading.cellCount, reading);
@@ -1239,8 +1297,12 @@ void DataTransferRecords::StoreRecordedRow(Reading& reading) {
         }
         DBData value(file, DBDataType::kText);
         SetValueFromText(value, text, file, field.spec, field.fieldType, field.dataType);
-        // Only a value that is refused could have taken the record away.
-        stillOnRecord = !cursor->PutData(reading.transaction, value, field.spec) || StillOnRecord(reading);
+        if (const Error error = cursor->PutData(reading.transaction, value, field.spec);
+            error && field.fieldType == DBField::FieldType::kNormal) {
+            RefuseValue(reading, reading.row, field.spec, error);
+            return;
+        }
+        stillOnRecord = StillOnRecord(reading);
         (void)reading.fields->Commit(false);
     }
     if (++reading.pending >= kRowsPerCommit) CommitRows(reading);

@@ -49,9 +49,10 @@ void SerializeDateAndSpecialTags(const DBData& value, const DBField& field, Text
 void DeserializeDateAndSpecialTags(const Text& text, const DBField& field, DBData& value);
 
 /// The transfer of the records of tables, in templates and add-ons. Values travel as text in the canonical locale;
-/// reading creates one record per row and converts each cell by the type of the field that receives it, as an import
-/// does. Refused values are skipped; rows whose table the file lacks, and a cell whose field or repetition it lacks,
-/// stop the reading, which then has a failure.
+/// reading creates one record per row and converts each cell by the type of the field that receives it, and a text
+/// that is no value of that type goes in as an import puts it. Rows whose table the file lacks, a cell whose field or
+/// repetition it lacks, and a value or a record that the file cannot keep stop the reading, which then has a failure:
+/// no row is dropped quietly.
 class DataTransferRecords : public DataTransferBase {
 public:
     DataTransferRecords();
@@ -88,10 +89,11 @@ public:
     int64_t GetRowsRead() const { return mRowsRead; }
     /// Why the reading of the last "Records" element stopped at a row: a cell whose reference or repetition element
     /// names a repetition outside 1 to its field's maximum, or a further repetition element without its number, gives
-    /// kRepetitionInvalid, a cell whose field the file lacks kFieldMissing, each with a text that names the table, the
-    /// row and the field. The rows before it were read; that row and those after it are not. An element that holds rows
-    /// for a table that the file lacks gives kTableMissing, naming the table as the element does, and none of its rows
-    /// is read. None otherwise.
+    /// kRepetitionInvalid, a cell whose field the file lacks kFieldMissing, a value that its field cannot keep (a
+    /// container for a field of another type, one that a rule of the field refuses, a put or a commit that fails) the
+    /// code of the reason, each with a text that names the table, the row and the field. The rows before it were read;
+    /// that row and those after it are not. An element that holds rows for a table that the file lacks gives
+    /// kTableMissing, naming the table as the element does, and none of its rows is read. None otherwise.
     const Error& GetFailure() const { return mFailure; }
 
     /// With this on, the rows of a "RowList" are made while the document is written, one at a time, rather than
@@ -149,9 +151,10 @@ private:
     void XMLDeserialize_Row(TF_XML_Results& xml, TF_XML_Result* row, Reading& reading);
     void XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result* cell, DBRecordCursor& cursor, Reading& reading);
     void CommitRows(Reading& reading);
-    void StoreValue(TF_XML_Results& xml, TF_XML_Result* valueElement, DBRecordCursor& cursor,
-                    DBTransaction& transaction, const DBFileUser& file, const DBFieldSpec& spec,
-                    ObjectTransferBase& transfer);
+    /// Puts the value of the element into the record, as an import puts a value into the field; false, with the
+    /// reading failed, when the field cannot keep it.
+    bool StoreValue(TF_XML_Results& xml, TF_XML_Result* valueElement, DBRecordCursor& cursor, Reading& reading,
+                    const DBFieldSpec& spec);
     struct RecordedField;
     struct RecordedCell;
     /// The field that a cell's reference names, resolved once for each way of writing it.
@@ -164,6 +167,11 @@ private:
     /// Stops the reading at the row being read, whose cell names a field, by the reference given, that the file lacks.
     void RefuseField(const Reading& reading, const TF_XML_Results& xml, const TF_XML_Result* reference);
     void StoreRecordedRow(Reading& reading);
+    /// Stops the reading at the row, whose value for the field the file cannot keep, for the reason given.
+    void RefuseValue(const Reading& reading, int64_t row, const DBFieldSpec& spec, const Error& reason);
+    /// Stops the reading at the rows of the batch that could not be stored, naming the record and field that the
+    /// reason names where it names one.
+    void RefuseRows(const Reading& reading, const Error& reason);
 
     Locale mActiveLocale{Locale::Type::kSystem};
     uint32_t mProcessingMode = 0;

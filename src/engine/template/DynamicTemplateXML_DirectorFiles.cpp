@@ -309,9 +309,10 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
     };
     const auto close = [&](TF_XML_Result* records, bool streamed) {
         if (streamed) {
+            // The last rows are stored as the element ends, which may fail the reading.
             if (auto* reader = dynamic_cast<DataTransferRecords*>(transfer.get())) {
-                KeepRecordsFailure(*reader);
                 reader->EndRecords();
+                KeepRecordsFailure(*reader);
             }
             transfer.reset();
             (void)schema.Commit();
@@ -331,8 +332,8 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
     if (!stream.Began()) return parsed ? parsed : Error(Error::kDataMissing);
     // A refused row ends the reading where it stands; the document was read as far as its fault, which is its own.
     if (auto* reader = dynamic_cast<DataTransferRecords*>(transfer.get()); reader && stream.Refused()) {
-        KeepRecordsFailure(*reader);
         reader->EndRecords();
+        KeepRecordsFailure(*reader);
         stored = true;
     }
 

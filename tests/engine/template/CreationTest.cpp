@@ -432,7 +432,8 @@ TEST_F(CreationTest, AFailedCreationLeavesNothingAndOverwritesNothing) {
 }
 
 TEST_F(CreationTest, RecordsAreReadRowByRowAndADamagedDocumentLeavesNoHalfFilledFile) {
-    // More rows than are stored together, one of them refused by its field's rule, in two "Records" elements.
+    // More rows than are stored together, in two "Records" elements; one of them breaks a rule of the file that reads
+    // them.
     for (int row = 0; row < 1200; ++row)
         AddRecord(File(), {{notesText, row == 700 ? "" : "row " + std::to_string(row)}});
     const UniversalPath source = WriteTemplate();
@@ -443,22 +444,36 @@ TEST_F(CreationTest, RecordsAreReadRowByRowAndADamagedDocumentLeavesNoHalfFilled
     twice.insert(to, twice.substr(from, to - from));
     std::ofstream(work / "record.xml", std::ios::binary | std::ios::trunc) << twice;
 
-    DBField field(File(), notesText);
-    ASSERT_FALSE(field.Open());
-    field.SetValidationOptions(DBField::kNotEmpty | DBField::kValidateAlways | DBField::kNoOverride);
-    ASSERT_FALSE(field.Commit());
-    const std::string withRule = Render(Save(kSaved & ~Component::kRecords));
-    std::ofstream(work / "saved.xml", std::ios::binary | std::ios::trunc) << withRule;
-
     std::shared_ptr<DBFileUser> made;
     DBError error;
     director.SetProcessingMode(13);
     ASSERT_TRUE(director.CreateDatabaseFromDynamicTemplateXML(source, Target(), Session(), made, error)) << error;
     const HBAbstractKey notes = TableNamed(*made, u"Notes");
-    // Both elements are read; only the refused record is missing from each.
-    EXPECT_EQ(DBRecordSet::Create(*made, notes)->GetRowCount(), 2 * (1202 - 1));
+    // Both elements are read whole.
+    EXPECT_EQ(DBRecordSet::Create(*made, notes)->GetRowCount(), 2 * 1202);
     ASSERT_FALSE(Session().CloseFileUser(made));
     std::filesystem::remove(work / "made.tfp12");
+
+    // A record that the rule refuses would be lost: the creation fails, naming it, and leaves nothing at the target.
+    DBField field(File(), notesText);
+    ASSERT_FALSE(field.Open());
+    field.SetValidationOptions(DBField::kNotEmpty | DBField::kValidateAlways | DBField::kNoOverride);
+    ASSERT_FALSE(field.Commit());
+    std::ofstream(work / "saved.xml", std::ios::binary | std::ios::trunc)
+        << Render(Save(kSaved & ~Component::kRecords));
+    made.reset();
+    EXPECT_FALSE(director.CreateDatabaseFromDynamicTemplateXML(source, Target(), Session(), made, error));
+    EXPECT_EQ(error, Error::kValueRequired);
+    const ExtendedError* detail = Error(error).GetExtendedError();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_NE(detail->GetText().find(u"\"Notes\", row 703: the field \"Text\""), unistring::npos) << detail->GetText();
+    EXPECT_EQ(made, nullptr);
+    EXPECT_FALSE(Target().Exists());
+    ASSERT_FALSE(field.Open());
+    field.SetValidationOptions(0);
+    ASSERT_FALSE(field.Commit());
+    std::ofstream(work / "saved.xml", std::ios::binary | std::ios::trunc)
+        << Render(Save(kSaved & ~Component::kRecords));
 
     // Broken off near its end, after rows were stored: the creation fails and leaves nothing at the target.
     std::ofstream(work / "record.xml", std::ios::binary | std::ios::trunc) << twice.substr(0, twice.size() - 40);
