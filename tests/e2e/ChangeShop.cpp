@@ -257,6 +257,25 @@ const Changes kChanges = {
          Change<TFCustomMenu>(file.GetMenuCatalog(), u"Shop",
                               [](TFCustomMenu& menu) { Must(menu.SetTitleCalculation(Text(u"\"Store\""), Locale())); });
      }},
+    {"performers",
+     [](TFFileUser& file) {
+         // A script and an item of a new menu that perform Shout.
+         const HBAbstractKey shout = KeyNamed(file.GetScriptCatalog(), u"Shout");
+         AddScript(file, u"Caller", [&](ScriptStepList& steps) {
+             ScriptStep& step = steps[steps.Add(StepId::kPerformScript)];
+             step.SetScriptKey(shout);
+         });
+         TFCustomMenu menu(file.GetMenuCatalog());
+         Must(menu.Create());
+         Must(menu.SetName(u"Tools"));
+         const CustomMenuItemListIter items = menu.GetMenuItemList();
+         CustomMenuItem& item = (*items)[items->Add()];
+         item.SetCommandID(ID_NONE);
+         item.SetFlag(CustomMenuItem::kOverrideAction, true);
+         item.GetStep().SetId(StepId::kPerformScript);
+         item.GetStep().SetScriptKey(shout);
+         Must(menu.Commit());
+     }},
     {"accounts",
      [](TFFileUser& file) {
          // The reader's account is switched off, and a clerk's comes.

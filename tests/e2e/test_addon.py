@@ -223,3 +223,29 @@ def test_an_interrupted_pack_names_its_package_and_leaves_nothing_new(tessaform)
     # The user's add-on folder is made for the pack, and stays empty.
     assert not any(addons.iterdir())
     assert (digest("db.tfp12"), [path for path in sorted(pathlib.Path().rglob("*")) if path != addons]) == before
+
+
+def test_an_addon_names_what_it_changes_of_the_files_scripts_with_full_access(tessaform, shop):
+    """A crafted package whose button performs the file's own script that runs with full access, and which adds its
+    steps to that script: both are named."""
+    copied = tessaform("copy", shop, "scripts", "Shout").stdout
+    elevated = copied.replace('id="2" name="Shout"', 'id="90" name="Elevated"').replace('runwithfullaccess="False"',
+                                                                       'runwithfullaccess="True"')
+    tessaform("paste", "db.tfp12", stdin=elevated)
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit")
+    template = ElementTree.parse("packages/Kit/template.xml")
+    button = next(layout for layout in template.getroot().iter("Layout") if layout.get("name") == "Layout.Board")
+    greet = next(script for script in template.getroot().find("Structure/AddAction/StepsForScripts")
+                 if script.find("ScriptReference").get("name") == "Script.Greet")
+    for reference in button.find(".//Button/action/ScriptReference"), greet.find("ScriptReference"):
+        reference.attrib.clear()
+        reference.attrib.update({"id": "90", "name": "Elevated"})
+    template.write("packages/Kit/template.xml", encoding="utf-8", xml_declaration=True)
+
+    installed = tessaform("addon", "install", "db.tfp12", "packages/Kit").stderr.splitlines()
+    assert installed[-3].startswith('Installed "packages/Kit"')
+    assert installed[-2:] == [
+        'Changed the steps of the script "Elevated", which runs with full access',
+        'The button "button" on the layout "Board" performs the script "Elevated", which runs with full access',
+    ]
+    assert tessaform("copy", "db.tfp12", "scripts", "Elevated").stdout.count("<Step ") == 2

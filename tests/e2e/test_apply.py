@@ -1,11 +1,15 @@
 import hashlib
+import os
 import pathlib
 import random
 import re
+import shutil
 import subprocess
 import xml.etree.ElementTree as ElementTree
 
 import pytest
+
+CHANGE_SHOP = pathlib.Path(os.environ["TF_BUILD_DIR"]).resolve() / "tests/bin/change_shop"
 
 
 def digest(path):
@@ -256,9 +260,10 @@ def mark_full_access(script):
 @pytest.fixture
 def vault(tessaform, made):
     """The made shop with its script Shout marked to run with full access, and the document of it saved."""
-    marked, patch = patch_of(tessaform, "shop.xml", mark_full_access("Shout"), "mark")
+    _, patch = patch_of(tessaform, "shop.xml", mark_full_access("Shout"), "mark")
     assert tessaform("apply", made, patch).stderr.splitlines()[-1] == 'The script "Shout" runs with full access'
-    return marked
+    tessaform("save-xml", made, "vault.xml")
+    return "vault.xml"
 
 
 def applied_lines(tessaform, made, patch):
@@ -291,3 +296,86 @@ def test_a_patch_that_swaps_two_scripts_names_names_both(tessaform, made, vault)
     # A rename to a name that no script had is no concern of rights.
     _, patch = patch_of(tessaform, "swap-later.xml", lambda text: text.replace('name="Omit"', 'name="Vault"'), "rename")
     assert applied_lines(tessaform, made, patch) == []
+
+
+def trigger(event, number, script="Shout", id="2"):
+    return (f'<ScriptTriggers><ScriptTrigger action="{event}" id="{number}" browseMode="True">'
+            f'<ScriptReference id="{id}" name="{script}"></ScriptReference></ScriptTrigger></ScriptTriggers>')
+
+
+def point_board_at_shout(layout):
+    """Gives the layout Board a trigger, its object "name" a trigger and its button the script, each Shout."""
+    layout.append(ElementTree.fromstring(trigger("OnRecordLoad", 103)))
+    for element in layout.iter("LayoutObject"):
+        if element.get("name") == "name":
+            element.append(ElementTree.fromstring(trigger("OnObjectEnter", 1)))
+        if element.get("name") == "button":
+            reference = element.find("Button/action/ScriptReference")
+            reference.attrib.clear()
+            reference.attrib.update({"id": "2", "name": "Shout"})
+
+
+PLACES_ON_BOARD = [
+    'The trigger OnRecordLoad of the layout "{0}" performs the script "Shout", which runs with full access',
+    'The trigger OnObjectEnter of the object "name" on the layout "{0}" performs the script "Shout", which runs with '
+    'full access',
+    'The button "button" on the layout "{0}" performs the script "Shout", which runs with full access',
+]
+
+
+def test_a_patch_names_each_place_that_it_points_at_a_script_with_full_access(tessaform, made, vault):
+    """The file's own trigger, a layout's and an object's, a button, a custom menu item and a script's step: each now
+    performs Shout, and whoever opens the file, the layout, or chooses the button or the item runs it."""
+    shutil.copy(made, "later.tfp12")
+    subprocess.run([CHANGE_SHOP, "later.tfp12", "performers"], check=True)
+    tessaform("save-xml", "later.tfp12", "later.xml")
+    document = ElementTree.parse("later.xml")
+    metadata = document.getroot().find("Metadata/AddAction")
+    metadata.append(ElementTree.fromstring(trigger("OnFirstWindowOpen", 201)))
+    point_board_at_shout(next(layout for layout in document.getroot().iter("Layout") if layout.get("name") == "Board"))
+    document.write("later.xml", encoding="utf-8", xml_declaration=True)
+    tessaform("patch", vault, "later.xml", "places.xml")
+
+    assert applied_lines(tessaform, made, "places.xml") == [
+        "The file's trigger OnFirstWindowOpen performs the script \"Shout\", which runs with full access",
+        *(line.format("Board") for line in PLACES_ON_BOARD),
+        'Item 1 of the custom menu "Tools" performs the script "Shout", which runs with full access',
+        'The script "Caller" performs the script "Shout", which runs with full access',
+    ]
+    # What performed the script before performs it still, and is not named again.
+    tessaform("save-xml", made, "now.xml")
+    _, patch = patch_of(tessaform, "now.xml", lambda text: text.replace("[CDATA[Get(LastError)]]", "[CDATA[0]]"),
+                        "again")
+    assert applied_lines(tessaform, made, patch) == []
+
+
+def test_a_paste_names_each_place_that_it_points_at_a_script_with_full_access(tessaform, made, vault):
+    """A pasted script that performs Shout, and a pasted layout whose triggers and button do: each is named."""
+    shutil.copy(made, "later.tfp12")
+    subprocess.run([CHANGE_SHOP, "later.tfp12", "performers"], check=True)
+    caller = tessaform("copy", "later.tfp12", "scripts", "Caller").stdout
+    assert tessaform("paste", made, stdin=caller).stderr.splitlines()[-1] == (
+        'The script "Caller" performs the script "Shout", which runs with full access')
+    document = ElementTree.fromstring(tessaform("copy", made, "layouts", "Board").stdout)
+    layout = document.find("LayoutCatalog/Layout")
+    layout.attrib.update({"id": "9", "name": "Counter"})
+    point_board_at_shout(layout)
+    pasted = tessaform("paste", made, stdin=ElementTree.tostring(document, encoding="unicode"))
+    assert pasted.stderr.splitlines()[-3:] == [line.format("Counter") for line in PLACES_ON_BOARD]
+    # A layout that performs only scripts that run with the account's own rights is no concern of rights.
+    layout.attrib.update({"id": "10", "name": "Plain"})
+    for each in layout.iter("ScriptTriggers"):
+        for reference in each.iter("ScriptReference"):
+            reference.attrib.update({"id": "1", "name": "Greet"})
+    layout.find(".//Button/action/ScriptReference").attrib.update({"id": "1", "name": "Greet"})
+    pasted = tessaform("paste", made, stdin=ElementTree.tostring(document, encoding="unicode"))
+    assert pasted.stderr.splitlines()[-1].startswith('Pasted "-"')
+    # Until Greet runs with full access: then each place that performs it does so with full access too.
+    tessaform("save-xml", made, "now.xml")
+    _, patch = patch_of(tessaform, "now.xml", mark_full_access("Greet"), "greet")
+    greet = lambda line, layout: line.format(layout).replace('"Shout"', '"Greet"')
+    assert applied_lines(tessaform, made, patch) == [
+        'The script "Greet" runs with full access',
+        greet(PLACES_ON_BOARD[2], "Board"),
+        *(greet(line, "Plain") for line in PLACES_ON_BOARD),
+    ]

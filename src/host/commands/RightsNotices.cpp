@@ -18,6 +18,7 @@
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
 #include "host/HostSession.h"
+#include "host/commands/ScriptReferences.h"
 #include "strings/host.h"
 
 namespace Zelto {
@@ -62,6 +63,7 @@ std::string DigestOf(const DBCatalog& catalog, const HBAbstractKey& key) {
 /// Replacing steps with the same steps gives their data new keys, and so the same digest.
 std::string DigestOfSteps(TFScriptCatalog& scripts, const HBAbstractKey& key) {
     TFScript script(scripts, key);
+    script.SetAccessMode(TFScript::AccessMode::kUnchecked);
     ScriptStepList steps(script);
     SwapOStream out;
     if (script.LoadScript(steps)) return {};
@@ -163,6 +165,13 @@ RightsSnapshot::RightsSnapshot(TFFileUser& file) {
                          (scripts.GetPrivateMemberFlags(key) & TFScript::kRunWithFullAccess) != 0,
                          DigestOfSteps(scripts, key)};
     }
+    // Only what performs a script that runs with full access is told of, so a file without one is not searched.
+    if (std::ranges::none_of(mScripts, [](const auto& script) { return script.second.fullAccess; })) return;
+    for (ScriptReference& reference : FindScriptReferences(file)) {
+        const auto script = mScripts.find(reference.script);
+        if (script == mScripts.end() || !script->second.fullAccess) continue;
+        mReferences.try_emplace({std::move(reference.place), reference.script}, std::move(reference.description));
+    }
 }
 
 std::vector<unistring> RightsSnapshot::DescribeChanges(const RightsSnapshot& later) const {
@@ -180,6 +189,11 @@ std::vector<unistring> RightsSnapshot::DescribeChanges(const RightsSnapshot& lat
                                            : FormatLocalized(kHostDefaultLoginChanged, {login.name}));
     }
     DescribeScripts(mScripts, later.mScripts, lines);
+    for (const auto& [reference, place] : later.mReferences) {
+        if (mReferences.contains(reference)) continue;
+        lines.push_back(
+            FormatLocalized(kHostPerformsFullAccessScript, {place, later.mScripts.at(reference.second).name}));
+    }
     return lines;
 }
 

@@ -18,15 +18,17 @@ class TFFileUser;
 
 /// Who may do what in a file, as a change of its schema can alter it: each account, privilege set, extended privilege
 /// and file access entry with a digest of all that it holds, the login that the file opens with when no account is
-/// given, and each script's name, mark to run with full access and steps.
+/// given, each script's name, mark to run with full access and steps, and the places that perform scripts.
 class RightsSnapshot {
 public:
     explicit RightsSnapshot(TFFileUser& file);
 
     /// A line for each account, privilege set, extended privilege and file access entry that is new, changed or gone
     /// in `later`, for a default login that `later` has anew, for each script that runs with full access there and did
-    /// not before, for each other script that runs with full access in both and whose steps changed, and for each
-    /// script that `later` gives a name that another script had here, in that order.
+    /// not before, for each other script that runs with full access in both and whose steps changed, for each script
+    /// that `later` gives a name that another script had here, and for each place (a trigger, a button, a menu item, a
+    /// script) that performs a script that runs with full access in `later` and did not perform it with full access
+    /// here, because it named another script or because that one did not run with full access, in that order.
     std::vector<unistring> DescribeChanges(const RightsSnapshot& later) const;
 
 private:
@@ -49,6 +51,8 @@ private:
         std::string steps;
     };
     std::map<HBAbstractKey, Script> mScripts;
+    /// Each place and the script that it performs, of the scripts that run with full access.
+    std::map<std::pair<std::string, HBAbstractKey>, unistring> mReferences;
 };
 
 /// Runs the change and, when it succeeds, sets `lines` to what it did to who may do what in the file, as

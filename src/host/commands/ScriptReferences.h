@@ -1,0 +1,31 @@
+#pragma once
+
+// The places in a file that perform its own scripts.
+
+#include <string>
+#include <vector>
+
+#include "basekit/text/unistring.h"
+#include "datacore/store/HBAbstractKey.h"
+
+namespace Zelto {
+
+class TFFileUser;
+
+/// A place that performs one of the file's own scripts when something happens or someone chooses it: a trigger of the
+/// file, of a layout or of a layout object, a button, a custom menu item, or a step of a script.
+struct ScriptReference {
+    /// Who performs the script: the same bytes for the same place for as long as the file has it, whatever its name.
+    std::string place;
+    /// The place as people know it, such as `The button "Go" on the layout "Board"`.
+    unistring description;
+    HBAbstractKey script;
+};
+
+/// Every reference of the file to a script of its own, file triggers first, then those of each layout, custom menu
+/// and script in key order. Disabled steps, menu items that do not run their step, scripts named by a calculation and
+/// those of other files take no part. Everything is read as stored, whoever is signed in; a layout whose objects
+/// cannot be read is known by its own triggers alone.
+std::vector<ScriptReference> FindScriptReferences(TFFileUser& file);
+
+}  // namespace Zelto
