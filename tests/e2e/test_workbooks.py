@@ -108,10 +108,15 @@ def test_comments_in_a_workbook_cost_next_to_no_memory(tessaform):
     assert tessaform.rows("db.tfp12", "noted") == tessaform.rows("db.tfp12", "plain") == [["Item"], ["Tea"]]
 
 
-def workbook(path, sheet_data, strings=None):
-    """A package of one sheet whose data and shared strings are written as given."""
+def workbook(path, sheet_data, strings=None, comments=None):
+    """A package of one sheet whose data and shared strings are written as given; `comments` names a part and how
+    many comments come before its last end tag."""
     relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
     parts = {
+        "[Content_Types].xml": '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+                               '<Default Extension="xml" ContentType="application/xml"/></Types>',
+        "_rels/.rels": f'<Relationships><Relationship Id="rId1" Type="{relationships}/officeDocument" '
+                       'Target="xl/workbook.xml"/></Relationships>',
         "xl/workbook.xml": f'<workbook xmlns:r="{relationships}"><sheets><sheet name="S" r:id="rId1"/></sheets>'
                            "</workbook>",
         "xl/_rels/workbook.xml.rels": f'<Relationships><Relationship Id="rId1" Type="{relationships}/worksheet" '
@@ -121,9 +126,16 @@ def workbook(path, sheet_data, strings=None):
     }
     if strings is not None:
         parts["xl/sharedStrings.xml"] = strings
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as package:
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as package:
         for name, text in parts.items():
-            package.writestr(name, text)
+            text = text.encode()
+            end = text.rindex(b"</")
+            # Written a million at a time: a test that held them would lend its memory to the program that it starts.
+            with package.open(name, "w") as part:
+                part.write(text[:end])
+                for start in range(0, (comments or {}).get(name, 0), 1_000_000):
+                    part.write(b"<!---->" * min(1_000_000, comments[name] - start))
+                part.write(text[end:])
 
 
 def test_a_cell_that_names_a_shared_string_that_is_not_there_comes_in_empty_and_is_named(tessaform):
@@ -151,3 +163,25 @@ def test_a_cell_or_row_past_the_largest_sheet_fails_the_import_at_once_and_makes
         line = tessaform.fails("import", "db.tfp12", f"{name}.xlsx", "--table", name, code=2048, naming=name)
         assert what in line
         tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", name, code=105, naming=name)
+
+
+def test_comments_cost_next_to_no_memory_in_any_part_of_a_workbook(tessaform):
+    rows = '<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>'
+    strings = "<sst><si><t>Item</t></si><si><t>Tea</t></si></sst>"
+    workbook("plain.xlsx", rows, strings)
+    plain = tessaform.peak("import", "db.tfp12", "plain.xlsx", "--table", "plain")
+    assert plain[0] == 0
+    parts = ["xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml", "xl/workbook.xml",
+             "xl/_rels/workbook.xml.rels", "_rels/.rels", "[Content_Types].xml"]
+    for number, part in enumerate(parts):
+        # Three million comments, some 40 KB of archive.
+        workbook("noted.xlsx", rows, strings, {part: 3_000_000})
+        assert pathlib.Path("noted.xlsx").stat().st_size < 50_000
+        noted = tessaform.peak("import", "db.tfp12", "noted.xlsx", "--table", f"noted{number}")
+        assert noted[0] == 0 and noted[1] < plain[1] + (64 << 20), (part, plain, noted)
+        assert tessaform.rows("db.tfp12", f"noted{number}") == [["Item"], ["Tea"]], part
+
+    # A sheet of more comments than it may hold inflated is refused before it takes much memory.
+    workbook("bomb.xlsx", rows, strings, {"xl/worksheets/sheet1.xml": 26_000_000})
+    status, peak = tessaform.peak("import", "db.tfp12", "bomb.xlsx", "--table", "bomb")
+    assert status == 1 and peak < 300 << 20, peak

@@ -19,6 +19,9 @@ public:
         kReserved = 8,            ///< Read by neither parser.
         kLinkTopLevelNodes = 16,  ///< Tree parser: what follows the root element becomes its peers.
         kValidateDTD = 32,        ///< Tree parser: validate against the DTD.
+        /// Event parser: a pull parse that does not validate reports the events of a few kilobytes of the document at
+        /// each step, in place of one node, and holds nothing in memory that it does not report, such as comments.
+        kPullByStretches = 64,
     };
 
     void SetOption(uint32_t bits, bool on) { mOptions = on ? mOptions | bits : mOptions & ~bits; }

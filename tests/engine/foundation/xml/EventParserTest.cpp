@@ -60,16 +60,25 @@ protected:
     RefCountedObjPtr<TF_XML_Parser> mParser;
 };
 
-TEST_F(EventParserTest, ThePullParseReportsWhatTheHandlerAsksFor) {
-    EXPECT_EQ(Pull(Bytes(kDocument)), "{(r|r a=1&2 b=)x<(n:e|n:e xmlns:n=urn:n)/n:e;/r;}");
-    mEvents.wantsAttributes = false;
-    EXPECT_EQ(Pull(mParser->GetInputSource(FileWith("a.xml", kDocument))), "{#rx<#n:e/n:e;/r;}");
-    mEvents.wantsTags = false;
-    EXPECT_EQ(Pull(mParser->GetInputSource(unistring(kTFXML_XMLHeader_UTF16NoBOM) + u"<a>x</a>", false)), "{x/a;}");
-    EXPECT_THAT(mEvents.errors, testing::IsEmpty());
+/// A pull parse by nodes and one by stretches tell of a document alike.
+constexpr uint32_t kPullForms[] = {0, TF_XML_Settings::kPullByStretches};
 
-    EXPECT_EQ(Pull(mParser->GetInputSource(u"file://" + PathOf("a.xml").GetCommandLineFormat(), true)), "not opened");
-    EXPECT_EQ(Pull(mParser->GetInputSource(PathOf("missing"))), "not opened");
+TEST_F(EventParserTest, ThePullParseReportsWhatTheHandlerAsksFor) {
+    for (const uint32_t form : kPullForms) {
+        SCOPED_TRACE(form);
+        UseOptions(Option::kNoDTDValidation | form);
+        mEvents.wantsTags = mEvents.wantsAttributes = true;
+        EXPECT_EQ(Pull(Bytes(kDocument)), "{(r|r a=1&2 b=)x<(n:e|n:e xmlns:n=urn:n)/n:e;/r;}");
+        mEvents.wantsAttributes = false;
+        EXPECT_EQ(Pull(mParser->GetInputSource(FileWith("a.xml", kDocument))), "{#rx<#n:e/n:e;/r;}");
+        mEvents.wantsTags = false;
+        EXPECT_EQ(Pull(mParser->GetInputSource(unistring(kTFXML_XMLHeader_UTF16NoBOM) + u"<a>x</a>", false)), "{x/a;}");
+        EXPECT_THAT(mEvents.errors, testing::IsEmpty());
+
+        EXPECT_EQ(Pull(mParser->GetInputSource(u"file://" + PathOf("a.xml").GetCommandLineFormat(), true)),
+                  "not opened");
+        EXPECT_EQ(Pull(mParser->GetInputSource(PathOf("missing"))), "not opened");
+    }
 }
 
 TEST_F(EventParserTest, TheWholeDocumentParseResolvesNamespaces) {
@@ -94,32 +103,39 @@ TEST_F(EventParserTest, TheWholeDocumentParseFailsAtItsFirstError) {
 }
 
 TEST_F(EventParserTest, BadDocumentsNeverReachTheirEnd) {
-    for (const std::string& document : HostileDocuments()) {
-        SCOPED_TRACE(document.substr(0, 50));
-        EXPECT_THAT(Pull(Bytes(document)), testing::Not(testing::EndsWith("}")));
-        EXPECT_EQ(mEvents.errors.empty(), document.empty());
-        EXPECT_EQ(Parse(Bytes(document)), Error::kXMLParseFailed);
+    for (const uint32_t form : kPullForms) {
+        UseOptions(Option::kNoDTDValidation | form);
+        for (const std::string& document : HostileDocuments()) {
+            SCOPED_TRACE(document.substr(0, 50));
+            EXPECT_THAT(Pull(Bytes(document)), testing::Not(testing::EndsWith("}"))) << form;
+            EXPECT_EQ(mEvents.errors.empty(), document.empty()) << form;
+            EXPECT_EQ(Parse(Bytes(document)), Error::kXMLParseFailed);
+        }
     }
 }
 
 TEST_F(EventParserTest, ThePullParseOfAFileTakesLongTextsWithinTheBoundsOnDepthAndEntities) {
-    const auto pull = [this](const std::string& document) {
-        return Pull(mParser->GetInputSource(FileWith("long.xml", document)));
-    };
-    mEvents.wantsAttributes = false;
-    const std::string longText(10000001, 'x');
-    EXPECT_EQ(pull("<r><e>" + longText + "&amp;</e></r>"), "{#r#e" + longText + "&/e;/r;}");
-    EXPECT_THAT(mEvents.errors, testing::IsEmpty());
-    // A document that declares a DTD is read within libxml2's limits.
-    EXPECT_THAT(pull("<!DOCTYPE r><r><e>" + longText + "</e></r>"), testing::Not(testing::EndsWith("}")));
-    EXPECT_THAT(mEvents.errors, testing::Not(testing::IsEmpty()));
-    // Elements nest as deep as libxml2 allows, and no deeper.
-    EXPECT_THAT(pull(Repeat("<r>", 257) + Repeat("</r>", 257)), testing::EndsWith("/r;}"));
-    EXPECT_THAT(mEvents.errors, testing::IsEmpty());
-    EXPECT_THAT(pull(Repeat("<r>", 258) + Repeat("</r>", 258)), testing::Not(testing::EndsWith("}")));
-    EXPECT_THAT(mEvents.errors, testing::Not(testing::IsEmpty()));
-    for (const std::string& document : HostileDocuments()) {
-        EXPECT_THAT(pull(document), testing::Not(testing::EndsWith("}"))) << document.substr(0, 50);
+    for (const uint32_t form : kPullForms) {
+        SCOPED_TRACE(form);
+        UseOptions(Option::kNoDTDValidation | form);
+        const auto pull = [this](const std::string& document) {
+            return Pull(mParser->GetInputSource(FileWith("long.xml", document)));
+        };
+        mEvents.wantsAttributes = false;
+        const std::string longText(10000001, 'x');
+        EXPECT_EQ(pull("<r><e>" + longText + "&amp;</e></r>"), "{#r#e" + longText + "&/e;/r;}");
+        EXPECT_THAT(mEvents.errors, testing::IsEmpty());
+        // A document that declares a DTD is read within libxml2's limits.
+        EXPECT_THAT(pull("<!DOCTYPE r><r><e>" + longText + "</e></r>"), testing::Not(testing::EndsWith("}")));
+        EXPECT_THAT(mEvents.errors, testing::Not(testing::IsEmpty()));
+        // Elements nest as deep as libxml2 allows, and no deeper.
+        EXPECT_THAT(pull(Repeat("<r>", 257) + Repeat("</r>", 257)), testing::EndsWith("/r;}"));
+        EXPECT_THAT(mEvents.errors, testing::IsEmpty());
+        EXPECT_THAT(pull(Repeat("<r>", 258) + Repeat("</r>", 258)), testing::Not(testing::EndsWith("}")));
+        EXPECT_THAT(mEvents.errors, testing::Not(testing::IsEmpty()));
+        for (const std::string& document : HostileDocuments()) {
+            EXPECT_THAT(pull(document), testing::Not(testing::EndsWith("}"))) << document.substr(0, 50);
+        }
     }
 }
 

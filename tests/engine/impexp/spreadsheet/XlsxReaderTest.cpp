@@ -720,22 +720,24 @@ private:
 };
 
 TEST_F(XlsxReaderTest, AStoppedReadKeepsWhatItReadAndReadsNoMore) {
+    // Enough rows for the monitor to be asked ten times, a stretch of some kilobytes at a time.
+    constexpr int kRows = 20000;
     std::string rows;
-    for (int row = 1; row <= 500; ++row) {
+    for (int row = 1; row <= kRows; ++row) {
         rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>1</v></c></row>";
     }
     StopSoon monitor;
     support::CountingFactory factory(mFactory, true);
-    ExcelParser book(Write(support::OneSheet("<worksheet><dimension ref=\"A1:A500\"/><sheetData>" + rows +
-                                             "</sheetData></worksheet>")),
+    ExcelParser book(Write(support::OneSheet("<worksheet><dimension ref=\"A1:A" + std::to_string(kRows) +
+                                             "\"/><sheetData>" + rows + "</sheetData></worksheet>")),
                      "", factory, &monitor);
     const auto range = book.SelectSheet(0);
     EXPECT_TRUE(monitor.HasCanceled());
     const int read = factory.eventParsers + factory.domParsers;
     const Rows cells = Cells(*range);
-    ASSERT_EQ(cells.size(), 500u);
+    ASSERT_EQ(cells.size(), size_t{kRows});
     EXPECT_EQ(cells[0][0], "1:2");
-    EXPECT_EQ(cells[499][0], ":1");
+    EXPECT_EQ(cells[kRows - 1][0], ":1");
     EXPECT_EQ(factory.eventParsers + factory.domParsers, read);
 }
 

@@ -29,6 +29,7 @@ using LibxmlPtr = std::unique_ptr<T, LibxmlDeleter<Free>>;
 using LibxmlDocument = LibxmlPtr<xmlDoc, xmlFreeDoc>;
 using LibxmlContext = LibxmlPtr<xmlParserCtxt, xmlFreeParserCtxt>;
 using LibxmlReader = LibxmlPtr<xmlTextReader, xmlFreeTextReader>;
+using LibxmlInputBuffer = LibxmlPtr<xmlParserInputBuffer, xmlFreeParserInputBuffer>;
 
 /// Frees a context whose handlers build no document. libxml2 makes one of its own all the same, to keep the entities
 /// that a document type declares, and freeing the context does not free that.

@@ -141,6 +141,16 @@ LibxmlReader TF_XML_Libxml_InputSource::OpenReader(int options) const {
     }
 }
 
+LibxmlInputBuffer TF_XML_Libxml_InputSource::OpenInputBuffer() const {
+    switch (mKind) {
+        case Kind::kFile:
+            return LibxmlInputBuffer(xmlParserInputBufferCreateFilename(mBytes.c_str(), XML_CHAR_ENCODING_NONE));
+        case Kind::kFileSystemPath:
+            return LibxmlInputBuffer(TFFSCreateXMLInputBufferWithPath(mFileSystemPath, XML_CHAR_ENCODING_NONE));
+        default: return nullptr;
+    }
+}
+
 bool TF_XML_Libxml_InputSource::StartsWithoutDTD() const {
     enum class Seen { kNothing, kRoot, kOther };
     if (mKind != Kind::kFile || mBytes.empty()) return false;

@@ -31,6 +31,15 @@ public:
     LibxmlDocument Read(xmlParserCtxt& context, int options) const;
     /// A pull reader, which this source must outlive. Null for a URL and when the source cannot be opened.
     LibxmlReader OpenReader(int options) const;
+    /// The bytes of a file source, undecoded, for a parse that is pushed them a stretch at a time. Null for other
+    /// sources and when the file cannot be opened.
+    LibxmlInputBuffer OpenInputBuffer() const;
+    /// The text of a buffer source, in its encoding.
+    std::string_view GetBufferBytes() const { return mKind == Kind::kBuffer ? std::string_view(mBytes) : ""; }
+    /// The encoding that a parse of the source is to assume, or null for the document's own word.
+    const char* EncodingName() const;
+    /// The options of a parse of the source.
+    int WithEncodingOption(int options) const;
     /// Whether the source is a file whose root element starts with no document type declared before it, which is
     /// read up to that start tag within libxml2's limits. False for any other source and for a file that does not
     /// read so far.
@@ -40,8 +49,6 @@ public:
 
 private:
     Error Set(Kind kind, std::string bytes, TFFS_PRIVATE_PATH* path = nullptr);
-    const char* EncodingName() const;
-    int WithEncodingOption(int options) const;
 
     Kind mKind = Kind::kNone;
     std::string mBytes;  ///< The URL, the file's path or the buffer's text.

@@ -11,6 +11,7 @@ RefCountedObjPtr<TF_XML_Settings> TF_XML_Libxml_Parser::GetSettings() const {
 void TF_XML_Libxml_Parser::ApplySettings(const TF_XML_Settings& settings, bool validate) {
     mLinkTopLevelNodes = settings.HasOption(TF_XML_Settings::kLinkTopLevelNodes);
     mKeepElementsOnly = settings.HasOption(TF_XML_Settings::kElementsOnly);
+    mPullByStretches = settings.HasOption(TF_XML_Settings::kPullByStretches);
     if (validate) mLibxmlOptions |= XML_PARSE_DTDVALID;
     if (settings.HasOption(TF_XML_Settings::kDropBlanks)) mLibxmlOptions |= XML_PARSE_NOBLANKS;
     mInitialised = true;

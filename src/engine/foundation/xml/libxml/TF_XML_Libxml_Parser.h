@@ -31,6 +31,7 @@ protected:
 
     bool mLinkTopLevelNodes = false;
     bool mKeepElementsOnly = false;
+    bool mPullByStretches = false;
     int mLibxmlOptions = 0;  ///< Never asks for entity substitution or for external DTDs.
 };
 

@@ -1,5 +1,8 @@
 #include "engine/foundation/xml/libxml/TF_XML_Libxml_SAX_Handler.h"
 
+#include <libxml/parserInternals.h>
+
+#include <algorithm>
 #include <boost/algorithm/string/replace.hpp>
 #include <chrono>
 #include <vector>
@@ -9,6 +12,9 @@
 namespace Zelto {
 
 namespace {
+
+constexpr std::string_view kTooDeepMessage = "Elements are nested too deeply";
+constexpr std::string_view kTooLongMessage = "A text is longer than a document of this kind may hold";
 
 /// Adds the milliseconds of its life to a counter.
 class Stopwatch {
@@ -34,16 +40,24 @@ struct Attribute {
     std::string value;
 };
 
-std::vector<Attribute> CopyAttributes(const xmlChar** fields, int count) {
+/// The namespace declarations, as the attributes that they are written as.
+void CopyNamespaces(const xmlChar** fields, int count, std::vector<Attribute>& attributes) {
+    enum { kPrefix, kURI, kFieldsPerNamespace };
+    for (; count > 0; --count, fields += kFieldsPerNamespace) {
+        std::string name = "xmlns";
+        if (fields[kPrefix]) name.append(":").append(AsView(fields[kPrefix]));
+        attributes.push_back({std::move(name), std::string(AsView(fields[kURI]))});
+    }
+}
+
+void CopyAttributes(const xmlChar** fields, int count, std::vector<Attribute>& attributes) {
     enum { kLocalName, kPrefix, kURI, kValue, kValueEnd, kFieldsPerAttribute };
-    std::vector<Attribute> attributes;
     for (; count > 0; --count, fields += kFieldsPerAttribute) {
         std::string value(AsChars(fields[kValue]), AsChars(fields[kValueEnd]));
         // While it does not substitute entities, libxml2 hands an ampersand over as a reference.
         boost::replace_all(value, "&#38;", "&");
         attributes.push_back({QualifiedName(fields[kPrefix], fields[kLocalName]), std::move(value)});
     }
-    return attributes;
 }
 
 }  // namespace
@@ -59,9 +73,10 @@ TF_XML_SAX_Handler& TF_XML_Libxml_SAX_Handler::Handler(void* userData) {
     return bridge.mHandler && !bridge.mFailed ? *bridge.mHandler : sNobody;
 }
 
-void TF_XML_Libxml_SAX_Handler::Attach(xmlParserCtxt& context) {
+void TF_XML_Libxml_SAX_Handler::Attach(xmlParserCtxt& context, PullForm form) {
     mContext = &context;
     mStarted = mFailed = false;
+    mForm = form;
     context.userData = this;
 
     xmlSAXHandler& table = *context.sax = {};
@@ -74,18 +89,31 @@ void TF_XML_Libxml_SAX_Handler::Attach(xmlParserCtxt& context) {
     table.error = OnError;
     table.fatalError = OnFatalError;
     table.characters = [](void* userData, const xmlChar* text, int length) {
+        TF_XML_Libxml_SAX_Handler& bridge = Bridge(userData);
+        if (bridge.mForm.boundTexts &&
+            (bridge.mTextRun += static_cast<size_t>(std::max(length, 0))) > XML_MAX_TEXT_LENGTH)
+            return bridge.Stop(kTooLongMessage);
         Handler(userData).characters(AsChars(text), length);
     };
     table.ignorableWhitespace = [](void* userData, const xmlChar* text, int length) {
         Handler(userData).ignorableWhitespace(AsChars(text), length);
     };
-    table.processingInstruction = [](void* userData, const xmlChar* target, const xmlChar* data) {
-        Handler(userData).processingInstruction(AsChars(target), AsChars(data));
-    };
+    if (!form.asNodes) {
+        table.processingInstruction = [](void* userData, const xmlChar* target, const xmlChar* data) {
+            Handler(userData).processingInstruction(AsChars(target), AsChars(data));
+        };
+    }
     table.resolveEntity = [](void* userData, const xmlChar* publicId, const xmlChar* systemId) -> xmlParserInput* {
         Handler(userData).resolveEntity(AsChars(publicId), AsChars(systemId));
         return nullptr;
     };
+}
+
+void TF_XML_Libxml_SAX_Handler::Stop(std::string_view message) {
+    if (mFailed) return;
+    Handler(this).error(MakeCallbackError(message));
+    mFailed = true;
+    mContext->disableSAX = 1;
 }
 
 void TF_XML_Libxml_SAX_Handler::OnStartDocument(void* userData) {
@@ -96,34 +124,48 @@ void TF_XML_Libxml_SAX_Handler::OnStartDocument(void* userData) {
 }
 
 void TF_XML_Libxml_SAX_Handler::OnEndDocument(void* userData) {
+    const TF_XML_Libxml_SAX_Handler& bridge = Bridge(userData);
+    if (bridge.mForm.asNodes && !bridge.mContext->wellFormed) return;
     Debug::Print(Debug::kWarnings) << "start element cost " << num.load();
     Debug::Print(Debug::kWarnings) << "special block cost " << duration.load();
     Handler(userData).endDocument();
 }
 
 void TF_XML_Libxml_SAX_Handler::OnStartElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
-                                               const xmlChar*, int, const xmlChar**, int attributeCount, int,
-                                               const xmlChar** attributes) {
+                                               const xmlChar*, int namespaceCount, const xmlChar** namespaces,
+                                               int attributeCount, int, const xmlChar** attributes) {
     const Stopwatch whole(num);
+    TF_XML_Libxml_SAX_Handler& bridge = Bridge(userData);
+    bridge.mTextRun = 0;
+    if (bridge.mForm.asNodes && IsTooDeep(static_cast<size_t>(std::max(bridge.mContext->nameNr, 0)))) {
+        return bridge.Stop(kTooDeepMessage);
+    }
     TF_XML_SAX_Handler& handler = Handler(userData);
     if (!handler.needProcessStartElement()) return;
     if (!handler.needProcessStartElementExt()) {
         const Stopwatch shortForm(duration);
-        handler.processStartElementCount(AsChars(localName));
+        const std::string qualified = bridge.mForm.asNodes ? QualifiedName(prefix, localName) : std::string();
+        handler.processStartElementCount(bridge.mForm.asNodes ? qualified.c_str() : AsChars(localName));
         return;
     }
 
     Debug::Print(Debug::kWarnings) << "should not show this";
     // Copied first: the values lie in the input, which is gone once the handler stops the parse.
-    const std::vector<Attribute> copies = CopyAttributes(attributes, attributeCount);
-    handler.processStartElement(AsChars(localName), QualifiedName(prefix, localName).c_str());
+    std::vector<Attribute> copies;
+    if (bridge.mForm.asNodes) CopyNamespaces(namespaces, namespaceCount, copies);
+    CopyAttributes(attributes, attributeCount, copies);
+    const std::string qualified = QualifiedName(prefix, localName);
+    handler.processStartElement(bridge.mForm.asNodes ? qualified.c_str() : AsChars(localName), qualified.c_str());
     for (const auto& [name, value] : copies) handler.processStartElementSub(name.c_str(), value.c_str());
     handler.processStartElementSub(nullptr, nullptr);
 }
 
 void TF_XML_Libxml_SAX_Handler::OnEndElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
                                              const xmlChar* uri) {
-    Handler(userData).endElement(AsChars(uri), AsChars(localName), QualifiedName(prefix, localName).c_str());
+    TF_XML_Libxml_SAX_Handler& bridge = Bridge(userData);
+    bridge.mTextRun = 0;
+    const char* space = bridge.mForm.asNodes ? nullptr : AsChars(uri);
+    Handler(userData).endElement(space, AsChars(localName), QualifiedName(prefix, localName).c_str());
 }
 
 void TF_XML_Libxml_SAX_Handler::OnWarning(void* userData, const char* format, ...) {
@@ -143,6 +185,8 @@ void TF_XML_Libxml_SAX_Handler::OnError(void* userData, const char* format, ...)
     va_end(arguments);
 
     Handler(userData).error(MakeLocatedCallbackError(message));
+    // libxml2 itself stops at an error that leaves the document malformed.
+    if (bridge.mForm.asNodes) return;
     // xmlStopParser would free the input under the code that is reporting the error, so the parser runs on, unheard.
     bridge.mFailed = true;
     bridge.mContext->disableSAX = 1;

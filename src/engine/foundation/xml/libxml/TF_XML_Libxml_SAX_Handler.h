@@ -7,16 +7,32 @@
 
 namespace Zelto {
 
-/// Passes the SAX2 callbacks of one whole-document parse on to a `TF_XML_SAX_Handler`.
+/// What a parse that a bridge passes on reports as a pull reader would, beyond the plain callbacks.
+struct LibxmlPullForm {
+    /// The document is told of as the nodes of a pull reader tell of it: an element by its qualified name, with its
+    /// namespace declarations first among its attributes, its end naming no namespace; no instructions; an error that
+    /// leaves the document well-formed (an undeclared prefix) told of while the parse goes on, and no end of a document
+    /// that is not well-formed. An element deeper than libxml2 allows by its own limits ends the parse as an error, as
+    /// a pushed parse does not bound the depth itself.
+    bool asNodes = false;
+    /// A run of text longer than libxml2 allows in a node ends the parse as an error, as it would for a reader of
+    /// nodes within libxml2's limits.
+    bool boundTexts = false;
+};
+
+/// Passes the SAX2 callbacks of one parse on to a `TF_XML_SAX_Handler`.
 class TF_XML_Libxml_SAX_Handler {
 public:
     /// Null is a handler that ignores everything.
     void setTFSaxHandler(TF_XML_SAX_Handler* handler) { mHandler = handler; }
 
+    using PullForm = LibxmlPullForm;
+
     /// Makes the context call this bridge, and build no document, in its next parse.
-    void Attach(xmlParserCtxt& context);
+    void Attach(xmlParserCtxt& context, PullForm form = {});
     /// Whether that parse found something to read and reported no error.
     bool Succeeded() const { return mStarted && !mFailed; }
+    bool Failed() const { return mFailed; }
 
     /// Diagnostics, in milliseconds: the time of all start tags, and that of the handler for those in the short form.
     static inline std::atomic<int64_t> num = 0;
@@ -24,6 +40,8 @@ public:
 
 private:
     static TF_XML_Libxml_SAX_Handler& Bridge(void* userData);
+    /// Tells the handler why the parse ends, and lets it hear nothing more.
+    void Stop(std::string_view message);
     static TF_XML_SAX_Handler& Handler(void* userData);
 
     static void OnStartDocument(void* userData);
@@ -40,6 +58,9 @@ private:
     xmlParserCtxt* mContext = nullptr;
     bool mStarted = false;
     bool mFailed = false;
+    PullForm mForm;
+    /// The length of the text since the last tag, under `boundTexts`.
+    size_t mTextRun = 0;
 };
 
 }  // namespace Zelto

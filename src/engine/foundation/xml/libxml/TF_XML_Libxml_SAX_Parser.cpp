@@ -15,7 +15,7 @@ constexpr int kReadNode = 1;
 constexpr int kReadEnd = 0;
 constexpr std::string_view kTooDeepMessage = "Elements are nested too deeply";
 
-int ReadNode(xmlTextReader* reader) {
+int ReadReaderNode(xmlTextReader* reader) {
     const ExternalEntityBlock block(ExternalEntityBlock::Allow::kNothing);
     return xmlTextReaderRead(reader);
 }
@@ -68,12 +68,30 @@ void TF_XML_Libxml_SAX_Parser::StopParse() {
 bool TF_XML_Libxml_SAX_Parser::ParseFirst(const Input& input) {
     const Source* source = SourceOf(input);
     if (!source || !mInitialised || !mHandler) return false;
-
+    ParseReset();
     // A file of ours holds texts of any length, and declares no document type: one that does is read within
     // libxml2's limits on texts and entities.
     mLongTexts = source->StartsWithoutDTD();
-    mReader = source->OpenReader(mLongTexts ? WithLongTexts(mLibxmlOptions) : mLibxmlOptions);
-    mReaderInput = input;
+    // Validation needs libxml2's nodes.
+    const bool byStretches = mPullByStretches && !(mLibxmlOptions & XML_PARSE_DTDVALID);
+    const bool started = byStretches ? OpenPush(*source) : OpenReader(*source);
+    if (!started) {
+        ParseReset();
+        return false;
+    }
+    mPullInput = input;
+    return true;
+}
+
+bool TF_XML_Libxml_SAX_Parser::ParseNext() {
+    if (mReader) return ReadNode();
+    return mPushContext && PushStretch();
+}
+
+// Pulling from libxml2's nodes
+
+bool TF_XML_Libxml_SAX_Parser::OpenReader(const Source& source) {
+    mReader = source.OpenReader(mLongTexts ? WithLongTexts(mLibxmlOptions) : mLibxmlOptions);
     if (!mReader) return false;
     mEntityBudget = {};
     xmlTextReaderSetErrorHandler(mReader.get(), OnReaderMessage, this);
@@ -87,9 +105,8 @@ void TF_XML_Libxml_SAX_Parser::OnReaderMessage(void* parser, const char* message
     if (handler) handler->error(MakeLocatedCallbackError(message ? message : ""));
 }
 
-bool TF_XML_Libxml_SAX_Parser::ParseNext() {
-    if (!mReader) return false;
-    const int result = ReadNode(mReader.get());
+bool TF_XML_Libxml_SAX_Parser::ReadNode() {
+    const int result = ReadReaderNode(mReader.get());
     if (!mHandler) return result == kReadNode;
     if (result == kReadEnd) mHandler->endDocument();
     return result == kReadNode && ReportNode();
@@ -146,6 +163,55 @@ bool TF_XML_Libxml_SAX_Parser::ReportElement() {
     return true;
 }
 
+// Pushing the document a stretch at a time
+
+bool TF_XML_Libxml_SAX_Parser::OpenPush(const Source& source) {
+    if (source.GetKind() == Source::Kind::kBuffer) {
+        mPushBytes = source.GetBufferBytes();
+    } else {
+        mPushFile = source.OpenInputBuffer();
+        if (!mPushFile || !mPushFile->readcallback) return false;
+    }
+    mPushContext.reset(xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr));
+    if (!mPushContext || xmlCtxtResetPush(mPushContext.get(), nullptr, 0, nullptr, source.EncodingName()) != 0) {
+        return false;
+    }
+    const int options = source.WithEncodingOption(mLibxmlOptions);
+    (void)xmlCtxtUseOptions(mPushContext.get(), mLongTexts ? WithLongTexts(options) : options);
+    mPushBridge.setTFSaxHandler(mHandler);
+    mPushBridge.Attach(*mPushContext, {.asNodes = true, .boundTexts = !mLongTexts});
+    mPushedAny = false;
+    // The handler hears of the document's start with its first stretch.
+    return true;
+}
+
+int TF_XML_Libxml_SAX_Parser::ReadPushedBytes(char* chunk, int size) {
+    if (mPushFile) return mPushFile->readcallback(mPushFile->context, chunk, size);
+    const auto read = static_cast<int>(std::min(mPushBytes.size(), static_cast<size_t>(size)));
+    std::copy_n(mPushBytes.data(), read, chunk);
+    mPushBytes.remove_prefix(static_cast<size_t>(read));
+    return read;
+}
+
+bool TF_XML_Libxml_SAX_Parser::PushStretch() {
+    constexpr int kStretch = 4096;
+    char chunk[kStretch];
+    const int read = ReadPushedBytes(chunk, kStretch);
+    // An empty source, like one that cannot be read, is no document and has nothing to tell.
+    if (read < 0 || (read == 0 && !mPushedAny)) {
+        ParseReset();
+        return false;
+    }
+    mPushedAny = true;
+    const bool atEnd = read == 0;
+    {
+        const ExternalEntityBlock block(ExternalEntityBlock::Allow::kNothing);
+        (void)xmlParseChunk(mPushContext.get(), chunk, read, atEnd ? 1 : 0);
+    }
+    // libxml2 goes no further once it finds the document malformed, and the bridge tells of no end then.
+    return !atEnd && !mPushBridge.Failed() && mPushContext->wellFormed && mPushContext->instate != XML_PARSER_EOF;
+}
+
 void TF_XML_Libxml_SAX_Parser::OnStreamMessage(void* failed, const char*, xmlParserSeverities severity,
                                                xmlTextReaderLocatorPtr) {
     if (severity == XML_PARSER_SEVERITY_ERROR || severity == XML_PARSER_SEVERITY_VALIDITY_ERROR) {
@@ -181,7 +247,7 @@ Error TF_XML_Libxml_SAX_Parser::ParseElementsByNode(const Source& source, const 
     TF_XML_Libxml_Results_Builder builder(tree, false);
     std::vector<TF_XML_Result*> open;
 
-    int result = ReadNode(reader.get());
+    int result = ReadReaderNode(reader.get());
     while (result == kReadNode && !failed && !stream.Stopped()) {
         const int type = xmlTextReaderNodeType(reader.get());
         if (type == XML_READER_TYPE_END_ELEMENT) {
@@ -189,11 +255,11 @@ Error TF_XML_Libxml_SAX_Parser::ParseElementsByNode(const Source& source, const 
             TF_XML_Result* container = open.back();
             open.pop_back();
             stream.EndContainer(*tree, container);
-            result = ReadNode(reader.get());
+            result = ReadReaderNode(reader.get());
             continue;
         }
         if (type != XML_READER_TYPE_ELEMENT) {
-            result = ReadNode(reader.get());
+            result = ReadReaderNode(reader.get());
             continue;
         }
         const xmlNode* element = xmlTextReaderCurrentNode(reader.get());
@@ -212,7 +278,7 @@ Error TF_XML_Libxml_SAX_Parser::ParseElementsByNode(const Source& source, const 
             } else {
                 open.push_back(container);
             }
-            result = ReadNode(reader.get());
+            result = ReadReaderNode(reader.get());
             continue;
         }
         const xmlNode* whole = ExpandNode(reader.get());
@@ -230,7 +296,10 @@ Error TF_XML_Libxml_SAX_Parser::ParseElementsByNode(const Source& source, const 
 
 void TF_XML_Libxml_SAX_Parser::ParseReset() {
     mReader.reset();
-    mReaderInput = nullptr;
+    mPushContext.reset();
+    mPushFile.reset();
+    mPushBytes = {};
+    mPullInput = nullptr;
 }
 
 }  // namespace Zelto

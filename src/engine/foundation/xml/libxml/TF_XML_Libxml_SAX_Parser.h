@@ -6,7 +6,7 @@
 
 namespace Zelto {
 
-/// The event parser: reports a document to a handler, in one call or node by node, and builds no tree.
+/// The event parser: reports a document to a handler, in one call or a stretch at a time, and builds no tree.
 class TF_XML_Libxml_SAX_Parser final : public TF_XML_Libxml_Parser {
 public:
     explicit TF_XML_Libxml_SAX_Parser(TF_XML* owner) : TF_XML_Libxml_Parser(owner, kSAX) {}
@@ -21,7 +21,11 @@ public:
     /// Lets a handler end a running `Parse`.
     void StopParse();
 
+    /// A pull parse by stretches is pushed the document a few kilobytes at a time, so that nothing that the handler is
+    /// not told of, such as a long run of comments, piles up in memory; another reads libxml2's nodes, which keep
+    /// such a run until the next element.
     bool ParseFirst(const Input& input) override;
+    /// Reports one node, or the events of the next few kilobytes of a document that is pushed.
     bool ParseNext() override;
     void ParseReset() override;
 
@@ -32,19 +36,34 @@ private:
     /// Reads node by node, with libxml2's nodes of each element that is built whole.
     Error ParseElementsByNode(const Source& source, const RefCountedObjPtr<TF_XML_Results>& tree,
                               ElementStream& stream) const;
+    static void OnStreamMessage(void* failed, const char* message, xmlParserSeverities, xmlTextReaderLocatorPtr);
+
+    /// The pull parse by nodes.
+    bool OpenReader(const Source& source);
+    bool ReadNode();
     bool ReportNode();
     bool ReportElement();
-    static void OnStreamMessage(void* failed, const char* message, xmlParserSeverities, xmlTextReaderLocatorPtr);
     static void OnReaderMessage(void* parser, const char* message, xmlParserSeverities, xmlTextReaderLocatorPtr);
+    /// The pull parse by stretches.
+    bool OpenPush(const Source& source);
+    bool PushStretch();
+    /// The next bytes of the source into `chunk`: how many, 0 at its end and -1 when it cannot be read.
+    int ReadPushedBytes(char* chunk, int size);
 
     TF_XML_SAX_Handler* mHandler = nullptr;
     TF_XML_Libxml_SAX_Handler mBridge;
     LibxmlContext mContext;
 
-    Input mReaderInput;  ///< Holds the bytes that mReader reads, so it comes first.
+    Input mPullInput;  ///< Holds the bytes that the pull parse reads, so it comes first.
+    bool mLongTexts =
+        false;  ///< Whether the pull parse takes texts of any length, bounding the depth of elements itself.
     LibxmlReader mReader;
     EntityBudget mEntityBudget;
-    bool mLongTexts = false;  ///< Whether mReader takes texts of any length, bounding the depth of elements itself.
+    LibxmlInputBuffer mPushFile;
+    std::string_view mPushBytes;  ///< The rest of a buffer source.
+    TF_XML_Libxml_SAX_Handler mPushBridge;
+    LibxmlEventContext mPushContext;
+    bool mPushedAny = false;
 };
 
 }  // namespace Zelto

@@ -141,7 +141,8 @@ XMLEventParser::XMLEventParser(TFFS_PRIVATE_PATH* path) : mToolkit(std::make_uni
     static_cast<void>(TF_XML::Startup());
     mParser = mToolkit->GetParser(TF_XML_Parser::kSAX);
     const auto settings = mParser->GetSettings();
-    settings->SetOption(TF_XML_Settings::kNoDTDValidation, true);
+    // A part is read by stretches, so that nothing that is not reported, a long run of comments above all, piles up.
+    settings->SetOption(TF_XML_Settings::kNoDTDValidation | TF_XML_Settings::kPullByStretches, true);
     mParser->SetSAXHandler(this);
     mInput = mParser->GetInputSource(path);
     static_cast<void>(mParser->Initialize(settings));
