@@ -161,9 +161,9 @@ RightsSnapshot::RightsSnapshot(TFFileUser& file) {
     mDefaultLogin = {accounts.GetMemberText(KName), Digest(login)};
     TFScriptCatalog& scripts = file.GetScriptCatalog();
     for (const HBAbstractKey& key : scripts.GetMemberKeys()) {
-        mScripts[key] = {scripts.GetMemberName(key),
-                         (scripts.GetPrivateMemberFlags(key) & TFScript::kRunWithFullAccess) != 0,
-                         DigestOfSteps(scripts, key)};
+        // Only the steps of a script that runs with full access are told of.
+        const bool fullAccess = (scripts.GetPrivateMemberFlags(key) & TFScript::kRunWithFullAccess) != 0;
+        mScripts[key] = {scripts.GetMemberName(key), fullAccess, fullAccess ? DigestOfSteps(scripts, key) : ""};
     }
     // Only what performs a script that runs with full access is told of, so a file without one is not searched.
     if (std::ranges::none_of(mScripts, [](const auto& script) { return script.second.fullAccess; })) return;

@@ -47,7 +47,7 @@ private:
     struct Script {
         unistring name;
         bool fullAccess = false;
-        /// A digest of the steps and of what they keep beside them.
+        /// A digest of the steps and of what they keep beside them, for a script that runs with full access.
         std::string steps;
     };
     std::map<HBAbstractKey, Script> mScripts;
