@@ -22,6 +22,8 @@ namespace Zelto {
 namespace {
 
 constexpr size_t kBlockSize = 64 * 1024;
+/// How much a copy hands the kernel at a time, between two looks at its task.
+constexpr size_t kKernelCopyBlock = 8 << 20;
 constexpr mode_t kNewFileMode = 0666;
 
 Error ErrorOf(int result) { return result < 0 ? File::ErrorFromErrno(errno) : Error(); }
@@ -316,13 +318,34 @@ Error File::Copy(const UniversalPath& source, const UniversalPath& target, Task*
     if (source.SameFile(target)) return {};
     File to(target);
     if (Error error = CreateAndOpen(to)) return error;
-    const auto copy = [&](std::string_view block) -> Error {
-        if (task && !task->Continue(task->GetCurrent() + static_cast<int64_t>(block.size()))) {
-            return Error::kUserCanceled;
-        }
-        return to.BufferedWrite(block);
+    const auto told = [task](size_t count) {
+        return !task || task->Continue(task->GetCurrent() + static_cast<int64_t>(count));
     };
-    if (Error error = ForEachBlock(from, copy)) return error;
+    // The kernel copies without the bytes passing through here; where it cannot, as between some file systems, they
+    // are read and written a block at a time.
+    bool inKernel = true;
+    loff_t read = 0;
+    loff_t written = 0;
+    for (;;) {
+        const ssize_t copied = copy_file_range(from.mDescriptor, &read, to.mDescriptor, &written, kKernelCopyBlock, 0);
+        if (copied == 0) break;
+        if (copied < 0 && errno == EINTR) continue;
+        if (copied < 0) {
+            if (written == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                inKernel = false;
+                break;
+            }
+            return ErrorFromErrno(errno);
+        }
+        if (!told(static_cast<size_t>(copied))) return Error::kUserCanceled;
+    }
+    if (!inKernel) {
+        const auto copy = [&](std::string_view block) -> Error {
+            if (!told(block.size())) return Error::kUserCanceled;
+            return to.BufferedWrite(block);
+        };
+        if (Error error = ForEachBlock(from, copy)) return error;
+    }
 
     if (struct stat status; fstat(from.mDescriptor, &status) == 0) {
         fchmod(to.mDescriptor, (status.st_mode & ACCESSPERMS) | S_IWUSR);
