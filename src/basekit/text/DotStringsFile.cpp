@@ -407,6 +407,7 @@ Error DotStringsManager::ParseFile() {
     const bool parsed = start.Peek() == u'<' ? ParseXMLForm(text, read) : ParseNotationForm(text, read);
     if (!parsed) return Error::kFileDamaged;
     for (auto& [id, value] : read) mTexts.insert_or_assign(id, std::move(value));
+    mKeyIndex.reset();
     return {};
 }
 

@@ -109,15 +109,20 @@ public:
     /// Gives the id a text, entering the id when it is new. False, storing nothing, for the empty id.
     bool UpdateMapValue(View id, const unistring& text);
     /// False when it was not held.
-    bool RemoveMapKey(View id) { return mTexts.erase(unistring(id)) > 0; }
+    bool RemoveMapKey(View id);
 
     /// Every id with its text.
     const std::map<unistring, unistring>& GetEntries() const { return mTexts; }
     bool IsEmpty() const { return mTexts.empty(); }
 
 private:
+    class KeyIndex;
+
     std::map<unistring, unistring> mTexts;
     UniversalPath mFilePath;
+    /// Finds the ids inside a text, made on the first search after the ids changed; shared by copies, which have the
+    /// same ids until one of them changes.
+    mutable std::shared_ptr<const KeyIndex> mKeyIndex;
 };
 
 using DotStringsManagerPtr = std::shared_ptr<DotStringsManager>;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "basekit/locale/Locale.h"
 #include "support/basekit/Sandbox.h"
 
@@ -59,6 +61,54 @@ TEST(DotStringsManagerTest, FindsAnIdInsideALongerText) {
     EXPECT_EQ(strings.ContainsMapKeyInString(table), table);
     EXPECT_EQ(strings.ContainsMapKeyInString(u"Orders"), u"");
     EXPECT_EQ(strings.ContainsMapKeyInString(u""), u"");
+}
+
+TEST(DotStringsManagerTest, FindsTheFirstIdInIdOrderWhereverItLies) {
+    DotStringsManager strings;
+    for (const char16_t* id : {u"Text.b", u"Text.abc", u"BaseTable.Orders", u"Text.bcd", u"Layout.Orders::x"}) {
+        ASSERT_TRUE(strings.UpdateMapValue(id, u"v"));
+    }
+    // Id order is code-unit order: "BaseTable.Orders" < "Layout.Orders::x" < "Text.abc" < "Text.b" < "Text.bcd".
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"..Text.bcd..", u"Text.b"},         // a shorter id inside a longer one
+        {u"Text.bcd Text.abc", u"Text.abc"},  // a later one in the text comes first in id order
+        {u"xText.abText.abc", u"Text.abc"},   // a match after a false start
+        {u"Layout.Orders::x BaseTable.Orders", u"BaseTable.Orders"},
+        {u"BaseTable.Order", u""},
+        {u"Text.", u""},
+    };
+    for (const auto& [text, id] : cases) EXPECT_EQ(strings.ContainsMapKeyInString(text), id) << unistring(text);
+
+    // The search follows every change of the ids, in the manager and in its copies.
+    const DotStringsManager copy = strings;
+    ASSERT_TRUE(strings.RemoveMapKey(u"Text.abc"));
+    EXPECT_EQ(strings.ContainsMapKeyInString(u"Text.bcd Text.abc"), u"Text.b");
+    EXPECT_EQ(copy.ContainsMapKeyInString(u"Text.bcd Text.abc"), u"Text.abc");
+    ASSERT_TRUE(strings.UpdateMapValue(u"A", u"v"));
+    EXPECT_EQ(strings.ContainsMapKeyInString(u"Text.bcd A"), u"A");
+}
+
+TEST(DotStringsManagerTest, FindsWhatTryingEachIdInTurnFinds) {
+    // Many ids of a small alphabet, so that they overlap and nest every way.
+    std::mt19937 random(11);
+    const auto word = [&](size_t longest) {
+        std::u16string text(1 + random() % longest, u'a');
+        for (char16_t& unit : text) unit = static_cast<char16_t>(u'a' + random() % 3);
+        return text;
+    };
+    DotStringsManager strings;
+    for (int i = 0; i < 300; ++i) (void)strings.UpdateMapValue(word(6), u"v");
+    for (int i = 0; i < 500; ++i) {
+        const std::u16string text = word(12);
+        unistring expected;
+        for (const auto& [id, value] : strings.GetEntries()) {
+            if (text.find(id.view()) != std::u16string::npos) {
+                expected = id;
+                break;
+            }
+        }
+        ASSERT_EQ(strings.ContainsMapKeyInString(text), expected) << unistring(text);
+    }
 }
 
 TEST(DotStringsManagerTest, NoPrefixLiesInsideAnother) {
