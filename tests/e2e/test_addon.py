@@ -1,9 +1,17 @@
 import hashlib
 import pathlib
+import re
+import shutil
 import signal
+import struct
+import subprocess
+import time
 import xml.etree.ElementTree as ElementTree
+import zlib
 
 import pytest
+
+from conftest import BUILD
 
 
 def digest(path):
@@ -68,6 +76,62 @@ def test_a_packed_addon_installs_from_its_archive_and_joins_the_users_addons(tes
     assert lines(tessaform("addon", "list", "db.tfp12")) == [["installed", "Again", identifier]]
     [addons] = pathlib.Path(".").rglob("AddonModules")
     assert [path.name for path in addons.iterdir()] == ["Kit_Three"]
+
+
+def test_an_archive_of_many_records_installs_as_its_folder_does(tessaform):
+    # Eleven copies of the records, one for each language, unpack to more than a gibibyte.
+    books = [["Title", "Author", "Year", "Isbn"]]
+    books += [[f"Book {row}", f"Author {row % 997}", 1900 + row % 120, f"978{row:010d}"] for row in range(60000)]
+    tessaform.load("books", books)
+    tessaform("addon", "pack", "db.tfp12", "packages", "--title", "Library")
+    unpacked = sum(path.stat().st_size for path in pathlib.Path("packages/Library").iterdir())
+    assert unpacked > 1 << 30
+    tessaform("create", "branch.tfp12")
+    tessaform("addon", "install", "branch.tfp12", "packages/Library.tfaddon")
+    assert tessaform.rows("branch.tfp12", "books") == tessaform.rows("db.tfp12", "books")
+
+
+def test_an_archive_larger_than_the_room_on_the_disk_is_refused_naming_both(tessaform, shop):
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit")
+    archive = pathlib.Path("packages/Kit.tfaddon").read_bytes()
+    header, _, length, _, _ = struct.unpack(">HHQQI", archive[4:28])
+    toc = zlib.decompress(archive[header:header + length]).decode()
+    # The first file says that it unpacks to a petabyte.
+    toc = re.sub(r"(<data>.*?<size>)\d+(</size>)", rf"\g<1>{10 ** 15}\g<2>", toc, count=1, flags=re.S)
+    compressed = zlib.compress(toc.encode())
+    heap = archive[header + length + 20:]
+    pathlib.Path("huge.tfaddon").write_bytes(
+        b"xar!" + struct.pack(">HHQQI", 28, 1, len(compressed), len(toc.encode()), 1) + compressed +
+        hashlib.sha1(compressed).digest() + heap)
+    before = digest("db.tfp12")
+    line = tessaform.fails("addon", "install", "db.tfp12", "huge.tfaddon", code=809, naming="huge.tfaddon")
+    assert re.search(r"unpacks to 100000000\d MB, and the disk of the user's add-on folder has \d+ MB free", line)
+    assert digest("db.tfp12") == before
+    assert all(not any(addons.iterdir()) for addons in pathlib.Path(".").rglob("AddonModules"))
+
+
+@pytest.mark.skipif(not shutil.which("bsdtar"), reason="bsdtar (libarchive-tools) is not installed")
+def test_an_archive_unpacks_elsewhere_as_plain_files_dated_when_it_was_made(tessaform, shop):
+    made = time.time()
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit")
+    pathlib.Path("out").mkdir()
+    # As root, bsdtar gives each entry the mode that the archive names.
+    subprocess.run(["bsdtar", "-xpf", "packages/Kit.tfaddon", "-C", "out"], check=True)
+    entries = [pathlib.Path("out/Kit"), *pathlib.Path("out/Kit").rglob("*")]
+    assert len(entries) > 20
+    for path in entries:
+        status = path.stat()
+        assert status.st_mode & 0o7777 == (0o755 if path.is_dir() else 0o644), path
+        assert int(made) <= status.st_mtime <= time.time(), path
+
+
+def test_an_addon_installs_in_a_file_that_the_library_made(tessaform, kit):
+    subprocess.run([BUILD / "tests/bin/make_bare", "bare.tfp12"], env=tessaform.environment, check=True)
+    tessaform("addon", "install", "bare.tfp12", kit)
+    assert lines(tessaform("addon", "list", "bare.tfp12")) == [["installed", "Shop Kit", kit]]
+    assert tessaform("run", "bare.tfp12", "Shout", "é").stdout.startswith("É\n")
+    tessaform("addon", "uninstall", "bare.tfp12", "Shop Kit")
+    assert "Shout" not in tessaform("scripts", "bare.tfp12").stdout.split()
 
 
 def test_an_archive_whose_package_has_a_hidden_name_installs_nothing(tessaform, shop):

@@ -93,10 +93,16 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
 
     const AvailableAddonEntry_t* available = FindAvailableAddonMasterEntry(identifier);
     if (!available) return Error::kFileMissing;
-    // The installation is kept on the occurrence of the window's layout. Without one it could not be stored after
-    // the merge, and the members it made would belong to an installation that nothing can uninstall.
-    const HBAbstractKey occurrence = window ? window->GetLayout().GetTableAliasKey() : KUnknown;
-    if (!mTemplateTableMode && !file.GetTableAliasCatalog().MemberExists(occurrence)) return Error::kCommandInvalid;
+    // The installation is kept on the occurrence of the window's layout, or on the file's first occurrence when the
+    // window has no layout, as in a file that has none yet. Without one it could not be stored after the merge, and the
+    // members it made would belong to an installation that nothing can uninstall.
+    const DBTableAliasCatalog& occurrences = file.GetTableAliasCatalog();
+    HBAbstractKey occurrence = window ? window->GetLayout().GetTableAliasKey() : KUnknown;
+    if (window && !occurrences.MemberExists(occurrence)) {
+        const std::vector<HBAbstractKey> keys = occurrences.GetMemberKeys();
+        occurrence = keys.empty() ? KUnknown : keys.front();
+    }
+    if (!mTemplateTableMode && !occurrences.MemberExists(occurrence)) return Error::kCommandInvalid;
     AvailableAddonEntry_t addon = *available;
     LocalizeAvailableEntry(addon, language);
     InstalledAddonEntry_t record;
@@ -166,12 +172,12 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
     if (recordsName.empty()) return {};
     // The records come in whole, or the installation fails; it leaves what it changed to the caller to take back.
     const UniversalPath recordsPath = InFolder(folder, recordsName);
-    Director::Document records;
-    if (!director->GetXMLFromFile(recordsPath, records, director->GetXMLSupport())) return Unreadable(recordsPath);
+    // The records are read as they come, one row at a time, so that a large document is never held whole.
     setUpPass(nullptr, Component::kRecordsOnly);
-    result = director->ModifyFileWithXML(file, records, Component::kRecordsOnly, false);
-    for (const auto& [bit, count] : director->GetPassedOverSecurity()) mPassedOverSecurity[bit] += count;
+    bool stored = false;
+    result = director->ReadRecordsDocument(file, recordsPath, Component::kRecordsOnly, stored);
     director->RELEASE_State(nullptr);
+    if (result == Error::kXMLParseFailed) return Unreadable(recordsPath);
     return AboutMember(recordsPath, result);
 }
 

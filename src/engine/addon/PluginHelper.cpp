@@ -9,6 +9,7 @@
 #include "basekit/io/UniversalPath.h"
 #include "basekit/process/Debug.h"
 #include "basekit/thread/Task.h"
+#include "basekit/time/DateTime.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/schema/DBField.h"
@@ -25,7 +26,12 @@ constexpr std::u16string_view kCacheFolderName = u".Temp";
 constexpr std::u16string_view kExtractFolderName = u".Extract";
 constexpr std::u16string_view kStagingSuffix = u".new";
 constexpr uint32_t kFolderMode = 040700;
+// What the entries of our archives are extracted as: folders and files that their owner may change and everyone may
+// read, none of them executable but to enter a folder.
 constexpr std::u16string_view kFolderModeText = u"0755";
+constexpr std::u16string_view kFileModeText = u"0644";
+/// The times of an entry, each in the form "2026-01-31T13:05:09Z".
+constexpr std::u16string_view kEntryTimes[] = {u"ctime", u"mtime", u"atime"};
 
 constexpr std::u16string_view kTextExportFailed = u"Could not export plug-in container contents";
 constexpr std::u16string_view kTextWrongContainer = u"Incorrect plug-in container format";
@@ -257,22 +263,29 @@ Error ArchiveWriteFailure(const Error& cause, const Task* task) {
     return cause == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile;
 }
 
+/// Gives the entry its mode and dates it with `made`.
+void SetEntryStatus(tf_xar_file* entry, std::u16string_view mode, const unistring& made) {
+    (void)xar_prop_set(entry, u"mode", mode);
+    for (std::u16string_view time : kEntryTimes) (void)xar_prop_set(entry, time, made.view());
+}
+
 }  // namespace
 
-Error AddFolderToXar(tf_xar* archive, tf_xar_file* parent, const Directory& folder, const Task* task) {
+Error AddFolderToXar(tf_xar* archive, tf_xar_file* parent, const Directory& folder, const Task* task,
+                     const unistring& made) {
     const XarEntryStatus status{kFolderMode};
     tf_xar_file* entry = xar_add_folder(archive, parent, folder.GetChildName(), &status);
     if (!entry) return Error::kCannotCreateFile;
     (void)xar_prop_set(entry, u"type", u"directory");
-    (void)xar_prop_set(entry, u"mode", kFolderModeText);
+    SetEntryStatus(entry, kFolderModeText, made);
     UniversalPathList contents;
     if (Error error = folder.EnumerateContents(contents)) return error;
     for (const UniversalPath& item : contents) {
         if (!item.GetName().empty()) {
-            if (!xar_add_frompath(archive, entry, item.GetName(), item)) {
-                return ArchiveWriteFailure(xar_get_error(archive), task);
-            }
-        } else if (Error error = AddFolderToXar(archive, entry, Directory(item), task)) {
+            tf_xar_file* file = xar_add_frompath(archive, entry, item.GetName(), item);
+            if (!file) return ArchiveWriteFailure(xar_get_error(archive), task);
+            SetEntryStatus(file, kFileModeText, made);
+        } else if (Error error = AddFolderToXar(archive, entry, Directory(item), task, made)) {
             return error;
         }
     }
@@ -288,11 +301,28 @@ Error PluginHelper::CreateXarFile(const Directory& folder, UniversalPath& archiv
     tf_xar* archive = xar_open(archivePath, true);
     if (!archive) return Error::kCannotCreateFile;
     xar_set_task(archive, task);
-    const Error error = AddFolderToXar(archive, nullptr, folder, task);
+    // Every entry is dated when the archive was made, in UTC.
+    const unistring made = DateTime::NowUTC().GetTimeStampInISO8601Format() + u"Z";
+    const Error error = AddFolderToXar(archive, nullptr, folder, task, made);
     // Closing writes the archive, so its failure is the answer when nothing failed before.
     Error closing;
     if (xar_close(archive, &closing) != 0 && !error) return ArchiveWriteFailure(closing, task);
     return error;
+}
+
+Error PluginHelper::GetXarUnpackedSize(const UniversalPath& archive, uint64_t& size) {
+    size = 0;
+    ArchiveReader reader;
+    reader.archive = xar_open(archive, false);
+    if (!reader.archive) return Error::kArchiveDamaged;
+    reader.iterator = xar_iter_new();
+    for (tf_xar_file* file = xar_file_first(reader.archive, reader.iterator); file;
+         file = xar_file_next(reader.iterator)) {
+        const uint64_t declared = xar_get_size(reader.archive, file);
+        if (declared > std::numeric_limits<uint64_t>::max() - size) return Error::kArchiveDamaged;
+        size += declared;
+    }
+    return {};
 }
 
 Error PluginHelper::ExtractXarFile(const UniversalPath& archive, UniversalPath& destination, uint64_t largest) {
@@ -306,7 +336,14 @@ Error PluginHelper::ExtractXarFile(const UniversalPath& archive, UniversalPath& 
     if (start.empty()) return Error::kArchiveDamaged;
     std::filesystem::path top;
     bool madeTop = false;
+    // No file is written past its declared size, so the sum of those bounds what the unpacking writes.
     uint64_t declared = 0;
+    for (tf_xar_file* file = xar_file_first(reader.archive, reader.iterator); file;
+         file = xar_file_next(reader.iterator)) {
+        const uint64_t size = xar_get_size(reader.archive, file);
+        if (size > largest - declared) return Error::kArchiveDamaged;
+        declared += size;
+    }
     // A failed unpacking leaves nothing of the top folder that it made.
     const auto fail = [&]() -> Error {
         if (madeTop && std::filesystem::is_directory(std::filesystem::symlink_status(top))) {
@@ -332,10 +369,6 @@ Error PluginHelper::ExtractXarFile(const UniversalPath& archive, UniversalPath& 
         }
         const UniversalPath targetPath = isFolder ? UniversalPath(Directory::FromPosixPath(target.string()))
                                                   : UniversalPath::FromPosixPath(target.string());
-        // No file is written past its declared size, so the sum of those bounds what the unpacking writes.
-        const uint64_t size = xar_get_size(reader.archive, file);
-        if (size > largest - declared) return fail();
-        declared += size;
         if (xar_extract_tofile(reader.archive, file, targetPath) != 0) return fail();
         if (first) {
             if (!std::filesystem::is_directory(std::filesystem::symlink_status(top))) return fail();

@@ -55,9 +55,11 @@ public:
     /// bytes as they are compressed, and once it is stopped the packing ends with kUserCanceled, leaving an archive
     /// that is not whole.
     static Error CreateXarFile(const Directory& folder, UniversalPath& archivePath, Task* task = nullptr);
+    /// The bytes that the archive's files declare together, which unpacking it writes at most.
+    static Error GetXarUnpackedSize(const UniversalPath& archive, uint64_t& size);
     /// Unpacks an archive whose entries all lie in one top folder into `destination`, which then names that folder.
     /// Nothing is written outside it, through ".." or links, and a failed unpacking leaves no part of the top folder.
-    /// An archive whose files declare more than `largest` bytes together is refused once the sizes so far pass it.
+    /// An archive whose files declare more than `largest` bytes together is refused before anything is written.
     static Error ExtractXarFile(const UniversalPath& archive, UniversalPath& destination,
                                 uint64_t largest = std::numeric_limits<uint64_t>::max());
 
@@ -65,8 +67,11 @@ public:
     DBPlugIn::AddPlugInFlags mAddFlags = 0;
 };
 
-/// Adds a folder entry for `folder` under `parent` (the top level without one), then its contents.
-Error AddFolderToXar(tf_xar* archive, tf_xar_file* parent, const Directory& folder);
+/// Adds a folder entry for `folder` under `parent` (the top level without one), then its contents. Folders are given
+/// the mode 0755 and files 0644, and each entry the time `made` ("2026-01-31T13:05:09Z") as the time it was made,
+/// changed and read; a stopped task ends the walk.
+Error AddFolderToXar(tf_xar* archive, tf_xar_file* parent, const Directory& folder, const Task* task,
+                     const unistring& made);
 
 /// The text of a name as the archive stores it.
 std::string UnistringToXarString(const unistring& text);

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -36,7 +35,11 @@ constexpr uint16_t kHeaderSize = 28;
 constexpr uint16_t kFormatVersion = 1;
 /// The heap starts with the digest of the compressed table of contents, which is SHA-1 as written.
 constexpr uint64_t kTocDigestSize = 20;
-constexpr int kCompressionLevel = 9;
+/// File data are deflated at zlib's fastest level: a package holds its records document once for each language, and
+/// deflating them is most of what packing costs. Every level reads back alike.
+constexpr int kFileCompressionLevel = 1;
+/// The table of contents is small and compressed as tightly as zlib goes.
+constexpr int kTocCompressionLevel = 9;
 /// Data are read, inflated and written in pieces of this size, whatever sizes the archive declares.
 constexpr size_t kChunkSize = 256 * 1024;
 /// How much of a file goes into the compression at a time, between two looks at the task.
@@ -129,68 +132,58 @@ Error WriteExactly(File& file, const void* bytes, size_t count, int64_t offset) 
     return {};
 }
 
-/// Reads the whole file a stretch at a time, as long as it was when it was opened. Once the task is stopped, the
-/// reading ends with kUserCanceled.
-Error ReadInStretches(const UniversalPath& path, std::string& bytes, const Task* task) {
-    bytes.clear();
-    File file(path);
-    if (Error error = file.Open(File::Permission::kSharedRead)) return error;
-    int64_t length = 0;
-    if (Error error = file.PlatformGetEOF(length)) return error;
-    const auto size = static_cast<size_t>(length);
-    try {
-        bytes.reserve(size);
-    } catch (const std::exception&) {
-        return Error::kOutOfMemory;
+/// Compresses the whole text in the zlib stream format, as tightly as zlib goes.
+Error CompressGZip(std::string_view in, std::string& out) {
+    out.clear();
+    if (in.empty()) return {};
+    uLongf length = compressBound(static_cast<uLong>(in.size()));
+    out.resize(length);
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(in.data()),
+                  static_cast<uLong>(in.size()), kTocCompressionLevel) != Z_OK) {
+        return Error(kZlibFailure);
     }
-    for (size_t done = 0; done < size;) {
-        if (task && task->IsAborted()) return Error::kUserCanceled;
-        size_t count = std::min(kCompressedStretch, size - done);
-        bytes.resize(done + count);
-        const Error error = file.Read(bytes.data() + done, count);
-        done += count;
-        bytes.resize(done);
-        if (error == Error::kEndOfFile) break;
-        if (error) return error;
-    }
+    out.resize(length);
     return {};
 }
 
-/// Compresses in the zlib stream format into at most `limit` bytes: kCompressionOverflow when the stream does not end
-/// within them. The input goes in a stretch at a time, and a task hears of each; once it is stopped, the compression
-/// ends with kUserCanceled.
-Error CompressGZip(std::string_view in, size_t limit, std::string& out, Task* task = nullptr) {
-    out.clear();
-    if (in.empty()) return {};
-    // The limit may be the size of a large file: its pages are only touched as the compressed bytes fill them.
-    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[limit]);
-    if (!buffer) return Error::kOutOfMemory;
-    z_stream stream{};
-    if (deflateInit(&stream, kCompressionLevel) != Z_OK) return Error(kZlibFailure);
-    stream.next_out = reinterpret_cast<Bytef*>(buffer.get());
-    stream.avail_out = static_cast<uInt>(limit);
-    int status = Z_OK;
-    for (size_t done = 0; status == Z_OK;) {
-        const size_t count = std::min(kCompressedStretch, in.size() - done);
-        if (task && !task->Continue(task->GetCurrent() + static_cast<int64_t>(count))) {
-            deflateEnd(&stream);
-            return Error::kUserCanceled;
+/// One zlib stream being deflated at the level of file data.
+class Deflater {
+public:
+    Deflater() { mReady = deflateInit(&mStream, kFileCompressionLevel) == Z_OK; }
+    ~Deflater() {
+        if (mReady) deflateEnd(&mStream);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    /// Takes `in` (none to finish the stream) and hands what comes out to `sink` a piece at a time.
+    template <typename Sink>
+    Error Feed(std::string_view in, bool finish, Sink&& sink) {
+        if (!mReady) return Error(kZlibFailure);
+        mStream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        mStream.avail_in = static_cast<uInt>(in.size());
+        std::array<unsigned char, kChunkSize / 4> piece;
+        for (;;) {
+            mStream.next_out = piece.data();
+            mStream.avail_out = static_cast<uInt>(piece.size());
+            const int status = deflate(&mStream, finish ? Z_FINISH : Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return Error(kZlibFailure);
+            const size_t produced = piece.size() - mStream.avail_out;
+            if (produced > 0) {
+                if (Error error = sink(std::string_view(reinterpret_cast<const char*>(piece.data()), produced))) {
+                    return error;
+                }
+            }
+            if (status == Z_STREAM_END) return {};
+            // Without room left over, zlib may hold more to give.
+            if (mStream.avail_out != 0 && mStream.avail_in == 0 && !finish) return {};
         }
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data() + done));
-        stream.avail_in = static_cast<uInt>(count);
-        done += count;
-        const bool last = done == in.size();
-        status = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-        // Output that fills the limit before the input is all in leaves some of it unread.
-        if (!last && status == Z_OK && stream.avail_in != 0) status = Z_BUF_ERROR;
     }
-    deflateEnd(&stream);
-    if (status == Z_STREAM_END) {
-        out.assign(buffer.get(), stream.total_out);
-        return {};
-    }
-    return status == Z_OK || status == Z_BUF_ERROR ? Error(Error::kCompressionOverflow) : Error(kZlibFailure);
-}
+
+private:
+    z_stream mStream{};
+    bool mReady = false;
+};
 
 /// Inflates one zlib stream piece by piece, handing each piece to `sink`. The stream must end exactly after
 /// `expected` bytes and within the input; more output, less output or a stream that goes on all fail.
@@ -313,6 +306,33 @@ private:
     Error StreamStored(Node* data, File& target);
     Error StreamCompressed(Node* data, File& target);
     Error WriteArchive(File& heap);
+    bool Stopped() const { return mTask && mTask->IsAborted(); }
+
+    /// Where a file's bytes lie in the heap, and what its entry says of them.
+    struct HeapData {
+        uint64_t size = 0;
+        uint64_t offset = 0;
+        uint64_t length = 0;
+        bool stored = false;
+        std::string extractedDigest;
+        std::string archivedDigest;
+        /// The file that they came from.
+        UniversalPath source;
+    };
+    /// Writes the first `size` bytes of the file to the heap at its end, compressed when that makes them shorter.
+    Error WriteData(File& source, uint64_t size, HeapData& data);
+    /// kCompressionOverflow when the compressed bytes would not be fewer than the file's.
+    Error CompressData(File& source, uint64_t size, bool tell, HeapData& data);
+    Error StoreData(File& source, uint64_t size, bool tell, HeapData& data);
+    /// Whether the file holds the same bytes as the one that an earlier entry came from.
+    Error CompareData(File& source, const HeapData& earlier, bool tell, bool& same);
+    /// Writes the stored bytes of an earlier file again, for a file of the same bytes.
+    Error CopyData(const HeapData& earlier, HeapData& data);
+    /// Reads the file's first `size` bytes a stretch at a time. With `tell` the task hears of each stretch; without,
+    /// it is only asked whether it was stopped. `read` counts the bytes that the file had.
+    template <typename Use>
+    Error ForEachStretch(File& source, uint64_t size, bool tell, uint64_t& read, Use&& use);
+
     unistring ChildText(Node* parent, std::u16string_view name) const {
         const Node* child = mToc->GetNextChildByName(name, parent);
         return child ? child->value : unistring();
@@ -329,6 +349,8 @@ private:
     RefCountedObjPtr<TF_XML_Results> mToc;
     std::map<Node*, std::unique_ptr<tf_xar_file>> mHandles;
     Task* mTask = nullptr;
+    /// The data of the files added so far, by their size.
+    std::multimap<uint64_t, HeapData> mWritten;
 };
 
 class tf_xar_iter {
@@ -533,56 +555,163 @@ Node* tf_xar::AddEntry(tf_xar_file* parent) {
 
 Error tf_xar::AddFile(tf_xar_file* parent, const unistring& name, const UniversalPath& source, Node*& entry) {
     entry = nullptr;
-    const auto stopped = [this] { return mTask && mTask->IsAborted(); };
-    if (stopped()) return Error::kUserCanceled;
-    // A long file is read, written and digested a stretch at a time, so that a stopped task ends the work soon.
-    std::string bytes;
-    if (Error error = ReadInStretches(source, bytes, mTask)) return error;
-    std::string compressed;
-    const Error compression = CompressGZip(bytes, bytes.size(), compressed, mTask);
-    if (compression == Error::kUserCanceled) return compression;
-    bool stored = false;
-    if (!compression && compressed.size() < bytes.size()) {
-        stored = false;
-    } else if (compression == Error::kCompressionOverflow || !compression) {
-        stored = true;
-    } else {
-        return compression;
-    }
-    const std::string_view archived = stored ? std::string_view(bytes) : std::string_view(compressed);
-    for (size_t done = 0; done < archived.size(); done += kCompressedStretch) {
-        if (stopped()) return Error::kUserCanceled;
-        const std::string_view stretch = archived.substr(done, kCompressedStretch);
-        if (Error error = WriteExactly(mFile, stretch.data(), stretch.size(), static_cast<int64_t>(mHeapSize + done))) {
-            return error;
-        }
-    }
+    if (Stopped()) return Error::kUserCanceled;
+    File file(source);
+    if (Error error = file.Open(File::Permission::kSharedRead)) return error;
+    int64_t length = 0;
+    if (Error error = file.PlatformGetEOF(length)) return error;
+    HeapData data;
+    if (Error error = WriteData(file, static_cast<uint64_t>(length), data)) return error;
+    data.source = source;
 
     entry = AddEntry(parent);
     if (!entry) return Error::kCannotCreateFile;
-    Node* data = mToc->AppendChild(u"data", u"", entry);
-    mToc->AppendChild(u"length", DecimalText(archived.size()), data);
-    mToc->AppendChild(u"offset", DecimalText(mHeapSize), data);
-    mToc->AppendChild(u"size", DecimalText(bytes.size()), data);
-    Node* encoding = mToc->AppendChild(u"encoding", u"", data);
-    mToc->SetAttribute(u"style", stored ? kStyleStored : kStyleGzip, encoding);
-    HashDigest digest(HashDigest::Algorithm::kSHA1);
-    const auto digestInStretches = [&](std::string_view all) {
-        for (size_t done = 0; done < all.size(); done += kCompressedStretch) {
-            if (stopped()) return false;
-            digest.Update(all.substr(done, kCompressedStretch));
-        }
-        return true;
-    };
-    if (!digestInStretches(bytes)) return Error::kUserCanceled;
-    Node* extracted = mToc->AppendChild(u"extracted-checksum", unistring(HexDigest(digest)), data);
+    Node* dataNode = mToc->AppendChild(u"data", u"", entry);
+    mToc->AppendChild(u"length", DecimalText(data.length), dataNode);
+    mToc->AppendChild(u"offset", DecimalText(data.offset), dataNode);
+    mToc->AppendChild(u"size", DecimalText(data.size), dataNode);
+    Node* encoding = mToc->AppendChild(u"encoding", u"", dataNode);
+    mToc->SetAttribute(u"style", data.stored ? kStyleStored : kStyleGzip, encoding);
+    Node* extracted = mToc->AppendChild(u"extracted-checksum", unistring(data.extractedDigest), dataNode);
     mToc->SetAttribute(u"style", u"sha1", extracted);
-    if (!digestInStretches(archived)) return Error::kUserCanceled;
-    Node* archivedChecksum = mToc->AppendChild(u"archived-checksum", unistring(HexDigest(digest)), data);
-    mToc->SetAttribute(u"style", u"sha1", archivedChecksum);
+    Node* archived = mToc->AppendChild(u"archived-checksum", unistring(data.archivedDigest), dataNode);
+    mToc->SetAttribute(u"style", u"sha1", archived);
     mToc->AppendChild(u"type", kTypeFile, entry);
     mToc->AppendChild(u"name", name, entry);
-    mHeapSize += archived.size();
+    mHeapSize += data.length;
+    mWritten.emplace(data.size, std::move(data));
+    return {};
+}
+
+Error tf_xar::WriteData(File& source, uint64_t size, HeapData& data) {
+    data.offset = mHeapSize;
+    if (size == 0) return StoreData(source, 0, false, data);
+    // A file of the same bytes as one added before, as a package's copies of its records for each language are, takes
+    // that one's stored bytes again rather than being compressed again.
+    bool told = false;
+    const auto [first, last] = mWritten.equal_range(size);
+    for (auto earlier = first; earlier != last; ++earlier) {
+        bool same = false;
+        if (Error error = CompareData(source, earlier->second, !told, same)) return error;
+        told = true;
+        if (same) return CopyData(earlier->second, data);
+    }
+    const Error compression = CompressData(source, size, !told, data);
+    if (compression != Error::kCompressionOverflow) return compression;
+    return StoreData(source, size, false, data);
+}
+
+template <typename Use>
+Error tf_xar::ForEachStretch(File& source, uint64_t size, bool tell, uint64_t& read, Use&& use) {
+    read = 0;
+    std::string piece;
+    while (read < size) {
+        size_t count = static_cast<size_t>(std::min<uint64_t>(kCompressedStretch, size - read));
+        if (tell ? mTask && !mTask->Continue(mTask->GetCurrent() + static_cast<int64_t>(count)) : Stopped()) {
+            return Error::kUserCanceled;
+        }
+        piece.resize(count);
+        const Error error = source.Read(piece.data(), count, static_cast<int64_t>(read));
+        piece.resize(count);
+        read += count;
+        if (!piece.empty()) {
+            if (Error failure = use(std::string_view(piece))) return failure;
+        }
+        // A file that has become shorter since it was measured ends where it ends.
+        if (error == Error::kEndOfFile || count == 0) break;
+        if (error) return error;
+    }
+    return {};
+}
+
+Error tf_xar::CompressData(File& source, uint64_t size, bool tell, HeapData& data) {
+    HashDigest extracted(HashDigest::Algorithm::kSHA1);
+    HashDigest archived(HashDigest::Algorithm::kSHA1);
+    Deflater deflater;
+    uint64_t produced = 0;
+    // The compressed bytes go to the heap as they come; once they are as many as the file's, it is stored instead.
+    const auto sink = [&](std::string_view out) -> Error {
+        if (out.size() >= size - produced) return Error::kCompressionOverflow;
+        if (Error error = WriteExactly(mFile, out.data(), out.size(), static_cast<int64_t>(mHeapSize + produced))) {
+            return error;
+        }
+        archived.Update(out);
+        produced += out.size();
+        return {};
+    };
+    uint64_t read = 0;
+    if (Error error = ForEachStretch(source, size, tell, read, [&](std::string_view piece) {
+            extracted.Update(piece);
+            return deflater.Feed(piece, false, sink);
+        })) {
+        return error;
+    }
+    if (Error error = deflater.Feed({}, true, sink)) return error;
+    if (produced >= read) return Error::kCompressionOverflow;
+    data.size = read;
+    data.length = produced;
+    data.stored = false;
+    data.extractedDigest = HexDigest(extracted);
+    data.archivedDigest = HexDigest(archived);
+    return {};
+}
+
+Error tf_xar::StoreData(File& source, uint64_t size, bool tell, HeapData& data) {
+    HashDigest digest(HashDigest::Algorithm::kSHA1);
+    uint64_t read = 0;
+    if (Error error = ForEachStretch(source, size, tell, read, [&](std::string_view piece) {
+            const uint64_t at = mHeapSize + read - piece.size();
+            digest.Update(piece);
+            return WriteExactly(mFile, piece.data(), piece.size(), static_cast<int64_t>(at));
+        })) {
+        return error;
+    }
+    data.size = read;
+    data.length = read;
+    data.stored = true;
+    data.extractedDigest = HexDigest(digest);
+    data.archivedDigest = data.extractedDigest;
+    return {};
+}
+
+Error tf_xar::CompareData(File& source, const HeapData& earlier, bool tell, bool& same) {
+    same = false;
+    File other(earlier.source);
+    // An earlier file that cannot be read again is taken for a different one.
+    if (other.Open(File::Permission::kSharedRead)) return {};
+    std::string theirs;
+    uint64_t read = 0;
+    bool differ = false;
+    if (Error error = ForEachStretch(source, earlier.size, tell, read, [&](std::string_view piece) {
+            if (differ) return Error();
+            theirs.resize(piece.size());
+            size_t count = theirs.size();
+            const Error failure = other.Read(theirs.data(), count, static_cast<int64_t>(read - piece.size()));
+            differ = (failure && failure != Error::kEndOfFile) || count != piece.size() || theirs != piece;
+            return Error();
+        })) {
+        return error;
+    }
+    same = !differ && read == earlier.size;
+    return {};
+}
+
+Error tf_xar::CopyData(const HeapData& earlier, HeapData& data) {
+    data = earlier;
+    data.offset = mHeapSize;
+    std::string piece;
+    for (uint64_t done = 0; done < earlier.length;) {
+        if (Stopped()) return Error::kUserCanceled;
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(kChunkSize, earlier.length - done));
+        piece.resize(count);
+        if (Error error = ReadExactly(mFile, piece.data(), count, static_cast<int64_t>(earlier.offset + done))) {
+            return error;
+        }
+        if (Error error = WriteExactly(mFile, piece.data(), count, static_cast<int64_t>(mHeapSize + done))) {
+            return error;
+        }
+        done += count;
+    }
     return {};
 }
 
@@ -597,9 +726,7 @@ Error tf_xar::WriteArchive(File& heap) {
     if (Error error = text.Get(characters)) return error;
     const std::string toc = characters.ToUTF8();
     std::string compressed;
-    if (Error error = CompressGZip(toc, deflateBound(nullptr, static_cast<uLong>(toc.size())), compressed)) {
-        return error;
-    }
+    if (Error error = CompressGZip(toc, compressed)) return error;
     const std::string digest = HashDigest::Compute(HashDigest::Algorithm::kSHA1, compressed);
     if (digest.size() != kTocDigestSize) return Error(kBadDigestSize);
 

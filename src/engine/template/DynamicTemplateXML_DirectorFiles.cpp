@@ -258,9 +258,11 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
     if (!mXMLSupport) return Error::kCommandInvalid;
     mStringsManager.reset();
     const uint32_t mode = GetProcessingMode();
-    if (!dynamic_cast<TFFileUser*>(&file) || mode == ObjectTransferProcessingMode::kAddonInstall ||
-        mode == ObjectTransferProcessingMode::kAddonUpdate) {
-        // Add-ons check their locks over the whole document first, so they read it whole.
+    const bool addon =
+        mode == ObjectTransferProcessingMode::kAddonInstall || mode == ObjectTransferProcessingMode::kAddonUpdate;
+    // Add-ons check the locks of the catalogs that a document changes over the whole document first; records change
+    // none of them.
+    if (!dynamic_cast<TFFileUser*>(&file) || (addon && (mask & ~kRecordsComponent) != 0)) {
         Document document;
         if (!GetXMLFromFile(path, document, mXMLSupport)) return Error::kXMLParseFailed;
         const Error error = DeserializeFileFromXMLRecords(file, document, mask, false);
@@ -281,9 +283,14 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
     std::unique_ptr<DataTransferBase> transfer;
     // As a modify run begins, once the document's header is known.
     const auto begin = [&] {
-        UniversalPath log = file.GetPath();
-        log.SetName(Localized(StringId::kTransferLogFileName));
-        SetXMLDeserializeLogger(log, file.GetPath().GetName(), false);
+        if (addon) {
+            // Add-on work keeps no log of its own, and must not write into one that an earlier run left.
+            mDeserializeLogger.reset();
+        } else {
+            UniversalPath log = file.GetPath();
+            log.SetName(Localized(StringId::kTransferLogFileName));
+            SetXMLDeserializeLogger(log, file.GetPath().GetName(), false);
+        }
         TF_XML_Result* root = ObjectTransferUtility::GetXML2HeaderNode(*document, mode);
         if (!root) return false;
         (void)schema.Open();

@@ -91,13 +91,19 @@ private:
     std::vector<Available> mAvailable;
 };
 
+/// A count of bytes in megabytes, rounded up.
+unistring Megabytes(uint64_t bytes) {
+    constexpr uint64_t kMegabyte = 1000 * 1000;
+    return unistring::NumToString(bytes / kMegabyte + (bytes % kMegabyte != 0));
+}
+
 /// An add-on archive, as `addon pack` makes it, unpacked in a staging folder of the user's add-on folder, where it is
 /// checked and installed from. It joins the add-ons there, in place of an earlier unpacking of the same name, only
 /// once its installation has succeeded; otherwise it goes, and leaves nothing behind.
 class UnpackedArchive {
 public:
-    /// Unpacks the archive, refusing one that would write more than this; an archive that holds no add-on package, or
-    /// one under a hidden name, is refused too.
+    /// Unpacks the archive, refusing one whose files would not fit the free space of the user's add-on folder; an
+    /// archive that holds no add-on package, or one under a hidden name, is refused too.
     Error Unpack(const unistring& archive) {
         const fs::path addons = XMLPackage_GetAddonUserOverrideLocation().GetPosixPath();
         std::error_code failure;
@@ -106,9 +112,16 @@ public:
         if (Error error = mStaging.Make(addons)) return error;
         UniversalPath unpacked = Directory::FromPosixPath(mStaging.GetPath().string());
         const UniversalPath source = UniversalPath::FromPosixPath(fs::absolute(archive.ToUTF8(), failure));
-        if (PluginHelper::ExtractXarFile(source, unpacked, kLargestUnpackedArchive)) {
-            return Error::kPackageExtractionFailed;
+        // What the archive's files declare bounds what they unpack to, which must fit the disk.
+        uint64_t size = 0;
+        if (PluginHelper::GetXarUnpackedSize(source, size)) return Error::kPackageExtractionFailed;
+        const fs::space_info space = fs::space(addons, failure);
+        if (failure) return Error::kPackageExtractionFailed;
+        if (size > space.available) {
+            return HostError(Error::kDiskFull, kHostAddonSubject, archive,
+                             FormatLocalized(kHostAddonTooLarge, {Megabytes(size), Megabytes(space.available)}));
         }
+        if (PluginHelper::ExtractXarFile(source, unpacked, size)) return Error::kPackageExtractionFailed;
         if (!AddonXMLPackageLoader().PackageLooksValid(unpacked)) return Error::kPackageExtractionFailed;
         mPackage = fs::path(unpacked.GetPosixPath()).parent_path();
         // Hidden names in the add-on folder are the stagings' own: a later staging would take a package of that name
@@ -141,9 +154,6 @@ private:
         const fs::file_status status = fs::symlink_status(target, ignored);
         return !fs::exists(status) || fs::is_directory(status);
     }
-
-    /// What an unpacked add-on may take on the disk at most.
-    static constexpr uint64_t kLargestUnpackedArchive = 1ULL << 30;
 
     StagingFolder mStaging;
     fs::path mPackage;

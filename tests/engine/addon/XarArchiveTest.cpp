@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <random>
+#include <regex>
+#include <set>
 
 #include "basekit/crypto/ConversionUtils.h"
 #include "basekit/crypto/HashDigest.h"
@@ -183,6 +185,55 @@ for f in re.findall(r'<file id="(\d+)">(.*?)<name>([^<]*)</name>', toc, re.S):
     EXPECT_NE(result.output.find("3 b application/octet-stream 3000 3000"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("2 x application/x-gzip"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("4 e application/octet-stream 0 0"), std::string::npos) << result.output;
+}
+
+TEST(XarArchiveTest, FilesOfTheSameBytesEachHoldThemWhole) {
+    TempFolder temp;
+    // Copies of one text, and a text of the same length that differs in its last byte.
+    const std::string text = std::string(5u << 20, 'r') + "the records, once for each language\n";
+    std::string other = text;
+    other.back() = '!';
+    const std::vector<std::pair<std::string, const std::string*>> files = {
+        {"records_de.xml", &text}, {"records_en.xml", &text}, {"records_es.xml", &other}, {"records_fr.xml", &text}};
+    xar_t writer = xar_open(PathOf(temp / "archive.xar"), true);
+    ASSERT_NE(writer, nullptr);
+    for (const auto& [name, bytes] : files) {
+        WriteFile(temp / "src" / name, *bytes);
+        ASSERT_NE(xar_add_frompath(writer, nullptr, unistring(name), PathOf(temp / "src" / name)), nullptr) << name;
+    }
+    ASSERT_EQ(xar_close(writer), 0);
+
+    // Each entry has its own stored bytes, as a reader that reads the heap in one pass needs.
+    const support::ProgramResult toc = support::RunPython(R"PY(
+import sys, struct, zlib, re
+data = open(sys.argv[1], 'rb').read()
+size, version, clen, ulen, algo = struct.unpack('>HHQQI', data[4:28])
+toc = zlib.decompress(data[size:size + clen]).decode()
+for f in re.findall(r'<file id="\d+">(.*?)</file>', toc, re.S):
+    offset, length = (int(re.search(r'<%s>(\d+)</%s>' % (k, k), f).group(1)) for k in ('offset', 'length'))
+    heap = data[size + clen + offset:size + clen + offset + length]
+    print(re.search(r'<name>([^<]*)</name>', f).group(1), offset, len(zlib.decompress(heap)))
+)PY",
+                                                          {(temp / "archive.xar").string()});
+    ASSERT_EQ(toc.status, 0) << toc.output;
+    std::set<std::string> offsets;
+    for (const auto& [name, bytes] : files) {
+        const std::regex line(name + " (\\d+) " + std::to_string(bytes->size()) + "\n");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(toc.output, match, line)) << toc.output;
+        offsets.insert(match[1]);
+    }
+    EXPECT_EQ(offsets.size(), files.size());
+
+    OpenArchive archive = OpenForReading(temp / "archive.xar");
+    ASSERT_TRUE(archive);
+    xar_iter_t iterator = xar_iter_new();
+    for (xar_file_t file = xar_file_first(archive.get(), iterator); file; file = xar_file_next(iterator)) {
+        const std::string name = xar_get_path(file)->ToUTF8();
+        ASSERT_EQ(xar_extract_tofile(archive.get(), file, PathOf(temp / "out")), 0) << name;
+        EXPECT_EQ(ReadFile(temp / "out"), name == "records_es.xml" ? other : text) << name;
+    }
+    xar_iter_free(iterator);
 }
 
 bool HaveBsdtar() { return support::RunProgram({"sh", "-c", "command -v bsdtar >/dev/null"}).status == 0; }
