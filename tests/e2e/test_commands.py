@@ -42,6 +42,19 @@ def test_files_that_cannot_be_made_or_opened(tessaform):
     tessaform.fails("eval", "text.tfp12", "1", code=807, naming="text.tfp12")
 
 
+def test_a_missing_file_is_named_once_and_a_missing_folder_as_a_folder(tessaform):
+    line = tessaform.fails("eval", "absent.tfp12", "1", code=100, naming="absent.tfp12")
+    assert line.count("absent.tfp12") == 1
+    tessaform.load("people", [["Name"], ["Ada"]])
+    folder = pathlib.Path("absent").absolute()
+    for words in (["save-xml", "db.tfp12", "absent/db.xml"], ["save-xml", "db.tfp12", "absent/db", "--split"],
+                  ["export", "db.tfp12", "absent/db.csv", "--layout", "people"], ["create", "absent/new.tfp12"],
+                  ["recover", "db.tfp12", "absent/new.tfp12"]):
+        line = tessaform.fails(*words, code=800, naming=words[2 if words[0] != "create" else 1])
+        assert line.endswith(f'The file could not be created: The folder "{folder}" does not exist (error 800)'), line
+    assert not folder.exists()
+
+
 def test_eval(tessaform, shop):
     assert tessaform("eval", "db.tfp12", '"é" & ¶ & 1 + 2').stdout == "é\n3\n"
     assert tessaform("eval", shop, "Item & Total", "--layout", "Invoices").stdout == "Tea12\n"

@@ -51,7 +51,9 @@ Error FileHandle::Open(const UniversalPath& path) {
     mDescriptor = open(path.GetPosixPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (mDescriptor >= 0) return {};
     const Error::Code cause = TranslateErrno();
-    return DBFileError(cause == Error::kFileNotFound ? Error::kFileMissing : Error::kCannotOpenFile, cause, path);
+    // A missing file needs no cause beside it.
+    if (cause == Error::kFileNotFound) return DBFileError(Error::kFileMissing, path);
+    return DBFileError(Error::kCannotOpenFile, cause, path);
 }
 
 Error FileHandle::Create(const UniversalPath& path) {

@@ -2,6 +2,9 @@
 
 #include "datacore/resource/ErrorMessages.h"
 #include "datacore/store/DBFileError.h"
+#include "strings/storage.h"
+
+#include <filesystem>
 
 namespace Zelto {
 namespace {
@@ -60,8 +63,21 @@ DBError DBError::GetFileBasedMappedError(const UniversalPath& path) const {
     return published == GetCode() ? *this : DBError(DBFileError(published, *this, path));
 }
 
+Error DBFileError::CannotCreate(const Error& cause, const UniversalPath& path) {
+    if (cause == Error::kFileNotFound) {
+        return MissingFolder(UniversalPath::FromPosixPath(std::filesystem::path(path.GetPosixPath()).parent_path()));
+    }
+    return DBFileError(cause == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile, cause, path);
+}
+
+Error DBFileError::MissingFolder(const UniversalPath& folder) {
+    const unistring message = FormatLocalized(StringId::kFolderMissing, {folder.GetCommandLineFormat()});
+    return DBFileError(Error::kCannotCreateFile, Error::kFileNotFound, folder, message);
+}
+
 unistring DBFileError::GetText() const {
     unistring text = mPath.IsLocal() ? mPath.GetCommandLineFormat() : mPath.GetUserEntryFormat();
+    if (!mMessage.empty() && mMessage.contains(text)) return mMessage;
     const unistring reason = mMessage.empty() && mFileError != GetCode() ? GetErrorMessage(mFileError) : mMessage;
     if (!text.empty() && !reason.empty()) text += u": ";
     return text + reason;

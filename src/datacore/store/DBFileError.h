@@ -11,13 +11,14 @@ public:
     DBFileError(Error::Code code, const UniversalPath& path, const unistring& message = {})
         : ExtendedError(code), mPath(path), mMessage(message), mFileError(code) {}
     /// `cause` is what the file system answered.
-    DBFileError(Error::Code code, const Error& cause, const UniversalPath& path)
-        : ExtendedError(code), mPath(path), mFileError(cause.GetCode()) {}
+    DBFileError(Error::Code code, const Error& cause, const UniversalPath& path, const unistring& message = {})
+        : ExtendedError(code), mPath(path), mMessage(message), mFileError(cause.GetCode()) {}
 
-    /// kCannotCreateFile about the file, for the cause; kDiskFull where the cause is a full disk.
-    static Error CannotCreate(const Error& cause, const UniversalPath& path) {
-        return DBFileError(cause == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile, cause, path);
-    }
+    /// kCannotCreateFile about the file, for the cause; kDiskFull where the cause is a full disk. Where nothing is
+    /// found (kFileNotFound), it is the file's folder that is missing, and the error says so.
+    static Error CannotCreate(const Error& cause, const UniversalPath& path);
+    /// kCannotCreateFile, for want of the folder in which a file was to be made.
+    static Error MissingFolder(const UniversalPath& folder);
 
     /// The detail of `error`, or null.
     static const DBFileError* Retrieve(const Error& error) { return error.GetExtendedError<DBFileError>(); }
@@ -26,6 +27,7 @@ public:
     const unistring& GetMessage() const { return mMessage; }
     /// The cause; without one, the code.
     Error::Code GetFileError() const { return mFileError; }
+    /// The path and the reason; a message that names the path stands alone.
     unistring GetText() const override;
 
 private:

@@ -162,7 +162,12 @@ StagingFolder::~StagingFolder() {
 Error StagingFolder::Make(const fs::path& parent) {
     RemoveStaleFolders(parent);
     std::string folder = parent / (std::string(kFolderPrefix) + std::string(kUniqueLength, 'X'));
-    if (!mkdtemp(folder.data())) return CannotCreate(errno, parent);
+    if (!mkdtemp(folder.data())) {
+        const int cause = errno;
+        if (cause == ENOENT || cause == ENOTDIR)
+            return DBFileError::MissingFolder(UniversalPath::FromPosixPath(parent));
+        return CannotCreate(cause, parent);
+    }
     mFolder = folder;
     mLock = LockFolder(mFolder, true);
     return {};
