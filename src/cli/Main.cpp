@@ -121,7 +121,7 @@ bool MayReadOnly(Command command) {
 
 Error Perform(const Arguments& arguments, HostSession& session, unistring& output) {
     if (arguments.command == Command::kCreate) {
-        if (arguments.from.IsEmpty()) return session.Create(arguments.file);
+        if (arguments.from.IsEmpty()) return CreateDatabase(session, arguments.file);
         return CreateFromDocument(session, arguments.file, arguments.from, arguments.records);
     }
     if (arguments.command == Command::kPatch) {

@@ -1,5 +1,7 @@
 #include "host/HostError.h"
 
+#include "datacore/file/DBFileUser.h"
+#include "datacore/security/DBPrivileges.h"
 #include "datacore/store/DBError.h"
 #include "strings/host.h"
 
@@ -23,6 +25,12 @@ Error HostError::About(ResourceId subject, const unistring& name, const Error& e
     }
     if (!advice.empty()) reason += u" " + advice;
     return HostError(published.GetCode(), subject, name, reason);
+}
+
+Error HostError::Refusal(const DBFileUser& file, ResourceId lack, const unistring& member) {
+    const unistring set = DBPrivileges(file).GetName();
+    const unistring reason = FormatLocalized(StringId::kHostPrivilegeLacks, {set, FormatLocalized(lack, {member})});
+    return HostError(Error::kNoPrivilege, StringId::kHostAccountSubject, file.GetAccountName(), reason);
 }
 
 unistring HostError::Describe(const Error& error) {

@@ -6,6 +6,8 @@
 
 namespace Zelto {
 
+class DBFileUser;
+
 /// Says what an error is about, and why it arose, in words for the user.
 class HostError : public ExtendedError {
 public:
@@ -16,6 +18,9 @@ public:
     static Error About(ResourceId subject, const unistring& name, const Error& error);
     /// As About, followed by what the user can do about it.
     static Error About(ResourceId subject, const unistring& name, const Error& error, const unistring& advice);
+    /// kNoPrivilege about the file's account: which privilege set it has, and that the set does not allow `lack`, whose
+    /// "^1" is `member`.
+    static Error Refusal(const DBFileUser& file, ResourceId lack, const unistring& member = {});
     /// One line, which ends with the code.
     static unistring Describe(const Error& error);
 

@@ -50,8 +50,10 @@ Error HostSession::OpenLayout(TFFileUser& file, const unistring& layoutName, TFW
     if (!layoutName.empty()) {
         if (!layouts.GetKeyByName(layoutName, key) || layouts.IsLayoutFolder(key)) {
             error = Error::kLayoutMissing;
-        } else if (!layouts.HasAccessToMember(key) || layouts.GetLayoutDataAccess(key) < DBAccessLevel::kReadOnly) {
-            error = Error::kNoPrivilege;
+        } else if (!layouts.HasAccessToMember(key)) {
+            return HostError::Refusal(file, StringId::kHostLacksLayout, layoutName);
+        } else if (layouts.GetLayoutDataAccess(key) < DBAccessLevel::kReadOnly) {
+            return HostError::Refusal(file, StringId::kHostLacksLayoutRecords, layoutName);
         }
     }
     if (!error) {

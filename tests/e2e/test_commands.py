@@ -122,7 +122,13 @@ def test_an_account_needs_its_password_and_keeps_to_its_rights(tessaform, shop):
     tessaform.environment["TESSAFORM_PASSWORD"] = "secret"
     assert tessaform(*reader, "eval", shop, "Get(AccountName)").stdout == "Reader\n"
     assert tessaform("scripts", shop, *reader).stdout == ""
-    tessaform.fails("export", shop, "o.csv", "--layout", "Customers", *reader, code=9, naming='"Reader"')
+    lacks = 'tessaform: Account "Reader": The privilege set "Readers" does not allow {} (error 9)'.format
+    assert tessaform.fails("export", shop, "o.csv", "--layout", "Customers", *reader, code=9,
+                           naming='"Reader"') == lacks("exporting records")
+    for words in (["scripts", shop, "Shout"], ["run", shop, "Shout"]):
+        assert tessaform.fails(*words, *reader, code=9, naming='"Shout"') == lacks('using the script "Shout"')
+    for words in (["copy", shop, "scripts"], ["save-xml", shop, "o.xml"], ["addon", "pack", shop, "packages"]):
+        assert tessaform.fails(*words, *reader, code=9, naming='"Reader"') == lacks("managing the database")
     pathlib.Path("new.csv").write_text("a\n1\n")
     tessaform.fails("import", shop, "new.csv", *reader, code=723, naming="new")
 
@@ -137,6 +143,15 @@ def test_a_terminal_is_asked_for_the_password_without_an_echo(tessaform, shop):
     assert b"secret" not in os.read(ours, 100)
 
 
+def test_counts_agree_with_their_nouns_and_a_creation_says_what_it_made(tessaform):
+    assert tessaform("create", "new.tfp12").stderr == f'Made "{pathlib.Path("new.tfp12").absolute()}"\n'
+    for count, noun in ((1, "record"), (2, "records")):
+        assert f'Imported {count} {noun} into "t{count}"' in tessaform.load(f"t{count}", [["N"]] + [["x"]] * count).stderr
+        exported = tessaform("export", "db.tfp12", "o.csv", "--layout", f"t{count}").stderr
+        assert exported.startswith(f"Exported {count} {noun} to ")
+    assert ", 0 stretches lost, 0 items repaired" in tessaform("recover", "db.tfp12", "r.tfp12").stderr
+
+
 def test_recover_saves_what_a_damaged_file_still_holds(tessaform):
     rows = [["N"]] + [[f"value number {number:05}"] for number in range(3000)]
     tessaform.load("t", rows)
@@ -147,7 +162,7 @@ def test_recover_saves_what_a_damaged_file_still_holds(tessaform):
     pathlib.Path("db.tfp12").write_bytes(content)
 
     tessaform("export", "db.tfp12", "o.csv", "--layout", "t", status=1)
-    assert "1 stretches lost" in tessaform("recover", "db.tfp12", "new.tfp12").stderr
+    assert "1 stretch lost" in tessaform("recover", "db.tfp12", "new.tfp12").stderr
     saved = tessaform.rows("new.tfp12", "t")
     assert 1500 < len(saved) < len(rows) and saved[-1] == rows[-1]
     assert "new.tfp12" in tessaform("recover", "db.tfp12", "new.tfp12", status=1).stderr
@@ -190,7 +205,7 @@ def test_recovery_drops_and_counts_rows_that_no_record_can_have(tessaform):
     database.close()
 
     errors = tessaform("recover", "db.tfp12", "new.tfp12").stderr
-    assert "2 rows had ids that no record can have" in errors and "1 stretches lost" in errors
+    assert "Table 't': 2 rows dropped, with ids that no record can have" in errors and "1 stretch lost" in errors
     assert tessaform.rows("new.tfp12", "t") == [["N"], ["a"], ["b"]]
 
 def test_a_file_of_which_nothing_can_be_read_is_recovered_as_a_new_file_with_its_layout(tessaform):
@@ -201,7 +216,7 @@ def test_a_file_of_which_nothing_can_be_read_is_recovered_as_a_new_file_with_its
     content[100:page_size] = b"\xEE" * (page_size - 100)
     pathlib.Path("db.tfp12").write_bytes(content)
 
-    assert "1 stretches lost" in tessaform("recover", "db.tfp12", "new.tfp12").stderr
+    assert "1 stretch lost" in tessaform("recover", "db.tfp12", "new.tfp12").stderr
     assert tessaform("eval", "new.tfp12", "Get ( LayoutName )").stdout == "new\n"
     assert not [name for name in os.listdir() if name.startswith(".new.tfp12")]
 

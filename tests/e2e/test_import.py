@@ -103,7 +103,8 @@ def test_errors_name_what_is_wrong(tessaform):
 def test_refused_records_fail_the_import_and_the_others_stay(tessaform, shop):
     pathlib.Path("Customers.csv").write_text("Name,City\nNo city,\nEdsger,Austin\n")
     result = tessaform("import", shop, "Customers.csv", status=1)
-    assert "Imported 1 records" in result.stderr and "(error 729)" in result.stderr
+    assert "Imported 1 record into" in result.stderr and "1 record and 0 values were refused" in result.stderr
+    assert "(error 729)" in result.stderr
     assert tessaform.rows(shop, "Customers", "--field", "Name")[4:] == [["Edsger"]]
 
 

@@ -92,15 +92,17 @@ Error CopyRows(SqlDatabase& source, SqlDatabase& target, Task& task, RecoverInfo
         info.lostRanges += table.lostRanges;
         if (table.lostRanges == 0) continue;
         info.logger.Log(table.copiedRows > 0 ? StringId::kRecoveryRowsLost : StringId::kRecoveryTableLost,
-                        Error::kFileDamaged, unistring::FromUTF8(table.name), unistring::NumToString(table.copiedRows));
+                        Error::kFileDamaged, unistring::FromUTF8(table.name),
+                        FormatCount(StringId::kRowCount, table.copiedRows));
     }
     return target.Execute("DELETE FROM tree WHERE typeof(path) <> 'blob'");
 }
 
 void LogSummary(RecoverInfo& info) {
     info.logger.SetCurrentItem({});
-    info.logger.Log(StringId::kRecoverySummary, 0, unistring::NumToString(info.copiedRows),
-                    unistring::NumToString(info.lostRanges), unistring::NumToString(info.repairedCount));
+    info.logger.Log(StringId::kRecoverySummary, 0, FormatCount(StringId::kRowCount, info.copiedRows),
+                    FormatCount(StringId::kRowRunCount, info.lostRanges),
+                    FormatCount(StringId::kItemCount, info.repairedCount));
 }
 
 }  // namespace

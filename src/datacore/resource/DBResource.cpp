@@ -95,4 +95,10 @@ unistring FormatLocalized(ResourceId string, const std::vector<unistring>& param
     return ExpandParameters(Localized(string), parameters);
 }
 
+unistring FormatCount(ResourceId string, std::uint64_t count) {
+    constexpr int kPlural = 1;
+    constexpr int kSingular = 2;
+    return ExpandParameters(Localized(string, count == 1 ? kSingular : kPlural), {unistring::NumToString(count)});
+}
+
 }  // namespace Zelto

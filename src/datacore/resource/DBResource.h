@@ -73,4 +73,8 @@ unistring ExpandParameters(const unistring& pattern, const std::vector<unistring
 /// The text of a named string with `parameters` in place of its markers.
 unistring FormatLocalized(ResourceId string, const std::vector<unistring>& parameters);
 
+/// A number of things in words, as "^1 records" "^1 record": the string's first variant with the number for "^1", or
+/// for 1 its second variant, in the singular.
+unistring FormatCount(ResourceId string, std::uint64_t count);
+
 }  // namespace Zelto

@@ -168,7 +168,7 @@ bool IsArchive(const unistring& subject) {
 
 Error NeedsSchemaRights(const TFFileUser& file) {
     if (file.HasAccess(Privilege::kManageDatabase)) return {};
-    return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
+    return HostError::Refusal(file, kHostLacksManageDatabase);
 }
 
 void ListAddons(HostSession& session, TFFileUser& file, unistring& output) {

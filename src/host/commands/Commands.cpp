@@ -18,6 +18,7 @@
 #include "host/HostError.h"
 #include "host/HostSession.h"
 #include "strings/host.h"
+#include "strings/storage.h"
 
 namespace Zelto {
 
@@ -55,9 +56,16 @@ Error PerformRequest(TFFileUser& file, const unistring& request, unistring& answ
 Error RunScript(HostSession& session, TFFileUser& file, const unistring& script, const unistring& parameter,
                 unistring& result) {
     DBAuthenticationInfo credentials = session.GetAuthenticationInfo();
+    // Whether the script itself is refused is known only while the file is open.
+    const TFScriptCatalog& scripts = file.GetScriptCatalog();
+    HBAbstractKey key;
+    const bool refused = scripts.GetKeyByName(script, key) && !scripts.IsScriptFolder(key) &&
+                         scripts.GetScriptAccess(key) == DBAccessLevel::kNone;
+    Error refusal = refused ? HostError::Refusal(file, kHostLacksScript, script) : Error();
     Error error = session.RunScriptAndClose(file.GetPath(), credentials, script, parameter, &result);
     if (session.IsAbortRequested()) error = Error::kUserCanceled;
     result.ReplaceAllNewLines(u'\n');
+    if (error == Error::kNoPrivilege && refusal) return refusal;
     return HostError::About(kHostScriptSubject, script, error);
 }
 
@@ -82,7 +90,7 @@ Error WriteLayoutCSS(TFFileUser& file, const unistring& layout, unistring& css) 
     if (!layouts.GetKeyByName(layout, key) || layouts.IsLayoutFolder(key)) {
         error = Error::kLayoutMissing;
     } else if (!layouts.HasAccessToMember(key)) {
-        error = Error::kNoPrivilege;
+        return HostError::Refusal(file, kHostLacksLayout, layout);
     } else {
         css = unistring(GetLayoutXWPCSS(TFLayout(layouts, key), {}));
     }
@@ -105,12 +113,18 @@ Error ListScript(TFFileUser& file, const unistring& name, unistring& listing) {
     if (!scripts.GetKeyByName(name, key) || scripts.IsScriptFolder(key)) {
         error = Error::kScriptMissing;
     } else if (!scripts.HasAccessToMember(key)) {
-        error = Error::kNoPrivilege;
+        return HostError::Refusal(file, kHostLacksScript, name);
     } else {
         listing = ScriptDDLGenerator(file, TFScript(scripts, key)).GetText();
         listing.ReplaceAllNewLines(u'\n');
     }
     return HostError::About(kHostScriptSubject, name, error);
+}
+
+Error CreateDatabase(HostSession& session, const UniversalPath& path) {
+    if (Error error = session.Create(path)) return error;
+    session.Notify(FormatLocalized(kHostCreated, {path.GetCommandLineFormat()}));
+    return {};
 }
 
 Error RecoverDatabase(HostSession& session, const UniversalPath& damaged, const UniversalPath& target) {
@@ -122,9 +136,10 @@ Error RecoverDatabase(HostSession& session, const UniversalPath& damaged, const 
         const bool written = error == Error::kDiskFull || error == Error::kCannotCreateFile || target.Exists();
         return HostError::About(kHostFileSubject, (written ? target : damaged).GetCommandLineFormat(), error);
     }
-    const auto count = [](uint64_t number) { return unistring::NumToString(number); };
-    session.Notify(FormatLocalized(kHostRecoverySummary, {target.GetCommandLineFormat(), count(info.copiedRows),
-                                                          count(info.lostRanges), count(info.repairedCount)}));
+    session.Notify(FormatLocalized(
+        kHostRecoverySummary,
+        {target.GetCommandLineFormat(), FormatCount(kRowCount, info.copiedRows),
+         FormatCount(kHostStretchCount, info.lostRanges), FormatCount(kItemCount, info.repairedCount)}));
     return {};
 }
 

@@ -24,6 +24,8 @@ Error WriteLayoutCSS(TFFileUser& file, const unistring& layout, unistring& css);
 void ListScripts(TFFileUser& file, unistring& names);
 /// One script as numbered lines, one for each step.
 Error ListScript(TFFileUser& file, const unistring& name, unistring& listing);
+/// Makes a new file as HostSession::Create does, and says so.
+Error CreateDatabase(HostSession& session, const UniversalPath& path);
 /// Copies what can be read of `damaged` into the new file `target`. The session is told what was lost and repaired.
 Error RecoverDatabase(HostSession& session, const UniversalPath& damaged, const UniversalPath& target);
 

@@ -15,6 +15,7 @@
 #include "host/commands/FileFormats.h"
 #include "host/commands/StagedFile.h"
 #include "strings/host.h"
+#include "strings/storage.h"
 
 namespace Zelto {
 
@@ -151,8 +152,10 @@ Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser
     for (const Error& warning : {result, session.TakeShownError()}) {
         if (warning) session.Notify(HostError::Describe(HostError::About(kHostFileSubject, name, warning)));
     }
-    session.Notify(
-        FormatLocalized(kHostExportSummary, {unistring::NumToString(manager.GetExportInfo().rowsWritten), name}));
+    session.Notify(FormatLocalized(
+        kHostExportSummary,
+        {FormatCount(kRecordCount, static_cast<uint64_t>(std::max<int64_t>(manager.GetExportInfo().rowsWritten, 0))),
+         name}));
     return {};
 }
 
@@ -164,7 +167,7 @@ Error ExportCommand::Run(HostSession& session, TFFileUser& file) const {
         return HostError(Error::kTranslatorMissing, kHostFileSubject, name, Localized(kHostUnknownExtension));
     }
     if (!file.HasAccess(Privilege::kExport)) {
-        return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
+        return HostError::Refusal(file, kHostLacksExport);
     }
     TFWindowModel* window = nullptr;
     if (Error error = session.OpenLayout(file, layout, window)) return error;

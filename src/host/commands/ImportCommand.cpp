@@ -18,6 +18,7 @@
 #include "host/HostSession.h"
 #include "host/commands/FileFormats.h"
 #include "strings/host.h"
+#include "strings/storage.h"
 
 namespace Zelto {
 
@@ -137,15 +138,18 @@ protected:
 
     void DoSummary(const unistring&, int64_t imported, int64_t failed, int64_t fieldErrors) override {
         using namespace StringId;
-        const auto count = [](int64_t number) { return unistring::NumToString(number); };
+        const auto count = [](ResourceId noun, int64_t number) {
+            return FormatCount(noun, std::max<int64_t>(number, 0));
+        };
         const TFImportTranslator& reader = *GetReader();
         for (const unistring& notice : reader.GetNotices()) mSession.Notify(notice);
         if (const int64_t untold = reader.GetUntoldNoticeCount(); untold > 0) {
-            mSession.Notify(FormatLocalized(kHostUntoldNotices, {count(untold)}));
+            mSession.Notify(count(kHostUntoldNotices, untold));
         }
-        mSession.Notify(FormatLocalized(kHostImportSummary, {count(imported), mTableName}));
+        mSession.Notify(FormatLocalized(kHostImportSummary, {count(kRecordCount, imported), mTableName}));
         if (failed > 0 || fieldErrors > 0) {
-            mSession.Notify(FormatLocalized(kHostRefusedSummary, {count(failed), count(fieldErrors)}));
+            mSession.Notify(FormatLocalized(kHostRefusedSummary,
+                                            {count(kRecordCount, failed), count(kHostValueCount, fieldErrors)}));
         }
     }
 

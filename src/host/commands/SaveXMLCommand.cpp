@@ -140,7 +140,7 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
                     const SaveXMLOptions& options) {
     const unistring name = target.GetCommandLineFormat();
     if (!file.HasAccess(Privilege::kManageDatabase)) {
-        return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
+        return HostError::Refusal(file, kHostLacksManageDatabase);
     }
     Director director;
     director.SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());

@@ -133,7 +133,7 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
     director.SetProcessingMode(kind->mode);
     const auto modify = [&](TFFileUser& file) -> Error {
         if (!file.HasAccess(Privilege::kManageDatabase)) {
-            return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
+            return HostError::Refusal(file, kHostLacksManageDatabase);
         }
         std::shared_ptr<DotStringsManager> texts = kind->packaged ? PackageTexts(file, documentPath) : nullptr;
         const bool localise = texts != nullptr;

@@ -363,7 +363,7 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
 
 Error PasteInto(TFFileUser& file, const unistring& document, const unistring& source, std::vector<unistring>& missing) {
     if (!file.HasAccess(Privilege::kManageDatabase)) {
-        return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
+        return HostError::Refusal(file, kHostLacksManageDatabase);
     }
     ReadDocument read;
     if (Error error = Parse(document, read)) return error;
@@ -397,7 +397,7 @@ const CopyCatalog* FindCopyCatalog(const std::u16string_view& name) {
 Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names, bool classic,
                   unistring& document, std::vector<unistring>& leftOut) {
     if (!file.HasAccess(Privilege::kManageDatabase)) {
-        return HostError::About(kHostAccountSubject, file.GetAccountName(), Error::kNoPrivilege);
+        return HostError::Refusal(file, kHostLacksManageDatabase);
     }
     if (classic) return CopyClassic(file, catalog, names, document, leftOut);
     if (catalog.type == kObjectTransferType_Fields) return CopyFields(file, catalog, names, document, leftOut);
@@ -420,7 +420,7 @@ void ListLosses(const TF_XML_Losses& losses, std::vector<unistring>& lines) {
         }
     }
     if (const uint64_t more = losses.GetCount() - losses.GetKept().size(); more > 0)
-        lines.push_back(FormatLocalized(kHostLostElsewhere, {unistring::NumToString(more)}));
+        lines.push_back(FormatLocalized(kHostLostElsewhere, {FormatCount(kHostPlaceCount, more)}));
 }
 
 int64_t CountMembers(TFFileUser& file) {

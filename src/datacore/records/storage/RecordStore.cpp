@@ -16,6 +16,7 @@
 #include "datacore/store/SqlDatabase.h"
 #include "datacore/store/SqlTransaction.h"
 #include "strings/records.h"
+#include "strings/storage.h"
 
 namespace Zelto {
 namespace {
@@ -108,12 +109,12 @@ void RecordStore::Recover(DBFileUser& user, Task& task, RecoverInfo& info) {
         }
         if (repaired > 0) {
             info.repairedCount += repaired;
-            info.logger.Log(StringId::kRecoveryRecordsRepaired, 0, name, unistring::NumToString(repaired));
+            info.logger.Log(StringId::kRecoveryRecordsRepaired, 0, name, FormatCount(StringId::kRecordCount, repaired));
         }
         if (dropped > 0) {
             ++info.lostRanges;
             info.logger.Log(StringId::kRecoveryRecordsDropped, Error::kFileDamaged, name,
-                            unistring::NumToString(dropped));
+                            FormatCount(StringId::kRowCount, dropped));
         }
     }
 }
