@@ -1,5 +1,6 @@
 #include "engine/addon/XarArchive.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -256,6 +257,21 @@ bool IsLink(const UniversalPath& path) {
     return !text.empty() && std::filesystem::is_symlink(std::filesystem::symlink_status(text, error));
 }
 
+/// What tells whether a file is still the one that it was: its place on the disk, its size and when it last changed.
+/// Empty for a file that cannot be looked at.
+std::string FileIdentity(const UniversalPath& path) {
+    struct stat status {};
+    if (stat(path.GetPosixPath().c_str(), &status) != 0) return {};
+    std::string identity;
+    for (const auto number : {static_cast<int64_t>(status.st_dev), static_cast<int64_t>(status.st_ino),
+                              static_cast<int64_t>(status.st_size), static_cast<int64_t>(status.st_mtim.tv_sec),
+                              static_cast<int64_t>(status.st_mtim.tv_nsec), static_cast<int64_t>(status.st_ctim.tv_sec),
+                              static_cast<int64_t>(status.st_ctim.tv_nsec)}) {
+        identity += std::to_string(number) + ':';
+    }
+    return identity;
+}
+
 unistring DecimalText(uint64_t value) { return unistring(std::to_string(value)); }
 
 bool ParseDecimal(const unistring& text, uint64_t& value) {
@@ -316,8 +332,9 @@ private:
         bool stored = false;
         std::string extractedDigest;
         std::string archivedDigest;
-        /// The file that they came from.
+        /// The file that they came from, and what told it apart when they were read; empty when that changed.
         UniversalPath source;
+        std::string identity;
     };
     /// Writes the first `size` bytes of the file to the heap at its end, compressed when that makes them shorter.
     Error WriteData(File& source, uint64_t size, HeapData& data);
@@ -561,8 +578,11 @@ Error tf_xar::AddFile(tf_xar_file* parent, const unistring& name, const Universa
     int64_t length = 0;
     if (Error error = file.PlatformGetEOF(length)) return error;
     HeapData data;
+    const std::string identity = FileIdentity(source);
     if (Error error = WriteData(file, static_cast<uint64_t>(length), data)) return error;
     data.source = source;
+    // A file that changed while it was read is no model for later ones.
+    data.identity = identity == FileIdentity(source) ? identity : std::string();
 
     entry = AddEntry(parent);
     if (!entry) return Error::kCannotCreateFile;
@@ -676,8 +696,9 @@ Error tf_xar::StoreData(File& source, uint64_t size, bool tell, HeapData& data) 
 
 Error tf_xar::CompareData(File& source, const HeapData& earlier, bool tell, bool& same) {
     same = false;
+    // The earlier file must still be as it was when its bytes were stored, and readable.
+    if (earlier.identity.empty() || FileIdentity(earlier.source) != earlier.identity) return {};
     File other(earlier.source);
-    // An earlier file that cannot be read again is taken for a different one.
     if (other.Open(File::Permission::kSharedRead)) return {};
     std::string theirs;
     uint64_t read = 0;
