@@ -51,10 +51,11 @@ public:
     /// has a start and an end tag, with its value before its children. Values are escaped; names are not.
     Error WriteBuffer(const Results& results, Text& out, std::u16string_view prefix = {}) const;
 
-    /// These replace the file's content with a declaration, the extra line unless it is empty, and the tree's text.
-    /// They stop at the first failure, which may leave the file partly written.
+    /// These replace the file's content with a declaration, the extra line unless it is empty, and the tree's text. The
+    /// document is written beside the file and takes its place only when it is whole and on the disk: the first failure
+    /// ends the writing and leaves the file as it was.
     /// With a task, which is asked every so many nodes whether the writing goes on without moving its progress, a stop
-    /// ends the writing with kUserCanceled and leaves the file as it was.
+    /// ends the writing with kUserCanceled and leaves the file as it was too.
     Error WriteFile(const Results& results, const UniversalPath& path, Task* task = nullptr) const;
     Error WriteFile_UTF8(const Results& results, const UniversalPath& path, std::u16string_view extraLine,
                          bool withBOM) const;

@@ -406,16 +406,21 @@ TEST_F(TreeTest, TheWriterNotesWhereItLeavesOutWhatXMLCannotCarry) {
     EXPECT_EQ(losses->GetKept().size(), TF_XML_Losses::kMostKept);
 }
 
-TEST_F(TreeTest, AFailedWriteIsReported) {
+TEST_F(TreeTest, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
     mTree->AddPeer(u"r", unistring(1000, u'x'));
     EXPECT_TRUE(mXML.WriteFile(mTree, PathOf("missing/file")));
 
+    const std::string old = Repeat("old", 1000);
+    const UniversalPath utf8 = FileWith("8", old);
+    const UniversalPath utf16 = FileWith("16", old);
     std::vector<Error> errors;
     {
         const FileSizeLimit limit(100);
-        errors = {mXML.WriteFile(mTree, PathOf("8")), mXML.WriteFile_UTF16(mTree, PathOf("16"), true, u"")};
+        errors = {mXML.WriteFile(mTree, utf8), mXML.WriteFile_UTF16(mTree, utf16, true, u"")};
     }
     for (const Error& error : errors) EXPECT_TRUE(error);
+    EXPECT_EQ(ReadFile(mFolder / "8"), old);
+    EXPECT_EQ(ReadFile(mFolder / "16"), old);
 }
 
 TEST_F(TreeTest, AWriteThatFailsUnderOneListOfChildrenFailsTheDocumentWhateverFollows) {
