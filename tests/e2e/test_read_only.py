@@ -78,13 +78,20 @@ READS = [
 ]
 
 
-@pytest.mark.parametrize("mode", [0o644, 0o444], ids=oct)
-def test_a_user_who_may_only_read_the_file_reads_it_and_changes_nothing(reader, mode):
+@pytest.mark.parametrize("mode, folder_writable", [(0o644, False), (0o444, True)],
+                         ids=["a folder it may not write", "a file it may not write in its own folder"])
+def test_a_user_who_may_only_read_the_file_reads_it_and_changes_nothing(reader, mode, folder_writable):
     (reader.folder / "shop.tfp12").chmod(mode)
+    if folder_writable:
+        os.chown(reader.folder, NOBODY, NOBODY)
     before = state(reader.folder)
     for words, holds in READS:
         out = reader(*words).stdout
         assert holds(out, reader.home), (words, out)
+    # A change that a request asks for fails as the file's, before anything is written.
+    create = json.dumps({"action": "create", "layouts": "Customers", "fieldData": {"Name": "Zoe"}})
+    answer = reader("request", "shop.tfp12", create, status=1)
+    assert json.loads(answer.stdout)["messages"][0]["code"] == "6" and "(error 6)" in answer.stderr
     assert state(reader.folder) == before
 
 
