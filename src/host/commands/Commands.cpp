@@ -61,7 +61,7 @@ Error RunScript(HostSession& session, TFFileUser& file, const unistring& script,
     HBAbstractKey key;
     const bool refused = scripts.GetKeyByName(script, key) && !scripts.IsScriptFolder(key) &&
                          scripts.GetScriptAccess(key) == DBAccessLevel::kNone;
-    Error refusal = refused ? HostError::Refusal(file, kHostLacksScript, script) : Error();
+    const Error refusal = refused ? HostError::Refusal(file, kHostLacksScript, script) : Error();
     Error error = session.RunScriptAndClose(file.GetPath(), credentials, script, parameter, &result);
     if (session.IsAbortRequested()) error = Error::kUserCanceled;
     result.ReplaceAllNewLines(u'\n');
