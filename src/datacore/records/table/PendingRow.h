@@ -21,9 +21,11 @@ struct PendingRow {
     std::string image;
     /// As it was opened; empty for a new record.
     std::string original;
-    /// With `knowsCells`, each field below 64 whose bit is clear surely has no cell in the image, so that a cell of it
-    /// is added with no search. Only an image that the view built cell by cell knows them.
+    /// With `knowsCells`, each field below 64 whose bit is clear, and each above `greatestCellField`, surely has no
+    /// cell in the image, so that a cell of it is added with no search: an import writes fields in the order of their
+    /// ids. Only an image that the view built cell by cell knows them.
     uint64_t cellFields = 0;
+    FieldId greatestCellField = 0;
     bool knowsCells = false;
     /// A new record needs none, for no other session sees it.
     DBLock lock;

@@ -411,6 +411,7 @@ Error TableView::Create(DBRecordId id, uint32_t transaction, PendingRow*& row) {
     row->image.reserve(mTypicalImageSize);
     RowImage::SetModCount(row->image, 1);
     row->cellFields = FieldBit(RowImage::kModCountField);
+    row->greatestCellField = RowImage::kModCountField;
     row->knowsCells = true;
     row->planVersion = mPlan->GetVersion();
     mPendingIds.Set(id);
@@ -422,13 +423,14 @@ Error TableView::Create(DBRecordId id, uint32_t transaction, PendingRow*& row) {
 bool TableView::PutCell(PendingRow& row, const RowImage::Cell& cell) {
     const Guard guard = Lock();
     const uint64_t bit = FieldBit(cell.field);
-    if (row.knowsCells && bit && !(row.cellFields & bit)) {
+    if (row.knowsCells && ((bit && !(row.cellFields & bit)) || cell.field > row.greatestCellField)) {
         if (cell.bytes.empty()) return false;
         RowImage::Append(row.image, cell);
     } else if (!RowImage::Put(row.image, cell)) {
         return false;
     }
     row.cellFields |= bit;
+    row.greatestCellField = std::max(row.greatestCellField, cell.field);
     if (row.image.size() > mTypicalImageSize) mTypicalImageSize = std::min(row.image.size(), kMaxReservedImageSize);
     NoteChange(row.id);
     return true;
