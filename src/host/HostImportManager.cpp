@@ -55,6 +55,10 @@ Error HostImportManager::ImportAsNewTable(HBSerialKey<>& table) {
     return {};
 }
 
+void HostImportManager::DiscardNewTable(const HBAbstractKey& table) {
+    (void)TableMaker::RemoveTable(GetTargetFile(), table);
+}
+
 std::vector<unistring> HostImportManager::MakeColumnNames(const std::vector<unistring>& names, size_t count,
                                                           size_t* tried) {
     std::vector<unistring> made(count);

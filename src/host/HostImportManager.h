@@ -27,6 +27,7 @@ public:
 
 protected:
     Error ImportAsNewTable(HBSerialKey<>& table) override;
+    void DiscardNewTable(const HBAbstractKey& table) override;
 
     /// The reader's columns, under names that fields can have: none is blank, too long or the same as another.
     std::vector<TableMaker::Column> DescribeColumns() const;

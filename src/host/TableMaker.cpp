@@ -114,4 +114,15 @@ Error ShowFields(TFFileUser& file, const HBAbstractKey& occurrence) {
 
 Error ShowFirstTable(TFFileUser& file) { return ShowFields(file, HBAbstractKey(kTableAliasSerialBase + 1)); }
 
+Error RemoveTable(TFFileUser& file, const HBAbstractKey& occurrence) {
+    TFLayoutCatalog& layouts = file.GetLayoutCatalog();
+    for (HBAbstractKey layout; layouts.GetFirstLayout(occurrence, layout);) {
+        if (Error error = TFLayout(layouts, layout).Delete()) return error;
+    }
+    DBTableAlias alias(file.GetTableAliasCatalog(), occurrence);
+    const HBAbstractKey table = alias.GetBaseTableKey();
+    if (Error error = alias.Delete()) return error;
+    return DBTable(file.GetTableCatalog(), table).Delete();
+}
+
 }  // namespace Zelto::TableMaker

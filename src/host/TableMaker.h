@@ -33,6 +33,9 @@ Error AddFields(TFFileUser& file, const unistring& name, HBAbstractKey& occurren
 Error ShowFields(TFFileUser& file, const HBAbstractKey& occurrence);
 /// ShowFields for the table that every new file has.
 Error ShowFirstTable(TFFileUser& file);
+/// Takes away a table that AddFields made, with its occurrence and the layouts on it, as if it had never been made.
+/// For a table that holds no record.
+Error RemoveTable(TFFileUser& file, const HBAbstractKey& occurrence);
 
 }  // namespace TableMaker
 }  // namespace Zelto

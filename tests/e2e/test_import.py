@@ -1,6 +1,8 @@
+import csv
 import os
 import pathlib
 import random
+import resource
 import signal
 import sqlite3
 import struct
@@ -128,3 +130,18 @@ def test_an_import_that_is_stopped_leaves_whole_records_and_all_earlier_data(tes
     rows = tessaform.rows("db.tfp12", "people")
     assert 3 < len(rows) < 1_000_000
     assert rows == PEOPLE + [row(number) for number in range(len(rows) - 3)]
+
+
+def test_an_import_that_fails_before_it_stores_a_record_leaves_no_table_behind(tessaform):
+    def fill_disk():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (1_000_000, 1_000_000))
+
+    tessaform.load("kept", [["Text"], ["a"]])
+    pathlib.Path("large.csv").write_text("Text\n" + "x" * 3_000_000 + "\n")
+    assert "(error 809)" in tessaform("import", "db.tfp12", "large.csv", status=1, preexec_fn=fill_disk).stderr
+    tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", "large", code=105, naming='"large"')
+    # The name is free, and the file takes the same import whole.
+    assert 'Imported 1 record into "large"' in tessaform("import", "db.tfp12", "large.csv").stderr
+    csv.field_size_limit(4_000_000)
+    assert tessaform.rows("db.tfp12", "large") == [["Text"], ["x" * 3_000_000]]
+    assert tessaform.rows("db.tfp12", "kept") == [["Text"], ["a"]]

@@ -129,7 +129,9 @@ protected:
         }
 
         Error error = TargetTableAccessOk(fields.empty() ? TFImportOptions::KNewTable : table);
+        const bool newTable = table == KUnknown;
         if (!error && fields.empty()) error = MakeFields(mTableName, table, columns);
+        if (!error && newTable) mMadeTable = table;
         if (error) return HostError::About(StringId::kHostTableSubject, mTableName, error);
         if (fields.empty()) TellRenamedColumns(columns);
         SetOptions(table, columns, matchColumns);
@@ -138,6 +140,7 @@ protected:
 
     void DoSummary(const unistring&, int64_t imported, int64_t failed, int64_t fieldErrors) override {
         using namespace StringId;
+        mImported = imported;
         const auto count = [](ResourceId noun, int64_t number) {
             return FormatCount(noun, std::max<int64_t>(number, 0));
         };
@@ -151,6 +154,14 @@ protected:
             mSession.Notify(FormatLocalized(kHostRefusedSummary,
                                             {count(kRecordCount, failed), count(kHostValueCount, fieldErrors)}));
         }
+    }
+
+public:
+    /// An import that failed before it stored a record leaves the file without the table that it made for them.
+    void TakeBackNewTable() {
+        if (mMadeTable == KUnknown || mImported > 0) return;
+        (void)TableMaker::RemoveTable(GetTargetFile(), mMadeTable);
+        mMadeTable = KUnknown;
     }
 
 private:
@@ -240,6 +251,9 @@ private:
     const ImportCommand& mCommand;
     HostSession& mSession;
     const unistring mTableName;
+    /// The occurrence of the table that the import made, if it made one.
+    HBAbstractKey mMadeTable = KUnknown;
+    int64_t mImported = 0;
 };
 
 }  // namespace
@@ -257,9 +271,11 @@ Error ImportCommand::Run(HostSession& session, TFFileUser& file) const {
     if (Error error = session.OpenLayout(file, layoutName, window)) return error;
 
     session.TakeShownError();
-    Error error = CommandImport(*this, session, *window, tableName).PerformImport();
+    CommandImport import(*this, session, *window, tableName);
+    Error error = import.PerformImport();
     if (const Error shown = session.TakeShownError(); shown && (!error || error == ImportError::kIncomplete))
         error = shown;
+    if (error && error != ImportError::kIncomplete) import.TakeBackNewTable();
 
     // The database's disk is full whatever the source, which only is read.
     if (const DBFile* storage = file.GetFile(); storage && storage->HasRunOutOfSpace()) {

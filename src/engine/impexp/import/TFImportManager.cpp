@@ -383,14 +383,25 @@ Error TFImportManager::DoImportOperation(bool showSummary) {
     HBAbstractKey table = mOptions.GetTable();
     const ScopedSetter newTable(mNewTable, table == TFImportOptions::KNewTable);
     if (Error error = mNewTable ? MakeTargetTable(table) : Error()) return error;
-    const bool interactive = !StepHas(StepFlag::kNoInteract);
+    bool failedBeforeAnyRecord = false;
+    const Error error = ImportRecords(table, showSummary, failedBeforeAnyRecord);
+    // The table that was made for the records goes too, once nothing of the import holds on to it.
+    if (mNewTable && failedBeforeAnyRecord && !mTransactionOpen) DiscardNewTable(table);
+    return error;
+}
 
+Error TFImportManager::ImportRecords(const HBAbstractKey& table, bool showSummary, bool& failedBeforeAnyRecord) {
+    const bool interactive = !StepHas(StepFlag::kNoInteract);
     mReader->RestartData();
     RecordImporter importer(mWindow, table, *mReader, mOptions, mTransactionOpen);
-    if (Error error = importer.SetupTargetFields(interactive)) return error;
+    if (Error error = importer.SetupTargetFields(interactive)) {
+        failedBeforeAnyRecord = true;
+        return error;
+    }
     Error error = importer.Run(*CreateTask());
 
     const auto& [imported, failed, fieldErrors] = importer.GetCounts();
+    failedBeforeAnyRecord = error && imported == 0;
     const bool refused = error == ImportError::kChangeDenied || error == Error::kCannotCreateRecords ||
                          error == Error::kImportMatchFieldsMissing;
     if (showSummary && interactive && !mTransactionOpen && !refused) {

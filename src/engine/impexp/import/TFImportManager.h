@@ -73,6 +73,9 @@ protected:
     virtual Error SpecifyMapping() { return {}; }
     /// Makes the table for the reader's columns, and gives its occurrence. By default kTableMissing.
     virtual Error ImportAsNewTable(HBSerialKey<>& table);
+    /// Takes away what ImportAsNewTable made, for an import that failed before it stored a record. By default
+    /// nothing.
+    virtual void DiscardNewTable(const HBAbstractKey& /*table*/) {}
     /// `tableName` is that of a new table, else empty. The reader's notices tell what else the user is to know.
     virtual void DoSummary(const unistring& /*tableName*/, int64_t /*imported*/, int64_t /*failed*/,
                            int64_t /*fieldErrors*/) {}
@@ -94,6 +97,8 @@ protected:
     Error SetupImportOptions(UniversalPath& path, QuadChar type, bool chosenInDialog);
     Error VerifyImportOptions(const HBSerialKey<>& table);
     Error DoImportOperation(bool showSummary);
+    /// `failedBeforeAnyRecord` tells of an import that ended in an error with no record stored.
+    Error ImportRecords(const HBAbstractKey& table, bool showSummary, bool& failedBeforeAnyRecord);
     bool ScriptHasFilePath(const ScriptRuntimeBase& runtime) const;
 
 private:
