@@ -23,7 +23,7 @@ namespace {
 
 constexpr size_t kBlockSize = 64 * 1024;
 /// How much a copy hands the kernel at a time, between two looks at its task.
-constexpr size_t kKernelCopyBlock = 8 << 20;
+constexpr size_t kKernelCopyBlock = 1 << 20;
 constexpr mode_t kNewFileMode = 0666;
 
 Error ErrorOf(int result) { return result < 0 ? File::ErrorFromErrno(errno) : Error(); }
@@ -328,6 +328,8 @@ Error File::Copy(const UniversalPath& source, const UniversalPath& target, Task*
     loff_t written = 0;
     for (;;) {
         const ssize_t copied = copy_file_range(from.mDescriptor, &read, to.mDescriptor, &written, kKernelCopyBlock, 0);
+        // Files of the kernel's own, which say that they are empty, give nothing this way at first.
+        if (copied == 0 && written == 0) inKernel = false;
         if (copied == 0) break;
         if (copied < 0 && errno == EINTR) continue;
         if (copied < 0) {

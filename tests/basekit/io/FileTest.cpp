@@ -203,6 +203,19 @@ TEST_F(FileTest, RenamingMovingAndCopyingLoseNothing) {
     EXPECT_EQ(Content("x/to/inner"), "I");
 }
 
+TEST_F(FileTest, CopiesLongFilesAndThoseThatSayTheyAreEmpty) {
+    // Longer than the stretches that a copy is made in, over a longer target.
+    std::string bytes(5u << 20, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 % 251);
+    Make("target", std::string(6u << 20, 'x'));
+    ASSERT_FALSE(File::Copy(Make("long", bytes), Path("target")));
+    EXPECT_EQ(Content("target"), bytes);
+    // The kernel's files give their bytes only when they are read.
+    ASSERT_FALSE(File::Copy(UniversalPath::FromPosixPath("/proc/version"), Path("version")));
+    EXPECT_EQ(Content("version"), Zelto::Test::ReadFile("/proc/version"));
+    EXPECT_FALSE(Content("version").empty());
+}
+
 TEST_F(FileTest, WalksAndDeletesFoldersWithoutFollowingLinks) {
     for (const char* name : {"tree/b/deep/2", "tree/a/1", "tree/0", "outside/keep"}) Make(name);
     ASSERT_FALSE(File::CreateSymbolicLink(u"../outside", Path("tree/link")));
