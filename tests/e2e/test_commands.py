@@ -71,6 +71,27 @@ def test_request(tessaform, shop):
     tessaform("request", shop, "{", status=1)
 
 
+def long_request(name, before, after):
+    """A request of 100 MB between `before` and `after`, written a stretch at a time so as not to lend the program that
+    reads it this memory."""
+    with open(name, "w", encoding="utf-8") as request:
+        request.write(before)
+        for _ in range(100):
+            request.write("k" * (1 << 20))
+        request.write(after)
+
+
+def test_a_long_unknown_key_is_quoted_in_part(tessaform, shop):
+    long_request("key.json", '{"layouts": "Customers", "', '": 1}')
+    with open("key.json", encoding="utf-8") as request:
+        status, peak = tessaform.peak("request", shop, "-", stdin=request)
+    assert status == 1 and peak < 1 << 30, peak
+    with open("key.json", encoding="utf-8") as request:
+        answer, message = tessaform.start("request", shop, "-", stdin=request).communicate(timeout=300)
+    assert json.loads(answer)["messages"][0]["message"] == "Unknown key (" + "k" * 200 + "…)"
+    assert message.endswith("(error 1708)\n") and len(message) < 400, message[:400]
+
+
 def test_run(tessaform, shop):
     assert tessaform("run", shop, "Shout", "é").stdout == "É\n3\n"
     assert tessaform("run", shop, "Keyboard").stdout == "0\n"

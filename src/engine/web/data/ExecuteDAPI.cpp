@@ -4,6 +4,7 @@
 #include "datacore/calc/DBData.h"
 #include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
+#include "datacore/records/edit/DBTransaction.h"
 #include "datacore/records/table/DBTableProxy.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableAlias.h"
@@ -28,6 +29,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -97,6 +99,9 @@ constexpr ActionEntry kActions[] = {
 
 /// The highest value of "dateformats".
 constexpr uint32_t kLastDateFormat = 2;
+
+/// How many characters of a key or an action that the request does not know its message quotes.
+constexpr size_t kMostQuotedCharacters = 200;
 
 /// The style of the hidden window in which a request runs; what its bits select lies with the host.
 constexpr DocWndAdvancedStyle kRequestWindowStyle = WindowStyle::kDefault;
@@ -415,7 +420,12 @@ DBError RunRequest(TFFileUser& file, HLResultSetSpec& spec, const NamedTargets& 
         return RunMetadata(file, spec, targets, hasRecordCursor ? requestSession : nullptr, document);
     }
     if (!requestSession || window->GetCursor().IsRequestCursor()) return Error::kUnknown;
-    HLTransactionMgr manager(&window->GetTransaction(false));
+    DBTransaction& transaction = window->GetTransaction(false);
+    // Notices wait for the commit, and with them the serial numbers that new records take: a refused create leaves
+    // each field's next value as it was.
+    const ScopedSetter<bool> held(true, transaction.GetDeferLocalNotifications(),
+                                  [&transaction](bool on) { transaction.DeferLocalNotifications(on); });
+    HLTransactionMgr manager(&transaction);
     spec.session = std::move(requestSession);
     return RunAction(file, *window, spec, manager, document);
 }
@@ -464,8 +474,18 @@ void ExecuteDAPIInternal(TFFileUser* file, const DBData& request, DBData& answer
 
 std::string GetExecuteDAPIError(ExecuteDAPIError kind, const std::string& detail) {
     std::string text = EntryOf(kind).text;
-    if (!detail.empty()) text += " (" + detail + ")";
-    return text;
+    if (detail.empty()) return text;
+    // A detail is quoted up to a whole character, and its end is left out where it is long.
+    size_t characters = 0;
+    size_t end = 0;
+    while (end < detail.size() && characters <= kMostQuotedCharacters) {
+        if ((static_cast<unsigned char>(detail[end]) & 0xC0) != 0x80) ++characters;
+        if (characters <= kMostQuotedCharacters) ++end;
+    }
+    text += " (";
+    text.append(detail, 0, end);
+    if (end < detail.size()) text += "\u2026";
+    return text + ")";
 }
 
 std::string GetRapidJsonParseError(int code, size_t offset) {
@@ -475,8 +495,16 @@ std::string GetRapidJsonParseError(int code, size_t offset) {
 }
 
 uint64_t ValidateNumber(HLResultSetSpec& spec, const std::string& text) {
+    // A whole decimal number, blanks around it allowed: "1e2" or "12abc" must not pass for the number they begin with.
+    constexpr std::string_view kDigits = "0123456789";
+    const std::string_view number = text;
+    const size_t first = number.find_first_of(kDigits);
+    const size_t after = number.find_first_not_of(kDigits, first);
+    const bool whole = first != std::string_view::npos &&
+                       (after == std::string_view::npos || std::all_of(number.begin() + static_cast<ptrdiff_t>(after),
+                                                                       number.end(), HLUtils::IsASCIISpace));
     uint64_t value = 0;
-    if (!HLUtils::ReadLeadingUnsigned(text, value) || value < 1 || value > kMaxRequestNumber) {
+    if (!whole || !HLUtils::ReadLeadingUnsigned(text, value) || value < 1 || value > kMaxRequestNumber) {
         Fail(spec, ExecuteDAPIError::kInvalidNumber);
     }
     return value;

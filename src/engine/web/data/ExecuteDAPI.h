@@ -32,7 +32,8 @@ enum class ExecuteDAPIError : uint8_t {
     kTooManyFindRequests = 9,  ///< 1708
 };
 
-/// The text of the kind, followed by " (detail)" when there is a detail.
+/// The text of the kind, followed by " (detail)" when there is a detail. A detail of more than 200 characters is quoted
+/// by its first 200 and "…".
 std::string GetExecuteDAPIError(ExecuteDAPIError kind, const std::string& detail = {});
 /// The text of a JSON parse error followed by " at offset N".
 std::string GetRapidJsonParseError(int code, size_t offset);
@@ -40,9 +41,9 @@ std::string GetRapidJsonParseError(int code, size_t offset);
 /// The largest record id, offset, limit or modification count that a request may give.
 inline constexpr uint64_t kMaxRequestNumber = 72624976668147839ULL;
 
-/// Reads an unsigned decimal number from the start of `text` (leading blanks skipped, what follows the digits
-/// ignored). Throws DBError kAPIInvalidValue, with the kInvalidNumber text in `spec.errorMessage`, unless it lies in 1
-/// to kMaxRequestNumber.
+/// Reads an unsigned decimal number, which `text` must hold whole: blanks may stand around it, nothing else may follow
+/// its digits. Throws DBError kAPIInvalidValue, with the kInvalidNumber text in `spec.errorMessage`, unless it lies in
+/// 1 to kMaxRequestNumber.
 uint64_t ValidateNumber(HLResultSetSpec& spec, const std::string& text);
 /// Reads an unsigned decimal number the same way; throws DBError kAPIInvalidValue, with the kInvalidDateFormats text
 /// in `spec.errorMessage`, when there is none or it does not fit 32 bits.

@@ -152,12 +152,65 @@ TEST_F(ExecuteDAPITest, AnswersBadRequestsWithACodeAndAMessage) {
 }
 
 TEST_F(ExecuteDAPITest, TakesNumbersAndTextsAlike) {
-    for (const char* limit : {"1", "\"1\"", "\"1 record\""}) {
+    for (const char* limit : {"1", "\"1\"", "\" 1 \""}) {
         const Json::Value answer = Run(std::string(R"({"layouts": "Customers", "limit": )") + limit + "}");
         ASSERT_EQ(Code(answer), "0") << limit;
         EXPECT_EQ(answer["response"]["data"].size(), 1u) << limit;
     }
     EXPECT_EQ(Code(Run(R"({"layouts": "Customers", "dateformats": "2", "Authorization": "x"})")), "0");
+}
+
+TEST_F(ExecuteDAPITest, TakesOnlyWholeDecimalNumbers) {
+    const std::string invalid = "Value must be an integer with a value of 1 through 72624976668147839";
+    for (const char* key : {"recordId", "modId", "limit", "offset"}) {
+        for (const char* number : {"1e2", "1.5", "\"12abc\"", "\"1 record\"", "\"+-1\"", "\"0x10\""}) {
+            const std::string request =
+                std::string(R"({"action": "delete", "layouts": "Customers", "recordId": 2, ")") + key +
+                "\": " + number + "}";
+            const Json::Value answer = Run(request);
+            EXPECT_EQ(Code(answer), "1708") << request;
+            EXPECT_EQ(Message(answer), invalid) << request;
+        }
+    }
+    // Not record 1, which the leading digit names.
+    EXPECT_EQ(Code(Run(R"({"action": "delete", "layouts": "Customers", "recordId": 1e2})")), "1708");
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name), (Texts{"Ada", "Grace", "Linus"}));
+}
+
+TEST_F(ExecuteDAPITest, QuotesALongKeyOrActionInPart) {
+    const std::string key = "k" + std::string(1 << 20, 'e') + "y";
+    for (const auto& [request, start] : {
+             std::pair{R"({"layouts": "Customers", ")" + key + R"(": 1})", std::string("Unknown key (ke")},
+             std::pair{R"({"layouts": "Customers", "script)" + key + R"(": 1})",
+                       std::string("Unsupported key (scriptke")},
+             std::pair{R"({"layouts": "Customers", "action": ")" + key + R"("})", std::string("Unknown action (ke")},
+         }) {
+        const std::string message = Message(Run(request));
+        EXPECT_EQ(message.substr(0, start.size()), start);
+        EXPECT_LT(message.size(), 400u) << message.substr(0, 400);
+        EXPECT_EQ(message.substr(message.size() - 4), "\u2026)");
+    }
+    // A cut never splits a character.
+    std::string accents;
+    for (int count = 0; count < 1000; ++count) accents += "\u00e9";
+    const std::string message = Message(Run(R"({")" + accents + R"(": 1})"));
+    EXPECT_EQ(message.substr(0, 15), "Unknown key (\u00e9");
+    EXPECT_EQ(unistring::FromUTF8(message).ToUTF8(), message);
+}
+
+TEST_F(ExecuteDAPITest, ARefusedCreateTakesNoSerialNumber) {
+    const unistring next = DBField(File(), customers.id).GetNextSerialValue();
+    for (const auto& [fieldData, code] :
+         {std::pair{R"({"Name": "Zoe", "Colour": 1})", "102"}, std::pair{R"~({"Name": "Zoe", "ID(2)": 1})~", "111"},
+          std::pair{R"({"Name": {"first": "Zoe"}})", "1708"}}) {
+        const std::string request =
+            std::string(R"({"action": "create", "layouts": "Customers", "fieldData": )") + fieldData + "}";
+        EXPECT_EQ(Code(Run(request)), code) << request;
+        EXPECT_EQ(DBField(OpenInNewSession(), customers.id).GetNextSerialValue(), next) << request;
+    }
+    const Json::Value answer = Run(R"({"action": "create", "layouts": "Customers", "fieldData": {"Name": "Zoe"}})");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.id), (Texts{"1", "2", "3", next.ToUTF8()}));
 }
 
 TEST_F(ExecuteDAPITest, FindsSortsAndAnswersAFailedSort) {
