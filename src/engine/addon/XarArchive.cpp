@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "basekit/core/Error.h"
@@ -45,6 +47,9 @@ constexpr int kTocCompressionLevel = 9;
 constexpr size_t kChunkSize = 256 * 1024;
 /// How much of a file goes into the compression at a time, between two looks at the task.
 constexpr size_t kCompressedStretch = 1 << 20;
+/// A file is compared with an earlier one of the same size on up to this many threads, a stretch on each at a time.
+constexpr size_t kComparingThreads = 3;
+constexpr size_t kComparedStretch = 4 << 20;
 
 // Internal error values that are not codes of their own; the public operations answer 0 or -1.
 constexpr int kZlibFailure = 255;
@@ -694,26 +699,79 @@ Error tf_xar::StoreData(File& source, uint64_t size, bool tell, HeapData& data) 
     return {};
 }
 
+namespace {
+
+/// One thread's part of a comparison of two files: a stretch of each at a time, in buffers of its own.
+class StretchComparer {
+public:
+    StretchComparer(const UniversalPath& ours, const UniversalPath& theirs) : mOurs(ours), mTheirs(theirs) {
+        mUsable = !mOurs.Open(File::Permission::kSharedRead) && !mTheirs.Open(File::Permission::kSharedRead);
+    }
+    bool Usable() const { return mUsable; }
+
+    /// Compares `count` bytes at `position`; a file that ends sooner, or cannot be read there, differs.
+    void Compare(uint64_t position, size_t count) {
+        if (!ReadInto(mOurs, mOurBytes, position, count) || !ReadInto(mTheirs, mTheirBytes, position, count) ||
+            mOurBytes != mTheirBytes) {
+            mDiffer = true;
+        }
+    }
+    bool Differ() const { return mDiffer; }
+
+private:
+    static bool ReadInto(File& file, std::string& bytes, uint64_t position, size_t count) {
+        bytes.resize(count);
+        size_t length = count;
+        const Error error = file.Read(bytes.data(), length, static_cast<int64_t>(position));
+        return (!error || error == Error::kEndOfFile) && length == count;
+    }
+
+    File mOurs;
+    File mTheirs;
+    std::string mOurBytes;
+    std::string mTheirBytes;
+    bool mUsable = false;
+    bool mDiffer = false;
+};
+
+}  // namespace
+
 Error tf_xar::CompareData(File& source, const HeapData& earlier, bool tell, bool& same) {
     same = false;
     // The earlier file must still be as it was when its bytes were stored, and readable.
     if (earlier.identity.empty() || FileIdentity(earlier.source) != earlier.identity) return {};
-    File other(earlier.source);
-    if (other.Open(File::Permission::kSharedRead)) return {};
-    std::string theirs;
-    uint64_t read = 0;
-    bool differ = false;
-    if (Error error = ForEachStretch(source, earlier.size, tell, read, [&](std::string_view piece) {
-            if (differ) return Error();
-            theirs.resize(piece.size());
-            size_t count = theirs.size();
-            const Error failure = other.Read(theirs.data(), count, static_cast<int64_t>(read - piece.size()));
-            differ = (failure && failure != Error::kEndOfFile) || count != piece.size() || theirs != piece;
-            return Error();
-        })) {
-        return error;
+    int64_t length = 0;
+    if (source.PlatformGetEOF(length) || static_cast<uint64_t>(length) != earlier.size) return {};
+    const size_t width = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kComparingThreads);
+    std::vector<std::unique_ptr<StretchComparer>> comparers;
+    for (size_t i = 0; i < width; ++i) {
+        comparers.push_back(std::make_unique<StretchComparer>(source.GetPath(), earlier.source));
+        if (!comparers.back()->Usable()) return {};
     }
-    same = !differ && read == earlier.size;
+    // A round gives each thread a stretch; the task is asked between rounds, on this thread.
+    for (uint64_t done = 0; done < earlier.size;) {
+        const uint64_t round = std::min<uint64_t>(width * kComparedStretch, earlier.size - done);
+        if (tell ? mTask && !mTask->Continue(mTask->GetCurrent() + static_cast<int64_t>(round)) : Stopped()) {
+            return Error::kUserCanceled;
+        }
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i * kComparedStretch < round; ++i) {
+            const uint64_t position = done + i * kComparedStretch;
+            const size_t count = static_cast<size_t>(std::min<uint64_t>(kComparedStretch, done + round - position));
+            StretchComparer& comparer = *comparers[i];
+            try {
+                threads.emplace_back([&comparer, position, count] { comparer.Compare(position, count); });
+            } catch (const std::system_error&) {
+                comparer.Compare(position, count);
+            }
+        }
+        for (std::thread& thread : threads) thread.join();
+        for (const auto& comparer : comparers) {
+            if (comparer->Differ()) return {};
+        }
+        done += round;
+    }
+    same = true;
     return {};
 }
 
