@@ -50,6 +50,9 @@ public:
     /// Replaces `out` with the prefix and the text of the tree's first top-level node and of its peers. Each element
     /// has a start and an end tag, with its value before its children. Values are escaped; names are not.
     Error WriteBuffer(const Results& results, Text& out, std::u16string_view prefix = {}) const;
+    /// Replaces `pieces` with the same text as UTF-8, in pieces of about a mebibyte, so that no part of it is ever held
+    /// twice.
+    Error WriteBuffer_UTF8(const Results& results, std::vector<std::string>& pieces) const;
 
     /// These replace the file's content with a declaration, the extra line unless it is empty, and the tree's text. The
     /// document is written beside the file and takes its place only when it is whole and on the disk: the first failure

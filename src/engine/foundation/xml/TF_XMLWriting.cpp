@@ -1,5 +1,6 @@
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "basekit/io/File.h"
@@ -24,10 +25,12 @@ constexpr size_t kFlushSize = size_t{1} << 20;
 /// How many nodes the writer writes between two questions to its task.
 constexpr size_t kNodesBetweenQuestions = 1024;
 
-/// Where the text of a document goes: converted to the file's encoding and written in large pieces.
+/// Where the text of a document goes: converted to the file's encoding and written in large pieces, to a file or, as
+/// UTF-8, to a list of pieces.
 class Output {
 public:
-    Output(FileReplacement& file, Unicode::Encoding encoding) : mFile(file), mEncoding(encoding) {}
+    Output(FileReplacement& file, Unicode::Encoding encoding) : mFile(&file), mEncoding(encoding) {}
+    explicit Output(std::vector<std::string>& pieces) : mPieces(&pieces), mEncoding(Unicode::Encoding::kUTF8) {}
 
     bool TakesUTF8() const { return mEncoding == Unicode::Encoding::kUTF8; }
     /// The bytes not yet written, to which UTF-8 text may be appended as it stands.
@@ -40,13 +43,20 @@ public:
     }
     Error Write() {
         if (mBytes.empty()) return {};
-        const Error error = mFile.Write(mBytes);
+        if (!mFile) {
+            // A piece keeps no more room than its bytes.
+            mPieces->push_back(std::exchange(mBytes, {}));
+            mPieces->back().shrink_to_fit();
+            return {};
+        }
+        const Error error = mFile->Write(mBytes);
         mBytes.clear();
         return error;
     }
 
 private:
-    FileReplacement& mFile;
+    FileReplacement* const mFile = nullptr;
+    std::vector<std::string>* const mPieces = nullptr;
     const Unicode::Encoding mEncoding;
     std::string mBytes;
 };
@@ -89,6 +99,9 @@ public:
         for (const Node* node = mRoot; node;) {
             if (Stopped() || !WriteNode(node)) return;
             StartLine();
+            // Each piece ends between two nodes, where no character is cut in two.
+            if (mOutput && mOut.size() >= kFlushSize && !mError) mError = mOutput->Take(mOut);
+            if (mError) return;
         }
     }
 
@@ -123,7 +136,7 @@ private:
         if (text) {
             WriteDeferredText(*text);
         } else if (const TF_XML_Results::ChildSource* source = mTree.GetDeferredChildren(node)) {
-            WriteDeferred(*node, *source);
+            if (WriteDeferred(*node, *source, mDepth + 1)) StartLine();
         }
         node = CloseFrom(node);
         return node || !mSingle;
@@ -173,28 +186,32 @@ private:
 
     bool IsHole(const Node* node) const { return mCuts && std::ranges::find(mHoles, node) != mHoles.end(); }
 
-    /// The children that the source makes, laid out as the node's own children would be.
-    void WriteDeferred(const Node& node, const TF_XML_Results::ChildSource& source) {
+    /// The children that the source makes, at the depth, laid out as the node's own children would be and after
+    /// those it has; says whether there were any.
+    bool WriteDeferred(const Node& node, const TF_XML_Results::ChildSource& source, int depth) {
         TF_XML_Results scratch(mFlags);
+        // A source may hold the tree by a counted reference, which must not delete it.
+        scratch.SetEmbedded();
         scratch.SetStandaloneBinary(mTree.GetStandaloneBinary());
         const Node* header = mTree.GetNextPeer(nullptr);
+        const int outer = std::exchange(mDepth, depth);
         bool any = false;
         for (size_t index = 0; !mError; ++index) {
             scratch.Reset();
             Node* top = header ? scratch.AddPeerLike(*header) : scratch.AddPeer(node.name, {});
             Node* parent = header ? scratch.AddChild(node.name, {}, top) : top;
             if (!source(scratch, parent, index)) break;
-            for (const Node* child = parent->firstChild; child; child = child->next) {
-                if (!any) ++mDepth;
+            for (const Node* child = parent->firstChild; child && !mError; child = child->next) {
                 any = true;
                 StartLine();
-                TreeWriter(*this, scratch, child).Write();
+                TreeWriter each(*this, scratch, child);
+                each.Write();
+                mError = each.GetError();
             }
-            if (mOutput && mOut.size() >= kFlushSize) mError = mOutput->Take(mOut);
+            if (mOutput && mOut.size() >= kFlushSize && !mError) mError = mOutput->Take(mOut);
         }
-        if (!any) return;
-        --mDepth;
-        StartLine();
+        mDepth = outer;
+        return any;
     }
 
     /// The children that the source writes as UTF-8 text, straight into the bytes of the output.
@@ -229,6 +246,10 @@ private:
             mOut += u'>';
             if (node == mRoot) return mSingle ? nullptr : node->next;
             if (node->next) return node->next;
+            // The parent's own children end here, and those that its source makes follow them.
+            const TF_XML_Results::ChildSource* source =
+                node->parent ? mTree.GetDeferredChildren(node->parent) : nullptr;
+            if (source) (void)WriteDeferred(*node->parent, *source, mDepth);
             --mDepth;
             StartLine();
         }
@@ -328,6 +349,19 @@ void TF_XML::AppendCDATAValue_UTF8(std::string& out, View text) {
 
 Error TF_XML::WriteBuffer(const Results& results, Text& out, View prefix) const {
     return out.Set(Render(results, prefix).view());
+}
+
+Error TF_XML::WriteBuffer_UTF8(const Results& results, std::vector<std::string>& pieces) const {
+    pieces.clear();
+    if (!results) return {};
+    Output output(pieces);
+    unistring text;
+    TreeWriter writer(*results, text, &output);
+    writer.Write();
+    Error error = writer.GetError();
+    if (!error) error = output.Take(text);
+    if (!error) error = output.Write();
+    return error;
 }
 
 Error TF_XML::WriteFile(const Results& results, const UniversalPath& path, Task* task) const {

@@ -1,7 +1,9 @@
 #include "engine/foundation/xml/TF_XML_Results.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace Zelto {
 
@@ -80,6 +82,38 @@ void TF_XML_Results::SetDeferredText(const Node* node, TextSource source) {
 
 const TF_XML_Results::TextSource* TF_XML_Results::GetDeferredText(const Node* node) const {
     return FindSource(mDeferredText, node);
+}
+
+namespace {
+
+/// How many children a batch of a batched source holds at most, and about how many nodes.
+constexpr size_t kChildrenPerBatch = 64;
+constexpr size_t kNodesPerBatch = size_t{1} << 16;
+
+}  // namespace
+
+TF_XML_Results::ChildSource TF_XML_Results::MakeBatchedSource(size_t count, ListSource source) {
+    struct Progress {
+        size_t next = 0;   ///< The first child of the next batch.
+        size_t made = 0;   ///< Children made so far...
+        size_t nodes = 0;  ///< ...and their nodes.
+    };
+    return [count, source = std::move(source), progress = Progress()](TF_XML_Results& scratch, Node* parent,
+                                                                      size_t index) mutable {
+        if (index == 0) progress = {};
+        if (progress.next >= count) return false;
+        // As many children as the ones made so far say make a batch of about that many nodes.
+        const size_t perChild = progress.made ? std::max<size_t>(progress.nodes / progress.made, 1) : 1;
+        const size_t size = std::clamp<size_t>(kNodesPerBatch / perChild, 1, kChildrenPerBatch);
+        const size_t first = std::exchange(progress.next, std::min(progress.next + size, count));
+        const size_t before = scratch.GetNumberOfParsedItems();
+        for (size_t each = progress.next; each-- > first;) {
+            if (!source(scratch, parent, each)) return false;
+        }
+        progress.made += progress.next - first;
+        progress.nodes += scratch.GetNumberOfParsedItems() - before;
+        return true;
+    };
 }
 
 Node* TF_XML_Results::GetNextPeer(const Node* node) const {

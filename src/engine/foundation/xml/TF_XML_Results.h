@@ -179,20 +179,27 @@ public:
     /// top-level node with its attributes, but not its children, so that what reads the document's header finds it; it
     /// is emptied after each call.
     using ChildSource = std::function<bool(TF_XML_Results& scratch, Node* parent, size_t index)>;
-    /// For a node without children of its own: the writer puts the children that the source makes in their place, one
-    /// at a time, so that a long list of them never stands in memory whole. Walks and searches do not see them. The
-    /// source must stay usable until the tree is written for the last time or reset.
+    /// The writer puts the children that the source makes after the node's own children, one at a time, so that a long
+    /// list of them never stands in memory whole. Walks and searches do not see them. The source must stay usable
+    /// until the tree is written for the last time or reset.
     void SetDeferredChildren(const Node* node, ChildSource source);
     const ChildSource* GetDeferredChildren(const Node* node) const;
     /// Appends to `out` the UTF-8 text of child number `index`, as the writer writes the child that the node's
     /// `ChildSource` makes, when it stands at `depth` in `tree`, the document being written; says whether there was
     /// one, or none for this index. The writer puts the line start before each child itself.
     using TextSource = std::function<bool(const TF_XML_Results& tree, std::string& out, int depth, size_t index)>;
-    /// A quicker way to the same children, taken for UTF-8 files; the node must have a `ChildSource`, which the
-    /// other forms of output take.
+    /// A quicker way to the same children, taken for UTF-8 output of a node without children of its own; the node
+    /// must have a `ChildSource`, which the other forms of output take.
     void SetDeferredText(const Node* node, TextSource source);
     const TextSource* GetDeferredText(const Node* node) const;
     bool HasDeferredChildren() const { return !mDeferredChildren.empty(); }
+    /// Makes child number `index` (from 0) of a list under `parent`, a node of the scratch tree, and puts it first
+    /// among the children there, or makes nothing for that index; false stops the list.
+    using ListSource = std::function<bool(TF_XML_Results& scratch, Node* parent, size_t index)>;
+    /// A `ChildSource` of a list of `count` children made in batches, each of some tens of thousands of nodes and made
+    /// from its last child to its first, so that each child made first lands after those made after it. For sources
+    /// that read their data quickest in that order; a stop leaves out the batch in hand.
+    static ChildSource MakeBatchedSource(size_t count, ListSource source);
 
     // Fonts
 

@@ -271,6 +271,63 @@ TEST_F(TreeTest, ChildrenMadeWhileWritingReadAsTheTreeWouldHaveThem) {
     }
 }
 
+TEST_F(TreeTest, ChildrenMadeInBatchesAfterANodesOwnReadAsTheTreeWouldHaveThem) {
+    // Enough rows, with a non-Latin value, to pass the point at which the writer hands its text on many times, and to
+    // make batches of every size; every seventh number makes no row.
+    constexpr int kRows = 40000;
+    const auto addRow = [](TF_XML_Results& tree, Node* parent, int number) {
+        if (number % 7 == 0) return;
+        Node* row = tree.AddChild(u"Row", u"", parent);
+        tree.SetAttribute(u"id", unistring::NumToString(number), row);
+        if (number % 3 == 0) tree.AddChild(u"Cell", u"東京 & " + unistring::NumToString(number), row);
+    };
+    for (const uint32_t flags : {0u, uint32_t{TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation}}) {
+        for (const int rows : {0, 1, 65, kRows}) {
+            // The list has children of its own, which the made ones follow, and a peer after it.
+            const auto build = [&](TF_XML_Results& tree, bool deferred) {
+                tree.SetXMLOutputFlags(flags);
+                Node* root = tree.AddPeer(u"Root", u"");
+                tree.AppendChild(u"Tail", u"", root);
+                Node* list = tree.AddChild(u"List", u"", root);
+                if (deferred) {
+                    tree.SetDeferredChildren(list, TF_XML_Results::MakeBatchedSource(
+                                                       rows, [&](TF_XML_Results& scratch, Node* parent, size_t index) {
+                                                           addRow(scratch, parent, static_cast<int>(index));
+                                                           return true;
+                                                       }));
+                } else {
+                    for (int number = rows - 1; number >= 0; --number) addRow(tree, list, number);
+                }
+                tree.AddChild(u"Own", u"second", list);
+                tree.AddChild(u"Own", u"first", list);
+            };
+            auto whole = MakeRefCounted<TF_XML_Results>();
+            build(*whole, false);
+            ASSERT_FALSE(mXML.WriteFile(whole, PathOf("whole")));
+            const std::string written = ReadFile(mFolder / "whole");
+            Text text;
+            ASSERT_FALSE(mXML.WriteBuffer(whole, text));
+            ASSERT_EQ(text.GetString().ToUTF8(), written.substr(written.find('\n') + 1)) << flags << " " << rows;
+
+            auto deferred = MakeRefCounted<TF_XML_Results>();
+            build(*deferred, true);
+            ASSERT_FALSE(mXML.WriteFile(deferred, PathOf("deferred")));
+            EXPECT_EQ(ReadFile(mFolder / "deferred"), written) << flags << " " << rows;
+            std::vector<std::string> pieces;
+            ASSERT_FALSE(mXML.WriteBuffer_UTF8(deferred, pieces));
+            std::string bytes;
+            for (const std::string& piece : pieces) bytes += piece;
+            EXPECT_EQ(bytes, written.substr(written.find('\n') + 1)) << flags << " " << rows;
+            // Pieces end between nodes, where no character is cut in two.
+            for (const std::string& piece : pieces) {
+                EXPECT_THAT(piece.back(), testing::AnyOf('>', '\n', '\t')) << flags << " " << rows;
+            }
+            ASSERT_FALSE(mXML.WriteBuffer(deferred, text));
+            EXPECT_EQ(text.GetString().ToUTF8(), bytes) << flags << " " << rows;
+        }
+    }
+}
+
 TEST_F(TreeTest, TemplatesAndValuesWrittenAsUTF8ReadAsTheWriterWritesThem) {
     unistring lone = u"lone ";
     lone += char16_t{0xD800};
