@@ -329,6 +329,10 @@ public:
     /// `DataTransferRecords::SetDeferRows`), for a caller that only writes the document out, with the file still open.
     void SetDeferRecordRows(bool defer) { mDeferRecordRows = defer; }
     bool GetDeferRecordRows() const { return mDeferRecordRows; }
+    /// With this on, the members of each catalog, and each script's steps, are made while the document is written, a
+    /// member at a time, and the task steps as each is written: for a caller that only writes the document out, with
+    /// the file and this director still there. The text is the same. Off at first.
+    void SetDeferMembers(bool defer) { mDeferMembers = defer; }
 
     const std::vector<unistring>& GetTargetCatalogList() const { return mTargetCatalogList; }
     const ObjectTransferXMLVersion& GetDocumentVersion() const { return mDocumentVersion; }
@@ -457,9 +461,22 @@ protected:
     uint32_t WriteCatalogSection(DBCatalog& catalog, DBCatalog* second, Document& document, TF_XML_Result* parent,
                                  const CatalogSectionWriter& writer);
     /// Writes the members from the last to the first in the order, through their own CallSerializeToXML, leaving out
-    /// those that the name test leaves out; the number written.
-    uint32_t WriteCatalogMembers(ObjectTransferBase& transfer, DBCatalog& catalog, Document& document,
-                                 TF_XML_Result* element, DBCatalog::OrderingID order, bool skipByName);
+    /// those that the name test leaves out; the number written. With deferred members, the element's source makes them
+    /// from the first to the last as the document is written, through the transfer, which it keeps.
+    uint32_t WriteCatalogMembers(const std::shared_ptr<ObjectTransferBase>& transfer, DBCatalog& catalog,
+                                 Document& document, TF_XML_Result* element, DBCatalog::OrderingID order,
+                                 bool skipByName);
+    /// A member to be made as its document is written, or passed over.
+    struct DeferredMember {
+        HBAbstractKey key;
+        bool written;
+    };
+    /// Writes one member under the parent, in the tree given.
+    using MemberWriter = std::function<void(TF_XML_Results& xml, TF_XML_Result* parent, const HBAbstractKey& key)>;
+    /// Gives the element a source that makes the members in their order as it is written, the task stepping once for
+    /// each member, written or not.
+    void DeferMembers(TF_XML_Results& xml, TF_XML_Result* element, std::vector<DeferredMember> members,
+                      MemberWriter write);
     /// The catalog-level elements of `levels`, and "membercount" = `count`.
     void EmbedCatalogLevels(ObjectTransferBase& transfer, DBCatalog& catalog, Document& document,
                             TF_XML_Result* element, uint8_t levels, uint32_t count);
@@ -726,6 +743,7 @@ protected:
     bool mIncludeSolutionFiles = false;
     bool mSkipMetadata = false;
     bool mDeferRecordRows = false;
+    bool mDeferMembers = false;
     std::vector<unistring> mTargetCatalogList;
     // The creation under way: its template, and the session through which it makes files.
     UniversalPath mTemplatePath;

@@ -1,6 +1,8 @@
 // The frame that every catalog section of a template document shares, and the sections that are that frame alone:
 // relationships, value lists and the value-list options.
 
+#include <algorithm>
+
 #include "basekit/thread/Task.h"
 #include "datacore/catalog/DBCatalogMember.h"
 #include "datacore/catalog/DBMemberIterator.h"
@@ -78,32 +80,65 @@ std::unique_ptr<ObjectTransferBase> DynamicTemplateXML_Director::MakeReadingTran
 uint32_t DynamicTemplateXML_Director::WriteCatalogSection(DBCatalog& catalog, DBCatalog* second, Document& document,
                                                           TF_XML_Result* parent, const CatalogSectionWriter& writer) {
     if (!document || catalog.GetMemberCount(false) == 0) return 0;
-    const std::unique_ptr<ObjectTransferBase> transfer = MakeWritingTransfer(writer.transferType, &catalog, second);
+    const std::shared_ptr<ObjectTransferBase> transfer = MakeWritingTransfer(writer.transferType, &catalog, second);
     if (!transfer) return 0;
     TF_XML_Result* element = document->AddChild(writer.element, {}, parent);
-    const uint32_t count = WriteCatalogMembers(*transfer, catalog, document, element, writer.order, writer.skipByName);
+    const uint32_t count = WriteCatalogMembers(transfer, catalog, document, element, writer.order, writer.skipByName);
     EmbedCatalogLevels(*transfer, catalog, document, element, writer.levels, count);
     return 1;
 }
 
-uint32_t DynamicTemplateXML_Director::WriteCatalogMembers(ObjectTransferBase& transfer, DBCatalog& catalog,
-                                                          Document& document, TF_XML_Result* element,
-                                                          DBCatalog::OrderingID order, bool skipByName) {
+uint32_t DynamicTemplateXML_Director::WriteCatalogMembers(const std::shared_ptr<ObjectTransferBase>& transfer,
+                                                          DBCatalog& catalog, Document& document,
+                                                          TF_XML_Result* element, DBCatalog::OrderingID order,
+                                                          bool skipByName) {
+    const auto skips = [&](const HBAbstractKey& key) {
+        return skipByName &&
+               IXMLPackageCreator::SkipSerializationBasedOnName(catalog.GetMemberName(key), GetProcessingMode());
+    };
     uint32_t count = 0;
     const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(order);
     members->Reset(DBMemberIterator::Position::kEnd);
+    if (mDeferMembers) {
+        // Each member went first under the element, so the walk from the last gives the members in reverse.
+        std::vector<DeferredMember> list;
+        while (members->Prev()) {
+            const HBAbstractKey key = members->GetCurrentKey();
+            list.push_back({key, !skips(key)});
+            count += list.back().written;
+        }
+        std::ranges::reverse(list);
+        DeferMembers(*document, element, std::move(list),
+                     [transfer, &catalog](TF_XML_Results& xml, TF_XML_Result* parent, const HBAbstractKey& key) {
+                         transfer->SetCatalogMemberKey(&key);
+                         (void)catalog.MakeMember(key)->CallSerializeToXML(xml, parent, transfer.get());
+                     });
+        return count;
+    }
     while (members->Prev()) {
         const HBAbstractKey key = members->GetCurrentKey();
-        const bool skipped = skipByName && IXMLPackageCreator::SkipSerializationBasedOnName(catalog.GetMemberName(key),
-                                                                                            GetProcessingMode());
-        if (!skipped) {
-            transfer.SetCatalogMemberKey(&key);
-            (void)catalog.MakeMember(key)->CallSerializeToXML(*document, element, &transfer);
+        if (!skips(key)) {
+            transfer->SetCatalogMemberKey(&key);
+            (void)catalog.MakeMember(key)->CallSerializeToXML(*document, element, transfer.get());
             ++count;
         }
         if (!ContinueTask()) break;
     }
     return count;
+}
+
+void DynamicTemplateXML_Director::DeferMembers(TF_XML_Results& xml, TF_XML_Result* element,
+                                               std::vector<DeferredMember> members, MemberWriter write) {
+    const size_t count = members.size();
+    // The file's key tree reads members quickest from the last to the first, the order in which they were made when
+    // the document was made whole.
+    xml.SetDeferredChildren(element, TF_XML_Results::MakeBatchedSource(
+                                         count, [this, members = std::move(members), write = std::move(write)](
+                                                    TF_XML_Results& scratch, TF_XML_Result* parent, size_t index) {
+                                             if (members[index].written) write(scratch, parent, members[index].key);
+                                             // A stopped task ends the document before the batch in hand.
+                                             return ContinueTask();
+                                         }));
 }
 
 void DynamicTemplateXML_Director::EmbedCatalogLevels(ObjectTransferBase& transfer, DBCatalog& catalog,

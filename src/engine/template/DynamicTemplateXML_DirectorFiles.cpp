@@ -384,7 +384,7 @@ Error DynamicTemplateXML_Director::WriteDefinitionFile(const DBFileUser& file, u
                                                                 &file, false, false, false);
     TF_XML_Result* list = document->AddChild(kXMLEngine_ObjectList_Tag, u"", root);
 
-    std::unique_ptr<ObjectTransferBase> transfer = ObjectTransferServicesBase::CREATE(type, mDocumentVersion, nullptr);
+    std::shared_ptr<ObjectTransferBase> transfer = ObjectTransferServicesBase::CREATE(type, mDocumentVersion, nullptr);
     if (!transfer) return Error::kCommandInvalid;
     transfer->CreatingTFITemplates(creatingTemplates);
     transfer->SetOwnerID(mOwnerContext);
@@ -400,7 +400,7 @@ Error DynamicTemplateXML_Director::WriteDefinitionFile(const DBFileUser& file, u
         count = script->GetStepList().GetCount();
     } else {
         // Each member goes first under the list, so the walk runs from the last to the first.
-        count = WriteCatalogMembers(*transfer, catalog, document, list, DBCatalog::OrderingID::kKey, false);
+        count = WriteCatalogMembers(transfer, catalog, document, list, DBCatalog::OrderingID::kKey, false);
     }
     document->SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(count), list);
     return mXMLSupport->WriteFile_UTF8(document, path, {}, true);

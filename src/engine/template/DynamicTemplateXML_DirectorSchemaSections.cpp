@@ -86,11 +86,11 @@ uint32_t DynamicTemplateXML_Director::CreateBaseDirectoriesXML(const DBFileUser*
     DBBaseDirectoryCatalog& catalog = file->GetBaseDirectoryCatalog();
     if (catalog.GetMemberCount(false) == 0) return 0;
     TF_XML_Result* element = document->AddChild(kXMLEngine_BaseDirectoryCatalog_Tag, {}, parent);
-    const std::unique_ptr<ObjectTransferBase> transfer =
+    const std::shared_ptr<ObjectTransferBase> transfer =
         MakeWritingTransfer(kObjectTransferType_BaseDirectories, &catalog, nullptr);
     if (!transfer) return 0;
     const uint32_t count =
-        WriteCatalogMembers(*transfer, catalog, document, element, DBCatalog::OrderingID::kKey, /*skipByName*/ true);
+        WriteCatalogMembers(transfer, catalog, document, element, DBCatalog::OrderingID::kKey, /*skipByName*/ true);
     EmbedCatalogLevels(*transfer, catalog, document, element, kTagListAlways | kSourceUUID | kOwnUUID, count);
     // Each attribute goes in front of those already set: the element reads temporary, generate, membercount.
     const auto truth = [](bool on) { return on ? kXMLEngine_True_Value : kXMLEngine_False_Value; };
@@ -198,13 +198,13 @@ uint32_t DynamicTemplateXML_Director::CreateTablesXML(const DBFileUser* file, Do
     DBTableCatalog& catalog = file->GetTableCatalog();
     if (catalog.GetMemberCount(false) == 0) return 0;
     TF_XML_Result* element = document->AddChild(kXMLEngine_BaseTableCatalog_Tag, {}, parent);
-    const std::unique_ptr<ObjectTransferBase> transfer =
+    const std::shared_ptr<ObjectTransferBase> transfer =
         MakeWritingTransfer(kObjectTransferType_Tables, &catalog, &file->GetTableAliasCatalog());
     if (!transfer) return 0;
     // The fields have a section of their own.
     if (auto* tables = dynamic_cast<ObjectTransferTables*>(transfer.get())) tables->SetIncludeFields(false);
     const uint32_t count =
-        WriteCatalogMembers(*transfer, catalog, document, element, DBCatalog::OrderingID::kKey, /*skipByName*/ true);
+        WriteCatalogMembers(transfer, catalog, document, element, DBCatalog::OrderingID::kKey, /*skipByName*/ true);
     EmbedCatalogLevels(*transfer, catalog, document, element, kSourceUUID | kOwnUUID | kCustomOrderList | kSortOrder,
                        count);
     return 1;
@@ -221,11 +221,11 @@ uint32_t DynamicTemplateXML_Director::CreateTableOccurrencesXML(const DBFileUser
         if (notes.GetObjectCount() == 0) return 0;
     }
     TF_XML_Result* element = document->AddChild(kXMLEngine_TableOccurrenceCatalog_Tag, {}, parent);
-    const std::unique_ptr<ObjectTransferBase> transfer =
+    const std::shared_ptr<ObjectTransferBase> transfer =
         MakeWritingTransfer(kObjectTransferType_TableOccurrences, &catalog, nullptr);
     if (!transfer) return 0;
     const uint32_t count =
-        WriteCatalogMembers(*transfer, catalog, document, element, DBCatalog::OrderingID::kKey, /*skipByName*/ true);
+        WriteCatalogMembers(transfer, catalog, document, element, DBCatalog::OrderingID::kKey, /*skipByName*/ true);
     if (const std::unique_ptr<ObjectTransferBase> notes =
             ObjectTransferServicesBase::CREATE(kObjectTransferType_TableOccurrenceNotes, mXMLVersion, nullptr)) {
         notes->SetCatalogs(&catalog, nullptr);

@@ -1,6 +1,8 @@
 // The script and script step sections. Scripts are stored, never performed: the readers only create scripts and add
 // their steps.
 
+#include <algorithm>
+
 #include "datacore/catalog/DBCatalogMember.h"
 #include "datacore/catalog/DBMemberIterator.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
@@ -28,6 +30,21 @@ bool HasSteps(TFScriptCatalog& catalog, const HBAbstractKey& key) {
     return !script.GetName().CaseInsensitiveEqual(kSeparatorName);
 }
 
+/// The script's element, first under the element of the steps section, with its steps and its reference.
+void WriteScriptSteps(ObjectTransferBase& transfer, TFScriptCatalog& catalog, TF_XML_Results& xml,
+                      TF_XML_Result* element, std::u16string_view scriptElement, const HBAbstractKey& key) {
+    TF_XML_Result* script = xml.AddChild(scriptElement, {}, element);
+    TF_XML_Result* list = xml.AddChild(kXMLEngine_ObjectList_Tag, {}, script);
+    TFScript member(catalog, key);
+    const ScriptStepListIter steps = member.GetStepList();
+    transfer.SetCatalogMemberKey(&key);
+    transfer.SetCatalogItemList(steps.GetList());
+    (void)member.CallSerializeToXML(xml, list, &transfer);
+    transfer.SetCatalogItemList(nullptr);
+    xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(steps.GetCount()).view(), list);
+    (void)ObjectTransferUtility::EmbedScriptReference(&transfer, xml, script, member);
+}
+
 }  // namespace
 
 uint32_t DynamicTemplateXML_Director::CreateScriptsXML(const DBFileUser* file, Document& document,
@@ -37,12 +54,12 @@ uint32_t DynamicTemplateXML_Director::CreateScriptsXML(const DBFileUser* file, D
     TFScriptCatalog& catalog = engineFile->GetScriptCatalog();
     if (catalog.GetMemberCount(false) == 0) return 0;
     TF_XML_Result* element = document->AddChild(kXMLEngine_ScriptCatalog_Tag, {}, parent);
-    const std::unique_ptr<ObjectTransferBase> transfer =
+    const std::shared_ptr<ObjectTransferBase> transfer =
         MakeWritingTransfer(kObjectTransferType_Scripts, &catalog, nullptr);
     if (!transfer) return 0;
     // The steps travel in a section of their own.
     if (auto* scripts = dynamic_cast<ObjectTransferScripts*>(transfer.get())) scripts->SetIncludeSteps(false);
-    const uint32_t count = WriteCatalogMembers(*transfer, catalog, document, element, DBCatalog::OrderingID::kCustom,
+    const uint32_t count = WriteCatalogMembers(transfer, catalog, document, element, DBCatalog::OrderingID::kCustom,
                                                /*skipByName*/ true);
     EmbedCatalogLevels(*transfer, catalog, document, element, kTagListAlways | kSourceUUID | kOwnUUID, count);
     return 1;
@@ -55,33 +72,36 @@ uint32_t DynamicTemplateXML_Director::CreateScriptStepsXML(const DBFileUser* fil
     TFScriptCatalog& catalog = engineFile->GetScriptCatalog();
     if (catalog.GetMemberCount(false) == 0) return 0;
     TF_XML_Result* element = document->AddChild(kXMLEngine_StepsForScripts_Tag, {}, parent);
-    const std::unique_ptr<ObjectTransferBase> transfer =
+    const std::shared_ptr<ObjectTransferBase> transfer =
         MakeWritingTransfer(kObjectTransferType_ScriptSteps, &catalog, nullptr);
     if (!transfer) return 0;
     const std::u16string_view scriptElement =
         mXMLVersion < kVelmarXMLVersion ? kXMLEngine_ScriptCatalog_Tag : kXMLEngine_Script_Tag;
+    const auto write = [transfer, &catalog, scriptElement](TF_XML_Results& xml, TF_XML_Result* list,
+                                                           const HBAbstractKey& key) {
+        WriteScriptSteps(*transfer, catalog, xml, list, scriptElement, key);
+    };
     uint32_t count = 0;
     const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(DBCatalog::OrderingID::kCustom);
     members->Reset(DBMemberIterator::Position::kEnd);
+    std::vector<DeferredMember> deferred;
     while (members->Prev()) {
         const HBAbstractKey key = members->GetCurrentKey();
         // Folders, their ends and separators have no steps. The name-based skip test does not apply: a script left
         // out of the script section still has its steps here.
-        if (HasSteps(catalog, key)) {
-            TF_XML_Result* script = document->AddChild(scriptElement, {}, element);
-            TF_XML_Result* list = document->AddChild(kXMLEngine_ObjectList_Tag, {}, script);
-            TFScript member(catalog, key);
-            const ScriptStepListIter steps = member.GetStepList();
-            transfer->SetCatalogMemberKey(&key);
-            transfer->SetCatalogItemList(steps.GetList());
-            (void)member.CallSerializeToXML(*document, list, transfer.get());
-            transfer->SetCatalogItemList(nullptr);
-            document->SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(steps.GetCount()).view(),
-                                   list);
-            (void)ObjectTransferUtility::EmbedScriptReference(transfer.get(), *document, script, member);
-            ++count;
+        const bool steps = HasSteps(catalog, key);
+        count += steps;
+        if (mDeferMembers) {
+            deferred.push_back({key, steps});
+            continue;
         }
+        if (steps) write(*document, element, key);
         if (!ContinueTask()) break;
+    }
+    if (mDeferMembers) {
+        // Each script went first under the element, so the walk from the last gives them in reverse.
+        std::ranges::reverse(deferred);
+        DeferMembers(*document, element, std::move(deferred), write);
     }
     document->SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(count).view(), element);
     return 1;

@@ -145,6 +145,9 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
     Director director;
     director.SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());
     director.SetProcessingMode(kSaveAsXMLMode);
+    // Each member is made as its document is written and is gone once written, so that a large file's documents
+    // never stand in memory whole.
+    director.SetDeferMembers(true);
     // The save shows its progress, a step for each member, and a cancelled one ends after the member in hand.
     Task task;
     task.Reset(0, CountMembers(file));

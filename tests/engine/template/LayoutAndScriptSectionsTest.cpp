@@ -1,3 +1,4 @@
+#include "basekit/thread/Task.h"
 #include "engine/layout/TFLayout.h"
 #include "engine/layout/TFLayoutCatalog.h"
 #include "engine/layout/objects/LayoutObjectStore.h"
@@ -160,6 +161,39 @@ TEST_F(LayoutAndScriptSectionsTest, FoldersAndSeparatorsHaveNoSteps) {
     EXPECT_NE(saved.find(R"(<StepsForScripts membercount="1"><Script><ScriptReference)"), std::string::npos) << saved;
     const size_t steps = saved.find("<StepsForScripts");
     EXPECT_EQ(saved.substr(0, steps).find("<Step "), std::string::npos);
+}
+
+TEST_F(LayoutAndScriptSectionsTest, ASaveWhoseMembersAreMadeAsItIsWrittenIsTheSameDocument) {
+    TFScriptCatalog& scripts = File().GetScriptCatalog();
+    for (const char16_t* name : {u"Reports", u"-", u"Tally", u"Omit"}) {
+        TFScript member(scripts);
+        Must(member.Create());
+        Must(member.SetName(name));
+        if (name[0] == u'R') member.SetMemberFlags(DBCatalogMember::kFolderStart);
+        Must(member.Commit());
+    }
+    const Document whole = Save(Component::kAllButRecords);
+    const std::string text = Render(whole);
+    // Only "Greet", "Tally" and "Omit" have steps, which the steps section counts.
+    ASSERT_NE(text.find(R"(<StepsForScripts membercount="3">)"), std::string::npos);
+    ASSERT_NE(text.find("<Layout "), std::string::npos);
+    const TempFolder folder;
+    ASSERT_FALSE(xml.WriteFile_UTF8(whole, UniversalPath::FromPosixPath(folder / "whole.xml"), {}, false));
+
+    director.SetDeferMembers(true);
+    Task task;
+    task.Begin();
+    director.SetTask(&task);
+    const Document deferred = Save(Component::kAllButRecords);
+    // The scripts are made, and stepped, twice each as the document is written: once for themselves and once for
+    // their steps.
+    const int64_t before = task.GetCurrent();
+    EXPECT_EQ(deferred->GetNextByName(u"Script"), nullptr);
+    ASSERT_FALSE(xml.WriteFile_UTF8(deferred, UniversalPath::FromPosixPath(folder / "deferred.xml"), {}, false));
+    EXPECT_GE(task.GetCurrent() - before, 2 * static_cast<int64_t>(scripts.GetMemberCount(false)));
+    EXPECT_EQ(ReadFile(folder / "deferred.xml"), ReadFile(folder / "whole.xml"));
+    EXPECT_EQ(Render(deferred), text);
+    director.SetTask(nullptr);
 }
 
 }  // namespace
