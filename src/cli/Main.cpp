@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "basekit/thread/Thread.h"
 #include "cli/Arguments.h"
@@ -77,7 +79,14 @@ Error ReadDocument(const Arguments& arguments, unistring& document) {
     return DecodeDocument(bytes, DocumentName(arguments), document);
 }
 
-Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser& file, unistring& output) {
+/// What a command prints: a document that it made as UTF-8, in pieces, and its text.
+struct Output {
+    std::vector<std::string> document;
+    unistring text;
+};
+
+Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser& file, Output& printed) {
+    unistring& output = printed.text;
     switch (arguments.command) {
         case Command::kImport: return arguments.importCommand.Run(session, file);
         case Command::kExport: return arguments.exportCommand.Run(session, file);
@@ -93,10 +102,10 @@ Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser
         case Command::kCopy: {
             std::vector<unistring> leftOut;
             const CopyCatalog& catalog = *FindCopyCatalog(arguments.catalog);
-            Error error = CopyMembers(file, catalog, arguments.names, arguments.classic, output, leftOut);
+            Error error = CopyMembers(file, catalog, arguments.names, arguments.classic, printed.document, leftOut);
             // A cancelled copy writes nothing.
             if (session.IsAbortRequested()) {
-                output.clear();
+                printed.document.clear();
                 error = Error::kUserCanceled;
             }
             if (!error) {
@@ -119,7 +128,7 @@ bool MayReadOnly(Command command) {
     return std::ranges::find(kReaders, command) != std::end(kReaders);
 }
 
-Error Perform(const Arguments& arguments, HostSession& session, unistring& output) {
+Error Perform(const Arguments& arguments, HostSession& session, Output& output) {
     if (arguments.command == Command::kCreate) {
         if (arguments.from.IsEmpty()) return CreateDatabase(session, arguments.file);
         return CreateFromDocument(session, arguments.file, arguments.from, arguments.records);
@@ -127,7 +136,7 @@ Error Perform(const Arguments& arguments, HostSession& session, unistring& outpu
     if (arguments.command == Command::kPatch) {
         return MakePatch(session, arguments.older, arguments.newer, arguments.target);
     }
-    if (arguments.command == Command::kAddon) return arguments.addonCommand.Run(session, arguments.file, output);
+    if (arguments.command == Command::kAddon) return arguments.addonCommand.Run(session, arguments.file, output.text);
     if (arguments.command == Command::kRecover) return RecoverDatabase(session, arguments.file, arguments.newFile);
     if (arguments.command == Command::kPaste || arguments.command == Command::kApply) {
         unistring document;
@@ -144,7 +153,7 @@ Error Perform(const Arguments& arguments, HostSession& session, unistring& outpu
 }
 
 /// What the library throws ends the command as a failure, with the file closed.
-Error PerformGuarded(const Arguments& arguments, HostSession& session, unistring& output) {
+Error PerformGuarded(const Arguments& arguments, HostSession& session, Output& output) {
     try {
         return Perform(arguments, session, output);
     } catch (const DBError& error) {
@@ -162,7 +171,7 @@ ExitStatus Run(Arguments& arguments) {
     const HostEnvironment environment;
     Terminal terminal;
     const ScopedTaskHandler tasks(&terminal);
-    unistring output;
+    Output output;
     Error error;
     {
         HostSession session(GetCredentials(arguments.account),
@@ -171,8 +180,11 @@ ExitStatus Run(Arguments& arguments) {
         error = PerformGuarded(arguments, session, output);
     }
 
-    if (!output.empty() && !output.ends_with(u'\n')) output += u'\n';
-    if (!(std::cout << output << std::flush)) error.KeepFirst(Error::kIOFailed);
+    if (!output.text.empty() && !output.text.ends_with(u'\n')) output.text += u'\n';
+    for (const std::string& piece : output.document) std::cout << piece;
+    // A document ends its line too.
+    if (!output.document.empty() && !output.document.back().ends_with('\n')) std::cout << '\n';
+    if (!(std::cout << output.text << std::flush)) error.KeepFirst(Error::kIOFailed);
     if (error) terminal.PrintLine(u"tessaform: " + HostError::Describe(error));
     return error ? kFailure : kSuccess;
 }

@@ -9,6 +9,8 @@ import time
 
 import pytest
 
+from conftest import BUILD
+
 
 def digest(path):
     return hashlib.sha256(pathlib.Path(path).read_bytes()).hexdigest()
@@ -176,6 +178,41 @@ def test_save_xml_writes_the_schema_as_one_document_or_a_folder(tessaform, shop)
     assert {"BaseTableCatalog.xml", "ScriptCatalog.xml", "FieldCatalog.xml", "Metadata.xml"} <= documents
     assert sum("<Metadata membercount" in (pathlib.Path("split") / name).read_text() for name in documents) == 1
     assert all('split_catalogs="True"' in (pathlib.Path("split") / name).read_text() for name in documents)
+
+
+def many_scripts(count, steps):
+    """A classic snippet of scripts of steps that set variables, test them and comment."""
+    kinds = [
+        '<Step enable="True" id="141" name="Set Variable"><Value><Calculation><![CDATA[$a{k} + {s} & "x"]]>'
+        '</Calculation></Value><Name>$a{k}</Name></Step>',
+        '<Step enable="True" id="68" name="If"><Calculation><![CDATA[$a{k} > {s}]]></Calculation></Step>',
+        '<Step enable="True" id="89" name="# (comment)"><Text>Step {k} of script {s}, über</Text></Step>',
+        '<Step enable="True" id="70" name="End If"></Step>',
+    ]
+    scripts = (f'<Script includeInMenu="True" runFullAccess="False" id="{s}" name="Script {s}">'
+               + "".join(kinds[k % 4].format(k=k, s=s) for k in range(steps)) + "</Script>" for s in range(count))
+    return '<tfxmlsnippet type="TFObjectList">' + "".join(scripts) + "</tfxmlsnippet>"
+
+
+# A sanitizer's checks hold freed memory back and add their own, so that a peak says nothing of the program.
+SANITIZED = any(library in (BUILD / "bin/tessaform").read_bytes() for library in (b"libasan.so", b"libtsan.so"))
+
+
+@pytest.mark.skipif(SANITIZED, reason="a sanitizer's checks change what the program holds")
+def test_save_xml_and_copy_hold_little_more_than_their_documents(tessaform):
+    pathlib.Path("scripts.xml").write_text(many_scripts(1000, 80), encoding="utf-8")
+    tessaform("paste", "db.tfp12", "scripts.xml")
+    # What the program holds with the file open and a small document written.
+    status, resting = tessaform.peak("copy", "db.tfp12", "themes")
+    assert status == 0
+    status, saving = tessaform.peak("save-xml", "db.tfp12", "saved.xml")
+    saved = pathlib.Path("saved.xml").stat().st_size
+    assert status == 0 and saved > 20 << 20
+    assert saving - resting < 3 * saved, (resting, saving, saved)
+    copied = len(tessaform("copy", "db.tfp12", "scripts").stdout.encode())
+    status, copying = tessaform.peak("copy", "db.tfp12", "scripts")
+    assert status == 0 and copied > 16 << 20
+    assert copying - resting < 3 * copied, (resting, copying, copied)
 
 
 def test_save_xml_errors(tessaform, shop):

@@ -20,6 +20,13 @@
 namespace Zelto::Test {
 namespace {
 
+/// A document that a copy made in pieces, whole.
+unistring Joined(const std::vector<std::string>& pieces) {
+    std::string bytes;
+    for (const std::string& piece : pieces) bytes += piece;
+    return unistring::FromUTF8(bytes);
+}
+
 namespace fs = std::filesystem;
 
 std::string ReadBytes(const fs::path& path) {
@@ -60,7 +67,7 @@ protected:
 
     const HostEnvironment mEnvironment;
     TempFolder mFolder;
-    unistring mCopied;
+    std::vector<std::string> mCopied;
     TaskHandler mTasks;
     const ScopedTaskHandler mScope{&mTasks};
     HostSession mCancelled;
@@ -97,7 +104,7 @@ TEST_F(CommandCancelTest, EveryCommandThatWritesLeavesNothingNewAndTheFileAsItWa
              const std::string document = ReadBytes(mFolder / "shop.xml");
              return ApplyDocument(mCancelled, shop, unistring(document), u"shop.xml", Path("shop.xml"));
          }},
-        {"paste", [&] { return PasteDocument(mCancelled, shop, mCopied, u"-"); }},
+        {"paste", [&] { return PasteDocument(mCancelled, shop, Joined(mCopied), u"-"); }},
         {"addon pack",
          [&] {
              unistring output;
@@ -180,7 +187,7 @@ protected:
     const HostEnvironment mEnvironment;
     TempFolder mFolder;
     const unistring mScripts = ScriptsDocument();
-    unistring mClassicScripts;
+    std::vector<std::string> mClassicScripts;
 };
 
 TEST_F(CommandCancelMidwayTest, ACommandCancelledOnItsWayStopsAtOnceAndLeavesNothingNew) {
@@ -222,14 +229,16 @@ TEST_F(CommandCancelMidwayTest, ACommandCancelledOnItsWayStopsAtOnceAndLeavesNot
          [&](HostSession& session) {
              std::shared_ptr<TFFileUser> file;
              if (Error error = session.Open(Path("shop.tfp12"), file)) return error;
-             unistring copied;
+             std::vector<std::string> copied;
              std::vector<unistring> leftOut;
              Error error = CopyMembers(*file, *FindCopyCatalog(u"scripts"), {}, false, copied, leftOut);
              error.KeepFirst(session.CloseFileUser(file));
              return error;
          }},
         {"paste of a classic snippet",
-         [&](HostSession& session) { return PasteDocument(session, Path("empty.tfp12"), mClassicScripts, u"-"); }},
+         [&](HostSession& session) {
+             return PasteDocument(session, Path("empty.tfp12"), Joined(mClassicScripts), u"-");
+         }},
         {"addon pack",
          [&](HostSession& session) {
              unistring output;

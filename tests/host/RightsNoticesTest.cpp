@@ -22,6 +22,13 @@
 namespace Zelto::Test {
 namespace {
 
+/// A document that a copy made in pieces, whole.
+unistring Joined(const std::vector<std::string>& pieces) {
+    std::string bytes;
+    for (const std::string& piece : pieces) bytes += piece;
+    return unistring::FromUTF8(bytes);
+}
+
 std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -64,7 +71,7 @@ TEST_F(RightsNoticesTest, AnAccountChangedOutsideTheEngineIsWrittenDisabledWithA
         u"The account \"Joe\" was changed outside the application and is written disabled (error 808)";
     ASSERT_FALSE(SaveFileAsXML(mSession, *mFile, Path("shop.xml"), {}));
     EXPECT_EQ(mNotices.back(), notice);
-    unistring copied;
+    std::vector<std::string> copied;
     std::vector<unistring> leftOut;
     ASSERT_FALSE(CopyMembers(*mFile, *FindCopyCatalog(u"accounts"), {u"Joe", u"Ann"}, false, copied, leftOut));
     mNotices.clear();
@@ -73,7 +80,7 @@ TEST_F(RightsNoticesTest, AnAccountChangedOutsideTheEngineIsWrittenDisabledWithA
     TellAccountsWrittenDisabled(mSession, *mFile, {});
     EXPECT_EQ(mNotices, std::vector<unistring>{notice});
 
-    for (const std::string& document : {ReadText(mFolder / "shop.xml"), copied.ToUTF8()}) {
+    for (const std::string& document : {ReadText(mFolder / "shop.xml"), Joined(copied).ToUTF8()}) {
         EXPECT_EQ(StateOf(document, "Joe"), "False");
         EXPECT_EQ(StateOf(document, "Ann"), "True");
     }

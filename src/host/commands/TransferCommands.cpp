@@ -144,13 +144,13 @@ std::pair<unistring, unistring> SplitFieldName(const unistring& name) {
     return {name.substr(0, marks), name.substr(marks + 2)};
 }
 
-/// The text of the document, with a line for each place that lost characters that XML cannot carry.
-Error WriteDocument(const RefCountedObjPtr<TF_XML_Results>& tree, unistring& document, std::vector<unistring>& lines) {
+/// The text of the document, as UTF-8 in pieces, with a line for each place that lost characters that XML cannot
+/// carry.
+Error WriteDocument(const RefCountedObjPtr<TF_XML_Results>& tree, std::vector<std::string>& document,
+                    std::vector<unistring>& lines) {
     const auto losses = std::make_shared<TF_XML_Losses>();
     tree->SetLosses(losses);
-    Text text;
-    if (Error error = TF_XML().WriteBuffer(tree, text)) return error;
-    document = text.GetString();
+    if (Error error = TF_XML().WriteBuffer_UTF8(tree, document)) return error;
     ListLosses(*losses, lines);
     return {};
 }
@@ -158,7 +158,8 @@ Error WriteDocument(const RefCountedObjPtr<TF_XML_Results>& tree, unistring& doc
 /// A copy document of these members of the catalog: the header, and the catalog's element with each member as the
 /// member's transfer writes it.
 Error WriteMembers(TFFileUser& file, const CopyCatalog& catalog, DBCatalog& members,
-                   const std::vector<HBAbstractKey>& keys, unistring& document, std::vector<unistring>& lines) {
+                   const std::vector<HBAbstractKey>& keys, std::vector<std::string>& document,
+                   std::vector<unistring>& lines) {
     const std::unique_ptr<ObjectTransferBase> transfer =
         ObjectTransferServicesBase::CREATE(catalog.type, kCurrentXMLVersion, nullptr);
     if (!transfer) return HostError::About(kHostCatalogSubject, catalog.element, Error::kCommandUnavailable);
@@ -170,22 +171,32 @@ Error WriteMembers(TFFileUser& file, const CopyCatalog& catalog, DBCatalog& memb
     // The copy shows its progress, a step for each member, and a cancelled one ends after the member in hand.
     Task task(0, Task::kCancellable, 0, static_cast<int64_t>(keys.size()));
     task.Begin();
-    // Each member is put before the ones written so far, so the last goes first.
-    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
-        if (!task.Step()) return Error::kUserCanceled;
-        transfer->SetCatalogMemberKey(&*key);
-        // Some transfers answer false whatever they wrote: a member is written when the element has a new first child.
-        const TF_XML_Result* first = tree->GetFirstChild(element);
-        if (!members.MakeMember(*key)->CallSerializeToXML(*tree, element, transfer.get()) &&
-            tree->GetFirstChild(element) == first) {
-            return HostError::About(kHostCatalogSubject, members.GetMemberName(*key), Error::kCommandUnavailable);
+    // The members are made as the document is written, a few at a time, and each is gone once it is written.
+    Error failure;
+    const auto member = [&](TF_XML_Results& scratch, TF_XML_Result* parent, size_t index) {
+        if (!task.Step()) {
+            failure = Error::kUserCanceled;
+            return false;
         }
-    }
-    return WriteDocument(tree, document, lines);
+        const HBAbstractKey& key = keys[index];
+        transfer->SetCatalogMemberKey(&key);
+        // Some transfers answer false whatever they wrote: a member is written when the element has a new first child.
+        const TF_XML_Result* first = scratch.GetFirstChild(parent);
+        if (!members.MakeMember(key)->CallSerializeToXML(scratch, parent, transfer.get()) &&
+            scratch.GetFirstChild(parent) == first) {
+            failure = HostError::About(kHostCatalogSubject, members.GetMemberName(key), Error::kCommandUnavailable);
+            return false;
+        }
+        return true;
+    };
+    tree->SetDeferredChildren(element, TF_XML_Results::MakeBatchedSource(keys.size(), member));
+    const Error error = WriteDocument(tree, document, lines);
+    if (failure || error) document.clear();
+    return failure ? failure : error;
 }
 
-Error CopyFields(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names, unistring& document,
-                 std::vector<unistring>& lines) {
+Error CopyFields(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names,
+                 std::vector<std::string>& document, std::vector<unistring>& lines) {
     DBTableCatalog& tables = file.GetTableCatalog();
     HBAbstractKey table = KUnknown;
     std::vector<HBAbstractKey> keys;
@@ -216,7 +227,7 @@ Error CopyFields(TFFileUser& file, const CopyCatalog& catalog, const std::vector
 }
 
 Error CopyClassic(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names,
-                  unistring& document, std::vector<unistring>& lines) {
+                  std::vector<std::string>& document, std::vector<unistring>& lines) {
     using HostSchemaItems::Kind;
     constexpr std::pair<uint16_t, Kind> kKinds[] = {
         {kObjectTransferType_Tables, Kind::kTable},         {kObjectTransferType_Fields, Kind::kTable},
@@ -395,7 +406,7 @@ const CopyCatalog* FindCopyCatalog(const std::u16string_view& name) {
 }
 
 Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names, bool classic,
-                  unistring& document, std::vector<unistring>& leftOut) {
+                  std::vector<std::string>& document, std::vector<unistring>& leftOut) {
     if (!file.HasAccess(Privilege::kManageDatabase)) {
         return HostError::Refusal(file, kHostLacksManageDatabase);
     }

@@ -32,9 +32,10 @@ const CopyCatalog* FindCopyCatalog(const std::u16string_view& name);
 /// table::field, and a table's name alone stands for all its fields. With `classic`, a snippet of the first grammar,
 /// which only tables, fields, value lists, custom functions and scripts have. A document of scripts in the other
 /// grammar keeps only the switches of some steps: `leftOut` gets a line for each of them, naming its script, and a line
-/// for each place whose characters XML cannot carry the document leaves out.
+/// for each place whose characters XML cannot carry the document leaves out. The document is UTF-8, in pieces of about
+/// a mebibyte, which follow one another.
 Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names, bool classic,
-                  unistring& document, std::vector<unistring>& leftOut);
+                  std::vector<std::string>& document, std::vector<unistring>& leftOut);
 
 /// A line for each place where documents lost characters that XML cannot carry, and one for the places beyond those.
 void ListLosses(const TF_XML_Losses& losses, std::vector<unistring>& lines);
