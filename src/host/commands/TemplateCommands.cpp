@@ -1,5 +1,8 @@
 #include "host/commands/TemplateCommands.h"
 
+#include <functional>
+#include <string>
+
 #include "basekit/core/ErrorString.h"
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
@@ -11,6 +14,7 @@
 #include "engine/foundation/xml/TF_XML_Errors.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/foundation/xml/TF_XML_Settings.h"
+#include "engine/foundation/xml/XMLReading.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
@@ -52,9 +56,12 @@ constexpr RootMode kApplyModes[] = {
 /// What a patch does in turn: read the older save, read the newer one, compare them and write the patch.
 constexpr int64_t kPatchStages = 4;
 
+/// What a parse reads, made by the parser that reads it.
+using MakeInput = std::function<TF_XML_Parser::Input(const TF_XML_Parser& parser)>;
+
 /// The document as the director reads it, with the parser's first complaint as the error. kUserCanceled, with no
 /// document, when the task says stop while the document is read.
-Error ParseTemplate(const unistring& text, Director::Document& document, Task& task) {
+Error ParseTemplateFrom(const MakeInput& input, Director::Document& document, Task& task) {
     TF_XML* xml = ObjectTransferServicesBase::GetXMLSupport();
     if (!xml) return Error::kCommandUnavailable;
     const RefCountedObjPtr<TF_XML_Parser> parser = xml->GetParser(TF_XML_Parser::kDOM);
@@ -64,12 +71,17 @@ Error ParseTemplate(const unistring& text, Director::Document& document, Task& t
     parser->SetTask(&task);
     document = MakeRefCounted<TF_XML_Results>(0);
     const auto errors = MakeRefCounted<TF_XML_Errors>();
-    Error error = parser->GetResults(parser->GetInputSource(text.data(), text.size()), document, errors);
+    Error error = parser->GetResults(input(*parser), document, errors);
     if (errors->IsEmpty()) return error;
     const Error first = errors->GetErrorAsTF(0);
     error.KeepFirst(first ? first : Error(Error::kXMLParseFailed));
     const unistring said = errors->GetErrorTextIfAny(0).Trimmed();
     return said.empty() ? error : ErrorString(error.GetCode(), said);
+}
+
+Error ParseTemplate(const unistring& text, Director::Document& document, Task& task) {
+    return ParseTemplateFrom(
+        [&](const TF_XML_Parser& parser) { return parser.GetInputSource(text.data(), text.size()); }, document, task);
 }
 
 /// The texts of a package's language file beside the template, for the string ids that name its members; null for a
@@ -99,12 +111,25 @@ Error ReadSave(const UniversalPath& path, Director::Document& document, Task& ta
     std::string bytes;
     if (Error error = File::ReadAll(path, bytes)) return HostError::About(kHostDocumentSubject, source, error);
     if (task.IsAborted()) return Error::kUserCanceled;
-    unistring text;
-    if (Error error = DecodeDocument(bytes, source, text)) return error;
-    if (task.IsAborted()) return Error::kUserCanceled;
-    if (Error error = ParseTemplate(text, document, task)) {
-        return error == Error::kUserCanceled ? error : HostError::About(kHostDocumentSubject, source, error);
+    // A document in UTF-8, as a save writes it, is read from its bytes as they stand, which go once the parser has
+    // its copy; any other is decoded first, and its encoding checked.
+    Error error;
+    if (const std::string_view plain = PlainUTF8Document(bytes); !plain.empty()) {
+        error = ParseTemplateFrom(
+            [&](const TF_XML_Parser& parser) {
+                TF_XML_Parser::Input input = parser.GetInputSource(plain.data(), plain.size());
+                std::string().swap(bytes);
+                return input;
+            },
+            document, task);
+    } else {
+        unistring text;
+        if (Error decoding = DecodeDocument(bytes, source, text)) return decoding;
+        std::string().swap(bytes);
+        if (task.IsAborted()) return Error::kUserCanceled;
+        error = ParseTemplate(text, document, task);
     }
+    if (error) return error == Error::kUserCanceled ? error : HostError::About(kHostDocumentSubject, source, error);
     const TF_XML_Result* root = document->GetNextPeer(nullptr);
     if (!root || !(root->name.CaseInsensitiveEqual(kXMLEngine_TFSaveAsXML_Root_Tag) ||
                    root->name.CaseInsensitiveEqual(kXMLEngine_TFDynamicTemplate_Root_Tag))) {

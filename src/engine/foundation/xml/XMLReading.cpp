@@ -105,6 +105,21 @@ Error DecodeXMLDocument(std::string_view bytes, unistring& text, std::string& en
     return {};
 }
 
+std::string_view PlainUTF8Document(std::string_view bytes) {
+    constexpr std::string_view kUTF8Mark = "\xEF\xBB\xBF";
+    const auto startsWith = [&](const EncodingSign& sign) { return bytes.starts_with(sign.start); };
+    if (bytes.starts_with(kUTF8Mark)) {
+        bytes.remove_prefix(kUTF8Mark.size());
+    } else if (std::ranges::any_of(kEncodingSigns, startsWith)) {
+        return {};
+    }
+    // The decoder passes over a declaration of another encoding behind a mark of UTF-8, and a parser of the bytes would
+    // not: such a document is not plain.
+    const std::string declared = DeclaredEncoding(bytes);
+    if (!declared.empty() && !IsUTF8Name(declared)) return {};
+    return Unicode::IsValidUTF8(bytes) ? bytes : std::string_view();
+}
+
 bool XMLGetNodeAttribute(const RefCountedObjPtr<TF_XML_Results>& results, const TF_XML_Result* node,
                          std::u16string_view name, unistring& value, bool acceptEmpty) {
     const TF_XML_Result* attribute = results ? results->FindAttribute(name, node) : nullptr;

@@ -47,6 +47,10 @@ std::unique_ptr<uint8_t[]> XMLGetDecodedNodeData(const RefCountedObjPtr<TF_XML_R
 /// UTF-8 without a declaration. kInvalidEncoding when the bytes are not text of that encoding, kNotSupported when the
 /// name is of no encoding known here; `text` is unset then.
 Error DecodeXMLDocument(std::string_view bytes, unistring& text, std::string& encoding);
+/// The bytes of a whole document that `DecodeXMLDocument` would read as UTF-8, without a byte order mark: a document
+/// that has no mark or first characters of another encoding and whose declaration names UTF-8 or no encoding, which a
+/// parser reads from its bytes as they stand. Empty for any other document, and for bytes that are not UTF-8.
+std::string_view PlainUTF8Document(std::string_view bytes);
 
 /// Compares one string, which must outlive it, exactly with UTF-8 literals.
 class DOMLikeEqual_ {

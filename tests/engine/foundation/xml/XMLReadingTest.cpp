@@ -102,6 +102,24 @@ TEST_F(XMLReadingTest, ADocumentIsDecodedByItsMarkItsFirstCharactersOrItsDeclara
     }
 }
 
+TEST_F(XMLReadingTest, APlainUTF8DocumentIsOneThatTheDecoderWouldReadAsUTF8AsItStands) {
+    using namespace std::string_view_literals;
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"<a>\xC3\xA9</a>", "<a>\xC3\xA9</a>"},
+        {"\xEF\xBB\xBF<a/>", "<a/>"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>", "<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>"},
+        // What the decoder reads otherwise, or refuses, is not plain.
+        {"<?xml version='1.0' encoding='iso-8859-1'?><a>\xE9</a>", ""},
+        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", ""},
+        {"\xEF\xBB\xBF<?xml version='1.0' encoding='iso-8859-1'?><a/>", ""},
+        {"\xFF\xFE<\0a\0/\0>\0"sv, ""},
+        {"<\0?\0x\0m\0l\0?\0>\0"sv, ""},
+        {"<a>\xE9</a>", ""},
+        {"", ""},
+    };
+    for (const auto& [bytes, plain] : cases) EXPECT_EQ(PlainUTF8Document(bytes), plain) << bytes;
+}
+
 }  // namespace
 
 }  // namespace Zelto
