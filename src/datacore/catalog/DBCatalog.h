@@ -34,6 +34,9 @@ public:
         kNameOptional = 0x2,    ///< Recovery leaves a member without a name as it is.
         kDuplicateNames = 0x8,  ///< Members may share a name.
         kLongNames = 0x10,      ///< Names are identifiers or paths of up to 4096 characters.
+        /// Names are the same whatever their case and however their letters are composed, as sign-in compares the
+        /// names of accounts.
+        kNamesAsSignIn = 0x20,
     };
     enum class OrderingID : uint8_t { kNone = 0, kKey = 1, kName = 2, kType = 3, kCustom = 4, kTitle = 5 };
 

@@ -3,6 +3,7 @@
 
 #include "datacore/catalog/M_DBNameList.h"
 
+#include "basekit/text/Unicode.h"
 #include "datacore/catalog/DBCatalogMember.h"
 
 #include <algorithm>
@@ -36,11 +37,46 @@ bool SetEntry(HBPosition list, const HBAbstractKey& member, const unistring& nam
     return true;
 }
 
+/// The name as sign-in compares it: folded, canonically decomposed, folded again and composed, so that two names are
+/// equal exactly when they differ only in case or in how their letters are composed. A name's entry in the list, which
+/// is the name folded, gives the same.
+std::string SignInForm(const unistring& name) {
+    return Unicode::Compose(unistring(Unicode::Decompose(name.Folded())).Folded()).ToUTF8();
+}
+
+bool IsASCII(std::string_view bytes) {
+    return std::ranges::all_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
 }  // namespace
+
+std::vector<HBAbstractKey> M_DBNameList::FindAllAsSignIn(const unistring& name) const {
+    // The list is keyed by each name folded as it is written, which another form of it misses, so every entry is
+    // looked at; that also takes as long for a name that exists as for one that does not.
+    const std::string wanted = SignInForm(name);
+    const DBCatalog& catalog = GetOrderedCatalog();
+    std::vector<HBAbstractKey> keys;
+    HBPosition list = GetOrderedListPos();
+    for (HBAbstractKey entry; list.GetNext(entry);) {
+        if (entry == KItems) continue;
+        const std::string folded = entry.GetData();
+        // The entry of a long name ends in a digest of it, and its members are asked for the name itself.
+        const bool whole = folded.size() < kNameKeyLimit - sizeof(uint64_t);
+        if (whole && (IsASCII(folded) ? folded : SignInForm(unistring::FromUTF8(folded))) != wanted) continue;
+        for (HBPosition members = list.At(entry); members.GetNext();) {
+            const HBAbstractKey& key = members.GetKey();
+            if (catalog.GetMemberFlags(key) & DBCatalogMember::kFolderMarker) continue;
+            if (!whole && SignInForm(ReadName(catalog.GetMemberPos(key))) != wanted) continue;
+            keys.push_back(key);
+        }
+    }
+    return keys;
+}
 
 std::vector<HBAbstractKey> M_DBNameList::FindAll(const unistring& name) const {
     std::vector<HBAbstractKey> keys;
     if (name.empty()) return keys;
+    if (GetOrderedCatalog().HasOption(DBCatalog::kNamesAsSignIn)) return FindAllAsSignIn(name);
     for (HBPosition entries = GetOrderedListPos().At(MakeNameKey(name)); entries.GetNext();) {
         const HBAbstractKey& key = entries.GetKey();
         const DBCatalog& catalog = GetOrderedCatalog();
@@ -67,7 +103,13 @@ bool M_DBNameList::GetKeyByName(const unistring& name, HBAbstractKey& key) const
 }
 
 bool M_DBNameList::IsNameInUse(const unistring& name, const HBAbstractKey& except) const {
-    return std::ranges::any_of(FindAll(name), [&](const HBAbstractKey& key) { return key != except; });
+    return GetKeyHoldingName(name, except) != KUnknown;
+}
+
+HBAbstractKey M_DBNameList::GetKeyHoldingName(const unistring& name, const HBAbstractKey& except) const {
+    const std::vector<HBAbstractKey> keys = FindAll(name);
+    const auto holder = std::ranges::find_if(keys, [&](const HBAbstractKey& key) { return key != except; });
+    return holder != keys.end() ? *holder : KUnknown;
 }
 
 bool M_DBNameList::Update(DBCatalogMember& member, bool, RecoverInfo*) {

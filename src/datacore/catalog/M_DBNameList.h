@@ -6,7 +6,8 @@
 
 namespace Zelto {
 
-/// Finds a catalog's committed members by name, ignoring case. Folder markers are not found.
+/// Finds a catalog's committed members by name, ignoring case. Folder markers are not found. In a catalog with the
+/// option kNamesAsSignIn, names that differ only in their Unicode normalization form are the same name too.
 class M_DBNameList : public DBMemberOrdering {
 public:
     /// Of several members, the first that is written the same way, else the first. `key` is KUnknown when there is
@@ -15,6 +16,8 @@ public:
     HBAbstractKey GetKeyByName(const unistring& name) const;
     /// Whether a member other than `except` has the name.
     bool IsNameInUse(const unistring& name, const HBAbstractKey& except = KNull) const;
+    /// The first member other than `except` that has the name, or KUnknown.
+    HBAbstractKey GetKeyHoldingName(const unistring& name, const HBAbstractKey& except) const;
 
     HBAbstractKey GetOrderedListKey() const override { return KNameList; }
     bool Update(DBCatalogMember& member, bool deleted, RecoverInfo* info) override;
@@ -22,6 +25,7 @@ public:
 
 private:
     std::vector<HBAbstractKey> FindAll(const unistring& name) const;
+    std::vector<HBAbstractKey> FindAllAsSignIn(const unistring& name) const;
 };
 
 using DBNameList = M_DBNameList;

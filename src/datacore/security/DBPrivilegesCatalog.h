@@ -4,10 +4,10 @@
 
 namespace Zelto {
 
-/// The privilege sets of a file. Changing them takes full access.
+/// The privilege sets of a file, whose names are compared as those of accounts. Changing them takes full access.
 class DBPrivilegesCatalog : public DBNamedCatalog {
 public:
-    explicit DBPrivilegesCatalog(DBFileUser& file) : DBNamedCatalog(file, KPrivilegeDefs) {}
+    explicit DBPrivilegesCatalog(DBFileUser& file) : DBNamedCatalog(file, KPrivilegeDefs, kNamesAsSignIn) {}
 
     /// Makes those of the three predefined sets that are missing.
     Error CreatePredefinedSets();

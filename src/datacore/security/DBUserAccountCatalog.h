@@ -5,7 +5,8 @@
 
 namespace Zelto {
 
-/// The accounts of a file, and how it signs in by default.
+/// The accounts of a file, and how it signs in by default. Names are found and kept apart as sign-in compares them:
+/// without regard to case or to how their letters are composed.
 ///
 /// Full access changes any account. The privilege to manage accounts changes those without full access, and grants it
 /// to none. The privilege to change one's password opens the own account for that alone.
@@ -17,7 +18,7 @@ public:
         kShowSignInFields = 0x4,
     };
 
-    explicit DBUserAccountCatalog(DBFileUser& file) : DBNamedCatalog(file, KAccountDefs, kLongNames) {}
+    explicit DBUserAccountCatalog(DBFileUser& file) : DBNamedCatalog(file, KAccountDefs, kLongNames | kNamesAsSignIn) {}
 
     /// Whether the credentials sign in, and to which account; no credentials stand for the default login. Fails with
     /// kAccountRequired when there is none, kInvalidAccountOrPassword, kAccountInactive, kNoPrivilege when the account

@@ -216,6 +216,8 @@ public:
                                   bool overwrite) override;
     Error CreateStepsDefsFile(const DBFileUser* file, TFScript* script, UniversalPath& path, bool overwrite) override;
 
+    /// A replace whose member the file has and that cannot be changed fails the run with what the member is and why;
+    /// the replaces after it are passed over.
     uint32_t ProcessReplaceActions(DBFileUser& file, DBSchema& schema, Document& document,
                                    TF_XML_Result* action) override;
 
@@ -664,9 +666,13 @@ private:
                                      Document& document, TF_XML_Result* element, ObjectTransferBase& transfer,
                                      bool apply);
     /// The dispatcher of one "replace" element. Without `apply` nothing changes, and the answer is false only when
-    /// the element names a member of a known kind that the file does not have.
+    /// the element names a member of a known kind that the file does not have. With `apply` the answer is false
+    /// only when the member's handler failed, and why is kept in mReplaceAbandon when the transfer knows it.
     bool ReplaceReferencedItem_INTERNAL(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element,
                                         bool apply);
+    /// The failure of a replace action whose member is in the file and could not be changed: what the member is, and
+    /// why.
+    Error DescribeReplaceFailure(const TF_XML_Results& xml, const TF_XML_Result* element) const;
     /// The same for one "ItemReference" of a delete action.
     bool DeleteReferencedItem_INTERNAL(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element,
                                        bool apply);
@@ -758,6 +764,10 @@ protected:
     int32_t mFailedTally = 0;
     /// Why the records of the current run did not come in whole: nothing further of them is read, and the run fails.
     Error mRecordsFailure;
+    /// Why the transfer of the last replace that failed abandoned its member; kNone when it did not say.
+    Error mReplaceAbandon;
+    /// The first replace action of the current run whose member could not be changed: the run fails with it.
+    Error mReplaceFailure;
 };
 
 }  // namespace Zelto

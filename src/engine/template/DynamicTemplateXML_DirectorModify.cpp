@@ -279,6 +279,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     mSucceededTally = 0;
     mFailedTally = 0;
     mRecordsFailure = Error();
+    mReplaceFailure = Error();
     // A task without a range of its own shows how far the run has come.
     if (mTask && mTask->GetStart() == mTask->GetEnd()) mTask->Reset(0, CountModifySteps(document, root));
 
@@ -337,6 +338,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     LogModifySummary();
     if (stopped) return Error::kUserCanceled;
     if (committed) return committed;
+    if (mReplaceFailure) return mReplaceFailure;
     if (mRecordsFailure) return mRecordsFailure;
     // A member that failed stopped the add passes, so the document did not come in whole: say which member it was.
     if (mFailedTally == 0) return {};

@@ -11,6 +11,7 @@
 #include "datacore/catalog/DBSchema.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/library/DBPStoreCatalog.h"
+#include "datacore/resource/ErrorMessages.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBRelationCatalog.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
@@ -45,6 +46,7 @@
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferScripts.h"
 #include "strings/logs.h"
 
@@ -147,14 +149,39 @@ uint32_t DynamicTemplateXML_Director::ProcessReplaceActions(DBFileUser& file, DB
     uint32_t children = 0;
     for (TF_XML_Result* child = document->GetFirstChild(action); child; child = document->GetNextPeer(child)) {
         ++children;
-        if (!IsNamed(child, kReplaceTag)) continue;
+        if (!IsNamed(child, kReplaceTag) || mReplaceFailure) continue;
         // Fields are replaced in the run's schema. What follows them (a script's calculations, a custom function)
         // reads fields by name, so the renamed ones are committed first, as the add readers commit theirs.
         const bool field = document->GetAttribute(kXMLEngine_type_Attribute, child).CaseInsensitiveEqual(u"Field");
         if (!field && schema.HasChanges()) (void)schema.Commit();
-        ProcessReplaceReferencedItem(file, schema, document, child);
+        mReplaceAbandon = Error();
+        if (ReplaceReferencedItem_INTERNAL(file, schema, document, child, /*apply*/ true)) continue;
+        // A member that the file has and that could not be changed leaves the document unapplied: the run fails, and
+        // the file stays as it was. What the file lacks is passed over, or refused first in a patch.
+        if (!ReplaceReferencedItem_INTERNAL(file, schema, document, child, /*apply*/ false)) continue;
+        mReplaceFailure = DescribeReplaceFailure(*document, child);
+        ++mFailedTally;
     }
     return children;
+}
+
+Error DynamicTemplateXML_Director::DescribeReplaceFailure(const TF_XML_Results& xml,
+                                                          const TF_XML_Result* element) const {
+    // A reason that names what stood in the way, such as the member that has the name asked for, says it all.
+    if (mReplaceAbandon.GetExtendedError()) return ErrorString(mReplaceAbandon);
+    const Error reason = mReplaceAbandon ? mReplaceAbandon : Error(Error::kCannotModifyFile);
+    const unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, element);
+    unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
+    if (const ReplaceKind* kind = FindReplaceKind(type); kind && name.empty()) {
+        name = xml.GetAttribute(kXMLEngine_name_Attribute, xml.GetNextChildByName(kind->memberElement, element));
+    }
+    if (name.empty()) {
+        return ErrorString(reason.GetCode(), FormatLocalized(StringId::kTransferReplaceOfUUIDFailed,
+                                                             {type, xml.GetAttribute(kXMLEngine_UUID_Tag, element),
+                                                              GetErrorMessage(reason)}));
+    }
+    return ErrorString(reason.GetCode(),
+                       FormatLocalized(StringId::kTransferReplaceFailed, {type, name, GetErrorMessage(reason)}));
 }
 
 void DynamicTemplateXML_Director::ProcessReplaceReferencedItem(DBFileUser& file, DBSchema& schema, Document& document,
@@ -187,16 +214,19 @@ bool DynamicTemplateXML_Director::ReplaceReferencedItem_INTERNAL(DBFileUser& fil
     transfer->SetOwnerID(mOwnerContext);
     if (!apply) return ProcessReplaceItem_INTERNAL(*kind, file, schema, document, element, *transfer, false);
 
-    if (ProcessReplaceItem_INTERNAL(*kind, file, schema, document, element, *transfer, true)) {
+    const bool replaced = ProcessReplaceItem_INTERNAL(*kind, file, schema, document, element, *transfer, true);
+    if (replaced) {
         ++mProcessingInfo.replacedCounts[kind->counter];
         TF_XML_Result* calcs = xml.GetNextChildByName(kXMLEngine_CalcsForCustomFunctions_Tag, element);
         if (kind->counter == Kind::kCustomFunctions && calcs) {
             (void)ProcessCalcsForCustomFunctionsXML(&file, document, calcs);
         }
+    } else if (const auto* member = dynamic_cast<const ObjectTransferMemberBase*>(transfer.get())) {
+        mReplaceAbandon = member->GetAbandonError();
     }
     mReplaceOwner = KNull;
     mReplaceMember = KNull;
-    return true;
+    return replaced;
 }
 
 bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindEntry& kind, DBFileUser& file,

@@ -119,6 +119,28 @@ TEST(SignInTest, AdmitsOnlyTheRightCredentials) {
     EXPECT_TRUE(db.Reopen(web).HasGlobalAccess());
 }
 
+TEST(SignInTest, FindsAnAccountWhateverTheCaseAndCompositionOfItsName) {
+    TempDatabase db;
+    // The second name is long enough that the list of names knows it by a digest.
+    const unistring tail(60, u'x');
+    AddAccount(db.File(), u"Jose\u0301", DBPrivileges::kDataEntryOnly, u"pw");
+    AddAccount(db.File(), u"Ame\u0301lie " + tail, DBPrivileges::kDataEntryOnly, u"pw");
+    for (const unistring& typed : {unistring(u"Jos\u00e9"), unistring(u"JOS\u00c9"), unistring(u"jose\u0301"),
+                                   u"AM\u00c9LIE " + tail.Uppercased(), u"am\u00e9lie " + tail}) {
+        EXPECT_EQ(db.TryReopen({typed, u"pw"}), Error::kNone) << typed.ToUTF8();
+    }
+    for (const unistring& typed : {unistring(u"Jose"), u"Amelie " + tail, u"Am\u00e9lie " + tail + u"x"}) {
+        EXPECT_EQ(db.TryReopen({typed, u"pw"}), Error::kInvalidAccountOrPassword) << typed.ToUTF8();
+    }
+    db.Reopen();
+    DBUserAccount other(db->GetUserAccountCatalog());
+    Must(other.Create());
+    EXPECT_EQ(other.SetName(u"JOS\u00c9"), Error::kNameExists);
+    EXPECT_EQ(other.SetName(u"AME\u0301LIE " + tail), Error::kNameExists);
+    Must(other.SetName(u"Jos\u00e9 2"));
+    other.Abort();
+}
+
 TEST(SignInTest, AnExpiredPasswordMustBeReplaced) {
     TempDatabase db;
     auto joe = AddAccount(db.File(), u"Joe",

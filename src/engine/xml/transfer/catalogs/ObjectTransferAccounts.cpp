@@ -9,6 +9,7 @@
 #include "engine/xml/classic/XMLUserAccount.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -21,6 +22,8 @@ constexpr std::u16string_view kTeamIDTag = u"TeamID";
 constexpr std::u16string_view kTeamNameTag = u"TeamName";
 constexpr std::u16string_view kEntityIDTag = u"EntityID";
 constexpr std::u16string_view kEntityNameTag = u"EntityName";
+constexpr TransferNameTakenTexts kAccountNameTaken{StringId::kTransferAccountNameTaken,
+                                                   StringId::kTransferAccountRenameTaken};
 /// The name of a pasted account whose document gives none.
 constexpr std::u16string_view kNamelessAccountName = u"!!! ERROR ACCOUNT !!!!";
 
@@ -144,7 +147,8 @@ bool ObjectTransferAccounts::ReadAccount(TF_XML_Results& xml, TF_XML_Result* ele
     if (!guest) {
         TF_XML_Result* authentication = xml.GetNextChildByName(kXMLEngine_Authentication_Tag, element);
         if (!ReadSignInName(xml, authentication, account)) {
-            AbandonMember(account);
+            // A name that another account has is refused with its own reason.
+            if (!GetAbandonError()) AbandonMember(account);
             return false;
         }
         // A replaced account that a server or an identity provider vouches for keeps its password state.
@@ -184,7 +188,9 @@ bool ObjectTransferAccounts::ReadSignInName(TF_XML_Results& xml, TF_XML_Result* 
         return true;
     }
     if (name.CaseInsensitiveEqual(DBUserAccount::sGuestAccountName)) name = unistring(DBUserAccount::sGuestAccountName);
-    return !account.SetName(name);
+    const Error error = account.SetName(name);
+    if (error == Error::kNameExists) RefuseTakenName(account, name, kAccountNameTaken);
+    return !error;
 }
 
 Error ObjectTransferAccounts::Replace(TF_XML_Results& xml, TF_XML_Result* element) {

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/text/Unicode.h"
 #include "datacore/catalog/DBCatalog.h"
 #include "datacore/catalog/DBCatalogMember.h"
@@ -137,6 +138,27 @@ Error ObjectTransferMemberBase::AbandonMember(DBCatalogMember& member, Error err
     member.Abort();
     mAbandonError = error;
     return error;
+}
+
+Error ObjectTransferMemberBase::RefuseTakenName(DBCatalogMember& member, const unistring& name,
+                                                const TransferNameTakenTexts& texts) {
+    const DBCatalog& catalog = member.GetCatalog();
+    const M_DBNameList* names = catalog.GetNameList();
+    const HBAbstractKey holder = names ? names->GetKeyHoldingName(name, member.GetKey()) : KUnknown;
+    const unistring holderName = catalog.GetMemberName(holder);
+    // The stored name is the member's own until the change that failed here.
+    const bool renamed = IsReplacing();
+    const std::vector<unistring> parameters =
+        renamed ? std::vector{catalog.GetMemberName(member.GetKey()), name, holderName} : std::vector{name, holderName};
+    const ResourceId message = renamed ? texts.renamed : texts.created;
+    if (!renamed) {
+        ++mClashCount;
+        if (const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger()) {
+            logger->LogMessageEntry(message, Error::kNameExists, parameters);
+            logger->GetOStream().flush();
+        }
+    }
+    return AbandonMember(member, ErrorString(Error::kNameExists, FormatLocalized(message, parameters)));
 }
 
 void ObjectTransferMemberBase::ListMemberKey(const HBAbstractKey& key) {

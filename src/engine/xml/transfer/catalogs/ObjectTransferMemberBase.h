@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "datacore/resource/DBResource.h"
 #include "engine/xml/transfer/ObjectTransferCatalogBase.h"
 
 namespace Zelto {
@@ -10,7 +11,6 @@ namespace Zelto {
 class DBCatalog;
 class DBCatalogCommon;
 class DBCatalogMember;
-struct ResourceId;
 
 /// How the transfer log names a catalog when a pasted member is refused because its id is taken: the entry of that
 /// number in the transfer log's string table.
@@ -34,6 +34,13 @@ enum class TransferClashKind : uint16_t {
     kAccounts = 19,
     kFunctions = 20,
     kLibrary = 21,
+};
+
+/// The texts that tell why a member cannot take a name that another member has: a new member's ("^1" the name, "^2"
+/// the holder's) and a renamed member's ("^1" its name, "^2" the new name, "^3" the holder's).
+struct TransferNameTakenTexts {
+    ResourceId created;
+    ResourceId renamed;
 };
 
 /// How a member reader names the member it reads.
@@ -114,6 +121,9 @@ protected:
     Error NameMember(DBCatalogMember& member, const unistring& name, TransferNaming naming) const;
     /// Aborts the member and keeps `error` as the reason it was abandoned. Returns `error`.
     Error AbandonMember(DBCatalogMember& member, Error error = Error::kXMLInsufficient);
+    /// Abandons the open member, which cannot take `name` because another member has it, with a reason (kNameExists)
+    /// that names both. A new member is also logged and counted as a clash, since the document cannot come in whole.
+    Error RefuseTakenName(DBCatalogMember& member, const unistring& name, const TransferNameTakenTexts& texts);
     /// Appends the key of a member read and committed to the key list, when one is set.
     void ListMemberKey(const HBAbstractKey& key);
 

@@ -24,6 +24,7 @@
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -34,6 +35,8 @@ using Selector = DBAccess::Selector;
 using RowLevel = DBAccess::RowLevel;
 using AccessQuad = DBPrivileges::AccessQuad;
 
+constexpr TransferNameTakenTexts kPrivilegeSetNameTaken{StringId::kTransferPrivilegeSetNameTaken,
+                                                        StringId::kTransferPrivilegeSetRenameTaken};
 constexpr std::u16string_view kAccessTag = u"access";
 constexpr std::u16string_view kCustomTag = u"Custom";
 constexpr std::u16string_view kScriptTag = u"Script";
@@ -418,8 +421,13 @@ bool ObjectTransferPrivilegeSets::CallDeserializeFromXML(TF_XML_Results& xml, TF
     }
     DBPrivileges set(*catalog, KUnknown);
     if (ObtainMember(xml, element, set, documentKey)) return false;
-    if (Error error = set.SetName(xml.GetAttribute(kXMLEngine_name_Attribute, element))) {
-        AbandonMember(set, error);
+    const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
+    if (Error error = set.SetName(name)) {
+        if (error == Error::kNameExists) {
+            RefuseTakenName(set, name, kPrivilegeSetNameTaken);
+        } else {
+            AbandonMember(set, error);
+        }
         return false;
     }
     if (const TF_XML_Result* description = xml.GetNextChildByName(kXMLEngine_Description_Tag, element)) {
