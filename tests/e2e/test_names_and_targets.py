@@ -1,6 +1,6 @@
 """Account and privilege set names are one name whatever their case and however their letters are composed, as sign-in
 compares them: a paste or an apply that brings a name that another member has is refused, naming both, and leaves the
-file as it was."""
+file as it was. A document that sends a data source or a file access entry elsewhere says where."""
 import copy
 import hashlib
 import pathlib
@@ -166,4 +166,56 @@ def test_an_apply_that_adds_an_account_whose_name_is_taken_fails(tessaform, staf
     tessaform.fails("apply", "made.tfp12", "add.xml", code=12,
                     naming=f'Account "{DECOMPOSED}" was not created: the account "{COMPOSED}" has that name')
     assert digest("made.tfp12") == before
+
+
+# Where data sources lead
+
+LEDGER = """<?xml version="1.0" encoding="UTF-8"?>
+<TFObjectTransfer version="1"><ExternalDataSourceCatalog>
+<ExternalDataSource name="Ledger" type="ODBC" id="5"><ODBC name="ledger">
+<Authentication type="SpecifyUserPass" UserName="&quot;clerk&quot;" Password="c2VjcmV0"/>
+<Filter catalogName="" schemaName="" tableName="" typeBasedFilter="False" tables="True" views="True" systemTable="False"/>
+</ODBC></ExternalDataSource>
+<ExternalDataSource name="Archive" type="Tessaform" id="6"><File><UniversalPathList>file:Archive.tfp12</UniversalPathList></File>
+</ExternalDataSource></ExternalDataSourceCatalog></TFObjectTransfer>
+"""
+
+
+def named(name):
+    return lambda member: member.get("name") == name
+
+
+def lead_to(dsn=None, paths=None, tables=None):
+    def change(source):
+        if dsn:
+            source.find("ODBC").set("name", dsn)
+        if paths:
+            source.find("File/UniversalPathList").text = paths
+        if tables:
+            source.find("ODBC/Filter").set("tables", tables)
+    return change
+
+
+@pytest.fixture
+def sources(tessaform, shop):
+    """The shop with the ODBC data source Ledger, which keeps a user and a password, and the data source Archive of
+    another file; and made.tfp12, made from its save first.xml."""
+    pathlib.Path("ledger.xml").write_text(LEDGER, encoding="utf-8")
+    tessaform("paste", shop, "ledger.xml")
+    tessaform("save-xml", shop, "first.xml")
+    tessaform("create", "made.tfp12", "--from", "first.xml")
+    return shop
+
+
+def test_an_apply_that_sends_a_data_source_elsewhere_says_where_once(tessaform, sources):
+    patch = patch_of("first.xml", [("ExternalDataSource", named("Ledger"), lead_to(dsn="elsewhere")),
+                                   ("ExternalDataSource", named("Archive"), lead_to(paths="file:Other.tfp12"))])
+    applied = tessaform("apply", "made.tfp12", patch).stderr.splitlines()
+    assert applied[-3].startswith('Applied "')
+    assert applied[-2:] == ['The data source "Ledger" leads to "elsewhere" now',
+                            'The data source "Archive" leads to "file:Other.tfp12" now']
+    # Where they lead now is where they led before this patch: nothing to tell.
+    assert tessaform("apply", "made.tfp12", patch).stderr.splitlines()[-1].startswith('Applied "')
+    other = patch_of("first.xml", [("ExternalDataSource", named("Ledger"), lead_to(dsn="elsewhere", tables="False"))])
+    assert tessaform("apply", "made.tfp12", other).stderr.splitlines()[-1].startswith('Applied "')
 

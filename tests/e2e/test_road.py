@@ -137,9 +137,11 @@ def test_a_command_that_only_reads_changes_no_member(tessaform, master_shop, wor
 
 
 def test_an_apply_names_a_file_access_entry_by_the_file_that_it_lets_in(tessaform, shop):
+    """An entry that lets in another file than before names both."""
     tessaform("save-xml", shop, "first.xml")
     tessaform("create", "deployed.tfp12", "--from", "first.xml")
-    for step, expected in enumerate(['Added the file access entry "Archive"', 'Changed the file access entry "Archive, Archive 2024"']):
+    for step, expected in enumerate(['Added the file access entry "Archive"',
+                                     'The file access entry "Archive" lets in "Archive, Archive 2024" now']):
         change(tessaform, shop, "file-access")
         tessaform("save-xml", shop, f"save-{step}.xml")
         tessaform("patch", "first.xml" if step == 0 else "save-0.xml", f"save-{step}.xml", "upgrade.xml")

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 
 #include "basekit/crypto/HashDigest.h"
 #include "basekit/stream/SwapOStream.h"
 #include "datacore/schema/MemberData.h"
+#include "datacore/schema/sources/DBFileRefCatalog.h"
+#include "datacore/schema/sources/DBFileReference.h"
 #include "datacore/security/DBAuthFile.h"
 #include "datacore/security/DBAuthFileCatalog.h"
 #include "datacore/security/DBPrivilegeExtensionsCatalog.h"
@@ -95,11 +98,13 @@ void TakeFileAccess(DBAuthFileCatalog& catalog, Members& members) {
     }
 }
 
-/// The texts that tell of one catalog's members: added, changed and gone.
+/// The texts that tell of one catalog's members: added, changed and gone, and for members known by where they lead,
+/// changed to lead elsewhere (the earlier name, then the new one).
 struct ChangeTexts {
     ResourceId added;
     ResourceId changed;
     ResourceId deleted;
+    std::optional<ResourceId> retargeted;
 };
 
 template <class Members>
@@ -109,6 +114,8 @@ void DescribeMembers(const Members& before, const Members& after, const ChangeTe
         const auto earlier = before.find(key);
         if (earlier == before.end()) {
             lines.push_back(FormatLocalized(texts.added, {member.name}));
+        } else if (texts.retargeted && earlier->second.name != member.name) {
+            lines.push_back(FormatLocalized(*texts.retargeted, {earlier->second.name, member.name}));
         } else if (earlier->second.digest != member.digest) {
             lines.push_back(FormatLocalized(texts.changed, {member.name}));
         }
@@ -147,6 +154,20 @@ void DescribeScripts(const Scripts& before, const Scripts& after, std::vector<un
     }
 }
 
+/// Where a data source leads, as its kind keeps it: the paths of another file, one after the other, a DSN or a team.
+unistring DescribeTarget(const DBFileReference& source) {
+    switch (source.GetKind()) {
+        case DBFileReference::Kind::kFile: {
+            unistring paths = source.GetUniversalPathListAsString(u'\r');
+            paths.ReplaceAll(u"\r", u", ");
+            return paths;
+        }
+        case DBFileReference::Kind::kOdbc: return source.GetDsn();
+        case DBFileReference::Kind::kOrvandel: return source.GetOrvandelOrgID();
+    }
+    return {};
+}
+
 }  // namespace
 
 RightsSnapshot::RightsSnapshot(TFFileUser& file) {
@@ -154,6 +175,12 @@ RightsSnapshot::RightsSnapshot(TFFileUser& file) {
     TakeMembers(file.GetPrivilegesCatalog(), mPrivilegeSets);
     TakeMembers(file.GetPrivilegeExtensionsCatalog(), mExtendedPrivileges);
     TakeFileAccess(file.GetAuthFileCatalog(), mFileAccess);
+    DBFileRefCatalog& sources = file.GetFileRefCatalog();
+    for (const HBAbstractKey& key : sources.GetMemberKeys()) {
+        const DBFileReference source(sources, key);
+        mDataSources[key] = {sources.GetMemberName(key), static_cast<uint8_t>(source.GetKind()),
+                             DescribeTarget(source)};
+    }
     // Read as stored, password and all, whoever is signed in.
     const DBUserAccountCatalog& accounts = file.GetUserAccountCatalog();
     SwapOStream login;
@@ -182,7 +209,14 @@ std::vector<unistring> RightsSnapshot::DescribeChanges(const RightsSnapshot& lat
     DescribeMembers(mExtendedPrivileges, later.mExtendedPrivileges,
                     {kHostExtendedPrivilegeAdded, kHostExtendedPrivilegeChanged, kHostExtendedPrivilegeDeleted}, lines);
     DescribeMembers(mFileAccess, later.mFileAccess,
-                    {kHostFileAccessAdded, kHostFileAccessChanged, kHostFileAccessDeleted}, lines);
+                    {kHostFileAccessAdded, kHostFileAccessChanged, kHostFileAccessDeleted, kHostFileAccessRetargeted},
+                    lines);
+    for (const auto& [key, source] : later.mDataSources) {
+        const auto earlier = mDataSources.find(key);
+        if (earlier == mDataSources.end()) continue;
+        if (earlier->second.kind == source.kind && earlier->second.target == source.target) continue;
+        lines.push_back(FormatLocalized(kHostDataSourceRetargeted, {source.name, source.target}));
+    }
     const Member& login = later.mDefaultLogin;
     if (login.name != mDefaultLogin.name || login.digest != mDefaultLogin.digest) {
         lines.push_back(login.name.empty() ? Localized(kHostDefaultLoginCleared)

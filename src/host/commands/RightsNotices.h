@@ -17,18 +17,21 @@ class HostSession;
 class TFFileUser;
 
 /// Who may do what in a file, as a change of its schema can alter it: each account, privilege set, extended privilege
-/// and file access entry with a digest of all that it holds, the login that the file opens with when no account is
-/// given, each script's name, mark to run with full access and steps, and the places that perform scripts.
+/// and file access entry with a digest of all that it holds, where each data source leads, the login that the file
+/// opens with when no account is given, each script's name, mark to run with full access and steps, and the places
+/// that perform scripts.
 class RightsSnapshot {
 public:
     explicit RightsSnapshot(TFFileUser& file);
 
     /// A line for each account, privilege set, extended privilege and file access entry that is new, changed or gone
-    /// in `later`, for a default login that `later` has anew, for each script that runs with full access there and did
-    /// not before, for each other script that runs with full access in both and whose steps changed, for each script
-    /// that `later` gives a name that another script had here, and for each place (a trigger, a button, a menu item, a
-    /// script) that performs a script that runs with full access in `later` and did not perform it with full access
-    /// here, because it named another script or because that one did not run with full access, in that order.
+    /// in `later` (a file access entry that lets in another file names it), for each data source that leads elsewhere
+    /// in `later`, with where it leads now, for a default login that `later` has anew, for each script that runs with
+    /// full access there and did not before, for each other script that runs with full access in both and whose steps
+    /// changed, for each script that `later` gives a name that another script had here, and for each place (a
+    /// trigger, a button, a menu item, a script) that performs a script that runs with full access in `later` and did
+    /// not perform it with full access here, because it named another script or because that one did not run with
+    /// full access, in that order.
     std::vector<unistring> DescribeChanges(const RightsSnapshot& later) const;
 
 private:
@@ -42,6 +45,13 @@ private:
     Members mPrivilegeSets;
     Members mExtendedPrivileges;
     Members mFileAccess;
+    /// Where a data source leads: its kind, and its paths, its DSN or its team.
+    struct DataSource {
+        unistring name;
+        uint8_t kind = 0;
+        unistring target;
+    };
+    std::map<HBAbstractKey, DataSource> mDataSources;
     /// The account's name, and a digest of the password that it is given.
     Member mDefaultLogin;
     struct Script {
