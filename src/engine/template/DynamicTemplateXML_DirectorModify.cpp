@@ -39,6 +39,7 @@
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "strings/logs.h"
+#include "strings/storage.h"
 
 #include <functional>
 
@@ -412,7 +413,8 @@ bool DynamicTemplateXML_Director::PassesOverSecurity(DynTempXML_ProcessingInfo::
 
 void DynamicTemplateXML_Director::LogModifySummary() {
     if (!mDeserializeLogger) return;
-    mDeserializeLogger->Log(StringId::kTransferTotals, 0, unistring::NumToString(mSucceededTally),
+    mDeserializeLogger->Log(StringId::kTransferTotals, 0,
+                            FormatCount(StringId::kItemCount, static_cast<uint64_t>(std::max(mSucceededTally, 0))),
                             unistring::NumToString(mFailedTally));
     if (mFailedTally > 0) mDeserializeLogger->Log(StringId::kTransferIncomplete, 0, unistring());
     mDeserializeLogger->Flush();

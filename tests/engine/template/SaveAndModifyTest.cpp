@@ -264,7 +264,7 @@ TEST_F(SaveAndModifyTest, AValueListCatalogBringsItsOrdersAndCountsEachMember) {
         ++errorLines;
     }
     EXPECT_EQ(errorLines, 3u) << lines;
-    EXPECT_NE(lines.find("2 items were read, 1 failed."), std::string::npos) << lines;
+    EXPECT_NE(lines.find("2 items read, 1 failed."), std::string::npos) << lines;
 }
 
 TEST_F(SaveAndModifyTest, AValueListCatalogWithoutASortOrderStoresTheFirst) {

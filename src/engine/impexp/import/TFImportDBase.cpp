@@ -6,6 +6,7 @@
 #include "basekit/thread/Task.h"
 #include "engine/impexp/spec/TFTranslationData.h"
 #include "strings/import.h"
+#include "strings/storage.h"
 
 namespace Zelto {
 namespace {
@@ -163,7 +164,9 @@ void TFImportDBase::RestartData() {
     // A header that claims more records than the file holds is damaged, or the file was cut short: which, and so how
     // many records went missing, is not known.
     if (mMissingCount > 0) {
-        const auto count = [](int64_t number) { return unistring::NumToString(number); };
+        const auto count = [](int64_t number) {
+            return FormatCount(StringId::kRecordCount, static_cast<uint64_t>(std::max<int64_t>(number, 0)));
+        };
         AddNotice(FormatLocalized(StringId::kImportRecordsMissing,
                                   {count(mStoredCount + mMissingCount), count(mStoredCount)}));
     }

@@ -352,9 +352,10 @@ TEST_F(ImportFormatsTest, DamagedFilesEndInAnErrorOrInRefusedRecords) {
         {"an unknown version", FTDBase, DBaseTable(1, {" abcd1   "}, "\x1A", 0x07), int(Error::kWrongFileType), 0, 0},
         // The records that a header claims and the file does not hold were never there to be refused.
         {"more records announced than stored", FTDBase, DBaseTable(1'000'000'000, {" abcd    ", " efgh    "}),
-         int(ImportError::kIncomplete), 2, 0, "The table's header gives 1000000000 records, but the file holds 2"},
+         int(ImportError::kIncomplete), 2, 0,
+         "The table's header gives 1000000000 records, but the file holds 2 records"},
         {"a cut record", FTDBase, DBaseTable(2, {" abcd    ", " ef"}, ""), int(ImportError::kIncomplete), 1, 0,
-         "The table's header gives 2 records, but the file holds 1"},
+         "The table's header gives 2 records, but the file holds 1 record"},
         {"a bad record mark", FTDBase, DBaseTable(2, {"#abcd    ", " efgh    "}), int(ImportError::kIncomplete), 1, 1},
         {"memos beyond the memo file", FTDBase, DBaseTable(2, {" abcd1   ", " efgh9999"}, "\x1A", 0x8B), 0, 2, 0},
         {"unended XML", FTXML, "<TFPXMLRESULT><METADATA><FIELD NAME=\"a\"", int(Error::kXMLParseFailed), 0, 0},
