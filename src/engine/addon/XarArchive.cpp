@@ -344,16 +344,19 @@ private:
     /// Writes the first `size` bytes of the file to the heap at its end, compressed when that makes them shorter.
     Error WriteData(File& source, uint64_t size, HeapData& data);
     /// kCompressionOverflow when the compressed bytes would not be fewer than the file's.
-    Error CompressData(File& source, uint64_t size, bool tell, HeapData& data);
-    Error StoreData(File& source, uint64_t size, bool tell, HeapData& data);
+    Error CompressData(File& source, uint64_t size, uint64_t& told, HeapData& data);
+    Error StoreData(File& source, uint64_t size, uint64_t& told, HeapData& data);
     /// Whether the file holds the same bytes as the one that an earlier entry came from.
-    Error CompareData(File& source, const HeapData& earlier, bool tell, bool& same);
+    Error CompareData(File& source, const HeapData& earlier, uint64_t& told, bool& same);
     /// Writes the stored bytes of an earlier file again, for a file of the same bytes.
     Error CopyData(const HeapData& earlier, HeapData& data);
-    /// Reads the file's first `size` bytes a stretch at a time. With `tell` the task hears of each stretch; without,
-    /// it is only asked whether it was stopped. `read` counts the bytes that the file had.
+    /// Tells the task of the bytes from `start` to `end` of a file that it has not heard of yet, the first `told`;
+    /// false once it is stopped.
+    bool Tell(uint64_t start, uint64_t end, uint64_t& told);
+    /// Reads the file's first `size` bytes a stretch at a time, telling the task of each. `read` counts the bytes that
+    /// the file had.
     template <typename Use>
-    Error ForEachStretch(File& source, uint64_t size, bool tell, uint64_t& read, Use&& use);
+    Error ForEachStretch(File& source, uint64_t size, uint64_t& told, uint64_t& read, Use&& use);
 
     unistring ChildText(Node* parent, std::u16string_view name) const {
         const Node* child = mToc->GetNextChildByName(name, parent);
@@ -610,31 +613,36 @@ Error tf_xar::AddFile(tf_xar_file* parent, const unistring& name, const Universa
 
 Error tf_xar::WriteData(File& source, uint64_t size, HeapData& data) {
     data.offset = mHeapSize;
-    if (size == 0) return StoreData(source, 0, false, data);
+    // The task hears of each byte of the file once, however often it is read.
+    uint64_t told = 0;
+    if (size == 0) return StoreData(source, 0, told, data);
     // A file of the same bytes as one added before, as a package's copies of its records for each language are, takes
     // that one's stored bytes again rather than being compressed again.
-    bool told = false;
     const auto [first, last] = mWritten.equal_range(size);
     for (auto earlier = first; earlier != last; ++earlier) {
         bool same = false;
-        if (Error error = CompareData(source, earlier->second, !told, same)) return error;
-        told = true;
+        if (Error error = CompareData(source, earlier->second, told, same)) return error;
         if (same) return CopyData(earlier->second, data);
     }
-    const Error compression = CompressData(source, size, !told, data);
+    const Error compression = CompressData(source, size, told, data);
     if (compression != Error::kCompressionOverflow) return compression;
-    return StoreData(source, size, false, data);
+    return StoreData(source, size, told, data);
+}
+
+bool tf_xar::Tell(uint64_t start, uint64_t end, uint64_t& told) {
+    const uint64_t fresh = end > told ? end - std::max(told, start) : 0;
+    told = std::max(told, end);
+    if (fresh == 0) return !Stopped();
+    return !mTask || mTask->Continue(mTask->GetCurrent() + static_cast<int64_t>(fresh));
 }
 
 template <typename Use>
-Error tf_xar::ForEachStretch(File& source, uint64_t size, bool tell, uint64_t& read, Use&& use) {
+Error tf_xar::ForEachStretch(File& source, uint64_t size, uint64_t& told, uint64_t& read, Use&& use) {
     read = 0;
     std::string piece;
     while (read < size) {
         size_t count = static_cast<size_t>(std::min<uint64_t>(kCompressedStretch, size - read));
-        if (tell ? mTask && !mTask->Continue(mTask->GetCurrent() + static_cast<int64_t>(count)) : Stopped()) {
-            return Error::kUserCanceled;
-        }
+        if (!Tell(read, read + count, told)) return Error::kUserCanceled;
         piece.resize(count);
         const Error error = source.Read(piece.data(), count, static_cast<int64_t>(read));
         piece.resize(count);
@@ -649,7 +657,7 @@ Error tf_xar::ForEachStretch(File& source, uint64_t size, bool tell, uint64_t& r
     return {};
 }
 
-Error tf_xar::CompressData(File& source, uint64_t size, bool tell, HeapData& data) {
+Error tf_xar::CompressData(File& source, uint64_t size, uint64_t& told, HeapData& data) {
     HashDigest extracted(HashDigest::Algorithm::kSHA1);
     HashDigest archived(HashDigest::Algorithm::kSHA1);
     Deflater deflater;
@@ -665,7 +673,7 @@ Error tf_xar::CompressData(File& source, uint64_t size, bool tell, HeapData& dat
         return {};
     };
     uint64_t read = 0;
-    if (Error error = ForEachStretch(source, size, tell, read, [&](std::string_view piece) {
+    if (Error error = ForEachStretch(source, size, told, read, [&](std::string_view piece) {
             extracted.Update(piece);
             return deflater.Feed(piece, false, sink);
         })) {
@@ -681,10 +689,10 @@ Error tf_xar::CompressData(File& source, uint64_t size, bool tell, HeapData& dat
     return {};
 }
 
-Error tf_xar::StoreData(File& source, uint64_t size, bool tell, HeapData& data) {
+Error tf_xar::StoreData(File& source, uint64_t size, uint64_t& told, HeapData& data) {
     HashDigest digest(HashDigest::Algorithm::kSHA1);
     uint64_t read = 0;
-    if (Error error = ForEachStretch(source, size, tell, read, [&](std::string_view piece) {
+    if (Error error = ForEachStretch(source, size, told, read, [&](std::string_view piece) {
             const uint64_t at = mHeapSize + read - piece.size();
             digest.Update(piece);
             return WriteExactly(mFile, piece.data(), piece.size(), static_cast<int64_t>(at));
@@ -736,7 +744,7 @@ private:
 
 }  // namespace
 
-Error tf_xar::CompareData(File& source, const HeapData& earlier, bool tell, bool& same) {
+Error tf_xar::CompareData(File& source, const HeapData& earlier, uint64_t& told, bool& same) {
     same = false;
     // The earlier file must still be as it was when its bytes were stored, and readable.
     if (earlier.identity.empty() || FileIdentity(earlier.source) != earlier.identity) return {};
@@ -751,9 +759,7 @@ Error tf_xar::CompareData(File& source, const HeapData& earlier, bool tell, bool
     // A round gives each thread a stretch; the task is asked between rounds, on this thread.
     for (uint64_t done = 0; done < earlier.size;) {
         const uint64_t round = std::min<uint64_t>(width * kComparedStretch, earlier.size - done);
-        if (tell ? mTask && !mTask->Continue(mTask->GetCurrent() + static_cast<int64_t>(round)) : Stopped()) {
-            return Error::kUserCanceled;
-        }
+        if (!Tell(done, done + round, told)) return Error::kUserCanceled;
         std::vector<std::thread> threads;
         for (size_t i = 0; i * kComparedStretch < round; ++i) {
             const uint64_t position = done + i * kComparedStretch;

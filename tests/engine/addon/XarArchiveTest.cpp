@@ -9,6 +9,7 @@
 #include "basekit/crypto/ConversionUtils.h"
 #include "basekit/crypto/HashDigest.h"
 #include "basekit/io/UniversalPath.h"
+#include "basekit/thread/Task.h"
 #include "engine/addon/XarArchive.h"
 #include "support/basekit/Sandbox.h"
 
@@ -197,11 +198,15 @@ TEST(XarArchiveTest, FilesOfTheSameBytesEachHoldThemWhole) {
         {"records_de.xml", &text}, {"records_en.xml", &text}, {"records_es.xml", &other}, {"records_fr.xml", &text}};
     xar_t writer = xar_open(PathOf(temp / "archive.xar"), true);
     ASSERT_NE(writer, nullptr);
+    Task task;
+    xar_set_task(writer, &task);
     for (const auto& [name, bytes] : files) {
         WriteFile(temp / "src" / name, *bytes);
         ASSERT_NE(xar_add_frompath(writer, nullptr, unistring(name), PathOf(temp / "src" / name)), nullptr) << name;
     }
     ASSERT_EQ(xar_close(writer), 0);
+    // However often a file is read, its task hears of each of its bytes once.
+    EXPECT_EQ(task.GetCurrent(), static_cast<int64_t>(text.size() * files.size()));
 
     // Each entry has its own stored bytes, as a reader that reads the heap in one pass needs.
     const support::ProgramResult toc = support::RunPython(R"PY(
