@@ -48,15 +48,31 @@ bool IsASCII(std::string_view bytes) {
     return std::ranges::all_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
 }
 
+/// Whether only the name folded as the form is can have that sign-in form, so that the list's one entry for it
+/// answers. Outside ASCII, only U+037E and U+1FEF decompose into it (as ';' and '`'), and only U+017F and U+212A fold
+/// into it, which no folded name holds.
+bool HasOneSpelling(std::string_view form) {
+    return IsASCII(form) && form.find_first_of(";`") == std::string_view::npos;
+}
+
 }  // namespace
 
 std::vector<HBAbstractKey> M_DBNameList::FindAllAsSignIn(const unistring& name) const {
     // The list is keyed by each name folded as it is written, which another form of it misses, so every entry is
-    // looked at; that also takes as long for a name that exists as for one that does not.
+    // looked at, unless the name can be written one way only; either takes as long for a name that exists as for one
+    // that does not.
     const std::string wanted = SignInForm(name);
     const DBCatalog& catalog = GetOrderedCatalog();
     std::vector<HBAbstractKey> keys;
     HBPosition list = GetOrderedListPos();
+    if (HasOneSpelling(wanted)) {
+        for (HBPosition members = list.At(MakeNameKey(unistring::FromUTF8(wanted))); members.GetNext();) {
+            const HBAbstractKey& key = members.GetKey();
+            if (catalog.GetMemberFlags(key) & DBCatalogMember::kFolderMarker) continue;
+            if (SignInForm(ReadName(catalog.GetMemberPos(key))) == wanted) keys.push_back(key);
+        }
+        return keys;
+    }
     for (HBAbstractKey entry; list.GetNext(entry);) {
         if (entry == KItems) continue;
         const std::string folded = entry.GetData();

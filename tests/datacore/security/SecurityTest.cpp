@@ -125,11 +125,16 @@ TEST(SignInTest, FindsAnAccountWhateverTheCaseAndCompositionOfItsName) {
     const unistring tail(60, u'x');
     AddAccount(db.File(), u"Jose\u0301", DBPrivileges::kDataEntryOnly, u"pw");
     AddAccount(db.File(), u"Ame\u0301lie " + tail, DBPrivileges::kDataEntryOnly, u"pw");
+    // A Greek question mark is a semicolon, a long s an s and a Kelvin sign a K.
+    AddAccount(db.File(), u"Night\u037Eshift", DBPrivileges::kDataEntryOnly, u"pw");
+    AddAccount(db.File(), u"Ro\u017Fa \u212Aay", DBPrivileges::kDataEntryOnly, u"pw");
     for (const unistring& typed : {unistring(u"Jos\u00e9"), unistring(u"JOS\u00c9"), unistring(u"jose\u0301"),
-                                   u"AM\u00c9LIE " + tail.Uppercased(), u"am\u00e9lie " + tail}) {
+                                   u"AM\u00c9LIE " + tail.Uppercased(), u"am\u00e9lie " + tail,
+                                   unistring(u"NIGHT;SHIFT"), unistring(u"Rosa Kay")}) {
         EXPECT_EQ(db.TryReopen({typed, u"pw"}), Error::kNone) << typed.ToUTF8();
     }
-    for (const unistring& typed : {unistring(u"Jose"), u"Amelie " + tail, u"Am\u00e9lie " + tail + u"x"}) {
+    for (const unistring& typed :
+         {unistring(u"Jose"), u"Amelie " + tail, u"Am\u00e9lie " + tail + u"x", unistring(u"Night:shift")}) {
         EXPECT_EQ(db.TryReopen({typed, u"pw"}), Error::kInvalidAccountOrPassword) << typed.ToUTF8();
     }
     db.Reopen();
@@ -137,6 +142,9 @@ TEST(SignInTest, FindsAnAccountWhateverTheCaseAndCompositionOfItsName) {
     Must(other.Create());
     EXPECT_EQ(other.SetName(u"JOS\u00c9"), Error::kNameExists);
     EXPECT_EQ(other.SetName(u"AME\u0301LIE " + tail), Error::kNameExists);
+    EXPECT_EQ(other.SetName(u"night;shift"), Error::kNameExists);
+    EXPECT_EQ(other.SetName(u"\u212Aay"), Error::kNone);
+    EXPECT_EQ(other.SetName(u"ROSA KAY"), Error::kNameExists);
     Must(other.SetName(u"Jos\u00e9 2"));
     other.Abort();
 }
