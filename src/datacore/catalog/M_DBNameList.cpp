@@ -7,6 +7,7 @@
 #include "datacore/catalog/DBCatalogMember.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Zelto {
 namespace {
@@ -44,6 +45,17 @@ std::string SignInForm(const unistring& name) {
     return Unicode::Compose(unistring(Unicode::Decompose(name.Folded())).Folded()).ToUTF8();
 }
 
+/// The sign-in form of a list's entry, which is a name folded. A search meets each entry again for every name that it
+/// looks for, as a paste of many accounts does, so the forms are remembered, up to a bound, on each thread.
+const std::string& EntryForm(const std::string& folded) {
+    constexpr size_t kMostRemembered = 16384;
+    thread_local std::unordered_map<std::string, std::string> forms;
+    if (forms.size() >= kMostRemembered) forms.clear();
+    const auto [entry, added] = forms.try_emplace(folded);
+    if (added) entry->second = SignInForm(unistring::FromUTF8(folded));
+    return entry->second;
+}
+
 bool IsASCII(std::string_view bytes) {
     return std::ranges::all_of(bytes, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
 }
@@ -78,7 +90,7 @@ std::vector<HBAbstractKey> M_DBNameList::FindAllAsSignIn(const unistring& name) 
         const std::string folded = entry.GetData();
         // The entry of a long name ends in a digest of it, and its members are asked for the name itself.
         const bool whole = folded.size() < kNameKeyLimit - sizeof(uint64_t);
-        if (whole && (IsASCII(folded) ? folded : SignInForm(unistring::FromUTF8(folded))) != wanted) continue;
+        if (whole && (IsASCII(folded) ? folded : EntryForm(folded)) != wanted) continue;
         for (HBPosition members = list.At(entry); members.GetNext();) {
             const HBAbstractKey& key = members.GetKey();
             if (catalog.GetMemberFlags(key) & DBCatalogMember::kFolderMarker) continue;
