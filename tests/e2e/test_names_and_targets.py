@@ -3,12 +3,15 @@ compares them: a paste or an apply that brings a name that another member has is
 file as it was. A document that sends a data source or a file access entry elsewhere says where."""
 import copy
 import hashlib
+import os
 import pathlib
+import subprocess
 import unicodedata
 import xml.etree.ElementTree as ElementTree
 
 import pytest
 
+CHANGE_SHOP = pathlib.Path(os.environ["TF_BUILD_DIR"]).resolve() / "tests/bin/change_shop"
 COMPOSED = unicodedata.normalize("NFC", "José")
 DECOMPOSED = unicodedata.normalize("NFD", "José")
 # Each clash, as the refusal names the member in the document and the member that has the name.
@@ -78,6 +81,17 @@ def test_a_privilege_set_named_in_another_form_is_refused(tessaform, staff):
     tessaform.fails("paste", staff, renamed(readers, "PrivilegeSet", f"{DECOMPOSED} team", 41, "clash.xml"), code=12,
                     naming=f'Privilege set "{DECOMPOSED} team" was not created: the privilege set "{COMPOSED} Team"')
     assert digest(staff) == before
+
+
+@pytest.mark.parametrize("word, tag, kind, holder", [("value-lists", "ValueList", "value list", "Sizes"),
+                                                     ("functions", "CustomFunction", "custom function", "Twice")])
+def test_a_pasted_member_whose_name_is_taken_names_the_member_that_has_it(tessaform, shop, word, tag, kind, holder):
+    subprocess.run([CHANGE_SHOP, shop, word], env=tessaform.environment, check=True)
+    member = tessaform("copy", shop, word, holder).stdout
+    before = digest(shop)
+    tessaform.fails("paste", shop, renamed(member, tag, holder.upper(), 40, "clash.xml"), code=12,
+                    naming=f'{kind.capitalize()} "{holder.upper()}" was not created: the {kind} "{holder}" has that name')
+    assert digest(shop) == before
 
 
 @pytest.mark.parametrize("typed", [COMPOSED, DECOMPOSED, DECOMPOSED.lower(), COMPOSED.upper()])

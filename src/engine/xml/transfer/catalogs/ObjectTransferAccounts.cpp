@@ -9,7 +9,6 @@
 #include "engine/xml/classic/XMLUserAccount.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
-#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -22,8 +21,6 @@ constexpr std::u16string_view kTeamIDTag = u"TeamID";
 constexpr std::u16string_view kTeamNameTag = u"TeamName";
 constexpr std::u16string_view kEntityIDTag = u"EntityID";
 constexpr std::u16string_view kEntityNameTag = u"EntityName";
-constexpr TransferNameTakenTexts kAccountNameTaken{StringId::kTransferAccountNameTaken,
-                                                   StringId::kTransferAccountRenameTaken};
 /// The name of a pasted account whose document gives none.
 constexpr std::u16string_view kNamelessAccountName = u"!!! ERROR ACCOUNT !!!!";
 
@@ -189,7 +186,7 @@ bool ObjectTransferAccounts::ReadSignInName(TF_XML_Results& xml, TF_XML_Result* 
     }
     if (name.CaseInsensitiveEqual(DBUserAccount::sGuestAccountName)) name = unistring(DBUserAccount::sGuestAccountName);
     const Error error = account.SetName(name);
-    if (error == Error::kNameExists) RefuseTakenName(account, name, kAccountNameTaken);
+    if (error == Error::kNameExists) AbandonNamedMember(account, name, error);
     return !error;
 }
 

@@ -66,8 +66,9 @@ void ObjectTransferBaseDirectory::ReadMember(TF_XML_Results& xml, TF_XML_Result*
     DBBaseDirectoryEntry entry(catalog, KUnknown);
     if (ObtainMember(xml, element, entry, DocumentEntryKey(xml, element))) return;
     entry.SetRelative(IsTrueText(xml.GetAttribute(kXMLEngine_relativeTo_Attribute, element)));
-    if (NameMember(entry, xml.GetAttribute(kXMLEngine_name_Attribute, element), TransferNaming::kAsGiven)) {
-        AbandonMember(entry);
+    const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
+    if (Error error = NameMember(entry, name, TransferNaming::kAsGiven)) {
+        AbandonNamedMember(entry, name, error);
         return;
     }
     DoPreCommitProcessing(&xml, element, entry);

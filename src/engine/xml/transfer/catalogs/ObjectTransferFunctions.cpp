@@ -135,8 +135,8 @@ bool ObjectTransferFunctions::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
     function.SetMemberFlags(
         FlagsFromElement(function.GetMemberFlags(), name, xml.GetAttribute(kXMLEngine_isFolder_Attribute, element)));
-    if (NameMember(function, name, TransferNaming::kAsGiven)) {
-        AbandonMember(function);
+    if (Error error = NameMember(function, name, TransferNaming::kAsGiven)) {
+        AbandonNamedMember(function, name, error);
         return false;
     }
     ReadParameters(xml, element, function);

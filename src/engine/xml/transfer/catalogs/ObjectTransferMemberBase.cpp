@@ -14,6 +14,7 @@
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -138,6 +139,35 @@ Error ObjectTransferMemberBase::AbandonMember(DBCatalogMember& member, Error err
     member.Abort();
     mAbandonError = error;
     return error;
+}
+
+namespace {
+
+struct NameTakenEntry {
+    TransferClashKind kind;
+    TransferNameTakenTexts texts;
+};
+
+/// The kinds whose members keep the names that documents give them, and so refuse a name that is taken.
+constexpr NameTakenEntry kNameTakenTexts[] = {
+    {TransferClashKind::kAccounts, {StringId::kTransferAccountNameTaken, StringId::kTransferAccountRenameTaken}},
+    {TransferClashKind::kPrivilegeSets,
+     {StringId::kTransferPrivilegeSetNameTaken, StringId::kTransferPrivilegeSetRenameTaken}},
+    {TransferClashKind::kValueLists, {StringId::kTransferValueListNameTaken, StringId::kTransferValueListRenameTaken}},
+    {TransferClashKind::kFunctions, {StringId::kTransferFunctionNameTaken, StringId::kTransferFunctionRenameTaken}},
+    {TransferClashKind::kBaseDirectories,
+     {StringId::kTransferBaseDirectoryNameTaken, StringId::kTransferBaseDirectoryRenameTaken}},
+};
+
+}  // namespace
+
+Error ObjectTransferMemberBase::AbandonNamedMember(DBCatalogMember& member, const unistring& name, const Error& error) {
+    if (error == Error::kNameExists) {
+        for (const NameTakenEntry& entry : kNameTakenTexts) {
+            if (entry.kind == mClashKind) return RefuseTakenName(member, name, entry.texts);
+        }
+    }
+    return AbandonMember(member);
 }
 
 Error ObjectTransferMemberBase::RefuseTakenName(DBCatalogMember& member, const unistring& name,

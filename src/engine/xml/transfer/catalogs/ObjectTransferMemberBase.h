@@ -121,9 +121,10 @@ protected:
     Error NameMember(DBCatalogMember& member, const unistring& name, TransferNaming naming) const;
     /// Aborts the member and keeps `error` as the reason it was abandoned. Returns `error`.
     Error AbandonMember(DBCatalogMember& member, Error error = Error::kXMLInsufficient);
-    /// Abandons the open member, which cannot take `name` because another member has it, with a reason (kNameExists)
-    /// that names both. A new member is also logged and counted as a clash, since the document cannot come in whole.
-    Error RefuseTakenName(DBCatalogMember& member, const unistring& name, const TransferNameTakenTexts& texts);
+    /// Abandons the open member, whose naming with `name` failed with `error`. A name that another member has gives a
+    /// reason (kNameExists) that names both, where the catalog's kind has words for it; a new member is then also
+    /// logged and counted as a clash, since the document cannot come in whole. Returns the reason.
+    Error AbandonNamedMember(DBCatalogMember& member, const unistring& name, const Error& error);
     /// Appends the key of a member read and committed to the key list, when one is set.
     void ListMemberKey(const HBAbstractKey& key);
 
@@ -155,6 +156,8 @@ protected:
     void ReadMemberList(TF_XML_Results& xml, const TF_XML_Result* catalogElement, DBCatalog& catalog);
 
 private:
+    Error RefuseTakenName(DBCatalogMember& member, const unistring& name, const TransferNameTakenTexts& texts);
+
     TransferClashKind mClashKind;
     Error mAbandonError;
 };

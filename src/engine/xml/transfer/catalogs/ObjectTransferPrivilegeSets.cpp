@@ -24,7 +24,6 @@
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
-#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -35,8 +34,6 @@ using Selector = DBAccess::Selector;
 using RowLevel = DBAccess::RowLevel;
 using AccessQuad = DBPrivileges::AccessQuad;
 
-constexpr TransferNameTakenTexts kPrivilegeSetNameTaken{StringId::kTransferPrivilegeSetNameTaken,
-                                                        StringId::kTransferPrivilegeSetRenameTaken};
 constexpr std::u16string_view kAccessTag = u"access";
 constexpr std::u16string_view kCustomTag = u"Custom";
 constexpr std::u16string_view kScriptTag = u"Script";
@@ -424,7 +421,7 @@ bool ObjectTransferPrivilegeSets::CallDeserializeFromXML(TF_XML_Results& xml, TF
     const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
     if (Error error = set.SetName(name)) {
         if (error == Error::kNameExists) {
-            RefuseTakenName(set, name, kPrivilegeSetNameTaken);
+            AbandonNamedMember(set, name, error);
         } else {
             AbandonMember(set, error);
         }

@@ -182,8 +182,9 @@ void ObjectTransferValueLists::ReadMember(TF_XML_Results& xml, TF_XML_Result* el
                                           const unistring& source) {
     DBValueList list(catalog, KUnknown);
     if (ObtainMember(xml, element, list, GetDocumentSerialKey(xml, element))) return;
-    if (NameMember(list, xml.GetAttribute(kXMLEngine_name_Attribute, element), TransferNaming::kAsGiven)) {
-        AbandonMember(list);
+    const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
+    if (Error error = NameMember(list, name, TransferNaming::kAsGiven)) {
+        AbandonNamedMember(list, name, error);
         return;
     }
     // The list is stored with its name and identity before its source is read, which may name other lists.
