@@ -396,6 +396,30 @@ def test_a_creation_that_is_interrupted_leaves_nothing_at_the_target(tessaform):
     assert not [path for path in pathlib.Path().iterdir() if path.name.startswith(("new", ".new", ".tessaform"))]
 
 
+def test_a_creation_interrupted_inside_a_long_value_leaves_nothing_at_the_target(tessaform):
+    tessaform.load("people", [["Ada", "short"]], "--table", "people", "--no-header")
+    tessaform("save-xml", "db.tfp12", "saved.xml", "--records")
+    head, tail = pathlib.Path("records_en.xml").read_text().split("<![CDATA[short]]>")
+    long = 30_000_000
+    pathlib.Path("records_en.xml").write_text(head + "<![CDATA[" + "x" * long + "]]>" + tail)
+    process = tessaform.start("create", "new.tfp12", "--from", "saved.xml")
+
+    def read():
+        try:
+            io = pathlib.Path(f"/proc/{process.pid}/io").read_text()
+        except OSError:
+            return 0
+        return int(re.search(r"rchar: (\d+)", io).group(1))
+
+    # Once the long value is being read, long before its end.
+    while process.poll() is None and read() < long // 10:
+        time.sleep(0.002)
+    process.send_signal(signal.SIGINT)
+    errors = process.communicate(timeout=300)[1]
+    assert process.returncode == 1 and errors.rstrip().endswith("(error 1)"), errors
+    assert not [path for path in pathlib.Path().iterdir() if path.name.startswith(("new", ".new", ".tessaform"))]
+
+
 def kill_when(process, seen):
     """Kills the process as soon as `seen()` is true; false when it ended first."""
     while process.poll() is None:

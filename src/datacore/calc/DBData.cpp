@@ -267,6 +267,13 @@ Error DBData::SetAsText(const Text& text, const Locale& locale, DBDataType type)
     return &text == mText ? Error() : TextStorage().Set(text);
 }
 
+Error DBData::SetAsText(Text&& text, const Locale& locale, DBDataType type) {
+    mLocale = locale;
+    Become(Form::kText, type);
+    if (&text != mText) TextStorage() = std::move(text);
+    return {};
+}
+
 Error DBData::SetAsUTF8(std::string_view bytes, const Locale& locale, DBDataType type) {
     mLocale = locale;
     Become(Form::kText, type);

@@ -687,7 +687,12 @@ struct DataTransferRecords::RecordedField {
 struct DataTransferRecords::RecordedCell {
     const RecordedField* field = nullptr;
     bool hasData = false;
-    std::string data;
+    /// The value as it lies in the record, when it is one text or section there; else it is made in `joined`.
+    std::string_view single;
+    bool isJoined = false;
+    std::string joined;
+
+    std::string_view Data() const { return isJoined ? std::string_view(joined) : single; }
 };
 
 /// What the reading of one "Records" element keeps from row to row.
@@ -1006,11 +1011,11 @@ bool IsContainerField(DBField::FieldType type, DBDataType dataType) {
 
 /// The value that a cell's text gives a field of the type, which is no container: none unless the field is normal.
 /// A text that is no value of the field's type goes in as the text, as an import puts it, for the field to keep.
-void SetValueFromText(DBData& value, const Text& text, const DBFileUser& file, const DBFieldSpec& spec,
+void SetValueFromText(DBData& value, Text text, const DBFileUser& file, const DBFieldSpec& spec,
                       DBField::FieldType type, DBDataType dataType) {
     if (type != DBField::FieldType::kNormal) return;
     switch (dataType) {
-        case DBDataType::kText: (void)value.SetAsText(text, CanonicalLocale(), DBDataType::kText); return;
+        case DBDataType::kText: (void)value.SetAsText(std::move(text), CanonicalLocale(), DBDataType::kText); return;
         case DBDataType::kNumber: {
             FixPt number;
             number.Set(text.view(), CanonicalLocale());
@@ -1064,7 +1069,7 @@ bool DataTransferRecords::StoreValue(TF_XML_Results& xml, TF_XML_Result* valueEl
         RefuseValue(reading, reading.row, spec, Error::kWrongDataType);
         return false;
     } else {
-        SetValueFromText(value, text, file, spec, definition.fieldType, definition.dataType);
+        SetValueFromText(value, std::move(text), file, spec, definition.fieldType, definition.dataType);
     }
     // Calculated and summary fields take no value of their own; any other field that refuses one loses it.
     const Error error = cursor.PutData(reading.transaction, value, spec);
@@ -1162,26 +1167,51 @@ bool ForEachChildElement(const TF_XML_ElementRecord& record, size_t element, con
 }
 
 /// The value of the element as the tree gives it: its first text, which a CDATA section directly after it replaces;
-/// sections are appended.
-void AppendElementValue(const TF_XML_ElementRecord& record, size_t element, std::string& value) {
+/// sections are appended. Most values are one text or one section, which is taken as it lies in the record; others are
+/// joined in the cell.
+struct ElementValue {
+    std::string_view single;
+    bool isJoined = false;
+    std::string& joined;
+};
+
+void TakeElementValue(const TF_XML_ElementRecord& record, size_t element, ElementValue& value) {
+    size_t pieces = 0;
+    size_t size = 0;
+    const auto clear = [&] {
+        pieces = 0;
+        size = 0;
+        value.joined.clear();
+    };
+    const auto append = [&](std::string_view piece) {
+        if (pieces == 0) value.single = piece;
+        if (pieces == 1) value.joined.assign(value.single);
+        if (pieces >= 1) value.joined.append(piece);
+        ++pieces;
+        size += piece.size();
+    };
+    clear();
     bool childTextSet = false;
     const size_t end = record.EndOf(element);
     for (size_t child = FirstChild(record, element); child < end; child = NextSibling(record, child)) {
         switch (record.KindOf(child)) {
             case Kind::kText:
-                if (!value.empty()) break;
+                if (size != 0) break;
                 childTextSet = true;
-                value.assign(record.Value(child));
+                clear();
+                append(record.Value(child));
                 break;
             case Kind::kCDATA:
-                if (std::exchange(childTextSet, false)) value.clear();
-                value.append(record.Value(child));
+                if (std::exchange(childTextSet, false)) clear();
+                append(record.Value(child));
                 break;
             case Kind::kStart:
             case Kind::kComment: childTextSet = false; break;
             default: break;
         }
     }
+    if (pieces == 0) value.single = {};
+    value.isJoined = pieces > 1;
 }
 
 }  // namespace
@@ -1262,7 +1292,6 @@ bool DataTransferRecords::ReadRecordedCells(const TF_XML_ElementRecord& row, Rea
         RecordedCell& read = reading.cells[reading.cellCount++];
         read.field = &field;
         read.hasData = false;
-        read.data.clear();
         if (!styledText) return true;
         size_t data = 0;
         const bool unstyled = ForEachChildElement(row, styledText, kStyledTextNames, [&](size_t child, int childName) {
@@ -1272,7 +1301,10 @@ bool DataTransferRecords::ReadRecordedCells(const TF_XML_ElementRecord& row, Rea
         if (!unstyled) return false;
         if (data) {
             read.hasData = true;
-            AppendElementValue(row, data, read.data);
+            ElementValue value{.joined = read.joined};
+            TakeElementValue(row, data, value);
+            read.single = value.single;
+            read.isJoined = value.isJoined;
         }
         return true;
     });
@@ -1283,20 +1315,18 @@ void DataTransferRecords::StoreRecordedRow(Reading& reading) {
     DBRecordCursor* cursor = CreateRecord(reading);
     if (!cursor) return;
     DBFileUser& file = GetCatalog()->GetFileUser();
-    unistring data;
     bool stillOnRecord = StillOnRecord(reading);
     for (size_t index = 0; index < reading.cellCount && stillOnRecord; ++index) {
         const RecordedCell& cell = reading.cells[index];
         const RecordedField& field = *cell.field;
-        Text text;
+        unistring data;
         if (cell.hasData) {
-            data.clear();
-            data.AppendUTF8(cell.data);
+            data.AppendUTF8(cell.Data());
             if (data.starts_with(Unicode::kTFXML_BeginCDATA)) XMLStripCDATASectionTags(data);
-            text.Set(data);
         }
+        // The characters pass to the value without a copy: a value may be long.
         DBData value(file, DBDataType::kText);
-        SetValueFromText(value, text, file, field.spec, field.fieldType, field.dataType);
+        SetValueFromText(value, Text(std::move(data)), file, field.spec, field.fieldType, field.dataType);
         if (const Error error = cursor->PutData(reading.transaction, value, field.spec);
             error && field.fieldType == DBField::FieldType::kNormal) {
             RefuseValue(reading, reading.row, field.spec, error);

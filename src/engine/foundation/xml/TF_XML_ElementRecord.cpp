@@ -71,17 +71,20 @@ void TF_XML_ElementRecord::Attribute(std::string_view name, std::string_view val
     (void)PutText(to, value, event.value, event.valueSize);
 }
 
-void TF_XML_ElementRecord::Text(std::string_view text) {
-    if (mEvents.empty() || mEvents.back().kind != Kind::kText) return AddValue(Kind::kText, text);
-    // Characters that continue a text lengthen it, as they stand last in the bytes.
+void TF_XML_ElementRecord::AddOrExtendValue(Kind kind, std::string_view value) {
+    if (mEvents.empty() || mEvents.back().kind != kind) return AddValue(kind, value);
+    // A value that continues the last one lengthens it, as it stands last in the bytes.
     Event& event = mEvents.back();
-    event.valueSize += static_cast<uint32_t>(text.size());
-    char* to = Grow(text.size());
+    event.valueSize += static_cast<uint32_t>(value.size());
+    char* to = Grow(value.size());
     std::memcpy(mBytes.get() + event.value - kLengthSize, &event.valueSize, kLengthSize);
-    if (!text.empty()) std::memcpy(to, text.data(), text.size());
+    if (!value.empty()) std::memcpy(to, value.data(), value.size());
 }
 
-void TF_XML_ElementRecord::CDATA(std::string_view text) { AddValue(Kind::kCDATA, text); }
+void TF_XML_ElementRecord::Text(std::string_view text) { AddOrExtendValue(Kind::kText, text); }
+
+// libxml2 tells of a long section in many pieces, and its own tree joins adjacent sections into one.
+void TF_XML_ElementRecord::CDATA(std::string_view text) { AddOrExtendValue(Kind::kCDATA, text); }
 
 void TF_XML_ElementRecord::Comment(std::string_view text) { AddValue(Kind::kComment, text); }
 

@@ -20,7 +20,7 @@ public:
         kStart,      ///< An element's start: its attributes follow, then its content, then its kEnd.
         kAttribute,  ///< A name and a value.
         kText,       ///< Characters, all that follow one another.
-        kCDATA,      ///< One CDATA section.
+        kCDATA,      ///< CDATA sections, all that follow one another.
         kComment,
         kInstruction,  ///< A processing instruction, which only parts the text around it.
         kEnd,
@@ -71,6 +71,8 @@ private:
     /// Puts the text with its length at `to`, which must lie in the bytes; past them.
     char* PutText(char* to, std::string_view text, uint32_t& offset, uint32_t& size) const;
     void AddValue(Kind kind, std::string_view value);
+    /// Lengthens the last event by the value when it is of the kind, or adds one.
+    void AddOrExtendValue(Kind kind, std::string_view value);
 
     std::unique_ptr<char[]> mBytes;
     size_t mSize = 0;

@@ -23,6 +23,11 @@ namespace {
 constexpr int kChunkSize = 1 << 16;
 /// What libxml2 looks at to tell the encoding.
 constexpr int kEncodingBytes = 4;
+/// Inside a CDATA section libxml2 hands over a few hundred bytes a call, each time after looking for the section's end
+/// through all that it holds, which makes a long section cost the square of its length. So it is fed so much at a
+/// time there, and made to go on while it holds more than it hands over at once.
+constexpr int kSectionSlice = 1 << 10;
+constexpr ptrdiff_t kSectionHeld = 1 << 10;
 constexpr std::string_view kAmpersandReference = "&#38;";
 constexpr size_t kLengthSize = sizeof(uint32_t);
 /// The events are handed over in pieces of about this many bytes, and so many pieces wait at most.
@@ -185,17 +190,16 @@ public:
         if (!context) return Finish(Told::kError);
         mContext = context.get();
         (void)xmlCtxtUseOptions(mContext, WithLongTexts(mOptions));
-        const auto going = [this] { return !mStopped && mContext->wellFormed; };
         uint64_t consumed = std::max(read, 0);
-        if (read > first) (void)xmlParseChunk(mContext, chunk.data() + first, read - first, 0);
-        while (read > 0 && going()) {
+        if (read > first) Feed(chunk.data() + first, read - first);
+        while (read > 0 && Going()) {
             TellConsumed(consumed);
             read = mInput.readcallback(mInput.context, chunk.data(), kChunkSize);
-            if (read > 0) (void)xmlParseChunk(mContext, chunk.data(), read, 0);
+            if (read > 0) Feed(chunk.data(), read);
             consumed += std::max(read, 0);
         }
-        if (read == 0 && going()) TellConsumed(consumed);
-        if (read == 0 && going()) (void)xmlParseChunk(mContext, nullptr, 0, 1);
+        if (read == 0 && Going()) TellConsumed(consumed);
+        if (read == 0 && Going()) (void)xmlParseChunk(mContext, nullptr, 0, 1);
         const bool whole = read == 0 && mContext->wellFormed;
         mContext = nullptr;
         mPiece += static_cast<char>(Told::kFinish);
@@ -216,6 +220,28 @@ public:
 
 private:
     static Parse& Of(void* userData) { return *static_cast<Parse*>(userData); }
+
+    bool Going() const { return !mStopped && mContext->wellFormed; }
+    bool InSection() const { return mContext->instate == XML_PARSER_CDATA_SECTION; }
+    /// How far into the input the parser has come.
+    uint64_t Parsed() const {
+        const xmlParserInput& input = *mContext->input;
+        return input.consumed + static_cast<uint64_t>(input.cur - input.base);
+    }
+
+    void Feed(const char* bytes, int size) {
+        while (size > 0 && Going()) {
+            const int slice = InSection() ? std::min(size, kSectionSlice) : size;
+            (void)xmlParseChunk(mContext, bytes, slice, 0);
+            bytes += slice;
+            size -= slice;
+            while (Going() && InSection() && mContext->input->end - mContext->input->cur > kSectionHeld) {
+                const uint64_t before = Parsed();
+                (void)xmlParseChunk(mContext, nullptr, 0, 0);
+                if (Parsed() == before) break;
+            }
+        }
+    }
 
     void TellConsumed(uint64_t bytes) {
         char count[sizeof bytes];
@@ -400,6 +426,8 @@ TF_XML_Libxml_ElementEvents::Outcome TF_XML_Libxml_ElementEvents::Read(const std
                     uint64_t bytes = 0;
                     std::memcpy(&bytes, count.data(), std::min(count.size(), sizeof bytes));
                     mStream.Consumed(bytes);
+                    // A long text or section is heard of as it is read, so that a stop ends it where it stands.
+                    (void)Heard();
                     break;
                 }
             }
