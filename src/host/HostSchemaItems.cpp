@@ -47,10 +47,33 @@ constexpr Error::Code kMissingReferences[] = {
     Error::kMenuSetMissing,      Error::kCalcOperandExpected, Error::kCalcFunctionNotFound,
 };
 
-/// Keeps the first error that fails the paste: a reference to what the file lacks has been logged, and the item keeps
-/// it as a missing one.
+/// What the formula parser answers for a formula that does not read, which a pasted item keeps as a comment.
+constexpr Error::Code kUnreadFormulas[] = {
+    Error::kCalcError,
+    Error::kCalcTooFewParameters,
+    Error::kCalcTooManyParameters,
+    Error::kCalcUnexpectedEnd,
+    Error::kCalcUnterminatedComment,
+    Error::kCalcUnterminatedText,
+    Error::kCalcUnbalancedParenthesis,
+    Error::kCalcNameInUse,
+    Error::kCalcListNotAllowed,
+    Error::kCalcOperatorExpected,
+    Error::kCalcVariableRedefined,
+    Error::kCalcFieldExpected,
+    Error::kCalcInvalidGetParameter,
+    Error::kCalcSummaryFieldExpected,
+    Error::kCalcInvalidBreakField,
+    Error::kCalcInvalidToken,
+    Error::kCalcNestedTooDeep,
+    Error::kCalcTableNotFound,
+};
+
+/// Keeps the first error that fails the paste: a reference to what the file lacks, and a formula that does not read,
+/// have been logged, and the item keeps the one as a missing reference and the other as a comment.
 void KeepFailure(Error& result, const Error& error) {
-    if (!HostSchemaItems::IsMissingReference(error)) result.KeepFirst(error);
+    if (!HostSchemaItems::IsMissingReference(error) && !HostSchemaItems::IsUnreadFormula(error))
+        result.KeepFirst(error);
 }
 
 /// The fields of a table, which come along with it and keep their keys where they can.
@@ -337,6 +360,10 @@ RefCountedObjPtr<TF_XML_Results> HostSchemaItems::Copy(TFFileUser& file, const C
 
 bool HostSchemaItems::IsMissingReference(const Error& error) {
     return std::ranges::find(kMissingReferences, error.GetCode()) != std::end(kMissingReferences);
+}
+
+bool HostSchemaItems::IsUnreadFormula(const Error& error) {
+    return std::ranges::find(kUnreadFormulas, error.GetCode()) != std::end(kUnreadFormulas);
 }
 
 Error HostSchemaItems::Paste(TFFileUser& file, const RefCountedObjPtr<TF_XML_Results>& snippet,

@@ -29,6 +29,10 @@ RefCountedObjPtr<TF_XML_Results> Copy(TFFileUser& file, const Choice& choice = {
 /// pasted item keeps the reference as a missing one, and the paste goes on.
 bool IsMissingReference(const Error& error);
 
+/// Whether the error tells of a formula of a pasted item that does not read. The item keeps the formula as a comment,
+/// and the paste goes on.
+bool IsUnreadFormula(const Error& error);
+
 /// Adds the snippet's items to the file in two passes: every item is created under a name of its own, then every item
 /// reads its definition, so that the items may refer to one another. Each new table gets an occurrence of its name.
 /// When an item cannot be created, what the paste made is deleted again and that error returned. What the reads meet

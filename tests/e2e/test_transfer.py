@@ -5,6 +5,7 @@ import pathlib
 import random
 import re
 import signal
+import subprocess
 import time
 
 import pytest
@@ -161,6 +162,24 @@ def test_a_failed_paste_changes_no_file(tessaform, shop):
     tessaform.fails("paste", shop, "scripts.xml", "--account", "Reader", code=9, naming='"Reader"')
     assert digest(shop) == shop_before
     assert not [name for name in pathlib.Path(".").iterdir() if name.name.startswith(".tessaform")]
+
+
+@pytest.mark.parametrize("words", [[], ["--classic"]])
+def test_a_pasted_formula_that_does_not_read_is_kept_as_a_comment_and_named(tessaform, shop, words):
+    subprocess.run([BUILD / "tests/bin/change_shop", shop, "marked"], check=True)
+    document = tessaform("copy", shop, "tables", "Customers", *words).stdout
+    deep = "(" * 600 + "1" + ")" * 600
+    assert '"marked"' in document
+    pathlib.Path("deep.xml").write_text(document.replace('"marked"', deep).replace("Note_^XML\u23ed_", "Deep"))
+    lines = tessaform("paste", "db.tfp12", "deep.xml").stderr.splitlines()
+    assert lines[0].startswith("Pasted ")
+    assert [line for line in lines[1:] if "Deep" in line and "nested too deeply" in line], lines
+    copied = tessaform("copy", "db.tfp12", "tables", "Customers").stdout
+    assert re.search(r"/\* ?" + re.escape(deep) + r" ?\*/", copied)
+    # A formula that reads comes in as it stands, and is named nowhere.
+    pathlib.Path("plain.xml").write_text(document.replace("Note_^XML\u23ed_", "Plain"))
+    tessaform("create", "other.tfp12")
+    assert len(tessaform("paste", "other.tfp12", "plain.xml").stderr.splitlines()) == 1
 
 
 def test_save_xml_writes_the_schema_as_one_document_or_a_folder(tessaform, shop):

@@ -9,6 +9,7 @@
 #include "datacore/file/DBFile.h"
 #include "datacore/library/DBPStoreCatalog.h"
 #include "datacore/resource/DBLogger.h"
+#include "datacore/resource/ErrorMessages.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBRelationCatalog.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
@@ -49,6 +50,7 @@
 #include "host/commands/RightsNotices.h"
 #include "host/commands/StagedFile.h"
 #include "strings/host.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -268,13 +270,15 @@ void ListStepsLeftOut(TFFileUser& file, const std::vector<HBAbstractKey>& script
 }
 
 /// Keeps the first error that the reading of a paste logs, as being about the subject, and the lines that tell of
-/// references to what the file lacks, each with the item that makes it.
+/// references to what the file lacks and of formulas that do not read, each with the item that makes it.
 class PasteLog : public ItemImportEventLogger {
 public:
     PasteLog(ResourceId subject, unistring name) : mSubject(subject), mName(std::move(name)) {}
 
     void LogString(const unistring& text, int code) override { Keep(code, text); }
     void LogMessageEntry(ResourceId message, int code, const std::vector<unistring>& parameters) override {
+        // A formula that does not read is kept as a comment, whatever the reason, and the paste goes on.
+        if (message == StringId::kTransferFormulaUnread) return Note(FormatLocalized(message, parameters));
         Keep(code, FormatLocalized(message, parameters));
     }
     const Error& GetError() const { return mError; }
@@ -283,12 +287,16 @@ public:
 private:
     void Keep(int code, const unistring& text) {
         if (code == 0) return;
-        if (HostSchemaItems::IsMissingReference(Error(static_cast<Error::Code>(code)))) {
-            const unistring& item = GetCurrentItem();
-            mMissing.push_back(item.empty() ? text : item + u": " + text);
-            return;
-        }
-        if (!mError) mError = HostError(static_cast<Error::Code>(code), mSubject, mName, text);
+        const Error error(static_cast<Error::Code>(code));
+        if (HostSchemaItems::IsMissingReference(error)) return Note(text);
+        // The log's own entry quotes the formula; the line gives the reason instead.
+        if (HostSchemaItems::IsUnreadFormula(error))
+            return Note(FormatLocalized(kHostFormulaUnread, {GetErrorMessage(error)}));
+        if (!mError) mError = HostError(error.GetCode(), mSubject, mName, text);
+    }
+    void Note(const unistring& text) {
+        const unistring& item = GetCurrentItem();
+        mMissing.push_back(item.empty() ? text : item + u": " + text);
     }
 
     ResourceId mSubject;

@@ -22,7 +22,8 @@ struct OTF_REPLAY_ENTRY {
 /// and annotation. A read makes a field anew, under the document's id, or over the field that a replace names, and a
 /// "FieldReference" element changes the options of a field that exists. Calculations that name fields not pasted yet
 /// are kept commented out and listed; Replay_ProcessList sets them again once the driver of the paste has read every
-/// field. The catalog is the table's DBFieldCatalog and the second catalog the table catalog.
+/// field, and logs each that still does not read, with the error's code, as it stays commented out. The catalog is the
+/// table's DBFieldCatalog and the second catalog the table catalog.
 class ObjectTransferFields : public ObjectTransferMemberBase {
 public:
     using FieldType = DBField::FieldType;
@@ -120,6 +121,7 @@ public:
                                              DBField::SummaryDef& summary);
 
 private:
+    void LogUnreadFormula(const DBField& field, const Error& error) const;
     enum class Entry : uint8_t { kDefinition, kReference, kReplace };
 
     /// Points `field` at the field to read, or answers false.

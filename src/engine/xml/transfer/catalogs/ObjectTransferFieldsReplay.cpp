@@ -1,6 +1,8 @@
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Text.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/resource/DBLogger.h"
+#include "datacore/resource/ErrorMessages.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableAlias.h"
@@ -8,6 +10,7 @@
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferFields.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -67,6 +70,15 @@ void ObjectTransferFields::Replay_ClearList() {
     mReplayText.clear();
 }
 
+void ObjectTransferFields::LogUnreadFormula(const DBField& field, const Error& error) const {
+    const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger();
+    if (!logger) return;
+    const unistring table = DBTable(field.GetFileUser(), field.GetTableKey()).GetName();
+    logger->Log(StringId::kTransferFormulaUnread, error.GetNumber(), table + kDotStringsDoubleColon + field.GetName(),
+                GetErrorMessage(error));
+    logger->GetOStream().flush();
+}
+
 void ObjectTransferFields::Replay_ProcessList() {
     auto* fields = dynamic_cast<DBFieldCatalog*>(GetCatalog());
     if (!fields || !GetSecondCatalog()) {
@@ -81,8 +93,9 @@ void ObjectTransferFields::Replay_ProcessList() {
         const HBAbstractKey context =
             target->tableContext ? entry.tableKey : occurrences.GetFirstTableAliasKey(entry.tableKey);
         const bool opened = !field.IsOpen() && !field.Open(false);
-        if (field.SetCalculation(target->selector, context, Text(entry.text))) {
+        if (const Error error = field.SetCalculation(target->selector, context, Text(entry.text))) {
             if (opened) field.Abort();
+            LogUnreadFormula(field, error);
         } else if (opened) {
             static_cast<void>(field.Commit(true, nullptr));
         }
