@@ -14,6 +14,7 @@
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/records/sets/DBRecordSet.h"
 #include "datacore/schema/DBField.h"
+#include "datacore/schema/DBTableCatalog.h"
 #include "engine/foundation/xml/TF_XML_Losses.h"
 #include "engine/template/DataTransferRecords.h"
 #include "engine/template/TemplateFixture.h"
@@ -268,6 +269,33 @@ TEST_F(RecordsTest, ADocumentDoesNotChooseTheTypeOfWhatItStores) {
     director.ProcessRecordsXML(&File(), schema, loaded, records);
     EXPECT_EQ(Column(text), (Texts{"12abc", "12abc"}));
     EXPECT_EQ(Column(doubled), (Texts{"14", "14"}));
+}
+
+TEST_F(RecordsTest, APictureForAFieldThatKeepsNoneFailsTheReadingAndNamesIt) {
+    AddRecord(File(), {{text, "kept"}});
+    PutPicture(std::string("\x89PNG\r\n\x1a\n", 8));
+    Document document = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Result* action = AddAction(document);
+    director.CreateRecordsXML(&File(), document, action);
+    // The picture's field has become a text field since the document was written.
+    DBField field(File(), picture);
+    ASSERT_FALSE(field.Open());
+    field.SetDataType(DBDataType::kText);
+    ASSERT_FALSE(field.Commit());
+
+    DBSchema schema(File());
+    ASSERT_FALSE(schema.GetTableCatalog().Open(false));
+    DataTransferRecords reader;
+    reader.SetCatalogs(&schema.GetTableCatalog());
+    ASSERT_TRUE(reader.DeserializeFromXML(*document, document->GetFirstChild(action)));
+    EXPECT_EQ(reader.GetFailure(), Error::kWrongDataType);
+    const ExtendedError* detail = reader.GetFailure().GetExtendedError();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->GetText(),
+              u"Records of \"Everything\", row 1: the field \"Picture\" cannot keep the value: "
+              u"The field's data type does not suit this operation.");
+    // No row of the element is stored.
+    EXPECT_EQ(Column(text), (Texts{"kept"}));
 }
 
 TEST_F(RecordsTest, ARecordIsValidatedWithAllItsValues) {
