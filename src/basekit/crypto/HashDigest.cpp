@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <new>
+#include <utility>
 
 namespace Zelto {
 namespace {
@@ -39,6 +40,24 @@ HashDigest::HashDigest(Algorithm algorithm) : mAlgorithm(algorithm) {
 }
 
 HashDigest::~HashDigest() { EVP_MD_CTX_free(mContext); }
+
+HashDigest::HashDigest(const HashDigest& other) : mAlgorithm(other.mAlgorithm) {
+    if (!other.mContext) return;
+    mContext = EVP_MD_CTX_new();
+    if (!mContext || !EVP_MD_CTX_copy_ex(mContext, other.mContext)) {
+        EVP_MD_CTX_free(mContext);
+        throw std::bad_alloc();
+    }
+}
+
+HashDigest& HashDigest::operator=(const HashDigest& other) {
+    if (this != &other) {
+        HashDigest copy(other);
+        std::swap(mAlgorithm, copy.mAlgorithm);
+        std::swap(mContext, copy.mContext);
+    }
+    return *this;
+}
 
 void HashDigest::Update(const void* bytes, size_t length) {
     if (mContext) EVP_DigestUpdate(mContext, bytes, length);

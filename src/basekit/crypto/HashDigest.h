@@ -16,8 +16,9 @@ public:
     /// The digest of `kNone` is empty.
     explicit HashDigest(Algorithm algorithm);
     ~HashDigest();
-    HashDigest(const HashDigest&) = delete;
-    HashDigest& operator=(const HashDigest&) = delete;
+    /// A copy goes on from where the original stands, and each goes its own way from then on.
+    HashDigest(const HashDigest& other);
+    HashDigest& operator=(const HashDigest& other);
 
     void Update(const void* bytes, size_t length);
     void Update(std::string_view bytes) { Update(bytes.data(), bytes.size()); }

@@ -1,6 +1,7 @@
 #include "engine/script/M_ScriptIndexList.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "basekit/stream/SwapOStream.h"
 #include "datacore/catalog/DBCatalog.h"
@@ -26,6 +27,15 @@ void WriteFlags(HBPosition& entry, const HBAbstractKey& key, uint64_t flags) {
     }
 }
 
+/// KNull for a list without entries.
+HBAbstractKey LastEntryKey(HBPosition entries) {
+    entries.GetEnd();
+    for (HBAbstractKey key; entries.GetPrev(key);) {
+        if (key.IsRealSerialKey()) return key;
+    }
+    return KNull;
+}
+
 /// Tells whether the entry was out of date.
 bool UpdateEntry(HBPosition entry, const DBCatalogMember& script) {
     const unistring name = script.GetName();
@@ -44,18 +54,25 @@ bool UpdateEntry(HBPosition entry, const DBCatalogMember& script) {
 }  // namespace
 
 bool M_ScriptIndexList::Update(DBCatalogMember& member, bool deleted, RecoverInfo* /*info*/) {
+    const HBAbstractKey key = member.GetKey();
+    HBPosition entry = GetIndexEntry(key);
     if (deleted) {
-        GetIndexEntry(member.GetKey()).Delete(KNull);
-    } else if (!UpdateEntry(GetIndexEntry(member.GetKey()), member)) {
-        return false;
+        entry.Delete(KNull);
+        mTail.reset();
+        StoreCRC(key, std::nullopt);
+        return true;
     }
-    SetCRC(RecalculateCRC());
+    std::optional<std::string> previous;
+    if (entry.Exists()) previous = ReadEntry(GetOrderedListPos(), key);
+    if (!UpdateEntry(std::move(entry), member)) return false;
+    StoreCRC(key, previous);
     return true;
 }
 
 void M_ScriptIndexList::MixInRecover(Task& task, HBPosition& members, RecoverInfo& info) {
     RebuildIndexEntries(task, members, info, kCopiedProperties);
-    SetCRC(RecalculateCRC());
+    mTail.reset();
+    StoreCRC(KNull, std::nullopt);
 }
 
 Error M_ScriptIndexList::SetCRC(const CRC& value) {
@@ -79,18 +96,57 @@ std::vector<HBAbstractKey> M_ScriptIndexList::GetUnvouchedMarks() const {
     return unvouched;
 }
 
-CRC M_ScriptIndexList::ComputeCRC(HBPosition entries) {
-    CRCContext context;
+std::string M_ScriptIndexList::ReadEntry(const HBPosition& entries, const HBAbstractKey& key) {
+    static_assert(std::endian::native == std::endian::little, "names feed their code units low byte first");
+    SwapOStream flags;
+    flags << ReadFlags(entries, key + KPrivateMemberFlags);
+    std::string bytes(flags.GetBytes().begin(), flags.GetBytes().end());
+    unistring name;
+    entries.Get(key + KName, name);
+    bytes.append(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(char16_t));
+    return bytes;
+}
+
+void M_ScriptIndexList::Tail::Seal() {
+    CRCContext whole = before;
+    whole.Update(last.data(), last.size());
+    value = whole.Finalize();
+}
+
+M_ScriptIndexList::Tail M_ScriptIndexList::ComputeTail(HBPosition entries) {
+    Tail tail;
     for (HBAbstractKey key; entries.GetNext(key);) {
         if (!key.IsRealSerialKey()) continue;
-        SwapOStream flags;
-        flags << ReadFlags(entries, key + KPrivateMemberFlags);
-        context.Update(flags.GetBytes().data(), flags.GetBytes().size());
-        unistring name;
-        entries.Get(key + KName, name);
-        context.Update(name);
+        tail.before.Update(tail.last.data(), tail.last.size());
+        tail.last = ReadEntry(entries, key);
     }
-    return context.Finalize();
+    tail.Seal();
+    return tail;
+}
+
+std::optional<M_ScriptIndexList::Tail> M_ScriptIndexList::FollowTail(const HBAbstractKey& changed,
+                                                                     const std::optional<std::string>& previous) const {
+    if (!mTail || changed.empty() || GetStoredCRC() != mTail->value) return std::nullopt;
+    if (LastEntryKey(GetOrderedListPos()) != changed) return std::nullopt;
+    // The list before the change fed what the kept tail did. A new entry at its end follows all of that; a changed
+    // one at its end replaces the last entry's part, when that part was the entry's.
+    Tail tail = *mTail;
+    if (!previous) {
+        tail.before.Update(tail.last.data(), tail.last.size());
+    } else if (*previous != tail.last) {
+        return std::nullopt;
+    }
+    tail.last = ReadEntry(GetOrderedListPos(), changed);
+    tail.Seal();
+    return tail;
+}
+
+void M_ScriptIndexList::StoreCRC(const HBAbstractKey& changed, const std::optional<std::string>& previous) {
+    std::optional<Tail> tail = FollowTail(changed, previous);
+    if (!tail) tail = ComputeTail(GetOrderedListPos());
+    mTail.reset();
+    if (SetCRC(tail->value)) return;
+    mTail = std::move(tail);
 }
 
 CRC M_ScriptIndexList::GetStoredCRC() const {

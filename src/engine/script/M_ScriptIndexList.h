@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "basekit/crypto/CRCContext.h"
@@ -27,11 +29,36 @@ public:
 
 protected:
     /// Over the private flags and the name of each child of `entries`.
-    static CRC ComputeCRC(HBPosition entries);
+    static CRC ComputeCRC(HBPosition entries) { return ComputeTail(std::move(entries)).value; }
     /// Zeros when none is stored.
     CRC GetStoredCRC() const;
     /// Null for KNull.
     HBPosition GetIndexEntry(const HBAbstractKey& script) const;
+
+private:
+    /// What a check value was computed from, kept so that a change to the entry at the end of the list, where each
+    /// new script goes, brings the value up to date without reading the whole list again.
+    struct Tail {
+        CRCContext before;  // over every entry but the last
+        std::string last;   // what the last entry fed, empty when there is none
+        CRC value;
+
+        /// Sets the value from the two parts.
+        void Seal();
+    };
+
+    static Tail ComputeTail(HBPosition entries);
+    /// The private flags and the name of the entry, as the check value takes them in.
+    static std::string ReadEntry(const HBPosition& entries, const HBAbstractKey& key);
+    /// Brings the stored check value up to date after the entry `changed`, which fed `previous` before if it was
+    /// there, was written.
+    void StoreCRC(const HBAbstractKey& changed, const std::optional<std::string>& previous);
+    /// The tail of the list as it now stands, when the one kept describes the list before the change.
+    std::optional<Tail> FollowTail(const HBAbstractKey& changed, const std::optional<std::string>& previous) const;
+
+    /// Describes the list from which the stored value was computed for as long as the stored value is that one: every
+    /// change to the list stores a new value, and a change that is dropped drops its value with it.
+    std::optional<Tail> mTail;
 };
 
 }  // namespace Zelto

@@ -32,6 +32,22 @@ TEST(DigestTest, GivesThePublishedValues) {
     EXPECT_EQ(crc.Finalize().ConvertDataToBase16String(), u"D41D8CD98F00B204E9800998ECF8427E");
 }
 
+TEST(DigestTest, CopyGoesOnFromWhereTheOriginalStood) {
+    HashDigest digest(kMD5);
+    digest.Update("ab");
+    HashDigest copy(digest);
+    digest.Update("c");
+    copy.Update("d");
+    EXPECT_EQ(ConvertToHex(digest.Finalize()), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(ConvertToHex(copy.Finalize()), "4911E516E5AA21D327512E0C8B197616");
+    copy.Update("ab");
+    digest = copy;
+    copy.Update("c");
+    EXPECT_EQ(ConvertToHex(copy.Finalize()), "900150983CD24FB0D6963F7D28E17F72");
+    digest.Update("d");
+    EXPECT_EQ(ConvertToHex(digest.Finalize()), "4911E516E5AA21D327512E0C8B197616");
+}
+
 TEST(Base64Test, ConvertsBothWaysAndRejectsDamage) {
     const std::pair<std::string, std::string> cases[] = {
         {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foobar", "Zm9vYmFy"}, {"\xFB\xFF", "+/8="}};

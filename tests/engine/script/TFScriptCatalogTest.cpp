@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "basekit/crypto/HashDigest.h"
 #include "basekit/thread/Task.h"
 #include "datacore/file/RecoverInfo.h"
 #include "datacore/resource/DBLogger.h"
@@ -30,6 +31,81 @@ TEST_F(TFScriptCatalogTest, TheCheckValueShowsAFlagThatWasSetBehindTheCatalog) {
         place.PutSwapped(KPrivateMemberFlags, TFScript::kRunWithFullAccess);
     }
     EXPECT_TRUE(mDatabase.Reopen().GetScriptCatalog().HasBeenTampered());
+}
+
+/// The check value as the file format defines it: MD5 over each script's private flags, eight bytes big-endian, and its
+/// name in UTF-16 low byte first, in key order.
+std::string ExpectedCheckValue(const TFScriptCatalog& scripts) {
+    HashDigest digest(HashDigest::Algorithm::kMD5);
+    for (const HBAbstractKey& key : scripts.GetMemberKeys()) {
+        const uint64_t flags = scripts.GetPrivateMemberFlags(key);
+        for (int shift = 56; shift >= 0; shift -= 8) digest.Update(std::string(1, char(flags >> shift)));
+        unistring name;
+        scripts.GetMemberPos(key).Get(KName, name);
+        for (char16_t unit : name) {
+            digest.Update(std::string{char(unit & 0xFF), char(unit >> 8)});
+        }
+    }
+    return digest.Finalize();
+}
+
+std::string StoredCheckValue(const TFScriptCatalog& scripts) {
+    std::string bytes;
+    scripts.GetDataPos().Get(KGlobal, bytes);
+    return bytes;
+}
+
+TEST_F(TFScriptCatalogTest, TheStoredCheckValueFollowsEveryKindOfChange) {
+    const auto change = [&](const HBAbstractKey& key, const std::function<void(TFScript&)>& edit) {
+        TFScript script(Scripts(), key);
+        ASSERT_EQ(script.Open(), Error::kNone);
+        edit(script);
+        ASSERT_EQ(script.Commit(), Error::kNone);
+    };
+    std::vector<HBAbstractKey> keys;
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"new scripts",
+         [&] {
+             for (const char16_t* name : {u"One", u"Two", u"Three"}) keys.push_back(AddScript(name));
+         }},
+        {"the last renamed", [&] { change(keys[2], [](TFScript& script) { script.SetName(u"Third"); }); }},
+        {"the last marked",
+         [&] {
+             change(keys[2], [](TFScript& script) { script.SetPrivateMemberFlags(TFScript::kRunWithFullAccess); });
+         }},
+        {"one before the last renamed", [&] { change(keys[1], [](TFScript& script) { script.SetName(u"Second"); }); }},
+        {"the last deleted", [&] { ASSERT_EQ(TFScript(Scripts(), keys[2]).Delete(), Error::kNone); }},
+        {"a new one after the deleted", [&] { keys.push_back(AddScript(u"Four")); }},
+        {"a new one through another object of the catalog",
+         [&] {
+             TFScriptCatalog other(Scripts());
+             TFScript script(other);
+             ASSERT_EQ(script.Create(), Error::kNone);
+             script.SetName(u"Elsewhere");
+             ASSERT_EQ(script.Commit(), Error::kNone);
+         }},
+        {"a new one after that", [&] { keys.push_back(AddScript(u"Five")); }},
+        {"one in a file opened again",
+         [&] {
+             mDatabase.Reopen();
+             keys.push_back(AddScript(u"Six"));
+         }},
+        {"the first deleted", [&] { ASSERT_EQ(TFScript(Scripts(), keys[0]).Delete(), Error::kNone); }},
+        {"a new one in the first one's place",
+         [&] {
+             TFScript script(Scripts());
+             ASSERT_EQ(script.Create(keys[0]), Error::kNone);
+             script.SetName(u"Again");
+             ASSERT_EQ(script.Commit(), Error::kNone);
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        EXPECT_EQ(StoredCheckValue(Scripts()), ExpectedCheckValue(Scripts()));
+    }
+    EXPECT_EQ(Scripts().GetMemberKeys().size(), 6u);
+    EXPECT_FALSE(mDatabase.Reopen().GetScriptCatalog().HasBeenTampered());
 }
 
 /// The lines of a recovery that tell of damaged rights.
