@@ -6,7 +6,11 @@ namespace Zelto {
 namespace {
 
 constexpr std::string_view kAboveAllPaths = "\xFF\xFF\xFF";
+// Each read from the table takes a batch of rows from where it starts. The batch halves while the rows that it brings
+// go mostly unused, as in a walk that reads a few rows of each of many large subtrees, and doubles again while they are
+// used, as in a walk through a whole subtree.
 constexpr size_t kRowsPerLoad = 64;
+constexpr size_t kFewestRowsPerLoad = 4;
 constexpr size_t kLargestCachedValue = size_t{2} << 20;
 constexpr size_t kCacheLimit = size_t{32} << 20;
 constexpr size_t kRowOverhead = 160;
@@ -24,15 +28,24 @@ TreeValue MakeValue(BlobProxy bytes) { return std::make_shared<const std::string
 }  // namespace
 
 FileTree::FileTree(std::shared_ptr<SqlDatabase> database)
-    : KeyTree(database->GetMutex()), mDatabase(std::move(database)) {}
+    : KeyTree(database->GetMutex()), mDatabase(std::move(database)), mBatch(kRowsPerLoad) {}
 
 Error FileTree::CreateTable() {
     return mDatabase->Execute("CREATE TABLE tree (path BLOB NOT NULL UNIQUE, value BLOB)");
 }
 
 Error FileTree::Check() {
-    if (Error error = Load({}, Direction::kForward)) return error;
-    return Load(kAboveAllPaths, Direction::kBackward);
+    if (Error error = Load({}, Direction::kForward, kRowsPerLoad)) return error;
+    return Load(kAboveAllPaths, Direction::kBackward, kRowsPerLoad);
+}
+
+size_t FileTree::NextBatch() {
+    if (mRowsOfLastLoad > 0) {
+        const bool used = mHitsSinceLoad * 2 >= mRowsOfLastLoad;
+        mBatch = used ? std::min(mBatch * 2, kRowsPerLoad) : std::max(mBatch / 2, kFewestRowsPerLoad);
+    }
+    mHitsSinceLoad = 0;
+    return mBatch;
 }
 
 void FileTree::DropCacheIfNeeded() {
@@ -40,6 +53,8 @@ void FileTree::DropCacheIfNeeded() {
     mRows.clear();
     mKnown.clear();
     mCachedBytes = 0;
+    mBatch = kRowsPerLoad;
+    mRowsOfLastLoad = 0;
     mSeenRollbacks = mDatabase->GetRollbackCount();
 }
 
@@ -53,17 +68,21 @@ FileTree::Ranges::const_iterator FileTree::FindRange(std::string_view path, Dire
 
 FileTree::Ranges::const_iterator FileTree::GetRange(std::string_view path, Direction direction) {
     const auto range = FindRange(path, direction);
-    if (range != mKnown.end() || Load(path, direction)) return range;
+    if (range != mKnown.end()) {
+        ++mHitsSinceLoad;
+        return range;
+    }
+    if (Load(path, direction, NextBatch())) return range;
     return FindRange(path, direction);
 }
 
-Error FileTree::Load(std::string_view path, Direction direction) {
+Error FileTree::Load(std::string_view path, Direction direction, size_t rows) {
     const bool forward = direction == Direction::kForward;
     SqlStatement select = mDatabase->Prepare(forward ? kLoadForward : kLoadBackward);
     select.Bind(1, path);
     std::string reached(path);
     size_t count = 0;
-    for (; count < kRowsPerLoad && select.Step(); ++count) {
+    for (; count < rows && select.Step(); ++count) {
         const std::string rowPath(select.GetBlob(0).AsStringView());
         if (forward ? rowPath < reached : rowPath >= reached) {
             mDatabase->NoteDamage();
@@ -74,10 +93,11 @@ Error FileTree::Load(std::string_view path, Direction direction) {
         if (!isNew) continue;
         entry->second.isLoaded = select.IsNull(1) || !select.IsNull(2);
         if (!select.IsNull(2)) entry->second.value = MakeValue(select.GetBlob(2));
-        mCachedBytes += kRowOverhead + select.GetBlob(2).size();
+        mCachedBytes += CountedSize(entry->second);
     }
+    mRowsOfLastLoad = count;
     if (select.GetError()) return select.GetError();
-    if (count < kRowsPerLoad) reached = forward ? kAboveAllPaths : "";
+    if (count < rows) reached = forward ? kAboveAllPaths : "";
     AddRange(std::string(forward ? path : reached), std::string(forward ? reached : path));
     return {};
 }
@@ -97,7 +117,9 @@ void FileTree::AddRange(std::string start, std::string end) {
 TreeValue FileTree::Read(std::string_view path) {
     DropCacheIfNeeded();
     auto row = mRows.find(path);
-    if (row == mRows.end()) {
+    if (row != mRows.end()) {
+        ++mHitsSinceLoad;
+    } else {
         if (GetRange(path, Direction::kForward) == mKnown.end()) return nullptr;
         row = mRows.find(path);
         if (row == mRows.end()) return nullptr;
@@ -165,17 +187,26 @@ Error FileTree::Write(const ChangeSet& changes) {
 void FileTree::NoteChanges(const ChangeSet& changes) {
     DropCacheIfNeeded();
     for (const std::string& path : changes.GetErased()) {
-        mRows.erase(mRows.lower_bound(path), mRows.lower_bound(SubtreeEnd(path)));
+        const auto first = mRows.lower_bound(path);
+        const auto end = mRows.lower_bound(SubtreeEnd(path));
+        for (auto row = first; row != end; ++row) mCachedBytes -= CountedSize(row->second);
+        mRows.erase(first, end);
         ++mVersions[GetVersionSlot(path)];
         if (!path.empty()) continue;
         for (auto& version : mVersions) ++version;
     }
     for (const auto& [path, value] : changes.GetRows()) {
         const bool keep = !value || value->size() <= kLargestCachedValue;
-        mRows[path] = {keep ? value : nullptr, keep};
-        mCachedBytes += kRowOverhead + (keep && value ? value->size() : 0);
+        const auto [row, isNew] = mRows.try_emplace(path);
+        if (!isNew) mCachedBytes -= CountedSize(row->second);
+        row->second = {keep ? value : nullptr, keep};
+        mCachedBytes += CountedSize(row->second);
         ++mVersions[GetVersionSlot(path)];
     }
+}
+
+size_t FileTree::CountedSize(const Row& row) {
+    return kRowOverhead + (row.isLoaded && row.value ? row.value->size() : 0);
 }
 
 size_t FileTree::GetVersionSlot(std::string_view path) {

@@ -40,11 +40,16 @@ private:
     enum class Direction { kForward, kBackward };
 
     static size_t GetVersionSlot(std::string_view path);
+    /// What the row counts for in the size of the cache.
+    static size_t CountedSize(const Row& row);
     void DropCacheIfNeeded();
+    /// How many rows the next read from the table takes, from how many reads the cache answered since the last one.
+    size_t NextBatch();
     Ranges::const_iterator FindRange(std::string_view path, Direction direction) const;
     /// The known range that holds `path`, or with kBackward what lies just before it. The end after a failure.
     Ranges::const_iterator GetRange(std::string_view path, Direction direction);
-    Error Load(std::string_view path, Direction direction);
+    /// Reads up to `rows` rows from `path` on into the cache.
+    Error Load(std::string_view path, Direction direction, size_t rows);
     void AddRange(std::string start, std::string end);
     Error Write(const ChangeSet& changes);
     void NoteChanges(const ChangeSet& changes);
@@ -53,6 +58,10 @@ private:
     std::map<std::string, Row, std::less<>> mRows;
     Ranges mKnown;
     size_t mCachedBytes = 0;
+    size_t mBatch;
+    size_t mRowsOfLastLoad = 0;
+    /// Reads that the cache answered since the last read from the table.
+    size_t mHitsSinceLoad = 0;
     uint64_t mSeenRollbacks = 0;
     std::array<std::atomic<uint64_t>, 256> mVersions{};
 };

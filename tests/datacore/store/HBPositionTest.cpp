@@ -130,5 +130,34 @@ TEST(HBPositionTest, RandomEditsThroughAnOverlayAgreeWithAMap) {
     }
 }
 
+TEST(HBPositionTest, WalksThatSkimAndWalksThatReadWholeSubtreesAgreeWithAMap) {
+    TempDatabase database;
+    Model model;
+    {
+        HBPosition top = database->GetMainFilePos().At(kTop);
+        for (int child = 1; child <= 300; ++child) {
+            for (int row = 1; row <= 40; ++row) {
+                const HBAbstractKey path = HBAbstractKey(child) + HBAbstractKey(row);
+                top.Put(path, model[path] = std::string(row % 7, char('a' + child % 26)));
+            }
+        }
+    }
+    // Reading the last row of each child skips most of every subtree; reading every row then fills the gaps.
+    for (const bool forward : {true, false}) {
+        HBPosition top = database.Reopen().GetMainFilePos().At(kTop);
+        forward ? top.GetBegin() : top.GetEnd();
+        int children = 0;
+        for (HBAbstractKey key; forward ? top.GetNext(key) : top.GetPrev(key); ++children) {
+            std::string value;
+            EXPECT_TRUE(top.At(key).Get(HBAbstractKey(40), value));
+            EXPECT_EQ(value, model[key + HBAbstractKey(40)]);
+        }
+        EXPECT_EQ(children, 300);
+        Model found;
+        Collect(top, KNull, forward, found);
+        ASSERT_TRUE(found == model) << forward;
+    }
+}
+
 }  // namespace
 }  // namespace Zelto::Test
