@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 
+#include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
 #include "engine/session/TFFileUser.h"
@@ -258,6 +259,35 @@ TEST_F(CommandCancelMidwayTest, ACommandCancelledOnItsWayStopsAtOnceAndLeavesNot
         EXPECT_LE(tasks.StepsAfter(), 4) << command;
         EXPECT_EQ(Listing(mFolder.Path()), listed) << command;
         EXPECT_TRUE(ReadBytes(mFolder / "empty.tfp12") == before) << command;
+    }
+}
+
+/// Cancels the work at its first step, and tells whether a task with a range, one that shows a bar, began.
+class CancelAtOnce : public CancelMidway {
+public:
+    explicit CancelAtOnce(HostSession& session) : CancelMidway(session, 1) {}
+
+    void Begin(Task& task) override { mShown = mShown || task.GetEnd() > 0; }
+    bool Shown() const { return mShown; }
+
+private:
+    bool mShown = false;
+};
+
+TEST_F(CommandCancelMidwayTest, ASaveCancelledWhileItCountsTheMembersStopsBeforeItShowsItsProgress) {
+    for (const bool split : {false, true}) {
+        HostSession session;
+        CancelAtOnce tasks(session);
+        const ScopedTaskHandler scope(&tasks);
+        const std::vector<std::string> listed = Listing(mFolder.Path());
+        std::shared_ptr<TFFileUser> file;
+        ASSERT_FALSE(session.Open(Path("shop.tfp12"), file));
+        Error got = SaveFileAsXML(session, *file, Path(split ? "split" : "new.xml"), {.split = split});
+        got.KeepFirst(session.CloseFileUser(file));
+        EXPECT_EQ(got.GetCode(), Error::kUserCanceled) << split;
+        EXPECT_FALSE(tasks.Shown()) << split;
+        EXPECT_LE(tasks.StepsAfter(), 1) << split;
+        EXPECT_EQ(Listing(mFolder.Path()), listed) << split;
     }
 }
 

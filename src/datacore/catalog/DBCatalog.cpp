@@ -272,6 +272,12 @@ size_t DBCatalog::GetMemberCount(bool accessibleOnly) const {
                                  [&](const HBAbstractKey& key) { return !accessibleOnly || HasAccessToMember(key); });
 }
 
+size_t DBCatalog::CountMembers(Task& task) const {
+    size_t count = 0;
+    for (HBPosition members = GetNode().At(KItems); task.Continue() && members.GetNext();) ++count;
+    return count;
+}
+
 bool DBCatalog::HasMembers() const {
     HBPosition members = GetNode().At(KItems);
     return members.GetNext();

@@ -92,6 +92,8 @@ public:
     bool MemberExists(const HBAbstractKey& key) const;
     /// Walks every member; HasMembers asks only whether there is one.
     size_t GetMemberCount(bool accessibleOnly = false) const;
+    /// As GetMemberCount(false), asking the task to go on at each member; when it says stop, what was counted by then.
+    size_t CountMembers(Task& task) const;
     bool HasMembers() const;
     /// In key order.
     std::vector<HBAbstractKey> GetMemberKeys() const;

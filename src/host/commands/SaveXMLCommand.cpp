@@ -148,12 +148,20 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
     // Each member is made as its document is written and is gone once written, so that a large file's documents
     // never stand in memory whole.
     director.SetDeferMembers(true);
-    // The save shows its progress, a step for each member, and a cancelled one ends after the member in hand.
+    const Error cancelled = HostError::About(kHostFileSubject, name, Error::kUserCanceled);
+    // The save shows its progress, a step for each member, and a cancelled one ends after the member in hand. Counting
+    // them walks every catalog, so it can be cancelled too.
+    int64_t members = 0;
+    {
+        Task counting;
+        counting.Begin();
+        members = CountMembers(file, counting);
+        if (Cancelled(session, counting)) return cancelled;
+    }
     Task task;
-    task.Reset(0, CountMembers(file));
+    task.Reset(0, members);
     task.Begin();
     director.SetTask(&task);
-    const Error cancelled = HostError::About(kHostFileSubject, name, Error::kUserCanceled);
     const fs::path path = fs::absolute(target.GetPosixPath());
     // Declared first, so that the staged documents go before a new folder's staging.
     SplitFolder split;

@@ -442,15 +442,15 @@ void ListLosses(const TF_XML_Losses& losses, std::vector<unistring>& lines) {
         lines.push_back(FormatLocalized(kHostLostElsewhere, {FormatCount(kHostPlaceCount, more)}));
 }
 
-int64_t CountMembers(TFFileUser& file) {
+int64_t CountMembers(TFFileUser& file, Task& task) {
     // Scripts count twice: once for themselves and once for their steps, which a document holds apart.
-    int64_t count = static_cast<int64_t>(file.GetScriptCatalog().GetMemberCount(false));
+    int64_t count = static_cast<int64_t>(file.GetScriptCatalog().CountMembers(task));
     for (const CopyCatalog& catalog : kCatalogs) {
         if (catalog.type == kObjectTransferType_Fields) continue;
-        count += GetCatalog(file, catalog.type, KUnknown).GetMemberCount(false);
+        count += GetCatalog(file, catalog.type, KUnknown).CountMembers(task);
     }
     for (const HBAbstractKey& table : file.GetTableCatalog().GetMemberKeys()) {
-        count += file.GetFieldCatalog(table).GetMemberCount(false);
+        count += file.GetFieldCatalog(table).CountMembers(task);
     }
     return count;
 }

@@ -13,6 +13,7 @@
 namespace Zelto {
 
 class HostSession;
+class Task;
 class TFFileUser;
 class TF_XML_Losses;
 
@@ -41,8 +42,8 @@ Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
 void ListLosses(const TF_XML_Losses& losses, std::vector<unistring>& lines);
 
 /// How many members the file's catalogs hold, every table's fields included: about as many steps as a document of the
-/// whole file takes to write or read, for a task's range.
-int64_t CountMembers(TFFileUser& file);
+/// whole file takes to write or read, for a task's range. Asks `task` at each member, and stops when it says so.
+int64_t CountMembers(TFFileUser& file, Task& task);
 
 /// Whether a document is there to be read: a missing one, or a folder, gives an error about it.
 Error FindDocument(const UniversalPath& path);
