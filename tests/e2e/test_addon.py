@@ -1,4 +1,5 @@
 import hashlib
+import os
 import pathlib
 import re
 import shutil
@@ -91,23 +92,45 @@ def test_an_archive_of_many_records_installs_as_its_folder_does(tessaform):
     assert tessaform.rows("branch.tfp12", "books") == tessaform.rows("db.tfp12", "books")
 
 
-def test_an_archive_larger_than_the_room_on_the_disk_is_refused_naming_both(tessaform, shop):
+def declaring(tessaform, shop, total):
+    """The archive of the shop's package, with its first file said to unpack to so many bytes that its files come to
+    `total` together."""
     tessaform("addon", "pack", shop, "packages", "--title", "Kit")
     archive = pathlib.Path("packages/Kit.tfaddon").read_bytes()
     header, _, length, _, _ = struct.unpack(">HHQQI", archive[4:28])
     toc = zlib.decompress(archive[header:header + length]).decode()
-    # The first file says that it unpacks to a petabyte.
-    toc = re.sub(r"(<data>.*?<size>)\d+(</size>)", rf"\g<1>{10 ** 15}\g<2>", toc, count=1, flags=re.S)
+    sizes = [int(size) for size in re.findall(r"<data>.*?<size>(\d+)</size>", toc, flags=re.S)]
+    first = total - sum(sizes[1:])
+    toc = re.sub(r"(<data>.*?<size>)\d+(</size>)", rf"\g<1>{first}\g<2>", toc, count=1, flags=re.S)
     compressed = zlib.compress(toc.encode())
     heap = archive[header + length + 20:]
     pathlib.Path("huge.tfaddon").write_bytes(
         b"xar!" + struct.pack(">HHQQI", 28, 1, len(compressed), len(toc.encode()), 1) + compressed +
         hashlib.sha1(compressed).digest() + heap)
+
+
+def test_an_archive_larger_than_the_room_on_the_disk_is_refused_naming_both(tessaform, shop):
+    declaring(tessaform, shop, 10 ** 15)
     before = digest("db.tfp12")
     line = tessaform.fails("addon", "install", "db.tfp12", "huge.tfaddon", code=809, naming="huge.tfaddon")
     assert re.search(r"unpacks to 100000000\d MB, and the disk of the user's add-on folder has \d+ MB free", line)
     assert digest("db.tfp12") == before
     assert all(not any(addons.iterdir()) for addons in pathlib.Path(".").rglob("AddonModules"))
+
+
+@pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("unshare"), reason="mounting a small disk takes root")
+def test_a_refusal_for_want_of_room_gives_the_size_rounded_up_and_the_room_rounded_down(tessaform, shop):
+    # 3.5 MB on a disk of 3 MiB, where a little more than 3.1 MB is free.
+    declaring(tessaform, shop, 3_500_000)
+    data = pathlib.Path("data").absolute()
+    data.mkdir()
+    environment = dict(tessaform.environment, XDG_DATA_HOME=str(data))
+    script = 'mount -t tmpfs -o size=3m tmpfs "$XDG_DATA_HOME" || exit 90; exec "$@"'
+    result = subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", BUILD / "bin/tessaform", "addon", "install",
+                             "db.tfp12", "huge.tfaddon"], env=environment, encoding="utf-8", capture_output=True,
+                            timeout=300)
+    assert result.returncode == 1, result.stderr
+    assert "unpacks to 4 MB, and the disk of the user's add-on folder has 3 MB free (error 809)" in result.stderr
 
 
 @pytest.mark.skipif(not shutil.which("bsdtar"), reason="bsdtar (libarchive-tools) is not installed")

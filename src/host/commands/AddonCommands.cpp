@@ -91,10 +91,11 @@ private:
     std::vector<Available> mAvailable;
 };
 
-/// A count of bytes in megabytes, rounded up.
-unistring Megabytes(uint64_t bytes) {
+/// A count of bytes in megabytes, rounded up for what is needed and down for what there is, so that a refusal never
+/// seems to ask for no more than there is.
+unistring Megabytes(uint64_t bytes, bool roundUp) {
     constexpr uint64_t kMegabyte = 1000 * 1000;
-    return unistring::NumToString(bytes / kMegabyte + (bytes % kMegabyte != 0));
+    return unistring::NumToString(bytes / kMegabyte + (roundUp && bytes % kMegabyte != 0));
 }
 
 /// An add-on archive, as `addon pack` makes it, unpacked in a staging folder of the user's add-on folder, where it is
@@ -118,8 +119,9 @@ public:
         const fs::space_info space = fs::space(addons, failure);
         if (failure) return Error::kPackageExtractionFailed;
         if (size > space.available) {
-            return HostError(Error::kDiskFull, kHostAddonSubject, archive,
-                             FormatLocalized(kHostAddonTooLarge, {Megabytes(size), Megabytes(space.available)}));
+            return HostError(
+                Error::kDiskFull, kHostAddonSubject, archive,
+                FormatLocalized(kHostAddonTooLarge, {Megabytes(size, true), Megabytes(space.available, false)}));
         }
         if (PluginHelper::ExtractXarFile(source, unpacked, size)) return Error::kPackageExtractionFailed;
         if (!AddonXMLPackageLoader().PackageLooksValid(unpacked)) return Error::kPackageExtractionFailed;
