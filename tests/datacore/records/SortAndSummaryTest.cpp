@@ -133,5 +133,43 @@ TEST_F(SortAndSummaryTest, SummarizesTheSetAGroupOrUpToARecord) {
     EXPECT_EQ(GetText(cursor, {namesakes, cases[0].field.GetFieldKey()}), "31");
 }
 
+TEST_F(SortAndSummaryTest, KeepsASummaryOfStoredValuesUntilTheirTableChanges) {
+    const DBFieldSpec total = AddSummary(Operation::kTotal);
+    const DBFieldSpec doubled =
+        AddCalculatedField(File(), people, u"Doubled", Type::kNumber, u"Amount * 2", DBField::kUnstored);
+    const DBFieldSpec totalOfDoubled = AddField(File(), people, u"DoubledTotal", Type::kNumber, [&](DBField& field) {
+        field.SetFieldType(DBField::FieldType::kSummary);
+        field.SetSummaryDef({Operation::kTotal, 0, {KUnknown, doubled.GetFieldKey()}, {}});
+    });
+    const HBAbstractKey notes = AddTable(File(), u"Notes");
+    const DBFieldSpec text = AddField(File(), notes, u"Text");
+    const DBRecordCursor cursor(set, Key(1));
+    EXPECT_EQ(GetText(cursor, total), "45");
+    EXPECT_EQ(GetText(cursor, totalOfDoubled), "90");
+
+    // With summaries held back, one that is not kept reads as empty.
+    File().GetSession()->SetAllowSummaryDisable(true);
+    File().GetSession()->SetSummariesEnabled(false);
+    const auto kept = [&cursor](const DBFieldSpec& field) {
+        DBData value;
+        Must(DBSummary::GetData(value, cursor, field, DBSummary::kGrandTotal, true));
+        return value.GetAsUTF8();
+    };
+    AddRecord(File(), {{text, "elsewhere"}});
+    EXPECT_EQ(kept(total), "45");
+    // A formula may read any table, so its summary is computed again after any change.
+    EXPECT_EQ(kept(totalOfDoubled), "");
+
+    DBRecordCursor editing = cursor;
+    Must(PutText(transaction, editing, amount, "11"));
+    EXPECT_EQ(kept(total), "");
+    File().GetSession()->SetSummariesEnabled(true);
+    EXPECT_EQ(GetText(cursor, total), "46");
+    transaction.Abort();
+    EXPECT_EQ(GetText(cursor, total), "45");
+    EditRecord(File(), Key(1), {{amount, "12"}});
+    EXPECT_EQ(GetText(cursor, total), "47");
+}
+
 }  // namespace
 }  // namespace Zelto::Test

@@ -8,6 +8,8 @@
 #include "datacore/records/cursor/Summarizer.h"
 #include "datacore/records/sets/DBRelatedSet.h"
 #include "datacore/records/sets/RowSequence.h"
+#include "datacore/records/storage/TableStore.h"
+#include "datacore/records/table/TableView.h"
 
 namespace Zelto {
 
@@ -86,9 +88,10 @@ private:
         const RecordReader::Sight sight = RecordReader::Of(mCursor).GetSight();
         const RowSequence::SummaryKey key{mField.id, mRepetition, range.first, running ? 0 : range.last,
                                           sight == RecordReader::Sight::kInternal};
+        const TableStore* table = ReadsOnlyOwnTable() ? &RecordReader::Of(mCursor).View().GetStore() : nullptr;
         auto guard = mSet.Access();
-        const RowSequence::Stamp stamp = mSet.Rows().GetStamp();
-        const Summarizer* kept = mRecompute ? nullptr : mSet.Rows().FindSummary(key);
+        const RowSequence::Stamp stamp = mSet.Rows().GetStamp(table);
+        const Summarizer* kept = mRecompute ? nullptr : mSet.Rows().FindSummary(key, stamp);
         if (kept && range.first + kept->GetRecordCount() == range.last + 1) {
             kept->GetResult(value);
             return {};
@@ -109,6 +112,21 @@ private:
         guard.lock();
         mSet.Rows().KeepSummary(stamp, key, std::move(summarizer));
         return {};
+    }
+
+    /// Whether what is summarized is stored in the records' own table, or is their global, and every record is seen as
+    /// it is, so that the summary changes with that table alone.
+    bool ReadsOnlyOwnTable() const {
+        RecordReader& reader = RecordReader::Of(mCursor);
+        if (reader.GetSight() != RecordReader::Sight::kInternal && !reader.Rights().ReadsAll()) return false;
+        const auto isStored = [&reader](const DBFieldSpec& spec) {
+            const FieldPlan* field = reader.Plan().Find(spec.GetFieldKey());
+            return field && (field->source == FieldPlan::Source::kCell || field->source == FieldPlan::Source::kGlobal);
+        };
+        const Definition& definition = mField.summary;
+        const bool weighted =
+            definition.operation == Definition::Operation::kAverage && definition.Has(Definition::kVariant);
+        return isStored(definition.field) && (!weighted || isStored(definition.auxField));
     }
 
     const DBRecordCursor& mCursor;

@@ -1,6 +1,10 @@
 #include "datacore/records/sets/RowSequence.h"
 
+#include <algorithm>
+
 #include "datacore/records/storage/RecordEpoch.h"
+#include "datacore/records/storage/TableStore.h"
+#include "datacore/store/SqlDatabase.h"
 
 namespace Zelto {
 namespace {
@@ -112,20 +116,34 @@ void RowSequence::NoteMisplaced(const DBRidList& ids) {
     if (mState == RowOrder::kSorted) mMisplaced |= ids & mIds;
 }
 
-RowSequence::Stamp RowSequence::GetStamp() const { return {RecordEpoch::GetData(), mGeneration}; }
+RowSequence::Stamp RowSequence::GetStamp(const TableStore* table) const {
+    if (!table) return {.data = RecordEpoch::GetData(), .generation = mGeneration};
+    return {table, table->GetDatabase().GetRollbackCount(), table->GetDataVersion(), RecordEpoch::GetDefinitions(),
+            mGeneration};
+}
 
-const Summarizer* RowSequence::FindSummary(const SummaryKey& key) const {
+const Summarizer* RowSequence::FindSummary(const SummaryKey& key, const Stamp& stamp) const {
     const auto found = mSummaries.find(key);
-    return found != mSummaries.end() && mSummaryStamp == GetStamp() ? found->second.get() : nullptr;
+    return found != mSummaries.end() && found->second.stamp == stamp ? found->second.summary.get() : nullptr;
 }
 
 void RowSequence::KeepSummary(const Stamp& stamp, const SummaryKey& key, std::shared_ptr<const Summarizer> summary) {
-    if (stamp != mSummaryStamp) mSummaries.clear();
+    // Those kept on the same terms as this one, but from other values or rows, can never be found again.
+    const auto sameTerms = [&stamp](const Stamp& other) { return other.table == stamp.table; };
+    if (const auto current = std::ranges::find_if(mStamps, sameTerms); current == mStamps.end()) {
+        mStamps.push_back(stamp);
+    } else if (*current != stamp) {
+        *current = stamp;
+        std::erase_if(mSummaries, [&](const auto& kept) { return sameTerms(kept.second.stamp); });
+    }
+    if (mStamps.front().generation != stamp.generation) {
+        std::erase_if(mSummaries, [&](const auto& kept) { return kept.second.stamp.generation != stamp.generation; });
+        std::erase_if(mStamps, [&](const Stamp& other) { return other.generation != stamp.generation; });
+    }
     // Those that start at the first row are the grand totals, which cost the most.
     if (mSummaries.size() >= kMaxKeptSummaries)
         std::erase_if(mSummaries, [](auto& kept) { return kept.first.first > 1; });
-    mSummaryStamp = stamp;
-    mSummaries[key] = std::move(summary);
+    mSummaries[key] = {stamp, std::move(summary)};
 }
 
 }  // namespace Zelto

@@ -9,6 +9,7 @@
 namespace Zelto {
 
 class Summarizer;
+class TableStore;
 
 /// The rows of a set, their order and the summaries that were computed over them. Rows are numbered from 1. The set's
 /// mutex guards it.
@@ -64,10 +65,20 @@ public:
         bool isInternal;
         auto operator<=>(const SummaryKey&) const = default;
     };
-    /// The same for as long as neither the rows nor any value changes.
-    using Stamp = std::pair<uint64_t, uint64_t>;
-    Stamp GetStamp() const;
-    const Summarizer* FindSummary(const SummaryKey& key) const;
+    /// The same for as long as neither the rows nor the values that a summary reads change.
+    struct Stamp {
+        /// Null when the values may be any in the process; else the one table that holds them all.
+        const TableStore* table = nullptr;
+        uint64_t rollbacks = 0;
+        uint64_t data = 0;
+        uint64_t definitions = 0;
+        uint64_t generation = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    /// With `table`, for a summary that reads only values stored in that table, which writes elsewhere leave as it is.
+    Stamp GetStamp(const TableStore* table = nullptr) const;
+    /// Null unless it was kept with `stamp`.
+    const Summarizer* FindSummary(const SummaryKey& key, const Stamp& stamp) const;
     /// `stamp` is that from before it was computed.
     void KeepSummary(const Stamp& stamp, const SummaryKey& key, std::shared_ptr<const Summarizer> summary);
 
@@ -82,8 +93,13 @@ private:
     DBRidList mMisplaced;
     uint64_t mGeneration = 0;
 
-    Stamp mSummaryStamp;
-    std::map<SummaryKey, std::shared_ptr<const Summarizer>> mSummaries;
+    struct KeptSummary {
+        Stamp stamp;
+        std::shared_ptr<const Summarizer> summary;
+    };
+    std::map<SummaryKey, KeptSummary> mSummaries;
+    /// Those of the kept summaries: one for each table, and one for the process.
+    std::vector<Stamp> mStamps;
 };
 
 }  // namespace Zelto

@@ -179,7 +179,7 @@ Error TableStore::DeleteBookkeeping(std::string_view sqlTable) {
 void TableStore::NoteChange(bool membership) {
     ++mVersion;
     if (membership) ++mMembershipVersion;
-    RecordEpoch::NoteDataChange();
+    NoteDataChange();
 }
 
 const Error& TableStore::GetStatus() {

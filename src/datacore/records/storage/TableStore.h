@@ -8,6 +8,7 @@
 
 #include "basekit/text/unistring.h"
 #include "datacore/records/storage/FieldIndex.h"
+#include "datacore/records/storage/RecordEpoch.h"
 
 namespace Zelto {
 
@@ -37,6 +38,15 @@ public:
     /// Go up when any row changes, and when rows come or go.
     uint64_t GetVersion() const { return mVersion; }
     uint64_t GetMembershipVersion() const { return mMembershipVersion; }
+    /// Goes up with every change to a value or a row of the table, pending in a user's view or committed, as the
+    /// process's data epoch does with that of any table. A rollback that the store has yet to notice leaves it as it
+    /// was.
+    uint64_t GetDataVersion() const { return mDataVersion.load(std::memory_order_acquire); }
+    /// Raises the data version and the process's data epoch, after the change is made.
+    void NoteDataChange() {
+        ++mDataVersion;
+        RecordEpoch::NoteDataChange();
+    }
     /// The users' views, which hear of each other's commits.
     std::vector<TableView*>& GetViews() { return mViews; }
 
@@ -123,6 +133,7 @@ private:
     std::vector<TableView*> mViews;
     std::atomic<uint64_t> mVersion = 1;
     std::atomic<uint64_t> mMembershipVersion = 1;
+    std::atomic<uint64_t> mDataVersion = 1;
 };
 
 }  // namespace Zelto

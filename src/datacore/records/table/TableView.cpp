@@ -356,7 +356,7 @@ void TableView::ErasePending(PendingRows::iterator row) {
 
 void TableView::NoteChange(DBRecordId id) {
     for (PendingIndex& index : mPendingIndexes) index.stale.Set(id);
-    RecordEpoch::NoteDataChange();
+    mStore->NoteDataChange();
 }
 
 PendingRow* TableView::FindPending(DBRecordId id, uint32_t transaction) {
@@ -462,7 +462,7 @@ void TableView::Release(std::span<PendingRow* const> rows) {
         mPendingIndexes.clear();
         const auto isIdle = [](const TableView* view) { return view->mPending.empty(); };
         if (!mClosed && std::ranges::all_of(mStore->GetViews(), isIdle)) mStore->ForgetSerials();
-        return RecordEpoch::NoteDataChange();
+        return mStore->NoteDataChange();
     }
     for (const PendingRow* row : rows) {
         const DBRecordId id = row->id;
@@ -487,7 +487,7 @@ std::string TableView::GetGlobal(FieldId field, uint16_t repetition) {
 bool TableView::PutGlobal(const RowImage::Cell& cell) {
     const Guard guard = Lock();
     if (!RowImage::Put(Globals(), cell)) return false;
-    RecordEpoch::NoteDataChange();
+    mStore->NoteDataChange();
     return true;
 }
 
