@@ -1,4 +1,5 @@
 import datetime
+import itertools
 import pathlib
 import zipfile
 
@@ -163,6 +164,20 @@ def test_a_cell_or_row_past_the_largest_sheet_fails_the_import_at_once_and_makes
         line = tessaform.fails("import", "db.tfp12", f"{name}.xlsx", "--table", name, code=2048, naming=name)
         assert what in line
         tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", name, code=105, naming=name)
+
+
+def test_a_workbook_of_many_records_is_exported_in_little_more_memory_than_one_of_few(tessaform):
+    names = [f"F{number}" for number in range(10)]
+    for name, count in (("few", 1_000), ("many", 200_000)):
+        # Made as they are written: rows held here would count in the peak of the program that the test starts.
+        rows = ([str(row % 7 + column) for column in range(10)] for row in range(count))
+        tessaform.load(name, itertools.chain([names], rows))
+    few, many = (tessaform.peak("export", "db.tfp12", f"{name}.xlsx", "--layout", name) for name in ("few", "many"))
+    assert few[0] == many[0] == 0
+    # Its sheet alone is some 60 MB.
+    assert many[1] < few[1] + (24 << 20), (few, many)
+    with zipfile.ZipFile("many.xlsx") as package:
+        assert package.getinfo("xl/worksheets/sheet1.xml").file_size > 50 << 20
 
 
 def test_comments_cost_next_to_no_memory_in_any_part_of_a_workbook(tessaform):

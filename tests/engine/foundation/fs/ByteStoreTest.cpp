@@ -3,6 +3,7 @@
 #include "engine/foundation/fs/memory/CChunkySoup.h"
 #include "engine/foundation/fs/memory/CMallocSoup.h"
 #include "engine/foundation/fs/memory/CMemBuffer.h"
+#include "engine/foundation/fs/memory/CSpillingSoup.h"
 
 namespace tffs_imp {
 
@@ -82,6 +83,46 @@ TEST_F(ByteStoreTest, ACopyStopsAtTheFirstShortWrite) {
     const auto destination = StreamOver(new FalteringSoup(0));
     EXPECT_EQ(tffs_copydata(source.Get(), 2000, destination.Get()), 612u);
     EXPECT_EQ(destination->Length(), 612);
+}
+
+TEST_F(ByteStoreTest, AStoreThatMovesToAFileReadsAsTheSparseStore) {
+    CSpillingSoup spilling(3 * kBlock);
+    CChunkySoup sparse(0);
+    const auto bytesOf = [](IByteSoup& store, int64_t from, size_t count) {
+        std::string bytes(count, '?');
+        bytes.resize(store.ReadAt(from, bytes.data(), count));
+        return bytes;
+    };
+    const struct {
+        int64_t position;
+        std::string bytes;
+        int64_t newSize;  ///< -1 leaves the size.
+        bool spilled;
+    } steps[] = {
+        {10, "first", -1, false},
+        {2 * kBlock, "beyond a hole", -1, false},
+        {0, "", 5, false},  // cut off, and read again once the size grows back
+        {3 * kBlock - 2, "across", -1, true},
+        {5 * kBlock, "past the file's end", -1, true},
+        {0, "", 12, true},
+        {4, "over", -1, true},
+        {0, "", 6 * kBlock, true},
+    };
+    for (const auto& [position, bytes, newSize, spilled] : steps) {
+        if (newSize >= 0) {
+            spilling.SetSize(newSize);
+            sparse.SetSize(newSize);
+        } else {
+            EXPECT_EQ(spilling.WriteAt(position, bytes.data(), bytes.size()),
+                      sparse.WriteAt(position, bytes.data(), bytes.size()));
+        }
+        EXPECT_EQ(spilling.HasSpilled(), spilled) << bytes;
+        ASSERT_EQ(spilling.GetSize(), sparse.GetSize()) << bytes;
+        const auto size = static_cast<size_t>(sparse.GetSize());
+        EXPECT_TRUE(bytesOf(spilling, 0, size + 10) == bytesOf(sparse, 0, size + 10)) << bytes;
+        EXPECT_EQ(bytesOf(spilling, static_cast<int64_t>(size) - 3, 10),
+                  bytesOf(sparse, static_cast<int64_t>(size) - 3, 10));
+    }
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 #pragma once
 
-#include "engine/foundation/fs/memory/CChunkySoup.h"
+#include "engine/foundation/fs/memory/CSpillingSoup.h"
 #include "engine/foundation/fs/zip/CZipWOFileSystem.h"
 #include "engine/foundation/fs/zip/ZipFilters.h"
 
 namespace tffs_imp {
 
-/// Gathers the bytes of one entry, and writes them into the archive when it is destroyed.
+/// Gathers the bytes of one entry, and writes them into the archive when it is destroyed. Past its first few
+/// mebibytes, an entry waits in a temporary file.
 class CZipWOBytes final : public IByteSoup {
 public:
+    static constexpr size_t kHeldBytes = size_t{4} << 20;
+
     CZipWOBytes(CZipWOFileSystem* fileSystem, CZipEntry* entry) : mFileSystem(fileSystem), mEntry(entry) {}
     ~CZipWOBytes() override { mFileSystem->WriteLocalFile(&mStore, mEntry.Get(), &mAhead); }
 
@@ -28,7 +31,7 @@ public:
     int64_t GetSize() override { return mStore.GetSize(); }
 
 private:
-    CChunkySoup mStore{0};
+    CSpillingSoup mStore{kHeldBytes};
     /// A long entry is deflated a stretch at a time while it is written.
     DeflateAhead mAhead;
     Retained<CZipWOFileSystem> mFileSystem;

@@ -14,6 +14,7 @@
 #include "engine/foundation/fs/IFileStream.h"
 #include "engine/foundation/fs/StreamFilters.h"
 #include "engine/foundation/fs/TFFSMemory.h"
+#include "engine/foundation/fs/memory/CSpillingSoup.h"
 
 namespace tffs_imp {
 
@@ -25,6 +26,8 @@ constexpr int kDeflateMemoryLevel = 8;
 /// Sources at least this long are deflated in stretches, side by side.
 constexpr size_t kStretchedDeflateFrom = size_t{4} << 20;
 constexpr size_t kStretchSize = size_t{1} << 20;
+/// The deflated bytes of stretches done ahead that stay in memory; those after them wait in a temporary file.
+constexpr size_t kHeldDeflatedBytes = size_t{4} << 20;
 /// How far back deflate looks: each stretch is primed with this much of what comes before it.
 constexpr size_t kDeflateHistory = size_t{32} << 10;
 /// What a sync flush may add to the bound that zlib gives for a finished stream.
@@ -228,11 +231,13 @@ ZipFilterResult DeflateInStretches(IFileStream& source, size_t count, IFileStrea
 
     // What was deflated ahead comes first.
     const std::vector<DeflateAhead::Done> done = ahead ? ahead->Finish(count) : std::vector<DeflateAhead::Done>();
+    std::string bytes;
     for (const DeflateAhead::Done& stretch : done) {
-        const size_t written = destination.Write(stretch.bytes.data(), 1, stretch.bytes.size());
+        if (!ahead->ReadDone(stretch, bytes)) return finish();
+        const size_t written = destination.Write(bytes.data(), 1, bytes.size());
         result.produced += written;
         crc = crc32_combine(crc, stretch.crc, static_cast<z_off_t>(stretch.size));
-        if (written != stretch.bytes.size()) return finish();
+        if (written != bytes.size()) return finish();
     }
     const size_t start = done.size() * kStretchSize;
 
@@ -352,6 +357,12 @@ std::vector<DeflateAhead::Done> DeflateAhead::Finish(size_t count) {
     return done;
 }
 
+bool DeflateAhead::ReadDone(const Done& stretch, std::string& bytes) {
+    bytes.resize(stretch.length);
+    return stretch.length == 0 ||
+           (mDoneBytes && mDoneBytes->ReadAt(stretch.position, bytes.data(), stretch.length) == stretch.length);
+}
+
 DeflateStretch* DeflateAhead::FreeSlot() {
     if (mFree.empty() && mSlots.size() < DefaultThreads()) {
         auto slot = std::make_unique<DeflateStretch>();
@@ -375,7 +386,13 @@ void DeflateAhead::Harvest() {
     if (!slot.Completed()) {
         mStopped = true;  // What follows it cannot be used either.
     } else if (!mStopped) {
-        mDone.push_back({std::string(slot.Output(), slot.Produced()), static_cast<uint32_t>(slot.CRC()), slot.Size()});
+        if (!mDoneBytes) mDoneBytes = std::make_unique<CSpillingSoup>(kHeldDeflatedBytes);
+        const int64_t position = mDoneBytes->GetSize();
+        if (mDoneBytes->WriteAt(position, slot.Output(), slot.Produced()) == slot.Produced()) {
+            mDone.push_back({position, slot.Produced(), static_cast<uint32_t>(slot.CRC()), slot.Size()});
+        } else {
+            mStopped = true;  // The stretch after this one would have nothing before it.
+        }
     }
     mFree.push_back(job.slot);
 }
@@ -387,6 +404,7 @@ void DeflateAhead::Forget() {
     }
     mJobs.clear();
     mDone.clear();
+    mDoneBytes.reset();
     mNext = 0;
 }
 

@@ -56,15 +56,20 @@ public:
     /// it now holds whole, as far as threads are free for them.
     void Changed(IByteSoup& store, int64_t position);
 
-    /// A stretch deflated ahead.
+    /// A stretch deflated ahead, whose bytes it keeps: the first few mebibytes of them in memory, the others in a
+    /// temporary file.
     struct Done {
-        std::string bytes;
+        /// Of its deflated bytes among those kept.
+        int64_t position = 0;
+        size_t length = 0;
         uint32_t crc = 0;
         size_t size = 0;
     };
     /// Waits for every thread, and gives the stretches from the first on that were deflated and do not end a source
     /// of `count` bytes. Starts no more.
     std::vector<Done> Finish(size_t count);
+    /// The deflated bytes of a stretch that `Finish` gave; false when they cannot be read back.
+    bool ReadDone(const Done& stretch, std::string& bytes);
 
 private:
     struct Job {
@@ -82,6 +87,7 @@ private:
     std::vector<DeflateStretch*> mFree;
     std::deque<Job> mJobs;
     std::vector<Done> mDone;
+    std::unique_ptr<IByteSoup> mDoneBytes;
     /// The next stretch to start, and the end of the bytes that the started ones read.
     size_t mNext = 0;
     bool mStopped = false;
