@@ -677,6 +677,26 @@ TEST_F(XlsxReaderTest, ASheetOfTooManyRowsOrCellsIsRefused) {
     ExcelParser book(Write(support::OneSheet(sheetOf(xl::reader::kMaxSheetRows, "<row/>"))), "", mFactory, nullptr);
     EXPECT_THROW(book.SelectSheet(0), xl::reader::SheetTooLarge);
     EXPECT_THROW(book.SelectSheet(0), xl::reader::SheetTooLarge);
+    // Any sheet that an export writes is read: a million records of ten fields, below their names, are some ten
+    // million cells.
+    {
+        // As an export writes them, each cell with its reference.
+        std::string rows = "<worksheet><sheetData>";
+        for (int row = 1; row <= 1'000'001; ++row) {
+            const std::string number = std::to_string(row);
+            rows += "<row r=\"" + number + "\">";
+            for (const char column : std::string_view("ABCDEFGHI"))
+                rows += std::string("<c r=\"") + column + number + "\"/>";
+            rows += "<c r=\"J" + number + "\"><v>" + number + "</v></c></row>";
+        }
+        const fs::FileSystem package(Write(support::OneSheet(rows + "</sheetData></worksheet>")), false);
+        const fs::Dir xl = package.getRoot().getSubdir("xl");
+        const parser::Strings strings(xl.getFile("sharedStrings.xml"), mFactory, nullptr);
+        const parser::Styles styles(xl.getFile("styles.xml"), mFactory, nullptr);
+        xl::reader::Sheet sheet(xl.getSubdir("worksheets").getFile("sheet1.xml"), strings, styles, mFactory, nullptr);
+        sheet.initializeSheetFromDOM();
+        EXPECT_EQ(sheet.valueStringAt({1'000'001, 10}), "1000001");
+    }
 
     // Smaller limits show the rest: rows and cells are counted whether they hold anything or not, in both readers.
     const struct {

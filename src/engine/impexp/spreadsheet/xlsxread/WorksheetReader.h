@@ -59,9 +59,10 @@ protected:
 };
 
 /// The most rows and cells that a worksheet part may hold, its elements counted whether they hold anything or not:
-/// an archive inflates a few hundred kilobytes into millions of them. The rows are those of the largest sheet.
+/// an archive inflates a few hundred kilobytes into millions of them. Both are those of the largest sheet, which an
+/// export may fill; the rows are read a few at a time, so that any number of cells costs time but not memory.
 inline constexpr uint64_t kMaxSheetRows = 1048576;
-inline constexpr uint64_t kMaxSheetCells = 10000000;
+inline constexpr uint64_t kMaxSheetCells = kMaxSheetRows * kMaxSheetColumns;
 
 /// The bytes of a sheet's encoded rows that are held in memory; the rows after them wait in a temporary file.
 inline constexpr uint64_t kHeldSheetBytes = uint64_t{4} << 20;
