@@ -152,6 +152,54 @@ def test_patch_errors(tessaform, shop):
     tessaform("patch", "shop.xml", "shop.xml", status=2)
 
 
+def test_patch_compares_each_script_as_the_saves_have_it(tessaform, shop):
+    """The old save's members are kept only as digests of what is compared, and the new save's unchanged steps too:
+    the patch still tells each difference, and only those."""
+    tessaform("save-xml", shop, "shop.xml")
+    saved = pathlib.Path("shop.xml").read_text(encoding="utf-8")
+    steps = re.search(r"<StepsForScripts.*?</StepsForScripts>", saved, re.S)
+    greet = re.search(r'<Script><ScriptReference[^>]* name="Greet"[^>]*UUID="([^"]+)".*?</Script>', steps.group())
+
+    def in_steps(old, new):
+        return saved[:steps.start()] + steps.group().replace(old, new, 1) + saved[steps.end():]
+
+    # A late xml:id makes the parser build its tree again, without folding.
+    late = saved.rfind("<UUID", 0, saved.rfind("</Structure>"))
+    rebuilt = saved[:late] + '<UUID xml:id="late"' + saved[late + len("<UUID"):]
+    twice = saved[:steps.start() + greet.end()] + greet.group().replace('"Hello"', '"Bye"') + saved[steps.start() + greet.end():]
+    cases = [  # old, new, scripts replaced
+        (saved, saved, []),
+        (saved, saved.replace('"Hello"', '"HELLO"', 1), [greet[1]]),
+        (saved, in_steps('enable="True"', 'ENABLE="TRUE"'), []),
+        (in_steps('enable="True"', 'enable="True" self="1"'), saved, []),
+        (saved, in_steps('enable="True"', 'self="2" enable="True"'), []),
+        (rebuilt, rebuilt.replace('"Hello"', '"Hi"', 1), [greet[1]]),
+        (rebuilt.replace('"Hello"', '"Hi"', 1), rebuilt, [greet[1]]),
+        (twice, saved, [greet[1]]),
+        (saved, twice, []),
+    ]
+    for number, (old, new, replaced) in enumerate(cases):
+        pathlib.Path("old.xml").write_text(old, encoding="utf-8")
+        pathlib.Path("new.xml").write_text(new, encoding="utf-8")
+        tessaform("patch", "old.xml", "new.xml", "p.xml")
+        patch = pathlib.Path("p.xml").read_text(encoding="utf-8")
+        assert re.findall(r'<replace type="Script" UUID="([^"]+)"', patch) == replaced, number
+        assert "<DeleteAction" not in patch and "<AddAction" not in patch, number
+
+    # A script gone and one new: the one deleted, the other added with its steps.
+    gone = saved[:steps.start()] + steps.group().replace(greet.group(), "", 1) + saved[steps.end():]
+    catalog = re.search(r'<Script id="1" name="Greet">.*?</Script>', gone, re.S)
+    gone = gone[:catalog.start()] + gone[catalog.end():]
+    pathlib.Path("gone.xml").write_text(gone, encoding="utf-8")
+    tessaform("patch", "shop.xml", "gone.xml", "p.xml")
+    patch = pathlib.Path("p.xml").read_text(encoding="utf-8")
+    assert re.findall(r'<ItemReference type="ScriptReference" UUID="([^"]+)"', patch) == [greet[1]]
+    tessaform("patch", "gone.xml", "shop.xml", "p.xml")
+    patch = pathlib.Path("p.xml").read_text(encoding="utf-8")
+    assert re.findall(r'<replace type="Script" UUID="([^"]+)"', patch) == [greet[1]]
+    assert '"Hello"' in patch or "&quot;Hello&quot;" in patch
+
+
 def test_a_document_that_changes_who_may_do_what_says_so_line_by_line(tessaform, made):
     """A patch that adds a privilege set with an account in it, an extended privilege and a script that runs with
     full access, and describes the shop's set Readers anew: each is named after the summary, once."""

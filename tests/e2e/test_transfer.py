@@ -234,6 +234,24 @@ def test_save_xml_and_copy_hold_little_more_than_their_documents(tessaform):
     assert copying - resting < 3 * copied, (resting, copying, copied)
 
 
+@pytest.mark.skipif(SANITIZED, reason="a sanitizer's checks change what the program holds")
+def test_patch_holds_little_more_than_its_documents(tessaform):
+    pathlib.Path("scripts.xml").write_text(many_scripts(1000, 80), encoding="utf-8")
+    tessaform("paste", "db.tfp12", "scripts.xml")
+    tessaform("save-xml", "db.tfp12", "old.xml")
+    old = pathlib.Path("old.xml").read_text(encoding="utf-8")
+    pathlib.Path("new.xml").write_text(old.replace("Step 6 of script 500,", "Step 6 of script 500 and more,"),
+                                       encoding="utf-8")
+    documents = pathlib.Path("old.xml").stat().st_size + pathlib.Path("new.xml").stat().st_size
+    assert documents > 40 << 20
+    pathlib.Path("small.xml").write_text(old[:old.index("<Structure")] + "</TFSaveAsXML>", encoding="utf-8")
+    status, resting = tessaform.peak("patch", "small.xml", "small.xml", "none.xml")
+    assert status == 0
+    status, patching = tessaform.peak("patch", "old.xml", "new.xml", "upgrade.xml")
+    assert status == 0 and pathlib.Path("upgrade.xml").read_text(encoding="utf-8").count("<replace ") == 1
+    assert patching - resting < 3 * documents, (resting, patching, documents)
+
+
 def test_save_xml_errors(tessaform, shop):
     tessaform("save-xml", shop, "split", "--split")
     tessaform.fails("save-xml", shop, "split", code=800, naming="split")

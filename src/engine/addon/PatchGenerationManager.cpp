@@ -4,7 +4,10 @@
 #include <array>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
+#include "basekit/crypto/SHA256.h"
+#include "basekit/text/Unicode.h"
 #include "basekit/thread/Task.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
@@ -159,6 +162,92 @@ const Node* Section(const TF_XML_Results& document, View name) {
     return document.GetNextChildByName(name, document.GetNextPeer(nullptr));
 }
 
+// Folding the old document's members
+
+bool IsStructureAddAction(const Node* node) {
+    return node && Same(node->name, kXMLEngine_AddAction_Tag) && node->parent &&
+           Same(node->parent->name, kXMLEngine_Structure_Tag) && node->parent->parent && !node->parent->parent->parent;
+}
+
+/// A catalog whose members the comparison matches by UUID: one of the structure, but the field catalogs and the
+/// library, or a table's field catalog, or the notes of the table occurrences.
+bool IsMatchedCatalog(const Node* catalog) {
+    if (!catalog) return false;
+    if (IsStructureAddAction(catalog->parent)) {
+        return !Same(catalog->name, kXMLEngine_FieldsForTables_Tag) &&
+               !Same(catalog->name, kXMLEngine_LibraryCatalog_Tag);
+    }
+    const Node* owner = catalog->parent;
+    if (!owner || !IsStructureAddAction(owner->parent)) return false;
+    return (Same(catalog->name, kXMLEngine_FieldCatalog_Tag) && Same(owner->name, kXMLEngine_FieldsForTables_Tag)) ||
+           (Same(catalog->name, kXMLEngine_TableOccurrenceNotes_Tag) &&
+            Same(owner->name, kXMLEngine_TableOccurrenceCatalog_Tag));
+}
+
+/// A member that the comparison looks at only through its UUID and `IsDifferentNode`: of a matched catalog, directly
+/// or in its object list, or a script of the steps.
+bool IsComparedMember(const Node& element) {
+    const Node* parent = element.parent;
+    if (!parent) return false;
+    if (Same(element.name, kXMLEngine_Script_Tag) && Same(parent->name, kXMLEngine_StepsForScripts_Tag))
+        return IsStructureAddAction(parent->parent);
+    const Node* catalog = Same(parent->name, kXMLEngine_ObjectList_Tag) ? parent->parent : parent;
+    if (!IsMatchedCatalog(catalog)) return false;
+    return std::ranges::any_of(kMemberKinds, [&](const MemberKindEntry& entry) {
+        return Same(entry.catalog, catalog->name) && Same(entry.member, element.name);
+    });
+}
+
+void AppendComparableText(View text, bool fold, std::u16string& out) {
+    out.push_back(static_cast<char16_t>(text.size() & 0xFFFF));
+    out.push_back(static_cast<char16_t>(text.size() >> 16));
+    if (!fold) {
+        out.append(text);
+        return;
+    }
+    for (const char16_t unit : text) out.push_back(Unicode::FoldCase(unit));
+}
+
+/// What `IsDifferentNode` compares of the element and its subtree, in a form that is the same for two elements that
+/// it finds the same, where the first has no "self" attribute: names and attribute values with their case folded, the
+/// values of ignored attributes left out, and "self" attributes passed over. With `refuseSelf`, false for an element
+/// that has one.
+bool AppendComparable(const Node& element, bool refuseSelf, std::u16string& out) {
+    out.push_back(u'<');
+    AppendComparableText(element.name, true, out);
+    for (const Node* attribute = element.firstAttribute; attribute; attribute = attribute->next) {
+        if (Same(attribute->name, kSelfAttribute)) {
+            if (refuseSelf) return false;
+            continue;
+        }
+        out.push_back(u'=');
+        AppendComparableText(attribute->name, true, out);
+        if (IsIgnoredAttribute(attribute->name)) {
+            out.push_back(u'-');
+        } else {
+            out.push_back(u'+');
+            AppendComparableText(attribute->value, true, out);
+        }
+    }
+    out.push_back(u'"');
+    AppendComparableText(element.value, false, out);
+    for (const Node* child = element.firstChild; child; child = child->next) {
+        if (!AppendComparable(*child, refuseSelf, out)) return false;
+    }
+    out.push_back(u'>');
+    return true;
+}
+
+using Digest = std::array<uint8_t, 32>;
+
+std::optional<Digest> DigestOf(const Node& element, bool refuseSelf) {
+    std::u16string comparable;
+    if (!AppendComparable(element, refuseSelf, comparable)) return std::nullopt;
+    SHA256Context digest;
+    digest.Update(comparable.data(), comparable.size() * sizeof(char16_t));
+    return digest.Finalize().bytes;
+}
+
 void Tell(const std::string& text) {
     std::cout << text << '\n';
     std::cout.flush();
@@ -189,6 +278,108 @@ Error PatchGenerationManager::Compare(Document oldDocument, Document newDocument
 bool PatchGenerationManager::Cancelled() {
     if (!mCancelled && mTask && !mTask->Step()) mCancelled = true;
     return mCancelled;
+}
+
+namespace {
+
+/// Marks a folded member in its `userData`, so that a tree that the parser had to build again, unfolded, in the same
+/// memory is not taken for a folded one.
+constexpr uint32_t kFoldedMember = 0x464F4C44;
+
+/// Keeps of a member only what names it: its UUID, and a script's reference to the script whose steps it holds.
+void FoldMember(TF_XML_Results& tree, Node* element, const TF_XML_Results::Mark& contents) {
+    element->userData = kFoldedMember;
+    const Node* uuid = tree.GetNextChildByName(kXMLEngine_UUID_Tag, element);
+    const Node* reference = Same(element->name, kXMLEngine_Script_Tag)
+                                ? tree.GetNextChildByName(kXMLEngine_ScriptReference_Tag, element)
+                                : nullptr;
+    const Node* referenceUUID = reference ? tree.FindAttribute(kXMLEngine_UUID_Tag, reference) : nullptr;
+    const unistring uuidName = uuid ? uuid->name : unistring();
+    const unistring uuidValue = uuid ? uuid->value : unistring();
+    const unistring referenceName = reference ? reference->name : unistring();
+    const unistring referenceUUIDName = referenceUUID ? referenceUUID->name : unistring();
+    const unistring referenceUUIDValue = referenceUUID ? referenceUUID->value : unistring();
+    tree.DiscardContentsSince(element, contents);
+    Node* last = uuid ? tree.AppendChild(uuidName, uuidValue, element) : nullptr;
+    if (reference) {
+        Node* copy = tree.AppendChild(referenceName, {}, element, last);
+        if (referenceUUID) tree.SetAttribute(referenceUUIDName, referenceUUIDValue, copy);
+    }
+}
+
+/// The node is the first of its name among its parent's children, as a search by name finds it.
+bool IsFirstOfName(const TF_XML_Results& tree, const Node* node) {
+    return node->parent && tree.GetNextChildByName(node->name, node->parent) == node;
+}
+
+/// A script of the steps list that the comparison takes: the first of the first structure's first add action.
+bool IsComparedStepsScript(const TF_XML_Results& tree, const Node& element) {
+    const Node* steps = element.parent;
+    if (!steps || !Same(element.name, kXMLEngine_Script_Tag) || !Same(steps->name, kXMLEngine_StepsForScripts_Tag))
+        return false;
+    const Node* add = steps->parent;
+    if (!IsStructureAddAction(add)) return false;
+    return IsFirstOfName(tree, steps) && IsFirstOfName(tree, add) && IsFirstOfName(tree, add->parent);
+}
+
+const Digest* FoldedDigest(const std::unordered_map<const Node*, Digest>& digests, const Node* member) {
+    if (member->userData != kFoldedMember) return nullptr;
+    const auto found = digests.find(member);
+    return found == digests.end() ? nullptr : &found->second;
+}
+
+unistring ScriptReferenceUUID(const TF_XML_Results& tree, const Node* script) {
+    return tree.GetAttribute(kXMLEngine_UUID_Tag, tree.GetNextChildByName(kXMLEngine_ScriptReference_Tag, script));
+}
+
+}  // namespace
+
+TF_XML_Results::ElementDone PatchGenerationManager::FoldOldMembers() {
+    return [this](TF_XML_Results& tree, Node* element, const TF_XML_Results::Mark& contents) {
+        if (!IsComparedMember(*element)) return;
+        const std::optional<Digest> digest = DigestOf(*element, true);
+        if (!digest) return;
+        FoldMember(tree, element, contents);
+        mOldDigests[element] = *digest;
+    };
+}
+
+TF_XML_Results::ElementDone PatchGenerationManager::FoldUnchangedNewSteps(const TF_XML_Results& oldDocument) {
+    // Old steps with a UUID of their own are compared as a catalog, not script by script.
+    const Node* oldAdd = oldDocument.GetNextChildByName(kXMLEngine_AddAction_Tag, Section(oldDocument, kStructure));
+    const Node* oldSteps = oldDocument.GetNextChildByName(kXMLEngine_StepsForScripts_Tag, oldAdd);
+    if (!oldSteps || !ObjectTransferUtility::GetStandardUUID(oldDocument, oldSteps).empty()) return {};
+    // The steps of a script that the new document has unchanged need not be kept there either, where every old
+    // script of that reference was folded and has the same steps.
+    mOldStepsDigests.clear();
+    mNewStepsSeen.clear();
+    for (const Node* script = oldDocument.GetNextChildByName(kXMLEngine_Script_Tag, oldSteps); script;
+         script = oldDocument.GetNextChildByName(kXMLEngine_Script_Tag, oldSteps, script)) {
+        const Digest* folded = FoldedDigest(mOldDigests, script);
+        const std::optional<Digest> digest = folded ? std::optional(*folded) : std::nullopt;
+        const auto [entry, added] = mOldStepsDigests.try_emplace(ScriptReferenceUUID(oldDocument, script), digest);
+        if (!added && entry->second != digest) entry->second = std::nullopt;
+    }
+    return [this](TF_XML_Results& tree, Node* element, const TF_XML_Results::Mark& contents) {
+        if (!IsComparedStepsScript(tree, *element)) return;
+        // Only the first new script of a reference is compared; the others are kept as they are.
+        unistring uuid = ScriptReferenceUUID(tree, element);
+        if (!mNewStepsSeen.insert(uuid).second) return;
+        const auto old = mOldStepsDigests.find(uuid);
+        if (old == mOldStepsDigests.end() || !old->second) return;
+        const std::optional<Digest> digest = DigestOf(*element, false);
+        if (digest != old->second) return;
+        FoldMember(tree, element, contents);
+        mNewDigests[element] = *digest;
+    };
+}
+
+bool PatchGenerationManager::MemberDiffers(const Node* oldMember, const Node* newMember) const {
+    const Digest* folded = FoldedDigest(mOldDigests, oldMember);
+    if (!folded) return IsDifferentNode(oldMember, newMember, false);
+    // A new member is folded only where every old one that it is compared with was, with the same digest.
+    if (const Digest* newFolded = FoldedDigest(mNewDigests, newMember)) return *newFolded != *folded;
+    return DigestOf(*newMember, false) != *folded;
 }
 
 Error PatchGenerationManager::WriteFile(UniversalPath path, Task* task) {
@@ -333,7 +524,7 @@ std::vector<unistring> PatchGenerationManager::CompareMembers(const TF_XML_Resul
             continue;
         }
         matched.push_back(uuid);
-        if (!IsDifferentNode(member, found->second, false)) continue;
+        if (!MemberDiffers(member, found->second)) continue;
         Node* replace = AppendReplaceRefNode(kind.replaceType, uuid);
         if (kind.tableReference) AppendCopy(replace, kind.tableReference);
         AppendCopy(kind.wrapInNotes ? AppendNew(replace, kXMLEngine_TableOccurrenceNotes_Tag) : replace, found->second);
@@ -534,7 +725,7 @@ void PatchGenerationManager::CompareStepsForScripts(const TF_XML_Results& oldDoc
         if (Cancelled()) return;
         const unistring uuid = GetUUIDFromReferenceNode(oldDocument, script, kXMLEngine_ScriptReference_Tag);
         const auto found = newScripts.find(uuid);
-        if (found != newScripts.end() && IsDifferentNode(script, found->second, false)) {
+        if (found != newScripts.end() && MemberDiffers(script, found->second)) {
             AppendCopy(AppendReplaceRefNode(kXMLEngine_Script_Tag, uuid), found->second);
         }
     }

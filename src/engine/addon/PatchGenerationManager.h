@@ -1,20 +1,24 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "basekit/core/Error.h"
 #include "basekit/core/RefCountedObj.h"
 #include "basekit/io/UniversalPath.h"
 #include "basekit/text/unistring.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
 
 namespace Zelto {
 
 class Task;
-class TF_XML_Results;
-struct TF_XML_Result;
 
 /// Builds an upgrade patch from two template documents of one solution, an old and a new whole-file save: a document
 /// whose add, replace and delete actions, applied by a modify run to a file built like the old one, make it like the
@@ -37,6 +41,15 @@ public:
     /// the documents lack is passed over. The task of the thread hears a step for each member compared; the result is
     /// kUserCanceled when it says stop, with the patch left part-built, and 0 otherwise.
     Error Compare(Document oldDocument, Document newDocument, std::vector<unistring> catalogs);
+    /// To be given to the tree that the old document is read into, before it is read. Each member that the comparison
+    /// looks at is kept only as its UUID (and its script reference) and a digest of what `IsDifferentNode` compares,
+    /// so that the old document costs little more than its list of members. A member whose subtree has a "self"
+    /// attribute is kept whole. The tree is then fit only for `Compare` with this patch.
+    TF_XML_Results::ElementDone FoldOldMembers();
+    /// To be given to the tree that the new document is read into, once the old one has been read with
+    /// `FoldOldMembers`: a script's steps that are the same as the old ones are kept as the old ones are. Empty when
+    /// the old document's steps are not compared script by script.
+    TF_XML_Results::ElementDone FoldUnchangedNewSteps(const TF_XML_Results& oldDocument);
     /// Writes the patch as UTF-8, its structure's actions ordered delete, add, replace. May be called again. With a
     /// task, a large patch is written only while the task goes on (`TF_XML::WriteFile`).
     Error WriteFile(UniversalPath path, Task* task = nullptr);
@@ -50,6 +63,8 @@ public:
     /// Whether two elements differ in name, attributes (except those that record who changed them and when, and a
     /// "self" attribute on one side), text or children; with `withPeers` their following siblings too, pairwise.
     static bool IsDifferentNode(const Node* a, const Node* b, bool withPeers);
+    /// `IsDifferentNode` of an old member, perhaps folded, and a new one.
+    bool MemberDiffers(const Node* oldMember, const Node* newMember) const;
     /// The element of a catalog's members, and the element that refers to a member of that kind; empty when none.
     static unistring GetCatalogMemberName(View catalogName);
     static unistring GetItemReferenceName(View memberName);
@@ -150,6 +165,13 @@ private:
     /// The task of the comparison under way, and whether it said stop.
     Task* mTask = nullptr;
     bool mCancelled = false;
+    /// The digests of the old members that were folded as the old document was read (`FoldOldMembers`).
+    std::unordered_map<const Node*, std::array<uint8_t, 32>> mOldDigests;
+    /// The digest of the old steps of each script reference; none where they differ or one could not be folded.
+    std::map<unistring, std::optional<std::array<uint8_t, 32>>, CaseInsensitiveLess> mOldStepsDigests;
+    /// The script references of the new steps met so far, and the digests of the new scripts that were folded.
+    std::set<unistring, CaseInsensitiveLess> mNewStepsSeen;
+    std::unordered_map<const Node*, std::array<uint8_t, 32>> mNewDigests;
 };
 
 }  // namespace Zelto

@@ -61,7 +61,8 @@ using MakeInput = std::function<TF_XML_Parser::Input(const TF_XML_Parser& parser
 
 /// The document as the director reads it, with the parser's first complaint as the error. kUserCanceled, with no
 /// document, when the task says stop while the document is read.
-Error ParseTemplateFrom(const MakeInput& input, Director::Document& document, Task& task) {
+Error ParseTemplateFrom(const MakeInput& input, Director::Document& document, Task& task,
+                        TF_XML_Results::ElementDone elementDone = {}) {
     TF_XML* xml = ObjectTransferServicesBase::GetXMLSupport();
     if (!xml) return Error::kCommandUnavailable;
     const RefCountedObjPtr<TF_XML_Parser> parser = xml->GetParser(TF_XML_Parser::kDOM);
@@ -70,6 +71,7 @@ Error ParseTemplateFrom(const MakeInput& input, Director::Document& document, Ta
     if (Error error = parser->Initialize(settings)) return error;
     parser->SetTask(&task);
     document = MakeRefCounted<TF_XML_Results>(0);
+    document->SetElementDone(std::move(elementDone));
     const auto errors = MakeRefCounted<TF_XML_Errors>();
     Error error = parser->GetResults(input(*parser), document, errors);
     if (errors->IsEmpty()) return error;
@@ -103,31 +105,30 @@ const RootMode* FindApplyMode(const Director::Document& document) {
     return nullptr;
 }
 
-/// A saved document of a whole file, as the patch generator compares it. A bare kUserCanceled when the task says stop
-/// while it is read.
-Error ReadSave(const UniversalPath& path, Director::Document& document, Task& task) {
+/// A saved document of a whole file, as the patch generator compares it, its tree told of each element as it is read
+/// (`TF_XML_Results::SetElementDone`). A bare kUserCanceled when the task says stop while it is read.
+Error ReadSave(const UniversalPath& path, Director::Document& document, Task& task,
+               const TF_XML_Results::ElementDone& elementDone) {
     const unistring source = path.GetCommandLineFormat();
     if (Error error = FindDocument(path)) return error;
     std::string bytes;
     if (Error error = File::ReadAll(path, bytes)) return HostError::About(kHostDocumentSubject, source, error);
     if (task.IsAborted()) return Error::kUserCanceled;
-    // A document in UTF-8, as a save writes it, is read from its bytes as they stand, which go once the parser has
-    // its copy; any other is decoded first, and its encoding checked.
+    // A document in UTF-8, as a save writes it, is parsed from its bytes as they stand, a piece at a time from the
+    // file, so that no copy of it stays while its tree grows; any other is decoded first, and its encoding checked.
     Error error;
-    if (const std::string_view plain = PlainUTF8Document(bytes); !plain.empty()) {
-        error = ParseTemplateFrom(
-            [&](const TF_XML_Parser& parser) {
-                TF_XML_Parser::Input input = parser.GetInputSource(plain.data(), plain.size());
-                std::string().swap(bytes);
-                return input;
-            },
-            document, task);
+    if (!PlainUTF8Document(bytes).empty()) {
+        std::string().swap(bytes);
+        error = ParseTemplateFrom([&](const TF_XML_Parser& parser) { return parser.GetInputSource(path); }, document,
+                                  task, elementDone);
     } else {
         unistring text;
         if (Error decoding = DecodeDocument(bytes, source, text)) return decoding;
         std::string().swap(bytes);
         if (task.IsAborted()) return Error::kUserCanceled;
-        error = ParseTemplate(text, document, task);
+        error = ParseTemplateFrom(
+            [&](const TF_XML_Parser& parser) { return parser.GetInputSource(text.data(), text.size()); }, document,
+            task, elementDone);
     }
     if (error) return error == Error::kUserCanceled ? error : HostError::About(kHostDocumentSubject, source, error);
     const TF_XML_Result* root = document->GetNextPeer(nullptr);
@@ -193,17 +194,19 @@ Error MakePatch(HostSession& session, const UniversalPath& older, const Universa
     task.Begin();
     const Error stopped = HostError::About(kHostFileSubject, name, Error::kUserCanceled);
     const auto cancelled = [&] { return !task.Step() || session.IsAbortRequested() ? stopped : Error(); };
-    const auto read = [&](const UniversalPath& path, Director::Document& document) {
-        const Error error = ReadSave(path, document, task);
+    const auto read = [&](const UniversalPath& path, Director::Document& document,
+                          const TF_XML_Results::ElementDone& elementDone) {
+        const Error error = ReadSave(path, document, task, elementDone);
         return error == Error::kUserCanceled ? stopped : error;
     };
+    // The old document is kept only as far as the comparison needs it, each member as it is read.
+    PatchGenerationManager patch;
     Director::Document oldDocument;
     Director::Document newDocument;
-    if (Error error = read(older, oldDocument)) return error;
+    if (Error error = read(older, oldDocument, patch.FoldOldMembers())) return error;
     if (Error error = cancelled()) return error;
-    if (Error error = read(newer, newDocument)) return error;
+    if (Error error = read(newer, newDocument, patch.FoldUnchangedNewSteps(*oldDocument))) return error;
     if (Error error = cancelled()) return error;
-    PatchGenerationManager patch;
     if (Error error = patch.Compare(oldDocument, newDocument, {})) {
         return HostError::About(kHostFileSubject, name, error);
     }

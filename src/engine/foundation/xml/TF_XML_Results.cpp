@@ -47,6 +47,14 @@ void TF_XML_Results::DiscardSince(const Mark& mark) {
     mHasContent = mark.hasContent;
 }
 
+void TF_XML_Results::DiscardContentsSince(Node* element, const Mark& mark) {
+    if (!element) return;
+    element->firstChild = nullptr;
+    element->firstAttribute = nullptr;
+    element->mLastAppended = nullptr;
+    DiscardSince(mark);
+}
+
 namespace {
 
 /// Keeps the source of a node, or forgets it when the source is empty.

@@ -54,6 +54,13 @@ public:
     Mark GetMark() const { return {mNodes.size(), mLastTopLevelIndex, mHasContent}; }
     /// Deletes the nodes made since the mark, to which no older node may link.
     void DiscardSince(const Mark& mark);
+    /// Told by a parser of each element that it has finished, with the mark taken just after the element was made, so
+    /// that a reader of a large document may replace what it does not need with less (`DiscardContentsSince`).
+    using ElementDone = std::function<void(TF_XML_Results& tree, Node* element, const Mark& contents)>;
+    void SetElementDone(ElementDone hook) { mElementDone = std::move(hook); }
+    const ElementDone& GetElementDone() const { return mElementDone; }
+    /// Deletes the element's attributes and subtree, the nodes made since the mark, and keeps the element itself.
+    void DiscardContentsSince(Node* element, const Mark& mark);
     /// Counts elements and attributes, those that `DeleteChild` unlinked included.
     size_t GetNumberOfParsedItems() const { return mNodes.size(); }
     /// Every node in the order of making, for `CopyNodesAsChildren` of another tree.
@@ -232,6 +239,7 @@ private:
     std::map<const Node*, ChildSource> mDeferredChildren;
     std::map<const Node*, TextSource> mDeferredText;
     std::shared_ptr<TF_XML_Losses> mLosses;
+    ElementDone mElementDone;
 };
 
 }  // namespace Zelto

@@ -184,6 +184,7 @@ void TF_XML_Libxml_Results_Stream::StartElement(const xmlChar* localName, const 
         parent.childTextSet = false;
     }
 
+    const TF_XML_Results::Mark contents = mResults.GetMark();
     enum { kLocalName, kPrefix, kURI, kValue, kValueEnd, kFieldsPerAttribute };
     std::string value;
     for (const xmlChar** fields = attributes; attributeCount > 0; --attributeCount, fields += kFieldsPerAttribute) {
@@ -206,13 +207,15 @@ void TF_XML_Libxml_Results_Stream::StartElement(const xmlChar* localName, const 
         mResults.SetAttribute(mName, {}, node)->value.AppendUTF8(text);
     }
 
-    mFrames.push_back({.node = node});
+    mFrames.push_back({.node = node, .contents = contents});
     mFrames.back().standIn.type = XML_ELEMENT_NODE;
     ShowTopFrame();
 }
 
 void TF_XML_Libxml_Results_Stream::EndElement() {
     if (Stopped() || mNeedsTree || mFrames.empty()) return;
+    if (const TF_XML_Results::ElementDone& done = mResults.GetElementDone())
+        done(mResults, mFrames.back().node, mFrames.back().contents);
     mFrames.pop_back();
     if (mFrames.empty()) mRootEnded = true;
     ShowTopFrame();

@@ -41,6 +41,8 @@ private:
     /// need it.
     struct Frame {
         Node* node;
+        /// Taken just after the element was made, before its attributes and children.
+        TF_XML_Results::Mark contents{};
         Node* lastChild = nullptr;
         /// Stands for the element in the context while it is open: libxml2 looks at its children to tell blanks
         /// between elements from text.
