@@ -18,11 +18,12 @@ Error HostError::About(ResourceId subject, const unistring& name, const Error& e
     if (!error || error.GetExtendedError<HostError>()) return error;
     const DBError published = DBError(error).MapToPublishedError();
     unistring reason = published.GetErrorString();
-    // A file's detail is mostly its name again.
+    // A file's detail is mostly its name again, which is said once, before what the detail adds.
     const ExtendedError* detail = error.GetExtendedError();
-    if (const unistring text = detail ? detail->GetText().Trimmed() : unistring(); !name.contains(text)) {
-        reason += u": " + text;
-    }
+    unistring text = detail ? detail->GetText().Trimmed() : unistring();
+    if (const unistring named = name + u": "; text.starts_with(named))
+        text = unistring(text.view().substr(named.size()));
+    if (!name.contains(text)) reason += u": " + text;
     if (!advice.empty()) reason += u" " + advice;
     return HostError(published.GetCode(), subject, name, reason);
 }

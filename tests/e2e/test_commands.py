@@ -53,6 +53,11 @@ def test_a_missing_file_is_named_once_and_a_missing_folder_as_a_folder(tessaform
         line = tessaform.fails(*words, code=800, naming=words[2 if words[0] != "create" else 1])
         assert line.endswith(f'The file could not be created: The folder "{folder}" does not exist (error 800)'), line
     assert not folder.exists()
+    # A file that is there already is named once too.
+    tessaform("create", "made.tfp12")
+    for words in (["create", "made.tfp12"], ["recover", "db.tfp12", "made.tfp12"]):
+        line = tessaform.fails(*words, code=800, naming="made.tfp12")
+        assert line.count("made.tfp12") == 1 and line.endswith("The file already exists (error 800)"), line
 
 
 def test_eval(tessaform, shop):
