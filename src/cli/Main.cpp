@@ -85,12 +85,13 @@ struct Output {
     unistring text;
 };
 
-Error PerformOnFile(const Arguments& arguments, HostSession& session, TFFileUser& file, Output& printed) {
+Error PerformOnFile(Arguments& arguments, HostSession& session, TFFileUser& file, Output& printed) {
     unistring& output = printed.text;
     switch (arguments.command) {
         case Command::kImport: return arguments.importCommand.Run(session, file);
         case Command::kExport: return arguments.exportCommand.Run(session, file);
-        case Command::kRequest: return PerformRequest(file, arguments.request, output);
+        // The request is handed on rather than copied: a long one is held once.
+        case Command::kRequest: return PerformRequest(file, std::move(arguments.request), output);
         case Command::kRun: return RunScript(session, file, arguments.script, arguments.parameter, output);
         case Command::kEval: return EvaluateFormula(session, file, arguments.formula, arguments.layout, output);
         case Command::kScripts:
@@ -128,7 +129,7 @@ bool MayReadOnly(Command command) {
     return std::ranges::find(kReaders, command) != std::end(kReaders);
 }
 
-Error Perform(const Arguments& arguments, HostSession& session, Output& output) {
+Error Perform(Arguments& arguments, HostSession& session, Output& output) {
     if (arguments.command == Command::kCreate) {
         if (arguments.from.IsEmpty()) return CreateDatabase(session, arguments.file);
         return CreateFromDocument(session, arguments.file, arguments.from, arguments.records);
@@ -153,7 +154,7 @@ Error Perform(const Arguments& arguments, HostSession& session, Output& output) 
 }
 
 /// What the library throws ends the command as a failure, with the file closed.
-Error PerformGuarded(const Arguments& arguments, HostSession& session, Output& output) {
+Error PerformGuarded(Arguments& arguments, HostSession& session, Output& output) {
     try {
         return Perform(arguments, session, output);
     } catch (const DBError& error) {

@@ -97,6 +97,16 @@ def test_a_long_unknown_key_is_quoted_in_part(tessaform, shop):
     assert message.endswith("(error 1708)\n") and len(message) < 400, message[:400]
 
 
+def test_a_find_by_one_long_criterion_answers_within_a_few_times_its_size(tessaform, shop):
+    long_request("find.json", '{"layouts": "Customers", "query": [{"City": "', '"}]}')
+    with open("find.json", encoding="utf-8") as request:
+        status, peak = tessaform.peak("request", shop, "-", stdin=request)
+    assert status == 1 and peak < 1 << 30, peak
+    with open("find.json", encoding="utf-8") as request:
+        answer, _ = tessaform.start("request", shop, "-", stdin=request).communicate(timeout=300)
+    assert json.loads(answer)["messages"][0]["code"] == "401"
+
+
 def test_run(tessaform, shop):
     assert tessaform("run", shop, "Shout", "é").stdout == "É\n3\n"
     assert tessaform("run", shop, "Keyboard").stdout == "0\n"

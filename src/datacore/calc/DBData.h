@@ -98,6 +98,9 @@ public:
     Error SetAsText(Text&& text, const Locale& locale, DBDataType type = DBDataType::kText);
     Error SetAsText(std::u16string_view text, const DBFileUser& file, DBDataType type = DBDataType::kText);
     Error SetAsText(const Text& text, const DBFileUser& file, DBDataType type = DBDataType::kText);
+    Error SetAsText(Text&& text, const DBFileUser& file, DBDataType type = DBDataType::kText);
+    /// As SetAsText with the text that the value shows, which is not copied when the value holds it as its text.
+    Error KeepText(const DBFileUser& file, DBDataType type = DBDataType::kText);
     /// Malformed bytes become U+FFFD and give an error.
     Error SetAsUTF8(std::string_view bytes, const Locale& locale, DBDataType type = DBDataType::kText);
     /// For a date the number counts days; for a time or a timestamp, seconds.

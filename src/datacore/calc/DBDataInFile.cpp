@@ -29,6 +29,19 @@ Error DBData::SetAsText(const Text& text, const DBFileUser& file, DBDataType typ
     return SetAsText(text, file.GetLocale(), type);
 }
 
+Error DBData::SetAsText(Text&& text, const DBFileUser& file, DBDataType type) {
+    mFile = &file;
+    return SetAsText(std::move(text), file.GetLocale(), type);
+}
+
+Error DBData::KeepText(const DBFileUser& file, DBDataType type) {
+    if (mForm != Form::kText) return SetAsText(unistring(GetAsView()), file, type);
+    mFile = &file;
+    mLocale = file.GetLocale();
+    Become(Form::kText, type);
+    return {};
+}
+
 void DBData::Translate(const DBFileUser* file, DBDataType type) { Translate(type, DBFileUser::GetLocale(file)); }
 
 void DBData::TranslateFonts(const DBFileUser& destination) {

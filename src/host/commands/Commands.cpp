@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include "basekit/text/Text.h"
 #include "basekit/thread/Task.h"
 #include "datacore/calc/DBCalcFormula.h"
 #include "datacore/calc/DBData.h"
@@ -41,9 +42,11 @@ private:
 
 }  // namespace
 
-Error PerformRequest(TFFileUser& file, const unistring& request, unistring& answer) {
+Error PerformRequest(TFFileUser& file, unistring request, unistring& answer) {
+    DBData text;
+    (void)text.SetAsText(Text(std::move(request)), Locale());
     DBData response;
-    if (Error error = file.ExecuteLocalDAPI(DBData::FromText(request), response)) return error;
+    if (Error error = file.ExecuteLocalDAPI(text, response)) return error;
     answer = response.GetAsUnistring();
     const Json::Value* json = response.GetAsConstJsonValue();
     if (!json) return Error::kUnknown;

@@ -1,5 +1,6 @@
 #include "datacore/records/cursor/DBRequestCursor.h"
 
+#include "basekit/text/Text.h"
 #include "datacore/calc/DBCalcScan.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/file/DBFileUser.h"
@@ -74,10 +75,14 @@ Error DBRequestCursor::PutData(DBTransaction& transaction, DBData& value, const 
         return DBRecordCursor(*mFile, spec.GetTableKey()).PutData(transaction, value, spec, handler, validate);
     }
     const DBDataType type = GetSearchType(definition);
-    const unistring criterion =
-        DBFindCriterion::Translate(value.GetAsView(), type, value.GetLocale(), mFile->GetLocale());
-    std::vector<FindTerm> terms;
+    // A criterion that needs no translation is read where it stands: a long one is copied only to be kept.
+    const bool translates = DBFindCriterion::Translates(type, value.GetLocale(), mFile->GetLocale());
+    unistring translated;
+    if (translates)
+        translated = DBFindCriterion::Translate(value.GetAsView(), type, value.GetLocale(), mFile->GetLocale());
+    const std::u16string_view criterion = translates ? std::u16string_view(translated) : value.GetAsView();
     if (validate && !DBCalcScan::ContainsVariables(criterion)) {
+        std::vector<FindTerm> terms;
         Error error = DBFindCriterion::Parse(criterion, DBMetaTree(type), mFile->GetLocale(), terms);
         if (error) ProcessFieldError(*mFile, spec, handler, error);
         if (error) return error;
@@ -87,10 +92,14 @@ Error DBRequestCursor::PutData(DBTransaction& transaction, DBData& value, const 
     if (criterion.empty()) {
         request.criteria.erase(spec);
     } else {
-        request.criteria[spec] = criterion;
+        request.criteria[spec] = unistring(criterion);
     }
     GetRequestSet()->SetRequest(GetRecordId(), std::move(request));
-    value.SetAsText(criterion, *mFile, type);
+    if (translates) {
+        value.SetAsText(Text(std::move(translated)), *mFile, type);
+    } else {
+        value.KeepText(*mFile, type);
+    }
     value.SetFindRequest(true);
     GetRequestSet()->Notify(kDBAttnModify, GetRecordId(), &field);
     return {};

@@ -1,6 +1,7 @@
 #include "datacore/records/find/DBFindCriterion.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "basekit/text/TextIterator.h"
@@ -76,15 +77,32 @@ struct Expression {
     View second;
 };
 
-/// The literal stretches of an operand, between which "*" allows any characters.
+/// Whether folding leaves the text as it is, which is known at once for ASCII without capitals.
+bool IsFolded(View text) {
+    return std::ranges::all_of(text, [](unichar unit) { return unit < 0x80 && !(unit >= u'A' && unit <= u'Z'); });
+}
+
+/// The literal stretches of an operand, between which "*" allows any characters. A long criterion costs about its own
+/// size: each stretch is sized before it is filled, and one that folding leaves alone is kept once.
 class Pattern {
 public:
     explicit Pattern(View operand) : mPieces(1) {
+        std::vector<size_t> lengths(1);
         ForEachCharacter(operand, [&](size_t position, bool literal) {
-            literal || operand[position] != u'*' ? mPieces.back().push_back(operand[position]) : mPieces.push_back({});
+            literal || operand[position] != u'*' ? void(++lengths.back()) : lengths.push_back(0);
             return true;
         });
-        for (const unistring& piece : mPieces) mFolded.push_back(Collator::Fold(piece));
+        mPieces.resize(lengths.size());
+        for (size_t piece = 0; piece < lengths.size(); ++piece) mPieces[piece].reserve(lengths[piece]);
+        size_t piece = 0;
+        ForEachCharacter(operand, [&](size_t position, bool literal) {
+            literal || operand[position] != u'*' ? mPieces[piece].push_back(operand[position]) : void(++piece);
+            return true;
+        });
+        mFolded.reserve(mPieces.size());
+        for (const unistring& text : mPieces) {
+            mFolded.push_back(IsFolded(text) ? std::nullopt : std::optional(Collator::Fold(text)));
+        }
     }
 
     bool HasWildcard() const { return mPieces.size() > 1; }
@@ -101,15 +119,15 @@ public:
 
     /// `text` is folded. With `openEnd`, anything may follow.
     bool Matches(View text, bool openEnd = false) const {
-        if (!text.starts_with(mFolded.front())) return false;
-        text.remove_prefix(mFolded.front().size());
+        if (!text.starts_with(Folded(0))) return false;
+        text.remove_prefix(Folded(0).size());
         if (!HasWildcard()) return openEnd || text.empty();
-        for (const unistring& piece : std::span(mFolded).subspan(1, mFolded.size() - (openEnd ? 1 : 2))) {
-            const size_t found = text.find(piece);
+        for (size_t piece = 1; piece < mPieces.size() - (openEnd ? 0 : 1); ++piece) {
+            const size_t found = text.find(Folded(piece));
             if (found == View::npos) return false;
-            text.remove_prefix(found + piece.size());
+            text.remove_prefix(found + Folded(piece).size());
         }
-        return openEnd || text.ends_with(mFolded.back());
+        return openEnd || text.ends_with(Folded(mPieces.size() - 1));
     }
 
     /// Whether it matches from some place in `text` that is not in the middle of a word; with `wholeWords`, a pattern
@@ -119,7 +137,7 @@ public:
             return position == 0 || position == text.size() || !Unicode::IsAlphanumeric(text[position - 1]) ||
                    !Unicode::IsAlphanumeric(text[position]) || text[position] >= kFirstUnspacedScript;
         };
-        const unistring& start = mFolded.front();
+        const View start = Folded(0);
         if (start.empty()) return Matches(text, true);
         for (size_t at = text.find(start); at != View::npos; at = text.find(start, at + 1)) {
             if (!isBoundary(at) || !Matches(text.substr(at), true)) continue;
@@ -132,53 +150,79 @@ private:
     /// Thai, from which on scripts may be written without spaces.
     static constexpr char16_t kFirstUnspacedScript = 0x0E00;
 
+    /// The folded form of a piece.
+    View Folded(size_t piece) const { return mFolded[piece] ? *mFolded[piece] : mPieces[piece]; }
+
     std::vector<unistring> mPieces;
-    std::vector<unistring> mFolded;
+    /// None where the piece is its own folded form.
+    std::vector<std::optional<unistring>> mFolded;
 };
 
 KeyRange StartingWith(View word) {
-    const std::string key = DBMetaTree::MakeWordKey(word);
+    KeyRange range{DBMetaTree::MakeWordKey(word), {}};
     // No byte of UTF-8 is as high.
-    return {key, key + '\xFF'};
+    range.high.reserve(range.low.size() + 1);
+    range.high.append(range.low).push_back('\xFF');
+    return range;
 }
 
-FindTerm MatchWholeText(const Pattern& pattern) {
+FindTerm MatchWholeText(Pattern pattern) {
     FindTerm term;
-    term.test = [pattern](const DBData& value) {
-        return pattern.Matches(Collator::Fold(Unicode::Trim(value.GetAsView())));
+    term.test = [pattern = std::make_shared<const Pattern>(std::move(pattern))](const DBData& value) {
+        return pattern->Matches(Collator::Fold(Unicode::Trim(value.GetAsView())));
     };
     return term;
 }
 
-/// One word, phrase or pattern of a criterion for text.
+/// One word, phrase or pattern of a criterion for text. A test shares the pattern; a term without one lets it go.
 FindTerm MatchToken(View token) {
     const bool whole = token.starts_with(u'=') && token.size() > 1;
-    const Pattern pattern(token.substr(whole));
     FindTerm term{IndexKind::kWords, {}, {}, false};
-    if (pattern.IsOnlyWildcards()) return term;
-    const unistring& start = pattern.GetStart();
+    // A plain word, with nothing in it that a pattern would take out, is looked up as it stands.
+    if (const View word = token.substr(whole); !whole && word.find_first_of(u"*\"\\") == View::npos) {
+        const auto words = TextIterator::GetWords(word);
+        if (words.size() == 1 && words[0].data() == word.data() && words[0].size() == word.size()) {
+            term.ranges.push_back(StartingWith(word));
+            return term;
+        }
+    }
+    auto pattern = std::make_shared<const Pattern>(token.substr(whole));
+    if (pattern->IsOnlyWildcards()) return term;
+    const unistring& start = pattern->GetStart();
     const auto words = TextIterator::GetWords(start);
-    if (!words.empty() && words[0].data() == start.data()) term.ranges = {StartingWith(words[0])};
+    if (!words.empty() && words[0].data() == start.data()) term.ranges.push_back(StartingWith(words[0]));
 
-    if (!pattern.IsWithinWord()) {
-        term.test = [=](const DBData& value) { return pattern.IsFoundIn(Collator::Fold(value.GetAsView()), whole); };
-    } else if (pattern.HasWildcard()) {
+    if (!pattern->IsWithinWord()) {
+        term.test = [pattern, whole](const DBData& value) {
+            return pattern->IsFoundIn(Collator::Fold(value.GetAsView()), whole);
+        };
+    } else if (pattern->HasWildcard()) {
         term.test = [pattern](const DBData& value) {
-            const auto matches = [&](View word) { return pattern.Matches(Collator::Fold(word)); };
+            const auto matches = [&](View word) { return pattern->Matches(Collator::Fold(word)); };
             return std::ranges::any_of(TextIterator::GetWords(value.GetAsView()), matches);
         };
     } else if (whole) {
-        term.ranges = {KeyRange::Exactly(DBMetaTree::MakeWordKey(start))};
+        term.ranges.clear();
+        term.ranges.push_back(KeyRange::Exactly(DBMetaTree::MakeWordKey(start)));
     }
     return term;
+}
+
+/// Whether a token is more than blanks: a wildcard or a character that stands for itself.
+bool HasContent(View token) {
+    bool content = false;
+    ForEachCharacter(token, [&](size_t, bool) {
+        content = true;
+        return false;
+    });
+    return content;
 }
 
 void ParseWords(View criterion, std::vector<FindTerm>& terms) {
     size_t start = 0;
     const auto endToken = [&](size_t end) {
         const View token = criterion.substr(start, end - start);
-        const Pattern pattern(token);
-        if (pattern.HasWildcard() || !pattern.GetStart().empty()) terms.push_back(MatchToken(token));
+        if (HasContent(token)) terms.push_back(MatchToken(token));
         start = end + 1;
     };
     ForEachCharacter(criterion, [&](size_t position, bool literal) {
@@ -257,23 +301,28 @@ Error DBFindCriterion::Parse(View criterion, const DBMetaTree& keys, const Local
         terms.push_back({IndexKind::kValues, {range}, {}, false});
         return {};
     }
-    const Pattern pattern(expression.first);
+    std::optional<Pattern> pattern(std::in_place, expression.first);
     const bool isQuantity = DBMetaTree::IsQuantity(keys.GetType());
-    if (!pattern.HasWildcard() && pattern.GetStart().empty()) {
+    if (!pattern->HasWildcard() && pattern->GetStart().empty()) {
         if (expression.meaning != Operator::kWords) terms.push_back(MatchValue({}, keys));
-    } else if (pattern.IsOnlyWildcards()) {
+    } else if (pattern->IsOnlyWildcards()) {
         terms.emplace_back();
-    } else if (pattern.HasWildcard() && (isQuantity || expression.meaning == Operator::kWhole)) {
-        terms.push_back(MatchWholeText(pattern));
+    } else if (pattern->HasWildcard() && (isQuantity || expression.meaning == Operator::kWhole)) {
+        terms.push_back(MatchWholeText(std::move(*pattern)));
     } else if (const auto range = isQuantity ? GetKeys(expression.first, keys, locale) : std::nullopt) {
         terms.push_back({IndexKind::kValues, {*range}, {}, false});
     } else if (IsDateOrTimeType(keys.GetType())) {
         return Error::kFindValueInvalid;
     } else if (expression.meaning == Operator::kWhole) {
-        terms.push_back(MatchValue(DBData::FromText(pattern.GetStart(), locale), keys));
+        terms.push_back(MatchValue(DBData::FromText(pattern->GetStart(), locale), keys));
     } else {
-        // Also for the letters that a number field may hold.
-        ParseWords(unistring(expression.mark).append(expression.first), terms);
+        // Also for the letters that a number field may hold. The words make patterns of their own.
+        pattern.reset();
+        if (expression.mark.empty()) {
+            ParseWords(expression.first, terms);
+        } else {
+            ParseWords(unistring(expression.mark).append(expression.first), terms);
+        }
     }
     return {};
 }
@@ -295,8 +344,12 @@ FindTerm DBFindCriterion::MatchValue(const DBData& value, const DBMetaTree& keys
     return term;
 }
 
+bool DBFindCriterion::Translates(DBDataType type, const Locale& from, const Locale& to) {
+    return DBMetaTree::IsQuantity(type) && !from.IsEquivalent(to);
+}
+
 unistring DBFindCriterion::Translate(View criterion, DBDataType type, const Locale& from, const Locale& to) {
-    if (!DBMetaTree::IsQuantity(type) || from.IsEquivalent(to)) return criterion;
+    if (!Translates(type, from, to)) return criterion;
     const Expression expression(criterion);
     const unistring first = TranslateOperand(expression.first, type, from, to);
     if (expression.meaning != Operator::kRange) return unistring(expression.mark).append(first);

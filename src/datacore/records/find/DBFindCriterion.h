@@ -23,6 +23,8 @@ public:
     /// Rewrites the numbers, dates and times of a criterion for another locale. Operators, variables and whatever is no
     /// such value stay as they are.
     static unistring Translate(View criterion, DBDataType type, const Locale& from, const Locale& to);
+    /// Whether Translate could change a criterion: for numbers, dates and times between locales that differ.
+    static bool Translates(DBDataType type, const Locale& from, const Locale& to);
     /// Replaces "$name", "$$name" and "$name[2]" by their values, in the file's locale.
     static unistring ExpandVariables(View criterion, const DBFileUser& file);
 };

@@ -26,7 +26,6 @@
 #include "engine/web/data/json/XWBSession.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <algorithm>
@@ -123,13 +122,28 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-/// A member's value as text: strings and numbers as they are, anything else as compact JSON.
+/// The output of the JSON writer: without a text, it only counts the characters.
+struct TextOutput {
+    using Ch = char;
+    void Put(char c) { text ? text->push_back(c) : void(++size); }
+    void Flush() {}
+    std::string* text = nullptr;
+    size_t size = 0;
+};
+
+/// A member's value as text: strings and numbers as they are, anything else as compact JSON. The JSON is measured
+/// before it is written, so that a long one takes no more than its size.
 std::string ValueText(const Value& value) {
     if (value.IsString()) return std::string(value.GetString(), value.GetStringLength());
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    TextOutput output;
+    rapidjson::Writer<TextOutput> counter(output);
+    value.Accept(counter);
+    std::string text;
+    text.reserve(output.size);
+    output.text = &text;
+    rapidjson::Writer<TextOutput> writer(output);
     value.Accept(writer);
-    return std::string(buffer.GetString(), buffer.GetSize());
+    return text;
 }
 
 /// Which of the two metadata targets the request named.
@@ -147,7 +161,7 @@ int32_t ModeOf(const Value& options, const char* name) {
 
 void ReadMember(const std::string& key, const Value& value, HLResultSetSpec& spec, NamedTargets& targets) {
     using namespace TFXWB;
-    const std::string text = ValueText(value);
+    std::string text = ValueText(value);
     if (key == EVENT_ACTION) {
         for (const ActionEntry& entry : kActions) {
             if (text == entry.name) {
@@ -170,12 +184,12 @@ void ReadMember(const std::string& key, const Value& value, HLResultSetSpec& spe
     } else if (key == QUERY_PROPERTY) {
         if (value.IsArray() && value.Size() > XWBJSON::kMaxFindRequests)
             Fail(spec, ExecuteDAPIError::kTooManyFindRequests);
-        spec.queryText = text;
+        spec.queryText = std::move(text);
     } else if (key == RECORD_ID_PROPERTY) {
         spec.recordId = text;
         ValidateNumber(spec, text);
     } else if (key == SORT_PROPERTY) {
-        spec.sortText = text;
+        spec.sortText = std::move(text);
     } else if (key == OFFSET_PROPERTY) {
         spec.offset = ValidateNumber(spec, text);
     } else if (key == LIMIT_PROPERTY) {
@@ -185,13 +199,13 @@ void ReadMember(const std::string& key, const Value& value, HLResultSetSpec& spe
     } else if (key == PORTAL_NAME_PROPERTY) {
         spec.portalNames = text;
     } else if (key == FIELD_DATA_PROPERTY) {
-        spec.fieldDataText = text;
+        spec.fieldDataText = std::move(text);
     } else if (key == OPTIONS_PROPERTY) {
         if (!value.IsObject()) return;
         if (const int32_t mode = ModeOf(value, PROHIBITMODE_PROPERTY); mode >= 0) spec.prohibitMode = mode;
         if (const int32_t mode = ModeOf(value, ENTRYMODE_PROPERTY); mode >= 0) spec.entryMode = mode;
     } else if (key == PORTAL_DATA_PROPERTY) {
-        spec.portalDataText = text;
+        spec.portalDataText = std::move(text);
     } else if (key == MOD_ID_PROPERTY) {
         spec.modId = ValidateNumber(spec, text);
         spec.hasModId = true;

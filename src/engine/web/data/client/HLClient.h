@@ -151,8 +151,9 @@ public:
                                                Zelto::TFWindowModel* window);
     static DBError ParseQueryFields(const std::string& queryText, std::vector<HLFindRequest>& requests);
     /// Writes the requests into the window's find requests, in a transaction of the find's own, and finds: the result
-    /// becomes the window's found set. On any failure the found set is emptied.
-    static DBError PerformFindUsingFieldValues(const HLResultSetSpec& spec, const std::vector<HLFindRequest>& requests,
+    /// becomes the window's found set. On any failure the found set is emptied. The requests are written from where
+    /// they stand: a caller that needs them afterwards passes a copy.
+    static DBError PerformFindUsingFieldValues(const HLResultSetSpec& spec, std::vector<HLFindRequest> requests,
                                                const Zelto::TFLayout& layout, Zelto::TFFileUser& file,
                                                Zelto::TFWindowModel* window);
     /// The find criteria of a query operator ("cn", "eq", "neq", "bw", "ew", "gt", "gte", "lt", "lte"); empty for any

@@ -101,14 +101,14 @@ DBError HLClient::PerformFindUsingQueryParams(const HLResultSetSpec& spec, const
                                               const TFLayout& layout, TFFileUser& file, TFWindowModel* window) {
     std::vector<HLFindRequest> requests;
     if (DBError error = ParseQueryFields(queryText, requests)) return error;
-    return PerformFindUsingFieldValues(spec, requests, layout, file, window);
+    return PerformFindUsingFieldValues(spec, std::move(requests), layout, file, window);
 }
 
 DBError HLClient::ParseQueryFields(const std::string& queryText, std::vector<HLFindRequest>& requests) {
     return TFXWB::XWBJSON::ParseJSONQueryFieldValues(queryText, requests);
 }
 
-DBError HLClient::PerformFindUsingFieldValues(const HLResultSetSpec& spec, const std::vector<HLFindRequest>& requests,
+DBError HLClient::PerformFindUsingFieldValues(const HLResultSetSpec& spec, std::vector<HLFindRequest> requests,
                                               const TFLayout& layout, TFFileUser& file, TFWindowModel* window) {
     // The window may have served a find before: its requests would join these.
     window->GetFindRequests()->ClearSet();
@@ -116,14 +116,15 @@ DBError HLClient::PerformFindUsingFieldValues(const HLResultSetSpec& spec, const
     // The find's requests are its own: they do not join a client transaction of the session.
     DBTransaction transaction(true);
     DBError error;
-    for (const HLFindRequest& request : requests) {
+    for (HLFindRequest& request : requests) {
         error = requestCursor.Create(transaction, nullptr, false);
         if (!error) {
-            FieldValues criteria = request.criteria;
             std::vector<HLPortalData> noPortals;
-            error = SetRecordFields(spec, layout, file, requestCursor, transaction, criteria, noPortals, request.omit,
-                                    false, false, nullptr);
+            error = SetRecordFields(spec, layout, file, requestCursor, transaction, request.criteria, noPortals,
+                                    request.omit, false, false, nullptr);
         }
+        // A written criterion is held by the request cursor from now on.
+        request.criteria.clear();
         if (error) {
             transaction.Abort();
             break;

@@ -1,5 +1,6 @@
 #include "engine/web/data/client/HLClient.h"
 
+#include "basekit/text/Text.h"
 #include "basekit/time/DateTime.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <utility>
 
 using namespace Zelto;
 
@@ -142,7 +144,7 @@ DBError HLClient::ParseFieldOperation(const std::string& name, FieldValue& value
     if (rest.find('.') != std::string::npos) return Error::kParameterInvalid;
 
     spec.fieldName = rest;
-    spec.operationText = value.getValueAsString();
+    if (IsFieldOp(name)) spec.operationText = value.getValueAsString();
     if (rest.find('(') == std::string::npos || rest.find(')') == std::string::npos) return {};
 
     std::string fieldName;
@@ -198,11 +200,15 @@ DBError HLClient::EditRecordData(const HLResultSetSpec& spec, const DBField& fie
     DBData::Temp scratch = DBData::GetTempDBData();
     // Read for its locale, which is the file's; the value itself is replaced.
     (void)cursor.GetData(*scratch, fieldSpec, field, 0xFFFF);
-    const unistring text = unistring::FromUTF8(value.getValueAsString());
-
-    DBError error = findRequest ? DBError(scratch->SetAsText(text, CanonicalLocale(), DBDataType::kText))
-                                : ConvertValue(definition.dataType, text, spec.dateFormats, *scratch);
+    // A criterion is written once: its text moves on rather than being copied.
+    unistring text = unistring::FromUTF8(
+        findRequest && value.kind != FieldValue::kNumber ? std::exchange(value.text, {}) : value.getValueAsString());
+    DBError error = findRequest
+                        ? DBError(scratch->SetAsText(Text(std::move(text)), CanonicalLocale(), DBDataType::kText))
+                        : ConvertValue(definition.dataType, text, spec.dateFormats, *scratch);
     if (error) return error;
+    // The value holds the text from here on.
+    text = unistring();
     const bool userEntry = spec.entryMode == HLResultSetSpec::kUserMode;
     return cursor.PutData(transaction, *scratch, fieldSpec, field, nullptr, userEntry);
 }
