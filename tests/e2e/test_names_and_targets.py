@@ -83,11 +83,15 @@ def test_a_privilege_set_named_in_another_form_is_refused(tessaform, staff):
     assert digest(staff) == before
 
 
-@pytest.mark.parametrize("word, tag, kind, holder", [("value-lists", "ValueList", "value list", "Sizes"),
-                                                     ("functions", "CustomFunction", "custom function", "Twice")])
-def test_a_pasted_member_whose_name_is_taken_names_the_member_that_has_it(tessaform, shop, word, tag, kind, holder):
-    subprocess.run([CHANGE_SHOP, shop, word], env=tessaform.environment, check=True)
-    member = tessaform("copy", shop, word, holder).stdout
+@pytest.mark.parametrize("change, catalog, tag, kind, holder", [
+    ("value-lists", "value-lists", "ValueList", "value list", "Sizes"),
+    ("functions", "functions", "CustomFunction", "custom function", "Twice"),
+    ("extended-privileges", "ExtendedPrivilegesCatalog", "ExtendedPrivilege", "extended privilege", "shopreports"),
+], ids=["value list", "function", "extended privilege"])
+def test_a_pasted_member_whose_name_is_taken_names_the_member_that_has_it(tessaform, shop, change, catalog, tag, kind,
+                                                                          holder):
+    subprocess.run([CHANGE_SHOP, shop, change], env=tessaform.environment, check=True)
+    member = tessaform("copy", shop, catalog, holder).stdout
     before = digest(shop)
     tessaform.fails("paste", shop, renamed(member, tag, holder.upper(), 40, "clash.xml"), code=12,
                     naming=f'{kind.capitalize()} "{holder.upper()}" was not created: the {kind} "{holder}" has that name')
@@ -150,6 +154,19 @@ def test_a_patch_that_cannot_rename_a_privilege_set_fails_naming_it_and_why(tess
     before = digest("made.tfp12")
     tessaform.fails("apply", "made.tfp12", patch, code=12, naming='Privilege set "Readers" was not renamed '
                     '"[full access]": the privilege set "[Full Access]" has that name')
+    assert digest("made.tfp12") == before
+
+
+def test_a_patch_that_cannot_rename_an_extended_privilege_fails_naming_it_and_why(tessaform, shop):
+    """The extended privilege would otherwise keep its name while the patch is said to be applied."""
+    subprocess.run([CHANGE_SHOP, shop, "extended-privileges"], env=tessaform.environment, check=True)
+    tessaform("save-xml", shop, "first.xml")
+    tessaform("create", "made.tfp12", "--from", "first.xml")
+    patch = patch_of("first.xml", [("ExtendedPrivilege", named("shopreports"), lambda member: member.set("name",
+                                                                                                        "TFURL"))])
+    before = digest("made.tfp12")
+    tessaform.fails("apply", "made.tfp12", patch, code=12, naming='Extended privilege "shopreports" was not renamed '
+                    '"TFURL": the extended privilege "tfurl" has that name')
     assert digest("made.tfp12") == before
 
 

@@ -71,7 +71,13 @@ bool ObjectTransferExtendedPrivileges::CallDeserializeFromXML(TF_XML_Results& xm
     DBPrivilegeExtensions extension(*catalog, KUnknown);
     const HBAbstractKey documentKey = GetDocumentSerialKey(xml, element);
     if (ObtainMember(xml, element, extension, documentKey)) return false;
-    (void)extension.SetName(xml.GetAttribute(kXMLEngine_name_Attribute, element));
+    // A name that another extended privilege has would leave this one nameless, or a replaced one as it was; any
+    // other name that the catalog does not take is passed over, as it always was.
+    const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
+    if (const Error error = extension.SetName(name); error == Error::kNameExists) {
+        AbandonNamedMember(extension, name, error);
+        return false;
+    }
 
     // The built-in ones are described in the reader's own language; an element without an id counts as the user's.
     const uint64_t id = documentKey.GetSerialKeyValue();

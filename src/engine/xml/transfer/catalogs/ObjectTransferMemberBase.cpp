@@ -157,6 +157,8 @@ constexpr NameTakenEntry kNameTakenTexts[] = {
     {TransferClashKind::kFunctions, {StringId::kTransferFunctionNameTaken, StringId::kTransferFunctionRenameTaken}},
     {TransferClashKind::kBaseDirectories,
      {StringId::kTransferBaseDirectoryNameTaken, StringId::kTransferBaseDirectoryRenameTaken}},
+    {TransferClashKind::kExtendedPrivileges,
+     {StringId::kTransferExtensionNameTaken, StringId::kTransferExtensionRenameTaken}},
 };
 
 }  // namespace
