@@ -5,6 +5,7 @@ import random
 import re
 import shutil
 import subprocess
+import unicodedata
 import xml.etree.ElementTree as ElementTree
 
 import pytest
@@ -344,6 +345,21 @@ def test_a_patch_that_swaps_two_scripts_names_names_both(tessaform, made, vault)
     # A rename to a name that no script had is no concern of rights.
     _, patch = patch_of(tessaform, "swap-later.xml", lambda text: text.replace('name="Omit"', 'name="Vault"'), "rename")
     assert applied_lines(tessaform, made, patch) == []
+
+
+def test_a_patch_that_swaps_two_scripts_names_in_other_forms_names_both(tessaform, made, vault):
+    """A name that differs from another only in how its letters are composed looks the same to whoever reads it."""
+    composed, decomposed = unicodedata.normalize("NFC", "Café"), unicodedata.normalize("NFD", "Café")
+    _, patch = patch_of(tessaform, vault, lambda text: text.replace('name="Shout"', f'name="{composed}"'), "cafe")
+    assert applied_lines(tessaform, made, patch) == []
+    tessaform("save-xml", made, "cafe.xml")
+    swap = lambda text: text.replace(f'name="{composed}"', 'name="-swap-"').replace(
+        'name="Omit"', f'name="{decomposed.upper()}"').replace('name="-swap-"', 'name="Omit"')
+    _, patch = patch_of(tessaform, "cafe.xml", swap, "swap")
+    reason = "the name of another script before: rights follow the script, not its name"
+    assert sorted(applied_lines(tessaform, made, patch)) == sorted([
+        f'Renamed the script "{composed}" to "Omit", {reason}',
+        f'Renamed the script "Omit" to "{decomposed.upper()}", {reason}'])
 
 
 def trigger(event, number, script="Shout", id="2"):

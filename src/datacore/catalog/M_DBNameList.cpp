@@ -38,13 +38,6 @@ bool SetEntry(HBPosition list, const HBAbstractKey& member, const unistring& nam
     return true;
 }
 
-/// The name as sign-in compares it: folded, canonically decomposed, folded again and composed, so that two names are
-/// equal exactly when they differ only in case or in how their letters are composed. A name's entry in the list, which
-/// is the name folded, gives the same.
-std::string SignInForm(const unistring& name) {
-    return Unicode::Compose(unistring(Unicode::Decompose(name.Folded())).Folded()).ToUTF8();
-}
-
 /// The sign-in form of a list's entry, which is a name folded. A search meets each entry again for every name that it
 /// looks for, as a paste of many accounts does, so the forms are remembered, up to a bound, on each thread.
 const std::string& EntryForm(const std::string& folded) {
@@ -52,7 +45,7 @@ const std::string& EntryForm(const std::string& folded) {
     thread_local std::unordered_map<std::string, std::string> forms;
     if (forms.size() >= kMostRemembered) forms.clear();
     const auto [entry, added] = forms.try_emplace(folded);
-    if (added) entry->second = SignInForm(unistring::FromUTF8(folded));
+    if (added) entry->second = M_DBNameList::SignInForm(unistring::FromUTF8(folded));
     return entry->second;
 }
 
@@ -68,6 +61,12 @@ bool HasOneSpelling(std::string_view form) {
 }
 
 }  // namespace
+
+std::string M_DBNameList::SignInForm(const unistring& name) {
+    // Folded, canonically decomposed, folded again and composed. A name's entry in the list, which is the name folded,
+    // gives the same.
+    return Unicode::Compose(unistring(Unicode::Decompose(name.Folded())).Folded()).ToUTF8();
+}
 
 std::vector<HBAbstractKey> M_DBNameList::FindAllAsSignIn(const unistring& name) const {
     // The list is keyed by each name folded as it is written, which another form of it misses, so every entry is

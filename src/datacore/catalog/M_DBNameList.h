@@ -2,6 +2,7 @@
 
 #include "datacore/catalog/DBMemberOrdering.h"
 
+#include <string>
 #include <vector>
 
 namespace Zelto {
@@ -18,6 +19,9 @@ public:
     bool IsNameInUse(const unistring& name, const HBAbstractKey& except = KNull) const;
     /// The first member other than `except` that has the name, or KUnknown.
     HBAbstractKey GetKeyHoldingName(const unistring& name, const HBAbstractKey& except) const;
+    /// The name as sign-in compares it: two names give the same exactly when they differ only in case or in how their
+    /// letters are composed.
+    static std::string SignInForm(const unistring& name);
 
     HBAbstractKey GetOrderedListKey() const override { return KNameList; }
     bool Update(DBCatalogMember& member, bool deleted, RecoverInfo* info) override;

@@ -7,6 +7,7 @@
 
 #include "basekit/crypto/HashDigest.h"
 #include "basekit/stream/SwapOStream.h"
+#include "datacore/catalog/M_DBNameList.h"
 #include "datacore/schema/MemberData.h"
 #include "datacore/schema/sources/DBFileRefCatalog.h"
 #include "datacore/schema/sources/DBFileReference.h"
@@ -125,13 +126,6 @@ void DescribeMembers(const Members& before, const Members& after, const ChangeTe
     }
 }
 
-/// Rights follow a script and not its name: a script that takes another's name takes none of its rights, and a
-/// privilege set that names the one grants them to the other.
-bool TookAnothersName(const auto& before, const HBAbstractKey& key, const unistring& name) {
-    return std::ranges::any_of(
-        before, [&](const auto& each) { return each.first != key && each.second.name.CaseInsensitiveEqual(name); });
-}
-
 template <class Scripts>
 void DescribeScripts(const Scripts& before, const Scripts& after, std::vector<unistring>& lines) {
     for (const auto& [key, script] : after) {
@@ -146,10 +140,18 @@ void DescribeScripts(const Scripts& before, const Scripts& after, std::vector<un
             lines.push_back(FormatLocalized(kHostScriptStepsChanged, {script.name}));
         }
     }
+    // Rights follow a script and not its name: a script that takes another's name takes none of its rights, and a
+    // privilege set that names the one grants them to the other. A name that differs from the other's only in case or
+    // in how its letters are composed looks the same. The names are compared only when a script was renamed.
+    std::multimap<std::string, HBAbstractKey> earlierNames;
     for (const auto& [key, script] : after) {
         const auto earlier = before.find(key);
         if (earlier == before.end() || earlier->second.name == script.name) continue;
-        if (TookAnothersName(before, key, script.name))
+        if (earlierNames.empty()) {
+            for (const auto& [each, was] : before) earlierNames.emplace(M_DBNameList::SignInForm(was.name), each);
+        }
+        const auto [first, last] = earlierNames.equal_range(M_DBNameList::SignInForm(script.name));
+        if (std::any_of(first, last, [&](const auto& holder) { return holder.second != key; }))
             lines.push_back(FormatLocalized(kHostScriptTookName, {earlier->second.name, script.name}));
     }
 }
