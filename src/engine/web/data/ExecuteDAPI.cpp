@@ -509,14 +509,12 @@ std::string GetRapidJsonParseError(int code, size_t offset) {
 }
 
 uint64_t ValidateNumber(HLResultSetSpec& spec, const std::string& text) {
-    // A whole decimal number, blanks around it allowed: "1e2" or "12abc" must not pass for the number they begin with.
-    constexpr std::string_view kDigits = "0123456789";
+    // A whole decimal number, blanks around it allowed: "1e2", "12abc" or a sign, which a minus would wrap round to
+    // another number, must not pass for a number.
     const std::string_view number = text;
-    const size_t first = number.find_first_of(kDigits);
-    const size_t after = number.find_first_not_of(kDigits, first);
-    const bool whole = first != std::string_view::npos &&
-                       (after == std::string_view::npos || std::all_of(number.begin() + static_cast<ptrdiff_t>(after),
-                                                                       number.end(), HLUtils::IsASCIISpace));
+    const auto first = std::find_if_not(number.begin(), number.end(), HLUtils::IsASCIISpace);
+    const auto after = std::find_if_not(first, number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool whole = after != first && std::all_of(after, number.end(), HLUtils::IsASCIISpace);
     uint64_t value = 0;
     if (!whole || !HLUtils::ReadLeadingUnsigned(text, value) || value < 1 || value > kMaxRequestNumber) {
         Fail(spec, ExecuteDAPIError::kInvalidNumber);

@@ -163,7 +163,8 @@ TEST_F(ExecuteDAPITest, TakesNumbersAndTextsAlike) {
 TEST_F(ExecuteDAPITest, TakesOnlyWholeDecimalNumbers) {
     const std::string invalid = "Value must be an integer with a value of 1 through 72624976668147839";
     for (const char* key : {"recordId", "modId", "limit", "offset"}) {
-        for (const char* number : {"1e2", "1.5", "\"12abc\"", "\"1 record\"", "\"+-1\"", "\"0x10\""}) {
+        for (const char* number : {"1e2", "1.5", "\"12abc\"", "\"1 record\"", "\"+-1\"", "\"0x10\"", "\"x1\"", "\"+1\"",
+                                   "\"-18446744073709551615\""}) {
             const std::string request =
                 std::string(R"({"action": "delete", "layouts": "Customers", "recordId": 2, ")") + key +
                 "\": " + number + "}";
@@ -174,6 +175,9 @@ TEST_F(ExecuteDAPITest, TakesOnlyWholeDecimalNumbers) {
     }
     // Not record 1, which the leading digit names.
     EXPECT_EQ(Code(Run(R"({"action": "delete", "layouts": "Customers", "recordId": 1e2})")), "1708");
+    // Nor the number that a minus wraps round to.
+    EXPECT_EQ(Code(Run(R"({"action": "delete", "layouts": "Customers", "recordId": "-18446744073709551615"})")),
+              "1708");
     EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name), (Texts{"Ada", "Grace", "Linus"}));
 }
 
