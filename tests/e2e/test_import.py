@@ -145,3 +145,16 @@ def test_an_import_that_fails_before_it_stores_a_record_leaves_no_table_behind(t
     csv.field_size_limit(4_000_000)
     assert tessaform.rows("db.tfp12", "large") == [["Text"], ["x" * 3_000_000]]
     assert tessaform.rows("db.tfp12", "kept") == [["Text"], ["a"]]
+
+
+def test_a_value_of_100_mb_costs_an_import_about_three_times_its_size(tessaform):
+    pathlib.Path("small.csv").write_text("Text\nx\n")
+    with open("long.csv", "w") as text:
+        text.write("Text\n")
+        for _ in range(100):
+            text.write("x" * 1_000_000)
+        text.write("\n")
+    small = tessaform.peak("import", "db.tfp12", "small.csv")
+    long = tessaform.peak("import", "db.tfp12", "long.csv")
+    # Read as UTF-16 the value takes twice its size in the file, and its cell once more while it is stored.
+    assert small[0] == long[0] == 0 and long[1] < small[1] + 350_000_000, (small, long)

@@ -261,6 +261,12 @@ Error DBData::SetAsText(std::u16string_view text, const Locale& locale, DBDataTy
     return TextStorage().Set(text);
 }
 
+Error DBData::AdoptText(unistring&& text, const Locale& locale, DBDataType type) {
+    mLocale = locale;
+    Become(Form::kText, type);
+    return TextStorage().Adopt(std::move(text));
+}
+
 Error DBData::SetAsText(const Text& text, const Locale& locale, DBDataType type) {
     mLocale = locale;
     Become(Form::kText, type);

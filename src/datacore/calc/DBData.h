@@ -93,6 +93,8 @@ public:
 
     /// Sets the text as it is. With a file, the locale is the file's and the fonts are taken to be its own.
     Error SetAsText(std::u16string_view text, const Locale& locale, DBDataType type = DBDataType::kText);
+    /// SetAsText, taking the string's storage over: for a long text that is not to be held twice.
+    Error AdoptText(unistring&& text, const Locale& locale, DBDataType type = DBDataType::kText);
     Error SetAsText(const Text& text, const Locale& locale, DBDataType type = DBDataType::kText);
     /// The same, taking over the text's characters and styles.
     Error SetAsText(Text&& text, const Locale& locale, DBDataType type = DBDataType::kText);

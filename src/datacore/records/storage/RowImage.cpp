@@ -61,15 +61,44 @@ void PutVarInt(char*& to, uint64_t number) {
 
 }  // namespace
 
+namespace {
+
+/// The numbers that come before a cell's bytes: at most ten bytes each.
+struct CellHead {
+    char bytes[30];
+    size_t size = 0;
+
+    CellHead(FieldId field, uint16_t repetition, size_t length) {
+        char* end = bytes;
+        const bool repeats = repetition != 1;
+        PutVarInt(end, uint64_t{field} << 1 | repeats);
+        if (repeats) PutVarInt(end, repetition);
+        PutVarInt(end, length);
+        size = static_cast<size_t>(end - bytes);
+    }
+    std::string_view view() const { return {bytes, size}; }
+};
+
+}  // namespace
+
 void Append(std::string& image, const Cell& cell) {
-    // The numbers of a cell take at most ten bytes each.
-    char head[30];
-    char* end = head;
-    const bool repeats = cell.repetition != 1;
-    PutVarInt(end, uint64_t{cell.field} << 1 | repeats);
-    if (repeats) PutVarInt(end, cell.repetition);
-    PutVarInt(end, cell.bytes.size());
-    image.append(head, end - head).append(cell.bytes);
+    image.append(CellHead(cell.field, cell.repetition, cell.bytes.size()).view()).append(cell.bytes);
+}
+
+void AppendTaking(std::string& image, FieldId field, uint16_t repetition, std::string& bytes, size_t room) {
+    const CellHead head(field, repetition, bytes.size() - room);
+    const size_t before = image.size() + head.size;
+    if (before > room) {
+        Append(image, {field, repetition, std::string_view(bytes).substr(room)});
+        bytes.clear();
+        return;
+    }
+    // The value stays where it was written, and what comes before it moves into the room.
+    std::copy_n(image.data(), image.size(), bytes.data() + room - before);
+    std::copy_n(head.bytes, head.size, bytes.data() + room - head.size);
+    bytes.erase(0, room - before);
+    image.clear();
+    image.swap(bytes);
 }
 
 namespace {
@@ -144,9 +173,10 @@ void SetModCount(std::string& image, uint64_t count) {
     Put(image, {kModCountField, 1, {bytes, static_cast<size_t>(end - bytes)}});
 }
 
-void Encode(const DBData& value, std::string& bytes) {
+void Encode(const DBData& value, std::string& bytes, size_t room) {
     bytes.clear();
     if (value.IsEmpty()) return;
+    bytes.resize(room);
     if (value.GetDataType() == DBDataType::kContainer && value.HasBinaryData()) bytes += kInlineBinary;
     value.AppendTo(bytes);
 }

@@ -82,6 +82,11 @@ std::string_view Find(std::string_view image, FieldId field, uint16_t repetition
 
 /// For a cell that the image lacks.
 void Append(std::string& image, const Cell& cell);
+/// The most bytes that come before those of a cell's value.
+inline constexpr size_t kMaxCellHead = 30;
+/// The same, for a cell whose value's bytes follow the first `room` of `bytes`, which end up holding the image: a
+/// room of the image's size and `kMaxCellHead` more spares copying the value. `bytes` is left empty.
+void AppendTaking(std::string& image, FieldId field, uint16_t repetition, std::string& bytes, size_t room);
 /// No bytes remove the cell. Tells whether the image changed.
 bool Put(std::string& image, const Cell& cell);
 
@@ -110,8 +115,8 @@ void ForEachDifference(std::string_view first, std::string_view second, Visitor 
 uint64_t GetModCount(std::string_view image);
 void SetModCount(std::string& image, uint64_t count);
 
-/// Replaces `bytes` by the cell of a value.
-void Encode(const DBData& value, std::string& bytes);
+/// Replaces `bytes` by the cell of a value, after `room` bytes of no meaning; none for an empty value.
+void Encode(const DBData& value, std::string& bytes, size_t room = 0);
 /// The item that a cell refers to, or KNull.
 HBAbstractKey GetLibraryKey(std::string_view bytes);
 

@@ -422,18 +422,41 @@ Error TableView::Create(DBRecordId id, uint32_t transaction, PendingRow*& row) {
 
 bool TableView::PutCell(PendingRow& row, const RowImage::Cell& cell) {
     const Guard guard = Lock();
-    const uint64_t bit = FieldBit(cell.field);
-    if (row.knowsCells && ((bit && !(row.cellFields & bit)) || cell.field > row.greatestCellField)) {
+    if (IsSurelyAbsent(row, cell.field)) {
         if (cell.bytes.empty()) return false;
         RowImage::Append(row.image, cell);
     } else if (!RowImage::Put(row.image, cell)) {
         return false;
     }
-    row.cellFields |= bit;
-    row.greatestCellField = std::max(row.greatestCellField, cell.field);
+    NoteCell(row, cell.field);
+    return true;
+}
+
+bool TableView::PutCell(PendingRow& row, FieldId field, uint16_t repetition, std::string& bytes, size_t room) {
+    // Copying is cheaper than moving the image for all but long values.
+    constexpr size_t kTakenBytes = size_t{1} << 20;
+    if (bytes.size() < room) room = 0;
+    {
+        const Guard guard = Lock();
+        if (bytes.size() - room >= kTakenBytes && IsSurelyAbsent(row, field)) {
+            RowImage::AppendTaking(row.image, field, repetition, bytes, room);
+            NoteCell(row, field);
+            return true;
+        }
+    }
+    return PutCell(row, {field, repetition, std::string_view(bytes).substr(room)});
+}
+
+bool TableView::IsSurelyAbsent(const PendingRow& row, FieldId field) {
+    const uint64_t bit = FieldBit(field);
+    return row.knowsCells && ((bit && !(row.cellFields & bit)) || field > row.greatestCellField);
+}
+
+void TableView::NoteCell(PendingRow& row, FieldId field) {
+    row.cellFields |= FieldBit(field);
+    row.greatestCellField = std::max(row.greatestCellField, field);
     if (row.image.size() > mTypicalImageSize) mTypicalImageSize = std::min(row.image.size(), kMaxReservedImageSize);
     NoteChange(row.id);
-    return true;
 }
 
 void TableView::SetImage(PendingRow& row, std::string image) {

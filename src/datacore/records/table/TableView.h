@@ -127,6 +127,9 @@ public:
     Error Create(DBRecordId id, uint32_t transaction, PendingRow*& row);
     /// Tells whether the image changed.
     bool PutCell(PendingRow& row, const RowImage::Cell& cell);
+    /// The same, for the cell of the bytes after the first `room` (RowImage::Encode), which a long cell that is added
+    /// takes over, leaving them empty.
+    bool PutCell(PendingRow& row, FieldId field, uint16_t repetition, std::string& bytes, size_t room);
     void SetImage(PendingRow& row, std::string image);
     void MarkDeleted(PendingRow& row);
     /// Destroys the rows, which frees their locks.
@@ -153,6 +156,10 @@ public:
     HBAbstractKey GetLastVisited() const;
 
 private:
+    /// Whether the row surely has no cell of the field, so that one is added with no search.
+    static bool IsSurelyAbsent(const PendingRow& row, FieldId field);
+    /// Records that the row has a cell of the field, which has changed.
+    void NoteCell(PendingRow& row, FieldId field);
     /// The keys of the pending rows, so that a search does not have to look at each of them.
     struct PendingIndex {
         IndexSpec spec;

@@ -20,6 +20,7 @@ namespace Zelto {
 namespace {
 
 constexpr int64_t kKeysPerBlock = 25;
+constexpr size_t kLongValue = size_t{1} << 20;
 
 // A batch is committed when it is full, and a slow one when it is old; its age is asked every so many records.
 constexpr int64_t kFullBatch = 1000;
@@ -285,6 +286,9 @@ Error RecordImporter::ImportRecordData() {
         mReader.SetKeepOriginalData(column.keepOriginalData);
         if (mReader.GetData(mValue, column.index, 1)) {
             if (Error error = ImportColumn(column)) return error;
+            // The room of a long value is not kept while the record is stored: moving in a text swaps the storage, so
+            // that the long one goes with the temporary.
+            if (mValue.GetAsView().size() >= kLongValue) mValue = DBData::FromText({});
         } else if (!column.fromContainer) {
             // The record is short. A container is also missing from a record that is cached.
             break;

@@ -262,7 +262,12 @@ bool TFImportText::GetNextLump(DBData* value) {
         if (value) mValueText += character == kVerticalTab ? kReturn : character;
     }
     if (HasFailed()) return false;
-    const Error error = value ? value->SetAsText(mValueText.view(), mLocale) : Error();
+    if (!value) return true;
+    // A long value goes to the value whole rather than being copied, which would hold it twice; the buffer of a short
+    // one serves the next.
+    constexpr size_t kLongValue = size_t{1} << 20;
+    const Error error = mValueText.size() >= kLongValue ? value->AdoptText(std::move(mValueText), mLocale)
+                                                        : value->SetAsText(mValueText.view(), mLocale);
     return !error || Fail(error);
 }
 
