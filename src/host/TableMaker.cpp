@@ -1,6 +1,7 @@
 #include "host/TableMaker.h"
 
 #include "basekit/text/Text.h"
+#include "basekit/thread/Task.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/catalog/DBSchema.h"
@@ -55,8 +56,19 @@ Object& Place(TFLayout& layout, const CoordRect& bounds) {
     return object;
 }
 
-/// One labelled field below the other, in a body that is made high enough.
-void PlaceFields(TFLayout& layout, TFFileUser& file, const HBAbstractKey& occurrence) {
+/// Counts a step, and every so many asks the task whether to go on: a table of many fields is long in the making.
+bool AskToGoOn(Task& task) {
+    constexpr int64_t kStepsBetweenAsks = 256;
+    const int64_t step = task.GetCurrent() + 1;
+    if (step % kStepsBetweenAsks != 0) {
+        task.Reset(task.GetStart(), task.GetEnd(), step, task.GetTitle());
+        return true;
+    }
+    return task.Continue(step);
+}
+
+/// One labelled field below the other, in a body that is made high enough. kUserCanceled when it is stopped.
+Error PlaceFields(TFLayout& layout, TFFileUser& file, const HBAbstractKey& occurrence) {
     std::vector<std::pair<HBAbstractKey, unistring>> fields;
     for (const auto each = file.GetFieldCatalog(occurrence).MakeFieldIterator(); each->Next();) {
         const DBField field(file, occurrence, each->GetCurrentKey());
@@ -66,7 +78,10 @@ void PlaceFields(TFLayout& layout, TFFileUser& file, const HBAbstractKey& occurr
     if (height > layout.GetBodyHeight()) layout.GetPartList()->ResizePart(layout.GetBodyIndex(), height, true, true);
 
     Coord top = layout.GetBodyOffset() + kMargin;
+    Task task;
+    task.Begin();
     for (const auto& [key, name] : fields) {
+        if (!AskToGoOn(task)) return Error::kUserCanceled;
         DBData label(file);
         label.SetAsText(name, file);
         Place<TextLayoutObject>(layout, {{kMargin, top}, {kLabelWidth, kRowHeight}}).SaveData(label);
@@ -74,6 +89,7 @@ void PlaceFields(TFLayout& layout, TFFileUser& file, const HBAbstractKey& occurr
             .SetFieldSpec({occurrence, key});
         top += kRowHeight + kGap;
     }
+    return {};
 }
 
 }  // namespace
@@ -83,7 +99,10 @@ Error AddFields(TFFileUser& file, const unistring& name, HBAbstractKey& occurren
     if (occurrence == KUnknown) {
         if (Error error = AddTable(schema, name, occurrence)) return error;
     }
+    Task task;
+    task.Begin();
     for (Column& column : columns) {
+        if (!AskToGoOn(task)) return Error::kUserCanceled;
         DBField field(schema.GetFieldCatalog(occurrence));
         if (Error error = CreateNamed(field, column.name)) return error;
         field.SetDataType(column.type);
@@ -107,7 +126,7 @@ Error ShowFields(TFFileUser& file, const HBAbstractKey& occurrence) {
         layout.CalculateDefaultBaseWidth({});
         layout.AddDefaultParts(kWindowHeight);
     }
-    PlaceFields(layout, file, occurrence);
+    if (Error error = PlaceFields(layout, file, occurrence)) return error;
     layout.SetChanged();
     return layout.Commit();
 }

@@ -2,6 +2,7 @@
 
 #include "basekit/io/File.h"
 #include "basekit/text/Unicode.h"
+#include "basekit/thread/Task.h"
 #include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/schema/DBField.h"
@@ -27,7 +28,7 @@ using TableMaker::Column;
 
 namespace {
 
-enum class Content { kASCII, kUTF8, kOther };
+enum class Content { kASCII, kUTF8, kOther, kStopped };
 
 /// What the bytes of a file are, from `offset` on.
 Content ScanContent(File& file, int64_t offset) {
@@ -35,7 +36,10 @@ Content ScanContent(File& file, int64_t offset) {
     const auto isContinuation = [](char byte) { return (byte & 0xC0) == 0x80; };
     std::string block(kBlockSize, 0);
     Content content = Content::kASCII;
+    Task task;
+    task.Begin();
     for (bool atEnd = false; !atEnd;) {
+        if (!task.Continue()) return Content::kStopped;
         size_t length = block.size();
         atEnd = static_cast<bool>(file.Read(block.data(), length, offset));
         if (!atEnd) {
@@ -97,8 +101,11 @@ protected:
         const QuadChar type = GetProfile()->GetFileType();
         if ((type == FTCommaSep || type == FTTabSep) && reader.GetCharacterSet() == TCharacterSet::kUTF8) {
             // The reader has seen only the start, and would fail with half of the records imported.
-            if (ScanText(path) == Content::kOther) return Error::kInvalidEncoding;
+            const Content content = ScanText(path);
+            if (content == Content::kStopped) return Error::kUserCanceled;
+            if (content == Content::kOther) return Error::kInvalidEncoding;
         } else if (type == FTDBase && (mCommand.characterSet || ScanDBaseRecords(path) == Content::kUTF8)) {
+            // A stopped scan leaves the reader's own character set, and the reader hears of the stop itself.
             // The header's code page has had its say, and there is none for UTF-8.
             reader.SetCharacterSet(wanted);
             reader.RestartFile(true);
@@ -131,7 +138,8 @@ protected:
         Error error = TargetTableAccessOk(fields.empty() ? TFImportOptions::KNewTable : table);
         const bool newTable = table == KUnknown;
         if (!error && fields.empty()) error = MakeFields(mTableName, table, columns);
-        if (!error && newTable) mMadeTable = table;
+        // A table that could not be shown, or was stopped, goes as well.
+        if (newTable && table != KUnknown) mMadeTable = table;
         if (error) return HostError::About(StringId::kHostTableSubject, mTableName, error);
         if (fields.empty()) TellRenamedColumns(columns);
         SetOptions(table, columns, matchColumns);

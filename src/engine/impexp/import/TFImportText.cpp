@@ -97,6 +97,13 @@ void TFImportText::SetFilePosition(int64_t position) {
 }
 
 bool TFImportText::ReadBlockBinary() {
+    // A stop is heard every mebibyte or so, also within one long value or record.
+    constexpr uint32_t kBlocksBetweenAsks = 64;
+    if (++mBlocksRead % kBlocksBetweenAsks == 0) {
+        Task task;
+        task.Begin();
+        if (!task.Continue()) return Fail(Error::kUserCanceled);
+    }
     mBytes.erase(0, mNextByte);
     mBlockStart += static_cast<int64_t>(std::exchange(mNextByte, 0));
     const size_t kept = mBytes.size();

@@ -100,6 +100,7 @@ private:
     int64_t mBlockStart = 0;
     std::string mBytes;
     size_t mNextByte = 0;
+    uint32_t mBlocksRead = 0;
     unistring mCharacters;
     size_t mNextCharacter = 0;
     char16_t mCurrentCharacter = 0;

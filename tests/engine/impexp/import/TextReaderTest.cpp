@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "basekit/io/File.h"
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "engine/impexp/TFTranslationManager.h"
 #include "engine/impexp/import/TFImportCOMMA.h"
 #include "engine/impexp/import/TFImportTranslatorService.h"
@@ -96,6 +98,27 @@ TEST(TextReaderTest, ValuesAreWholeWhereverTheirBlockEnds) {
         TFImportCOMMA reader(&profile);
         EXPECT_EQ(Read(reader, folder / "text"), rows);
     }
+}
+
+TEST(TextReaderTest, AStopIsHeardWithinOneLongValue) {
+    const TempFolder folder;
+    WriteFile(folder / "long", "Text\n" + std::string(8 << 20, 'x') + "\n");
+    TFTranslationProfile profile(TFTranslationData::FTCommaSep);
+    TFImportCOMMA reader(&profile);
+    UniversalPath path = UniversalPath::FromPosixPath(folder / "long");
+    ASSERT_TRUE(reader.OpenTranslator(path, nullptr, nullptr));
+    ASSERT_TRUE(reader.RestartFile(true));
+    reader.RestartData();
+    // The row of names, then the record of the long value.
+    ASSERT_TRUE(reader.GetNextRecord());
+    ASSERT_TRUE(reader.GetNextRecord());
+    TaskHandler stopped;
+    stopped.SetCancelled(true);
+    const ScopedTaskHandler scope(&stopped);
+    DBData value;
+    EXPECT_FALSE(reader.GetNextField(&value));
+    EXPECT_EQ(reader.GetError(), Error::kUserCanceled);
+    EXPECT_FALSE(reader.GetNextRecord());
 }
 
 TEST(TextReaderTest, ColumnsAreCountedAmongTheFirstRecords) {
