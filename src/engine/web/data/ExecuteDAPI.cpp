@@ -28,7 +28,6 @@
 #include <rapidjson/document.h>
 #include <rapidjson/writer.h>
 
-#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -509,14 +508,8 @@ std::string GetRapidJsonParseError(int code, size_t offset) {
 }
 
 uint64_t ValidateNumber(HLResultSetSpec& spec, const std::string& text) {
-    // A whole decimal number, blanks around it allowed: "1e2", "12abc" or a sign, which a minus would wrap round to
-    // another number, must not pass for a number.
-    const std::string_view number = text;
-    const auto first = std::find_if_not(number.begin(), number.end(), HLUtils::IsASCIISpace);
-    const auto after = std::find_if_not(first, number.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const bool whole = after != first && std::all_of(after, number.end(), HLUtils::IsASCIISpace);
     uint64_t value = 0;
-    if (!whole || !HLUtils::ReadLeadingUnsigned(text, value) || value < 1 || value > kMaxRequestNumber) {
+    if (!HLUtils::ReadWholeUnsigned(text, value) || value < 1 || value > kMaxRequestNumber) {
         Fail(spec, ExecuteDAPIError::kInvalidNumber);
     }
     return value;
@@ -524,7 +517,7 @@ uint64_t ValidateNumber(HLResultSetSpec& spec, const std::string& text) {
 
 uint32_t ConvertDateFormatsParam(HLResultSetSpec& spec, const std::string& text) {
     uint64_t value = 0;
-    if (!HLUtils::ReadLeadingUnsigned(text, value) || value > std::numeric_limits<uint32_t>::max()) {
+    if (!HLUtils::ReadWholeUnsigned(text, value) || value > std::numeric_limits<uint32_t>::max()) {
         Fail(spec, ExecuteDAPIError::kInvalidDateFormats);
     }
     return static_cast<uint32_t>(value);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace Zelto {
 class DBAuthenticationInfo;
@@ -86,6 +87,10 @@ public:
     /// allowed (a minus wraps the number round), digits up to the first other character. False, `value` unchanged,
     /// without digits or when the number does not fit 64 bits.
     static bool ReadLeadingUnsigned(const std::string& text, uint64_t& value);
+    /// An unsigned decimal number that `text` holds whole: blanks may stand around its digits, nothing else. False,
+    /// `value` unchanged, for any other text, a sign included, or when the number does not fit 64 bits: "1e2", "12abc"
+    /// or "-1", which a minus would wrap round to another number, must not pass for a number.
+    static bool ReadWholeUnsigned(std::string_view text, uint64_t& value);
     /// Without leading and trailing ASCII white space.
     static std::string TrimString(const std::string& text);
     /// With the letters A to Z lower-cased and every other byte as it is, whatever the process's locale.

@@ -181,6 +181,35 @@ TEST_F(ExecuteDAPITest, TakesOnlyWholeDecimalNumbers) {
     EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name), (Texts{"Ada", "Grace", "Linus"}));
 }
 
+TEST_F(ExecuteDAPITest, TakesOnlyWholeDecimalNumbersInBodies) {
+    // Each names Ada's first invoice by a text that only begins with its id, 1.
+    for (const char* id : {"1e2", "1x", "1.5", "1 2", "+1", "-1"}) {
+        const std::string update = R"({"action": "update", "layouts": "Customers", "recordId": 1, "fieldData": )";
+        for (const std::string& request : {
+                 update + R"({"Name": "Zoe"}, "portalData": {"invoices": [{"recordId": ")" + id +
+                     R"(", "Invoices::Item": "Ink"}]}})",
+                 update + R"({"Name": "Zoe", "deleteRelated": "Invoices.)" + id + R"("}})",
+                 update + R"({"Name": "Zoe", "deleteRelated": ["Invoices.2", "Invoices.)" + id + R"("]}})",
+             }) {
+            EXPECT_EQ(Code(Run(request)), "1708") << request;
+        }
+    }
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name), (Texts{"Ada", "Grace", "Linus"}));
+    EXPECT_EQ(GetColumn(OpenInNewSession(), invoices.item), (Texts{"Tea", "Jam"}));
+    // Blanks around the id are no part of it; 0 is a new row.
+    const Json::Value answer = Run(
+        R"({"action": "update", "layouts": "Customers", "recordId": 1, "fieldData": {"deleteRelated": "Invoices. 2 "},)"
+        R"( "portalData": {"invoices": [{"recordId": " 1 ", "Invoices::Item": "Ink"}, {"recordId": "0", "Invoices::Item": "Pen"}]}})");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    EXPECT_EQ(GetColumn(OpenInNewSession(), invoices.item), (Texts{"Ink", "Pen"}));
+
+    for (const char* formats : {"\"2x\"", "1e0", "\"1.0\""}) {
+        const std::string request = std::string(R"({"layouts": "Customers", "dateformats": )") + formats + "}";
+        EXPECT_EQ(Message(Run(request)), "The dateformats must be an integer with value 0, 1 or 2") << request;
+    }
+    EXPECT_EQ(Code(Run(R"({"layouts": "Customers", "dateformats": " 2 "})")), "0");
+}
+
 TEST_F(ExecuteDAPITest, QuotesALongKeyOrActionInPart) {
     const std::string key = "k" + std::string(1 << 20, 'e') + "y";
     for (const auto& [request, start] : {

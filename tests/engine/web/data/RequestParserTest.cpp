@@ -56,7 +56,7 @@ TEST(RequestParserTest, ReadsFieldValuesAsSent) {
     bool create = true;
     bool remove = true;
     ASSERT_FALSE(XWBJSON::ParseJSONFieldValues(R"~({"Amount": 12.50, "Name": "12.50", "Invoices::Item.0": "Tea",)~"
-                                               R"~( "deleteRelated": ["Invoices.7", "Lines..12abc"]})~",
+                                               R"~( "deleteRelated": ["Invoices.7", "Lines.. 12 "]})~",
                                                values, create, remove, deletes));
     ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[0].second.text, "12.50");
@@ -64,12 +64,13 @@ TEST(RequestParserTest, ReadsFieldValuesAsSent) {
     EXPECT_EQ(values[2].first, "Invoices::Item.0");
     EXPECT_TRUE(create);
     EXPECT_TRUE(remove);
-    EXPECT_EQ(deletes, (XWBJSON::DeleteSpecs{{"Invoices", "7"}, {"Lines", "12abc"}}));
+    EXPECT_EQ(deletes, (XWBJSON::DeleteSpecs{{"Invoices", "7"}, {"Lines", " 12 "}}));
 
     for (const char* text :
          {"[]", "{", R"~({"A": true})~", R"~({"A": null})~", R"~({"A": [1]})~", R"~({"A": {}})~",
           R"~({"deleteRelated": 5})~", R"~({"deleteRelated": "a.b.1"})~", R"~({"deleteRelated": "a.-1"})~",
-          R"~({"deleteRelated": ["a.1", 2]})~", R"~({"deleteRelated": "a.x"})~"}) {
+          R"~({"deleteRelated": ["a.1", 2]})~", R"~({"deleteRelated": "a.x"})~", R"~({"deleteRelated": "a.12abc"})~",
+          R"~({"deleteRelated": "a.1e2"})~"}) {
         EXPECT_EQ(XWBJSON::ParseJSONFieldValues(text, values, create, remove, deletes), Error::kAPIInvalidValue)
             << text;
     }
@@ -99,6 +100,16 @@ TEST(RequestParserTest, ReadsPortalRowsAndKeepsWhatCameBeforeAnError) {
     ASSERT_EQ(portals[0].rows.size(), 2u);
     EXPECT_EQ(portals[0].rows[0].fieldValues.size(), 1u);
     EXPECT_EQ(XWBJSON::ParseJSONPortalFieldValues("[]", portals), Error::kParameterInvalid);
+
+    // A record id that only begins with a number names no record.
+    portals.clear();
+    EXPECT_EQ(
+        XWBJSON::ParseJSONPortalFieldValues(R"~({"a": [{"recordId": "4x", "x": "1"}, {"recordId": " 5 "}]})~", portals),
+        Error::kAPIInvalidValue);
+    ASSERT_EQ(portals.size(), 1u);
+    ASSERT_EQ(portals[0].rows.size(), 2u);
+    EXPECT_EQ(portals[0].rows[0].recordId, "");
+    EXPECT_EQ(portals[0].rows[1].recordId, " 5 ");
 }
 
 TEST(RequestParserTest, ReadsFindRequests) {

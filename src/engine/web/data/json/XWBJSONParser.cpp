@@ -81,9 +81,6 @@ FieldValue ValueOf(const Value& value) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-/// White space as the C locale has it, whatever the process's locale is.
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 /// Digits from the start; 0 without any, the largest value when they do not fit.
 uint64_t LeadingUnsigned(const std::string& text) {
     uint64_t value = 0;
@@ -223,13 +220,12 @@ Zelto::DBError XWBJSON::ParseJSONDeleteRelatedFieldValues(const Value& value, De
 Zelto::DBError XWBJSON::parseDeleteRecordSpec(const std::string& text, DeleteSpecs& deletes) {
     const std::vector<std::string> parts = SplitAtDotRuns(text);
     if (parts.size() != 2) return Error::kAPIInvalidValue;
-    // A number as the standard reading takes it: blanks and a sign first, up to the first other character.
-    std::string_view id = parts[1];
-    while (!id.empty() && IsBlank(id.front())) id.remove_prefix(1);
-    if (!id.empty() && id.front() == '+') id.remove_prefix(1);
-    int64_t number = 0;
-    const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);
-    if (end == id.data() || error != std::errc() || number < 0) return Error::kAPIInvalidValue;
+    // The whole id is the number: "Invoices.1x" must not delete record 1.
+    uint64_t number = 0;
+    if (!HLUtils::ReadWholeUnsigned(parts[1], number) ||
+        number > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+        return Error::kAPIInvalidValue;
+    }
     deletes.emplace_back(parts[0], parts[1]);
     return {};
 }
@@ -256,7 +252,14 @@ Zelto::DBError XWBJSON::ParseJSONPortalFieldValues(const std::string& text, std:
                     row.modId = LeadingUnsigned(TextOf(field->value));
                     row.hasModId = true;
                 } else if (Is(field, RECORD_ID_PROPERTY)) {
+                    // A row names its record by the whole text, or none by an empty one: "1x" is not record 1.
+                    uint64_t id = 0;
                     row.recordId = TextOf(field->value);
+                    if (!row.recordId.empty() && !HLUtils::ReadWholeUnsigned(row.recordId, id)) {
+                        row.recordId.clear();
+                        result = Error::kAPIInvalidValue;
+                        break;
+                    }
                 } else {
                     row.fieldValues.emplace_back(NameOf(field), ValueOf(field->value));
                 }
