@@ -118,3 +118,15 @@ def test_a_change_of_a_file_that_may_only_be_read_is_refused_before_it_starts(re
     assert line == f'tessaform: File "{reader.folder / "shop.tfp12"}": The file is read-only (error 6)'
     assert state(reader.folder) == before
     assert os.listdir(reader.home) == []
+
+
+def test_a_target_that_its_user_may_only_read_is_refused_as_read_only_and_kept(reader):
+    for name, words in (("names.csv", ["export", "shop.tfp12", "home/names.csv", "--layout", "Customers"]),
+                        ("saved.xml", ["save-xml", "shop.tfp12", "home/saved.xml"])):
+        target = reader.home / name
+        target.write_text("kept\n")
+        os.chown(target, NOBODY, NOBODY)
+        target.chmod(0o444)
+        line = reader(*words, status=1).stderr.splitlines()[-1]
+        assert line == f'tessaform: File "{target}": The file is read-only (error 6)'
+        assert target.read_text() == "kept\n"

@@ -183,10 +183,11 @@ Error StagedFile::Begin(const UniversalPath& target, Target existing) {
     if (failure) return CannotCreate(failure.value(), target.GetPosixPath());
     if (fs::exists(mTarget, failure)) {
         if (!fs::is_regular_file(mTarget, failure)) return Error::kCannotCreateFile;
+        // A file that its user may not change is not replaced either.
+        if (Error error = CheckReplaceable(target)) return error;
         if (existing == Target::kChecked) {
             if (Error error = File(target).Open(File::Permission::kReadWrite)) return error;
         } else {
-            if (Error error = CheckReplaceable(target)) return error;
             mTargetLock = std::make_unique<FileHandle>();
             if (Error error = mTargetLock->OpenLocked(UniversalPath::FromPosixPath(mTarget))) return error;
         }

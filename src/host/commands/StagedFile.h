@@ -53,7 +53,7 @@ public:
     ~StagedFile();
 
     /// kFileInUse when another process, or this one, keeps the target open (with kLocked, through a short wait), and
-    /// kCannotCreateFile (kDiskFull on a full disk) when it cannot be replaced; with kLocked, kFileReadOnly first when
+    /// kCannotCreateFile (kDiskFull on a full disk) when it cannot be replaced; kFileReadOnly first when
     /// CheckReplaceable fails.
     Error Begin(const UniversalPath& target, Target existing = Target::kChecked);
     /// kFileReadOnly, naming the file, when the file exists and its user may not write it or its folder, so that a
