@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "engine/foundation/xml/TF_XML_Results.h"
@@ -20,6 +21,11 @@ void TF_XML_ElementRecord::Clear() {
     mSize = 0;
     mEvents.clear();
     mOpen.clear();
+}
+
+bool TF_XML_ElementRecord::Fits(size_t bytes) const {
+    constexpr size_t kMostBytes = std::numeric_limits<uint32_t>::max();
+    return mSize <= kMostBytes - kEventBytes && bytes <= kMostBytes - kEventBytes - mSize;
 }
 
 char* TF_XML_ElementRecord::Add(Kind kind, size_t size) {

@@ -35,6 +35,12 @@ public:
     void Instruction();
     void End();
 
+    /// Whether an event of `bytes` more, names and values together, can still be recorded: offsets and lengths are
+    /// kept in 32 bits, so that an element's record holds a little under 4 GiB.
+    bool Fits(size_t bytes) const;
+    /// The bytes that an event takes besides its names and values: its kind and the lengths of its two texts.
+    static constexpr size_t kEventBytes = 1 + 2 * sizeof(uint32_t);
+
     size_t Size() const { return mEvents.size(); }
     Kind KindOf(size_t index) const { return mEvents[index].kind; }
     /// The name of a start or an attribute.

@@ -1,5 +1,9 @@
 #include "XMLFixture.h"
+#include "engine/foundation/xml/TF_XML_ElementRecord.h"
 #include "engine/foundation/xml/TF_XML_SAX_Handler.h"
+
+#include <cstdint>
+#include <limits>
 
 namespace Zelto {
 
@@ -290,5 +294,20 @@ TEST_F(EventParserTest, AStreamHearsEveryElementOfALongDocumentAndStopsItWhenItW
 }
 
 }  // namespace
+
+TEST(ElementRecordTest, TakesNoEventThatWouldPassItsThirtyTwoBitOffsets) {
+    // A value of 4 GiB would wrap the offsets round, so that the element read as other bytes than it held.
+    constexpr size_t kMost = std::numeric_limits<uint32_t>::max();
+    TF_XML_ElementRecord record;
+    EXPECT_TRUE(record.Fits(kMost - TF_XML_ElementRecord::kEventBytes));
+    EXPECT_FALSE(record.Fits(kMost));
+    record.Start("Row");
+    record.Text("value");
+    const size_t left = kMost - TF_XML_ElementRecord::kEventBytes - (1 + 4 + 3) - (1 + 4 + 5);
+    EXPECT_TRUE(record.Fits(left));
+    EXPECT_FALSE(record.Fits(left + 1));
+    EXPECT_FALSE(record.Fits(std::numeric_limits<size_t>::max()));
+    EXPECT_EQ(record.Value(1), "value");
+}
 
 }  // namespace Zelto

@@ -445,6 +445,13 @@ void TF_XML_Libxml_ElementEvents::NeedsNodesOrFail() {
 
 void TF_XML_Libxml_ElementEvents::Fail() { mFailed = true; }
 
+bool TF_XML_Libxml_ElementEvents::Records(size_t bytes) {
+    // An element that its record cannot hold fails the reading, where its offsets would wrap round.
+    if (mRecord.Fits(bytes)) return true;
+    Fail();
+    return false;
+}
+
 bool TF_XML_Libxml_ElementEvents::Heard() {
     // The stream is asked before each node whether it has stopped.
     if (mHeardAny && mStream.Stopped()) Fail();
@@ -463,7 +470,12 @@ void TF_XML_Libxml_ElementEvents::StartElement(std::string_view name) {
     if (IsTooDeep(mOpen.size() + mRecording)) return Fail();
     const auto isIdentifier = [](const Attribute& attribute) { return attribute.name == "xml:id"; };
 
+    size_t recorded = name.size();
+    for (const Attribute& attribute : mAttributes) {
+        recorded += TF_XML_ElementRecord::kEventBytes + attribute.name.size() + attribute.value.size();
+    }
     if (mRecording > 0) {
+        if (!Records(recorded)) return;
         ++mRecording;
         mRecord.Start(name);
         for (const Attribute& attribute : mAttributes) {
@@ -491,6 +503,7 @@ void TF_XML_Libxml_ElementEvents::StartElement(std::string_view name) {
         return;
     }
     mRecord.Clear();
+    if (!Records(recorded)) return;
     mRecord.Start(name);
     for (const Attribute& attribute : mAttributes) mRecord.Attribute(attribute.name, attribute.value);
     mRecording = 1;
@@ -515,17 +528,26 @@ void TF_XML_Libxml_ElementEvents::EndElement() {
 }
 
 void TF_XML_Libxml_ElementEvents::Characters(std::string_view text) {
-    if (mRecording > 0) return mRecord.Text(text);
+    if (mRecording > 0) {
+        if (Records(text.size())) mRecord.Text(text);
+        return;
+    }
     (void)Heard();
 }
 
 void TF_XML_Libxml_ElementEvents::CDATA(std::string_view text) {
-    if (mRecording > 0) return mRecord.CDATA(text);
+    if (mRecording > 0) {
+        if (Records(text.size())) mRecord.CDATA(text);
+        return;
+    }
     (void)Heard();
 }
 
 void TF_XML_Libxml_ElementEvents::Comment(std::string_view text) {
-    if (mRecording > 0) return mRecord.Comment(text);
+    if (mRecording > 0) {
+        if (Records(text.size())) mRecord.Comment(text);
+        return;
+    }
     (void)Heard();
 }
 

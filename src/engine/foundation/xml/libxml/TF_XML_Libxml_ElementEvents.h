@@ -47,6 +47,8 @@ private:
     bool CheckIdentifier(std::string_view value);
     void NeedsNodesOrFail();
     void Fail();
+    /// Whether the element being recorded can take `bytes` more; the reading fails where not.
+    bool Records(size_t bytes);
     bool Heard();
 
     TF_XML_Results& mTree;
