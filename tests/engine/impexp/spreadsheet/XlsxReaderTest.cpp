@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 
 #include "PackageBuilder.h"
 #include "engine/impexp/spreadsheet/package/PackageFileSystem.h"
@@ -332,12 +333,13 @@ TEST_F(XlsxReaderTest, ReadsCellsWithTheirFormatsAndStrings) {
                     {":1", "45351.5:5", ":1", ":1"},
                     {"missing A4=x:1", "missing B4=18446744073709551616:1", "Hello World:1", "missing D4=4:1"}}));
 
-    // Without a stated dimension the extent is worked out from the rows.
-    EXPECT_EQ(SheetCells(R"(<worksheet><sheetData><row r="2"><c r="B2"><v>b</v></c></row>)"
-                         R"(<row r="7"><c r="D7"><v>d</v></c></row><row><c r="A9"><v>lost</v></c></row>)"
-                         R"(</sheetData></worksheet>)")
-                  .size(),
-              6u);
+    // Without a stated dimension the extent is worked out from the rows, a row without its number being the one after
+    // the previous row.
+    const Rows extent = SheetCells(R"(<worksheet><sheetData><row r="2"><c r="B2"><v>b</v></c></row>)"
+                                   R"(<row r="7"><c r="D7"><v>d</v></c></row><row><c r="A9"><v>last</v></c></row>)"
+                                   R"(</sheetData></worksheet>)");
+    ASSERT_EQ(extent.size(), 7u);
+    EXPECT_THAT(extent.back(), ElementsAre("last:1", ":1", ":1", ":1"));
     EXPECT_THAT(SheetCells(R"(<worksheet><dimension ref="A1"/><sheetData/></worksheet>)"), IsEmpty());
 }
 
@@ -441,6 +443,50 @@ TEST_F(XlsxReaderTest, TheStatedDimensionIsAHintThatTheCellsCorrect) {
             const std::vector<std::string> names = book.SelectSheet(0)->GetColumnNames();
             EXPECT_EQ(names.front(), firstColumn) << dimension;
             EXPECT_EQ(names.back(), lastColumn) << dimension;
+        }
+    }
+}
+
+TEST_F(XlsxReaderTest, ACellOrRowWithoutItsReferenceFollowsThePreviousOne) {
+    const struct {
+        const char* rows;
+        Rows cells;
+    } cases[] = {
+        // Cells without a reference, the first in column A.
+        {R"(<row r="1"><c><v>5</v></c><c t="s"><v>0</v></c></row>)", {{"5:2", "one:1"}}},
+        // Rows without a reference, the first row 1.
+        {R"(<row><c><v>1</v></c></row><row><c><v>2</v></c></row>)", {{"1:2"}, {"2:2"}}},
+        // A cell with a reference among cells without.
+        {R"(<row r="1"><c><v>1</v></c><c r="C1"><v>3</v></c><c><v>4</v></c></row>)", {{"1:2", ":1", "3:2", "4:2"}}},
+        // A row without a reference after rows with one, and an empty one in between.
+        {R"(<row r="2"><c r="A2"><v>2</v></c></row><row><c><v>3</v></c></row><row/><row><c><v>5</v></c></row>)",
+         {{"2:2"}, {"3:2"}, {":1"}, {"5:2"}}},
+    };
+    for (const auto& [rows, cells] : cases) {
+        EXPECT_EQ(SheetCells("<worksheet><sheetData>" + std::string(rows) + "</sheetData></worksheet>",
+                             R"(<sst><si><t>one</t></si></sst>)"),
+                  cells)
+            << rows;
+    }
+
+    // Neither passes the largest sheet.
+    for (const auto& [rows, reference, isRow] : {
+             std::tuple{R"(<row r="1"><c r="XFD1"><v>1</v></c><c><v>2</v></c></row>)", "XFE1", false},
+             std::tuple{R"(<row r="1048576"><c r="A1048576"><v>1</v></c></row><row><c><v>2</v></c></row>)", "1048577",
+                        true},
+         }) {
+        const std::string path =
+            Write(support::OneSheet("<worksheet><sheetData>" + std::string(rows) + "</sheetData></worksheet>"));
+        for (bool events : {true, false}) {
+            support::CountingFactory factory(mFactory, events);
+            ExcelParser book(path, "", factory, nullptr);
+            try {
+                book.SelectSheet(0);
+                ADD_FAILURE() << rows << events;
+            } catch (const xl::reader::CellBeyondSheet& beyond) {
+                EXPECT_EQ(beyond.reference(), reference) << events;
+                EXPECT_EQ(beyond.isRow(), isRow) << rows << events;
+            }
         }
     }
 }

@@ -124,6 +124,9 @@ bool IsRowBeyondSheet(std::string_view written, uint64_t number) {
            written.find_first_not_of("0123456789+ \t\r\n") == std::string_view::npos;
 }
 
+/// Where a cell that leaves out its reference stands: in its row, right after the previous cell, the first in column A.
+CellAddress FollowingCell(uint64_t row, uint64_t previousColumn) { return {row, previousColumn + 1}; }
+
 /// The two numbers of a row's `spans`, "first:last"; false without a ":".
 bool ReadSpans(const std::string& spans, uint64_t& first, uint64_t& last) {
     const size_t colon = spans.find(':');
@@ -484,17 +487,22 @@ void Sheet::loadTable(const xmlparser::Node& sheetData) {
     ComputedRange computed;
     bool anyRow = false;
     RowCells cells;
+    uint64_t previous = 0;
     for (size_t i = 0; i < rows; ++i) {
         if (!countRow()) return;
         const xmlparser::Node row = sheetData.getChildNodeAtIndex(i);
-        if (row.getAttributeCount() == 0 || row.getChildNodeCount() == 0 || !row.hasAttribute("r")) {
+        const bool numbered = row.hasAttribute("r");
+        if (!numbered && parser::getNodeName(row) != "row") continue;
+        // A row that leaves out its number stands right after the previous one.
+        const std::string written = numbered ? parser::getAttributeFromNode(row, "r") : std::to_string(previous + 1);
+        const uint64_t number = numbered ? tools::lexical_cast<uint64_t>(written) : previous + 1;
+        if (IsRowBeyondSheet(written, number)) return refuseBeyondSheet(written, true);
+        if (number == 0 || row.getChildNodeCount() == 0) {
             if (!countCells(row.getChildNodeCount())) return;
+            if (number != 0) previous = number;
             continue;
         }
-        const std::string written = parser::getAttributeFromNode(row, "r");
-        const uint64_t number = tools::lexical_cast<uint64_t>(written);
-        if (IsRowBeyondSheet(written, number)) return refuseBeyondSheet(written, true);
-        if (number == 0) continue;
+        previous = number;
 
         uint64_t spanFirst = 0;
         uint64_t spanLast = 0;
@@ -502,7 +510,7 @@ void Sheet::loadTable(const xmlparser::Node& sheetData) {
                                 ReadSpans(parser::getAttributeFromNode(row, "spans"), spanFirst, spanLast);
         uint64_t cellFirst = 0;
         uint64_t cellLast = 0;
-        const bool made = createRow(row, cells, cellFirst, cellLast);
+        const bool made = createRow(row, number, cells, cellFirst, cellLast);
         if (!isWithinLimits()) return;
         if (made) {
             addRow(number, cells);
@@ -522,22 +530,30 @@ void Sheet::loadTable(const xmlparser::Node& sheetData) {
     mLoaded = true;
 }
 
-bool Sheet::createRow(const xmlparser::Node& row, RowCells& cells, uint64_t& firstColumn, uint64_t& lastColumn) {
+bool Sheet::createRow(const xmlparser::Node& row, uint64_t number, RowCells& cells, uint64_t& firstColumn,
+                      uint64_t& lastColumn) {
     cells.clear();
     uint64_t least = kNoLeast;
     uint64_t greatest = 0;
+    uint64_t previous = 0;
     const size_t count = row.getChildNodeCount();
     for (size_t i = 0; i < count; ++i) {
         if (!countCells()) return false;
         const xmlparser::Node cell = row.getChildNodeAtIndex(i);
-        if (cell.getAttributeCount() == 0 || !cell.hasAttribute("r")) continue;
-        const std::string reference = parser::getAttributeFromNode(cell, "r");
         CellAddress address;
-        address.setAddressWithString(reference);
+        if (cell.hasAttribute("r")) {
+            address.setAddressWithString(parser::getAttributeFromNode(cell, "r"));
+        } else if (parser::getNodeName(cell) == "c") {
+            address = FollowingCell(number, previous);
+        } else {
+            continue;
+        }
         if (!address.isWithinSheetLimits()) {
-            refuseBeyondSheet(reference, false);
+            refuseBeyondSheet(cell.hasAttribute("r") ? parser::getAttributeFromNode(cell, "r") : address.toString(),
+                              false);
             return false;
         }
+        previous = address.column;
         const uint32_t format = cell.hasAttribute("s")
                                     ? styleFormatNumber(parser::getAttributeFromNode(cell, "s").c_str())
                                     : styleFormatNumber(nullptr);
@@ -632,12 +648,12 @@ bool SheetReader::Is(OpaqueTextToken* name, Token token) const {
 
 void SheetReader::startElement(OpaqueTextToken* name, OpaqueTextTokenList* attributes) {
     const OOXMLAttrList list{mTokenService, attributes};
-    const bool hasAttributes = mTokenService->CountItemsInList(attributes) > 0;
     switch (mState) {
         case State::kOutside:
             if (Is(name, kSheetData)) {
                 mState = State::kInData;
                 mRowsAdded = 0;
+                mPreviousRow = 0;
                 mComputed = {{kNoLeast, kNoLeast}, {0, 0}};
             } else if (Is(name, kDimension) && !mSheet.isDimensionKnown()) {
                 const char* ref = list.GetValueAsUTF8CStrForName(mTokens[kRef]);
@@ -653,13 +669,13 @@ void SheetReader::startElement(OpaqueTextToken* name, OpaqueTextTokenList* attri
             if (!Is(name, kRow)) break;
             mWithinLimits = mWithinLimits && mSheet.countRow();
             mState = State::kInSkippedRow;
-            if (hasAttributes && mWithinLimits) StartRow(attributes);
+            if (mWithinLimits) StartRow(attributes);
             break;
         case State::kInRow:
         case State::kInSkippedRow:
             if (!Is(name, kC)) break;
             mWithinLimits = mWithinLimits && mSheet.countCells();
-            if (hasAttributes && mWithinLimits && mState == State::kInRow) StartCell(attributes);
+            if (mWithinLimits && mState == State::kInRow) StartCell(attributes);
             break;
         case State::kInCell:
             if (Is(name, kV)) mState = State::kInValue;
@@ -682,9 +698,14 @@ void SheetReader::startElement(OpaqueTextToken* name, OpaqueTextTokenList* attri
 void SheetReader::StartRow(OpaqueTextTokenList* attributes) {
     const OOXMLAttrList list{mTokenService, attributes};
     const char* written = list.GetValueAsUTF8CStrForName(mTokens[kR]);
+    // A row that leaves out its number stands right after the previous one.
+    const std::string following = written ? std::string() : std::to_string(mPreviousRow + 1);
+    if (!written) written = following.c_str();
     mRowNumber = tools::lexical_cast<uint64_t>(written);
-    if (IsRowBeyondSheet(written ? written : "", mRowNumber)) return RefuseBeyondSheet(written, true);
+    if (IsRowBeyondSheet(written, mRowNumber)) return RefuseBeyondSheet(written, true);
     if (mRowNumber == 0) return;
+    mPreviousRow = mRowNumber;
+    mPreviousColumn = 0;
     mState = State::kInRow;
     mRow.clear();
     mSpanFirst = kNoLeast;
@@ -701,13 +722,17 @@ void SheetReader::StartCell(OpaqueTextTokenList* attributes) {
     mSharedString = false;
     mCellValue.clear();
     const char* reference = list.GetValueAsUTF8CStrForName(mTokens[kR]);
-    mSkipCell = reference == nullptr;
-    if (mSkipCell) return;
-    mCellAddress.setAddressWithString(reference);
+    mSkipCell = false;
+    if (reference) {
+        mCellAddress.setAddressWithString(reference);
+    } else {
+        mCellAddress = FollowingCell(mRowNumber, mPreviousColumn);
+    }
     if (!mCellAddress.isWithinSheetLimits()) {
         mSkipCell = true;
-        return RefuseBeyondSheet(reference, false);
+        return RefuseBeyondSheet(reference ? reference : mCellAddress.toString().c_str(), false);
     }
+    mPreviousColumn = mCellAddress.column;
     mCellFormat = mSheet.styleFormatNumber(list.GetValueAsUTF8CStrForName(mTokens[kS]));
     const char* type = list.GetValueAsUTF8CStrForName(mTokens[kT]);
     if (!type) return;

@@ -256,7 +256,9 @@ private:
 
     void readDimension(const xmlparser::Node& root);
     void loadTable(const xmlparser::Node& sheetData);
-    bool createRow(const xmlparser::Node& row, RowCells& cells, uint64_t& firstColumn, uint64_t& lastColumn);
+    /// Reads the cells of row `number` into `cells`; false when it has none or a limit is reached.
+    bool createRow(const xmlparser::Node& row, uint64_t number, RowCells& cells, uint64_t& firstColumn,
+                   uint64_t& lastColumn);
     /// Adds the cell's value to the row: its text, or the shared string that it names.
     void addCellValue(const xmlparser::Node& cell, const CellAddress& address, uint32_t format, RowCells& cells) const;
     /// Throws what a read that has stopped at a limit ends in, after letting go of what it read.
@@ -350,6 +352,10 @@ private:
     bool mDimensionKnownAtStart = false;
     bool mRowSpanKnown = false;
     uint64_t mRowNumber = 0;
+    /// The number of the last row read, and the column of its last cell, which a row or cell without its reference
+    /// follows.
+    uint64_t mPreviousRow = 0;
+    uint64_t mPreviousColumn = 0;
     uint64_t mSpanFirst = 0;
     uint64_t mSpanLast = 0;
     CellRange mComputed;
