@@ -158,3 +158,16 @@ def test_a_value_of_100_mb_costs_an_import_about_three_times_its_size(tessaform)
     long = tessaform.peak("import", "db.tfp12", "long.csv")
     # Read as UTF-16 the value takes twice its size in the file, and its cell once more while it is stored.
     assert small[0] == long[0] == 0 and long[1] < small[1] + 350_000_000, (small, long)
+
+
+def test_an_import_that_runs_out_of_memory_before_it_stores_a_record_leaves_no_table_behind(tessaform):
+    def limit_memory():
+        resource.setrlimit(resource.RLIMIT_AS, (300 << 20, 300 << 20))
+
+    tessaform.load("kept", [["Text"], ["a"]])
+    with open("long.csv", "w") as source:
+        source.write("Text\n" + "x" * 80_000_000 + "\n")
+    failed = tessaform("import", "db.tfp12", "long.csv", status=1, preexec_fn=limit_memory).stderr
+    assert "long.csv" in failed and "(error 2)" in failed, failed
+    tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", "long", code=105, naming='"long"')
+    assert tessaform.rows("db.tfp12", "kept") == [["Text"], ["a"]]

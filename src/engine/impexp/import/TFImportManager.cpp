@@ -27,6 +27,8 @@
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
 
+#include <new>
+
 namespace Zelto {
 
 using namespace TFTranslationData;
@@ -398,7 +400,13 @@ Error TFImportManager::ImportRecords(const HBAbstractKey& table, bool showSummar
         failedBeforeAnyRecord = true;
         return error;
     }
-    Error error = importer.Run(*CreateTask());
+    Error error;
+    try {
+        error = importer.Run(*CreateTask());
+    } catch (const std::bad_alloc&) {
+        // A value too long for memory ends the import as an error does, so that a table made for it goes too.
+        error = Error::kOutOfMemory;
+    }
 
     const auto& [imported, failed, fieldErrors] = importer.GetCounts();
     failedBeforeAnyRecord = error && imported == 0;
