@@ -221,6 +221,8 @@ def test_a_full_disk_is_named_by_the_file_on_it_not_by_the_file_that_is_read(tes
                                   ["import", "db.tfp12", source, "--table", "people", "--no-header"])
     assert status == 1 and error.endswith("(error 809)") and "rows.csv" not in error, error
     assert error.startswith('tessaform: File "') and '/disk/db.tfp12"' in error, error
+    # It imported nothing, and the table made for the rows went with them, so only the failure is told.
+    assert pathlib.Path("errors.txt").read_text().splitlines() == [error]
     # The log that the closing could not bring into the file is read with it.
     with contextlib.closing(sqlite3.connect("left.tfp12")) as database:
         assert database.execute("pragma integrity_check").fetchone()[0] == "ok"

@@ -157,14 +157,20 @@ protected:
         if (const int64_t untold = reader.GetUntoldNoticeCount(); untold > 0) {
             mSession.Notify(count(kHostUntoldNotices, untold));
         }
-        mSession.Notify(FormatLocalized(kHostImportSummary, {count(kRecordCount, imported), mTableName}));
+        mSummary = {FormatLocalized(kHostImportSummary, {count(kRecordCount, imported), mTableName})};
         if (failed > 0 || fieldErrors > 0) {
-            mSession.Notify(FormatLocalized(kHostRefusedSummary,
-                                            {count(kRecordCount, failed), count(kHostValueCount, fieldErrors)}));
+            mSummary.push_back(FormatLocalized(kHostRefusedSummary,
+                                               {count(kRecordCount, failed), count(kHostValueCount, fieldErrors)}));
         }
     }
 
 public:
+    /// What was imported is told once the import has ended, unless it failed before it stored a record.
+    void TellSummary(const Error& error) const {
+        if (error && error != ImportError::kIncomplete && mImported <= 0) return;
+        for (const unistring& line : mSummary) mSession.Notify(line);
+    }
+
     /// An import that failed before it stored a record leaves the file without the table that it made for them.
     void TakeBackNewTable() {
         if (mMadeTable == KUnknown || mImported > 0) return;
@@ -262,6 +268,7 @@ private:
     /// The occurrence of the table that the import made, if it made one.
     HBAbstractKey mMadeTable = KUnknown;
     int64_t mImported = 0;
+    std::vector<unistring> mSummary;
 };
 
 }  // namespace
@@ -284,6 +291,7 @@ Error ImportCommand::Run(HostSession& session, TFFileUser& file) const {
     if (const Error shown = session.TakeShownError(); shown && (!error || error == ImportError::kIncomplete))
         error = shown;
     if (error && error != ImportError::kIncomplete) import.TakeBackNewTable();
+    import.TellSummary(error);
 
     // The database's disk is full whatever the source, which only is read.
     if (const DBFile* storage = file.GetFile(); storage && storage->HasRunOutOfSpace()) {

@@ -17,7 +17,7 @@ struct NamedCharacterSet;
 struct ImportCommand {
     /// A table that is missing, or has no fields yet, gets one for each column and a layout that shows them. In any
     /// other, columns go by name, or by position when they have none. The session is told what was imported, also after
-    /// a failure; refused records or values are ImportError::kIncomplete.
+    /// a failure that left records stored; refused records or values are ImportError::kIncomplete.
     Error Run(HostSession& session, TFFileUser& file) const;
 
     UniversalPath source;
