@@ -2,12 +2,22 @@
 
 #include "basekit/time/DateTime.h"
 #include "datacore/catalog/DBIdentity.h"
+#include "datacore/catalog/DBStage.h"
 #include "datacore/catalog/IObjectTransfer.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/store/HBCharIStream.h"
 #include "datacore/store/HBCharOStream.h"
 
 namespace Zelto {
+
+namespace {
+
+/// A member that is not open takes its identity at once, which no modification count tells of.
+void NoteIdentityWrite(const DBCatalogCommon& object) {
+    if (!object.IsOpen()) DBStage::NoteUncountedChange();
+}
+
+}  // namespace
 
 const Locale& DBCatalogCommon::GetLocale() const { return mFileUser->GetLocale(); }
 
@@ -83,11 +93,20 @@ Error DBCatalogCommon::DeleteMemberData(const HBAbstractKey& key) {
 
 UUniqueID DBCatalogCommon::GetUUID(bool own) const { return DBIdentity(ReadData()).GetUUID(own); }
 
-void DBCatalogCommon::SetUUID(const UUniqueID& uuid, bool own) { DBIdentity(GetDataPos()).SetUUID(uuid, own); }
+void DBCatalogCommon::SetUUID(const UUniqueID& uuid, bool own) {
+    NoteIdentityWrite(*this);
+    DBIdentity(GetDataPos()).SetUUID(uuid, own);
+}
 
-bool DBCatalogCommon::SetUUID(const unistring& hex, bool own) { return DBIdentity(GetDataPos()).SetUUID(hex, own); }
+bool DBCatalogCommon::SetUUID(const unistring& hex, bool own) {
+    NoteIdentityWrite(*this);
+    return DBIdentity(GetDataPos()).SetUUID(hex, own);
+}
 
-bool DBCatalogCommon::GenerateUUID(bool regenerate) { return DBIdentity(GetDataPos()).GenerateUUID(regenerate); }
+bool DBCatalogCommon::GenerateUUID(bool regenerate) {
+    NoteIdentityWrite(*this);
+    return DBIdentity(GetDataPos()).GenerateUUID(regenerate);
+}
 
 unistring DBCatalogCommon::GetOwnerID() const { return DBIdentity(ReadData()).GetOwnerID(); }
 

@@ -15,6 +15,15 @@ DBStage::DBStage(std::shared_ptr<DBStage> below)
       mHolds(Holds::kEverything),
       mTree(std::make_shared<OverlayTree>(mBelow->mTree, Mode::kWriteThrough)) {}
 
+DBStage::~DBStage() {
+    const auto guard = mTree->Lock();
+    NoteDrop();
+}
+
+void DBStage::NoteDrop() const {
+    if (!mTree->GetChanges().IsEmpty()) NoteUncountedChange();
+}
+
 std::shared_ptr<KeyTree> DBStage::GetBatchTree() const {
     return mHolds == Holds::kEverything ? mTree : mTree->GetBase();
 }
@@ -59,6 +68,7 @@ Error DBStage::Flush(std::span<const DBCatalogChange> ownChanges) {
 
 void DBStage::Close() {
     const auto guard = mTree->Lock();
+    NoteDrop();
     mOpen = false;
     mTree->Restart(Mode::kWriteThrough);
     mChanges.clear();

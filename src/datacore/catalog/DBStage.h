@@ -26,6 +26,15 @@ public:
 
     DBStage(DBFileUser& file, Holds holds);
     explicit DBStage(std::shared_ptr<DBStage> below);
+    DBStage(const DBStage&) = delete;
+    DBStage& operator=(const DBStage&) = delete;
+    ~DBStage();
+
+    /// How many changes to catalogs' members no modification count has told of, in this process: pending changes that a
+    /// stage dropped, which may set the counts back, and identities written to members that were not open. A cache of
+    /// members goes by this and the catalog's modification count.
+    static uint64_t GetUncountedChanges() { return sUncountedChanges.load(std::memory_order_relaxed); }
+    static void NoteUncountedChange() { sUncountedChanges.fetch_add(1, std::memory_order_relaxed); }
 
     const std::shared_ptr<OverlayTree>& GetTree() const { return mTree; }
     /// The tree that batches are made against.
@@ -43,6 +52,10 @@ public:
 
 private:
     Error PassOn(DBChangeBatch& batch);
+    /// Counts the pending changes that a close or the destructor drops.
+    void NoteDrop() const;
+
+    static inline std::atomic<uint64_t> sUncountedChanges = 0;
 
     DBFileUser& mFile;
     std::shared_ptr<DBStage> mBelow;

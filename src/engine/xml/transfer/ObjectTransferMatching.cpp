@@ -3,8 +3,16 @@
 #include "basekit/crypto/UUniqueID.h"
 #include "datacore/catalog/DBCatalog.h"
 #include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/catalog/DBStage.h"
 #include "datacore/catalog/DBUniqueName.h"
+#include "datacore/file/DBFileUser.h"
 #include "engine/xml/transfer/ObjectTransferSupport.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace Zelto {
 
@@ -32,18 +40,93 @@ bool KeepsCandidate(const DBCatalogMember& member, const UUniqueID& uuid, const 
     return mode != ObjectTransferProcessingMode::kAddonInstall && !ownerID.empty() && HasOwner(member, ownerID);
 }
 
-HBAbstractKey FindByUUID(DBCatalog& catalog, const UUniqueID& uuid, const unistring& ownerID) {
-    HBAbstractKey bySource = KUnknown;
-    const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(kMatchingOrder);
-    if (!members) return bySource;
-    members->Reset(DBMemberIterator::Position::kEnd);
-    while (members->Prev()) {
-        const DBCatalogMember& member = members->GetCurrentMember();
-        if (!ownerID.empty() && !HasOwner(member, ownerID)) continue;
-        if (member.IsSameUUID(uuid, true)) return members->GetCurrentKey();
-        if (bySource == KUnknown && member.IsSameUUID(uuid, false)) bySource = members->GetCurrentKey();
+/// What a catalog's members read as: the file and schema that they are read through, and the modification counts that
+/// every commit of a member moves on, both as the catalog reads it and as its file does (a schema's count hides the
+/// file's), with the changes that those counts miss.
+struct CatalogState {
+    explicit CatalogState(const DBCatalog& catalog)
+        : fileTree(catalog.GetFileUser().GetTree()),
+          schema(catalog.GetSchema()),
+          keyPath(catalog.GetCatalogKeyPath()),
+          modCount(catalog.GetModCount()),
+          fileModCount(schema ? DBCatalog(catalog.GetFileUser(), keyPath).GetModCount() : modCount),
+          uncounted(DBStage::GetUncountedChanges()) {}
+
+    /// Whether the two are the same catalog of the same file, read through the same schema.
+    bool IsSameCatalog(const CatalogState& other) const {
+        return !fileTree.owner_before(other.fileTree) && !other.fileTree.owner_before(fileTree) &&
+               !fileTree.expired() && schema == other.schema && keyPath == other.keyPath;
     }
-    return bySource;
+    bool operator==(const CatalogState& other) const {
+        return IsSameCatalog(other) && modCount == other.modCount && fileModCount == other.fileModCount &&
+               uncounted == other.uncounted;
+    }
+
+    std::weak_ptr<KeyTree> fileTree;
+    const DBSchema* schema;
+    HBAbstractKey keyPath;
+    HBAbstractKey modCount;
+    HBAbstractKey fileModCount;
+    uint64_t uncounted;
+};
+
+/// A catalog's members by their own and by their source UUID, each list in the order of a walk from the last member, so
+/// that a reference by UUID costs a look-up instead of a walk of the catalog. An add-on installation resolves every
+/// field reference this way, against a catalog that changes far less often than it is asked.
+class UUIDIndex {
+public:
+    explicit UUIDIndex(DBCatalog& catalog) : mState(catalog) {
+        const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(kMatchingOrder);
+        if (!members) return;
+        members->Reset(DBMemberIterator::Position::kEnd);
+        while (members->Prev()) {
+            const DBCatalogMember& member = members->GetCurrentMember();
+            for (const bool own : {true, false}) {
+                const UUniqueID uuid = member.GetUUID(own);
+                if (!uuid.IsNull()) (own ? mOwn : mSource)[uuid].push_back(members->GetCurrentKey());
+            }
+        }
+    }
+
+    const CatalogState& GetState() const { return mState; }
+
+    /// The first member met with the UUID as its own, else the first with it as its source UUID; among the owner's
+    /// members when an owner id is given.
+    HBAbstractKey Find(DBCatalog& catalog, const UUniqueID& uuid, const unistring& ownerID) const {
+        for (const auto* keys : {&mOwn, &mSource}) {
+            const auto found = keys->find(uuid);
+            if (found == keys->end()) continue;
+            for (const HBAbstractKey& key : found->second) {
+                if (ownerID.empty() || HasOwner(*catalog.MakeMember(key), ownerID)) return key;
+            }
+        }
+        return KUnknown;
+    }
+
+private:
+    CatalogState mState;
+    std::map<UUniqueID, std::vector<HBAbstractKey>> mOwn;
+    std::map<UUniqueID, std::vector<HBAbstractKey>> mSource;
+};
+
+/// The indexes of the catalogs last asked on this thread; one is made again when its catalog has changed.
+constexpr size_t kKeptIndexes = 8;
+
+const UUIDIndex& IndexOf(DBCatalog& catalog) {
+    static thread_local std::deque<std::unique_ptr<UUIDIndex>> indexes;
+    const CatalogState state(catalog);
+    auto kept =
+        std::ranges::find_if(indexes, [&](const auto& index) { return index->GetState().IsSameCatalog(state); });
+    if (kept != indexes.end() && (*kept)->GetState() == state) return **kept;
+    if (kept != indexes.end()) indexes.erase(kept);
+    if (indexes.size() == kKeptIndexes) indexes.pop_back();
+    indexes.push_front(std::make_unique<UUIDIndex>(catalog));
+    return *indexes.front();
+}
+
+HBAbstractKey FindByUUID(DBCatalog& catalog, const UUniqueID& uuid, const unistring& ownerID) {
+    if (uuid.IsNull()) return KUnknown;
+    return IndexOf(catalog).Find(catalog, uuid, ownerID);
 }
 
 HBAbstractKey FindByName(DBCatalog& catalog, const unistring& name) {

@@ -1,4 +1,5 @@
 #include "basekit/core/ByteBuffer.h"
+#include "datacore/catalog/DBSchema.h"
 #include "datacore/schema/valuelists/DBValueList.h"
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
@@ -8,6 +9,7 @@
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
 #include "engine/xml/transfer/ObjectTransfer_ReferenceMapper.h"
+#include "support/datacore/NoteCatalog.h"
 #include "support/datacore/SchemaBuilder.h"
 #include "support/engine/EngineDatabase.h"
 
@@ -83,6 +85,60 @@ TEST_F(ObjectTransferMatchingTest, ReferencesMatchByIdAndNameThenByUUIDOrByName)
     for (const auto& c : cases) EXPECT_EQ(Match(c.id, c.name, c.uuid, c.owner), c.expected) << c.what;
 
     EXPECT_EQ(ObjectTransfer_FindMatchingCatalogMemberUUID(nullptr, Id(tea), u"Tea", {}, {}, nullptr), KUnknown);
+}
+
+TEST_F(ObjectTransferMatchingTest, AMatchByUUIDSeesTheCatalogAsItIsNow) {
+    const UUniqueID later = UUniqueID::Generate();
+    const unistring laterHex = later.ConvertToHex();
+    const unistring teaHex = own[0].ConvertToHex();
+    EXPECT_EQ(Match(u"999", u"x", laterHex), KUnknown);
+    EXPECT_EQ(Match(u"999", u"x", teaHex), tea);
+
+    // A member that is not open takes another UUID at once, without a commit.
+    DBValueList(Lists(), tea).SetUUID(later, true);
+    EXPECT_EQ(Match(u"999", u"x", teaHex), jam);
+    EXPECT_EQ(Match(u"999", u"x", laterHex), tea);
+
+    const HBAbstractKey bread = Add(u"Bread", later, {}, owners[0]);
+    EXPECT_EQ(Match(u"999", u"x", laterHex), bread);
+    EXPECT_EQ(Match(u"999", u"x", laterHex, owners[1]), KUnknown);
+    {
+        DBValueList list(Lists(), bread);
+        ASSERT_EQ(list.Open(), Error::kNone);
+        list.SetOwnerID(owners[1]);
+        ASSERT_EQ(list.Commit(), Error::kNone);
+    }
+    EXPECT_EQ(Match(u"999", u"x", laterHex, owners[1]), bread);
+    ASSERT_EQ(DBValueList(Lists(), bread).Delete(), Error::kNone);
+    EXPECT_EQ(Match(u"999", u"x", laterHex), tea);
+}
+
+TEST_F(ObjectTransferMatchingTest, AMatchByUUIDSeesWhatASchemaDropped) {
+    DBSchema schema(File());
+    NoteCatalog& notes = schema.GetCatalog<NoteCatalog>(NoteCatalog::kPath, NoteCatalog::kPath);
+    const auto add = [&](const unistring& name, const UUniqueID& uuid) {
+        DBCatalogMember note(notes);
+        EXPECT_EQ(note.Create(), Error::kNone);
+        EXPECT_EQ(note.SetName(name), Error::kNone);
+        note.SetUUID(uuid, true);
+        EXPECT_EQ(note.Commit(), Error::kNone);
+        return note.GetKey();
+    };
+    const auto match = [&](const UUniqueID& uuid) {
+        return ObjectTransfer_FindMatchingCatalogMemberUUID(&notes, u"999", u"x", uuid.ConvertToHex(), {}, nullptr);
+    };
+    add(u"Kept", UUniqueID::Generate());
+    ASSERT_EQ(schema.Commit(), Error::kNone);
+
+    const UUniqueID dropped = UUniqueID::Generate();
+    const UUniqueID made = UUniqueID::Generate();
+    const HBAbstractKey first = add(u"Dropped", dropped);
+    EXPECT_EQ(match(dropped), first);
+    // The next member takes the dropped one's key, and the catalog its modification count.
+    schema.Abort();
+    const HBAbstractKey second = add(u"Made", made);
+    EXPECT_EQ(match(dropped), KUnknown);
+    EXPECT_EQ(match(made), second);
 }
 
 TEST_F(ObjectTransferMatchingTest, InstallingAnAddOnTellsNothingByOwner) {
