@@ -263,7 +263,8 @@ void DeclareCommands(CLI::App& program, Arguments& arguments) {
     DeclareAddon(program, arguments);
 }
 
-/// Where a word stands in place of a command that the program, or a command of commands, requires: what to say of it.
+/// Where a word stands in place of a command that the program, or a command of commands, requires, or an unknown
+/// option stands where no command follows: what to say of it.
 std::optional<std::string> DescribeUnknownCommand(CLI::App& program) {
     CLI::App* app = &program;
     std::string path = program.get_name();
@@ -272,11 +273,13 @@ std::optional<std::string> DescribeUnknownCommand(CLI::App& program) {
         path += " " + app->get_name();
     }
     if (app->get_require_subcommand_min() == 0) return std::nullopt;
-    for (const std::string& word : program.remaining(true)) {
-        if (word.starts_with("-")) continue;
-        return "\"" + word + "\" is not a command" + (app == &program ? "" : " of " + path);
-    }
-    return std::nullopt;
+    const std::string of = app == &program ? "" : " of " + path;
+    const std::vector<std::string> words = program.remaining(true);
+    const auto word = std::ranges::find_if(words, [](const std::string& each) { return !each.starts_with("-"); });
+    if (word != words.end()) return "\"" + *word + "\" is not a command" + of;
+    // With no command at all, the first word that takes the place of an option is what is wrong.
+    if (words.empty()) return std::nullopt;
+    return "\"" + words.front().substr(0, words.front().find('=')) + "\" is not an option" + of;
 }
 
 }  // namespace

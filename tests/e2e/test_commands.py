@@ -28,8 +28,11 @@ def test_wrong_usage(tessaform, line):
 
 @pytest.mark.parametrize("line, word", [("frobnicate x", '"frobnicate" is not a command'),
                                         ("--account a shred db.tfp12", '"shred" is not a command'),
-                                        ("addon frob db.tfp12", '"frob" is not a command of tessaform addon')])
-def test_a_word_in_place_of_a_command_is_named(tessaform, line, word):
+                                        ("addon frob db.tfp12", '"frob" is not a command of tessaform addon'),
+                                        ("--bogus", '"--bogus" is not an option'),
+                                        ("--account a -x", '"-x" is not an option'),
+                                        ("addon --bogus=1", '"--bogus" is not an option of tessaform addon')])
+def test_a_word_in_place_of_a_command_or_an_option_is_named(tessaform, line, word):
     before = sorted(os.listdir())
     assert tessaform(*line.split(), status=2).stderr.splitlines()[0] == word
     assert sorted(os.listdir()) == before
