@@ -72,9 +72,9 @@ TEST_F(ExtendedPrivilegeTransferTest, PastedPrivilegesAreHeldByTheSetsOfTheSameN
 }
 
 TEST_F(ExtendedPrivilegeTransferTest, BuiltInPrivilegesAreDescribedInTheReadersOwnWords) {
-    // New keys: the destination has the built-in ones already.
+    // New keys: the destination has the built-in ones already, and the names, which it has too, are another's.
     Paste(
-        "<R><C><ExtendedPrivilege id=\"1\" name=\"tfweb\"><Description>Changed</Description></ExtendedPrivilege>"
+        "<R><C><ExtendedPrivilege id=\"1\" name=\"tfweb2\"><Description>Changed</Description></ExtendedPrivilege>"
         "<ExtendedPrivilege id=\"10\" name=\"tften\"><Description>Tenth</Description></ExtendedPrivilege>"
         "<ExtendedPrivilege name=\"tfnone\"><Description>No id</Description>"
         "<ObjectList><PrivilegeSetReference id=\"99\" name=\"Missing\"/></ObjectList></ExtendedPrivilege>"
