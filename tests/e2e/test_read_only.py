@@ -130,3 +130,18 @@ def test_a_target_that_its_user_may_only_read_is_refused_as_read_only_and_kept(r
         line = reader(*words, status=1).stderr.splitlines()[-1]
         assert line == f'tessaform: File "{target}": The file is read-only (error 6)'
         assert target.read_text() == "kept\n"
+
+
+def test_an_import_source_that_its_user_may_not_read_is_named_as_such_and_changes_nothing(reader):
+    shutil.copy(reader.folder / "shop.tfp12", reader.home)
+    os.chown(reader.home / "shop.tfp12", NOBODY, NOBODY)
+    (reader.folder / "secret.csv").write_text("Name\nZoe\n")
+    (reader.folder / "secret.csv").chmod(0o600)
+    (reader.folder / "locked").mkdir(mode=0o700)
+    (reader.folder / "locked/rows.csv").write_text("Name\nZoe\n")
+    before = state(reader.home)
+    for source in ("secret.csv", "locked/rows.csv"):
+        line = reader("import", "home/shop.tfp12", source, "--table", "People", status=1).stderr.splitlines()[-1]
+        assert line == (f'tessaform: File "{reader.folder / source}": '
+                        "The file could not be opened, since this user may not read it (error 802)")
+        assert state(reader.home) == before

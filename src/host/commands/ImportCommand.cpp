@@ -276,6 +276,12 @@ private:
 Error ImportCommand::Run(HostSession& session, TFFileUser& file) const {
     using namespace StringId;
     const unistring tableName = table.empty() ? source.GetBasename() : table;
+    // A source that is there but may not be read would otherwise fail as one that could not be opened, for no reason.
+    if (File probe(source);
+        dataSource.empty() && probe.Open(File::Permission::kSharedRead) == Error::kPermissionDenied) {
+        return HostError(Error::kCannotOpenFile, kHostFileSubject, source.GetCommandLineFormat(),
+                         Localized(kHostSourceNotReadable));
+    }
     // The import first asks for the right to change the table of its window.
     unistring layoutName;
     if (HBAbstractKey occurrence, layout; file.GetTableAliasCatalog().GetKeyByName(tableName, occurrence) &&
