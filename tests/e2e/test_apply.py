@@ -443,3 +443,41 @@ def test_a_paste_names_each_place_that_it_points_at_a_script_with_full_access(te
         greet(PLACES_ON_BOARD[2], "Board"),
         *(greet(line, "Plain") for line in PLACES_ON_BOARD),
     ]
+
+
+def admin_edit(change):
+    """An edit of a saved document that changes its account Admin with CHANGE, a function of the element's text."""
+    def edit(text):
+        admin = re.search(r'<Account id="2" .*?</Account>', text, flags=re.S).group(0)
+        assert "<AccountName>Admin</AccountName>" in admin
+        return text.replace(admin, change(admin))
+    return edit
+
+
+def as_boss(admin):
+    """Admin under another name and id, as a new account."""
+    boss = re.sub(r"<(UUID|SourceUUID)[^>]*>[^<]*</\1>", "", admin).replace('id="2"', 'id="9"')
+    return boss.replace("<AccountName>Admin<", "<AccountName>Boss<")
+
+
+@pytest.mark.parametrize("change", [
+    lambda admin: "",
+    lambda admin: admin.replace('enable="True"', 'enable="False"', 1),
+    lambda admin: re.sub(r'<PrivilegeSetReference id="1" name="\[Full Access\]"',
+                         '<PrivilegeSetReference id="4" name="Readers"', admin),
+], ids=["deleted", "disabled", "read only"])
+def test_a_patch_that_leaves_no_account_with_full_access_is_refused(tessaform, made, change):
+    tessaform("save-xml", made, "mine.xml")
+    _, patch = patch_of(tessaform, "mine.xml", admin_edit(change), "lockout")
+    before = digest(made)
+    refused = tessaform.fails("apply", made, patch, code=217, naming='"Admin"')
+    assert "full access" in refused
+    assert digest(made) == before
+    tessaform("scripts", made, "--account", "Admin")
+
+
+def test_a_patch_that_hands_full_access_to_another_account_applies(tessaform, made):
+    tessaform("save-xml", made, "mine.xml")
+    _, patch = patch_of(tessaform, "mine.xml", admin_edit(as_boss), "handover")
+    assert applied_lines(tessaform, made, patch) == ['Added the account "Boss"', 'Deleted the account "Admin"']
+    tessaform("scripts", made, "--account", "Boss")

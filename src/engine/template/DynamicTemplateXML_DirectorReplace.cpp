@@ -173,7 +173,14 @@ Error DynamicTemplateXML_Director::DescribeReplaceFailure(const TF_XML_Results& 
     const unistring type = xml.GetAttribute(kXMLEngine_type_Attribute, element);
     unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, element);
     if (const ReplaceKind* kind = FindReplaceKind(type); kind && name.empty()) {
-        name = xml.GetAttribute(kXMLEngine_name_Attribute, xml.GetNextChildByName(kind->memberElement, element));
+        const TF_XML_Result* member = xml.GetNextChildByName(kind->memberElement, element);
+        name = xml.GetAttribute(kXMLEngine_name_Attribute, member);
+        // An account is known by the name that it signs in with.
+        if (name.empty() && kind->counter == Kind::kAccounts) {
+            const TF_XML_Result* signIn = xml.GetNextChildByName(
+                kXMLEngine_AccountName_Tag, xml.GetNextChildByName(kXMLEngine_Authentication_Tag, member));
+            if (signIn) name = signIn->value;
+        }
     }
     if (name.empty()) {
         return ErrorString(reason.GetCode(), FormatLocalized(StringId::kTransferReplaceOfUUIDFailed,

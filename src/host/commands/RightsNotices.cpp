@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/crypto/HashDigest.h"
 #include "basekit/stream/SwapOStream.h"
 #include "datacore/catalog/M_DBNameList.h"
@@ -174,6 +175,8 @@ unistring DescribeTarget(const DBFileReference& source) {
 
 RightsSnapshot::RightsSnapshot(TFFileUser& file) {
     TakeMembers(file.GetUserAccountCatalog(), mAccounts);
+    for (const HBAbstractKey& key : file.GetUserAccountCatalog().GetAdministrators())
+        mAdministrators[key] = mAccounts[key].name;
     TakeMembers(file.GetPrivilegesCatalog(), mPrivilegeSets);
     TakeMembers(file.GetPrivilegeExtensionsCatalog(), mExtendedPrivileges);
     TakeFileAccess(file.GetAuthFileCatalog(), mFileAccess);
@@ -233,11 +236,23 @@ std::vector<unistring> RightsSnapshot::DescribeChanges(const RightsSnapshot& lat
     return lines;
 }
 
+Error RightsSnapshot::CheckFullAccessKept(const RightsSnapshot& later) const {
+    if (mAdministrators.empty() || !later.mAdministrators.empty()) return {};
+    unistring names;
+    for (const auto& [key, name] : mAdministrators) {
+        if (!names.empty()) names += u", ";
+        names += u"\"" + name + u"\"";
+    }
+    return ErrorString(Error::kFullAccessAccountProtected, FormatLocalized(kHostFullAccessLost, {names}));
+}
+
 Error ChangeTellingRights(TFFileUser& file, const std::function<Error(TFFileUser&)>& change,
                           std::vector<unistring>& lines) {
     const RightsSnapshot before(file);
     if (Error error = change(file)) return error;
-    lines = before.DescribeChanges(RightsSnapshot(file));
+    const RightsSnapshot after(file);
+    if (Error error = before.CheckFullAccessKept(after)) return error;
+    lines = before.DescribeChanges(after);
     return {};
 }
 

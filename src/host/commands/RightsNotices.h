@@ -34,6 +34,10 @@ public:
     /// full access, in that order.
     std::vector<unistring> DescribeChanges(const RightsSnapshot& later) const;
 
+    /// kFullAccessAccountProtected, naming the accounts here that had it, when `later` leaves the file no enabled
+    /// account with full access that signs in, and this had one: nobody could open the file with full access again.
+    Error CheckFullAccessKept(const RightsSnapshot& later) const;
+
 private:
     struct Member {
         unistring name;
@@ -42,6 +46,8 @@ private:
     using Members = std::map<HBAbstractKey, Member>;
 
     Members mAccounts;
+    /// The names of the enabled, intact local accounts with full access.
+    std::map<HBAbstractKey, unistring> mAdministrators;
     Members mPrivilegeSets;
     Members mExtendedPrivileges;
     Members mFileAccess;
@@ -66,7 +72,8 @@ private:
 };
 
 /// Runs the change and, when it succeeds, sets `lines` to what it did to who may do what in the file, as
-/// RightsSnapshot::DescribeChanges tells it.
+/// RightsSnapshot::DescribeChanges tells it. A change that leaves the file no account to open it with full access,
+/// where it had one, fails as RightsSnapshot::CheckFullAccessKept says.
 Error ChangeTellingRights(TFFileUser& file, const std::function<Error(TFFileUser&)>& change,
                           std::vector<unistring>& lines);
 

@@ -130,7 +130,7 @@ bool ObjectTransferAccounts::ReadAccount(TF_XML_Results& xml, TF_XML_Result* ele
     const HBAbstractKey privilegeSet = OTU::ExtractPrivilegeSetReference(this, xml, element, file, nullptr);
     if (IsReplacing() && account.GetPrivilegesKey() == DBPrivileges::kFullAccess &&
         privilegeSet != DBPrivileges::kFullAccess && catalog.ValidateExclude(account.GetKey())) {
-        AbandonMember(account);
+        AbandonMember(account, Error::kFullAccessAccountProtected);
         return false;
     }
     account.SetPrivilegesKey(privilegeSet);
@@ -160,8 +160,10 @@ bool ObjectTransferAccounts::ReadAccount(TF_XML_Results& xml, TF_XML_Result* ele
 
     DoPreCommitProcessing(&xml, element, account);
     account.UpdateCRC();
-    if (account.Commit(false, nullptr)) {
-        AbandonMember(account);
+    if (const Error committed = account.Commit(false, nullptr)) {
+        // Disabling the last account with full access is refused for that reason.
+        AbandonMember(account,
+                      committed == Error::kFullAccessAccountProtected ? committed : Error(Error::kXMLInsufficient));
         return true;
     }
     ListMemberKey(account.GetKey());
