@@ -133,6 +133,24 @@ def test_a_refusal_for_want_of_room_gives_the_size_rounded_up_and_the_room_round
     assert "unpacks to 4 MB, and the disk of the user's add-on folder has 3 MB free (error 809)" in result.stderr
 
 
+@pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("unshare"), reason="mounting a small disk takes root")
+def test_a_disk_that_fills_while_an_archive_unpacks_is_named_as_full_and_keeps_nothing(tessaform, shop):
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit")
+    data = pathlib.Path("data").absolute()
+    data.mkdir()
+    before = digest("db.tfp12")
+    # Room for the bytes, which pass the check, but not for an entry for each of the package's files.
+    script = 'mount -t tmpfs -o size=50m,nr_inodes=20 tmpfs "$XDG_DATA_HOME" || exit 90; "$@"; echo $? >status; ' \
+             'find "$XDG_DATA_HOME" -mindepth 1 -not -type d >left'
+    result = subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", BUILD / "bin/tessaform", "addon", "install",
+                             "db.tfp12", "packages/Kit.tfaddon"], env=dict(tessaform.environment, XDG_DATA_HOME=str(data)),
+                            encoding="utf-8", capture_output=True, check=True, timeout=300)
+    line = result.stderr.splitlines()[-1]
+    assert pathlib.Path("status").read_text() == "1\n", line
+    assert re.fullmatch(r'tessaform: Folder ".*/AddonModules/": The disk is full \(error 809\)', line), line
+    assert pathlib.Path("left").read_text() == "" and digest("db.tfp12") == before
+
+
 @pytest.mark.skipif(not shutil.which("bsdtar"), reason="bsdtar (libarchive-tools) is not installed")
 def test_an_archive_unpacks_elsewhere_as_plain_files_dated_when_it_was_made(tessaform, shop):
     made = time.time()

@@ -344,14 +344,15 @@ Error PluginHelper::ExtractXarFile(const UniversalPath& archive, UniversalPath& 
         if (size > largest - declared) return Error::kArchiveDamaged;
         declared += size;
     }
-    // A failed unpacking leaves nothing of the top folder that it made.
-    const auto fail = [&]() -> Error {
+    // A failed unpacking leaves nothing of the top folder that it made. A full disk is told as such; any other failure
+    // is the archive's.
+    const auto fail = [&](const Error& cause = {}) -> Error {
         if (madeTop && std::filesystem::is_directory(std::filesystem::symlink_status(top))) {
             (void)Directory::FromPosixPath(top.string()).DeleteAll();
         } else if (madeTop) {
             (void)File(UniversalPath::FromPosixPath(top.string())).Delete();
         }
-        return Error::kArchiveDamaged;
+        return cause == Error::kDiskFull ? cause : Error(Error::kArchiveDamaged);
     };
     for (tf_xar_file* file = xar_file_first(reader.archive, reader.iterator); file;
          file = xar_file_next(reader.iterator)) {
@@ -369,7 +370,7 @@ Error PluginHelper::ExtractXarFile(const UniversalPath& archive, UniversalPath& 
         }
         const UniversalPath targetPath = isFolder ? UniversalPath(Directory::FromPosixPath(target.string()))
                                                   : UniversalPath::FromPosixPath(target.string());
-        if (xar_extract_tofile(reader.archive, file, targetPath) != 0) return fail();
+        if (xar_extract_tofile(reader.archive, file, targetPath) != 0) return fail(xar_get_error(reader.archive));
         if (first) {
             if (!std::filesystem::is_directory(std::filesystem::symlink_status(top))) return fail();
             destination = Directory::FromPosixPath(top.string());

@@ -59,7 +59,8 @@ public:
     static Error GetXarUnpackedSize(const UniversalPath& archive, uint64_t& size);
     /// Unpacks an archive whose entries all lie in one top folder into `destination`, which then names that folder.
     /// Nothing is written outside it, through ".." or links, and a failed unpacking leaves no part of the top folder.
-    /// An archive whose files declare more than `largest` bytes together is refused before anything is written.
+    /// An archive whose files declare more than `largest` bytes together is refused before anything is written. A disk
+    /// that fills on the way is kDiskFull; any other failure kArchiveDamaged.
     static Error ExtractXarFile(const UniversalPath& archive, UniversalPath& destination,
                                 uint64_t largest = std::numeric_limits<uint64_t>::max());
 

@@ -305,7 +305,7 @@ public:
     Error OpenForWriting();
     Error Close();
     /// Why the last file could not be added.
-    Error& AddError() { return mAddError; }
+    Error& LastError() { return mLastError; }
 
     tf_xar_file* Map(Node* node) {
         if (!node) return nullptr;
@@ -365,7 +365,7 @@ private:
 
     File mFile;
     bool mWrite;
-    Error mAddError;
+    Error mLastError;
     int64_t mFileLength = 0;
     uint64_t mHeapStart = 0;
     uint64_t mHeapSize = kTocDigestSize;
@@ -954,11 +954,17 @@ int32_t xar_extract_tofile(xar_t archive, xar_file_t file, const UniversalPath& 
     if (!archive || !file) return -1;
     const std::unique_ptr<unistring> type = xar_get_type(archive, file);
     if (!type) return -1;
+    Error& error = archive->LastError();
+    error = {};
     if (type->CaseInsensitiveEqual(kTypeDirectory)) {
         if (IsLink(destination)) return -1;
-        return Directory(destination).CreateIfNotExists(false) ? -1 : 0;
+        error = Directory(destination).CreateIfNotExists(false);
+        return error ? -1 : 0;
     }
-    if (type->CaseInsensitiveEqual(kTypeFile)) return archive->ExtractFile(file->node, destination) ? -1 : 0;
+    if (type->CaseInsensitiveEqual(kTypeFile)) {
+        error = archive->ExtractFile(file->node, destination);
+        return error ? -1 : 0;
+    }
     // Links are never made: one could lead a later entry, or the caller, out of the destination.
     if (type->CaseInsensitiveEqual(kTypeSymlink)) return -1;
     return 0;
@@ -976,11 +982,11 @@ xar_file_t xar_add_folder(xar_t archive, xar_file_t parent, const unistring& nam
 xar_file_t xar_add_frompath(xar_t archive, xar_file_t parent, const unistring& name, const UniversalPath& source) {
     if (!archive) return nullptr;
     Node* entry = nullptr;
-    archive->AddError() = archive->AddFile(parent, name, source, entry);
-    if (archive->AddError()) return nullptr;
+    archive->LastError() = archive->AddFile(parent, name, source, entry);
+    if (archive->LastError()) return nullptr;
     return archive->Map(entry);
 }
 
-Error xar_get_error(xar_t archive) { return archive ? archive->AddError() : Error(Error::kFileNotOpen); }
+Error xar_get_error(xar_t archive) { return archive ? archive->LastError() : Error(Error::kFileNotOpen); }
 
 }  // namespace Zelto

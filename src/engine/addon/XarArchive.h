@@ -71,7 +71,8 @@ int32_t xar_extract_tofile(xar_t archive, xar_file_t file, const UniversalPath& 
 xar_file_t xar_add_folder(xar_t archive, xar_file_t parent, const unistring& name, const XarEntryStatus* status);
 /// Adds the whole file at `source` as an entry under `parent`, compressed when that makes it shorter. Null on failure.
 xar_file_t xar_add_frompath(xar_t archive, xar_file_t parent, const unistring& name, const UniversalPath& source);
-/// Why the last `xar_add_frompath` on the archive answered null, such as kDiskFull; kNone after one that succeeded.
+/// Why the last `xar_add_frompath` on the archive answered null, or the last `xar_extract_tofile` -1, such as
+/// kDiskFull; kNone after one that succeeded.
 Error xar_get_error(xar_t archive);
 
 }  // namespace Zelto

@@ -123,7 +123,12 @@ public:
                 Error::kDiskFull, kHostAddonSubject, archive,
                 FormatLocalized(kHostAddonTooLarge, {Megabytes(size, true), Megabytes(space.available, false)}));
         }
-        if (PluginHelper::ExtractXarFile(source, unpacked, size)) return Error::kPackageExtractionFailed;
+        if (Error error = PluginHelper::ExtractXarFile(source, unpacked, size)) {
+            // The check above goes by the files' bytes, which leave out what the disk needs to hold each of them.
+            if (error == Error::kDiskFull)
+                return HostError::About(kHostFolderSubject, unistring(addons.string()), error);
+            return Error::kPackageExtractionFailed;
+        }
         if (!AddonXMLPackageLoader().PackageLooksValid(unpacked)) return Error::kPackageExtractionFailed;
         mPackage = fs::path(unpacked.GetPosixPath()).parent_path();
         // Hidden names in the add-on folder are the stagings' own: a later staging would take a package of that name
