@@ -8,6 +8,10 @@ import subprocess
 import pytest
 
 BUILD = pathlib.Path(os.environ["TF_BUILD_DIR"]).resolve()
+# A sanitizer's checks hold freed memory back and add their own, so that a peak says nothing of the program.
+SANITIZED = any(library in (BUILD / "bin/tessaform").read_bytes() for library in (b"libasan.so", b"libtsan.so"))
+# Marks a test of the most memory that the program holds.
+measures_memory = pytest.mark.skipif(SANITIZED, reason="a sanitizer's checks change what the program holds")
 
 
 class Tessaform:

@@ -9,6 +9,8 @@ import time
 
 import pytest
 
+from conftest import measures_memory
+
 
 def test_version_and_help(tessaform):
     assert tessaform("--version").stdout.startswith("tessaform 1.")
@@ -89,6 +91,7 @@ def long_request(name, before, after):
         request.write(after)
 
 
+@measures_memory
 def test_a_long_unknown_key_is_quoted_in_part(tessaform, shop):
     long_request("key.json", '{"layouts": "Customers", "', '": 1}')
     with open("key.json", encoding="utf-8") as request:
@@ -100,6 +103,7 @@ def test_a_long_unknown_key_is_quoted_in_part(tessaform, shop):
     assert message.endswith("(error 1708)\n") and len(message) < 400, message[:400]
 
 
+@measures_memory
 def test_a_find_by_one_long_criterion_answers_within_a_few_times_its_size(tessaform, shop):
     long_request("find.json", '{"layouts": "Customers", "query": [{"City": "', '"}]}')
     with open("find.json", encoding="utf-8") as request:

@@ -11,6 +11,8 @@ import time
 import dbfread
 import pytest
 
+from conftest import measures_memory
+
 PEOPLE = [["Id", "Name", "Price"], ["10", 'Zoë "Z", 日本', "303.60"], ["9", "", "007"]]
 
 
@@ -147,6 +149,7 @@ def test_an_import_that_fails_before_it_stores_a_record_leaves_no_table_behind(t
     assert tessaform.rows("db.tfp12", "kept") == [["Text"], ["a"]]
 
 
+@measures_memory
 def test_a_value_of_100_mb_costs_an_import_about_three_times_its_size(tessaform):
     pathlib.Path("small.csv").write_text("Text\nx\n")
     with open("long.csv", "w") as text:

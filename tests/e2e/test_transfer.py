@@ -10,7 +10,7 @@ import time
 
 import pytest
 
-from conftest import BUILD
+from conftest import BUILD, measures_memory
 
 
 def digest(path):
@@ -213,11 +213,7 @@ def many_scripts(count, steps):
     return '<tfxmlsnippet type="TFObjectList">' + "".join(scripts) + "</tfxmlsnippet>"
 
 
-# A sanitizer's checks hold freed memory back and add their own, so that a peak says nothing of the program.
-SANITIZED = any(library in (BUILD / "bin/tessaform").read_bytes() for library in (b"libasan.so", b"libtsan.so"))
-
-
-@pytest.mark.skipif(SANITIZED, reason="a sanitizer's checks change what the program holds")
+@measures_memory
 def test_save_xml_and_copy_hold_little_more_than_their_documents(tessaform):
     pathlib.Path("scripts.xml").write_text(many_scripts(1000, 80), encoding="utf-8")
     tessaform("paste", "db.tfp12", "scripts.xml")
@@ -234,7 +230,7 @@ def test_save_xml_and_copy_hold_little_more_than_their_documents(tessaform):
     assert copying - resting < 3 * copied, (resting, copying, copied)
 
 
-@pytest.mark.skipif(SANITIZED, reason="a sanitizer's checks change what the program holds")
+@measures_memory
 def test_patch_holds_little_more_than_its_documents(tessaform):
     pathlib.Path("scripts.xml").write_text(many_scripts(1000, 80), encoding="utf-8")
     tessaform("paste", "db.tfp12", "scripts.xml")

@@ -7,6 +7,8 @@ import openpyxl
 import xlrd
 import xlwt
 
+from conftest import measures_memory
+
 # Workbooks as other programs write them, made by the folder's make.py.
 FILES = pathlib.Path(__file__).resolve().parent.parent / "engine/impexp/spreadsheet/files"
 
@@ -166,6 +168,7 @@ def test_a_cell_or_row_past_the_largest_sheet_fails_the_import_at_once_and_makes
         tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", name, code=105, naming=name)
 
 
+@measures_memory
 def test_a_workbook_of_many_records_is_exported_in_little_more_memory_than_one_of_few(tessaform):
     names = [f"F{number}" for number in range(10)]
     for name, count in (("few", 1_000), ("many", 200_000)):
@@ -180,6 +183,7 @@ def test_a_workbook_of_many_records_is_exported_in_little_more_memory_than_one_o
         assert package.getinfo("xl/worksheets/sheet1.xml").file_size > 50 << 20
 
 
+@measures_memory
 def test_comments_cost_next_to_no_memory_in_any_part_of_a_workbook(tessaform):
     rows = '<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>'
     strings = "<sst><si><t>Item</t></si><si><t>Tea</t></si></sst>"
