@@ -12,6 +12,7 @@
 #include "engine/session/TFFileUser.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "engine/xml/transfer/ObjectTransferBase.h"
+#include "engine/xml/transfer/ObjectTransferMatching.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
@@ -124,9 +125,12 @@ uint32_t DynamicTemplateXML_Director::ProcessScriptStepsXML(DBFileUser* file, Do
     if (catalog.Open(false)) return 0;
     if (const std::unique_ptr<ObjectTransferBase> transfer =
             MakeReadingTransfer(kObjectTransferType_ScriptSteps, &catalog, nullptr)) {
+        // The scripts whose steps follow were made before, and writing steps makes none, so each script is found
+        // through one index of them rather than by a walk through them all.
+        ObjectTransfer_MemberUUIDIndex scripts(catalog, mOwnerContext);
         for (TF_XML_Result* child = document->GetFirstChild(element); child; child = child->next) {
-            const HBAbstractKey key =
-                ObjectTransferUtility::ExtractScriptReference(transfer.get(), *document, child, catalog, mOwnerContext);
+            const HBAbstractKey key = ObjectTransferUtility::ExtractScriptReference(transfer.get(), *document, child,
+                                                                                    catalog, mOwnerContext, &scripts);
             TF_XML_Result* list = key == KUnknown || key == KNull
                                       ? nullptr
                                       : document->GetNextChildByName(kXMLEngine_ObjectList_Tag, child);

@@ -6,6 +6,7 @@
 #include "datacore/catalog/DBStage.h"
 #include "datacore/catalog/DBUniqueName.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/store/HBPosition.h"
 #include "engine/xml/transfer/ObjectTransferSupport.h"
 
 #include <algorithm>
@@ -129,6 +130,15 @@ HBAbstractKey FindByUUID(DBCatalog& catalog, const UUniqueID& uuid, const unistr
     return IndexOf(catalog).Find(catalog, uuid, ownerID);
 }
 
+/// The catalog's last member in key order; KNull for none.
+HBAbstractKey LastMemberKey(DBCatalog& catalog) {
+    HBPosition members;
+    if (!catalog.SetupNodePos(members, catalog.GetItemPosKey())) return KNull;
+    members.GetEnd();
+    HBAbstractKey key;
+    return members.GetPrev(key) ? key : KNull;
+}
+
 HBAbstractKey FindByName(DBCatalog& catalog, const unistring& name) {
     const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(kMatchingOrder);
     if (!members) return KUnknown;
@@ -141,9 +151,53 @@ HBAbstractKey FindByName(DBCatalog& catalog, const unistring& name) {
 
 }  // namespace
 
+ObjectTransfer_MemberUUIDIndex::ObjectTransfer_MemberUUIDIndex(DBCatalog& catalog, const unistring& ownerID)
+    : mCatalog(catalog), mOwnerID(ownerID) {
+    Build();
+}
+
+void ObjectTransfer_MemberUUIDIndex::Build() {
+    mOwn.clear();
+    mSource.clear();
+    mLastKey = KNull;
+    const std::unique_ptr<DBMemberIterator> members = mCatalog.MakeIterator(kMatchingOrder);
+    if (!members) return;
+    // In key order, so that a later member takes a UUID from an earlier one.
+    for (members->Reset(DBMemberIterator::Position::kStart); members->Next();) {
+        const DBCatalogMember& member = members->GetCurrentMember();
+        mLastKey = members->GetCurrentKey();
+        if (!mOwnerID.empty() && !HasOwner(member, mOwnerID)) continue;
+        if (const UUniqueID own = member.GetUUID(true); !own.IsNull()) mOwn[own] = mLastKey;
+        if (const UUniqueID source = member.GetUUID(false); !source.IsNull()) mSource[source] = mLastKey;
+    }
+}
+
+HBAbstractKey ObjectTransfer_MemberUUIDIndex::Find(const UUniqueID& uuid) {
+    if (uuid.IsNull()) return KUnknown;
+    if (LastMemberKey(mCatalog) != mLastKey) Build();
+    const auto own = mOwn.find(uuid);
+    const auto source = own == mOwn.end() ? mSource.find(uuid) : mSource.end();
+    const bool byOwn = own != mOwn.end();
+    if (!byOwn && source == mSource.end()) return KUnknown;
+    const HBAbstractKey key = byOwn ? own->second : source->second;
+    // A member that is gone or has another UUID since the index was made: the walk tells.
+    if (const std::unique_ptr<DBCatalogMember> member = mCatalog.MakeMember(key);
+        !member->Exists() || !member->IsSameUUID(uuid, byOwn)) {
+        return FindByUUID(mCatalog, uuid, mOwnerID);
+    }
+    return key;
+}
+
 HBAbstractKey ObjectTransfer_FindMatchingCatalogMemberUUID(DBCatalog* catalog, const unistring& id,
                                                            const unistring& name, const unistring& uuidText,
                                                            const unistring& ownerID, IObjectTransfer* transfer) {
+    return ObjectTransfer_FindMatchingCatalogMemberUUID(catalog, id, name, uuidText, ownerID, transfer, nullptr);
+}
+
+HBAbstractKey ObjectTransfer_FindMatchingCatalogMemberUUID(DBCatalog* catalog, const unistring& id,
+                                                           const unistring& name, const unistring& uuidText,
+                                                           const unistring& ownerID, IObjectTransfer* transfer,
+                                                           ObjectTransfer_MemberUUIDIndex* index) {
     // A catalog that was never committed for itself still holds the members committed into it, so it is the members
     // that tell whether it exists.
     if (!catalog || !catalog->HasMembers()) return KUnknown;
@@ -158,6 +212,7 @@ HBAbstractKey ObjectTransfer_FindMatchingCatalogMemberUUID(DBCatalog* catalog, c
     UUniqueID uuid;
     uuid.SetFromHex(uuidText);
     if (sameName && KeepsCandidate(*catalog->MakeMember(key), uuid, ownerID, transfer)) return key;
+    if (index && &index->GetCatalog() == catalog && index->GetOwnerID() == ownerID) return index->Find(uuid);
     return FindByUUID(*catalog, uuid, ownerID);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <map>
+
+#include "basekit/crypto/UUniqueID.h"
 #include "basekit/text/unistring.h"
 #include "datacore/store/Keys.h"
 
@@ -17,6 +20,35 @@ class M_DBNameList;
 HBAbstractKey ObjectTransfer_FindMatchingCatalogMemberUUID(DBCatalog* catalog, const unistring& id,
                                                            const unistring& name, const unistring& uuid,
                                                            const unistring& ownerID, IObjectTransfer* transfer);
+
+/// The members of a catalog by their UUIDs, among an owner's members when an owner id is given, for finding many of
+/// them without a walk through the catalog for each. It answers as ObjectTransfer_FindMatchingCatalogMemberUUID's walk
+/// does while no member is added or deleted and no UUID changes; it looks again for itself when the catalog has gained
+/// or lost a member at its end, and walks the catalog for a member that is no longer as it was.
+class ObjectTransfer_MemberUUIDIndex {
+public:
+    ObjectTransfer_MemberUUIDIndex(DBCatalog& catalog, const unistring& ownerID);
+
+    DBCatalog& GetCatalog() const { return mCatalog; }
+    const unistring& GetOwnerID() const { return mOwnerID; }
+    /// The last member with the UUID as its own, else the last with it as its source UUID; KUnknown for none.
+    HBAbstractKey Find(const UUniqueID& uuid);
+
+private:
+    void Build();
+
+    DBCatalog& mCatalog;
+    unistring mOwnerID;
+    HBAbstractKey mLastKey;
+    std::map<UUniqueID, HBAbstractKey> mOwn;
+    std::map<UUniqueID, HBAbstractKey> mSource;
+};
+
+/// As above, finding a member by its UUID through `index`, which must be of `catalog` and of the same owner id.
+HBAbstractKey ObjectTransfer_FindMatchingCatalogMemberUUID(DBCatalog* catalog, const unistring& id,
+                                                           const unistring& name, const unistring& uuid,
+                                                           const unistring& ownerID, IObjectTransfer* transfer,
+                                                           ObjectTransfer_MemberUUIDIndex* index);
 
 /// `name`, changed by the storage engine's rule until no member of the name lists holds it but those with the given
 /// keys.

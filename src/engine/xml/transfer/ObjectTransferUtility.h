@@ -40,6 +40,7 @@ class ImageMemoryManager;
 class LayoutObject;
 class LayoutPart;
 class ODBCTableIdentity;
+class ObjectTransfer_MemberUUIDIndex;
 class ObjectStyle;
 class ScriptTrigger;
 class SwapIStream;
@@ -472,6 +473,11 @@ HBAbstractKey ExtractLayoutReference(IObjectTransfer* transfer, TF_XML_Results& 
 /// KUnknown without the element or a match; "uid" stands for a missing "UUID".
 HBAbstractKey ExtractScriptReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
                                      TFScriptCatalog& scripts, const unistring& ownerID);
+/// As above; an index of the scripts by their UUIDs, of the same owner id, spares a walk through them for each
+/// reference.
+HBAbstractKey ExtractScriptReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
+                                     TFScriptCatalog& scripts, const unistring& ownerID,
+                                     ObjectTransfer_MemberUUIDIndex* index);
 HBAbstractKey ExtractCallbackScriptReference(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* element,
                                              TFScriptCatalog& scripts, const unistring& ownerID);
 /// The id of the directory that a "Remote" element names by name and UUID, with its relative flag; 0 for none.

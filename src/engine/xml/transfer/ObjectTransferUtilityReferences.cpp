@@ -75,12 +75,13 @@ ReferenceTexts ReadReference(const TF_XML_Results& xml, const Node* reference) {
 
 /// Scripts are matched also by the UUID of older documents, which call it "uid".
 HBAbstractKey ExtractScriptLike(TF_XML_Results& xml, Node* element, std::u16string_view tag, TFScriptCatalog& scripts,
-                                const unistring& ownerID, IObjectTransfer* matchingTransfer) {
+                                const unistring& ownerID, IObjectTransfer* matchingTransfer,
+                                ObjectTransfer_MemberUUIDIndex* index = nullptr) {
     const Node* reference = element ? xml.GetNextChildByName(tag, element) : nullptr;
     ReferenceTexts texts = ReadReference(xml, reference);
     if (texts.uuid.empty()) texts.uuid = xml.GetAttribute(kOlderUUIDAttribute, reference);
     return ObjectTransfer_FindMatchingCatalogMemberUUID(&scripts, texts.id, texts.name, texts.uuid, ownerID,
-                                                        matchingTransfer);
+                                                        matchingTransfer, index);
 }
 
 bool HasScript(const HBAbstractKey& key) { return key != KNull && key != KUnknown; }
@@ -160,6 +161,13 @@ HBAbstractKey ObjectTransferUtility::ExtractScriptReference(IObjectTransfer* tra
                                                             Node* element, TFScriptCatalog& scripts,
                                                             const unistring& ownerID) {
     return ExtractScriptLike(xml, element, kXMLEngine_ScriptReference_Tag, scripts, ownerID, transfer);
+}
+
+HBAbstractKey ObjectTransferUtility::ExtractScriptReference(IObjectTransfer* transfer, TF_XML_Results& xml,
+                                                            Node* element, TFScriptCatalog& scripts,
+                                                            const unistring& ownerID,
+                                                            ObjectTransfer_MemberUUIDIndex* index) {
+    return ExtractScriptLike(xml, element, kXMLEngine_ScriptReference_Tag, scripts, ownerID, transfer, index);
 }
 
 HBAbstractKey ObjectTransferUtility::ExtractCallbackScriptReference(IObjectTransfer*, TF_XML_Results& xml,

@@ -82,7 +82,14 @@ TEST_F(ObjectTransferMatchingTest, ReferencesMatchByIdAndNameThenByUUIDOrByName)
         {"the owner hides the member", u"999", u"x", hex[1], owners[0], KUnknown},
         {"text that is no UUID", Id(tea), u"Tea", u"not a uuid", {}, KUnknown},
     };
-    for (const auto& c : cases) EXPECT_EQ(Match(c.id, c.name, c.uuid, c.owner), c.expected) << c.what;
+    for (const auto& c : cases) {
+        EXPECT_EQ(Match(c.id, c.name, c.uuid, c.owner), c.expected) << c.what;
+        ObjectTransfer_MemberUUIDIndex index(Lists(), c.owner);
+        EXPECT_EQ(
+            ObjectTransfer_FindMatchingCatalogMemberUUID(&Lists(), c.id, c.name, c.uuid, c.owner, nullptr, &index),
+            c.expected)
+            << c.what << ", through an index";
+    }
 
     EXPECT_EQ(ObjectTransfer_FindMatchingCatalogMemberUUID(nullptr, Id(tea), u"Tea", {}, {}, nullptr), KUnknown);
 }
@@ -152,6 +159,23 @@ TEST_F(ObjectTransferMatchingTest, InstallingAnAddOnTellsNothingByOwner) {
     info.processingMode = ObjectTransferProcessingMode::kAddonInstall;
     EXPECT_EQ(Match(Id(tea), u"Tea", absent, owners[0], transfer.get()), KUnknown);
     EXPECT_EQ(Match(Id(tea), u"Tea", own[0].ConvertToHex(), owners[0], transfer.get()), tea);
+}
+
+TEST_F(ObjectTransferMatchingTest, AnIndexByUUIDFollowsMembersAddedAndDeletedAfterIt) {
+    ObjectTransfer_MemberUUIDIndex index(Lists(), {});
+    EXPECT_EQ(index.Find(source), milk);
+    EXPECT_EQ(index.Find(UUniqueID()), KUnknown);
+    const HBAbstractKey bread = Add(u"Bread", UUniqueID::Generate(), source, owners[0]);
+    EXPECT_EQ(index.Find(source), bread);
+    EXPECT_EQ(index.Find(own[0]), tea);
+    // One in the middle, then the last.
+    Must(DBValueList(Lists(), jam).Delete());
+    EXPECT_EQ(index.Find(own[1]), KUnknown);
+    Must(DBValueList(Lists(), bread).Delete());
+    EXPECT_EQ(index.Find(source), milk);
+    ObjectTransfer_MemberUUIDIndex owned(Lists(), owners[0]);
+    EXPECT_EQ(owned.Find(source), tea);
+    EXPECT_EQ(owned.Find(own[2]), KUnknown);
 }
 
 TEST_F(ObjectTransferMatchingTest, TheIndexListsIdsInTextOrderAndResolvesWhatItDoesNotHold) {
