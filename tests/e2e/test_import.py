@@ -11,7 +11,7 @@ import time
 import dbfread
 import pytest
 
-from conftest import measures_memory
+from conftest import SANITIZED, measures_memory
 
 PEOPLE = [["Id", "Name", "Price"], ["10", 'Zoë "Z", 日本', "303.60"], ["9", "", "007"]]
 
@@ -163,6 +163,7 @@ def test_a_value_of_100_mb_costs_an_import_about_three_times_its_size(tessaform)
     assert small[0] == long[0] == 0 and long[1] < small[1] + 350_000_000, (small, long)
 
 
+@pytest.mark.skipif(SANITIZED, reason="a sanitizer reserves more address space than the limit leaves")
 def test_an_import_that_runs_out_of_memory_before_it_stores_a_record_leaves_no_table_behind(tessaform):
     def limit_memory():
         resource.setrlimit(resource.RLIMIT_AS, (300 << 20, 300 << 20))
