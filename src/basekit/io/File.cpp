@@ -298,6 +298,21 @@ bool File::Exists(const UniversalPath& path) {
     return stat(path.GetPosixPath().c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
+File::Identity File::GetIdentity(const UniversalPath& path) {
+    struct stat status {};
+    if (stat(path.GetPosixPath().c_str(), &status) != 0) return {};
+    Identity identity;
+    identity.device = static_cast<uint64_t>(status.st_dev);
+    identity.inode = static_cast<uint64_t>(status.st_ino);
+    identity.size = static_cast<int64_t>(status.st_size);
+    identity.modifiedSeconds = static_cast<int64_t>(status.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = static_cast<int64_t>(status.st_mtim.tv_nsec);
+    identity.changedSeconds = static_cast<int64_t>(status.st_ctim.tv_sec);
+    identity.changedNanoseconds = static_cast<int64_t>(status.st_ctim.tv_nsec);
+    identity.known = true;
+    return identity;
+}
+
 Error File::GetFileSize(const UniversalPath& path, int64_t& size) {
     size = 0;
     struct stat status;

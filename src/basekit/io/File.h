@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -100,6 +101,25 @@ public:
     static Error GetFileSize(const UniversalPath& path, int64_t& size);
     /// 0 when the file is missing.
     static uint32_t GetHardLinkCount(const UniversalPath& path);
+
+    /// What tells whether a file is still the one that it was: its place on the disk, its size and when it or its
+    /// entry last changed. A path whose identity is the same at two times held the same bytes at both.
+    struct Identity {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = 0;
+        int64_t modifiedSeconds = 0;
+        int64_t modifiedNanoseconds = 0;
+        int64_t changedSeconds = 0;
+        int64_t changedNanoseconds = 0;
+        /// False for a file that could not be looked at, whose identity matches none.
+        bool known = false;
+
+        bool Matches(const Identity& other) const { return known && *this == other; }
+        auto operator<=>(const Identity&) const = default;
+    };
+    /// The identity of the file at `path`, links followed.
+    static Identity GetIdentity(const UniversalPath& path);
     /// Replaces the target's content. Copying a file onto itself changes nothing. A task hears of each block copied,
     /// as its length added to the progress; a task that is stopped ends the copy with kUserCanceled and the target cut
     /// short.

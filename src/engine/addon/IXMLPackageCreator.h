@@ -15,6 +15,7 @@ class IXMLTemplateMetadata;
 class Task;
 class TFFileUser;
 class UniversalPath;
+struct XarSameFiles;
 
 /// The writer of add-on and template packages, and the names and formats of their files. A package is a folder
 /// with the template document of a file and its describing files; an add-on package is also packed as an archive
@@ -115,8 +116,10 @@ public:
     /// Writes the archive of a package folder beside it, named after it with `extension` (".tfaddon" for add-ons).
     /// kAPIInvalidValue for a missing folder or an empty extension; an add-on folder that does not look like a package
     /// gives kPackageExtractionFailed, and its archive stays. A task's range becomes the bytes of the folder, and it
-    /// hears of them as they are compressed; a stopped task ends the archive with kUserCanceled.
-    static Error CompressFolderAsPackage(const UniversalPath& folder, const unistring& extension, Task* task = nullptr);
+    /// hears of them as they are compressed; a stopped task ends the archive with kUserCanceled. Files that `same`
+    /// knows to hold the same bytes are read once.
+    static Error CompressFolderAsPackage(const UniversalPath& folder, const unistring& extension, Task* task = nullptr,
+                                         const XarSameFiles* same = nullptr);
 
     /// The languages of a package's language files. The first is the package's main language; a walk over the table
     /// stops at the empty entry.

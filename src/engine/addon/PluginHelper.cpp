@@ -292,7 +292,8 @@ Error AddFolderToXar(tf_xar* archive, tf_xar_file* parent, const Directory& fold
     return {};
 }
 
-Error PluginHelper::CreateXarFile(const Directory& folder, UniversalPath& archivePath, Task* task) {
+Error PluginHelper::CreateXarFile(const Directory& folder, UniversalPath& archivePath, Task* task,
+                                  const XarSameFiles* same) {
     if (archivePath.GetDirectoryPart().empty()) {
         archivePath.SetDirectoryPart(Directory::GetTemporaryDirectory().GetDirectoryPart());
         archivePath.SetType(UniversalPath::kType_File);
@@ -301,6 +302,7 @@ Error PluginHelper::CreateXarFile(const Directory& folder, UniversalPath& archiv
     tf_xar* archive = xar_open(archivePath, true);
     if (!archive) return Error::kCannotCreateFile;
     xar_set_task(archive, task);
+    if (same) xar_set_same_files(archive, *same);
     // Every entry is dated when the archive was made, in UTC.
     const unistring made = DateTime::NowUTC().GetTimeStampInISO8601Format() + u"Z";
     const Error error = AddFolderToXar(archive, nullptr, folder, task, made);

@@ -17,6 +17,7 @@ class TFWindowModel;
 class UniversalPath;
 struct tf_xar_file;
 class tf_xar;
+struct XarSameFiles;
 
 /// Installs plug-ins that users keep in container fields, and packs and unpacks the xar archives of plug-ins and
 /// packages. A plug-in is only placed in the plug-in folder, which the host names; nothing of it is loaded or run here.
@@ -53,8 +54,9 @@ public:
     /// Packs `folder` and everything in it into an archive. An archive path without a folder goes into the temporary
     /// folder, one without a name takes the folder's name; `archivePath` is the archive written. A task hears of the
     /// bytes as they are compressed, and once it is stopped the packing ends with kUserCanceled, leaving an archive
-    /// that is not whole.
-    static Error CreateXarFile(const Directory& folder, UniversalPath& archivePath, Task* task = nullptr);
+    /// that is not whole. Files that `same` knows to hold the same bytes are read once.
+    static Error CreateXarFile(const Directory& folder, UniversalPath& archivePath, Task* task = nullptr,
+                               const XarSameFiles* same = nullptr);
     /// The bytes that the archive's files declare together, which unpacking it writes at most.
     static Error GetXarUnpackedSize(const UniversalPath& archive, uint64_t& size);
     /// Unpacks an archive whose entries all lie in one top folder into `destination`, which then names that folder.

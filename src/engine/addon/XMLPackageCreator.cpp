@@ -68,7 +68,7 @@ Error IXMLPackageCreator::CreatePackage(uint64_t kind, TFFileUser& file, Univers
     creator->SetTask(mTask);
     if (Error error = creator->CreatePackage(file, path)) return error;
     if (kind != kAddonPackage) return {};
-    return CompressFolderAsPackage(path, QuadChar::kType_TFAOP.GetFileExtension(), mTask);
+    return CompressFolderAsPackage(path, QuadChar::kType_TFAOP.GetFileExtension(), mTask, &creator->GetSameFiles());
 }
 
 XMLPackageCreator_Base::XMLPackageCreator_Base(DynamicTemplateXML_DirectorInterface* director, bool placeholders,
@@ -270,7 +270,7 @@ Error XMLPackageCreator_Base::CreateLocalizedXMLPlaceholders(const UniversalPath
     return error;
 }
 
-Error XMLPackageCreator_Addon::CreateLocalizedXMLPlaceholders_Records(const UniversalPath& folder) const {
+Error XMLPackageCreator_Addon::CreateLocalizedXMLPlaceholders_Records(const UniversalPath& folder) {
     if (!mFile) return {};
     const Directory directory(folder);
     const unistring recordsName = ObjectTransferUtility::DetermineRecordsXMLFilename(*mFile, directory, true);
@@ -285,6 +285,9 @@ Error XMLPackageCreator_Addon::CreateLocalizedXMLPlaceholders_Records(const Univ
         ForEachFurtherLanguage([&](const unistring&) { ++copies; });
         mTask->Reset(0, size * copies);
     }
+    // The archive need not read the copies again: they hold the bytes of the records as long as none has changed.
+    const File::Identity original = File::GetIdentity(records);
+    std::vector<File::Identity> same{original};
     Error error;
     ForEachFurtherLanguage([&](const unistring& code) {
         if (error) return;
@@ -294,8 +297,11 @@ Error XMLPackageCreator_Addon::CreateLocalizedXMLPlaceholders_Records(const Univ
         }
         unistring name(kXMLPC_records_xml_Filename);
         name.ReplaceAll(kXMLPC_records_xml_langCodeWildcard, code);
-        error = File::Copy(records, directory.MakeUniversalPath(name), mTask);
+        const UniversalPath copy = directory.MakeUniversalPath(name);
+        error = File::Copy(records, copy, mTask);
+        same.push_back(File::GetIdentity(copy));
     });
+    if (!error && original.Matches(File::GetIdentity(records))) mSameFiles.groups.push_back(std::move(same));
     return error;
 }
 

@@ -3,6 +3,7 @@
 #include "basekit/geometry/CoordSize.h"
 #include "basekit/io/UniversalPath.h"
 #include "engine/addon/IXMLPackageCreator.h"
+#include "engine/addon/XarArchive.h"
 
 namespace Zelto {
 
@@ -27,7 +28,9 @@ public:
     virtual void CleanupTemplateDirector() {}
     virtual Error CreatePackage_INTERNAL(const UniversalPath& /*folder*/) { return Error::kCommandUnknown; }
     /// The copies of the record data for the further languages; the error of the first copy that fails.
-    virtual Error CreateLocalizedXMLPlaceholders_Records(const UniversalPath& /*folder*/) const { return {}; }
+    virtual Error CreateLocalizedXMLPlaceholders_Records(const UniversalPath& /*folder*/) { return {}; }
+    /// The files of the package that were made as copies, with the file that they were copied from.
+    const XarSameFiles& GetSameFiles() const { return mSameFiles; }
 
     Error PrepFileAndPath(TFFileUser& file, UniversalPath& path);
     Error CreatePackage_TemplateXML(const UniversalPath& folder);
@@ -59,6 +62,7 @@ protected:
     unistring mPackageName;
     unistring mFileUUID;
     TempAddonStorage* mAddonStorage;
+    XarSameFiles mSameFiles;
 };
 
 /// A starter database that the user creates new files from; it stays a folder.
@@ -82,7 +86,7 @@ public:
     void PrepTemplateDirector() override;
     void CleanupTemplateDirector() override { CloseSession(); }
     Error CreatePackage_INTERNAL(const UniversalPath& folder) override;
-    Error CreateLocalizedXMLPlaceholders_Records(const UniversalPath& folder) const override;
+    Error CreateLocalizedXMLPlaceholders_Records(const UniversalPath& folder) override;
 };
 
 }  // namespace Zelto

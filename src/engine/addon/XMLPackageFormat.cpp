@@ -173,13 +173,14 @@ Error IXMLPackageCreator::CreateUTFFile(const UniversalPath& path, const unistri
     return text.empty() ? Error(Error::kCommandInvalid) : Error();
 }
 
-Error IXMLPackageCreator::CompressFolderAsPackage(const UniversalPath& folder, const unistring& extension, Task* task) {
+Error IXMLPackageCreator::CompressFolderAsPackage(const UniversalPath& folder, const unistring& extension, Task* task,
+                                                  const XarSameFiles* same) {
     const Directory directory(folder.GetName().empty() ? folder : Directory(folder).GetChild(folder.GetName()));
     if (!folder.IsValid() || !directory.Exists() || extension.empty()) return Error::kAPIInvalidValue;
     UniversalPath archive = directory.GetParent().MakeUniversalPath(directory.GetChildName());
     archive.SetExtension(extension);
     if (task) task->Reset(0, FolderSize(directory));
-    if (Error error = PluginHelper::CreateXarFile(directory, archive, task)) return error;
+    if (Error error = PluginHelper::CreateXarFile(directory, archive, task, same)) return error;
     if (extension.CaseInsensitiveEqual(QuadChar::kType_TFAOP.GetFileExtension()) &&
         !AddonXMLPackageLoader().PackageLooksValid(directory)) {
         return Error::kPackageExtractionFailed;

@@ -1,6 +1,5 @@
 #include "engine/addon/XarArchive.h"
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -262,21 +261,6 @@ bool IsLink(const UniversalPath& path) {
     return !text.empty() && std::filesystem::is_symlink(std::filesystem::symlink_status(text, error));
 }
 
-/// What tells whether a file is still the one that it was: its place on the disk, its size and when it last changed.
-/// Empty for a file that cannot be looked at.
-std::string FileIdentity(const UniversalPath& path) {
-    struct stat status {};
-    if (stat(path.GetPosixPath().c_str(), &status) != 0) return {};
-    std::string identity;
-    for (const auto number : {static_cast<int64_t>(status.st_dev), static_cast<int64_t>(status.st_ino),
-                              static_cast<int64_t>(status.st_size), static_cast<int64_t>(status.st_mtim.tv_sec),
-                              static_cast<int64_t>(status.st_mtim.tv_nsec), static_cast<int64_t>(status.st_ctim.tv_sec),
-                              static_cast<int64_t>(status.st_ctim.tv_nsec)}) {
-        identity += std::to_string(number) + ':';
-    }
-    return identity;
-}
-
 unistring DecimalText(uint64_t value) { return unistring(std::to_string(value)); }
 
 bool ParseDecimal(const unistring& text, uint64_t& value) {
@@ -320,6 +304,7 @@ public:
     Error ExtractFile(Node* entry, const UniversalPath& destination);
     Error AddFile(tf_xar_file* parent, const unistring& name, const UniversalPath& source, Node*& entry);
     void SetTask(Task* task) { mTask = task; }
+    void SetSameFiles(const XarSameFiles& same);
 
 private:
     Error ReadAt(uint64_t offset, uint64_t count, std::string& out);
@@ -337,9 +322,9 @@ private:
         bool stored = false;
         std::string extractedDigest;
         std::string archivedDigest;
-        /// The file that they came from, and what told it apart when they were read; empty when that changed.
+        /// The file that they came from, and what told it apart when they were read; unknown when that changed.
         UniversalPath source;
-        std::string identity;
+        File::Identity identity;
     };
     /// Writes the first `size` bytes of the file to the heap at its end, compressed when that makes them shorter.
     Error WriteData(File& source, uint64_t size, HeapData& data);
@@ -350,6 +335,9 @@ private:
     Error CompareData(File& source, const HeapData& earlier, uint64_t& told, bool& same);
     /// Writes the stored bytes of an earlier file again, for a file of the same bytes.
     Error CopyData(const HeapData& earlier, HeapData& data);
+    /// The data of a file added before that is known to hold the same bytes as the file of `identity`; null when
+    /// none is.
+    const HeapData* KnownSame(const File::Identity& identity) const;
     /// Tells the task of the bytes from `start` to `end` of a file that it has not heard of yet, the first `told`;
     /// false once it is stopped.
     bool Tell(uint64_t start, uint64_t end, uint64_t& told);
@@ -376,6 +364,10 @@ private:
     Task* mTask = nullptr;
     /// The data of the files added so far, by their size.
     std::multimap<uint64_t, HeapData> mWritten;
+    /// The group of each file known to hold the same bytes as others, and the data of the first of each group that
+    /// was added as it was known.
+    std::map<File::Identity, size_t> mSameGroup;
+    std::vector<const HeapData*> mSameData;
 };
 
 class tf_xar_iter {
@@ -586,11 +578,17 @@ Error tf_xar::AddFile(tf_xar_file* parent, const unistring& name, const Universa
     int64_t length = 0;
     if (Error error = file.PlatformGetEOF(length)) return error;
     HeapData data;
-    const std::string identity = FileIdentity(source);
-    if (Error error = WriteData(file, static_cast<uint64_t>(length), data)) return error;
+    const File::Identity identity = File::GetIdentity(source);
+    if (const HeapData* same = KnownSame(identity)) {
+        uint64_t told = 0;
+        if (!Tell(0, same->size, told)) return Error::kUserCanceled;
+        if (Error error = CopyData(*same, data)) return error;
+    } else if (Error error = WriteData(file, static_cast<uint64_t>(length), data)) {
+        return error;
+    }
     data.source = source;
     // A file that changed while it was read is no model for later ones.
-    data.identity = identity == FileIdentity(source) ? identity : std::string();
+    data.identity = identity.Matches(File::GetIdentity(source)) ? identity : File::Identity();
 
     entry = AddEntry(parent);
     if (!entry) return Error::kCannotCreateFile;
@@ -607,8 +605,28 @@ Error tf_xar::AddFile(tf_xar_file* parent, const unistring& name, const Universa
     mToc->AppendChild(u"type", kTypeFile, entry);
     mToc->AppendChild(u"name", name, entry);
     mHeapSize += data.length;
-    mWritten.emplace(data.size, std::move(data));
+    const auto written = mWritten.emplace(data.size, std::move(data));
+    if (const auto group = mSameGroup.find(written->second.identity);
+        group != mSameGroup.end() && written->second.identity.known && !mSameData[group->second]) {
+        mSameData[group->second] = &written->second;
+    }
     return {};
+}
+
+void tf_xar::SetSameFiles(const XarSameFiles& same) {
+    for (const std::vector<File::Identity>& files : same.groups) {
+        const size_t group = mSameData.size();
+        mSameData.push_back(nullptr);
+        for (const File::Identity& identity : files) {
+            if (identity.known) mSameGroup.emplace(identity, group);
+        }
+    }
+}
+
+const tf_xar::HeapData* tf_xar::KnownSame(const File::Identity& identity) const {
+    if (!identity.known) return nullptr;
+    const auto group = mSameGroup.find(identity);
+    return group == mSameGroup.end() ? nullptr : mSameData[group->second];
 }
 
 Error tf_xar::WriteData(File& source, uint64_t size, HeapData& data) {
@@ -747,7 +765,7 @@ private:
 Error tf_xar::CompareData(File& source, const HeapData& earlier, uint64_t& told, bool& same) {
     same = false;
     // The earlier file must still be as it was when its bytes were stored, and readable.
-    if (earlier.identity.empty() || FileIdentity(earlier.source) != earlier.identity) return {};
+    if (!File::GetIdentity(earlier.source).Matches(earlier.identity)) return {};
     int64_t length = 0;
     if (source.PlatformGetEOF(length) || static_cast<uint64_t>(length) != earlier.size) return {};
     const size_t width = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kComparingThreads);
@@ -867,6 +885,10 @@ xar_t xar_open(const UniversalPath& path, bool write) {
 
 void xar_set_task(xar_t archive, Task* task) {
     if (archive) archive->SetTask(task);
+}
+
+void xar_set_same_files(xar_t archive, const XarSameFiles& same) {
+    if (archive) archive->SetSameFiles(same);
 }
 
 int32_t xar_close(xar_t archive, Error* failure) {

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
+#include "basekit/io/File.h"
 #include "basekit/text/unistring.h"
 
 namespace Zelto {
@@ -25,6 +27,12 @@ struct XarEntryStatus {
     uint32_t mode = 0;
 };
 
+/// Groups of files known to hold the same bytes, such as a file and the copies just made of it, each file by the
+/// identity that it had when that was known.
+struct XarSameFiles {
+    std::vector<std::vector<File::Identity>> groups;
+};
+
 /// The algorithms of the archive's digests, as stored in its header and named in its table of contents.
 enum class XarChecksum : int32_t { kInvalid = -1, kNone = 0, kSHA1 = 1, kMD5 = 2, kSHA256 = 3, kSHA512 = 4 };
 
@@ -41,6 +49,9 @@ xar_t xar_open(const UniversalPath& path, bool write);
 /// length added to its progress, and once it is stopped, adding a file and closing the archive fail. None at first;
 /// the archive does not own it.
 void xar_set_task(xar_t archive, Task* task);
+/// Tells an archive being written of files known to hold the same bytes. Once a file of a group was added while it
+/// was as known, a later one that is still as known takes that one's stored bytes, without being read.
+void xar_set_same_files(xar_t archive, const XarSameFiles& same);
 /// Destroys the archive. In write mode it first builds the archive file, which is incomplete when this fails.
 /// 0, or -1 on failure, whose cause goes to `failure` when one is given.
 int32_t xar_close(xar_t archive, Error* failure = nullptr);

@@ -241,6 +241,46 @@ for f in re.findall(r'<file id="\d+">(.*?)</file>', toc, re.S):
     xar_iter_free(iterator);
 }
 
+TEST(XarArchiveTest, FilesKnownToBeTheSameAreReadOnceWhileTheyAreAsKnown) {
+    TempFolder temp;
+    const std::string text = std::string(3u << 20, 'r') + "the records\n";
+    std::string other = text;
+    other.back() = '!';
+    const fs::path sources = temp / "src";
+    for (const char* name : {"de", "en", "es", "fr"}) WriteFile(sources / name, text);
+    // "fr" is said to be the same while it is not: the archive takes the word of whoever knows, without reading.
+    WriteFile(sources / "fr", other);
+    XarSameFiles same;
+    same.groups.emplace_back();
+    for (const char* name : {"de", "en", "es", "fr"}) {
+        same.groups.back().push_back(File::GetIdentity(PathOf(sources / name)));
+    }
+    // "es" changes once that was known, and is read for its own bytes.
+    WriteFile(sources / "es.new", other);
+    fs::rename(sources / "es.new", sources / "es");
+
+    xar_t writer = xar_open(PathOf(temp / "archive.xar"), true);
+    ASSERT_NE(writer, nullptr);
+    Task task;
+    xar_set_task(writer, &task);
+    xar_set_same_files(writer, same);
+    for (const char* name : {"de", "en", "es", "fr"}) {
+        ASSERT_NE(xar_add_frompath(writer, nullptr, unistring(name), PathOf(sources / name)), nullptr) << name;
+    }
+    ASSERT_EQ(xar_close(writer), 0);
+    EXPECT_EQ(task.GetCurrent(), static_cast<int64_t>(text.size() * 4));
+
+    OpenArchive archive = OpenForReading(temp / "archive.xar");
+    ASSERT_TRUE(archive);
+    xar_iter_t iterator = xar_iter_new();
+    for (xar_file_t file = xar_file_first(archive.get(), iterator); file; file = xar_file_next(iterator)) {
+        const std::string name = xar_get_path(file)->ToUTF8();
+        ASSERT_EQ(xar_extract_tofile(archive.get(), file, PathOf(temp / "out")), 0) << name;
+        EXPECT_EQ(ReadFile(temp / "out"), name == "es" ? other : text) << name;
+    }
+    xar_iter_free(iterator);
+}
+
 bool HaveBsdtar() { return support::RunProgram({"sh", "-c", "command -v bsdtar >/dev/null"}).status == 0; }
 
 TEST(XarArchiveTest, BsdtarListsAndExtractsOurArchives) {
