@@ -175,3 +175,24 @@ def test_an_import_that_runs_out_of_memory_before_it_stores_a_record_leaves_no_t
     assert "long.csv" in failed and "(error 2)" in failed, failed
     tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", "long", code=105, naming='"long"')
     assert tessaform.rows("db.tfp12", "kept") == [["Text"], ["a"]]
+
+
+def test_an_import_stopped_while_it_stores_one_long_value_fails_and_leaves_no_table(tessaform):
+    tessaform.load("kept", [["Text"], ["a"]])
+    value = 100_000_000
+    with open("long.csv", "w") as source:
+        source.write("Text\n" + "x" * value + "\n")
+    log = pathlib.Path("db.tfp12-wal")
+    process = tessaform.start("import", "db.tfp12", "long.csv")
+    # Its pages go to the log while the row is written, the most of them before the commit: the process is held there.
+    while process.poll() is None and (log.stat().st_size if log.exists() else 0) < 8_000_000:
+        time.sleep(0.001)
+    process.send_signal(signal.SIGSTOP)
+    assert log.stat().st_size < value // 2
+    process.send_signal(signal.SIGINT)
+    process.send_signal(signal.SIGCONT)
+    errors = process.communicate(timeout=60)[1]
+    assert process.returncode == 1 and "(error 1)" in errors and "Imported" not in errors, errors
+    assert not log.exists()
+    tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", "long", code=105, naming='"long"')
+    assert tessaform.rows("db.tfp12", "kept") == [["Text"], ["a"]]

@@ -4,6 +4,8 @@
 
 #include "RecordsTest.h"
 #include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/file/DBSession.h"
 #include "datacore/file/RecoverInfo.h"
@@ -62,6 +64,25 @@ TEST_F(DurabilityTest, AFullDiskStoresNothingAndKeepsThePendingRows) {
     ASSERT_FALSE(transaction.Commit());
     db.Reopen();
     EXPECT_EQ(CountFound("pair"), 3);
+    EXPECT_EQ(CountNotes(), 2);
+}
+
+TEST_F(DurabilityTest, AStoppableCommitAskedToStopStoresNothingAndKeepsThePendingRows) {
+    TaskHandler stopped;
+    stopped.SetCancelled(true);
+    {
+        const ScopedTaskHandler scope(&stopped);
+        // Only a transaction that asks for it hears the stop.
+        ASSERT_FALSE(WritePair(transaction, "plain"));
+        transaction.SetStoppable(true);
+        EXPECT_EQ(WritePair(transaction, "pair"), Error::kUserCanceled);
+        EXPECT_EQ(transaction.GetRecordCount(), 2);
+        EXPECT_EQ(db.OpenInNewSession().GetTableProxy(people).GetRowCount(), 11);
+    }
+    ASSERT_FALSE(transaction.Commit());
+    db.Reopen();
+    EXPECT_EQ(CountFound("plain"), 1);
+    EXPECT_EQ(CountFound("pair"), 1);
     EXPECT_EQ(CountNotes(), 2);
 }
 

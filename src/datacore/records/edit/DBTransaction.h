@@ -105,6 +105,9 @@ public:
     /// the caller calls before it reports success.
     void SetSyncDeferred(bool on) { mSyncDeferred = on; }
     Error Sync();
+    /// Commits then hear the thread's task handler: one that is asked to stop while its rows are written stores none
+    /// of them, and fails with kUserCanceled.
+    void SetStoppable(bool on) { mStoppable = on; }
 
     // Carrying pending rows over
 
@@ -149,6 +152,7 @@ private:
     bool mSkipAutoEnter = false;
     bool mSkipValidation = false;
     bool mSyncDeferred = false;
+    bool mStoppable = false;
     bool mNotCarriedOver = false;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <list>
 
+#include "basekit/thread/Task.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/calc/DBJson.h"
 #include "datacore/file/DBFileUser.h"
@@ -150,6 +151,8 @@ Error RecordCommitter::Store() {
             if (Error error = StoreTable(*table)) return error;
         }
     }
+    // Writing one long row takes a while, and until the commit taking it back costs nothing.
+    if (mTransaction.mStoppable && Task().IsAborted()) return Error::kUserCanceled;
     for (const auto& [id, tables] : files) {
         if (Error error = transactions.front().Commit()) return error;
         // Still under the file's lock, so that nobody sees the rows both stored and pending.

@@ -46,7 +46,12 @@ RecordImporter::RecordImporter(TFWindowModel& window, const HBAbstractKey& table
       mDeferredNoticesBefore(mTransaction.GetDeferLocalNotifications()),
       mCursor(mRecords),
       mForeignRecords(mTransaction.GetRecordCount()) {
-    mOwnTransaction ? mTransaction.SetSyncDeferred(true) : mTransaction.DeferLocalNotifications(true);
+    if (mOwnTransaction) {
+        mTransaction.SetSyncDeferred(true);
+        mTransaction.SetStoppable(true);
+    } else {
+        mTransaction.DeferLocalNotifications(true);
+    }
 }
 
 RecordImporter::~RecordImporter() {
@@ -132,11 +137,10 @@ Error RecordImporter::Run(Task& task) {
     Error error = PerformAction();
     error.KeepFirst(mReader.GetError());
     if (!task.Continue()) error = Error::kUserCanceled;
-    if (!error) {
-        error = CommitRecords();
-    } else if (mOwnTransaction || error == Error::kUserCanceled) {
-        mTransaction.Abort();
-    }
+    if (!error) error = CommitRecords();
+    // A stop that came while the last batch was stored ends the import as stopped, also once the batch is in.
+    if (!error && !task.Continue()) error = Error::kUserCanceled;
+    if (error && (mOwnTransaction || error == Error::kUserCanceled)) mTransaction.Abort();
     if (mOwnTransaction) error.KeepFirst(mTransaction.Sync());
     mCounts.failed += mReader.GetRefusedCount();
     mCounts.fieldErrors += mReader.GetRefusedValueCount();
@@ -363,6 +367,12 @@ Error RecordImporter::CommitRecords() {
     if (mOwnTransaction) {
         mLastCommit = Tick::Now();
         error = mTransaction.Commit(nullptr, false, true);
+        // A stopped batch is taken back whole, and its records count neither as stored nor as refused.
+        if (error == Error::kUserCanceled) {
+            mTransaction.Abort();
+            mBatchUpdates.ClearAll();
+            return error;
+        }
         const int64_t failed = mTransaction.GetFailedCount() + mTransaction.GetRecordCount();
         if (error) mTransaction.Abort();
         mCounts.failed += failed;

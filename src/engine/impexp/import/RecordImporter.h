@@ -82,7 +82,7 @@ private:
     bool CreateRecord();
     Error ContinueImport();
     /// Stores the open batch. A batch that is refused counts as failed records; a full disk also ends the import, as
-    /// every later batch would fail the same way.
+    /// every later batch would fail the same way, and so does a stop while the batch is written, which takes it back.
     Error CommitRecords();
 
     TFWindowModel& mWindow;
