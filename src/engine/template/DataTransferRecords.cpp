@@ -436,6 +436,8 @@ struct DataTransferRecords::RowText {
     /// text of any other. Without them, the field's cells are made as trees.
     struct Cell {
         bool quick = false;
+        /// A text field whose cells show the text as it is stored, which may be read without making a value.
+        bool asStored = false;
         std::string empty;
         std::string beforeValue;
         std::string afterValue;
@@ -494,6 +496,7 @@ const DataTransferRecords::RowText& DataTransferRecords::PrepareRowText(const TF
         pieces = TF_XML::WriteTemplate_UTF8(*mScratch, valued, depth + 1, {&data, 1});
         if (pieces.size() != 2) continue;
         cell.quick = true;
+        cell.asStored = field.definition.dataType == DBDataType::kText && ProducesValue(field.definition);
         cell.empty = TF_XML::WriteTemplate_UTF8(*mScratch, empty, depth + 1).front();
         cell.beforeValue = std::move(pieces[0]);
         cell.afterValue = std::move(pieces[1]);
@@ -521,6 +524,18 @@ void DataTransferRecords::WriteRowText(const TF_XML_Results& document, std::stri
     out.append(digits, std::to_chars(std::begin(digits), std::end(digits), position).ptr);
     out += text.afterNumber;
     const size_t start = out.size();
+    // Most values stand in their cell's section as they are, and are written straight from the record or the value.
+    const auto appendPlain = [&out, &text](const RowText::Cell& cell, const auto& value, auto append) {
+        const size_t mark = out.size();
+        out += text.cellLineStart;
+        out += cell.beforeValue;
+        if (!append(out, value)) {
+            out.resize(mark);
+            return false;
+        }
+        out += cell.afterValue;
+        return true;
+    };
     if (mFieldCount != 0) {
         const HBAbstractKey table = GetCatalogMemberKey();
         DBData value;
@@ -528,9 +543,24 @@ void DataTransferRecords::WriteRowText(const TF_XML_Results& document, std::stri
             const WrittenField& field = written[index];
             const RowText::Cell& cell = text.cells[index];
             if (cell.quick) {
+                const DBFieldSpec spec(table, field.field.GetKey(), 1);
+                std::string_view stored;
+                if (cell.asStored && cursor.GetStoredASCII(spec, stored)) {
+                    if (stored.empty()) {
+                        out += text.cellLineStart;
+                        out += cell.empty;
+                        continue;
+                    }
+                    if (appendPlain(cell, stored, TF_XML::AppendPlainCDATAValue_ASCII)) continue;
+                }
                 value = DBData();
-                (void)cursor.GetData(value, DBFieldSpec(table, field.field.GetKey(), 1), kNoSummary);
+                (void)cursor.GetData(value, spec, kNoSummary);
                 if (!value.IsValid()) continue;
+                if (cell.asStored) {
+                    const Text& held = value.GetAsText();
+                    if (!held.HasStyles() && appendPlain(cell, held.view(), TF_XML::AppendPlainCDATAValue_UTF8))
+                        continue;
+                }
                 if (field.definition.dataType != DBDataType::kContainer) {
                     const Text valueText = CarriedCellText(value, field);
                     if (valueText.empty()) {

@@ -77,6 +77,12 @@ public:
     static void AppendLineStart_UTF8(std::string& out, uint32_t flags, int depth);
     /// The value that `TF_XML_Results::SetValueAsCDATA` gives a node, as the writer writes it.
     static void AppendCDATAValue_UTF8(std::string& out, std::u16string_view text);
+    /// The same for a value that stands in one section as it is, as most do: not empty, and with no character that XML
+    /// refuses, no return, nothing beyond the basic plane and no end of a section. False, with nothing appended, for
+    /// any other, which `AppendCDATAValue_UTF8` writes.
+    static bool AppendPlainCDATAValue_UTF8(std::string& out, std::u16string_view text);
+    /// The same for a value of ASCII characters, which stand in UTF-8 as they are.
+    static bool AppendPlainCDATAValue_ASCII(std::string& out, std::string_view ascii);
 };
 
 }  // namespace Zelto

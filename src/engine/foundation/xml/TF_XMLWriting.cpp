@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,25 @@ constexpr View kNameAttribute = u"name";
 constexpr size_t kFlushSize = size_t{1} << 20;
 /// How many nodes the writer writes between two questions to its task.
 constexpr size_t kNodesBetweenQuestions = 1024;
+
+constexpr std::string_view kBeginCDATA = "<![CDATA[";
+constexpr std::string_view kEndCDATA = "]]>";
+constexpr unichar kFirstSurrogate = 0xD800;
+constexpr unichar kFirstPrivateUse = 0xE000;
+/// U+FFFE and U+FFFF, which XML refuses.
+constexpr unichar kFirstNonCharacter = 0xFFFE;
+
+/// Whether an ASCII character stands in a CDATA section as it is: a return does not, as a reader would make it a line
+/// feed, nor do the controls that XML refuses.
+constexpr bool IsPlainASCII(unichar unit) {
+    return unit >= u' ' || unit == Unicode::kTab || unit == Unicode::kLineFeed;
+}
+
+/// Takes back what was appended since `start`; false.
+bool Undo(std::string& out, size_t start) {
+    out.resize(start);
+    return false;
+}
 
 /// Where the text of a document goes: converted to the file's encoding and written in large pieces, to a file or, as
 /// UTF-8, to a list of pieces.
@@ -325,26 +346,53 @@ std::vector<std::string> TF_XML::WriteTemplate_UTF8(const TF_XML_Results& tree, 
 void TF_XML::AppendLineStart_UTF8(std::string& out, uint32_t flags, int depth) { AppendLineStart(out, flags, depth); }
 
 void TF_XML::AppendCDATAValue_UTF8(std::string& out, View text) {
-    // Most values fit in a section as they stand: no character that XML refuses, no return, no end of a section.
-    bool plain = true;
+    if (AppendPlainCDATAValue_UTF8(out, text)) return;
+    Unicode::AppendUTF8(out, unistring::ConvertToXMLEntities(unistring::WrapWithCDATAIfSafe(text, false)));
+}
+
+bool TF_XML::AppendPlainCDATAValue_UTF8(std::string& out, View text) {
+    if (text.empty()) return false;
+    const size_t start = out.size();
+    // A unit of the basic plane takes at most three bytes.
+    out.resize(start + kBeginCDATA.size() + 3 * text.size() + kEndCDATA.size());
+    char* bytes = std::ranges::copy(kBeginCDATA, out.data() + start).out;
     bool bracket = false;
     for (const unichar unit : text) {
-        if (unit < u' ') {
-            plain = unit == Unicode::kTab || unit == Unicode::kLineFeed;
-        } else if (unit >= 0xD800) {
-            plain = unit >= 0xE000 && unit < 0xFFFE;
-        } else if (unit == u']') {
-            bracket = true;
+        if (unit < 0x80) {
+            if (!IsPlainASCII(unit)) return Undo(out, start);
+            bracket |= unit == u']';
+            *bytes++ = static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            *bytes++ = static_cast<char>(0xC0 | unit >> 6);
+            *bytes++ = static_cast<char>(0x80 | (unit & 0x3F));
+        } else if (unit < kFirstSurrogate || (unit >= kFirstPrivateUse && unit < kFirstNonCharacter)) {
+            *bytes++ = static_cast<char>(0xE0 | unit >> 12);
+            *bytes++ = static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+            *bytes++ = static_cast<char>(0x80 | (unit & 0x3F));
+        } else {
+            return Undo(out, start);
         }
-        if (!plain) break;
     }
-    if (!plain || text.empty() || (bracket && text.find(Unicode::kTFXML_EndCDATA) != View::npos)) {
-        Unicode::AppendUTF8(out, unistring::ConvertToXMLEntities(unistring::WrapWithCDATAIfSafe(text, false)));
-        return;
+    if (bracket && text.find(Unicode::kTFXML_EndCDATA) != View::npos) return Undo(out, start);
+    bytes = std::ranges::copy(kEndCDATA, bytes).out;
+    out.resize(static_cast<size_t>(bytes - out.data()));
+    return true;
+}
+
+bool TF_XML::AppendPlainCDATAValue_ASCII(std::string& out, std::string_view ascii) {
+    if (ascii.empty()) return false;
+    // Values are short: the whole value is looked at, without a branch for each character.
+    bool refused = false;
+    bool bracket = false;
+    for (const char byte : ascii) {
+        refused |= !IsPlainASCII(static_cast<unsigned char>(byte));
+        bracket |= byte == ']';
     }
-    out += "<![CDATA[";
-    Unicode::AppendUTF8(out, text);
-    out += "]]>";
+    if (refused || (bracket && ascii.find(kEndCDATA) != std::string_view::npos)) return false;
+    out += kBeginCDATA;
+    out += ascii;
+    out += kEndCDATA;
+    return true;
 }
 
 Error TF_XML::WriteBuffer(const Results& results, Text& out, View prefix) const {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <optional>
 
@@ -333,6 +334,7 @@ TEST_F(TreeTest, TemplatesAndValuesWrittenAsUTF8ReadAsTheWriterWritesThem) {
     lone += char16_t{0xD800};
     const unistring values[] = {u"",
                                 u"plain",
+                                u"Grüße 東京 \u07FF\u0800\uD7FF\uFFFD",
                                 u"Grüße 東京 \U0001F600",
                                 u"a\rb",
                                 u"tab\tand\nline",
@@ -371,6 +373,49 @@ TEST_F(TreeTest, TemplatesAndValuesWrittenAsUTF8ReadAsTheWriterWritesThem) {
             TF_XML::AppendLineStart_UTF8(made, flags, 0);
             EXPECT_EQ(made, expected) << value.ToUTF8();
         }
+    }
+}
+
+TEST_F(TreeTest, OnlyValuesThatStandInOneSectionAsTheyAreAreWrittenPlainly) {
+    unistring lone = u"lone ";
+    lone += char16_t{0xD800};
+    struct Case {
+        unistring value;
+        bool plain;
+    };
+    const Case cases[] = {{u"plain", true},
+                          {u"tab\tand\nline", true},
+                          {u"]] ]> ]", true},
+                          {u"&<>\"'", true},
+                          {u"Grüße 東京 \u07FF\u0800\uD7FF\uE000\uFFFD", true},
+                          {u"", false},
+                          {u"a\rb", false},
+                          {u"x]]>y", false},
+                          {u"ends ]]>", false},
+                          {u"\x01 and \x1F go", false},
+                          {u"\x7F is kept", true},
+                          {lone, false},
+                          {u"\U0001F600", false},
+                          {u"\uFFFE end", false},
+                          {u"\uFFFF end", false}};
+    for (const auto& [value, plain] : cases) {
+        // What a plain writing appends is what the writer of the tree writes; any other appends nothing.
+        std::string written = "<d>";
+        EXPECT_EQ(TF_XML::AppendPlainCDATAValue_UTF8(written, value), plain) << value.ToUTF8();
+        EXPECT_EQ(written, plain ? "<d><![CDATA[" + value.ToUTF8() + "]]>" : "<d>") << value.ToUTF8();
+        auto tree = MakeRefCounted<TF_XML_Results>(0u);
+        tree->SetValueAsCDATA(tree->AddPeer(u"d", u""), value);
+        Text whole;
+        ASSERT_FALSE(mXML.WriteBuffer(tree, whole));
+        if (plain) {
+            EXPECT_EQ(written + "</d>", whole.GetString().ToUTF8()) << value.ToUTF8();
+        }
+
+        const bool ascii = std::ranges::all_of(value, [](char16_t unit) { return unit < 0x80; });
+        if (!ascii) continue;
+        std::string bytes = "<d>";
+        EXPECT_EQ(TF_XML::AppendPlainCDATAValue_ASCII(bytes, value.ToUTF8()), plain) << value.ToUTF8();
+        EXPECT_EQ(bytes, written) << value.ToUTF8();
     }
 }
 
