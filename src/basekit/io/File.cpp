@@ -336,6 +336,12 @@ Error File::Copy(const UniversalPath& source, const UniversalPath& target, Task*
     const auto told = [task](size_t count) {
         return !task || task->Continue(task->GetCurrent() + static_cast<int64_t>(count));
     };
+    // Blocks taken for the whole copy at once cost the file system less than one at a time as it grows; where they
+    // cannot be, it grows as it is written.
+    if (struct stat status; fstat(from.mDescriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+                            status.st_size >= static_cast<off_t>(kKernelCopyBlock)) {
+        (void)fallocate(to.mDescriptor, FALLOC_FL_KEEP_SIZE, 0, status.st_size);
+    }
     // The kernel copies without the bytes passing through here; where it cannot, as between some file systems, they
     // are read and written a block at a time.
     bool inKernel = true;

@@ -216,6 +216,17 @@ TEST_F(FileTest, CopiesLongFilesAndThoseThatSayTheyAreEmpty) {
     EXPECT_FALSE(Content("version").empty());
 }
 
+TEST_F(FileTest, AnIdentityTellsAFileFromItsReplacementAndAMissingOneFromNone) {
+    const File::Identity first = File::GetIdentity(Make("a", "same"));
+    EXPECT_TRUE(first.Matches(File::GetIdentity(Path("a"))));
+    Make("b", "same");
+    ASSERT_FALSE(File(Path("b")).Rename(u"a", true));
+    EXPECT_FALSE(first.Matches(File::GetIdentity(Path("a")))) << "same bytes, but another file";
+    const File::Identity missing = File::GetIdentity(Path("missing"));
+    EXPECT_FALSE(missing.Matches(File::GetIdentity(Path("missing"))));
+    EXPECT_FALSE(missing.Matches(first));
+}
+
 TEST_F(FileTest, WalksAndDeletesFoldersWithoutFollowingLinks) {
     for (const char* name : {"tree/b/deep/2", "tree/a/1", "tree/0", "outside/keep"}) Make(name);
     ASSERT_FALSE(File::CreateSymbolicLink(u"../outside", Path("tree/link")));
