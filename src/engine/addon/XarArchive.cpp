@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -37,8 +38,8 @@ constexpr uint16_t kHeaderSize = 28;
 constexpr uint16_t kFormatVersion = 1;
 /// The heap starts with the digest of the compressed table of contents, which is SHA-1 as written.
 constexpr uint64_t kTocDigestSize = 20;
-/// File data are deflated at zlib's fastest level: a package holds its records document once for each language, and
-/// deflating them is most of what packing costs. Every level reads back alike.
+/// File data are deflated at zlib's fastest level: the records document of a package can be large, and deflating it
+/// is much of what packing costs. Every level reads back alike.
 constexpr int kFileCompressionLevel = 1;
 /// The table of contents is small and compressed as tightly as zlib goes.
 constexpr int kTocCompressionLevel = 9;
@@ -46,6 +47,17 @@ constexpr int kTocCompressionLevel = 9;
 constexpr size_t kChunkSize = 256 * 1024;
 /// How much of a file goes into the compression at a time, between two looks at the task.
 constexpr size_t kCompressedStretch = 1 << 20;
+/// Stretches are deflated side by side on up to this many threads, while the caller digests their bytes.
+constexpr size_t kDeflatingThreads = 3;
+/// A stretch is primed with as many bytes before it as deflate looks back.
+constexpr size_t kDeflateHistory = 32 * 1024;
+constexpr int kRawDeflateWindowBits = -15;
+constexpr int kDeflateMemoryLevel = 8;
+/// Room beyond zlib's bound for the sync flush that ends a stretch.
+constexpr size_t kFlushAllowance = 16;
+/// The zlib stream header of a window of 32 KiB at the fastest levels, and the length of its Adler-32 trailer.
+constexpr std::string_view kZlibHeader = "\x78\x01";
+constexpr size_t kAdlerSize = 4;
 /// A file is compared with an earlier one of the same size on up to this many threads, a stretch on each at a time.
 constexpr size_t kComparingThreads = 3;
 constexpr size_t kComparedStretch = 4 << 20;
@@ -151,44 +163,82 @@ Error CompressGZip(std::string_view in, std::string& out) {
     return {};
 }
 
-/// One zlib stream being deflated at the level of file data.
-class Deflater {
+/// One stretch of a file's zlib stream, deflated on its own: primed with the bytes before it, it ends on a byte
+/// boundary with a sync flush, so that the stretches laid end to end make one stream, or it ends the stream. It holds
+/// the bytes before its own, so that it can be deflated on any thread while the next stretches are read.
+class DeflateStretch {
 public:
-    Deflater() { mReady = deflateInit(&mStream, kFileCompressionLevel) == Z_OK; }
-    ~Deflater() {
+    DeflateStretch() {
+        mReady = deflateInit2(&mStream, kFileCompressionLevel, Z_DEFLATED, kRawDeflateWindowBits, kDeflateMemoryLevel,
+                              Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~DeflateStretch() {
         if (mReady) deflateEnd(&mStream);
     }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
+    DeflateStretch(const DeflateStretch&) = delete;
+    DeflateStretch& operator=(const DeflateStretch&) = delete;
 
-    /// Takes `in` (none to finish the stream) and hands what comes out to `sink` a piece at a time.
-    template <typename Sink>
-    Error Feed(std::string_view in, bool finish, Sink&& sink) {
-        if (!mReady) return Error(kZlibFailure);
-        mStream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-        mStream.avail_in = static_cast<uInt>(in.size());
-        std::array<unsigned char, kChunkSize / 4> piece;
-        for (;;) {
-            mStream.next_out = piece.data();
-            mStream.avail_out = static_cast<uInt>(piece.size());
-            const int status = deflate(&mStream, finish ? Z_FINISH : Z_NO_FLUSH);
-            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return Error(kZlibFailure);
-            const size_t produced = piece.size() - mStream.avail_out;
-            if (produced > 0) {
-                if (Error error = sink(std::string_view(reinterpret_cast<const char*>(piece.data()), produced))) {
-                    return error;
-                }
-            }
-            if (status == Z_STREAM_END) return {};
-            // Without room left over, zlib may hold more to give.
-            if (mStream.avail_out != 0 && mStream.avail_in == 0 && !finish) return {};
+    /// Reads up to `count` bytes of the file at `position`, after the last bytes that `previous` (which may be this
+    /// one) held. `count` becomes the number read; kEndOfFile when the file ended first.
+    Error Fill(File& source, int64_t position, size_t& count, const DeflateStretch* previous) {
+        const size_t held = previous ? previous->mBytes.size() - previous->mHistory : 0;
+        const size_t history = std::min(held, kDeflateHistory);
+        // Set aside first, as they may be this stretch's own.
+        if (history > 0) {
+            std::memcpy(mHistoryBytes.data(), previous->mBytes.data() + previous->mBytes.size() - history, history);
         }
+        mHistory = history;
+        mBytes.resize(history + count);
+        std::memcpy(mBytes.data(), mHistoryBytes.data(), history);
+        const Error error = source.Read(mBytes.data() + history, count, position);
+        mBytes.resize(history + count);
+        return error;
     }
+    /// The bytes of the stretch itself.
+    std::string_view Input() const { return std::string_view(mBytes).substr(mHistory); }
+
+    /// Deflates what was read, ending the stream when it is the last stretch; `Completed` tells whether zlib got
+    /// through.
+    void Deflate(bool last) {
+        mCompleted = false;
+        if (!mReady || deflateReset(&mStream) != Z_OK) return;
+        auto* bytes = reinterpret_cast<Bytef*>(mBytes.data());
+        if (mHistory > 0 && deflateSetDictionary(&mStream, bytes, static_cast<uInt>(mHistory)) != Z_OK) return;
+        const size_t size = mBytes.size() - mHistory;
+        mOutput.resize(deflateBound(&mStream, static_cast<uLong>(size)) + kFlushAllowance);
+        mStream.next_in = bytes + mHistory;
+        mStream.avail_in = static_cast<uInt>(size);
+        mStream.next_out = reinterpret_cast<Bytef*>(mOutput.data());
+        mStream.avail_out = static_cast<uInt>(mOutput.size());
+        const int status = deflate(&mStream, last ? Z_FINISH : Z_SYNC_FLUSH);
+        mOutput.resize(mOutput.size() - mStream.avail_out);
+        // A full output buffer might hold back more of the flush.
+        mCompleted = mStream.avail_in == 0 && mStream.avail_out > 0 && status == (last ? Z_STREAM_END : Z_OK);
+    }
+    bool Completed() const { return mCompleted; }
+    std::string_view Output() const { return mOutput; }
 
 private:
     z_stream mStream{};
     bool mReady = false;
+    bool mCompleted = false;
+    /// The bytes before the stretch, as many as deflate looks back, then the stretch.
+    std::string mBytes;
+    size_t mHistory = 0;
+    std::array<char, kDeflateHistory> mHistoryBytes{};
+    std::string mOutput;
 };
+
+/// Runs the job on a thread of its own, or here when no thread can be had.
+template <typename Work>
+std::thread Launch(Work work) {
+    try {
+        return std::thread(work);
+    } catch (const std::system_error&) {
+        work();
+        return {};
+    }
+}
 
 /// Inflates one zlib stream piece by piece, handing each piece to `sink`. The stream must end exactly after
 /// `expected` bytes and within the input; more output, less output or a stream that goes on all fail.
@@ -678,10 +728,10 @@ Error tf_xar::ForEachStretch(File& source, uint64_t size, uint64_t& told, uint64
 Error tf_xar::CompressData(File& source, uint64_t size, uint64_t& told, HeapData& data) {
     HashDigest extracted(HashDigest::Algorithm::kSHA1);
     HashDigest archived(HashDigest::Algorithm::kSHA1);
-    Deflater deflater;
+    uLong adler = adler32(0, nullptr, 0);
     uint64_t produced = 0;
     // The compressed bytes go to the heap as they come; once they are as many as the file's, it is stored instead.
-    const auto sink = [&](std::string_view out) -> Error {
+    const auto put = [&](std::string_view out) -> Error {
         if (out.size() >= size - produced) return Error::kCompressionOverflow;
         if (Error error = WriteExactly(mFile, out.data(), out.size(), static_cast<int64_t>(mHeapSize + produced))) {
             return error;
@@ -690,14 +740,57 @@ Error tf_xar::CompressData(File& source, uint64_t size, uint64_t& told, HeapData
         produced += out.size();
         return {};
     };
+    if (Error error = put(kZlibHeader)) return error;
+
+    const uint64_t stretches = std::max<uint64_t>(1, (size + kCompressedStretch - 1) / kCompressedStretch);
+    const size_t width = static_cast<size_t>(
+        std::min<uint64_t>(stretches, std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kDeflatingThreads)));
+    std::vector<std::unique_ptr<DeflateStretch>> slots;
+    for (size_t i = 0; i < width; ++i) slots.push_back(std::make_unique<DeflateStretch>());
+    const DeflateStretch* previous = nullptr;
     uint64_t read = 0;
-    if (Error error = ForEachStretch(source, size, told, read, [&](std::string_view piece) {
-            extracted.Update(piece);
-            return deflater.Feed(piece, false, sink);
-        })) {
-        return error;
+    for (bool ended = false; !ended;) {
+        // A round reads a stretch for each slot, each primed with the one before, and deflates them side by side
+        // while their bytes are digested here.
+        size_t filled = 0;
+        while (filled < slots.size() && !ended) {
+            size_t count = static_cast<size_t>(std::min<uint64_t>(kCompressedStretch, size - read));
+            const size_t wanted = count;
+            if (!Tell(read, read + count, told)) return Error::kUserCanceled;
+            DeflateStretch& slot = *slots[filled++];
+            const Error error = slot.Fill(source, static_cast<int64_t>(read), count, previous);
+            if (error && error != Error::kEndOfFile) return error;
+            read += count;
+            previous = &slot;
+            // A file that has become shorter since it was measured ends where it ends.
+            ended = read >= size || count < wanted;
+        }
+        std::vector<std::thread> helpers;
+        for (size_t i = 0; i < filled; ++i) {
+            const bool last = ended && i + 1 == filled;
+            DeflateStretch* slot = slots[i].get();
+            if (filled == 1) {
+                slot->Deflate(last);
+            } else {
+                helpers.push_back(Launch([slot, last] { slot->Deflate(last); }));
+            }
+        }
+        for (size_t i = 0; i < filled; ++i) {
+            const std::string_view input = slots[i]->Input();
+            extracted.Update(input);
+            adler = adler32_z(adler, reinterpret_cast<const Bytef*>(input.data()), input.size());
+        }
+        for (std::thread& helper : helpers) {
+            if (helper.joinable()) helper.join();
+        }
+        for (size_t i = 0; i < filled; ++i) {
+            if (!slots[i]->Completed()) return Error(kZlibFailure);
+            if (Error error = put(slots[i]->Output())) return error;
+        }
     }
-    if (Error error = deflater.Feed({}, true, sink)) return error;
+    std::string trailer;
+    AppendBigEndian(trailer, adler, kAdlerSize);
+    if (Error error = put(trailer)) return error;
     if (produced >= read) return Error::kCompressionOverflow;
     data.size = read;
     data.length = produced;

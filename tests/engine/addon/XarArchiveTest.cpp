@@ -115,10 +115,18 @@ std::vector<std::pair<std::string, std::string>> ListEntries(tf_xar* archive) {
     return entries;
 }
 
+/// Lines that tell each other apart, over more stretches than are compressed side by side, so that a stretch refers
+/// back into the one before it.
+std::string NumberedLines(size_t atLeast) {
+    std::string text;
+    for (size_t row = 0; text.size() < atLeast; ++row) text += "row " + std::to_string(row % 9973) + " of the sample\n";
+    return text;
+}
+
 /// Writes archive.xar in `folder` from the tree "A/x" (text, compressed over several stretches), "b" (random bytes)
 /// and "e" (empty).
 struct SampleTree {
-    std::string text = std::string(3u << 20, 'a') + "and some words to compress\n";
+    std::string text = NumberedLines(7u << 20);
     std::string random = RandomBytes(3000, 7);
 
     void WriteArchive(const fs::path& archive, const fs::path& sources) const {
