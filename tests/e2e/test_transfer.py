@@ -247,6 +247,15 @@ def test_patch_holds_little_more_than_its_documents(tessaform):
     assert status == 0 and pathlib.Path("upgrade.xml").read_text(encoding="utf-8").count("<replace ") == 1
     assert patching - resting < 3 * documents, (resting, patching, documents)
 
+    # A patch from an empty file carries nearly all of the new save: the scripts, and each one's steps.
+    tessaform("create", "empty.tfp12")
+    tessaform("save-xml", "empty.tfp12", "empty.xml")
+    documents = pathlib.Path("empty.xml").stat().st_size + pathlib.Path("old.xml").stat().st_size
+    status, patching = tessaform.peak("patch", "empty.xml", "old.xml", "all.xml")
+    patch = pathlib.Path("all.xml").read_text(encoding="utf-8")
+    assert status == 0 and patch.count("<ScriptReference ") == 1000 and patch.count("<Step ") == 80_000
+    assert patching - resting < 3 * documents, (resting, patching, documents)
+
 
 def test_save_xml_errors(tessaform, shop):
     tessaform("save-xml", shop, "split", "--split")

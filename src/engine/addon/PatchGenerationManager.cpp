@@ -322,6 +322,9 @@ bool IsComparedStepsScript(const TF_XML_Results& tree, const Node& element) {
     return IsFirstOfName(tree, steps) && IsFirstOfName(tree, add) && IsFirstOfName(tree, add->parent);
 }
 
+/// A member that the new document keeps whole, for the patch puts the fields of a new table into its copy.
+bool KeptWholeInNew(const Node& element) { return Same(element.name, kXMLEngine_BaseTable_Tag); }
+
 const Digest* FoldedDigest(const std::unordered_map<const Node*, Digest>& digests, const Node* member) {
     if (member->userData != kFoldedMember) return nullptr;
     const auto found = digests.find(member);
@@ -344,42 +347,57 @@ TF_XML_Results::ElementDone PatchGenerationManager::FoldOldMembers() {
     };
 }
 
-TF_XML_Results::ElementDone PatchGenerationManager::FoldUnchangedNewSteps(const TF_XML_Results& oldDocument) {
-    // Old steps with a UUID of their own are compared as a catalog, not script by script.
-    const Node* oldAdd = oldDocument.GetNextChildByName(kXMLEngine_AddAction_Tag, Section(oldDocument, kStructure));
-    const Node* oldSteps = oldDocument.GetNextChildByName(kXMLEngine_StepsForScripts_Tag, oldAdd);
-    if (!oldSteps || !ObjectTransferUtility::GetStandardUUID(oldDocument, oldSteps).empty()) return {};
-    // The steps of a script that the new document has unchanged need not be kept there either, where every old
-    // script of that reference was folded and has the same steps.
+TF_XML_Results::ElementDone PatchGenerationManager::FoldNewMembers(const TF_XML_Results& oldDocument) {
     mOldStepsDigests.clear();
     mNewStepsSeen.clear();
-    for (const Node* script = oldDocument.GetNextChildByName(kXMLEngine_Script_Tag, oldSteps); script;
-         script = oldDocument.GetNextChildByName(kXMLEngine_Script_Tag, oldSteps, script)) {
-        const Digest* folded = FoldedDigest(mOldDigests, script);
-        const std::optional<Digest> digest = folded ? std::optional(*folded) : std::nullopt;
-        const auto [entry, added] = mOldStepsDigests.try_emplace(ScriptReferenceUUID(oldDocument, script), digest);
-        if (!added && entry->second != digest) entry->second = std::nullopt;
+    // Old steps with a UUID of their own are compared as a catalog, not script by script. Otherwise the steps of a
+    // script that the new document has unchanged need not be kept there at all, where every old script of that
+    // reference was folded and has the same steps.
+    const Node* oldAdd = oldDocument.GetNextChildByName(kXMLEngine_AddAction_Tag, Section(oldDocument, kStructure));
+    const Node* oldSteps = oldDocument.GetNextChildByName(kXMLEngine_StepsForScripts_Tag, oldAdd);
+    if (oldSteps && ObjectTransferUtility::GetStandardUUID(oldDocument, oldSteps).empty()) {
+        for (const Node* script = oldDocument.GetNextChildByName(kXMLEngine_Script_Tag, oldSteps); script;
+             script = oldDocument.GetNextChildByName(kXMLEngine_Script_Tag, oldSteps, script)) {
+            const Digest* folded = FoldedDigest(mOldDigests, script);
+            const std::optional<Digest> digest = folded ? std::optional(*folded) : std::nullopt;
+            const auto [entry, added] = mOldStepsDigests.try_emplace(ScriptReferenceUUID(oldDocument, script), digest);
+            if (!added && entry->second != digest) entry->second = std::nullopt;
+        }
     }
     return [this](TF_XML_Results& tree, Node* element, const TF_XML_Results::Mark& contents) {
-        if (!IsComparedStepsScript(tree, *element)) return;
-        // Only the first new script of a reference is compared; the others are kept as they are.
-        unistring uuid = ScriptReferenceUUID(tree, element);
-        if (!mNewStepsSeen.insert(uuid).second) return;
-        const auto old = mOldStepsDigests.find(uuid);
-        if (old == mOldStepsDigests.end() || !old->second) return;
-        const std::optional<Digest> digest = DigestOf(*element, false);
-        if (digest != old->second) return;
+        if (!IsComparedMember(*element) || KeptWholeInNew(*element)) return;
+        FoldedNewMember folded{.digest = *DigestOf(*element, false), .packed = std::nullopt};
+        bool unchanged = false;
+        if (IsComparedStepsScript(tree, *element)) {
+            // Only the first new script of a reference is compared; the others are carried as they are.
+            unistring uuid = ScriptReferenceUUID(tree, element);
+            const auto old = mOldStepsDigests.find(uuid);
+            unchanged = mNewStepsSeen.insert(std::move(uuid)).second && old != mOldStepsDigests.end() &&
+                        old->second == folded.digest;
+        }
+        if (!unchanged) folded.packed = mPacked->Pack(*element);
         FoldMember(tree, element, contents);
-        mNewDigests[element] = *digest;
+        mNewMembers[element] = folded;
     };
+}
+
+const PatchGenerationManager::FoldedNewMember* PatchGenerationManager::FoldedNew(const Node* member) const {
+    if (!member || member->userData != kFoldedMember || mNewMembers.empty()) return nullptr;
+    const auto found = mNewMembers.find(member);
+    return found == mNewMembers.end() ? nullptr : &found->second;
 }
 
 bool PatchGenerationManager::MemberDiffers(const Node* oldMember, const Node* newMember) const {
     const Digest* folded = FoldedDigest(mOldDigests, oldMember);
-    if (!folded) return IsDifferentNode(oldMember, newMember, false);
-    // A new member is folded only where every old one that it is compared with was, with the same digest.
-    if (const Digest* newFolded = FoldedDigest(mNewDigests, newMember)) return *newFolded != *folded;
-    return DigestOf(*newMember, false) != *folded;
+    const FoldedNewMember* newFolded = FoldedNew(newMember);
+    if (folded) return (newFolded ? newFolded->digest : *DigestOf(*newMember, false)) != *folded;
+    if (!newFolded) return IsDifferentNode(oldMember, newMember, false);
+    // An old member that could not be folded is compared with the new one made whole again. One that was not packed
+    // was the same as old ones that were all folded.
+    if (!newFolded->packed) return DigestOf(*oldMember, false) != newFolded->digest;
+    TF_XML_Results whole;
+    whole.SetEmbedded();
+    return IsDifferentNode(oldMember, mPacked->Unpack(*newFolded->packed, whole, nullptr), false);
 }
 
 Error PatchGenerationManager::WriteFile(UniversalPath path, Task* task) {
@@ -575,7 +593,7 @@ void PatchGenerationManager::CopyChildrenKeeping(const Node& element, Node* copy
             last = CopyWithoutChildren(*child, copy, last);
             CopyChildrenKeeping(*child, last, members, keep);
         } else {
-            last = mPatchDocument->DuplicateNode(child, copy, last);
+            last = CopyNode(child, copy, last);
         }
     }
 }
@@ -590,6 +608,30 @@ PatchGenerationManager::Node* PatchGenerationManager::CopyWithoutChildren(const 
         if (!last) copy->firstAttribute = added;
         last = added;
     }
+    return copy;
+}
+
+PatchGenerationManager::Node* PatchGenerationManager::CopyNode(const Node* source, Node* parent, Node* after) {
+    if (mNewMembers.empty()) return mPatchDocument->DuplicateNode(source, parent, after);
+    if (!source || !parent || (after && after->parent != parent)) return nullptr;
+    const FoldedNewMember* folded = FoldedNew(source);
+    // A member that was the same as the old one is never carried, and was not packed.
+    if (folded && folded->packed) {
+        Node* standIn = after ? mPatchDocument->AppendChild(source->name, {}, parent, after)
+                              : mPatchDocument->AddChild(source->name, {}, parent);
+        mPatchDocument->SetStandIn(standIn,
+                                   [packed = mPacked, id = *folded->packed](TF_XML_Results& scratch, Node* top) {
+                                       return packed->Unpack(id, scratch, top);
+                                   });
+        return standIn;
+    }
+    Node* copy = after ? mPatchDocument->AppendChild(source->name, source->value, parent, after)
+                       : mPatchDocument->AddChild(source->name, source->value, parent);
+    Node* attribute = nullptr;
+    for (const Node* each = source->firstAttribute; each; each = each->next)
+        attribute = mPatchDocument->AppendAttribute(each->name, each->value, copy, attribute);
+    Node* child = nullptr;
+    for (const Node* each = source->firstChild; each; each = each->next) child = CopyNode(each, copy, child);
     return copy;
 }
 
@@ -637,7 +679,7 @@ void PatchGenerationManager::CompareCatalogMember(const TF_XML_Results& oldDocum
                      catalog;
                      catalog = newDocument.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, newFields, catalog)) {
                     if (GetUUIDFromReferenceNode(newDocument, catalog, kXMLEngine_BaseTableReference_Tag) == uuid) {
-                        mPatchDocument->DuplicateNode(catalog, table, tags);
+                        CopyNode(catalog, table, tags);
                         break;
                     }
                 }
@@ -833,7 +875,7 @@ PatchGenerationManager::Node* PatchGenerationManager::AppendNew(Node* parent, Vi
 }
 
 PatchGenerationManager::Node* PatchGenerationManager::AppendCopy(Node* parent, const Node* source) {
-    Node* copy = mPatchDocument->DuplicateNode(source, parent, LastChild(parent));
+    Node* copy = CopyNode(source, parent, LastChild(parent));
     if (copy) mLastChildren[parent] = copy;
     return copy;
 }

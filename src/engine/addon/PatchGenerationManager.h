@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "basekit/core/RefCountedObj.h"
 #include "basekit/io/UniversalPath.h"
 #include "basekit/text/unistring.h"
+#include "engine/foundation/xml/TF_XML_PackedElements.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 
 namespace Zelto {
@@ -47,9 +49,12 @@ public:
     /// attribute is kept whole. The tree is then fit only for `Compare` with this patch.
     TF_XML_Results::ElementDone FoldOldMembers();
     /// To be given to the tree that the new document is read into, once the old one has been read with
-    /// `FoldOldMembers`: a script's steps that are the same as the old ones are kept as the old ones are. Empty when
-    /// the old document's steps are not compared script by script.
-    TF_XML_Results::ElementDone FoldUnchangedNewSteps(const TF_XML_Results& oldDocument);
+    /// `FoldOldMembers`. Each member that the comparison looks at is kept as the old ones are, its digest beside it,
+    /// and its whole subtree packed apart (`TF_XML_PackedElements`), from which the patch's writing makes it again
+    /// where the patch carries it; a script's steps that are the same as the old ones are not kept at all. A table is
+    /// kept whole, for the patch puts its fields into its copy. The tree is then fit only for `Compare` with this
+    /// patch.
+    TF_XML_Results::ElementDone FoldNewMembers(const TF_XML_Results& oldDocument);
     /// Writes the patch as UTF-8, its structure's actions ordered delete, add, replace. May be called again. With a
     /// task, a large patch is written only while the task goes on (`TF_XML::WriteFile`).
     Error WriteFile(UniversalPath path, Task* task = nullptr);
@@ -57,7 +62,8 @@ public:
     /// valid and ends in ".xml" (in any case), kFileNotFound when `mustExist` and there is no such file.
     static Error ValidateFilePath(UniversalPath path, bool mustExist);
 
-    /// The patch as built so far.
+    /// The patch as built so far. A member of a new document read with `FoldNewMembers` stands in it by its name alone
+    /// (`TF_XML_Results::SetStandIn`), and is whole only where the patch is written.
     const Document& GetPatchDocument() const { return mPatchDocument; }
 
     /// Whether two elements differ in name, attributes (except those that record who changed them and when, and a
@@ -120,6 +126,9 @@ private:
                              const std::function<bool(const Node&)>& keep);
     /// Makes the element's copy after `after` (null: last), with its value and attributes but no children.
     Node* CopyWithoutChildren(const Node& element, Node* parent, Node* after);
+    /// A copy of a node of a compared document with its subtree, as `TF_XML_Results::DuplicateNode` makes one, in which
+    /// each member that `FoldNewMembers` packed stands in by its name.
+    Node* CopyNode(const Node* source, Node* parent, Node* after);
 
     // The skeleton: sections and action elements, made on first need.
 
@@ -169,9 +178,18 @@ private:
     std::unordered_map<const Node*, std::array<uint8_t, 32>> mOldDigests;
     /// The digest of the old steps of each script reference; none where they differ or one could not be folded.
     std::map<unistring, std::optional<std::array<uint8_t, 32>>, CaseInsensitiveLess> mOldStepsDigests;
-    /// The script references of the new steps met so far, and the digests of the new scripts that were folded.
+    /// The script references of the new steps met so far.
     std::set<unistring, CaseInsensitiveLess> mNewStepsSeen;
-    std::unordered_map<const Node*, std::array<uint8_t, 32>> mNewDigests;
+    /// A member of the new document that was folded as it was read: the digest of what it held, and where its subtree
+    /// was packed, unless it was the same as the old one and cannot be needed.
+    struct FoldedNewMember {
+        std::array<uint8_t, 32> digest;
+        std::optional<TF_XML_PackedElements::Id> packed;
+    };
+    const FoldedNewMember* FoldedNew(const Node* member) const;
+    std::unordered_map<const Node*, FoldedNewMember> mNewMembers;
+    /// Shared with the patch's stand-ins, which may be written after the manager is gone.
+    std::shared_ptr<TF_XML_PackedElements> mPacked = std::make_shared<TF_XML_PackedElements>();
 };
 
 }  // namespace Zelto

@@ -199,13 +199,14 @@ Error MakePatch(HostSession& session, const UniversalPath& older, const Universa
         const Error error = ReadSave(path, document, task, elementDone);
         return error == Error::kUserCanceled ? stopped : error;
     };
-    // The old document is kept only as far as the comparison needs it, each member as it is read.
+    // Each document is kept only as far as the comparison needs it, each member as it is read, and what the patch
+    // carries of the new one is made whole again only as the patch is written.
     PatchGenerationManager patch;
     Director::Document oldDocument;
     Director::Document newDocument;
     if (Error error = read(older, oldDocument, patch.FoldOldMembers())) return error;
     if (Error error = cancelled()) return error;
-    if (Error error = read(newer, newDocument, patch.FoldUnchangedNewSteps(*oldDocument))) return error;
+    if (Error error = read(newer, newDocument, patch.FoldNewMembers(*oldDocument))) return error;
     if (Error error = cancelled()) return error;
     if (Error error = patch.Compare(oldDocument, newDocument, {})) {
         return HostError::About(kHostFileSubject, name, error);

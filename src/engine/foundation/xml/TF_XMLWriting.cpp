@@ -146,6 +146,11 @@ private:
 
     /// Writes the node's start and steps to the node that follows it; false once the walk is over.
     bool WriteNode(const Node*& node) {
+        if (const TF_XML_Results::NodeSource* standIn = mTree.GetStandIn(node)) {
+            WriteStandIn(*standIn);
+            node = CloseFrom(node, true);
+            return node || !mSingle;
+        }
         WriteStart(*node);
         if (node->firstChild) {
             node = node->firstChild;
@@ -235,6 +240,20 @@ private:
         return any;
     }
 
+    /// The node that the source makes, in place of the one in the tree, at its depth.
+    void WriteStandIn(const TF_XML_Results::NodeSource& source) {
+        TF_XML_Results scratch(mFlags);
+        scratch.SetEmbedded();
+        scratch.SetStandaloneBinary(mTree.GetStandaloneBinary());
+        const Node* header = mTree.GetNextPeer(nullptr);
+        Node* top = header ? scratch.AddPeerLike(*header) : scratch.AddPeer(u"", {});
+        const Node* made = source(scratch, top);
+        if (!made || mError) return;
+        TreeWriter each(*this, scratch, made);
+        each.Write();
+        mError = each.GetError();
+    }
+
     /// The children that the source writes as UTF-8 text, straight into the bytes of the output.
     void WriteDeferredText(const TF_XML_Results::TextSource& source) {
         // A write that failed before fails the document, whatever the writes after it do.
@@ -259,12 +278,15 @@ private:
         if (any) StartLine();
     }
 
-    /// Closes the node and each ancestor that ends with it; returns the node that follows them.
-    const Node* CloseFrom(const Node* node) {
-        for (; node; node = node->parent) {
-            mOut += u"</";
-            mOut += node->name;
-            mOut += u'>';
+    /// Closes the node, unless `closed` (a stand-in that was written whole), and each ancestor that ends with it;
+    /// returns the node that follows them.
+    const Node* CloseFrom(const Node* node, bool closed = false) {
+        for (; node; node = node->parent, closed = false) {
+            if (!closed) {
+                mOut += u"</";
+                mOut += node->name;
+                mOut += u'>';
+            }
             if (node == mRoot) return mSingle ? nullptr : node->next;
             if (node->next) return node->next;
             // The parent's own children end here, and those that its source makes follow them.

@@ -35,6 +35,7 @@ void TF_XML_Results::Reset() {
     mQuickMap.clear();
     mDeferredChildren.clear();
     mDeferredText.clear();
+    mStandIns.clear();
     mHasContent = false;
     mLastTopLevelIndex = kNoIndex;
 }
@@ -90,6 +91,12 @@ void TF_XML_Results::SetDeferredText(const Node* node, TextSource source) {
 
 const TF_XML_Results::TextSource* TF_XML_Results::GetDeferredText(const Node* node) const {
     return FindSource(mDeferredText, node);
+}
+
+void TF_XML_Results::SetStandIn(const Node* node, NodeSource source) { KeepSource(mStandIns, node, std::move(source)); }
+
+const TF_XML_Results::NodeSource* TF_XML_Results::GetStandIn(const Node* node) const {
+    return mStandIns.empty() ? nullptr : FindSource(mStandIns, node);
 }
 
 namespace {
@@ -298,9 +305,16 @@ void TF_XML_Results::DiscardElementSince(const Mark& mark) {
         const Node* node = mNodes[index];
         mDeferredChildren.erase(node);
         mDeferredText.erase(node);
+        mStandIns.erase(node);
         std::erase_if(mQuickMap, [node](const auto& entry) { return entry.second == node; });
     }
     DiscardSince(mark);
+}
+
+Node* TF_XML_Results::AppendAttribute(View name, View value, Node* node, Node* after) {
+    if (!node || (after && after->parent != node)) return nullptr;
+    Node* attribute = NewNode(node, name, value);
+    return InsertAt(after ? after->next : node->firstAttribute, attribute);
 }
 
 void TF_XML_Results::SetValueAsCDATA(Node* node, View text) {

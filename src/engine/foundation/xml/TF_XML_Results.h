@@ -133,6 +133,9 @@ public:
     Node* AddChild(View name, View value, Node* parent);
     /// After `after`, else after the last child. Without a parent: `AddPeer` when `topLevelIfNoParent`, else nothing.
     Node* AppendChild(View name, View value, Node* parent, Node* after = nullptr, bool topLevelIfNoParent = false);
+    /// After `after`, else first among the node's attributes, whether or not it has one of that name: for a copy
+    /// that keeps a node's attributes as they stand.
+    Node* AppendAttribute(View name, View value, Node* node, Node* after = nullptr);
     /// Encloses the text in CDATA markers where that is safe.
     void SetValueAsCDATA(Node* node, View text);
 
@@ -208,6 +211,18 @@ public:
     /// that read their data quickest in that order; a stop leaves out the batch in hand.
     static ChildSource MakeBatchedSource(size_t count, ListSource source);
 
+    // Nodes made while the tree is written
+
+    /// Makes one node with its attributes and subtree under `parent`, a node of the scratch tree that it is given, and
+    /// returns it; the scratch tree holds a copy of this tree's first top-level node, as for a `ChildSource`.
+    using NodeSource = std::function<Node*(TF_XML_Results& scratch, Node* parent)>;
+    /// The writer writes the node that the source makes in place of the node, which may stand in the tree with its
+    /// name alone, so that a large subtree that is only written out need not stand in memory whole. Walks and searches
+    /// see the node as it is in the tree. The source must make a node each time it is asked, and stay usable until the
+    /// tree is written for the last time or reset.
+    void SetStandIn(const Node* node, NodeSource source);
+    const NodeSource* GetStandIn(const Node* node) const;
+
     // Fonts
 
     /// Appends a "font-family" element; a font without a name is written as the default font.
@@ -238,6 +253,7 @@ private:
     std::map<unistring, Node*, std::less<>> mQuickMap;
     std::map<const Node*, ChildSource> mDeferredChildren;
     std::map<const Node*, TextSource> mDeferredText;
+    std::map<const Node*, NodeSource> mStandIns;
     std::shared_ptr<TF_XML_Losses> mLosses;
     ElementDone mElementDone;
 };

@@ -1,0 +1,159 @@
+#include "engine/foundation/xml/TF_XML_PackedElements.h"
+
+#include "XMLFixture.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
+
+namespace Zelto {
+
+namespace {
+
+using PackedElementsTest = XMLFixture;
+using Node = TF_XML_Result;
+
+/// Everything of a node that a tree keeps, attributes and children in their order, one line for each node.
+std::string Shape(const Node* node, int depth = 0) {
+    std::string out(static_cast<size_t>(depth), ' ');
+    out += node->name.ToUTF8() + "=" + std::to_string(node->value.size()) + ":" + node->value.ToUTF8();
+    for (const Node* attribute = node->firstAttribute; attribute; attribute = attribute->next) {
+        EXPECT_EQ(attribute->parent, node);
+        out += " @" + attribute->name.ToUTF8() + "=" + std::to_string(attribute->value.size()) + ":" +
+               attribute->value.ToUTF8();
+    }
+    out += "\n";
+    for (const Node* child = node->firstChild; child; child = child->next) {
+        EXPECT_EQ(child->parent, node);
+        out += Shape(child, depth + 1);
+    }
+    return out;
+}
+
+TEST_F(PackedElementsTest, AnElementComesBackAsItWasWhereverItIsMade) {
+    unistring lone = u"lone ";
+    lone += char16_t{0xD800};
+    const unistring values[] = {u"",  u"plain",      u"Grüße ÿ",           u"東京 \U0001F600",
+                                lone, u"\x01\r\n\t", unistring(200, u'x'), unistring(20000, u'é') + u"ą"};
+    auto tree = MakeRefCounted<TF_XML_Results>();
+    Node* root = tree->AddPeer(u"Root", u"");
+    // Attributes of names that differ only in case, as a tree may hold them, and in no order a search would make.
+    Node* element = tree->AddChild(u"Élément", u"top", root);
+    Node* attribute = nullptr;
+    for (const char16_t* name : {u"b", u"B", u"a", u"名"})
+        attribute = tree->AppendAttribute(name, lone, element, attribute);
+    Node* child = nullptr;
+    for (const unistring& value : values) {
+        child = tree->AppendChild(u"Value", value, element, child);
+        tree->SetAttribute(u"of", value, child);
+    }
+    Node* deep = element;
+    for (int level = 0; level < 40; ++level) deep = tree->AddChild(u"Level", unistring::NumToString(level), deep);
+    tree->AddChild(u"Empty", u"", element);
+    const std::string shape = Shape(element);
+
+    TF_XML_PackedElements packed;
+    packed.Pack(*tree->AddPeer(u"Other", u"before"));
+    const TF_XML_PackedElements::Id id = packed.Pack(*element);
+    tree->Reset();
+
+    auto again = MakeRefCounted<TF_XML_Results>();
+    Node* top = packed.Unpack(id, *again, nullptr);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(Shape(top), shape);
+    EXPECT_EQ(again->GetNextPeer(nullptr), top);
+    // First among the children, or after one of them.
+    Node* parent = again->AddPeer(u"Parent", u"");
+    Node* last = again->AddChild(u"Last", u"", parent);
+    Node* first = packed.Unpack(id, *again, parent);
+    Node* middle = packed.Unpack(id, *again, parent, first);
+    EXPECT_EQ(parent->firstChild, first);
+    EXPECT_EQ(first->next, middle);
+    EXPECT_EQ(middle->next, last);
+    EXPECT_EQ(Shape(middle), shape);
+    EXPECT_EQ(packed.Unpack({7, 0}, *again, parent), nullptr);
+}
+
+TEST_F(PackedElementsTest, ElementsTakeLessThanTheirText) {
+    // Elements as a save holds them: many of a few names, short values, some attributes.
+    std::string document = "<List>";
+    for (int step = 0; step < 10000; ++step) {
+        document += "<Step index=\"" + std::to_string(step) +
+                    "\" id=\"141\" name=\"Set Variable\" enable=\"True\">"
+                    "<UUID>8AAC63B6-5346-4806-9380-7B57A11B289B</UUID><Options>16388</Options><Parameter "
+                    "type=\"Variable\"><Calculation><Text><![CDATA[$a" +
+                    std::to_string(step) + " + 1]]></Text></Calculation></Parameter></Step>";
+    }
+    document += "</List>";
+    ASSERT_FALSE(Load(document));
+    TF_XML_PackedElements packed;
+    std::vector<TF_XML_PackedElements::Id> ids;
+    for (const Node* step = Root()->firstChild; step; step = step->next) ids.push_back(packed.Pack(*step));
+    EXPECT_LT(packed.GetSize(), document.size());
+    // Many chunks' worth, each element where it was put.
+    auto again = MakeRefCounted<TF_XML_Results>();
+    Node* list = again->AddPeer(u"List", u"");
+    Node* after = nullptr;
+    for (const TF_XML_PackedElements::Id& id : ids) after = packed.Unpack(id, *again, list, after);
+    EXPECT_EQ(Shape(list), Shape(Root()));
+}
+
+TEST_F(PackedElementsTest, AStandInIsWrittenAsTheNodeThatItsSourceMakes) {
+    // Stand-ins for a first, a middle, a last and an only child, one deep down, and one among children made while the
+    // tree is written.
+    const std::string document =
+        "<Root v=\"2\"><A x=\"1\" y=\"2\">text<B>b</B><C/></A><D>d<E><F f=\"東京\">deep</F></E></D><G/>"
+        "<H><I>only</I></H><J/></Root>";
+    for (const uint32_t flags : {0u, uint32_t{TF_XML_Results::kLineBreaks | TF_XML_Results::kIndentation}}) {
+        for (const char16_t* name : {u"A", u"D", u"F", u"I", u"J", u"K"}) {
+            ASSERT_FALSE(Load(document));
+            mTree->SetXMLOutputFlags(flags);
+            // Children made as the tree is written follow the stand-in.
+            const auto addRows = [](TF_XML_Results& scratch, Node* parent, size_t index) {
+                if (index == 2) return false;
+                scratch.AddChild(u"K", unistring::NumToString(index), parent);
+                return true;
+            };
+            Node* h = mTree->GetNextByName(u"H");
+            mTree->SetDeferredChildren(h, addRows);
+            ASSERT_FALSE(mXML.WriteFile(mTree, PathOf("whole")));
+            const std::string whole = Zelto::Test::ReadFile(mFolder / "whole");
+            std::vector<std::string> pieces;
+            ASSERT_FALSE(mXML.WriteBuffer_UTF8(mTree, pieces));
+            ASSERT_FALSE(mXML.WriteFile_UTF16(mTree, PathOf("whole16"), true, u""));
+
+            TF_XML_PackedElements packed;
+            Node* node = mTree->GetNextByName(name);
+            if (!node) {
+                // A stand-in among the made children.
+                mTree->SetDeferredChildren(h, [&](TF_XML_Results& scratch, Node* parent, size_t index) {
+                    if (!addRows(scratch, parent, index)) return false;
+                    if (index != 0) return true;
+                    Node* made = parent->firstChild;
+                    const TF_XML_PackedElements::Id id = packed.Pack(*made);
+                    made->value.clear();
+                    scratch.SetStandIn(made, [&packed, id](TF_XML_Results& again, Node* top) {
+                        return packed.Unpack(id, again, top);
+                    });
+                    return true;
+                });
+            } else {
+                const TF_XML_PackedElements::Id id = packed.Pack(*node);
+                node->firstChild = nullptr;
+                node->firstAttribute = nullptr;
+                node->value.clear();
+                mTree->SetStandIn(node, [&packed, id](TF_XML_Results& scratch, Node* top) {
+                    EXPECT_EQ(scratch.GetAttribute(u"v", scratch.GetNextPeer(nullptr)), u"2");
+                    return packed.Unpack(id, scratch, top);
+                });
+            }
+            ASSERT_FALSE(mXML.WriteFile(mTree, PathOf("standing")));
+            EXPECT_EQ(Zelto::Test::ReadFile(mFolder / "standing"), whole) << flags << " " << unistring(name).ToUTF8();
+            std::vector<std::string> standing;
+            ASSERT_FALSE(mXML.WriteBuffer_UTF8(mTree, standing));
+            EXPECT_EQ(standing, pieces);
+            ASSERT_FALSE(mXML.WriteFile_UTF16(mTree, PathOf("standing16"), true, u""));
+            EXPECT_EQ(Zelto::Test::ReadFile(mFolder / "standing16"), Zelto::Test::ReadFile(mFolder / "whole16"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Zelto
