@@ -86,7 +86,7 @@ public:
     void Add(const ChangeSet& rows) { mTree->Apply(rows); }
     Error Commit(DBChangeBatch& batch) {
         Leave();
-        batch.rows = mTree->GetChanges();
+        batch.rows = mTree->TakeChanges();
         return batch.rows.IsEmpty() ? Error() : mCatalog.mStage->Accept(batch);
     }
 

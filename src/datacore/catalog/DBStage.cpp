@@ -55,9 +55,12 @@ Error DBStage::PassOn(DBChangeBatch& batch) {
 Error DBStage::Flush(std::span<const DBCatalogChange> ownChanges) {
     const auto guard = mTree->Lock();
     if (!HasChanges()) return {};
-    DBChangeBatch batch{mTree->GetChanges(), mChanges, std::exchange(mLocks, {})};
+    // The rows move rather than copy, since a schema of many fields holds millions. On their way down nothing reads
+    // through this stage: its mutex is held, and the file's own catalogs read the file.
+    DBChangeBatch batch{mTree->TakeChanges(), mChanges, std::exchange(mLocks, {})};
     batch.changes.insert(batch.changes.end(), ownChanges.begin(), ownChanges.end());
     if (Error error = PassOn(batch)) {
+        mTree->GiveBack(std::move(batch.rows));
         mLocks = std::move(batch.locks);
         return error;
     }

@@ -12,7 +12,17 @@ void ChangeSet::Erase(std::string path) {
 
 void ChangeSet::Append(const ChangeSet& later) {
     for (const std::string& path : later.mErased) Erase(path);
-    for (const auto& [path, value] : later.mRows) Put(path, value);
+    if (mRows.empty()) {
+        mRows = later.mRows;
+        return;
+    }
+    // The later rows come in order, so each is looked for from where the one before it went: a commit of many
+    // members that follow one another adds each row without a search.
+    auto next = mRows.begin();
+    for (const auto& [path, value] : later.mRows) {
+        if (next != mRows.end() && next->first < path) next = mRows.lower_bound(path);
+        next = std::next(mRows.insert_or_assign(next, path, value));
+    }
 }
 
 const std::string* ChangeSet::FindErased(std::string_view path) const {

@@ -2,6 +2,8 @@
 
 #include "datacore/store/KeyTree.h"
 
+#include <utility>
+
 namespace Zelto {
 
 /// Pending changes over another tree, which shows through wherever they do not reach.
@@ -21,6 +23,9 @@ public:
 
     const std::shared_ptr<KeyTree>& GetBase() const { return mBase; }
     const ChangeSet& GetChanges() const { return mChanges; }
+    /// Hands over the pending changes, leaving none; GiveBack puts them back where a commit of them failed.
+    ChangeSet TakeChanges() { return std::exchange(mChanges, {}); }
+    void GiveBack(ChangeSet&& changes) { mChanges = std::move(changes); }
     /// Drops the pending changes and goes on in `mode`.
     void Restart(Mode mode);
 
