@@ -47,11 +47,9 @@ Error AddTable(DBSchema& schema, const unistring& name, HBAbstractKey& occurrenc
 }
 
 template <class Object>
-Object& Place(TFLayout& layout, const CoordRect& bounds) {
+Object& Place(TFLayout& layout, const CoordRect& bounds, const TLayoutObjectAttrs& attrs) {
     auto& object = static_cast<Object&>(*layout.GetObjectStore().GetRoot().Add(std::make_unique<Object>()));
     object.SetBounds(bounds);
-    TLayoutObjectAttrs attrs;
-    attrs.Init(layout.GetFileUser(), 0, 0);
     object.SetBaseExtendedAttrs(attrs);
     return object;
 }
@@ -78,14 +76,17 @@ Error PlaceFields(TFLayout& layout, TFFileUser& file, const HBAbstractKey& occur
     if (height > layout.GetBodyHeight()) layout.GetPartList()->ResizePart(layout.GetBodyIndex(), height, true, true);
 
     Coord top = layout.GetBodyOffset() + kMargin;
+    // Every object starts from the same attributes, which take some work to make.
+    TLayoutObjectAttrs attrs;
+    attrs.Init(layout.GetFileUser(), 0, 0);
     Task task;
     task.Begin();
     for (const auto& [key, name] : fields) {
         if (!AskToGoOn(task)) return Error::kUserCanceled;
         DBData label(file);
         label.SetAsText(name, file);
-        Place<TextLayoutObject>(layout, {{kMargin, top}, {kLabelWidth, kRowHeight}}).SaveData(label);
-        Place<FieldLayoutObject>(layout, {{kMargin + kLabelWidth + kGap, top}, {kFieldWidth, kRowHeight}})
+        Place<TextLayoutObject>(layout, {{kMargin, top}, {kLabelWidth, kRowHeight}}, attrs).SaveData(label);
+        Place<FieldLayoutObject>(layout, {{kMargin + kLabelWidth + kGap, top}, {kFieldWidth, kRowHeight}}, attrs)
             .SetFieldSpec({occurrence, key});
         top += kRowHeight + kGap;
     }
