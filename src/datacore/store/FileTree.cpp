@@ -14,6 +14,7 @@ constexpr size_t kFewestRowsPerLoad = 4;
 constexpr size_t kLargestCachedValue = size_t{2} << 20;
 constexpr size_t kCacheLimit = size_t{32} << 20;
 constexpr size_t kRowOverhead = 160;
+constexpr size_t kRowsPerPut = 64;
 
 // Values above 1 KB are left on the disk until they are asked for.
 constexpr std::string_view kLoadForward =
@@ -170,16 +171,53 @@ Error FileTree::Apply(const ChangeSet& changes) {
     return transaction.Commit();
 }
 
+bool FileTree::IsKnownEmpty(std::string_view start, std::string_view end) const {
+    const auto range = FindRange(start, Direction::kForward);
+    if (range == mKnown.end() || range->second < end) return false;
+    const auto row = mRows.lower_bound(start);
+    return row == mRows.end() || row->first >= end;
+}
+
+/// The statement that writes `count` rows, each a path and its value, and each in place of any row of its path.
+std::string FileTree::PutStatement(size_t count) {
+    std::string sql = "INSERT INTO tree VALUES (?, ?)";
+    for (size_t row = 1; row < count; ++row) sql += ", (?, ?)";
+    return sql + " ON CONFLICT (path) DO UPDATE SET value = excluded.value";
+}
+
 Error FileTree::Write(const ChangeSet& changes) {
+    DropCacheIfNeeded();
     SqlStatement erase = mDatabase->Prepare("DELETE FROM tree WHERE path >= ? AND path < ?");
     for (const std::string& path : changes.GetErased()) {
-        if (Error error = erase.Bind(1, path).Bind(2, SubtreeEnd(path)).Run()) return error;
+        // A subtree that is made afresh most often had nothing in it.
+        const std::string end = SubtreeEnd(path);
+        if (IsKnownEmpty(path, end)) continue;
+        if (Error error = erase.Bind(1, path).Bind(2, end).Run()) return error;
     }
-    SqlStatement put =
-        mDatabase->Prepare("INSERT INTO tree VALUES (?, ?) ON CONFLICT (path) DO UPDATE SET value = excluded.value");
-    for (const auto& [path, value] : changes.GetRows()) {
-        put.Bind(1, path);
-        if (Error error = (value ? put.Bind(2, *value) : put.BindNull(2)).Run()) return error;
+    // Rows go many to a statement, since each run of one has a cost of its own.
+    static const std::string kPutMany = PutStatement(kRowsPerPut);
+    static const std::string kPutOne = PutStatement(1);
+    auto row = changes.GetRows().begin();
+    const auto put = [&row](SqlStatement& statement, size_t count) {
+        for (int parameter = 1; count > 0; --count, ++row, parameter += 2) {
+            const auto& [path, value] = *row;
+            statement.Bind(parameter, path);
+            value ? statement.Bind(parameter + 1, *value) : statement.BindNull(parameter + 1);
+        }
+        return statement.Run();
+    };
+    size_t left = changes.GetRows().size();
+    if (left >= kRowsPerPut) {
+        SqlStatement many = mDatabase->Prepare(kPutMany);
+        for (; left >= kRowsPerPut; left -= kRowsPerPut) {
+            if (Error error = put(many, kRowsPerPut)) return error;
+        }
+    }
+    if (left > 0) {
+        SqlStatement one = mDatabase->Prepare(kPutOne);
+        for (; left > 0; --left) {
+            if (Error error = put(one, 1)) return error;
+        }
     }
     return {};
 }

@@ -51,6 +51,9 @@ private:
     /// Reads up to `rows` rows from `path` on into the cache.
     Error Load(std::string_view path, Direction direction, size_t rows);
     void AddRange(std::string start, std::string end);
+    /// Whether the cache knows that no row lies from `start` up to `end`.
+    bool IsKnownEmpty(std::string_view start, std::string_view end) const;
+    static std::string PutStatement(size_t count);
     Error Write(const ChangeSet& changes);
     void NoteChanges(const ChangeSet& changes);
 
