@@ -1,7 +1,12 @@
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -46,11 +51,89 @@ bool Undo(std::string& out, size_t start) {
     return false;
 }
 
+/// Writes the pieces of a file on a thread of its own, so that the next piece is made while one goes to the disk. One
+/// piece waits or is written at a time; the thread starts with the first.
+class PieceWriter {
+public:
+    explicit PieceWriter(FileReplacement& file) : mFile(file) {}
+    PieceWriter(const PieceWriter&) = delete;
+    PieceWriter& operator=(const PieceWriter&) = delete;
+    /// Waits for the piece being written.
+    ~PieceWriter() {
+        {
+            const std::lock_guard lock(mMutex);
+            mEnding = true;
+        }
+        mChanged.notify_all();
+        if (mThread.joinable()) mThread.join();
+    }
+
+    /// Takes the bytes to be written after those handed before, once the piece before them is written, and gives
+    /// back an empty buffer in their place. The error of an earlier piece, with which nothing more is written.
+    Error Hand(std::string& bytes) {
+        std::unique_lock lock(mMutex);
+        mChanged.wait(lock, [this] { return !mWaiting; });
+        if (mError) return mError;
+        if (!mThread.joinable() && !Start()) {
+            // Without a thread the pieces are written as they come.
+            mError = mFile.Write(bytes);
+            bytes.clear();
+            return mError;
+        }
+        std::swap(mPiece, bytes);
+        mWaiting = true;
+        lock.unlock();
+        mChanged.notify_all();
+        return {};
+    }
+    /// Waits until every piece handed over is written; the first error.
+    Error Finish() {
+        std::unique_lock lock(mMutex);
+        mChanged.wait(lock, [this] { return !mWaiting; });
+        return mError;
+    }
+
+private:
+    bool Start() {
+        try {
+            mThread = std::thread([this] { Run(); });
+            return true;
+        } catch (const std::system_error&) {
+            return false;
+        }
+    }
+
+    void Run() {
+        std::unique_lock lock(mMutex);
+        while (true) {
+            mChanged.wait(lock, [this] { return mWaiting || mEnding; });
+            if (!mWaiting) return;
+            // The piece is the thread's alone until it is no longer waiting.
+            lock.unlock();
+            const Error error = mFile.Write(mPiece);
+            mPiece.clear();
+            lock.lock();
+            if (!mError) mError = error;
+            mWaiting = false;
+            mChanged.notify_all();
+        }
+    }
+
+    FileReplacement& mFile;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::string mPiece;
+    bool mWaiting = false;
+    bool mEnding = false;
+    Error mError;
+    std::thread mThread;
+};
+
 /// Where the text of a document goes: converted to the file's encoding and written in large pieces, to a file or, as
 /// UTF-8, to a list of pieces.
 class Output {
 public:
-    Output(FileReplacement& file, Unicode::Encoding encoding) : mFile(&file), mEncoding(encoding) {}
+    Output(FileReplacement& file, Unicode::Encoding encoding) : mWriter(std::in_place, file), mEncoding(encoding) {}
     explicit Output(std::vector<std::string>& pieces) : mPieces(&pieces), mEncoding(Unicode::Encoding::kUTF8) {}
 
     bool TakesUTF8() const { return mEncoding == Unicode::Encoding::kUTF8; }
@@ -62,21 +145,26 @@ public:
         text.clear();
         return mBytes.size() >= kFlushSize ? Write() : Error();
     }
+    /// Starts the bytes for the file, or adds them to the pieces.
     Error Write() {
         if (mBytes.empty()) return {};
-        if (!mFile) {
+        if (!mWriter) {
             // A piece keeps no more room than its bytes.
             mPieces->push_back(std::exchange(mBytes, {}));
             mPieces->back().shrink_to_fit();
             return {};
         }
-        const Error error = mFile->Write(mBytes);
-        mBytes.clear();
+        return mWriter->Hand(mBytes);
+    }
+    /// Writes the rest of the bytes and waits until everything is written.
+    Error Finish() {
+        Error error = Write();
+        if (mWriter) error.KeepFirst(mWriter->Finish());
         return error;
     }
 
 private:
-    FileReplacement* const mFile = nullptr;
+    std::optional<PieceWriter> mWriter;
     std::vector<std::string>* const mPieces = nullptr;
     const Unicode::Encoding mEncoding;
     std::string mBytes;
@@ -343,7 +431,7 @@ Error WriteDocument(const TF_XML::Results& results, const UniversalPath& path, U
         error = writer.GetError();
     }
     if (!error) error = output.Take(text);
-    if (!error) error = output.Write();
+    if (!error) error = output.Finish();
     return error ? error : file.Commit();
 }
 

@@ -526,22 +526,27 @@ TEST_F(TreeTest, AFailedWriteIsReportedAndLeavesTheFileAsItWas) {
 }
 
 TEST_F(TreeTest, AWriteThatFailsUnderOneListOfChildrenFailsTheDocumentWhateverFollows) {
-    // The first list's text outgrows the limit, which the second list lifts: the writes after it succeed, and the
-    // document must still be refused whole.
+    // The first list's text outgrows the limit, which the second list lifts once a piece of its own has followed the
+    // first one, which is written before it: the writes after that would succeed, and the document must still be
+    // refused whole.
     std::optional<FileSizeLimit> limit;
     Node* root = mTree->AddPeer(u"r", u"");
     Node* second = mTree->AddChild(u"second", u"", root);
     Node* first = mTree->AddChild(u"first", u"", root);
-    for (Node* list : {first, second}) {
-        const bool isFirst = list == first;
+    constexpr size_t kPiece = size_t{2} << 20;
+    mTree->SetDeferredText(first, [](const TF_XML_Results&, std::string& out, int, size_t index) {
+        if (index > 0) return false;
+        out.append(kPiece, 'x');
+        return true;
+    });
+    mTree->SetDeferredText(second, [&limit](const TF_XML_Results&, std::string& out, int, size_t index) {
+        if (index > 1) return false;
+        if (index == 1) limit.reset();
+        out.append(index == 0 ? kPiece : 10, 'x');
+        return true;
+    });
+    for (Node* list : {first, second})
         mTree->SetDeferredChildren(list, [](TF_XML_Results&, Node*, size_t) { return false; });
-        mTree->SetDeferredText(list, [isFirst, &limit](const TF_XML_Results&, std::string& out, int, size_t index) {
-            if (index > 0) return false;
-            if (!isFirst) limit.reset();
-            out.append(isFirst ? size_t{2} << 20 : 10, 'x');
-            return true;
-        });
-    }
     const std::string before = Repeat("old", 10);
     const UniversalPath path = FileWith("target", before);
     limit.emplace(100000);
