@@ -171,6 +171,10 @@ public:
     DeflateStretch() {
         mReady = deflateInit2(&mStream, kFileCompressionLevel, Z_DEFLATED, kRawDeflateWindowBits, kDeflateMemoryLevel,
                               Z_DEFAULT_STRATEGY) == Z_OK;
+        if (mReady) {
+            mCapacity = deflateBound(&mStream, static_cast<uLong>(kCompressedStretch)) + kFlushAllowance;
+            mOutput = std::make_unique_for_overwrite<char[]>(mCapacity);
+        }
     }
     ~DeflateStretch() {
         if (mReady) deflateEnd(&mStream);
@@ -201,22 +205,25 @@ public:
     /// through.
     void Deflate(bool last) {
         mCompleted = false;
-        if (!mReady || deflateReset(&mStream) != Z_OK) return;
+        mProduced = 0;
         auto* bytes = reinterpret_cast<Bytef*>(mBytes.data());
-        if (mHistory > 0 && deflateSetDictionary(&mStream, bytes, static_cast<uInt>(mHistory)) != Z_OK) return;
         const size_t size = mBytes.size() - mHistory;
-        mOutput.resize(deflateBound(&mStream, static_cast<uLong>(size)) + kFlushAllowance);
+        mAdler = adler32_z(adler32(0, nullptr, 0), bytes + mHistory, size);
+        if (!mReady || size > kCompressedStretch || deflateReset(&mStream) != Z_OK) return;
+        if (mHistory > 0 && deflateSetDictionary(&mStream, bytes, static_cast<uInt>(mHistory)) != Z_OK) return;
         mStream.next_in = bytes + mHistory;
         mStream.avail_in = static_cast<uInt>(size);
-        mStream.next_out = reinterpret_cast<Bytef*>(mOutput.data());
-        mStream.avail_out = static_cast<uInt>(mOutput.size());
+        mStream.next_out = reinterpret_cast<Bytef*>(mOutput.get());
+        mStream.avail_out = static_cast<uInt>(mCapacity);
         const int status = deflate(&mStream, last ? Z_FINISH : Z_SYNC_FLUSH);
-        mOutput.resize(mOutput.size() - mStream.avail_out);
+        mProduced = mCapacity - mStream.avail_out;
         // A full output buffer might hold back more of the flush.
         mCompleted = mStream.avail_in == 0 && mStream.avail_out > 0 && status == (last ? Z_STREAM_END : Z_OK);
     }
     bool Completed() const { return mCompleted; }
-    std::string_view Output() const { return mOutput; }
+    std::string_view Output() const { return std::string_view(mOutput.get(), mProduced); }
+    /// The Adler-32 of the stretch's own bytes, as the zlib stream's trailer sums them.
+    uLong Adler() const { return mAdler; }
 
 private:
     z_stream mStream{};
@@ -226,7 +233,10 @@ private:
     std::string mBytes;
     size_t mHistory = 0;
     std::array<char, kDeflateHistory> mHistoryBytes{};
-    std::string mOutput;
+    std::unique_ptr<char[]> mOutput;
+    size_t mCapacity = 0;
+    size_t mProduced = 0;
+    uLong mAdler = 0;
 };
 
 /// Runs the job on a thread of its own, or here when no thread can be had.
@@ -775,17 +785,15 @@ Error tf_xar::CompressData(File& source, uint64_t size, uint64_t& told, HeapData
                 helpers.push_back(Launch([slot, last] { slot->Deflate(last); }));
             }
         }
-        for (size_t i = 0; i < filled; ++i) {
-            const std::string_view input = slots[i]->Input();
-            extracted.Update(input);
-            adler = adler32_z(adler, reinterpret_cast<const Bytef*>(input.data()), input.size());
-        }
+        for (size_t i = 0; i < filled; ++i) extracted.Update(slots[i]->Input());
         for (std::thread& helper : helpers) {
             if (helper.joinable()) helper.join();
         }
         for (size_t i = 0; i < filled; ++i) {
-            if (!slots[i]->Completed()) return Error(kZlibFailure);
-            if (Error error = put(slots[i]->Output())) return error;
+            const DeflateStretch& slot = *slots[i];
+            if (!slot.Completed()) return Error(kZlibFailure);
+            adler = adler32_combine(adler, slot.Adler(), static_cast<z_off_t>(slot.Input().size()));
+            if (Error error = put(slot.Output())) return error;
         }
     }
     std::string trailer;
