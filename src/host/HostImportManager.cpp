@@ -8,6 +8,7 @@
 #include "datacore/resource/DBResource.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/DBTableCatalog.h"
+#include "datacore/store/StoppableCommits.h"
 #include "engine/impexp/import/TFImportTranslator.h"
 #include "engine/session/TFFileUser.h"
 #include "strings/host.h"
@@ -106,8 +107,12 @@ std::vector<TableMaker::Column> HostImportManager::DescribeColumns() const {
 
 Error HostImportManager::MakeFields(const unistring& name, HBAbstractKey& occurrence,
                                     std::vector<TableMaker::Column>& columns) {
+    // A stop while the table is made leaves the file without the commit that it came in; what was committed before
+    // goes with the table.
+    const StoppableCommits stoppable;
     if (Error error = TableMaker::AddFields(GetTargetFile(), name, occurrence, columns)) return error;
-    return TableMaker::ShowFields(GetTargetFile(), occurrence);
+    if (Error error = TableMaker::ShowFields(GetTargetFile(), occurrence)) return error;
+    return StoppableCommits::IsStopAsked() ? Error::kUserCanceled : Error();
 }
 
 void HostImportManager::MapColumns(const std::vector<TableMaker::Column>& columns) {

@@ -67,8 +67,11 @@ bool AskToGoOn(Task& task) {
 
 /// One labelled field below the other, in a body that is made high enough. kUserCanceled when it is stopped.
 Error PlaceFields(TFLayout& layout, TFFileUser& file, const HBAbstractKey& occurrence) {
+    Task task;
+    task.Begin();
     std::vector<std::pair<HBAbstractKey, unistring>> fields;
     for (const auto each = file.GetFieldCatalog(occurrence).MakeFieldIterator(); each->Next();) {
+        if (!AskToGoOn(task)) return Error::kUserCanceled;
         const DBField field(file, occurrence, each->GetCurrentKey());
         fields.emplace_back(field.GetKey(), field.GetName());
     }
@@ -79,8 +82,6 @@ Error PlaceFields(TFLayout& layout, TFFileUser& file, const HBAbstractKey& occur
     // Every object starts from the same attributes, which take some work to make.
     TLayoutObjectAttrs attrs;
     attrs.Init(layout.GetFileUser(), 0, 0);
-    Task task;
-    task.Begin();
     for (const auto& [key, name] : fields) {
         if (!AskToGoOn(task)) return Error::kUserCanceled;
         DBData label(file);

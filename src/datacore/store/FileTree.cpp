@@ -1,6 +1,7 @@
 #include "datacore/store/FileTree.h"
 
 #include "datacore/store/SqlTransaction.h"
+#include "datacore/store/StoppableCommits.h"
 
 namespace Zelto {
 namespace {
@@ -15,6 +16,8 @@ constexpr size_t kLargestCachedValue = size_t{2} << 20;
 constexpr size_t kCacheLimit = size_t{32} << 20;
 constexpr size_t kRowOverhead = 160;
 constexpr size_t kRowsPerPut = 64;
+// A change of hundreds of thousands of rows takes seconds, and hears a stop every so many of them.
+constexpr size_t kRowsBetweenAsks = 1024;
 
 // Values above 1 KB are left on the disk until they are asked for.
 constexpr std::string_view kLoadForward =
@@ -168,6 +171,7 @@ Error FileTree::Apply(const ChangeSet& changes) {
     if (Error error = Write(changes)) return error;
     // Should the commit fail, its rollback drops the cache.
     NoteChanges(changes);
+    if (StoppableCommits::IsStopAsked()) return Error::kUserCanceled;
     return transaction.Commit();
 }
 
@@ -187,8 +191,15 @@ std::string FileTree::PutStatement(size_t count) {
 
 Error FileTree::Write(const ChangeSet& changes) {
     DropCacheIfNeeded();
+    size_t sinceAsked = 0;
+    const auto mustStop = [&sinceAsked](size_t rows) {
+        if ((sinceAsked += rows) < kRowsBetweenAsks) return false;
+        sinceAsked = 0;
+        return StoppableCommits::IsStopAsked();
+    };
     SqlStatement erase = mDatabase->Prepare("DELETE FROM tree WHERE path >= ? AND path < ?");
     for (const std::string& path : changes.GetErased()) {
+        if (mustStop(1)) return Error::kUserCanceled;
         // A subtree that is made afresh most often had nothing in it.
         const std::string end = SubtreeEnd(path);
         if (IsKnownEmpty(path, end)) continue;
@@ -198,7 +209,8 @@ Error FileTree::Write(const ChangeSet& changes) {
     static const std::string kPutMany = PutStatement(kRowsPerPut);
     static const std::string kPutOne = PutStatement(1);
     auto row = changes.GetRows().begin();
-    const auto put = [&row](SqlStatement& statement, size_t count) {
+    const auto put = [&](SqlStatement& statement, size_t count) {
+        if (mustStop(count)) return Error(Error::kUserCanceled);
         for (int parameter = 1; count > 0; --count, ++row, parameter += 2) {
             const auto& [path, value] = *row;
             statement.Bind(parameter, path);

@@ -11,6 +11,7 @@
 #include "datacore/resource/DBLogger.h"
 #include "datacore/security/DBPrivileges.h"
 #include "datacore/security/DBUserAccount.h"
+#include "datacore/store/StoppableCommits.h"
 #include "engine/layout/TFLayoutCatalog.h"
 #include "engine/layout/index/LayoutReferenceList.h"
 #include "engine/layout/objects/LayoutObjectStore.h"
@@ -232,9 +233,12 @@ Error TFLayout::Commit(bool isLast, InteractiveErrorHandler* handler) { return C
 
 Error TFLayout::Commit(bool isLast, InteractiveErrorHandler* handler, bool rebuildReferences) {
     if (!IsOpen()) return {};
+    // Each stage of a layout of many objects is long: one that is stopped leaves the layout open, as it was.
     if (rebuildReferences) LayoutReferenceList::Rebuild(*this, IsChanged());
+    if (StoppableCommits::IsStopAsked()) return Error::kUserCanceled;
     StampClientType();
     SaveLayout();
+    if (StoppableCommits::IsStopAsked()) return Error::kUserCanceled;
     if (Error error = DBCatalogMember::Commit(isLast, handler)) return error;
 
     // Only now, because the library drops a picture with its last reference and a failed commit may yet be aborted.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "basekit/text/Text.h"
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "datacore/catalog/DBSchema.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/library/DBLibrary.h"
@@ -9,6 +11,7 @@
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DocumentPrefs.h"
 #include "datacore/security/DBUserAccount.h"
+#include "datacore/store/StoppableCommits.h"
 #include "support/datacore/SchemaBuilder.h"
 #include "support/datacore/TempDatabase.h"
 
@@ -195,6 +198,29 @@ TEST(SchemaTest, AnAbortedSchemaChangesNothing) {
     EXPECT_EQ(file.GetFieldCatalog(lines).GetMemberCount(), 1u);
     EXPECT_EQ(DBField(file, id).GetName(), u"ID");
     EXPECT_TRUE(file.GetTableAliasCatalog().GetNextRelation(lines, kFirstOccurrence));
+}
+
+TEST(SchemaTest, AStoppedCommitOfManyFieldsWritesNoneAndKeepsThemStaged) {
+    TempDatabase db;
+    const HBAbstractKey lines = AddTable(db.File(), u"Lines");
+    TaskHandler stopped;
+    stopped.SetCancelled(true);
+    DBSchema schema(db.File());
+    DBField field(schema.GetFieldCatalog(lines));
+    for (int number = 0; number < 2000; ++number) {
+        Must(field.Create());
+        Must(field.SetName(unistring::FromUTF8("Field " + std::to_string(number))));
+        Must(field.Commit());
+    }
+    {
+        const ScopedTaskHandler scope(&stopped);
+        // A stop is heard only where it is asked for.
+        const StoppableCommits stoppable;
+        EXPECT_EQ(schema.Commit(), Error::kUserCanceled);
+        EXPECT_EQ(db.OpenInNewSession().GetFieldCatalog(lines).GetMemberCount(), 0u);
+    }
+    Must(schema.Commit());
+    EXPECT_EQ(db.Reopen().GetFieldCatalog(lines).GetMemberCount(), 2000u);
 }
 
 TEST(SchemaTest, ATableTakesItsFieldsAndItsLibraryAlong) {

@@ -68,6 +68,8 @@ Error RecordImporter::SetupTargetFields(bool interactive) {
     if (mImportColumns.empty()) error = Error::kImportOrderInvalid;
     if (mReader.GetColumnCount() == 0) error = Error::kImportSourceEmpty;
     if (interactive) error = ConfirmLosses(losses, error);
+    // Choosing among many thousands of fields is long, and so is what follows.
+    if (!error && Task().IsAborted()) error = Error::kUserCanceled;
     if (!error) ConfigureCursor();
     return error;
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "basekit/thread/Task.h"
+
+namespace Zelto {
+
+/// While one lives, the long commits of its thread hear the thread's task handler: a commit that is asked to stop
+/// writes nothing, and fails with kUserCanceled. For work that a stop takes back whole, such as the table that an
+/// import makes; whatever must finish after a stop runs outside of one.
+class StoppableCommits {
+public:
+    StoppableCommits() { ++sDepth; }
+    ~StoppableCommits() { --sDepth; }
+    StoppableCommits(const StoppableCommits&) = delete;
+    StoppableCommits& operator=(const StoppableCommits&) = delete;
+
+    /// Whether a commit of this thread is to stop now.
+    static bool IsStopAsked() { return sDepth > 0 && Task().IsAborted(); }
+
+private:
+    static inline thread_local int sDepth = 0;
+};
+
+}  // namespace Zelto
