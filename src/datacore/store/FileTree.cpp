@@ -54,6 +54,10 @@ size_t FileTree::NextBatch() {
 
 void FileTree::DropCacheIfNeeded() {
     if (mCachedBytes <= kCacheLimit && mSeenRollbacks == mDatabase->GetRollbackCount()) return;
+    DropCache();
+}
+
+void FileTree::DropCache() {
     mRows.clear();
     mKnown.clear();
     mCachedBytes = 0;
@@ -236,22 +240,28 @@ Error FileTree::Write(const ChangeSet& changes) {
 
 void FileTree::NoteChanges(const ChangeSet& changes) {
     DropCacheIfNeeded();
+    // Rows that would overfill the cache would only be put there to be thrown out with it, so it goes at once.
+    const bool cached = mCachedBytes + changes.GetRows().size() * kRowOverhead <= kCacheLimit;
+    if (!cached) DropCache();
     for (const std::string& path : changes.GetErased()) {
+        ++mVersions[GetVersionSlot(path)];
+        if (path.empty()) {
+            for (auto& version : mVersions) ++version;
+        }
+        if (!cached) continue;
         const auto first = mRows.lower_bound(path);
         const auto end = mRows.lower_bound(SubtreeEnd(path));
         for (auto row = first; row != end; ++row) mCachedBytes -= CountedSize(row->second);
         mRows.erase(first, end);
-        ++mVersions[GetVersionSlot(path)];
-        if (!path.empty()) continue;
-        for (auto& version : mVersions) ++version;
     }
     for (const auto& [path, value] : changes.GetRows()) {
+        ++mVersions[GetVersionSlot(path)];
+        if (!cached) continue;
         const bool keep = !value || value->size() <= kLargestCachedValue;
         const auto [row, isNew] = mRows.try_emplace(path);
         if (!isNew) mCachedBytes -= CountedSize(row->second);
         row->second = {keep ? value : nullptr, keep};
         mCachedBytes += CountedSize(row->second);
-        ++mVersions[GetVersionSlot(path)];
     }
 }
 

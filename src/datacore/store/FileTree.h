@@ -43,6 +43,7 @@ private:
     /// What the row counts for in the size of the cache.
     static size_t CountedSize(const Row& row);
     void DropCacheIfNeeded();
+    void DropCache();
     /// How many rows the next read from the table takes, from how many reads the cache answered since the last one.
     size_t NextBatch();
     Ranges::const_iterator FindRange(std::string_view path, Direction direction) const;

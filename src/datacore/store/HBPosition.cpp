@@ -12,9 +12,9 @@ Error Apply(KeyTree* tree, const ChangeSet& changes) {
 }
 
 Error PutRow(KeyTree* tree, std::string path, std::string value) {
-    ChangeSet changes;
-    changes.Put(std::move(path), std::make_shared<const std::string>(std::move(value)));
-    return Apply(tree, changes);
+    if (!tree) return Error::kFileNotOpen;
+    const auto guard = tree->Lock();
+    return tree->Put(std::move(path), std::make_shared<const std::string>(std::move(value)));
 }
 
 /// Where the last sub-key of a path begins.

@@ -32,6 +32,12 @@ const std::string* ChangeSet::FindErased(std::string_view path) const {
     return path.starts_with(*candidate) ? &*candidate : nullptr;
 }
 
+Error KeyTree::Put(std::string path, TreeValue value) {
+    ChangeSet changes;
+    changes.Put(std::move(path), std::move(value));
+    return Apply(changes);
+}
+
 bool KeyTree::HasSubtree(std::string_view path) {
     const std::optional<std::string> first = FindFirst(path);
     return first && first->starts_with(path);

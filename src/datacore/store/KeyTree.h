@@ -61,6 +61,8 @@ public:
     virtual std::optional<std::string> FindLast(std::string_view limit) = 0;
     /// Makes all of the changes or none.
     virtual Error Apply(const ChangeSet& changes) = 0;
+    /// Writes one row, as a change set of that row alone would.
+    virtual Error Put(std::string path, TreeValue value);
 
     /// Whether there is a row at `path` or below it.
     bool HasSubtree(std::string_view path);

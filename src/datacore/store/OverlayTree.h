@@ -20,6 +20,7 @@ public:
     std::optional<std::string> FindFirst(std::string_view from) override;
     std::optional<std::string> FindLast(std::string_view limit) override;
     Error Apply(const ChangeSet& changes) override;
+    Error Put(std::string path, TreeValue value) override;
 
     const std::shared_ptr<KeyTree>& GetBase() const { return mBase; }
     const ChangeSet& GetChanges() const { return mChanges; }
