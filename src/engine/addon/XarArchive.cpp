@@ -884,13 +884,11 @@ Error tf_xar::CompareData(File& source, const HeapData& earlier, uint64_t& told,
             const uint64_t position = done + i * kComparedStretch;
             const size_t count = static_cast<size_t>(std::min<uint64_t>(kComparedStretch, done + round - position));
             StretchComparer& comparer = *comparers[i];
-            try {
-                threads.emplace_back([&comparer, position, count] { comparer.Compare(position, count); });
-            } catch (const std::system_error&) {
-                comparer.Compare(position, count);
-            }
+            threads.push_back(Launch([&comparer, position, count] { comparer.Compare(position, count); }));
         }
-        for (std::thread& thread : threads) thread.join();
+        for (std::thread& thread : threads) {
+            if (thread.joinable()) thread.join();
+        }
         for (const auto& comparer : comparers) {
             if (comparer->Differ()) return {};
         }
