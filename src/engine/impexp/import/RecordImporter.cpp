@@ -21,6 +21,7 @@ namespace {
 
 constexpr int64_t kKeysPerBlock = 25;
 constexpr size_t kLongValue = size_t{1} << 20;
+constexpr int kColumnsBetweenAsks = 256;
 
 // A batch is committed when it is full, and a slow one when it is old; its age is asked every so many records.
 constexpr int64_t kFullBatch = 1000;
@@ -64,12 +65,12 @@ RecordImporter::~RecordImporter() {
 
 Error RecordImporter::SetupTargetFields(bool interactive) {
     const Losses losses = ChooseColumns();
+    // Choosing among many thousands of fields is long, and so is what follows.
+    if (Task().IsAborted()) return Error::kUserCanceled;
     Error error;
     if (mImportColumns.empty()) error = Error::kImportOrderInvalid;
     if (mReader.GetColumnCount() == 0) error = Error::kImportSourceEmpty;
     if (interactive) error = ConfirmLosses(losses, error);
-    // Choosing among many thousands of fields is long, and so is what follows.
-    if (!error && Task().IsAborted()) error = Error::kUserCanceled;
     if (!error) ConfigureCursor();
     return error;
 }
@@ -80,6 +81,8 @@ RecordImporter::Losses RecordImporter::ChooseColumns() {
     const TFImportOptions::FieldMap& map = mOptions.GetFieldMap();
     Losses losses;
     for (int index = 0; index < std::ssize(map); ++index) {
+        // A stop leaves the choice unfinished, for SetupTargetFields to end the import.
+        if (index % kColumnsBetweenAsks == kColumnsBetweenAsks - 1 && Task().IsAborted()) break;
         const TFImportFieldMapEntry& entry = map[index];
         const DBField field(fields, entry.field);
         const Column column{{index, entry.Has(TFImportFieldMapEntry::kKeepOriginalData)},
