@@ -82,7 +82,7 @@ constexpr View kSelfAttribute = kXMLEngine_self_Attribute;
 constexpr View kDefaultDataEntryType = u"1024";
 constexpr View kXMLExtension = u".xml";
 
-bool Same(View a, View b) { return unistring(a).CaseInsensitiveEqual(b); }
+bool Same(View a, View b) { return Unicode::CaseInsensitiveEqual(a, b); }
 
 bool IsIgnoredAttribute(View name) {
     return std::ranges::any_of(ALMIgnoreAttributes, [name](View ignored) { return Same(name, ignored); });
