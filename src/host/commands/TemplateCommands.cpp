@@ -111,17 +111,20 @@ Error ReadSave(const UniversalPath& path, Director::Document& document, Task& ta
                const TF_XML_Results::ElementDone& elementDone) {
     const unistring source = path.GetCommandLineFormat();
     if (Error error = FindDocument(path)) return error;
-    std::string bytes;
-    if (Error error = File::ReadAll(path, bytes)) return HostError::About(kHostDocumentSubject, source, error);
+    // A document in UTF-8, as a save writes it, is found so and parsed from its bytes as they stand, a piece at a time
+    // from the file, so that it never stands in memory whole; any other is decoded first, and its encoding checked.
+    bool plain = false;
+    if (Error error = IsPlainUTF8DocumentFile(path, plain))
+        return HostError::About(kHostDocumentSubject, source, error);
     if (task.IsAborted()) return Error::kUserCanceled;
-    // A document in UTF-8, as a save writes it, is parsed from its bytes as they stand, a piece at a time from the
-    // file, so that no copy of it stays while its tree grows; any other is decoded first, and its encoding checked.
     Error error;
-    if (!PlainUTF8Document(bytes).empty()) {
-        std::string().swap(bytes);
+    if (plain) {
         error = ParseTemplateFrom([&](const TF_XML_Parser& parser) { return parser.GetInputSource(path); }, document,
                                   task, elementDone);
     } else {
+        std::string bytes;
+        if (Error reading = File::ReadAll(path, bytes)) return HostError::About(kHostDocumentSubject, source, reading);
+        if (task.IsAborted()) return Error::kUserCanceled;
         unistring text;
         if (Error decoding = DecodeDocument(bytes, source, text)) return decoding;
         std::string().swap(bytes);

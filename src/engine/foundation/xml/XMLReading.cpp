@@ -1,8 +1,10 @@
 #include "engine/foundation/xml/XMLReading.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "basekit/core/ByteBuffer.h"
+#include "basekit/io/File.h"
 #include "basekit/stream/SwapIStream.h"
 #include "basekit/stream/SwapOStream.h"
 #include "basekit/text/Text.h"
@@ -105,19 +107,92 @@ Error DecodeXMLDocument(std::string_view bytes, unistring& text, std::string& en
     return {};
 }
 
-std::string_view PlainUTF8Document(std::string_view bytes) {
+namespace {
+
+/// The bytes after a mark of UTF-8, when the document starts as a plain one does: with no mark or first characters of
+/// another encoding, and a declaration, if any, that names UTF-8 or no encoding.
+std::optional<std::string_view> PlainUTF8Start(std::string_view bytes) {
     constexpr std::string_view kUTF8Mark = "\xEF\xBB\xBF";
     const auto startsWith = [&](const EncodingSign& sign) { return bytes.starts_with(sign.start); };
     if (bytes.starts_with(kUTF8Mark)) {
         bytes.remove_prefix(kUTF8Mark.size());
     } else if (std::ranges::any_of(kEncodingSigns, startsWith)) {
-        return {};
+        return std::nullopt;
     }
     // The decoder passes over a declaration of another encoding behind a mark of UTF-8, and a parser of the bytes would
     // not: such a document is not plain.
     const std::string declared = DeclaredEncoding(bytes);
-    if (!declared.empty() && !IsUTF8Name(declared)) return {};
-    return Unicode::IsValidUTF8(bytes) ? bytes : std::string_view();
+    if (!declared.empty() && !IsUTF8Name(declared)) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+std::string_view PlainUTF8Document(std::string_view bytes) {
+    const std::optional<std::string_view> body = PlainUTF8Start(bytes);
+    return body && Unicode::IsValidUTF8(*body) ? *body : std::string_view();
+}
+
+namespace {
+
+/// How much of a document file is looked at at once.
+constexpr size_t kPieceSize = size_t{1} << 20;
+
+/// Where the last character that starts in the bytes starts, when its bytes run past their end; else their size.
+size_t StartOfCutCharacter(std::string_view bytes) {
+    constexpr size_t kLongestCharacter = 4;
+    for (size_t back = 1; back <= std::min(kLongestCharacter, bytes.size()); ++back) {
+        const auto lead = static_cast<uint8_t>(bytes[bytes.size() - back]);
+        if ((lead & 0xC0) == 0x80) continue;
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        return length > back ? bytes.size() - back : bytes.size();
+    }
+    return bytes.size();
+}
+
+}  // namespace
+
+Error IsPlainUTF8DocumentFile(const UniversalPath& path, bool& plain) {
+    plain = false;
+    File file(path);
+    if (Error error = file.Open(File::Permission::kSharedRead)) return error;
+    std::string piece;
+    size_t carried = 0;
+    for (bool first = true;; first = false) {
+        piece.resize(carried + kPieceSize);
+        size_t filled = carried;
+        bool ended = false;
+        while (!ended && filled < piece.size()) {
+            size_t length = piece.size() - filled;
+            const Error error = file.Read(piece.data() + filled, length);
+            if (error && error != Error::kEndOfFile) return error;
+            filled += length;
+            ended = error == Error::kEndOfFile || length == 0;
+        }
+        piece.resize(filled);
+        std::string_view bytes = piece;
+        if (first) {
+            // A declaration that the first piece does not hold whole is looked at in the whole document.
+            if (!ended && bytes.starts_with("<?xml") && bytes.find("?>") == std::string_view::npos) {
+                std::string whole;
+                if (Error error = File::ReadAll(path, whole)) return error;
+                plain = !PlainUTF8Document(whole).empty();
+                return {};
+            }
+            const std::optional<std::string_view> body = PlainUTF8Start(bytes);
+            if (!body || (ended && body->empty())) return {};
+            bytes = *body;
+        }
+        if (ended) {
+            plain = Unicode::IsValidUTF8(bytes);
+            return {};
+        }
+        // A piece ends before a character that the next one ends.
+        const size_t cut = StartOfCutCharacter(bytes);
+        if (!Unicode::IsValidUTF8(bytes.substr(0, cut))) return {};
+        carried = bytes.size() - cut;
+        piece.erase(0, piece.size() - carried);
+    }
 }
 
 bool XMLGetNodeAttribute(const RefCountedObjPtr<TF_XML_Results>& results, const TF_XML_Result* node,

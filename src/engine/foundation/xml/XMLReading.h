@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "basekit/core/Error.h"
+#include "basekit/io/UniversalPath.h"
 #include "datacore/store/Keys.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 
@@ -51,6 +53,9 @@ Error DecodeXMLDocument(std::string_view bytes, unistring& text, std::string& en
 /// that has no mark or first characters of another encoding and whose declaration names UTF-8 or no encoding, which a
 /// parser reads from its bytes as they stand. Empty for any other document, and for bytes that are not UTF-8.
 std::string_view PlainUTF8Document(std::string_view bytes);
+/// Whether `PlainUTF8Document` would take the bytes of the file, which are read a piece at a time, so that a large
+/// document need not stand in memory whole to be found plain. The file's errors as `File::ReadAll` gives them.
+Error IsPlainUTF8DocumentFile(const UniversalPath& path, bool& plain);
 
 /// Compares one string, which must outlive it, exactly with UTF-8 literals.
 class DOMLikeEqual_ {

@@ -120,6 +120,40 @@ TEST_F(XMLReadingTest, APlainUTF8DocumentIsOneThatTheDecoderWouldReadAsUTF8AsItS
     for (const auto& [bytes, plain] : cases) EXPECT_EQ(PlainUTF8Document(bytes), plain) << bytes;
 }
 
+TEST_F(XMLReadingTest, AFileIsFoundPlainAsItsBytesWouldBe) {
+    using namespace std::string_view_literals;
+    std::vector<std::string> documents = {"<a>\xC3\xA9</a>",
+                                          "\xEF\xBB\xBF<a/>",
+                                          "\xEF\xBB\xBF",
+                                          "",
+                                          "<?xml version='1.0' encoding='latin1'?><a/>",
+                                          std::string("\xFF\xFE<\0a\0/\0>\0"sv),
+                                          "<a>\xE9</a>"};
+    // Files of more than a piece: characters of every length across the piece's end, a bad byte far in or at the end,
+    // a declaration that ends beyond the first piece.
+    constexpr size_t kPiece = size_t{1} << 20;
+    for (const std::string character : {"\xC3\xA9", "\xE6\x9D\xB1", "\xF0\x9F\x98\x80"}) {
+        for (size_t shift = 0; shift < 4; ++shift) {
+            std::string text = "<a>" + std::string(kPiece - 4 - shift, 'x') + character + std::string(kPiece, 'y');
+            documents.push_back(text + "</a>");
+            documents.push_back(text + "\xC3</a>");
+            documents.push_back(text + "</a>\xC3");
+        }
+    }
+    documents.push_back("<?xml version='1.0' " + std::string(kPiece, ' ') + "encoding='latin1'?><a>\xE9</a>");
+    documents.push_back("<?xml version='1.0' " + std::string(kPiece, ' ') + "encoding='UTF-8'?><a/>");
+    documents.push_back(std::string(kPiece, ' ') + "<a/>");
+    for (const std::string& document : documents) {
+        bool plain = !PlainUTF8Document(document).empty();
+        const bool expected = plain;
+        ASSERT_FALSE(IsPlainUTF8DocumentFile(FileWith("doc.xml", document), plain));
+        EXPECT_EQ(plain, expected) << document.size() << " " << document.substr(document.size() - 8);
+    }
+    bool plain = true;
+    EXPECT_TRUE(IsPlainUTF8DocumentFile(PathOf("none.xml"), plain));
+    EXPECT_FALSE(plain);
+}
+
 }  // namespace
 
 }  // namespace Zelto
