@@ -9,9 +9,11 @@ namespace {
 constexpr std::string_view kAboveAllPaths = "\xFF\xFF\xFF";
 // Each read from the table takes a batch of rows from where it starts. The batch halves while the rows that it brings
 // go mostly unused, as in a walk that reads a few rows of each of many large subtrees, and doubles again while they are
-// used, as in a walk through a whole subtree.
+// used, as in a walk through a whole subtree. Reading one row in eight counts as using them: a walk that reads two rows
+// of each of many small subtrees, as of many fields, is served by a few large batches rather than one small one each.
 constexpr size_t kRowsPerLoad = 64;
 constexpr size_t kFewestRowsPerLoad = 4;
+constexpr size_t kRowsForEachUsedRow = 8;
 constexpr size_t kLargestCachedValue = size_t{2} << 20;
 constexpr size_t kCacheLimit = size_t{32} << 20;
 constexpr size_t kRowOverhead = 160;
@@ -45,7 +47,7 @@ Error FileTree::Check() {
 
 size_t FileTree::NextBatch() {
     if (mRowsOfLastLoad > 0) {
-        const bool used = mHitsSinceLoad * 2 >= mRowsOfLastLoad;
+        const bool used = mHitsSinceLoad * kRowsForEachUsedRow >= mRowsOfLastLoad;
         mBatch = used ? std::min(mBatch * 2, kRowsPerLoad) : std::max(mBatch / 2, kFewestRowsPerLoad);
     }
     mHitsSinceLoad = 0;
