@@ -92,6 +92,8 @@ Error FileTree::Load(std::string_view path, Direction direction, size_t rows) {
     select.Bind(1, path);
     std::string reached(path);
     size_t count = 0;
+    // The rows come in order, so each goes in beside the one before it without a search of the cache.
+    auto next = mRows.end();
     for (; count < rows && select.Step(); ++count) {
         const std::string rowPath(select.GetBlob(0).AsStringView());
         if (forward ? rowPath < reached : rowPath >= reached) {
@@ -99,8 +101,11 @@ Error FileTree::Load(std::string_view path, Direction direction, size_t rows) {
             return Error::kFileDamaged;
         }
         reached = forward ? rowPath + '\0' : rowPath;
-        const auto [entry, isNew] = mRows.try_emplace(rowPath);
-        if (!isNew) continue;
+        if (count == 0) next = mRows.lower_bound(rowPath);
+        const size_t before = mRows.size();
+        const auto entry = mRows.try_emplace(next, rowPath);
+        next = forward ? std::next(entry) : entry;
+        if (mRows.size() == before) continue;
         entry->second.isLoaded = select.IsNull(1) || !select.IsNull(2);
         if (!select.IsNull(2)) entry->second.value = MakeValue(select.GetBlob(2));
         mCachedBytes += CountedSize(entry->second);
