@@ -93,11 +93,32 @@ int64_t SqlDatabase::GetChangedRows() const {
 Error SqlDatabase::Sync() {
     const auto guard = Lock();
     if (!mHandle || !mSyncOwed || mGivenUp) return {};
-    sqlite3_file* log = nullptr;
-    int result = sqlite3_file_control(mHandle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
-    if (result == SQLITE_OK && log && log->pMethods) result = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+    sqlite3_file* log = GetLog();
+    const int result = log ? log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) : SQLITE_OK;
     mSyncOwed = result != SQLITE_OK;
     return Translate(result);
+}
+
+sqlite3_file* SqlDatabase::GetLog() const {
+    sqlite3_file* log = nullptr;
+    if (!mHandle || sqlite3_file_control(mHandle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK)
+        return nullptr;
+    return log && log->pMethods ? log : nullptr;
+}
+
+int64_t SqlDatabase::GetLogSize() const {
+    sqlite3_file* log = GetLog();
+    sqlite3_int64 size = -1;
+    if (log && log->pMethods->xFileSize(log, &size) != SQLITE_OK) size = -1;
+    return size;
+}
+
+void SqlDatabase::CutLog(int64_t size) {
+    // Only the connection itself uses the log, since it holds the file's lock for itself alone, and it reads no frame
+    // past the last commit.
+    sqlite3_file* log = GetLog();
+    if (size < 0 || !log || GetLogSize() <= size) return;
+    (void)log->pMethods->xTruncate(log, size);
 }
 
 void SqlDatabase::GiveUp() {

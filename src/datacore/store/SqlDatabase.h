@@ -12,6 +12,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_file;
 
 namespace Zelto {
 
@@ -81,6 +82,13 @@ private:
     };
 
     Error Configure(Access access);
+    /// The log's file, or null when there is none.
+    sqlite3_file* GetLog() const;
+    /// The bytes of the log, or -1 when there is no log.
+    int64_t GetLogSize() const;
+    /// Cuts the log back to `size` when it is longer: for the frames past its last commit that a rollback left, which
+    /// would otherwise be written out with the next sync.
+    void CutLog(int64_t size);
     /// The error for an SQLite result code, noting damage.
     Error Translate(int result);
 

@@ -20,6 +20,7 @@ Error SqlTransaction::Begin() {
     if (!mDatabase.mHandle) return Error::kFileNotOpen;
     if (!mDatabase.IsHealthy()) return Error::kFileDamaged;
     if (!mOutermost && sqlite3_get_autocommit(mDatabase.mHandle)) return Error::kIOFailed;
+    if (mOutermost) mLogSize = mDatabase.GetLogSize();
     if (Error error = mDatabase.Prepare(mOutermost ? "BEGIN IMMEDIATE" : "SAVEPOINT nested").Run()) return error;
     if (mOutermost) mDatabase.mTransactionNeedsSync = false;
     ++mDatabase.mTransactionDepth;
@@ -56,6 +57,8 @@ void SqlTransaction::Rollback() {
     if (!mDatabase.mHandle || sqlite3_get_autocommit(mDatabase.mHandle)) return;
     if (mOutermost || mDatabase.Prepare("ROLLBACK TO nested").Run() || mDatabase.Prepare("RELEASE nested").Run()) {
         mDatabase.Prepare("ROLLBACK").Run();
+        // A long transaction spills its pages into the log as it goes.
+        if (mOutermost && sqlite3_get_autocommit(mDatabase.mHandle)) mDatabase.CutLog(mLogSize);
     }
 }
 

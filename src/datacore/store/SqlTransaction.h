@@ -37,6 +37,8 @@ private:
     Durability mDurability;
     bool mOutermost;
     bool mActive = false;
+    /// The bytes of the log when the outermost transaction began.
+    int64_t mLogSize = -1;
     Error mError;
 };
 
