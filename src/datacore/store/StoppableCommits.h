@@ -2,6 +2,8 @@
 
 #include "basekit/thread/Task.h"
 
+#include <cstddef>
+
 namespace Zelto {
 
 /// While one lives, the long commits of its thread hear the thread's task handler: a commit that is asked to stop
@@ -16,6 +18,11 @@ public:
 
     /// Whether a commit of this thread is to stop now.
     static bool IsStopAsked() { return sDepth > 0 && Task().IsAborted(); }
+    /// The same for a loop over many small steps, which asks only every so many of them; `steps` counts them.
+    static bool IsStopAsked(size_t& steps) {
+        constexpr size_t kStepsBetweenAsks = 1024;
+        return ++steps % kStepsBetweenAsks == 0 && IsStopAsked();
+    }
 
 private:
     static inline thread_local int sDepth = 0;

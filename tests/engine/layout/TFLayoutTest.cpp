@@ -2,10 +2,13 @@
 
 #include "basekit/text/Text.h"
 #include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "datacore/file/RecoverInfo.h"
 #include "datacore/hosting/RCConnection.h"
 #include "datacore/library/DBLibraryMember.h"
 #include "datacore/resource/DBLogger.h"
+#include "datacore/store/StoppableCommits.h"
 #include "engine/layout/objects/kinds/GraphicLayoutObject.h"
 #include "engine/style/properties/PropertyTable.h"
 #include "engine/style/store/ThemeDef.h"
@@ -128,6 +131,25 @@ TEST_F(TFLayoutTest, AbortLeavesNothingForTheNextCommit) {
     EXPECT_EQ(layout.GetGuideList().GetCount(), 0);
     EXPECT_EQ(layout.HasScriptTrigger(), 0u);
     EXPECT_EQ(layout.GetObjectStore().GetObjectCount(), 6u);
+}
+
+TEST_F(TFLayoutTest, AStoppedCommitOfManyObjectsWritesNothingAndCanBeMadeAgain) {
+    const size_t before = Layouts().GetMemberCount();
+    TaskHandler stopped;
+    stopped.SetCancelled(true);
+    {
+        LayoutBuilder builder(File(), u"Wide", customers.occurrence);
+        for (int object = 0; object < 3000; ++object) builder.AddField(customers.name);
+        const ScopedTaskHandler scope(&stopped);
+        // Only where it is asked for.
+        const StoppableCommits stoppable;
+        EXPECT_EQ(builder->Commit(), Error::kUserCanceled);
+    }
+    EXPECT_EQ(Layouts().GetMemberCount(), before);
+    LayoutBuilder builder(File(), u"Wide", customers.occurrence);
+    builder.AddField(customers.name);
+    TFLayout layout(Layouts(), builder.Commit());
+    EXPECT_EQ(layout.GetObjectStore().GetObjectCount(), 1u);
 }
 
 TEST_F(TFLayoutTest, OneUserEditsAtATimeAndKeepsWhatTheOtherCommitted) {

@@ -3,6 +3,7 @@
 #include "datacore/calc/DBCalcFormula.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/schema/valuelists/DBValueList.h"
+#include "datacore/store/StoppableCommits.h"
 #include "engine/layout/TFLayout.h"
 #include "engine/layout/index/TabOrderMgr.h"
 #include "engine/layout/objects/LayoutObjCalcIndexIter.h"
@@ -80,7 +81,10 @@ void LayoutIndexBuilder::Build() {
     TabOrderMgr tabOrder(mLayout, true);
     ResetReferenceLists();
 
+    size_t steps = 0;
     for (LayoutObject* object : mStore.GetRoot().GetPreorderList()) {
+        // A stopped commit of the layout drops what was built.
+        if (StoppableCommits::IsStopAsked(steps)) return;
         if (object->IsHiddenColumn()) continue;
         if (MayUseFields(*object)) ProcessObject(*object);
         if (const HBAbstractKey name = HBAbstractKey::FromText(object->GetObjectName()); !name.empty()) {

@@ -9,6 +9,7 @@
 #include "datacore/resource/DBLogger.h"
 #include "datacore/store/HBCharIStream.h"
 #include "datacore/store/HBCharOStream.h"
+#include "datacore/store/StoppableCommits.h"
 #include "engine/Zelto/TFLayout/ProtoBuf/LayoutObject.pb.h"
 #include "engine/layout/TFLayout.h"
 #include "engine/layout/objects/LayoutObjectFactory.h"
@@ -109,7 +110,12 @@ Error LayoutObjectStore::Save(const HBPosition& position, const HBAbstractKey& k
 
     const bool tableView = mLayout && mLayout->GetLoadTableLayout();
     HBCharOStream out(position, key);
+    size_t steps = 0;
     for (LayoutObject* object : objects) {
+        if (StoppableCommits::IsStopAsked(steps)) {
+            out.SetFailed();
+            return Error::kUserCanceled;
+        }
         // What a placeholder's style would inherit is not known here.
         if (normalizeStyles && !object->IsUnknownType()) object->GetStyle().NormalizeLocalStyles();
         if (!tableView && !object->HasFlag(ObjectFlag::kTableColumn | ObjectFlag::kFillerColumn)) {
