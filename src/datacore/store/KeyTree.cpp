@@ -4,10 +4,13 @@ namespace Zelto {
 
 void ChangeSet::Erase(std::string path) {
     const std::string end = KeyTree::SubtreeEnd(path);
-    mRows.erase(mRows.lower_bound(path), mRows.lower_bound(end));
+    // A subtree holds few rows, if any, so its end is found by stepping on from its start rather than by a search.
+    auto row = mRows.lower_bound(path);
+    while (row != mRows.end() && row->first < end) row = mRows.erase(row);
     if (FindErased(path)) return;
-    mErased.erase(mErased.lower_bound(path), mErased.lower_bound(end));
-    mErased.insert(std::move(path));
+    auto erased = mErased.lower_bound(path);
+    while (erased != mErased.end() && *erased < end) erased = mErased.erase(erased);
+    mErased.insert(erased, std::move(path));
 }
 
 void ChangeSet::Append(const ChangeSet& later) {
