@@ -159,5 +159,42 @@ TEST(HBPositionTest, WalksThatSkimAndWalksThatReadWholeSubtreesAgreeWithAMap) {
     }
 }
 
+TEST(HBPositionTest, WritesWalksAndDeletesPastTheCachesBoundAgreeWithAMap) {
+    TempDatabase database;
+    std::mt19937 random(3);
+    Model model;
+    HBPosition top = database->GetMainFilePos().At(kTop);
+    // Some 50 MB of values in all, so that the cache passes its bound while it knows ranges that were read, written,
+    // walked over and deleted from at different times.
+    const std::string large(60'000, 'x');
+    constexpr int kChildren = 850;
+    for (int child = 1; child <= kChildren; ++child) {
+        const HBAbstractKey key(child);
+        top.Put(key + kOne, model[key + kOne] = std::to_string(child));
+        top.Put(key + kTwo, model[key + kTwo] = large);
+        if (child % 10 != 0) continue;
+        const HBAbstractKey earlier(1 + random() % child);
+        std::string value;
+        EXPECT_EQ(top.Get(earlier + kOne, value), model.contains(earlier + kOne)) << child;
+        if (random() % 4 == 0) {
+            top.Delete(earlier);
+            std::erase_if(model, [&](const auto& entry) { return entry.first.StartsWith(earlier); });
+        }
+        if (child % 200 == 0) {
+            Model walked;
+            Collect(top, KNull, child % 400 == 0, walked);
+            ASSERT_TRUE(walked == model) << child;
+        }
+    }
+    for (const bool forward : {true, false}) {
+        Model found;
+        Collect(top, KNull, forward, found);
+        ASSERT_TRUE(found == model) << forward;
+    }
+    Model reopened;
+    Collect(database.Reopen().GetMainFilePos().At(kTop), KNull, true, reopened);
+    EXPECT_TRUE(reopened == model);
+}
+
 }  // namespace
 }  // namespace Zelto::Test
