@@ -29,9 +29,9 @@ class Tessaform:
         assert process.returncode == status, errors
         return subprocess.CompletedProcess(words, status, out, errors)
 
-    def peak(self, *words, stdin=subprocess.DEVNULL):
+    def peak(self, *words, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL):
         """Runs the program to its end; answers its exit status and the most memory that it held at once, in bytes."""
-        process = self.start(*words, stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        process = self.start(*words, stdin=stdin, stdout=stdout, stderr=subprocess.DEVNULL)
         _, status, usage = os.wait4(process.pid, 0)
         process.returncode = os.waitstatus_to_exitcode(status)
         return process.returncode, usage.ru_maxrss * 1024

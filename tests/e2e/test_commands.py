@@ -81,13 +81,14 @@ def test_request(tessaform, shop):
     tessaform("request", shop, "{", status=1)
 
 
-def long_request(name, before, after):
-    """A request of 100 MB between `before` and `after`, written a stretch at a time so as not to lend the program that
-    reads it this memory."""
+def long_request(name, before, after, letters="k"):
+    """A request of 100 MB of `letters` over and over between `before` and `after`, written a stretch at a time so as
+    not to lend the program that reads it this memory."""
+    stretch = letters * ((1 << 20) // len(letters.encode()))
     with open(name, "w", encoding="utf-8") as request:
         request.write(before)
         for _ in range(100):
-            request.write("k" * (1 << 20))
+            request.write(stretch)
         request.write(after)
 
 
@@ -103,15 +104,16 @@ def test_a_long_unknown_key_is_quoted_in_part(tessaform, shop):
     assert message.endswith("(error 1708)\n") and len(message) < 400, message[:400]
 
 
+# Capitals and other letters are folded to be compared, and "ß" folds to two letters.
 @measures_memory
-def test_a_find_by_one_long_criterion_answers_within_a_few_times_its_size(tessaform, shop):
-    long_request("find.json", '{"layouts": "Customers", "query": [{"City": "', '"}]}')
-    with open("find.json", encoding="utf-8") as request:
-        status, peak = tessaform.peak("request", shop, "-", stdin=request)
+@pytest.mark.parametrize("letters", ["k", "K", "Äß"])
+def test_a_find_by_one_long_criterion_answers_within_a_few_times_its_size(tessaform, shop, letters):
+    long_request("find.json", '{"layouts": "Customers", "query": [{"City": "', '"}]}', letters)
+    with open("find.json", encoding="utf-8") as request, open("answer.json", "w", encoding="utf-8") as answer:
+        status, peak = tessaform.peak("request", shop, "-", stdin=request, stdout=answer)
     assert status == 1 and peak < 1 << 30, peak
-    with open("find.json", encoding="utf-8") as request:
-        answer, _ = tessaform.start("request", shop, "-", stdin=request).communicate(timeout=300)
-    assert json.loads(answer)["messages"][0]["code"] == "401"
+    with open("answer.json", encoding="utf-8") as answer:
+        assert json.load(answer)["messages"][0]["code"] == "401"
 
 
 def test_run(tessaform, shop):

@@ -103,14 +103,9 @@ unistring Collator::Fold(View text) {
     if (std::ranges::all_of(text, [](unichar unit) { return unit < 0x80; }))
         return std::move(unistring(text).Lowercase());
     UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* form = unorm2_getNFKCCasefoldInstance(&status);
+    (void)unorm2_getNFKCCasefoldInstance(&status);
     if (U_FAILURE(status)) return unistring(text).Folded();
-    unistring folded(text.size(), u'\0');
-    do {
-        status = U_ZERO_ERROR;
-        folded.resize(unorm2_normalize(form, text.data(), Length(text), folded.data(), Length(folded), &status));
-    } while (status == U_BUFFER_OVERFLOW_ERROR);
-    folded = Unicode::Decompose(folded);
+    unistring folded = Unicode::Decompose(Unicode::FoldCompatibly(text));
     folded.resize(std::remove_if(folded.begin(), folded.end(), IsAccent) - folded.begin());
     return Unicode::Compose(folded);
 }

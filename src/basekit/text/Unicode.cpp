@@ -11,17 +11,68 @@ namespace {
 
 constexpr unichar kASCIICaseBit = 0x20;
 
+/// Normalization takes a text a stretch of about this many units at a time.
+constexpr size_t kStretchLength = size_t{1} << 16;
+
+int32_t ICULength(size_t length) { return static_cast<int32_t>(std::min<size_t>(length, INT32_MAX)); }
+
+/// Where the stretch from `start` ends: at the first character from kStretchLength on before which the form starts
+/// afresh, so that the stretches normalized one by one make the text normalized whole; else at the end of the text.
+size_t StretchEnd(const UNormalizer2* form, View text, size_t start) {
+    for (size_t end = start + kStretchLength; end < text.size(); ++end) {
+        if (U16_IS_TRAIL(text[end])) continue;
+        const bool pair = U16_IS_LEAD(text[end]) && end + 1 < text.size() && U16_IS_TRAIL(text[end + 1]);
+        const char32_t c = pair ? U16_GET_SUPPLEMENTARY(text[end], text[end + 1]) : text[end];
+        if (unorm2_hasBoundaryBefore(form, static_cast<UChar32>(c))) return end;
+    }
+    return text.size();
+}
+
+/// Writes the form of text[from...] into `result` from `written` on, a stretch at a time, while each fits; answers
+/// false at the first that does not, or when ICU fails, which `status` then tells.
+bool WriteStretches(const UNormalizer2* form, View text, size_t from, unistring& result, size_t& written,
+                    UErrorCode& status) {
+    for (size_t start = from; start < text.size();) {
+        const size_t end = StretchEnd(form, text, start);
+        written += unorm2_normalize(form, text.data() + start, ICULength(end - start), result.data() + written,
+                                    ICULength(result.size() - written), &status);
+        if (U_FAILURE(status)) return false;
+        start = end;
+    }
+    return true;
+}
+
+/// The text in the form, or as it is where the form is not to be had or fails. What is in the form already is copied,
+/// and the rest written a stretch at a time into room of the text's length; a form that needs more room is measured a
+/// stretch at a time and written again into room of its exact length. So a long text is held as itself and its form,
+/// and ICU holds no more than a stretch.
 unistring Normalize(View text, const UNormalizer2* (*getForm)(UErrorCode*)) {
     UErrorCode status = U_ZERO_ERROR;
     const UNormalizer2* form = getForm(&status);
     if (U_FAILURE(status) || text.empty()) return text;
-    unistring result(text.size(), u'\0');
-    do {
+    const size_t settled = unorm2_spanQuickCheckYes(form, text.data(), ICULength(text.size()), &status);
+    if (U_FAILURE(status) || settled >= text.size()) return text;
+    unistring result(text);
+    size_t written = settled;
+    if (!WriteStretches(form, text, settled, result, written, status)) {
+        if (status != U_BUFFER_OVERFLOW_ERROR) return text;
+        size_t length = settled;
+        for (size_t start = settled; start < text.size();) {
+            const size_t end = StretchEnd(form, text, start);
+            UErrorCode measured = U_ZERO_ERROR;
+            length += unorm2_normalize(form, text.data() + start, ICULength(end - start), nullptr, 0, &measured);
+            if (measured != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(measured)) return text;
+            start = end;
+        }
+        unistring().swap(result);
+        result.resize(length);
+        std::ranges::copy(text.substr(0, settled), result.data());
+        written = settled;
         status = U_ZERO_ERROR;
-        result.resize(unorm2_normalize(form, text.data(), static_cast<int32_t>(text.size()), result.data(),
-                                       static_cast<int32_t>(result.size()), &status));
-    } while (status == U_BUFFER_OVERFLOW_ERROR);
-    return U_SUCCESS(status) ? result : unistring(text);
+        if (!WriteStretches(form, text, settled, result, written, status)) return text;
+    }
+    result.resize(written);
+    return result;
 }
 
 }  // namespace
@@ -103,6 +154,8 @@ View Trim(View text) {
 unistring Compose(View text) { return Normalize(text, unorm2_getNFCInstance); }
 
 unistring Decompose(View text) { return Normalize(text, unorm2_getNFDInstance); }
+
+unistring FoldCompatibly(View text) { return Normalize(text, unorm2_getNFKCCasefoldInstance); }
 
 uint64_t StringToNumber(View text) {
     text = Trim(text);

@@ -80,6 +80,9 @@ View Trim(View text);
 /// Canonically composed (NFC) or decomposed (NFD).
 unistring Compose(View text);
 unistring Decompose(View text);
+/// Compatibility forms in place of their originals and case folded (NFKC_Casefold); the text as it is where that
+/// cannot be made.
+unistring FoldCompatibly(View text);
 /// The unsigned decimal number at the start, after any spaces; 0 when there is none. Saturates.
 uint64_t StringToNumber(View text);
 /// `pattern` with "^1" to "^4" replaced by the parameters, in one pass.

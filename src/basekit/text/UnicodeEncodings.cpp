@@ -71,6 +71,8 @@ constexpr EncodingEntry kEncodings[] = {
 constexpr size_t kChunkSize = 2048;
 /// ICU takes no longer input in one call.
 constexpr size_t kMaxInput = INT32_MAX / 2;
+/// The most room that decoding into a new text may leave empty.
+constexpr size_t kMostUnfilledUnits = size_t{1} << 16;
 
 bool IsUTF8(Encoding encoding) { return encoding == Encoding::kUTF8 || encoding == Encoding::kNative; }
 
@@ -210,10 +212,13 @@ bool DecodeLeniently(std::string_view bytes, Encoding encoding, unistring& out) 
     if (bytes.empty()) return true;
     if (IsUTF8(encoding)) {
         const size_t start = out.size();
+        const bool fresh = start == 0 && out.capacity() < bytes.size();
         out.resize(start + bytes.size());
         unichar* to = out.data() + start;
         while (resume(DecodeUTF8(bytes, to))) *to++ = kReplacementCharacter;
         out.resize(to - out.data());
+        // Letters beyond ASCII take fewer units than bytes: a text made anew gives back much room that it left empty.
+        if (fresh && out.capacity() - out.size() > kMostUnfilledUnits) out.shrink_to_fit();
         return valid;
     }
     UConverter* converter = ConverterFor(encoding);

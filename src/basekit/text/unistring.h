@@ -73,6 +73,8 @@ public:
 
     void clear() noexcept { mUnits.clear(); }
     void reserve(size_t size) { mUnits.reserve(size); }
+    size_t capacity() const noexcept { return mUnits.capacity(); }
+    void shrink_to_fit() { mUnits.shrink_to_fit(); }
     void resize(size_t size, char16_t fill = 0) { mUnits.resize(size, fill); }
     void swap(unistring& other) noexcept { mUnits.swap(other.mUnits); }
     void push_back(char16_t unit) { mUnits.push_back(unit); }

@@ -250,6 +250,13 @@ void DBData::Clear(DBDataType type) {
     ShowInBoundText();
 }
 
+void DBData::Release(DBDataType type) {
+    Clear(type);
+    if (mBound) return;
+    mOwnedText.reset();
+    mText = nullptr;
+}
+
 void DBData::SetInvalid(DBDataType type) {
     Become(Form::kInvalid, type);
     ShowInBoundText();

@@ -88,6 +88,9 @@ public:
 
     /// Empties the value and drops the find mark; the locale stays.
     void Clear(DBDataType type = DBDataType::kNone);
+    /// As Clear, and the text's room goes too, which Clear keeps for the next text: for a long one that is done with.
+    /// A value bound to a text only clears it.
+    void Release(DBDataType type = DBDataType::kNone);
     /// Makes the value a failed result, whose text is "?".
     void SetInvalid(DBDataType type = DBDataType::kText);
 

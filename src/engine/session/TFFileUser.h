@@ -213,6 +213,8 @@ public:
     /// Runs a request of the data API in a hidden window of this file; `response` always holds the JSON answer, whose
     /// first message tells how the request went. Always 0.
     Error ExecuteLocalDAPI(const DBData& request, DBData& response) override;
+    /// The same, taking the request over: a long one is let go once it is read. The request is left empty.
+    Error ExecuteLocalDAPI(DBData&& request, DBData& response);
 
     Error GetLayoutObjectAttribute(const DBCursor* cursor, const unistring& objectName, LayoutAttribute attribute,
                                    int64_t row, int16_t repetition, DBData& result) const override;

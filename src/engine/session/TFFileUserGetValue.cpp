@@ -289,6 +289,11 @@ Error TFFileUser::ExecuteLocalDAPI(const DBData& request, DBData& response) {
     return {};
 }
 
+Error TFFileUser::ExecuteLocalDAPI(DBData&& request, DBData& response) {
+    ExecuteDAPIInternal(this, std::move(request), response);
+    return {};
+}
+
 void TFFileUser::SetLLMTokensUsed(const unistring& usage) const {
     if (GetEngineSession()) GetScriptRuntime().SetLLMTokensUsed(usage);
 }

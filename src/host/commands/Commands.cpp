@@ -46,7 +46,7 @@ Error PerformRequest(TFFileUser& file, unistring request, unistring& answer) {
     DBData text;
     (void)text.SetAsText(Text(std::move(request)), Locale());
     DBData response;
-    if (Error error = file.ExecuteLocalDAPI(text, response)) return error;
+    if (Error error = file.ExecuteLocalDAPI(std::move(text), response)) return error;
     answer = response.GetAsUnistring();
     const Json::Value* json = response.GetAsConstJsonValue();
     if (!json) return Error::kUnknown;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 
 #include "basekit/text/FuriganaConversion.h"
 
@@ -211,6 +212,38 @@ TEST(CharacterClassTest, CombiningMarksAreThoseOfTheCharacterDatabase) {
     }
     EXPECT_TRUE(IsCombiningMark(0x301));
     EXPECT_FALSE(IsCombiningMark(U'e'));
+}
+
+/// ICU's normalization of the whole text at once.
+unistring NormalizedWhole(View text, const UNormalizer2* (*getForm)(UErrorCode*)) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* form = getForm(&status);
+    unistring result(4 * text.size(), u'\0');
+    result.resize(unorm2_normalize(form, text.data(), static_cast<int32_t>(text.size()), result.data(),
+                                   static_cast<int32_t>(result.size()), &status));
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    return result;
+}
+
+// A long text is normalized a stretch at a time: every cut must leave what normalizing it whole gives, with marks
+// that reorder, jamo that compose, surrogate pairs and a run of marks longer than a stretch about the cuts.
+TEST(NormalizationTest, ALongTextIsNormalizedAsAWhole) {
+    const View pieces[] = {u"Ａe\u0301Åé", u"\u1100\u1161\u11A8", u"a\u0301\u0323", u"STRAẞE", u"\U0001D400ﬁ", u"ｶﾞ"};
+    unistring text = u"plain ";
+    for (size_t round = 0; text.size() < 300000; ++round) text += pieces[round % std::size(pieces)];
+    text.insert(70000, unistring(70000, u'\u0301'));
+    const std::tuple<unistring (*)(View), const UNormalizer2* (*)(UErrorCode*)> forms[] = {
+        {Compose, unorm2_getNFCInstance},
+        {Decompose, unorm2_getNFDInstance},
+        {FoldCompatibly, unorm2_getNFKCCasefoldInstance},
+    };
+    for (const auto& [normalize, form] : forms) {
+        const unistring expected = NormalizedWhole(text, form);
+        EXPECT_NE(expected, text);
+        EXPECT_TRUE(normalize(text) == expected);
+        EXPECT_EQ(normalize(expected), expected);
+    }
+    EXPECT_EQ(Decompose(u""), u"");
 }
 
 TEST(GraphemeTest, WalksClustersBothWays) {

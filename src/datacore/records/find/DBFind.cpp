@@ -1,7 +1,10 @@
 #include "datacore/records/find/DBFind.h"
 
+#include <algorithm>
 #include <list>
+#include <utility>
 
+#include "basekit/text/Unicode.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/records/find/DBFindCriterion.h"
 #include "datacore/records/find/RecordJoin.h"
@@ -40,7 +43,8 @@ public:
     bool IsEmpty() const { return mConditions.empty(); }
 
     Error Add(const DBFinder& finder) {
-        const bool isBlank = finder.IsCriterion() && !finder.GetValue().GetAsUnistring().ContainsNonSpace();
+        const auto isSpace = [](char16_t unit) { return Unicode::IsSpace(unit); };
+        const bool isBlank = finder.IsCriterion() && std::ranges::all_of(finder.GetValue().GetAsView(), isSpace);
         if (isBlank) return {};
         const HBAbstractKey& named = finder.GetFieldSpec().GetTableKey();
         const bool namesBaseTable = !named.IsTableAliasKey() || !mTable.IsTableAliasKey();
@@ -106,10 +110,16 @@ void DBFinder::SetCriterion(std::u16string_view criterion) {
     mIsCriterion = true;
 }
 
+void DBFinder::SetCriterion(unistring&& criterion) {
+    (void)mValue.AdoptText(std::move(criterion), mValue.GetLocale());
+    mIsCriterion = true;
+}
+
 DBFind::DBFind(const DBFileUser& file, const HBAbstractKey& table, const DBRequestSet& requests) : DBFind(file, table) {
-    for (const DBRequest& request : requests.GetRequests()) {
+    // The requests come as a copy of their own, whose criteria move on: a long one is held once more, not twice.
+    for (DBRequest& request : requests.GetRequests()) {
         DBFindRow& row = AddRow(request.omit);
-        for (const auto& [field, criterion] : request.criteria) row.OnlyAdd(field).SetCriterion(criterion);
+        for (auto& [field, criterion] : request.criteria) row.OnlyAdd(field).SetCriterion(std::move(criterion));
     }
 }
 

@@ -22,6 +22,8 @@ public:
     void SetValue(const DBData& value);
     /// A text with operators, in the locale of the find's file.
     void SetCriterion(std::u16string_view criterion);
+    /// The same, taking the text over.
+    void SetCriterion(unistring&& criterion);
 
     const DBFieldSpec& GetFieldSpec() const { return mField; }
     const DBData& GetValue() const { return mValue; }

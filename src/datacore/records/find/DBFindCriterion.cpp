@@ -158,6 +158,35 @@ private:
     std::vector<std::optional<unistring>> mFolded;
 };
 
+/// What an operand holds, told without taking it apart: whether it has a wildcard, and a character besides.
+struct Shape {
+    explicit Shape(View operand) {
+        ForEachCharacter(operand, [&](size_t position, bool literal) {
+            (literal || operand[position] != u'*' ? characters : wildcard) = true;
+            return !(characters && wildcard);
+        });
+    }
+
+    bool wildcard = false;
+    bool characters = false;
+};
+
+/// The characters of an operand without wildcards, its quotes and backslashes taken out.
+unistring LiteralText(View operand) {
+    size_t length = 0;
+    ForEachCharacter(operand, [&](size_t, bool) {
+        ++length;
+        return true;
+    });
+    unistring text;
+    text.reserve(length);
+    ForEachCharacter(operand, [&](size_t position, bool) {
+        text.push_back(operand[position]);
+        return true;
+    });
+    return text;
+}
+
 KeyRange StartingWith(View word) {
     KeyRange range{DBMetaTree::MakeWordKey(word), {}};
     // No byte of UTF-8 is as high.
@@ -301,23 +330,23 @@ Error DBFindCriterion::Parse(View criterion, const DBMetaTree& keys, const Local
         terms.push_back({IndexKind::kValues, {range}, {}, false});
         return {};
     }
-    std::optional<Pattern> pattern(std::in_place, expression.first);
+    // A pattern is made only where one is kept: words make patterns of their own.
+    const Shape shape(expression.first);
     const bool isQuantity = DBMetaTree::IsQuantity(keys.GetType());
-    if (!pattern->HasWildcard() && pattern->GetStart().empty()) {
+    if (!shape.wildcard && !shape.characters) {
         if (expression.meaning != Operator::kWords) terms.push_back(MatchValue({}, keys));
-    } else if (pattern->IsOnlyWildcards()) {
+    } else if (!shape.characters) {
         terms.emplace_back();
-    } else if (pattern->HasWildcard() && (isQuantity || expression.meaning == Operator::kWhole)) {
-        terms.push_back(MatchWholeText(std::move(*pattern)));
+    } else if (shape.wildcard && (isQuantity || expression.meaning == Operator::kWhole)) {
+        terms.push_back(MatchWholeText(Pattern(expression.first)));
     } else if (const auto range = isQuantity ? GetKeys(expression.first, keys, locale) : std::nullopt) {
         terms.push_back({IndexKind::kValues, {*range}, {}, false});
     } else if (IsDateOrTimeType(keys.GetType())) {
         return Error::kFindValueInvalid;
     } else if (expression.meaning == Operator::kWhole) {
-        terms.push_back(MatchValue(DBData::FromText(pattern->GetStart(), locale), keys));
+        terms.push_back(MatchValue(DBData::FromText(LiteralText(expression.first), locale), keys));
     } else {
-        // Also for the letters that a number field may hold. The words make patterns of their own.
-        pattern.reset();
+        // Also for the letters that a number field may hold.
         if (expression.mark.empty()) {
             ParseWords(expression.first, terms);
         } else {

@@ -1,5 +1,7 @@
 #include "datacore/records/storage/DBMetaTree.h"
 
+#include <algorithm>
+
 #include "basekit/text/TextIterator.h"
 #include "basekit/text/Unicode.h"
 #include "datacore/calc/DBData.h"
@@ -48,9 +50,11 @@ std::string DBMetaTree::MakeIndexKey(const DBData& value) const {
 }
 
 std::string DBMetaTree::MakeWordKey(std::u16string_view word) {
+    if (std::ranges::any_of(word, [](char16_t unit) { return unit >= 0x80; })) {
+        return Unicode::ToUTF8(Collator::Fold(word));
+    }
     std::string key(word.size(), '\0');
     for (size_t i = 0; i < word.size(); ++i) {
-        if (word[i] >= 0x80) return Unicode::ToUTF8(Collator::Fold(word));
         key[i] = static_cast<char>(word[i] >= u'A' && word[i] <= u'Z' ? word[i] - u'A' + u'a' : word[i]);
     }
     return key;

@@ -223,7 +223,8 @@ void ReadMember(const std::string& key, const Value& value, HLResultSetSpec& spe
 }
 
 /// Reads the request's members into `spec`. Nothing has been run when it fails.
-DBError ReadRequest(const std::string& text, HLResultSetSpec& spec, NamedTargets& targets) {
+/// The text is let go once it is read: the request holds what it needs of it.
+DBError ReadRequest(std::string text, HLResultSetSpec& spec, NamedTargets& targets) {
     try {
         Document document;
         int code = 0;
@@ -455,12 +456,28 @@ DBError RunGuarded(TFFileUser& file, HLResultSetSpec& spec, const NamedTargets& 
     }
 }
 
-void WriteAnswer(const DBError& error, const std::string& message, Document& document, const DBData& request,
+void WriteAnswer(const DBError& error, const std::string& message, Document& document, const Locale& locale,
                  DBData& answer) {
     XWBJSON::setResultErrorString(error, document, message);
     std::string text;
     XWBJSON::outputJSONString(text, document);
-    (void)answer.SetAsUTF8(text, request.GetLocale(), DBDataType::kText);
+    (void)answer.SetAsUTF8(text, locale, DBDataType::kText);
+}
+
+/// Runs a request given as its UTF-8 text, answering in `locale`.
+void Execute(TFFileUser* file, std::string request, const Locale& locale, DBData& answer) {
+    Document document;
+    XWBJSON::InitAnswerDocument(document);
+    HLResultSetSpec spec;
+    spec.action = HLResultSetSpec::kRead;
+    spec.version = "v1";
+    if (!file) return WriteAnswer(Error::kUnknown, {}, document, locale, answer);
+
+    NamedTargets targets;
+    DBError error = ReadRequest(std::move(request), spec, targets);
+    if (!error) error = CheckRequest(spec, targets);
+    if (!error) error = RunGuarded(*file, spec, targets, document);
+    WriteAnswer(error, spec.errorMessage, document, locale, answer);
 }
 
 }  // namespace
@@ -471,18 +488,14 @@ DummySession::DummySession(TFFileUser* file, TFWindowModel* window)
 DummySession::~DummySession() = default;
 
 void ExecuteDAPIInternal(TFFileUser* file, const DBData& request, DBData& answer) {
-    Document document;
-    XWBJSON::InitAnswerDocument(document);
-    HLResultSetSpec spec;
-    spec.action = HLResultSetSpec::kRead;
-    spec.version = "v1";
-    if (!file) return WriteAnswer(Error::kUnknown, {}, document, request, answer);
+    Execute(file, request.GetAsUTF8(), request.GetLocale(), answer);
+}
 
-    NamedTargets targets;
-    DBError error = ReadRequest(request.GetAsUTF8(), spec, targets);
-    if (!error) error = CheckRequest(spec, targets);
-    if (!error) error = RunGuarded(*file, spec, targets, document);
-    WriteAnswer(error, spec.errorMessage, document, request, answer);
+void ExecuteDAPIInternal(TFFileUser* file, DBData&& request, DBData& answer) {
+    std::string text = request.GetAsUTF8();
+    const Locale locale = request.GetLocale();
+    request.Release();
+    Execute(file, std::move(text), locale, answer);
 }
 
 std::string GetExecuteDAPIError(ExecuteDAPIError kind, const std::string& detail) {

@@ -18,6 +18,9 @@ class TFFileUser;
 /// goes wrong, a null file included, is told by that code and message. A request that fails changes nothing. The
 /// script runtime's trigger switch and error capture are the same afterwards as before, and its last error is 0.
 void ExecuteDAPIInternal(TFFileUser* file, const DBData& request, DBData& answer);
+/// The same, taking the request over: its text is let go once it is read, so that a long one is not held while the
+/// request runs. The request is left empty.
+void ExecuteDAPIInternal(TFFileUser* file, DBData&& request, DBData& answer);
 
 /// The kinds of request error, each with a fixed text.
 enum class ExecuteDAPIError : uint8_t {
