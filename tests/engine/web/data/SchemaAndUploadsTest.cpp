@@ -156,7 +156,13 @@ TEST_F(UploadTest, StoresAnUploadAndDeletesTheFile) {
     EXPECT_EQ(Insert(ada, "abc"), Error::kRepetitionInvalid);
     EXPECT_EQ(Insert(ada, "2"), Error::kRepetitionInvalid);
     EXPECT_EQ(Insert("99", ""), Error::kRecordMissing);
+    // A record is named by a whole decimal number only, never by the digits that some other text starts with.
+    for (const std::string& record :
+         {ada + "e2", ada + ".5", ada + "abc", "+" + ada, std::string("-1"), std::string()}) {
+        EXPECT_EQ(Insert(record, ""), Error::kAPIInvalidValue) << record;
+    }
     EXPECT_TRUE(std::filesystem::exists(upload));
+    EXPECT_EQ(Committed(photo).at(0), "");
 
     EXPECT_EQ(Insert(ada, "1", before), Error::kNone);
     EXPECT_FALSE(std::filesystem::exists(upload));

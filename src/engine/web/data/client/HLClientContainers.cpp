@@ -60,8 +60,9 @@ DBError HLClient::insertIntoContainerField(const HLResultSetSpec& spec, TFFileUs
                                            const std::string& recordId, const std::string& fieldName,
                                            const std::string& repetition, const std::string& path,
                                            std::optional<uint64_t> modId, std::string& newModId) {
+    // Only a whole number names a record: "1e2" or "12abc" must not pass for record 1 or 12.
     uint64_t record = 0;
-    HLUtils::ReadLeadingUnsigned(recordId, record);
+    if (!HLUtils::ReadWholeUnsigned(recordId, record)) return Error::kAPIInvalidValue;
     HLFieldSpec fieldSpec;
     fieldSpec.fieldName = fieldName;
     if (!repetition.empty()) {
