@@ -137,7 +137,8 @@ TEST(FieldNameTest, TakesARepetitionOutOfAGlobalFieldName) {
     const Case cases[] = {
         {"Motto(2)", "Motto", 2},   {"Motto", "Motto", 1},       {"Motto(x)", "Motto", 1},
         {"Motto(2)b", "Mottob", 2}, {"Mo)tto(2", "Mo)tto(2", 1}, {"Motto(65537)", "Motto", 0},
-        {"Motto(-1)", "Motto", 0},
+        {"Motto(-1)", "Motto", 0},  {"Motto(1e2)", "Motto", 0},  {"Motto(2x)", "Motto", 0},
+        {"Motto( 2 )", "Motto", 2},
     };
     for (const Case& c : cases) {
         HLFieldSpec spec;

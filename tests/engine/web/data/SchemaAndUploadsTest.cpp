@@ -154,6 +154,7 @@ TEST_F(UploadTest, StoresAnUploadAndDeletesTheFile) {
     EXPECT_EQ(Insert(ada, "", before + 1), Error::kModCountMismatch);
     EXPECT_EQ(Insert(ada, "70000"), Error::kRepetitionInvalid);
     EXPECT_EQ(Insert(ada, "abc"), Error::kRepetitionInvalid);
+    EXPECT_EQ(Insert(ada, "1e2"), Error::kRepetitionInvalid);
     EXPECT_EQ(Insert(ada, "2"), Error::kRepetitionInvalid);
     EXPECT_EQ(Insert("99", ""), Error::kRecordMissing);
     // A record is named by a whole decimal number only, never by the digits that some other text starts with.

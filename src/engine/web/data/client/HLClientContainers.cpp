@@ -67,8 +67,8 @@ DBError HLClient::insertIntoContainerField(const HLResultSetSpec& spec, TFFileUs
     fieldSpec.fieldName = fieldName;
     if (!repetition.empty()) {
         uint64_t number = 0;
-        const bool read = HLUtils::ReadLeadingUnsigned(repetition, number);
-        // A number that names no repetition is refused, never cut down to one that exists.
+        const bool read = HLUtils::ReadWholeUnsigned(repetition, number);
+        // A number that names no repetition is refused, never cut down to one that exists, and so is "2x".
         if (!read || number > static_cast<uint64_t>(std::numeric_limits<int16_t>::max())) {
             return Error::kRepetitionInvalid;
         }

@@ -131,8 +131,11 @@ void HLClient::SetRepetitionFromFieldName(HLFieldSpec& spec) {
     long long number = 0;
     const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (end != digits.data()) {
-        // A number that names no repetition is never cut down to one that does.
-        const bool fits = status == std::errc() && number >= 1 && number <= std::numeric_limits<int16_t>::max();
+        // A number that names no repetition is never cut down to one that does, nor are the digits of "1e2".
+        std::string_view rest(end, digits.data() + digits.size() - end);
+        while (!rest.empty() && HLUtils::IsASCIISpace(rest.front())) rest.remove_prefix(1);
+        const bool fits =
+            status == std::errc() && rest.empty() && number >= 1 && number <= std::numeric_limits<int16_t>::max();
         spec.repetition = fits ? static_cast<int16_t>(number) : 0;
     }
     spec.fieldName.erase(open, close - open + 1);
