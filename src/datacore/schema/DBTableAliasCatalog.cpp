@@ -5,10 +5,12 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "datacore/catalog/DBStage.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/schema/DBRelation.h"
 #include "datacore/schema/DBTableAlias.h"
+#include "datacore/schema/sources/DBFileRefCatalog.h"
 
 namespace Zelto {
 namespace {
@@ -55,15 +57,54 @@ HBAbstractKey DBTableAliasCatalog::GetBaseTableKey(const HBAbstractKey& table) c
     return DBTableAlias(GetTableAliasCatalog(), table).GetBaseTableKey();
 }
 
-std::vector<HBAbstractKey> DBTableAliasCatalog::GetAllLocalTableAliases(const HBAbstractKey& baseTable) const {
-    std::vector<HBAbstractKey> keys = GetMemberKeys();
-    std::erase_if(keys, [&](const HBAbstractKey& key) {
+bool DBTableAliasCatalog::LocalState::operator==(const LocalState& other) const {
+    return !fileTree.owner_before(other.fileTree) && !other.fileTree.owner_before(fileTree) && !fileTree.expired() &&
+           modCount == other.modCount && fileModCount == other.fileModCount &&
+           referencesModCount == other.referencesModCount && fileVersion == other.fileVersion &&
+           uncounted == other.uncounted;
+}
+
+DBTableAliasCatalog::LocalState DBTableAliasCatalog::ReadLocalState() const {
+    DBFileUser& user = GetFileUser();
+    const DBFile* file = user.GetFile();
+    const HBAbstractKey modCount = GetModCount();
+    return {
+        .fileTree = user.GetTree(),
+        .modCount = modCount,
+        // A schema's count hides the file's, which another user's commit moves on.
+        .fileModCount = GetSchema() ? user.GetTableAliasCatalog().GetModCount() : modCount,
+        .referencesModCount = user.GetFileRefCatalog().GetModCount(),
+        .fileVersion = file ? file->GetVersion(KTableAliasDefs) + file->GetVersion(KFileReferences) : 0,
+        .uncounted = DBStage::GetUncountedChanges(),
+    };
+}
+
+std::shared_ptr<const DBTableAliasCatalog::LocalOccurrences> DBTableAliasCatalog::ReadLocalOccurrences() const {
+    auto local = std::make_shared<LocalOccurrences>();
+    for (const HBAbstractKey& key : GetMemberKeys()) {
         const DBTableAlias occurrence(GetTableAliasCatalog(), key);
         const DBTableAlias::Definition definition = occurrence.GetDefinition();
-        return definition.baseTable != baseTable ||
-               (definition.dataSource != KLocalToFile && !occurrence.IsForeignTable());
-    });
-    return keys;
+        if (definition.dataSource == KLocalToFile || occurrence.IsForeignTable())
+            (*local)[definition.baseTable].push_back(key);
+    }
+    return local;
+}
+
+std::shared_ptr<const DBTableAliasCatalog::LocalOccurrences> DBTableAliasCatalog::GetLocalOccurrences() const {
+    LocalState state = ReadLocalState();
+    // The cache's lock is not held while the tree is read, whose own lock a reader may hold already.
+    if (const std::scoped_lock lock(mLocalCache.mutex); mLocalCache.occurrences && mLocalCache.state == state)
+        return mLocalCache.occurrences;
+    auto occurrences = ReadLocalOccurrences();
+    const std::scoped_lock lock(mLocalCache.mutex);
+    mLocalCache.state = std::move(state);
+    return mLocalCache.occurrences = std::move(occurrences);
+}
+
+std::vector<HBAbstractKey> DBTableAliasCatalog::GetAllLocalTableAliases(const HBAbstractKey& baseTable) const {
+    const auto local = GetLocalOccurrences();
+    const auto found = local->find(baseTable);
+    return found == local->end() ? std::vector<HBAbstractKey>() : found->second;
 }
 
 HBAbstractKey DBTableAliasCatalog::GetFirstTableAliasKey(const HBAbstractKey& baseTable) const {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "datacore/schema/DBSchemaCatalog.h"
@@ -42,6 +45,39 @@ public:
 
     std::unique_ptr<DBCatalogMember> MakeMember(const HBAbstractKey& key) override;
     uint64_t GetSerialBase() const override { return kTableAliasSerialBase; }
+
+private:
+    /// What the local occurrences were read from: the counts that every commit of an occurrence or a file reference
+    /// moves on, as this catalog reads them and as the file holds them, with the changes that those counts miss.
+    struct LocalState {
+        std::weak_ptr<KeyTree> fileTree;
+        HBAbstractKey modCount;
+        HBAbstractKey fileModCount;
+        HBAbstractKey referencesModCount;
+        uint64_t fileVersion = 0;
+        uint64_t uncounted = 0;
+
+        bool operator==(const LocalState& other) const;
+    };
+    using LocalOccurrences = std::unordered_map<HBAbstractKey, std::vector<HBAbstractKey>>;
+
+    /// The local occurrences of each base table, read once for as long as the catalog stays as it was; a file of many
+    /// tables asks for them for each field that it resolves. A copy of the catalog starts without them.
+    struct LocalCache {
+        LocalCache() = default;
+        LocalCache(const LocalCache&) {}
+        LocalCache& operator=(const LocalCache&) { return *this; }
+
+        std::mutex mutex;
+        LocalState state;
+        std::shared_ptr<const LocalOccurrences> occurrences;
+    };
+
+    LocalState ReadLocalState() const;
+    std::shared_ptr<const LocalOccurrences> ReadLocalOccurrences() const;
+    std::shared_ptr<const LocalOccurrences> GetLocalOccurrences() const;
+
+    mutable LocalCache mLocalCache;
 };
 
 }  // namespace Zelto

@@ -260,6 +260,39 @@ TEST(SchemaTest, PathsFollowTheGraphAsItChanges) {
     EXPECT_THAT(graph.GetAllLocalTableAliases(kFirstTable), ElementsAre(a, c));
 }
 
+TEST(SchemaTest, TheOccurrencesOfATableFollowEveryChange) {
+    TempDatabase db;
+    DBTableAliasCatalog& file = db->GetTableAliasCatalog();
+    const HBAbstractKey a = kFirstOccurrence, lines = AddTable(db.File(), u"Lines");
+    const HBAbstractKey linesTable = file.GetBaseTableKey(lines);
+    EXPECT_THAT(file.GetAllLocalTableAliases(kFirstTable), ElementsAre(a));
+    const HBAbstractKey b = AddOccurrence(db.File(), u"B", a);
+    EXPECT_THAT(file.GetAllLocalTableAliases(kFirstTable), ElementsAre(a, b));
+    {
+        DBTableAlias occurrence(file, b);
+        Must(occurrence.Open());
+        Must(occurrence.SetBaseTableKey(linesTable));
+        Must(occurrence.Commit());
+    }
+    EXPECT_THAT(file.GetAllLocalTableAliases(kFirstTable), ElementsAre(a));
+    EXPECT_THAT(file.GetAllLocalTableAliases(linesTable), ElementsAre(lines, b));
+
+    // A schema's pending changes show through its own catalog alone, until it commits them.
+    DBSchema schema(db.File());
+    DBTableAliasCatalog& staged = schema.GetTableAliasCatalog();
+    EXPECT_THAT(staged.GetAllLocalTableAliases(linesTable), ElementsAre(lines, b));
+    Must(DBTableAlias(staged, lines).Delete());
+    EXPECT_THAT(staged.GetAllLocalTableAliases(linesTable), ElementsAre(b));
+    EXPECT_EQ(staged.GetFirstTableAliasKey(linesTable), b);
+    EXPECT_EQ(file.GetFirstTableAliasKey(linesTable), lines);
+    schema.Abort();
+    EXPECT_THAT(staged.GetAllLocalTableAliases(linesTable), ElementsAre(lines, b));
+    Must(DBTableAlias(staged, b).Delete());
+    Must(schema.Commit());
+    EXPECT_THAT(file.GetAllLocalTableAliases(linesTable), ElementsAre(lines));
+    EXPECT_EQ(db.Reopen().GetTableAliasCatalog().GetFirstTableAliasKey(linesTable), lines);
+}
+
 TEST(SchemaTest, FieldNamesResolveBothWays) {
     TempDatabase db;
     const HBAbstractKey table = AddTable(db.File(), u"A::B");
