@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,8 +20,10 @@
 #include "basekit/io/File.h"
 #include "basekit/io/UniversalPath.h"
 #include "basekit/text/Text.h"
+#include "basekit/thread/LaunchThread.h"
 #include "basekit/thread/Task.h"
 #include "basekit/time/DateTime.h"
+#include "engine/foundation/fs/zip/PrimedDeflate.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Errors.h"
 #include "engine/foundation/xml/TF_XML_Settings.h"
@@ -32,6 +33,9 @@ namespace Zelto {
 namespace {
 
 using Node = TF_XML_Results::Node;
+using tffs_imp::DeflatePrimedStretch;
+using tffs_imp::kDeflateHistory;
+using tffs_imp::kRawDeflateWindowBits;
 
 constexpr std::string_view kMagic = "xar!";
 constexpr uint16_t kHeaderSize = 28;
@@ -49,9 +53,6 @@ constexpr size_t kChunkSize = 256 * 1024;
 constexpr size_t kCompressedStretch = 1 << 20;
 /// Stretches are deflated side by side on up to this many threads, while the caller digests their bytes.
 constexpr size_t kDeflatingThreads = 3;
-/// A stretch is primed with as many bytes before it as deflate looks back.
-constexpr size_t kDeflateHistory = 32 * 1024;
-constexpr int kRawDeflateWindowBits = -15;
 constexpr int kDeflateMemoryLevel = 8;
 /// Room beyond zlib's bound for the sync flush that ends a stretch.
 constexpr size_t kFlushAllowance = 16;
@@ -209,16 +210,8 @@ public:
         auto* bytes = reinterpret_cast<Bytef*>(mBytes.data());
         const size_t size = mBytes.size() - mHistory;
         mAdler = adler32_z(adler32(0, nullptr, 0), bytes + mHistory, size);
-        if (!mReady || size > kCompressedStretch || deflateReset(&mStream) != Z_OK) return;
-        if (mHistory > 0 && deflateSetDictionary(&mStream, bytes, static_cast<uInt>(mHistory)) != Z_OK) return;
-        mStream.next_in = bytes + mHistory;
-        mStream.avail_in = static_cast<uInt>(size);
-        mStream.next_out = reinterpret_cast<Bytef*>(mOutput.get());
-        mStream.avail_out = static_cast<uInt>(mCapacity);
-        const int status = deflate(&mStream, last ? Z_FINISH : Z_SYNC_FLUSH);
-        mProduced = mCapacity - mStream.avail_out;
-        // A full output buffer might hold back more of the flush.
-        mCompleted = mStream.avail_in == 0 && mStream.avail_out > 0 && status == (last ? Z_STREAM_END : Z_OK);
+        if (!mReady || size > kCompressedStretch) return;
+        mCompleted = DeflatePrimedStretch(mStream, bytes, mHistory, size, last, mOutput.get(), mCapacity, mProduced);
     }
     bool Completed() const { return mCompleted; }
     std::string_view Output() const { return std::string_view(mOutput.get(), mProduced); }
@@ -238,17 +231,6 @@ private:
     size_t mProduced = 0;
     uLong mAdler = 0;
 };
-
-/// Runs the job on a thread of its own, or here when no thread can be had.
-template <typename Work>
-std::thread Launch(Work work) {
-    try {
-        return std::thread(work);
-    } catch (const std::system_error&) {
-        work();
-        return {};
-    }
-}
 
 /// Inflates one zlib stream piece by piece, handing each piece to `sink`. The stream must end exactly after
 /// `expected` bytes and within the input; more output, less output or a stream that goes on all fail.
@@ -782,7 +764,7 @@ Error tf_xar::CompressData(File& source, uint64_t size, uint64_t& told, HeapData
             if (filled == 1) {
                 slot->Deflate(last);
             } else {
-                helpers.push_back(Launch([slot, last] { slot->Deflate(last); }));
+                helpers.push_back(LaunchThread([slot, last] { slot->Deflate(last); }));
             }
         }
         for (size_t i = 0; i < filled; ++i) extracted.Update(slots[i]->Input());
@@ -884,7 +866,7 @@ Error tf_xar::CompareData(File& source, const HeapData& earlier, uint64_t& told,
             const uint64_t position = done + i * kComparedStretch;
             const size_t count = static_cast<size_t>(std::min<uint64_t>(kComparedStretch, done + round - position));
             StretchComparer& comparer = *comparers[i];
-            threads.push_back(Launch([&comparer, position, count] { comparer.Compare(position, count); }));
+            threads.push_back(LaunchThread([&comparer, position, count] { comparer.Compare(position, count); }));
         }
         for (std::thread& thread : threads) {
             if (thread.joinable()) thread.join();

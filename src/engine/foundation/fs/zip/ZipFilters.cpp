@@ -10,17 +10,18 @@
 #include <thread>
 #include <vector>
 
+#include "basekit/thread/LaunchThread.h"
 #include "engine/foundation/fs/IByteSoup.h"
 #include "engine/foundation/fs/IFileStream.h"
 #include "engine/foundation/fs/StreamFilters.h"
 #include "engine/foundation/fs/TFFSMemory.h"
 #include "engine/foundation/fs/memory/CSpillingSoup.h"
+#include "engine/foundation/fs/zip/PrimedDeflate.h"
 
 namespace tffs_imp {
 
 namespace {
 
-constexpr int kRawDeflateWindowBits = -15;
 constexpr int kDeflateMemoryLevel = 8;
 
 /// Sources at least this long are deflated in stretches, side by side.
@@ -28,8 +29,6 @@ constexpr size_t kStretchedDeflateFrom = size_t{4} << 20;
 constexpr size_t kStretchSize = size_t{1} << 20;
 /// The deflated bytes of stretches done ahead that stay in memory; those after them wait in a temporary file.
 constexpr size_t kHeldDeflatedBytes = size_t{4} << 20;
-/// How far back deflate looks: each stretch is primed with this much of what comes before it.
-constexpr size_t kDeflateHistory = size_t{32} << 10;
 /// What a sync flush may add to the bound that zlib gives for a finished stream.
 constexpr size_t kFlushAllowance = 64;
 constexpr unsigned kMostDeflateThreads = 4;
@@ -172,20 +171,9 @@ public:
 
 private:
     void DeflateNow(bool last) {
-        mCompleted = false;
-        mProduced = 0;
         const auto* data = reinterpret_cast<const Bytef*>(mInput.get());
         mCRC = crc32_z(0, data + mHistory, mSize);
-        if (deflateReset(&mStream) != Z_OK) return;
-        if (mHistory > 0 && deflateSetDictionary(&mStream, data, static_cast<uInt>(mHistory)) != Z_OK) return;
-        mStream.next_in = data + mHistory;
-        mStream.avail_in = static_cast<uInt>(mSize);
-        mStream.next_out = reinterpret_cast<Bytef*>(mOutput.get());
-        mStream.avail_out = static_cast<uInt>(mCapacity);
-        const int status = deflate(&mStream, last ? Z_FINISH : Z_SYNC_FLUSH);
-        mProduced = mCapacity - mStream.avail_out;
-        // A full output buffer might hold back more of the flush.
-        mCompleted = mStream.avail_in == 0 && mStream.avail_out > 0 && status == (last ? Z_STREAM_END : Z_OK);
+        mCompleted = DeflatePrimedStretch(mStream, data, mHistory, mSize, last, mOutput.get(), mCapacity, mProduced);
     }
 
     const Block mInput;
@@ -205,17 +193,6 @@ namespace {
 
 /// How many stretches are deflated side by side when the caller leaves it to the machine.
 unsigned DefaultThreads() { return std::min(std::max(std::thread::hardware_concurrency(), 1u), kMostDeflateThreads); }
-
-/// Runs the job on a thread of its own, or here when no thread can be had.
-template <class Work>
-std::thread Launch(Work work) {
-    try {
-        return std::thread(work);
-    } catch (const std::exception&) {
-        work();
-        return {};
-    }
-}
 
 /// Deflates a long source a stretch at a time, several stretches side by side. The stretches do not depend on how many
 /// threads there are, so neither does the output.
@@ -282,7 +259,7 @@ ZipFilterResult DeflateInStretches(IFileStream& source, size_t count, IFileStrea
         std::vector<std::thread> helpers;
         for (size_t i = 1; i < filled; ++i) {
             const bool finishes = last && i + 1 == filled;
-            helpers.push_back(Launch([slot = slots[i].get(), finishes] { slot->Deflate(finishes); }));
+            helpers.push_back(Zelto::LaunchThread([slot = slots[i].get(), finishes] { slot->Deflate(finishes); }));
         }
         slots[0]->Deflate(last && filled == 1);
         for (std::thread& helper : helpers) {
@@ -342,7 +319,7 @@ void DeflateAhead::Changed(IByteSoup& store, int64_t position) {
             mStopped = true;
             return;
         }
-        mJobs.push_back({slot, Launch([slot] { slot->Deflate(false); })});
+        mJobs.push_back({slot, Zelto::LaunchThread([slot] { slot->Deflate(false); })});
         ++mNext;
     }
 }
