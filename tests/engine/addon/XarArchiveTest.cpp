@@ -115,6 +115,19 @@ std::vector<std::pair<std::string, std::string>> ListEntries(tf_xar* archive) {
     return entries;
 }
 
+/// Each entry's path and the bytes that extracting it to `scratch` gives, in the order the iterator gives them.
+std::vector<std::pair<std::string, std::string>> ExtractFiles(tf_xar* archive, const fs::path& scratch) {
+    std::vector<std::pair<std::string, std::string>> files;
+    xar_iter_t iterator = xar_iter_new();
+    for (xar_file_t file = xar_file_first(archive, iterator); file; file = xar_file_next(iterator)) {
+        const std::string name = xar_get_path(file)->ToUTF8();
+        EXPECT_EQ(xar_extract_tofile(archive, file, PathOf(scratch)), 0) << name;
+        files.emplace_back(name, ReadFile(scratch));
+    }
+    xar_iter_free(iterator);
+    return files;
+}
+
 /// Lines that tell each other apart, over more stretches than are compressed side by side, so that a stretch refers
 /// back into the one before it.
 std::string NumberedLines(size_t atLeast) {
@@ -240,13 +253,9 @@ for f in re.findall(r'<file id="\d+">(.*?)</file>', toc, re.S):
 
     OpenArchive archive = OpenForReading(temp / "archive.xar");
     ASSERT_TRUE(archive);
-    xar_iter_t iterator = xar_iter_new();
-    for (xar_file_t file = xar_file_first(archive.get(), iterator); file; file = xar_file_next(iterator)) {
-        const std::string name = xar_get_path(file)->ToUTF8();
-        ASSERT_EQ(xar_extract_tofile(archive.get(), file, PathOf(temp / "out")), 0) << name;
-        EXPECT_EQ(ReadFile(temp / "out"), name == "records_es.xml" ? other : text) << name;
+    for (const auto& [name, bytes] : ExtractFiles(archive.get(), temp / "out")) {
+        EXPECT_EQ(bytes, name == "records_es.xml" ? other : text) << name;
     }
-    xar_iter_free(iterator);
 }
 
 TEST(XarArchiveTest, FilesKnownToBeTheSameAreReadOnceWhileTheyAreAsKnown) {
@@ -280,13 +289,9 @@ TEST(XarArchiveTest, FilesKnownToBeTheSameAreReadOnceWhileTheyAreAsKnown) {
 
     OpenArchive archive = OpenForReading(temp / "archive.xar");
     ASSERT_TRUE(archive);
-    xar_iter_t iterator = xar_iter_new();
-    for (xar_file_t file = xar_file_first(archive.get(), iterator); file; file = xar_file_next(iterator)) {
-        const std::string name = xar_get_path(file)->ToUTF8();
-        ASSERT_EQ(xar_extract_tofile(archive.get(), file, PathOf(temp / "out")), 0) << name;
-        EXPECT_EQ(ReadFile(temp / "out"), name == "es" ? other : text) << name;
+    for (const auto& [name, bytes] : ExtractFiles(archive.get(), temp / "out")) {
+        EXPECT_EQ(bytes, name == "es" ? other : text) << name;
     }
-    xar_iter_free(iterator);
 }
 
 bool HaveBsdtar() { return support::RunProgram({"sh", "-c", "command -v bsdtar >/dev/null"}).status == 0; }
