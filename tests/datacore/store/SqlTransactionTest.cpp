@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace Zelto::Test {
 namespace {
 
@@ -37,6 +40,77 @@ TEST(SqlTransactionTest, ARolledBackTransactionLeavesTheLogAsItWas) {
     SqlStatement rows = database.Prepare("SELECT group_concat(hex(v), ' ') FROM t");
     ASSERT_TRUE(rows.Step());
     EXPECT_EQ(rows.GetBlob(0).AsStringView(), "01 02");
+}
+
+// Each case commits rows that stay in the log, maybe checkpoints them, rolls back a transaction that spilled, commits
+// one more row, and is killed: what was committed must all be there when the file is opened again.
+TEST(SqlTransactionTest, ARolledBackTransactionKeepsTheCommitsAroundItThroughAKill) {
+    struct Case {
+        const char* name;
+        const char* beforeRollback;
+    };
+    const Case cases[] = {
+        {"frames not yet checkpointed", ""},
+        {"a log checkpointed and begun afresh", "PRAGMA wal_checkpoint(PASSIVE)"},
+    };
+    for (const auto& [name, beforeRollback] : cases) {
+        SCOPED_TRACE(name);
+        const TempFolder folder;
+        const std::string path = (folder / "db").string();
+        std::ofstream(path).close();
+        const pid_t child = fork();
+        if (child == 0) {
+            SqlDatabase database;
+            bool ok = !database.Open(path, SqlDatabase::Access::kReadWrite) &&
+                      !database.Execute("CREATE TABLE t (n INTEGER, v BLOB)");
+            for (int n = 1; ok && n <= 4; ++n) {
+                SqlTransaction transaction(database);
+                ok = !database.Execute("INSERT INTO t VALUES (" + std::to_string(n) + ", zeroblob(1 << 20))") &&
+                     !transaction.Commit();
+            }
+            ok = ok && (!*beforeRollback || !database.Execute(beforeRollback));
+            if (ok) {
+                SqlTransaction transaction(database);
+                ok = !database.Execute("INSERT INTO t VALUES (0, zeroblob(64 << 20))");
+            }
+            if (ok) {
+                SqlTransaction transaction(database);
+                ok = !database.Execute("INSERT INTO t VALUES (5, x'05')") && !transaction.Commit();
+            }
+            // Killed, with no checkpoint on the way out.
+            _exit(ok ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        SqlDatabase database;
+        ASSERT_FALSE(database.Open(path, SqlDatabase::Access::kReadWrite));
+        SqlStatement rows = database.Prepare("SELECT group_concat(n, ' '), sum(length(v)) FROM t");
+        ASSERT_TRUE(rows.Step());
+        EXPECT_EQ(rows.GetBlob(0).AsStringView(), "1 2 3 4 5");
+        EXPECT_EQ(rows.GetInteger(1), (4 << 20) + 1);
+    }
+}
+
+// The log is cut while the file's lock is held: nobody else can write the file between the rollback and the cut.
+TEST(SqlTransactionTest, NoOtherConnectionWritesWhileATransactionIsRolledBack) {
+    const TempFolder folder;
+    const std::string path = (folder / "db").string();
+    std::ofstream(path).close();
+    SqlDatabase database;
+    ASSERT_FALSE(database.Open(path, SqlDatabase::Access::kReadWrite));
+    ASSERT_FALSE(database.Execute("CREATE TABLE t (v BLOB)"));
+    {
+        SqlTransaction transaction(database);
+        ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (zeroblob(64 << 20))"));
+        SqlDatabase other;
+        EXPECT_TRUE(other.Open(path, SqlDatabase::Access::kReadWrite));
+    }
+    SqlDatabase other;
+    EXPECT_TRUE(other.Open(path, SqlDatabase::Access::kReadWrite));
+    SqlStatement rows = database.Prepare("SELECT count(*) FROM t");
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.GetInteger(0), 0);
 }
 
 }  // namespace
