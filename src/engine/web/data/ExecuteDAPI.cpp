@@ -520,11 +520,16 @@ std::string GetRapidJsonParseError(int code, size_t offset) {
            std::to_string(offset);
 }
 
+bool ReadRequestNumber(std::string_view text, uint64_t& value) {
+    uint64_t number = 0;
+    if (!HLUtils::ReadWholeUnsigned(text, number) || number < 1 || number > kMaxRequestNumber) return false;
+    value = number;
+    return true;
+}
+
 uint64_t ValidateNumber(HLResultSetSpec& spec, const std::string& text) {
     uint64_t value = 0;
-    if (!HLUtils::ReadWholeUnsigned(text, value) || value < 1 || value > kMaxRequestNumber) {
-        Fail(spec, ExecuteDAPIError::kInvalidNumber);
-    }
+    if (!ReadRequestNumber(text, value)) Fail(spec, ExecuteDAPIError::kInvalidNumber);
     return value;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct HLResultSetSpec;
 
@@ -45,8 +46,10 @@ std::string GetRapidJsonParseError(int code, size_t offset);
 inline constexpr uint64_t kMaxRequestNumber = 72624976668147839ULL;
 
 /// Reads an unsigned decimal number, which `text` must hold whole: blanks may stand around it, nothing else may follow
-/// its digits. Throws DBError kAPIInvalidValue, with the kInvalidNumber text in `spec.errorMessage`, unless it lies in
-/// 1 to kMaxRequestNumber.
+/// its digits. Whether there is one and it lies in 1 to kMaxRequestNumber; `value` is set only then.
+bool ReadRequestNumber(std::string_view text, uint64_t& value);
+/// Reads a number as ReadRequestNumber does. Throws DBError kAPIInvalidValue, with the kInvalidNumber text in
+/// `spec.errorMessage`, unless there is one in that range.
 uint64_t ValidateNumber(HLResultSetSpec& spec, const std::string& text);
 /// Reads an unsigned decimal number the same way; throws DBError kAPIInvalidValue, with the kInvalidDateFormats text
 /// in `spec.errorMessage`, when there is none or it does not fit 32 bits.

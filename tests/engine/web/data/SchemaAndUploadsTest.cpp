@@ -8,6 +8,7 @@
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/security/DBAuthenticationInfo.h"
 #include "engine/session/TFWindowModel.h"
+#include "engine/web/data/ExecuteDAPI.h"
 #include "engine/web/data/HLUtils.h"
 #include "engine/web/data/client/HLClient.h"
 #include "support/basekit/Sandbox.h"
@@ -159,7 +160,8 @@ TEST_F(UploadTest, StoresAnUploadAndDeletesTheFile) {
     EXPECT_EQ(Insert("99", ""), Error::kRecordMissing);
     // A record is named by a whole decimal number only, never by the digits that some other text starts with.
     for (const std::string& record :
-         {ada + "e2", ada + ".5", ada + "abc", "+" + ada, std::string("-1"), std::string()}) {
+         {ada + "e2", ada + ".5", ada + "abc", "+" + ada, std::string("-1"), std::string(), std::string("0"),
+          std::to_string(kMaxRequestNumber + 1), std::to_string(~uint64_t{0} - 0xFFFE)}) {
         EXPECT_EQ(Insert(record, ""), Error::kAPIInvalidValue) << record;
     }
     EXPECT_TRUE(std::filesystem::exists(upload));

@@ -1,3 +1,4 @@
+#include "engine/web/data/ExecuteDAPI.h"
 #include "engine/web/data/HLUtils.h"
 #include "engine/web/data/client/HLClient.h"
 
@@ -60,9 +61,9 @@ DBError HLClient::insertIntoContainerField(const HLResultSetSpec& spec, TFFileUs
                                            const std::string& recordId, const std::string& fieldName,
                                            const std::string& repetition, const std::string& path,
                                            std::optional<uint64_t> modId, std::string& newModId) {
-    // Only a whole number names a record: "1e2" or "12abc" must not pass for record 1 or 12.
+    // A record is named as in any other request: "1e2" or "12abc" must not pass for record 1 or 12.
     uint64_t record = 0;
-    if (!HLUtils::ReadWholeUnsigned(recordId, record)) return Error::kAPIInvalidValue;
+    if (!ReadRequestNumber(recordId, record)) return Error::kAPIInvalidValue;
     HLFieldSpec fieldSpec;
     fieldSpec.fieldName = fieldName;
     if (!repetition.empty()) {
