@@ -58,6 +58,8 @@ constexpr RequestErrorEntry kRequestErrors[] = {
      Error::kAPIInvalidValue},
     {ExecuteDAPIError::kTooManyFindRequests, "A query may have no more than 1000 find requests",
      Error::kAPIInvalidValue},
+    {ExecuteDAPIError::kInvalidPortalRange, "The offset and limit of a portal must be whole numbers",
+     Error::kAPIInvalidValue},
 };
 
 constexpr const char* kParseErrorTexts[] = {
@@ -213,6 +215,10 @@ void ReadMember(const std::string& key, const Value& value, HLResultSetSpec& spe
     } else if (key == "Authorization" || key == "Content-Type") {
         // Headers of the network form of the request, which mean nothing here.
     } else if (StartsWith(key, PORTAL_OFFSET_PROPERTY_PREFIX) || StartsWith(key, PORTAL_LIMIT_PROPERTY_PREFIX)) {
+        // Read as the portal list reads it; 0 or less stands for a range not given.
+        if (int64_t range = 0; !HLUtils::ReadWholeSigned(text, range)) {
+            Fail(spec, ExecuteDAPIError::kInvalidPortalRange, key);
+        }
         spec.requestParams.emplace(HLUtils::LowerCaseASCII(key), text);
     } else if (key == DATE_FORMATS_PROPERTY) {
         spec.dateFormats = ConvertDateFormatsParam(spec, text);

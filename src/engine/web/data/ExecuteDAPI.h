@@ -34,6 +34,7 @@ enum class ExecuteDAPIError : uint8_t {
     kUnknownKey = 7,           ///< 1708, detail the key
     kInvalidDateFormats = 8,   ///< 1708
     kTooManyFindRequests = 9,  ///< 1708
+    kInvalidPortalRange = 10,  ///< 1708, detail the key
 };
 
 /// The text of the kind, followed by " (detail)" when there is a detail. A detail of more than 200 characters is quoted

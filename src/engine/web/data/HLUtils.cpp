@@ -289,6 +289,21 @@ bool HLUtils::ReadWholeUnsigned(std::string_view text, uint64_t& value) {
     return true;
 }
 
+bool HLUtils::ReadWholeSigned(std::string_view text, int64_t& value) {
+    while (!text.empty() && IsASCIISpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsASCIISpace(text.back())) text.remove_suffix(1);
+    // The conversion takes a minus but no plus; after a plus only digits may follow.
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+    }
+    int64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
+    value = number;
+    return true;
+}
+
 std::string HLUtils::LowerCaseASCII(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

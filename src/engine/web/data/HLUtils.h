@@ -91,6 +91,9 @@ public:
     /// `value` unchanged, for any other text, a sign included, or when the number does not fit 64 bits: "1e2", "12abc"
     /// or "-1", which a minus would wrap round to another number, must not pass for a number.
     static bool ReadWholeUnsigned(std::string_view text, uint64_t& value);
+    /// A signed decimal number that `text` holds whole: blanks may stand around it, one sign before its digits,
+    /// nothing else. False, `value` unchanged, for any other text or when the number does not fit 64 bits.
+    static bool ReadWholeSigned(std::string_view text, int64_t& value);
     /// Without leading and trailing ASCII white space.
     static std::string TrimString(const std::string& text);
     /// With the letters A to Z lower-cased and every other byte as it is, whatever the process's locale.

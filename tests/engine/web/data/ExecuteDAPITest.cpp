@@ -181,6 +181,38 @@ TEST_F(ExecuteDAPITest, TakesOnlyWholeDecimalNumbers) {
     EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name), (Texts{"Ada", "Grace", "Linus"}));
 }
 
+TEST_F(ExecuteDAPITest, TakesOnlyWholeNumbersForPortalRanges) {
+    const std::string read = R"({"layouts": "Customers", "recordId": 1, ")";
+    for (const char* key : {"offset.invoices", "limit.Invoices"}) {
+        for (const char* number : {"1e2", "1.5", "\"12abc\"", "\" +2x\"", "\"1 2\"", "\"+-1\"", "\"0x10\"", "\"\"",
+                                   "\"99999999999999999999\"", "[1]"}) {
+            const std::string request = read + key + "\": " + number + "}";
+            const Json::Value answer = Run(request);
+            EXPECT_EQ(Code(answer), "1708") << request;
+            EXPECT_EQ(Message(answer),
+                      std::string("The offset and limit of a portal must be whole numbers (") + key + ")")
+                << request;
+        }
+    }
+    // Ada's invoices are Tea and Jam; 0 or less stands for a range not given.
+    const std::pair<const char*, Texts> ranges[] = {
+        {R"("offset.invoices": " +2 ")", {"Jam"}},
+        {R"("offset.invoices": 2, "limit.invoices": "1")", {"Jam"}},
+        {R"("limit.invoices": 1)", {"Tea"}},
+        {R"("offset.invoices": 0, "limit.invoices": -1)", {"Tea", "Jam"}},
+    };
+    for (const auto& [range, items] : ranges) {
+        const std::string request = std::string(R"({"layouts": "Customers", "recordId": 1, )") + range + "}";
+        const Json::Value answer = Run(request);
+        ASSERT_EQ(Code(answer), "0") << request << Message(answer);
+        Texts read;
+        for (const Json::Value& row : answer["response"]["data"][0]["portalData"]["invoices"]) {
+            read.push_back(row["Invoices::Item"].asString());
+        }
+        EXPECT_EQ(read, items) << request;
+    }
+}
+
 TEST_F(ExecuteDAPITest, TakesOnlyWholeDecimalNumbersInBodies) {
     // Each names Ada's first invoice by a text that only begins with its id, 1.
     for (const char* id : {"1e2", "1x", "1.5", "1 2", "+1", "-1"}) {

@@ -80,16 +80,16 @@ TEST_F(PortalListTest, TakesRangesByObjectOrOccurrenceName) {
     EXPECT_EQ(Select({{"offset.b", "2"}, {"limit.b", "3"}, {"limit.invoices", "4"}}, "", &error),
               "B(2,3) a(-1,4) -(-1,-1) ");
     EXPECT_EQ(error, Error::kNone);
-    // Numbers read as the standard conversion reads them: blanks and a sign before, anything after.
-    EXPECT_EQ(Select({{"offset.b", " +2x"}, {"limit.b", "\t-1"}}, "", &error), "B(2,-1) a(-1,-1) -(-1,-1) ");
+    // A range is a whole signed number; blanks may stand around it.
+    EXPECT_EQ(Select({{"offset.b", " +2 "}, {"limit.b", "\t-1"}}, "", &error), "B(2,-1) a(-1,-1) -(-1,-1) ");
     EXPECT_EQ(error, Error::kNone);
-    // A range that names no portal, or that is no number, is refused; the portals are still listed.
+    // A range that names no portal, or that is no whole number, is refused; the portals are still listed.
     EXPECT_EQ(Select({{"offset.x", "2"}}, "", &error), "B(-1,-1) a(-1,-1) -(-1,-1) ");
     EXPECT_EQ(error, Error::kRelatedTablesMissing);
-    for (const char* number : {"two", "+-2",
+    for (const char* number : {"two", "+-2", "+ 2", "", " ",
                                "\xA0"
                                "2",
-                               "99999999999999999999"}) {
+                               "99999999999999999999", " +2x", "1e2", "1.5", "12abc", "1 2", "0x10"}) {
         Select({{"offset.a", number}}, "", &error);
         EXPECT_EQ(error, Error::kRelatedTablesMissing) << number;
     }

@@ -23,7 +23,6 @@
 #include "engine/web/data/json/XWBJSON.h"
 
 #include <algorithm>
-#include <charconv>
 
 using namespace Zelto;
 
@@ -58,24 +57,11 @@ std::vector<PortalLayoutObject*> GatherPortals(const TFLayout& layout) {
     return portals;
 }
 
-/// A signed decimal number at the start of the text, as the standard conversion reads it: ASCII blanks skipped, a sign
-/// allowed. False without digits or when it does not fit 64 bits.
-bool ReadRangeNumber(const std::string& text, int64_t& number) {
-    size_t at = 0;
-    while (at < text.size() && HLUtils::IsASCIISpace(text[at])) ++at;
-    if (at < text.size() && text[at] == '+' && (at + 1 == text.size() || text[at + 1] != '-')) ++at;
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
-    if (end == text.data() + at || error != std::errc()) return false;
-    number = value;
-    return true;
-}
-
-/// Takes the entry `prefix` + `name` out of `params` when its value reads as a number.
+/// Takes the entry `prefix` + `name` out of `params` when its value is a whole number.
 bool TakeRangeParameter(std::map<std::string, std::string>& params, std::string_view prefix, const std::string& name,
                         int64_t& number) {
     const auto found = params.find(std::string(prefix) + name);
-    if (found == params.end() || !ReadRangeNumber(found->second, number)) return false;
+    if (found == params.end() || !HLUtils::ReadWholeSigned(found->second, number)) return false;
     params.erase(found);
     return true;
 }
