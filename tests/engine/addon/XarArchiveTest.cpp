@@ -314,6 +314,36 @@ TEST(XarArchiveTest, BsdtarListsAndExtractsOurArchives) {
     EXPECT_EQ(ReadFile(temp / "out/b"), tree.random);
 }
 
+TEST(XarArchiveTest, LongFilesThatDeflateBadlyAreStoredOrDeflatedWholeAsTheyShrink) {
+    TempFolder temp;
+    // Noise over several rounds of stretches grows as it is deflated, and is stored; text that turns to noise
+    // after a few stretches still shrinks, whatever round its stretches fall in.
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"mixed", NumberedLines(4u << 20) + RandomBytes(3u << 20, 11)},
+        {"noise", RandomBytes(5u << 20, 5)},
+    };
+    xar_t writer = xar_open(PathOf(temp / "archive.xar"), true);
+    ASSERT_NE(writer, nullptr);
+    for (const auto& [name, bytes] : files) {
+        WriteFile(temp / "src" / name, bytes);
+        ASSERT_NE(xar_add_frompath(writer, nullptr, unistring(name), PathOf(temp / "src" / name)), nullptr) << name;
+    }
+    ASSERT_EQ(xar_close(writer), 0);
+    const std::string archived = ReadFile(temp / "archive.xar");
+    // The noise as it is, and the text shrunk to a fraction.
+    EXPECT_LT(archived.size(), files[1].second.size() + (3u << 20) + (1u << 20));
+
+    OpenArchive archive = OpenForReading(temp / "archive.xar");
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(ExtractFiles(archive.get(), temp / "out"), files);
+    if (!HaveBsdtar()) return;
+    fs::create_directory(temp / "theirs");
+    ASSERT_EQ(support::RunProgram({"bsdtar", "-xf", (temp / "archive.xar").string(), "-C", (temp / "theirs").string()})
+                  .status,
+              0);
+    for (const auto& [name, bytes] : files) EXPECT_EQ(ReadFile(temp / "theirs" / name), bytes) << name;
+}
+
 TEST(XarArchiveTest, ReadsArchivesThatBsdtarWrites) {
     if (!HaveBsdtar()) GTEST_SKIP() << "bsdtar (libarchive-tools) is not installed";
     TempFolder temp;
