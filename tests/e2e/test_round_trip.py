@@ -32,6 +32,34 @@ def test_a_number_keeps_the_text_that_its_record_holds(tessaform, shop):
         assert value in answers[1]
 
 
+
+def layout_objects(document, layout):
+    """The parts of the layout that the document writes, and the names that its objects show or edit."""
+    text = re.search(rf'<Layout id="\d+" name="{layout}".*?</Layout>', open(document, encoding="utf-8").read(), re.S)
+    parts = re.search(r'<PartsList membercount="(\d+)">', text.group(0)).group(1)
+    shown = re.findall(r'<Data><!\[CDATA\[([^\]]*)\]\]></Data>|<FieldReference id="\d+" name="([^"]*)"[^>]*>'
+                       r'<TableOccurrenceReference[^>]*></TableOccurrenceReference></FieldReference><Options>',
+                       text.group(0))
+    return int(parts), ["".join(each) for each in shown]
+
+
+def test_the_layout_that_an_import_makes_comes_back_whole_from_its_document(tessaform):
+    rows = [["Id", "Customer", "Note"], ["1", "Ada", '"care" gift'], ["2", "Óscar", ""], ["3", "Chloé", "at"]]
+    tessaform.load("Orders", rows)
+    names = ["Id", "Id", "Customer", "Customer", "Note", "Note"]
+    for records in [], ["--records"]:
+        tessaform("save-xml", "db.tfp12", "saved.xml", *records)
+        assert layout_objects("saved.xml", "Orders") == (2, names), records
+        made = f"made{len(records)}.tfp12"
+        tessaform("create", made, "--from", "saved.xml")
+        if records:
+            assert tessaform.rows(made, "Orders") == rows
+        else:
+            tessaform.fails("export", made, "rows.csv", "--layout", "Orders", code=401, naming="rows.csv")
+        # What the made file holds of the layout, its own save writes again.
+        tessaform("save-xml", made, "again.xml")
+        assert layout_objects("again.xml", "Orders") == (2, names), records
+
 def field_names(tessaform, file, table):
     return re.findall(r'<Field id="\d+" name="([^"]*)"', html.unescape(tessaform("copy", file, "fields", table).stdout))
 
