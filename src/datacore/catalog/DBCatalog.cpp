@@ -263,8 +263,12 @@ bool DBCatalog::MemberExists(const HBAbstractKey& key) const { return GetMemberP
 
 std::vector<HBAbstractKey> DBCatalog::GetMemberKeys() const {
     std::vector<HBAbstractKey> keys;
-    for (HBPosition members = GetNode().At(KItems); members.GetNext();) keys.push_back(members.GetKey());
+    ForEachMemberKey([&keys](const HBAbstractKey& key) { keys.push_back(key); });
     return keys;
+}
+
+void DBCatalog::ForEachMemberKey(const std::function<void(const HBAbstractKey&)>& visit) const {
+    for (HBPosition members = GetNode().At(KItems); members.GetNext();) visit(members.GetKey());
 }
 
 size_t DBCatalog::GetMemberCount(bool accessibleOnly) const {

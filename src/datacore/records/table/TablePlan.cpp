@@ -230,14 +230,14 @@ TablePlan::TablePlan(DBFileUser& file, const HBAbstractKey& table, const Relatio
     if (member.IsShadowTable()) mStatus = Error::kDataSourceMissing;
     if (mStatus) return;
     DBFieldCatalog& catalog = file.GetFieldCatalog(table);
-    for (const HBAbstractKey& key : catalog.GetMemberKeys()) {
+    catalog.ForEachMemberKey([&](const HBAbstractKey& key) {
         const uint64_t id = key.GetSerialKeyValue();
-        if (id == 0 || id > std::numeric_limits<FieldId>::max()) continue;
+        if (id == 0 || id > std::numeric_limits<FieldId>::max()) return;
         const FieldPlan& field = mFields.emplace_back(catalog, key, mFields.size());
-        if (id >= kDirectIdLimit) continue;
+        if (id >= kDirectIdLimit) return;
         mById.resize(std::max<size_t>(mById.size(), id + 1));
         mById[id] = &field;
-    }
+    });
     Builder(*this, table, graph, stored).Run();
 }
 
