@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -8,12 +9,15 @@
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "datacore/schema/DBTableCatalog.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "host/HostEnvironment.h"
 #include "host/HostError.h"
 #include "host/HostSession.h"
 #include "host/commands/AddonCommands.h"
+#include "host/commands/ImportCommand.h"
 #include "host/commands/TemplateCommands.h"
 #include "host/commands/TransferCommands.h"
 #include "support/basekit/Sandbox.h"
@@ -304,6 +308,49 @@ TEST_F(CommandCancelMidwayTest, APatchCancelledWhileItReadsASaveStopsWithinIt) {
     EXPECT_EQ(got.GetCode(), Error::kUserCanceled) << HostError::Describe(got).ToUTF8();
     EXPECT_EQ(tasks.StepsAfter(), 0);
     EXPECT_EQ(Listing(mFolder.Path()), listed);
+}
+
+TEST_F(CommandCancelMidwayTest, AnImportStoppedAtAnyStepLeavesNoTable) {
+    // Enough columns that the fields, the layout and the choice of columns each ask more than once.
+    constexpr int kColumns = 1500;
+    std::ofstream source(mFolder / "wide.csv");
+    for (int column = 0; column < kColumns; ++column) source << (column ? "," : "") << "c" << column;
+    source << "\n";
+    for (int column = 0; column < kColumns; ++column) source << (column ? "," : "") << column;
+    source << "\n";
+    source.close();
+    const ImportCommand import{.source = Path("wide.csv")};
+    const auto hasTable = [&](HostSession& session) {
+        std::shared_ptr<TFFileUser> file;
+        EXPECT_FALSE(session.Open(Path("empty.tfp12"), file));
+        HBAbstractKey key;
+        const bool found = file->GetTableAliasCatalog().GetKeyByName(u"wide", key) ||
+                           file->GetTableCatalog().GetKeyByName(u"wide", key);
+        EXPECT_FALSE(session.CloseFileUser(file));
+        return found;
+    };
+    int cancelAt = 1;
+    // Every step at first, then ever further apart, up to the step after the last one.
+    for (;; cancelAt += std::max(1, cancelAt / 8)) {
+        HostSession session;
+        Error got;
+        {
+            CancelMidway tasks(session, cancelAt);
+            const ScopedTaskHandler scope(&tasks);
+            std::shared_ptr<TFFileUser> file;
+            ASSERT_FALSE(session.Open(Path("empty.tfp12"), file));
+            got = import.Run(session, *file);
+            got.KeepFirst(session.CloseFileUser(file));
+        }
+        if (!got) break;
+        EXPECT_EQ(got.GetCode(), Error::kUserCanceled) << cancelAt << " " << HostError::Describe(got).ToUTF8();
+        EXPECT_FALSE(hasTable(session)) << cancelAt;
+        ASSERT_LT(cancelAt, 1'000'000);
+    }
+    // The stops came at the steps of every stage: the fields, the layout, the choice of columns and the records.
+    EXPECT_GT(cancelAt, 100);
+    HostSession session;
+    EXPECT_TRUE(hasTable(session));
 }
 
 }  // namespace
