@@ -422,6 +422,24 @@ Error TableView::Create(DBRecordId id, uint32_t transaction, PendingRow*& row) {
 
 bool TableView::PutCell(PendingRow& row, const RowImage::Cell& cell) {
     const Guard guard = Lock();
+    return PutCellLocked(row, cell);
+}
+
+bool TableView::PutCell(PendingRow& row, FieldId field, uint16_t repetition, std::string& bytes, size_t room) {
+    // Copying is cheaper than moving the image for all but long values.
+    constexpr size_t kTakenBytes = size_t{1} << 20;
+    if (bytes.size() < room) room = 0;
+    // Taken once for the cell: a record of many fields is written a cell at a time.
+    const Guard guard = Lock();
+    if (bytes.size() - room >= kTakenBytes && IsSurelyAbsent(row, field)) {
+        RowImage::AppendTaking(row.image, field, repetition, bytes, room);
+        NoteCell(row, field);
+        return true;
+    }
+    return PutCellLocked(row, {field, repetition, std::string_view(bytes).substr(room)});
+}
+
+bool TableView::PutCellLocked(PendingRow& row, const RowImage::Cell& cell) {
     if (IsSurelyAbsent(row, cell.field)) {
         if (cell.bytes.empty()) return false;
         RowImage::Append(row.image, cell);
@@ -430,21 +448,6 @@ bool TableView::PutCell(PendingRow& row, const RowImage::Cell& cell) {
     }
     NoteCell(row, cell.field);
     return true;
-}
-
-bool TableView::PutCell(PendingRow& row, FieldId field, uint16_t repetition, std::string& bytes, size_t room) {
-    // Copying is cheaper than moving the image for all but long values.
-    constexpr size_t kTakenBytes = size_t{1} << 20;
-    if (bytes.size() < room) room = 0;
-    {
-        const Guard guard = Lock();
-        if (bytes.size() - room >= kTakenBytes && IsSurelyAbsent(row, field)) {
-            RowImage::AppendTaking(row.image, field, repetition, bytes, room);
-            NoteCell(row, field);
-            return true;
-        }
-    }
-    return PutCell(row, {field, repetition, std::string_view(bytes).substr(room)});
 }
 
 bool TableView::IsSurelyAbsent(const PendingRow& row, FieldId field) {

@@ -158,6 +158,8 @@ public:
 private:
     /// Whether the row surely has no cell of the field, so that one is added with no search.
     static bool IsSurelyAbsent(const PendingRow& row, FieldId field);
+    /// PutCell, with the lock held.
+    bool PutCellLocked(PendingRow& row, const RowImage::Cell& cell);
     /// Records that the row has a cell of the field, which has changed.
     void NoteCell(PendingRow& row, FieldId field);
     /// The keys of the pending rows, so that a search does not have to look at each of them.
