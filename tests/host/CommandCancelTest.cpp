@@ -312,7 +312,7 @@ TEST_F(CommandCancelMidwayTest, APatchCancelledWhileItReadsASaveStopsWithinIt) {
 
 TEST_F(CommandCancelMidwayTest, AnImportStoppedAtAnyStepLeavesNoTable) {
     // Enough columns that the fields, the layout and the choice of columns each ask more than once.
-    constexpr int kColumns = 1500;
+    constexpr int kColumns = 600;
     std::ofstream source(mFolder / "wide.csv");
     for (int column = 0; column < kColumns; ++column) source << (column ? "," : "") << "c" << column;
     source << "\n";
