@@ -1,3 +1,4 @@
+import contextlib
 import csv
 import os
 import pathlib
@@ -175,6 +176,36 @@ def test_an_import_that_runs_out_of_memory_before_it_stores_a_record_leaves_no_t
     assert "long.csv" in failed and "(error 2)" in failed, failed
     tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", "long", code=105, naming='"long"')
     assert tessaform.rows("db.tfp12", "kept") == [["Text"], ["a"]]
+
+
+def test_an_import_stopped_while_its_commit_folds_the_log_into_the_file_fails_at_once_and_keeps_the_record(tessaform):
+    tessaform.load("kept", [["Text"], ["a"]])
+    value = 200_000_000
+    with open("long.csv", "w") as source:
+        source.write("Text\n" + "x" * value + "\n")
+    file, log = pathlib.Path("db.tfp12"), pathlib.Path("db.tfp12-wal")
+    start = file.stat().st_size
+    process = tessaform.start("import", "db.tfp12", "long.csv", "--table", "kept")
+    # The file itself grows only once the committed log is folded into it: the process is held there.
+    while process.poll() is None and file.stat().st_size < start + 8_000_000:
+        time.sleep(0.001)
+    process.send_signal(signal.SIGSTOP)
+    assert log.stat().st_size > value and file.stat().st_size < start + value // 2
+    process.send_signal(signal.SIGINT)
+    process.send_signal(signal.SIGCONT)
+    errors = process.communicate(timeout=60)[1]
+    assert process.returncode == 1 and "(error 1)" in errors, errors
+    # What the fold did not copy stays in the log, which the next opening reads.
+    assert log.stat().st_size > value and file.stat().st_size < start + value
+    with contextlib.closing(sqlite3.connect(f"file:{file}?mode=ro", uri=True)) as database:
+        assert database.execute("pragma integrity_check").fetchone()[0] == "ok"
+    tessaform("export", "db.tfp12", "rows.csv", "--layout", "kept")
+    assert pathlib.Path("rows.csv").read_text().split() == ['Text', '"a"', f'"{"x" * value}"']
+    # A change folds the log in first; an import that nobody stops leaves none.
+    tessaform.load("more", [["Text"], ["b" * 50_000_000]], "--table", "kept")
+    assert not log.exists()
+    tessaform("export", "db.tfp12", "rows.csv", "--layout", "kept")
+    assert [row[:2] for row in pathlib.Path("rows.csv").read_text().split()] == ['Te', '"a', '"x', '"b']
 
 
 def test_an_import_stopped_while_it_stores_one_long_value_fails_and_leaves_no_table(tessaform):

@@ -1,14 +1,32 @@
 #include "datacore/store/SqlDatabase.h"
 
+#include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
 #include "datacore/store/FileFormat.h"
 
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace Zelto {
 namespace {
+
+/// The frames in the log past which a commit folds it into the file.
+constexpr int kCheckpointFrames = 4000;
+/// How often a fold that may be stopped looks at its task.
+constexpr auto kStopPollInterval = std::chrono::milliseconds(20);
+
+bool IsStopped(const TaskHandler& handler) { return handler.IsCancelled() || handler.IsTerminated(); }
+
+bool IsThreadStopped() {
+    const TaskHandler* handler = Task().GetHandler();
+    return handler && IsStopped(*handler);
+}
 
 /// Every byte is escaped, so that no path can add a parameter.
 std::string MakeURI(const std::string& path) {
@@ -57,18 +75,72 @@ Error SqlDatabase::Configure(Access access) {
     if (access != Access::kReadWrite) return {};
     if (Error error = Execute("PRAGMA page_size = " + std::to_string(FileFormat::kPageSize))) return error;
     // Commits do not sync by themselves: SqlTransaction syncs the log after those that must.
-    for (const char* pragma :
-         {"PRAGMA synchronous = NORMAL", "PRAGMA journal_mode = WAL", "PRAGMA journal_size_limit = 67108864",
-          "PRAGMA wal_autocheckpoint = 4000", "PRAGMA secure_delete = FAST"}) {
+    for (const char* pragma : {"PRAGMA synchronous = NORMAL", "PRAGMA journal_mode = WAL",
+                               "PRAGMA journal_size_limit = 67108864", "PRAGMA secure_delete = FAST"}) {
         if (Error error = Execute(pragma)) return error;
     }
+    sqlite3_wal_hook(mHandle, &SqlDatabase::OnCommit, this);
     return {};
+}
+
+int SqlDatabase::OnCommit(void* database, sqlite3* handle, const char* name, int frames) {
+    auto& self = *static_cast<SqlDatabase*>(database);
+    if (frames < kCheckpointFrames) return SQLITE_OK;
+    if (self.mCheckpointDeferred) {
+        self.mCheckpointOwed = true;
+        return SQLITE_OK;
+    }
+    // What a stopped command commits after its fold was stopped adds little, and the next opening folds it all.
+    if (self.mCheckpointStopped && IsThreadStopped()) return SQLITE_OK;
+    // A fold that fails leaves the log as it is, for the next commit to fold.
+    if (sqlite3_wal_checkpoint(handle, name) == SQLITE_OK) self.mCheckpointStopped = false;
+    return SQLITE_OK;
+}
+
+void SqlDatabase::RunOwedCheckpoint() {
+    if (!mHandle || !std::exchange(mCheckpointOwed, false)) return;
+    const TaskHandler* handler = Task().GetHandler();
+    if (handler && IsStopped(*handler)) {
+        mCheckpointStopped = true;
+        return;
+    }
+    if (!handler) {
+        if (sqlite3_wal_checkpoint(mHandle, "main") == SQLITE_OK) mCheckpointStopped = false;
+        return;
+    }
+    // SQLite looks for an interruption between the pages that it copies; one that it heeds leaves the log valid, and
+    // the pages that it copied are copied again by the next fold. One that comes as the fold ends is dropped by the
+    // next statement.
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    const auto watch = [&] {
+        std::unique_lock lock(mutex);
+        while (!done && !IsStopped(*handler)) wake.wait_for(lock, kStopPollInterval);
+        if (!done) sqlite3_interrupt(mHandle);
+    };
+    std::thread watcher;
+    try {
+        watcher = std::thread(watch);
+    } catch (const std::exception&) {
+        // Without a thread of its own the fold cannot be stopped, and runs whole.
+    }
+    const int result = sqlite3_wal_checkpoint_v2(mHandle, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    wake.notify_all();
+    if (watcher.joinable()) watcher.join();
+    if (result == SQLITE_INTERRUPT || result == SQLITE_OK) mCheckpointStopped = result == SQLITE_INTERRUPT;
 }
 
 Error SqlDatabase::Close() {
     const auto guard = Lock();
     if (!mHandle) return {};
     const Error error = Sync();
+    // A stopped fold leaves the log synced beside the file, for the next opening to read.
+    if (mCheckpointStopped) sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     for (auto& [sql, statements] : mIdleStatements) {
         for (sqlite3_stmt* statement : std::exchange(statements, {})) sqlite3_finalize(statement);
     }

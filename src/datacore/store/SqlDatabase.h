@@ -58,6 +58,9 @@ public:
 
     /// Puts all that was committed without waiting on the disk.
     Error Sync();
+    /// Whether the last fold of the log into the file was stopped by a stop of its thread's task. The log then stays
+    /// beside the file, whole, and a close leaves it there without folding it in: the next opening reads it.
+    bool IsCheckpointStopped() const { return mCheckpointStopped; }
     /// For a file that is removed once it is closed: from now on nothing waits for the disk, and closing leaves the log
     /// beside the file rather than folding it in. What the file holds after a crash is then not known.
     void GiveUp();
@@ -82,6 +85,12 @@ private:
     };
 
     Error Configure(Access access);
+    /// Heard after each commit with the frames in the log: folds the log into the file once it holds enough of them,
+    /// unless the commit folds it itself afterwards.
+    static int OnCommit(void* database, sqlite3* handle, const char* name, int frames);
+    /// The fold owed by a commit that left it to its transaction; a stop of the thread's task ends it, leaving the
+    /// rest in the log.
+    void RunOwedCheckpoint();
     /// The log's file, or null when there is none.
     sqlite3_file* GetLog() const;
     /// The bytes of the log, or -1 when there is no log.
@@ -99,6 +108,9 @@ private:
     bool mSyncOwed = false;
     bool mTransactionNeedsSync = false;
     bool mGivenUp = false;
+    bool mCheckpointDeferred = false;
+    bool mCheckpointOwed = false;
+    bool mCheckpointStopped = false;
     std::atomic<bool> mHealthy = true;
     std::atomic<bool> mOutOfSpace = false;
     std::atomic<uint64_t> mRollbacks = 0;

@@ -35,7 +35,9 @@ Error SqlTransaction::Commit() {
     } else if (!mDatabase.mHandle || sqlite3_get_autocommit(mDatabase.mHandle)) {
         mError = Error::kIOFailed;
     } else {
+        mDatabase.mCheckpointDeferred = mOutermost && mStoppable;
         mError = mDatabase.Prepare(mOutermost ? "COMMIT" : "RELEASE nested").Run();
+        mDatabase.mCheckpointDeferred = false;
     }
     if (mError) {
         Rollback();
@@ -46,6 +48,7 @@ Error SqlTransaction::Commit() {
     if (mDurability == Durability::kSynced) mDatabase.mTransactionNeedsSync = true;
     if (!mOutermost) return {};
     mDatabase.mSyncOwed = true;
+    mDatabase.RunOwedCheckpoint();
     if (mDatabase.mTransactionNeedsSync) mError = mDatabase.Sync();
     return mError;
 }

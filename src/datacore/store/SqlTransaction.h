@@ -27,6 +27,9 @@ public:
     /// Why the transaction could not begin.
     const Error& GetError() const { return mError; }
     [[nodiscard]] Error Commit();
+    /// The outermost commit then folds a long log into the file itself, where a stop of the thread's task ends the
+    /// fold at once and leaves the rest in the log: for commits that a stop should not hold up.
+    void SetStoppable(bool on) { mStoppable = on; }
 
 private:
     Error Begin();
@@ -37,6 +40,7 @@ private:
     Durability mDurability;
     bool mOutermost;
     bool mActive = false;
+    bool mStoppable = false;
     /// The bytes of the log when the outermost transaction began.
     int64_t mLogSize = -1;
     Error mError;

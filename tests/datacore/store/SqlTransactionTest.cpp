@@ -1,3 +1,5 @@
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "datacore/store/SqlTransaction.h"
 #include "support/basekit/Sandbox.h"
 
@@ -40,6 +42,52 @@ TEST(SqlTransactionTest, ARolledBackTransactionLeavesTheLogAsItWas) {
     SqlStatement rows = database.Prepare("SELECT group_concat(hex(v), ' ') FROM t");
     ASSERT_TRUE(rows.Step());
     EXPECT_EQ(rows.GetBlob(0).AsStringView(), "01 02");
+}
+
+TEST(SqlTransactionTest, AStoppedCommitLeavesItsLogUnfoldedUntilTheThreadGoesOn) {
+    const TempFolder folder;
+    const std::string path = (folder / "db").string();
+    std::ofstream(path).close();
+    TaskHandler handler;
+    const ScopedTaskHandler scope(&handler);
+    const auto fileSize = [&] { return std::filesystem::file_size(path); };
+    {
+        SqlDatabase database;
+        ASSERT_FALSE(database.Open(path, SqlDatabase::Access::kReadWrite));
+        ASSERT_FALSE(database.Execute("CREATE TABLE t (v BLOB)"));
+        const auto commit = [&](const char* sql, bool stoppable) {
+            SqlTransaction transaction(database, SqlTransaction::Durability::kDeferred);
+            transaction.SetStoppable(stoppable);
+            ASSERT_FALSE(transaction.GetError());
+            ASSERT_FALSE(database.Execute(sql));
+            ASSERT_FALSE(transaction.Commit());
+        };
+        const auto before = fileSize();
+        // Past the frames at which a commit folds the log.
+        handler.SetCancelled(true);
+        commit("INSERT INTO t VALUES (zeroblob(32 << 20))", true);
+        EXPECT_TRUE(database.IsCheckpointStopped());
+        commit("INSERT INTO t VALUES (x'01')", false);
+        EXPECT_EQ(fileSize(), before);
+        // A thread that goes on folds the log with its next long commit.
+        handler.SetCancelled(false);
+        commit("INSERT INTO t VALUES (x'02')", false);
+        EXPECT_FALSE(database.IsCheckpointStopped());
+        EXPECT_GT(fileSize(), before + (32 << 20));
+        handler.SetCancelled(true);
+        commit("INSERT INTO t VALUES (zeroblob(32 << 20))", true);
+        EXPECT_TRUE(database.IsCheckpointStopped());
+        ASSERT_FALSE(database.Close());
+    }
+    // The close left the log, and the next opening reads it.
+    EXPECT_TRUE(SqlDatabase::HasLog(path));
+    handler.SetCancelled(false);
+    SqlDatabase database;
+    ASSERT_FALSE(database.Open(path, SqlDatabase::Access::kReadOnly));
+    SqlStatement rows = database.Prepare("SELECT count(*), sum(length(v)) FROM t");
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.GetInteger(0), 4);
+    EXPECT_EQ(rows.GetInteger(1), int64_t{2} * (32 << 20) + 2);
 }
 
 // Each case commits rows that stay in the log, maybe checkpoints them, rolls back a transaction that spilled, commits

@@ -134,9 +134,10 @@ Error RecordCommitter::Store() {
     using Durability = SqlTransaction::Durability;
     std::list<SqlTransaction> transactions;
     for (const auto& [id, tables] : files) {
-        const SqlTransaction& transaction =
+        SqlTransaction& transaction =
             transactions.emplace_back(tables.front()->proxy->GetView().GetStore().GetDatabase(),
                                       mTransaction.mSyncDeferred ? Durability::kDeferred : Durability::kSynced);
+        transaction.SetStoppable(mTransaction.mStoppable);
         if (transaction.GetError()) return transaction.GetError();
         for (HeldTable* table : tables) {
             const TableView& view = table->proxy->GetView();
