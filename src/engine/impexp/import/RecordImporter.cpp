@@ -85,11 +85,12 @@ RecordImporter::Losses RecordImporter::ChooseColumns() {
         if (index % kColumnsBetweenAsks == kColumnsBetweenAsks - 1 && Task().IsAborted()) break;
         const TFImportFieldMapEntry& entry = map[index];
         const DBField field(fields, entry.field);
-        const Column column{{index, entry.Has(TFImportFieldMapEntry::kKeepOriginalData)},
-                            {mTable, entry.field},
-                            mReader.GetColumnDataType(index) == DBDataType::kContainer};
         const bool modifiable = field.GetAccessLevel() == DBAccessLevel::kReadWrite;
         const DBFieldDefinition definition = field.GetFieldDefinition();
+        const Column column{{index, entry.Has(TFImportFieldMapEntry::kKeepOriginalData)},
+                            {mTable, entry.field},
+                            mReader.GetColumnDataType(index) == DBDataType::kContainer,
+                            std::max<uint16_t>(definition.repetitions, 1)};
 
         if (entry.mapping == kMatch && field.GetAccessLevel() >= DBAccessLevel::kReadOnly) {
             mMatchColumns.push_back(column);
@@ -307,7 +308,8 @@ Error RecordImporter::ImportRecordData() {
     return ContinueImport();
 }
 
-/// The first repetition has been read.
+/// The first repetition has been read. A repetition past the field's would be refused, so it is not read: the reader
+/// passes over it on its way to the next column.
 Error RecordImporter::ImportColumn(Column& column) {
     int16_t repetition = 1;
     do {
@@ -316,7 +318,7 @@ Error RecordImporter::ImportColumn(Column& column) {
         if (error == Error::kRepetitionInvalid) break;
         if (error == Error::kDiskFull) return error;
         if (error) ++mCounts.fieldErrors;
-    } while (repetition < DBFieldDefinition::kMaxRepetitions && mReader.GetData(mValue, column.index, ++repetition));
+    } while (repetition < column.repetitions && mReader.GetData(mValue, column.index, ++repetition));
     return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include "basekit/thread/Tick.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
+#include "datacore/schema/DBFieldDefinition.h"
 #include "engine/impexp/import/TFImportTranslator.h"
 
 namespace Zelto {
@@ -46,6 +47,8 @@ private:
     struct Column : TFImportTranslator::CachedColumn {
         DBFieldSpec field;
         bool fromContainer = false;
+        /// The field's repetitions when the columns were chosen: the source's further ones are not read for it.
+        uint16_t repetitions = DBFieldDefinition::kMaxRepetitions;
     };
 
     /// What the user is asked about.

@@ -42,6 +42,23 @@ TEST_F(ImportActionsTest, AddingLeavesTheNewRecordsFound) {
     EXPECT_EQ(lastSummary.failed + lastSummary.fieldErrors, 0);
 }
 
+TEST_F(ImportActionsTest, RepetitionsPastAFieldsOwnAreLeftAndTheNextColumnsStillFound) {
+    const DBFieldSpec tags = AddCustomerField(u"Tags", DBDataType::kText, 2);
+    // Each value is followed by one repetition more than its field holds, the second row's by none.
+    WriteFile(Source(),
+              "Bob\x1D"
+              "Bo,x\x1D"
+              "y\x1D"
+              "z,Oslo\r\nCy,w,Rome\r\n");
+    EXPECT_EQ(TryImport(FTCommaSep, {customers.name, tags, customers.city}), Error::kNone);
+    EXPECT_EQ(Values(customers.name), (Texts{"Bob", "Cy"}));
+    EXPECT_EQ(Values(tags), (Texts{"x", "w"}));
+    EXPECT_EQ(Values(tags.WithRepetition(2)), (Texts{"y", ""}));
+    EXPECT_EQ(Values(customers.city), (Texts{"Oslo", "Rome"}));
+    EXPECT_EQ(lastSummary.imported, 2);
+    EXPECT_EQ(lastSummary.failed + lastSummary.fieldErrors, 0);
+}
+
 TEST_F(ImportActionsTest, ReplacingOverwritesTheFoundRecordsInOrder) {
     const std::string seven = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n";
     const std::vector<std::pair<std::string, std::string>> five{
