@@ -3,7 +3,6 @@
 #include "basekit/text/Text.h"
 #include "basekit/thread/Task.h"
 #include "datacore/calc/DBData.h"
-#include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/catalog/DBSchema.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBTable.h"
@@ -70,11 +69,14 @@ Error PlaceFields(TFLayout& layout, TFFileUser& file, const HBAbstractKey& occur
     Task task;
     task.Begin();
     std::vector<std::pair<HBAbstractKey, unistring>> fields;
-    for (const auto each = file.GetFieldCatalog(occurrence).MakeFieldIterator(); each->Next();) {
-        if (!AskToGoOn(task)) return Error::kUserCanceled;
-        const DBField field(file, occurrence, each->GetCurrentKey());
+    // Each name is read as the walk reaches its field, while the cache still holds what the walk read.
+    const bool walked = file.GetFieldCatalog(occurrence).ForEachMemberKey([&](const HBAbstractKey& key) {
+        if (!AskToGoOn(task)) return false;
+        const DBField field(file, occurrence, key);
         fields.emplace_back(field.GetKey(), field.GetName());
-    }
+        return true;
+    });
+    if (!walked) return Error::kUserCanceled;
     const Coord height = kMargin * 2 + (kRowHeight + kGap) * static_cast<double>(fields.size());
     if (height > layout.GetBodyHeight()) layout.GetPartList()->ResizePart(layout.GetBodyIndex(), height, true, true);
 

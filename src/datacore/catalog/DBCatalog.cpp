@@ -263,12 +263,18 @@ bool DBCatalog::MemberExists(const HBAbstractKey& key) const { return GetMemberP
 
 std::vector<HBAbstractKey> DBCatalog::GetMemberKeys() const {
     std::vector<HBAbstractKey> keys;
-    ForEachMemberKey([&keys](const HBAbstractKey& key) { keys.push_back(key); });
+    ForEachMemberKey([&keys](const HBAbstractKey& key) {
+        keys.push_back(key);
+        return true;
+    });
     return keys;
 }
 
-void DBCatalog::ForEachMemberKey(const std::function<void(const HBAbstractKey&)>& visit) const {
-    for (HBPosition members = GetNode().At(KItems); members.GetNext();) visit(members.GetKey());
+bool DBCatalog::ForEachMemberKey(const std::function<bool(const HBAbstractKey&)>& visit) const {
+    for (HBPosition members = GetNode().At(KItems); members.GetNext();) {
+        if (!visit(members.GetKey())) return false;
+    }
+    return true;
 }
 
 size_t DBCatalog::GetMemberCount(bool accessibleOnly) const {

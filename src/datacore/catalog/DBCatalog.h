@@ -99,8 +99,9 @@ public:
     /// In key order.
     std::vector<HBAbstractKey> GetMemberKeys() const;
     /// Gives each member's key, in key order, as the walk reaches it: what is read of the member there comes from what
-    /// the walk has just read, where after a walk of many thousands it would have to be read again.
-    void ForEachMemberKey(const std::function<void(const HBAbstractKey&)>& visit) const;
+    /// the walk has just read, where after a walk of many thousands it would have to be read again. The walk ends
+    /// where `visit` answers false; so does the answer.
+    bool ForEachMemberKey(const std::function<bool(const HBAbstractKey&)>& visit) const;
     virtual unistring GetMemberName(const HBAbstractKey& key) const;
     uint64_t GetMemberFlags(const HBAbstractKey& key) const;
     uint64_t GetPrivateMemberFlags(const HBAbstractKey& key) const;

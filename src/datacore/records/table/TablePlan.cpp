@@ -232,11 +232,12 @@ TablePlan::TablePlan(DBFileUser& file, const HBAbstractKey& table, const Relatio
     DBFieldCatalog& catalog = file.GetFieldCatalog(table);
     catalog.ForEachMemberKey([&](const HBAbstractKey& key) {
         const uint64_t id = key.GetSerialKeyValue();
-        if (id == 0 || id > std::numeric_limits<FieldId>::max()) return;
+        if (id == 0 || id > std::numeric_limits<FieldId>::max()) return true;
         const FieldPlan& field = mFields.emplace_back(catalog, key, mFields.size());
-        if (id >= kDirectIdLimit) return;
+        if (id >= kDirectIdLimit) return true;
         mById.resize(std::max<size_t>(mById.size(), id + 1));
         mById[id] = &field;
+        return true;
     });
     Builder(*this, table, graph, stored).Run();
 }
