@@ -4,9 +4,12 @@
 #include "support/basekit/Sandbox.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +91,76 @@ TEST(SqlTransactionTest, AStoppedCommitLeavesItsLogUnfoldedUntilTheThreadGoesOn)
     ASSERT_TRUE(rows.Step());
     EXPECT_EQ(rows.GetInteger(0), 4);
     EXPECT_EQ(rows.GetInteger(1), int64_t{2} * (32 << 20) + 2);
+}
+
+// A stop heard only as the fold ends interrupts nothing after it: the next statements run, and their commits are kept.
+TEST(SqlTransactionTest, AStopAsTheFoldEndsStopsNoLaterStatement) {
+    const TempFolder folder;
+    const std::string path = (folder / "db").string();
+    std::ofstream(path).close();
+    {
+        SqlDatabase database;
+        ASSERT_FALSE(database.Open(path, SqlDatabase::Access::kReadWrite));
+        ASSERT_FALSE(database.Execute("CREATE TABLE t (v BLOB)"));
+        for (const char* row : {"(zeroblob(32 << 20))", "(x'01')"}) {
+            SqlTransaction transaction(database, SqlTransaction::Durability::kDeferred);
+            transaction.SetStoppable(true);
+            ASSERT_FALSE(database.Execute(std::string("INSERT INTO t VALUES ") + row));
+            ASSERT_FALSE(transaction.Commit());
+            EXPECT_FALSE(database.IsCheckpointStopped());
+            // What the watcher of the fold does when the stop comes after the last page.
+            sqlite3_interrupt(database.GetHandle());
+        }
+        SqlStatement rows = database.Prepare("SELECT count(*) FROM t");
+        ASSERT_TRUE(rows.Step());
+        EXPECT_EQ(rows.GetInteger(0), 2);
+    }
+    SqlDatabase database;
+    ASSERT_FALSE(database.Open(path, SqlDatabase::Access::kReadOnly));
+    SqlStatement rows = database.Prepare("SELECT count(*), sum(length(v)) FROM t");
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.GetInteger(0), 2);
+    EXPECT_EQ(rows.GetInteger(1), (32 << 20) + 1);
+}
+
+// A fold that is killed leaves every commit in the log or the file, for the next opening to read.
+TEST(SqlTransactionTest, AFoldThatIsKilledKeepsEveryCommit) {
+    const TempFolder folder;
+    const std::string path = (folder / "db").string();
+    std::ofstream(path).close();
+    const pid_t child = fork();
+    if (child == 0) {
+        // Killed as soon as the fold has put some of the long row into the file.
+        std::thread([&] {
+            std::error_code error;
+            while (std::filesystem::file_size(path, error) < (4 << 20)) std::this_thread::yield();
+            kill(getpid(), SIGKILL);
+        }).detach();
+        SqlDatabase database;
+        bool ok = !database.Open(path, SqlDatabase::Access::kReadWrite) &&
+                  !database.Execute("CREATE TABLE t (n INTEGER, v BLOB)");
+        // The second commit passes the frames at which a commit folds the log.
+        for (const char* row : {"(1, x'01')", "(2, zeroblob(32 << 20))"}) {
+            SqlTransaction transaction(database, SqlTransaction::Durability::kDeferred);
+            transaction.SetStoppable(true);
+            ok = ok && !transaction.GetError() && !database.Execute(std::string("INSERT INTO t VALUES ") + row) &&
+                 !transaction.Commit();
+        }
+        _exit(ok ? 2 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_TRUE(SqlDatabase::HasLog(path));
+    SqlDatabase database;
+    ASSERT_FALSE(database.Open(path, SqlDatabase::Access::kReadWrite));
+    SqlStatement rows = database.Prepare("SELECT group_concat(n, ' '), sum(length(v)) FROM t");
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.GetBlob(0).AsStringView(), "1 2");
+    EXPECT_EQ(rows.GetInteger(1), (32 << 20) + 1);
+    SqlStatement check = database.Prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.Step());
+    EXPECT_EQ(check.GetBlob(0).AsStringView(), "ok");
 }
 
 // Each case commits rows that stay in the log, maybe checkpoints them, rolls back a transaction that spilled, commits
