@@ -11,9 +11,12 @@ constexpr std::string_view kAboveAllPaths = "\xFF\xFF\xFF";
 // go mostly unused, as in a walk that reads a few rows of each of many large subtrees, and doubles again while they are
 // used, as in a walk through a whole subtree. Reading one row in eight counts as using them: a walk that reads two rows
 // of each of many small subtrees, as of many fields, is served by a few large batches rather than one small one each.
+// Once the cache is half full, unused rows would soon fill it, and a full cache is emptied, so that every later walk
+// reads the file again: from there on, a batch counts as used only when one row in two of it is read.
 constexpr size_t kRowsPerLoad = 64;
 constexpr size_t kFewestRowsPerLoad = 4;
 constexpr size_t kRowsForEachUsedRow = 8;
+constexpr size_t kRowsForEachUsedRowOfFullerCache = 2;
 constexpr size_t kLargestCachedValue = size_t{2} << 20;
 constexpr size_t kCacheLimit = size_t{32} << 20;
 constexpr size_t kRowOverhead = 160;
@@ -47,7 +50,9 @@ Error FileTree::Check() {
 
 size_t FileTree::NextBatch() {
     if (mRowsOfLastLoad > 0) {
-        const bool used = mHitsSinceLoad * kRowsForEachUsedRow >= mRowsOfLastLoad;
+        const bool fuller = mCachedBytes * 2 > kCacheLimit;
+        const size_t rowsForEachUsedRow = fuller ? kRowsForEachUsedRowOfFullerCache : kRowsForEachUsedRow;
+        const bool used = mHitsSinceLoad * rowsForEachUsedRow >= mRowsOfLastLoad;
         mBatch = used ? std::min(mBatch * 2, kRowsPerLoad) : std::max(mBatch / 2, kFewestRowsPerLoad);
     }
     mHitsSinceLoad = 0;
