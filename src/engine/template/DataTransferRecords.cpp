@@ -128,6 +128,16 @@ std::unique_ptr<ObjectTransferBase> DataTransferRecords::MakeTablesTransfer(cons
     return transfer;
 }
 
+/// A field whose cell each row writes, with what its cells share.
+struct DataTransferRecords::WrittenField {
+    DBField field;
+    int16_t repetitions;
+    DBFieldDefinition definition;
+    bool exists;
+    /// The field's reference, made once in the writer's own tree and copied into each cell.
+    const TF_XML_Result* reference = nullptr;
+};
+
 DataTransferRecords::DataTransferRecords() : DataTransferBase(kDataTransferType_Records) {}
 DataTransferRecords::~DataTransferRecords() { EndRecords(); }
 
@@ -244,16 +254,6 @@ bool ProducesValue(const DBFieldDefinition& definition) {
 }
 
 }  // namespace
-
-/// A field whose cell each row writes, with what its cells share.
-struct DataTransferRecords::WrittenField {
-    DBField field;
-    int16_t repetitions;
-    DBFieldDefinition definition;
-    bool exists;
-    /// The field's reference, made once in the writer's own tree and copied into each cell.
-    const TF_XML_Result* reference = nullptr;
-};
 
 void DataTransferRecords::ForgetWrittenFields() {
     mWrittenFields.clear();
