@@ -221,9 +221,10 @@ Error FileTree::Write(const ChangeSet& changes) {
         if (IsKnownEmpty(path, end)) continue;
         if (Error error = erase.Bind(1, path).Bind(2, end).Run()) return error;
     }
-    // Rows go many to a statement, since each run of one has a cost of its own.
-    static const std::string kPutMany = PutStatement(kRowsPerPut);
-    static const std::string kPutOne = PutStatement(1);
+    // Rows go many to a statement, since each run of one has a cost of its own. The texts are never destroyed, since a
+    // file may still be closed, and its state written, while the program's statics go.
+    static const std::string& kPutMany = *new std::string(PutStatement(kRowsPerPut));
+    static const std::string& kPutOne = *new std::string(PutStatement(1));
     auto row = changes.GetRows().begin();
     const auto put = [&](SqlStatement& statement, size_t count) {
         if (mustStop(count)) return Error(Error::kUserCanceled);
