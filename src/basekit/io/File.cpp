@@ -126,6 +126,9 @@ File& File::operator=(File&& other) noexcept {
     mPosition = other.mPosition;
     mPending = std::exchange(other.mPending, {});
     mBuffered = std::exchange(other.mBuffered, 0);
+    mWritesEarly = std::exchange(other.mWritesEarly, false);
+    mUnstartedFrom = other.mUnstartedFrom;
+    mUnstartedEnd = other.mUnstartedEnd;
     return *this;
 }
 
@@ -179,6 +182,8 @@ Error File::Close() {
     flock(mDescriptor, LOCK_UN);
     error.KeepFirst(ErrorOf(close(std::exchange(mDescriptor, -1))));
     mBuffered = 0;
+    mWritesEarly = false;
+    mUnstartedFrom = mUnstartedEnd = 0;
     return error;
 }
 
@@ -231,7 +236,20 @@ Error File::WriteThrough(const char* bytes, size_t length, int64_t position) {
         if (count < 0) return ErrorFromErrno(errno);
         done += count;
     }
+    StartForDisk(position, length);
     return {};
+}
+
+void File::StartForDisk(int64_t position, size_t length) {
+    if (!mWritesEarly || length == 0) return;
+    // A write elsewhere begins a new run; what the last one left is for the sync.
+    if (position != mUnstartedEnd) mUnstartedFrom = position;
+    mUnstartedEnd = position + static_cast<int64_t>(length);
+    if (mUnstartedEnd - mUnstartedFrom < kEarlyWriteSize) return;
+#ifdef __linux__
+    (void)sync_file_range(mDescriptor, mUnstartedFrom, mUnstartedEnd - mUnstartedFrom, SYNC_FILE_RANGE_WRITE);
+#endif
+    mUnstartedFrom = mUnstartedEnd;
 }
 
 Error File::Sync() {

@@ -79,6 +79,9 @@ public:
     Error BufferedWrite(std::string_view bytes) { return BufferedWrite(bytes.data(), bytes.size()); }
     /// Hands the buffered bytes to the operating system.
     Error Flush();
+    /// For a file that is synced once it is complete: its bytes start for the disk as each mebibyte of them is
+    /// written, so that the sync has little left to wait for. Lasts until the file is closed.
+    void StartWritesEarly() { mWritesEarly = true; }
     /// Flushes and waits until the bytes are on the disk.
     Error Sync();
     /// Waits until the entries of the folder that holds the path, links resolved, are on the disk, so that a file
@@ -145,6 +148,8 @@ private:
     /// BufferedWrite, when the buffer cannot simply take the bytes.
     Error WriteBeyondBuffer(const void* bytes, size_t length);
     Error WriteThrough(const char* bytes, size_t length, int64_t position);
+    /// With StartWritesEarly, starts the run of written bytes for the disk once it is long enough.
+    void StartForDisk(int64_t position, size_t length);
 
     UniversalPath mPath;
     int mDescriptor = -1;
@@ -153,6 +158,11 @@ private:
     /// Its first `mBuffered` bytes are buffered, and end at `mPosition`.
     std::string mPending;
     size_t mBuffered = 0;
+    bool mWritesEarly = false;
+    /// The bytes written since the last start for the disk, where StartWritesEarly asked for it.
+    int64_t mUnstartedFrom = 0;
+    int64_t mUnstartedEnd = 0;
+    static constexpr int64_t kEarlyWriteSize = int64_t{1} << 20;
 };
 
 /// A new file beside a target, that takes the target's place, with the permissions of the file that it replaces, only

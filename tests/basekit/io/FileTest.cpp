@@ -48,6 +48,29 @@ TEST_F(FileTest, MixesBufferedWritesWithSeeksAndReads) {
     EXPECT_EQ(file.BufferedWrite("late"), Error::kFileNotOpen);
 }
 
+TEST_F(FileTest, WritesStartedEarlyKeepTheirBytes) {
+    // Runs of several mebibytes, broken by a write at the start, on a file and on a device.
+    std::string expected;
+    for (const std::string name : {"a", "/dev/null"}) {
+        File file(name.starts_with('/') ? UniversalPath::FromPosixPath(name) : Make(name));
+        ASSERT_FALSE(file.Open(Permission::kReadWrite)) << name;
+        file.StartWritesEarly();
+        expected.clear();
+        for (int block = 0; block < 700; ++block) {
+            const std::string bytes(5000 + block, static_cast<char>('a' + block % 26));
+            ASSERT_FALSE(file.BufferedWrite(bytes)) << name;
+            expected += bytes;
+            if (block == 400) {
+                ASSERT_FALSE(file.Write("start", 5, 0)) << name;
+                expected.replace(0, 5, "start");
+                ASSERT_FALSE(file.PlatformSetSeek(0, File::SeekMode::kFromEnd)) << name;
+            }
+        }
+        ASSERT_FALSE(file.Close()) << name;
+    }
+    EXPECT_EQ(Content("a"), expected);
+}
+
 TEST_F(FileTest, AFullDiskShowsAtTheLatestOnClosing) {
     File file(UniversalPath::FromPosixPath("/dev/full"));
     ASSERT_FALSE(file.Open(Permission::kReadWrite));

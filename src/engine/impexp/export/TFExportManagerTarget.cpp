@@ -72,7 +72,12 @@ void TFExportManager::SetupForeignFileSpec() {
 }
 
 DBError TFExportManager::OpenExportTranslator(File& file) {
-    if (IsStreamed(mInfo.fileType)) return AboutTarget(DoCreateFile(file, true), mPath);
+    if (IsStreamed(mInfo.fileType)) {
+        const Error error = DoCreateFile(file, true);
+        // The file is kept, and may be synced as it takes its place: its bytes go to the disk while the rest is made.
+        if (!error) file.StartWritesEarly();
+        return AboutTarget(error, mPath);
+    }
     if (mInfo.fileType == FTExcel2007Export) return AboutTarget(DoCreateFile(file, false), mPath);
 
     TFSession& session = mInfo.window->GetSession();
