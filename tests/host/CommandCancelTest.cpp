@@ -9,8 +9,11 @@
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
+#include "datacore/records/table/DBTableProxy.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/DBTableCatalog.h"
+#include "engine/impexp/spec/TFImportOptions.h"
+#include "engine/impexp/spec/TFTranslationProfile.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "host/HostEnvironment.h"
@@ -21,6 +24,7 @@
 #include "host/commands/TemplateCommands.h"
 #include "host/commands/TransferCommands.h"
 #include "support/basekit/Sandbox.h"
+#include "support/engine/ScriptRunner.h"
 
 namespace Zelto::Test {
 namespace {
@@ -351,6 +355,81 @@ TEST_F(CommandCancelMidwayTest, AnImportStoppedAtAnyStepLeavesNoTable) {
     EXPECT_GT(cancelAt, 100);
     HostSession session;
     EXPECT_TRUE(hasTable(session));
+}
+
+/// A file with a script whose Import Records step brings a source into a new table, run in a session of the program.
+class ImportingSolution : public ScriptRunner {
+public:
+    ImportingSolution(const std::string& source, bool inTransaction)
+        : ScriptRunner([] { return std::make_unique<HostSession>(); }) {
+        ScriptWriter script = Script();
+        if (inTransaction) script.Add(StepId::kOpenTransaction);
+        script.Add(StepId::kImportRecords).Paths({source}).Flag(StepFlag::kNoInteract | StepFlag::kRestore);
+        script.With([&](ScriptStep& step, ScriptStepList& list) {
+            step.SetProfile(list, *TFTranslationProfile::Create(TFTranslationData::FTCommaSep));
+            TFImportOptions options(File());
+            options.SetTableKey(TFImportOptions::KNewTable);
+            step.SetImportSpec(list, options);
+        });
+        script.NoteError();
+        if (inTransaction) script.Add(StepId::kCommitTransaction);
+        mImport = script.Commit();
+    }
+
+    HostSession& Host() const { return dynamic_cast<HostSession&>(Session()); }
+    std::string RunImport() { return Run(mImport); }
+    bool HasTable(const unistring& name) const {
+        HBAbstractKey key;
+        return File().GetTableAliasCatalog().GetKeyByName(name, key) ||
+               File().GetTableCatalog().GetKeyByName(name, key);
+    }
+    /// -1 without such an occurrence.
+    int64_t CountRecords(const unistring& occurrence) const {
+        HBAbstractKey key;
+        if (!File().GetTableAliasCatalog().GetKeyByName(occurrence, key)) return -1;
+        return File().GetTableProxy(key).GetRowCount();
+    }
+
+private:
+    HBAbstractKey mImport;
+};
+
+TEST_F(CommandCancelMidwayTest, AnImportStepStoppedAtAnyStepLeavesNoEmptyTable) {
+    // Enough columns that the fields, the layout and the choice of columns each ask more than once.
+    constexpr int kColumns = 600;
+    const fs::path source = mFolder / "wide.csv";
+    std::ofstream out(source);
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < kColumns; ++column) out << (column ? "," : "") << column;
+        out << "\n";
+    }
+    out.close();
+    for (const bool inTransaction : {false, true}) {
+        int cancelAt = 1;
+        // Every step at first, then ever further apart, up to the step after the last one.
+        for (;; cancelAt += std::max(1, cancelAt / 8)) {
+            ImportingSolution solution(source.string(), inTransaction);
+            CancelMidway tasks(solution.Host(), cancelAt);
+            const ScopedTaskHandler scope(&tasks);
+            const std::string noted = solution.RunImport();
+            if (noted == "0") {
+                EXPECT_EQ(solution.CountRecords(u"wide"), 2);
+                break;
+            }
+            // The stop ends the script.
+            EXPECT_EQ(solution.lastError.GetCode(), Error::kUserCanceled)
+                << inTransaction << " " << cancelAt << ": " << noted;
+            // No table, or the one that holds the records that were committed before the stop: never an empty one.
+            const int64_t records = solution.CountRecords(u"wide");
+            EXPECT_NE(records, 0) << inTransaction << " " << cancelAt;
+            if (records < 0) {
+                EXPECT_FALSE(solution.HasTable(u"wide")) << inTransaction << " " << cancelAt;
+            }
+            ASSERT_LT(cancelAt, 1'000'000);
+        }
+        // The stops came at the steps of every stage: the fields, the layout and the records.
+        EXPECT_GT(cancelAt, 10);
+    }
 }
 
 }  // namespace

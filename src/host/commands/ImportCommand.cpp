@@ -139,7 +139,7 @@ protected:
         const bool newTable = table == KUnknown;
         if (!error && fields.empty()) error = MakeFields(mTableName, table, columns);
         // A table that could not be shown, or was stopped, goes as well.
-        if (newTable && table != KUnknown) mMadeTable = table;
+        if (newTable) NoteNewTable(table);
         if (error) return HostError::About(StringId::kHostTableSubject, mTableName, error);
         if (fields.empty()) TellRenamedColumns(columns);
         SetOptions(table, columns, matchColumns);
@@ -169,13 +169,6 @@ public:
     void TellSummary(const Error& error) const {
         if (error && error != ImportError::kIncomplete && mImported <= 0) return;
         for (const unistring& line : mSummary) mSession.Notify(line);
-    }
-
-    /// An import that failed before it stored a record leaves the file without the table that it made for them.
-    void TakeBackNewTable() {
-        if (mMadeTable == KUnknown || mImported > 0) return;
-        (void)TableMaker::RemoveTable(GetTargetFile(), mMadeTable);
-        mMadeTable = KUnknown;
     }
 
 private:
@@ -265,8 +258,6 @@ private:
     const ImportCommand& mCommand;
     HostSession& mSession;
     const unistring mTableName;
-    /// The occurrence of the table that the import made, if it made one.
-    HBAbstractKey mMadeTable = KUnknown;
     int64_t mImported = 0;
     std::vector<unistring> mSummary;
 };
@@ -296,7 +287,6 @@ Error ImportCommand::Run(HostSession& session, TFFileUser& file) const {
     Error error = import.PerformImport();
     if (const Error shown = session.TakeShownError(); shown && (!error || error == ImportError::kIncomplete))
         error = shown;
-    if (error && error != ImportError::kIncomplete) import.TakeBackNewTable();
     import.TellSummary(error);
 
     // The database's disk is full whatever the source, which only is read.

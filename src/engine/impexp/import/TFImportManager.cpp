@@ -69,6 +69,14 @@ bool TFImportManager::ScriptHasFilePath(const ScriptRuntimeBase& runtime) const 
 }
 
 Error TFImportManager::PerformImport(QuadChar type) {
+    const Error error = ImportInStages(type);
+    // A table made for the records goes again when the import failed before it stored one, now that nothing of the
+    // import holds on to it.
+    if (mMadeTable != KUnknown && !mKeepsNewTable && !mTransactionOpen) DiscardNewTable(mMadeTable);
+    return error;
+}
+
+Error TFImportManager::ImportInStages(QuadChar type) {
     ScriptRuntimeBase& runtime = GetScriptRuntime();
     TFFileUser& file = GetTargetFile();
     mTransactionOpen = runtime.IsTransactionOpenInWindow(mWindow);
@@ -368,8 +376,11 @@ Error TFImportManager::ImportAsNewTable(HBSerialKey<>& table) {
 Error TFImportManager::MakeTargetTable(HBSerialKey<>& table) {
     ScriptRuntimeBase& runtime = GetScriptRuntime();
     if (mTransactionOpen) runtime.SetOriginalLayoutKeyBeforeImport(mWindow.GetLayout().GetKey());
-    if (Error error = ImportAsNewTable(table)) return error;
+    // A table that was made and then failed, to show its fields or by a stop, goes like one that took no record.
+    const Error error = ImportAsNewTable(table);
+    NoteNewTable(table);
     if (mTransactionOpen) runtime.AddTransactionNewTableAliasKey(table);
+    if (error) return error;
 
     const TFImportTranslator::Switches& switches = mReader->GetSwitches();
     if (!switches.noDialog && !switches.respecify && !ScriptHasFilePath(runtime) && StepHas(StepFlag::kNoInteract)) {
@@ -385,21 +396,14 @@ Error TFImportManager::DoImportOperation(bool showSummary) {
     HBAbstractKey table = mOptions.GetTable();
     const ScopedSetter newTable(mNewTable, table == TFImportOptions::KNewTable);
     if (Error error = mNewTable ? MakeTargetTable(table) : Error()) return error;
-    bool failedBeforeAnyRecord = false;
-    const Error error = ImportRecords(table, showSummary, failedBeforeAnyRecord);
-    // The table that was made for the records goes too, once nothing of the import holds on to it.
-    if (mNewTable && failedBeforeAnyRecord && !mTransactionOpen) DiscardNewTable(table);
-    return error;
+    return ImportRecords(table, showSummary);
 }
 
-Error TFImportManager::ImportRecords(const HBAbstractKey& table, bool showSummary, bool& failedBeforeAnyRecord) {
+Error TFImportManager::ImportRecords(const HBAbstractKey& table, bool showSummary) {
     const bool interactive = !StepHas(StepFlag::kNoInteract);
     mReader->RestartData();
     RecordImporter importer(mWindow, table, *mReader, mOptions, mTransactionOpen);
-    if (Error error = importer.SetupTargetFields(interactive)) {
-        failedBeforeAnyRecord = true;
-        return error;
-    }
+    if (Error error = importer.SetupTargetFields(interactive)) return error;
     Error error;
     try {
         error = importer.Run(*CreateTask());
@@ -409,7 +413,8 @@ Error TFImportManager::ImportRecords(const HBAbstractKey& table, bool showSummar
     }
 
     const auto& [imported, failed, fieldErrors] = importer.GetCounts();
-    failedBeforeAnyRecord = error && imported == 0;
+    // Before an error is shown with the summary, after which the import answers none.
+    mKeepsNewTable = !error || imported > 0;
     const bool refused = error == ImportError::kChangeDenied || error == Error::kCannotCreateRecords ||
                          error == Error::kImportMatchFieldsMissing;
     if (showSummary && interactive && !mTransactionOpen && !refused) {

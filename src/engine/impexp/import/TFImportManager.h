@@ -73,9 +73,12 @@ protected:
     virtual Error SpecifyMapping() { return {}; }
     /// Makes the table for the reader's columns, and gives its occurrence. By default kTableMissing.
     virtual Error ImportAsNewTable(HBSerialKey<>& table);
-    /// Takes away what ImportAsNewTable made, for an import that failed before it stored a record. By default
-    /// nothing.
+    /// Takes away a table that was made for the import, once it has failed before it stored a record; within a script
+    /// transaction the transaction does so. By default nothing.
     virtual void DiscardNewTable(const HBAbstractKey& /*table*/) {}
+    /// Tells of a table that the application made for the records itself, as a mapping dialog may: it goes when the
+    /// import fails before it stores a record, as one that ImportAsNewTable made does.
+    void NoteNewTable(const HBAbstractKey& table) { mMadeTable = table; }
     /// `tableName` is that of a new table, else empty. The reader's notices tell what else the user is to know.
     virtual void DoSummary(const unistring& /*tableName*/, int64_t /*imported*/, int64_t /*failed*/,
                            int64_t /*fieldErrors*/) {}
@@ -97,11 +100,12 @@ protected:
     Error SetupImportOptions(UniversalPath& path, QuadChar type, bool chosenInDialog);
     Error VerifyImportOptions(const HBSerialKey<>& table);
     Error DoImportOperation(bool showSummary);
-    /// `failedBeforeAnyRecord` tells of an import that ended in an error with no record stored.
-    Error ImportRecords(const HBAbstractKey& table, bool showSummary, bool& failedBeforeAnyRecord);
+    Error ImportRecords(const HBAbstractKey& table, bool showSummary);
     bool ScriptHasFilePath(const ScriptRuntimeBase& runtime) const;
 
 private:
+    /// The stages of PerformImport, which takes back a table made for the records.
+    Error ImportInStages(QuadChar type);
     bool StepHas(uint32_t flags) const;
     void ReadHeader();
     Error CheckSourceTable(bool noDialog);
@@ -115,6 +119,10 @@ private:
     std::unique_ptr<TFImportTranslator> mReader;
     std::unique_ptr<TFImportLinkToInfo> mLinkToInfo;
     bool mNewTable = false;
+    /// The table that was made for the records, KUnknown while none is.
+    HBAbstractKey mMadeTable = KUnknown;
+    /// Whether the records came to an end that keeps that table: with no error, or with a record stored.
+    bool mKeepsNewTable = false;
     bool mSourceChanged = false;
     /// Whether a script transaction is open in the window.
     bool mTransactionOpen = false;
