@@ -234,10 +234,12 @@ Error TFLayout::Commit(bool isLast, InteractiveErrorHandler* handler) { return C
 Error TFLayout::Commit(bool isLast, InteractiveErrorHandler* handler, bool rebuildReferences) {
     if (!IsOpen()) return {};
     // Each stage of a layout of many objects is long: one that is stopped leaves the layout open, as it was.
-    if (rebuildReferences) LayoutReferenceList::Rebuild(*this, IsChanged());
+    // A rebuild saves the layout as it stands; another save would write the same rows again. The stamp writes its
+    // own record.
+    const bool saved = rebuildReferences && LayoutReferenceList::Rebuild(*this, IsChanged());
     if (StoppableCommits::IsStopAsked()) return Error::kUserCanceled;
     StampClientType();
-    SaveLayout();
+    if (!saved) SaveLayout();
     if (StoppableCommits::IsStopAsked()) return Error::kUserCanceled;
     if (Error error = DBCatalogMember::Commit(isLast, handler)) return error;
 

@@ -19,11 +19,12 @@ public:
           mTableView(layout.GetLoadTableLayout()),
           mViewSize(layout.GetAutoresizeViewSize()),
           mScale(layout.GetDisplayScale()),
-          mAccessMode(layout.GetAccessMode()) {
+          mAccessMode(layout.GetAccessMode()),
+          mReadOnly(layout.GetFileUser().IsReadOnly()) {
         layout.SetLoadTableLayout(false);
         layout.SetAutoresizeViewSize({}, 1);
         // A file that cannot be changed keeps what is derived in memory.
-        if (layout.GetFileUser().IsReadOnly()) layout.SetAccessMode(TFLayout::AccessMode::kUnchecked);
+        if (mReadOnly) layout.SetAccessMode(TFLayout::AccessMode::kUnchecked);
     }
     DesignScope(const DesignScope&) = delete;
     ~DesignScope() {
@@ -34,6 +35,8 @@ public:
     }
 
     bool WasTableView() const { return mTableView; }
+    /// Whether the layout was shown as designed already, so that a save made in the scope is a save of what is shown.
+    bool WasShownAsDesigned() const { return !mTableView && mViewSize.width.IsZero() && !mReadOnly; }
 
 private:
     TFLayout& mLayout;
@@ -41,6 +44,7 @@ private:
     CoordSize mViewSize;
     Coord mScale;
     TFLayout::AccessMode mAccessMode;
+    bool mReadOnly;
 };
 
 void BuildTableView(TFLayout& layout, const std::vector<DBFieldSpec>* fields) {
@@ -134,29 +138,33 @@ FieldLayoutObject* LayoutReferenceList::FindField(const TFLayout& layout, const 
 
 // Building
 
-void LayoutReferenceList::ProcessObjectList(bool save) {
-    if (!mLayoutPos || !mLayout->GetPartList()->IsLoaded()) return;
+bool LayoutReferenceList::ProcessObjectList(bool save) {
+    if (!mLayoutPos || !mLayout->GetPartList()->IsLoaded()) return false;
     LayoutIndexBuilder(*mLayout, mLayoutPos).Build();
     if (save) mLayout->GetObjectStore().GetLayout()->SaveLayout();
+    return true;
 }
 
-void LayoutReferenceList::Rebuild(TFLayout& layout, bool force, const std::vector<DBFieldSpec>* fields) {
-    if (!layout.Exists() || (!force && layout.HasMemberData(KIndex))) return;
+bool LayoutReferenceList::Rebuild(TFLayout& layout, bool force, const std::vector<DBFieldSpec>* fields) {
+    if (!layout.Exists() || (!force && layout.HasMemberData(KIndex))) return false;
 
     const bool wasOpen = layout.IsOpen();
     const DesignScope design(layout);
-    if (layout.Open(true, false)) return;
+    if (layout.Open(true, false)) return false;
     // Without its objects, all that is derived from them would be built empty.
     const bool loaded = layout.LoadLayout().IsOK();
+    bool savedAsShown = false;
     if (loaded) {
-        LayoutReferenceList(layout).ProcessObjectList(true);
+        savedAsShown = LayoutReferenceList(layout).ProcessObjectList(true) && wasOpen && design.WasShownAsDesigned();
         if (design.WasTableView() || layout.HasLayoutFlag(LayoutFlag::kDefaultViewTable) || layout.HasTableLayout()) {
             BuildTableView(layout, fields);
+            savedAsShown = false;
         }
     }
     // A layout opened here only gains what is derived from it: reading it is not changing it.
     if (!wasOpen) layout.CommitAsDerived();
     if (!wasOpen && (!loaded || layout.Commit(true, nullptr, false))) layout.Abort();
+    return savedAsShown;
 }
 
 void LayoutReferenceList::MarkForUpdate(TFLayout& layout) {

@@ -54,10 +54,12 @@ public:
     static FieldLayoutObject* FindField(const TFLayout& layout, const DBFieldSpec& field);
 
     /// Builds the index from the objects, if they are loaded; with `save` the layout then saves them and its parts.
-    void ProcessObjectList(bool save);
+    /// Whether it built.
+    bool ProcessObjectList(bool save);
     /// Builds the index, and the table view with its index where the layout needs one. Without `force`, only when there
-    /// is no index. A layout that is not open is opened and committed. For `fields`, see TableLayoutBuilder.
-    static void Rebuild(TFLayout& layout, bool force, const std::vector<DBFieldSpec>* fields = nullptr);
+    /// is no index. A layout that is not open is opened and committed. For `fields`, see TableLayoutBuilder. True when
+    /// the layout was open and shown as designed, and the rebuild saved it as it stands, with nothing built after.
+    static bool Rebuild(TFLayout& layout, bool force, const std::vector<DBFieldSpec>* fields = nullptr);
     /// Drops the index of an open layout, so that the next Rebuild builds it.
     static void MarkForUpdate(TFLayout& layout);
 
