@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "datacore/calc/DBData.h"
 #include "datacore/records/storage/RowImage.h"
 
 namespace Zelto::Test {
@@ -109,6 +110,32 @@ TEST(RowImageTest, PutReplacesRemovesOrAddsOneCellAndDropsADamagedEnd) {
         std::string cut = damaged;
         EXPECT_EQ(RowImage::Put(cut, {7, 9, put.bytes}), !put.bytes.empty());
         EXPECT_EQ(cut, put.bytes.empty() ? damaged : ImageOf({cells[0], cells[1], {7, 9, put.bytes}}));
+    }
+}
+
+TEST(RowImageTest, AValueAppendedStraightToTheImageIsItsEncodedCell) {
+    const Locale locale(Locale::Type::kEnglish);
+    std::vector<DBData> values(1);
+    // Lengths on both sides of those at which the cell's length takes a second byte, in ASCII and beyond it.
+    for (const size_t length : {1, 126, 127, 128, 300, 70'000}) {
+        values.emplace_back().SetAsText(std::u16string(length, u'a'), locale);
+        values.emplace_back().SetAsText(std::u16string(length, u'\u00E9'), locale);
+    }
+    values.emplace_back().SetAsNumber(FixPt(-12.5));
+    values.emplace_back().SetDateTime(DateTime::FromDays(739'000), DBDataType::kDate);
+    const std::string before = ImageOf(CellsOfEveryShape());
+    for (const StoredCell& shape : CellsOfEveryShape()) {
+        for (size_t which = 0; which < values.size(); ++which) {
+            SCOPED_TRACE(std::to_string(shape.field) + " " + std::to_string(shape.repetition) + " " +
+                         std::to_string(which));
+            std::string encoded;
+            RowImage::Encode(values[which], encoded);
+            std::string expected = before;
+            if (!encoded.empty()) RowImage::Append(expected, {shape.field, shape.repetition, encoded});
+            std::string image = before;
+            EXPECT_EQ(RowImage::AppendValue(image, shape.field, shape.repetition, values[which]), !encoded.empty());
+            EXPECT_EQ(image, expected);
+        }
     }
 }
 

@@ -133,11 +133,7 @@ void RecordWriter::NoteWriter() {
 
 bool RecordWriter::SetCell(const FieldPlan& field, int16_t repetition, const DBData& value) {
     HeldRows& held = mTransaction.GetHeldRows();
-    // Room before the value for what comes before it in a short image, which a long value then need not be copied to.
-    constexpr size_t kImageMoved = 4096;
-    const size_t room = mRow.image.size() <= kImageMoved ? mRow.image.size() + RowImage::kMaxCellHead : 0;
-    RowImage::Encode(value, held.scratch, room);
-    const bool changed = mReader.View().PutCell(mRow, field.id, static_cast<uint16_t>(repetition), held.scratch, room);
+    const bool changed = mReader.View().PutCell(mRow, field.id, static_cast<uint16_t>(repetition), value, held.scratch);
     // The room of a long value is not kept for the next.
     constexpr size_t kKeptScratch = size_t{1} << 20;
     if (held.scratch.capacity() > kKeptScratch) std::string().swap(held.scratch);

@@ -85,6 +85,20 @@ void Append(std::string& image, const Cell& cell) {
     image.append(CellHead(cell.field, cell.repetition, cell.bytes.size()).view()).append(cell.bytes);
 }
 
+bool AppendValue(std::string& image, FieldId field, uint16_t repetition, const DBData& value) {
+    if (value.IsEmpty()) return false;
+    // The head is written once the value's length is known. Most values are short, and their length takes one byte.
+    const size_t start = image.size();
+    const size_t shortHead = CellHead(field, repetition, 0).size;
+    image.resize(start + shortHead);
+    if (value.GetDataType() == DBDataType::kContainer && value.HasBinaryData()) image += kInlineBinary;
+    value.AppendTo(image);
+    const CellHead head(field, repetition, image.size() - start - shortHead);
+    if (head.size > shortHead) image.insert(start + shortHead, head.size - shortHead, '\0');
+    std::copy_n(head.bytes, head.size, image.data() + start);
+    return true;
+}
+
 void AppendTaking(std::string& image, FieldId field, uint16_t repetition, std::string& bytes, size_t room) {
     const CellHead head(field, repetition, bytes.size() - room);
     const size_t before = image.size() + head.size;

@@ -82,6 +82,9 @@ std::string_view Find(std::string_view image, FieldId field, uint16_t repetition
 
 /// For a cell that the image lacks.
 void Append(std::string& image, const Cell& cell);
+/// The same for the cell of a value, encoded as `Encode` does straight onto the image's end. False, with the image as
+/// it was, for an empty value, which has no cell.
+bool AppendValue(std::string& image, FieldId field, uint16_t repetition, const DBData& value);
 /// The most bytes that come before those of a cell's value.
 inline constexpr size_t kMaxCellHead = 30;
 /// The same, for a cell whose value's bytes follow the first `room` of `bytes`, which end up holding the image: a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "datacore/calc/DBData.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/records/cursor/RecordReader.h"
@@ -425,18 +426,33 @@ bool TableView::PutCell(PendingRow& row, const RowImage::Cell& cell) {
     return PutCellLocked(row, cell);
 }
 
-bool TableView::PutCell(PendingRow& row, FieldId field, uint16_t repetition, std::string& bytes, size_t room) {
+bool TableView::PutCell(PendingRow& row, FieldId field, uint16_t repetition, const DBData& value,
+                        std::string& scratch) {
     // Copying is cheaper than moving the image for all but long values.
     constexpr size_t kTakenBytes = size_t{1} << 20;
-    if (bytes.size() < room) room = 0;
-    // Taken once for the cell: a record of many fields is written a cell at a time.
-    const Guard guard = Lock();
-    if (bytes.size() - room >= kTakenBytes && IsSurelyAbsent(row, field)) {
-        RowImage::AppendTaking(row.image, field, repetition, bytes, room);
+    if (value.GetMemoryFootprint() < kTakenBytes) {
+        // Taken once for the cell: a record of many fields is written a cell at a time.
+        const Guard guard = Lock();
+        if (!IsSurelyAbsent(row, field)) {
+            RowImage::Encode(value, scratch);
+            return PutCellLocked(row, {field, repetition, scratch});
+        }
+        if (!RowImage::AppendValue(row.image, field, repetition, value)) return false;
         NoteCell(row, field);
         return true;
     }
-    return PutCellLocked(row, {field, repetition, std::string_view(bytes).substr(room)});
+    // Room before the value for what comes before it in a short image, which a long value then need not be copied to.
+    constexpr size_t kImageMoved = 4096;
+    size_t room = row.image.size() <= kImageMoved ? row.image.size() + RowImage::kMaxCellHead : 0;
+    RowImage::Encode(value, scratch, room);
+    if (scratch.size() < room) room = 0;
+    const Guard guard = Lock();
+    if (scratch.size() - room >= kTakenBytes && IsSurelyAbsent(row, field)) {
+        RowImage::AppendTaking(row.image, field, repetition, scratch, room);
+        NoteCell(row, field);
+        return true;
+    }
+    return PutCellLocked(row, {field, repetition, std::string_view(scratch).substr(room)});
 }
 
 bool TableView::PutCellLocked(PendingRow& row, const RowImage::Cell& cell) {

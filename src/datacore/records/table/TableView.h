@@ -15,6 +15,7 @@
 
 namespace Zelto {
 
+class DBData;
 class DBLibrary;
 class DBRowSet;
 class RecordStore;
@@ -127,9 +128,9 @@ public:
     Error Create(DBRecordId id, uint32_t transaction, PendingRow*& row);
     /// Tells whether the image changed.
     bool PutCell(PendingRow& row, const RowImage::Cell& cell);
-    /// The same, for the cell of the bytes after the first `room` (RowImage::Encode), which a long cell that is added
-    /// takes over, leaving them empty.
-    bool PutCell(PendingRow& row, FieldId field, uint16_t repetition, std::string& bytes, size_t room);
+    /// The same, for the cell of a value. One that is not long and that the row surely lacks is encoded straight onto
+    /// the end of its image; any other is encoded into `scratch` first, whose room a long cell that is added takes.
+    bool PutCell(PendingRow& row, FieldId field, uint16_t repetition, const DBData& value, std::string& scratch);
     void SetImage(PendingRow& row, std::string image);
     void MarkDeleted(PendingRow& row);
     /// Destroys the rows, which frees their locks.
