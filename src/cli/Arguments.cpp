@@ -107,7 +107,9 @@ void DeclareImport(CommandParser parser, ImportCommand& command) {
     const auto takeMatch = [&command](const std::string& word) { command.matchFields.emplace_back(word); };
 
     auto* source = parser.Path("SOURCE", command.source, "The file to read");
-    auto* table = parser.Text("--table", command.table, "By default the source's name; a missing table is made");
+    auto* table = parser.Text("--table", command.table,
+                              "By default the source's name; a missing table is made. Also the table of a .tfp12 "
+                              "source that is read, by default its first");
     table->type_name("NAME");
     parser.Repeated("--type", takeType, "The type of a field that is made")
         ->type_name("FIELD=number|date|time|timestamp");

@@ -97,6 +97,24 @@ def test_the_rows_of_an_odbc_query(tessaform, tmp_path):
     assert '"peer"' in wrong.stderr and "no such table" in wrong.stderr
 
 
+def test_a_table_of_another_file_is_read_by_its_name(tessaform):
+    tessaform("create", "shop.tfp12")
+    for name, rows in ("Customers", [["Name"], ["Ann"]]), ("Orders", [["Item", "Qty"], ["Tea", "3"], ["Cake", "4"]]):
+        with open(f"{name}.csv", "w", newline="") as text:
+            csv.writer(text).writerows(rows)
+        tessaform("import", "shop.tfp12", f"{name}.csv")
+    # The file's own first table has no fields, and the one after it is not the one named.
+    read = tessaform("import", "db.tfp12", "shop.tfp12", "--table", "Orders")
+    assert 'Imported 2 records into "Orders"' in read.stderr
+    assert tessaform.rows("db.tfp12", "Orders") == [["Item", "Qty"], ["Tea", "3"], ["Cake", "4"]]
+    line = tessaform.fails("import", "db.tfp12", "shop.tfp12", "--table", "Invoices", code=106, naming='"Invoices"')
+    assert "shop.tfp12" in line
+    # Without a name the first table is read, not the one that the import before remembered.
+    tessaform.fails("import", "db.tfp12", "shop.tfp12", code=2009, naming="shop.tfp12")
+    for refused in "Invoices", "shop":
+        tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", refused, code=105, naming=f'"{refused}"')
+
+
 def test_errors_name_what_is_wrong(tessaform):
     tessaform.load("people", PEOPLE)
     tessaform.fails("import", "db.tfp12", "absent.csv", code=100, naming="absent.csv")

@@ -8,7 +8,9 @@
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/impexp/import/ImportError.h"
+#include "engine/impexp/import/TFImportTFTable.h"
 #include "engine/impexp/import/TFImportTranslator.h"
+#include "engine/impexp/spec/TFDatabaseProfile.h"
 #include "engine/impexp/spec/TFExcelProfile.h"
 #include "engine/impexp/spec/TFODBCConnProfile.h"
 #include "engine/impexp/spec/TFXMLImportProfile.h"
@@ -94,7 +96,13 @@ protected:
         PrepareProfile(*GetProfile());
         const TCharacterSet wanted = mCommand.characterSet ? mCommand.characterSet->forImport : TCharacterSet::kUTF8;
         GetOptions().SetCharacterSet(wanted);
-        if (Error error = HostImportManager::SetupImport(path, true, respecify, verify)) return error;
+        Error setup = HostImportManager::SetupImport(path, true, respecify, verify);
+        // A table of another file that has no fields, or that is not the one named, has nothing to import.
+        auto* source = dynamic_cast<TFImportTFTable*>(GetReader());
+        if (source && source->GetSourceFile() && (!setup || setup == Error::kImportSourceEmpty)) {
+            if (Error error = ChooseSourceTable(*source, setup)) return error;
+        }
+        if (setup) return setup;
         if (GetOptions().GetCharacterSet() != wanted) return Error::kInvalidEncoding;
 
         TFImportTranslator& reader = *GetReader();
@@ -211,7 +219,34 @@ private:
             *odbc = {};
             odbc->SetDsn(mCommand.dataSource);
             odbc->SetQuery(mCommand.query);
+        } else if (auto* database = dynamic_cast<TFDatabaseProfile_Explicit*>(&profile)) {
+            // The table and fields that an earlier import remembered are another source's, or another table's.
+            database->SetTableKey(KUnknown);
+            database->SetExplicitInfo(KUnknown, {});
         }
+    }
+
+    /// The table of a database file that is read is the one named by the command; without a name, the file's first.
+    /// `setup` is what setting up the reader gave, none or kImportSourceEmpty, and becomes what reading that table
+    /// gives: kImportSourceEmpty for one without fields, before a table is made for them.
+    Error ChooseSourceTable(TFImportTFTable& source, Error& setup) {
+        const DBTableAliasCatalog& occurrences = source.GetSourceFile()->GetTableAliasCatalog();
+        HBAbstractKey occurrence = KUnknown;
+        if (mCommand.table.empty()) {
+            occurrence = dynamic_cast<TFDatabaseProfile&>(*GetProfile()).GetTableKey();
+        } else if (!occurrences.GetKeyByName(mCommand.table, occurrence)) {
+            const unistring file = source.GetSourceFile()->GetPath().GetName();
+            return HostError(Error::kTableMissing, StringId::kHostTableSubject, mCommand.table,
+                             FormatLocalized(StringId::kHostNoSuchSourceTable, {file}));
+        }
+        if (auto& profile = dynamic_cast<TFDatabaseProfile&>(*GetProfile()); profile.GetTableKey() != occurrence) {
+            profile.SetTableKey(occurrence);
+            source.ClearError();
+            source.RestartFile(true);
+            setup = source.GetError();
+        }
+        if (!setup && source.GetColumnCount() == 0) setup = Error::kImportSourceEmpty;
+        return {};
     }
 
     /// In the order of their creation.
