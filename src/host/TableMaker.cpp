@@ -105,12 +105,15 @@ Error AddFields(TFFileUser& file, const unistring& name, HBAbstractKey& occurren
     }
     Task task;
     task.Begin();
+    DBFieldCatalog& fields = schema.GetFieldCatalog(occurrence);
     for (Column& column : columns) {
         if (!AskToGoOn(task)) return Error::kUserCanceled;
-        DBField field(schema.GetFieldCatalog(occurrence));
+        DBField field(fields);
         if (Error error = CreateNamed(field, column.name)) return error;
-        field.SetDataType(column.type);
-        field.SetMaxRepetitions(column.repetitions);
+        DBField::Definition definition = field.GetFieldDefinition();
+        definition.dataType = column.type;
+        definition.repetitions = column.repetitions;
+        field.SetFieldDefinition(definition);
         if (Error error = field.Commit()) return error;
         column.field = field.GetKey();
     }

@@ -1,10 +1,7 @@
 #include "basekit/crypto/UUniqueID.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "basekit/crypto/CRCContext.h"
 #include "basekit/crypto/ConversionUtils.h"
@@ -17,35 +14,11 @@ constexpr size_t kDigits = 32;
 /// Where hyphens stand among the digits, the last first.
 constexpr size_t kHyphens[] = {20, 16, 12, 8};
 
-/// Random bytes for the identifiers of one thread, drawn a few hundred at a time: a table of many fields or a layout
-/// of many objects makes hundreds of thousands, and each draw of the generator has a cost of its own. A forked child
-/// draws afresh, so that it never repeats its parent's identifiers.
-class RandomPool {
-public:
-    void Take(uint8_t* bytes, size_t length) {
-        if (mOwner != getpid() || mUsed + length > mBytes.size()) {
-            Random::Fill(mBytes.data(), mBytes.size());
-            mOwner = getpid();
-            mUsed = 0;
-        }
-        std::memcpy(bytes, mBytes.data() + mUsed, length);
-        // What is handed out is not kept.
-        std::memset(mBytes.data() + mUsed, 0, length);
-        mUsed += length;
-    }
-
-private:
-    std::array<uint8_t, 4096> mBytes{};
-    size_t mUsed = 0;
-    pid_t mOwner = 0;
-};
-
 }  // namespace
 
 UUniqueID UUniqueID::Generate() {
     Bytes bytes;
-    static thread_local RandomPool pool;
-    pool.Take(bytes.data(), bytes.size());
+    Random::FillFromPool(bytes.data(), bytes.size());
     bytes[6] = (bytes[6] & 0x0F) | 0x40;  // version 4
     bytes[8] = (bytes[8] & 0x3F) | 0x80;  // the standard variant
     return UUniqueID(bytes);

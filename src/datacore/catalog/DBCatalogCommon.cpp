@@ -1,12 +1,12 @@
 #include "datacore/catalog/DBCatalogCommon.h"
 
+#include "basekit/stream/SwapOStream.h"
 #include "basekit/time/DateTime.h"
 #include "datacore/catalog/DBIdentity.h"
 #include "datacore/catalog/DBStage.h"
 #include "datacore/catalog/IObjectTransfer.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/store/HBCharIStream.h"
-#include "datacore/store/HBCharOStream.h"
 
 namespace Zelto {
 
@@ -15,6 +15,25 @@ namespace {
 /// A member that is not open takes its identity at once, which no modification count tells of.
 void NoteIdentityWrite(const DBCatalogCommon& object) {
     if (!object.IsOpen()) DBStage::NoteUncountedChange();
+}
+
+/// The stored form of who made a change and when. A commit of many members stamps each of them, and their catalog,
+/// within the same second, so each thread keeps the last one that it made.
+const ByteBuffer& ModInfoBytes(const unistring& user, const unistring& account) {
+    struct Stamp {
+        unistring user;
+        unistring account;
+        DateTime when;
+        ByteBuffer bytes;
+    };
+    thread_local Stamp last;
+    const DateTime now = DateTime::Now();
+    if (last.bytes.empty() || !(now == last.when) || user != last.user || account != last.account) {
+        SwapOStream stored;
+        stored << user << account << now.GetTimeStampInISO8601Format();
+        last = {user, account, now, stored.TakeBytes()};
+    }
+    return last.bytes;
 }
 
 }  // namespace
@@ -139,8 +158,7 @@ void DBCatalogCommon::StampModification(HBPosition data, const HBPosition& commi
     committed.Get(KModCount, count);
     count.IncrementSerialKey();
     data.Put(KModCount, count);
-    HBCharOStream(data, KModInfo) << mFileUser->GetUserName() << mFileUser->GetAccountName()
-                                  << DateTime::Now().GetTimeStampInISO8601Format();
+    data.Put(KModInfo, ModInfoBytes(mFileUser->GetUserName(), mFileUser->GetAccountName()));
 }
 
 bool DBCatalogCommon::CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* transfer) {

@@ -121,8 +121,11 @@ Error DBCatalogMember::Create(const HBAbstractKey& key) {
     DBLock reservation;
     {
         const auto guard = mTree->Lock();
-        if (newKey == KNull || newKey == KUnknown) newKey = FindFreeKey();
-        if (newKey.GetSubKeyCount() != 1 || !IsKeyFree(newKey)) return Error::kUnknown;
+        if (newKey == KNull || newKey == KUnknown) {
+            newKey = FindFreeKey();
+        } else if (newKey.GetSubKeyCount() != 1 || !IsKeyFree(newKey)) {
+            return Error::kUnknown;
+        }
         const DBLockUser user(GetFileUser());
         if (Error error = reservation.Acquire(user, MakeReservationPath(*mCatalog, newKey))) return error;
     }
@@ -220,8 +223,8 @@ Error DBCatalogMember::SetName(const unistring& name) {
     const Error verdict = ValidateName(name);
     if (verdict && verdict != Error::kNameAwkwardInFormulas) return verdict;
     SetMemberData(KName, name);
-    // Another session may take the name before the commit, which therefore looks again.
-    mRenamed = CheckNameIsFree(name).IsOK();
+    // ValidateName found the name free; another session may take it before the commit, which therefore looks again.
+    mRenamed = true;
     return verdict;
 }
 

@@ -77,7 +77,7 @@ public:
     /// Only while open. The name is stored unless ValidateName gives another error than kNameAwkwardInFormulas.
     virtual Error SetName(const unistring& name);
     /// BasicValidateName, and kNameExists when another member has the name, ignoring case, and may not share it.
-    /// Folder markers and separators ("-", "--") always may.
+    /// Folder markers and separators ("-", "--") always may. An override refuses at least what this refuses.
     virtual Error ValidateName(const unistring& name) const;
     /// kInvalidName for one that is blank or too long.
     Error BasicValidateName(const unistring& name) const;

@@ -106,7 +106,7 @@ unistring DBField::GetNextSerialValue() const {
 Error DBField::SetNextSerialValue(const unistring& value) {
     uint64_t stamp = 0;
     if (IsOpen()) {
-        Random::Fill(&stamp, sizeof stamp);
+        Random::FillFromPool(&stamp, sizeof stamp);
         return MemberData::Write(*this, kSerialKey, stamp, value);
     }
     if (!Exists()) return Error::kFieldMissing;

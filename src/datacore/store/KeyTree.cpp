@@ -7,8 +7,11 @@ void ChangeSet::Erase(std::string path) {
     // A subtree holds few rows, if any, so its end is found by stepping on from its start rather than by a search.
     auto row = mRows.lower_bound(path);
     while (row != mRows.end() && row->first < end) row = mRows.erase(row);
-    if (FindErased(path)) return;
+    // One search finds both a subtree that holds this one, which is this one or the one just before it, and those that
+    // this one holds, which follow it.
     auto erased = mErased.lower_bound(path);
+    if (erased != mErased.end() && *erased == path) return;
+    if (erased != mErased.begin() && path.starts_with(*std::prev(erased))) return;
     while (erased != mErased.end() && *erased < end) erased = mErased.erase(erased);
     mErased.insert(erased, std::move(path));
 }
