@@ -16,13 +16,18 @@ DBRecordCursor HeldTable::MakeCursor() const {
 }
 
 RecordNotices HeldTable::GetNotices(bool undone) const {
-    RecordNotices notices;
+    // Gathered first, since a list takes many ids at once more cheaply than one at a time.
+    std::vector<DBRecordId> deleted, added, modified;
     for (const PendingRow* row : rows) {
         if (!row->IsChanged()) continue;
         const bool goes = undone ? row->isNew : row->isDeleted;
         const bool comes = undone ? row->isDeleted : row->isNew;
-        (goes ? notices.deleted : comes ? notices.added : notices.modified).Set(row->id);
+        (goes ? deleted : comes ? added : modified).push_back(row->id);
     }
+    RecordNotices notices;
+    notices.deleted = DBRidList(deleted);
+    notices.added = DBRidList(added);
+    notices.modified = DBRidList(modified);
     return notices;
 }
 

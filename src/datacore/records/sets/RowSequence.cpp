@@ -96,8 +96,7 @@ void RowSequence::Add(const DBRidList& ids) {
 }
 
 void RowSequence::Add(DBRecordId id) {
-    if (mIds.IsSet(id)) return;
-    mIds.Set(id);
+    if (!mIds.Insert(id)) return;
     ++mGeneration;
     if (mOrder) EditOrder().Append(id, GetLevelCount());
     if (IsMaintained()) {

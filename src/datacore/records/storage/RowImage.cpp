@@ -53,6 +53,10 @@ std::string_view Find(std::string_view image, FieldId field, uint16_t repetition
 
 namespace {
 
+/// The fields whose first repetition's cell has a one-byte tag, and the numbers that take one byte.
+constexpr FieldId kCommonFields = 64;
+constexpr uint64_t kOneByteNumbers = 0x80;
+
 /// Writes the number where `to` points, and moves that past it.
 void PutVarInt(char*& to, uint64_t number) {
     for (; number >= 0x80; number >>= 7) *to++ = static_cast<char>(number | 0x80);
@@ -88,12 +92,19 @@ void Append(std::string& image, const Cell& cell) {
 bool AppendValue(std::string& image, FieldId field, uint16_t repetition, const DBData& value) {
     if (value.IsEmpty()) return false;
     // The head is written once the value's length is known. Most values are short, and their length takes one byte.
+    const bool common = field < kCommonFields && repetition == 1;
     const size_t start = image.size();
-    const size_t shortHead = CellHead(field, repetition, 0).size;
+    const size_t shortHead = common ? 2 : CellHead(field, repetition, 0).size;
     image.resize(start + shortHead);
     if (value.GetDataType() == DBDataType::kContainer && value.HasBinaryData()) image += kInlineBinary;
     value.AppendTo(image);
-    const CellHead head(field, repetition, image.size() - start - shortHead);
+    const size_t length = image.size() - start - shortHead;
+    if (common && length < kOneByteNumbers) {
+        image[start] = static_cast<char>(field << 1);
+        image[start + 1] = static_cast<char>(length);
+        return true;
+    }
+    const CellHead head(field, repetition, length);
     if (head.size > shortHead) image.insert(start + shortHead, head.size - shortHead, '\0');
     std::copy_n(head.bytes, head.size, image.data() + start);
     return true;
@@ -184,7 +195,10 @@ void SetModCount(std::string& image, uint64_t count) {
     char bytes[10];
     char* end = bytes;
     PutVarInt(end, count);
-    Put(image, {kModCountField, 1, {bytes, static_cast<size_t>(end - bytes)}});
+    const Cell cell{kModCountField, 1, {bytes, static_cast<size_t>(end - bytes)}};
+    // A new record's image holds nothing else yet.
+    if (image.empty()) return Append(image, cell);
+    Put(image, cell);
 }
 
 void Encode(const DBData& value, std::string& bytes, size_t room) {

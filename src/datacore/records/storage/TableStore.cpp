@@ -229,7 +229,8 @@ Error TableStore::Write(std::span<const Change> changes, DBLibrary& library) {
     std::vector<Change> rows;
     std::deque<std::string> imagesWithReferences;
     ReferenceCounts references;
-    DBRidList added, removed;
+    std::vector<DBRecordId> added;
+    DBRidList removed;
     std::string before;
     rows.reserve(changes.size());
     for (Change change : changes) {
@@ -247,7 +248,7 @@ Error TableStore::Write(std::span<const Change> changes, DBLibrary& library) {
         }
         if (change.image) {
             rows.push_back(change);
-            if (before.empty()) added.Set(change.id);
+            if (before.empty()) added.push_back(change.id);
             continue;
         }
         removed.Set(change.id);
@@ -256,10 +257,10 @@ Error TableStore::Write(std::span<const Change> changes, DBLibrary& library) {
         }
     }
     AdjustReferences(library, references);
-    const bool membership = !added.IsClear() || !removed.IsClear();
+    const bool membership = !added.empty() || !removed.IsClear();
     NoteChange(membership);
     if (Error error = InsertRows(rows)) return error;
-    return membership ? StoreIds(added, removed) : Error();
+    return membership ? StoreIds(DBRidList(added), removed) : Error();
 }
 
 Error TableStore::InsertRows(std::span<const Change> rows) {

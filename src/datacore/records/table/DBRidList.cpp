@@ -69,6 +69,12 @@ void DBRidList::Set(DBRecordId id) {
     if (id != 0) roaring_bitmap_add(MakeWritable().map, id);
 }
 
+bool DBRidList::Insert(DBRecordId id) {
+    // A list that shares its bits is not copied for an id that it has.
+    if (id == 0 || (mBits && mBits->owners > 1 && IsSet(id))) return false;
+    return roaring_bitmap_add_checked(MakeWritable().map, id);
+}
+
 void DBRidList::SetRange(DBRecordId first, DBRecordId last) {
     first = std::max<DBRecordId>(first, 1);
     if (first <= last) roaring_bitmap_add_range_closed(MakeWritable().map, first, last);

@@ -48,6 +48,8 @@ public:
 
     /// The id 0 is never added.
     void Set(DBRecordId id);
+    /// Set, telling whether the id was not in the list before.
+    bool Insert(DBRecordId id);
     void Set(const HBAbstractKey& key) { Set(ToRecordId(key)); }
     /// Both ends included.
     void SetRange(DBRecordId first, DBRecordId last);
