@@ -277,32 +277,25 @@ Error XMLPackageCreator_Addon::CreateLocalizedXMLPlaceholders_Records(const Univ
     if (recordsName.empty()) return {};
     const UniversalPath records = directory.MakeUniversalPath(recordsName);
     if (!File::Exists(records)) return {};
+    std::vector<UniversalPath> copies;
+    ForEachFurtherLanguage([&](const unistring& code) {
+        unistring name(kXMLPC_records_xml_Filename);
+        name.ReplaceAll(kXMLPC_records_xml_langCodeWildcard, code);
+        copies.push_back(directory.MakeUniversalPath(name));
+    });
     // The copies may be large: the task counts their bytes, and they end when it is stopped.
     if (mTask) {
         int64_t size = 0;
         (void)File::GetFileSize(records, size);
-        int64_t copies = 0;
-        ForEachFurtherLanguage([&](const unistring&) { ++copies; });
-        mTask->Reset(0, size * copies);
+        mTask->Reset(0, size * static_cast<int64_t>(copies.size()));
     }
     // The archive need not read the copies again: they hold the bytes of the records as long as none has changed.
     const File::Identity original = File::GetIdentity(records);
+    if (Error error = File::CopyToEach(records, copies, mTask)) return error;
     std::vector<File::Identity> same{original};
-    Error error;
-    ForEachFurtherLanguage([&](const unistring& code) {
-        if (error) return;
-        if (mTask && mTask->IsAborted()) {
-            error = Error::kUserCanceled;
-            return;
-        }
-        unistring name(kXMLPC_records_xml_Filename);
-        name.ReplaceAll(kXMLPC_records_xml_langCodeWildcard, code);
-        const UniversalPath copy = directory.MakeUniversalPath(name);
-        error = File::Copy(records, copy, mTask);
-        same.push_back(File::GetIdentity(copy));
-    });
-    if (!error && original.Matches(File::GetIdentity(records))) mSameFiles.groups.push_back(std::move(same));
-    return error;
+    for (const UniversalPath& copy : copies) same.push_back(File::GetIdentity(copy));
+    if (original.Matches(File::GetIdentity(records))) mSameFiles.groups.push_back(std::move(same));
+    return {};
 }
 
 void XMLPackageCreator_Base::GetProperyImage(std::u16string_view key, CoordSize size, DBBinaryData& image) const {

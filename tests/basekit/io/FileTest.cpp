@@ -8,6 +8,8 @@
 #include "basekit/io/Directory.h"
 #include "basekit/io/FileSwapIStream.h"
 #include "basekit/io/FindFile.h"
+#include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
 #include "support/basekit/FileSizeLimit.h"
 #include "support/basekit/Sandbox.h"
 
@@ -237,6 +239,35 @@ TEST_F(FileTest, CopiesLongFilesAndThoseThatSayTheyAreEmpty) {
     ASSERT_FALSE(File::Copy(UniversalPath::FromPosixPath("/proc/version"), Path("version")));
     EXPECT_EQ(Content("version"), Zelto::Test::ReadFile("/proc/version"));
     EXPECT_FALSE(Content("version").empty());
+}
+
+TEST_F(FileTest, CopiesOneFileToEachTargetTellingTheCallersTaskAndTheFirstTargetThatFails) {
+    // Each copy is made in several stretches, and more copies than are made at once.
+    std::string bytes(3u << 20, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 % 251);
+    const UniversalPath source = Make("source", bytes);
+    std::vector<UniversalPath> targets;
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) targets.push_back(Path(name));
+    Make("c", std::string(4u << 20, 'x'));
+    Task task;
+    ASSERT_FALSE(File::CopyToEach(source, targets, &task));
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) EXPECT_EQ(Content(name), bytes) << name;
+    EXPECT_EQ(task.GetCurrent(), static_cast<int64_t>(bytes.size() * targets.size()));
+    EXPECT_FALSE(File::CopyToEach(source, {}));
+
+    std::vector<UniversalPath> failing = targets;
+    failing[5] = Path("missing/f");
+    failing[2] = Path("missing/c");
+    EXPECT_EQ(File::CopyToEach(source, failing), Error::kFileNotFound);
+
+    // A task that stops ends every copy, whichever thread makes it.
+    struct StopAtSecond : TaskHandler {
+        bool Continue(Task&) override { return ++asked < 2; }
+        int asked = 0;
+    } stopping;
+    Task stopped(0, Task::kCancellable, 0, 0, &stopping);
+    EXPECT_EQ(File::CopyToEach(source, targets, &stopped), Error::kUserCanceled);
+    EXPECT_EQ(stopping.asked, 2);
 }
 
 TEST_F(FileTest, AnIdentityTellsAFileFromItsReplacementAndAMissingOneFromNone) {
