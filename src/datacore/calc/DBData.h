@@ -189,6 +189,9 @@ public:
     Error ReadFrom(std::string_view bytes, const Locale& locale);
     /// Whether ReadFrom makes of such a form a text value whose text is all ASCII, and is `text`, whatever the locale.
     static bool IsASCIIText(std::string_view bytes, std::string_view& text);
+    /// Whether ReadFrom makes of such a form a text value of other characters, without styles, whatever the locale;
+    /// its text is then expanded into `text`.
+    static bool IsUnicodeText(std::string_view bytes, unistring& text);
 
     /// Hands the content to `encoder`: a container's main stream as bytes, anything else as text.
     Error RunEncoder(DBDataEncoder& encoder) const;

@@ -193,6 +193,14 @@ bool DBData::IsASCIIText(std::string_view bytes, std::string_view& text) {
     return true;
 }
 
+bool DBData::IsUnicodeText(std::string_view bytes, unistring& text) {
+    constexpr auto kHeader =
+        static_cast<uint8_t>(static_cast<uint8_t>(Content::kUnicode) << 4 | static_cast<uint8_t>(DBDataType::kText));
+    if (bytes.empty() || static_cast<uint8_t>(bytes.front()) != kHeader) return false;
+    // ReadFrom fails where the text cannot be expanded or would be too long for a value.
+    return !Unicode::ExpandSCSU(bytes.substr(1), text) && text.size() <= TextBuffer::kMaxLength;
+}
+
 Error DBData::SetAsASCII(std::string_view bytes, const Locale& locale, DBDataType type) {
     mLocale = locale;
     Become(Form::kText, type);

@@ -116,6 +116,13 @@ bool DBRecordCursor::GetStoredASCII(const DBFieldSpec& spec, std::string_view& t
     return HasTable() && Reader().ReadStoredASCII(spec, text);
 }
 
+bool DBRecordCursor::GetStoredText(const DBFieldSpec& spec, StoredText& text) const {
+    if (!HasTable()) return false;
+    const RecordReader::StoredText stored = Reader().ReadStoredText(spec, text.ascii, &text.unicode);
+    text.isASCII = stored == RecordReader::StoredText::kASCII;
+    return stored != RecordReader::StoredText::kNone;
+}
+
 Error DBRecordCursor::ReadCalcField(const HBSerialKey<5>& context, const DBFieldSpec& field, uint16_t summaryLevel,
                                     DBData& value) const {
     if (!HasTable()) return GetData(value, field);

@@ -41,6 +41,14 @@ public:
     /// The text of a text field's value, valid until the next read, when the record stores it as ASCII that GetData
     /// would only widen. False, and GetData is needed, for any other value.
     bool GetStoredASCII(const DBFieldSpec& spec, std::string_view& text) const;
+    /// A text field's value as the record stores it without styles, which GetData would only widen or expand.
+    struct StoredText {
+        bool isASCII = false;
+        std::string_view ascii;  ///< Valid until the next read.
+        unistring unicode;       ///< Kept from value to value, so that its room serves the next.
+    };
+    /// False, and GetData is needed, for any value that is not such a text.
+    bool GetStoredText(const DBFieldSpec& spec, StoredText& text) const;
     /// In a related set the new record is given the values that relate it.
     Error Create(DBTransaction& transaction, const DBCursor* source = nullptr, bool plain = false) override;
     /// Each record goes together with the related ones that its relationships delete, or not at all. Until the commit

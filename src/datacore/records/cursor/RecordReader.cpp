@@ -165,18 +165,23 @@ Error RecordReader::ReadField(DBData& value, const FieldPlan& field, int16_t rep
     return Decode(value, field, RowImage::Find(image, field.id, repetition, mCellHint));
 }
 
-bool RecordReader::ReadStoredASCII(const DBFieldSpec& spec, std::string_view& text) {
-    if (!IsOwn(mCursor.GetTableKey(), spec.GetTableKey())) return false;
+RecordReader::StoredText RecordReader::ReadStoredText(const DBFieldSpec& spec, std::string_view& ascii,
+                                                      unistring* unicode) {
+    using enum StoredText;
+    if (!IsOwn(mCursor.GetTableKey(), spec.GetTableKey())) return kNone;
     const FieldPlan* field = Plan().Find(spec.GetFieldKey());
-    if (!field || field->source != Source::kCell || field->type != DBDataType::kText) return false;
-    if (!field->HasRepetition(spec.GetRepetition()) || (!mCursor.mInternal && !Rights().ReadsAll())) return false;
+    if (!field || field->source != Source::kCell || field->type != DBDataType::kText) return kNone;
+    if (!field->HasRepetition(spec.GetRepetition()) || (!mCursor.mInternal && !Rights().ReadsAll())) return kNone;
     std::string_view image;
-    if (ReadImage(image)) return false;
+    if (ReadImage(image)) return kNone;
     // A value that is left to Read is found where this one was.
     size_t hint = mCellHint;
-    if (!DBData::IsASCIIText(RowImage::Find(image, field->id, spec.GetRepetition(), hint), text)) return false;
-    mCellHint = hint;
-    return true;
+    const std::string_view cell = RowImage::Find(image, field->id, spec.GetRepetition(), hint);
+    const StoredText stored = DBData::IsASCIIText(cell, ascii)                   ? kASCII
+                              : unicode && DBData::IsUnicodeText(cell, *unicode) ? kUnicode
+                                                                                 : kNone;
+    if (stored != kNone) mCellHint = hint;
+    return stored;
 }
 
 Error RecordReader::ReadFrom(const std::string& image, const DBFieldSpec& spec, DBData& value) {

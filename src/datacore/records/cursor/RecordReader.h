@@ -75,7 +75,13 @@ public:
                     uint16_t summaryLevel = DBCursor::kNoSummaryLevel, Purpose purpose = Purpose::kValue);
     /// The stored text of a text field that the record holds as ASCII, which Read would give without converting it.
     /// False for any other value, and wherever Read would do more than read the cell.
-    bool ReadStoredASCII(const DBFieldSpec& spec, std::string_view& text);
+    bool ReadStoredASCII(const DBFieldSpec& spec, std::string_view& text) {
+        return ReadStoredText(spec, text, nullptr) == StoredText::kASCII;
+    }
+    enum class StoredText { kNone, kASCII, kUnicode };
+    /// The same, and with `unicode`, for a text without styles of other characters too, which Read would only expand:
+    /// kUnicode with it expanded there.
+    StoredText ReadStoredText(const DBFieldSpec& spec, std::string_view& ascii, unistring* unicode);
     /// Reads as if `image` were the record.
     Error ReadFrom(const std::string& image, const DBFieldSpec& spec, DBData& value);
     /// Every repetition, of each related record if the field is theirs.

@@ -41,7 +41,7 @@ void ExportEndOfRecord(File& file, DataExportInfo& info) {
 
 void ExportStartOfField(File& file, DataExportInfo& info) {
     if (info.fileType == FTCommaSep || info.fileType == FTMerge) {
-        info.ExportQuote(file);
+        ExportStr(info.quote, file, info);
     } else if (info.fileType == FTHTML) {
         ExportStr(info.GetField().IsRepeating() ? "<TD><TABLE BORDER=1><TR><TD>" : "<TD>", file, info);
     } else if (info.fileType == FTXMLExport) {
@@ -51,7 +51,7 @@ void ExportStartOfField(File& file, DataExportInfo& info) {
 
 void ExportEndOfField(File& file, DataExportInfo& info) {
     if (info.fileType == FTCommaSep || info.fileType == FTMerge) {
-        info.ExportQuote(file);
+        ExportStr(info.quote, file, info);
     } else if (info.fileType == FTHTML) {
         ExportStrCR(info.GetField().IsRepeating() ? "</TD></TR></TABLE></TD>" : "</TD>", file, info);
     } else if (info.fileType == FTXMLExport) {

@@ -29,10 +29,6 @@ void ExportLongSwap(uint32_t number, File& file, DataExportInfo& info) {
     ExportIntSwap(static_cast<uint16_t>(number >> 16), file, info);
 }
 
-void ExportStr(std::string_view bytes, File& file, DataExportInfo& info) {
-    WriteAndCheckForError(file, bytes.data(), bytes.size(), info);
-}
-
 void ExportStrCR(std::string_view bytes, File& file, DataExportInfo& info) {
     ExportStr(bytes, file, info);
     ExportNewCLine(file, info);

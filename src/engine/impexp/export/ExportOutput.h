@@ -30,7 +30,9 @@ void ExportIntSwap(uint16_t number, File& file, DataExportInfo& info);
 void ExportLongSwap(uint32_t number, File& file, DataExportInfo& info);
 
 /// Bytes are written as they are, and text in the run's encoding. The CR forms add a carriage return.
-void ExportStr(std::string_view bytes, File& file, DataExportInfo& info);
+inline void ExportStr(std::string_view bytes, File& file, DataExportInfo& info) {
+    WriteAndCheckForError(file, bytes.data(), bytes.size(), info);
+}
 void ExportStrCR(std::string_view bytes, File& file, DataExportInfo& info);
 void ExportStr(std::u16string_view text, File& file, DataExportInfo& info);
 void ExportChar(char16_t character, File& file, DataExportInfo& info);

@@ -14,12 +14,11 @@ void TFExportSimple::BeginExport(DataExportInfo& info) {
 
 bool TFExportSimple::TranslateOneFieldRep(const DBRecordCursor& cursor, const TFFileUser&, File& file,
                                           DataExportInfo& info, TFExportOptions&, int level, bool first) {
-    std::string_view plain;
-    const bool isPlain = GetPlainFieldText(cursor, info, plain);
+    const bool isPlain = GetPlainFieldText(cursor, info, mPlain);
     if (!isPlain && ReadValue(cursor, info.GetField().spec, info, level, first)) return false;
     ExportStartOfField(file, info);
-    isPlain ? ExportStr(plain, file, info) : ExportTextField(file, info);
-    ExportRepeatingField(file, info, cursor);
+    isPlain ? ExportPlainFieldText(mPlain, file, info) : ExportTextField(file, info);
+    if (info.GetField().IsRepeating()) ExportRepeatingField(file, info, cursor);
     ExportEndOfField(file, info);
     return true;
 }

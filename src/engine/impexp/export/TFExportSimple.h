@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/impexp/export/TFExportGeneric.h"
+#include "engine/impexp/export/TextWriter.h"
 
 namespace Zelto {
 
@@ -13,6 +14,10 @@ public:
 
     bool TranslateOneFieldRep(const DBRecordCursor& cursor, const TFFileUser& source, File& file, DataExportInfo& info,
                               TFExportOptions& options, int level, bool first) override;
+
+private:
+    /// The current value, where it is read as it is stored.
+    StoredText mPlain;
 };
 
 }  // namespace Zelto

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "basekit/text/Text.h"
 #include "basekit/text/Unicode.h"
@@ -60,11 +61,20 @@ bool ExportEasyAscii(std::u16string_view text, File& file, DataExportInfo& info)
 
 /// The UTF-8 of a text as the three text types change it: each line break, a return and a line feed together as one,
 /// becomes a vertical tab; tab-separated text has spaces for its tabs, and the others double their quotation marks.
-void AppendDelimitedUTF8(std::u16string_view text, bool tabSeparated, std::string& out) {
+/// ASCII bytes are their own UTF-8.
+template <typename Unit>
+void AppendDelimitedUTF8(std::basic_string_view<Unit> text, bool tabSeparated, std::string& out) {
+    const auto appendRun = [&out](std::basic_string_view<Unit> run) {
+        if constexpr (std::is_same_v<Unit, char>) {
+            out += run;
+        } else {
+            Unicode::AppendUTF8(out, run);
+        }
+    };
     // The units that change are never halves of a pair, so the runs between them are encoded as they stand.
     size_t runStart = 0;
     const auto replace = [&](size_t position, std::string_view replacement) {
-        Unicode::AppendUTF8(out, text.substr(runStart, position - runStart));
+        appendRun(text.substr(runStart, position - runStart));
         out += replacement;
         runStart = position + 1;
     };
@@ -78,7 +88,7 @@ void AppendDelimitedUTF8(std::u16string_view text, bool tabSeparated, std::strin
             replace(position, tabSeparated ? " " : "\"\"");
         }
     }
-    Unicode::AppendUTF8(out, text.substr(runStart));
+    appendRun(text.substr(runStart));
 }
 
 void ExportDelimitedText(std::u16string_view text, File& file, DataExportInfo& info) {
@@ -186,9 +196,25 @@ void FindPlainTextFields(DataExportInfo& info) {
     }
 }
 
-bool GetPlainFieldText(const DBRecordCursor& cursor, const DataExportInfo& info, std::string_view& text) {
+bool GetPlainFieldText(const DBRecordCursor& cursor, const DataExportInfo& info, StoredText& text) {
     const ExportField& field = info.GetField();
-    return field.mayBePlainText && cursor.GetStoredASCII(field.spec, text) && IsEasyAscii(text);
+    if (!field.mayBePlainText) return false;
+    // Other encodings convert and escape the value itself, unless it is written as it stands.
+    if (info.encoding == Unicode::Encoding::kUTF8) return cursor.GetStoredText(field.spec, text);
+    text.isASCII = true;
+    return cursor.GetStoredASCII(field.spec, text.ascii) && IsEasyAscii(text.ascii);
+}
+
+void ExportPlainFieldText(const StoredText& text, File& file, DataExportInfo& info) {
+    if (text.isASCII && IsEasyAscii(text.ascii)) return ExportStr(text.ascii, file, info);
+    const bool tabSeparated = info.fileType == FTTabSep;
+    info.converted.clear();
+    if (text.isASCII) {
+        AppendDelimitedUTF8(text.ascii, tabSeparated, info.converted);
+    } else {
+        AppendDelimitedUTF8(std::u16string_view(text.unicode), tabSeparated, info.converted);
+    }
+    WriteAndCheckForError(file, info.converted.data(), info.converted.size(), info);
 }
 
 void ExportRepeatingField(File& file, DataExportInfo& info, const DBRecordCursor& cursor) {

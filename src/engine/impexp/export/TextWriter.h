@@ -4,9 +4,10 @@
 
 #include <string_view>
 
+#include "datacore/records/cursor/DBRecordCursor.h"
+
 namespace Zelto {
 
-class DBRecordCursor;
 class File;
 class TFExportOptions;
 struct DataExportInfo;
@@ -21,10 +22,13 @@ void ExportHTMLHeader(File& file, DataExportInfo& info, const TFExportOptions& o
 void ExportTextField(File& file, DataExportInfo& info);
 /// Marks the fields whose values GetPlainFieldText may give.
 void FindPlainTextFields(DataExportInfo& info);
-/// The bytes that ExportTextField writes for the current field of a text type, when the record stores them as they
-/// are written: ASCII with nothing to escape, in an encoding that keeps ASCII as it is. False, with `info` as it was,
-/// when the value has to be read and converted.
-bool GetPlainFieldText(const DBRecordCursor& cursor, const DataExportInfo& info, std::string_view& text);
+using StoredText = DBRecordCursor::StoredText;
+/// The current field's text as the record stores it, when ExportPlainFieldText can write it as ExportTextField would
+/// write the value: ASCII with nothing to escape, in an encoding that keeps ASCII as it is, and any text without styles
+/// in UTF-8. False, with `info` as it was, when the value has to be read and converted.
+bool GetPlainFieldText(const DBRecordCursor& cursor, const DataExportInfo& info, StoredText& text);
+/// Writes such a text, escaped in one pass where it needs it.
+void ExportPlainFieldText(const StoredText& text, File& file, DataExportInfo& info);
 /// The repetitions that follow the current field's own, each behind the repetition delimiter.
 void ExportRepeatingField(File& file, DataExportInfo& info, const DBRecordCursor& cursor);
 /// The current value as the text of a table cell, or a line break when it is empty.
