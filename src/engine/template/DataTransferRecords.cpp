@@ -453,6 +453,8 @@ struct DataTransferRecords::RowText {
     std::string cellLineStart;
     std::string endLineStart;
     std::vector<Cell> cells;
+    /// The value read as it is stored, whose room serves every row.
+    mutable DBRecordCursor::StoredText stored;
 };
 
 TF_XML_Result* DataTransferRecords::NewScratchRowList(const TF_XML_Results& document) {
@@ -539,19 +541,22 @@ void DataTransferRecords::WriteRowText(const TF_XML_Results& document, std::stri
     if (mFieldCount != 0) {
         const HBAbstractKey table = GetCatalogMemberKey();
         DBData value;
+        DBRecordCursor::StoredText& stored = text.stored;
         for (size_t index = 0; index < written.size(); ++index) {
             const WrittenField& field = written[index];
             const RowText::Cell& cell = text.cells[index];
             if (cell.quick) {
                 const DBFieldSpec spec(table, field.field.GetKey(), 1);
-                std::string_view stored;
-                if (cell.asStored && cursor.GetStoredASCII(spec, stored)) {
-                    if (stored.empty()) {
+                if (cell.asStored && cursor.GetStoredText(spec, stored)) {
+                    if (stored.isASCII && stored.ascii.empty()) {
                         out += text.cellLineStart;
                         out += cell.empty;
                         continue;
                     }
-                    if (appendPlain(cell, stored, TF_XML::AppendPlainCDATAValue_ASCII)) continue;
+                    if (stored.isASCII ? appendPlain(cell, stored.ascii, TF_XML::AppendPlainCDATAValue_ASCII)
+                                       : appendPlain(cell, std::u16string_view(stored.unicode),
+                                                     TF_XML::AppendPlainCDATAValue_UTF8))
+                        continue;
                 }
                 value = DBData();
                 (void)cursor.GetData(value, spec, kNoSummary);
