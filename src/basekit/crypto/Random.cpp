@@ -1,10 +1,12 @@
 #include "basekit/crypto/Random.h"
 
 #include <openssl/rand.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,16 +14,17 @@
 namespace Zelto::Random {
 namespace {
 
-/// A forked child draws afresh, so that it never repeats its parent's bytes.
+/// Goes up in the child of each fork, whose pools then draw afresh, so that it never repeats its parent's bytes. Asking
+/// for the process id at each draw instead would be a system call each time.
+std::atomic<uint64_t> gForks = 0;
+
+void CountFork() { gForks.fetch_add(1, std::memory_order_relaxed); }
+
 class Pool {
 public:
     void Take(uint8_t* bytes, size_t length) {
         while (length > 0) {
-            if (mOwner != getpid() || mUsed == mBytes.size()) {
-                Fill(mBytes.data(), mBytes.size());
-                mOwner = getpid();
-                mUsed = 0;
-            }
+            if (!IsOwn() || mUsed == mBytes.size()) Refill();
             const size_t taken = std::min(length, mBytes.size() - mUsed);
             std::memcpy(bytes, mBytes.data() + mUsed, taken);
             // What is handed out is not kept.
@@ -33,8 +36,26 @@ public:
     }
 
 private:
+    /// Without a count of forks, the process id tells.
+    static bool CountsForks() {
+        static const bool counts = pthread_atfork(nullptr, nullptr, CountFork) == 0;
+        return counts;
+    }
+    bool IsOwn() const {
+        return CountsForks() ? mFilled && mForks == gForks.load(std::memory_order_relaxed) : mOwner == getpid();
+    }
+    void Refill() {
+        Fill(mBytes.data(), mBytes.size());
+        mFilled = true;
+        mForks = gForks.load(std::memory_order_relaxed);
+        mOwner = getpid();
+        mUsed = 0;
+    }
+
     std::array<uint8_t, 4096> mBytes{};
     size_t mUsed = 0;
+    bool mFilled = false;
+    uint64_t mForks = 0;
     pid_t mOwner = 0;
 };
 

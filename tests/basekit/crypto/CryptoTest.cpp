@@ -1,4 +1,6 @@
 #include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "basekit/crypto/CRCContext.h"
 #include "basekit/crypto/ConversionUtils.h"
@@ -61,6 +63,29 @@ TEST(Base64Test, ConvertsBothWaysAndRejectsDamage) {
     EXPECT_TRUE(ConvertFromBase64(" -_\r\n8", bytes));
     EXPECT_EQ(bytes, "\xFB\xFF");
     for (const char* text : {"Zm9vY", "Zg==Zg==", "Zm*v"}) EXPECT_FALSE(ConvertFromBase64(text, bytes)) << text;
+}
+
+// The identifiers come from a pool of random bytes, which a forked child must not share with its parent.
+TEST(UUniqueIDTest, AForkedChildMakesOthersThanItsParent) {
+    // The parent's pool is filled before the fork.
+    (void)UUniqueID::Generate();
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const UUniqueID::Bytes bytes = UUniqueID::Generate().GetBytes();
+        _exit(write(pipeEnds[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) ? 0 : 1);
+    }
+    const UUniqueID own = UUniqueID::Generate();
+    UUniqueID::Bytes theirs{};
+    EXPECT_EQ(read(pipeEnds[0], theirs.data(), theirs.size()), static_cast<ssize_t>(theirs.size()));
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(theirs, own.GetBytes());
 }
 
 TEST(UUniqueIDTest, ReadsItsOwnTextsOnly) {
