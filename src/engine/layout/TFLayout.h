@@ -259,6 +259,20 @@ public:
     /// An open layout whose theme is missing takes the file's first; otherwise the answer is then null. The layout owns
     /// the object, until its cached data are cleared or it gets another theme.
     TFTheme* GetTheme(bool checkExists = false) const;
+    /// While one lives, a layout that found no theme answers GetTheme at once rather than looking again: for a stretch
+    /// of work that reads the styles of many objects and adds no theme. Giving the layout a theme ends it.
+    class ThemeLookupScope {
+    public:
+        explicit ThemeLookupScope(const TFLayout& layout) : mLayout(layout) { ++layout.mThemeLookupScopes; }
+        ThemeLookupScope(const ThemeLookupScope&) = delete;
+        ThemeLookupScope& operator=(const ThemeLookupScope&) = delete;
+        ~ThemeLookupScope() {
+            if (--mLayout.mThemeLookupScopes == 0) mLayout.mFoundNoTheme = false;
+        }
+
+    private:
+        const TFLayout& mLayout;
+    };
     /// Whether the theme is the classic one or is based on it.
     bool IsClassicTheme() const;
     bool ShouldAvoidRasterizingWhenPrinting() const;
@@ -377,6 +391,9 @@ private:
 
     mutable std::unique_ptr<TFTheme> mTheme;
     mutable bool mClassicTheme = false;
+    mutable int mThemeLookupScopes = 0;
+    /// Within a ThemeLookupScope, that the last look found none.
+    mutable bool mFoundNoTheme = false;
     mutable std::unique_ptr<ThemeDef> mLocalStyles;
     mutable std::unique_ptr<ThemeMetadata> mMetadata;
 

@@ -79,6 +79,7 @@ void TFLayout::SetThemeKey(const HBAbstractKey& key) {
 TFTheme* TFLayout::GetTheme(bool checkExists) const {
     if (checkExists && mTheme && IsOpen() && !mTheme->Exists()) DropTheme();
     if (mTheme) return mTheme.get();
+    if (mFoundNoTheme) return nullptr;
 
     auto& layout = const_cast<TFLayout&>(*this);
     TFThemeCatalog& themes = static_cast<const TFFileUser&>(GetFileUser()).GetThemeCatalog();
@@ -90,12 +91,14 @@ TFTheme* TFLayout::GetTheme(bool checkExists) const {
         const std::vector<HBAbstractKey> keys = themes.GetMemberKeys();
         if (!keys.empty()) layout.SetThemeKey(keys.front());
     }
+    mFoundNoTheme = !mTheme && mThemeLookupScopes > 0;
     return mTheme.get();
 }
 
 void TFLayout::DropTheme() const {
     if (mTheme) mTheme->SetOwnerLayout(nullptr);
     mTheme.reset();
+    mFoundNoTheme = false;
 }
 
 bool TFLayout::IsThemeBasedOn(const unistring& id) const {

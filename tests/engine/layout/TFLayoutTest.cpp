@@ -133,6 +133,39 @@ TEST_F(TFLayoutTest, AbortLeavesNothingForTheNextCommit) {
     EXPECT_EQ(layout.GetObjectStore().GetObjectCount(), 6u);
 }
 
+// A layout whose theme was deleted has none while it is closed; within a lookup scope it does not look again, until it
+// is given one.
+TEST_F(TFLayoutTest, ALookupScopeKeepsTheAnswerOfNoThemeUntilTheLayoutGetsOne) {
+    HBAbstractKey classic;
+    Must(File().GetThemeCatalog().GetClassicThemeKey(classic));
+    TFTheme copy(File().GetThemeCatalog());
+    Must(copy.Duplicate(TFTheme(File().GetThemeCatalog(), classic)));
+    Must(copy.Commit());
+    {
+        TFLayout layout = Customers();
+        Must(layout.Open());
+        layout.SetThemeKey(copy.GetKey());
+        Must(layout.Commit());
+    }
+    Must(copy.Delete());
+
+    TFLayout layout = Customers();
+    {
+        const TFLayout::ThemeLookupScope scope(layout);
+        EXPECT_EQ(layout.GetTheme(), nullptr);
+        EXPECT_EQ(layout.GetTheme(), nullptr);
+        Must(layout.Open());
+        layout.SetThemeKey(classic);
+        ASSERT_NE(layout.GetTheme(), nullptr);
+        EXPECT_EQ(layout.GetTheme()->GetKey(), classic);
+        layout.Abort();
+    }
+    // Open again, the layout takes the file's first theme in place of the deleted one.
+    Must(layout.Open());
+    EXPECT_NE(layout.GetTheme(), nullptr);
+    layout.Abort();
+}
+
 TEST_F(TFLayoutTest, AStoppedCommitOfManyObjectsWritesNothingAndCanBeMadeAgain) {
     const size_t before = Layouts().GetMemberCount();
     TaskHandler stopped;

@@ -79,6 +79,8 @@ void LayoutIndexBuilder::Build() {
     mFields.PutNode(AsLevel(mLayout.GetTableAliasKey()));
     mNames.PutNode(KNull);
     TabOrderMgr tabOrder(mLayout, true);
+    // The frames of the tab order read many styles of every object, while nothing here gives the layout a theme.
+    const TFLayout::ThemeLookupScope themeLookup(mLayout);
     ResetReferenceLists();
 
     size_t steps = 0;
