@@ -81,6 +81,8 @@ Error PlaceFields(TFLayout& layout, TFFileUser& file, const HBAbstractKey& occur
     if (height > layout.GetBodyHeight()) layout.GetPartList()->ResizePart(layout.GetBodyIndex(), height, true, true);
 
     Coord top = layout.GetBodyOffset() + kMargin;
+    // Each object reads styles as it is placed, while placing them gives the layout no theme.
+    const TFLayout::ThemeLookupScope themeLookup(layout);
     // Every object starts from the same attributes, which take some work to make.
     TLayoutObjectAttrs attrs;
     attrs.Init(layout.GetFileUser(), 0, 0);
