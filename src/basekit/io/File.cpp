@@ -9,17 +9,13 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "basekit/crypto/UUniqueID.h"
 #include "basekit/io/Directory.h"
-#include "basekit/thread/LaunchThread.h"
 #include "basekit/thread/Task.h"
 
 namespace Zelto {
@@ -403,89 +399,6 @@ Error File::CopyTelling(const UniversalPath& source, const UniversalPath& target
         fchmod(to.mDescriptor, (status.st_mode & ACCESSPERMS) | S_IWUSR);
     }
     return to.Close();
-}
-
-namespace {
-
-/// The copies of one file that are made at once: the kernel fills the page cache for each on a thread of its own.
-constexpr size_t kCopyThreads = 3;
-
-/// What the threads of a `CopyToEach` share: the next target to take, and what the calling thread has yet to tell.
-struct CopiesInHand {
-    std::mutex mutex;
-    std::condition_variable changed;
-    size_t next = 0;
-    size_t running = 0;
-    /// Bytes copied since the calling thread last told its task.
-    int64_t untold = 0;
-    bool stop = false;
-    bool cancelled = false;
-    Task* task = nullptr;
-    std::thread::id caller;
-
-    /// Tells the task what was copied, and stops the copies once it says so. With the lock held by `lock`.
-    void Tell(std::unique_lock<std::mutex>& lock) {
-        const int64_t fresh = std::exchange(untold, 0);
-        lock.unlock();
-        const bool go = !task || task->Continue(task->GetCurrent() + fresh);
-        lock.lock();
-        if (!go) stop = cancelled = true;
-    }
-};
-
-}  // namespace
-
-Error File::CopyToEach(const UniversalPath& source, const std::vector<UniversalPath>& targets, Task* task) {
-    if (task && task->IsAborted()) return Error::kUserCanceled;
-    CopiesInHand shared;
-    shared.task = task;
-    shared.caller = std::this_thread::get_id();
-    const auto told = [](void* context, size_t count) {
-        CopiesInHand& shared = *static_cast<CopiesInHand*>(context);
-        std::unique_lock lock(shared.mutex);
-        shared.untold += static_cast<int64_t>(count);
-        // A copy made on the calling thread, for want of another, tells the task itself.
-        if (std::this_thread::get_id() == shared.caller) {
-            shared.Tell(lock);
-        } else {
-            shared.changed.notify_one();
-        }
-        return !shared.stop;
-    };
-    std::vector<Error> errors(targets.size());
-    const auto work = [&] {
-        std::unique_lock lock(shared.mutex);
-        while (!shared.stop && shared.next < targets.size()) {
-            const size_t index = shared.next++;
-            lock.unlock();
-            Error error = CopyTelling(source, targets[index], told, &shared);
-            lock.lock();
-            // The copies still in hand end soon after one fails, since the whole is failed.
-            if (error) shared.stop = true;
-            errors[index] = std::move(error);
-        }
-        --shared.running;
-        shared.changed.notify_one();
-    };
-    std::vector<std::thread> threads;
-    shared.running = std::min(kCopyThreads, targets.size());
-    for (size_t count = shared.running; count > 0; --count) threads.push_back(LaunchThread(work));
-    {
-        std::unique_lock lock(shared.mutex);
-        for (;;) {
-            shared.changed.wait(lock, [&] { return shared.untold > 0 || shared.running == 0; });
-            if (shared.untold > 0) shared.Tell(lock);
-            if (shared.running == 0) break;
-        }
-    }
-    for (std::thread& thread : threads) {
-        if (thread.joinable()) thread.join();
-    }
-    if (shared.cancelled) return Error::kUserCanceled;
-    for (const Error& error : errors) {
-        if (error && error != Error::kUserCanceled) return error;
-    }
-    return {};
 }
 
 Error File::CreateHardLink(const UniversalPath& existing, const UniversalPath& link) {

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "basekit/core/Error.h"
 #include "basekit/io/UniversalPath.h"
@@ -128,11 +127,6 @@ public:
     /// as its length added to the progress; a task that is stopped ends the copy with kUserCanceled and the target cut
     /// short.
     static Error Copy(const UniversalPath& source, const UniversalPath& target, Task* task = nullptr);
-    /// Copies the source to each of the targets, several at once, as `Copy` does. The task hears of the blocks copied
-    /// on the calling thread, and a task that is stopped ends the copies with kUserCanceled. Otherwise the error is
-    /// that of the first target, in their order, that could not be copied; what that leaves at the others is unknown.
-    static Error CopyToEach(const UniversalPath& source, const std::vector<UniversalPath>& targets,
-                            Task* task = nullptr);
     static Error CreateHardLink(const UniversalPath& existing, const UniversalPath& link);
     /// `target` is stored as it is given.
     static Error CreateSymbolicLink(const unistring& target, const UniversalPath& link);
@@ -150,6 +144,8 @@ public:
 private:
     /// The most bytes that are held before they are written.
     static constexpr size_t kBufferSize = 64 * 1024;
+
+    friend class FileCopies;
 
     /// Copy, which tells `told` of each block copied, with `context`; false from it ends the copy with
     /// kUserCanceled.

@@ -67,8 +67,24 @@ Error IXMLPackageCreator::CreatePackage(uint64_t kind, TFFileUser& file, Univers
     creator->SetMetadataSource(mMetadata);
     creator->SetTask(mTask);
     if (Error error = creator->CreatePackage(file, path)) return error;
-    if (kind != kAddonPackage) return {};
-    return CompressFolderAsPackage(path, QuadChar::kType_TFAOP.GetFileExtension(), mTask, &creator->GetSameFiles());
+    if (kind != kAddonPackage) return creator->EndCopies(mTask, false);
+    const Error archived =
+        CompressFolderAsPackage(path, QuadChar::kType_TFAOP.GetFileExtension(), mTask, &creator->GetSameFiles());
+    // A copy that failed fails the package with its own error, as if the archive had never been begun.
+    if (Error copied = creator->EndCopies(mTask, static_cast<bool>(archived));
+        copied && copied != Error::kUserCanceled) {
+        return copied;
+    }
+    return archived;
+}
+
+Error XMLPackageCreator_Base::EndCopies(Task* task, bool stop) {
+    if (!mCopies) return {};
+    if (stop) mCopies->Stop();
+    const Error error = mCopies->WaitForAll(task);
+    mSameFiles.copies = nullptr;
+    mCopies.reset();
+    return error;
 }
 
 XMLPackageCreator_Base::XMLPackageCreator_Base(DynamicTemplateXML_DirectorInterface* director, bool placeholders,
@@ -283,18 +299,14 @@ Error XMLPackageCreator_Addon::CreateLocalizedXMLPlaceholders_Records(const Univ
         name.ReplaceAll(kXMLPC_records_xml_langCodeWildcard, code);
         copies.push_back(directory.MakeUniversalPath(name));
     });
-    // The copies may be large: the task counts their bytes, and they end when it is stopped.
-    if (mTask) {
-        int64_t size = 0;
-        (void)File::GetFileSize(records, size);
-        mTask->Reset(0, size * static_cast<int64_t>(copies.size()));
-    }
-    // The archive need not read the copies again: they hold the bytes of the records as long as none has changed.
+    if (mTask && mTask->IsAborted()) return Error::kUserCanceled;
+    // The copies are made while the rest of the package is written and archived; the archive waits for each before it
+    // adds it, and need not read it again: it holds the bytes of the records as long as neither has changed.
     const File::Identity original = File::GetIdentity(records);
-    if (Error error = File::CopyToEach(records, copies, mTask)) return error;
-    std::vector<File::Identity> same{original};
-    for (const UniversalPath& copy : copies) same.push_back(File::GetIdentity(copy));
-    if (original.Matches(File::GetIdentity(records))) mSameFiles.groups.push_back(std::move(same));
+    mCopies = std::make_unique<FileCopies>(records, std::move(copies));
+    mSameFiles.groups.push_back({original});
+    mSameFiles.copies = mCopies.get();
+    mSameFiles.copied = original;
     return {};
 }
 

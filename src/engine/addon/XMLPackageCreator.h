@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "basekit/geometry/CoordSize.h"
+#include "basekit/io/FileCopies.h"
 #include "basekit/io/UniversalPath.h"
 #include "engine/addon/IXMLPackageCreator.h"
 #include "engine/addon/XarArchive.h"
@@ -27,10 +30,15 @@ public:
     virtual void PrepTemplateDirector() {}
     virtual void CleanupTemplateDirector() {}
     virtual Error CreatePackage_INTERNAL(const UniversalPath& /*folder*/) { return Error::kCommandUnknown; }
-    /// The copies of the record data for the further languages; the error of the first copy that fails.
+    /// Begins the copies of the record data for the further languages, which go on while the package is archived;
+    /// `EndCopies` gives their error.
     virtual Error CreateLocalizedXMLPlaceholders_Records(const UniversalPath& /*folder*/) { return {}; }
-    /// The files of the package that were made as copies, with the file that they were copied from.
+    /// The files of the package that were made as copies, with the file that they were copied from, and the copies
+    /// still being made.
     const XarSameFiles& GetSameFiles() const { return mSameFiles; }
+    /// Waits until the copies still being made have ended, first stopping them when `stop` is set. The error of the
+    /// first copy that failed of itself; kUserCanceled when the task stopped them.
+    Error EndCopies(Task* task, bool stop);
 
     Error PrepFileAndPath(TFFileUser& file, UniversalPath& path);
     Error CreatePackage_TemplateXML(const UniversalPath& folder);
@@ -63,6 +71,7 @@ protected:
     unistring mFileUUID;
     TempAddonStorage* mAddonStorage;
     XarSameFiles mSameFiles;
+    std::unique_ptr<FileCopies> mCopies;
 };
 
 /// A starter database that the user creates new files from; it stays a folder.

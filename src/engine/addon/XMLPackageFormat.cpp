@@ -5,11 +5,13 @@
 #include "basekit/core/QuadChar.h"
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
+#include "basekit/io/FileCopies.h"
 #include "basekit/thread/Task.h"
 #include "datacore/store/FileFormat.h"
 #include "engine/addon/IXMLPackageCreator.h"
 #include "engine/addon/IXMLPackageLoader.h"
 #include "engine/addon/PluginHelper.h"
+#include "engine/addon/XarArchive.h"
 
 namespace Zelto {
 
@@ -18,14 +20,20 @@ namespace {
 constexpr size_t kShortestTestedFile = 4;
 
 /// The bytes of the files in the folder and below it; what cannot be read counts for nothing.
-int64_t FolderSize(const Directory& folder) {
+/// The bytes of the files in the folder, a copy still being made counted whole.
+int64_t FolderSize(const Directory& folder, const FileCopies* copies) {
     namespace fs = std::filesystem;
     std::error_code failure;
     int64_t size = 0;
     for (fs::recursive_directory_iterator entry(folder.GetPosixPath(), failure), end; !failure && entry != end;
          entry.increment(failure)) {
         std::error_code ignored;
-        if (entry->is_regular_file(ignored)) size += static_cast<int64_t>(entry->file_size(ignored));
+        if (!entry->is_regular_file(ignored)) continue;
+        if (copies && copies->Find(UniversalPath::FromPosixPath(entry->path().string())) != FileCopies::kNotATarget) {
+            size += copies->GetSourceSize();
+        } else {
+            size += static_cast<int64_t>(entry->file_size(ignored));
+        }
     }
     return size;
 }
@@ -179,7 +187,7 @@ Error IXMLPackageCreator::CompressFolderAsPackage(const UniversalPath& folder, c
     if (!folder.IsValid() || !directory.Exists() || extension.empty()) return Error::kAPIInvalidValue;
     UniversalPath archive = directory.GetParent().MakeUniversalPath(directory.GetChildName());
     archive.SetExtension(extension);
-    if (task) task->Reset(0, FolderSize(directory));
+    if (task) task->Reset(0, FolderSize(directory, same ? same->copies : nullptr));
     if (Error error = PluginHelper::CreateXarFile(directory, archive, task, same)) return error;
     if (extension.CaseInsensitiveEqual(QuadChar::kType_TFAOP.GetFileExtension()) &&
         !AddonXMLPackageLoader().PackageLooksValid(directory)) {

@@ -18,6 +18,7 @@
 #include "basekit/crypto/HashDigest.h"
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
+#include "basekit/io/FileCopies.h"
 #include "basekit/io/UniversalPath.h"
 #include "basekit/text/Text.h"
 #include "basekit/thread/LaunchThread.h"
@@ -368,8 +369,12 @@ private:
         UniversalPath source;
         File::Identity identity;
     };
-    /// Writes the first `size` bytes of the file to the heap at its end, compressed when that makes them shorter.
-    Error WriteData(File& source, uint64_t size, HeapData& data);
+    /// Writes the first `size` bytes of the file to the heap at its end, compressed when that makes them shorter. The
+    /// task hears of each byte once, however often it is read, beyond the first `told`.
+    Error WriteData(File& source, uint64_t size, uint64_t& told, HeapData& data);
+    /// When the file is one of the copies still being made, waits until it is, and counts it then among the group of
+    /// the file copied if that is still as it was. `told` becomes the bytes that the task heard of by the copy.
+    Error AwaitCopy(const UniversalPath& source, uint64_t& told);
     /// kCompressionOverflow when the compressed bytes would not be fewer than the file's.
     Error CompressData(File& source, uint64_t size, uint64_t& told, HeapData& data);
     Error StoreData(File& source, uint64_t size, uint64_t& told, HeapData& data);
@@ -410,6 +415,8 @@ private:
     /// was added as it was known.
     std::map<File::Identity, size_t> mSameGroup;
     std::vector<const HeapData*> mSameData;
+    FileCopies* mCopies = nullptr;
+    File::Identity mCopied;
 };
 
 class tf_xar_iter {
@@ -615,6 +622,9 @@ Node* tf_xar::AddEntry(tf_xar_file* parent) {
 Error tf_xar::AddFile(tf_xar_file* parent, const unistring& name, const UniversalPath& source, Node*& entry) {
     entry = nullptr;
     if (Stopped()) return Error::kUserCanceled;
+    // The task heard of a copy's bytes as they were copied.
+    uint64_t told = 0;
+    if (Error error = AwaitCopy(source, told)) return error;
     File file(source);
     if (Error error = file.Open(File::Permission::kSharedRead)) return error;
     int64_t length = 0;
@@ -622,10 +632,9 @@ Error tf_xar::AddFile(tf_xar_file* parent, const unistring& name, const Universa
     HeapData data;
     const File::Identity identity = File::GetIdentity(source);
     if (const HeapData* same = KnownSame(identity)) {
-        uint64_t told = 0;
         if (!Tell(0, same->size, told)) return Error::kUserCanceled;
         if (Error error = CopyData(*same, data)) return error;
-    } else if (Error error = WriteData(file, static_cast<uint64_t>(length), data)) {
+    } else if (Error error = WriteData(file, static_cast<uint64_t>(length), told, data)) {
         return error;
     }
     data.source = source;
@@ -663,6 +672,23 @@ void tf_xar::SetSameFiles(const XarSameFiles& same) {
             if (identity.known) mSameGroup.emplace(identity, group);
         }
     }
+    mCopies = same.copies;
+    mCopied = same.copied;
+}
+
+Error tf_xar::AwaitCopy(const UniversalPath& source, uint64_t& told) {
+    if (!mCopies) return {};
+    const size_t index = mCopies->Find(source);
+    if (index == FileCopies::kNotATarget) return {};
+    if (Error error = mCopies->Wait(index, mTask)) return error;
+    told = static_cast<uint64_t>(std::max<int64_t>(mCopies->GetSourceSize(), 0));
+    // A copy holds the bytes of its source while the source is as it was when the copies began.
+    const auto group = mSameGroup.find(mCopied);
+    if (group != mSameGroup.end() && mCopied.Matches(File::GetIdentity(mCopies->GetSource()))) {
+        const File::Identity copy = File::GetIdentity(source);
+        if (copy.known) mSameGroup.emplace(copy, group->second);
+    }
+    return {};
 }
 
 const tf_xar::HeapData* tf_xar::KnownSame(const File::Identity& identity) const {
@@ -671,10 +697,8 @@ const tf_xar::HeapData* tf_xar::KnownSame(const File::Identity& identity) const 
     return group == mSameGroup.end() ? nullptr : mSameData[group->second];
 }
 
-Error tf_xar::WriteData(File& source, uint64_t size, HeapData& data) {
+Error tf_xar::WriteData(File& source, uint64_t size, uint64_t& told, HeapData& data) {
     data.offset = mHeapSize;
-    // The task hears of each byte of the file once, however often it is read.
-    uint64_t told = 0;
     if (size == 0) return StoreData(source, 0, told, data);
     // A file of the same bytes as one added before, as a package's copies of its records for each language are, takes
     // that one's stored bytes again rather than being compressed again.

@@ -10,6 +10,7 @@
 
 namespace Zelto {
 
+class FileCopies;
 class Task;
 class UniversalPath;
 class tf_xar;
@@ -31,6 +32,11 @@ struct XarEntryStatus {
 /// identity that it had when that was known.
 struct XarSameFiles {
     std::vector<std::vector<File::Identity>> groups;
+    /// Copies still being made of a file of the groups, whose identity there is `copied`; none when there are none.
+    /// The archive waits for each before it adds it, and counts it then among that file's group, if the file is still
+    /// as it was. Not owned.
+    FileCopies* copies = nullptr;
+    File::Identity copied;
 };
 
 /// The algorithms of the archive's digests, as stored in its header and named in its table of contents.
@@ -50,7 +56,8 @@ xar_t xar_open(const UniversalPath& path, bool write);
 /// the archive does not own it.
 void xar_set_task(xar_t archive, Task* task);
 /// Tells an archive being written of files known to hold the same bytes. Once a file of a group was added while it
-/// was as known, a later one that is still as known takes that one's stored bytes, without being read.
+/// was as known, a later one that is still as known takes that one's stored bytes, without being read. The copies that
+/// `same` names must outlive the archive's writing.
 void xar_set_same_files(xar_t archive, const XarSameFiles& same);
 /// Destroys the archive. In write mode it first builds the archive file, which is incomplete when this fails.
 /// 0, or -1 on failure, whose cause goes to `failure` when one is given.

@@ -6,6 +6,7 @@
 
 #include "basekit/io/DataTypeDetector.h"
 #include "basekit/io/Directory.h"
+#include "basekit/io/FileCopies.h"
 #include "basekit/io/FileSwapIStream.h"
 #include "basekit/io/FindFile.h"
 #include "basekit/thread/Task.h"
@@ -241,7 +242,7 @@ TEST_F(FileTest, CopiesLongFilesAndThoseThatSayTheyAreEmpty) {
     EXPECT_FALSE(Content("version").empty());
 }
 
-TEST_F(FileTest, CopiesOneFileToEachTargetTellingTheCallersTaskAndTheFirstTargetThatFails) {
+TEST_F(FileTest, CopiesOneFileToEachTargetTellingTheWaitingTaskAndTheFirstTargetThatFails) {
     // Each copy is made in several stretches, and more copies than are made at once.
     std::string bytes(3u << 20, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 % 251);
@@ -250,24 +251,49 @@ TEST_F(FileTest, CopiesOneFileToEachTargetTellingTheCallersTaskAndTheFirstTarget
     for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) targets.push_back(Path(name));
     Make("c", std::string(4u << 20, 'x'));
     Task task;
-    ASSERT_FALSE(File::CopyToEach(source, targets, &task));
+    ASSERT_FALSE(FileCopies(source, targets).WaitForAll(&task));
     for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) EXPECT_EQ(Content(name), bytes) << name;
     EXPECT_EQ(task.GetCurrent(), static_cast<int64_t>(bytes.size() * targets.size()));
-    EXPECT_FALSE(File::CopyToEach(source, {}));
+    EXPECT_FALSE(FileCopies(source, {}).WaitForAll(nullptr));
 
     std::vector<UniversalPath> failing = targets;
     failing[5] = Path("missing/f");
     failing[2] = Path("missing/c");
-    EXPECT_EQ(File::CopyToEach(source, failing), Error::kFileNotFound);
+    EXPECT_EQ(FileCopies(source, failing).WaitForAll(nullptr), Error::kFileNotFound);
 
-    // A task that stops ends every copy, whichever thread makes it.
-    struct StopAtSecond : TaskHandler {
-        bool Continue(Task&) override { return ++asked < 2; }
+    // A task that stops at the first it hears ends the copies, however far they came.
+    struct StopAtFirst : TaskHandler {
+        bool Continue(Task&) override { return ++asked < 1; }
         int asked = 0;
     } stopping;
     Task stopped(0, Task::kCancellable, 0, 0, &stopping);
-    EXPECT_EQ(File::CopyToEach(source, targets, &stopped), Error::kUserCanceled);
-    EXPECT_EQ(stopping.asked, 2);
+    EXPECT_EQ(FileCopies(source, targets).WaitForAll(&stopped), Error::kUserCanceled);
+    EXPECT_EQ(stopping.asked, 1);
+}
+
+TEST_F(FileTest, CopiesGoOnWhileTheCallerWaitsForTheOneItNeeds) {
+    std::string bytes(3u << 20, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 253);
+    const UniversalPath source = Make("source", bytes);
+    Make("c", std::string(4u << 20, 'x'));
+    {
+        FileCopies copies(source, {Path("a"), Path("b"), Path("c"), Path("d"), Path("e")});
+        // Every target is there from the start, for whoever lists the folder.
+        for (const char* name : {"a", "b", "c", "d", "e"}) EXPECT_TRUE(File::Exists(Path(name))) << name;
+        EXPECT_EQ(copies.Find(Path("d")), 3u);
+        EXPECT_EQ(copies.Find(Path("source")), FileCopies::kNotATarget);
+        EXPECT_EQ(copies.Find(Path("missing")), FileCopies::kNotATarget);
+        Task task;
+        ASSERT_FALSE(copies.Wait(3, &task));
+        EXPECT_EQ(Content("d"), bytes);
+        EXPECT_GE(task.GetCurrent(), static_cast<int64_t>(bytes.size()));
+        ASSERT_FALSE(copies.WaitForAll(&task));
+        EXPECT_EQ(task.GetCurrent(), static_cast<int64_t>(bytes.size() * 5));
+        for (const char* name : {"a", "b", "c", "e"}) EXPECT_EQ(Content(name), bytes) << name;
+    }
+    // Copies that nobody waits for end with their object.
+    { FileCopies copies(source, {Path("f"), Path("g"), Path("h"), Path("i")}); }
+    for (const char* name : {"f", "g", "h", "i"}) EXPECT_LE(Content(name).size(), bytes.size()) << name;
 }
 
 TEST_F(FileTest, AnIdentityTellsAFileFromItsReplacementAndAMissingOneFromNone) {

@@ -8,9 +8,11 @@
 
 #include "basekit/crypto/ConversionUtils.h"
 #include "basekit/crypto/HashDigest.h"
+#include "basekit/io/FileCopies.h"
 #include "basekit/io/UniversalPath.h"
 #include "basekit/thread/Task.h"
 #include "engine/addon/XarArchive.h"
+#include "support/basekit/FileSizeLimit.h"
 #include "support/basekit/Sandbox.h"
 
 namespace Zelto {
@@ -292,6 +294,58 @@ TEST(XarArchiveTest, FilesKnownToBeTheSameAreReadOnceWhileTheyAreAsKnown) {
     for (const auto& [name, bytes] : ExtractFiles(archive.get(), temp / "out")) {
         EXPECT_EQ(bytes, name == "es" ? other : text) << name;
     }
+}
+
+TEST(XarArchiveTest, CopiesStillBeingMadeAreAwaitedAndHeardOfOnce) {
+    TempFolder temp;
+    const std::string text = NumberedLines(5u << 20);
+    const fs::path sources = temp / "src";
+    WriteFile(sources / "en", text);
+    const UniversalPath original = PathOf(sources / "en");
+    FileCopies copies(original, {PathOf(sources / "de"), PathOf(sources / "es"), PathOf(sources / "fr")});
+    XarSameFiles same;
+    same.groups.push_back({File::GetIdentity(original)});
+    same.copies = &copies;
+    same.copied = File::GetIdentity(original);
+
+    xar_t writer = xar_open(PathOf(temp / "archive.xar"), true);
+    ASSERT_NE(writer, nullptr);
+    Task task;
+    xar_set_task(writer, &task);
+    xar_set_same_files(writer, same);
+    // A copy comes first, before the file that it is copied from.
+    for (const char* name : {"de", "en", "es", "fr"}) {
+        ASSERT_NE(xar_add_frompath(writer, nullptr, unistring(name), PathOf(sources / name)), nullptr) << name;
+    }
+    ASSERT_EQ(xar_close(writer), 0);
+    EXPECT_EQ(task.GetCurrent(), static_cast<int64_t>(text.size() * 4));
+
+    OpenArchive archive = OpenForReading(temp / "archive.xar");
+    ASSERT_TRUE(archive);
+    const auto extracted = ExtractFiles(archive.get(), temp / "out");
+    EXPECT_EQ(extracted.size(), 4u);
+    for (const auto& [name, bytes] : extracted) EXPECT_EQ(bytes, text) << name;
+}
+
+TEST(XarArchiveTest, ACopyThatFailsFailsItsEntryWithItsError) {
+    TempFolder temp;
+    WriteFile(temp / "src/en", NumberedLines(2u << 20));
+    const UniversalPath original = PathOf(temp / "src/en");
+    xar_t writer = xar_open(PathOf(temp / "archive.xar"), true);
+    ASSERT_NE(writer, nullptr);
+    {
+        // As on a full disk: the copy is there, cut short.
+        const support::FileSizeLimit limit(1u << 20);
+        FileCopies copies(original, {PathOf(temp / "src/de")});
+        XarSameFiles same;
+        same.groups.push_back({File::GetIdentity(original)});
+        same.copies = &copies;
+        same.copied = File::GetIdentity(original);
+        xar_set_same_files(writer, same);
+        EXPECT_EQ(xar_add_frompath(writer, nullptr, u"de", PathOf(temp / "src/de")), nullptr);
+        EXPECT_EQ(xar_get_error(writer), Error::kDiskFull);
+    }
+    xar_close(writer);
 }
 
 bool HaveBsdtar() { return support::RunProgram({"sh", "-c", "command -v bsdtar >/dev/null"}).status == 0; }

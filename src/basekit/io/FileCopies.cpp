@@ -1,0 +1,130 @@
+#include "basekit/io/FileCopies.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "basekit/thread/LaunchThread.h"
+#include "basekit/thread/Task.h"
+
+namespace Zelto {
+namespace {
+
+/// The copies made at once: the kernel fills the page cache for each on a thread of its own.
+constexpr size_t kCopyThreads = 3;
+
+}  // namespace
+
+FileCopies::FileCopies(const UniversalPath& source, std::vector<UniversalPath> targets)
+    : mSource(source), mTargets(std::move(targets)), mEnded(mTargets.size(), false), mErrors(mTargets.size()) {
+    (void)File::GetFileSize(mSource, mSourceSize);
+    // Made now, so that whoever lists the folder meanwhile finds every one; a target that cannot be made fails its
+    // copy.
+    for (const UniversalPath& target : mTargets) {
+        if (!mSource.SameFile(target)) (void)File::WriteAll(target, {});
+        mMade.push_back(File::GetIdentity(target));
+    }
+    mRunning = std::min(kCopyThreads, mTargets.size());
+    for (size_t count = mRunning; count > 0; --count) mThreads.push_back(LaunchThread([this] { Work(); }));
+}
+
+FileCopies::~FileCopies() {
+    Stop();
+    for (std::thread& thread : mThreads) {
+        if (thread.joinable()) thread.join();
+    }
+}
+
+size_t FileCopies::Find(const UniversalPath& path) const {
+    const File::Identity identity = File::GetIdentity(path);
+    if (!identity.known) return kNotATarget;
+    for (size_t index = 0; index < mMade.size(); ++index) {
+        if (mMade[index].known && mMade[index].device == identity.device && mMade[index].inode == identity.inode) {
+            return index;
+        }
+    }
+    return kNotATarget;
+}
+
+void FileCopies::Work() {
+    const auto told = [](void* context, size_t count) {
+        FileCopies& copies = *static_cast<FileCopies*>(context);
+        const std::lock_guard lock(copies.mMutex);
+        copies.mUntold += static_cast<int64_t>(count);
+        copies.mChanged.notify_one();
+        return !copies.mStop;
+    };
+    std::unique_lock lock(mMutex);
+    while (!mStop && mNext < mTargets.size()) {
+        const size_t index = mNext++;
+        lock.unlock();
+        Error error = File::CopyTelling(mSource, mTargets[index], told, this);
+        lock.lock();
+        // The copies still in hand end soon after one fails, since together they fail.
+        if (error) mStop = true;
+        mErrors[index] = std::move(error);
+        mEnded[index] = true;
+        mChanged.notify_one();
+    }
+    // Those that were never begun end with the stop.
+    if (mStop) {
+        for (size_t index = mNext; index < mTargets.size(); ++index) {
+            if (!mEnded[index]) mErrors[index] = Error::kUserCanceled;
+            mEnded[index] = true;
+        }
+        mNext = mTargets.size();
+    }
+    --mRunning;
+    mChanged.notify_one();
+}
+
+void FileCopies::Tell(std::unique_lock<std::mutex>& lock, Task* task) {
+    const int64_t fresh = std::exchange(mUntold, 0);
+    if (!task) return;
+    lock.unlock();
+    const bool go = task->Continue(task->GetCurrent() + fresh);
+    lock.lock();
+    if (!go) mStop = mCancelled = true;
+}
+
+Error FileCopies::FirstFailure() const {
+    for (const Error& error : mErrors) {
+        if (error && error != Error::kUserCanceled) return error;
+    }
+    return {};
+}
+
+Error FileCopies::Wait(size_t index, Task* task) {
+    if (index >= mTargets.size()) return {};
+    std::unique_lock lock(mMutex);
+    if (task && task->IsAborted()) mStop = mCancelled = true;
+    for (;;) {
+        mChanged.wait(lock, [&] { return mUntold > 0 || mEnded[index] || mRunning == 0; });
+        Tell(lock, task);
+        if (mEnded[index] || mRunning == 0) break;
+    }
+    if (mCancelled) return Error::kUserCanceled;
+    if (mErrors[index] == Error::kUserCanceled) {
+        if (Error failure = FirstFailure()) return failure;
+    }
+    return mErrors[index];
+}
+
+Error FileCopies::WaitForAll(Task* task) {
+    std::unique_lock lock(mMutex);
+    if (task && task->IsAborted()) mStop = mCancelled = true;
+    for (;;) {
+        mChanged.wait(lock, [&] { return mUntold > 0 || mRunning == 0; });
+        Tell(lock, task);
+        if (mRunning == 0) break;
+    }
+    if (Error failure = FirstFailure()) return failure;
+    const bool cut = std::find(mErrors.begin(), mErrors.end(), Error(Error::kUserCanceled)) != mErrors.end();
+    return mCancelled || cut ? Error(Error::kUserCanceled) : Error();
+}
+
+void FileCopies::Stop() {
+    const std::lock_guard lock(mMutex);
+    mStop = true;
+}
+
+}  // namespace Zelto
