@@ -162,6 +162,11 @@ int64_t SqlDatabase::GetChangedRows() const {
     return mHandle ? sqlite3_changes64(mHandle) : 0;
 }
 
+int64_t SqlDatabase::GetLastInsertedRow() const {
+    const auto guard = Lock();
+    return mHandle ? sqlite3_last_insert_rowid(mHandle) : 0;
+}
+
 Error SqlDatabase::Sync() {
     const auto guard = Lock();
     if (!mHandle || !mSyncOwed || mGivenUp) return {};

@@ -50,6 +50,8 @@ public:
     bool HasTable(std::string_view name);
     /// The rows that the last finished statement inserted, changed or deleted.
     int64_t GetChangedRows() const;
+    /// The row id of the last row that a statement inserted on this connection; 0 before any.
+    int64_t GetLastInsertedRow() const;
 
     [[nodiscard]] std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(*mMutex); }
     const std::shared_ptr<std::recursive_mutex>& GetMutex() const { return mMutex; }

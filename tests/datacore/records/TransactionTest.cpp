@@ -63,6 +63,36 @@ TEST_F(TransactionTest, IdsAreNeverUsedTwice) {
     EXPECT_EQ(cursor.CreateWithKey(transaction, Key(1)), Error::kIDExists);
 }
 
+TEST_F(TransactionTest, RecordsKeepTheirIdsWhetherOrNotTheyFollowTheLastStoredOne) {
+    AddNames({"a", "b", "c"});
+    DBRecordCursor cursor(All());
+    ASSERT_FALSE(On(3).Delete(transaction));
+    DBRecordCursor first = On(1);
+    ASSERT_FALSE(PutText(transaction, first, name, "A"));
+    HBAbstractKey reserved;
+    ASSERT_FALSE(cursor.CreateKeys(transaction, reserved, 25));
+    const uint64_t from = reserved.GetSerialKeyValue();
+    // Before the next free id, past it, and then each following the one before.
+    std::vector<uint64_t> ids;
+    for (const uint64_t offset : {2, 0, 1, 3, 4, 10, 11}) {
+        ASSERT_FALSE(cursor.CreateWithKey(transaction, Key(from + offset)));
+        ASSERT_FALSE(PutText(transaction, cursor, name, "n" + std::to_string(from + offset)));
+        ids.push_back(from + offset);
+    }
+    ASSERT_FALSE(cursor.Create(transaction));
+    ASSERT_FALSE(PutText(transaction, cursor, name, "last"));
+    const uint64_t last = cursor.GetRecordId();
+    ASSERT_FALSE(transaction.Commit());
+
+    db.Reopen();
+    EXPECT_EQ(GetText(On(1), name), "A");
+    EXPECT_EQ(GetText(On(2), name), "b");
+    EXPECT_FALSE(On(3).RowExists());
+    for (const uint64_t id : ids) EXPECT_EQ(GetText(On(id), name), "n" + std::to_string(id)) << id;
+    EXPECT_EQ(GetText(On(last), name), "last");
+    EXPECT_EQ(GetColumn(File(), name).size(), 3 + ids.size());
+}
+
 TEST_F(TransactionTest, TwoTransactionsConflict) {
     AddNames({"Ann"});
     DBRecordCursor created(All());

@@ -91,8 +91,13 @@ TableStore::TableStore(SqlDatabase& database, uint64_t table, const Locale& loca
       mName("records_" + std::to_string(table)),
       mSelect("SELECT id, cells FROM " + mName + " WHERE id >= ? ORDER BY id"),
       mInsertOne("INSERT OR REPLACE INTO " + mName + " VALUES (?, ?)"),
-      mInsertMany(mInsertOne) {
-    for (size_t row = 1; row < kRowsPerInsert; ++row) mInsertMany += ", (?, ?)";
+      mInsertMany(mInsertOne),
+      mAppendOne("INSERT INTO " + mName + " (cells) VALUES (?)"),
+      mAppendMany(mAppendOne) {
+    for (size_t row = 1; row < kRowsPerInsert; ++row) {
+        mInsertMany += ", (?, ?)";
+        mAppendMany += ", (?)";
+    }
 }
 
 // State
@@ -263,17 +268,44 @@ Error TableStore::Write(std::span<const Change> changes, DBLibrary& library) {
     return membership ? StoreIds(DBRidList(added), removed) : Error();
 }
 
+/// SQLite looks for the place of each row whose id it is given, and a new row whose id it chooses itself goes after
+/// the last with no search: the id that follows the table's highest, which is the one that the record has when it is
+/// the next of them.
 Error TableStore::InsertRows(std::span<const Change> rows) {
+    uint64_t next = 0;
+    if (std::ranges::any_of(rows, &Change::isNew)) {
+        SqlStatement last = mDatabase.Prepare("SELECT max(id) FROM " + mName);
+        if (!last.Step()) return last.GetError() ? last.GetError() : Error::kIOFailed;
+        const int64_t highest = last.GetInteger(0);
+        if (highest >= 0 && static_cast<uint64_t>(highest) < kLastId) next = static_cast<uint64_t>(highest) + 1;
+    }
+    const auto follows = [&next](const Change& row) { return next != 0 && row.isNew && row.id == next; };
+    while (!rows.empty()) {
+        const bool appended = follows(rows.front());
+        size_t count = 0;
+        for (; count < rows.size() && follows(rows[count]) == appended; ++count) {
+            if (next != 0) next = std::max<uint64_t>(next, uint64_t{rows[count].id} + 1);
+        }
+        if (Error error = InsertRun(rows.first(count), appended)) return error;
+        rows = rows.subspan(count);
+    }
+    return {};
+}
+
+Error TableStore::InsertRun(std::span<const Change> rows, bool appended) {
     for (const size_t count : {kRowsPerInsert, size_t{1}}) {
         if (rows.size() < count) continue;
-        SqlStatement insert = mDatabase.Prepare(count == 1 ? mInsertOne : mInsertMany);
+        SqlStatement insert = mDatabase.Prepare(appended ? (count == 1 ? mAppendOne : mAppendMany)
+                                                         : (count == 1 ? mInsertOne : mInsertMany));
         for (; rows.size() >= count; rows = rows.subspan(count)) {
             int parameter = 0;
             for (const Change& row : rows.first(count)) {
-                insert.Bind(++parameter, row.id);
+                if (!appended) insert.Bind(++parameter, row.id);
                 insert.Bind(++parameter, *row.image);
             }
             if (Error error = insert.Run()) return error;
+            // The ids that SQLite chose are those of the records, or the transaction is taken back.
+            if (appended && mDatabase.GetLastInsertedRow() != rows[count - 1].id) return Error::kFileDamaged;
         }
     }
     return {};

@@ -106,6 +106,9 @@ private:
     Error DropIndex(const FieldIndex& index);
     Error DropAllIndexes();
     Error InsertRows(std::span<const Change> rows);
+    /// Rows of one kind, a statement of so many at a time: `appended` ones are new and follow the table's last row
+    /// one by one, and their ids are left to SQLite, which then gives them the same with no search for their place.
+    Error InsertRun(std::span<const Change> rows, bool appended);
     Error StoreIds(const DBRidList& added, const DBRidList& removed);
     Error StoreIdBlock(DBRecordId block);
     void NoteChange(bool membership);
@@ -117,6 +120,8 @@ private:
     const std::string mSelect;
     std::string mInsertOne;
     std::string mInsertMany;
+    std::string mAppendOne;
+    std::string mAppendMany;
 
     /// The database's count of rollbacks when the state below was read.
     std::optional<uint64_t> mLoadedAt;
