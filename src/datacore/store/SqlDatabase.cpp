@@ -4,7 +4,9 @@
 #include "basekit/thread/TaskHandler.h"
 #include "datacore/store/FileFormat.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -145,6 +147,8 @@ Error SqlDatabase::Close() {
         for (sqlite3_stmt* statement : std::exchange(statements, {})) sqlite3_finalize(statement);
     }
     sqlite3_close_v2(std::exchange(mHandle, nullptr));
+    // SQLite holds no lock on the log, which closing another descriptor of it would drop.
+    if (mLogForDisk >= 0) ::close(std::exchange(mLogForDisk, -1));
     ++mRollbacks;
     return error;
 }
@@ -174,6 +178,20 @@ Error SqlDatabase::Sync() {
     const int result = log ? log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) : SQLITE_OK;
     mSyncOwed = result != SQLITE_OK;
     return Translate(result);
+}
+
+void SqlDatabase::StartLogForDisk() {
+#ifdef __linux__
+    if (!mHandle || mGivenUp) return;
+    if (mLogForDisk < 0) {
+        const char* log = sqlite3_filename_wal(sqlite3_db_filename(mHandle, "main"));
+        if (!log || !*log) return;
+        mLogForDisk = ::open(log, O_RDONLY | O_CLOEXEC);
+        if (mLogForDisk < 0) return;
+    }
+    // Only starts the writing, and waits for none of it.
+    (void)sync_file_range(mLogForDisk, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 sqlite3_file* SqlDatabase::GetLog() const {

@@ -95,6 +95,9 @@ private:
     void RunOwedCheckpoint();
     /// The log's file, or null when there is none.
     sqlite3_file* GetLog() const;
+    /// Has the disk start on what commits that did not wait for it have left in the log, so that the sync which the
+    /// next fold or the end of the work makes then waits for little.
+    void StartLogForDisk();
     /// The bytes of the log, or -1 when there is no log.
     int64_t GetLogSize() const;
     /// Cuts the log back to `size` when it is longer: for the frames past its last commit that a rollback left, which
@@ -113,6 +116,8 @@ private:
     bool mCheckpointDeferred = false;
     bool mCheckpointOwed = false;
     bool mCheckpointStopped = false;
+    /// The log opened for reading, only to hand its pages to the disk early; -1 until then.
+    int mLogForDisk = -1;
     std::atomic<bool> mHealthy = true;
     std::atomic<bool> mOutOfSpace = false;
     std::atomic<uint64_t> mRollbacks = 0;

@@ -49,7 +49,11 @@ Error SqlTransaction::Commit() {
     if (!mOutermost) return {};
     mDatabase.mSyncOwed = true;
     mDatabase.RunOwedCheckpoint();
-    if (mDatabase.mTransactionNeedsSync) mError = mDatabase.Sync();
+    if (mDatabase.mTransactionNeedsSync) {
+        mError = mDatabase.Sync();
+    } else {
+        mDatabase.StartLogForDisk();
+    }
     return mError;
 }
 
