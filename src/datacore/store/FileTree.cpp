@@ -1,5 +1,7 @@
 #include "datacore/store/FileTree.h"
 
+#include "basekit/thread/BackgroundRelease.h"
+
 #include "datacore/store/SqlTransaction.h"
 #include "datacore/store/StoppableCommits.h"
 
@@ -65,7 +67,8 @@ void FileTree::DropCacheIfNeeded() {
 }
 
 void FileTree::DropCache() {
-    mRows.clear();
+    // A full cache holds hundreds of thousands of rows, which would hold up the rollback of a stopped commit.
+    BackgroundRelease::Clear(mRows);
     mKnown.clear();
     mCachedBytes = 0;
     mBatch = kRowsPerLoad;

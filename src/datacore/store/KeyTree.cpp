@@ -1,6 +1,13 @@
 #include "datacore/store/KeyTree.h"
 
+#include "basekit/thread/BackgroundRelease.h"
+
 namespace Zelto {
+
+void ChangeSet::Clear() {
+    BackgroundRelease::Clear(mRows);
+    BackgroundRelease::Clear(mErased);
+}
 
 void ChangeSet::Erase(std::string path) {
     const std::string end = KeyTree::SubtreeEnd(path);

@@ -26,6 +26,9 @@ public:
     /// Adds changes that come after these.
     void Append(const ChangeSet& later);
 
+    /// Drops all changes; many rows are freed on a thread of their own, since that takes a while.
+    void Clear();
+
     /// For changes with nothing below them, where the erased subtrees hide nothing.
     void ForgetErased() { mErased.clear(); }
 

@@ -41,7 +41,8 @@ Error OverlayTree::Put(std::string path, TreeValue value) {
 }
 
 void OverlayTree::Restart(Mode mode) {
-    mChanges = {};
+    // The rows of a large member that a stop drops take a good part of a second to free.
+    mChanges.Clear();
     mMode = mode;
 }
 

@@ -12,6 +12,8 @@ class LayoutObjectStoreManager {
 public:
     /// The pooled message is emptied after this many idle passes without use.
     static constexpr int kIdlePassesBeforeClear = 10;
+    /// A message of more objects is let go rather than kept.
+    static constexpr int kMostPooledObjects = 65536;
 
     LayoutObjectStoreManager();
     ~LayoutObjectStoreManager();
