@@ -57,7 +57,19 @@ Error HostImportManager::ImportAsNewTable(HBSerialKey<>& table) {
 }
 
 void HostImportManager::DiscardNewTable(const HBAbstractKey& table) {
+    // Before the first batch of records is committed, the table is not in the file yet.
+    if (mMade && mMade->IsOpen()) {
+        mMade.reset();
+        return;
+    }
+    mMade.reset();
     (void)TableMaker::RemoveTable(GetTargetFile(), table);
+}
+
+Error HostImportManager::KeepNewTable() {
+    const Error error = mMade ? mMade->Keep() : Error();
+    mMade.reset();
+    return error;
 }
 
 std::vector<unistring> HostImportManager::MakeColumnNames(const std::vector<unistring>& names, size_t count,
@@ -107,12 +119,30 @@ std::vector<TableMaker::Column> HostImportManager::DescribeColumns() const {
 
 Error HostImportManager::MakeFields(const unistring& name, HBAbstractKey& occurrence,
                                     std::vector<TableMaker::Column>& columns) {
-    // A stop while the table is made leaves the file without the commit that it came in; what was committed before
-    // goes with the table.
-    const StoppableCommits stoppable;
-    if (Error error = TableMaker::AddFields(GetTargetFile(), name, occurrence, columns)) return error;
-    if (Error error = TableMaker::ShowFields(GetTargetFile(), occurrence)) return error;
-    return StoppableCommits::IsStopAsked() ? Error::kUserCanceled : Error();
+    // The table, its fields and its layout are hundreds of thousands of rows when the source has many columns, which
+    // would take seconds to delete again; they are held until the first batch of records instead. Their own commits
+    // are part of that, and a stop in one of them writes nothing of it.
+    if (Error error = KeepNewTable()) return error;
+    mMade.emplace(GetTargetFile());
+    if (Error error = mMade->GetError()) {
+        mMade.reset();
+        return error;
+    }
+    const bool made = occurrence == KUnknown;
+    Error error;
+    {
+        const StoppableCommits stoppable;
+        error = TableMaker::AddFields(GetTargetFile(), name, occurrence, columns);
+        if (!error) error = TableMaker::ShowFields(GetTargetFile(), occurrence);
+        if (!error && StoppableCommits::IsStopAsked()) error = Error::kUserCanceled;
+    }
+    if (error) {
+        mMade.reset();
+        if (made) occurrence = KUnknown;
+        return error;
+    }
+    mMade->KeepWithNextBatch();
+    return {};
 }
 
 void HostImportManager::MapColumns(const std::vector<TableMaker::Column>& columns) {

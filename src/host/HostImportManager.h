@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "datacore/catalog/DBHeldCommits.h"
 #include "engine/impexp/import/TFImportManager.h"
 #include "host/TableMaker.h"
 
@@ -28,13 +30,19 @@ public:
 protected:
     Error ImportAsNewTable(HBSerialKey<>& table) override;
     void DiscardNewTable(const HBAbstractKey& table) override;
+    Error KeepNewTable() override;
 
     /// The reader's columns, under names that fields can have: none is blank, too long or the same as another.
     std::vector<TableMaker::Column> DescribeColumns() const;
-    /// TableMaker::AddFields, and a layout for them.
+    /// TableMaker::AddFields, and a layout for them: all of them or, after a failure or a stop, none. They reach the
+    /// file with the import's first batch of records, or as it ends; until then a stop takes them back at once.
     Error MakeFields(const unistring& name, HBAbstractKey& occurrence, std::vector<TableMaker::Column>& columns);
     /// Has each column that has a field imported into it, as the source spells it.
     void MapColumns(const std::vector<TableMaker::Column>& columns);
+
+private:
+    /// What MakeFields made, until the import's first batch of records keeps it.
+    std::optional<DBHeldCommits> mMade;
 };
 
 }  // namespace Zelto

@@ -12,6 +12,10 @@
 #include "datacore/records/table/DBTableProxy.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/DBTableCatalog.h"
+#include "datacore/store/KeyTree.h"
+#include "datacore/store/Keys.h"
+#include "datacore/store/SqlDatabase.h"
+#include "datacore/store/SqlStatement.h"
 #include "engine/impexp/spec/TFImportOptions.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
 #include "engine/session/TFFileUser.h"
@@ -41,6 +45,26 @@ namespace fs = std::filesystem;
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/// The rows of a file's key tree and the definitions of its tables, but for the defaults that each opening of the file
+/// stamps: what a command that is taken back must leave as it was.
+std::vector<std::string> Contents(const fs::path& path) {
+    SqlDatabase database;
+    EXPECT_FALSE(database.Open(path.string(), SqlDatabase::Access::kReadOnly));
+    const std::string_view defaults = KFileDefaults.GetBytes();
+    SqlStatement rows = database.Prepare("SELECT path, value FROM tree WHERE path < ? OR path >= ? ORDER BY path");
+    rows.Bind(1, defaults).Bind(2, KeyTree::SubtreeEnd(defaults));
+    std::vector<std::string> contents;
+    while (rows.Step()) {
+        std::string row(rows.GetBlob(0).AsStringView());
+        if (!rows.IsNull(1)) row.append(1, '\0').append(rows.GetBlob(1).AsStringView());
+        contents.push_back(std::move(row));
+    }
+    for (SqlStatement tables = database.Prepare("SELECT sql FROM sqlite_schema ORDER BY name"); tables.Step();) {
+        contents.emplace_back(tables.GetBlob(0).AsStringView());
+    }
+    return contents;
 }
 
 /// What is in the folder, hidden entries included, by name; the log that a template run keeps beside its file aside.
@@ -149,6 +173,23 @@ private:
     const int mCancelAt;
     int mSteps = 0;
     int mStepsAfter = 0;
+};
+
+/// Cancels the work as the task of the given number begins, before it takes a step.
+class CancelAtBegin : public TaskHandler {
+public:
+    CancelAtBegin(HostSession& session, int cancelAt) : mSession(session), mCancelAt(cancelAt) {}
+
+    void Begin(Task&) override {
+        if (++mBegun != mCancelAt) return;
+        mSession.RequestAbort();
+        SetCancelled(true);
+    }
+
+private:
+    HostSession& mSession;
+    const int mCancelAt;
+    int mBegun = 0;
 };
 
 /// A file with many scripts, the save of it and of its state before they came, and the patch between the two: work
@@ -314,7 +355,7 @@ TEST_F(CommandCancelMidwayTest, APatchCancelledWhileItReadsASaveStopsWithinIt) {
     EXPECT_EQ(Listing(mFolder.Path()), listed);
 }
 
-TEST_F(CommandCancelMidwayTest, AnImportStoppedAtAnyStepLeavesNoTable) {
+TEST_F(CommandCancelMidwayTest, AnImportStoppedAtAnyStepLeavesTheFileAsItWas) {
     // Enough columns that the fields, the layout and the choice of columns each ask more than once.
     constexpr int kColumns = 600;
     std::ofstream source(mFolder / "wide.csv");
@@ -333,24 +374,57 @@ TEST_F(CommandCancelMidwayTest, AnImportStoppedAtAnyStepLeavesNoTable) {
         EXPECT_FALSE(session.CloseFileUser(file));
         return found;
     };
+    // Each import starts from the file as it was, since one that ends with its record keeps its table.
+    const fs::path file = mFolder / "empty.tfp12";
+    fs::copy_file(file, mFolder / "pristine.tfp12");
+    const std::vector<std::string> before = Contents(file);
+    const std::vector<std::string> listed = Listing(mFolder.Path());
+    // Whether the stop that `tasks` makes ended the import before it stored its record. Such a stop leaves the file
+    // as it was: no table, not even a counter of its catalogs moved, and no log beside it.
+    const auto stoppedBy = [&](HostSession& session, TaskHandler& tasks, int at) {
+        fs::copy_file(mFolder / "pristine.tfp12", file, fs::copy_options::overwrite_existing);
+        Error got;
+        {
+            const ScopedTaskHandler scope(&tasks);
+            std::shared_ptr<TFFileUser> opened;
+            EXPECT_FALSE(session.Open(Path("empty.tfp12"), opened));
+            got = import.Run(session, *opened);
+            got.KeepFirst(session.CloseFileUser(opened));
+        }
+        if (!got) return false;
+        EXPECT_EQ(got.GetCode(), Error::kUserCanceled) << at << " " << HostError::Describe(got).ToUTF8();
+        // A stop once the record is in keeps it, with its table.
+        if (hasTable(session)) return false;
+        EXPECT_TRUE(Contents(file) == before) << at;
+        EXPECT_EQ(Listing(mFolder.Path()), listed) << at;
+        return true;
+    };
     int cancelAt = 1;
+    int lastStopped = 0;
     // Every step at first, then ever further apart, up to the step after the last one.
     for (;; cancelAt += std::max(1, cancelAt / 8)) {
         HostSession session;
-        Error got;
-        {
-            CancelMidway tasks(session, cancelAt);
-            const ScopedTaskHandler scope(&tasks);
-            std::shared_ptr<TFFileUser> file;
-            ASSERT_FALSE(session.Open(Path("empty.tfp12"), file));
-            got = import.Run(session, *file);
-            got.KeepFirst(session.CloseFileUser(file));
-        }
-        if (!got) break;
-        EXPECT_EQ(got.GetCode(), Error::kUserCanceled) << cancelAt << " " << HostError::Describe(got).ToUTF8();
-        EXPECT_FALSE(hasTable(session)) << cancelAt;
+        CancelMidway tasks(session, cancelAt);
+        if (!stoppedBy(session, tasks, cancelAt)) break;
+        lastStopped = cancelAt;
         ASSERT_LT(cancelAt, 1'000'000);
     }
+    // Then every step that was passed over before that one.
+    for (int step = lastStopped + 1; step < cancelAt; ++step) {
+        HostSession session;
+        CancelMidway tasks(session, step);
+        if (!stoppedBy(session, tasks, step)) break;
+    }
+    // And as each task begins, before its first step: as the records' own begins, the table and its layout are made
+    // and shown, but not yet in the file.
+    int tasksStopped = 0;
+    for (;; ++tasksStopped) {
+        HostSession session;
+        CancelAtBegin tasks(session, tasksStopped + 1);
+        if (!stoppedBy(session, tasks, -tasksStopped - 1)) break;
+        ASSERT_LT(tasksStopped, 1'000);
+    }
+    EXPECT_GT(tasksStopped, 3);
     // The stops came at the steps of every stage: the fields, the layout, the choice of columns and the records.
     EXPECT_GT(cancelAt, 100);
     HostSession session;

@@ -16,6 +16,8 @@ struct sqlite3_file;
 
 namespace Zelto {
 
+class SqlTransaction;
+
 /// The one SQLite connection of an open database file. For the storage engine only.
 ///
 /// Any thread may use it. Statements and transactions hold the connection's recursive mutex, which is also that of the
@@ -110,6 +112,8 @@ private:
     sqlite3* mHandle = nullptr;
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>> mIdleStatements;
     int mTransactionDepth = 0;
+    /// The outermost transaction that the next commit directly inside it commits too, if one is to be.
+    SqlTransaction* mCommittedWithNextInner = nullptr;
     bool mSyncOwed = false;
     bool mTransactionNeedsSync = false;
     bool mGivenUp = false;

@@ -46,7 +46,14 @@ Error SqlTransaction::Commit() {
     mActive = false;
     --mDatabase.mTransactionDepth;
     if (mDurability == Durability::kSynced) mDatabase.mTransactionNeedsSync = true;
-    if (!mOutermost) return {};
+    if (!mOutermost) {
+        SqlTransaction* held =
+            mStoppable && mDatabase.mTransactionDepth == 1 ? mDatabase.mCommittedWithNextInner : nullptr;
+        if (!held) return {};
+        held->mStoppable = true;
+        return held->Commit();
+    }
+    if (mDatabase.mCommittedWithNextInner == this) mDatabase.mCommittedWithNextInner = nullptr;
     mDatabase.mSyncOwed = true;
     mDatabase.RunOwedCheckpoint();
     if (mDatabase.mTransactionNeedsSync) {
@@ -57,7 +64,12 @@ Error SqlTransaction::Commit() {
     return mError;
 }
 
+void SqlTransaction::CommitWithNextInner() {
+    if (mActive && mOutermost) mDatabase.mCommittedWithNextInner = this;
+}
+
 void SqlTransaction::Rollback() {
+    if (mDatabase.mCommittedWithNextInner == this) mDatabase.mCommittedWithNextInner = nullptr;
     mActive = false;
     --mDatabase.mTransactionDepth;
     ++mDatabase.mRollbacks;

@@ -30,6 +30,13 @@ public:
     /// The outermost commit then folds a long log into the file itself, where a stop of the thread's task ends the
     /// fold at once and leaves the rest in the log: for commits that a stop should not hold up.
     void SetStoppable(bool on) { mStoppable = on; }
+    /// For the outermost one: from now on the next commit directly inside it of a stoppable transaction, as an
+    /// import's batch of records is, commits it as well, and its own Commit then has nothing left to do. For what is
+    /// made ahead of such work and is to be kept with it alone, as the table that an import makes goes with its first
+    /// batch; until then a rollback of it costs no more than that of a short one.
+    void CommitWithNextInner();
+    /// Whether it is still to be committed or rolled back.
+    bool IsOpen() const { return mActive; }
 
 private:
     Error Begin();

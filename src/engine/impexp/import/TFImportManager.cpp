@@ -69,10 +69,14 @@ bool TFImportManager::ScriptHasFilePath(const ScriptRuntimeBase& runtime) const 
 }
 
 Error TFImportManager::PerformImport(QuadChar type) {
-    const Error error = ImportInStages(type);
+    Error error = ImportInStages(type);
     // A table made for the records goes again when the import failed before it stored one, now that nothing of the
-    // import holds on to it.
-    if (mMadeTable != KUnknown && !mKeepsNewTable && !mTransactionOpen) DiscardNewTable(mMadeTable);
+    // import holds on to it; otherwise what was made for them stays.
+    if (mMadeTable != KUnknown && !mKeepsNewTable && !mTransactionOpen) {
+        DiscardNewTable(mMadeTable);
+    } else {
+        error.KeepFirst(KeepNewTable());
+    }
     return error;
 }
 

@@ -76,6 +76,9 @@ protected:
     /// Takes away a table that was made for the import, once it has failed before it stored a record; within a script
     /// transaction the transaction does so. By default nothing.
     virtual void DiscardNewTable(const HBAbstractKey& /*table*/) {}
+    /// Keeps what was made for the records, as the import ends otherwise; an error when that could not be stored. By
+    /// default nothing.
+    virtual Error KeepNewTable() { return {}; }
     /// Tells of a table that the application made for the records itself, as a mapping dialog may: it goes when the
     /// import fails before it stores a record, as one that ImportAsNewTable made does.
     void NoteNewTable(const HBAbstractKey& table) { mMadeTable = table; }
