@@ -1,6 +1,7 @@
 #include "datacore/records/storage/TableStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <limits>
 
@@ -33,6 +34,10 @@ constexpr const char* kBookkeeping[] = {
 };
 
 bool HasBinaryCells(std::string_view image) {
+    // Such a cell starts with one of two bytes, which most images lack altogether; looking for them is quicker than
+    // stepping through the cells.
+    const auto lacks = [image](char byte) { return !std::memchr(image.data(), byte, image.size()); };
+    if (lacks(RowImage::kInlineBinary) && lacks(RowImage::kLibraryItem)) return false;
     for (RowImage::Cell cell; RowImage::TakeCell(image, cell);) {
         if (cell.bytes[0] == RowImage::kInlineBinary || cell.bytes[0] == RowImage::kLibraryItem) return true;
     }
