@@ -93,6 +93,56 @@ TEST(SqlTransactionTest, AStoppedCommitLeavesItsLogUnfoldedUntilTheThreadGoesOn)
     EXPECT_EQ(rows.GetInteger(1), int64_t{2} * (32 << 20) + 2);
 }
 
+// A held transaction goes with the next stoppable commit inside it, and with nothing before that: a rollback before
+// it takes back all that the commits inside it wrote.
+TEST(SqlTransactionTest, AHeldTransactionIsKeptByTheNextStoppableCommitInsideIt) {
+    const TempFolder folder;
+    const std::string path = (folder / "db").string();
+    std::ofstream(path).close();
+    SqlDatabase database;
+    ASSERT_FALSE(database.Open(path, SqlDatabase::Access::kReadWrite));
+    ASSERT_FALSE(database.Execute("CREATE TABLE t (v INTEGER)"));
+    const auto commitInside = [&](int value, bool stoppable) {
+        SqlTransaction inner(database);
+        inner.SetStoppable(stoppable);
+        EXPECT_FALSE(database.Execute("INSERT INTO t VALUES (" + std::to_string(value) + ")"));
+        return inner.Commit();
+    };
+    const auto values = [&] {
+        SqlStatement rows = database.Prepare("SELECT coalesce(group_concat(v, ' '), '') FROM t");
+        EXPECT_TRUE(rows.Step());
+        return std::string(rows.GetBlob(0).AsStringView());
+    };
+    {
+        SqlTransaction held(database, SqlTransaction::Durability::kDeferred);
+        ASSERT_FALSE(held.GetError());
+        ASSERT_FALSE(commitInside(1, false));
+        held.CommitWithNextInner();
+        // A commit that may not be stopped, as a catalog member's, leaves it open.
+        ASSERT_FALSE(commitInside(2, false));
+        EXPECT_TRUE(held.IsOpen());
+    }
+    EXPECT_EQ(values(), "");
+    {
+        SqlTransaction held(database, SqlTransaction::Durability::kDeferred);
+        ASSERT_FALSE(commitInside(1, false));
+        held.CommitWithNextInner();
+        ASSERT_FALSE(commitInside(2, true));
+        EXPECT_FALSE(held.IsOpen());
+        EXPECT_TRUE(sqlite3_get_autocommit(database.GetHandle()));
+        // What comes after is a transaction of its own.
+        ASSERT_FALSE(commitInside(3, true));
+        EXPECT_FALSE(held.Commit());
+    }
+    EXPECT_EQ(values(), "1 2 3");
+    ASSERT_FALSE(database.Close());
+    SqlDatabase reopened;
+    ASSERT_FALSE(reopened.Open(path, SqlDatabase::Access::kReadOnly));
+    SqlStatement rows = reopened.Prepare("SELECT group_concat(v, ' ') FROM t");
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.GetBlob(0).AsStringView(), "1 2 3");
+}
+
 // A stop heard only as the fold ends interrupts nothing after it: the next statements run, and their commits are kept.
 TEST(SqlTransactionTest, AStopAsTheFoldEndsStopsNoLaterStatement) {
     const TempFolder folder;
