@@ -362,6 +362,10 @@ private:
         uint64_t size = 0;
         uint64_t offset = 0;
         uint64_t length = 0;
+        /// Where the bytes lie in the heap file, which holds the bytes of files of the same bytes once.
+        uint64_t at = 0;
+        /// Whether they are those of an earlier file, held once for both.
+        bool shared = false;
         bool stored = false;
         std::string extractedDigest;
         std::string archivedDigest;
@@ -380,7 +384,8 @@ private:
     Error StoreData(File& source, uint64_t size, uint64_t& told, HeapData& data);
     /// Whether the file holds the same bytes as the one that an earlier entry came from.
     Error CompareData(File& source, const HeapData& earlier, uint64_t& told, bool& same);
-    /// Writes the stored bytes of an earlier file again, for a file of the same bytes.
+    /// Takes the stored bytes of an earlier file for a file of the same bytes. The heap file holds them once; the
+    /// archive gets them again in this file's place as it is built.
     Error CopyData(const HeapData& earlier, HeapData& data);
     /// The data of a file added before that is known to hold the same bytes as the file of `identity`; null when
     /// none is.
@@ -404,6 +409,10 @@ private:
     int64_t mFileLength = 0;
     uint64_t mHeapStart = 0;
     uint64_t mHeapSize = kTocDigestSize;
+    /// The length of the heap file while the archive is written: the heap without the repeated stretches.
+    uint64_t mHeapWritten = kTocDigestSize;
+    /// Where each stretch of the heap lies in the heap file, in the heap's order.
+    std::vector<std::pair<uint64_t, uint64_t>> mHeapStretches;
     uint64_t mNextId = 1;
     TF_XML mXML;
     RefCountedObjPtr<TF_XML_Results> mToc;
@@ -608,6 +617,8 @@ Error tf_xar::OpenForWriting() {
     mToc->AppendChild(u"offset", u"0", checksum);
     mToc->AppendChild(u"size", DecimalText(kTocDigestSize), checksum);
     mHeapSize = kTocDigestSize;
+    mHeapWritten = kTocDigestSize;
+    mHeapStretches.clear();
     return {};
 }
 
@@ -656,6 +667,8 @@ Error tf_xar::AddFile(tf_xar_file* parent, const unistring& name, const Universa
     mToc->AppendChild(u"type", kTypeFile, entry);
     mToc->AppendChild(u"name", name, entry);
     mHeapSize += data.length;
+    if (data.length > 0) mHeapStretches.emplace_back(data.at, data.length);
+    if (!data.shared) mHeapWritten += data.length;
     const auto written = mWritten.emplace(data.size, std::move(data));
     if (const auto group = mSameGroup.find(written->second.identity);
         group != mSameGroup.end() && written->second.identity.known && !mSameData[group->second]) {
@@ -699,6 +712,7 @@ const tf_xar::HeapData* tf_xar::KnownSame(const File::Identity& identity) const 
 
 Error tf_xar::WriteData(File& source, uint64_t size, uint64_t& told, HeapData& data) {
     data.offset = mHeapSize;
+    data.at = mHeapWritten;
     if (size == 0) return StoreData(source, 0, told, data);
     // A file of the same bytes as one added before, as a package's copies of its records for each language are, takes
     // that one's stored bytes again rather than being compressed again.
@@ -749,7 +763,7 @@ Error tf_xar::CompressData(File& source, uint64_t size, uint64_t& told, HeapData
     // The compressed bytes go to the heap as they come; once they are as many as the file's, it is stored instead.
     const auto put = [&](std::string_view out) -> Error {
         if (out.size() >= size - produced) return Error::kCompressionOverflow;
-        if (Error error = WriteExactly(mFile, out.data(), out.size(), static_cast<int64_t>(mHeapSize + produced))) {
+        if (Error error = WriteExactly(mFile, out.data(), out.size(), static_cast<int64_t>(mHeapWritten + produced))) {
             return error;
         }
         archived.Update(out);
@@ -818,7 +832,7 @@ Error tf_xar::StoreData(File& source, uint64_t size, uint64_t& told, HeapData& d
     HashDigest digest(HashDigest::Algorithm::kSHA1);
     uint64_t read = 0;
     if (Error error = ForEachStretch(source, size, told, read, [&](std::string_view piece) {
-            const uint64_t at = mHeapSize + read - piece.size();
+            const uint64_t at = mHeapWritten + read - piece.size();
             digest.Update(piece);
             return WriteExactly(mFile, piece.data(), piece.size(), static_cast<int64_t>(at));
         })) {
@@ -905,21 +919,11 @@ Error tf_xar::CompareData(File& source, const HeapData& earlier, uint64_t& told,
 }
 
 Error tf_xar::CopyData(const HeapData& earlier, HeapData& data) {
+    if (Stopped()) return Error::kUserCanceled;
+    // The heap file holds the bytes once; the archive gets them again in this file's place as it is built.
     data = earlier;
     data.offset = mHeapSize;
-    std::string piece;
-    for (uint64_t done = 0; done < earlier.length;) {
-        if (Stopped()) return Error::kUserCanceled;
-        const size_t count = static_cast<size_t>(std::min<uint64_t>(kChunkSize, earlier.length - done));
-        piece.resize(count);
-        if (Error error = ReadExactly(mFile, piece.data(), count, static_cast<int64_t>(earlier.offset + done))) {
-            return error;
-        }
-        if (Error error = WriteExactly(mFile, piece.data(), count, static_cast<int64_t>(mHeapSize + done))) {
-            return error;
-        }
-        done += count;
-    }
+    data.shared = true;
     return {};
 }
 
@@ -951,17 +955,17 @@ Error tf_xar::WriteArchive(File& heap) {
     }
     if (Error error = WriteExactly(archive, header.data(), header.size(), 0)) return error;
 
-    const int64_t heapOut = static_cast<int64_t>(kHeaderSize + compressed.size() + kTocDigestSize);
+    int64_t out = static_cast<int64_t>(kHeaderSize + compressed.size() + kTocDigestSize);
     std::string piece(kChunkSize, '\0');
-    for (uint64_t done = kTocDigestSize; done < mHeapSize;) {
-        if (mTask && mTask->IsAborted()) return Error::kUserCanceled;
-        const size_t count = static_cast<size_t>(std::min<uint64_t>(kChunkSize, mHeapSize - done));
-        if (Error error = ReadExactly(heap, piece.data(), count, static_cast<int64_t>(done))) return error;
-        if (Error error =
-                WriteExactly(archive, piece.data(), count, heapOut + static_cast<int64_t>(done - kTocDigestSize))) {
-            return error;
+    for (const auto& [at, length] : mHeapStretches) {
+        for (uint64_t done = 0; done < length;) {
+            if (mTask && mTask->IsAborted()) return Error::kUserCanceled;
+            const size_t count = static_cast<size_t>(std::min<uint64_t>(kChunkSize, length - done));
+            if (Error error = ReadExactly(heap, piece.data(), count, static_cast<int64_t>(at + done))) return error;
+            if (Error error = WriteExactly(archive, piece.data(), count, out)) return error;
+            done += count;
+            out += static_cast<int64_t>(count);
         }
-        done += count;
     }
     return archive.Close();
 }

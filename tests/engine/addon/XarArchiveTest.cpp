@@ -227,6 +227,8 @@ TEST(XarArchiveTest, FilesOfTheSameBytesEachHoldThemWhole) {
         WriteFile(temp / "src" / name, *bytes);
         ASSERT_NE(xar_add_frompath(writer, nullptr, unistring(name), PathOf(temp / "src" / name)), nullptr) << name;
     }
+    // Until it is closed, the archive file holds each of the two texts' stored bytes once, after the digest's room.
+    const uintmax_t held = fs::file_size(temp / "archive.xar");
     ASSERT_EQ(xar_close(writer), 0);
     // However often a file is read, its task hears of each of its bytes once.
     EXPECT_EQ(task.GetCurrent(), static_cast<int64_t>(text.size() * files.size()));
@@ -240,18 +242,21 @@ toc = zlib.decompress(data[size:size + clen]).decode()
 for f in re.findall(r'<file id="\d+">(.*?)</file>', toc, re.S):
     offset, length = (int(re.search(r'<%s>(\d+)</%s>' % (k, k), f).group(1)) for k in ('offset', 'length'))
     heap = data[size + clen + offset:size + clen + offset + length]
-    print(re.search(r'<name>([^<]*)</name>', f).group(1), offset, len(zlib.decompress(heap)))
+    print(re.search(r'<name>([^<]*)</name>', f).group(1), offset, len(zlib.decompress(heap)), length)
 )PY",
                                                           {(temp / "archive.xar").string()});
     ASSERT_EQ(toc.status, 0) << toc.output;
     std::set<std::string> offsets;
+    uintmax_t distinct = 0;
     for (const auto& [name, bytes] : files) {
-        const std::regex line(name + " (\\d+) " + std::to_string(bytes->size()) + "\n");
+        const std::regex line(name + " (\\d+) " + std::to_string(bytes->size()) + " (\\d+)\n");
         std::smatch match;
         ASSERT_TRUE(std::regex_search(toc.output, match, line)) << toc.output;
         offsets.insert(match[1]);
+        if (name == "records_de.xml" || name == "records_es.xml") distinct += std::stoull(match[2]);
     }
     EXPECT_EQ(offsets.size(), files.size());
+    EXPECT_EQ(held, 20 + distinct);
 
     OpenArchive archive = OpenForReading(temp / "archive.xar");
     ASSERT_TRUE(archive);
