@@ -239,7 +239,9 @@ Error DBCatalog::WriteMember(DBCatalogMember& member, DBChangeBatch& batch) {
         if (member.mRenamed) {
             if (Error error = member.CheckNameIsFree(member.GetMemberText(KName))) return error;
         }
-        if (!member.mDerivedOnly) StampModification(member.ReadData(), GetMemberPos(member.GetKey()));
+        // A member that is made has no count to go on from: its key was free, and has been reserved since.
+        const HBPosition committed = kind == Kind::kCreated ? HBPosition() : GetMemberPos(member.GetKey());
+        if (!member.mDerivedOnly) StampModification(member.ReadData(), committed);
         scope.Add(member.mTree->GetChanges());
     }
     if (kind == Kind::kCreated) AdvanceCounter(ReadData(), member.GetKey());
