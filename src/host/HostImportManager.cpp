@@ -6,6 +6,7 @@
 #include "basekit/text/Unicode.h"
 #include "datacore/catalog/DBCatalogMember.h"
 #include "datacore/resource/DBResource.h"
+#include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/store/StoppableCommits.h"
@@ -129,11 +130,16 @@ Error HostImportManager::MakeFields(const unistring& name, HBAbstractKey& occurr
         return error;
     }
     const bool made = occurrence == KUnknown;
+    // A table without fields, as one just made, then has those of the columns alone, which are not read again.
+    const bool bare = made || !GetTargetFile().GetFieldCatalog(occurrence).HasMembers();
     Error error;
     {
         const StoppableCommits stoppable;
         error = TableMaker::AddFields(GetTargetFile(), name, occurrence, columns);
-        if (!error) error = TableMaker::ShowFields(GetTargetFile(), occurrence);
+        if (!error) {
+            error = bare ? TableMaker::ShowFields(GetTargetFile(), occurrence, columns)
+                         : TableMaker::ShowFields(GetTargetFile(), occurrence);
+        }
         if (!error && StoppableCommits::IsStopAsked()) error = Error::kUserCanceled;
     }
     if (error) {

@@ -64,11 +64,11 @@ bool AskToGoOn(Task& task) {
     return task.Continue(step);
 }
 
-/// One labelled field below the other, in a body that is made high enough. kUserCanceled when it is stopped.
-Error PlaceFields(TFLayout& layout, TFFileUser& file, const HBAbstractKey& occurrence) {
-    Task task;
-    task.Begin();
-    std::vector<std::pair<HBAbstractKey, unistring>> fields;
+/// The fields of an occurrence with their names, in the order of their keys.
+using FieldList = std::vector<std::pair<HBAbstractKey, unistring>>;
+
+/// kUserCanceled when it is stopped.
+Error ReadFields(TFFileUser& file, const HBAbstractKey& occurrence, Task& task, FieldList& fields) {
     // Each name is read as the walk reaches its field, while the cache still holds what the walk read.
     const bool walked = file.GetFieldCatalog(occurrence).ForEachMemberKey([&](const HBAbstractKey& key) {
         if (!AskToGoOn(task)) return false;
@@ -76,7 +76,12 @@ Error PlaceFields(TFLayout& layout, TFFileUser& file, const HBAbstractKey& occur
         fields.emplace_back(field.GetKey(), field.GetName());
         return true;
     });
-    if (!walked) return Error::kUserCanceled;
+    return walked ? Error() : Error::kUserCanceled;
+}
+
+/// One labelled field below the other, in a body that is made high enough. kUserCanceled when it is stopped.
+Error PlaceFields(TFLayout& layout, TFFileUser& file, const HBAbstractKey& occurrence, const FieldList& fields,
+                  Task& task) {
     const Coord height = kMargin * 2 + (kRowHeight + kGap) * static_cast<double>(fields.size());
     if (height > layout.GetBodyHeight()) layout.GetPartList()->ResizePart(layout.GetBodyIndex(), height, true, true);
 
@@ -96,6 +101,25 @@ Error PlaceFields(TFLayout& layout, TFFileUser& file, const HBAbstractKey& occur
         top += kRowHeight + kGap;
     }
     return {};
+}
+
+/// Puts `fields` on the occurrence's first layout, which is made with the occurrence's name when there is none.
+Error ShowFieldList(TFFileUser& file, const HBAbstractKey& occurrence, const FieldList& fields, Task& task) {
+    TFLayout layout(file.GetLayoutCatalog());
+    if (HBAbstractKey key; file.GetLayoutCatalog().GetFirstLayout(occurrence, key)) {
+        layout.SetKey(key);
+        if (Error error = layout.Open()) return error;
+    } else {
+        const unistring name = file.GetTableAliasCatalog().GetMemberName(occurrence);
+        if (Error error = layout.Create(name, occurrence); error && error != Error::kNameAwkwardInFormulas)
+            return error;
+        layout.GetTheme();
+        layout.CalculateDefaultBaseWidth({});
+        layout.AddDefaultParts(kWindowHeight);
+    }
+    if (Error error = PlaceFields(layout, file, occurrence, fields, task)) return error;
+    layout.SetChanged();
+    return layout.Commit();
 }
 
 }  // namespace
@@ -123,21 +147,20 @@ Error AddFields(TFFileUser& file, const unistring& name, HBAbstractKey& occurren
 }
 
 Error ShowFields(TFFileUser& file, const HBAbstractKey& occurrence) {
-    TFLayout layout(file.GetLayoutCatalog());
-    if (HBAbstractKey key; file.GetLayoutCatalog().GetFirstLayout(occurrence, key)) {
-        layout.SetKey(key);
-        if (Error error = layout.Open()) return error;
-    } else {
-        const unistring name = file.GetTableAliasCatalog().GetMemberName(occurrence);
-        if (Error error = layout.Create(name, occurrence); error && error != Error::kNameAwkwardInFormulas)
-            return error;
-        layout.GetTheme();
-        layout.CalculateDefaultBaseWidth({});
-        layout.AddDefaultParts(kWindowHeight);
-    }
-    if (Error error = PlaceFields(layout, file, occurrence)) return error;
-    layout.SetChanged();
-    return layout.Commit();
+    Task task;
+    task.Begin();
+    FieldList fields;
+    if (Error error = ReadFields(file, occurrence, task, fields)) return error;
+    return ShowFieldList(file, occurrence, fields, task);
+}
+
+Error ShowFields(TFFileUser& file, const HBAbstractKey& occurrence, std::span<const Column> columns) {
+    Task task;
+    task.Begin();
+    FieldList fields;
+    fields.reserve(columns.size());
+    for (const Column& column : columns) fields.emplace_back(column.field, column.name);
+    return ShowFieldList(file, occurrence, fields, task);
 }
 
 Error ShowFirstTable(TFFileUser& file) { return ShowFields(file, HBAbstractKey(kTableAliasSerialBase + 1)); }

@@ -31,6 +31,9 @@ struct Column {
 Error AddFields(TFFileUser& file, const unistring& name, HBAbstractKey& occurrence, std::span<Column> columns);
 /// Puts all fields of an occurrence on its first layout, which is made with the occurrence's name when there is none.
 Error ShowFields(TFFileUser& file, const HBAbstractKey& occurrence);
+/// ShowFields for a table whose fields are those that AddFields gave `columns`, as one that had none: they are not
+/// read again.
+Error ShowFields(TFFileUser& file, const HBAbstractKey& occurrence, std::span<const Column> columns);
 /// ShowFields for the table that every new file has.
 Error ShowFirstTable(TFFileUser& file);
 /// Takes away a table that AddFields made, with its occurrence and the layouts on it, as if it had never been made.
