@@ -62,15 +62,21 @@ def test_a_source_without_a_known_extension_goes_by_its_content(tessaform):
     assert tessaform.rows("db.tfp12", "list") == [["a", "b"], ["1", "2"]]
 
 
-def test_a_dbase_number_of_asterisks_comes_in_empty_as_dbfread_reads_it(tessaform):
-    fields = [(b"NAME", b"C", 6), (b"COUNT", b"N", 4)]
-    records = [[b"Ann", b"   7"], [b"Bob", b"****"], [b"Cy", b"  -3"]]
-    header = struct.pack("<B3BIHH20x", 0x03, 126, 12, 28, len(records), 32 + 32 * len(fields) + 1, 11)
+def write_dbase(path, fields, records, marks=None):
+    """A dBase file of (name, type, length) fields; each record is marked live unless MARKS gives its first bytes."""
+    size = 1 + sum(length for _, _, length in fields)
+    header = struct.pack("<B3BIHH20x", 0x03, 126, 12, 28, len(records), 32 + 32 * len(fields) + 1, size)
     for name, kind, length in fields:
         header += struct.pack("<11sc4xB15x", name, kind, length)
-    body = b"".join(b" " + b"".join(value.ljust(length) for (_, _, length), value in zip(fields, record))
-                    for record in records)
-    pathlib.Path("stock.dbf").write_bytes(header + b"\r" + body + b"\x1a")
+    marks = marks or b" " * len(records)
+    body = b"".join(bytes([mark]) + b"".join(value.ljust(length) for (_, _, length), value in zip(fields, record))
+                    for mark, record in zip(marks, records))
+    pathlib.Path(path).write_bytes(header + b"\r" + body + b"\x1a")
+
+
+def test_a_dbase_number_of_asterisks_comes_in_empty_as_dbfread_reads_it(tessaform):
+    fields = [(b"NAME", b"C", 6), (b"COUNT", b"N", 4)]
+    write_dbase("stock.dbf", fields, [[b"Ann", b"   7"], [b"Bob", b"****"], [b"Cy", b"  -3"]])
     tessaform("import", "db.tfp12", "stock.dbf")
     table = dbfread.DBF("stock.dbf")
     read = [["" if value is None else str(value) for value in record.values()] for record in table]
@@ -166,6 +172,20 @@ def test_an_import_that_fails_before_it_stores_a_record_leaves_no_table_behind(t
     csv.field_size_limit(4_000_000)
     assert tessaform.rows("db.tfp12", "large") == [["Text"], ["x" * 3_000_000]]
     assert tessaform.rows("db.tfp12", "kept") == [["Text"], ["a"]]
+
+
+def test_an_import_whose_every_record_is_refused_leaves_no_new_table_and_keeps_the_others(tessaform):
+    # A record marked neither live nor deleted is refused.
+    write_dbase("stock.dbf", [(b"NAME", b"C", 6)], [[b"Ann"], [b"Bob"]], marks=b"??")
+    result = tessaform("import", "db.tfp12", "stock.dbf", status=1)
+    assert "2 records and 0 values were refused" in result.stderr and result.stderr.endswith("(error 729)\n")
+    tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", "stock", code=105, naming='"stock"')
+    # A table that was there before stays, however empty, and so does a new one that took a record.
+    tessaform("import", "db.tfp12", "stock.dbf", "--table", "db", status=1)
+    tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", "db", code=401, naming="rows.csv")
+    write_dbase("stock.dbf", [(b"NAME", b"C", 6)], [[b"Ann"], [b"Bob"]], marks=b"? ")
+    assert 'Imported 1 record into "stock"' in tessaform("import", "db.tfp12", "stock.dbf", status=1).stderr
+    assert tessaform.rows("db.tfp12", "stock") == [["NAME"], ["Bob"]]
 
 
 @measures_memory

@@ -431,21 +431,36 @@ TEST_F(CommandCancelMidwayTest, AnImportStoppedAtAnyStepLeavesTheFileAsItWas) {
     EXPECT_TRUE(hasTable(session));
 }
 
+/// Where a script runs its Import Records step.
+enum class Around {
+    kNothing,
+    kTransaction,
+    /// A transaction that goes on past the errors of its steps.
+    kLenientTransaction,
+};
+
 /// A file with a script whose Import Records step brings a source into a new table, run in a session of the program.
 class ImportingSolution : public ScriptRunner {
 public:
     ImportingSolution(const std::string& source, bool inTransaction)
+        : ImportingSolution(source, inTransaction ? Around::kTransaction : Around::kNothing) {}
+    /// `then` writes the steps that follow the import, within its transaction.
+    ImportingSolution(const std::string& source, Around around, QuadChar type = TFTranslationData::FTCommaSep,
+                      const std::function<void(ScriptWriter&)>& then = {})
         : ScriptRunner([] { return std::make_unique<HostSession>(); }) {
+        const bool inTransaction = around != Around::kNothing;
         ScriptWriter script = Script();
+        if (around == Around::kLenientTransaction) script.Add(StepId::kSetTransactionAbort);
         if (inTransaction) script.Add(StepId::kOpenTransaction);
         script.Add(StepId::kImportRecords).Paths({source}).Flag(StepFlag::kNoInteract | StepFlag::kRestore);
         script.With([&](ScriptStep& step, ScriptStepList& list) {
-            step.SetProfile(list, *TFTranslationProfile::Create(TFTranslationData::FTCommaSep));
+            step.SetProfile(list, *TFTranslationProfile::Create(type));
             TFImportOptions options(File());
             options.SetTableKey(TFImportOptions::KNewTable);
             step.SetImportSpec(list, options);
         });
         script.NoteError();
+        if (then) then(script);
         if (inTransaction) script.Add(StepId::kCommitTransaction);
         mImport = script.Commit();
     }
@@ -503,6 +518,55 @@ TEST_F(CommandCancelMidwayTest, AnImportStepStoppedAtAnyStepLeavesNoEmptyTable) 
         }
         // The stops came at the steps of every stage: the fields, the layout and the records.
         EXPECT_GT(cancelAt, 10);
+    }
+}
+
+TEST(ImportStepTest, AnImportWhoseEveryRecordIsRefusedLeavesNoEmptyTable) {
+    const HostEnvironment environment;
+    const TempFolder folder;
+    // One field of six characters, and records that are marked neither live nor deleted.
+    const auto writeSource = [&](const std::string& marks) {
+        std::string bytes = {3, 126, 12, 28, static_cast<char>(marks.size()), 0, 0, 0, 65, 0, 7, 0};
+        bytes.resize(32);
+        std::string field = "NAME";
+        field.resize(11);
+        field += 'C';
+        field.resize(32);
+        field[16] = 6;
+        bytes += field + '\r';
+        for (const char mark : marks) bytes += mark + std::string("Ann   ");
+        std::ofstream(folder / "stock.dbf", std::ios::binary) << bytes << '\x1a';
+    };
+    const auto addRecord = [](ScriptWriter& script) {
+        script.Add(StepId::kGoToLayout).Choice(StepChoice::Layout::kNameByCalculation).Calc(u"\"stock\"", 5);
+        script.Add(StepId::kNewRecord);
+    };
+    struct Case {
+        Around around;
+        const char* marks;
+        std::string noted;
+        int64_t records;
+        bool addsRecord = false;
+    };
+    // A transaction that ends at an error passes over the step that notes it.
+    const Case kCases[] = {
+        {Around::kNothing, "??", "729", -1},
+        {Around::kTransaction, "??", "", -1},
+        {Around::kLenientTransaction, "??", "729", -1},
+        {Around::kNothing, "? ", "729", 1},
+        {Around::kLenientTransaction, "? ", "729", 1},
+        {Around::kLenientTransaction, "??", "729", 1, true},
+    };
+    for (const auto& [around, marks, noted, records, addsRecord] : kCases) {
+        writeSource(marks);
+        ImportingSolution solution((folder / "stock.dbf").string(), around, TFTranslationData::FTDBase,
+                                   addsRecord ? addRecord : std::function<void(ScriptWriter&)>());
+        const auto which = testing::Message() << static_cast<int>(around) << " \"" << marks << "\" " << addsRecord;
+        EXPECT_EQ(solution.RunImport(), noted) << which;
+        EXPECT_EQ(solution.CountRecords(u"stock"), records) << which;
+        if (records < 0) {
+            EXPECT_FALSE(solution.HasTable(u"stock")) << which;
+        }
     }
 }
 

@@ -374,6 +374,8 @@ public:
     void ResetScriptTransaction();
     // What an import tells, so that a revert can take its new table away again
     void AddTransactionNewTableAliasKey(const HBAbstractKey& occurrence);
+    /// A new table whose import failed before it stored a record goes when the transaction ends, while it holds none.
+    void AddTransactionUnfilledTableAliasKey(const HBAbstractKey& occurrence);
     void SetOriginalLayoutKeyBeforeImport(const HBAbstractKey& layout);
     void SetTransactionNeedsToKillAllLocks();
     void ResetScriptTransactionDeferDependencies();

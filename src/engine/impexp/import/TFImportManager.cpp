@@ -72,11 +72,14 @@ Error TFImportManager::PerformImport(QuadChar type) {
     Error error = ImportInStages(type);
     // A table made for the records goes again when the import failed before it stored one, now that nothing of the
     // import holds on to it; otherwise what was made for them stays.
-    if (mMadeTable != KUnknown && !mKeepsNewTable && !mTransactionOpen) {
+    const bool unfilled = mMadeTable != KUnknown && !mKeepsNewTable;
+    if (unfilled && !mTransactionOpen) {
         DiscardNewTable(mMadeTable);
-    } else {
-        error.KeepFirst(KeepNewTable());
+        return error;
     }
+    error.KeepFirst(KeepNewTable());
+    // A script transaction takes it away as it ends, unless a later step gave it records.
+    if (unfilled) GetScriptRuntime().AddTransactionUnfilledTableAliasKey(mMadeTable);
     return error;
 }
 
@@ -417,8 +420,10 @@ Error TFImportManager::ImportRecords(const HBAbstractKey& table, bool showSummar
     }
 
     const auto& [imported, failed, fieldErrors] = importer.GetCounts();
-    // Before an error is shown with the summary, after which the import answers none.
-    mKeepsNewTable = !error || imported > 0;
+    const bool incomplete = failed > 0 || fieldErrors > 0 || mReader->HasNotices();
+    // Before an error is shown with the summary, after which the import answers none. An import whose every record was
+    // refused has failed as well.
+    mKeepsNewTable = imported > 0 || (!error && !incomplete);
     const bool refused = error == ImportError::kChangeDenied || error == Error::kCannotCreateRecords ||
                          error == Error::kImportMatchFieldsMissing;
     if (showSummary && interactive && !mTransactionOpen && !refused) {
@@ -426,7 +431,7 @@ Error TFImportManager::ImportRecords(const HBAbstractKey& table, bool showSummar
         DoSummary(mNewTable ? GetTargetFile().GetTableAliasCatalog().GetMemberName(table) : unistring(), imported,
                   failed, fieldErrors);
     }
-    if (!error && (failed > 0 || fieldErrors > 0 || mReader->HasNotices())) error = ImportError::kIncomplete;
+    if (!error && incomplete) error = ImportError::kIncomplete;
     if (mTransactionOpen && (error == Error::kCannotCreateRecords || error == ImportError::kIncomplete)) {
         GetScriptRuntime().SetTransactionError(error);
     }

@@ -1,12 +1,15 @@
 #include "engine/runtime/ScriptRuntimeBase.h"
 
+#include <algorithm>
 #include <ranges>
+
 #include "basekit/core/ErrorString.h"
 #include "basekit/core/ScopedSetter.h"
 #include "basekit/process/Debug.h"
 #include "datacore/catalog/DBSchema.h"
 #include "datacore/file/DBLockMgr.h"
 #include "datacore/records/edit/DBTransaction.h"
+#include "datacore/records/table/DBTableProxy.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
@@ -225,6 +228,10 @@ void ScriptRuntimeBase::AddTransactionNewTableAliasKey(const HBAbstractKey& occu
     if (occurrence != KUnknown) mTransaction->AddNewTableAliasKey(occurrence);
 }
 
+void ScriptRuntimeBase::AddTransactionUnfilledTableAliasKey(const HBAbstractKey& occurrence) {
+    if (occurrence != KUnknown) mTransaction->GetImports().unfilledOccurrences.push_back(occurrence);
+}
+
 void ScriptRuntimeBase::SetOriginalLayoutKeyBeforeImport(const HBAbstractKey& layout) {
     HBAbstractKey& before = mTransaction->GetImports().layoutBefore;
     if (before == KUnknown) before = layout;
@@ -242,15 +249,23 @@ void ScriptRuntimeBase::SettleImports(TFWindowModel& window, bool kept) {
     if (imports.killLocks) DBLockMgr::KillAllLocks(DBLockUser(file, window.GetTransaction(true).GetID()));
     if (imports.newOccurrences.empty()) return;
 
-    bool layoutDeleted = false;
-    if (!kept) {
-        for (const HBAbstractKey& occurrence : imports.newOccurrences | std::views::reverse) {
-            layoutDeleted |= DeleteLastLayout(file.GetLayoutCatalog(), occurrence);
-            DeleteTable(file, occurrence);
-        }
+    // A committed transaction keeps the new tables, but for those that a failed import made and nothing filled since.
+    const auto isKept = [&](const HBAbstractKey& occurrence) {
+        const std::vector<HBAbstractKey>& unfilled = imports.unfilledOccurrences;
+        return kept && (std::ranges::find(unfilled, occurrence) == unfilled.end() ||
+                        file.GetTableProxy(occurrence).GetRowCount() > 0);
+    };
+    // After a revert the window goes back to the layout that it showed before the imports; after a commit only from a
+    // layout that went.
+    bool goesBack = false;
+    for (const HBAbstractKey& occurrence : imports.newOccurrences | std::views::reverse) {
+        if (isKept(occurrence)) continue;
+        const bool shown = window.GetLayout().GetTableAliasKey() == occurrence;
+        if (DeleteLastLayout(file.GetLayoutCatalog(), occurrence)) goesBack |= !kept || shown;
+        DeleteTable(file, occurrence);
     }
     OnTransactionTablesSettled(kept);
-    if (layoutDeleted) window.GotoLayout(imports.layoutBefore, false);
+    if (goesBack) window.GotoLayout(imports.layoutBefore, false);
 }
 
 }  // namespace Zelto

@@ -19,6 +19,9 @@ public:
     /// What imports have left to be cleaned up. It outlasts the transaction, until the next one begins.
     struct Imports {
         std::vector<HBAbstractKey> newOccurrences{};
+        /// Those of the new ones whose import failed before it stored a record: they go at a commit too, while their
+        /// tables hold none.
+        std::vector<HBAbstractKey> unfilledOccurrences{};
         HBAbstractKey layoutBefore = KUnknown;
         bool killLocks = false;
     };
