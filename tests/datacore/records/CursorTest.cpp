@@ -1,4 +1,5 @@
 #include "RecordsTest.h"
+#include "basekit/text/Text.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/library/DBLibrary.h"
 #include "datacore/schema/DBTable.h"
@@ -93,6 +94,54 @@ TEST_F(CursorTest, RefusesWhatNamesNoValue) {
     EXPECT_EQ(GetText(DBRecordCursor(), name), "error 101");
     DBRecordCursor none;
     EXPECT_EQ(PutText(transaction, none, name, "x"), Error::kRecordMissing);
+}
+
+TEST_F(CursorTest, GivesATextAsItIsStoredWhereReadingWouldOnlyWidenOrExpandIt) {
+    // A stored result is read as any value is; one that is not stored is worked out.
+    const DBFieldSpec twice = AddCalculatedField(File(), people, u"Twice", Type::kText, u"Name & Name");
+    const DBFieldSpec shown =
+        AddCalculatedField(File(), people, u"Shown", Type::kText, u"Name & Name", DBField::kUnstored);
+    AddRecord(File(), {{name, "Ann \"A\"\r"}, {amount, "5"}});
+    AddRecord(File(), {{name, "Zoë 山田 😀"}});
+    AddRecord(File(), {{amount, "1"}});
+    DBRecordCursor styledRecord(All());
+    ASSERT_FALSE(styledRecord.Create(transaction));
+    CharacterStyle bold;
+    bold.AddFace(CharacterStyle::kBold);
+    Text styled(u"bold");
+    styled.SetStyle(bold);
+    DBData styledValue;
+    ASSERT_FALSE(styledValue.SetAsText(styled, File().GetLocale(), Type::kText));
+    ASSERT_FALSE(styledRecord.PutData(transaction, styledValue, name));
+    ASSERT_FALSE(transaction.Commit());
+    db.Reopen();
+
+    const struct {
+        uint64_t record;
+        DBFieldSpec field;
+        bool stored;
+        bool isASCII;
+    } cases[] = {
+        {1, name, true, true},     {2, name, true, false},
+        {3, name, false, false},   {4, name, false, false},
+        {1, amount, false, false}, {1, twice, true, true},
+        {2, twice, true, false},   {1, shown, false, false},
+        {5, name, false, false},   {1, name.WithRepetition(2), false, false},
+    };
+    DBRecordCursor::StoredText text;
+    for (const auto& [record, field, stored, isASCII] : cases) {
+        const DBRecordCursor cursor = On(record);
+        ASSERT_EQ(cursor.GetStoredText(field, text), stored) << record << " " << field;
+        if (!stored) continue;
+        EXPECT_EQ(text.isASCII, isASCII) << record;
+        DBData value;
+        ASSERT_FALSE(cursor.GetData(value, field));
+        const std::u16string read(value.GetAsView());
+        EXPECT_EQ(isASCII ? std::u16string(text.ascii.begin(), text.ascii.end()) : std::u16string(text.unicode), read)
+            << record;
+        std::string_view ascii;
+        EXPECT_EQ(cursor.GetStoredASCII(field, ascii), isASCII) << record;
+    }
 }
 
 TEST_F(CursorTest, WalksByNumberAndKey) {
