@@ -570,5 +570,33 @@ TEST(ImportStepTest, AnImportWhoseEveryRecordIsRefusedLeavesNoEmptyTable) {
     }
 }
 
+TEST(ImportStepTest, ATableTakenBackBeforeItsFirstRecordLeavesRoomForTheNextImport) {
+    const HostEnvironment environment;
+    const TempFolder folder;
+    const auto writeSource = [&](const std::string& marks) {
+        std::string bytes = {3, 126, 12, 28, static_cast<char>(marks.size()), 0, 0, 0, 65, 0, 7, 0};
+        bytes.resize(32);
+        std::string field = "NAME";
+        field.resize(11);
+        field += 'C';
+        field.resize(32);
+        field[16] = 6;
+        bytes += field + '\r';
+        for (const char mark : marks) bytes += mark + std::string("Ann   ");
+        std::ofstream(folder / "stock.dbf", std::ios::binary) << bytes << '\x1a';
+    };
+    for (const Around around : {Around::kNothing, Around::kLenientTransaction}) {
+        ImportingSolution solution((folder / "stock.dbf").string(), around, TFTranslationData::FTDBase);
+        // Every record refused: the table goes again, in the same open file.
+        writeSource("??");
+        EXPECT_EQ(solution.RunImport(), "729");
+        EXPECT_FALSE(solution.HasTable(u"stock"));
+        // The next import makes its table again, and keeps its records.
+        writeSource("  ");
+        EXPECT_EQ(solution.RunImport(), "0") << static_cast<int>(around);
+        EXPECT_EQ(solution.CountRecords(u"stock"), 2) << static_cast<int>(around);
+    }
+}
+
 }  // namespace
 }  // namespace Zelto::Test
