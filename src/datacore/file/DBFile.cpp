@@ -128,6 +128,8 @@ DBFile::StorageKind DBFile::GetStorageKind() const {
 
 bool DBFile::IsHealthy() const { return mDatabase->IsHealthy(); }
 
+Error DBFile::GetFailure() const { return mDatabase->GetFailure(); }
+
 bool DBFile::HasRunOutOfSpace() const { return mDatabase->HasRunOutOfSpace(); }
 
 std::shared_ptr<RCConnection> DBFile::GetConnection() const { return mConnection.load(); }

@@ -57,8 +57,10 @@ public:
     bool IsHosted() const { return GetStorageKind() == StorageKind::kHosted; }
     bool IsLocal() const { return !IsHosted(); }
     bool IsReadOnly() const { return mReadOnly; }
-    /// False once damage was met; nothing more is written then.
+    /// False once damage was met or a read has failed; nothing more is written then.
     bool IsHealthy() const;
+    /// Why the file is not healthy: kFileDamaged, or the error of the read that failed. None while it is healthy.
+    Error GetFailure() const;
     /// Whether a write has failed for want of space on the disk since the file was opened, even one whose failure the
     /// writer passed over.
     bool HasRunOutOfSpace() const;

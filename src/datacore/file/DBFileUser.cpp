@@ -5,6 +5,7 @@
 #include "datacore/file/DBSession.h"
 #include "datacore/file/LockTable.h"
 #include "datacore/library/DBBinaryData.h"
+#include "datacore/store/DBFileError.h"
 #include "datacore/store/HBFile.h"
 #include "datacore/store/OverlayTree.h"
 #include "datacore/store/SqlTransaction.h"
@@ -98,7 +99,10 @@ Error DBFileUser::Close() {
     mReadOnly = true;
     mLocks->RemoveUser(mID);
     mFile->mUsers.remove(this);
-    const Error error = mFile->Flush();
+    // After a read of the file failed, what this user was shown may have lacked rows: its work fails with that read.
+    const Error failure = mFile->GetFailure();
+    Error error = failure ? DBFileError(failure.GetCode(), mFile->GetPath()) : Error();
+    error.KeepFirst(mFile->Flush());
     mTree = std::make_shared<OverlayTree>();
     mTempFile = nullptr;
     mFile = nullptr;

@@ -93,7 +93,7 @@ DBError DBSession::OpenFileUser(const UniversalPath& path, FileUserPtr& file, co
         if (!error) error = MakeFileUser(*shared, readOnly, user);
         if (!error) error = SignIn(user, credentials, options.referrer);
         if (!error) error = Finish(user, false);
-        if (shared && !shared->IsHealthy()) error = DBFileError(Error::kFileDamaged, located);
+        if (shared && !shared->IsHealthy()) error = DBFileError(shared->GetFailure().GetCode(), located);
     }
     if (error) {
         if (user) DBSession::DestroyFileUser(*user);

@@ -119,7 +119,10 @@ Error FileTree::Load(std::string_view path, Direction direction, size_t rows) {
         mCachedBytes += CountedSize(entry->second);
     }
     mRowsOfLastLoad = count;
-    if (select.GetError()) return select.GetError();
+    if (Error error = select.GetError()) {
+        mDatabase->NoteFailedRead(error);
+        return error;
+    }
     if (count < rows) reached = forward ? kAboveAllPaths : "";
     AddRange(std::string(forward ? path : reached), std::string(forward ? reached : path));
     return {};
@@ -150,7 +153,10 @@ TreeValue FileTree::Read(std::string_view path) {
     if (row->second.isLoaded) return row->second.value;
 
     SqlStatement select = mDatabase->Prepare("SELECT value FROM tree WHERE path = ?");
-    if (!select.Bind(1, path).Step()) return nullptr;
+    if (!select.Bind(1, path).Step()) {
+        if (Error error = select.GetError()) mDatabase->NoteFailedRead(error);
+        return nullptr;
+    }
     TreeValue value = MakeValue(select.GetBlob(0));
     if (value->size() <= kLargestCachedValue) {
         row->second = {value, true};

@@ -12,7 +12,8 @@ class SqlDatabase;
 /// The key tree of a database file: one SQL table behind a cache. The cache knows some ranges of paths completely, so
 /// it also answers walks and questions about rows that do not exist.
 ///
-/// A read that fails finds nothing; the database then refuses all writes, so nothing is built on the wrong answer.
+/// A read that fails finds nothing; the database then refuses all writes with the read's error, and the file's users
+/// close with it, so nothing is built on the wrong answer and whoever read it learns of the failure.
 class FileTree final : public KeyTree {
 public:
     explicit FileTree(std::shared_ptr<SqlDatabase> database);

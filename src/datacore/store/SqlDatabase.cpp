@@ -224,9 +224,14 @@ void SqlDatabase::GiveUp() {
     sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
+void SqlDatabase::NoteFailure(Error::Code code) {
+    Error::Code none = Error::kNone;
+    mFailure.compare_exchange_strong(none, code);
+}
+
 Error SqlDatabase::Translate(int result) {
     const auto fatal = [this](Error::Code code) {
-        mHealthy = false;
+        NoteFailure(code);
         return code;
     };
     const auto full = [this] {
@@ -247,6 +252,8 @@ Error SqlDatabase::Translate(int result) {
         case SQLITE_PERM: return Error::kFileReadOnly;
         case SQLITE_CANTOPEN: return Error::kCannotOpenFile;
         case SQLITE_TOOBIG: return Error::kValueTooLarge;
+        // Only a stop of the thread's task interrupts a statement.
+        case SQLITE_INTERRUPT: return Error::kUserCanceled;
         case SQLITE_CONSTRAINT: return Error::kIDExists;
         case SQLITE_IOERR: {
             // A failed write is rolled back. After a failed read or sync, what the file holds is not known.

@@ -70,9 +70,14 @@ public:
     void GiveUp();
 
     /// False once damage was met or a read has failed. From then on nothing more is written.
-    bool IsHealthy() const { return mHealthy; }
+    bool IsHealthy() const { return mFailure == Error::kNone; }
+    /// Why nothing more is written: the first failure that made the file unhealthy, such as kFileDamaged, or the error
+    /// of a read that failed. None while it is healthy.
+    Error GetFailure() const { return mFailure.load(); }
     /// For a reader that finds rows which cannot be right.
-    void NoteDamage() { mHealthy = false; }
+    void NoteDamage() { NoteFailure(Error::kFileDamaged); }
+    /// For a reader whose read has failed: what it found may lack rows, so nothing is written after it.
+    void NoteFailedRead(const Error& error) { NoteFailure(error ? error.GetCode() : Error::kUnknown); }
     /// Whether a write has failed for want of space on the disk since the file was opened.
     bool HasRunOutOfSpace() const { return mOutOfSpace; }
     /// Goes up whenever written changes are undone: whoever caches what it wrote compares it.
@@ -107,6 +112,8 @@ private:
     void CutLog(int64_t size);
     /// The error for an SQLite result code, noting damage.
     Error Translate(int result);
+    /// Keeps the first failure after which nothing more is written.
+    void NoteFailure(Error::Code code);
 
     std::shared_ptr<std::recursive_mutex> mMutex = std::make_shared<std::recursive_mutex>();
     sqlite3* mHandle = nullptr;
@@ -122,7 +129,7 @@ private:
     bool mCheckpointStopped = false;
     /// The log opened for reading, only to hand its pages to the disk early; -1 until then.
     int mLogForDisk = -1;
-    std::atomic<bool> mHealthy = true;
+    std::atomic<Error::Code> mFailure = Error::kNone;
     std::atomic<bool> mOutOfSpace = false;
     std::atomic<uint64_t> mRollbacks = 0;
     std::atomic<uint64_t> mStatements = 0;

@@ -18,7 +18,7 @@ SqlTransaction::~SqlTransaction() {
 
 Error SqlTransaction::Begin() {
     if (!mDatabase.mHandle) return Error::kFileNotOpen;
-    if (!mDatabase.IsHealthy()) return Error::kFileDamaged;
+    if (!mDatabase.IsHealthy()) return mDatabase.GetFailure();
     if (!mOutermost && sqlite3_get_autocommit(mDatabase.mHandle)) return Error::kIOFailed;
     if (mOutermost) mLogSize = mDatabase.GetLogSize();
     if (Error error = mDatabase.Prepare(mOutermost ? "BEGIN IMMEDIATE" : "SAVEPOINT nested").Run()) return error;
@@ -31,7 +31,7 @@ Error SqlTransaction::Begin() {
 Error SqlTransaction::Commit() {
     if (!mActive) return mError;
     if (!mDatabase.IsHealthy()) {
-        mError = Error::kFileDamaged;
+        mError = mDatabase.GetFailure();
     } else if (!mDatabase.mHandle || sqlite3_get_autocommit(mDatabase.mHandle)) {
         mError = Error::kIOFailed;
     } else {

@@ -32,7 +32,7 @@ void TFFileUser::OnIdle() {
         session->PostError(Error::kConnectionShutDown);
     } else if (!GetFile()->IsHealthy()) {
         Debug::Print(Debug::kWarnings) << "CannotOpenDamagedFile at OnIdle:2006";
-        session->HandleError(DBFileError(Error::kFileDamaged, GetPath()));
+        session->HandleError(DBFileError(GetFile()->GetFailure().GetCode(), GetPath()));
         Disconnect({}, false);
     } else {
         MoveReadyPSOSCallBackScriptToWindowQueue();

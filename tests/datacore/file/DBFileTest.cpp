@@ -3,6 +3,7 @@
 #include "datacore/file/DBSession.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/store/DBFileError.h"
+#include "datacore/store/SqlDatabase.h"
 #include "support/basekit/FileSizeLimit.h"
 #include "support/datacore/NoteCatalog.h"
 #include "support/datacore/TempDatabase.h"
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -231,6 +233,32 @@ TEST_F(DBFileTest, AFileGivenUpClosesWithoutFoldingItsLogIn) {
     // Closing wrote nothing into the file: the commit since is still in the log beside it.
     EXPECT_TRUE(ReadFile(mPath) == stored);
     EXPECT_FALSE(ReadFile(mPath + "-wal").empty());
+}
+
+// A catalog whose reading failed reads as though members were missing. Nothing is built on that: the next commit fails
+// with the read's error, and so does closing the file, which then has every member as it had.
+TEST_F(DBFileTest, AReadThatFailedFailsTheWritesAfterItAndTheClose) {
+    std::string names;
+    {
+        NoteCatalog notes(mDatabase.File());
+        for (int note = 0; note < 100; ++note) notes.Add(unistring::NumToString(note));
+        names = notes.Names();
+    }
+    NoteCatalog notes(mDatabase.Reopen());
+    {
+        // As a stop of the thread's task interrupts the connection while a statement is under way.
+        SqlDatabase& database = mDatabase->GetFile()->GetDatabase();
+        SqlStatement underWay = database.Prepare("SELECT path FROM tree");
+        ASSERT_TRUE(underWay.Step());
+        sqlite3_interrupt(database.GetHandle());
+        EXPECT_NE(notes.Names(), names);
+    }
+    DBCatalogMember note(notes);
+    (void)note.Create();
+    (void)note.SetName(u"After");
+    EXPECT_EQ(note.Commit(), Error::kUserCanceled);
+    EXPECT_EQ(mDatabase.Session().CloseFileUser(mDatabase.SharedFile()), Error::kUserCanceled);
+    EXPECT_EQ(NoteCatalog(mDatabase.Reopen()).Names(), names);
 }
 
 TEST_F(DBFileTest, AReadOnlyFolderAllowsOnlyReading) {

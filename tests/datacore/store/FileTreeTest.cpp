@@ -1,0 +1,113 @@
+#include "datacore/store/FileTree.h"
+#include "datacore/store/SqlDatabase.h"
+#include "support/basekit/Sandbox.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+namespace Zelto::Test {
+namespace {
+
+constexpr int kRowCount = 300;
+const std::string kLarge(2000, 'L');
+
+std::string RowPath(int row) {
+    char path[16];
+    std::snprintf(path, sizeof path, "row%04d", row);
+    return path;
+}
+
+std::string RowValue(int row) { return "value " + std::to_string(row); }
+
+/// A key tree of many small rows after one large value, opened afresh, so that its cache knows only the ends that
+/// opening reads: the large value's path, but not its bytes, and neither the middle rows nor the walks among them.
+class FileTreeTest : public testing::Test {
+protected:
+    FileTreeTest() {
+        std::ofstream(mPath).close();
+        mDatabase = std::make_shared<SqlDatabase>();
+        EXPECT_FALSE(mDatabase->Open(mPath, SqlDatabase::Access::kReadWrite));
+        mTree = std::make_shared<FileTree>(mDatabase);
+        EXPECT_FALSE(mTree->CreateTable());
+        ChangeSet rows;
+        rows.Put("big", std::make_shared<const std::string>(kLarge));
+        for (int row = 0; row < kRowCount; ++row) rows.Put(RowPath(row), std::make_shared<std::string>(RowValue(row)));
+        EXPECT_FALSE(mTree->Apply(rows));
+        Open();
+    }
+
+    void Open() {
+        mTree = nullptr;
+        mDatabase = std::make_shared<SqlDatabase>();
+        ASSERT_FALSE(mDatabase->Open(mPath, SqlDatabase::Access::kReadWrite));
+        mTree = std::make_shared<FileTree>(mDatabase);
+        ASSERT_FALSE(mTree->Check());
+    }
+
+    /// Runs `read` with the connection interrupted, as a stop of the thread's task interrupts it while a statement is
+    /// under way: each statement that starts before that one ends fails.
+    void ReadInterrupted(const std::function<void()>& read) {
+        SqlStatement underWay = mDatabase->Prepare("SELECT path FROM tree");
+        ASSERT_TRUE(underWay.Step());
+        sqlite3_interrupt(mDatabase->GetHandle());
+        read();
+    }
+
+    static std::string Text(const TreeValue& value) { return value ? *value : "(none)"; }
+
+    const TempFolder mFolder;
+    const std::string mPath = (mFolder / "tree.db").string();
+    std::shared_ptr<SqlDatabase> mDatabase;
+    std::shared_ptr<FileTree> mTree;
+};
+
+// The reads find nothing, as they must without an error to give; but nothing is written after them, and the rows
+// are found as soon as reading works again.
+TEST_F(FileTreeTest, AReadThatFailsLetsNothingBeWrittenAfterIt) {
+    const std::string middle = RowPath(kRowCount / 2);
+    const struct {
+        const char* read;
+        std::string path;
+        std::string value;
+        std::function<bool(FileTree&)> findsNothing;
+    } kReads[] = {
+        {"a row that the cache does not know", middle, RowValue(kRowCount / 2),
+         [&](FileTree& tree) { return !tree.Read(middle); }},
+        {"a large value left on the disk", "big", kLarge, [](FileTree& tree) { return !tree.Read("big"); }},
+        {"a walk forward", middle, RowValue(kRowCount / 2), [&](FileTree& tree) { return !tree.FindFirst(middle); }},
+        {"a walk backward", middle, RowValue(kRowCount / 2),
+         [&](FileTree& tree) { return !tree.FindLast(RowPath(kRowCount / 2 + 1)); }},
+    };
+    for (const auto& [read, path, value, findsNothing] : kReads) {
+        SCOPED_TRACE(read);
+        Open();
+        ReadInterrupted([&] { EXPECT_TRUE(findsNothing(*mTree)); });
+        EXPECT_FALSE(mDatabase->IsHealthy());
+        EXPECT_EQ(mDatabase->GetFailure(), Error::kUserCanceled);
+        EXPECT_EQ(mTree->Put(path, std::make_shared<std::string>("written after a failed read")), Error::kUserCanceled);
+        EXPECT_EQ(Text(mTree->Read(path)), value);
+        Open();
+        EXPECT_EQ(Text(mTree->Read(path)), value);
+        EXPECT_TRUE(mDatabase->IsHealthy());
+    }
+}
+
+// The connection holds the file to itself from its opening on, so no other can make its reads wait or fail: they
+// need no retry.
+TEST_F(FileTreeTest, AnotherConnectionCannotMakeAReadFail) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(mPath.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_BUSY);
+    EXPECT_NE(sqlite3_exec(other, "SELECT count(*) FROM tree", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(Text(mTree->Read(RowPath(kRowCount / 2))), RowValue(kRowCount / 2));
+    EXPECT_EQ(Text(mTree->Read("big")), kLarge);
+    EXPECT_TRUE(mDatabase->IsHealthy());
+    sqlite3_close_v2(other);
+}
+
+}  // namespace
+}  // namespace Zelto::Test
