@@ -13,6 +13,7 @@
 #include "basekit/thread/Thread.h"
 #include "cli/Arguments.h"
 #include "cli/Terminal.h"
+#include "datacore/file/DBFile.h"
 #include "datacore/store/DBError.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
@@ -150,7 +151,15 @@ Error Perform(Arguments& arguments, HostSession& session, Output& output) {
     std::shared_ptr<TFFileUser> file;
     const DBOpenOptions options{.readOnlyIfUnwritable = MayReadOnly(arguments.command)};
     if (Error error = session.Open(arguments.file, file, options)) return error;
-    return PerformOnFile(arguments, session, *file, output);
+    // Kept, since a script closes the file before it ends.
+    const std::shared_ptr<DBFile> shared = file->GetFile()->shared_from_this();
+    const Error error = PerformOnFile(arguments, session, *file, output);
+    // What the command found, and any error that it met for want of it, may come from a read that left rows out.
+    if (Error failed = HostError::FailedRead(*shared)) {
+        output = {};
+        return failed;
+    }
+    return error;
 }
 
 /// What the library throws ends the command as a failure, with the file closed.

@@ -1,5 +1,6 @@
 #include "host/HostError.h"
 
+#include "datacore/file/DBFile.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/security/DBPrivileges.h"
 #include "datacore/store/DBError.h"
@@ -32,6 +33,11 @@ Error HostError::Refusal(const DBFileUser& file, ResourceId lack, const unistrin
     const unistring set = DBPrivileges(file).GetName();
     const unistring reason = FormatLocalized(StringId::kHostPrivilegeLacks, {set, FormatLocalized(lack, {member})});
     return HostError(Error::kNoPrivilege, StringId::kHostAccountSubject, file.GetAccountName(), reason);
+}
+
+Error HostError::FailedRead(const DBFile& file) {
+    if (file.IsHealthy()) return {};
+    return About(StringId::kHostFileSubject, file.GetPath().GetCommandLineFormat(), file.GetFailure());
 }
 
 unistring HostError::Describe(const Error& error) {

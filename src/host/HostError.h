@@ -6,6 +6,7 @@
 
 namespace Zelto {
 
+class DBFile;
 class DBFileUser;
 
 /// Says what an error is about, and why it arose, in words for the user.
@@ -21,6 +22,9 @@ public:
     /// kNoPrivilege about the file's account: which privilege set it has, and that the set does not allow `lack`, whose
     /// "^1" is `member`.
     static Error Refusal(const DBFileUser& file, ResourceId lack, const unistring& member = {});
+    /// The error of a read of the file that failed, about the file; none while every read of it has succeeded. What a
+    /// command made of its reads is then not kept, since the read may have left rows out.
+    static Error FailedRead(const DBFile& file);
     /// One line, which ends with the code.
     static unistring Describe(const Error& error);
 

@@ -228,6 +228,33 @@ def test_recovery_drops_values_that_cannot_be_read_and_an_export_names_the_damag
     assert tessaform.rows("new.tfp12", "t") == rows[:101] + [[""]] + rows[102:201] + [[""]] + rows[202:]
 
 
+def test_a_command_that_meets_damage_in_the_key_tree_fails_as_damage_and_writes_nothing(tessaform):
+    # The definitions of the last tables lie on pages that opening the file does not read.
+    for table in range(12):
+        tessaform.load(f"t{table:02}", [[f"F{table:02}_{column}" for column in range(6)], ["v"] * 6])
+    sound = pathlib.Path("db.tfp12").read_bytes()
+    page_size = int.from_bytes(sound[16:18], "big")
+    for table in range(9, 12):
+        for find in (sound.find, sound.rindex):
+            content = bytearray(sound)
+            start = find(f"F{table:02}_".encode("utf-16-le")) // page_size * page_size
+            content[start:start + page_size] = bytes(page_size)
+            pathlib.Path("db.tfp12").write_bytes(content)
+            layout = f"t{table:02}"
+            request = json.dumps({"action": "read", "layouts": layout})
+            for command in (("export", "db.tfp12", "o.csv", "--layout", layout),
+                            ("eval", "db.tfp12", f"F{table:02}_0", "--layout", layout),
+                            ("save-xml", "db.tfp12", "o.xml"), ("request", "db.tfp12", request),
+                            ("copy", "db.tfp12", "layouts")):
+                result = tessaform(*command, status=1)
+                line = result.stderr.splitlines()[-1]
+                # Nothing of what the command found is printed.
+                assert "db.tfp12" in line and line.endswith("(error 805)") and not result.stdout, line
+                # A copy may store a layout's table view before it meets the damage.
+                assert command[0] == "copy" or pathlib.Path("db.tfp12").read_bytes() == content
+            assert not pathlib.Path("o.csv").exists() and not pathlib.Path("o.xml").exists()
+
+
 def test_a_record_whose_row_is_lost_is_damage_until_recovery_drops_it(tessaform):
     tessaform.load("t", [["N"], ["a"], ["b"], ["c"]])
     database = sqlite3.connect("db.tfp12")

@@ -144,6 +144,7 @@ Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser
         return HostError::About(kHostFileSubject, file.GetPath().GetCommandLineFormat(), result);
     }
     if (result && !TFExportManager::IsWarning(result)) return result;
+    if (Error error = HostError::FailedRead(*file.GetFile())) return error;
     if (manager.GetExportInfo().fileType == FTTFPro) {
         if (Error error = AddLayout(staged.GetPath())) return error;
     }

@@ -208,6 +208,7 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
     }
     // A cancelled save leaves nothing new.
     if (Cancelled(session, task)) return cancelled;
+    if (Error error = HostError::FailedRead(*file.GetFile())) return error;
     if (Error error = documents.Commit()) return error;
     if (Error error = split.Publish()) return HostError::About(kHostFileSubject, name, error);
     session.Notify(FormatLocalized(kHostSaveXMLSummary, {name}));
