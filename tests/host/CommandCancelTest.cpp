@@ -54,7 +54,9 @@ std::vector<std::string> Contents(const fs::path& path) {
     EXPECT_FALSE(database.Open(path.string(), SqlDatabase::Access::kReadOnly));
     const std::string_view defaults = KFileDefaults.GetBytes();
     SqlStatement rows = database.Prepare("SELECT path, value FROM tree WHERE path < ? OR path >= ? ORDER BY path");
-    rows.Bind(1, defaults).Bind(2, KeyTree::SubtreeEnd(defaults));
+    // A bound value is read where it lies, until the statement is done with it.
+    const std::string defaultsEnd = KeyTree::SubtreeEnd(defaults);
+    rows.Bind(1, defaults).Bind(2, defaultsEnd);
     std::vector<std::string> contents;
     while (rows.Step()) {
         std::string row(rows.GetBlob(0).AsStringView());
