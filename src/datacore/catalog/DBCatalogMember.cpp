@@ -160,6 +160,9 @@ Error DBCatalogMember::Commit(bool, InteractiveErrorHandler* handler) {
             mLock = std::move(batch.locks.front());
             return error;
         }
+        // The catalog wrote a copy of the rows. They go here, as a commit's own rows do, not on the thread that frees
+        // the rows that a stop drops: a commit of a member of very many rows would keep it busy beside this one.
+        mTree->TakeChanges();
     }
     EndEdit();
     return {};

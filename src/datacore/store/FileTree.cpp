@@ -67,8 +67,14 @@ void FileTree::DropCacheIfNeeded() {
 }
 
 void FileTree::DropCache() {
-    // A full cache holds hundreds of thousands of rows, which would hold up the rollback of a stopped commit.
-    BackgroundRelease::Clear(mRows);
+    // A full cache holds hundreds of thousands of rows. After a rollback a stopped commit may be waiting, so they go on
+    // a thread of their own; otherwise they are freed here, since the cache passes its bound many times in a large
+    // write, and a thread that freed them meanwhile would keep the allocator busy under this one.
+    if (mSeenRollbacks != mDatabase->GetRollbackCount()) {
+        BackgroundRelease::Clear(mRows);
+    } else {
+        mRows.clear();
+    }
     mKnown.clear();
     mCachedBytes = 0;
     mBatch = kRowsPerLoad;

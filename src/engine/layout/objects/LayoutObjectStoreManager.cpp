@@ -3,7 +3,6 @@
 #include <atomic>
 #include <mutex>
 
-#include "basekit/thread/BackgroundRelease.h"
 #include "engine/Zelto/TFLayout/ProtoBuf/LayoutObject.pb.h"
 
 namespace Zelto {
@@ -29,17 +28,9 @@ LayoutObjectStoreManager::LayoutObjectStoreManager() {
 
 LayoutObjectStoreManager::~LayoutObjectStoreManager() {
     // The message of a layout of very many objects is not kept: emptied, it would still hold all of them for reuse,
-    // and freeing them would hold up whoever frees it next, as the end of a stopped program does.
-    if (mMessage->objectdef_size() >= kMostPooledObjects) {
-        BackgroundRelease::Release([message = std::shared_ptr<TFLayoutPB::LayoutObjectStore>(std::move(mMessage))] {
-            auto& objects = *message->mutable_objectdef();
-            for (size_t count = 0; count < BackgroundRelease::kElementsPerSlice && !objects.empty(); ++count) {
-                delete objects.ReleaseLast();
-            }
-            return !objects.empty();
-        });
-        return;
-    }
+    // and freeing them would hold up whoever frees it next, as the end of a stopped program does. It goes here, with
+    // the load or save that filled it.
+    if (mMessage->objectdef_size() >= kMostPooledObjects) return;
     const std::lock_guard lock(gLayoutObjectStoreMutex);
     if (gLayoutObjectStorePool) return;
     gLayoutObjectStorePool = std::move(mMessage);
