@@ -194,6 +194,34 @@ private:
     int mBegun = 0;
 };
 
+/// Cancels the work as a task of the given title begins, and keeps how far that task got after the stop.
+class CancelAtTitle : public TaskHandler {
+public:
+    CancelAtTitle(HostSession& session, unistring title) : mSession(session), mTitle(std::move(title)) {}
+
+    void Begin(Task& task) override {
+        if (IsCancelled() || task.GetTitle() != mTitle) return;
+        mStopped = &task;
+        mSession.RequestAbort();
+        SetCancelled(true);
+    }
+    bool Continue(Task& task) override {
+        if (&task == mStopped) mFurthest = std::max(mFurthest, task.GetCurrent() - task.GetStart());
+        return TaskHandler::Continue(task);
+    }
+    void End(Task& task) override {
+        if (&task == mStopped) mStopped = nullptr;
+    }
+    bool WasCancelled() const { return IsCancelled(); }
+    int64_t Furthest() const { return mFurthest; }
+
+private:
+    HostSession& mSession;
+    const unistring mTitle;
+    const Task* mStopped = nullptr;
+    int64_t mFurthest = 0;
+};
+
 /// A file with many scripts, the save of it and of its state before they came, and the patch between the two: work
 /// long enough that a command cancelled on its way has much left to do.
 class CommandCancelMidwayTest : public testing::Test {
@@ -431,6 +459,35 @@ TEST_F(CommandCancelMidwayTest, AnImportStoppedAtAnyStepLeavesTheFileAsItWas) {
     EXPECT_GT(cancelAt, 100);
     HostSession session;
     EXPECT_TRUE(hasTable(session));
+}
+
+TEST_F(CommandCancelMidwayTest, AnImportStoppedAsItsRecordsBeginEndsWhileItsTableIsRead) {
+    // More fields than the reading of a table's fields goes through between two asks.
+    constexpr int kColumns = 1100;
+    std::ofstream source(mFolder / "wide.csv");
+    for (int column = 0; column < kColumns; ++column) source << (column ? "," : "") << "c" << column;
+    source << "\n";
+    for (int column = 0; column < kColumns; ++column) source << (column ? "," : "") << column;
+    source << "\n";
+    source.close();
+    const std::vector<std::string> before = Contents(mFolder / "empty.tfp12");
+    const std::vector<std::string> listed = Listing(mFolder.Path());
+    HostSession session;
+    CancelAtTitle tasks(session, u"wide.csv");
+    Error got;
+    {
+        const ScopedTaskHandler scope(&tasks);
+        std::shared_ptr<TFFileUser> opened;
+        ASSERT_FALSE(session.Open(Path("empty.tfp12"), opened));
+        got = ImportCommand{.source = Path("wide.csv")}.Run(session, *opened);
+        got.KeepFirst(session.CloseFileUser(opened));
+    }
+    ASSERT_TRUE(tasks.WasCancelled());
+    EXPECT_EQ(got.GetCode(), Error::kUserCanceled) << HostError::Describe(got).ToUTF8();
+    // It read no row of the source: the stop ended it before its first record.
+    EXPECT_EQ(tasks.Furthest(), 0);
+    EXPECT_TRUE(Contents(mFolder / "empty.tfp12") == before);
+    EXPECT_EQ(Listing(mFolder.Path()), listed);
 }
 
 /// Where a script runs its Import Records step.

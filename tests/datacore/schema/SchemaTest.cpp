@@ -7,6 +7,9 @@
 #include "datacore/catalog/DBSchema.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/library/DBLibrary.h"
+#include "datacore/records/table/DBTableProxy.h"
+#include "datacore/records/table/TablePlan.h"
+#include "datacore/records/table/TableView.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DocumentPrefs.h"
@@ -221,6 +224,39 @@ TEST(SchemaTest, AStoppedCommitOfManyFieldsWritesNoneAndKeepsThemStaged) {
     }
     Must(schema.Commit());
     EXPECT_EQ(db.Reopen().GetFieldCatalog(lines).GetMemberCount(), 2000u);
+}
+
+TEST(SchemaTest, AStoppedReadingOfATablesFieldsKeepsNoneOfThemAndIsDoneAgain) {
+    constexpr size_t kFields = 2100;
+    TempDatabase db;
+    const HBAbstractKey lines = AddTable(db.File(), u"Lines");
+    {
+        DBSchema schema(db.File());
+        DBField field(schema.GetFieldCatalog(lines));
+        for (size_t number = 0; number < kFields; ++number) {
+            Must(field.Create());
+            Must(field.SetName(unistring::FromUTF8("Field " + std::to_string(number))));
+            Must(field.Commit());
+        }
+        Must(schema.Commit());
+    }
+    TableView& view = db.File().GetTableProxy(lines).GetView();
+    TaskHandler stopped;
+    stopped.SetCancelled(true);
+    {
+        const ScopedTaskHandler scope(&stopped);
+        {
+            const StoppableCommits stoppable;
+            const auto plan = view.GetPlan();
+            EXPECT_EQ(plan->GetStatus(), Error::kUserCanceled);
+            EXPECT_TRUE(plan->GetFields().empty());
+        }
+        // A stop is heard only where it is asked for, and the plan cut short is not kept.
+        const auto plan = view.GetPlan();
+        EXPECT_FALSE(plan->GetStatus());
+        EXPECT_EQ(plan->GetFields().size(), kFields);
+        EXPECT_EQ(view.GetPlan(), plan);
+    }
 }
 
 TEST(SchemaTest, ATableTakesItsFieldsAndItsLibraryAlong) {

@@ -8,6 +8,7 @@
 #include "datacore/file/DBFileUser.h"
 #include "datacore/records/table/RelationGraph.h"
 #include "datacore/schema/DBTable.h"
+#include "datacore/store/StoppableCommits.h"
 
 namespace Zelto {
 namespace {
@@ -230,7 +231,13 @@ TablePlan::TablePlan(DBFileUser& file, const HBAbstractKey& table, const Relatio
     if (member.IsShadowTable()) mStatus = Error::kDataSourceMissing;
     if (mStatus) return;
     DBFieldCatalog& catalog = file.GetFieldCatalog(table);
+    // A table of very many fields takes seconds to read; where a stop is heard, it ends the plan without fields.
+    size_t steps = 0;
     catalog.ForEachMemberKey([&](const HBAbstractKey& key) {
+        if (StoppableCommits::IsStopAsked(steps)) {
+            mStatus = Error::kUserCanceled;
+            return false;
+        }
         const uint64_t id = key.GetSerialKeyValue();
         if (id == 0 || id > std::numeric_limits<FieldId>::max()) return true;
         const FieldPlan& field = mFields.emplace_back(catalog, key, mFields.size());
@@ -239,6 +246,11 @@ TablePlan::TablePlan(DBFileUser& file, const HBAbstractKey& table, const Relatio
         mById[id] = &field;
         return true;
     });
+    if (mStatus) {
+        mFields.clear();
+        mById.clear();
+        return;
+    }
     Builder(*this, table, graph, stored).Run();
 }
 

@@ -64,7 +64,8 @@ class TablePlan {
 public:
     /// A plan without fields.
     explicit TablePlan(const Error& status) : mStatus(status) {}
-    /// With `stored`, calculations whose cells were made under another signature are solved as they are read.
+    /// With `stored`, calculations whose cells were made under another signature are solved as they are read. A stop
+    /// that a StoppableCommits lets it hear leaves it without fields, with kUserCanceled.
     TablePlan(DBFileUser& file, const HBAbstractKey& table, const RelationGraph& graph, uint64_t version,
               const TableStore::Signatures* stored);
     TablePlan(const TablePlan&) = delete;

@@ -100,8 +100,11 @@ std::shared_ptr<const TablePlan> TableView::GetPlan() {
     };
     mPlanForgotten = false;
     makePlan(nullptr);
-    if (mPlan->GetStatus() || mPlan->GetSignatures() == mStore->GetSignatures()) return mPlan;
-    if (user.IsReadOnly() || UpdateCalculations()) makePlan(&mStore->GetSignatures());
+    if (!mPlan->GetStatus() && mPlan->GetSignatures() != mStore->GetSignatures()) {
+        if (user.IsReadOnly() || UpdateCalculations()) makePlan(&mStore->GetSignatures());
+    }
+    // A plan cut short by a stop is made again when it is next asked for.
+    if (mPlan->GetStatus() == Error::kUserCanceled) mPlanForgotten = true;
     return mPlan;
 }
 

@@ -91,7 +91,8 @@ public:
     DBLibrary& GetLibrary() const;
     const Locale& GetLocale() const { return mLocale; }
 
-    /// The current plan. Making a new one brings the cells of changed calculations up to date.
+    /// The current plan. Making a new one brings the cells of changed calculations up to date. One that a stop cut
+    /// short is not kept.
     std::shared_ptr<const TablePlan> GetPlan();
     std::shared_ptr<const TableRights> GetRights(const TablePlan& plan);
     void ForgetPlan();

@@ -7,7 +7,9 @@
 #include "datacore/records/find/DBFind.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "datacore/records/table/DBTableProxy.h"
+#include "datacore/records/table/TableView.h"
 #include "datacore/schema/DBField.h"
+#include "datacore/store/StoppableCommits.h"
 #include "engine/dataentry/DataEntryModel.h"
 #include "engine/impexp/import/ImportError.h"
 #include "engine/impexp/spec/TFImportOptions.h"
@@ -140,7 +142,7 @@ Error RecordImporter::Run(Task& task) {
     task.Begin(source);
     mLastCommit = Tick::Now();
 
-    Error error = PerformAction();
+    Error error = ReadPlan() ? PerformAction() : Error::kUserCanceled;
     error.KeepFirst(mReader.GetError());
     if (!task.Continue()) error = Error::kUserCanceled;
     if (!error) error = CommitRecords();
@@ -155,6 +157,12 @@ Error RecordImporter::Run(Task& task) {
     if (!mOwnTransaction && !mWindow.GetRecordCursor().IsOnRecord()) mWindow.GetRecordCursor().Get(1);
     mWindow.GetDataEntryModel().SetupFoundSet(false);
     return error;
+}
+
+bool RecordImporter::ReadPlan() const {
+    // A table of very many fields, as a wide source makes, takes seconds to read, and a stop ends that.
+    const StoppableCommits stoppable;
+    return mRecords->GetTableProxy().GetView().GetPlan()->GetStatus() != Error::kUserCanceled;
 }
 
 Error RecordImporter::PerformAction() {

@@ -61,6 +61,8 @@ private:
     Error ConfirmLosses(const Losses& losses, const Error& otherwise) const;
     void ConfigureCursor();
 
+    /// False when a stop came while the table's plan was read.
+    bool ReadPlan() const;
     Error PerformAction();
     Error ImportAddRecords();
     Error ImportReplaceRecords();
