@@ -45,7 +45,18 @@ SwapOStream& SwapOStream::WriteBlock(BlobProxy bytes) {
 }
 
 SwapOStream& SwapOStream::WriteUnits(std::u16string_view text, size_t count) {
-    for (size_t i = 0; i < count; ++i) *this << (i < text.size() ? text[i] : u'\0');
+    // A run of units goes in with one write: fixed fields of many records are written one unit after another.
+    constexpr size_t kUnitsPerWrite = 64;
+    uint8_t bytes[kUnitsPerWrite * sizeof(char16_t)];
+    for (size_t start = 0; start < count; start += kUnitsPerWrite) {
+        const size_t units = std::min(kUnitsPerWrite, count - start);
+        for (size_t i = 0; i < units; ++i) {
+            const char16_t unit = start + i < text.size() ? text[start + i] : u'\0';
+            bytes[2 * i] = static_cast<uint8_t>(unit >> 8);
+            bytes[2 * i + 1] = static_cast<uint8_t>(unit);
+        }
+        WriteBytes(bytes, units * sizeof(char16_t));
+    }
     return *this;
 }
 
