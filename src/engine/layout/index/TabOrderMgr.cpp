@@ -60,7 +60,6 @@ TabOrderMgr::TabOrderMgr(const TFLayout& layout, bool build) : mLayout(layout) {
     if (!build) return;
     node.PutNode(KTabOrder);
     node.PutNode(KSortOrder);
-    mAutomatic = HBTempPosition();
 }
 
 // Building
@@ -80,7 +79,8 @@ void TabOrderMgr::GetTabOrderFrame(const LayoutObject& object, Coord& dx, Coord&
         frame = object.GetGlobalBounds();
         return;
     }
-    field->CalcFieldFrame(1, dx, dy, frame, {.outer = true, .rotate = true});
+    // The steps of a field of one repetition go unused.
+    field->CalcFieldFrame(1, dx, dy, frame, {.outer = true, .rotate = true, .steps = false});
     frame = field->ConvertBounds(frame, nullptr, true);
     StepForward(frame.left, dx, field->GetRepetitionCount());
     StepForward(frame.top, dy, field->GetRepetitionCount());
@@ -117,7 +117,7 @@ void TabOrderMgr::SetOrder(LayoutObject& object) {
             mHighestPlace = std::max<uint16_t>(mHighestPlace, place);
             inTabOrder = true;
         } else if (place == kAutomaticPlace && TakesAutomaticPlace(object.GetType())) {
-            entry.Write(mAutomatic, position);
+            mAutomatic.insert_or_assign(position, entry);
             inTabOrder = true;
         } else if (place == kNotInTabOrder) {
             if (index + 1 < count) continue;
@@ -128,9 +128,10 @@ void TabOrderMgr::SetOrder(LayoutObject& object) {
 }
 
 void TabOrderMgr::SaveOrder() {
-    for (mAutomatic.GetBegin(); mHighestPlace < UINT16_MAX && mAutomatic.GetNext();) {
-        mTabOrder.CopyFrom(HBInt16Key(++mHighestPlace), mAutomatic, mAutomatic.GetKey());
+    for (auto entry = mAutomatic.begin(); mHighestPlace < UINT16_MAX && entry != mAutomatic.end(); ++entry) {
+        entry->second.Write(mTabOrder, HBInt16Key(++mHighestPlace));
     }
+    mAutomatic.clear();
 }
 
 // Walking

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <unordered_map>
 
@@ -45,7 +46,8 @@ public:
 
     /// Its place among all objects of the layout; 0 for one that is not there.
     int16_t GetLayoutObjectIndex(const LayoutObject& object);
-    /// The frame of the top left repetition, in the layout's coordinates. For a field, also the steps to the next.
+    /// The frame of the top left repetition, in the layout's coordinates. For a field of more than one repetition, also
+    /// the steps to the next.
     static void GetTabOrderFrame(const LayoutObject& object, Coord& dx, Coord& dy, CoordRect& frame);
 
 private:
@@ -55,8 +57,9 @@ private:
     const TFLayout& mLayout;
     HBPosition mTabOrder;
     HBPosition mSortOrder;
-    /// The entries that wait for an automatic place, in reading order.
-    HBPosition mAutomatic;
+    /// The entries that wait for an automatic place, in reading order: by the keys of their positions, which sort as
+    /// the stored keys do.
+    std::map<HBAbstractKey, TabOrderEntry> mAutomatic;
     uint16_t mHighestPlace = 0;
     /// How many portals the walk of the sort order has entered.
     int16_t mDepth = 0;

@@ -64,6 +64,9 @@ public:
         /// For repetition 0: trades the border for a separator, in the direction of `newCount`.
         bool adjust = false;
         int16_t newCount = 0;
+        /// Without, the outer frame of a field of one repetition comes without the steps, which stay as they were,
+        /// and reads no more of the style than its effects need.
+        bool steps = true;
     };
 
     static constexpr int kConcealedInputMode = 130;
@@ -199,6 +202,7 @@ private:
     bool IsConcealedByFlag() const;
     bool ShowsContainer() const;
     CoordRect CalcUnrotatedFrame(int16_t repetition, Coord& stepH, Coord& stepV, const FrameOptions& options) const;
+    CoordRect CalcOuterFrameOfOne(CoordRect bounds) const;
 
     DBFieldSpec mFieldSpec;
     HBAbstractKey mValueListKey;

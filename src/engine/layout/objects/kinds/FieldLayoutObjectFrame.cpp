@@ -91,6 +91,7 @@ CoordRect FieldLayoutObject::CalcUnrotatedFrame(int16_t repetition, Coord& stepH
     const CoordRect bounds = GetUnrotatedBounds();
     const bool single = GetRepetitionCount() == 1;
     if (repetition != 0 && single && options.outer && options.includeEffects) return bounds;
+    if (repetition != 0 && single && options.outer && !options.steps) return CalcOuterFrameOfOne(bounds);
 
     const Area area = mDisplayType == FieldDisplayType::kPopUpMenu
                           ? Area{bounds, bounds}
@@ -106,6 +107,15 @@ CoordRect FieldLayoutObject::CalcUnrotatedFrame(int16_t repetition, Coord& stepH
     }
     if (HasIcon()) frame.width -= kIconWidth;
     return frame;
+}
+
+// The cell of one repetition takes the whole of the bordered area, whose outer frame is the bounds less the effects.
+CoordRect FieldLayoutObject::CalcOuterFrameOfOne(CoordRect bounds) const {
+    if (mDisplayType == FieldDisplayType::kPopUpMenu) return bounds;
+    const TFStyle::FillEffectValue effect = GetStyle().GetValue(kSelf, kNormal, TFStyle::kFillEffect);
+    if (effect == TFStyle::FillEffectValue::kNone) return bounds;
+    LayoutObject::InsetByEffects(bounds, BorderWidths({GetStyle(), kSelf, kNormal}, kAbsentBorderWidth).top, effect);
+    return bounds;
 }
 
 void FieldLayoutObject::CalcFieldFrame(int16_t repetition, Coord& stepH, Coord& stepV, CoordRect& frame,
