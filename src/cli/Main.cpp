@@ -122,12 +122,16 @@ Error PerformOnFile(Arguments& arguments, HostSession& session, TFFileUser& file
     }
 }
 
-/// Whether a user who may read the file but not write it can use the command: it changes the file only as a script or a
-/// request asks, and such a change then fails as the file is read-only.
-bool MayReadOnly(Command command) {
-    constexpr Command kReaders[] = {Command::kExport,  Command::kRequest, Command::kRun,     Command::kEval,
-                                    Command::kScripts, Command::kCSS,     Command::kSaveXML, Command::kCopy};
-    return std::ranges::find(kReaders, command) != std::end(kReaders);
+/// How the command opens its file. One that only reads opens it read-only, whoever may write it: what the library keeps
+/// of its reading (the table view that a layout's copy makes, the order of an export) stays in memory and the file
+/// stays byte for byte as it was. One that changes the file only as a script or a request asks takes a file that its
+/// user may only read as read-only, and such a change then fails as the file's.
+DBOpenOptions GetOpenOptions(Command command) {
+    constexpr Command kReaders[] = {Command::kExport, Command::kEval,    Command::kScripts,
+                                    Command::kCSS,    Command::kSaveXML, Command::kCopy};
+    constexpr Command kAskedChanges[] = {Command::kRequest, Command::kRun};
+    if (std::ranges::find(kReaders, command) != std::end(kReaders)) return {.readOnly = true};
+    return {.readOnlyIfUnwritable = std::ranges::find(kAskedChanges, command) != std::end(kAskedChanges)};
 }
 
 Error Perform(Arguments& arguments, HostSession& session, Output& output) {
@@ -149,8 +153,7 @@ Error Perform(Arguments& arguments, HostSession& session, Output& output) {
         return PasteDocument(session, arguments.file, document, DocumentName(arguments));
     }
     std::shared_ptr<TFFileUser> file;
-    const DBOpenOptions options{.readOnlyIfUnwritable = MayReadOnly(arguments.command)};
-    if (Error error = session.Open(arguments.file, file, options)) return error;
+    if (Error error = session.Open(arguments.file, file, GetOpenOptions(arguments.command))) return error;
     // Kept, since a script closes the file before it ends.
     const std::shared_ptr<DBFile> shared = file->GetFile()->shared_from_this();
     const Error error = PerformOnFile(arguments, session, *file, output);

@@ -52,9 +52,11 @@ def reader(tessaform, shop):
     folder = pathlib.Path(tempfile.mkdtemp())
     try:
         folder.chmod(0o755)
+        # The file as it was made, before any command read it.
+        shutil.copy(shop, folder)
         tessaform("save-xml", shop, "shop.xml")
         pathlib.Path("Shout.xml").write_text(tessaform("copy", shop, "scripts", "Shout").stdout)
-        for name in (shop, "shop.xml", "Shout.xml"):
+        for name in ("shop.xml", "Shout.xml"):
             shutil.copy(name, folder)
         (folder / "rows.csv").write_text("Name\nZoe\n")
         yield Reader(folder)
@@ -68,26 +70,41 @@ READS = [
     (["scripts", "shop.tfp12", "Shout"], lambda out, home: out.startswith("1. Exit Script")),
     (["css", "shop.tfp12", "Customers"], lambda out, home: ".xwp-layout-container" in out),
     (["copy", "shop.tfp12", "scripts", "Shout"], lambda out, home: "<TFObjectTransfer" in out),
+    # A layout's copy holds its table view, which is made as the layout is read when the file has none.
+    (["copy", "shop.tfp12", "layouts"], lambda out, home: out.count("<TableView>") == 3),
     (["run", "shop.tfp12", "Shout", "é"], lambda out, home: out == "É\n3\n"),
     (["request", "shop.tfp12", json.dumps({"action": "read", "layouts": "Customers", "query": [{"City": "Helsinki"}]})],
      lambda out, home: json.loads(out)["response"]["dataInfo"]["foundCount"] == 1),
     (["export", "shop.tfp12", "home/names.csv", "--layout", "Customers", "--sort", "Name", "--field", "Name"],
      lambda out, home: (home / "names.csv").read_text().split() == ["Name", '"Ada"', '"Grace"', '"Linus"']),
+    (["export", "shop.tfp12", "home/found.xlsx", "--layout", "Customers", "--find", "Name=Ada"],
+     lambda out, home: (home / "found.xlsx").stat().st_size > 1000),
+    (["save-xml", "shop.tfp12", "home/plain.xml"], lambda out, home: "<LayoutCatalog" in (home / "plain.xml").read_text()),
     (["save-xml", "shop.tfp12", "home/saved.xml", "--records"],
      lambda out, home: (home / "saved.xml").stat().st_size > 1000 and (home / "records_en.xml").exists()),
+    (["addon", "list", "shop.tfp12"], lambda out, home: "installed" not in out),
+    (["addon", "pack", "shop.tfp12", "home/packages", "--title", "Kit"],
+     lambda out, home: "<LayoutCatalog" in (home / "packages/Kit/template.xml").read_text()
+     and (home / "packages/Kit.tfaddon").exists()),
 ]
 
 
-@pytest.mark.parametrize("mode, folder_writable", [(0o644, False), (0o444, True)],
-                         ids=["a folder it may not write", "a file it may not write in its own folder"])
-def test_a_user_who_may_only_read_the_file_reads_it_and_changes_nothing(reader, mode, folder_writable):
-    (reader.folder / "shop.tfp12").chmod(mode)
-    if folder_writable:
+@pytest.mark.parametrize("mode, owned", [(0o644, False), (0o444, True), (0o644, True)],
+                         ids=["a folder it may not write", "a file it may not write in its own folder",
+                              "a file that it may write"])
+def test_a_command_that_reads_the_file_works_and_leaves_it_byte_for_byte(reader, mode, owned):
+    file = reader.folder / "shop.tfp12"
+    file.chmod(mode)
+    if owned:
         os.chown(reader.folder, NOBODY, NOBODY)
+        os.chown(file, NOBODY, NOBODY)
     before = state(reader.folder)
     for words, holds in READS:
         out = reader(*words).stdout
         assert holds(out, reader.home), (words, out)
+        assert state(reader.folder) == before, words
+    if mode & 0o200:
+        return
     # A change that a request asks for fails as the file's, before anything is written.
     create = json.dumps({"action": "create", "layouts": "Customers", "fieldData": {"Name": "Zoe"}})
     answer = reader("request", "shop.tfp12", create, status=1)

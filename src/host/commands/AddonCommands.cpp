@@ -386,18 +386,43 @@ Error Pack(HostSession& session, TFFileUser& file, const AddonCommand& command, 
     return HostError::About(kHostFileSubject, staged.GetTarget(package).GetCommandLineFormat(), error);
 }
 
+/// Packs the file opened read-only, whoever may write it. What the package writer gives the file as it reads it, the
+/// UUIDs of members that have none and the table views that its layouts lack, goes into the package and stays out of
+/// the file, which is left byte for byte as it was.
+Error PackReadOnly(HostSession& session, const AddonCommand& command, const UniversalPath& path, StagedPackage& staged,
+                   UniversalPath& package) {
+    const unistring name = path.GetCommandLineFormat();
+    std::shared_ptr<TFFileUser> file;
+    if (Error error = session.Open(path, file, {.readOnly = true})) return error;
+    Error error = Pack(session, *file, command, path, staged, package);
+    error.KeepFirst(session.CloseFileUser(file));
+    // A pack that tells of its own cancellation names what it was making.
+    if (session.IsAbortRequested() && error != Error::kUserCanceled) {
+        error = HostError::About(kHostFileSubject, name, Error::kUserCanceled);
+    }
+    return error;
+}
+
 }  // namespace
 
 Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistring& output) const {
     const unistring name = path.GetCommandLineFormat();
     if (action == AddonAction::kList) {
         std::shared_ptr<TFFileUser> file;
-        if (Error error = session.Open(path, file, {.readOnlyIfUnwritable = true})) return error;
+        if (Error error = session.Open(path, file, {.readOnly = true})) return error;
         ListAddons(session, *file, output);
         return {};
     }
     UniversalPath package;
     StagedPackage packed;
+    if (action == AddonAction::kPack) {
+        if (Error error = PackReadOnly(session, *this, path, packed, package)) return error;
+        if (Error error = packed.Publish(package)) {
+            return HostError::About(kHostAddonSubject, packed.GetTarget(package).GetCommandLineFormat(), error);
+        }
+        session.Notify(FormatLocalized(kHostAddonPacked, {name, packed.GetTarget(package).GetCommandLineFormat()}));
+        return {};
+    }
     UnpackedArchive archive;
     unistring installed = subject;
     std::vector<unistring> notes;
@@ -413,30 +438,18 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
         installed = unistring(archive.GetPackage().string());
     }
     const auto change = [&](TFFileUser& file) {
-        switch (action) {
-            case AddonAction::kInstall: return Install(session, file, *this, installed, notes);
-            case AddonAction::kUninstall: return Uninstall(session, file, *this);
-            default: return Pack(session, file, *this, path, packed, package);
-        }
+        if (action == AddonAction::kInstall) return Install(session, file, *this, installed, notes);
+        return Uninstall(session, file, *this);
     };
     if (Error error = ChangeThroughCopy(session, path, subject, change)) return error;
-    if (action == AddonAction::kPack) {
-        if (Error error = packed.Publish(package)) {
-            return HostError::About(kHostAddonSubject, packed.GetTarget(package).GetCommandLineFormat(), error);
-        }
-        package = packed.GetTarget(package);
-    }
     if (!archive.GetPackage().empty()) {
         if (Error error = archive.Publish()) {
             // The file has the add-on; only its package could not join the others.
             session.Notify(HostError::Describe(HostError::About(kHostAddonSubject, subject, error)));
         }
     }
-    switch (action) {
-        case AddonAction::kInstall: session.Notify(FormatLocalized(kHostAddonInstalled, {subject, name})); break;
-        case AddonAction::kUninstall: session.Notify(FormatLocalized(kHostAddonUninstalled, {subject, name})); break;
-        default: session.Notify(FormatLocalized(kHostAddonPacked, {name, package.GetCommandLineFormat()})); break;
-    }
+    const ResourceId done = action == AddonAction::kInstall ? kHostAddonInstalled : kHostAddonUninstalled;
+    session.Notify(FormatLocalized(done, {subject, name}));
     for (const unistring& line : notes) session.Notify(line);
     return {};
 }
