@@ -73,6 +73,8 @@ READS = [
     # A layout's copy holds its table view, which is made as the layout is read when the file has none.
     (["copy", "shop.tfp12", "layouts"], lambda out, home: out.count("<TableView>") == 3),
     (["run", "shop.tfp12", "Shout", "é"], lambda out, home: out == "É\n3\n"),
+    # A script that goes to another layout leaves the layout that the file opens on as it was.
+    (["run", "shop.tfp12", "Tally"], lambda out, home: out.endswith(" 12 Invoices\n")),
     (["request", "shop.tfp12", json.dumps({"action": "read", "layouts": "Customers", "query": [{"City": "Helsinki"}]})],
      lambda out, home: json.loads(out)["response"]["dataInfo"]["foundCount"] == 1),
     (["export", "shop.tfp12", "home/names.csv", "--layout", "Customers", "--sort", "Name", "--field", "Name"],

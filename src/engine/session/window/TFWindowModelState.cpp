@@ -52,10 +52,10 @@ bool TFWindowModel::SaveState() {
     }
     if (HasWindowStyle(WindowStyle::kCard) || IsHidden()) return true;
 
+    // The preferences go into the file with the rest of its state, when the file saves it.
     if (DocumentPrefs& prefs = mFile->GetPreferences();
         !prefs.Has(DocumentPrefs::kSwitchToLayout) && GetLayout().Exists()) {
         prefs.defaultLayout = GetLayout().GetKey();
-        mFile->SavePreferences();
     }
     WindowState stored = mState;
     stored.SetFlag(WindowFlag::kNeverStored, false);
