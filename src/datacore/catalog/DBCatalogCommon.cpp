@@ -102,7 +102,12 @@ Error DBCatalogCommon::SetMemberData(const HBAbstractKey& key, const HBAbstractK
 Error DBCatalogCommon::SetNumber(const HBAbstractKey& key, uint64_t value, size_t size) {
     HBPosition data = WriteData();
     if (!data) return Error::kNoPrivilege;
-    return value == 0 ? data.Delete(key) : data.InternalPutSwapped(key, value, size);
+    if (value == 0) return data.Delete(key);
+    // A number stored again as it stands is no change, which a commit would count as one.
+    std::string bytes;
+    for (size_t index = size; index--;) bytes += static_cast<char>(value >> (8 * index));
+    if (std::string stored; data.Get(key, stored) && stored == bytes) return {};
+    return data.Put(key, BlobProxy(bytes.data(), bytes.size()));
 }
 
 Error DBCatalogCommon::DeleteMemberData(const HBAbstractKey& key) {

@@ -52,6 +52,35 @@ TEST_F(DBCatalogTest, AMemberReadsBackAfterReopening) {
     EXPECT_EQ(stored.GetModInfo().userName, u"Ada");
 }
 
+TEST_F(DBCatalogTest, ANumberStoredAgainAsItIsCountsAsNoChange) {
+    DBCatalogMember note(mNotes, mNotes.Add(u"Kept"));
+    ASSERT_EQ(note.Open(), Error::kNone);
+    note.SetMemberDataSwapped<int16_t>(KCount, -2);
+    ASSERT_EQ(note.Commit(), Error::kNone);
+    ASSERT_EQ(mNotes.Open(), Error::kNone);
+    mNotes.SetMemberDataSwapped<uint8_t>(KLastViewOrdering, 4);
+    ASSERT_EQ(mNotes.Commit(), Error::kNone);
+    const HBAbstractKey count = note.GetModCount();
+    const HBAbstractKey catalogCount = mNotes.GetModCount();
+
+    ASSERT_EQ(note.Open(), Error::kNone);
+    note.SetMemberDataSwapped<int16_t>(KCount, -2);
+    note.SetMemberDataSwapped<int32_t>(KFlags, 0);
+    ASSERT_EQ(note.Commit(), Error::kNone);
+    ASSERT_EQ(mNotes.Open(), Error::kNone);
+    mNotes.SetMemberDataSwapped<uint8_t>(KLastViewOrdering, 4);
+    ASSERT_EQ(mNotes.Commit(), Error::kNone);
+    EXPECT_EQ(note.GetModCount(), count);
+    EXPECT_EQ(mNotes.GetModCount(), catalogCount);
+
+    // The same value in another size is stored as asked.
+    ASSERT_EQ(note.Open(), Error::kNone);
+    note.SetMemberDataSwapped<int32_t>(KCount, -2);
+    ASSERT_EQ(note.Commit(), Error::kNone);
+    EXPECT_NE(note.GetModCount(), count);
+    EXPECT_EQ(note.GetMemberDataSwapped<int32_t>(KCount), -2);
+}
+
 TEST_F(DBCatalogTest, AnAbortedOrDestroyedMemberLeavesNoTrace) {
     for (const bool abort : {true, false}) {
         DBCatalogMember note(mNotes);
