@@ -36,6 +36,14 @@ class Tessaform:
         process.returncode = os.waitstatus_to_exitcode(status)
         return process.returncode, usage.ru_maxrss * 1024
 
+    @staticmethod
+    def written(process, ended=False):
+        """The bytes that a started process has written so far; with `ended`, once it has ended, before it is reaped."""
+        if ended:
+            os.waitid(os.P_PID, process.pid, os.WEXITED | os.WNOWAIT)
+        io = pathlib.Path(f"/proc/{process.pid}/io").read_text()
+        return int(next(line for line in io.splitlines() if line.startswith("wchar:")).split()[1])
+
     def fails(self, *words, code, naming, **options):
         """Expects a failure whose last line names the thing and gives the code."""
         line = self(*words, status=1, **options).stderr.splitlines()[-1]

@@ -258,10 +258,14 @@ def test_an_import_stopped_while_it_stores_one_long_value_fails_and_leaves_no_ta
         time.sleep(0.001)
     process.send_signal(signal.SIGSTOP)
     assert log.stat().st_size < value // 2
+    before = tessaform.written(process)
     process.send_signal(signal.SIGINT)
     process.send_signal(signal.SIGCONT)
+    # The stop ends the writing of the row: the rest of the value never goes to the log.
+    after = tessaform.written(process, ended=True)
     errors = process.communicate(timeout=60)[1]
     assert process.returncode == 1 and "(error 1)" in errors and "Imported" not in errors, errors
+    assert after - before < value // 10, after - before
     assert not log.exists()
     tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", "long", code=105, naming='"long"')
     assert tessaform.rows("db.tfp12", "kept") == [["Text"], ["a"]]

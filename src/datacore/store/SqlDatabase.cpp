@@ -3,6 +3,7 @@
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "datacore/store/FileFormat.h"
+#include "datacore/store/StoppableLog.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -52,7 +53,9 @@ Error SqlDatabase::Open(const std::string& path, Access access) {
     if (access != Access::kReadWrite) uri += HasLog(path) ? "?vfs=unix-none" : "?immutable=1";
     const int mode = access == Access::kReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     const int flags = mode | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-    Error error = Translate(sqlite3_open_v2(uri.c_str(), &mHandle, flags, nullptr));
+    // The file system of a writer lets a stop end a long statement; a reader's URI names its own.
+    const char* fileSystem = access == Access::kReadWrite ? StoppableLog::GetFileSystemName() : nullptr;
+    Error error = Translate(sqlite3_open_v2(uri.c_str(), &mHandle, flags, fileSystem));
     if (!error) error = Configure(access);
     if (error) Close();
     return error;
@@ -216,6 +219,16 @@ void SqlDatabase::CutLog(int64_t size) {
     (void)log->pMethods->xTruncate(log, size);
 }
 
+void SqlDatabase::GateLog(bool stoppable) {
+    sqlite3_file* log = GetLog();
+    if (!stoppable) {
+        StoppableLog::Disarm(log);
+        return;
+    }
+    const TaskHandler* handler = Task().GetHandler();
+    if (handler) StoppableLog::Arm(log, handler);
+}
+
 void SqlDatabase::GiveUp() {
     const auto guard = Lock();
     if (!mHandle) return;
@@ -256,6 +269,12 @@ Error SqlDatabase::Translate(int result) {
         case SQLITE_INTERRUPT: return Error::kUserCanceled;
         case SQLITE_CONSTRAINT: return Error::kIDExists;
         case SQLITE_IOERR: {
+            // Only the log of a stoppable transaction refuses a write, and SQLite has rolled that transaction back.
+            if (result == SQLITE_IOERR_WRITE && StoppableLog::HasRefused(GetLog())) {
+                mWritesStopped = true;
+                ++mRollbacks;
+                return Error::kUserCanceled;
+            }
             // A failed write is rolled back. After a failed read or sync, what the file holds is not known.
             if (result != SQLITE_IOERR_WRITE) return fatal(Error::kIOFailed);
             const int cause = sqlite3_system_errno(mHandle) ? sqlite3_system_errno(mHandle) : errno;

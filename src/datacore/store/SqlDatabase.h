@@ -110,6 +110,12 @@ private:
     /// Cuts the log back to `size` when it is longer: for the frames past its last commit that a rollback left, which
     /// would otherwise be written out with the next sync.
     void CutLog(int64_t size);
+    /// While `stoppable`, a write to the log fails once the thread's task stops, so that the statement that was writing
+    /// ends and its transaction is rolled back; otherwise every write passes. For the statements of the innermost
+    /// transaction, never for a commit or a fold.
+    void GateLog(bool stoppable);
+    /// The error for a statement that writes inside a transaction that SQLite has already rolled back.
+    Error GetRolledBackError() const { return mWritesStopped ? Error::kUserCanceled : Error::kIOFailed; }
     /// The error for an SQLite result code, noting damage.
     Error Translate(int result);
     /// Keeps the first failure after which nothing more is written.
@@ -119,6 +125,10 @@ private:
     sqlite3* mHandle = nullptr;
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>> mIdleStatements;
     int mTransactionDepth = 0;
+    /// The transaction that the next statements are part of, if any.
+    SqlTransaction* mInnermost = nullptr;
+    /// Whether a stop ended a write of the outermost transaction, which SQLite then rolled back.
+    bool mWritesStopped = false;
     /// The outermost transaction that the next commit directly inside it commits too, if one is to be.
     SqlTransaction* mCommittedWithNextInner = nullptr;
     bool mSyncOwed = false;

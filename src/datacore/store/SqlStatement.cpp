@@ -74,7 +74,7 @@ bool SqlStatement::Step() {
     // Some failures make SQLite roll the whole transaction back. What follows must not then commit by itself.
     if (mDatabase.mTransactionDepth > 0 && sqlite3_get_autocommit(mDatabase.mHandle) &&
         !sqlite3_stmt_readonly(mHandle)) {
-        mError = Error::kIOFailed;
+        mError = mDatabase.GetRolledBackError();
         return false;
     }
     if (!sqlite3_stmt_busy(mHandle)) mDatabase.mStatements.fetch_add(1, std::memory_order_relaxed);

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace Zelto {
 
 SqlTransaction::SqlTransaction(SqlDatabase& database, Durability durability)
@@ -19,21 +21,41 @@ SqlTransaction::~SqlTransaction() {
 Error SqlTransaction::Begin() {
     if (!mDatabase.mHandle) return Error::kFileNotOpen;
     if (!mDatabase.IsHealthy()) return mDatabase.GetFailure();
-    if (!mOutermost && sqlite3_get_autocommit(mDatabase.mHandle)) return Error::kIOFailed;
+    if (!mOutermost && sqlite3_get_autocommit(mDatabase.mHandle)) return mDatabase.GetRolledBackError();
     if (mOutermost) mLogSize = mDatabase.GetLogSize();
     if (Error error = mDatabase.Prepare(mOutermost ? "BEGIN IMMEDIATE" : "SAVEPOINT nested").Run()) return error;
-    if (mOutermost) mDatabase.mTransactionNeedsSync = false;
+    if (mOutermost) {
+        mDatabase.mTransactionNeedsSync = false;
+        mDatabase.mWritesStopped = false;
+    }
     ++mDatabase.mTransactionDepth;
     mActive = true;
+    mOuter = std::exchange(mDatabase.mInnermost, this);
+    mDatabase.GateLog(false);
     return {};
 }
 
+void SqlTransaction::SetStoppable(bool on) {
+    mStoppable = on;
+    if (mActive && mDatabase.mInnermost == this) mDatabase.GateLog(IsStoppableNow());
+}
+
+void SqlTransaction::Close() {
+    mActive = false;
+    --mDatabase.mTransactionDepth;
+    if (mDatabase.mInnermost == this) mDatabase.mInnermost = mOuter;
+}
+
+void SqlTransaction::GateOuter() { mDatabase.GateLog(mOuter && mOuter->IsStoppableNow()); }
+
 Error SqlTransaction::Commit() {
     if (!mActive) return mError;
+    // The commit's own frames are all written, so that a stop as it commits never leaves it half committed.
+    mDatabase.GateLog(false);
     if (!mDatabase.IsHealthy()) {
         mError = mDatabase.GetFailure();
     } else if (!mDatabase.mHandle || sqlite3_get_autocommit(mDatabase.mHandle)) {
-        mError = Error::kIOFailed;
+        mError = mDatabase.GetRolledBackError();
     } else {
         mDatabase.mCheckpointDeferred = mOutermost && mStoppable;
         mError = mDatabase.Prepare(mOutermost ? "COMMIT" : "RELEASE nested").Run();
@@ -43,8 +65,8 @@ Error SqlTransaction::Commit() {
         Rollback();
         return mError;
     }
-    mActive = false;
-    --mDatabase.mTransactionDepth;
+    Close();
+    GateOuter();
     if (mDurability == Durability::kSynced) mDatabase.mTransactionNeedsSync = true;
     if (!mOutermost) {
         SqlTransaction* held =
@@ -70,14 +92,24 @@ void SqlTransaction::CommitWithNextInner() {
 
 void SqlTransaction::Rollback() {
     if (mDatabase.mCommittedWithNextInner == this) mDatabase.mCommittedWithNextInner = nullptr;
-    mActive = false;
-    --mDatabase.mTransactionDepth;
+    Close();
     ++mDatabase.mRollbacks;
-    if (!mDatabase.mHandle || sqlite3_get_autocommit(mDatabase.mHandle)) return;
+    // Undoing writes nothing that a stop should refuse.
+    mDatabase.GateLog(false);
+    if (mDatabase.mHandle) Undo();
+    GateOuter();
+}
+
+void SqlTransaction::Undo() {
+    // A long transaction spills its pages into the log as it goes.
+    const auto cutLog = [this] {
+        if (mOutermost && sqlite3_get_autocommit(mDatabase.mHandle)) mDatabase.CutLog(mLogSize);
+    };
+    // SQLite rolls the whole transaction back by itself after some failures, a stopped write among them.
+    if (sqlite3_get_autocommit(mDatabase.mHandle)) return cutLog();
     if (mOutermost || mDatabase.Prepare("ROLLBACK TO nested").Run() || mDatabase.Prepare("RELEASE nested").Run()) {
         mDatabase.Prepare("ROLLBACK").Run();
-        // A long transaction spills its pages into the log as it goes.
-        if (mOutermost && sqlite3_get_autocommit(mDatabase.mHandle)) mDatabase.CutLog(mLogSize);
+        cutLog();
     }
 }
 

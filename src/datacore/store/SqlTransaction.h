@@ -27,9 +27,11 @@ public:
     /// Why the transaction could not begin.
     const Error& GetError() const { return mError; }
     [[nodiscard]] Error Commit();
-    /// The outermost commit then folds a long log into the file itself, where a stop of the thread's task ends the
-    /// fold at once and leaves the rest in the log: for commits that a stop should not hold up.
-    void SetStoppable(bool on) { mStoppable = on; }
+    /// For work that a stop should not hold up. A stop of the thread's task while its own statements write ends the
+    /// one that is writing, with kUserCanceled, and rolls back the outermost transaction, this one with it, which then
+    /// fail with kUserCanceled too; its commit is written whole. The outermost commit then also folds a long log into
+    /// the file itself, where a stop ends the fold at once and leaves the rest in the log.
+    void SetStoppable(bool on);
     /// For the outermost one: from now on the next commit directly inside it of a stoppable transaction, as an
     /// import's batch of records is, commits it as well, and its own Commit then has nothing left to do. For what is
     /// made ahead of such work and is to be kept with it alone, as the table that an import makes goes with its first
@@ -41,6 +43,14 @@ public:
 private:
     Error Begin();
     void Rollback();
+    /// Whether a stop may end the statements that run now.
+    bool IsStoppableNow() const { return mActive && mStoppable && mDatabase.mInnermost == this; }
+    /// No longer open: the transaction around it, if any, is the innermost again.
+    void Close();
+    /// Lets a stop end the statements of the transaction around it again, if it is stoppable.
+    void GateOuter();
+    /// Has SQLite drop the changes, and cuts the log back after the outermost one.
+    void Undo();
 
     std::unique_lock<std::recursive_mutex> mGuard;
     SqlDatabase& mDatabase;
@@ -48,6 +58,7 @@ private:
     bool mOutermost;
     bool mActive = false;
     bool mStoppable = false;
+    SqlTransaction* mOuter = nullptr;
     /// The bytes of the log when the outermost transaction began.
     int64_t mLogSize = -1;
     Error mError;

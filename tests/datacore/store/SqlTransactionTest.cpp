@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <sys/wait.h>
@@ -62,7 +63,11 @@ TEST(SqlTransactionTest, AStoppedCommitLeavesItsLogUnfoldedUntilTheThreadGoesOn)
             SqlTransaction transaction(database, SqlTransaction::Durability::kDeferred);
             transaction.SetStoppable(stoppable);
             ASSERT_FALSE(transaction.GetError());
+            // The stop comes once the statements have written: the commit is still written whole.
+            const bool stopped = handler.IsCancelled();
+            handler.SetCancelled(false);
             ASSERT_FALSE(database.Execute(sql));
+            handler.SetCancelled(stopped);
             ASSERT_FALSE(transaction.Commit());
         };
         const auto before = fileSize();
@@ -91,6 +96,159 @@ TEST(SqlTransactionTest, AStoppedCommitLeavesItsLogUnfoldedUntilTheThreadGoesOn)
     ASSERT_TRUE(rows.Step());
     EXPECT_EQ(rows.GetInteger(0), 4);
     EXPECT_EQ(rows.GetInteger(1), int64_t{2} * (32 << 20) + 2);
+}
+
+/// The rows of t as "n:length" and the integrity check, read from the file opened afresh.
+std::string ReadRowsAfresh(const std::string& path) {
+    SqlDatabase database;
+    if (database.Open(path, SqlDatabase::Access::kReadWrite)) return "cannot open";
+    SqlStatement rows = database.Prepare("SELECT coalesce(group_concat(n || ':' || length(v), ' '), '') FROM t");
+    SqlStatement check = database.Prepare("PRAGMA integrity_check");
+    if (!rows.Step() || !check.Step()) return "cannot read";
+    return std::string(rows.GetBlob(0).AsStringView()) + " " + std::string(check.GetBlob(0).AsStringView());
+}
+
+// A stop while a stoppable transaction writes one long row ends the statement at once, however it is nested: the
+// transaction is rolled back, those around it with it, the log is as it was, and the file is as healthy as before.
+TEST(SqlTransactionTest, AStopEndsTheLongStatementOfAStoppableTransaction) {
+    enum class Around { kNothing, kHeld, kPlain };
+    struct Case {
+        const char* name;
+        Around around;
+        bool stopMidway;
+    };
+    const Case cases[] = {
+        {"outermost, stopped before", Around::kNothing, false},
+        {"outermost, stopped midway", Around::kNothing, true},
+        {"inside a held transaction", Around::kHeld, false},
+        {"inside one that is not stoppable", Around::kPlain, true},
+    };
+    for (const auto& [name, around, stopMidway] : cases) {
+        SCOPED_TRACE(name);
+        const TempFolder folder;
+        const std::string path = (folder / "db").string();
+        std::ofstream(path).close();
+        const auto logSize = [&] {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(path + "-wal", error);
+            return error ? 0 : size;
+        };
+        TaskHandler handler;
+        const ScopedTaskHandler scope(&handler);
+        {
+            SqlDatabase database;
+            ASSERT_FALSE(database.Open(path, SqlDatabase::Access::kReadWrite));
+            ASSERT_FALSE(database.Execute("CREATE TABLE t (n INTEGER, v BLOB)"));
+            ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (1, x'01')"));
+            const auto before = logSize();
+            std::optional<SqlTransaction> outer;
+            if (around != Around::kNothing) {
+                outer.emplace(database);
+                ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (2, x'02')"));
+                if (around == Around::kHeld) {
+                    outer->SetStoppable(true);
+                    outer->CommitWithNextInner();
+                }
+            }
+            std::thread stopper;
+            if (stopMidway) {
+                stopper = std::thread([&] {
+                    while (logSize() < before + (8 << 20)) std::this_thread::yield();
+                    handler.SetCancelled(true);
+                });
+            } else {
+                handler.SetCancelled(true);
+            }
+            {
+                SqlTransaction transaction(database);
+                transaction.SetStoppable(true);
+                ASSERT_FALSE(transaction.GetError());
+                // Far more than the cache holds, so that its pages go to the log while it is written.
+                EXPECT_EQ(database.Execute("INSERT INTO t VALUES (3, zeroblob(256 << 20))"), Error::kUserCanceled);
+                EXPECT_LT(logSize(), before + (128 << 20));
+                EXPECT_EQ(database.Execute("INSERT INTO t VALUES (4, x'04')"), Error::kUserCanceled);
+                EXPECT_EQ(transaction.Commit(), Error::kUserCanceled);
+            }
+            if (stopper.joinable()) stopper.join();
+            if (outer) {
+                EXPECT_EQ(outer->Commit(), Error::kUserCanceled);
+            }
+            outer.reset();
+            EXPECT_TRUE(database.IsHealthy());
+            EXPECT_EQ(logSize(), before);
+            // What is not stoppable is written under the stop as before.
+            SqlTransaction transaction(database);
+            ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (5, x'05')"));
+            ASSERT_FALSE(transaction.Commit());
+            ASSERT_FALSE(database.Close());
+        }
+        EXPECT_EQ(ReadRowsAfresh(path), "1:1 5:1 ok");
+    }
+}
+
+// A process killed after a stopped statement, with no close, leaves what was committed before and after it.
+TEST(SqlTransactionTest, AStoppedStatementKeepsTheCommitsAroundItThroughAKill) {
+    const TempFolder folder;
+    const std::string path = (folder / "db").string();
+    std::ofstream(path).close();
+    const pid_t child = fork();
+    if (child == 0) {
+        TaskHandler handler;
+        const ScopedTaskHandler scope(&handler);
+        SqlDatabase database;
+        bool ok = !database.Open(path, SqlDatabase::Access::kReadWrite) &&
+                  !database.Execute("CREATE TABLE t (n INTEGER, v BLOB)") &&
+                  !database.Execute("INSERT INTO t VALUES (1, zeroblob(1 << 20))");
+        if (ok) {
+            SqlTransaction transaction(database);
+            transaction.SetStoppable(true);
+            ok = !database.Execute("INSERT INTO t VALUES (2, zeroblob(8 << 20))");
+            handler.SetCancelled(true);
+            ok = ok && database.Execute("INSERT INTO t VALUES (3, zeroblob(64 << 20))") == Error::kUserCanceled;
+        }
+        if (ok) {
+            SqlTransaction transaction(database);
+            ok = !database.Execute("INSERT INTO t VALUES (4, x'04')") && !transaction.Commit();
+        }
+        _exit(ok ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadRowsAfresh(path), "1:1048576 4:1 ok");
+}
+
+// A stop that comes while the commit of a stoppable transaction folds the log into the file fails nothing: the commit
+// is kept, folded or left whole in the log.
+TEST(SqlTransactionTest, AStopDuringTheFoldOfAStoppableCommitKeepsIt) {
+    const TempFolder folder;
+    const std::string path = (folder / "db").string();
+    std::ofstream(path).close();
+    TaskHandler handler;
+    const ScopedTaskHandler scope(&handler);
+    {
+        SqlDatabase database;
+        ASSERT_FALSE(database.Open(path, SqlDatabase::Access::kReadWrite));
+        ASSERT_FALSE(database.Execute("CREATE TABLE t (n INTEGER, v BLOB)"));
+        const auto fileSize = [&] {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(path, error);
+            return error ? 0 : size;
+        };
+        const auto before = fileSize();
+        std::thread stopper([&] {
+            while (fileSize() < before + (4 << 20)) std::this_thread::yield();
+            handler.SetCancelled(true);
+        });
+        SqlTransaction transaction(database, SqlTransaction::Durability::kDeferred);
+        transaction.SetStoppable(true);
+        ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (1, zeroblob(64 << 20))"));
+        EXPECT_FALSE(transaction.Commit());
+        stopper.join();
+        EXPECT_TRUE(database.IsHealthy());
+        ASSERT_FALSE(database.Close());
+    }
+    EXPECT_EQ(ReadRowsAfresh(path), "1:67108864 ok");
 }
 
 // A held transaction goes with the next stoppable commit inside it, and with nothing before that: a rollback before

@@ -1,0 +1,27 @@
+#pragma once
+
+struct sqlite3_file;
+
+namespace Zelto {
+
+class TaskHandler;
+
+/// The file system under the connections that write: the platform's own, except that the writes to a file's log can be
+/// refused once the work that makes them is stopped. SQLite then fails the statement that was writing, as for a disk
+/// that is full, and rolls its transaction back; what was committed before is untouched, since the refused frames lie
+/// past the last commit. For the storage engine only; a log is armed and disarmed by the thread that holds its
+/// connection.
+class StoppableLog {
+public:
+    /// The name of the file system, for opening a connection; registered on its first use.
+    static const char* GetFileSystemName();
+    /// From now on every write to `log` fails while `handler` is cancelled or terminated. Nothing for a log that is not
+    /// of this file system, or for a null handler.
+    static void Arm(sqlite3_file* log, const TaskHandler* handler);
+    /// Writes to `log` pass again, and it forgets that it refused any.
+    static void Disarm(sqlite3_file* log);
+    /// Whether a write to `log` was refused since it was armed.
+    static bool HasRefused(const sqlite3_file* log);
+};
+
+}  // namespace Zelto
