@@ -462,6 +462,30 @@ def test_a_creation_interrupted_inside_a_long_value_leaves_nothing_at_the_target
     assert not [path for path in pathlib.Path().iterdir() if path.name.startswith(("new", ".new", ".tessaform"))]
 
 
+def test_a_creation_interrupted_while_it_stores_a_long_value_stops_its_writing_and_leaves_nothing_at_the_target(
+        tessaform):
+    tessaform.load("people", [["Ada", "short"]], "--table", "people", "--no-header")
+    tessaform("save-xml", "db.tfp12", "saved.xml", "--records")
+    head, tail = pathlib.Path("records_en.xml").read_text().split("<![CDATA[short]]>")
+    long = 100_000_000
+    pathlib.Path("records_en.xml").write_text(head + "<![CDATA[" + "x" * long + "]]>" + tail)
+    log = pathlib.Path(".new.tfp12.creating-wal")
+    process = tessaform.start("create", "new.tfp12", "--from", "saved.xml")
+    # The record's pages go to the log while it is written, the most of them before the commit: it is held there.
+    while process.poll() is None and (log.stat().st_size if log.exists() else 0) < 8_000_000:
+        time.sleep(0.001)
+    process.send_signal(signal.SIGSTOP)
+    before = tessaform.written(process)
+    process.send_signal(signal.SIGINT)
+    process.send_signal(signal.SIGCONT)
+    # Neither the rest of the value nor a fold of the log into the file is written.
+    after = tessaform.written(process, ended=True)
+    errors = process.communicate(timeout=300)[1]
+    assert process.returncode == 1 and errors.rstrip().endswith("(error 1)"), errors
+    assert after - before < long // 10, after - before
+    assert not [path for path in pathlib.Path().iterdir() if path.name.startswith(("new", ".new", ".tessaform"))]
+
+
 def kill_when(process, seen):
     """Kills the process as soon as `seen()` is true; false when it ended first."""
     while process.poll() is None:

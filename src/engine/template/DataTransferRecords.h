@@ -151,6 +151,10 @@ private:
     void XMLDeserialize_Row(TF_XML_Results& xml, TF_XML_Result* row, Reading& reading);
     void XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result* cell, DBRecordCursor& cursor, Reading& reading);
     void CommitRows(Reading& reading);
+    /// Whether the work is to stop now.
+    bool IsStopped() const;
+    /// Drops the records of the batch that are not stored yet, for a stop.
+    static void DropRows(Reading& reading);
     /// Puts the value of the element into the record, as an import puts a value into the field; false, with the
     /// reading failed, when the field cannot keep it.
     bool StoreValue(TF_XML_Results& xml, TF_XML_Result* valueElement, DBRecordCursor& cursor, Reading& reading,

@@ -230,6 +230,8 @@ bool DataTransferRecords::BeginRecords(TF_XML_Results& xml, TF_XML_Result* eleme
     mReading->fields = &tables->GetFieldCatalog(table);
     mReading->belowVelmar = ObjectTransferXMLVersion(OTU::GetVersion(xml)) < kVelmarXMLVersion;
     mReading->transfer = std::move(transfer);
+    // A stop ends the storing of a batch, one long value's too, and keeps none of the batch.
+    mReading->transaction.SetStoppable(true);
     return true;
 }
 
@@ -263,10 +265,19 @@ void DataTransferRecords::CommitRows(Reading& reading) {
     // The records are validated as an import validates them: by the rules that always apply. A record that one of
     // them refuses, or a batch that cannot be stored, fails the reading, for its rows would be lost.
     if (const Error error = reading.transaction.Commit(nullptr, false, false)) {
-        RefuseRows(reading, error);
+        // A stop refuses no row: it only ends the reading.
+        if (error != Error::kUserCanceled || !IsStopped()) RefuseRows(reading, error);
         reading.transaction.Abort();
     }
     reading.pendingRows.clear();
+}
+
+bool DataTransferRecords::IsStopped() const { return (GetTask() && GetTask()->IsAborted()) || Task().IsAborted(); }
+
+void DataTransferRecords::DropRows(Reading& reading) {
+    reading.transaction.Abort();
+    reading.pendingRows.clear();
+    reading.pending = 0;
 }
 
 DBRecordCursor* DataTransferRecords::CreateRecord(Reading& reading) {
@@ -725,6 +736,8 @@ void DataTransferRecords::StoreRecordedRow(Reading& reading) {
     for (size_t index = 0; index < reading.cellCount && stillOnRecord; ++index) {
         const RecordedCell& cell = reading.cells[index];
         const RecordedField& field = *cell.field;
+        // A long value takes a while to become text and then a value; a stop between them keeps no record half made.
+        if (IsStopped()) return DropRows(reading);
         unistring data;
         if (cell.hasData) {
             data.AppendUTF8(cell.Data());
@@ -733,6 +746,7 @@ void DataTransferRecords::StoreRecordedRow(Reading& reading) {
         // The characters pass to the value without a copy: a value may be long.
         DBData value(file, DBDataType::kText);
         SetValueFromText(value, Text(std::move(data)), file, field.spec, field.fieldType, field.dataType);
+        if (IsStopped()) return DropRows(reading);
         if (const Error error = cursor->PutData(reading.transaction, value, field.spec);
             error && field.fieldType == DBField::FieldType::kNormal) {
             RefuseValue(reading, reading.row, field.spec, error);
