@@ -4,6 +4,7 @@
 #include "basekit/thread/Task.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/catalog/DBSchema.h"
+#include "datacore/records/table/TablePlan.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableAlias.h"
@@ -132,6 +133,9 @@ Error AddFields(TFFileUser& file, const unistring& name, HBAbstractKey& occurren
     Task task;
     task.Begin();
     DBFieldCatalog& fields = schema.GetFieldCatalog(occurrence);
+    // The table's plan takes them as they are written here, rather than reading them all back.
+    MadeFields made;
+    made.fields.reserve(columns.size());
     for (Column& column : columns) {
         if (!AskToGoOn(task)) return Error::kUserCanceled;
         DBField field(fields);
@@ -140,10 +144,13 @@ Error AddFields(TFFileUser& file, const unistring& name, HBAbstractKey& occurren
         definition.dataType = column.type;
         definition.repetitions = column.repetitions;
         field.SetFieldDefinition(definition);
+        made.fields.emplace_back(field.GetKey(), field.GetFieldDefinition());
         if (Error error = field.Commit()) return error;
         column.field = field.GetKey();
     }
-    return schema.Commit();
+    if (Error error = schema.Commit()) return error;
+    TablePlan::KeepMadeFields(file, fields.GetTableKey(), std::move(made));
+    return {};
 }
 
 Error ShowFields(TFFileUser& file, const HBAbstractKey& occurrence) {

@@ -295,6 +295,13 @@ bool DBCatalog::HasMembers() const {
     return members.GetNext();
 }
 
+bool DBCatalog::GetMemberKeyBounds(HBAbstractKey& first, HBAbstractKey& last) const {
+    HBPosition members = GetNode().At(KItems);
+    if (!members.GetNext(first)) return false;
+    members.GetEnd();
+    return members.GetPrev(last);
+}
+
 unistring DBCatalog::GetMemberName(const HBAbstractKey& key) const {
     unistring name;
     GetMemberPos(key).Get(KName, name);

@@ -96,6 +96,8 @@ public:
     /// As GetMemberCount(false), asking the task to go on at each member; when it says stop, what was counted by then.
     size_t CountMembers(Task& task) const;
     bool HasMembers() const;
+    /// The keys of the first and the last member; false when there is none.
+    bool GetMemberKeyBounds(HBAbstractKey& first, HBAbstractKey& last) const;
     /// In key order.
     std::vector<HBAbstractKey> GetMemberKeys() const;
     /// Gives each member's key, in key order, as the walk reaches it: what is read of the member there comes from what

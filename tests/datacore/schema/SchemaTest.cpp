@@ -4,6 +4,7 @@
 #include "basekit/text/Text.h"
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
+#include "datacore/catalog/DBHeldCommits.h"
 #include "datacore/catalog/DBSchema.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/library/DBLibrary.h"
@@ -257,6 +258,88 @@ TEST(SchemaTest, AStoppedReadingOfATablesFieldsKeepsNoneOfThemAndIsDoneAgain) {
         EXPECT_EQ(plan->GetFields().size(), kFields);
         EXPECT_EQ(view.GetPlan(), plan);
     }
+}
+
+/// Makes fields in one schema, and keeps them for the table's plan as they were written, but for their repetitions,
+/// so that the plan shows whether it took them rather than reading them.
+void MakeAndKeepFields(DBFileUser& file, const HBAbstractKey& occurrence, int count) {
+    constexpr uint16_t kKeptRepetitions = 5;
+    DBSchema schema(file);
+    DBFieldCatalog& fields = schema.GetFieldCatalog(occurrence);
+    MadeFields made;
+    for (int number = 0; number < count; ++number) {
+        DBField field(fields);
+        Must(field.Create());
+        Must(field.SetName(unistring::FromUTF8("Made " + std::to_string(number))));
+        DBFieldDefinition definition = field.GetFieldDefinition();
+        definition.repetitions = kKeptRepetitions;
+        made.fields.emplace_back(field.GetKey(), definition);
+        Must(field.Commit());
+    }
+    Must(schema.Commit());
+    TablePlan::KeepMadeFields(file, fields.GetTableKey(), std::move(made));
+}
+
+std::vector<uint16_t> PlannedRepetitions(DBFileUser& file, const HBAbstractKey& occurrence) {
+    std::vector<uint16_t> repetitions;
+    for (const FieldPlan& field : file.GetTableProxy(occurrence).GetView().GetPlan()->GetFields())
+        repetitions.push_back(field.definition.repetitions);
+    return repetitions;
+}
+
+TEST(SchemaTest, ATablesNextPlanTakesTheFieldsJustMadeOnlyWhileTheyAreAllItsFieldsAsStored) {
+    struct Case {
+        const char* name;
+        std::function<void(DBFileUser&, const HBAbstractKey&)> before;
+        std::function<void(DBFileUser&, const HBAbstractKey&)> after;
+        std::vector<uint16_t> planned;
+    };
+    const auto none = [](DBFileUser&, const HBAbstractKey&) {};
+    const std::vector<Case> cases = {
+        {"kept", none, none, {5, 5, 5}},
+        {"another field before",
+         [](DBFileUser& file, const HBAbstractKey& table) { AddField(file, table, u"Old"); },
+         none,
+         {1, 1, 1, 1}},
+        {"a field changed after",
+         none,
+         [](DBFileUser& file, const HBAbstractKey& table) {
+             DBSchema schema(file);
+             DBField field(schema.GetFieldCatalog(table), HBAbstractKey(2));
+             Must(field.Open());
+             field.SetMaxRepetitions(2);
+             Must(field.Commit());
+             Must(schema.Commit());
+         },
+         {1, 2, 1}},
+        {"a field elsewhere after",
+         none,
+         [](DBFileUser& file, const HBAbstractKey&) { AddField(file, kFirstOccurrence, u"Elsewhere"); },
+         {1, 1, 1}},
+    };
+    for (const Case& test : cases) {
+        TempDatabase db;
+        const HBAbstractKey lines = AddTable(db.File(), u"Lines");
+        test.before(db.File(), lines);
+        MakeAndKeepFields(db.File(), lines, 3);
+        test.after(db.File(), lines);
+        EXPECT_EQ(PlannedRepetitions(db.File(), lines), test.planned) << test.name;
+        // They are taken once: a plan made again reads the fields.
+        db.File().GetTableProxy(lines).GetView().ForgetPlan();
+        EXPECT_THAT(PlannedRepetitions(db.File(), lines), testing::Each(testing::Le(2))) << test.name;
+    }
+}
+
+TEST(SchemaTest, ATablesPlanAfterTheFieldsJustMadeAreTakenBackHasNoneOfThem) {
+    TempDatabase db;
+    const HBAbstractKey lines = AddTable(db.File(), u"Lines");
+    {
+        DBHeldCommits held(db.File());
+        Must(held.GetError());
+        MakeAndKeepFields(db.File(), lines, 3);
+        held.Drop();
+    }
+    EXPECT_TRUE(PlannedRepetitions(db.File(), lines).empty());
 }
 
 TEST(SchemaTest, ATableTakesItsFieldsAndItsLibraryAlong) {

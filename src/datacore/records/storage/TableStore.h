@@ -15,6 +15,7 @@ namespace Zelto {
 class DBField;
 class DBLibrary;
 class TableView;
+struct MadeFields;
 
 /// The committed records of one base table with their indexes, shared by all users of the file. The caller of every
 /// operation holds the database's lock, except for the two versions.
@@ -91,6 +92,11 @@ public:
     /// For when no pending row has a postponed value: each was either written with its row or dropped with it.
     void ForgetSerials() { mSerials.clear(); }
 
+    /// The fields that a commit made, until the next plan takes them (TablePlan::KeepMadeFields). Null when there are
+    /// none.
+    void KeepMadeFields(std::shared_ptr<const MadeFields> made) { mMadeFields = std::move(made); }
+    std::shared_ptr<const MadeFields> TakeMadeFields() { return std::exchange(mMadeFields, nullptr); }
+
 private:
     struct Serial {
         unistring stored;  ///< What the field said when the first was taken.
@@ -135,6 +141,7 @@ private:
     Signatures mSignatures;
 
     std::map<FieldId, Serial> mSerials;
+    std::shared_ptr<const MadeFields> mMadeFields;
     std::vector<TableView*> mViews;
     std::atomic<uint64_t> mVersion = 1;
     std::atomic<uint64_t> mMembershipVersion = 1;

@@ -5,9 +5,12 @@
 #include <set>
 
 #include "basekit/core/ByteBuffer.h"
+#include "datacore/file/DBFile.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/records/storage/RecordStore.h"
 #include "datacore/records/table/RelationGraph.h"
 #include "datacore/schema/DBTable.h"
+#include "datacore/store/SqlDatabase.h"
 #include "datacore/store/StoppableCommits.h"
 
 namespace Zelto {
@@ -48,11 +51,11 @@ Source GetDeclaredSource(const DBFieldDefinition& definition) {
 
 }  // namespace
 
-FieldPlan::FieldPlan(DBFieldCatalog& catalog, const HBAbstractKey& key, size_t position)
+FieldPlan::FieldPlan(DBFieldCatalog& catalog, const HBAbstractKey& key, size_t position, const DBFieldDefinition* known)
     : id(static_cast<FieldId>(key.GetSerialKeyValue())),
       index(position),
       member(catalog, key),
-      definition(member.GetFieldDefinition()),
+      definition(known ? *known : member.GetFieldDefinition()),
       type(definition.dataType == DBDataType::kNone ? DBDataType::kText : definition.dataType),
       tree(type, definition.indexLanguage),
       source(GetDeclaredSource(definition)) {
@@ -223,8 +226,25 @@ private:
     std::map<size_t, Progress> mProgress;
 };
 
+void TablePlan::KeepMadeFields(DBFileUser& file, const HBAbstractKey& table, MadeFields made) {
+    if (made.fields.empty() || !file.GetFile()) return;
+    // Keys that follow one another, from the catalog's first member to its last, leave no room for another field.
+    const uint64_t first = made.fields.front().first.GetSerialKeyValue();
+    for (size_t index = 0; index < made.fields.size(); ++index) {
+        const HBAbstractKey& key = made.fields[index].first;
+        if (key.GetSubKeyCount() != 1 || key.GetSerialKeyValue() != first + index) return;
+    }
+    const auto guard = file.GetFile()->GetDatabase().Lock();
+    HBAbstractKey firstKept, lastKept;
+    const DBFieldCatalog& catalog = file.GetFieldCatalog(table);
+    if (!catalog.GetMemberKeyBounds(firstKept, lastKept)) return;
+    if (firstKept != made.fields.front().first || lastKept != made.fields.back().first) return;
+    made.fieldsVersion = file.GetFile()->GetVersion(KFieldDefs);
+    RecordStore::Of(file).GetTable(file, table)->KeepMadeFields(std::make_shared<const MadeFields>(std::move(made)));
+}
+
 TablePlan::TablePlan(DBFileUser& file, const HBAbstractKey& table, const RelationGraph& graph, uint64_t version,
-                     const TableStore::Signatures* stored)
+                     const TableStore::Signatures* stored, const MadeFields* made)
     : mVersion(version) {
     const DBTable member(file, table);
     if (!member.Exists()) mStatus = Error::kTableMissing;
@@ -233,19 +253,27 @@ TablePlan::TablePlan(DBFileUser& file, const HBAbstractKey& table, const Relatio
     DBFieldCatalog& catalog = file.GetFieldCatalog(table);
     // A table of very many fields takes seconds to read; where a stop is heard, it ends the plan without fields.
     size_t steps = 0;
-    catalog.ForEachMemberKey([&](const HBAbstractKey& key) {
+    const auto add = [&](const HBAbstractKey& key, const DBFieldDefinition* definition) {
         if (StoppableCommits::IsStopAsked(steps)) {
             mStatus = Error::kUserCanceled;
             return false;
         }
         const uint64_t id = key.GetSerialKeyValue();
         if (id == 0 || id > std::numeric_limits<FieldId>::max()) return true;
-        const FieldPlan& field = mFields.emplace_back(catalog, key, mFields.size());
+        const FieldPlan& field = mFields.emplace_back(catalog, key, mFields.size(), definition);
         if (id >= kDirectIdLimit) return true;
         mById.resize(std::max<size_t>(mById.size(), id + 1));
         mById[id] = &field;
         return true;
-    });
+    };
+    // Any change to the file's fields since they were made, a rollback too, has them read again.
+    if (made && file.GetFile() && made->fieldsVersion == file.GetFile()->GetVersion(KFieldDefs)) {
+        for (const auto& [key, definition] : made->fields) {
+            if (!add(key, &definition)) break;
+        }
+    } else {
+        catalog.ForEachMemberKey([&](const HBAbstractKey& key) { return add(key, nullptr); });
+    }
     if (mStatus) {
         mFields.clear();
         mById.clear();

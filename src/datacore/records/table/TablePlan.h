@@ -22,7 +22,9 @@ struct FieldPlan {
         kSummary,
     };
 
-    FieldPlan(DBFieldCatalog& catalog, const HBAbstractKey& key, size_t position);
+    /// With `definition`, the field's definition is not read.
+    FieldPlan(DBFieldCatalog& catalog, const HBAbstractKey& key, size_t position,
+              const DBFieldDefinition* definition = nullptr);
 
     static bool AllowsIndex(const DBFieldDefinition& definition);
 
@@ -58,16 +60,29 @@ struct FieldPlan {
     bool isMatchField = false;
 };
 
+/// The fields of a table as the commit that made them wrote them, in the order of their keys.
+struct MadeFields {
+    /// That of the file's fields just after the commit: they stand for the table's fields only while it stays so.
+    uint64_t fieldsVersion = 0;
+    std::vector<std::pair<HBAbstractKey, DBFieldDefinition>> fields;
+};
+
 /// What the catalogs say of one base table, read once for each version of the schema so that no value costs a look
 /// into them. It never changes, and any threads share it.
 class TablePlan {
 public:
+    /// Has the table's next plan take `made`, the fields that were just committed for it, rather than read them back,
+    /// when they are all the table's fields; otherwise it reads them as ever. A table of very many fields takes
+    /// seconds to read, and the commit that made them leaves none of them in the file's cache.
+    static void KeepMadeFields(DBFileUser& file, const HBAbstractKey& table, MadeFields made);
+
     /// A plan without fields.
     explicit TablePlan(const Error& status) : mStatus(status) {}
     /// With `stored`, calculations whose cells were made under another signature are solved as they are read. A stop
-    /// that a StoppableCommits lets it hear leaves it without fields, with kUserCanceled.
+    /// that a StoppableCommits lets it hear leaves it without fields, with kUserCanceled. The fields are those of
+    /// `made` while these still stand for them, and are read from the catalog otherwise.
     TablePlan(DBFileUser& file, const HBAbstractKey& table, const RelationGraph& graph, uint64_t version,
-              const TableStore::Signatures* stored);
+              const TableStore::Signatures* stored, const MadeFields* made = nullptr);
     TablePlan(const TablePlan&) = delete;
 
     const Error& GetStatus() const { return mStatus; }

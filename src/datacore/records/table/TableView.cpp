@@ -94,8 +94,10 @@ std::shared_ptr<const TablePlan> TableView::GetPlan() {
     if (mClosed || (mPlan->GetVersion() == mRecords->GetSchemaVersion() && !mPlanForgotten)) return mPlan;
     DBFileUser& user = mProxy.GetFileUser();
     const auto graph = DBTableMgr::Of(user).GetGraph();
+    const std::shared_ptr<const MadeFields> made = mStore->TakeMadeFields();
     const auto makePlan = [&](const TableStore::Signatures* stored) {
-        mPlan = std::make_shared<TablePlan>(user, mProxy.GetTableKey(), *graph, mRecords->GetSchemaVersion(), stored);
+        mPlan = std::make_shared<TablePlan>(user, mProxy.GetTableKey(), *graph, mRecords->GetSchemaVersion(), stored,
+                                            made.get());
         mRights.clear();
     };
     mPlanForgotten = false;

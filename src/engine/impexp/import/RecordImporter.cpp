@@ -7,6 +7,7 @@
 #include "datacore/records/find/DBFind.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "datacore/records/table/DBTableProxy.h"
+#include "datacore/records/table/TablePlan.h"
 #include "datacore/records/table/TableView.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/store/StoppableCommits.h"
@@ -66,7 +67,9 @@ RecordImporter::~RecordImporter() {
 // The fields
 
 Error RecordImporter::SetupTargetFields(bool interactive) {
-    const Losses losses = ChooseColumns();
+    const std::shared_ptr<const TablePlan> plan = ReadPlan();
+    if (!plan) return Error::kUserCanceled;
+    const Losses losses = ChooseColumns(*plan);
     // Choosing among many thousands of fields is long, and so is what follows.
     if (Task().IsAborted()) return Error::kUserCanceled;
     Error error;
@@ -77,24 +80,37 @@ Error RecordImporter::SetupTargetFields(bool interactive) {
     return error;
 }
 
-RecordImporter::Losses RecordImporter::ChooseColumns() {
+RecordImporter::FieldFacts RecordImporter::DescribeField(const TablePlan& plan, const HBAbstractKey& key) const {
+    const DBFileUser& file = mWindow.GetFileUser();
+    if (plan.GetStatus()) {
+        // A table that has no plan, as one of another source, still has its fields asked one by one.
+        const DBField member(file.GetFieldCatalog(mTable), key);
+        return {member.GetAccessLevel(), member.GetFieldDefinition()};
+    }
+    const FieldPlan* field = plan.Find(key);
+    if (!field || field->GetKey() != key) return {};
+    // The plan holds the fields that exist, and a summary's repetitions as those of the field that it summarizes.
+    const DBAccessLevel access = file.HasGlobalAccess() ? DBAccessLevel::kReadWrite : field->member.GetAccessLevel();
+    return {access,
+            field->source == FieldPlan::Source::kSummary ? field->member.GetFieldDefinition() : field->definition};
+}
+
+RecordImporter::Losses RecordImporter::ChooseColumns(const TablePlan& plan) {
     using enum TFImportOptions::MappingOption;
-    DBFieldCatalog& fields = mWindow.GetFileUser().GetFieldCatalog(mTable);
     const TFImportOptions::FieldMap& map = mOptions.GetFieldMap();
     Losses losses;
     for (int index = 0; index < std::ssize(map); ++index) {
         // A stop leaves the choice unfinished, for SetupTargetFields to end the import.
         if (index % kColumnsBetweenAsks == kColumnsBetweenAsks - 1 && Task().IsAborted()) break;
         const TFImportFieldMapEntry& entry = map[index];
-        const DBField field(fields, entry.field);
-        const bool modifiable = field.GetAccessLevel() == DBAccessLevel::kReadWrite;
-        const DBFieldDefinition definition = field.GetFieldDefinition();
+        const auto [access, definition] = DescribeField(plan, entry.field);
+        const bool modifiable = access == DBAccessLevel::kReadWrite;
         const Column column{{index, entry.Has(TFImportFieldMapEntry::kKeepOriginalData)},
                             {mTable, entry.field},
                             mReader.GetColumnDataType(index) == DBDataType::kContainer,
                             std::max<uint16_t>(definition.repetitions, 1)};
 
-        if (entry.mapping == kMatch && field.GetAccessLevel() >= DBAccessLevel::kReadOnly) {
+        if (entry.mapping == kMatch && access >= DBAccessLevel::kReadOnly) {
             mMatchColumns.push_back(column);
             mReadColumns.push_back(column);
             if (mOptions.HasFlag(TImportFlags::kAddRemainingRecords)) mImportColumns.push_back(column);
@@ -142,7 +158,8 @@ Error RecordImporter::Run(Task& task) {
     task.Begin(source);
     mLastCommit = Tick::Now();
 
-    Error error = ReadPlan() ? PerformAction() : Error::kUserCanceled;
+    // The plan was read as the columns were chosen, and is read again only if the schema changed since.
+    Error error = ReadPlan() && task.Continue() ? PerformAction() : Error::kUserCanceled;
     error.KeepFirst(mReader.GetError());
     if (!task.Continue()) error = Error::kUserCanceled;
     if (!error) error = CommitRecords();
@@ -159,10 +176,11 @@ Error RecordImporter::Run(Task& task) {
     return error;
 }
 
-bool RecordImporter::ReadPlan() const {
+std::shared_ptr<const TablePlan> RecordImporter::ReadPlan() const {
     // A table of very many fields, as a wide source makes, takes seconds to read, and a stop ends that.
     const StoppableCommits stoppable;
-    return mRecords->GetTableProxy().GetView().GetPlan()->GetStatus() != Error::kUserCanceled;
+    std::shared_ptr<const TablePlan> plan = mRecords->GetTableProxy().GetView().GetPlan();
+    return plan->GetStatus() == Error::kUserCanceled ? nullptr : plan;
 }
 
 Error RecordImporter::PerformAction() {

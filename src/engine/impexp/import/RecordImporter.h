@@ -6,12 +6,14 @@
 #include "basekit/thread/Tick.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/schema/DBFieldDefinition.h"
+#include "datacore/security/Privilege.h"
 #include "engine/impexp/import/TFImportTranslator.h"
 
 namespace Zelto {
 
 class DBFinder;
 class DBResultSet;
+class TablePlan;
 class TFImportOptions;
 class TFTempTransaction;
 class TFWindowModel;
@@ -57,12 +59,18 @@ private:
         bool containers = false;
     };
 
-    Losses ChooseColumns();
+    /// What the choice of columns needs of a field. A field that is missing has no access.
+    struct FieldFacts {
+        DBAccessLevel access = DBAccessLevel::kUnknown;
+        DBFieldDefinition definition;
+    };
+    FieldFacts DescribeField(const TablePlan& plan, const HBAbstractKey& key) const;
+    Losses ChooseColumns(const TablePlan& plan);
     Error ConfirmLosses(const Losses& losses, const Error& otherwise) const;
     void ConfigureCursor();
 
-    /// False when a stop came while the table's plan was read.
-    bool ReadPlan() const;
+    /// Null when a stop came while the table's plan was read.
+    std::shared_ptr<const TablePlan> ReadPlan() const;
     Error PerformAction();
     Error ImportAddRecords();
     Error ImportReplaceRecords();
