@@ -4,6 +4,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <ranges>
+#include <sstream>
+
+#include "basekit/process/Debug.h"
 
 namespace Zelto {
 
@@ -172,6 +176,22 @@ TEST_F(EventParserTest, TheLibraryPrintsNothingOfItsOwn) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << document;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << document;
     }
+}
+
+TEST_F(EventParserTest, TheDebugStreamTellsTheCostOfTheStartTagsOnlyWhereItPrintsWarnings) {
+    UseOptions(Option::kNoDTDValidation | TF_XML_Settings::kPullByStretches);
+    std::ostringstream lines;
+    Debug::SetOutput(&lines);
+    for (const bool printed : {false, true}) {
+        Debug::SetPrintable(Debug::kWarnings, printed);
+        EXPECT_EQ(Pull(Bytes(kDocument)), "{(r|r a=1&2 b=)x<(n:e|n:e xmlns:n=urn:n)/n:e;/r;}");
+    }
+    Debug::SetPrintable(Debug::kWarnings, false);
+    Debug::SetOutput(nullptr);
+    const std::string text = lines.str();
+    // Two start tags in the long form, and the times of the one document parsed while warnings were printed.
+    EXPECT_EQ(std::ranges::distance(std::views::split(text, std::string_view("should not show this"))), 3) << text;
+    EXPECT_THAT(text, testing::ContainsRegex("start element cost [0-9]+\n.*special block cost [0-9]+\n$")) << text;
 }
 
 /// Writes down what an element stream hears: the name of each element asked about, and each element built whole and

@@ -16,47 +16,64 @@ namespace {
 constexpr std::string_view kTooDeepMessage = "Elements are nested too deeply";
 constexpr std::string_view kTooLongMessage = "A text is longer than a document of this kind may hold";
 
-/// Adds the milliseconds of its life to a counter.
+/// Adds the milliseconds of its life to a counter, when it is given one.
 class Stopwatch {
 public:
-    explicit Stopwatch(std::atomic<int64_t>& total) : mTotal(total) {}
-    ~Stopwatch() { mTotal += std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mStart).count(); }
+    explicit Stopwatch(std::atomic<int64_t>* total) : mTotal(total) {
+        if (mTotal) mStart = Clock::now();
+    }
+    ~Stopwatch() {
+        if (mTotal) *mTotal += std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mStart).count();
+    }
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    std::atomic<int64_t>& mTotal;
-    const Clock::time_point mStart = Clock::now();
+    std::atomic<int64_t>* const mTotal;
+    Clock::time_point mStart;
 };
 
-std::string QualifiedName(const xmlChar* prefix, const xmlChar* localName) {
-    std::string name(AsView(prefix));
-    if (prefix) name += ':';
-    return name.append(AsView(localName));
+/// The qualified name as a zero-terminated text: the local name itself when there is no prefix, else made in `room`.
+const char* QualifiedName(const xmlChar* prefix, const xmlChar* localName, std::string& room) {
+    if (!prefix) return AsChars(localName);
+    room.assign(AsView(prefix)) += ':';
+    return room.append(AsView(localName)).c_str();
 }
 
-struct Attribute {
-    std::string name;
-    std::string value;
-};
+/// Gives the texts of the next attribute of `attributes`, the first `used` of which are taken, reusing the room of
+/// one that an earlier element had.
+TF_XML_Libxml_SAX_Handler::Attribute& NextAttribute(std::vector<TF_XML_Libxml_SAX_Handler::Attribute>& attributes,
+                                                    size_t& used) {
+    if (used == attributes.size()) attributes.emplace_back();
+    return attributes[used++];
+}
 
 /// The namespace declarations, as the attributes that they are written as.
-void CopyNamespaces(const xmlChar** fields, int count, std::vector<Attribute>& attributes) {
+void CopyNamespaces(const xmlChar** fields, int count, std::vector<TF_XML_Libxml_SAX_Handler::Attribute>& attributes,
+                    size_t& used) {
     enum { kPrefix, kURI, kFieldsPerNamespace };
     for (; count > 0; --count, fields += kFieldsPerNamespace) {
-        std::string name = "xmlns";
-        if (fields[kPrefix]) name.append(":").append(AsView(fields[kPrefix]));
-        attributes.push_back({std::move(name), std::string(AsView(fields[kURI]))});
+        TF_XML_Libxml_SAX_Handler::Attribute& copy = NextAttribute(attributes, used);
+        copy.name = "xmlns";
+        if (fields[kPrefix]) copy.name.append(":").append(AsView(fields[kPrefix]));
+        copy.value.assign(AsView(fields[kURI]));
     }
 }
 
-void CopyAttributes(const xmlChar** fields, int count, std::vector<Attribute>& attributes) {
+void CopyAttributes(const xmlChar** fields, int count, std::vector<TF_XML_Libxml_SAX_Handler::Attribute>& attributes,
+                    size_t& used) {
     enum { kLocalName, kPrefix, kURI, kValue, kValueEnd, kFieldsPerAttribute };
     for (; count > 0; --count, fields += kFieldsPerAttribute) {
-        std::string value(AsChars(fields[kValue]), AsChars(fields[kValueEnd]));
+        TF_XML_Libxml_SAX_Handler::Attribute& copy = NextAttribute(attributes, used);
+        copy.value.assign(AsChars(fields[kValue]), AsChars(fields[kValueEnd]));
         // While it does not substitute entities, libxml2 hands an ampersand over as a reference.
-        boost::replace_all(value, "&#38;", "&");
-        attributes.push_back({QualifiedName(fields[kPrefix], fields[kLocalName]), std::move(value)});
+        if (copy.value.find('&') != std::string::npos) boost::replace_all(copy.value, "&#38;", "&");
+        if (fields[kPrefix]) {
+            copy.name.assign(AsView(fields[kPrefix])) += ':';
+            copy.name.append(AsView(fields[kLocalName]));
+        } else {
+            copy.name.assign(AsView(fields[kLocalName]));
+        }
     }
 }
 
@@ -77,6 +94,7 @@ void TF_XML_Libxml_SAX_Handler::Attach(xmlParserCtxt& context, PullForm form) {
     mContext = &context;
     mStarted = mFailed = false;
     mForm = form;
+    mTimed = Debug::IsPrintable(Debug::kWarnings);
     context.userData = this;
 
     xmlSAXHandler& table = *context.sax = {};
@@ -119,7 +137,9 @@ void TF_XML_Libxml_SAX_Handler::Stop(std::string_view message) {
 void TF_XML_Libxml_SAX_Handler::OnStartDocument(void* userData) {
     num = 0;
     duration = 0;
-    Bridge(userData).mStarted = true;
+    TF_XML_Libxml_SAX_Handler& bridge = Bridge(userData);
+    bridge.mStarted = true;
+    bridge.mTimed = Debug::IsPrintable(Debug::kWarnings);
     Handler(userData).startDocument();
 }
 
@@ -134,8 +154,9 @@ void TF_XML_Libxml_SAX_Handler::OnEndDocument(void* userData) {
 void TF_XML_Libxml_SAX_Handler::OnStartElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
                                                const xmlChar*, int namespaceCount, const xmlChar** namespaces,
                                                int attributeCount, int, const xmlChar** attributes) {
-    const Stopwatch whole(num);
     TF_XML_Libxml_SAX_Handler& bridge = Bridge(userData);
+    // The times are only ever read at the end of the document, where they are printed.
+    const Stopwatch whole(bridge.mTimed ? &num : nullptr);
     bridge.mTextRun = 0;
     if (bridge.mForm.asNodes && IsTooDeep(static_cast<size_t>(std::max(bridge.mContext->nameNr, 0)))) {
         return bridge.Stop(kTooDeepMessage);
@@ -143,21 +164,26 @@ void TF_XML_Libxml_SAX_Handler::OnStartElement(void* userData, const xmlChar* lo
     TF_XML_SAX_Handler& handler = Handler(userData);
     if (!handler.needProcessStartElement()) return;
     if (!handler.needProcessStartElementExt()) {
-        const Stopwatch shortForm(duration);
-        const std::string qualified = bridge.mForm.asNodes ? QualifiedName(prefix, localName) : std::string();
-        handler.processStartElementCount(bridge.mForm.asNodes ? qualified.c_str() : AsChars(localName));
+        const Stopwatch shortForm(bridge.mTimed ? &duration : nullptr);
+        const char* name = bridge.mForm.asNodes ? QualifiedName(prefix, localName, bridge.mName) : AsChars(localName);
+        handler.processStartElementCount(name);
         return;
     }
 
-    Debug::Print(Debug::kWarnings) << "should not show this";
-    // Copied first: the values lie in the input, which is gone once the handler stops the parse.
-    std::vector<Attribute> copies;
-    if (bridge.mForm.asNodes) CopyNamespaces(namespaces, namespaceCount, copies);
-    CopyAttributes(attributes, attributeCount, copies);
-    const std::string qualified = QualifiedName(prefix, localName);
-    handler.processStartElement(bridge.mForm.asNodes ? qualified.c_str() : AsChars(localName), qualified.c_str());
-    for (const auto& [name, value] : copies) handler.processStartElementSub(name.c_str(), value.c_str());
+    if (bridge.mTimed) Debug::Print(Debug::kWarnings) << "should not show this";
+    // Copied first: the values lie in the input, which is gone once the handler stops the parse. The copies are the
+    // bridge's own while the handler hears of them, and keep their room for the next element.
+    std::vector<Attribute> copies = std::move(bridge.mAttributes);
+    size_t used = 0;
+    if (bridge.mForm.asNodes) CopyNamespaces(namespaces, namespaceCount, copies, used);
+    CopyAttributes(attributes, attributeCount, copies, used);
+    std::string name = std::move(bridge.mName);
+    const char* qualified = QualifiedName(prefix, localName, name);
+    handler.processStartElement(bridge.mForm.asNodes ? qualified : AsChars(localName), qualified);
+    for (size_t i = 0; i < used; ++i) handler.processStartElementSub(copies[i].name.c_str(), copies[i].value.c_str());
     handler.processStartElementSub(nullptr, nullptr);
+    bridge.mAttributes = std::move(copies);
+    bridge.mName = std::move(name);
 }
 
 void TF_XML_Libxml_SAX_Handler::OnEndElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
@@ -165,7 +191,9 @@ void TF_XML_Libxml_SAX_Handler::OnEndElement(void* userData, const xmlChar* loca
     TF_XML_Libxml_SAX_Handler& bridge = Bridge(userData);
     bridge.mTextRun = 0;
     const char* space = bridge.mForm.asNodes ? nullptr : AsChars(uri);
-    Handler(userData).endElement(space, AsChars(localName), QualifiedName(prefix, localName).c_str());
+    std::string name = std::move(bridge.mName);
+    Handler(userData).endElement(space, AsChars(localName), QualifiedName(prefix, localName, name));
+    bridge.mName = std::move(name);
 }
 
 void TF_XML_Libxml_SAX_Handler::OnWarning(void* userData, const char* format, ...) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "engine/foundation/xml/TF_XML_SAX_Handler.h"
 #include "engine/foundation/xml/libxml/Libxml.h"
@@ -35,8 +37,15 @@ public:
     bool Failed() const { return mFailed; }
 
     /// Diagnostics, in milliseconds: the time of all start tags, and that of the handler for those in the short form.
+    /// Kept while the debug stream prints the warnings that tell them at the end of a document.
     static inline std::atomic<int64_t> num = 0;
     static inline std::atomic<int64_t> duration = 0;
+
+    /// An attribute as the handler hears of it, both texts zero-terminated UTF-8.
+    struct Attribute {
+        std::string name;
+        std::string value;
+    };
 
 private:
     static TF_XML_Libxml_SAX_Handler& Bridge(void* userData);
@@ -61,6 +70,11 @@ private:
     PullForm mForm;
     /// The length of the text since the last tag, under `boundTexts`.
     size_t mTextRun = 0;
+    /// Whether the start tags are timed for the diagnostics.
+    bool mTimed = false;
+    /// Room for the copies of an element's attributes and for its qualified name, kept from one element to the next.
+    std::vector<Attribute> mAttributes;
+    std::string mName;
 };
 
 }  // namespace Zelto

@@ -203,20 +203,23 @@ void XMLEventParser::endDocument() {
 }
 
 void XMLEventParser::processStartElement(const char*, const char* qualifiedName) {
-    mElementName = qualifiedName ? qualifiedName : "";
-    mAttributes.clear();
+    mElementName.assign(qualifiedName ? qualifiedName : "");
+    mAttributeTexts = 0;
 }
 
 void XMLEventParser::processStartElementSub(const char* name, const char* value) {
     if (name) {
-        mAttributes.emplace_back(name);
-        mAttributes.emplace_back(value ? value : "");
+        // The texts of the element before keep their room for this one's.
+        for (const char* text : {name, value ? value : ""}) {
+            if (mAttributeTexts == mAttributes.size()) mAttributes.emplace_back();
+            mAttributes[mAttributeTexts++].assign(text);
+        }
         return;
     }
     if (!mHandler) return;
     TextTokenData element;
     mTokenService.InitEventToken(element, mElementName);
-    TextTokenListData list{&mTokenService, &mAttributes, mAttributes.size()};
+    TextTokenListData list{&mTokenService, &mAttributes, mAttributeTexts};
     mHandler->startElement(reinterpret_cast<OpaqueTextToken*>(&element), reinterpret_cast<OpaqueTextTokenList*>(&list));
 }
 

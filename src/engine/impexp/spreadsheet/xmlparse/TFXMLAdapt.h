@@ -106,7 +106,9 @@ private:
     RefCountedObjPtr<TF_XML_InputSource> mInput;
     TokenService mTokenService;
     OOXMLEventHandler* mHandler = nullptr;
+    /// The attributes of the element being started, as its first `mAttributeTexts` texts; those after them are room.
     std::vector<std::string> mAttributes;
+    size_t mAttributeTexts = 0;
     std::string mElementName;
 };
 
