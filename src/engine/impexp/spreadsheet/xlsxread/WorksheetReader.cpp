@@ -19,9 +19,19 @@ namespace {
 
 bool Has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
+/// Whether the text is a whole number that a float holds exactly and that six significant digits write back as it
+/// stands: up to six digits after an optional minus, without a leading zero unless it is the only digit. Most numbers
+/// of a sheet are of this kind, and need not be converted to be known for numbers.
+bool IsShortWholeNumber(std::string_view text) {
+    constexpr size_t kMostDigits = 6;
+    if (text.starts_with('-')) text.remove_prefix(1);
+    if (text.empty() || text.size() > kMostDigits || (text[0] == '0' && text.size() > 1)) return false;
+    return std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
-int32_t FigureOutType(std::string_view format, std::string_view value) {
+int32_t FormatType(std::string_view format) {
     constexpr size_t kShortestBooleanFormat = 3;
     if (format.size() >= kShortestBooleanFormat && (Has(format, "Yes") || Has(format, "yes"))) return kTypeBoolean;
     if (Has(format, "#")) return kTypeNumber;
@@ -31,9 +41,15 @@ int32_t FigureOutType(std::string_view format, std::string_view value) {
     if (!Has(format, "h") && !Has(format, "s")) {
         if (Has(format, "y") || Has(format, "d") || Has(format, "mmmmm")) return kTypeDate;
         if (Has(format, "[mm]")) return kTypeTime;
-        return isValidNumber(value) ? kTypeNumber : kTypeText;
+        return kTypeByValue;
     }
     return Has(format, "y") || Has(format, "d") ? kTypeTimestamp : kTypeTime;
+}
+
+int32_t FigureOutType(std::string_view format, std::string_view value) {
+    const int32_t type = FormatType(format);
+    if (type != kTypeByValue) return type;
+    return isValidNumber(value) ? kTypeNumber : kTypeText;
 }
 
 bool isValidNumber(std::string_view value) {
@@ -44,6 +60,7 @@ bool isValidNumber(std::string_view value) {
     const std::string_view trimmed = value.substr(first, last - first + 1);
     // A number is written with these alone, so any other character rules the text out without converting it.
     if (trimmed.find_first_not_of("0123456789+-.e") != std::string_view::npos) return false;
+    if (IsShortWholeNumber(trimmed)) return true;
     const std::string text(trimmed);
     return tools::lexical_cast<std::string>(tools::lexical_cast<float>(text)) == text;
 }
@@ -858,9 +875,15 @@ RangeParser::CellInfo SheetParser::GetData(unsigned int field) {
     const CellAddress address{firstRow + mCurrentRow - 1, firstColumn + field - 1};
     const Cell cell = mSheet->cellAt(address);
     if (cell.missingString) {
-        return {{}, parser::FigureOutType(cell.format, {}), MissingString{address.toString(), std::string(cell.value)}};
+        return {{}, TypeOf(cell.format, {}), MissingString{address.toString(), std::string(cell.value)}};
     }
-    return {std::string(cell.value), parser::FigureOutType(cell.format, cell.value)};
+    return {std::string(cell.value), TypeOf(cell.format, cell.value)};
+}
+
+int32_t SheetParser::TypeOf(std::string_view format, std::string_view value) {
+    if (!mFormatType || format != mFormat) mFormatType = parser::FormatType(mFormat.assign(format));
+    if (*mFormatType != parser::kTypeByValue) return *mFormatType;
+    return parser::isValidNumber(value) ? parser::kTypeNumber : parser::kTypeText;
 }
 
 }  // namespace xl::reader

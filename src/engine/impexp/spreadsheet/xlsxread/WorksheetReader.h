@@ -39,8 +39,13 @@ enum DataType : int32_t {
     kTypeBoolean = 6,
 };
 
+/// What `FormatType` gives for a format whose cells are numbers or text by their values.
+inline constexpr int32_t kTypeByValue = 0;
+
 /// The type of a cell from its number format (as the styles reader gives it) and its value.
 int32_t FigureOutType(std::string_view format, std::string_view value);
+/// The type that the format alone gives its cells, or `kTypeByValue`.
+int32_t FormatType(std::string_view format);
 /// Whether the value, trimmed, reads as a 32-bit float that writes back as the same text.
 bool isValidNumber(std::string_view value);
 
@@ -393,10 +398,15 @@ public:
     const CellRange& range() const { return mRange; }
 
 private:
+    /// `parser::FigureOutType`, with the type of the format kept from the cell before, which most often has the same.
+    int32_t TypeOf(std::string_view format, std::string_view value);
+
     Sheet* mSheet;
     CellRange mRange;
     uint64_t mCurrentRow = 0;
     uint64_t mCurrentField = 0;
+    std::string mFormat;
+    std::optional<int32_t> mFormatType;
 };
 
 }  // namespace Zelto::ooxml::xl::reader
