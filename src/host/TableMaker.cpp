@@ -10,6 +10,7 @@
 #include "datacore/schema/DBTableAlias.h"
 #include "engine/layout/TFLayout.h"
 #include "engine/layout/TFLayoutCatalog.h"
+#include "engine/layout/attributes/SharedObjectAttrs.h"
 #include "engine/layout/attributes/TLayoutObjectAttrs.h"
 #include "engine/layout/objects/ContainerLayoutObject.h"
 #include "engine/layout/objects/LayoutObjectStore.h"
@@ -47,7 +48,7 @@ Error AddTable(DBSchema& schema, const unistring& name, HBAbstractKey& occurrenc
 }
 
 template <class Object>
-Object& Place(TFLayout& layout, const CoordRect& bounds, const TLayoutObjectAttrs& attrs) {
+Object& Place(TFLayout& layout, const CoordRect& bounds, SharedObjectAttrs& attrs) {
     auto& object = static_cast<Object&>(*layout.GetObjectStore().GetRoot().Add(std::make_unique<Object>()));
     object.SetBounds(bounds);
     object.SetBaseExtendedAttrs(attrs);
@@ -89,9 +90,10 @@ Error PlaceFields(TFLayout& layout, TFFileUser& file, const HBAbstractKey& occur
     Coord top = layout.GetBodyOffset() + kMargin;
     // Each object reads styles as it is placed, while placing them gives the layout no theme.
     const TFLayout::ThemeLookupScope themeLookup(layout);
-    // Every object starts from the same attributes, which take some work to make.
-    TLayoutObjectAttrs attrs;
-    attrs.Init(layout.GetFileUser(), 0, 0);
+    // Every object starts from the same attributes, which take some work to make and to write.
+    TLayoutObjectAttrs made;
+    made.Init(layout.GetFileUser(), 0, 0);
+    SharedObjectAttrs attrs(made);
     for (const auto& [key, name] : fields) {
         if (!AskToGoOn(task)) return Error::kUserCanceled;
         DBData label(file);

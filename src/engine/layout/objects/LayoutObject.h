@@ -49,6 +49,7 @@ class PortalLayoutObject;
 struct RuntimeCFCondition;
 class ScriptTrigger;
 class ScriptTriggerCache;
+class SharedObjectAttrs;
 class SwapIStream;
 class SwapOStream;
 class TFLayout;
@@ -367,6 +368,8 @@ public:
 
     TLayoutBaseObjectAttrs GetBaseExtendedAttrs() const;
     void SetBaseExtendedAttrs(const TLayoutBaseObjectAttrs& attrs);
+    /// The same with attributes that it shares with other objects, whose stored form is written once.
+    void SetBaseExtendedAttrs(SharedObjectAttrs& attrs);
 
     // Layout calculations: formulas that stand as symbols in the object's text, numbered from 0 in text order, and are
     // stored compiled beside it. A formula may start with "%", the letter of its result type and ":".
@@ -462,7 +465,7 @@ private:
 
     mutable std::unique_ptr<RuntimeConditions> mConditionCache;
     mutable std::unique_ptr<ScriptTriggerCache> mTriggerCache;
-    mutable std::unique_ptr<TLayoutBaseObjectAttrs> mAttributeCache;
+    mutable std::shared_ptr<const TLayoutBaseObjectAttrs> mAttributeCache;
 };
 
 }  // namespace Zelto

@@ -10,6 +10,7 @@
 #include "datacore/store/HBCharIStream.h"
 #include "datacore/store/HBCharOStream.h"
 #include "datacore/store/IndexList.h"
+#include "engine/layout/attributes/SharedObjectAttrs.h"
 #include "engine/layout/attributes/TLayoutBaseObjectAttrs.h"
 #include "engine/layout/conditions/CFCondition.h"
 #include "engine/layout/conditions/RuntimeCFCondition.h"
@@ -322,7 +323,7 @@ TLayoutBaseObjectAttrs LayoutObject::GetBaseExtendedAttrs() const {
         attrs = {};
         attrs.attributeState = TLayoutBaseObjectAttrs::kUnreadable;
     }
-    if (node) mAttributeCache = std::make_unique<TLayoutBaseObjectAttrs>(attrs);
+    if (node) mAttributeCache = std::make_shared<const TLayoutBaseObjectAttrs>(attrs);
     return attrs;
 }
 
@@ -331,7 +332,17 @@ void LayoutObject::SetBaseExtendedAttrs(const TLayoutBaseObjectAttrs& attrs) {
     if (!node) return;
     HBCharOStream out(node, KFormat);
     attrs.Write(*this, out);
-    mAttributeCache = std::make_unique<TLayoutBaseObjectAttrs>(attrs);
+    mAttributeCache = std::make_shared<const TLayoutBaseObjectAttrs>(attrs);
+}
+
+void LayoutObject::SetBaseExtendedAttrs(SharedObjectAttrs& attrs) {
+    HBPosition node = GetDataNode();
+    if (!node) return;
+    // A stored form that could not be written leaves the stored value as it was, as a stream that failed would.
+    if (const ByteBuffer* stored = attrs.GetStored(TLayoutBaseObjectAttrs::GetExtent(*this))) {
+        node.Put(KFormat, *stored);
+    }
+    mAttributeCache = attrs.Get();
 }
 
 }  // namespace Zelto

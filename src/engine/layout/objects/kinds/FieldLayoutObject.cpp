@@ -219,7 +219,9 @@ bool FieldLayoutObject::ShowsContainer() const {
 
 bool FieldLayoutObject::IsContainerField(DBFileUser& file, const LayoutObject& object) {
     const auto* field = object.As<FieldLayoutObject>();
-    return field && DBField(file, field->mFieldSpec).GetDataType() == DBDataType::kContainer;
+    // An object that shows no field yet, as one just placed, has no field to read.
+    if (!field || field->mFieldSpec.IsEmpty()) return false;
+    return DBField(file, field->mFieldSpec).GetDataType() == DBDataType::kContainer;
 }
 
 bool FieldLayoutObject::DisplayAsModifiable(const DBField& field, bool findMode, bool allowed) {
