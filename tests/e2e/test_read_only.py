@@ -52,7 +52,10 @@ def reader(tessaform, shop):
     folder = pathlib.Path(tempfile.mkdtemp())
     try:
         folder.chmod(0o755)
-        # The file as it was made, before any command read it.
+        # The file as it was made, before any command read it, with a table of enough records for a find to want an
+        # index of them.
+        pathlib.Path("visitors.csv").write_text("Name\n" + "".join(f"Person {number}\n" for number in range(20)))
+        tessaform("import", shop, "visitors.csv", "--table", "Visitors")
         shutil.copy(shop, folder)
         tessaform("save-xml", shop, "shop.xml")
         pathlib.Path("Shout.xml").write_text(tessaform("copy", shop, "scripts", "Shout").stdout)
@@ -71,15 +74,20 @@ READS = [
     (["css", "shop.tfp12", "Customers"], lambda out, home: ".xwp-layout-container" in out),
     (["copy", "shop.tfp12", "scripts", "Shout"], lambda out, home: "<TFObjectTransfer" in out),
     # A layout's copy holds its table view, which is made as the layout is read when the file has none.
-    (["copy", "shop.tfp12", "layouts"], lambda out, home: out.count("<TableView>") == 3),
+    (["copy", "shop.tfp12", "layouts"], lambda out, home: out.count("<TableView>") == 4),
     (["run", "shop.tfp12", "Shout", "é"], lambda out, home: out == "É\n3\n"),
     # A script that goes to another layout leaves the layout that the file opens on as it was.
     (["run", "shop.tfp12", "Tally"], lambda out, home: out.endswith(" 12 Invoices\n")),
     (["request", "shop.tfp12", json.dumps({"action": "read", "layouts": "Customers", "query": [{"City": "Helsinki"}]})],
      lambda out, home: json.loads(out)["response"]["dataInfo"]["foundCount"] == 1),
+    # A find that an index would serve makes none in a file that it only reads.
+    (["request", "shop.tfp12", json.dumps({"action": "read", "layouts": "Visitors", "query": [{"Name": "Person 7"}]})],
+     lambda out, home: json.loads(out)["response"]["dataInfo"]["foundCount"] == 1),
+    (["request", "shop.tfp12", json.dumps({"action": "metaData", "layouts": "Visitors"})],
+     lambda out, home: json.loads(out)["messages"][0]["code"] == "0"),
     (["export", "shop.tfp12", "home/names.csv", "--layout", "Customers", "--sort", "Name", "--field", "Name"],
      lambda out, home: (home / "names.csv").read_text().split() == ["Name", '"Ada"', '"Grace"', '"Linus"']),
-    (["export", "shop.tfp12", "home/found.xlsx", "--layout", "Customers", "--find", "Name=Ada"],
+    (["export", "shop.tfp12", "home/found.xlsx", "--layout", "Visitors", "--find", "Name=Person 12"],
      lambda out, home: (home / "found.xlsx").stat().st_size > 1000),
     (["save-xml", "shop.tfp12", "home/plain.xml"], lambda out, home: "<LayoutCatalog" in (home / "plain.xml").read_text()),
     (["save-xml", "shop.tfp12", "home/saved.xml", "--records"],
