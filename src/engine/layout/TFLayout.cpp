@@ -263,6 +263,8 @@ void TFLayout::StampClientType() {
 void TFLayout::Abort() {
     if (!IsOpen()) return;
     ProcessDeferredBin(false);
+    // A stop would otherwise wait while a layout of very many objects frees them.
+    mStore->Unload(StoppableCommits::IsStopAsked() ? ObjectFreeing::kInBackground : ObjectFreeing::kHere);
     UnloadLayout();
     DropStyleSources();
     mDuplicated = false;

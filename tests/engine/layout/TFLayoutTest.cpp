@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "basekit/text/Text.h"
+#include "basekit/thread/BackgroundRelease.h"
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
@@ -9,7 +14,10 @@
 #include "datacore/library/DBLibraryMember.h"
 #include "datacore/resource/DBLogger.h"
 #include "datacore/store/StoppableCommits.h"
+#include "engine/layout/objects/LayoutObjectStore.h"
 #include "engine/layout/objects/kinds/GraphicLayoutObject.h"
+#include "engine/layout/objects/kinds/GroupLayoutObject.h"
+#include "engine/layout/objects/kinds/TextLayoutObject.h"
 #include "engine/style/properties/PropertyTable.h"
 #include "engine/style/store/ThemeDef.h"
 #include "engine/theme/TFTheme.h"
@@ -31,6 +39,18 @@ Parts ListParts(const TFLayout& layout) {
     for (const LayoutPart& part : layout.GetPartList()->GetParts()) parts.emplace_back(part.GetType(), part.GetSize());
     return parts;
 }
+
+/// Tells on which thread it is destroyed.
+template <class Kind>
+class EndTelling : public Kind {
+public:
+    using End = std::shared_ptr<std::atomic<std::thread::id>>;
+    explicit EndTelling(End end) : mEnd(std::move(end)) {}
+    ~EndTelling() override { *mEnd = std::this_thread::get_id(); }
+
+private:
+    End mEnd;
+};
 
 class TFLayoutTest : public testing::Test, protected SmallSolution {
 protected:
@@ -183,6 +203,33 @@ TEST_F(TFLayoutTest, AStoppedCommitOfManyObjectsWritesNothingAndCanBeMadeAgain) 
     builder.AddField(customers.name);
     TFLayout layout(Layouts(), builder.Commit());
     EXPECT_EQ(layout.GetObjectStore().GetObjectCount(), 1u);
+}
+
+TEST_F(TFLayoutTest, AStopLeavesTheObjectsOfALayoutOfVeryManyToBeFreedElsewhereWhereTheirKindsAllowIt) {
+    const size_t before = Layouts().GetMemberCount();
+    TaskHandler stopped;
+    stopped.SetCancelled(true);
+    for (const bool stop : {false, true}) {
+        const auto groupEnd = std::make_shared<std::atomic<std::thread::id>>();
+        const auto textEnd = std::make_shared<std::atomic<std::thread::id>>();
+        {
+            LayoutBuilder builder(File(), u"Wide", customers.occurrence);
+            ContainerLayoutObject& root = builder->GetObjectStore().GetRoot();
+            // A group holds more than its own, and goes here; its member goes elsewhere all the same.
+            root.AddNew<EndTelling<GroupLayoutObject>>(groupEnd)->AddNew<EndTelling<TextLayoutObject>>(textEnd);
+            for (size_t count = 0; count < BackgroundRelease::kManyElements; ++count) {
+                root.AddNew<TextLayoutObject>()->GetBounds() = {0, 0, 20, 100};
+            }
+            const ScopedTaskHandler scope(stop ? &stopped : nullptr);
+            const StoppableCommits stoppable;
+            builder->Abort();
+            EXPECT_FALSE(builder->IsLoaded()) << stop;
+            EXPECT_EQ(groupEnd->load(), std::this_thread::get_id()) << stop;
+        }
+        while (!BackgroundRelease::IsIdle()) std::this_thread::yield();
+        EXPECT_EQ(textEnd->load() != std::this_thread::get_id(), stop);
+    }
+    EXPECT_EQ(Layouts().GetMemberCount(), before);
 }
 
 TEST_F(TFLayoutTest, OneUserEditsAtATimeAndKeepsWhatTheOtherCommitted) {

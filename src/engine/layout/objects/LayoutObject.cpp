@@ -192,10 +192,14 @@ void LayoutObject::Delete() {
 }
 
 void LayoutObject::Flush() {
+    DropRecordCaches();
+    mStyle->ClearCache();
+}
+
+void LayoutObject::DropRecordCaches() {
     mConditionCache.reset();
     mTriggerCache.reset();
     mAttributeCache.reset();
-    mStyle->ClearCache();
 }
 
 void LayoutObject::PostObjectChangeNotification() const {

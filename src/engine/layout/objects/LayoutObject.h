@@ -276,6 +276,10 @@ public:
     virtual void PrepareForDelete() {}
     /// Drops what is cached of the object's records and style.
     virtual void Flush();
+    /// Lets go of what it holds of the file and the session, its caches too, and tells whether all that is left is
+    /// then its own, to be destroyed on any thread once nothing refers to it. A kind that holds more, or that has not
+    /// been looked at for it, keeps everything and says no.
+    virtual bool LetGoForRelease() { return false; }
     void PostObjectChangeNotification() const;
 
     // Stored forms
@@ -412,6 +416,10 @@ public:
     HBPosition GetDataNode() const;
 
 protected:
+    /// For LetGoForRelease: drops what is cached of the object's records, its conditions and triggers, which hold the
+    /// file's formulas and scripts. What its style caches are values that styles share as constants, and stays.
+    void DropRecordCaches();
+
     /// The fields of a stored message that this version does not know; null for none. Copies share them.
     using Unknowns = std::shared_ptr<const google::protobuf::UnknownFieldSet>;
 

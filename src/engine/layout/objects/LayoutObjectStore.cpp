@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ranges>
 
+#include "basekit/thread/BackgroundRelease.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/library/DBLibraryMember.h"
 #include "engine/layout/TFLayout.h"
@@ -44,10 +45,11 @@ bool LayoutObjectStore::GrabOwnerPos(HBPosition& position) const {
     return mLayout ? mLayout->GrabLayoutPos(position, mTableLayoutMode) : DBCatalogItemList::GrabOwnerPos(position);
 }
 
-void LayoutObjectStore::Unload() {
+void LayoutObjectStore::Unload(ObjectFreeing freeing) {
     if (!mIsLoaded) return;
     if (!mTableLayoutMode) mNoSelectionAtUnload = !HasSelection();
-    RemoveAll(false);
+    DestroyObjects(freeing);
+    Notify();
     mIsLoaded = false;
 }
 
@@ -94,14 +96,23 @@ void LayoutObjectStore::RemoveAll(bool deleteData) {
     Notify();
 }
 
-// With every link cut first, no object reaches for another as it goes.
-void LayoutObjectStore::DestroyObjects() {
+// With its links cut first, no object reaches for another as it goes. Only what is an object's own alone may go to
+// another thread, and what may not is freed here in the same pass.
+void LayoutObjectStore::DestroyObjects(ObjectFreeing freeing) {
     mRoot->mMembers.Clear();
-    for (const auto& [key, object] : mObjects) {
-        object->SetParent(nullptr);
-        if (auto* container = object->As<ContainerLayoutObject>()) container->mMembers.Clear();
+    const bool inBackground =
+        freeing == ObjectFreeing::kInBackground && mObjects.size() >= BackgroundRelease::kManyElements;
+    std::erase_if(mObjects, [inBackground](const auto& entry) {
+        LayoutObject& object = *entry.second;
+        object.SetParent(nullptr);
+        if (auto* container = object.As<ContainerLayoutObject>()) container->mMembers.Clear();
+        return inBackground && !object.LetGoForRelease();
+    });
+    if (inBackground) {
+        BackgroundRelease::Clear(mObjects);
+    } else {
+        mObjects.clear();
     }
-    mObjects.clear();
 }
 
 void LayoutObjectStore::PurgeDeleted(bool updateParts) {

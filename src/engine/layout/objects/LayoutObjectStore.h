@@ -15,6 +15,14 @@ namespace Zelto {
 class PanelContainerLayoutObject;
 struct RecoverInfo;
 
+/// Where a store frees the objects that it drops.
+enum class ObjectFreeing : uint8_t {
+    kHere,
+    /// For a stop that waits on it: of very many objects, those whose kinds allow it let go of what they share and are
+    /// freed on the thread that frees in the background; the rest are freed here.
+    kInBackground,
+};
+
 /// Owns the objects of one layout, or the notes of a catalog: by key, and as a tree below an invisible root. They are
 /// saved together as one record; what each keeps besides is the data of this item list. The store's own observers are
 /// told after RemoveAll and PurgeDeleted, those of the change subject of every change. Not thread-safe.
@@ -40,7 +48,7 @@ public:
     /// A failure leaves the stored record as it was.
     Error Save(const HBPosition& position, const HBAbstractKey& key, bool normalizeStyles = false);
     /// Destroys the objects and leaves their records. The visible panels and the open popover are remembered.
-    void Unload();
+    void Unload(ObjectFreeing freeing = ObjectFreeing::kHere);
     /// Repairs a loaded store and saves it when that changed anything, which it tells.
     bool Recover(const HBPosition& position, const HBAbstractKey& key, RecoverInfo& info);
     bool IsLoaded() const { return mIsLoaded; }
@@ -107,7 +115,7 @@ public:
 private:
     void ReadObjects(const TFLayoutPB::LayoutObjectStore& message, bool validateStyleNames);
     void CutExcessiveNesting();
-    void DestroyObjects();
+    void DestroyObjects(ObjectFreeing freeing = ObjectFreeing::kHere);
     bool RecoverKeys(RecoverInfo& info);
     bool RecoverObjects(RecoverInfo& info);
 

@@ -1,8 +1,11 @@
 #include "engine/layout/objects/LayoutObjectStoreManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
+#include "basekit/thread/BackgroundRelease.h"
+#include "datacore/store/StoppableCommits.h"
 #include "engine/Zelto/TFLayout/ProtoBuf/LayoutObject.pb.h"
 
 namespace Zelto {
@@ -12,6 +15,15 @@ constinit std::mutex gLayoutObjectStoreMutex;
 constinit std::unique_ptr<TFLayoutPB::LayoutObjectStore> gLayoutObjectStorePool;
 /// The idle passes that are left until the pooled message is emptied; 0 when it is empty or there is none.
 constinit std::atomic<int> gLayoutObjectStoreNeedClear = 0;
+
+void ReleaseInBackground(std::unique_ptr<TFLayoutPB::LayoutObjectStore> message) {
+    BackgroundRelease::Release([held = std::shared_ptr<TFLayoutPB::LayoutObjectStore>(std::move(message))] {
+        auto& objects = *held->mutable_objectdef();
+        const int slice = std::min(objects.size(), static_cast<int>(BackgroundRelease::kElementsPerSlice));
+        objects.DeleteSubrange(objects.size() - slice, slice);
+        return !objects.empty();
+    });
+}
 
 }  // namespace
 
@@ -27,6 +39,12 @@ LayoutObjectStoreManager::LayoutObjectStoreManager() {
 }
 
 LayoutObjectStoreManager::~LayoutObjectStoreManager() {
+    // A stopped load or save filled the message in vain, and the stop would wait while it is freed, here or, were it
+    // kept, as the program ends.
+    if (StoppableCommits::IsStopAsked()) {
+        ReleaseInBackground(std::move(mMessage));
+        return;
+    }
     // The message of a layout of very many objects is not kept: emptied, it would still hold all of them for reuse,
     // and freeing them would hold up whoever frees it next, as the end of a stopped program does. It goes here, with
     // the load or save that filled it.

@@ -189,6 +189,13 @@ void FieldLayoutObject::Flush() {
     FlushFieldCache();
 }
 
+// The definition of its field is the file's; beside it and the caches there are only keys and settings.
+bool FieldLayoutObject::LetGoForRelease() {
+    DropRecordCaches();
+    FlushFieldCache();
+    return true;
+}
+
 std::string FieldLayoutObject::DebugStrDetailed() const {
     return LayoutObject::DebugStrDetailed() + " field-flags: " + std::to_string(mFieldFlags) +
            " display-type: " + std::to_string(static_cast<int>(mDisplayType));

@@ -103,6 +103,7 @@ public:
     bool ReadExtended(SwapIStream& in);
     bool Validate() const override;
     void Flush() override;
+    bool LetGoForRelease() override;
     std::string DebugStrDetailed() const override;
 
     // The field

@@ -70,6 +70,12 @@ void TextLayoutObject::CopyImpl(const LayoutObject& source, const CopyContext& c
 
 bool TextLayoutObject::Validate() const { return !HasKey() || (GetKey().IsValidSerialKey() && GetDataNode().Exists()); }
 
+// Its text and the like are records of the store; beside the caches it holds only settings.
+bool TextLayoutObject::LetGoForRelease() {
+    DropRecordCaches();
+    return true;
+}
+
 std::string TextLayoutObject::DebugStrDetailed() const {
     return LayoutObject::DebugStrDetailed() + " text-flags: " + std::to_string(GetTextFlags());
 }

@@ -41,6 +41,7 @@ public:
     bool Serialize(TFLayoutPB::LayoutObject& message) const override;
     bool Deserialize(const TFLayoutPB::LayoutObject& message) override;
     bool Validate() const override;
+    bool LetGoForRelease() override;
     std::string DebugStrDetailed() const override;
 
     /// Also stores the text's layout calculations, and tells the store's observers.
