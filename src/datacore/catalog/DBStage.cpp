@@ -45,7 +45,8 @@ Error DBStage::Accept(DBChangeBatch& batch) {
     if (!mOpen || mHolds != Holds::kEverything) return PassOn(batch);
     mChanges.insert(mChanges.end(), batch.changes.begin(), batch.changes.end());
     for (DBLock& lock : std::exchange(batch.locks, {})) mLocks.push_back(std::move(lock));
-    return mTree->Apply(batch.rows);
+    // A batch that is held is not read again, and its rows move over.
+    return mTree->Apply(std::move(batch.rows));
 }
 
 Error DBStage::PassOn(DBChangeBatch& batch) {

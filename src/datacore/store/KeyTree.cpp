@@ -38,6 +38,27 @@ void ChangeSet::Append(const ChangeSet& later) {
     }
 }
 
+void ChangeSet::Append(ChangeSet&& later) {
+    for (const std::string& path : later.mErased) Erase(path);
+    later.mErased.clear();
+    if (mRows.empty()) {
+        mRows = std::exchange(later.mRows, {});
+        return;
+    }
+    // As above, but each row's node moves over, with no copy to make and none to free.
+    auto next = mRows.begin();
+    while (!later.mRows.empty()) {
+        auto row = later.mRows.extract(later.mRows.begin());
+        if (next != mRows.end() && next->first < row.key()) next = mRows.lower_bound(row.key());
+        if (next != mRows.end() && next->first == row.key()) {
+            next->second = std::move(row.mapped());
+            ++next;
+        } else {
+            next = std::next(mRows.insert(next, std::move(row)));
+        }
+    }
+}
+
 const std::string* ChangeSet::FindErased(std::string_view path) const {
     auto candidate = mErased.upper_bound(path);
     if (candidate == mErased.begin()) return nullptr;

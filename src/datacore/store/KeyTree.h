@@ -25,6 +25,8 @@ public:
     void Erase(std::string path);
     /// Adds changes that come after these.
     void Append(const ChangeSet& later);
+    /// The same, taking the rows of `later` rather than copying them; it is left empty.
+    void Append(ChangeSet&& later);
 
     /// Drops all changes; many rows are freed on a thread of their own, since that takes a while.
     void Clear();

@@ -33,6 +33,13 @@ Error OverlayTree::Apply(const ChangeSet& changes) {
     return {};
 }
 
+Error OverlayTree::Apply(ChangeSet&& changes) {
+    if (mMode == Mode::kWriteThrough) return mBase->Apply(changes);
+    mChanges.Append(std::move(changes));
+    if (!mBase) mChanges.ForgetErased();
+    return {};
+}
+
 Error OverlayTree::Put(std::string path, TreeValue value) {
     // The row goes straight in, rather than through a change set of its own: members are written a row at a time.
     if (mMode == Mode::kWriteThrough) return mBase->Put(std::move(path), std::move(value));

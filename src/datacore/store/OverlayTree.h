@@ -20,6 +20,8 @@ public:
     std::optional<std::string> FindFirst(std::string_view from) override;
     std::optional<std::string> FindLast(std::string_view limit) override;
     Error Apply(const ChangeSet& changes) override;
+    /// Apply, taking the rows of `changes` where it holds them; only those that it passes on are left there.
+    Error Apply(ChangeSet&& changes);
     Error Put(std::string path, TreeValue value) override;
 
     const std::shared_ptr<KeyTree>& GetBase() const { return mBase; }

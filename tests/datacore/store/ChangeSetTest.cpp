@@ -26,7 +26,8 @@ TreeValue Value(std::string text) { return std::make_shared<const std::string>(s
 
 // Members are appended one after another, each with rows at a few places of a large set (a list of names, the members
 // themselves, the catalog's own rows), as commits of many fields do; now and then one erases what others wrote, or a
-// set is copied or moved on. The large set must come to what the small ones make in turn.
+// set is copied or moved on. The large set must come to what the small ones make in turn, whether it copies their rows
+// or takes them.
 TEST(ChangeSetTest, AppendedMembersComeToWhatEachMakesInTurn) {
     std::mt19937 random(7);
     Rows base;
@@ -49,7 +50,13 @@ TEST(ChangeSetTest, AppendedMembersComeToWhatEachMakesInTurn) {
             if (random() % 500 == 0) changes.Erase("m");
 
             model = ApplyTo(std::move(model), changes);
-            all.Append(changes);
+            // Every other round takes the members' rows rather than copying them.
+            if (round % 2 == 0) {
+                all.Append(changes);
+            } else {
+                all.Append(std::move(changes));
+                ASSERT_TRUE(changes.IsEmpty());
+            }
             if (member % 700 == 699) all = ChangeSet(all);
             if (member % 1100 == 1099) {
                 ChangeSet moved(std::move(all));
