@@ -12,7 +12,12 @@ DBHeldCommits::DBHeldCommits(DBFileUser& file) {
     if (!storage || file.IsReadOnly()) return;
     mTransaction.emplace(storage->GetDatabase(), SqlTransaction::Durability::kDeferred);
     mError = mTransaction->GetError();
-    if (mError) mTransaction.reset();
+    if (mError) {
+        mTransaction.reset();
+        return;
+    }
+    // Until the next batch may keep it, a stop takes it back whole.
+    mTransaction->SetDroppedWholeByStop(true);
 }
 
 DBHeldCommits::~DBHeldCommits() { Drop(); }
@@ -23,6 +28,7 @@ void DBHeldCommits::KeepWithNextBatch() {
     if (!mTransaction) return;
     // A stop while the commit folds the log into the file ends the fold, and the work that stopped hears it next.
     mTransaction->SetStoppable(true);
+    mTransaction->SetDroppedWholeByStop(false);
     mTransaction->CommitWithNextInner();
 }
 

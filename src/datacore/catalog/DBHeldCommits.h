@@ -26,7 +26,8 @@ public:
     const Error& GetError() const { return mError; }
     /// Whether it is still to be kept or dropped.
     bool IsOpen() const;
-    /// From now on the next commit of a batch of records that a stop may end, as an import's are, keeps it too.
+    /// From now on the next commit of a batch of records that a stop may end, as an import's are, keeps it too. Until
+    /// then a commit inside it that a stop ends rolls it back whole at once, and it is left to be dropped.
     void KeepWithNextBatch();
     /// Keeps it now, unless it was kept before; an error when it could not be, and it is then dropped.
     [[nodiscard]] Error Keep();

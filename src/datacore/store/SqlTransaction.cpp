@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "datacore/store/StoppableCommits.h"
+
 namespace Zelto {
 
 SqlTransaction::SqlTransaction(SqlDatabase& database, Durability durability)
@@ -107,10 +109,23 @@ void SqlTransaction::Undo() {
     };
     // SQLite rolls the whole transaction back by itself after some failures, a stopped write among them.
     if (sqlite3_get_autocommit(mDatabase.mHandle)) return cutLog();
+    // The stop drops the outermost one whole, and need not wait while this one is undone first.
+    if (IsDroppedWithOutermost()) {
+        mDatabase.mWritesStopped = true;
+        mDatabase.Prepare("ROLLBACK").Run();
+        return;
+    }
     if (mOutermost || mDatabase.Prepare("ROLLBACK TO nested").Run() || mDatabase.Prepare("RELEASE nested").Run()) {
         mDatabase.Prepare("ROLLBACK").Run();
         cutLog();
     }
+}
+
+bool SqlTransaction::IsDroppedWithOutermost() const {
+    if (mOutermost || !StoppableCommits::IsStopAsked()) return false;
+    const SqlTransaction* outermost = this;
+    while (outermost->mOuter) outermost = outermost->mOuter;
+    return outermost->mDroppedWholeByStop;
 }
 
 }  // namespace Zelto

@@ -37,6 +37,11 @@ public:
     /// made ahead of such work and is to be kept with it alone, as the table that an import makes goes with its first
     /// batch; until then a rollback of it costs no more than that of a short one.
     void CommitWithNextInner();
+    /// For the outermost one, while a stop of the thread's commits is to drop it whole, as it drops what an import
+    /// makes ahead of its records: a transaction inside it that is rolled back while a stop is asked then rolls it back
+    /// whole at once, rather than first undo its own changes, which takes a while after many rows. It and those around
+    /// it then fail with kUserCanceled.
+    void SetDroppedWholeByStop(bool on) { mDroppedWholeByStop = on; }
     /// Whether it is still to be committed or rolled back.
     bool IsOpen() const { return mActive; }
 
@@ -51,6 +56,8 @@ private:
     void GateOuter();
     /// Has SQLite drop the changes, and cuts the log back after the outermost one.
     void Undo();
+    /// Whether the stop that its rollback comes with drops the outermost transaction whole.
+    bool IsDroppedWithOutermost() const;
 
     std::unique_lock<std::recursive_mutex> mGuard;
     SqlDatabase& mDatabase;
@@ -58,6 +65,7 @@ private:
     bool mOutermost;
     bool mActive = false;
     bool mStoppable = false;
+    bool mDroppedWholeByStop = false;
     SqlTransaction* mOuter = nullptr;
     /// The bytes of the log when the outermost transaction began.
     int64_t mLogSize = -1;

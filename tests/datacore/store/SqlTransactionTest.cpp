@@ -1,6 +1,7 @@
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
 #include "datacore/store/SqlTransaction.h"
+#include "datacore/store/StoppableCommits.h"
 #include "support/basekit/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +300,54 @@ TEST(SqlTransactionTest, AHeldTransactionIsKeptByTheNextStoppableCommitInsideIt)
     SqlStatement rows = reopened.Prepare("SELECT group_concat(v, ' ') FROM t");
     ASSERT_TRUE(rows.Step());
     EXPECT_EQ(rows.GetBlob(0).AsStringView(), "1 2 3");
+}
+
+TEST(SqlTransactionTest, AStopThatDropsTheOutermostTransactionWholeRollsItBackWithTheFirstInnerRollback) {
+    const TempFolder folder;
+    const std::string path = (folder / "db").string();
+    std::ofstream(path).close();
+    SqlDatabase database;
+    ASSERT_FALSE(database.Open(path, SqlDatabase::Access::kReadWrite));
+    ASSERT_FALSE(database.Execute("CREATE TABLE t (v INTEGER)"));
+    const auto values = [&] {
+        SqlStatement rows = database.Prepare("SELECT coalesce(group_concat(v, ' '), '') FROM t");
+        EXPECT_TRUE(rows.Step());
+        return std::string(rows.GetBlob(0).AsStringView());
+    };
+    TaskHandler handler;
+    const ScopedTaskHandler scope(&handler);
+    const struct {
+        bool droppedWhole;
+        bool stopped;
+        const char* afterInner;
+        Error::Code outerCommit;
+    } cases[] = {
+        {true, true, "", Error::kUserCanceled},
+        {true, false, "1", Error::kNone},
+        {false, true, "1", Error::kNone},
+    };
+    for (const auto& [droppedWhole, stopped, afterInner, outerCommit] : cases) {
+        ASSERT_FALSE(database.Execute("DELETE FROM t"));
+        handler.SetCancelled(false);
+        SqlTransaction outer(database, SqlTransaction::Durability::kDeferred);
+        ASSERT_FALSE(outer.GetError());
+        outer.SetDroppedWholeByStop(droppedWhole);
+        ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (1)"));
+        {
+            const StoppableCommits stoppable;
+            SqlTransaction middle(database);
+            {
+                SqlTransaction inner(database);
+                ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (2)"));
+                handler.SetCancelled(stopped);
+            }
+            EXPECT_EQ(values(), afterInner) << droppedWhole << stopped;
+            EXPECT_EQ(middle.Commit(), outerCommit) << droppedWhole << stopped;
+        }
+        handler.SetCancelled(false);
+        EXPECT_EQ(outer.Commit(), outerCommit) << droppedWhole << stopped;
+        EXPECT_EQ(values(), afterInner) << droppedWhole << stopped;
+    }
 }
 
 // A stop heard only as the fold ends interrupts nothing after it: the next statements run, and their commits are kept.
