@@ -10,16 +10,17 @@ void ChangeSet::Clear() {
 }
 
 void ChangeSet::Erase(std::string path) {
-    const std::string end = KeyTree::SubtreeEnd(path);
-    // A subtree holds few rows, if any, so its end is found by stepping on from its start rather than by a search.
+    // A subtree holds few rows, if any, so its end is found by stepping on from its start rather than by a search. The
+    // paths from its start up to its end are those that begin with it, since no sub-key begins with the end's bytes.
+    const auto within = [&path](const std::string& other) { return other.starts_with(path); };
     auto row = mRows.lower_bound(path);
-    while (row != mRows.end() && row->first < end) row = mRows.erase(row);
+    while (row != mRows.end() && within(row->first)) row = mRows.erase(row);
     // One search finds both a subtree that holds this one, which is this one or the one just before it, and those that
     // this one holds, which follow it.
     auto erased = mErased.lower_bound(path);
     if (erased != mErased.end() && *erased == path) return;
     if (erased != mErased.begin() && path.starts_with(*std::prev(erased))) return;
-    while (erased != mErased.end() && *erased < end) erased = mErased.erase(erased);
+    while (erased != mErased.end() && within(*erased)) erased = mErased.erase(erased);
     mErased.insert(erased, std::move(path));
 }
 
