@@ -123,9 +123,9 @@ def test_a_pack_that_fills_the_disk_fails_as_such_and_leaves_nothing(tessaform):
 
     def pages(path):
         return -(-path.stat().st_size // PAGE) * PAGE
-    # The file, which the pack only reads, and the package but for the copies of its records and its archive.
-    before_copies = pages(pathlib.Path("db.tfp12")) + sum(pages(path) for path in package.iterdir()
-                                                          if path not in copies)
+    # The file and its copy, and the package but for the copies of its records and its archive.
+    before_copies = 2 * pages(pathlib.Path("db.tfp12")) + sum(pages(path) for path in package.iterdir()
+                                                              if path not in copies)
     before = digest("db.tfp12")
     # The disk fills halfway through the first copy of the records, the fifth, the last, and the archive.
     for full_at in (records // 2, 4 * records + records // 2, 9 * records + records // 2, 10 * records + archive // 2):

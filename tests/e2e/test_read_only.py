@@ -4,6 +4,7 @@ import hashlib
 import json
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import tempfile
@@ -93,10 +94,16 @@ READS = [
     (["save-xml", "shop.tfp12", "home/saved.xml", "--records"],
      lambda out, home: (home / "saved.xml").stat().st_size > 1000 and (home / "records_en.xml").exists()),
     (["addon", "list", "shop.tfp12"], lambda out, home: "installed" not in out),
-    (["addon", "pack", "shop.tfp12", "home/packages", "--title", "Kit"],
-     lambda out, home: "<LayoutCatalog" in (home / "packages/Kit/template.xml").read_text()
-     and (home / "packages/Kit.tfaddon").exists()),
+    (["addon", "pack", "shop.tfp12", "home/packages", "--title", "Kit"], lambda out, home: packed(home / "packages")),
 ]
+
+
+def packed(folder):
+    """Whether the folder holds the shop's package, with a UUID for each catalog and member: the package gives those
+    that the file lacks their own."""
+    template = (folder / "Kit/template.xml").read_text()
+    return ("<LayoutCatalog" in template and not re.search(r"<UUID[^>]*></UUID>", template)
+            and (folder / "Kit.tfaddon").exists())
 
 
 @pytest.mark.parametrize("mode, owned", [(0o644, False), (0o444, True), (0o644, True)],

@@ -6,6 +6,8 @@
 #include "basekit/io/Directory.h"
 #include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
+#include "datacore/file/DBFile.h"
+#include "datacore/file/FileHandle.h"
 #include "datacore/security/Privilege.h"
 #include "datacore/store/DBError.h"
 #include "engine/addon/AddonManager.h"
@@ -309,6 +311,25 @@ public:
     StagedPackage& operator=(const StagedPackage&) = delete;
     /// Where the package is to be written.
     UniversalPath GetStaging() const { return Directory::FromPosixPath(mStaging->GetPath().string()); }
+    /// Copies the database file, with a log that a killed process left beside it, into a staging folder of its own
+    /// within the package's, which goes with it.
+    Error CopySource(const UniversalPath& path, Task& task, UniversalPath& copy) {
+        std::error_code failure;
+        const fs::path source = fs::weakly_canonical(path.GetPosixPath(), failure);
+        if (failure) return Error::kCannotOpenFile;
+        if (Error error = mSource.emplace().Make(mStaging->GetPath())) return error;
+        const fs::path target = mSource->GetPath() / source.filename();
+        for (const char* suffix : {"", "-wal"}) {
+            const fs::path from = source.string() + suffix;
+            if (*suffix && !fs::exists(from, failure)) continue;
+            if (Error error = File::Copy(UniversalPath::FromPosixPath(from),
+                                         UniversalPath::FromPosixPath(target.string() + suffix), &task)) {
+                return error;
+            }
+        }
+        copy = UniversalPath::FromPosixPath(target);
+        return {};
+    }
     /// The package folder in the folder that holds it.
     UniversalPath GetTarget(const UniversalPath& written) const {
         return Directory::FromPosixPath((mParent / FolderOf(written).filename()).string());
@@ -361,6 +382,8 @@ private:
     /// The folders made to hold the package, the deepest first.
     std::vector<fs::path> mMade;
     std::optional<StagingFolder> mStaging;
+    /// The copy of the file that is packed, which goes with the staging folder that holds it.
+    std::optional<StagingFolder> mSource;
 };
 
 Error Pack(HostSession& session, TFFileUser& file, const AddonCommand& command, const UniversalPath& path,
@@ -369,9 +392,6 @@ Error Pack(HostSession& session, TFFileUser& file, const AddonCommand& command, 
     // A pack cancelled before its package is written writes none.
     if (session.IsAbortRequested())
         return HostError::About(kHostFileSubject, path.GetCommandLineFormat(), Error::kUserCanceled);
-    if (Error error = staged.Begin(command.subject)) {
-        return HostError::About(kHostFileSubject, command.subject.empty() ? u"." : command.subject, error);
-    }
     package = staged.GetStaging();
     AddonWork work(session);
     const PackageTitle title(command.name.empty() ? path.GetBasename() : command.name);
@@ -386,15 +406,40 @@ Error Pack(HostSession& session, TFFileUser& file, const AddonCommand& command, 
     return HostError::About(kHostFileSubject, staged.GetTarget(package).GetCommandLineFormat(), error);
 }
 
-/// Packs the file opened read-only, whoever may write it. What the package writer gives the file as it reads it, the
-/// UUIDs of members that have none and the table views that its layouts lack, goes into the package and stays out of
-/// the file, which is left byte for byte as it was.
-Error PackReadOnly(HostSession& session, const AddonCommand& command, const UniversalPath& path, StagedPackage& staged,
-                   UniversalPath& package) {
+/// Packs a copy of the file, made where the package is staged. What the package writer gives the file that it packs,
+/// the UUIDs of catalogs and members that have none and the table views that its layouts lack, goes into the package
+/// and into the copy, which goes then: the file itself is only read, and stays byte for byte as it was.
+Error PackCopy(HostSession& session, const AddonCommand& command, const UniversalPath& path, StagedPackage& staged,
+               UniversalPath& package) {
     const unistring name = path.GetCommandLineFormat();
+    std::error_code failure;
+    if (!fs::is_regular_file(path.GetPosixPath(), failure)) {
+        return HostError::About(kHostFileSubject, name, Error::kFileMissing);
+    }
+    const unistring folder = command.subject.empty() ? u"." : command.subject;
+    if (Error error = staged.Begin(command.subject)) return HostError::About(kHostFileSubject, folder, error);
+    // A large file takes a while to copy: the copy shows its progress, and a cancelled one ends in the block in hand.
+    int64_t size = 0;
+    (void)File::GetFileSize(path, size);
+    Task copying(0, Task::kCancellable, 0, size);
+    copying.Begin();
+    UniversalPath copy;
+    {
+        // The file stays locked against other processes while it is copied, so that none changes it meanwhile. A
+        // file that its user may only read is locked and copied as well as another.
+        FileHandle lock;
+        if (Error error = lock.OpenLocked(path)) return HostError::About(kHostFileSubject, name, error);
+        if (Error error = staged.CopySource(path, copying, copy)) {
+            const bool told = error == Error::kDiskFull || error == Error::kUserCanceled;
+            return HostError::About(kHostFileSubject, folder, told ? error : Error::kCannotCreateFile);
+        }
+    }
+    copying.End();
     std::shared_ptr<TFFileUser> file;
-    if (Error error = session.Open(path, file, {.readOnly = true})) return error;
+    if (Error error = session.Open(copy, file)) return HostError::About(kHostFileSubject, name, error);
     Error error = Pack(session, *file, command, path, staged, package);
+    // The copy goes unwritten: nothing reads it after the pack.
+    if (file->GetFile()) file->GetFile()->GiveUp();
     error.KeepFirst(session.CloseFileUser(file));
     // A pack that tells of its own cancellation names what it was making.
     if (session.IsAbortRequested() && error != Error::kUserCanceled) {
@@ -416,7 +461,7 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
     UniversalPath package;
     StagedPackage packed;
     if (action == AddonAction::kPack) {
-        if (Error error = PackReadOnly(session, *this, path, packed, package)) return error;
+        if (Error error = PackCopy(session, *this, path, packed, package)) return error;
         if (Error error = packed.Publish(package)) {
             return HostError::About(kHostAddonSubject, packed.GetTarget(package).GetCommandLineFormat(), error);
         }
