@@ -221,12 +221,13 @@ void SqlDatabase::CutLog(int64_t size) {
 
 void SqlDatabase::GateLog(bool stoppable) {
     sqlite3_file* log = GetLog();
-    if (!stoppable) {
+    const TaskHandler* handler = stoppable ? Task().GetHandler() : nullptr;
+    mLogGated = handler && log;
+    if (mLogGated) {
+        StoppableLog::Arm(log, handler);
+    } else {
         StoppableLog::Disarm(log);
-        return;
     }
-    const TaskHandler* handler = Task().GetHandler();
-    if (handler) StoppableLog::Arm(log, handler);
 }
 
 void SqlDatabase::GiveUp() {

@@ -129,6 +129,8 @@ private:
     SqlTransaction* mInnermost = nullptr;
     /// Whether a stop ended a write of the outermost transaction, which SQLite then rolled back.
     bool mWritesStopped = false;
+    /// Whether writes to the log fail once the thread's task stops.
+    bool mLogGated = false;
     /// The outermost transaction that the next commit directly inside it commits too, if one is to be.
     SqlTransaction* mCommittedWithNextInner = nullptr;
     bool mSyncOwed = false;

@@ -78,7 +78,12 @@ bool SqlStatement::Step() {
         return false;
     }
     if (!sqlite3_stmt_busy(mHandle)) mDatabase.mStatements.fetch_add(1, std::memory_order_relaxed);
+    // A read that makes room in the cache writes pages to the log; it must not fail for a stop, since what it found
+    // would then be taken for a failed read. A stop ends only the writing.
+    const bool reads = mDatabase.mLogGated && sqlite3_stmt_readonly(mHandle);
+    if (reads) mDatabase.GateLog(false);
     const int result = sqlite3_step(mHandle);
+    if (reads) mDatabase.GateLog(true);
     if (result == SQLITE_ROW) return true;
     if (result != SQLITE_DONE) Check(result);
     return false;

@@ -187,6 +187,32 @@ TEST(SqlTransactionTest, AStopEndsTheLongStatementOfAStoppableTransaction) {
     }
 }
 
+// A read that has to make room in a cache full of the transaction's pages writes some of them to the log: a stop fails
+// it not, nor the file, only the next statement that writes.
+TEST(SqlTransactionTest, AStopFailsNoReadOfAStoppableTransaction) {
+    const TempFolder folder;
+    const std::string path = (folder / "db").string();
+    std::ofstream(path).close();
+    TaskHandler handler;
+    const ScopedTaskHandler scope(&handler);
+    SqlDatabase database;
+    ASSERT_FALSE(database.Open(path, SqlDatabase::Access::kReadWrite));
+    ASSERT_FALSE(database.Execute("CREATE TABLE t (n INTEGER, v BLOB)"));
+    ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (1, randomblob(64 << 20))"));
+    SqlTransaction transaction(database);
+    transaction.SetStoppable(true);
+    ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (2, zeroblob(64 << 20))"));
+    handler.SetCancelled(true);
+    // The end of the long value lies past all its pages, which fill the cache anew.
+    SqlStatement read = database.Prepare("SELECT length(hex(substr(v, 60000000, 16))) FROM t WHERE n = 1");
+    ASSERT_TRUE(read.Step()) << read.GetError().GetNumber();
+    EXPECT_EQ(read.GetInteger(0), 32);
+    read.Reset();
+    EXPECT_EQ(database.Execute("INSERT INTO t VALUES (3, zeroblob(64 << 20))"), Error::kUserCanceled);
+    EXPECT_EQ(transaction.Commit(), Error::kUserCanceled);
+    EXPECT_TRUE(database.IsHealthy());
+}
+
 // A process killed after a stopped statement, with no close, leaves what was committed before and after it.
 TEST(SqlTransactionTest, AStoppedStatementKeepsTheCommitsAroundItThroughAKill) {
     const TempFolder folder;
