@@ -90,6 +90,8 @@ Error PlaceFields(TFLayout& layout, TFFileUser& file, const HBAbstractKey& occur
     Coord top = layout.GetBodyOffset() + kMargin;
     // Each object reads styles as it is placed, while placing them gives the layout no theme.
     const TFLayout::ThemeLookupScope themeLookup(layout);
+    // And each takes a key and writes its records in the store's data, while the layout stays open as it is.
+    const DBCatalogItemList::DataPosScope dataPos(layout.GetObjectStore());
     // Every object starts from the same attributes, which take some work to make and to write.
     TLayoutObjectAttrs made;
     made.Init(layout.GetFileUser(), 0, 0);

@@ -12,8 +12,12 @@ bool DBCatalogItemList::GrabOwnerPos(HBPosition& position) const {
 }
 
 HBPosition DBCatalogItemList::GetDataPos() const {
+    if (mScoped.node) return *mScoped.node;
     HBPosition owner;
-    return GrabOwnerPos(owner) ? owner.At(KItems) : HBPosition();
+    if (!GrabOwnerPos(owner)) return {};
+    HBPosition data = owner.At(KItems);
+    if (mScoped.scopes > 0) mScoped.node = data;
+    return data;
 }
 
 HBPosition DBCatalogItemList::GetItemPos(const HBAbstractKey& key) const {

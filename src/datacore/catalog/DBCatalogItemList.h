@@ -3,6 +3,8 @@
 #include "basekit/core/RefCountedObj.h"
 #include "datacore/catalog/DBCatalogCommon.h"
 
+#include <optional>
+
 namespace Zelto {
 
 class DBCalc;
@@ -33,6 +35,20 @@ public:
     virtual bool GrabOwnerPos(HBPosition& position) const;
     /// The node whose children are KSerNum and the data keys. Null when the owner does not exist.
     HBPosition GetDataPos() const;
+    /// While one lives, GetDataPos gives the node that it found first, rather than finding the owner's node again: for
+    /// a stretch of work on many items in which the owner is neither opened, committed, aborted nor deleted.
+    class DataPosScope {
+    public:
+        explicit DataPosScope(const DBCatalogItemList& list) : mList(list) { ++list.mScoped.scopes; }
+        DataPosScope(const DataPosScope&) = delete;
+        DataPosScope& operator=(const DataPosScope&) = delete;
+        ~DataPosScope() {
+            if (--mList.mScoped.scopes == 0) mList.mScoped.node.reset();
+        }
+
+    private:
+        const DBCatalogItemList& mList;
+    };
     /// Gives a KNull key a serial key that is new in the list, and leaves any other alone.
     void MakeDataKey(HBAbstractKey& key);
     /// Removes all that an item has.
@@ -69,6 +85,16 @@ private:
 
     DBCatalogCommon* mOwner;
     bool mAllowNotifications = true;
+    /// Within a DataPosScope, the node that GetDataPos found. A copy of the list starts outside any scope.
+    struct ScopedDataPos {
+        ScopedDataPos() = default;
+        ScopedDataPos(const ScopedDataPos&) {}
+        ScopedDataPos& operator=(const ScopedDataPos&) { return *this; }
+
+        int scopes = 0;
+        std::optional<HBPosition> node;
+    };
+    mutable ScopedDataPos mScoped;
 };
 
 }  // namespace Zelto

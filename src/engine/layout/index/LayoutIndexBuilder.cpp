@@ -81,6 +81,8 @@ void LayoutIndexBuilder::Build() {
     TabOrderMgr tabOrder(mLayout, true);
     // The frames of the tab order read many styles of every object, while nothing here gives the layout a theme.
     const TFLayout::ThemeLookupScope themeLookup(mLayout);
+    // Each object reads several of its records, while the layout stays open as it is.
+    const DBCatalogItemList::DataPosScope dataPos(mStore);
     ResetReferenceLists();
 
     size_t steps = 0;

@@ -109,6 +109,8 @@ Error LayoutObjectStore::Save(const HBPosition& position, const HBAbstractKey& k
     std::ranges::sort(objects, {}, &LayoutObject::GetKey);
 
     const bool tableView = mLayout && mLayout->GetLoadTableLayout();
+    // Each object is given its UUID in the store's data.
+    const DataPosScope dataPos(*this);
     HBCharOStream out(position, key);
     size_t steps = 0;
     for (LayoutObject* object : objects) {
