@@ -15,6 +15,7 @@
 #include "datacore/resource/DBLogger.h"
 #include "datacore/store/StoppableCommits.h"
 #include "engine/layout/objects/LayoutObjectStore.h"
+#include "engine/layout/objects/LayoutObjectStoreManager.h"
 #include "engine/layout/objects/kinds/GraphicLayoutObject.h"
 #include "engine/layout/objects/kinds/GroupLayoutObject.h"
 #include "engine/layout/objects/kinds/TextLayoutObject.h"
@@ -198,6 +199,18 @@ TEST_F(TFLayoutTest, AStoppedCommitOfManyObjectsWritesNothingAndCanBeMadeAgain) 
         const StoppableCommits stoppable;
         EXPECT_EQ(builder->Commit(), Error::kUserCanceled);
     }
+    {
+        // A store of very many objects is saved in a message of its own, which the stop lets go elsewhere.
+        LayoutBuilder builder(File(), u"Wide", customers.occurrence);
+        ContainerLayoutObject& root = builder->GetObjectStore().GetRoot();
+        for (int object = 0; object < LayoutObjectStoreManager::kMostPooledObjects; ++object) {
+            root.AddNew<TextLayoutObject>()->GetBounds() = {0, 0, 20, 100};
+        }
+        const ScopedTaskHandler scope(&stopped);
+        const StoppableCommits stoppable;
+        EXPECT_EQ(builder->Commit(), Error::kUserCanceled);
+    }
+    while (!BackgroundRelease::IsIdle()) std::this_thread::yield();
     EXPECT_EQ(Layouts().GetMemberCount(), before);
     LayoutBuilder builder(File(), u"Wide", customers.occurrence);
     builder.AddField(customers.name);

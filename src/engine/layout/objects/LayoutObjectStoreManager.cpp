@@ -25,9 +25,22 @@ void ReleaseInBackground(std::unique_ptr<TFLayoutPB::LayoutObjectStore> message)
     });
 }
 
+/// An arena frees all that it holds at once; it goes on the thread as one slice.
+void ReleaseInBackground(std::unique_ptr<google::protobuf::Arena> arena) {
+    BackgroundRelease::Release([held = std::shared_ptr<google::protobuf::Arena>(std::move(arena))] {
+        held->Reset();
+        return false;
+    });
+}
+
 }  // namespace
 
-LayoutObjectStoreManager::LayoutObjectStoreManager() {
+LayoutObjectStoreManager::LayoutObjectStoreManager(size_t objects) {
+    if (objects >= kMostPooledObjects) {
+        mArena = std::make_unique<google::protobuf::Arena>();
+        mArenaMessage = google::protobuf::Arena::CreateMessage<TFLayoutPB::LayoutObjectStore>(mArena.get());
+        return;
+    }
     bool used = false;
     {
         const std::lock_guard lock(gLayoutObjectStoreMutex);
@@ -42,13 +55,13 @@ LayoutObjectStoreManager::~LayoutObjectStoreManager() {
     // A stopped load or save filled the message in vain, and the stop would wait while it is freed, here or, were it
     // kept, as the program ends.
     if (StoppableCommits::IsStopAsked()) {
-        ReleaseInBackground(std::move(mMessage));
+        mArena ? ReleaseInBackground(std::move(mArena)) : ReleaseInBackground(std::move(mMessage));
         return;
     }
     // The message of a layout of very many objects is not kept: emptied, it would still hold all of them for reuse,
     // and freeing them would hold up whoever frees it next, as the end of a stopped program does. It goes here, with
     // the load or save that filled it.
-    if (mMessage->objectdef_size() >= kMostPooledObjects) return;
+    if (mArena || mMessage->objectdef_size() >= kMostPooledObjects) return;
     const std::lock_guard lock(gLayoutObjectStoreMutex);
     if (gLayoutObjectStorePool) return;
     gLayoutObjectStorePool = std::move(mMessage);

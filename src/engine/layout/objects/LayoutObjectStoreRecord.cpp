@@ -98,7 +98,7 @@ void LayoutObjectStore::CutExcessiveNesting() {
 }
 
 Error LayoutObjectStore::Save(const HBPosition& position, const HBAbstractKey& key, bool normalizeStyles) {
-    LayoutObjectStoreManager loan;
+    LayoutObjectStoreManager loan(mObjects.size());
     TFLayoutPB::LayoutObjectStore& message = loan.GetMessage();
     for (const LayoutObject* object : *mRoot) message.add_rootchildkey(object->GetKey().GetSerialKeyValue());
 
