@@ -20,7 +20,8 @@ public:
     /// A start tag without its attributes.
     virtual void processStartElementCount(const char* /*name*/) {}
     /// A start tag, followed by one call for each attribute and a last one with two nulls. The pull parse gives the
-    /// qualified name for both names, here and in `endElement`, and no URI.
+    /// qualified name for both names, here and in `endElement`, and no URI. A parse by stretches keeps the texts of
+    /// every attribute of the tag until the call with two nulls has returned.
     virtual void processStartElement(const char* /*localName*/, const char* /*qualifiedName*/) {}
     virtual void processStartElementSub(const char* /*name*/, const char* /*value*/) {}
     virtual void endElement(const char* /*uri*/, const char* /*localName*/, const char* /*qualifiedName*/) {}

@@ -178,6 +178,39 @@ TEST_F(EventParserTest, TheLibraryPrintsNothingOfItsOwn) {
     }
 }
 
+/// Keeps the texts of each start tag's attributes as they were given, and reads them only at the tag's last call.
+struct TagKeeper : TF_XML_SAX_Handler {
+    bool needProcessStartElement() override { return true; }
+    bool needProcessStartElementExt() override { return true; }
+    void processStartElementSub(const char* name, const char* value) override {
+        if (name) {
+            texts.push_back(name);
+            texts.push_back(value);
+            return;
+        }
+        for (const char* text : texts) log += std::string(text) + " ";
+        log += "/ ";
+        texts.clear();
+    }
+    std::vector<const char*> texts;
+    std::string log;
+};
+
+TEST_F(EventParserTest, AParseByStretchesKeepsTheTextsOfATagUntilItsLastCall) {
+    TagKeeper keeper;
+    const auto parser = Parser(TF_XML_Parser::kSAX, Option::kNoDTDValidation | TF_XML_Settings::kPullByStretches);
+    parser->SetSAXHandler(&keeper);
+    // Tags of more attributes and of fewer, and values of every length, one after another.
+    const std::string longValue(100, 'v');
+    const std::string document = "<r a='1' bb='" + longValue + "' c='&amp;'><e x='' y='2'/><f " + std::string(40, 'n') +
+                                 "='3'/><g xmlns:p='urn:p' p:q='4'/></r>";
+    ASSERT_TRUE(parser->ParseFirst(parser->GetInputSource(document.data(), document.size())));
+    while (parser->ParseNext()) {
+    }
+    EXPECT_EQ(keeper.log,
+              "a 1 bb " + longValue + " c & / x  y 2 / " + std::string(40, 'n') + " 3 / xmlns:p urn:p p:q 4 / ");
+}
+
 TEST_F(EventParserTest, TheDebugStreamTellsTheCostOfTheStartTagsOnlyWhereItPrintsWarnings) {
     UseOptions(Option::kNoDTDValidation | TF_XML_Settings::kPullByStretches);
     std::ostringstream lines;

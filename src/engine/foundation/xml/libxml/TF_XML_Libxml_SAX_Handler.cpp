@@ -172,7 +172,8 @@ void TF_XML_Libxml_SAX_Handler::OnStartElement(void* userData, const xmlChar* lo
 
     if (bridge.mTimed) Debug::Print(Debug::kWarnings) << "should not show this";
     // Copied first: the values lie in the input, which is gone once the handler stops the parse. The copies are the
-    // bridge's own while the handler hears of them, and keep their room for the next element.
+    // bridge's own, and stay as they are, until the handler has heard of the whole tag; they keep their room for the
+    // next element.
     std::vector<Attribute> copies = std::move(bridge.mAttributes);
     size_t used = 0;
     if (bridge.mForm.asNodes) CopyNamespaces(namespaces, namespaceCount, copies, used);

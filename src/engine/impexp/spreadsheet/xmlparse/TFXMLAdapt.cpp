@@ -44,7 +44,7 @@ const char* TextTokenData::UTF8() const {
 }
 
 const char* TextTokenListData::ItemAt(size_t index) const {
-    return items && index < count ? (*items)[index].c_str() : nullptr;
+    return items && index < count ? (*items)[index].data() : nullptr;
 }
 
 TextTokenData* TokenService::Own(OpaqueTextToken* token) const {
@@ -127,7 +127,7 @@ bool TokenService::EqualTokenAtIndex(OpaqueTextTokenList* list, size_t index, Op
     const TextTokenListData* data = Own(list);
     const TextTokenData* other = Own(token);
     if (!data || !other || index >= data->Count()) return false;
-    return std::string_view((*data->items)[index]) == other->text;
+    return (*data->items)[index] == other->text;
 }
 
 const char* TokenService::GetUTF8CStrFromItemAtIndex(OpaqueTextTokenList* list, size_t index) {
@@ -141,7 +141,8 @@ XMLEventParser::XMLEventParser(TFFS_PRIVATE_PATH* path) : mToolkit(std::make_uni
     static_cast<void>(TF_XML::Startup());
     mParser = mToolkit->GetParser(TF_XML_Parser::kSAX);
     const auto settings = mParser->GetSettings();
-    // A part is read by stretches, so that nothing that is not reported, a long run of comments above all, piles up.
+    // A part is read by stretches, so that nothing that is not reported, a long run of comments above all, piles up,
+    // and so that the texts of a start tag's attributes last until the handler hears of the tag.
     settings->SetOption(TF_XML_Settings::kNoDTDValidation | TF_XML_Settings::kPullByStretches, true);
     mParser->SetSAXHandler(this);
     mInput = mParser->GetInputSource(path);
@@ -204,22 +205,20 @@ void XMLEventParser::endDocument() {
 
 void XMLEventParser::processStartElement(const char*, const char* qualifiedName) {
     mElementName.assign(qualifiedName ? qualifiedName : "");
-    mAttributeTexts = 0;
+    mAttributes.clear();
 }
 
 void XMLEventParser::processStartElementSub(const char* name, const char* value) {
     if (name) {
-        // The texts of the element before keep their room for this one's.
-        for (const char* text : {name, value ? value : ""}) {
-            if (mAttributeTexts == mAttributes.size()) mAttributes.emplace_back();
-            mAttributes[mAttributeTexts++].assign(text);
-        }
+        // The texts last until the tag's last call, which hands them on.
+        mAttributes.emplace_back(name);
+        mAttributes.emplace_back(value ? value : "");
         return;
     }
     if (!mHandler) return;
     TextTokenData element;
     mTokenService.InitEventToken(element, mElementName);
-    TextTokenListData list{&mTokenService, &mAttributes, mAttributeTexts};
+    TextTokenListData list{&mTokenService, &mAttributes, mAttributes.size()};
     mHandler->startElement(reinterpret_cast<OpaqueTextToken*>(&element), reinterpret_cast<OpaqueTextTokenList*>(&list));
 }
 

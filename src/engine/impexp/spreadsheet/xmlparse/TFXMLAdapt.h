@@ -42,7 +42,7 @@ struct TextTokenData {
 /// The attributes of an element: a vector of zero-terminated UTF-8 texts, name and value alternating, not owned.
 struct TextTokenListData {
     const TokenService* service = nullptr;
-    const std::vector<std::string>* items = nullptr;
+    const std::vector<std::string_view>* items = nullptr;
     size_t count = 0;
 
     size_t Count() const { return count; }
@@ -106,9 +106,8 @@ private:
     RefCountedObjPtr<TF_XML_InputSource> mInput;
     TokenService mTokenService;
     OOXMLEventHandler* mHandler = nullptr;
-    /// The attributes of the element being started, as its first `mAttributeTexts` texts; those after them are room.
-    std::vector<std::string> mAttributes;
-    size_t mAttributeTexts = 0;
+    /// The attributes of the element being started, as the toolkit's parse by stretches keeps them for the whole tag.
+    std::vector<std::string_view> mAttributes;
     std::string mElementName;
 };
 
