@@ -227,7 +227,8 @@ private:
 };
 
 void TablePlan::KeepMadeFields(DBFileUser& file, const HBAbstractKey& table, MadeFields made) {
-    if (made.fields.empty() || !file.GetFile()) return;
+    // A user of a file that is only read commits to memory, which the file's version of its fields does not follow.
+    if (made.fields.empty() || !file.GetFile() || file.IsReadOnly()) return;
     // Keys that follow one another, from the catalog's first member to its last, leave no room for another field.
     const uint64_t first = made.fields.front().first.GetSerialKeyValue();
     for (size_t index = 0; index < made.fields.size(); ++index) {
@@ -267,7 +268,9 @@ TablePlan::TablePlan(DBFileUser& file, const HBAbstractKey& table, const Relatio
         return true;
     };
     // Any change to the file's fields since they were made, a rollback too, has them read again.
-    if (made && file.GetFile() && made->fieldsVersion == file.GetFile()->GetVersion(KFieldDefs)) {
+    const bool current =
+        made && file.GetFile() && !file.IsReadOnly() && made->fieldsVersion == file.GetFile()->GetVersion(KFieldDefs);
+    if (current) {
         for (const auto& [key, definition] : made->fields) {
             if (!add(key, &definition)) break;
         }
