@@ -183,6 +183,22 @@ std::optional<std::string> FileTree::FindFirst(std::string_view from) {
     return std::nullopt;
 }
 
+bool FileTree::HasSubtree(std::string_view path) {
+    // As FindFirst, without making the path that it finds: the first row from `path` on tells.
+    DropCacheIfNeeded();
+    std::string next;
+    for (std::string_view from = path; from < kAboveAllPaths; from = next) {
+        const auto range = GetRange(from, Direction::kForward);
+        if (range == mKnown.end()) return false;
+        const auto row = mRows.lower_bound(from);
+        if (row != mRows.end() && row->first < range->second) return row->first.starts_with(path);
+        // A range known to be empty that ends past the subtree leaves nothing in it.
+        if (!range->second.starts_with(path)) return false;
+        next = range->second;
+    }
+    return false;
+}
+
 std::optional<std::string> FileTree::FindLast(std::string_view limit) {
     DropCacheIfNeeded();
     for (std::string next; !limit.empty(); limit = next) {

@@ -25,6 +25,7 @@ public:
     TreeValue Read(std::string_view path) override;
     std::optional<std::string> FindFirst(std::string_view from) override;
     std::optional<std::string> FindLast(std::string_view limit) override;
+    bool HasSubtree(std::string_view path) override;
     /// Joins the transaction that is under way, or makes one that does not wait for the disk.
     Error Apply(const ChangeSet& changes) override;
 

@@ -70,7 +70,7 @@ public:
     virtual Error Put(std::string path, TreeValue value);
 
     /// Whether there is a row at `path` or below it.
-    bool HasSubtree(std::string_view path);
+    virtual bool HasSubtree(std::string_view path);
     /// A bound that is above all paths of a subtree and below all that follow it.
     static std::string SubtreeEnd(std::string_view path);
 

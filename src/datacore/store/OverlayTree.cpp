@@ -26,6 +26,17 @@ std::optional<std::string> OverlayTree::FindLast(std::string_view limit) {
     return !found || row->first > *found ? row->first : found;
 }
 
+bool OverlayTree::HasSubtree(std::string_view path) {
+    // A row of its own answers at once. Otherwise the base answers, unless an erased subtree hides all of the base's
+    // rows there, or only some of them, which takes a search.
+    const auto row = mChanges.GetRows().lower_bound(path);
+    if (row != mChanges.GetRows().end() && row->first.starts_with(path)) return true;
+    if (!mBase || mChanges.FindErased(path)) return false;
+    const auto erased = mChanges.GetErased().lower_bound(path);
+    if (erased != mChanges.GetErased().end() && erased->starts_with(path)) return KeyTree::HasSubtree(path);
+    return mBase->HasSubtree(path);
+}
+
 Error OverlayTree::Apply(const ChangeSet& changes) {
     if (mMode == Mode::kWriteThrough) return mBase->Apply(changes);
     mChanges.Append(changes);

@@ -19,6 +19,7 @@ public:
     TreeValue Read(std::string_view path) override;
     std::optional<std::string> FindFirst(std::string_view from) override;
     std::optional<std::string> FindLast(std::string_view limit) override;
+    bool HasSubtree(std::string_view path) override;
     Error Apply(const ChangeSet& changes) override;
     /// Apply, taking the rows of `changes` where it holds them; only those that it passes on are left there.
     Error Apply(ChangeSet&& changes);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace Zelto::Test {
@@ -34,6 +35,28 @@ TEST(HBPositionTest, ANodeExistsThroughItsValueItsChildrenOrItself) {
     ASSERT_TRUE(top.HoistAnchor());
     ASSERT_TRUE(top.GetNext());
     EXPECT_EQ(top.GetKey(), kThree);
+}
+
+TEST(HBPositionTest, ANodeExistsThroughAnOverlayWhileItsErasesLeaveARowInIt) {
+    TempDatabase database;
+    HBPosition stored = database->GetMainFilePos().At(kTop);
+    stored.Put(kOne + kOne, "a");
+    stored.Put(kOne + kTwo, "b");
+    const auto overlay = std::make_shared<OverlayTree>(database.Reopen().GetTree());
+    HBPosition top(overlay, kTop);
+
+    ASSERT_EQ(top.Delete(kOne + kOne), Error::kNone);
+    EXPECT_TRUE(top.Exists(kOne));
+    ASSERT_EQ(top.Delete(kOne + kTwo), Error::kNone);
+    EXPECT_FALSE(top.Exists(kOne));
+    ASSERT_EQ(top.Put(kOne + kThree, "c"), Error::kNone);
+    EXPECT_TRUE(top.Exists(kOne));
+    EXPECT_FALSE(top.Exists(kOne + kTwo));
+    ASSERT_EQ(top.Delete(kOne), Error::kNone);
+    EXPECT_FALSE(top.Exists(kOne));
+    EXPECT_FALSE(top.Exists(kOne + kThree));
+    // The file keeps what the overlay erased.
+    EXPECT_TRUE(database->GetMainFilePos().At(kTop).Exists(kOne + kTwo));
 }
 
 TEST(HBPositionTest, AStreamReplacesTheValueUnlessItHasFailed) {
@@ -110,6 +133,10 @@ TEST(HBPositionTest, RandomEditsThroughAnOverlayAgreeWithAMap) {
             const HBAbstractKey path = makePath(random() % 20 == 0 ? 1 : 2 + random() % 2);
             std::string value;
             EXPECT_EQ(top.Get(path, value), model.contains(path));
+            // A subtree exists while any row lies in it, through erased subtrees above it and within it.
+            const bool inSubtree =
+                std::ranges::any_of(model, [&](const auto& row) { return row.first.StartsWith(path); });
+            EXPECT_EQ(top.Exists(path), inSubtree);
             if (random() % 10 == 0) {
                 top.Delete(path);
                 std::erase_if(model, [&](const auto& entry) { return entry.first.StartsWith(path); });
