@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "basekit/crypto/UUniqueID.h"
 #include "basekit/io/Directory.h"
@@ -448,6 +450,43 @@ Error File::ReplaceAll(const UniversalPath& path, std::string_view bytes) {
     return replacement.Commit();
 }
 
+namespace {
+
+struct WrittenWholeFolders {
+    std::mutex mutex;
+    std::vector<std::string> folders;
+};
+
+WrittenWholeFolders& TheWrittenWholeFolders() {
+    static WrittenWholeFolders folders;
+    return folders;
+}
+
+}  // namespace
+
+WrittenWhole::WrittenWhole(std::string folder) : mFolder(std::move(folder)) {
+    while (mFolder.size() > 1 && mFolder.back() == '/') mFolder.pop_back();
+    WrittenWholeFolders& all = TheWrittenWholeFolders();
+    const std::lock_guard lock(all.mutex);
+    all.folders.push_back(mFolder);
+}
+
+WrittenWhole::~WrittenWhole() {
+    WrittenWholeFolders& all = TheWrittenWholeFolders();
+    const std::lock_guard lock(all.mutex);
+    if (const auto found = std::find(all.folders.begin(), all.folders.end(), mFolder); found != all.folders.end()) {
+        all.folders.erase(found);
+    }
+}
+
+bool WrittenWhole::Holds(std::string_view path) {
+    WrittenWholeFolders& all = TheWrittenWholeFolders();
+    const std::lock_guard lock(all.mutex);
+    return std::any_of(all.folders.begin(), all.folders.end(), [&](const std::string& folder) {
+        return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+    });
+}
+
 FileReplacement::~FileReplacement() {
     if (!mStaged.empty()) unlink(mStaged.c_str());
     if (mDescriptor >= 0) close(mDescriptor);
@@ -463,6 +502,10 @@ Error FileReplacement::Begin(const UniversalPath& path) {
     struct stat earlier;
     const bool exists = stat(mTarget.c_str(), &earlier) == 0;
     if (exists && S_ISDIR(earlier.st_mode)) return File::ErrorFromErrno(EISDIR);
+    if (WrittenWhole::Holds(mTarget)) {
+        mDescriptor = open(mTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
+        return mDescriptor < 0 ? File::ErrorFromErrno(errno) : Error();
+    }
     if (exists) {
         // The target must be one that could be written in place; a device or a pipe is.
         const int held = open(mTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);

@@ -172,9 +172,27 @@ private:
     static constexpr int64_t kEarlyWriteSize = int64_t{1} << 20;
 };
 
+/// While it lives, the files that a FileReplacement writes in `folder`, or below it, are written as they stand, with
+/// no sync of their own: the folder is a hidden one whose files take their places together once all are written, or
+/// go with it. Any thread may make one and write meanwhile.
+class WrittenWhole {
+public:
+    explicit WrittenWhole(std::string folder);
+    ~WrittenWhole();
+    WrittenWhole(const WrittenWhole&) = delete;
+    WrittenWhole& operator=(const WrittenWhole&) = delete;
+
+    /// Whether the file at the absolute path `path` lies in a folder of a WrittenWhole that lives.
+    static bool Holds(std::string_view path);
+
+private:
+    std::string mFolder;
+};
+
 /// A new file beside a target, that takes the target's place, with the permissions of the file that it replaces, only
 /// on `Commit`: until then, and whenever something fails, the target is as it was and the new file goes with this
-/// object. A target that cannot be written, or is in use, stays as it is; a device or a pipe is written as it stands.
+/// object. A target that cannot be written, or is in use, stays as it is; a device or a pipe is written as it stands,
+/// and so is a file in the folder of a WrittenWhole.
 class FileReplacement {
 public:
     FileReplacement() = default;

@@ -68,7 +68,6 @@ constexpr size_t kComparedStretch = 4 << 20;
 constexpr int kZlibFailure = 255;
 constexpr int kBadDigestSize = 65535;
 
-constexpr std::u16string_view kHeapSuffix = u".heap";
 constexpr std::u16string_view kStyleGzip = u"application/x-gzip";
 constexpr std::u16string_view kStyleStored = u"application/octet-stream";
 constexpr std::u16string_view kTypeFile = u"file";
@@ -974,13 +973,19 @@ Error tf_xar::Close() {
     if (!mWrite) return mFile.Close();
     UniversalPath archivePath = mFile.GetPath();
     if (Error error = mFile.Close()) return error;
-    const unistring heapName = unistring(archivePath.GetName().view()) + unistring(kHeapSuffix);
+    const unistring heapName = unistring(archivePath.GetName().view()) + unistring::FromUTF8(kXarHeapSuffix);
     if (Error error = mFile.Rename(heapName, true)) return error;
     File heap(mFile.GetPath());
     Error error = heap.Open(File::Permission::kRead);
     mFile = File(archivePath);
     if (!error) error = WriteArchive(heap);
-    (void)heap.Delete();
+    // A heap in a folder written whole goes with the folder, whose removal may fall to a process of its own: freeing
+    // a file's room on the disk takes long while the disk is busy.
+    if (WrittenWhole::Holds(heap.GetPath().GetPosixPath())) {
+        (void)heap.Close();
+    } else {
+        (void)heap.Delete();
+    }
     return error;
 }
 

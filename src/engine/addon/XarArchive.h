@@ -45,6 +45,10 @@ enum class XarChecksum : int32_t { kInvalid = -1, kNone = 0, kSHA1 = 1, kMD5 = 2
 /// The algorithm of a checksum "style" text, ignoring case; kInvalid for any other text.
 XarChecksum StringToAlgorithm(std::u16string_view style);
 
+/// What the name of an archive being written takes while the archive is made from its heap, which is then deleted; in a
+/// folder written whole (`WrittenWhole`) the heap stays for the folder's removal.
+inline constexpr std::string_view kXarHeapSuffix = ".heap";
+
 /// The largest table of contents that an archive may declare: a reader makes nothing larger from a damaged header.
 inline constexpr uint64_t kXarMaxTableOfContentsSize = 64ULL << 20;
 

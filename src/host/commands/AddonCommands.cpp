@@ -16,6 +16,7 @@
 #include "engine/addon/IXMLPackageLoader.h"
 #include "engine/addon/PluginHelper.h"
 #include "engine/addon/TempAddonStorage.h"
+#include "engine/addon/XarArchive.h"
 #include "engine/layout/TFLayout.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/session/TFWindowModel.h"
@@ -297,10 +298,16 @@ public:
         }
         if (!failure) fs::create_directories(mParent, failure);
         if (failure) return Error::kCannotCreateFile;
-        return mStaging.emplace().Make(mParent);
+        if (Error error = mStaging.emplace().Make(mParent)) return error;
+        // The package takes its place whole or not at all, so its files need no syncs or staged names of their own.
+        mWrittenWhole.emplace(mStaging->GetPath().string());
+        return {};
     }
     /// A package that was not put in place takes the folders that were made for it along.
     ~StagedPackage() {
+        mWrittenWhole.reset();
+        // The copy of the file lies in the package's staging, and goes with it.
+        if (mSource) mSource->LetGo();
         if (mStaging) mStaging->RemoveEmptiedWith(mMade);
         mStaging.reset();
         std::error_code ignored;
@@ -343,13 +350,17 @@ public:
         fs::path archive;
         std::error_code ignored;
         for (const fs::directory_entry& entry : fs::directory_iterator(mStaging->GetPath(), ignored)) {
-            if (entry.is_regular_file(ignored)) archive = entry.path();
+            // Beside the archive, its heap may wait for the staging's removal.
+            if (entry.is_regular_file(ignored) && !entry.path().string().ends_with(kXarHeapSuffix)) {
+                archive = entry.path();
+            }
         }
         const fs::path archiveTarget = mParent / archive.filename();
         if (archive.empty() || !Holds(target, fs::file_type::directory) ||
             !Holds(archiveTarget, fs::file_type::regular)) {
             return Error::kFileExists;
         }
+        const bool large = StagingFolder::TakesMuchRoom(folder);
         const fs::path earlier = mStaging->GetPath() / ".earlier";
         const bool replacing = fs::exists(fs::symlink_status(target, ignored));
         std::error_code failure;
@@ -361,7 +372,10 @@ public:
         }
         if (failure && replacing) fs::rename(earlier, target, ignored);
         if (failure) return Error::kCannotCreateFile;
-        File::SyncFolderOf(UniversalPath::FromPosixPath(target));
+        // No sync follows: the copies of the records may be gigabytes still on their way to the disk, and a sync would
+        // wait for them all. A crash may take the new names back, leaving the earlier package or none. For the same
+        // reason the staging of a large package, with the earlier package in it, is removed by a process of its own.
+        if (large) mStaging->LeaveToRemover();
         mMade.clear();
         return {};
     }
@@ -384,6 +398,7 @@ private:
     std::optional<StagingFolder> mStaging;
     /// The copy of the file that is packed, which goes with the staging folder that holds it.
     std::optional<StagingFolder> mSource;
+    std::optional<WrittenWhole> mWrittenWhole;
 };
 
 Error Pack(HostSession& session, TFFileUser& file, const AddonCommand& command, const UniversalPath& path,

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "basekit/io/File.h"
 #include "datacore/file/DBFile.h"
@@ -124,9 +125,12 @@ void RemoveContents(int folder, int depth) {
     }
 }
 
-/// Leaves the folder, open and locked as `lock`, to a process of its own that removes it and holds its lock meanwhile,
-/// out of the terminal's reach and with no other file of this process open. False when no such process could start.
-bool RemoveAside(const fs::path& folder, int lock, const std::vector<fs::path>& emptied) {
+/// Leaves the folder to a process of its own that removes it and holds its lock meanwhile, out of the terminal's reach
+/// and with no file of this process open. This process lets go of the folder, open and locked as `lock`, first, while
+/// the folder still has its name: the last to let go of a removed file or folder frees its room on the disk, which
+/// takes long while the disk is busy. False when no such process could start.
+bool RemoveAside(const fs::path& folder, int& lock, const std::vector<fs::path>& emptied) {
+    close(std::exchange(lock, -1));
     const pid_t first = fork();
     if (first < 0) return false;
     if (first == 0) {
@@ -134,11 +138,13 @@ bool RemoveAside(const fs::path& folder, int lock, const std::vector<fs::path>& 
         const pid_t remover = fork();
         if (remover == 0) {
             setsid();
-            for (int descriptor = 0; descriptor < lock; ++descriptor) close(descriptor);
-            close_range(static_cast<unsigned>(lock) + 1, ~0U, 0);
-            RemoveContents(lock, kDeepestRemoved);
-            rmdir(folder.c_str());
-            for (const fs::path& each : emptied) rmdir(each.c_str());
+            close_range(0, ~0U, 0);
+            // Another process that holds the folder by now is removing it too.
+            if (const int held = LockFolder(folder, false); held >= 0) {
+                RemoveContents(held, kDeepestRemoved);
+                rmdir(folder.c_str());
+                for (const fs::path& each : emptied) rmdir(each.c_str());
+            }
         }
         _exit(remover < 0 ? EXIT_FAILURE : EXIT_SUCCESS);
     }
@@ -152,12 +158,20 @@ bool RemoveAside(const fs::path& folder, int lock, const std::vector<fs::path>& 
 
 StagingFolder::~StagingFolder() {
     std::error_code ignored;
-    if (!mFolder.empty() && !(mLock >= 0 && TakesLongToRemove(mFolder) && RemoveAside(mFolder, mLock, mEmptied))) {
+    if (!mFolder.empty() &&
+        !(mLock >= 0 && (mLeftToRemover || TakesLongToRemove(mFolder)) && RemoveAside(mFolder, mLock, mEmptied))) {
         fs::remove_all(mFolder, ignored);
         for (const fs::path& folder : mEmptied) fs::remove(folder, ignored);
     }
     if (mLock >= 0) close(mLock);
 }
+
+void StagingFolder::LetGo() {
+    mFolder.clear();
+    if (mLock >= 0) close(std::exchange(mLock, -1));
+}
+
+bool StagingFolder::TakesMuchRoom(const fs::path& folder) { return TakesLongToRemove(folder); }
 
 Error StagingFolder::Make(const fs::path& parent) {
     RemoveStaleFolders(parent);

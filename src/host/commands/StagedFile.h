@@ -28,10 +28,18 @@ public:
     const std::filesystem::path& GetPath() const { return mFolder; }
     /// Folders, the deepest first, that go with this one when they are empty by then.
     void RemoveEmptiedWith(std::vector<std::filesystem::path> folders) { mEmptied = std::move(folders); }
+    /// The folder is to be removed by a process of its own, however little room its files take.
+    void LeaveToRemover() { mLeftToRemover = true; }
+    /// Whether the files in `folder`, links not followed, take so much room on the disk that writing or removing them
+    /// keeps the disk busy for a while.
+    static bool TakesMuchRoom(const std::filesystem::path& folder);
+    /// Unlocks the folder and leaves it, for the removal of a staging folder that holds it.
+    void LetGo();
 
 private:
     std::filesystem::path mFolder;
     std::vector<std::filesystem::path> mEmptied;
+    bool mLeftToRemover = false;
     int mLock = -1;  ///< The folder, open and locked.
 };
 

@@ -139,6 +139,36 @@ TEST_F(FileTest, ReplacingAFileKeepsTheEarlierOneUntilTheNewOneIsWhole) {
     EXPECT_EQ(File::ReplaceAll(UniversalPath::FromPosixPath("/dev/full"), "x"), Error::kDiskFull);
 }
 
+TEST_F(FileTest, FilesOfAFolderWrittenWholeAreWrittenAsTheyStand) {
+    std::filesystem::create_directories(mFolder / "staged/package");
+    std::filesystem::create_directories(mFolder / "stagedmore");
+    const auto names = [&](const std::string& folder) {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(mFolder / folder))
+            found.push_back(entry.path().filename());
+        return found;
+    };
+    const auto written = [&](const std::string& name) {
+        FileReplacement file;
+        EXPECT_FALSE(file.Begin(Path(name)));
+        EXPECT_FALSE(file.Write("bytes"));
+        // What is left before the commit: the target itself, or only a new file beside it.
+        const bool inPlace = std::filesystem::exists(mFolder / name) && Content(name) == "bytes";
+        EXPECT_FALSE(file.Commit());
+        EXPECT_EQ(Content(name), "bytes");
+        return inPlace;
+    };
+    {
+        const WrittenWhole whole((mFolder / "staged/").string());
+        EXPECT_TRUE(written("staged/package/records.xml"));
+        EXPECT_THAT(names("staged/package"), testing::ElementsAre("records.xml"));
+        // A folder whose name only begins with the folder's is another.
+        EXPECT_FALSE(written("stagedmore/records.xml"));
+    }
+    std::filesystem::remove(mFolder / "staged/package/records.xml");
+    EXPECT_FALSE(written("staged/package/records.xml"));
+}
+
 TEST_F(FileTest, AReplacementRemovesOnlyTheNewFilesThatKilledReplacementsOfItsTargetLeft) {
     namespace fs = std::filesystem;
     const UniversalPath target = Make("a", "earlier");
