@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <ranges>
+#include <utility>
+#include <vector>
 
 #include "basekit/core/ScopedSetter.h"
 #include "datacore/file/RecoverInfo.h"
@@ -102,18 +104,20 @@ Error LayoutObjectStore::Save(const HBPosition& position, const HBAbstractKey& k
     TFLayoutPB::LayoutObjectStore& message = loan.GetMessage();
     for (const LayoutObject* object : *mRoot) message.add_rootchildkey(object->GetKey().GetSerialKeyValue());
 
-    // In key order, so that the same objects always give the same bytes.
-    std::vector<LayoutObject*> objects;
+    // In key order, so that the same objects always give the same bytes. The keys are sorted beside their objects: a
+    // sort of very many that reached into each object for its key would take a while, and hear no stop.
+    using Keyed = std::pair<HBAbstractKey, LayoutObject*>;
+    std::vector<Keyed> objects;
     objects.reserve(mObjects.size());
-    for (const auto& entry : mObjects) objects.push_back(entry.second.get());
-    std::ranges::sort(objects, {}, &LayoutObject::GetKey);
+    for (const auto& entry : mObjects) objects.emplace_back(entry.second->GetKey(), entry.second.get());
+    std::ranges::sort(objects, {}, &Keyed::first);
 
     const bool tableView = mLayout && mLayout->GetLoadTableLayout();
     // Each object is given its UUID in the store's data.
     const DataPosScope dataPos(*this);
     HBCharOStream out(position, key);
     size_t steps = 0;
-    for (LayoutObject* object : objects) {
+    for (const auto& [objectKey, object] : objects) {
         if (StoppableCommits::IsStopAsked(steps)) {
             out.SetFailed();
             return Error::kUserCanceled;
@@ -121,7 +125,7 @@ Error LayoutObjectStore::Save(const HBPosition& position, const HBAbstractKey& k
         // What a placeholder's style would inherit is not known here.
         if (normalizeStyles && !object->IsUnknownType()) object->GetStyle().NormalizeLocalStyles();
         if (!tableView && !object->HasFlag(ObjectFlag::kTableColumn | ObjectFlag::kFillerColumn)) {
-            GenerateUUID(object->GetKey(), false);
+            GenerateUUID(objectKey, false);
         }
         if (!object->Serialize(*message.add_objectdef())) out.SetFailed();
     }
