@@ -175,7 +175,8 @@ void TFLayout::UnloadLayout() {
 void TFLayout::SaveLayout() {
     HBPosition node;
     if (IsLoaded() && GrabLayoutPos(node, mLoadTableLayout)) {
-        mStore->Save(node, KList, true);
+        // A stopped save leaves the commit to fail, which writes nothing of the rest either.
+        if (mStore->Save(node, KList, true) == Error::kUserCanceled) return;
         mParts.Save(node, KCustomList, true);
         SaveLocalStylesAndMetadata();
     }

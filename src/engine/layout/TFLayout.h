@@ -111,7 +111,8 @@ public:
     /// Loads them into a store and a list of the caller's.
     Error LoadLayout(LayoutObjectStore& store, LayoutPartList& parts) const;
     void UnloadLayout();
-    /// Writes what is loaded; Commit does that by itself. For a layout that is not open, it takes effect at once.
+    /// Writes what is loaded; Commit does that by itself. For a layout that is not open, it takes effect at once. A
+    /// stop that ends the save of the objects leaves the rest unwritten.
     void SaveLayout();
     bool IsLoaded() const;
     LayoutObjectStore& GetObjectStore(bool noLoad = false) const;
