@@ -354,3 +354,15 @@ def test_an_addon_names_what_it_changes_of_the_files_scripts_with_full_access(te
         'The button "button" on the layout "Board" performs the script "Elevated", which runs with full access',
     ]
     assert tessaform("copy", "db.tfp12", "scripts", "Elevated").stdout.count("<Step ") == 2
+
+
+@pytest.mark.parametrize("content, code, reason", [
+    (b"hello\n", 807, "The file is not a database file"),
+    (None, 805, "The file is damaged; recover it"),
+], ids=["not a database file", "a damaged file"])
+def test_a_pack_of_a_file_that_does_not_open_names_that_file_and_makes_no_folder(tessaform, content, code, reason):
+    file = pathlib.Path("kit.tfp12").resolve()
+    file.write_bytes(content if content is not None else pathlib.Path("db.tfp12").read_bytes()[:100])
+    line = tessaform("addon", "pack", file.name, "packages", "--title", "Kit", status=1).stderr.splitlines()[-1]
+    assert line == f'tessaform: File "{file}": {reason} (error {code})'
+    assert not pathlib.Path("packages").exists()

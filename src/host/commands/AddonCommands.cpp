@@ -451,7 +451,9 @@ Error PackCopy(HostSession& session, const AddonCommand& command, const Universa
     }
     copying.End();
     std::shared_ptr<TFFileUser> file;
-    if (Error error = session.Open(copy, file)) return HostError::About(kHostFileSubject, name, error);
+    // What keeps the copy from opening is the file's: it is told of the file by its code, since its text names the
+    // copy.
+    if (Error error = session.Open(copy, file)) return HostError::About(kHostFileSubject, name, Error(error.GetCode()));
     Error error = Pack(session, *file, command, path, staged, package);
     // The copy goes unwritten: nothing reads it after the pack.
     if (file->GetFile()) file->GetFile()->GiveUp();
