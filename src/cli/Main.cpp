@@ -16,7 +16,6 @@
 #include "datacore/file/DBFile.h"
 #include "datacore/store/DBError.h"
 #include "engine/session/TFFileUser.h"
-#include "engine/web/data/json/RequestOnlyReads.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "host/HostEnvironment.h"
 #include "host/HostError.h"
@@ -124,17 +123,15 @@ Error PerformOnFile(Arguments& arguments, HostSession& session, TFFileUser& file
 }
 
 /// How the command opens its file. One that only reads opens it read-only, whoever may write it: what the library keeps
-/// of its reading (the table view that a layout's copy makes, the order of an export, the index that a find makes)
-/// stays in memory and the file stays byte for byte as it was; so does a request that only reads. One that changes
-/// the file only as a script or a request asks takes a file that its user may only read as read-only, and such a
-/// change then fails as the file's.
-DBOpenOptions GetOpenOptions(const Arguments& arguments) {
+/// of its reading (the table view that a layout's copy makes, the order of an export) stays in memory and the file
+/// stays byte for byte as it was. One that changes the file only as a script or a request asks takes a file that its
+/// user may only read as read-only, and such a change then fails as the file's.
+DBOpenOptions GetOpenOptions(Command command) {
     constexpr Command kReaders[] = {Command::kExport, Command::kEval,    Command::kScripts,
                                     Command::kCSS,    Command::kSaveXML, Command::kCopy};
-    const Command command = arguments.command;
+    constexpr Command kAskedChanges[] = {Command::kRequest, Command::kRun};
     if (std::ranges::find(kReaders, command) != std::end(kReaders)) return {.readOnly = true};
-    if (command == Command::kRequest && RequestOnlyReads(arguments.request)) return {.readOnly = true};
-    return {.readOnlyIfUnwritable = command == Command::kRequest || command == Command::kRun};
+    return {.readOnlyIfUnwritable = std::ranges::find(kAskedChanges, command) != std::end(kAskedChanges)};
 }
 
 Error Perform(Arguments& arguments, HostSession& session, Output& output) {
@@ -156,7 +153,7 @@ Error Perform(Arguments& arguments, HostSession& session, Output& output) {
         return PasteDocument(session, arguments.file, document, DocumentName(arguments));
     }
     std::shared_ptr<TFFileUser> file;
-    if (Error error = session.Open(arguments.file, file, GetOpenOptions(arguments))) return error;
+    if (Error error = session.Open(arguments.file, file, GetOpenOptions(arguments.command))) return error;
     // Kept, since a script closes the file before it ends.
     const std::shared_ptr<DBFile> shared = file->GetFile()->shared_from_this();
     const Error error = PerformOnFile(arguments, session, *file, output);

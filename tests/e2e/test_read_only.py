@@ -54,7 +54,7 @@ def reader(tessaform, shop):
     try:
         folder.chmod(0o755)
         # The file as it was made, before any command read it, with a table of enough records for a find to want an
-        # index of them.
+        # index of them, which an export's find does not keep.
         pathlib.Path("visitors.csv").write_text("Name\n" + "".join(f"Person {number}\n" for number in range(20)))
         tessaform("import", shop, "visitors.csv", "--table", "Visitors")
         shutil.copy(shop, folder)
@@ -80,9 +80,6 @@ READS = [
     # A script that goes to another layout leaves the layout that the file opens on as it was.
     (["run", "shop.tfp12", "Tally"], lambda out, home: out.endswith(" 12 Invoices\n")),
     (["request", "shop.tfp12", json.dumps({"action": "read", "layouts": "Customers", "query": [{"City": "Helsinki"}]})],
-     lambda out, home: json.loads(out)["response"]["dataInfo"]["foundCount"] == 1),
-    # A find that an index would serve makes none in a file that it only reads.
-    (["request", "shop.tfp12", json.dumps({"action": "read", "layouts": "Visitors", "query": [{"Name": "Person 7"}]})],
      lambda out, home: json.loads(out)["response"]["dataInfo"]["foundCount"] == 1),
     (["request", "shop.tfp12", json.dumps({"action": "metaData", "layouts": "Visitors"})],
      lambda out, home: json.loads(out)["messages"][0]["code"] == "0"),
