@@ -255,6 +255,27 @@ def test_a_command_that_meets_damage_in_the_key_tree_fails_as_damage_and_writes_
             assert not pathlib.Path("o.csv").exists() and not pathlib.Path("o.xml").exists()
 
 
+# The import's layout is the file's second: the record of its objects, and the definition of its first part.
+@pytest.mark.parametrize("path", [bytes([0x42, 0x12, 2, 0x13]), bytes([0x42, 0x12, 2, 0x15, 1, 2])],
+                         ids=["objects", "part"])
+def test_a_layout_whose_objects_or_parts_do_not_read_is_damage_until_recovery_repairs_it(tessaform, path):
+    tessaform.load("t", [["N"], ["a"]])
+    database = sqlite3.connect("db.tfp12")
+    # A number cut short.
+    assert database.execute("UPDATE tree SET value = x'08ff' WHERE path = ?", (path,)).rowcount == 1
+    database.commit()
+    database.close()
+    content = pathlib.Path("db.tfp12").read_bytes()
+
+    for command in (("save-xml", "db.tfp12", "o.xml"), ("copy", "db.tfp12", "layouts")):
+        result = tessaform(*command, status=1)
+        line = result.stderr.splitlines()[-1]
+        assert "db.tfp12" in line and line.endswith("(error 805)") and not result.stdout, line
+    assert not pathlib.Path("o.xml").exists() and pathlib.Path("db.tfp12").read_bytes() == content
+    assert "1 item repaired" in tessaform("recover", "db.tfp12", "new.tfp12").stderr
+    tessaform("save-xml", "new.tfp12", "o.xml")
+
+
 def test_a_record_whose_row_is_lost_is_damage_until_recovery_drops_it(tessaform):
     tessaform.load("t", [["N"], ["a"], ["b"], ["c"]])
     database = sqlite3.connect("db.tfp12")

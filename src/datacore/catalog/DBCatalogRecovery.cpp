@@ -1,9 +1,12 @@
 // Repairing a catalog in a file that recovery has copied.
 
+#include "basekit/core/ScopedSetter.h"
 #include "basekit/thread/Task.h"
 #include "datacore/catalog/DBCatalogMember.h"
 #include "datacore/catalog/DBMemberOrdering.h"
 #include "datacore/catalog/DBUniqueName.h"
+#include "datacore/file/DBFile.h"
+#include "datacore/file/DBFileUser.h"
 #include "datacore/file/RecoverInfo.h"
 #include "datacore/resource/DBLogger.h"
 #include "strings/logs.h"
@@ -18,6 +21,12 @@ unistring Describe(const HBAbstractKey& key) { return unistring::NumToString(key
 
 Error DBCatalog::Recover(Task& task, RecoverInfo& info) {
     info.logger.SetCurrentItem(GetCatalogName());
+    // What of a member does not read is repaired here rather than taken as damage of the file.
+    DBFile* file = GetFileUser().GetFile();
+    const bool recovering = file && file->HasFlag(DBFile::kRecovering);
+    const ScopedSetter<bool> repairing(true, recovering, [file](bool on) {
+        if (file) file->SetFlag(DBFile::kRecovering, on);
+    });
     const std::vector<HBAbstractKey> keys = GetMemberKeys();
     for (const HBAbstractKey& key : keys) {
         if (!task.Continue()) return Error::kUserCanceled;

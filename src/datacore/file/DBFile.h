@@ -31,6 +31,9 @@ public:
         kStateWritable = 0x10,         ///< The user's state is saved into the file when it closes.
         kSkipScriptIndexCheck = 0x20,  ///< Set during recovery.
         kDataSource = 0x40,            ///< Opened as the data source of another file.
+        /// Set while recovery repairs the file's members, which then mend what of theirs does not read rather than
+        /// take it as damage of the file.
+        kRecovering = 0x80,
         kNoStoredPasswords = 0x400000,
     };
 

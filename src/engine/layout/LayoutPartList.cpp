@@ -31,11 +31,16 @@ bool LayoutPartList::Load(const HBPosition& position, const HBAbstractKey& key, 
                           bool validateStyles) {
     Unload();
     mStore = &store;
+    bool sound = true;
     for (HBPosition stored = position.At(key); GetCount() < INT16_MAX && stored.GetNext();) {
         if (stored.GetKey() == KSerNum) continue;
         const HBPosition node = stored.At(stored.GetKey());
         LayoutPart& part = *mParts.emplace_back(std::make_unique<LayoutPart>(PartType::kUnknownPart, kUnreadPartSize));
-        if (part.GetDefinition().Read(node, KType)) part.GetObjects().Load(node, KList, store);
+        if (part.GetDefinition().Read(node, KType)) {
+            part.GetObjects().Load(node, KList, store);
+        } else {
+            sound = false;
+        }
         part.SetLayoutObjectStore(&store);
     }
     CalculateObjectTypes();
@@ -47,7 +52,7 @@ bool LayoutPartList::Load(const HBPosition& position, const HBAbstractKey& key, 
         }
     }
     RecalcOffsets();
-    return true;
+    return sound;
 }
 
 void LayoutPartList::Unload() {

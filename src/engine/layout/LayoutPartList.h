@@ -39,7 +39,8 @@ public:
         uint16_t partFlags = 0;
     };
 
-    /// Damaged parts load as blank ones. `validateStyles` applies only while the store's layout is open.
+    /// Damaged parts load as blank ones, and the answer is then false. `validateStyles` applies only while the store's
+    /// layout is open.
     bool Load(const HBPosition& position, const HBAbstractKey& key, LayoutObjectStore& store, bool validateStyles);
     void Unload();
     void Save(HBPosition& position, const HBAbstractKey& key, bool normalizeStyles);

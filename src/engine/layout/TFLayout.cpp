@@ -5,12 +5,14 @@
 #include <algorithm>
 
 #include "basekit/process/Debug.h"
+#include "datacore/file/DBFile.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/file/RecoverInfo.h"
 #include "datacore/library/DBLibraryMember.h"
 #include "datacore/resource/DBLogger.h"
 #include "datacore/security/DBPrivileges.h"
 #include "datacore/security/DBUserAccount.h"
+#include "datacore/store/SqlDatabase.h"
 #include "datacore/store/StoppableCommits.h"
 #include "engine/layout/TFLayoutCatalog.h"
 #include "engine/layout/index/LayoutReferenceList.h"
@@ -145,6 +147,19 @@ Error TFLayout::LoadLayout() const {
 }
 
 Error TFLayout::LoadLayout(LayoutObjectStore& store, LayoutPartList& parts) const {
+    const Error error = ReadLayout(store, parts);
+    DBFile* file = GetFileUser().GetFile();
+    // Recovery keeps what did read, and its repair stores the layout without the rest.
+    if (error != Error::kFileDamaged || (file && file->HasFlag(DBFile::kRecovering))) return error;
+    // Elsewhere a layout whose parts or objects do not read is not taken as one without them: whatever a command would
+    // make of it, a document, a copy or a change, would lose them.
+    parts.Unload();
+    store.Unload();
+    if (file) file->GetDatabase().NoteDamage();
+    return error;
+}
+
+Error TFLayout::ReadLayout(LayoutObjectStore& store, LayoutPartList& parts) const {
     const bool unchecked = IsNew() || GetAccessMode() == AccessMode::kUnchecked;
     if (!unchecked && GetLayoutAccess() < DBAccessLevel::kReadOnly) return Error::kNoPrivilege;
     HBPosition node;
@@ -153,15 +168,15 @@ Error TFLayout::LoadLayout(LayoutObjectStore& store, LayoutPartList& parts) cons
     // Building a missing table view may have loaded this very store.
     parts.Unload();
     store.Unload();
-    store.Load(node, KList, true);
-    parts.Load(node, KCustomList, store, true);
+    const bool objectsRead = store.Load(node, KList, true);
+    const bool partsRead = parts.Load(node, KCustomList, store, true);
 
     mHasFoundSetPortal = false;
     store.GetRoot().TraversePreorder([this](const LayoutObject& object) {
         const auto* portal = object.As<PortalLayoutObject>();
         if (portal && portal->UseCurrentFoundSet()) mHasFoundSetPortal = true;
     });
-    return {};
+    return objectsRead && partsRead ? Error() : Error(Error::kFileDamaged);
 }
 
 void TFLayout::UnloadLayout() {
@@ -325,11 +340,15 @@ bool TFLayout::GenerateUUID(bool regenerate) {
 bool TFLayout::DoRecover(Task& task, RecoverInfo& info) {
     const bool renamed = DBCatalogMember::DoRecover(task, info);
     HBPosition node;
-    if (LoadLayout() || !GrabLayoutPos(node, false)) return renamed;
+    // Read again, to learn whether all of it reads.
+    const Error read = ReadLayout(*mStore, mParts);
+    if ((read && read != Error::kFileDamaged) || !GrabLayoutPos(node, false)) return renamed;
 
-    // The parts go first: repairing the objects would save the damaged ones as blank, sound parts.
+    // The parts go first: repairing the objects would save the damaged ones as blank, sound parts. Objects whose record
+    // did not read are gone, and what did read is stored at once, before the commit reads the layout again.
     const bool partsRepaired = mParts.Recover(node, KCustomList, info);
-    const bool repaired = mStore->Recover(node, KList, info) || partsRepaired;
+    const bool unread = read == Error::kFileDamaged && !mStore->Save(node, KList);
+    const bool repaired = mStore->Recover(node, KList, info) || partsRepaired || unread;
     if (repaired || renamed) {
         info.logger.Log(StringId::kRecoveryLayoutRepaired, Error::kRecoveryRepairedLayout);
         node.Delete(KFormat);

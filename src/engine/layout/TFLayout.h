@@ -106,7 +106,9 @@ public:
 
     // Parts and objects
 
-    /// kNoPrivilege for an account that may not see the layout, else kLayoutMissing when that is so.
+    /// kNoPrivilege for an account that may not see the layout, else kLayoutMissing when that is so, else kFileDamaged
+    /// when its stored parts or objects do not read: nothing is loaded then, and the file counts as damaged from then
+    /// on (DBFile::IsHealthy), so that no command takes the layout as an empty one.
     Error LoadLayout() const;
     /// Loads them into a store and a list of the caller's.
     Error LoadLayout(LayoutObjectStore& store, LayoutPartList& parts) const;
@@ -357,6 +359,8 @@ private:
 
     const LayoutPartList::Measurements& Measure() const;
     const LayoutDef& GetDefWithKeys() const;
+    /// LoadLayout, but for what does not read: kFileDamaged, with what did read loaded.
+    Error ReadLayout(LayoutObjectStore& store, LayoutPartList& parts) const;
     template <class Value>
     void ChangeSetting(Value LayoutDef::*setting, const Value& value);
     void StampClientType();

@@ -6,7 +6,7 @@ namespace Zelto {
 
 void GraphLayoutObjectStore::Load() {
     HBPosition position;
-    if (GrabOwnerPos(position)) LayoutObjectStore::Load(position, KList, false);
+    if (GrabOwnerPos(position)) (void)LayoutObjectStore::Load(position, KList, false);
 }
 
 Error GraphLayoutObjectStore::Save() {

@@ -43,8 +43,8 @@ public:
     // The stored record
 
     /// Adds what is sound of the record; one that is missing or does not parse adds nothing. The store then counts as
-    /// loaded either way.
-    void Load(const HBPosition& position, const HBAbstractKey& key, bool validateStyleNames = false);
+    /// loaded either way. False when the record is there but does not parse: its objects are then not in the store.
+    bool Load(const HBPosition& position, const HBAbstractKey& key, bool validateStyleNames = false);
     /// A failure leaves the stored record as it was.
     Error Save(const HBPosition& position, const HBAbstractKey& key, bool normalizeStyles = false);
     /// Destroys the objects and leaves their records. The visible panels and the open popover are remembered.

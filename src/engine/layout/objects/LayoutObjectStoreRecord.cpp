@@ -36,11 +36,14 @@ std::unique_ptr<LayoutObject> ReadObject(const TFLayoutPB::LayoutObject& stored)
 
 }  // namespace
 
-void LayoutObjectStore::Load(const HBPosition& position, const HBAbstractKey& key, bool validateStyleNames) {
+bool LayoutObjectStore::Load(const HBPosition& position, const HBAbstractKey& key, bool validateStyleNames) {
     mIsLoaded = true;
     mTableLayoutMode = mLayout && mLayout->GetLoadTableLayout();
     LayoutObjectStoreManager loan;
-    if (!HBCharIStream(position, key).ReadMessage(loan.GetMessage())) return;
+    HBCharIStream stored(position, key);
+    // A store that has never been saved has no record.
+    if (!stored.IsGood()) return true;
+    if (!stored.ReadMessage(loan.GetMessage())) return false;
 
     {
         const ScopedSetter<bool> quiet(true, false, [this](bool on) { mChangeSubject.SetSuspended(on); });
@@ -48,13 +51,14 @@ void LayoutObjectStore::Load(const HBPosition& position, const HBAbstractKey& ke
         for (LayoutObject* object : mRoot->GetPreorderList()) {
             object->GetStyle().UpdateFromObject(*object, false);
             // Looking up a field can deliver a change notice that unloads the layout.
-            if (!mIsLoaded) return;
+            if (!mIsLoaded) return true;
         }
         RestoreVisiblePanels();
         RestoreActivePopover();
         if (!mTableLayoutMode && mNoSelectionAtUnload) ClearSelection();
     }
     mChangeSubject.Notify();
+    return true;
 }
 
 void LayoutObjectStore::ReadObjects(const TFLayoutPB::LayoutObjectStore& message, bool validateStyleNames) {
