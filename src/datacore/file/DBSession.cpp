@@ -138,13 +138,18 @@ DBError DBSession::DestroyFileUser(DBFileUser& user) {
 
 DBError DBSession::CloseAllFileUsers() {
     // A file that another refers to refuses until that one is closed, so passes repeat while they achieve something.
+    // A close that fails is no reason to leave the other files open.
+    DBError failure;
     for (size_t before = SIZE_MAX;;) {
         const std::vector<FileUserPtr> users = GetOpenFileUsers();
-        if (users.empty()) return {};
-        if (users.size() >= before) return Error::kInUse;
+        if (users.empty()) return failure;
+        if (users.size() >= before) return failure ? failure : DBError(Error::kInUse);
         before = users.size();
         for (auto user = users.rbegin(); user != users.rend(); ++user) {
-            if (DBError error = CloseFileUser(*user); error && error != Error::kInUse) return error;
+            const DBError error = CloseFileUser(*user);
+            // The trigger that the close waits for closes the rest once it has run.
+            if (error == Error::kDeferredByTrigger) return error;
+            if (error != Error::kInUse) failure.KeepFirst(error);
         }
     }
 }

@@ -124,7 +124,9 @@ public:
 
     /// Closes through DestroyFileUser, which may refuse. A closed file user stays a valid object while it is held.
     virtual DBError CloseFileUser(const FileUserPtr& file);
-    /// Closes the latest first. Goes on after kInUse, and stops at any other error.
+    /// Closes the latest first. Goes on after a close that fails, and answers the first such failure once every file
+    /// that can be closed is; kInUse when some still cannot. Stops at kDeferredByTrigger, whose trigger closes the
+    /// rest.
     virtual DBError CloseAllFileUsers();
     virtual void DisconnectAllFileUsers();
 

@@ -2,7 +2,9 @@
 #include "basekit/stream/SwapOStream.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/calc/DBVarMap.h"
+#include "datacore/file/DBFile.h"
 #include "datacore/library/DBBinaryData.h"
+#include "datacore/store/SqlDatabase.h"
 #include "support/datacore/NoteCatalog.h"
 #include "support/datacore/TempDatabase.h"
 
@@ -66,6 +68,21 @@ TEST(DBSessionTest, HooksCanFailAnOpenAndRefuseAClose) {
     EXPECT_EQ(note.Commit(), Error::kFileNotOpen);
     NoteCatalog theirs(database.File());
     EXPECT_EQ(DBCatalogMember(theirs, note.GetKey()).Open(), Error::kNone);
+}
+
+TEST(DBSessionTest, ClosingAllGoesOnPastAFileWhoseCloseFailsAndTellsThatFailure) {
+    TempDatabase first;
+    TempDatabase second;
+    second.Close();
+    std::shared_ptr<DBFileUser> failing;
+    ASSERT_EQ(first.Session().OpenFileUser(second.Path(), failing), Error::kNone);
+    // Closed first, as the latest.
+    failing->GetFile()->GetDatabase().NoteFailedRead(Error::kOutOfMemory);
+
+    EXPECT_EQ(first.Session().CloseAllFileUsers(), Error::kOutOfMemory);
+    EXPECT_TRUE(first.Session().GetOpenFileUsers().empty());
+    EXPECT_FALSE(first->IsOpen());
+    EXPECT_FALSE(failing->IsOpen());
 }
 
 TEST(DBSessionTest, AFileIsOpenedOnceUnderAllItsNames) {
