@@ -35,9 +35,10 @@ Error HostError::Refusal(const DBFileUser& file, ResourceId lack, const unistrin
     return HostError(Error::kNoPrivilege, StringId::kHostAccountSubject, file.GetAccountName(), reason);
 }
 
-Error HostError::FailedRead(const DBFile& file) {
+Error HostError::FailedRead(const DBFile& file, const unistring& name) {
     if (file.IsHealthy()) return {};
-    return About(StringId::kHostFileSubject, file.GetPath().GetCommandLineFormat(), file.GetFailure());
+    return About(StringId::kHostFileSubject, name.empty() ? file.GetPath().GetCommandLineFormat() : name,
+                 file.GetFailure());
 }
 
 unistring HostError::Describe(const Error& error) {

@@ -22,9 +22,11 @@ public:
     /// kNoPrivilege about the file's account: which privilege set it has, and that the set does not allow `lack`, whose
     /// "^1" is `member`.
     static Error Refusal(const DBFileUser& file, ResourceId lack, const unistring& member = {});
-    /// The error of a read of the file that failed, about the file; none while every read of it has succeeded. What a
-    /// command made of its reads is then not kept, since the read may have left rows out.
-    static Error FailedRead(const DBFile& file);
+    /// The error of a read of the file that failed, about the file, or about `name` when it is given, such as the
+    /// file of which this one is a copy; none while every read of it has succeeded. What a command made of its reads
+    /// is then not kept, and the command fails with this error in place of its own, since the read may have left rows
+    /// out.
+    static Error FailedRead(const DBFile& file, const unistring& name = {});
     /// One line, which ends with the code.
     static unistring Describe(const Error& error);
 

@@ -276,6 +276,30 @@ def test_a_layout_whose_objects_or_parts_do_not_read_is_damage_until_recovery_re
     tessaform("save-xml", "new.tfp12", "o.xml")
 
 
+def test_a_change_through_a_copy_that_meets_damage_fails_as_damage_of_the_file_and_changes_nothing(tessaform):
+    for table in range(12):
+        tessaform.load(f"t{table:02}", [[f"F{table:02}_{column}" for column in range(6)], ["v"] * 6])
+    # Changes that read the definitions of the last table: its layout pasted under another name, and a patch that
+    # renames one of its fields.
+    layout = tessaform("copy", "db.tfp12", "layouts", "t11").stdout
+    pathlib.Path("layout.xml").write_text(layout.replace('name="t11"', 'name="u11"'))
+    tessaform("save-xml", "db.tfp12", "old.xml")
+    pathlib.Path("new.xml").write_text(pathlib.Path("old.xml").read_text().replace('"F11_0"', '"G11_0"'))
+    tessaform("patch", "old.xml", "new.xml", "patch.xml")
+    os.mkdir("packages")
+    content = bytearray(pathlib.Path("db.tfp12").read_bytes())
+    page_size = int.from_bytes(content[16:18], "big")
+    start = content.rindex("F11_".encode("utf-16-le")) // page_size * page_size
+    content[start:start + page_size] = bytes(page_size)
+    pathlib.Path("db.tfp12").write_bytes(content)
+
+    for command in (("paste", "db.tfp12", "layout.xml"), ("apply", "db.tfp12", "patch.xml"),
+                    ("addon", "pack", "db.tfp12", "packages")):
+        tessaform.fails(*command, code=805, naming=f'File "{pathlib.Path("db.tfp12").absolute()}"')
+        assert pathlib.Path("db.tfp12").read_bytes() == content
+    assert not os.listdir("packages")
+
+
 def test_a_record_whose_row_is_lost_is_damage_until_recovery_drops_it(tessaform):
     tessaform.load("t", [["N"], ["a"], ["b"], ["c"]])
     database = sqlite3.connect("db.tfp12")

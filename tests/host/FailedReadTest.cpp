@@ -9,6 +9,7 @@
 #include "host/HostEnvironment.h"
 #include "host/HostError.h"
 #include "host/HostSession.h"
+#include "host/commands/AddonCommands.h"
 #include "host/commands/ExportCommand.h"
 #include "host/commands/ImportCommand.h"
 #include "host/commands/TransferCommands.h"
@@ -80,6 +81,17 @@ TEST_F(FailedReadTest, ACommandAfterAFailedReadKeepsNothingAndSaysWhy) {
         }
         EXPECT_EQ(mSession.CloseFileUser(mFile), code);
     }
+}
+
+TEST_F(FailedReadTest, AListOfAddonsAfterAFailedReadFailsWithThatRead) {
+    const AddonCommand list;
+    unistring output;
+    ASSERT_FALSE(list.Run(mSession, Path("db.tfp12"), output));
+    // The list opens the file that the session has open, and so meets what happened to it.
+    mFile->GetFile()->GetDatabase().NoteFailedRead(Error::kOutOfMemory);
+    const Error error = list.Run(mSession, Path("db.tfp12"), output);
+    EXPECT_EQ(error, Error::kOutOfMemory);
+    EXPECT_TRUE(HostError::Describe(error).contains(u"db.tfp12"));
 }
 
 }  // namespace

@@ -473,6 +473,10 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
         std::shared_ptr<TFFileUser> file;
         if (Error error = session.Open(path, file, {.readOnly = true})) return error;
         ListAddons(session, *file, output);
+        if (Error failed = HostError::FailedRead(*file->GetFile())) {
+            output.clear();
+            return failed;
+        }
         return {};
     }
     UniversalPath package;

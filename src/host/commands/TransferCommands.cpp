@@ -510,7 +510,11 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const u
     {
         std::shared_ptr<TFFileUser> file;
         if (Error error = session.Open(staged.GetPath(), file)) return HostError::About(kHostFileSubject, name, error);
+        // Kept, since the change may close the copy.
+        const std::shared_ptr<DBFile> copy = file->GetFile()->shared_from_this();
         Error error = change(*file);
+        // Whatever the change made of a read of the copy that failed, it fails with that read, as the file's.
+        if (Error failed = HostError::FailedRead(*copy, name)) error = failed;
         // A write that found the disk full fails the change, however the change told of it: some pass over a member
         // that they could not store, and others report what that left missing.
         const bool full = file->GetFile() && file->GetFile()->HasRunOutOfSpace();
