@@ -455,8 +455,12 @@ Error PackCopy(HostSession& session, const AddonCommand& command, const Universa
     // copy.
     if (Error error = session.Open(copy, file)) return HostError::About(kHostFileSubject, name, Error(error.GetCode()));
     Error error = Pack(session, *file, command, path, staged, package);
-    // The copy goes unwritten: nothing reads it after the pack.
-    if (file->GetFile()) file->GetFile()->GiveUp();
+    // Whatever the pack made of a read of the copy that failed, it fails with that read, as the file's.
+    if (DBFile* packed = file->GetFile()) {
+        if (Error failed = HostError::FailedRead(*packed, name)) error = failed;
+        // The copy goes unwritten: nothing reads it after the pack.
+        packed->GiveUp();
+    }
     error.KeepFirst(session.CloseFileUser(file));
     // A pack that tells of its own cancellation names what it was making.
     if (session.IsAbortRequested() && error != Error::kUserCanceled) {
