@@ -179,9 +179,12 @@ def test_an_import_whose_every_record_is_refused_leaves_no_new_table_and_keeps_t
     write_dbase("stock.dbf", [(b"NAME", b"C", 6)], [[b"Ann"], [b"Bob"]], marks=b"??")
     result = tessaform("import", "db.tfp12", "stock.dbf", status=1)
     assert "2 records and 0 values were refused" in result.stderr and result.stderr.endswith("(error 729)\n")
+    # The summary names no table that is not there.
+    assert result.stderr.startswith('Imported no record, so that no table "stock" was made\n'), result.stderr
     tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", "stock", code=105, naming='"stock"')
     # A table that was there before stays, however empty, and so does a new one that took a record.
-    tessaform("import", "db.tfp12", "stock.dbf", "--table", "db", status=1)
+    assert 'Imported 0 records into "db"' in tessaform("import", "db.tfp12", "stock.dbf", "--table", "db",
+                                                       status=1).stderr
     tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", "db", code=401, naming="rows.csv")
     write_dbase("stock.dbf", [(b"NAME", b"C", 6)], [[b"Ann"], [b"Bob"]], marks=b"? ")
     assert 'Imported 1 record into "stock"' in tessaform("import", "db.tfp12", "stock.dbf", status=1).stderr

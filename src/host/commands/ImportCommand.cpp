@@ -165,7 +165,10 @@ protected:
         if (const int64_t untold = reader.GetUntoldNoticeCount(); untold > 0) {
             mSession.Notify(count(kHostUntoldNotices, untold));
         }
-        mSummary = {FormatLocalized(kHostImportSummary, {count(kRecordCount, imported), mTableName})};
+        // A table made for records of which none came in is taken away again.
+        mSummary = {IsMadeTableUnfilled()
+                        ? FormatLocalized(kHostNoTableMade, {mTableName})
+                        : FormatLocalized(kHostImportSummary, {count(kRecordCount, imported), mTableName})};
         if (failed > 0 || fieldErrors > 0) {
             mSummary.push_back(FormatLocalized(kHostRefusedSummary,
                                                {count(kRecordCount, failed), count(kHostValueCount, fieldErrors)}));

@@ -72,7 +72,7 @@ Error TFImportManager::PerformImport(QuadChar type) {
     Error error = ImportInStages(type);
     // A table made for the records goes again when the import failed before it stored one, now that nothing of the
     // import holds on to it; otherwise what was made for them stays.
-    const bool unfilled = mMadeTable != KUnknown && !mKeepsNewTable;
+    const bool unfilled = IsMadeTableUnfilled();
     if (unfilled && !mTransactionOpen) {
         DiscardNewTable(mMadeTable);
         return error;

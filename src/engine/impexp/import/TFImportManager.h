@@ -51,6 +51,8 @@ public:
     virtual bool IsSourceChanged() const { return mSourceChanged; }
     /// Whether the records that are being imported go into a table that was made for them.
     bool IsNewTable() const { return mNewTable; }
+    /// Whether a table was made for the records and goes again, as the import failed before it stored a record.
+    bool IsMadeTableUnfilled() const { return mMadeTable != KUnknown && !mKeepsNewTable; }
 
     /// Aims the import at a new table, without options.
     virtual void GenerateDefaultMapping();
