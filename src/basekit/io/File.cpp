@@ -27,6 +27,8 @@ constexpr size_t kBlockSize = 64 * 1024;
 /// How much a copy hands the kernel at a time, between two looks at its task.
 constexpr size_t kKernelCopyBlock = 1 << 20;
 constexpr mode_t kNewFileMode = 0666;
+/// How many files a sync of many holds open at a time, whose writes go to the disk together.
+constexpr size_t kSyncedAtOnce = 256;
 
 Error ErrorOf(int result) { return result < 0 ? File::ErrorFromErrno(errno) : Error(); }
 
@@ -268,6 +270,47 @@ void File::SyncFolderOf(const UniversalPath& path) {
     }
 }
 
+Error File::SyncAll(const std::vector<UniversalPath>& paths) {
+    namespace fs = std::filesystem;
+    std::vector<int> descriptors;
+    Error error;
+    const auto wait = [&] {
+        for (const int descriptor : descriptors) {
+            // A folder that cannot be synced is synced as far as its file system can.
+            if (fsync(descriptor) != 0 && errno != EINVAL) error.KeepFirst(ErrorFromErrno(errno));
+            close(descriptor);
+        }
+        descriptors.clear();
+    };
+    const auto take = [&](const fs::path& path) {
+        if (descriptors.size() == kSyncedAtOnce) wait();
+        const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0) {
+            error.KeepFirst(ErrorFromErrno(errno));
+            return;
+        }
+#ifdef __linux__
+        (void)sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+        descriptors.push_back(descriptor);
+    };
+    for (const UniversalPath& each : paths) {
+        const fs::path path = each.GetPosixPath();
+        std::error_code failure;
+        if (fs::is_directory(fs::symlink_status(path, failure))) {
+            for (auto walk = fs::recursive_directory_iterator(path, failure); !failure && walk != fs::end(walk);
+                 walk.increment(failure)) {
+                const fs::file_type type = walk->symlink_status(failure).type();
+                if (type == fs::file_type::regular || type == fs::file_type::directory) take(walk->path());
+            }
+            if (failure) error.KeepFirst(ErrorFromErrno(failure.value()));
+        }
+        take(path);
+    }
+    wait();
+    return error;
+}
+
 Error File::PlatformGetSeek(int64_t& position) const {
     position = IsOpen() ? mPosition : 0;
     return IsOpen() ? Error::kNone : Error::kFileNotOpen;
@@ -362,6 +405,9 @@ Error File::CopyTelling(const UniversalPath& source, const UniversalPath& target
     if (source.SameFile(target)) return {};
     File to(target);
     if (Error error = CreateAndOpen(to)) return error;
+    // A copy in a folder written whole is synced with the folder once complete: its bytes start for the disk as they
+    // are copied, so that the sync finds little left to write.
+    const bool syncedLater = WrittenWhole::Holds(target.GetPosixPath());
     const auto told = [tell, context](size_t count) { return tell(context, count); };
     // Blocks taken for the whole copy at once cost the file system less than one at a time as it grows; where they
     // cannot be, it grows as it is written.
@@ -387,8 +433,14 @@ Error File::CopyTelling(const UniversalPath& source, const UniversalPath& target
             }
             return ErrorFromErrno(errno);
         }
+#ifdef __linux__
+        if (syncedLater && copied > 0) {
+            (void)sync_file_range(to.mDescriptor, written - copied, copied, SYNC_FILE_RANGE_WRITE);
+        }
+#endif
         if (!told(static_cast<size_t>(copied))) return Error::kUserCanceled;
     }
+    if (syncedLater) to.StartWritesEarly();
     if (!inKernel) {
         const auto copy = [&](std::string_view block) -> Error {
             if (!told(block.size())) return Error::kUserCanceled;
@@ -503,6 +555,7 @@ Error FileReplacement::Begin(const UniversalPath& path) {
     const bool exists = stat(mTarget.c_str(), &earlier) == 0;
     if (exists && S_ISDIR(earlier.st_mode)) return File::ErrorFromErrno(EISDIR);
     if (WrittenWhole::Holds(mTarget)) {
+        mSyncedLater = true;
         mDescriptor = open(mTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
         return mDescriptor < 0 ? File::ErrorFromErrno(errno) : Error();
     }
@@ -544,7 +597,7 @@ Error FileReplacement::Write(std::string_view bytes) {
 #ifdef __linux__
     // The new file is synced before it takes the target's place: its bytes start for the disk now, while the rest is
     // made, rather than all at the end. Commit reports what fails.
-    if (!mStaged.empty() && bytes.size() >= kEarlySyncSize) {
+    if ((!mStaged.empty() || mSyncedLater) && bytes.size() >= kEarlySyncSize) {
         (void)sync_file_range(mDescriptor, static_cast<off64_t>(mWritten), static_cast<off64_t>(bytes.size()),
                               SYNC_FILE_RANGE_WRITE);
     }
