@@ -283,6 +283,7 @@ Error File::SyncAll(const std::vector<UniversalPath>& paths) {
         descriptors.clear();
     };
     const auto take = [&](const fs::path& path) {
+        if (WrittenWhole::LeftUnsynced(path.native())) return;
         if (descriptors.size() == kSyncedAtOnce) wait();
         const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (descriptor < 0) {
@@ -407,7 +408,8 @@ Error File::CopyTelling(const UniversalPath& source, const UniversalPath& target
     if (Error error = CreateAndOpen(to)) return error;
     // A copy in a folder written whole is synced with the folder once complete: its bytes start for the disk as they
     // are copied, so that the sync finds little left to write.
-    const bool syncedLater = WrittenWhole::Holds(target.GetPosixPath());
+    const std::string targetPath = target.GetPosixPath();
+    const bool syncedLater = WrittenWhole::Holds(targetPath) && !WrittenWhole::LeftUnsynced(targetPath);
     const auto told = [tell, context](size_t count) { return tell(context, count); };
     // Blocks taken for the whole copy at once cost the file system less than one at a time as it grows; where they
     // cannot be, it grows as it is written.
@@ -507,7 +509,12 @@ namespace {
 struct WrittenWholeFolders {
     std::mutex mutex;
     std::vector<std::string> folders;
+    std::vector<std::string> unsynced;  ///< The files in them left to reach the disk in their own time.
 };
+
+bool IsBelow(std::string_view path, std::string_view folder) {
+    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+}
 
 WrittenWholeFolders& TheWrittenWholeFolders() {
     static WrittenWholeFolders folders;
@@ -529,14 +536,26 @@ WrittenWhole::~WrittenWhole() {
     if (const auto found = std::find(all.folders.begin(), all.folders.end(), mFolder); found != all.folders.end()) {
         all.folders.erase(found);
     }
+    std::erase_if(all.unsynced, [&](const std::string& path) { return IsBelow(path, mFolder); });
+}
+
+void WrittenWhole::LeaveUnsynced(std::string path) {
+    WrittenWholeFolders& all = TheWrittenWholeFolders();
+    const std::lock_guard lock(all.mutex);
+    all.unsynced.push_back(std::move(path));
+}
+
+bool WrittenWhole::LeftUnsynced(std::string_view path) {
+    WrittenWholeFolders& all = TheWrittenWholeFolders();
+    const std::lock_guard lock(all.mutex);
+    return std::find(all.unsynced.begin(), all.unsynced.end(), path) != all.unsynced.end();
 }
 
 bool WrittenWhole::Holds(std::string_view path) {
     WrittenWholeFolders& all = TheWrittenWholeFolders();
     const std::lock_guard lock(all.mutex);
-    return std::any_of(all.folders.begin(), all.folders.end(), [&](const std::string& folder) {
-        return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
-    });
+    return std::any_of(all.folders.begin(), all.folders.end(),
+                       [&](const std::string& folder) { return IsBelow(path, folder); });
 }
 
 FileReplacement::~FileReplacement() {

@@ -90,7 +90,8 @@ public:
     /// does what it can.
     static void SyncFolderOf(const UniversalPath& path);
     /// Waits until every file and folder at or below each of `paths`, links not followed, is on the disk: the bytes of
-    /// all start for the disk at once, and then each is waited for. For what takes its place whole once it is written.
+    /// all start for the disk at once, and then each is waited for. For what takes its place whole once it is written;
+    /// a file left unsynced in it (`WrittenWhole::LeaveUnsynced`) is not waited for.
     static Error SyncAll(const std::vector<UniversalPath>& paths);
 
     Error PlatformGetSeek(int64_t& position) const;
@@ -188,6 +189,11 @@ public:
 
     /// Whether the file at the absolute path `path` lies in a folder of a WrittenWhole that lives.
     static bool Holds(std::string_view path);
+    /// The file at the absolute path `path`, in such a folder, is a copy of another there, and is left to reach the
+    /// disk in its own time: a crash may cut it short, which a reader of it finds as it would any damaged file.
+    static void LeaveUnsynced(std::string path);
+    /// Whether the file at the absolute path `path` was left so.
+    static bool LeftUnsynced(std::string_view path);
 
 private:
     std::string mFolder;
