@@ -27,8 +27,6 @@ constexpr size_t kBlockSize = 64 * 1024;
 /// How much a copy hands the kernel at a time, between two looks at its task.
 constexpr size_t kKernelCopyBlock = 1 << 20;
 constexpr mode_t kNewFileMode = 0666;
-/// How many files a sync of many holds open at a time, whose writes go to the disk together.
-constexpr size_t kSyncedAtOnce = 256;
 
 Error ErrorOf(int result) { return result < 0 ? File::ErrorFromErrno(errno) : Error(); }
 
@@ -270,48 +268,6 @@ void File::SyncFolderOf(const UniversalPath& path) {
     }
 }
 
-Error File::SyncAll(const std::vector<UniversalPath>& paths) {
-    namespace fs = std::filesystem;
-    std::vector<int> descriptors;
-    Error error;
-    const auto wait = [&] {
-        for (const int descriptor : descriptors) {
-            // A folder that cannot be synced is synced as far as its file system can.
-            if (fsync(descriptor) != 0 && errno != EINVAL) error.KeepFirst(ErrorFromErrno(errno));
-            close(descriptor);
-        }
-        descriptors.clear();
-    };
-    const auto take = [&](const fs::path& path) {
-        if (WrittenWhole::LeftUnsynced(path.native())) return;
-        if (descriptors.size() == kSyncedAtOnce) wait();
-        const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (descriptor < 0) {
-            error.KeepFirst(ErrorFromErrno(errno));
-            return;
-        }
-#ifdef __linux__
-        (void)sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-        descriptors.push_back(descriptor);
-    };
-    for (const UniversalPath& each : paths) {
-        const fs::path path = each.GetPosixPath();
-        std::error_code failure;
-        if (fs::is_directory(fs::symlink_status(path, failure))) {
-            for (auto walk = fs::recursive_directory_iterator(path, failure); !failure && walk != fs::end(walk);
-                 walk.increment(failure)) {
-                const fs::file_type type = walk->symlink_status(failure).type();
-                if (type == fs::file_type::regular || type == fs::file_type::directory) take(walk->path());
-            }
-            if (failure) error.KeepFirst(ErrorFromErrno(failure.value()));
-        }
-        take(path);
-    }
-    wait();
-    return error;
-}
-
 Error File::PlatformGetSeek(int64_t& position) const {
     position = IsOpen() ? mPosition : 0;
     return IsOpen() ? Error::kNone : Error::kFileNotOpen;
@@ -406,10 +362,6 @@ Error File::CopyTelling(const UniversalPath& source, const UniversalPath& target
     if (source.SameFile(target)) return {};
     File to(target);
     if (Error error = CreateAndOpen(to)) return error;
-    // A copy in a folder written whole is synced with the folder once complete: its bytes start for the disk as they
-    // are copied, so that the sync finds little left to write.
-    const std::string targetPath = target.GetPosixPath();
-    const bool syncedLater = WrittenWhole::Holds(targetPath) && !WrittenWhole::LeftUnsynced(targetPath);
     const auto told = [tell, context](size_t count) { return tell(context, count); };
     // Blocks taken for the whole copy at once cost the file system less than one at a time as it grows; where they
     // cannot be, it grows as it is written.
@@ -435,14 +387,8 @@ Error File::CopyTelling(const UniversalPath& source, const UniversalPath& target
             }
             return ErrorFromErrno(errno);
         }
-#ifdef __linux__
-        if (syncedLater && copied > 0) {
-            (void)sync_file_range(to.mDescriptor, written - copied, copied, SYNC_FILE_RANGE_WRITE);
-        }
-#endif
         if (!told(static_cast<size_t>(copied))) return Error::kUserCanceled;
     }
-    if (syncedLater) to.StartWritesEarly();
     if (!inKernel) {
         const auto copy = [&](std::string_view block) -> Error {
             if (!told(block.size())) return Error::kUserCanceled;
@@ -509,12 +455,7 @@ namespace {
 struct WrittenWholeFolders {
     std::mutex mutex;
     std::vector<std::string> folders;
-    std::vector<std::string> unsynced;  ///< The files in them left to reach the disk in their own time.
 };
-
-bool IsBelow(std::string_view path, std::string_view folder) {
-    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
-}
 
 WrittenWholeFolders& TheWrittenWholeFolders() {
     static WrittenWholeFolders folders;
@@ -536,26 +477,14 @@ WrittenWhole::~WrittenWhole() {
     if (const auto found = std::find(all.folders.begin(), all.folders.end(), mFolder); found != all.folders.end()) {
         all.folders.erase(found);
     }
-    std::erase_if(all.unsynced, [&](const std::string& path) { return IsBelow(path, mFolder); });
-}
-
-void WrittenWhole::LeaveUnsynced(std::string path) {
-    WrittenWholeFolders& all = TheWrittenWholeFolders();
-    const std::lock_guard lock(all.mutex);
-    all.unsynced.push_back(std::move(path));
-}
-
-bool WrittenWhole::LeftUnsynced(std::string_view path) {
-    WrittenWholeFolders& all = TheWrittenWholeFolders();
-    const std::lock_guard lock(all.mutex);
-    return std::find(all.unsynced.begin(), all.unsynced.end(), path) != all.unsynced.end();
 }
 
 bool WrittenWhole::Holds(std::string_view path) {
     WrittenWholeFolders& all = TheWrittenWholeFolders();
     const std::lock_guard lock(all.mutex);
-    return std::any_of(all.folders.begin(), all.folders.end(),
-                       [&](const std::string& folder) { return IsBelow(path, folder); });
+    return std::any_of(all.folders.begin(), all.folders.end(), [&](const std::string& folder) {
+        return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+    });
 }
 
 FileReplacement::~FileReplacement() {
@@ -574,7 +503,6 @@ Error FileReplacement::Begin(const UniversalPath& path) {
     const bool exists = stat(mTarget.c_str(), &earlier) == 0;
     if (exists && S_ISDIR(earlier.st_mode)) return File::ErrorFromErrno(EISDIR);
     if (WrittenWhole::Holds(mTarget)) {
-        mSyncedLater = true;
         mDescriptor = open(mTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
         return mDescriptor < 0 ? File::ErrorFromErrno(errno) : Error();
     }
@@ -616,7 +544,7 @@ Error FileReplacement::Write(std::string_view bytes) {
 #ifdef __linux__
     // The new file is synced before it takes the target's place: its bytes start for the disk now, while the rest is
     // made, rather than all at the end. Commit reports what fails.
-    if ((!mStaged.empty() || mSyncedLater) && bytes.size() >= kEarlySyncSize) {
+    if (!mStaged.empty() && bytes.size() >= kEarlySyncSize) {
         (void)sync_file_range(mDescriptor, static_cast<off64_t>(mWritten), static_cast<off64_t>(bytes.size()),
                               SYNC_FILE_RANGE_WRITE);
     }

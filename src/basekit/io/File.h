@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "basekit/core/Error.h"
 #include "basekit/io/UniversalPath.h"
@@ -89,10 +88,6 @@ public:
     /// just created or renamed there keeps its name after a crash. Not every file system can sync a folder, so this
     /// does what it can.
     static void SyncFolderOf(const UniversalPath& path);
-    /// Waits until every file and folder at or below each of `paths`, links not followed, is on the disk: the bytes of
-    /// all start for the disk at once, and then each is waited for. For what takes its place whole once it is written;
-    /// a file left unsynced in it (`WrittenWhole::LeaveUnsynced`) is not waited for.
-    static Error SyncAll(const std::vector<UniversalPath>& paths);
 
     Error PlatformGetSeek(int64_t& position) const;
     Error PlatformSetSeek(int64_t offset, SeekMode mode = SeekMode::kFromStart);
@@ -189,11 +184,6 @@ public:
 
     /// Whether the file at the absolute path `path` lies in a folder of a WrittenWhole that lives.
     static bool Holds(std::string_view path);
-    /// The file at the absolute path `path`, in such a folder, is a copy of another there, and is left to reach the
-    /// disk in its own time: a crash may cut it short, which a reader of it finds as it would any damaged file.
-    static void LeaveUnsynced(std::string path);
-    /// Whether the file at the absolute path `path` was left so.
-    static bool LeftUnsynced(std::string_view path);
 
 private:
     std::string mFolder;
@@ -221,7 +211,6 @@ private:
     std::string mStaged;  ///< Empty once the file is in place, or when the target is written as it stands.
     int mDescriptor = -1;
     uint64_t mWritten = 0;
-    bool mSyncedLater = false;  ///< Whether the file, written as it stands, is synced with its folder once complete.
     /// Writes at least this long go to the disk at once.
     static constexpr size_t kEarlySyncSize = size_t{1} << 20;
 };

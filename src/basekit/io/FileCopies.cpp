@@ -20,10 +20,6 @@ FileCopies::FileCopies(const UniversalPath& source, std::vector<UniversalPath> t
     // Made now, so that whoever lists the folder meanwhile finds every one; a target that cannot be made fails its
     // copy.
     for (const UniversalPath& target : mTargets) {
-        // Copies in a folder written whole are left to reach the disk in their own time: their source is synced there.
-        if (std::string path = target.GetPosixPath(); WrittenWhole::Holds(path)) {
-            WrittenWhole::LeaveUnsynced(std::move(path));
-        }
         if (!mSource.SameFile(target)) (void)File::WriteAll(target, {});
         mMade.push_back(File::GetIdentity(target));
     }

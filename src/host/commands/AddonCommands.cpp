@@ -361,12 +361,6 @@ public:
             return Error::kFileExists;
         }
         const bool large = StagingFolder::TakesMuchRoom(folder);
-        // The files were written with no syncs of their own: they are all on the disk before the package takes its
-        // names, so that a crash leaves the earlier package or a whole one, never one with files cut short.
-        if (Error error =
-                File::SyncAll({UniversalPath::FromPosixPath(folder), UniversalPath::FromPosixPath(archive)})) {
-            return error;
-        }
         const fs::path earlier = mStaging->GetPath() / ".earlier";
         const bool replacing = fs::exists(fs::symlink_status(target, ignored));
         std::error_code failure;
@@ -378,9 +372,9 @@ public:
         }
         if (failure && replacing) fs::rename(earlier, target, ignored);
         if (failure) return Error::kCannotCreateFile;
-        File::SyncFolderOf(UniversalPath::FromPosixPath(target));
-        // Removing the staging of a large package, with the earlier package in it, keeps the disk busy for a while: a
-        // process of its own does it.
+        // No sync follows: the copies of the records may be gigabytes still on their way to the disk, and a sync would
+        // wait for them all. A crash may take the new names back, leaving the earlier package or none. For the same
+        // reason the staging of a large package, with the earlier package in it, is removed by a process of its own.
         if (large) mStaging->LeaveToRemover();
         mMade.clear();
         return {};
