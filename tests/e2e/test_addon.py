@@ -50,6 +50,17 @@ def test_an_addon_installs_lists_and_uninstalls_to_leave_the_file_as_it_was(tess
     assert "Shout" not in tessaform("scripts", "db.tfp12").stdout.split()
 
 
+@pytest.mark.parametrize("cut", [0, 100], ids=["empty", "cut short"])
+def test_a_language_file_that_a_crash_cut_short_installs_nothing(tessaform, shop, cut):
+    # A pack leaves its files to reach the disk in their own time, so a crash soon after it can leave any of them short.
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit Three")
+    language = pathlib.Path("packages/Kit_Three/en.xml")
+    language.write_bytes(language.read_bytes()[:cut])
+    before = digest("db.tfp12")
+    tessaform.fails("addon", "install", "db.tfp12", "packages/Kit_Three", code=718, naming="en.xml")
+    assert digest("db.tfp12") == before
+
+
 def test_a_package_folder_installs_under_a_name_of_its_own(tessaform, shop):
     tessaform("addon", "pack", shop, "packages", "--title", "Kit Two")
     assert {path.name for path in pathlib.Path("packages").iterdir()} == {"Kit_Two", "Kit_Two.tfaddon"}

@@ -5,6 +5,7 @@
 
 #include "basekit/core/ErrorString.h"
 #include "basekit/crypto/UUniqueID.h"
+#include "basekit/io/File.h"
 #include "basekit/media/Image2D.h"
 #include "basekit/text/DotStringsManager.h"
 #include "datacore/file/DBFileUser.h"
@@ -114,8 +115,10 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
         InFolder(folder, ObjectTransferUtility::DetermineLanguageXMLFilename(file, folder, false));
     const auto strings = std::make_shared<DotStringsManager>(languageFile);
     // A package without its language file installs under the names that its template holds; one with a damaged file
-    // would install under the string ids.
+    // would install under the string ids. An empty one is damaged too: a pack always writes the language file's
+    // mark-up, and a crash soon after a pack, before the disk has its files, can leave them empty.
     if (const Error read = strings->ParseFile(); read && read != Error::kFileNotFound) return Unreadable(languageFile);
+    if (int64_t size = 0; !File::GetFileSize(languageFile, size) && size == 0) return Unreadable(languageFile);
     const bool explicitName = name && !name->empty();
     const unistring chosenName = explicitName ? *name : addon.localized.title;
 
