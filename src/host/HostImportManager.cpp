@@ -58,13 +58,10 @@ Error HostImportManager::ImportAsNewTable(HBSerialKey<>& table) {
 }
 
 void HostImportManager::DiscardNewTable(const HBAbstractKey& table) {
-    // Before the first batch of records is committed, the table is not in the file yet.
-    if (mMade && mMade->IsOpen()) {
-        mMade.reset();
-        return;
-    }
+    // Until the first batch of records is committed, the table is not in the file, nor after that commit failed.
+    const bool inFile = !mMade || mMade->IsKept();
     mMade.reset();
-    (void)TableMaker::RemoveTable(GetTargetFile(), table);
+    if (inFile) (void)TableMaker::RemoveTable(GetTargetFile(), table);
 }
 
 Error HostImportManager::KeepNewTable() {

@@ -9,6 +9,7 @@
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
+#include "datacore/catalog/DBStage.h"
 #include "datacore/records/table/DBTableProxy.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/DBTableCatalog.h"
@@ -27,6 +28,7 @@
 #include "host/commands/ImportCommand.h"
 #include "host/commands/TemplateCommands.h"
 #include "host/commands/TransferCommands.h"
+#include "support/basekit/FileSizeLimit.h"
 #include "support/basekit/Sandbox.h"
 #include "support/engine/ScriptRunner.h"
 
@@ -488,6 +490,74 @@ TEST_F(CommandCancelMidwayTest, AnImportStoppedAsItsRecordsBeginEndsWhileItsTabl
     EXPECT_EQ(tasks.Furthest(), 0);
     EXPECT_TRUE(Contents(mFolder / "empty.tfp12") == before);
     EXPECT_EQ(Listing(mFolder.Path()), listed);
+}
+
+/// A file, and a source of one long value for an import into a new table: what the import's first batch commits is
+/// the table, its fields and layout, and the record, all at once.
+class FirstBatchTest : public testing::Test {
+protected:
+    FirstBatchTest() {
+        HostSession maker;
+        EXPECT_FALSE(maker.Create(Path("shop.tfp12")));
+    }
+
+    UniversalPath Path(const std::string& name) const {
+        return UniversalPath::FromPosixPath((mFolder / name).string());
+    }
+    void WriteSource(size_t valueBytes) const {
+        std::ofstream(mFolder / "long.csv") << "Text\n" << std::string(valueBytes, 'x') << "\n";
+    }
+    /// The records of the occurrence, -1 without it.
+    static int64_t CountRecords(const TFFileUser& file, const unistring& occurrence) {
+        HBAbstractKey key;
+        if (!file.GetTableAliasCatalog().GetKeyByName(occurrence, key)) return -1;
+        return file.GetTableProxy(key).GetRowCount();
+    }
+    static bool HasTable(const TFFileUser& file, const unistring& name) {
+        HBAbstractKey key;
+        return file.GetTableAliasCatalog().GetKeyByName(name, key) || file.GetTableCatalog().GetKeyByName(name, key);
+    }
+
+    const HostEnvironment mEnvironment;
+    TempFolder mFolder;
+    const ImportCommand mImport{.source = Path("long.csv")};
+};
+
+TEST_F(FirstBatchTest, AFirstBatchThatFindsTheDiskFullTakesItsTableBackAndTellsTheCachesOfMembers) {
+    constexpr size_t kValueBytes = size_t{4} << 20;
+    WriteSource(kValueBytes);
+    const fs::path file = mFolder / "shop.tfp12";
+    const std::vector<std::string> before = Contents(file);
+    HostSession session;
+    const auto importOnFullDisk = [&](TFFileUser& opened) {
+        const uint64_t uncounted = DBStage::GetUncountedChanges();
+        Error got;
+        {
+            // Room for the table and its fields, but not for the value with them.
+            const FileSizeLimit limit(fs::file_size(file) + kValueBytes / 2);
+            got = mImport.Run(session, opened);
+        }
+        EXPECT_EQ(got.GetCode(), Error::kDiskFull) << HostError::Describe(got).ToUTF8();
+        EXPECT_FALSE(HasTable(opened, u"long"));
+        // Its rollback set the catalogs' counts back.
+        EXPECT_GT(DBStage::GetUncountedChanges(), uncounted);
+    };
+    std::shared_ptr<TFFileUser> opened;
+    ASSERT_FALSE(session.Open(Path("shop.tfp12"), opened));
+    importOnFullDisk(*opened);
+    ASSERT_FALSE(session.CloseFileUser(opened));
+    EXPECT_TRUE(Contents(file) == before);
+    // The next import makes the table again under its own name, and keeps its record; the command still tells that
+    // the file's disk was full since it was opened.
+    ASSERT_FALSE(session.Open(Path("shop.tfp12"), opened));
+    importOnFullDisk(*opened);
+    (void)mImport.Run(session, *opened);
+    EXPECT_EQ(CountRecords(*opened, u"long"), 1);
+    EXPECT_FALSE(HasTable(*opened, u"long 2"));
+    ASSERT_FALSE(session.CloseFileUser(opened));
+    ASSERT_FALSE(session.Open(Path("shop.tfp12"), opened));
+    EXPECT_EQ(CountRecords(*opened, u"long"), 1);
+    ASSERT_FALSE(session.CloseFileUser(opened));
 }
 
 /// Where a script runs its Import Records step.

@@ -14,6 +14,7 @@ DBHeldCommits::DBHeldCommits(DBFileUser& file) {
     mError = mTransaction->GetError();
     if (mError) {
         mTransaction.reset();
+        mKept = false;
         return;
     }
     // Until the next batch may keep it, a stop takes it back whole.
@@ -24,6 +25,8 @@ DBHeldCommits::~DBHeldCommits() { Drop(); }
 
 bool DBHeldCommits::IsOpen() const { return mTransaction && mTransaction->IsOpen(); }
 
+bool DBHeldCommits::IsKept() const { return mTransaction ? mTransaction->IsCommitted() : mKept; }
+
 void DBHeldCommits::KeepWithNextBatch() {
     if (!mTransaction) return;
     // A stop while the commit folds the log into the file ends the fold, and the work that stopped hears it next.
@@ -33,24 +36,27 @@ void DBHeldCommits::KeepWithNextBatch() {
 }
 
 Error DBHeldCommits::Keep() {
-    if (!IsOpen()) {
-        mTransaction.reset();
-        return {};
+    if (!mTransaction) return {};
+    Error error;
+    if (mTransaction->IsOpen()) {
+        error = mTransaction->Commit();
+    } else if (!mTransaction->IsCommitted()) {
+        // The batch that was to keep it failed, and took it back with its own rows.
+        error = mTransaction->GetError();
     }
-    const Error error = mTransaction->Commit();
-    mTransaction.reset();
-    if (error) DBStage::NoteUncountedChange();
+    LetGo();
     return error;
 }
 
 void DBHeldCommits::Drop() {
-    if (!IsOpen()) {
-        mTransaction.reset();
-        return;
-    }
+    if (mTransaction) LetGo();
+}
+
+void DBHeldCommits::LetGo() {
+    // One still open is rolled back as it goes.
+    mKept = mTransaction->IsCommitted();
     mTransaction.reset();
-    // The rollback sets the catalogs' modification counts back, which caches of members must not take for their own.
-    DBStage::NoteUncountedChange();
+    if (!mKept) DBStage::NoteUncountedChange();
 }
 
 }  // namespace Zelto

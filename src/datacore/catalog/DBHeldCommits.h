@@ -26,15 +26,27 @@ public:
     const Error& GetError() const { return mError; }
     /// Whether it is still to be kept or dropped.
     bool IsOpen() const;
+    /// Whether what it holds is in the file: kept by the batch of records after it or by Keep, or never held, as by a
+    /// user of a file that is only read. False while it is open, and once it was dropped, as with a batch whose commit
+    /// failed.
+    bool IsKept() const;
     /// From now on the next commit of a batch of records that a stop may end, as an import's are, keeps it too. Until
-    /// then a commit inside it that a stop ends rolls it back whole at once, and it is left to be dropped.
+    /// then a commit inside it that a stop ends rolls it back whole at once, and it is left to be dropped. When that
+    /// batch's commit fails, it fails with it, and is dropped.
     void KeepWithNextBatch();
-    /// Keeps it now, unless it was kept before; an error when it could not be, and it is then dropped.
+    /// Keeps it now, unless it was kept before; an error when it could not be, or when the batch that was to keep it
+    /// failed, and it is then dropped.
     [[nodiscard]] Error Keep();
     void Drop();
 
 private:
+    /// Lets the transaction go, and tells the caches of members when it was rolled back, since that sets the
+    /// catalogs' modification counts back, which they must not take for their own.
+    void LetGo();
+
     std::optional<SqlTransaction> mTransaction;
+    /// Whether what it held is in the file, once the transaction is let go.
+    bool mKept = true;
     Error mError;
 };
 

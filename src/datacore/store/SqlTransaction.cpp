@@ -68,6 +68,7 @@ Error SqlTransaction::Commit() {
         return mError;
     }
     Close();
+    mCommitted = true;
     GateOuter();
     if (mDurability == Durability::kSynced) mDatabase.mTransactionNeedsSync = true;
     if (!mOutermost) {

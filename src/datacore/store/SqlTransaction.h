@@ -24,7 +24,7 @@ public:
     SqlTransaction& operator=(const SqlTransaction&) = delete;
     ~SqlTransaction();
 
-    /// Why the transaction could not begin.
+    /// Why the transaction could not begin, or why its commit failed.
     const Error& GetError() const { return mError; }
     [[nodiscard]] Error Commit();
     /// For work that a stop should not hold up. A stop of the thread's task while its own statements write ends the
@@ -44,6 +44,9 @@ public:
     void SetDroppedWholeByStop(bool on) { mDroppedWholeByStop = on; }
     /// Whether it is still to be committed or rolled back.
     bool IsOpen() const { return mActive; }
+    /// Whether its commit succeeded, its own or that of the transaction inside it that kept it: false while it is open
+    /// and once it was rolled back, as after a commit that failed.
+    bool IsCommitted() const { return mCommitted; }
 
 private:
     Error Begin();
@@ -65,6 +68,7 @@ private:
     bool mOutermost;
     bool mActive = false;
     bool mStoppable = false;
+    bool mCommitted = false;
     bool mDroppedWholeByStop = false;
     SqlTransaction* mOuter = nullptr;
     /// The bytes of the log when the outermost transaction began.
