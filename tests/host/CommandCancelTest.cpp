@@ -30,10 +30,13 @@
 #include "host/commands/TransferCommands.h"
 #include "support/basekit/FileSizeLimit.h"
 #include "support/basekit/Sandbox.h"
+#include "support/datacore/LogWriteWatch.h"
 #include "support/engine/ScriptRunner.h"
 
 namespace Zelto::Test {
 namespace {
+
+const bool kLogWatched = LogWriteWatch::Install();
 
 /// A document that a copy made in pieces, whole.
 unistring Joined(const std::vector<std::string>& pieces) {
@@ -500,6 +503,7 @@ protected:
         HostSession maker;
         EXPECT_FALSE(maker.Create(Path("shop.tfp12")));
     }
+    ~FirstBatchTest() override { LogWriteWatch::Clear(); }
 
     UniversalPath Path(const std::string& name) const {
         return UniversalPath::FromPosixPath((mFolder / name).string());
@@ -522,6 +526,38 @@ protected:
     TempFolder mFolder;
     const ImportCommand mImport{.source = Path("long.csv")};
 };
+
+TEST_F(FirstBatchTest, AStopWhileItCommitsALongValueTakesTheTableBackAndLeavesTheFileAsItWas) {
+    ASSERT_TRUE(kLogWatched);
+    // More than the cache holds, so that the table's pages go to the log before the value's last ones, and the commit
+    // rewrites the log from there on.
+    constexpr size_t kValueBytes = size_t{40} << 20;
+    WriteSource(kValueBytes);
+    const fs::path file = mFolder / "shop.tfp12";
+    const std::vector<std::string> before = Contents(file);
+    const std::vector<std::string> listed = Listing(mFolder.Path());
+    HostSession session;
+    TaskHandler tasks;
+    const uint64_t uncounted = DBStage::GetUncountedChanges();
+    {
+        const ScopedTaskHandler scope(&tasks);
+        std::shared_ptr<TFFileUser> opened;
+        ASSERT_FALSE(session.Open(Path("shop.tfp12"), opened));
+        // As the program's interrupt stops the work, once the commit's frames are in the log and it does not show yet.
+        LogWriteWatch::AtCommitFrame(kValueBytes / 2, [&] {
+            session.RequestAbort();
+            tasks.SetCancelled(true);
+        });
+        const Error got = mImport.Run(session, *opened);
+        EXPECT_TRUE(tasks.IsCancelled());
+        EXPECT_EQ(got.GetCode(), Error::kUserCanceled) << HostError::Describe(got).ToUTF8();
+        EXPECT_FALSE(HasTable(*opened, u"long"));
+        EXPECT_GT(DBStage::GetUncountedChanges(), uncounted);
+        EXPECT_FALSE(session.CloseFileUser(opened));
+    }
+    EXPECT_TRUE(Contents(file) == before);
+    EXPECT_EQ(Listing(mFolder.Path()), listed);
+}
 
 TEST_F(FirstBatchTest, AFirstBatchThatFindsTheDiskFullTakesItsTableBackAndTellsTheCachesOfMembers) {
     constexpr size_t kValueBytes = size_t{4} << 20;

@@ -131,6 +131,8 @@ private:
     bool mWritesStopped = false;
     /// Whether writes to the log fail once the thread's task stops.
     bool mLogGated = false;
+    /// Whether the commit that runs now fails, rather than the writes alone, once the thread's task stops.
+    bool mCommitRefusable = false;
     /// The outermost transaction that the next commit directly inside it commits too, if one is to be.
     SqlTransaction* mCommittedWithNextInner = nullptr;
     bool mSyncOwed = false;

@@ -79,8 +79,8 @@ bool SqlStatement::Step() {
     }
     if (!sqlite3_stmt_busy(mHandle)) mDatabase.mStatements.fetch_add(1, std::memory_order_relaxed);
     // A read that makes room in the cache writes pages to the log; it must not fail for a stop, since what it found
-    // would then be taken for a failed read. A stop ends only the writing.
-    const bool reads = mDatabase.mLogGated && sqlite3_stmt_readonly(mHandle);
+    // would then be taken for a failed read. A stop ends only the writing, and a commit, which SQLite counts as a read.
+    const bool reads = mDatabase.mLogGated && !mDatabase.mCommitRefusable && sqlite3_stmt_readonly(mHandle);
     if (reads) mDatabase.GateLog(false);
     const int result = sqlite3_step(mHandle);
     if (reads) mDatabase.GateLog(true);

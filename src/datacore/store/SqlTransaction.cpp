@@ -52,15 +52,20 @@ void SqlTransaction::GateOuter() { mDatabase.GateLog(mOuter && mOuter->IsStoppab
 
 Error SqlTransaction::Commit() {
     if (!mActive) return mError;
-    // The commit's own frames are all written, so that a stop as it commits never leaves it half committed.
-    mDatabase.GateLog(false);
+    // A commit shows only once all its frames are in the log: a write that a stop refuses before that fails it whole,
+    // and SQLite rolls it back. Any other commit's frames are all written, since it may be one of several that are
+    // kept together.
+    const bool refusable = mOutermost && mCommitStoppable && IsStoppableNow();
+    mDatabase.GateLog(refusable);
     if (!mDatabase.IsHealthy()) {
         mError = mDatabase.GetFailure();
     } else if (!mDatabase.mHandle || sqlite3_get_autocommit(mDatabase.mHandle)) {
         mError = mDatabase.GetRolledBackError();
     } else {
         mDatabase.mCheckpointDeferred = mOutermost && mStoppable;
+        mDatabase.mCommitRefusable = refusable;
         mError = mDatabase.Prepare(mOutermost ? "COMMIT" : "RELEASE nested").Run();
+        mDatabase.mCommitRefusable = false;
         mDatabase.mCheckpointDeferred = false;
     }
     if (mError) {
@@ -76,6 +81,7 @@ Error SqlTransaction::Commit() {
             mStoppable && mDatabase.mTransactionDepth == 1 ? mDatabase.mCommittedWithNextInner : nullptr;
         if (!held) return {};
         held->mStoppable = true;
+        held->mCommitStoppable = mCommitStoppable;
         return held->Commit();
     }
     if (mDatabase.mCommittedWithNextInner == this) mDatabase.mCommittedWithNextInner = nullptr;

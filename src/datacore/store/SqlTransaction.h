@@ -32,6 +32,12 @@ public:
     /// fail with kUserCanceled too; its commit is written whole. The outermost commit then also folds a long log into
     /// the file itself, where a stop ends the fold at once and leaves the rest in the log.
     void SetStoppable(bool on);
+    /// For a stoppable one whose commit alone decides what is kept, as that of a batch of records for one file: a
+    /// stop while the outermost commit writes the log refuses those writes too, before the commit shows, and SQLite
+    /// fails it and rolls it back whole; the log is cut back, and the commit fails with kUserCanceled. Passed on to
+    /// the transaction that its commit keeps as well (CommitWithNextInner). Never for one of several commits that are
+    /// kept together, since a stop could end the second once the first was kept.
+    void SetCommitStoppable(bool on) { mCommitStoppable = on; }
     /// For the outermost one: from now on the next commit directly inside it of a stoppable transaction, as an
     /// import's batch of records is, commits it as well, and its own Commit then has nothing left to do. For what is
     /// made ahead of such work and is to be kept with it alone, as the table that an import makes goes with its first
@@ -68,6 +74,7 @@ private:
     bool mOutermost;
     bool mActive = false;
     bool mStoppable = false;
+    bool mCommitStoppable = false;
     bool mCommitted = false;
     bool mDroppedWholeByStop = false;
     SqlTransaction* mOuter = nullptr;

@@ -6,11 +6,14 @@
 
 #include <cstddef>
 #include <mutex>
+#include <utility>
 
 namespace Zelto {
 namespace {
 
 constexpr const char* kFileSystemName = "tessaform-stoppable";
+/// The bytes before each page in a log, which SQLite may write apart from the page.
+constexpr int kFrameHeaderBytes = 24;
 
 /// One open file: ours first, the platform's own right after it.
 struct GatedFile {
@@ -20,6 +23,8 @@ struct GatedFile {
     /// Set while writes to the log are to fail once its work stops.
     const TaskHandler* stopper;
     bool refused;
+    /// Where the page of the frame whose header was written last begins, -1 after any other write.
+    sqlite3_int64 pageOwed;
 };
 
 constexpr int kRealFileOffset = static_cast<int>((sizeof(GatedFile) + alignof(std::max_align_t) - 1) /
@@ -33,11 +38,17 @@ const sqlite3_io_methods& RealMethods(sqlite3_file* file) { return *Real(file)->
 
 int Write(sqlite3_file* file, const void* bytes, int count, sqlite3_int64 offset) {
     auto& gated = *reinterpret_cast<GatedFile*>(file);
-    if (const TaskHandler* stopper = gated.stopper; stopper && (stopper->IsCancelled() || stopper->IsTerminated())) {
+    // A frame's header always gets its page: the last header of a refused commit whose checksum happened to fit the
+    // bytes left where its page goes would otherwise show that commit after a crash.
+    const bool owed = offset == std::exchange(gated.pageOwed, -1);
+    if (const TaskHandler* stopper = gated.stopper;
+        !owed && stopper && (stopper->IsCancelled() || stopper->IsTerminated())) {
         gated.refused = true;
         return SQLITE_IOERR_WRITE;
     }
-    return RealMethods(file).xWrite(gated.real, bytes, count, offset);
+    const int result = RealMethods(file).xWrite(gated.real, bytes, count, offset);
+    if (result == SQLITE_OK && gated.isLog && count == kFrameHeaderBytes) gated.pageOwed = offset + count;
+    return result;
 }
 
 int Close(sqlite3_file* file) { return RealMethods(file).xClose(Real(file)); }
@@ -109,6 +120,7 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     gated.isLog = (flags & SQLITE_OPEN_WAL) != 0;
     gated.stopper = nullptr;
     gated.refused = false;
+    gated.pageOwed = -1;
     gated.real->pMethods = nullptr;
     const int result = sPlatform->xOpen(sPlatform, name, gated.real, flags, outFlags);
     // SQLite closes a file whose methods are set, even when its opening failed.

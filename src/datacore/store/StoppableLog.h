@@ -7,10 +7,10 @@ namespace Zelto {
 class TaskHandler;
 
 /// The file system under the connections that write: the platform's own, except that the writes to a file's log can be
-/// refused once the work that makes them is stopped. SQLite then fails the statement that was writing, as for a disk
-/// that is full, and rolls its transaction back; what was committed before is untouched, since the refused frames lie
-/// past the last commit. For the storage engine only; a log is armed and disarmed by the thread that holds its
-/// connection.
+/// refused once the work that makes them is stopped. SQLite then fails the statement or the commit that was writing,
+/// as for a disk that is full, and rolls its transaction back; what was committed before is untouched, since the
+/// refused frames lie past the last commit. The page of a frame whose header was written is never refused. For the
+/// storage engine only; a log is armed and disarmed by the thread that holds its connection.
 class StoppableLog {
 public:
     /// The name of the file system, for opening a connection; registered on its first use.

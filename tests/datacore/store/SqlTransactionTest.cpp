@@ -3,6 +3,7 @@
 #include "datacore/store/SqlTransaction.h"
 #include "datacore/store/StoppableCommits.h"
 #include "support/basekit/Sandbox.h"
+#include "support/datacore/LogWriteWatch.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -18,6 +19,8 @@
 
 namespace Zelto::Test {
 namespace {
+
+const bool kLogWatched = LogWriteWatch::Install();
 
 TEST(SqlTransactionTest, ARolledBackTransactionLeavesTheLogAsItWas) {
     const TempFolder folder;
@@ -276,6 +279,132 @@ TEST(SqlTransactionTest, AStopDuringTheFoldOfAStoppableCommitKeepsIt) {
         ASSERT_FALSE(database.Close());
     }
     EXPECT_EQ(ReadRowsAfresh(path), "1:67108864 ok");
+}
+
+/// A file of two tables and one row, and a transaction that may be stopped whose commit is long: it writes a row of
+/// 64 MiB, more than the cache holds, after a row of the other table whose page then goes to the log, and changes that
+/// row again afterwards, so that its commit rewrites the log's checksums from there on.
+class LongCommit {
+public:
+    static constexpr int64_t kLongRowBytes = int64_t{64} << 20;
+
+    explicit LongCommit(const std::string& path) : mPath(path) {
+        std::ofstream(path).close();
+        EXPECT_FALSE(mDatabase.Open(path, SqlDatabase::Access::kReadWrite));
+        EXPECT_FALSE(mDatabase.Execute("CREATE TABLE t (n INTEGER, v BLOB)"));
+        EXPECT_FALSE(mDatabase.Execute("CREATE TABLE u (n INTEGER)"));
+        EXPECT_FALSE(mDatabase.Execute("INSERT INTO t VALUES (1, x'01')"));
+        mLogBefore = LogSize();
+    }
+
+    SqlDatabase& Database() { return mDatabase; }
+    /// Writes the rows, whose commit is then to come.
+    void Write(SqlTransaction& transaction, bool commitStoppable) {
+        transaction.SetStoppable(true);
+        transaction.SetCommitStoppable(commitStoppable);
+        for (const char* sql :
+             {"INSERT INTO u VALUES (1)", "INSERT INTO t VALUES (3, zeroblob(64 << 20))", "UPDATE u SET n = 2"}) {
+            EXPECT_FALSE(mDatabase.Execute(sql)) << sql;
+        }
+    }
+    uintmax_t LogSize() const {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(mPath + "-wal", error);
+        return error ? 0 : size;
+    }
+    uintmax_t LogBefore() const { return mLogBefore; }
+
+private:
+    std::string mPath;
+    SqlDatabase mDatabase;
+    uintmax_t mLogBefore = 0;
+};
+
+// A stop while a commit that may be refused writes the log rolls it back whole, what it keeps as well, before it shows;
+// the log is as before it, and the file is as healthy. Any other commit is written whole.
+TEST(SqlTransactionTest, AStopWhileARefusableCommitWritesRollsItBackWhole) {
+    ASSERT_TRUE(kLogWatched);
+    enum class Stop { kBeforeCommit, kOnceItsFramesAreWritten };
+    struct Case {
+        const char* name;
+        bool held;
+        bool commitStoppable;
+        Stop stop;
+    };
+    const Case cases[] = {
+        {"stopped as it begins", false, true, Stop::kBeforeCommit},
+        {"stopped once its frames are written", false, true, Stop::kOnceItsFramesAreWritten},
+        {"keeping a held one", true, true, Stop::kOnceItsFramesAreWritten},
+        {"one that may not be refused", false, false, Stop::kOnceItsFramesAreWritten},
+        {"keeping a held one that may not be refused", true, false, Stop::kOnceItsFramesAreWritten},
+    };
+    for (const auto& [name, held, commitStoppable, stop] : cases) {
+        SCOPED_TRACE(name);
+        const TempFolder folder;
+        const std::string path = (folder / "db").string();
+        TaskHandler handler;
+        const ScopedTaskHandler scope(&handler);
+        {
+            LongCommit commit(path);
+            SqlDatabase& database = commit.Database();
+            std::optional<SqlTransaction> outer;
+            if (held) {
+                outer.emplace(database, SqlTransaction::Durability::kDeferred);
+                outer->CommitWithNextInner();
+            }
+            SqlTransaction transaction(database);
+            ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (2, x'02')"));
+            commit.Write(transaction, commitStoppable);
+            if (stop == Stop::kBeforeCommit) {
+                handler.SetCancelled(true);
+            } else {
+                LogWriteWatch::AtCommitFrame(LongCommit::kLongRowBytes / 2, [&] { handler.SetCancelled(true); });
+            }
+            EXPECT_EQ(transaction.Commit().GetCode(), commitStoppable ? Error::kUserCanceled : Error::kNone);
+            EXPECT_TRUE(handler.IsCancelled());
+            EXPECT_TRUE(sqlite3_get_autocommit(database.GetHandle()));
+            if (outer) {
+                EXPECT_FALSE(outer->IsOpen());
+                EXPECT_EQ(outer->IsCommitted(), !commitStoppable);
+            }
+            if (commitStoppable) {
+                EXPECT_EQ(commit.LogSize(), commit.LogBefore());
+            }
+            EXPECT_TRUE(database.IsHealthy());
+            // The next commit is written as before.
+            handler.SetCancelled(false);
+            SqlTransaction next(database);
+            ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (4, x'04')"));
+            ASSERT_FALSE(next.Commit());
+            ASSERT_FALSE(database.Close());
+        }
+        LogWriteWatch::Clear();
+        EXPECT_EQ(ReadRowsAfresh(path), commitStoppable ? "1:1 4:1 ok" : "1:1 2:1 3:67108864 4:1 ok");
+    }
+}
+
+// A process killed right after a stop refused its commit, before the log is cut back, leaves the file as it was.
+TEST(SqlTransactionTest, ACommitThatAStopRefusedStaysRefusedThroughAKill) {
+    ASSERT_TRUE(kLogWatched);
+    const TempFolder folder;
+    const std::string path = (folder / "db").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        TaskHandler handler;
+        const ScopedTaskHandler scope(&handler);
+        LongCommit commit(path);
+        SqlTransaction transaction(commit.Database());
+        commit.Write(transaction, true);
+        LogWriteWatch::AtCommitFrame(LongCommit::kLongRowBytes / 2, [&] { handler.SetCancelled(true); });
+        LogWriteWatch::AtNextCut([] { _exit(0); });
+        (void)transaction.Commit();
+        _exit(1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    EXPECT_TRUE(SqlDatabase::HasLog(path));
+    EXPECT_EQ(ReadRowsAfresh(path), "1:1 ok");
 }
 
 // A held transaction goes with the next stoppable commit inside it, and with nothing before that: a rollback before

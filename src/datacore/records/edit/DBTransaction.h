@@ -105,8 +105,8 @@ public:
     /// the caller calls before it reports success.
     void SetSyncDeferred(bool on) { mSyncDeferred = on; }
     Error Sync();
-    /// Commits then hear the thread's task handler: one that is asked to stop while its rows are written stores none
-    /// of them, and fails with kUserCanceled.
+    /// Commits then hear the thread's task handler: one that is asked to stop while its rows are written, or while they
+    /// are committed to the one file that they change, stores none of them, and fails with kUserCanceled.
     void SetStoppable(bool on) { mStoppable = on; }
 
     // Carrying pending rows over

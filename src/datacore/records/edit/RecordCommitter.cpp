@@ -138,6 +138,9 @@ Error RecordCommitter::Store() {
             transactions.emplace_back(tables.front()->proxy->GetView().GetStore().GetDatabase(),
                                       mTransaction.mSyncDeferred ? Durability::kDeferred : Durability::kSynced);
         transaction.SetStoppable(mTransaction.mStoppable);
+        // A stop may refuse the commit of one file's rows; of several files, it could end one commit after another
+        // was kept.
+        transaction.SetCommitStoppable(mTransaction.mStoppable && files.size() == 1);
         if (transaction.GetError()) return transaction.GetError();
         for (HeldTable* table : tables) {
             const TableView& view = table->proxy->GetView();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace Zelto::Test {
+
+/// A file system under every database connection of the test program, for tests that act at a chosen point of a
+/// commit: it passes everything on to the platform's own, and runs what a test asks for as a log is written or cut at
+/// that point. Installed before the first database opens, as by a static object of the test file, since the storage
+/// engine puts its own file system over the default once.
+class LogWriteWatch {
+public:
+    /// Makes it the default file system, once; false when it could not be.
+    static bool Install();
+    /// Runs `then` once, on the thread that writes, right after a log takes the header of a frame that ends a commit
+    /// at `from` bytes or further in: the commit's other frames are in the log, its last page is not, and it does not
+    /// show yet.
+    static void AtCommitFrame(int64_t from, std::function<void()> then);
+    /// Runs `then` once, right before a log is next cut short, as after a rollback.
+    static void AtNextCut(std::function<void()> then);
+    /// Forgets what was asked for and has not run.
+    static void Clear();
+};
+
+}  // namespace Zelto::Test
