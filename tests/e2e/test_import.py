@@ -219,14 +219,19 @@ def test_an_import_that_runs_out_of_memory_before_it_stores_a_record_leaves_no_t
     assert tessaform.rows("db.tfp12", "kept") == [["Text"], ["a"]]
 
 
-def test_an_import_stopped_while_its_commit_folds_the_log_into_the_file_fails_at_once_and_keeps_the_record(tessaform):
+# Once its last batch is committed the import is whole: the stop ends the fold at once, and the import as a success.
+# The batch of 25 long rows is slow, and is committed as its last record is stored rather than after the source's end.
+@pytest.mark.parametrize("table, rows", [("kept", 1), ("long", 1), ("kept", 25)],
+                         ids=["existing table", "new table", "batch committed with its last record"])
+def test_an_import_stopped_while_its_last_commit_folds_the_log_into_the_file_ends_at_once_as_made(tessaform, table,
+                                                                                                  rows):
     tessaform.load("kept", [["Text"], ["a"]])
     value = 200_000_000
     with open("long.csv", "w") as source:
-        source.write("Text\n" + "x" * value + "\n")
+        source.write("Text\n" + ("x" * (value // rows) + "\n") * rows)
     file, log = pathlib.Path("db.tfp12"), pathlib.Path("db.tfp12-wal")
     start = file.stat().st_size
-    process = tessaform.start("import", "db.tfp12", "long.csv", "--table", "kept")
+    process = tessaform.start("import", "db.tfp12", "long.csv", "--table", table)
     # The file itself grows only once the committed log is folded into it: the process is held there.
     while process.poll() is None and file.stat().st_size < start + 8_000_000:
         time.sleep(0.001)
@@ -235,18 +240,21 @@ def test_an_import_stopped_while_its_commit_folds_the_log_into_the_file_fails_at
     process.send_signal(signal.SIGINT)
     process.send_signal(signal.SIGCONT)
     errors = process.communicate(timeout=60)[1]
-    assert process.returncode == 1 and "(error 1)" in errors, errors
+    records = "1 record" if rows == 1 else f"{rows} records"
+    assert process.returncode == 0 and errors == f'Imported {records} into "{table}"\n', errors
     # What the fold did not copy stays in the log, which the next opening reads.
     assert log.stat().st_size > value and file.stat().st_size < start + value
     with contextlib.closing(sqlite3.connect(f"file:{file}?mode=ro", uri=True)) as database:
         assert database.execute("pragma integrity_check").fetchone()[0] == "ok"
-    tessaform("export", "db.tfp12", "rows.csv", "--layout", "kept")
-    assert pathlib.Path("rows.csv").read_text().split() == ['Text', '"a"', f'"{"x" * value}"']
+    before = ['"a"'] if table == "kept" else []
+    tessaform("export", "db.tfp12", "rows.csv", "--layout", table)
+    assert pathlib.Path("rows.csv").read_text().split() == ["Text", *before] + [f'"{"x" * (value // rows)}"'] * rows
     # A change folds the log in first; an import that nobody stops leaves none.
-    tessaform.load("more", [["Text"], ["b" * 50_000_000]], "--table", "kept")
+    tessaform.load("more", [["Text"], ["b" * 50_000_000]], "--table", table)
     assert not log.exists()
-    tessaform("export", "db.tfp12", "rows.csv", "--layout", "kept")
-    assert [row[:2] for row in pathlib.Path("rows.csv").read_text().split()] == ['Te', '"a', '"x', '"b']
+    tessaform("export", "db.tfp12", "rows.csv", "--layout", table)
+    expected = ["Text", *before] + ['"x'] * rows + ['"b']
+    assert [row[:2] for row in pathlib.Path("rows.csv").read_text().split()] == [row[:2] for row in expected]
 
 
 def test_an_import_stopped_while_it_stores_one_long_value_fails_and_leaves_no_table(tessaform):

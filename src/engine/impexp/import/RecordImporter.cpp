@@ -161,10 +161,14 @@ Error RecordImporter::Run(Task& task) {
     // The plan was read as the columns were chosen, and is read again only if the schema changed since.
     Error error = ReadPlan() && task.Continue() ? PerformAction() : Error::kUserCanceled;
     error.KeepFirst(mReader.GetError());
-    if (!task.Continue()) error = Error::kUserCanceled;
-    if (!error) error = CommitRecords();
-    // A stop that came while the last batch was stored ends the import as stopped, also once the batch is in.
-    if (!error && !task.Continue()) error = Error::kUserCanceled;
+    // An import whose source was read to its end, with every batch of it in the file, is whole: a stop that came as the
+    // last batch's commit folded the log into the file takes nothing back, and the import ends as what it did.
+    const bool whole = !error && mOwnTransaction && !mTransaction.IsOpen();
+    if (!whole && !task.Continue()) error = Error::kUserCanceled;
+    if (!error && !whole) error = CommitRecords();
+    // So is one whose last batch this commit stored. Inside a script's transaction the batch is only pending, and a
+    // stop that came while it was stored ends the import as stopped.
+    if (!error && !mOwnTransaction && !task.Continue()) error = Error::kUserCanceled;
     if (error && (mOwnTransaction || error == Error::kUserCanceled)) mTransaction.Abort();
     if (mOwnTransaction) error.KeepFirst(mTransaction.Sync());
     mCounts.failed += mReader.GetRefusedCount();

@@ -37,7 +37,8 @@ public:
 
     /// Picks the fields that can be written and matched. With `interactive`, the user confirms what will be lost.
     Error SetupTargetFields(bool interactive);
-    /// After an error, the batch that was not committed yet is taken back.
+    /// After an error, the batch that was not committed yet is taken back. A stop after the last batch of its own
+    /// transaction was committed ends nothing, and the import answers as whole.
     Error Run(Task& task);
     /// Each record that it stored counts once as imported, however many rows updated it and in however many batches.
     const Counts& GetCounts() const { return mCounts; }
