@@ -75,6 +75,17 @@ def test_a_package_folder_installs_under_a_name_of_its_own(tessaform, shop):
     assert tessaform("run", "db.tfp12", "Shout", "é").stdout.startswith("É\n")
 
 
+def test_the_documents_of_a_package_name_the_file_as_the_pack_was_given_it(tessaform):
+    tessaform.load("people", [["Name"], ["Ann"]])
+    os.symlink("db.tfp12", "link.tfp12")
+    for name in ("db.tfp12", "link.tfp12"):
+        tessaform("addon", "pack", name, f"{name}.packages", "--title", "Kit")
+        named = {document.name: ElementTree.parse(document).getroot().get("File")
+                 for document in pathlib.Path(f"{name}.packages", "Kit").glob("*.xml")}
+        assert named["template.xml"] == named["records_en.xml"] == f"file:{os.path.abspath(name)}", named
+        assert set(named.values()) <= {None, named["template.xml"]}, named
+
+
 def test_a_packed_addon_installs_from_its_archive_and_joins_the_users_addons(tessaform, shop):
     tessaform("addon", "pack", shop, "packages", "--title", "Kit Three")
     tessaform("addon", "install", "db.tfp12", "packages/Kit_Three.tfaddon")

@@ -97,6 +97,10 @@ public:
 
     /// It outlives the closing of the file.
     const UniversalPath& GetPath() const { return mPath; }
+    /// The path that documents written of the file name it by: its own, unless the file is a copy that stands in for
+    /// another, as the one that a pack reads stands in for the file that it packs.
+    const UniversalPath& GetNamedPath() const { return mNamedPath.IsEmpty() ? mPath : mNamedPath; }
+    void SetNamedPath(const UniversalPath& path) { mNamedPath = path; }
     /// The file's name without its extension.
     virtual unistring GetDisplayName() const;
     /// The locale that the file was made in.
@@ -389,6 +393,8 @@ private:
     std::shared_ptr<LockTable> mLocks;
     const uint32_t mID;
     UniversalPath mPath;
+    /// Empty unless the file stands in for another.
+    UniversalPath mNamedPath;
     Locale mLocale;
     std::atomic<bool> mOpen = false;
     std::atomic<bool> mReadOnly = true;

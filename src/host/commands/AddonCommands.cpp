@@ -454,6 +454,8 @@ Error PackCopy(HostSession& session, const AddonCommand& command, const Universa
     // What keeps the copy from opening is the file's: it is told of the file by its code, since its text names the
     // copy.
     if (Error error = session.Open(copy, file)) return HostError::About(kHostFileSubject, name, Error(error.GetCode()));
+    // The package's documents name the file that was packed, not the copy, which goes.
+    file->SetNamedPath(path);
     Error error = Pack(session, *file, command, path, staged, package);
     // Whatever the pack made of a read of the copy that failed, it fails with that read, as the file's.
     if (DBFile* packed = file->GetFile()) {

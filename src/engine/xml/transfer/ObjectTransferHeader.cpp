@@ -65,7 +65,7 @@ void WriteFileHeader(TF_XML_Results& xml, TF_XML_Result* root, uint32_t mode, co
     if (mode == Mode::kDefaultFields) return;
     const UUniqueID identity = file.GetAuthFileCatalog().GetUUID();
     if (!identity.IsNull()) xml.SetAttribute(kXMLEngine_UUID_Tag, identity.ConvertToHex(true), root);
-    const UniversalPath& path = file.GetPath();
+    const UniversalPath& path = file.GetNamedPath();
     xml.SetAttribute(kXMLEngine_File_Tag, path.IsEmpty() ? unistring() : path.GetUserEntryFormat(), root);
 }
 
