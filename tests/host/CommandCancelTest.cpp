@@ -74,6 +74,14 @@ std::vector<std::string> Contents(const fs::path& path) {
     return contents;
 }
 
+/// What SQLite's check of the file finds: "ok" for a sound one.
+std::string CheckIntegrity(const fs::path& path) {
+    SqlDatabase database;
+    if (database.Open(path.string(), SqlDatabase::Access::kReadOnly)) return "cannot open";
+    SqlStatement check = database.Prepare("PRAGMA integrity_check");
+    return check.Step() ? std::string(check.GetBlob(0).AsStringView()) : "cannot read";
+}
+
 /// What is in the folder, hidden entries included, by name; the log that a template run keeps beside its file aside.
 std::vector<std::string> Listing(const fs::path& folder) {
     std::vector<std::string> names;
@@ -495,13 +503,18 @@ TEST_F(CommandCancelMidwayTest, AnImportStoppedAsItsRecordsBeginEndsWhileItsTabl
     EXPECT_EQ(Listing(mFolder.Path()), listed);
 }
 
-/// A file, and a source of one long value for an import into a new table: what the import's first batch commits is
-/// the table, its fields and layout, and the record, all at once.
+/// A file with a table of one record, and a source of one long value for an import into a new table: what the
+/// import's first batch commits is the table, its fields and layout, and the record, all at once.
 class FirstBatchTest : public testing::Test {
 protected:
     FirstBatchTest() {
         HostSession maker;
         EXPECT_FALSE(maker.Create(Path("shop.tfp12")));
+        std::ofstream(mFolder / "people.csv") << "Name\nAda\n";
+        std::shared_ptr<TFFileUser> file;
+        EXPECT_FALSE(maker.Open(Path("shop.tfp12"), file));
+        EXPECT_FALSE(ImportCommand{.source = Path("people.csv")}.Run(maker, *file));
+        EXPECT_FALSE(maker.CloseFileUser(file));
     }
     ~FirstBatchTest() override { LogWriteWatch::Clear(); }
 
@@ -557,6 +570,12 @@ TEST_F(FirstBatchTest, AStopWhileItCommitsALongValueTakesTheTableBackAndLeavesTh
     }
     EXPECT_TRUE(Contents(file) == before);
     EXPECT_EQ(Listing(mFolder.Path()), listed);
+    EXPECT_EQ(CheckIntegrity(file), "ok");
+    std::shared_ptr<TFFileUser> opened;
+    ASSERT_FALSE(session.Open(Path("shop.tfp12"), opened));
+    EXPECT_EQ(CountRecords(*opened, u"people"), 1);
+    EXPECT_FALSE(HasTable(*opened, u"long"));
+    EXPECT_FALSE(session.CloseFileUser(opened));
 }
 
 TEST_F(FirstBatchTest, AFirstBatchThatFindsTheDiskFullTakesItsTableBackAndTellsTheCachesOfMembers) {
