@@ -103,9 +103,9 @@ TEST(SqlTransactionTest, AStoppedCommitLeavesItsLogUnfoldedUntilTheThreadGoesOn)
 }
 
 /// The rows of t as "n:length" and the integrity check, read from the file opened afresh.
-std::string ReadRowsAfresh(const std::string& path) {
+std::string ReadRowsAfresh(const std::string& path, SqlDatabase::Access access = SqlDatabase::Access::kReadWrite) {
     SqlDatabase database;
-    if (database.Open(path, SqlDatabase::Access::kReadWrite)) return "cannot open";
+    if (database.Open(path, access)) return "cannot open";
     SqlStatement rows = database.Prepare("SELECT coalesce(group_concat(n || ':' || length(v), ' '), '') FROM t");
     SqlStatement check = database.Prepare("PRAGMA integrity_check");
     if (!rows.Step() || !check.Step()) return "cannot read";
@@ -298,14 +298,21 @@ public:
     }
 
     SqlDatabase& Database() { return mDatabase; }
+    /// How the row of `u` is changed after the long row: again, so that the commit writes its page a second time; in a
+    /// transaction inside that is rolled back, so that the commit writes that page again as the log already has it; or
+    /// not, so that the commit writes no page twice.
+    enum class Change { kAgain, kUndone, kNone };
     /// Writes the rows, whose commit is then to come.
-    void Write(SqlTransaction& transaction, bool commitStoppable) {
+    void Write(SqlTransaction& transaction, bool commitStoppable, Change change = Change::kAgain) {
         transaction.SetStoppable(true);
         transaction.SetCommitStoppable(commitStoppable);
-        for (const char* sql :
-             {"INSERT INTO u VALUES (1)", "INSERT INTO t VALUES (3, zeroblob(64 << 20))", "UPDATE u SET n = 2"}) {
+        for (const char* sql : {"INSERT INTO u VALUES (1)", "INSERT INTO t VALUES (3, zeroblob(64 << 20))"}) {
             EXPECT_FALSE(mDatabase.Execute(sql)) << sql;
         }
+        if (change == Change::kNone) return;
+        std::optional<SqlTransaction> undone;
+        if (change == Change::kUndone) undone.emplace(mDatabase);
+        EXPECT_FALSE(mDatabase.Execute("UPDATE u SET n = 2"));
     }
     uintmax_t LogSize() const {
         std::error_code error;
@@ -405,6 +412,74 @@ TEST(SqlTransactionTest, ACommitThatAStopRefusedStaysRefusedThroughAKill) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
     EXPECT_TRUE(SqlDatabase::HasLog(path));
     EXPECT_EQ(ReadRowsAfresh(path), "1:1 ok");
+}
+
+// Whatever write of its commit a stop comes after, a process killed right after it, or a second one that opens the file
+// then, finds what the commit answered: the file as it was after a refusal, the rows after a commit. The commit writes
+// its frames, the one that ends it among them, then, if it wrote the page of `u` twice, sets the checksums of the
+// frames from there on, which it wrote without any; with the change of that page undone, the page reads as its first
+// frame's checksum says, and only those frames without a checksum keep the commit from showing.
+TEST(SqlTransactionTest, AKillAfterAStopAtAnyMomentOfACommitFindsWhatTheCommitAnswered) {
+    ASSERT_TRUE(kLogWatched);
+    enum Outcome { kRefused = 10, kCommitted, kFailedOtherwise, kNotStopped };
+    using Change = LongCommit::Change;
+    struct Moment {
+        Change change;
+        bool afterCommitFrame;
+        /// The writes to the log after its start or after the frame that ends it.
+        int64_t writes;
+    };
+    // Among its first frames, once the frame that ends it is written and its page too, as the checksums are set again
+    // and right before and after the last of them.
+    const Moment moments[] = {
+        {Change::kAgain, false, 1},     {Change::kAgain, false, 9000}, {Change::kAgain, true, 0},
+        {Change::kAgain, true, 1},      {Change::kAgain, true, 8000},  {Change::kAgain, true, 16403},
+        {Change::kAgain, true, 16404},  {Change::kUndone, true, 1},    {Change::kUndone, true, 16403},
+        {Change::kUndone, true, 16404}, {Change::kNone, false, 9000},  {Change::kNone, true, 0},
+    };
+    const char* const changeNames[] = {"changed again", "change undone", "no page twice"};
+    int outcomes[kNotStopped + 1] = {};
+    for (const auto& [change, afterCommitFrame, writes] : moments) {
+        SCOPED_TRACE(std::string(changeNames[static_cast<int>(change)]) + ", stopped " + std::to_string(writes) +
+                     " writes after " + (afterCommitFrame ? "the commit frame" : "the commit began"));
+        const TempFolder folder;
+        const std::string path = (folder / "db").string();
+        const pid_t child = fork();
+        if (child == 0) {
+            TaskHandler handler;
+            const ScopedTaskHandler scope(&handler);
+            LongCommit commit(path);
+            SqlTransaction transaction(commit.Database());
+            if (commit.Database().Execute("INSERT INTO t VALUES (2, x'02')")) _exit(kFailedOtherwise);
+            commit.Write(transaction, true, change);
+            const auto stop = [&] { handler.SetCancelled(true); };
+            if (!afterCommitFrame) {
+                LogWriteWatch::AtLogWrite(writes, stop);
+            } else if (writes == 0) {
+                LogWriteWatch::AtCommitFrame(0, stop);
+            } else {
+                LogWriteWatch::AtCommitFrame(0, [&] { LogWriteWatch::AtLogWrite(writes, stop); });
+            }
+            // Right after SQLite rolled the commit back, before the log is cut back.
+            LogWriteWatch::AtNextCut([] { _exit(kRefused); });
+            const Error error = transaction.Commit();
+            if (!handler.IsCancelled()) _exit(kNotStopped);
+            _exit(error ? kFailedOtherwise : kCommitted);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        const int outcome = WEXITSTATUS(status);
+        ASSERT_TRUE(outcome == kRefused || outcome == kCommitted || outcome == kNotStopped) << "exit " << outcome;
+        ++outcomes[outcome];
+        if (outcome == kNotStopped) continue;
+        const char* expected = outcome == kRefused ? "1:1 ok" : "1:1 2:1 3:67108864 ok";
+        EXPECT_EQ(ReadRowsAfresh(path, SqlDatabase::Access::kReadOnly), expected);
+        EXPECT_EQ(ReadRowsAfresh(path), expected);
+    }
+    // Both answers were met.
+    EXPECT_GT(outcomes[kRefused], 0);
+    EXPECT_GT(outcomes[kCommitted], 0);
 }
 
 // A held transaction goes with the next stoppable commit inside it, and with nothing before that: a rollback before

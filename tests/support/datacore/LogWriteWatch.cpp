@@ -30,6 +30,8 @@ struct Requests {
     std::mutex mutex;
     int64_t commitFrom = 0;
     std::function<void()> atCommitFrame;
+    int64_t writesLeft = 0;
+    std::function<void()> atLogWrite;
     std::function<void()> atNextCut;
 };
 
@@ -39,7 +41,7 @@ Requests& GetRequests() {
 }
 
 /// What was asked for at this point, taken so that it runs once; nothing when `due` says it is not yet due.
-std::function<void()> Take(std::function<void()> Requests::*request, const std::function<bool(const Requests&)>& due) {
+std::function<void()> Take(std::function<void()> Requests::*request, const std::function<bool(Requests&)>& due) {
     Requests& requests = GetRequests();
     const std::lock_guard lock(requests.mutex);
     if (!(requests.*request) || !due(requests)) return {};
@@ -61,16 +63,17 @@ bool EndsCommit(const void* bytes, int count) {
 
 int Write(sqlite3_file* file, const void* bytes, int count, sqlite3_int64 offset) {
     const int result = RealMethods(file).xWrite(Real(file), bytes, count, offset);
-    if (result != SQLITE_OK || !IsLog(file) || !EndsCommit(bytes, count)) return result;
-    const auto then =
-        Take(&Requests::atCommitFrame, [offset](const Requests& asked) { return offset >= asked.commitFrom; });
+    if (result != SQLITE_OK || !IsLog(file)) return result;
+    if (const auto then = Take(&Requests::atLogWrite, [](Requests& asked) { return --asked.writesLeft <= 0; })) then();
+    if (!EndsCommit(bytes, count)) return result;
+    const auto then = Take(&Requests::atCommitFrame, [offset](Requests& asked) { return offset >= asked.commitFrom; });
     if (then) then();
     return result;
 }
 
 int Truncate(sqlite3_file* file, sqlite3_int64 size) {
     if (IsLog(file)) {
-        if (const auto then = Take(&Requests::atNextCut, [](const Requests&) { return true; })) then();
+        if (const auto then = Take(&Requests::atNextCut, [](Requests&) { return true; })) then();
     }
     return RealMethods(file).xTruncate(Real(file), size);
 }
@@ -190,6 +193,13 @@ void LogWriteWatch::AtCommitFrame(int64_t from, std::function<void()> then) {
     requests.atCommitFrame = std::move(then);
 }
 
+void LogWriteWatch::AtLogWrite(int64_t count, std::function<void()> then) {
+    Requests& requests = GetRequests();
+    const std::lock_guard lock(requests.mutex);
+    requests.writesLeft = count;
+    requests.atLogWrite = std::move(then);
+}
+
 void LogWriteWatch::AtNextCut(std::function<void()> then) {
     Requests& requests = GetRequests();
     const std::lock_guard lock(requests.mutex);
@@ -200,6 +210,7 @@ void LogWriteWatch::Clear() {
     Requests& requests = GetRequests();
     const std::lock_guard lock(requests.mutex);
     requests.atCommitFrame = {};
+    requests.atLogWrite = {};
     requests.atNextCut = {};
 }
 

@@ -17,6 +17,8 @@ public:
     /// at `from` bytes or further in: the commit's other frames are in the log, its last page is not, and it does not
     /// show yet.
     static void AtCommitFrame(int64_t from, std::function<void()> then);
+    /// Runs `then` once, on the thread that writes, right after the `count`th write to a log from now on.
+    static void AtLogWrite(int64_t count, std::function<void()> then);
     /// Runs `then` once, right before a log is next cut short, as after a rollback.
     static void AtNextCut(std::function<void()> then);
     /// Forgets what was asked for and has not run.
