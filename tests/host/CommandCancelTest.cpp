@@ -578,6 +578,65 @@ TEST_F(FirstBatchTest, AStopWhileItCommitsALongValueTakesTheTableBackAndLeavesTh
     EXPECT_FALSE(session.CloseFileUser(opened));
 }
 
+// After an import whose first batch a stop refused as it committed, the file that stays open takes the next imports as
+// it would have without it: another table, then the same one again under its own name, whose field gets the ids that
+// it gets in a copy of the file that never saw the stopped import; and the file reads so afresh.
+TEST_F(FirstBatchTest, AnImportAfterOneThatAStopRefusedAsItCommittedMakesTheTableAsWithoutIt) {
+    ASSERT_TRUE(kLogWatched);
+    constexpr size_t kValueBytes = size_t{40} << 20;
+    const fs::path file = mFolder / "shop.tfp12";
+    fs::copy_file(file, mFolder / "copy.tfp12");
+    HostSession session;
+    /// The ids of the table "long" and of its field, as the open file has them.
+    const auto ids = [](const TFFileUser& opened) {
+        HBAbstractKey table;
+        HBAbstractKey field;
+        if (!opened.GetTableCatalog().GetKeyByName(u"long", table)) return std::pair{table, field};
+        (void)opened.GetFieldCatalog(table).GetKeyByName(u"Text", field);
+        return std::pair{table, field};
+    };
+    // Another table first, whose making brings the catalogs' counts back to where the stop found them.
+    std::ofstream(mFolder / "tall.csv") << "Text\nx\n";
+    const ImportCommand other{.source = Path("tall.csv")};
+    WriteSource(1);
+    std::shared_ptr<TFFileUser> opened;
+    ASSERT_FALSE(session.Open(Path("copy.tfp12"), opened));
+    ASSERT_FALSE(other.Run(session, *opened));
+    ASSERT_FALSE(mImport.Run(session, *opened));
+    const auto expected = ids(*opened);
+    ASSERT_FALSE(expected.second.IsEmpty());
+    ASSERT_FALSE(session.CloseFileUser(opened));
+
+    ASSERT_FALSE(session.Open(Path("shop.tfp12"), opened));
+    WriteSource(kValueBytes);
+    {
+        TaskHandler tasks;
+        const ScopedTaskHandler scope(&tasks);
+        LogWriteWatch::AtCommitFrame(kValueBytes / 2, [&] { tasks.SetCancelled(true); });
+        const Error got = mImport.Run(session, *opened);
+        EXPECT_EQ(got.GetCode(), Error::kUserCanceled) << HostError::Describe(got).ToUTF8();
+    }
+    EXPECT_FALSE(HasTable(*opened, u"long"));
+    Error got = other.Run(session, *opened);
+    EXPECT_FALSE(got) << HostError::Describe(got).ToUTF8();
+    EXPECT_EQ(CountRecords(*opened, u"tall"), 1);
+    EXPECT_FALSE(HasTable(*opened, u"long"));
+    WriteSource(1);
+    got = mImport.Run(session, *opened);
+    EXPECT_FALSE(got) << HostError::Describe(got).ToUTF8();
+    EXPECT_EQ(CountRecords(*opened, u"long"), 1);
+    EXPECT_FALSE(HasTable(*opened, u"long 2"));
+    EXPECT_TRUE(ids(*opened) == expected);
+    ASSERT_FALSE(session.CloseFileUser(opened));
+    EXPECT_EQ(CheckIntegrity(file), "ok");
+    ASSERT_FALSE(session.Open(Path("shop.tfp12"), opened));
+    EXPECT_EQ(CountRecords(*opened, u"people"), 1);
+    EXPECT_EQ(CountRecords(*opened, u"tall"), 1);
+    EXPECT_EQ(CountRecords(*opened, u"long"), 1);
+    EXPECT_TRUE(ids(*opened) == expected);
+    ASSERT_FALSE(session.CloseFileUser(opened));
+}
+
 TEST_F(FirstBatchTest, AFirstBatchThatFindsTheDiskFullTakesItsTableBackAndTellsTheCachesOfMembers) {
     constexpr size_t kValueBytes = size_t{4} << 20;
     WriteSource(kValueBytes);
