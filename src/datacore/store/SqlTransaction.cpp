@@ -82,7 +82,10 @@ Error SqlTransaction::Commit() {
         if (!held) return {};
         held->mStoppable = true;
         held->mCommitStoppable = mCommitStoppable;
-        return held->Commit();
+        const Error error = held->Commit();
+        // A failed commit of the one around it took its rows back too.
+        mCommitted = held->IsCommitted();
+        return error;
     }
     if (mDatabase.mCommittedWithNextInner == this) mDatabase.mCommittedWithNextInner = nullptr;
     mDatabase.mSyncOwed = true;

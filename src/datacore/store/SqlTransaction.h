@@ -51,7 +51,7 @@ public:
     /// Whether it is still to be committed or rolled back.
     bool IsOpen() const { return mActive; }
     /// Whether its commit succeeded, its own or that of the transaction inside it that kept it: false while it is open
-    /// and once it was rolled back, as after a commit that failed.
+    /// and once it was rolled back, as after a commit that failed, its own or that of the held one that it kept.
     bool IsCommitted() const { return mCommitted; }
 
 private:

@@ -370,6 +370,8 @@ TEST(SqlTransactionTest, AStopWhileARefusableCommitWritesRollsItBackWhole) {
             EXPECT_EQ(transaction.Commit().GetCode(), commitStoppable ? Error::kUserCanceled : Error::kNone);
             EXPECT_TRUE(handler.IsCancelled());
             EXPECT_TRUE(sqlite3_get_autocommit(database.GetHandle()));
+            // Whether the rows are kept, whichever of the two is asked.
+            EXPECT_EQ(transaction.IsCommitted(), !commitStoppable);
             if (outer) {
                 EXPECT_FALSE(outer->IsOpen());
                 EXPECT_EQ(outer->IsCommitted(), !commitStoppable);
