@@ -86,6 +86,16 @@ def test_the_documents_of_a_package_name_the_file_as_the_pack_was_given_it(tessa
         assert set(named.values()) <= {None, named["template.xml"]}, named
 
 
+def test_a_pack_finds_a_file_given_without_its_extension(tessaform):
+    tessaform.load("people", [["Name"], ["Ann"]])
+    packed = tessaform("addon", "pack", "db", "packages", "--title", "Kit")
+    assert packed.stderr.splitlines()[-1] == f'Packed "{os.path.abspath("db")}" as the add-on ' \
+                                             f'"{os.path.abspath("packages/Kit")}/"'
+    template = ElementTree.parse("packages/Kit/template.xml").getroot()
+    assert template.get("File") == f"file:{os.path.abspath('db.tfp12')}"
+    assert (pathlib.Path("packages/Kit.tfaddon")).exists()
+
+
 def test_a_packed_addon_installs_from_its_archive_and_joins_the_users_addons(tessaform, shop):
     tessaform("addon", "pack", shop, "packages", "--title", "Kit Three")
     tessaform("addon", "install", "db.tfp12", "packages/Kit_Three.tfaddon")

@@ -101,6 +101,10 @@ public:
     DBError RecoverFile(const UniversalPath& damaged, const UniversalPath& target, Task& task, RecoverInfo& info,
                         const std::function<Error(DBFileUser&)>& fillEmpty = {});
 
+    /// Where the file named `path` lies: the path made absolute (from the folder of `relativeTo`'s file, else from the
+    /// working folder), with DBFile::kExtension when only that names a file.
+    static UniversalPath LocateFile(const UniversalPath& path, const DBFileUser* relativeTo = nullptr);
+
     // Each finds an open file, else null.
     FileUserPtr FindFileUser(const UniversalPath& path, const DBFileUser* relativeTo = nullptr) const;
     FileUserPtr FindFileUser(const UniversalPathList& paths, const DBFileUser* relativeTo = nullptr) const;

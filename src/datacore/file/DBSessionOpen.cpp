@@ -27,16 +27,6 @@ UniversalPath MakeAbsolute(UniversalPath path, const DBFileUser* relativeTo) {
     return path;
 }
 
-/// Where the file lies, if anywhere.
-UniversalPath Locate(const UniversalPath& given, const DBFileUser* relativeTo) {
-    const UniversalPath path = MakeAbsolute(given, relativeTo);
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(path.GetPosixPath(), ignored)) return path;
-    UniversalPath extended = path;
-    extended.SetName(path.GetName() + DBFile::kExtension);
-    return extended.Exists() ? extended : path;
-}
-
 Error WriteFileSettings(HBPosition root, const Locale& locale) {
     Error error = root.Put(KLocale, locale.Serialize());
     error.KeepFirst(root.PutSwapped(KStatus + KVersion, kMinimumProductVersion));
@@ -46,8 +36,17 @@ Error WriteFileSettings(HBPosition root, const Locale& locale) {
 
 }  // namespace
 
+UniversalPath DBSession::LocateFile(const UniversalPath& given, const DBFileUser* relativeTo) {
+    const UniversalPath path = MakeAbsolute(given, relativeTo);
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path.GetPosixPath(), ignored)) return path;
+    UniversalPath extended = path;
+    extended.SetName(path.GetName() + DBFile::kExtension);
+    return extended.Exists() ? extended : path;
+}
+
 DBSession::FileUserPtr DBSession::FindFileUser(const UniversalPath& path, const DBFileUser* relativeTo) const {
-    const UniversalPath located = Locate(path, relativeTo);
+    const UniversalPath located = LocateFile(path, relativeTo);
     for (const FileUserPtr& user : GetOpenFileUsers()) {
         if (user->GetPath() == located || user->GetPath().SameFile(located)) return user;
     }
@@ -74,7 +73,7 @@ DBSession::FileUserPtr DBSession::FindFileUser(const unistring& name, const DBFi
 DBError DBSession::OpenFileUser(const UniversalPathList& paths, FileUserPtr& file,
                                 const DBAuthenticationInfo& credentials, const DBOpenOptions& options) {
     for (const UniversalPath& path : paths) {
-        if (Locate(path, options.referrer).Exists()) return OpenFileUser(path, file, credentials, options);
+        if (LocateFile(path, options.referrer).Exists()) return OpenFileUser(path, file, credentials, options);
     }
     file = FindFileUser(paths, options.referrer);
     if (file) return {};
@@ -83,7 +82,7 @@ DBError DBSession::OpenFileUser(const UniversalPathList& paths, FileUserPtr& fil
 
 DBError DBSession::OpenFileUser(const UniversalPath& path, FileUserPtr& file, const DBAuthenticationInfo& credentials,
                                 const DBOpenOptions& options) {
-    const UniversalPath located = Locate(path, options.referrer);
+    const UniversalPath located = LocateFile(path, options.referrer);
     FileUserPtr user = FindFileUser(located);
     DBError error;
     if (!user) {

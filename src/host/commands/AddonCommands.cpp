@@ -7,6 +7,7 @@
 #include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
 #include "datacore/file/DBFile.h"
+#include "datacore/file/DBSession.h"
 #include "datacore/file/FileHandle.h"
 #include "datacore/security/Privilege.h"
 #include "datacore/store/DBError.h"
@@ -424,9 +425,11 @@ Error Pack(HostSession& session, TFFileUser& file, const AddonCommand& command, 
 /// Packs a copy of the file, made where the package is staged. What the package writer gives the file that it packs,
 /// the UUIDs of catalogs and members that have none and the table views that its layouts lack, goes into the package
 /// and into the copy, which goes then: the file itself is only read, and stays byte for byte as it was.
-Error PackCopy(HostSession& session, const AddonCommand& command, const UniversalPath& path, StagedPackage& staged,
+Error PackCopy(HostSession& session, const AddonCommand& command, const UniversalPath& given, StagedPackage& staged,
                UniversalPath& package) {
-    const unistring name = path.GetCommandLineFormat();
+    const unistring name = given.GetCommandLineFormat();
+    // The file is found as an open finds it, with its extension added where it was given without.
+    const UniversalPath path = DBSession::LocateFile(given);
     std::error_code failure;
     if (!fs::is_regular_file(path.GetPosixPath(), failure)) {
         return HostError::About(kHostFileSubject, name, Error::kFileMissing);
@@ -456,7 +459,7 @@ Error PackCopy(HostSession& session, const AddonCommand& command, const Universa
     if (Error error = session.Open(copy, file)) return HostError::About(kHostFileSubject, name, Error(error.GetCode()));
     // The package's documents name the file that was packed, not the copy, which goes.
     file->SetNamedPath(path);
-    Error error = Pack(session, *file, command, path, staged, package);
+    Error error = Pack(session, *file, command, given, staged, package);
     // Whatever the pack made of a read of the copy that failed, it fails with that read, as the file's.
     if (DBFile* packed = file->GetFile()) {
         if (Error failed = HostError::FailedRead(*packed, name)) error = failed;
