@@ -96,6 +96,58 @@ def test_a_pack_finds_a_file_given_without_its_extension(tessaform):
     assert (pathlib.Path("packages/Kit.tfaddon")).exists()
 
 
+# A file in a folder of its own whose data source Other leads to other.tfp12 beside it, by a relative path: a table
+# occurrence of the other file's table, a script that performs a script of the other file, and a script that sets a
+# field of the other file's table.
+BESIDE = {
+    "other.tfp12": ['<tfxmlsnippet type="TFObjectList"><Script id="1" name="Hello">'
+                    '<Step enable="True" id="89" name="# (comment)"><Text>hi</Text></Step></Script></tfxmlsnippet>'],
+    "db.tfp12": [
+        '<TFObjectTransfer version="1"><ExternalDataSourceCatalog><ExternalDataSource name="Other" type="Tessaform" '
+        'id="6"><File><UniversalPathList>file:other.tfp12</UniversalPathList></File></ExternalDataSource>'
+        '</ExternalDataSourceCatalog></TFObjectTransfer>',
+        '<TFObjectTransfer version="1"><TableOccurrenceCatalog><TableOccurrence name="Outside" type="External">'
+        '<BaseTableSourceReference type="ExternalDataSourceReference"><DataSourceReference id="6" name="Other">'
+        '</DataSourceReference><BaseTableReference id="130" name="people"></BaseTableReference>'
+        '</BaseTableSourceReference></TableOccurrence></TableOccurrenceCatalog></TFObjectTransfer>',
+        '<tfxmlsnippet type="TFObjectList"><Script id="1" name="Call"><Step enable="True" id="1" name="Perform Script">'
+        '<FileReference id="6" name="Other"><UniversalPathList>file:other.tfp12</UniversalPathList></FileReference>'
+        '<Script id="1" name="Hello"></Script></Step></Script></tfxmlsnippet>',
+        '<TFObjectTransfer version="1"><ScriptCatalog><Script id="2" name="Fill"><ObjectList membercount="1">'
+        '<Step index="0" id="76" name="Set Field" enable="True"><Options>16385</Options><ParameterValues>'
+        '<FieldReference id="1" name="Name"><TableOccurrenceReference id="1065090" name="Outside">'
+        '</TableOccurrenceReference></FieldReference><Calculation position="0" datatype="1"><Calculation><Text>'
+        '<![CDATA["Bo"]]></Text></Calculation></Calculation></ParameterValues></Step></ObjectList></Script>'
+        '</ScriptCatalog></TFObjectTransfer>',
+    ],
+}
+
+
+def test_a_pack_finds_the_files_that_its_file_refers_to_beside_that_file(tessaform):
+    pathlib.Path("kept").mkdir()
+    tessaform.load("people", [["Name"], ["Ann"]])
+    shutil.move("db.tfp12", "kept/other.tfp12")
+    tessaform("create", "kept/db.tfp12")
+    for name, documents in BESIDE.items():
+        for number, document in enumerate(documents):
+            pathlib.Path(f"{name}.{number}.xml").write_text(document, encoding="utf-8")
+            tessaform("paste", f"kept/{name}", f"{name}.{number}.xml")
+    tessaform("addon", "pack", "kept/db.tfp12", "packages", "--title", "Kit")
+    template = ElementTree.parse("packages/Kit/template.xml").getroot()
+    occurrence = next(each for each in template.iter("TableOccurrence") if each.get("name").endswith("Outside"))
+    scripts = {each.find("ScriptReference").get("name"): each for each in template.find(".//StepsForScripts")}
+    found = {
+        "the table of a table occurrence": occurrence.find("BaseTableSourceReference/BaseTableReference"),
+        "the script that a step performs": scripts["Script.Call"].find(".//List/ScriptReference"),
+        "the field that a step sets": scripts["Script.Fill"].find(".//FieldReference"),
+    }
+    assert {kind: None if each is None else each.get("name") for kind, each in found.items()} == {
+        "the table of a table occurrence": "BaseTable.people",
+        "the script that a step performs": "Script.Hello",
+        "the field that a step sets": "TableOccurrenceField.Outside::Name",
+    }
+
+
 def test_a_packed_addon_installs_from_its_archive_and_joins_the_users_addons(tessaform, shop):
     tessaform("addon", "pack", shop, "packages", "--title", "Kit Three")
     tessaform("addon", "install", "db.tfp12", "packages/Kit_Three.tfaddon")

@@ -97,8 +97,9 @@ public:
 
     /// It outlives the closing of the file.
     const UniversalPath& GetPath() const { return mPath; }
-    /// The path that documents written of the file name it by: its own, unless the file is a copy that stands in for
-    /// another, as the one that a pack reads stands in for the file that it packs.
+    /// The path that documents written of the file name it by, and from whose folder the files that it refers to by
+    /// relative paths are found: its own, unless the file is a copy that stands in for another, as the one that a pack
+    /// reads stands in for the file that it packs.
     const UniversalPath& GetNamedPath() const { return mNamedPath.IsEmpty() ? mPath : mNamedPath; }
     void SetNamedPath(const UniversalPath& path) { mNamedPath = path; }
     /// The file's name without its extension.

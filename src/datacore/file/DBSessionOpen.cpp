@@ -21,8 +21,9 @@ constexpr uint16_t kMinimumProductVersion = 1200;
 UniversalPath MakeAbsolute(UniversalPath path, const DBFileUser* relativeTo) {
     if (path.IsAbsolute() || !path.IsLocal()) return path;
     std::error_code ignored;
-    const bool hasBase = relativeTo && !relativeTo->GetPath().IsEmpty();
-    path.SetAbsoluteFrom(hasBase ? relativeTo->GetPath()
+    // A copy that stands in for a file finds what that file refers to from the file's own folder.
+    const bool hasBase = relativeTo && !relativeTo->GetNamedPath().IsEmpty();
+    path.SetAbsoluteFrom(hasBase ? relativeTo->GetNamedPath()
                                  : UniversalPath::FromPosixPath(std::filesystem::current_path(ignored) / ""));
     return path;
 }

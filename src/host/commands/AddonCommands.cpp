@@ -457,7 +457,8 @@ Error PackCopy(HostSession& session, const AddonCommand& command, const Universa
     // What keeps the copy from opening is the file's: it is told of the file by its code, since its text names the
     // copy.
     if (Error error = session.Open(copy, file)) return HostError::About(kHostFileSubject, name, Error(error.GetCode()));
-    // The package's documents name the file that was packed, not the copy, which goes.
+    // The package's documents name the file that was packed, not the copy, which goes; and what the file refers to
+    // by relative paths, the other files of its data sources, is found beside the file, not beside the copy.
     file->SetNamedPath(path);
     Error error = Pack(session, *file, command, given, staged, package);
     // Whatever the pack made of a read of the copy that failed, it fails with that read, as the file's.
