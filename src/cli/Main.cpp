@@ -29,25 +29,36 @@
 namespace Zelto::Cli {
 namespace {
 
-/// While it lives, the first interrupt cancels the session's work. A second one ends the process.
+/// Ctrl-C and SIGTERM, from the start of a command until its files are closed. During the work the first one stops it,
+/// and a second one ends the process. Once the work is done its result stands: an interrupt then only marks the tasks
+/// stopped, so that the close may skip what a stop lets it skip, and the close that makes that result durable runs
+/// whole.
 class InterruptGuard {
 public:
-    InterruptGuard(HostSession& session, TaskHandler& tasks) {
-        sSession = &session;
-        sTasks = &tasks;
-        SetHandler(&Cancel);
-    }
+    explicit InterruptGuard(TaskHandler& tasks) { sTasks = &tasks; }
     ~InterruptGuard() { SetHandler(SIG_DFL); }
+
+    /// From now on the first interrupt stops the work of `session`.
+    void BeginWork(HostSession& session) {
+        sSession = &session;
+        SetHandler(&Stop);
+    }
+    /// From now on an interrupt is only noted, whatever came before, and `session` may end.
+    void EndWork() {
+        SetHandler(&Note);
+        sSession = nullptr;
+    }
 
 private:
     static void SetHandler(void (*handler)(int)) {
         for (const int number : {SIGINT, SIGTERM}) std::signal(number, handler);
     }
-    static void Cancel(int) {
-        sSession.load()->RequestAbort();
+    static void Stop(int) {
+        if (HostSession* session = sSession.load()) session->RequestAbort();
         sTasks.load()->SetCancelled(true);
         SetHandler(SIG_DFL);
     }
+    static void Note(int) { sTasks.load()->SetCancelled(true); }
 
     static inline std::atomic<HostSession*> sSession;
     static inline std::atomic<TaskHandler*> sTasks;
@@ -187,10 +198,13 @@ ExitStatus Run(Arguments& arguments) {
     Output output;
     Error error;
     {
+        InterruptGuard interrupts(terminal);
         HostSession session(GetCredentials(arguments.account),
                             [&](const unistring& line) { terminal.PrintLine(line); });
-        const InterruptGuard interrupts(session, terminal);
+        interrupts.BeginWork(session);
         error = PerformGuarded(arguments, session, output);
+        // The session closes its files as it ends.
+        interrupts.EndWork();
     }
 
     if (!output.text.empty() && !output.text.ends_with(u'\n')) output.text += u'\n';
