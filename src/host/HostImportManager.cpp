@@ -64,6 +64,8 @@ void HostImportManager::DiscardNewTable(const HBAbstractKey& table) {
     if (inFile) (void)TableMaker::RemoveTable(GetTargetFile(), table);
 }
 
+bool HostImportManager::IsNewTableLost() const { return mMade && !mMade->IsOpen() && !mMade->IsKept(); }
+
 Error HostImportManager::KeepNewTable() {
     const Error error = mMade ? mMade->Keep() : Error();
     mMade.reset();

@@ -31,6 +31,7 @@ protected:
     Error ImportAsNewTable(HBSerialKey<>& table) override;
     void DiscardNewTable(const HBAbstractKey& table) override;
     Error KeepNewTable() override;
+    bool IsNewTableLost() const override;
 
     /// The reader's columns, under names that fields can have: none is blank, too long or the same as another.
     std::vector<TableMaker::Column> DescribeColumns() const;

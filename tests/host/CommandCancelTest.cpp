@@ -17,6 +17,8 @@
 #include "datacore/store/Keys.h"
 #include "datacore/store/SqlDatabase.h"
 #include "datacore/store/SqlStatement.h"
+#include "engine/impexp/import/ImportError.h"
+#include "engine/impexp/import/RecordImporter.h"
 #include "engine/impexp/spec/TFImportOptions.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
 #include "engine/session/TFFileUser.h"
@@ -671,6 +673,41 @@ TEST_F(FirstBatchTest, AFirstBatchThatFindsTheDiskFullTakesItsTableBackAndTellsT
     ASSERT_FALSE(session.CloseFileUser(opened));
     ASSERT_FALSE(session.Open(Path("shop.tfp12"), opened));
     EXPECT_EQ(CountRecords(*opened, u"long"), 1);
+    ASSERT_FALSE(session.CloseFileUser(opened));
+}
+
+// An import whose first batch of records fails to commit for a disk that fails, after writing part of it, ends with
+// that error, since the table went with the batch: the later batches do not write to a table that the file lacks, and
+// the file stays sound and as it was, the session's too.
+TEST_F(FirstBatchTest, AFirstBatchThatTheDiskFailsEndsTheImportWithTheTableGone) {
+    ASSERT_TRUE(kLogWatched);
+    constexpr size_t kValueBytes = size_t{4} << 20;
+    std::ofstream(mFolder / "long.csv") << "Text\n" << std::string(kValueBytes, 'x') << "\ny\nz\n";
+    const fs::path file = mFolder / "shop.tfp12";
+    const std::vector<std::string> before = Contents(file);
+    HostSession session;
+    std::shared_ptr<TFFileUser> opened;
+    ASSERT_FALSE(session.Open(Path("shop.tfp12"), opened));
+    // Past what the table and its fields take, within the value; a batch for each record.
+    LogWriteWatch::FailLogWriteFrom(kValueBytes / 2);
+    RecordImporter::SetFullBatch(1);
+    const Error got = mImport.Run(session, *opened);
+    RecordImporter::SetFullBatch(0);
+    // Not an import that stored some records and refused others.
+    EXPECT_TRUE(got);
+    EXPECT_NE(got.GetCode(), ImportError::kIncomplete) << HostError::Describe(got).ToUTF8();
+    EXPECT_FALSE(HasTable(*opened, u"long"));
+    // The file takes the next import.
+    std::ofstream(mFolder / "tall.csv") << "Text\nx\n";
+    const Error next = ImportCommand{.source = Path("tall.csv")}.Run(session, *opened);
+    EXPECT_FALSE(next) << HostError::Describe(next).ToUTF8();
+    EXPECT_EQ(CountRecords(*opened, u"tall"), 1);
+    ASSERT_FALSE(session.CloseFileUser(opened));
+    EXPECT_EQ(CheckIntegrity(file), "ok");
+    ASSERT_FALSE(session.Open(Path("shop.tfp12"), opened));
+    EXPECT_EQ(CountRecords(*opened, u"people"), 1);
+    EXPECT_EQ(CountRecords(*opened, u"tall"), 1);
+    EXPECT_FALSE(HasTable(*opened, u"long"));
     ASSERT_FALSE(session.CloseFileUser(opened));
 }
 

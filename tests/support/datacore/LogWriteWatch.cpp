@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <mutex>
 #include <utility>
@@ -32,6 +33,7 @@ struct Requests {
     std::function<void()> atCommitFrame;
     int64_t writesLeft = 0;
     std::function<void()> atLogWrite;
+    int64_t failFrom = -1;
     std::function<void()> atNextCut;
 };
 
@@ -61,7 +63,21 @@ bool EndsCommit(const void* bytes, int count) {
     return false;
 }
 
+/// Whether the write is the one that is to fail.
+bool FailsNow(sqlite3_file* file, sqlite3_int64 offset) {
+    if (!IsLog(file)) return false;
+    Requests& requests = GetRequests();
+    const std::lock_guard lock(requests.mutex);
+    if (requests.failFrom < 0 || offset < requests.failFrom) return false;
+    requests.failFrom = -1;
+    return true;
+}
+
 int Write(sqlite3_file* file, const void* bytes, int count, sqlite3_int64 offset) {
+    if (FailsNow(file, offset)) {
+        errno = EIO;
+        return SQLITE_IOERR_WRITE;
+    }
     const int result = RealMethods(file).xWrite(Real(file), bytes, count, offset);
     if (result != SQLITE_OK || !IsLog(file)) return result;
     if (const auto then = Take(&Requests::atLogWrite, [](Requests& asked) { return --asked.writesLeft <= 0; })) then();
@@ -200,6 +216,12 @@ void LogWriteWatch::AtLogWrite(int64_t count, std::function<void()> then) {
     requests.atLogWrite = std::move(then);
 }
 
+void LogWriteWatch::FailLogWriteFrom(int64_t from) {
+    Requests& requests = GetRequests();
+    const std::lock_guard lock(requests.mutex);
+    requests.failFrom = from;
+}
+
 void LogWriteWatch::AtNextCut(std::function<void()> then) {
     Requests& requests = GetRequests();
     const std::lock_guard lock(requests.mutex);
@@ -211,6 +233,7 @@ void LogWriteWatch::Clear() {
     const std::lock_guard lock(requests.mutex);
     requests.atCommitFrame = {};
     requests.atLogWrite = {};
+    requests.failFrom = -1;
     requests.atNextCut = {};
 }
 

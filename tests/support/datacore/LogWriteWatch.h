@@ -19,6 +19,8 @@ public:
     static void AtCommitFrame(int64_t from, std::function<void()> then);
     /// Runs `then` once, on the thread that writes, right after the `count`th write to a log from now on.
     static void AtLogWrite(int64_t count, std::function<void()> then);
+    /// Fails the next write to a log at `from` bytes or further in, once, as a disk fails with EIO.
+    static void FailLogWriteFrom(int64_t from);
     /// Runs `then` once, right before a log is next cut short, as after a rollback.
     static void AtNextCut(std::function<void()> then);
     /// Forgets what was asked for and has not run.

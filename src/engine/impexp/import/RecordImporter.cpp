@@ -412,6 +412,11 @@ Error RecordImporter::CommitRecords() {
         }
         const int64_t failed = mTransaction.GetFailedCount() + mTransaction.GetRecordCount();
         if (error) mTransaction.Abort();
+        if (error && mTableLost && mTableLost()) {
+            mCounts.failed += failed;
+            mBatchUpdates.ClearAll();
+            return error;
+        }
         mCounts.failed += failed;
         stored = std::max<int64_t>(stored - failed, 0);
         // When some were refused, which ones is not known, and none is taken as counted.

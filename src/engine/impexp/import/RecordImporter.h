@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,10 @@ public:
     Error Run(Task& task);
     /// Each record that it stored counts once as imported, however many rows updated it and in however many batches.
     const Counts& GetCounts() const { return mCounts; }
+
+    /// Asked after a batch failed to commit: whether the table went with it, as one made for the import goes with its
+    /// first batch. The import then ends with that batch's error, since the later ones would have no table to go to.
+    void SetTableLost(std::function<bool()> lost) { mTableLost = std::move(lost); }
 
     /// How many records a batch holds at most, for the imports that start later; 0 or less gives the usual size.
     static void SetFullBatch(int64_t records);
@@ -125,6 +130,7 @@ private:
     DBRidList mStoredUpdates;
     int64_t mRecountedRecords = 0;
     Tick mLastCommit;
+    std::function<bool()> mTableLost;
     bool mReserveKeys = true;
     int64_t mKeysLeft = 0;
     HBAbstractKey mNextKey;

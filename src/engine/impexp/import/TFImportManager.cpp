@@ -410,6 +410,7 @@ Error TFImportManager::ImportRecords(const HBAbstractKey& table, bool showSummar
     const bool interactive = !StepHas(StepFlag::kNoInteract);
     mReader->RestartData();
     RecordImporter importer(mWindow, table, *mReader, mOptions, mTransactionOpen);
+    importer.SetTableLost([this] { return IsNewTableLost(); });
     if (Error error = importer.SetupTargetFields(interactive)) return error;
     Error error;
     try {

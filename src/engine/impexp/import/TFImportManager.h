@@ -81,6 +81,9 @@ protected:
     /// Keeps what was made for the records, as the import ends otherwise; an error when that could not be stored. By
     /// default nothing.
     virtual Error KeepNewTable() { return {}; }
+    /// Whether what was made for the records went with the first batch of them, which failed to commit. By default
+    /// false.
+    virtual bool IsNewTableLost() const { return false; }
     /// Tells of a table that the application made for the records itself, as a mapping dialog may: it goes when the
     /// import fails before it stores a record, as one that ImportAsNewTable made does.
     void NoteNewTable(const HBAbstractKey& table) { mMadeTable = table; }
