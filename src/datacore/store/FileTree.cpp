@@ -229,9 +229,12 @@ bool FileTree::IsKnownEmpty(std::string_view start, std::string_view end) const 
     return row == mRows.end() || row->first >= end;
 }
 
-/// The statement that writes `count` rows, each a path and its value, and each in place of any row of its path.
+/// The statement that writes `count` rows, each a path and its value, and each in place of any row of its path. A
+/// statement that fails fails the transaction that it is part of, which is rolled back whole, so it keeps no journal of
+/// its own to undo just its own rows: SQLite would otherwise copy each page that it first changes to a file of
+/// temporary pages, once for each statement of a transaction that writes many.
 std::string FileTree::PutStatement(size_t count) {
-    std::string sql = "INSERT INTO tree VALUES (?, ?)";
+    std::string sql = "INSERT OR FAIL INTO tree VALUES (?, ?)";
     for (size_t row = 1; row < count; ++row) sql += ", (?, ?)";
     return sql + " ON CONFLICT (path) DO UPDATE SET value = excluded.value";
 }

@@ -5,8 +5,9 @@
 namespace Zelto {
 
 /// One short write transaction, which holds the connection's mutex and is rolled back unless it is committed. Every
-/// write goes inside one. They nest, and an inner one is undone alone; catalog members that commit inside one are part
-/// of it.
+/// write goes inside one. They nest, and an inner one is undone alone, but for a failure after which SQLite rolls back
+/// all that it holds, as a full disk or a failed write of the file, which fails those around it as well; catalog
+/// members that commit inside one are part of it.
 ///
 ///     SqlTransaction transaction(database);
 ///     if (Error error = transaction.GetError()) return error;

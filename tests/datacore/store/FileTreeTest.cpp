@@ -1,5 +1,6 @@
 #include "datacore/store/FileTree.h"
 #include "datacore/store/SqlDatabase.h"
+#include "datacore/store/SqlTransaction.h"
 #include "support/basekit/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace Zelto::Test {
 namespace {
 
 constexpr int kRowCount = 300;
-const std::string kLarge(2000, 'L');
+const std::string kLarge(5000, 'L');
 
 std::string RowPath(int row) {
     char path[16];
@@ -93,6 +94,35 @@ TEST_F(FileTreeTest, AReadThatFailsLetsNothingBeWrittenAfterIt) {
         Open();
         EXPECT_EQ(Text(mTree->Read(path)), value);
         EXPECT_TRUE(mDatabase->IsHealthy());
+    }
+}
+
+// A write that finds the disk full keeps none of its rows, however many go to a statement, and takes the transaction
+// around it with it, since SQLite rolls back all that it holds after such a failure: an outer transaction that goes
+// on cannot keep what came before the write and lose the write alone.
+TEST_F(FileTreeTest, AWriteThatFindsTheDiskFullFailsTheTransactionAroundItWhateverItsSize) {
+    for (const int size : {1, 200}) {
+        SCOPED_TRACE(size);
+        Open();
+        {
+            SqlStatement count = mDatabase->Prepare("PRAGMA page_count");
+            ASSERT_TRUE(count.Step());
+            const int64_t pages = count.GetInteger(0);
+            SqlTransaction outer(*mDatabase);
+            ASSERT_FALSE(outer.GetError());
+            ASSERT_FALSE(mTree->Put(RowPath(0), std::make_shared<std::string>("before the full disk")));
+            ASSERT_FALSE(mDatabase->Execute("PRAGMA max_page_count = " + std::to_string(pages)));
+            // Each row needs a page of its own.
+            ChangeSet rows;
+            for (int row = 0; row < size; ++row) rows.Put("new" + RowPath(row), std::make_shared<std::string>(kLarge));
+            EXPECT_EQ(mTree->Apply(rows), Error::kDiskFull);
+            EXPECT_TRUE(outer.Commit());
+            EXPECT_FALSE(mTree->Read("new" + RowPath(0)));
+            EXPECT_EQ(Text(mTree->Read(RowPath(0))), RowValue(0));
+        }
+        Open();
+        EXPECT_FALSE(mTree->Read("new" + RowPath(0)));
+        EXPECT_EQ(Text(mTree->Read(RowPath(0))), RowValue(0));
     }
 }
 
