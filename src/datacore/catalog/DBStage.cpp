@@ -67,8 +67,6 @@ Error DBStage::Flush(std::span<const DBCatalogChange> ownChanges) {
     }
     mChanges.clear();
     mTree->Restart(Mode::kBuffering);
-    // What the file was given it keeps no hold on; a schema's millions of rows are freed while the work goes on.
-    batch.rows.Clear();
     return {};
 }
 
