@@ -1,5 +1,6 @@
 #include "datacore/store/SqlDatabase.h"
 
+#include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "datacore/store/FileFormat.h"
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <span>
 #include <thread>
 
 namespace Zelto {
@@ -143,17 +145,36 @@ void SqlDatabase::RunOwedCheckpoint() {
 Error SqlDatabase::Close() {
     const auto guard = Lock();
     if (!mHandle) return {};
+    sqlite3_file* log = GetLog();
+    // Frames that a rollback left past the last commit are not written out for a log that the close removes: once all
+    // that the log holds is folded into the file, the log needs no sync, and it goes uncut.
+    if (StoppableLog::IsCutOwed(log) && !mGivenUp && !mCheckpointStopped && FoldsWhole()) mSyncOwed = false;
     const Error error = Sync();
     // A stopped fold leaves the log synced beside the file, for the next opening to read.
     if (mCheckpointStopped) sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // A descriptor of the log outlives SQLite's, so that a log that the close removes is freed by the last of them.
+    // SQLite holds no lock on the log, which closing another descriptor of it would drop.
+    int logDescriptor = std::exchange(mLogForDisk, -1);
+    if (logDescriptor < 0 && log) logDescriptor = OpenLogForReading();
     for (auto& [sql, statements] : mIdleStatements) {
         for (sqlite3_stmt* statement : std::exchange(statements, {})) sqlite3_finalize(statement);
     }
     sqlite3_close_v2(std::exchange(mHandle, nullptr));
-    // SQLite holds no lock on the log, which closing another descriptor of it would drop.
-    if (mLogForDisk >= 0) ::close(std::exchange(mLogForDisk, -1));
+    File::CloseRemoved(std::span(&logDescriptor, 1), IsThreadStopped());
     ++mRollbacks;
     return error;
+}
+
+bool SqlDatabase::FoldsWhole() {
+    int frames = -1;
+    int folded = -1;
+    const int result = sqlite3_wal_checkpoint_v2(mHandle, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &folded);
+    return result == SQLITE_OK && frames == folded;
+}
+
+int SqlDatabase::OpenLogForReading() const {
+    const char* log = sqlite3_filename_wal(sqlite3_db_filename(mHandle, "main"));
+    return log && *log ? ::open(log, O_RDONLY | O_CLOEXEC) : -1;
 }
 
 SqlStatement SqlDatabase::Prepare(std::string_view sql) { return {*this, sql, true}; }
@@ -186,12 +207,8 @@ Error SqlDatabase::Sync() {
 void SqlDatabase::StartLogForDisk() {
 #ifdef __linux__
     if (!mHandle || mGivenUp) return;
-    if (mLogForDisk < 0) {
-        const char* log = sqlite3_filename_wal(sqlite3_db_filename(mHandle, "main"));
-        if (!log || !*log) return;
-        mLogForDisk = ::open(log, O_RDONLY | O_CLOEXEC);
-        if (mLogForDisk < 0) return;
-    }
+    if (mLogForDisk < 0) mLogForDisk = OpenLogForReading();
+    if (mLogForDisk < 0) return;
     // Only starts the writing, and waits for none of it.
     (void)sync_file_range(mLogForDisk, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
@@ -213,10 +230,11 @@ int64_t SqlDatabase::GetLogSize() const {
 
 void SqlDatabase::CutLog(int64_t size) {
     // Only the connection itself uses the log, since it holds the file's lock for itself alone, and it reads no frame
-    // past the last commit.
+    // past the last commit. The cut waits for those of the pages that have gone to the disk, long on a busy one, so it
+    // is left for the next write or sync, which a close that removes the log never makes.
     sqlite3_file* log = GetLog();
     if (size < 0 || !log || GetLogSize() <= size) return;
-    (void)log->pMethods->xTruncate(log, size);
+    if (!StoppableLog::LeaveCut(log, size)) (void)log->pMethods->xTruncate(log, size);
 }
 
 void SqlDatabase::GateLog(bool stoppable) {

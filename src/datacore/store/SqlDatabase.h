@@ -102,13 +102,18 @@ private:
     void RunOwedCheckpoint();
     /// The log's file, or null when there is none.
     sqlite3_file* GetLog() const;
+    /// A descriptor of the log that only reads, or -1.
+    int OpenLogForReading() const;
+    /// Folds all that the log holds into the file, unstopped; whether nothing is then left in the log that the file
+    /// lacks.
+    bool FoldsWhole();
     /// Has the disk start on what commits that did not wait for it have left in the log, so that the sync which the
     /// next fold or the end of the work makes then waits for little.
     void StartLogForDisk();
     /// The bytes of the log, or -1 when there is no log.
     int64_t GetLogSize() const;
-    /// Cuts the log back to `size` when it is longer: for the frames past its last commit that a rollback left, which
-    /// would otherwise be written out with the next sync.
+    /// Cuts the log back to `size` when it is longer, before its next write or sync: for the frames past its last
+    /// commit that a rollback left, which would otherwise be written out with the next sync.
     void CutLog(int64_t size);
     /// While `stoppable`, a write to the log fails once the thread's task stops, so that the statement that was writing
     /// ends and its transaction is rolled back; otherwise every write passes. For the statements of the innermost

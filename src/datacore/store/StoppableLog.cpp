@@ -25,6 +25,8 @@ struct GatedFile {
     bool refused;
     /// Where the page of the frame whose header was written last begins, -1 after any other write.
     sqlite3_int64 pageOwed;
+    /// The length that the log is cut back to before anything more is written to it or it is synced; -1 when none.
+    sqlite3_int64 cutOwed;
 };
 
 constexpr int kRealFileOffset = static_cast<int>((sizeof(GatedFile) + alignof(std::max_align_t) - 1) /
@@ -36,6 +38,18 @@ sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<GatedFile*>(fil
 
 const sqlite3_io_methods& RealMethods(sqlite3_file* file) { return *Real(file)->pMethods; }
 
+/// Cuts the log back as a rollback left it to be. A cut that fails leaves frames past the last commit, which SQLite
+/// reads past.
+void MakeOwedCut(sqlite3_file* file) {
+    auto& gated = *reinterpret_cast<GatedFile*>(file);
+    if (gated.cutOwed < 0) return;
+    const sqlite3_int64 length = std::exchange(gated.cutOwed, -1);
+    sqlite3_int64 size = 0;
+    if (RealMethods(file).xFileSize(gated.real, &size) == SQLITE_OK && size > length) {
+        (void)RealMethods(file).xTruncate(gated.real, length);
+    }
+}
+
 int Write(sqlite3_file* file, const void* bytes, int count, sqlite3_int64 offset) {
     auto& gated = *reinterpret_cast<GatedFile*>(file);
     // A frame's header always gets its page: the last header of a refused commit whose checksum happened to fit the
@@ -46,6 +60,7 @@ int Write(sqlite3_file* file, const void* bytes, int count, sqlite3_int64 offset
         gated.refused = true;
         return SQLITE_IOERR_WRITE;
     }
+    MakeOwedCut(file);
     const int result = RealMethods(file).xWrite(gated.real, bytes, count, offset);
     if (result == SQLITE_OK && gated.isLog && count == kFrameHeaderBytes) gated.pageOwed = offset + count;
     return result;
@@ -55,9 +70,21 @@ int Close(sqlite3_file* file) { return RealMethods(file).xClose(Real(file)); }
 int Read(sqlite3_file* file, void* bytes, int count, sqlite3_int64 offset) {
     return RealMethods(file).xRead(Real(file), bytes, count, offset);
 }
-int Truncate(sqlite3_file* file, sqlite3_int64 size) { return RealMethods(file).xTruncate(Real(file), size); }
-int Sync(sqlite3_file* file, int flags) { return RealMethods(file).xSync(Real(file), flags); }
-int FileSize(sqlite3_file* file, sqlite3_int64* size) { return RealMethods(file).xFileSize(Real(file), size); }
+int Truncate(sqlite3_file* file, sqlite3_int64 size) {
+    MakeOwedCut(file);
+    return RealMethods(file).xTruncate(Real(file), size);
+}
+int Sync(sqlite3_file* file, int flags) {
+    MakeOwedCut(file);
+    return RealMethods(file).xSync(Real(file), flags);
+}
+/// The length of a log that is owed a cut is the one that it is cut to.
+int FileSize(sqlite3_file* file, sqlite3_int64* size) {
+    const int result = RealMethods(file).xFileSize(Real(file), size);
+    const sqlite3_int64 cutOwed = reinterpret_cast<GatedFile*>(file)->cutOwed;
+    if (result == SQLITE_OK && cutOwed >= 0 && *size > cutOwed) *size = cutOwed;
+    return result;
+}
 int Lock(sqlite3_file* file, int level) { return RealMethods(file).xLock(Real(file), level); }
 int Unlock(sqlite3_file* file, int level) { return RealMethods(file).xUnlock(Real(file), level); }
 int CheckReservedLock(sqlite3_file* file, int* held) { return RealMethods(file).xCheckReservedLock(Real(file), held); }
@@ -121,6 +148,7 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     gated.stopper = nullptr;
     gated.refused = false;
     gated.pageOwed = -1;
+    gated.cutOwed = -1;
     gated.real->pMethods = nullptr;
     const int result = sPlatform->xOpen(sPlatform, name, gated.real, flags, outFlags);
     // SQLite closes a file whose methods are set, even when its opening failed.
@@ -222,6 +250,18 @@ void StoppableLog::Disarm(sqlite3_file* log) {
 bool StoppableLog::HasRefused(const sqlite3_file* log) {
     const GatedFile* gated = AsLog(const_cast<sqlite3_file*>(log));
     return gated && gated->refused;
+}
+
+bool StoppableLog::LeaveCut(sqlite3_file* log, int64_t length) {
+    GatedFile* gated = AsLog(log);
+    if (!gated || length < 0) return false;
+    if (gated->cutOwed < 0 || length < gated->cutOwed) gated->cutOwed = length;
+    return true;
+}
+
+bool StoppableLog::IsCutOwed(const sqlite3_file* log) {
+    const GatedFile* gated = AsLog(const_cast<sqlite3_file*>(log));
+    return gated && gated->cutOwed >= 0;
 }
 
 }  // namespace Zelto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 struct sqlite3_file;
 
 namespace Zelto {
@@ -22,6 +24,12 @@ public:
     static void Disarm(sqlite3_file* log);
     /// Whether a write to `log` was refused since it was armed.
     static bool HasRefused(const sqlite3_file* log);
+    /// For the frames that a rollback left past the last commit: `log` is cut back to `length` before anything more is
+    /// written to it or it is synced, and until then it tells that as its length. A log that is closed first keeps
+    /// them: SQLite reads past frames that no commit follows. False for a log that is not of this file system.
+    static bool LeaveCut(sqlite3_file* log, int64_t length);
+    /// Whether `log` is to be cut back before its next write or sync.
+    static bool IsCutOwed(const sqlite3_file* log);
 };
 
 }  // namespace Zelto

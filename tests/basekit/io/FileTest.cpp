@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "basekit/io/DataTypeDetector.h"
 #include "basekit/io/Directory.h"
 #include "basekit/io/FileCopies.h"
@@ -437,6 +441,28 @@ TEST_F(FileTest, TellsWhatAFileHolds) {
     DataTypeDetector::GuessDataType(Make("a", "\xFF\xFE\0\0a\0\0\0"s), &mark);
     EXPECT_EQ(mark, UnicodeEncodingBOMType::kUTF32LE);
     EXPECT_EQ(DataTypeDetector::StandardBOMSize(mark), 4u);
+}
+
+// Descriptors of removed files and others are all closed here, whether a process of its own lets go of the removed
+// ones or not, and none of its processes is left for this one to wait for.
+TEST_F(FileTest, ClosingRemovedFilesClosesEveryDescriptorAndLeavesNoChild) {
+    const UniversalPath removed = Make("removed", std::string(1 << 20, 'x'));
+    const UniversalPath kept = Make("kept");
+    const int descriptors[] = {open(removed.GetPosixPath().c_str(), O_RDONLY | O_CLOEXEC),
+                               open(kept.GetPosixPath().c_str(), O_RDONLY | O_CLOEXEC)};
+    ASSERT_EQ(fsync(descriptors[0]), 0);
+    ASSERT_EQ(unlink(removed.GetPosixPath().c_str()), 0);
+    for (const bool hurried : {false, true}) {
+        SCOPED_TRACE(hurried);
+        const int copies[] = {dup(descriptors[0]), dup(descriptors[1]), -1};
+        File::CloseRemoved(copies, hurried);
+        for (const int copy : {copies[0], copies[1]}) EXPECT_EQ(fcntl(copy, F_GETFD), -1);
+    }
+    File::CloseRemoved(descriptors, true);
+    for (const int descriptor : descriptors) EXPECT_EQ(fcntl(descriptor, F_GETFD), -1);
+    EXPECT_EQ(Content("kept"), "x");
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ namespace {
 
 const bool kLogWatched = LogWriteWatch::Install();
 
-TEST(SqlTransactionTest, ARolledBackTransactionLeavesTheLogAsItWas) {
+// The frames that a rolled-back transaction spilled stay past the last commit until the log is next written, which cuts
+// them first.
+TEST(SqlTransactionTest, ARolledBackTransactionsFramesAreCutBeforeTheNextWrite) {
     const TempFolder folder;
     const std::filesystem::path path = folder / "db";
     std::ofstream(path).close();
@@ -40,10 +42,11 @@ TEST(SqlTransactionTest, ARolledBackTransactionLeavesTheLogAsItWas) {
             ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (zeroblob(64 << 20))"));
             ASSERT_GT(logSize(), before + (16 << 20));
         }
-        EXPECT_EQ(logSize(), before);
+        EXPECT_GT(logSize(), before + (16 << 20));
         SqlTransaction transaction(database);
         ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (x'02')"));
         ASSERT_FALSE(transaction.Commit());
+        EXPECT_LT(logSize(), before + (1 << 20));
     }
     SqlDatabase database;
     ASSERT_FALSE(database.Open(path.string(), SqlDatabase::Access::kReadWrite));
@@ -179,11 +182,11 @@ TEST(SqlTransactionTest, AStopEndsTheLongStatementOfAStoppableTransaction) {
             }
             outer.reset();
             EXPECT_TRUE(database.IsHealthy());
-            EXPECT_EQ(logSize(), before);
-            // What is not stoppable is written under the stop as before.
+            // What is not stoppable is written under the stop as before, after the stopped frames are cut.
             SqlTransaction transaction(database);
             ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (5, x'05')"));
             ASSERT_FALSE(transaction.Commit());
+            EXPECT_LT(logSize(), before + (1 << 20));
             ASSERT_FALSE(database.Close());
         }
         EXPECT_EQ(ReadRowsAfresh(path), "1:1 5:1 ok");
@@ -376,15 +379,15 @@ TEST(SqlTransactionTest, AStopWhileARefusableCommitWritesRollsItBackWhole) {
                 EXPECT_FALSE(outer->IsOpen());
                 EXPECT_EQ(outer->IsCommitted(), !commitStoppable);
             }
-            if (commitStoppable) {
-                EXPECT_EQ(commit.LogSize(), commit.LogBefore());
-            }
             EXPECT_TRUE(database.IsHealthy());
-            // The next commit is written as before.
+            // The next commit is written as before, after the refused frames are cut.
             handler.SetCancelled(false);
             SqlTransaction next(database);
             ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (4, x'04')"));
             ASSERT_FALSE(next.Commit());
+            if (commitStoppable) {
+                EXPECT_LT(commit.LogSize(), commit.LogBefore() + (1 << 20));
+            }
             ASSERT_FALSE(database.Close());
         }
         LogWriteWatch::Clear();
@@ -392,7 +395,8 @@ TEST(SqlTransactionTest, AStopWhileARefusableCommitWritesRollsItBackWhole) {
     }
 }
 
-// A process killed right after a stop refused its commit, before the log is cut back, leaves the file as it was.
+// A process killed right after a stop refused its commit, with the refused frames still in the log, leaves the file as
+// it was.
 TEST(SqlTransactionTest, ACommitThatAStopRefusedStaysRefusedThroughAKill) {
     ASSERT_TRUE(kLogWatched);
     const TempFolder folder;
@@ -405,9 +409,9 @@ TEST(SqlTransactionTest, ACommitThatAStopRefusedStaysRefusedThroughAKill) {
         SqlTransaction transaction(commit.Database());
         commit.Write(transaction, true);
         LogWriteWatch::AtCommitFrame(LongCommit::kLongRowBytes / 2, [&] { handler.SetCancelled(true); });
-        LogWriteWatch::AtNextCut([] { _exit(0); });
+        LogWriteWatch::AtNextCut([] { _exit(1); });
         (void)transaction.Commit();
-        _exit(1);
+        _exit(0);
     }
     int status = -1;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -462,11 +466,11 @@ TEST(SqlTransactionTest, AKillAfterAStopAtAnyMomentOfACommitFindsWhatTheCommitAn
             } else {
                 LogWriteWatch::AtCommitFrame(0, [&] { LogWriteWatch::AtLogWrite(writes, stop); });
             }
-            // Right after SQLite rolled the commit back, before the log is cut back.
-            LogWriteWatch::AtNextCut([] { _exit(kRefused); });
+            // Killed right after the commit answers, the frames of a refused one still in the log, which nothing cuts.
+            LogWriteWatch::AtNextCut([] { _exit(kFailedOtherwise); });
             const Error error = transaction.Commit();
             if (!handler.IsCancelled()) _exit(kNotStopped);
-            _exit(error ? kFailedOtherwise : kCommitted);
+            _exit(error == Error::kUserCanceled ? kRefused : error ? kFailedOtherwise : kCommitted);
         }
         int status = -1;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -699,6 +703,77 @@ TEST(SqlTransactionTest, ARolledBackTransactionKeepsTheCommitsAroundItThroughAKi
         ASSERT_TRUE(rows.Step());
         EXPECT_EQ(rows.GetBlob(0).AsStringView(), "1 2 3 4 5");
         EXPECT_EQ(rows.GetInteger(1), (4 << 20) + 1);
+    }
+}
+
+// A process killed after a rollback, before the log is written again, leaves the rolled-back frames past the last
+// commit: the next opening reads past them, whether the log was folded before or not, and writes after them.
+TEST(SqlTransactionTest, FramesLeftByARollbackAreReadPastByTheNextOpening) {
+    for (const char* beforeRollback : {"", "PRAGMA wal_checkpoint(PASSIVE)"}) {
+        SCOPED_TRACE(beforeRollback);
+        const TempFolder folder;
+        const std::string path = (folder / "db").string();
+        std::ofstream(path).close();
+        const pid_t child = fork();
+        if (child == 0) {
+            SqlDatabase database;
+            bool ok = !database.Open(path, SqlDatabase::Access::kReadWrite) &&
+                      !database.Execute("CREATE TABLE t (n INTEGER, v BLOB)") &&
+                      !database.Execute("INSERT INTO t VALUES (1, x'01')") &&
+                      (!*beforeRollback || !database.Execute(beforeRollback));
+            if (ok) {
+                SqlTransaction transaction(database);
+                ok = !database.Execute("INSERT INTO t VALUES (2, zeroblob(64 << 20))");
+            }
+            _exit(ok ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_GT(std::filesystem::file_size(path + "-wal"), uintmax_t{16} << 20);
+        EXPECT_EQ(ReadRowsAfresh(path), "1:1 ok");
+        {
+            SqlDatabase database;
+            ASSERT_FALSE(database.Open(path, SqlDatabase::Access::kReadWrite));
+            SqlTransaction transaction(database);
+            ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (3, x'03')"));
+            ASSERT_FALSE(transaction.Commit());
+        }
+        EXPECT_EQ(ReadRowsAfresh(path), "1:1 3:1 ok");
+    }
+}
+
+// A close after a rollback removes the log, whether what it held was folded before or the close folds it: the
+// rolled-back frames are never folded, and a second process that opens the file at once finds every commit.
+TEST(SqlTransactionTest, ACloseAfterARollbackRemovesTheLogAndKeepsEveryCommit) {
+    for (const bool foldedBefore : {false, true}) {
+        SCOPED_TRACE(foldedBefore);
+        const TempFolder folder;
+        const std::string path = (folder / "db").string();
+        std::ofstream(path).close();
+        TaskHandler handler;
+        const ScopedTaskHandler scope(&handler);
+        SqlDatabase database;
+        ASSERT_FALSE(database.Open(path, SqlDatabase::Access::kReadWrite));
+        ASSERT_FALSE(database.Execute("CREATE TABLE t (n INTEGER, v BLOB)"));
+        ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (1, zeroblob(1 << 20))"));
+        if (foldedBefore) {
+            ASSERT_FALSE(database.Execute("PRAGMA wal_checkpoint(PASSIVE)"));
+        }
+        {
+            SqlTransaction transaction(database);
+            transaction.SetStoppable(true);
+            ASSERT_FALSE(database.Execute("INSERT INTO t VALUES (2, zeroblob(64 << 20))"));
+            handler.SetCancelled(true);
+            EXPECT_EQ(database.Execute("INSERT INTO t VALUES (3, zeroblob(64 << 20))"), Error::kUserCanceled);
+        }
+        ASSERT_FALSE(database.Close());
+        EXPECT_FALSE(SqlDatabase::HasLog(path));
+        const pid_t child = fork();
+        if (child == 0) _exit(ReadRowsAfresh(path) == "1:1048576 ok" ? 0 : 1);
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 }
 
