@@ -146,6 +146,8 @@ DBError DBSession::CreateFileWhenComplete(const UniversalPath& path, const Local
     if (!error && fill) error = fill(*user);
     // A write that found the disk full fails the creation as such, whatever the filling made of that failure.
     if (user && user->GetFile() && user->GetFile()->HasRunOutOfSpace()) error = DBFileError(Error::kDiskFull, path);
+    // A file that is removed unfinished is not written out first: a stopped creation ends without waiting for the disk.
+    if (error && user && user->GetFile()) user->GetFile()->GiveUp();
     if (user) error.KeepFirst(CloseFileUser(user));
     return error ? error : DBError(staged.Publish());
 }

@@ -1,6 +1,8 @@
 #include "datacore/file/FileHandle.h"
 
 #include "basekit/io/File.h"
+#include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
 #include "datacore/store/DBFileError.h"
 
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace Zelto {
 namespace {
@@ -106,7 +109,19 @@ Error FileHandle::Sync(const UniversalPath& path) const {
 }
 
 void FileHandle::Remove(const UniversalPath& path) {
-    for (const char* suffix : {"-wal", "-journal", ""}) unlink((path.GetPosixPath() + suffix).c_str());
+    // Each file is held open past its removal, so that freeing its room on the disk may fall to a process of its own.
+    std::vector<int> removed;
+    for (const char* suffix : {"-wal", "-journal", ""}) {
+        const std::string name = path.GetPosixPath() + suffix;
+        const int descriptor = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (unlink(name.c_str()) == 0 && descriptor >= 0) {
+            removed.push_back(descriptor);
+        } else if (descriptor >= 0) {
+            close(descriptor);
+        }
+    }
+    const TaskHandler* handler = Task().GetHandler();
+    File::CloseRemoved(removed, handler && (handler->IsCancelled() || handler->IsTerminated()));
 }
 
 }  // namespace Zelto
