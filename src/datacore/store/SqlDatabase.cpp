@@ -55,8 +55,10 @@ Error SqlDatabase::Open(const std::string& path, Access access) {
     if (access != Access::kReadWrite) uri += HasLog(path) ? "?vfs=unix-none" : "?immutable=1";
     const int mode = access == Access::kReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     const int flags = mode | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-    // The file system of a writer lets a stop end a long statement; a reader's URI names its own.
-    const char* fileSystem = access == Access::kReadWrite ? StoppableLog::GetFileSystemName() : nullptr;
+    // The file system of a writer lets a stop end a long statement; a reader's URI names its own. It is registered
+    // before any connection opens, a reader's too, since it changes how the platform's files close.
+    const char* stoppable = StoppableLog::GetFileSystemName();
+    const char* fileSystem = access == Access::kReadWrite ? stoppable : nullptr;
     Error error = Translate(sqlite3_open_v2(uri.c_str(), &mHandle, flags, fileSystem));
     if (!error) error = Configure(access);
     if (error) Close();

@@ -1,11 +1,14 @@
 #include "datacore/store/StoppableLog.h"
 
+#include "basekit/io/File.h"
+#include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 
 #include <sqlite3.h>
 
 #include <cstddef>
 #include <mutex>
+#include <span>
 #include <utility>
 
 namespace Zelto {
@@ -187,9 +190,25 @@ int SetSystemCall(sqlite3_vfs*, const char* name, sqlite3_syscall_ptr call) {
 sqlite3_syscall_ptr GetSystemCall(sqlite3_vfs*, const char* name) { return sPlatform->xGetSystemCall(sPlatform, name); }
 const char* NextSystemCall(sqlite3_vfs*, const char* name) { return sPlatform->xNextSystemCall(sPlatform, name); }
 
+bool IsThreadStopped() {
+    const TaskHandler* handler = Task().GetHandler();
+    return handler && (handler->IsCancelled() || handler->IsTerminated());
+}
+
+/// The platform's files all end with this close. SQLite removes a temporary file as it opens it, so that the last close
+/// of it frees its room on the disk, which waits for the disk: it is let go of as any removed file is.
+int CloseDescriptor(int descriptor) {
+    File::CloseRemoved(std::span(&descriptor, 1), IsThreadStopped());
+    return 0;
+}
+
 sqlite3_vfs* Register() {
     sPlatform = sqlite3_vfs_find(nullptr);
     if (!sPlatform) return nullptr;
+    // Every connection uses the platform's files, below ours or on their own, and each opening registers this first.
+    if (sPlatform->iVersion >= 3 && sPlatform->xSetSystemCall && sPlatform->xGetSystemCall(sPlatform, "close")) {
+        sPlatform->xSetSystemCall(sPlatform, "close", reinterpret_cast<sqlite3_syscall_ptr>(&CloseDescriptor));
+    }
     static sqlite3_vfs fileSystem{};
     fileSystem.iVersion = sPlatform->iVersion < 3 ? sPlatform->iVersion : 3;
     fileSystem.szOsFile = kRealFileOffset + sPlatform->szOsFile;

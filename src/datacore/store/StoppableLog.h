@@ -15,7 +15,9 @@ class TaskHandler;
 /// storage engine only; a log is armed and disarmed by the thread that holds its connection.
 class StoppableLog {
 public:
-    /// The name of the file system, for opening a connection; registered on its first use.
+    /// The name of the file system, for opening a connection; registered on its first use, before any connection
+    /// opens. From then on the last descriptor of a file that SQLite removed, as its temporary files, is let go of as
+    /// `File::CloseRemoved` does.
     static const char* GetFileSystemName();
     /// From now on every write to `log` fails while `handler` is cancelled or terminated. Nothing for a log that is not
     /// of this file system, or for a null handler.
