@@ -6,6 +6,7 @@ import os
 import pathlib
 import sqlite3
 import subprocess
+import xml.etree.ElementTree as ElementTree
 
 import pytest
 
@@ -232,3 +233,32 @@ def test_a_full_disk_is_named_by_the_file_on_it_not_by_the_file_that_is_read(tes
                                   ["recover", str(pathlib.Path("db.tfp12").absolute()), "new.tfp12"])
     assert status == 1 and error.endswith("(error 809)") and '/disk/new.tfp12"' in error, error
     assert entries_left() == []
+
+
+@pytest.mark.parametrize("name", ["kept/db.tfp12", "kept/db"], ids=["by its name", "without its extension"])
+def test_a_change_finds_its_file_and_the_other_files_of_its_data_sources_as_an_open_does(tessaform, name):
+    """The copy that a paste changes lies in a hidden folder beside the file; the data source Other of the file leads
+    to other.tfp12 beside the file, whose script Hello the document names by another script's id there."""
+    pathlib.Path("kept").mkdir()
+    tessaform("create", "kept/other.tfp12")
+    pathlib.Path("other.xml").write_text(
+        '<tfxmlsnippet type="TFObjectList">'
+        + "".join(f'<Script id="{id}" name="{script}"><Step enable="True" id="89" name="# (comment)"><Text>{script}'
+                  '</Text></Step></Script>' for id, script in ((1, "First"), (2, "Hello")))
+        + "</tfxmlsnippet>", encoding="utf-8")
+    tessaform("paste", "kept/other.tfp12", "other.xml")
+    tessaform("create", "kept/db.tfp12")
+    pathlib.Path("source.xml").write_text(
+        '<TFObjectTransfer version="1"><ExternalDataSourceCatalog><ExternalDataSource name="Other" type="Tessaform" '
+        'id="6"><File><UniversalPathList>file:other.tfp12</UniversalPathList></File></ExternalDataSource>'
+        '</ExternalDataSourceCatalog></TFObjectTransfer>', encoding="utf-8")
+    tessaform("paste", "kept/db.tfp12", "source.xml")
+    pathlib.Path("call.xml").write_text(
+        '<TFObjectTransfer version="1"><ScriptCatalog><Script id="1" name="Call"><ObjectList membercount="1">'
+        '<Step index="0" id="1" name="Perform Script" enable="True"><Options>80</Options><ParameterValues>'
+        '<List value="1" name="From list"><DataSourceReference id="6" name="Other"></DataSourceReference>'
+        '<ScriptReference id="1" name="Hello"></ScriptReference></List></ParameterValues></Step></ObjectList>'
+        '</Script></ScriptCatalog></TFObjectTransfer>', encoding="utf-8")
+    assert tessaform("paste", name, "call.xml").stderr.splitlines()[-1].startswith('Pasted "')
+    performed = ElementTree.fromstring(tessaform("copy", "kept/db.tfp12", "scripts", "Call").stdout)
+    assert [each.get("name") for each in performed.iter("ScriptReference")] == ["Hello"]

@@ -503,7 +503,9 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
     unistring installed = subject;
     std::vector<unistring> notes;
     // A file that may not be changed is refused before an archive is unpacked.
-    if (Error error = StagedFile::CheckReplaceable(path)) return HostError::About(kHostFileSubject, name, error);
+    if (Error error = StagedFile::CheckReplaceable(DBSession::LocateFile(path))) {
+        return HostError::About(kHostFileSubject, name, error);
+    }
     if (action == AddonAction::kInstall && IsArchive(subject)) {
         if (Error error = archive.Unpack(subject)) {
             if (error == Error::kFileExists) {

@@ -7,6 +7,7 @@
 #include "basekit/text/Unicode.h"
 #include "basekit/thread/Task.h"
 #include "datacore/file/DBFile.h"
+#include "datacore/file/DBSession.h"
 #include "datacore/library/DBPStoreCatalog.h"
 #include "datacore/resource/DBLogger.h"
 #include "datacore/resource/ErrorMessages.h"
@@ -482,9 +483,11 @@ Error DecodeDocument(std::string_view bytes, const unistring& source, unistring&
                      FormatLocalized(kHostNotInEncoding, {name}));
 }
 
-Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const unistring& source,
+Error ChangeThroughCopy(HostSession& session, const UniversalPath& given, const unistring& source,
                         const std::function<Error(TFFileUser&)>& change) {
-    const unistring name = path.GetCommandLineFormat();
+    const unistring name = given.GetCommandLineFormat();
+    // The file is found as an open finds it, with its extension added where it was given without.
+    const UniversalPath path = DBSession::LocateFile(given);
     std::error_code failure;
     if (!fs::is_regular_file(path.GetPosixPath(), failure)) {
         return HostError::About(kHostFileSubject, name, Error::kFileMissing);
@@ -510,6 +513,9 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const u
     {
         std::shared_ptr<TFFileUser> file;
         if (Error error = session.Open(staged.GetPath(), file)) return HostError::About(kHostFileSubject, name, error);
+        // The copy stands in for the file: what the file refers to by relative paths, the other files of its data
+        // sources, is found beside the file, not in the hidden folder of the copy.
+        file->SetNamedPath(path);
         // Kept, since the change may close the copy.
         const std::shared_ptr<DBFile> copy = file->GetFile()->shared_from_this();
         Error error = change(*file);
