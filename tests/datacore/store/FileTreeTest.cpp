@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace Zelto::Test {
 namespace {
@@ -124,6 +125,75 @@ TEST_F(FileTreeTest, AWriteThatFindsTheDiskFullFailsTheTransactionAroundItWhatev
         EXPECT_FALSE(mTree->Read("new" + RowPath(0)));
         EXPECT_EQ(Text(mTree->Read(RowPath(0))), RowValue(0));
     }
+}
+
+// A write whose statement fails part way through its rows, for a reason after which SQLite keeps the transaction,
+// keeps none of them, alone or inside another transaction, which then commits what it held before it whole.
+TEST_F(FileTreeTest, AWriteRefusedPartWayKeepsNoneOfItsRowsAndLeavesTheTransactionAroundItWhole) {
+    // The 101st row of the first statement of 64 rows is refused: the first 100 have been written by then.
+    const std::string refused = "new" + RowPath(100);
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "inside another transaction" : "alone");
+        Open();
+        ASSERT_FALSE(
+            mDatabase->Execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.tree WHEN CAST(NEW.path AS TEXT) = '" +
+                               refused + "' BEGIN SELECT RAISE(FAIL, 'refused'); END"));
+        {
+            std::optional<SqlTransaction> outer;
+            if (nested) outer.emplace(*mDatabase);
+            ASSERT_FALSE(mTree->Put(RowPath(0), std::make_shared<std::string>("before the refused write")));
+            ChangeSet rows;
+            for (int row = 0; row < 200; ++row) rows.Put("new" + RowPath(row), std::make_shared<std::string>("new"));
+            rows.Put(RowPath(1), std::make_shared<std::string>("changed by the refused write"));
+            EXPECT_TRUE(mTree->Apply(rows));
+            if (outer) {
+                EXPECT_FALSE(outer->Commit());
+            }
+        }
+        for (const bool afresh : {false, true}) {
+            if (afresh) Open();
+            EXPECT_FALSE(mTree->Read("new" + RowPath(0)));
+            EXPECT_FALSE(mTree->Read("new" + RowPath(99)));
+            EXPECT_EQ(Text(mTree->Read(RowPath(1))), RowValue(1));
+            EXPECT_EQ(Text(mTree->Read(RowPath(0))), "before the refused write");
+        }
+    }
+}
+
+// After a write that found the disk full took the transactions around it back, nothing more is written until they
+// end: no other write, no transaction inside them, nor one that a held one waits for to be kept with it.
+TEST_F(FileTreeTest, AfterAFullDiskTookTheTransactionsBackNothingIsWrittenUntilTheyEnd) {
+    {
+        SqlStatement count = mDatabase->Prepare("PRAGMA page_count");
+        ASSERT_TRUE(count.Step());
+        const int64_t pages = count.GetInteger(0);
+        SqlTransaction held(*mDatabase, SqlTransaction::Durability::kDeferred);
+        ASSERT_FALSE(held.GetError());
+        held.SetDroppedWholeByStop(true);
+        ASSERT_FALSE(mTree->Put(RowPath(0), std::make_shared<std::string>("held")));
+        held.SetStoppable(true);
+        held.SetDroppedWholeByStop(false);
+        held.CommitWithNextInner();
+        ASSERT_FALSE(mDatabase->Execute("PRAGMA max_page_count = " + std::to_string(pages)));
+        ChangeSet rows;
+        for (int row = 0; row < 200; ++row) rows.Put("new" + RowPath(row), std::make_shared<std::string>(kLarge));
+        EXPECT_EQ(mTree->Apply(rows), Error::kDiskFull);
+        ASSERT_FALSE(mDatabase->Execute("PRAGMA max_page_count = " + std::to_string(pages * 4)));
+        EXPECT_TRUE(mTree->Put(RowPath(1), std::make_shared<std::string>("after the full disk")));
+        EXPECT_TRUE(mDatabase->Execute("DELETE FROM tree WHERE path = 'big'"));
+        {
+            SqlTransaction batch(*mDatabase);
+            batch.SetStoppable(true);
+            EXPECT_TRUE(batch.GetError());
+            EXPECT_TRUE(batch.Commit());
+        }
+        EXPECT_FALSE(held.IsCommitted());
+        EXPECT_TRUE(held.Commit());
+    }
+    Open();
+    EXPECT_EQ(Text(mTree->Read(RowPath(0))), RowValue(0));
+    EXPECT_EQ(Text(mTree->Read(RowPath(1))), RowValue(1));
+    EXPECT_EQ(Text(mTree->Read("big")), kLarge);
 }
 
 // The connection holds the file to itself from its opening on, so no other can make its reads wait or fail: they
