@@ -10,6 +10,7 @@
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
 #include "datacore/catalog/DBStage.h"
+#include "datacore/file/DBFile.h"
 #include "datacore/records/table/DBTableProxy.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/DBTableCatalog.h"
@@ -708,6 +709,54 @@ TEST_F(FirstBatchTest, AFirstBatchThatTheDiskFailsEndsTheImportWithTheTableGone)
     EXPECT_EQ(CountRecords(*opened, u"people"), 1);
     EXPECT_EQ(CountRecords(*opened, u"tall"), 1);
     EXPECT_FALSE(HasTable(*opened, u"long"));
+    ASSERT_FALSE(session.CloseFileUser(opened));
+}
+
+// An import of many columns whose fields find the disk full, part way through a statement of many rows, ends with that
+// error and takes back what it made before them, the table too; the file that stays open takes the import again once
+// there is room, as if the first had never been, and is sound and whole afresh.
+TEST_F(FirstBatchTest, AnImportWhoseFieldsFindTheDiskFullTakesBackTheTableMadeForThem) {
+    constexpr int kColumns = 2000;
+    {
+        std::ofstream out(mFolder / "wide.csv");
+        for (int column = 0; column < kColumns; ++column) out << (column ? "," : "") << "Column" << column;
+        out << "\n";
+        for (int column = 0; column < kColumns; ++column) out << (column ? "," : "") << column;
+        out << "\n";
+    }
+    const ImportCommand wide{.source = Path("wide.csv")};
+    const fs::path file = mFolder / "shop.tfp12";
+    const std::vector<std::string> before = Contents(file);
+    HostSession session;
+    std::shared_ptr<TFFileUser> opened;
+    ASSERT_FALSE(session.Open(Path("shop.tfp12"), opened));
+    SqlDatabase& database = opened->GetFile()->GetDatabase();
+    const auto limitPages = [&](int64_t more) {
+        SqlStatement count = database.Prepare("PRAGMA page_count");
+        ASSERT_TRUE(count.Step());
+        ASSERT_FALSE(database.Execute("PRAGMA max_page_count = " + std::to_string(count.GetInteger(0) + more)));
+    };
+    const uint64_t uncounted = DBStage::GetUncountedChanges();
+    // Room for the table, but not for all of its fields.
+    limitPages(kColumns / 20);
+    const Error got = wide.Run(session, *opened);
+    EXPECT_EQ(got.GetCode(), Error::kDiskFull) << HostError::Describe(got).ToUTF8();
+    EXPECT_FALSE(HasTable(*opened, u"wide"));
+    EXPECT_GT(DBStage::GetUncountedChanges(), uncounted);
+    limitPages(1 << 20);
+    // The command still tells that the file's disk was full since it was opened.
+    (void)wide.Run(session, *opened);
+    EXPECT_EQ(CountRecords(*opened, u"wide"), 1);
+    EXPECT_FALSE(HasTable(*opened, u"wide 2"));
+    ASSERT_FALSE(session.CloseFileUser(opened));
+    EXPECT_FALSE(Contents(file) == before);
+    EXPECT_EQ(CheckIntegrity(file), "ok");
+    ASSERT_FALSE(session.Open(Path("shop.tfp12"), opened));
+    EXPECT_EQ(CountRecords(*opened, u"people"), 1);
+    EXPECT_EQ(CountRecords(*opened, u"wide"), 1);
+    HBAbstractKey table;
+    ASSERT_TRUE(opened->GetTableCatalog().GetKeyByName(u"wide", table));
+    EXPECT_EQ(std::ssize(opened->GetFieldCatalog(table).GetMemberKeys()), kColumns);
     ASSERT_FALSE(session.CloseFileUser(opened));
 }
 
