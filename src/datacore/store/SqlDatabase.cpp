@@ -270,6 +270,8 @@ Error SqlDatabase::Translate(int result) {
     };
     const auto full = [this] {
         mOutOfSpace = true;
+        // A full disk rolls the whole transaction back unless SQLite could undo the one statement alone.
+        if (mTransactionDepth > 0 && mHandle && sqlite3_get_autocommit(mHandle)) mRollbackCause = Error::kDiskFull;
         return Error::kDiskFull;
     };
     switch (result & 0xFF) {

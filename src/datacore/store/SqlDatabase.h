@@ -119,8 +119,9 @@ private:
     /// ends and its transaction is rolled back; otherwise every write passes. For the statements of the innermost
     /// transaction, never for a commit or a fold.
     void GateLog(bool stoppable);
-    /// The error for a statement that writes inside a transaction that SQLite has already rolled back.
-    Error GetRolledBackError() const { return mWritesStopped ? Error::kUserCanceled : Error::kIOFailed; }
+    /// The error for a statement that writes inside a transaction that SQLite has already rolled back: the cause of
+    /// that rollback.
+    Error GetRolledBackError() const { return mWritesStopped ? Error::kUserCanceled : mRollbackCause; }
     /// The error for an SQLite result code, noting damage.
     Error Translate(int result);
     /// Keeps the first failure after which nothing more is written.
@@ -134,6 +135,9 @@ private:
     SqlTransaction* mInnermost = nullptr;
     /// Whether a stop ended a write of the outermost transaction, which SQLite then rolled back.
     bool mWritesStopped = false;
+    /// Why SQLite rolled the outermost transaction back by itself, other than for a stop: a full disk, or else a
+    /// failed write.
+    Error::Code mRollbackCause = Error::kIOFailed;
     /// Whether writes to the log fail once the thread's task stops.
     bool mLogGated = false;
     /// Whether the commit that runs now fails, rather than the writes alone, once the thread's task stops.

@@ -29,6 +29,7 @@ Error SqlTransaction::Begin() {
     if (mOutermost) {
         mDatabase.mTransactionNeedsSync = false;
         mDatabase.mWritesStopped = false;
+        mDatabase.mRollbackCause = Error::kIOFailed;
     }
     ++mDatabase.mTransactionDepth;
     mActive = true;

@@ -117,7 +117,9 @@ TEST_F(FileTreeTest, AWriteThatFindsTheDiskFullFailsTheTransactionAroundItWhatev
             ChangeSet rows;
             for (int row = 0; row < size; ++row) rows.Put("new" + RowPath(row), std::make_shared<std::string>(kLarge));
             EXPECT_EQ(mTree->Apply(rows), Error::kDiskFull);
-            EXPECT_TRUE(outer.Commit());
+            // What follows fails for the full disk, which took it all back.
+            EXPECT_EQ(mTree->Put(RowPath(1), std::make_shared<std::string>("after the full disk")), Error::kDiskFull);
+            EXPECT_EQ(outer.Commit(), Error::kDiskFull);
             EXPECT_FALSE(mTree->Read("new" + RowPath(0)));
             EXPECT_EQ(Text(mTree->Read(RowPath(0))), RowValue(0));
         }
