@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,8 @@ constexpr mode_t kNewFileMode = 0666;
 constexpr int64_t kFreedAside = int64_t{64} << 20;
 /// The unit of a file's st_blocks.
 constexpr int64_t kStatBlock = 512;
+/// The descriptors that a process without a limit on them is taken to have at most.
+constexpr rlim_t kMostDescriptors = 1 << 20;
 
 /// Whether letting go of the descriptor frees the room of a removed file that takes long to free.
 bool FreesMuchRoom(int descriptor, bool hurried) {
@@ -41,14 +44,26 @@ bool FreesMuchRoom(int descriptor, bool hurried) {
     return used > (hurried ? 0 : kFreedAside);
 }
 
+/// Closes the descriptors from `first` to `last` of a forked process, one at a time where the system cannot close a
+/// range, up to the highest that it may have open.
+void CloseRange(unsigned first, unsigned last) {
+    if (close_range(first, last, 0) == 0) return;
+    rlimit limit{};
+    const rlim_t most =
+        getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_max != RLIM_INFINITY ? limit.rlim_max : kMostDescriptors;
+    for (rlim_t descriptor = first; descriptor <= last && descriptor < most; ++descriptor) {
+        close(static_cast<int>(descriptor));
+    }
+}
+
 /// Closes every descriptor of a forked process but those that it keeps, given in order.
 void CloseAllBut(std::span<const int> kept) {
     unsigned next = 0;
     for (const int descriptor : kept) {
-        if (static_cast<unsigned>(descriptor) > next) close_range(next, static_cast<unsigned>(descriptor) - 1, 0);
+        if (static_cast<unsigned>(descriptor) > next) CloseRange(next, static_cast<unsigned>(descriptor) - 1);
         next = static_cast<unsigned>(descriptor) + 1;
     }
-    close_range(next, ~0U, 0);
+    CloseRange(next, ~0U);
 }
 
 /// Has a process of its own, out of the terminal's reach, close the descriptors once this process has closed its own,

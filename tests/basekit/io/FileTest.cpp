@@ -5,8 +5,16 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "basekit/io/DataTypeDetector.h"
 #include "basekit/io/Directory.h"
@@ -464,6 +472,64 @@ TEST_F(FileTest, ClosingRemovedFilesClosesEveryDescriptorAndLeavesNoChild) {
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
 }
+
+#ifdef __NR_close_range
+/// From now on close_range fails in this process and those that it starts, as some sandboxes have it.
+bool RefuseCloseRange() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_close_range, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+/// Ends every process but this one that holds the pipe of `inode` open.
+void EndHoldersOf(ino_t inode) {
+    const std::string pipe = "pipe:[" + std::to_string(inode) + "]";
+    std::error_code ignored;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string name = process.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos || std::stoi(name) == getpid()) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(process.path() / "fd", ignored)) {
+            if (std::filesystem::read_symlink(entry.path(), ignored) == pipe) kill(std::stoi(name), SIGKILL);
+        }
+    }
+}
+
+// Where descriptors cannot be closed a range at a time, the process that lets go of a removed file still keeps no
+// other descriptor of the one that started it, and ends: one that kept the terminal's or a caller's pipe would hold it
+// open for good.
+TEST_F(FileTest, ProcessThatLetsGoOfRemovedFilesKeepsNoOtherDescriptorWithoutCloseRange) {
+    int watched[2];
+    ASSERT_EQ(pipe(watched), 0);
+    struct stat status {};
+    ASSERT_EQ(fstat(watched[0], &status), 0);
+    const UniversalPath removed = Make("removed", std::string(1 << 20, 'x'));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(watched[0]);
+        const int descriptor = open(removed.GetPosixPath().c_str(), O_RDONLY | O_CLOEXEC);
+        if (!RefuseCloseRange() || descriptor < 0 || unlink(removed.GetPosixPath().c_str()) != 0) _exit(2);
+        File::CloseRemoved(std::span(&descriptor, 1), true);
+        _exit(EXIT_SUCCESS);
+    }
+    close(watched[1]);
+    int ended = 0;
+    ASSERT_EQ(waitpid(child, &ended, 0), child);
+    ASSERT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == EXIT_SUCCESS);
+    // The pipe ends once nobody holds its writing end; a safeguard, not a measure.
+    pollfd end{watched[0], POLLIN, 0};
+    constexpr int kSafeguardMilliseconds = 60'000;
+    const bool hungUp = poll(&end, 1, kSafeguardMilliseconds) == 1 && (end.revents & POLLHUP) != 0;
+    if (!hungUp) EndHoldersOf(status.st_ino);
+    EXPECT_TRUE(hungUp);
+    close(watched[0]);
+}
+#endif
 
 }  // namespace
 }  // namespace Zelto
