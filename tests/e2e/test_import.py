@@ -162,7 +162,10 @@ def interrupt_at_close(process, summary, signals):
     registers = (ctypes.c_ulonglong * 34)()
     vector = (ctypes.c_void_p * 2)(ctypes.cast(registers, ctypes.c_void_p), ctypes.sizeof(registers))
     pid, entering, written, passed, sent, delivered = process.pid, False, False, 0, 0, False
-    os.waitpid(pid, 0)
+    _, status = os.waitpid(pid, 0)
+    if not os.WIFSTOPPED(status):
+        process.returncode = os.waitstatus_to_exitcode(status)
+        pytest.skip("this machine lets no process follow its child's system calls")
     LIBC.ptrace(PTRACE_SETOPTIONS, pid, None, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)
     while True:
         LIBC.ptrace(PTRACE_SYSCALL, pid, None, passed)
@@ -214,6 +217,7 @@ def test_an_import_that_is_stopped_leaves_whole_records_and_all_earlier_data(tes
     assert rows == PEOPLE + [row(number) for number in range(len(rows) - 3)]
 
 
+@pytest.mark.skipif(platform.machine() not in SYSCALLS, reason="the system calls are known for some machines only")
 @pytest.mark.parametrize("signals", [[signal.SIGINT], [signal.SIGTERM], [signal.SIGINT, signal.SIGINT]])
 def test_an_interrupt_once_the_import_is_done_leaves_its_close_whole_and_its_result(tessaform, signals):
     tessaform.load("people", PEOPLE)
