@@ -29,14 +29,15 @@
 namespace Zelto::Cli {
 namespace {
 
-/// Ctrl-C and SIGTERM, from the start of a command until its files are closed. During the work the first one stops it,
+/// Ctrl-C and SIGTERM, from the start of a command to the end of the process. During the work the first one stops it,
 /// and a second one ends the process. Once the work is done its result stands: an interrupt then only marks the tasks
 /// stopped, so that the close may skip what a stop lets it skip, and the close that makes that result durable runs
-/// whole.
+/// whole; after the close, as the result is printed and the process ends, it changes nothing at all.
 class InterruptGuard {
 public:
     explicit InterruptGuard(TaskHandler& tasks) { sTasks = &tasks; }
-    ~InterruptGuard() { SetHandler(SIG_DFL); }
+    // A handler rather than SIG_IGN, which a program that the process started would inherit.
+    ~InterruptGuard() { SetHandler(&Ignore); }
 
     /// From now on the first interrupt stops the work of `session`.
     void BeginWork(HostSession& session) {
@@ -59,6 +60,7 @@ private:
         SetHandler(SIG_DFL);
     }
     static void Note(int) { sTasks.load()->SetCancelled(true); }
+    static void Ignore(int) {}
 
     static inline std::atomic<HostSession*> sSession;
     static inline std::atomic<TaskHandler*> sTasks;

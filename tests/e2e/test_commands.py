@@ -5,11 +5,13 @@ import pty
 import random
 import signal
 import sqlite3
+import subprocess
 import time
 
 import pytest
 
 from conftest import measures_memory
+from tracing import follows_system_calls, interrupt_after_summary, trace_me
 
 
 def test_version_and_help(tessaform):
@@ -195,6 +197,21 @@ def test_counts_agree_with_their_nouns_and_a_creation_says_what_it_made(tessafor
         exported = tessaform("export", "db.tfp12", "o.csv", "--layout", f"t{count}").stderr
         assert exported.startswith(f"Exported {count} {noun} to ")
     assert ", 0 stretches lost, 0 items repaired" in tessaform("recover", "db.tfp12", "r.tfp12").stderr
+
+
+@follows_system_calls
+@pytest.mark.parametrize("number", [signal.SIGINT, signal.SIGTERM])
+def test_an_interrupt_once_the_summary_is_told_changes_nothing(tessaform, number):
+    # At each system call from the summary to the end in turn.
+    made, calls, sent = f'Made "{pathlib.Path("new.tfp12").absolute()}"\n', 0, True
+    while sent:
+        pathlib.Path("new.tfp12").unlink(missing_ok=True)
+        process = tessaform.start("create", "new.tfp12", stdin=subprocess.DEVNULL, preexec_fn=trace_me)
+        sent = interrupt_after_summary(process, made, calls, number)
+        errors = process.communicate(timeout=60)[1]
+        assert process.returncode == 0 and errors == made, (calls, process.returncode, errors)
+        calls += 1
+    assert calls > 2 and tessaform("eval", "new.tfp12", "Get(FoundCount)").stdout == "0\n"
 
 
 def test_recover_saves_what_a_damaged_file_still_holds(tessaform):

@@ -1,9 +1,7 @@
 import contextlib
 import csv
-import ctypes
 import os
 import pathlib
-import platform
 import random
 import resource
 import signal
@@ -16,6 +14,7 @@ import dbfread
 import pytest
 
 from conftest import SANITIZED, measures_memory
+from tracing import follows_system_calls, interrupt_at_close, trace_me
 
 PEOPLE = [["Id", "Name", "Price"], ["10", 'Zoë "Z", 日本', "303.60"], ["9", "", "007"]]
 
@@ -140,61 +139,6 @@ def test_refused_records_fail_the_import_and_the_others_stay(tessaform, shop):
     assert tessaform.rows(shop, "Customers", "--field", "Name")[4:] == [["Edsger"]]
 
 
-LIBC = ctypes.CDLL(None, use_errno=True)
-LIBC.ptrace.restype = ctypes.c_long
-LIBC.ptrace.argtypes = [ctypes.c_long, ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p]
-PTRACE_TRACEME, PTRACE_DETACH, PTRACE_SYSCALL, PTRACE_SETOPTIONS, PTRACE_GETREGSET = 0, 17, 24, 0x4200, 0x4204
-PTRACE_O_TRACESYSGOOD, PTRACE_O_EXITKILL, NT_PRSTATUS = 1, 0x100000, 1
-# Per machine: the numbers of write, and of fsync and fdatasync, and where the registers hold the call's number and its
-# first arguments.
-SYSCALLS = {"x86_64": (1, {74, 75}, 15, (14, 13, 12)), "aarch64": (64, {82, 83}, 8, (0, 1, 2))}
-
-
-def trace_me():
-    LIBC.ptrace(PTRACE_TRACEME, 0, None, None)
-
-
-def interrupt_at_close(process, summary, signals):
-    """Follows a process started with `trace_me` through its system calls. Once it has written `summary` to standard
-    error, it is sent the first of `signals` as it starts its next sync, and each further one after the one before was
-    delivered. Answers whether all were sent; a process that ended first has its exit status set."""
-    write, syncs, number, arguments = SYSCALLS[platform.machine()]
-    registers = (ctypes.c_ulonglong * 34)()
-    vector = (ctypes.c_void_p * 2)(ctypes.cast(registers, ctypes.c_void_p), ctypes.sizeof(registers))
-    pid, entering, written, passed, sent, delivered = process.pid, False, False, 0, 0, False
-    _, status = os.waitpid(pid, 0)
-    if not os.WIFSTOPPED(status):
-        process.returncode = os.waitstatus_to_exitcode(status)
-        pytest.skip("this machine lets no process follow its child's system calls")
-    LIBC.ptrace(PTRACE_SETOPTIONS, pid, None, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)
-    while True:
-        LIBC.ptrace(PTRACE_SYSCALL, pid, None, passed)
-        passed = 0
-        _, status = os.waitpid(pid, 0)
-        if not os.WIFSTOPPED(status):
-            process.returncode = os.waitstatus_to_exitcode(status)
-            return False
-        if os.WSTOPSIG(status) != signal.SIGTRAP | 0x80:
-            passed = os.WSTOPSIG(status)
-            delivered = delivered or (sent > 0 and passed == signals[sent - 1])
-            continue
-        entering = not entering
-        if not entering:
-            continue
-        LIBC.ptrace(PTRACE_GETREGSET, pid, NT_PRSTATUS, vector)
-        call, (fd, buffer, size) = registers[number], (registers[index] for index in arguments)
-        if call == write and fd == 2 and not written:
-            with open(f"/proc/{pid}/mem", "rb") as memory:
-                memory.seek(buffer)
-                written = summary.encode() in memory.read(size)
-        elif written and (delivered if sent else call in syncs):
-            os.kill(pid, signals[sent])
-            sent, delivered = sent + 1, False
-            if sent == len(signals):
-                LIBC.ptrace(PTRACE_DETACH, pid, None, None)
-                return True
-
-
 @pytest.mark.parametrize("how", [signal.SIGKILL, signal.SIGINT])
 def test_an_import_that_is_stopped_leaves_whole_records_and_all_earlier_data(tessaform, how):
     def row(number):
@@ -217,7 +161,7 @@ def test_an_import_that_is_stopped_leaves_whole_records_and_all_earlier_data(tes
     assert rows == PEOPLE + [row(number) for number in range(len(rows) - 3)]
 
 
-@pytest.mark.skipif(platform.machine() not in SYSCALLS, reason="the system calls are known for some machines only")
+@follows_system_calls
 @pytest.mark.parametrize("signals", [[signal.SIGINT], [signal.SIGTERM], [signal.SIGINT, signal.SIGINT]])
 def test_an_interrupt_once_the_import_is_done_leaves_its_close_whole_and_its_result(tessaform, signals):
     tessaform.load("people", PEOPLE)
