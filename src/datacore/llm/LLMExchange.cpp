@@ -1,8 +1,11 @@
 #include "datacore/llm/LLMExchange.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "basekit/core/ErrorString.h"
+#include "basekit/thread/Task.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/llm/TFLLMHelper.h"
 #include "datacore/llm/TFLLMPrompts.h"
@@ -22,6 +25,7 @@ constexpr long kFirstRefusal = 300;
 constexpr long kFirstSuccess = 200;
 constexpr long kTooManyRequests = 429;
 constexpr size_t kLoggedVectorLength = 8;
+constexpr const char* kRequestTimeout = "request_timeout";
 constexpr int kMillisecondsPerSecond = 1000;
 
 /// Shorter ones are no secret worth mangling every message for.
@@ -35,7 +39,51 @@ std::string WithoutKey(std::string text, const std::string& key) {
     return text;
 }
 
-/// Takes the answer whole, or as server-sent events while the status is a success.
+/// A refusal's message is parsed from this much of its answer, and the rest is not read.
+constexpr size_t kKeptRefusalBytes = size_t{64} << 10;
+/// How much of a message a failure quotes.
+constexpr size_t kQuotedBytes = 1024;
+constexpr size_t kBytesPerMegabyte = size_t{1} << 20;
+
+DBError TooLarge(const std::string& what) {
+    return ErrorString(Error::kAIResponseInvalid, unistring::FromUTF8("The answer is larger than " + what + "."));
+}
+
+DBError AnswerTooLarge() { return TooLarge(std::to_string(kMaxAnswerBytes / kBytesPerMegabyte) + " MB"); }
+
+enum class Parsed { kValue, kNotJSON, kTooLarge };
+
+/// Parses a piece of an answer, keeping no more than `kMaxAnswerValues` values of it.
+Parsed ParseAnswer(std::string_view text, json& value) {
+    size_t values = 0;
+    const json::parser_callback_t count = [&values](int, json::parse_event_t event, json&) {
+        const bool ends = event == json::parse_event_t::key || event == json::parse_event_t::object_end ||
+                          event == json::parse_event_t::array_end;
+        if (!ends) ++values;
+        return values <= kMaxAnswerValues;
+    };
+    value = json::parse(text, count, false);
+    if (values > kMaxAnswerValues) {
+        value = nullptr;
+        return Parsed::kTooLarge;
+    }
+    return value.is_discarded() ? Parsed::kNotJSON : Parsed::kValue;
+}
+
+DBError TooManyValues() { return TooLarge(std::to_string(kMaxAnswerValues) + " JSON values"); }
+
+/// The start of a text, cut where a character begins.
+std::string Quoted(std::string text) {
+    if (text.size() <= kQuotedBytes) return text;
+    size_t end = kQuotedBytes;
+    const auto continues = [&](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+    while (end > 0 && continues(end)) --end;
+    text.resize(end);
+    return text + "\u2026";
+}
+
+/// Takes the answer whole, or as server-sent events while the status is a success. What it keeps is bounded: a
+/// success by `kMaxAnswerBytes`, a refusal by `kKeptRefusalBytes`, after which the transfer ends.
 class Receiver final : public ITFURLConnectionDelegate {
 public:
     explicit Receiver(const StreamSink* sink) : mSink(sink) {}
@@ -43,8 +91,14 @@ public:
     void ConnectionWillStart(TFURLConnection*) override {
         mBody.clear();
         mPending.clear();
+        mEvent.clear();
+        mData.clear();
+        mFailure = {};
+        mReceived = 0;
         mStreaming = false;
+        mRefused = false;
         mDecided = false;
+        mCutShort = false;
         mInvalid = false;
         mEvents = 0;
     }
@@ -53,36 +107,64 @@ public:
         if (!mDecided) {
             mDecided = true;
             const long status = connection->GetStatusCode();
-            mStreaming = mSink && status >= kFirstSuccess && status < kFirstRefusal;
+            mRefused = status < kFirstSuccess || status >= kFirstRefusal;
+            mStreaming = mSink && !mRefused;
         }
         const std::string_view bytes(static_cast<const char*>(data), length);
-        // Kept while streaming too, for a server that answers a streamed request whole.
-        mBody += bytes;
+        if (mRefused) return KeepRefusal(*connection, bytes);
+        mReceived += length;
+        if (mReceived > kMaxAnswerBytes) return Fail(*connection, AnswerTooLarge());
+        // Kept while streaming too, until the first event, for a server that answers a streamed request whole.
+        if (!mStreaming || mEvents == 0) mBody += bytes;
+        if (mStreaming) TakeLines(*connection, bytes);
+    }
+
+    void ConnectionDidFinishLoading(TFURLConnection* connection) override {
         if (!mStreaming) return;
-        mPending += bytes;
-        for (size_t end = mPending.find('\n'); end != std::string::npos; end = mPending.find('\n')) {
-            std::string line = mPending.substr(0, end);
-            mPending.erase(0, end + 1);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            TakeLine(line);
-        }
+        if (!mPending.empty()) TakeLine(*connection, mPending);
+        TakeLine(*connection, {});
     }
 
-    void ConnectionDidFinishLoading(TFURLConnection*) override {
-        if (mStreaming) {
-            if (!mPending.empty()) TakeLine(mPending);
-            TakeLine({});
-        }
-    }
-
-    const std::string& Body() const { return mBody; }
+    std::string TakeBody() { return std::move(mBody); }
     bool WasStreamed() const { return mStreaming && mEvents > 0; }
     bool HadInvalidEvent() const { return mInvalid; }
+    /// A refusal whose message was long, of which only the start was read.
+    bool WasCutShort() const { return mCutShort; }
+    /// What ended the answer on this side: a limit, or a stop.
+    const DBError& Failure() const { return mFailure; }
 
 private:
-    void TakeLine(const std::string& line) {
+    void KeepRefusal(TFURLConnection& connection, std::string_view bytes) {
+        const size_t room = kKeptRefusalBytes - mBody.size();
+        mBody += bytes.substr(0, room);
+        if (bytes.size() < room) return;
+        mCutShort = true;
+        connection.Cancel(Error::kAIServiceError);
+    }
+
+    void Fail(TFURLConnection& connection, DBError error) {
+        mFailure = std::move(error);
+        connection.Cancel(mFailure);
+    }
+
+    /// Only the last, unfinished line is left pending, so each byte is looked at once.
+    void TakeLines(TFURLConnection& connection, std::string_view bytes) {
+        const size_t searchFrom = mPending.size();
+        mPending += bytes;
+        size_t start = 0;
+        for (size_t end = mPending.find('\n', searchFrom); end != std::string::npos; end = mPending.find('\n', start)) {
+            std::string_view line(mPending.data() + start, end - start);
+            start = end + 1;
+            if (line.ends_with('\r')) line.remove_suffix(1);
+            TakeLine(connection, line);
+            if (mFailure) return;
+        }
+        mPending.erase(0, start);
+    }
+
+    void TakeLine(TFURLConnection& connection, std::string_view line) {
         if (line.empty()) {
-            Dispatch();
+            Dispatch(connection);
         } else if (line.starts_with("event:")) {
             mEvent = TrimmedValue(line, 6);
         } else if (line.starts_with("data:")) {
@@ -91,32 +173,41 @@ private:
         }
     }
 
-    void Dispatch() {
+    void Dispatch(TFURLConnection& connection) {
         const std::string event = std::exchange(mEvent, {});
         const std::string data = std::exchange(mData, {});
         if (data.empty() || data == "[DONE]") return;
-        const json value = json::parse(data, nullptr, false);
-        if (value.is_discarded()) {
+        json value;
+        const Parsed parsed = ParseAnswer(data, value);
+        if (parsed == Parsed::kTooLarge) return Fail(connection, TooManyValues());
+        if (parsed == Parsed::kNotJSON) {
             mInvalid = true;
             return;
         }
-        ++mEvents;
+        if (++mEvents == 1) std::string().swap(mBody);
         (*mSink)(event, value);
+        // The events of one piece of the answer can be many, and the user must not wait for them all.
+        if (mTask.IsAborted()) Fail(connection, Error::kUserCanceled);
     }
 
-    static std::string TrimmedValue(const std::string& line, size_t prefix) {
-        std::string value = line.substr(prefix);
-        if (!value.empty() && value.front() == ' ') value.erase(0, 1);
-        return value;
+    static std::string TrimmedValue(std::string_view line, size_t prefix) {
+        std::string_view value = line.substr(prefix);
+        if (value.starts_with(' ')) value.remove_prefix(1);
+        return std::string(value);
     }
 
     const StreamSink* mSink;
+    Task mTask;
     std::string mBody;
     std::string mPending;
     std::string mEvent;
     std::string mData;
+    DBError mFailure;
+    size_t mReceived = 0;
     bool mStreaming = false;
+    bool mRefused = false;
     bool mDecided = false;
+    bool mCutShort = false;
     bool mInvalid = false;
     size_t mEvents = 0;
 };
@@ -176,6 +267,21 @@ DBError Refusal(long status, int waitMilliseconds, const std::string& message) {
     return ErrorString(Error::kAIServiceError, unistring::FromUTF8(text));
 }
 
+std::string ReasonOf(const DBError& error) {
+    return error.GetExtendedError() ? error.GetExtendedError()->GetText().ToUTF8() : error.GetErrorString().ToUTF8();
+}
+
+/// The reason of a transfer that failed, with how to give an exchange more time where time ran out.
+std::string FailureReason(const DBError& sent, const TFURLRequest& request) {
+    std::string reason = ReasonOf(sent);
+    if (sent == Error::kConnectionTimedOut) {
+        const long seconds = request.GetOptions().maxMilliseconds / kMillisecondsPerSecond;
+        reason += " (an exchange may take " + std::to_string(seconds) + " s; the parameter \"" + kRequestTimeout +
+                  "\" sets that)";
+    }
+    return reason;
+}
+
 DBError Run(const DBFileUser& file, const Account& account, TFURLRequest& request, const std::string& what,
             json& answer, ExchangeOutcome& outcome, const StreamSink* sink) {
     Receiver receiver(sink);
@@ -186,36 +292,41 @@ DBError Run(const DBFileUser& file, const Account& account, TFURLRequest& reques
     outcome.waitMilliseconds = watch.waitMilliseconds;
 
     const Protocol::Provider* provider = Protocol::ForType(account.type);
-    const std::string body = WithoutKey(receiver.Body(), account.key);
-    if (sent && !sent.IsConnectionEncryptionError()) {
-        const std::string reason = sent.GetExtendedError() ? sent.GetExtendedError()->GetText().ToUTF8()
-                                                           : DBError(sent).GetErrorString().ToUTF8();
-        file.LLMLogMessage(unistring::FromUTF8("Request failed: " + WithoutKey(reason, account.key)), false);
-        if (sent == Error::kUserCanceled) return sent;
-        return ErrorString(Error::kAIRequestFailed, unistring::FromUTF8(WithoutKey(reason, account.key)));
+    if (const DBError& failure = receiver.Failure()) {
+        const std::string reason = ReasonOf(failure);
+        file.LLMLogMessage(unistring::FromUTF8("Request failed: " + reason), false);
+        return failure;
     }
-    if (sent) {
+    if (sent && !sent.IsConnectionEncryptionError() && !receiver.WasCutShort()) {
+        const std::string reason = WithoutKey(FailureReason(sent, request), account.key);
+        file.LLMLogMessage(unistring::FromUTF8("Request failed: " + reason), false);
+        if (sent == Error::kUserCanceled) return sent;
+        return ErrorString(Error::kAIRequestFailed, unistring::FromUTF8(reason));
+    }
+    if (sent && !receiver.WasCutShort()) {
         file.LLMLogMessage(u"Request failed: the server's certificate is not trusted.", false);
         return sent;
     }
 
     file.LLMLogMessage(unistring::FromUTF8("Answer: HTTP " + std::to_string(outcome.status)), false);
+    const std::string body = WithoutKey(receiver.TakeBody(), account.key);
     if (outcome.status < kFirstSuccess || outcome.status >= kFirstRefusal) {
         LogVerbose(file, "Answer body: " + body);
-        const json error = json::parse(body, nullptr, false);
-        const std::string message =
-            error.is_discarded() || !provider ? body.substr(0, 200) : provider->ErrorMessage(error);
-        return Refusal(outcome.status, outcome.waitMilliseconds, WithoutKey(message, account.key));
+        json error;
+        const bool readable = provider && ParseAnswer(body, error) == Parsed::kValue;
+        const std::string message = readable ? provider->ErrorMessage(error) : body;
+        return Refusal(outcome.status, outcome.waitMilliseconds, Quoted(WithoutKey(message, account.key)));
     }
     if (receiver.WasStreamed()) {
         if (receiver.HadInvalidEvent())
             return ErrorString(Error::kAIResponseInvalid, u"An event of the answer is not JSON.");
         return {};
     }
-    answer = json::parse(body, nullptr, false);
-    if (answer.is_discarded()) {
+    const Parsed parsed = ParseAnswer(body, answer);
+    if (parsed != Parsed::kValue) {
         answer = nullptr;
         LogVerbose(file, "Answer body: " + body.substr(0, 200));
+        if (parsed == Parsed::kTooLarge) return TooManyValues();
         return ErrorString(Error::kAIResponseInvalid, u"The answer is not JSON.");
     }
     if (IsVerbose(file)) LogVerbose(file, "Answer body: " + LogText(file, answer));
@@ -225,7 +336,10 @@ DBError Run(const DBFileUser& file, const Account& account, TFURLRequest& reques
 TFURLRequest MakeRequest(const Account& account, const std::string& path, int timeoutSeconds) {
     TFURLRequest request(unistring::FromUTF8(account.endpoint + path), TFURLRequest::kDefaultTimeout, false);
     URLOptions& options = request.GetOptions();
-    if (timeoutSeconds > 0) options.maxMilliseconds = long{timeoutSeconds} * kMillisecondsPerSecond;
+    // A server that keeps sending a little must not hold the exchange for ever.
+    options.maxMilliseconds =
+        long{timeoutSeconds > 0 ? timeoutSeconds : kDefaultExchangeSeconds} * kMillisecondsPerSecond;
+    options.silenceRuleWithMaxTime = timeoutSeconds <= 0;
     options.followRedirects = false;  // The key must not follow the request to another server.
     const Protocol::Provider* provider = Protocol::ForType(account.type);
     if (provider) options.headers = provider->Headers(account.key);
@@ -255,9 +369,13 @@ DBError ReadParameters(const unistring& text, Parameters& parameters) {
     if (value.is_discarded() || !value.is_object()) {
         return ErrorString(Error::kCommandInvalid, u"The parameters are not a JSON object.");
     }
-    for (const char* name : {sCURLOPT_TIMEOUT, "request_timeout"}) {
+    for (const char* name : {sCURLOPT_TIMEOUT, kRequestTimeout}) {
         if (const auto found = value.find(name); found != value.end()) {
-            if (found->is_number() && found->get<double>() > 0) parameters.timeoutSeconds = found->get<int>();
+            if (found->is_number() && found->get<double>() > 0) {
+                // A second at the least; a bound that no int holds is as good as none.
+                const double seconds = std::ceil(found->get<double>());
+                parameters.timeoutSeconds = static_cast<int>(std::min(seconds, double{INT_MAX}));
+            }
             value.erase(found);
         }
     }

@@ -2,6 +2,7 @@
 
 // One HTTP exchange with a provider, for the kit's own sources.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,13 @@ class Task;
 
 namespace TFLLM {
 
+/// The most that an answer may hold: enough for a batch of embeddings of the largest models. A larger answer fails
+/// with 881, which names the limit.
+constexpr size_t kMaxAnswerBytes = size_t{64} << 20;
+constexpr size_t kMaxAnswerValues = 4'000'000;
+/// How long a whole exchange may take when its parameters do not say; it also ends after a minute of silence.
+constexpr int kDefaultExchangeSeconds = 240;
+
 struct Account {
     LLMType type = LLMType::kOpenAI;
     std::string endpoint;  ///< Ends in "/".
@@ -24,8 +32,8 @@ struct Account {
 /// What the kit itself takes from a request's parameters text; the rest joins the provider's request.
 struct Parameters {
     Protocol::json extra = Protocol::json::object();
-    /// The longest the whole exchange may take, as curl's own option of that name means it; 0 for the URL layer's
-    /// rule, which ends an exchange after a minute of silence.
+    /// The longest the whole exchange may take, as curl's own option of that name means it; 0 for
+    /// `kDefaultExchangeSeconds` and the URL layer's rule, which ends an exchange after a minute of silence.
     int timeoutSeconds = 0;
     std::optional<bool> stream;
 };
@@ -46,9 +54,10 @@ using StreamSink = std::function<void(const std::string& event, const Protocol::
 Account MakeAccount(LLMType type, const unistring& endpoint, const unistring& key, bool verify);
 
 /// Sends one request and reads its JSON answer. With `sink` an answer in server-sent events is handed over event by
-/// event, and `answer` stays null. A refusal is 882 with the status and the provider's message; a transport failure
-/// 880 with its reason, but for a certificate that is not trusted, which keeps its own error; an answer that is not
-/// JSON 881. No text of it holds the key. Lines go to the file's AI call log.
+/// event, and `answer` stays null. A refusal is 882 with the status and the start of the provider's message; a
+/// transport failure 880 with its reason, but for a certificate that is not trusted, which keeps its own error; an
+/// answer that is not JSON, or is larger than the limits above, 881. A stop of the thread's task is heard between two
+/// events, and is 1. No text of it holds the key. Lines go to the file's AI call log.
 DBError Exchange(const DBFileUser& file, const Account& account, const Protocol::Call& call, int timeoutSeconds,
                  Protocol::json& answer, ExchangeOutcome& outcome, const StreamSink* sink = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <set>
 
 #include "basekit/core/ErrorString.h"
@@ -78,7 +79,24 @@ void RecordUsage(const DBFileUser& file, const Protocol::ChatResult& result) {
     file.LLMLogMessage(unistring::FromUTF8("Tokens: " + Dump(usage)), false);
 }
 
-/// Runs one chat, streamed when the request asks for it, with each new piece of text handed to `onText`.
+/// Paces the deliveries of a streamed answer. Each hands over the whole text so far, so a long answer is handed over
+/// a few times a second rather than for each of its pieces, whose number grows with it.
+class DeliveryPace {
+public:
+    bool IsDue(size_t length) {
+        const auto now = std::chrono::steady_clock::now();
+        if (length > kEveryPieceUpTo && now - mLast < kInterval) return false;
+        mLast = now;
+        return true;
+    }
+
+private:
+    static constexpr size_t kEveryPieceUpTo = 4096;
+    static constexpr std::chrono::milliseconds kInterval{100};
+    std::chrono::steady_clock::time_point mLast;
+};
+
+/// Runs one chat, streamed when the request asks for it, with the text so far handed to `onText` as it grows.
 /// The token count goes to the script runtime only with `recordUsage`, from the script's thread.
 DBError RunChat(const DBFileUser& file, const Account& account, const Protocol::ChatRequest& request,
                 int timeoutSeconds, Protocol::ChatResult& result, const TextSink* onText,
@@ -101,6 +119,7 @@ DBError RunChat(const DBFileUser& file, const Account& account, const Protocol::
 
     Protocol::StreamState state;
     std::string streamError;
+    DeliveryPace pace;
     const StreamSink sink = [&](const std::string& event, const json& data) {
         if (const auto found = data.find("error"); found != data.end() && !found->is_null()) {
             streamError = provider->ErrorMessage(data);
@@ -108,7 +127,8 @@ DBError RunChat(const DBFileUser& file, const Account& account, const Protocol::
         }
         const size_t before = state.result.text.size();
         provider->ReadStreamEvent(event, data, state);
-        if (onText && state.result.text.size() > before) (*onText)(state.result.text);
+        const size_t length = state.result.text.size();
+        if (onText && length > before && pace.IsDue(length)) (*onText)(state.result.text);
     };
     if (DBError error = Exchange(file, account, call, timeoutSeconds, answer, outcome, &sink)) return error;
     if (!answer.is_null()) {

@@ -238,7 +238,7 @@ private:
         Set(CURLOPT_CONNECTTIMEOUT_MS,
             mOptions.connectMilliseconds > 0 ? mOptions.connectMilliseconds : silence * 1000);
         Set(CURLOPT_TIMEOUT_MS, mOptions.maxMilliseconds);
-        if (mOptions.maxMilliseconds == 0) {
+        if (mOptions.maxMilliseconds == 0 || mOptions.silenceRuleWithMaxTime) {
             Set(CURLOPT_LOW_SPEED_LIMIT, 1L);
             Set(CURLOPT_LOW_SPEED_TIME, silence);
         }

@@ -86,6 +86,8 @@ struct URLOptions {
 
     long maxMilliseconds = 0;
     long connectMilliseconds = 0;
+    /// The request's rule for a silent server holds beside `maxMilliseconds`, which otherwise replaces it.
+    bool silenceRuleWithMaxTime = false;
 
     bool showVersion = false;
 };

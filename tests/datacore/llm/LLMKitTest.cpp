@@ -8,6 +8,8 @@
 
 #include "basekit/core/ErrorString.h"
 #include "basekit/io/UniversalPath.h"
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "datacore/llm/TFLLMKit.h"
 #include "datacore/net/DBPermittedListManager.h"
 #include "support/datacore/LLMPeer.h"
@@ -270,12 +272,21 @@ TEST_F(LLMKitTest, FailuresCarryTheirReason) {
         {"missing embedding", Embed(LLMType::kCohere, {u"a", u"b [short]"}).error, Error::kAIResponseInvalid,
          "1 embeddings for 2 inputs"},
         {"parameters", chat("hi", "[1]"), Error::kAIParametersInvalid, ""},
+        // The bound holds while bytes keep coming, and its reason says how to set it.
+        {"trickle", chat("[trickle]", R"({"request_timeout": 2})"), Error::kAIRequestFailed, "\"request_timeout\""},
+        {"long message", chat("[error 50000]"), Error::kAIServiceError, "HTTP 500: EEEE"},
+        // Of a message too long to be read, its first bytes are the reason.
+        {"endless message", chat("[error 8000000]"), Error::kAIServiceError, "EEEE"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.error, c.code) << c.what << ": " << Text(c.error);
+        EXPECT_EQ(c.error, c.code) << c.what << ": " << Text(c.error).substr(0, 200);
         EXPECT_THAT(Text(c.error), HasSubstr(c.reason)) << c.what;
         EXPECT_THAT(Text(c.error), Not(HasSubstr(LLMPeer::kKey))) << c.what;
+        // A message is quoted by its first kilobyte or so.
+        EXPECT_LT(Text(c.error).size(), 1100u) << c.what;
     }
+    // A bound beyond any int is no bound at all, and no reason to fail.
+    EXPECT_FALSE(chat("[answer] ok", R"({"request_timeout": 1e30})"));
     // The wrong key's own refusal would have quoted the key back.
     EXPECT_THAT(wrongKey.Log(), HasSubstr(LLMPeer::kKey));
 
@@ -284,6 +295,67 @@ TEST_F(LLMKitTest, FailuresCarryTheirReason) {
     EXPECT_EQ(limited.status, 429);
     EXPECT_EQ(limited.wait, 2000);
     EXPECT_EQ(Embed(LLMType::kOther, {u"x"}, u"http://127.0.0.1:1/v1/").status, 0);
+}
+
+TEST_F(LLMKitTest, AnAnswerPastItsLimitFailsAndNamesIt) {
+    struct Case {
+        const char* prompt;
+        bool stream;
+    };
+    // Whole, or chunked without end, read whole or as events that never come.
+    for (const Case& c : {Case{"[big 67200000]", false}, Case{"[endless]", false}, Case{"[endless]", true}}) {
+        const DBError error = Ask(Context(LLMType::kOpenAI), c.prompt, {}, c.stream).error;
+        EXPECT_EQ(error, Error::kAIResponseInvalid) << c.prompt << ": " << Text(error).substr(0, 200);
+        EXPECT_THAT(Text(error), HasSubstr("64 MB")) << c.prompt;
+    }
+    // Just below the limit, the answer is read.
+    constexpr size_t kSize = 67000000;
+    const DBError error = Ask(Context(LLMType::kOpenAI), "[big 67000000]").error;
+    ASSERT_FALSE(error) << Text(error).substr(0, 200);
+    EXPECT_EQ(Last("$answer").size(), kSize - std::string_view(R"({"choices": [{"index": 0, "message": {"role": )"
+                                                               R"("assistant", "content": ""}, "finish_reason": )"
+                                                               R"("stop"}]})")
+                                                  .size());
+}
+
+/// How far a stream had come by each delivery, and at the moment that the user stopped it.
+struct StreamWatch {
+    TaskHandler handler;
+    size_t stopAtLength = 0;
+    size_t deliveries = 0;
+    size_t deliveriesAtStop = 0;
+    size_t length = 0;
+};
+StreamWatch* sWatch = nullptr;
+
+DBError Watch(DBFileUser*, int, const unistring& text, const unistring&, const DBFieldSpec&, DBRecordCursor&, bool,
+              short, bool, bool) {
+    StreamWatch& watch = *sWatch;
+    ++watch.deliveries;
+    watch.length = text.size();
+    if (watch.length >= watch.stopAtLength && !watch.handler.IsCancelled()) {
+        watch.handler.SetCancelled(true);
+        watch.deliveriesAtStop = watch.deliveries;
+    }
+    return {};
+}
+
+TEST_F(LLMKitTest, AStopDuringALongStreamIsHeardAtOnce) {
+    constexpr size_t kWordLength = 5;  // each event adds "word "
+    StreamWatch watch{.stopAtLength = 128 * 1024};
+    sWatch = &watch;
+    const ScopedTaskHandler scope(&watch.handler);
+    TFLLM::LLMPerformContext context = Context(LLMType::kOpenAI);
+    unistring prompt = u"[endless-stream]", instructions, messages, tools, variable, parameters;
+    DBFieldSpec field = DBFieldSpec::Variable();
+    const DBError error = TFLLMKit::PerformLLMRequestWithTools(context, prompt, instructions, messages, false, nullptr,
+                                                               tools, false, variable, field, parameters, true,
+                                                               TFLLM::PromptActionType::kTools, false, &Watch);
+    EXPECT_EQ(error, Error::kUserCanceled) << Text(error);
+    // Nothing of the stream is taken after the stop.
+    EXPECT_EQ(watch.deliveries, watch.deliveriesAtStop);
+    // The text so far is handed over as it grows, not once for each of its events.
+    EXPECT_LT(watch.deliveries, watch.length / kWordLength / 4);
 }
 
 TEST_F(LLMKitTest, TextThatIsNoUnicodeIsSentWithReplacementCharacters) {

@@ -317,6 +317,89 @@ def words(text):
     return [piece + (" " if i < len(pieces) - 1 else "") for i, piece in enumerate(pieces)]
 
 
+MEBIBYTE = 1 << 20
+# Answers that never end are cut here, so that a client without bounds ends too.
+HOSTILE_CAP = 256 * MEBIBYTE
+
+
+def serve_big(handler, size):
+    """A whole OpenAI answer of that many bytes."""
+    head = b'{"choices": [{"index": 0, "message": {"role": "assistant", "content": "'
+    tail = b'"}, "finish_reason": "stop"}]}'
+    handler.send_response(200)
+    handler.send_header("Content-Type", "application/json")
+    handler.send_header("Content-Length", str(int(size)))
+    handler.send_header("Connection", "close")
+    handler.end_headers()
+    handler.wfile.write(head)
+    write_filler(handler, int(size) - len(head) - len(tail), b"x")
+    handler.wfile.write(tail)
+
+
+def serve_endless(handler, _):
+    """The start of an answer, then chunks of it without end."""
+    handler.send_response(200)
+    handler.send_header("Content-Type", "application/json")
+    handler.send_header("Transfer-Encoding", "chunked")
+    handler.send_header("Connection", "close")
+    handler.end_headers()
+    def write_chunk(data):
+        handler.wfile.write(b"%x\r\n%s\r\n" % (len(data), data))
+
+    write_chunk(b'{"choices": ')
+    chunk = b"x" * (64 * 1024)
+    for _ in range(HOSTILE_CAP // len(chunk)):
+        write_chunk(chunk)
+
+
+def serve_error(handler, size):
+    """A failure whose message has that many bytes."""
+    handler.send(500, b'{"error": {"message": "' + b"E" * int(size) + b'"}}')
+
+
+def serve_trickle(handler, _):
+    """An answer that comes two bytes a second."""
+    body = json.dumps({"choices": [{"index": 0, "message": {"role": "assistant", "content": "x" * 1000}}]}).encode()
+    handler.send_response(200)
+    handler.send_header("Content-Type", "application/json")
+    handler.send_header("Content-Length", str(len(body)))
+    handler.send_header("Connection", "close")
+    handler.end_headers()
+    for at in range(0, len(body), 2):
+        handler.wfile.write(body[at:at + 2])
+        handler.wfile.flush()
+        time.sleep(1)
+
+
+def serve_endless_stream(handler, _):
+    """Server-sent events of the word "word " without end, as fast as the client takes them."""
+    handler.send_response(200)
+    handler.send_header("Content-Type", "text/event-stream")
+    handler.send_header("Connection", "close")
+    handler.end_headers()
+    event = b'data: {"choices": [{"index": 0, "delta": {"content": "word "}}]}\n\n'
+    batch = event * 256
+    for _ in range(HOSTILE_CAP // len(batch)):
+        handler.wfile.write(batch)
+        handler.wfile.flush()
+
+
+def write_filler(handler, size, byte):
+    block = byte * MEBIBYTE
+    while size > 0:
+        handler.wfile.write(block[:size])
+        size -= len(block)
+
+
+# A prompt that starts with one of these gets a hostile answer; what follows the marker, up to "]", is its argument.
+HOSTILE = {
+    "[big ": serve_big,
+    "[endless]": serve_endless,
+    "[error ": serve_error,
+    "[trickle]": serve_trickle,
+    "[endless-stream]": serve_endless_stream,
+}
+
 ROUTES = {
     ("v1", "chat/completions"): (OpenAI, "chat"),
     ("v1", "embeddings"): (OpenAI, "embed"),
@@ -392,6 +475,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         call = None
         if "[slow]" in prompt:
             time.sleep(4)
+        for marker, serve in HOSTILE.items():
+            if prompt.startswith(marker):
+                return serve(self, prompt[len(marker):].split("]")[0].strip())
         if "[broken]" in prompt:
             return self.send(200, b'{"choices": [{"message": ')
         if "[ratelimit]" in prompt:
