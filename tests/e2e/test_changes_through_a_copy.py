@@ -4,6 +4,8 @@ import contextlib
 import hashlib
 import os
 import pathlib
+import re
+import shutil
 import sqlite3
 import subprocess
 import xml.etree.ElementTree as ElementTree
@@ -12,6 +14,7 @@ import pytest
 
 from conftest import BUILD
 from test_apply import one_new_script
+from test_transfer import kill_when, many_scripts
 
 PAGE = 4096
 
@@ -262,3 +265,86 @@ def test_a_change_finds_its_file_and_the_other_files_of_its_data_sources_as_an_o
     assert tessaform("paste", name, "call.xml").stderr.splitlines()[-1].startswith('Pasted "')
     performed = ElementTree.fromstring(tessaform("copy", "kept/db.tfp12", "scripts", "Call").stdout)
     assert [each.get("name") for each in performed.iter("ScriptReference")] == ["Hello"]
+
+
+# The calls that follow a file to the disk or give it a name, as strace writes them with the paths of their descriptors.
+TRACED = re.compile(r"^\d+\s+(fsync|fdatasync|pwrite64|write|rename|renameat|renameat2)\((.*?)(?:\) += |\s*<unfinished)")
+
+
+def traced(tessaform, *words):
+    """Runs the program under strace: the syncs, writes and renames that it made, in order, each as its call and the
+    paths that it names, the folders of relative ones given."""
+    command = ["strace", "-f", "-qq", "-y", "-o", "calls.txt", "-e", "trace=fsync,fdatasync,pwrite64,write,rename,"
+               "renameat,renameat2", BUILD / "bin/tessaform", *words]
+    result = subprocess.run(command, env=tessaform.environment, capture_output=True, encoding="utf-8", timeout=300)
+    if "ptrace" in result.stderr and result.returncode != 0:
+        pytest.skip("this machine lets no process follow its child's system calls")
+    assert result.returncode == 0, result.stderr
+    calls = []
+    for line in pathlib.Path("calls.txt").read_text().splitlines():
+        if match := TRACED.match(line):
+            call, arguments = match.groups()
+            if call.startswith("rename"):
+                paths = [os.path.abspath(path) for path in re.findall(r'"([^"]*)"', arguments)]
+            else:
+                paths = re.findall(r"^\d+<(.*?)>", arguments)
+            calls.append((call, paths[0] if len(paths) == 1 else tuple(paths)))
+    return calls
+
+
+@pytest.fixture
+def scripts_change(tessaform):
+    """The words of a paste, an apply, an add-on's install or a creation that each bring 200 scripts, and the file that
+    it makes or changes."""
+    pathlib.Path("scripts.xml").write_text(many_scripts(200, 4), encoding="utf-8")
+
+    def make(command):
+        if command == "paste":
+            return ["paste", "db.tfp12", "scripts.xml"], "db.tfp12"
+        tessaform("save-xml", "db.tfp12", "empty.xml")
+        shutil.copy("db.tfp12", "into.tfp12")
+        tessaform("paste", "db.tfp12", "scripts.xml")
+        tessaform("save-xml", "db.tfp12", "full.xml")
+        if command == "apply":
+            tessaform("patch", "empty.xml", "full.xml", "patch.xml")
+            return ["apply", "into.tfp12", "patch.xml"], "into.tfp12"
+        if command == "addon install":
+            tessaform("addon", "pack", "db.tfp12", "packages", "--title", "Kit")
+            return ["addon", "install", "into.tfp12", "packages/Kit"], "into.tfp12"
+        return ["create", "made.tfp12", "--from", "full.xml"], "made.tfp12"
+    return make
+
+
+@pytest.mark.skipif(not shutil.which("strace"), reason="following the system calls takes strace")
+@pytest.mark.parametrize("command", ["paste", "apply", "addon install", "create --from"])
+def test_a_change_syncs_its_new_file_once_whole_before_it_takes_its_place(tessaform, scripts_change, command):
+    words, file = scripts_change(command)
+    calls = traced(tessaform, *words)
+    # Each of the 200 scripts commits on its own; none of those commits waits for the disk. A creation syncs its new
+    # file a few times as it makes it empty, before the scripts come.
+    syncs = [call for call in calls if call[0] in ("fsync", "fdatasync")]
+    assert len(syncs) < 16, syncs
+    target = os.path.abspath(file)
+    renamed = max(at for at, (call, paths) in enumerate(calls) if call.startswith("rename") and paths[-1] == target)
+    staged = calls[renamed][1][0]
+    # The new file is on the disk, as it was last written, before it takes the target's name, and that name after.
+    wrote = [at for at, (call, path) in enumerate(calls[:renamed]) if call.startswith(("write", "pwrite")) and
+             path == staged]
+    synced = [at for at, (call, path) in enumerate(calls[:renamed]) if call == "fsync" and path == staged]
+    assert wrote and synced and synced[-1] > wrote[-1], (wrote, synced)
+    assert ("fsync", os.path.dirname(target)) in calls[renamed:]
+    assert not pathlib.Path(f"{file}-wal").exists() and integrity(file) == "ok"
+    assert "Script 199" in tessaform("scripts", file).stdout.splitlines()
+
+
+def test_a_paste_killed_before_its_copy_takes_the_files_place_leaves_the_file_as_it_was(tessaform, shop):
+    pathlib.Path("scripts.xml").write_text(many_scripts(3000, 20), encoding="utf-8")
+    before = digest(shop)
+    # The copy's commits have begun once its log has grown.
+    changing = lambda: any(log.stat().st_size > 0 for log in pathlib.Path().glob(".tessaform-*/shop.tfp12-wal"))
+    assert kill_when(tessaform.start("paste", shop, "scripts.xml"), changing)
+    assert digest(shop) == before and not pathlib.Path(f"{shop}-wal").exists() and integrity(shop) == "ok"
+    # The next change removes what the killed one left, and takes the file's place whole.
+    tessaform("paste", shop, "scripts.xml")
+    assert not list(pathlib.Path().glob(".tessaform-*")) and integrity(shop) == "ok"
+    assert "Script 2999" in tessaform("scripts", shop).stdout.splitlines()

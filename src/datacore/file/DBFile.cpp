@@ -143,6 +143,8 @@ void DBFile::GiveUp() {
     mDatabase->GiveUp();
 }
 
+void DBFile::DeferSyncToPublish() { mDatabase->DeferSyncToPublish(); }
+
 Error DBFile::FoldLog(const UniversalPath& path) {
     if (!SqlDatabase::HasLog(path.GetPosixPath())) return {};
     // As in an opening, nothing but a file of ours reaches SQLite.

@@ -79,6 +79,9 @@ public:
     /// For a file that is removed once it is closed, such as a copy whose change was given up: from now on nothing is
     /// put on the disk for it, no user's state is saved into it, and closing it waits for no disk.
     void GiveUp();
+    /// For a file that is made or changed apart and takes another's place only once whoever moves it there has synced
+    /// it whole, as a staged copy does (StagedDatabaseFile): from now on no commit waits for the disk.
+    void DeferSyncToPublish();
     /// Writes what is committed to a new, compact file. Never overwrites.
     Error SaveCopy(const UniversalPath& path);
 

@@ -199,7 +199,7 @@ int64_t SqlDatabase::GetLastInsertedRow() const {
 
 Error SqlDatabase::Sync() {
     const auto guard = Lock();
-    if (!mHandle || !mSyncOwed || mGivenUp) return {};
+    if (!mHandle || !mSyncOwed || mGivenUp || mSyncDeferred) return {};
     sqlite3_file* log = GetLog();
     const int result = log ? log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) : SQLITE_OK;
     mSyncOwed = result != SQLITE_OK;
@@ -208,7 +208,7 @@ Error SqlDatabase::Sync() {
 
 void SqlDatabase::StartLogForDisk() {
 #ifdef __linux__
-    if (!mHandle || mGivenUp) return;
+    if (!mHandle || mGivenUp || mSyncDeferred) return;
     if (mLogForDisk < 0) mLogForDisk = OpenLogForReading();
     if (mLogForDisk < 0) return;
     // Only starts the writing, and waits for none of it.
@@ -256,6 +256,14 @@ void SqlDatabase::GiveUp() {
     mGivenUp = true;
     (void)Execute("PRAGMA synchronous = OFF");
     sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
+void SqlDatabase::DeferSyncToPublish() {
+    const auto guard = Lock();
+    if (!mHandle) return;
+    mSyncDeferred = true;
+    // Folds into the file, the one at the close too, then write its pages without waiting for them.
+    (void)Execute("PRAGMA synchronous = OFF");
 }
 
 void SqlDatabase::NoteFailure(Error::Code code) {

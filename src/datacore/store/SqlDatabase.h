@@ -60,7 +60,8 @@ public:
     /// For registering functions and collations.
     sqlite3* GetHandle() const { return mHandle; }
 
-    /// Puts all that was committed without waiting on the disk.
+    /// Puts all that was committed without waiting on the disk; nothing once the sync is left to the file's publishing
+    /// (DeferSyncToPublish).
     Error Sync();
     /// Whether the last fold of the log into the file was stopped by a stop of its thread's task. The log then stays
     /// beside the file, whole, and a close leaves it there without folding it in: the next opening reads it.
@@ -68,6 +69,11 @@ public:
     /// For a file that is removed once it is closed: from now on nothing waits for the disk, and closing leaves the log
     /// beside the file rather than folding it in. What the file holds after a crash is then not known.
     void GiveUp();
+    /// For a file that is made or changed apart and takes another's place only once whoever moves it there has synced
+    /// it whole, as a staged copy does: from now on no commit, fold or close waits for the disk, nor starts it on the
+    /// log. A killed process leaves the file as its last commit left it; what a power cut before that sync leaves is
+    /// not known, and nothing reads it, since the file never took the other's place.
+    void DeferSyncToPublish();
 
     /// False once damage was met or a read has failed. From then on nothing more is written.
     bool IsHealthy() const { return mFailure == Error::kNone; }
@@ -147,6 +153,7 @@ private:
     bool mSyncOwed = false;
     bool mTransactionNeedsSync = false;
     bool mGivenUp = false;
+    bool mSyncDeferred = false;
     bool mCheckpointDeferred = false;
     bool mCheckpointOwed = false;
     bool mCheckpointStopped = false;

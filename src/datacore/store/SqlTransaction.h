@@ -16,7 +16,9 @@ namespace Zelto {
 class SqlTransaction {
 public:
     enum class Durability {
-        kSynced,    ///< On the disk when the outermost Commit returns.
+        /// On the disk when the outermost Commit returns, or, in a file whose sync is left to its publishing, once that
+        /// has synced it (SqlDatabase::DeferSyncToPublish).
+        kSynced,
         kDeferred,  ///< Survives a killed process at once, and a power cut after the next synced commit, Sync or Close.
     };
 
