@@ -19,12 +19,44 @@ DBRecordId ToRecordId(const HBAbstractKey& key) {
     return serial < kHighestId ? static_cast<DBRecordId>(serial) : 0;
 }
 
+/// How many ids lie before each container of a bitmap, and in all: the bitmap itself would add up the containers
+/// before the one that it looks in for each rank, select and count, which a walk through a large set asks of every row.
+struct ContainerCounts {
+    explicit ContainerCounts(const roaring_array_t& containers) : before(containers.size + 1) {
+        for (int32_t index = 0; index < containers.size; ++index) {
+            before[index + 1] = before[index] + static_cast<uint64_t>(container_get_cardinality(
+                                                    containers.containers[index], containers.typecodes[index]));
+        }
+    }
+
+    uint64_t GetTotal() const { return before.back(); }
+
+    std::vector<uint64_t> before;
+};
+
 struct DBRidList::Bits {
     explicit Bits(roaring_bitmap_t* owned) : map(owned) {}
-    ~Bits() { roaring_bitmap_free(map); }
+    ~Bits() {
+        roaring_bitmap_free(map);
+        delete counts.load();
+    }
+
+    /// Made on first use, since the bits no longer change once they are shared: a copy that changes gets bits of its
+    /// own. Threads that read shared bits at once may each make them; the first to be kept serves all.
+    const ContainerCounts& GetCounts() const {
+        if (const ContainerCounts* made = counts.load(std::memory_order_acquire)) return *made;
+        auto* made = new ContainerCounts(map->high_low_container);
+        const ContainerCounts* expected = nullptr;
+        if (counts.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return *made;
+        delete made;
+        return *expected;
+    }
+    /// Before the bits change.
+    void ForgetCounts() { delete counts.exchange(nullptr); }
 
     roaring_bitmap_t* const map;
     std::atomic<uint32_t> owners = 1;
+    mutable std::atomic<const ContainerCounts*> counts = nullptr;
 };
 
 DBRidList::DBRidList(std::span<const DBRecordId> ids) {
@@ -54,12 +86,13 @@ DBRidList::Bits& DBRidList::MakeWritable() {
         own.mBits = new Bits(mBits ? roaring_bitmap_copy(mBits->map) : roaring_bitmap_create());
         *this = std::move(own);
     }
+    mBits->ForgetCounts();
     return *mBits;
 }
 
 bool DBRidList::IsClear() const { return !mBits || roaring_bitmap_is_empty(mBits->map); }
 
-int64_t DBRidList::GetCount() const { return mBits ? roaring_bitmap_get_cardinality(mBits->map) : 0; }
+int64_t DBRidList::GetCount() const { return mBits ? static_cast<int64_t>(mBits->GetCounts().GetTotal()) : 0; }
 
 bool DBRidList::IsSet(DBRecordId id) const { return mBits && roaring_bitmap_contains(mBits->map, id); }
 
@@ -126,12 +159,34 @@ DBRecordId DBRidList::GetPrev(DBRecordId id) const {
 DBRecordId DBRidList::GetLast() const { return IsClear() ? 0 : roaring_bitmap_maximum(mBits->map); }
 
 DBRecordId DBRidList::GetNth(int64_t number) const {
-    DBRecordId id = 0;
-    const bool inRange = mBits && number >= 1 && number <= kHighestId;
-    return inRange && roaring_bitmap_select(mBits->map, static_cast<uint32_t>(number - 1), &id) ? id : 0;
+    if (!mBits || number < 1) return 0;
+    const std::vector<uint64_t>& before = mBits->GetCounts().before;
+    if (static_cast<uint64_t>(number) > before.back()) return 0;
+    // The container whose ids are the nth and on, then the place in it.
+    const auto index = std::ranges::upper_bound(before, static_cast<uint64_t>(number - 1)) - before.begin() - 1;
+    const roaring_array_t& containers = mBits->map->high_low_container;
+    auto rank = static_cast<uint32_t>(before[index]);
+    uint32_t low = 0;
+    if (!container_select(containers.containers[index], containers.typecodes[index], &rank,
+                          static_cast<uint32_t>(number - 1), &low)) {
+        return 0;
+    }
+    return static_cast<DBRecordId>(containers.keys[index]) << 16 | low;
 }
 
-int64_t DBRidList::GetRank(DBRecordId id) const { return mBits ? roaring_bitmap_rank(mBits->map, id) : 0; }
+int64_t DBRidList::GetRank(DBRecordId id) const {
+    if (!mBits) return 0;
+    const std::vector<uint64_t>& before = mBits->GetCounts().before;
+    const roaring_array_t& containers = mBits->map->high_low_container;
+    const auto high = static_cast<uint16_t>(id >> 16);
+    const std::span keys(containers.keys, static_cast<size_t>(containers.size));
+    const auto index = std::ranges::lower_bound(keys, high) - keys.begin();
+    int64_t rank = static_cast<int64_t>(before[index]);
+    if (index < containers.size && keys[index] == high) {
+        rank += container_rank(containers.containers[index], containers.typecodes[index], static_cast<uint16_t>(id));
+    }
+    return rank;
+}
 
 std::vector<DBRecordId> DBRidList::ToVector() const {
     std::vector<DBRecordId> ids(GetCount());
