@@ -223,6 +223,37 @@ TEST_F(CursorTest, AWalkInSortedOrderReadsWhatEachRecordHoldsAsItGoes) {
     EXPECT_EQ(GetText(On(order[kCount / 3 + 50]), amount), "7");
 }
 
+TEST_F(CursorTest, AWalkInSortedOrderOfIdsSpreadFarApartReadsEachRecord) {
+    constexpr int kCount = 4000;
+    Texts names;
+    for (int i = 0; i < kCount; ++i) names.push_back("n" + std::to_string((i * 2749) % kCount + 10000));
+    AddNames(names);
+    // Ids far apart, which are sought one by one, around a run of close ones, which are read in passes.
+    DBRidList some;
+    for (DBRecordId id = 7; id <= kCount; id += 41) some.Set(id);
+    some.SetRange(2000, 2150);
+    const auto set = All();
+    ASSERT_FALSE(set->SetRecords(some));
+    ASSERT_FALSE(set->Sort({SortEntry(name, SortOrder::kDescending)}));
+    std::vector<DBRecordId> order = set->GetOrderedIds();
+
+    DBRecordCursor walker(set);
+    walker.BeginIteration();
+    size_t row = 0;
+    for (; walker.GetNext(); ++row) {
+        ASSERT_LT(row, order.size());
+        ASSERT_EQ(walker.GetRecordId(), order[row]);
+        if (row == 20) {
+            DBRecordCursor gone = On(order[row + 3]);
+            ASSERT_FALSE(gone.Delete(transaction));
+            ASSERT_FALSE(transaction.Commit());
+            order.erase(order.begin() + row + 3);
+        }
+        EXPECT_EQ(GetText(walker, name), names[walker.GetRecordId() - 1]) << "row " << row;
+    }
+    EXPECT_EQ(row, order.size());
+}
+
 TEST_F(CursorTest, AWalkInAnyOrderOfAnySetReadsPendingAndUndoneChangesAsTheyAre) {
     constexpr int kCount = 600;
     // Duplicates, letters that differ only in case, and empty values, in an order unrelated to the ids.

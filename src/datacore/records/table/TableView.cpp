@@ -19,8 +19,8 @@ constexpr size_t kMaxReadAheadRows = 512;
 constexpr size_t kMaxReadAheadBytes = 256 << 10;
 /// With longer steps between the wanted ids, seeking each is faster than reading all.
 constexpr DBRecordId kMaxSequentialStep = 8;
-/// The rows of the ids that a walk wants next are read in one pass over the store when, for each of them, there are
-/// no more than this many others between: reading a row in turn costs about that share of seeking one.
+/// The rows of the ids that a walk wants next are read in passes over the store, each going on for as long as there are
+/// no more than this many others before the next: reading a row in turn costs about that share of seeking one.
 constexpr uint64_t kRowsPassedPerSeek = 16;
 /// How much of them a batch should hold, and the most that it holds: the pass stops before a row that would not fit.
 constexpr uint64_t kChosenBytes = 16 << 20;
@@ -252,7 +252,7 @@ bool TableView::FetchChosen(DBRecordId id, RowCache& cache, std::vector<DBRecord
     for (uint32_t place = 0; place < walk.size(); ++place) wanted.emplace_back(walk[place], place);
     std::ranges::sort(wanted);
     const DBRecordId first = wanted.front().first;
-    if (first == 0 || wanted.back().first - first >= kRowsPassedPerSeek * wanted.size()) return false;
+    if (first == 0) return false;
 
     cache.mRows.clear();
     cache.mBytes.clear();
@@ -267,27 +267,33 @@ bool TableView::FetchChosen(DBRecordId id, RowCache& cache, std::vector<DBRecord
     size_t next = 0;
     const auto reach = [&](uint32_t row) { cache.mWalkRow[wanted[next++].second] = row; };
     bool full = false;
-    error = mStore->Scan(first, [&](DBRecordId found, std::string_view image) {
-        // An id that the pass goes beyond has no row.
-        while (wanted[next].first < found) {
-            reach(RowCache::kNoRow);
-            if (next == wanted.size()) return false;
-        }
-        if (wanted[next].first != found) return true;
-        const size_t needed = cache.mBytes.size() + image.size();
-        if (needed > kMaxChosenBytes && !cache.mRows.empty()) {
-            full = true;
-            return false;
-        }
-        if (needed > cache.mBytes.capacity()) {
-            cache.mBytes.reserve(std::max(needed, std::min(2 * cache.mBytes.capacity(), kMaxChosenBytes)));
-        }
-        const auto row = static_cast<uint32_t>(cache.mRows.size());
-        cache.mRows.push_back({found, cache.mBytes.size(), image.size()});
-        cache.mBytes += image;
-        while (next < wanted.size() && wanted[next].first == found) reach(row);
-        return next < wanted.size();
-    });
+    // Each pass goes on over the store for as long as the next wanted id lies close enough, and stops to seek it
+    // where it does not: ids spread over a large table are sought in their order, each near the last.
+    for (bool sought = true; !error && !full && sought && next < wanted.size();) {
+        sought = false;
+        error = mStore->Scan(wanted[next].first, [&](DBRecordId found, std::string_view image) {
+            // An id that the pass goes beyond has no row.
+            while (wanted[next].first < found) {
+                reach(RowCache::kNoRow);
+                if (next == wanted.size()) return false;
+            }
+            if (wanted[next].first != found) return true;
+            const size_t needed = cache.mBytes.size() + image.size();
+            if (needed > kMaxChosenBytes && !cache.mRows.empty()) {
+                full = true;
+                return false;
+            }
+            if (needed > cache.mBytes.capacity()) {
+                cache.mBytes.reserve(std::max(needed, std::min(2 * cache.mBytes.capacity(), kMaxChosenBytes)));
+            }
+            const auto row = static_cast<uint32_t>(cache.mRows.size());
+            cache.mRows.push_back({found, cache.mBytes.size(), image.size()});
+            cache.mBytes += image;
+            while (next < wanted.size() && wanted[next].first == found) reach(row);
+            sought = next < wanted.size() && wanted[next].first - found > kRowsPassedPerSeek;
+            return next < wanted.size() && !sought;
+        });
+    }
     // Those beyond the last row have none either.
     while (!error && !full && next < wanted.size()) reach(RowCache::kNoRow);
     cache.mFetchedBytes += cache.mBytes.size();

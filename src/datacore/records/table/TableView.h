@@ -176,8 +176,9 @@ private:
     static std::vector<DBRecordId> ChosenWalk(DBRecordId id, const RowCache& cache, const UpcomingIds& upcoming);
     /// `walk` is what ChosenWalk gave.
     Error Fetch(DBRecordId id, RowCache& cache, bool walking, std::vector<DBRecordId>& walk);
-    /// Fills the cache with the rows of the ids that come next, when they lie close enough together to be read in
-    /// one pass. False, with the cache as it was, when they do not.
+    /// Fills the cache with the rows of the ids that come next, read in the order of the store: in passes over it where
+    /// they lie close together, and sought where they do not. False, with the cache as it was, when the walk does not
+    /// start at `id`.
     bool FetchChosen(DBRecordId id, RowCache& cache, std::vector<DBRecordId>& walk, Error& error);
     using PendingRows = std::unordered_map<DBRecordId, PendingRow>;
 
