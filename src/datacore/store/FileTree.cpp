@@ -13,14 +13,19 @@ constexpr std::string_view kAboveAllPaths = "\xFF\xFF\xFF";
 // go mostly unused, as in a walk that reads a few rows of each of many large subtrees, and doubles again while they are
 // used, as in a walk through a whole subtree. Reading one row in eight counts as using them: a walk that reads two rows
 // of each of many small subtrees, as of many fields, is served by a few large batches rather than one small one each.
-// Once the cache is half full, unused rows would soon fill it, and a full cache is emptied, so that every later walk
-// reads the file again: from there on, a batch counts as used only when one row in two of it is read.
+// Once the cache is half full, unused rows would soon fill it and push out those that are used: from there on, a batch
+// counts as used only when one row in two of it is read.
 constexpr size_t kRowsPerLoad = 64;
 constexpr size_t kFewestRowsPerLoad = 4;
 constexpr size_t kRowsForEachUsedRow = 8;
 constexpr size_t kRowsForEachUsedRowOfFullerCache = 2;
 constexpr size_t kLargestCachedValue = size_t{2} << 20;
 constexpr size_t kCacheLimit = size_t{32} << 20;
+// A full cache lets go of its least used rows until it holds this share of its bound, so that the rows that are read
+// again and again stay, and letting go, which looks at every row, comes seldom.
+constexpr size_t kKeptQuarters = 3;
+/// Above the uses of any row, for those read more than once.
+constexpr uint64_t kRereadRank = uint64_t{1} << 63;
 constexpr size_t kRowOverhead = 160;
 constexpr size_t kRowsPerPut = 64;
 // A change of hundreds of thousands of rows takes seconds, and hears a stop every so many of them.
@@ -38,8 +43,11 @@ TreeValue MakeValue(BlobProxy bytes) { return std::make_shared<const std::string
 
 }  // namespace
 
-FileTree::FileTree(std::shared_ptr<SqlDatabase> database)
-    : KeyTree(database->GetMutex()), mDatabase(std::move(database)), mBatch(kRowsPerLoad) {}
+FileTree::FileTree(std::shared_ptr<SqlDatabase> database, size_t cacheBytes)
+    : KeyTree(database->GetMutex()),
+      mDatabase(std::move(database)),
+      mCacheLimit(cacheBytes ? cacheBytes : kCacheLimit),
+      mBatch(kRowsPerLoad) {}
 
 Error FileTree::CreateTable() {
     return mDatabase->Execute("CREATE TABLE tree (path BLOB NOT NULL UNIQUE, value BLOB)");
@@ -52,7 +60,7 @@ Error FileTree::Check() {
 
 size_t FileTree::NextBatch() {
     if (mRowsOfLastLoad > 0) {
-        const bool fuller = mCachedBytes * 2 > kCacheLimit;
+        const bool fuller = mCachedBytes * 2 > mCacheLimit;
         const size_t rowsForEachUsedRow = fuller ? kRowsForEachUsedRowOfFullerCache : kRowsForEachUsedRow;
         const bool used = mHitsSinceLoad * rowsForEachUsedRow >= mRowsOfLastLoad;
         mBatch = used ? std::min(mBatch * 2, kRowsPerLoad) : std::max(mBatch / 2, kFewestRowsPerLoad);
@@ -62,8 +70,47 @@ size_t FileTree::NextBatch() {
 }
 
 void FileTree::DropCacheIfNeeded() {
-    if (mCachedBytes <= kCacheLimit && mSeenRollbacks == mDatabase->GetRollbackCount()) return;
-    DropCache();
+    if (mSeenRollbacks != mDatabase->GetRollbackCount()) return DropCache();
+    if (mCachedBytes > mCacheLimit) Evict();
+}
+
+void FileTree::Evict() {
+    // The rows that were read at most once go first, the least lately used of them first; then those read again,
+    // so that a walk that reads each of many rows once does not push out the rows that are read again and again.
+    std::vector<std::pair<uint64_t, size_t>> uses;
+    uses.reserve(mRows.size());
+    for (const auto& [path, row] : mRows) uses.emplace_back(GetEvictionRank(row), CountedSize(row));
+    std::ranges::sort(uses);
+    const size_t kept = mCacheLimit / 4 * kKeptQuarters;
+    size_t bytes = mCachedBytes;
+    uint64_t last = 0;
+    for (auto use = uses.begin(); use != uses.end() && bytes > kept; ++use) {
+        last = use->first;
+        bytes -= use->second;
+    }
+    if (bytes > kept) return DropCache();
+    const auto goes = [last](const Row& row) { return GetEvictionRank(row) <= last; };
+
+    // What is known of the ranges holds up to the first row that goes; after it, from the next row that stays.
+    Ranges known;
+    for (const auto& [start, end] : mKnown) {
+        std::string from = start;
+        for (auto row = mRows.lower_bound(start); row != mRows.end() && row->first < end;) {
+            if (!goes(row->second)) {
+                ++row;
+                continue;
+            }
+            if (from < row->first) known.emplace(std::move(from), row->first);
+            while (row != mRows.end() && row->first < end && goes(row->second)) row = mRows.erase(row);
+            from = row != mRows.end() && row->first < end ? row->first : end;
+        }
+        if (from < end) known.emplace(std::move(from), end);
+    }
+    // Rows outside the known ranges are those that commits put there.
+    std::erase_if(mRows, [&goes](const auto& entry) { return goes(entry.second); });
+    mKnown = std::move(known);
+    mCachedBytes = mKnown.size() * kRowOverhead;
+    for (const auto& [path, kept] : mRows) mCachedBytes += CountedSize(kept);
 }
 
 void FileTree::DropCache() {
@@ -81,6 +128,13 @@ void FileTree::DropCache() {
     mRowsOfLastLoad = 0;
     mSeenRollbacks = mDatabase->GetRollbackCount();
 }
+
+void FileTree::Touch(Row& row) {
+    row.isReread = row.isReread || row.used != 0;
+    row.used = ++mClock;
+}
+
+uint64_t FileTree::GetEvictionRank(const Row& row) { return row.used | (row.isReread ? kRereadRank : 0); }
 
 FileTree::Ranges::const_iterator FileTree::FindRange(std::string_view path, Direction direction) const {
     const bool forward = direction == Direction::kForward;
@@ -125,6 +179,7 @@ Error FileTree::Load(std::string_view path, Direction direction, size_t rows) {
         mCachedBytes += CountedSize(entry->second);
     }
     mRowsOfLastLoad = count;
+    ++mLoads;
     if (Error error = select.GetError()) {
         mDatabase->NoteFailedRead(error);
         return error;
@@ -156,6 +211,7 @@ TreeValue FileTree::Read(std::string_view path) {
         row = mRows.find(path);
         if (row == mRows.end()) return nullptr;
     }
+    Touch(row->second);
     if (row->second.isLoaded) return row->second.value;
 
     SqlStatement select = mDatabase->Prepare("SELECT value FROM tree WHERE path = ?");
@@ -165,7 +221,8 @@ TreeValue FileTree::Read(std::string_view path) {
     }
     TreeValue value = MakeValue(select.GetBlob(0));
     if (value->size() <= kLargestCachedValue) {
-        row->second = {value, true};
+        row->second.value = value;
+        row->second.isLoaded = true;
         mCachedBytes += value->size();
     }
     return value;
@@ -177,7 +234,10 @@ std::optional<std::string> FileTree::FindFirst(std::string_view from) {
         const auto range = GetRange(from, Direction::kForward);
         if (range == mKnown.end()) break;
         const auto row = mRows.lower_bound(from);
-        if (row != mRows.end() && row->first < range->second) return row->first;
+        if (row != mRows.end() && row->first < range->second) {
+            Touch(row->second);
+            return row->first;
+        }
         next = range->second;
     }
     return std::nullopt;
@@ -191,7 +251,10 @@ bool FileTree::HasSubtree(std::string_view path) {
         const auto range = GetRange(from, Direction::kForward);
         if (range == mKnown.end()) return false;
         const auto row = mRows.lower_bound(from);
-        if (row != mRows.end() && row->first < range->second) return row->first.starts_with(path);
+        if (row != mRows.end() && row->first < range->second) {
+            Touch(row->second);
+            return row->first.starts_with(path);
+        }
         // A range known to be empty that ends past the subtree leaves nothing in it.
         if (!range->second.starts_with(path)) return false;
         next = range->second;
@@ -205,7 +268,11 @@ std::optional<std::string> FileTree::FindLast(std::string_view limit) {
         const auto range = GetRange(limit, Direction::kBackward);
         if (range == mKnown.end()) break;
         const auto after = mRows.lower_bound(limit);
-        if (after != mRows.begin() && std::prev(after)->first >= range->first) return std::prev(after)->first;
+        if (after != mRows.begin() && std::prev(after)->first >= range->first) {
+            const auto row = std::prev(after);
+            Touch(row->second);
+            return row->first;
+        }
         next = range->first;
     }
     return std::nullopt;
@@ -287,8 +354,9 @@ Error FileTree::Write(const ChangeSet& changes) {
 
 void FileTree::NoteChanges(const ChangeSet& changes) {
     DropCacheIfNeeded();
-    // Rows that would overfill the cache would only be put there to be thrown out with it, so it goes at once.
-    const bool cached = mCachedBytes + changes.GetRows().size() * kRowOverhead <= kCacheLimit;
+    // Rows that would overfill the cache on their own would only push out all that it holds and then each other, so it
+    // goes at once.
+    const bool cached = changes.GetRows().size() * kRowOverhead <= mCacheLimit / 4 * kKeptQuarters;
     if (!cached) DropCache();
     for (const std::string& path : changes.GetErased()) {
         ++mVersions[GetVersionSlot(path)];
@@ -307,9 +375,12 @@ void FileTree::NoteChanges(const ChangeSet& changes) {
         const bool keep = !value || value->size() <= kLargestCachedValue;
         const auto [row, isNew] = mRows.try_emplace(path);
         if (!isNew) mCachedBytes -= CountedSize(row->second);
-        row->second = {keep ? value : nullptr, keep};
+        row->second.value = keep ? value : nullptr;
+        row->second.isLoaded = keep;
+        row->second.used = ++mClock;
         mCachedBytes += CountedSize(row->second);
     }
+    if (mCachedBytes > mCacheLimit) Evict();
 }
 
 size_t FileTree::CountedSize(const Row& row) {

@@ -10,13 +10,15 @@ namespace Zelto {
 class SqlDatabase;
 
 /// The key tree of a database file: one SQL table behind a cache. The cache knows some ranges of paths completely, so
-/// it also answers walks and questions about rows that do not exist.
+/// it also answers walks and questions about rows that do not exist. Past its bound it lets go of the rows that were
+/// used least lately, and of what it knew of the ranges around them; after a rollback it starts afresh.
 ///
 /// A read that fails finds nothing; the database then refuses all writes with the read's error, and the file's users
 /// close with it, so nothing is built on the wrong answer and whoever read it learns of the failure.
 class FileTree final : public KeyTree {
 public:
-    explicit FileTree(std::shared_ptr<SqlDatabase> database);
+    /// `cacheBytes` bounds the cache; 0 for the usual bound.
+    explicit FileTree(std::shared_ptr<SqlDatabase> database, size_t cacheBytes = 0);
 
     Error CreateTable();
     /// Reads both ends of the table, to tell whether it can be used at all.
@@ -31,11 +33,17 @@ public:
 
     /// Goes up with every change below the first sub-key of `path`. Needs no lock.
     uint64_t GetVersion(std::string_view path) const;
+    /// How many reads from the table the cache has made, to tell what it kept.
+    uint64_t GetLoadCount() const { return mLoads; }
 
 private:
     struct Row {
         TreeValue value;
         bool isLoaded = true;  ///< False for a large value that is still on the disk.
+        /// When it was last read or written, by mClock; 0 for a row loaded beside others and not read since.
+        uint64_t used = 0;
+        /// Read again after it was first read or written.
+        bool isReread = false;
     };
     /// From the start of each range to its end, which is not part of it. No two touch.
     using Ranges = std::map<std::string, std::string, std::less<>>;
@@ -46,6 +54,12 @@ private:
     static size_t CountedSize(const Row& row);
     void DropCacheIfNeeded();
     void DropCache();
+    /// Lets go of the least used rows, down to some share of the bound.
+    void Evict();
+    /// Notes a read of the row.
+    void Touch(Row& row);
+    /// Rows of lower ranks are let go of first.
+    static uint64_t GetEvictionRank(const Row& row);
     /// How many rows the next read from the table takes, from how many reads the cache answered since the last one.
     size_t NextBatch();
     Ranges::const_iterator FindRange(std::string_view path, Direction direction) const;
@@ -64,6 +78,9 @@ private:
     std::map<std::string, Row, std::less<>> mRows;
     Ranges mKnown;
     size_t mCachedBytes = 0;
+    const size_t mCacheLimit;
+    uint64_t mClock = 0;
+    uint64_t mLoads = 0;
     size_t mBatch;
     size_t mRowsOfLastLoad = 0;
     /// Reads that the cache answered since the last read from the table.

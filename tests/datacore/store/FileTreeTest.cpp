@@ -198,6 +198,105 @@ TEST_F(FileTreeTest, AfterAFullDiskTookTheTransactionsBackNothingIsWrittenUntilT
     EXPECT_EQ(Text(mTree->Read("big")), kLarge);
 }
 
+/// A key tree of many rows behind a cache of room for a few of them, so that one walk through them all overfills it
+/// many times.
+class FileTreeCacheTest : public FileTreeTest {
+protected:
+    static constexpr size_t kCacheBytes = 16 << 10;
+    static constexpr int kHotStep = 10;
+
+    void SetUp() override {
+        ChangeSet rows;
+        for (int row = kRowCount; row < kManyRows; ++row) {
+            rows.Put(RowPath(row), std::make_shared<std::string>(RowValue(row)));
+        }
+        ASSERT_FALSE(mTree->Apply(rows));
+        Open();
+        mSmall = std::make_shared<FileTree>(mDatabase, kCacheBytes);
+    }
+
+    /// Reads the rows that are used again and again, and tells whether each has the value that it should.
+    bool ReadHotRows() {
+        bool right = true;
+        for (int row = 0; row < kManyRows; row += kManyRows / kHotStep) {
+            right = right && Text(mSmall->Read(RowPath(row))) == RowValue(row);
+        }
+        return right;
+    }
+    /// Reads every row once, and tells whether each has the value that it should.
+    bool ReadAllRows() {
+        bool right = true;
+        for (int row = 0; row < kManyRows; ++row) right = right && Text(mSmall->Read(RowPath(row))) == RowValue(row);
+        return right;
+    }
+
+    static constexpr int kManyRows = 3000;
+    std::shared_ptr<FileTree> mSmall;
+};
+
+TEST_F(FileTreeCacheTest, KeepsTheRowsThatAreReadAgainAcrossWalksThatOverfillIt) {
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(ReadHotRows());
+        ASSERT_TRUE(ReadHotRows());
+        ASSERT_TRUE(ReadAllRows());
+    }
+    const uint64_t loads = mSmall->GetLoadCount();
+    EXPECT_TRUE(ReadHotRows());
+    EXPECT_EQ(mSmall->GetLoadCount(), loads);
+}
+
+TEST_F(FileTreeCacheTest, AnswersAsTheTableDoesAfterLettingGoOfRows) {
+    ASSERT_TRUE(ReadHotRows());
+    ASSERT_TRUE(ReadHotRows());
+    ASSERT_TRUE(ReadAllRows());
+    // Walks over ranges of which the cache has let go in part, and through the rows that it kept.
+    EXPECT_EQ(mSmall->FindFirst(RowPath(17) + '\0'), RowPath(18));
+    EXPECT_EQ(mSmall->FindLast(RowPath(1500)), RowPath(1499));
+    EXPECT_EQ(mSmall->FindLast(RowPath(0)), "big");
+    EXPECT_TRUE(mSmall->HasSubtree("row29"));
+    EXPECT_FALSE(mSmall->HasSubtree("row30"));
+    EXPECT_EQ(mSmall->FindFirst("row9999"), std::nullopt);
+    int walked = 0;
+    for (std::optional<std::string> path = mSmall->FindFirst("row"); path && path->starts_with("row");
+         path = mSmall->FindFirst(*path + '\0')) {
+        ASSERT_EQ(*path, RowPath(walked));
+        ++walked;
+    }
+    EXPECT_EQ(walked, kManyRows);
+
+    // A commit changes rows that are kept, rows that were let go of and a subtree, and adds rows.
+    ChangeSet changes;
+    changes.Put(RowPath(0), std::make_shared<std::string>("changed 0"));
+    changes.Put(RowPath(5), std::make_shared<std::string>("changed 5"));
+    changes.Erase("row01");
+    changes.Put("row01x", std::make_shared<std::string>("new"));
+    ASSERT_FALSE(mSmall->Apply(changes));
+    ReadAllRows();
+    EXPECT_EQ(Text(mSmall->Read(RowPath(0))), "changed 0");
+    EXPECT_EQ(Text(mSmall->Read(RowPath(5))), "changed 5");
+    EXPECT_EQ(Text(mSmall->Read(RowPath(150))), "(none)");
+    EXPECT_EQ(mSmall->FindFirst("row01"), "row01x");
+    EXPECT_EQ(mSmall->FindFirst(std::string("row01x") + '\0'), RowPath(200));
+    EXPECT_EQ(Text(mSmall->Read("big")), kLarge);
+}
+
+TEST_F(FileTreeCacheTest, ARollbackLeavesNoRowOfItsWritesInTheCache) {
+    ASSERT_TRUE(ReadHotRows());
+    ASSERT_TRUE(ReadHotRows());
+    {
+        SqlTransaction transaction(*mDatabase, SqlTransaction::Durability::kDeferred);
+        ChangeSet changes;
+        for (int row = 0; row < kManyRows; row += 7) changes.Put(RowPath(row), std::make_shared<std::string>("undone"));
+        changes.Erase("row02");
+        ASSERT_FALSE(mSmall->Apply(changes));
+        EXPECT_EQ(Text(mSmall->Read(RowPath(0))), "undone");
+        ReadAllRows();
+    }
+    EXPECT_TRUE(ReadAllRows());
+    EXPECT_TRUE(ReadHotRows());
+    EXPECT_EQ(mSmall->FindFirst("row02"), RowPath(200));
+}
+
 // The connection holds the file to itself from its opening on, so no other can make its reads wait or fail: they
 // need no retry.
 TEST_F(FileTreeTest, AnotherConnectionCannotMakeAReadFail) {
