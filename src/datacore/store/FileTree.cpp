@@ -23,7 +23,7 @@ constexpr size_t kLargestCachedValue = size_t{2} << 20;
 constexpr size_t kCacheLimit = size_t{32} << 20;
 // A full cache lets go of its least used rows until it holds this share of its bound, so that the rows that are read
 // again and again stay, and letting go, which looks at every row, comes seldom.
-constexpr size_t kKeptQuarters = 3;
+constexpr size_t kKeptQuarters = 2;
 /// Above the uses of any row, for those read more than once.
 constexpr uint64_t kRereadRank = uint64_t{1} << 63;
 constexpr size_t kRowOverhead = 160;
