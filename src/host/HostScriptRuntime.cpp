@@ -162,6 +162,13 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
     }
 }
 
+void HostScriptRuntime::CheckError(const DBError& error) {
+    SMScriptRuntime::CheckError(error);
+    // Counted as they are logged, with the codes that scripts see.
+    if (!error || !IsScriptVisibleError(error) || GetErrorCapture()) return;
+    if (mUncaptured.count++ == 0) mUncaptured.first = MapError(error);
+}
+
 DBError HostScriptRuntime::PDFMergerSetPDFSettings(const ByteBuffer& finished, PDFSettings& settings, ByteBuffer& pdf) {
     PDFFileMerger document;
     if (Error error = document.ModifyDocument(finished, {})) return error;

@@ -125,8 +125,40 @@ def test_run(tessaform, shop):
     tessaform.fails("run", shop, "Fail", code=3, naming='"Fail"')
 
 
+def classic_script(name, *steps):
+    """A copy document of one script, whose steps are given in their classic XML."""
+    return f'<tfxmlsnippet type="TFObjectList"><Script name="{name}">{"".join(steps)}</Script></tfxmlsnippet>'
+
+
+PRINT = '<Step enable="True" id="43" name="Print"><NoInteract state="False"></NoInteract></Step>'
+CAPTURE = '<Step enable="True" id="86" name="Set Error Capture"><Set state="True"></Set></Step>'
+# A step that succeeds, and leaves no error behind it.
+BOOK = '<Step enable="True" id="141" name="Set Variable"><Value><Calculation>10</Calculation></Value><Name>$n</Name></Step>'
+EXIT = '<Step enable="True" id="103" name="Exit Script"><Calculation>"Booked " &amp; $n</Calculation></Step>'
+
+
+def test_a_run_fails_when_a_step_failed_that_the_script_did_not_capture(tessaform):
+    for name, steps in (("Loud", [PRINT, PRINT]), ("Quiet", [CAPTURE, PRINT, PRINT]), ("Late", [PRINT, CAPTURE])):
+        tessaform("paste", "db.tfp12", stdin=classic_script(name, *steps, BOOK, EXIT))
+    loud = tessaform("run", "db.tfp12", "Loud", status=1)
+    lines = loud.stderr.splitlines()
+    assert loud.stdout == "Booked 10\n" and len(lines) == 3 and all(line.endswith("(error 3)") for line in lines)
+    assert lines[-1] == ('tessaform: Script "Loud": 2 steps failed, and the script does not capture its errors; the '
+                         'first: The command is not available here (error 3)')
+    # Steps that fail once the script captures its errors leave the run to it.
+    assert tessaform("run", "db.tfp12", "Quiet").stdout == "Booked 10\n"
+    tessaform.fails("run", "db.tfp12", "Late", code=3, naming="1 step failed")
+    # A failure of the last step stays the run's own.
+    tessaform("paste", "db.tfp12", stdin=classic_script("Last", BOOK, PRINT))
+    tessaform.fails("run", "db.tfp12", "Last", code=3, naming='Script "Last": The command is not available here')
+
+
 def test_scripts_export_and_import_but_cannot_print(tessaform, shop):
-    assert tessaform("run", shop, "Transfer").stdout == "0 0 0 3\n"
+    # The failed Print fails the run, though the script goes on to its end.
+    ran = tessaform("run", shop, "Transfer", status=1)
+    assert ran.stdout == "0 0 0 3\n" and ran.stderr.endswith(" 1 step failed, and the script does not capture its "
+                                                            "errors; the first: The command is not available here "
+                                                            "(error 3)\n"), ran.stderr
     assert pathlib.Path("name.txt").read_text(encoding="utf-16") == "Ada"
     assert tessaform.rows(shop, "people") == tessaform.rows(shop, "Customers", "--field", "Name", "--field", "City")
 

@@ -17,6 +17,7 @@
 #include "engine/session/TFWindowModel.h"
 #include "engine/web/css/LayoutStyleSheet.h"
 #include "host/HostError.h"
+#include "host/HostScriptRuntime.h"
 #include "host/HostSession.h"
 #include "strings/host.h"
 #include "strings/storage.h"
@@ -65,10 +66,19 @@ Error RunScript(HostSession& session, TFFileUser& file, const unistring& script,
     const bool refused = scripts.GetKeyByName(script, key) && !scripts.IsScriptFolder(key) &&
                          scripts.GetScriptAccess(key) == DBAccessLevel::kNone;
     const Error refusal = refused ? HostError::Refusal(file, kHostLacksScript, script) : Error();
+    auto& runtime = static_cast<HostScriptRuntime&>(session.GetScriptRuntime());
+    (void)runtime.TakeUncapturedFailures();
     Error error = session.RunScriptAndClose(file.GetPath(), credentials, script, parameter, &result);
     if (session.IsAbortRequested()) error = Error::kUserCanceled;
     result.ReplaceAllNewLines(u'\n');
     if (error == Error::kNoPrivilege && refusal) return refusal;
+    // A script that goes on past a failed step without capturing its errors still fails the run, though its last
+    // step succeeded: the steps' own lines tell which failed.
+    if (const HostScriptRuntime::UncapturedFailures failed = runtime.TakeUncapturedFailures(); !error && failed.count) {
+        const unistring reason = FormatLocalized(
+            kHostStepsFailed, {FormatCount(kHostStepCount, failed.count), DBError(failed.first).GetErrorString()});
+        return HostError(failed.first.GetCode(), kHostScriptSubject, script, reason);
+    }
     return HostError::About(kHostScriptSubject, script, error);
 }
 
