@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "basekit/io/DiskWork.h"
 #include "basekit/thread/Thread.h"
 #include "cli/Arguments.h"
 #include "cli/Terminal.h"
@@ -65,6 +67,17 @@ private:
     static inline std::atomic<HostSession*> sSession;
     static inline std::atomic<TaskHandler*> sTasks;
 };
+
+/// How long the program waits for the disk before it says that it does.
+constexpr std::chrono::milliseconds kQuietDiskWait{500};
+
+/// What the command left for the disk, such as the removal of a large staging, is done before the program ends, so
+/// that nothing of it outlives the command, whatever process it is. The wait is told once it lasts.
+void WaitForTheDisk(Terminal& terminal) {
+    if (DiskWork::WaitUntilIdle(kQuietDiskWait)) return;
+    terminal.PrintLine(Localized(StringId::kHostWaitingForDisk));
+    DiskWork::WaitUntilIdle();
+}
 
 DBAuthenticationInfo GetCredentials(const unistring& account) {
     if (account.empty()) return {};
@@ -215,6 +228,7 @@ ExitStatus Run(Arguments& arguments) {
     if (!output.document.empty() && !output.document.back().ends_with('\n')) std::cout << '\n';
     if (!(std::cout << output.text << std::flush)) error.KeepFirst(Error::kIOFailed);
     if (error) terminal.PrintLine(u"tessaform: " + HostError::Describe(error));
+    WaitForTheDisk(terminal);
     return error ? kFailure : kSuccess;
 }
 

@@ -397,6 +397,19 @@ def test_a_killed_pack_leaves_nothing_that_is_listed(tessaform):
     assert not list(addons.glob(".tessaform-*"))
 
 
+@pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("unshare"), reason="a process namespace of its own takes root")
+def test_a_large_pack_as_the_first_process_of_a_container_leaves_no_staging(tessaform):
+    # Copies of the records for each language that come to some hundred megabytes, which take a while to remove; the
+    # second pack puts the first package in its staging too. The first process's end ends every other of its own.
+    tessaform.load("people", [["Name", "Note"]] + [[f"Person {row}", "x" * 900] for row in range(20000)])
+    for _ in range(2):
+        result = subprocess.run(["unshare", "-rp", "--fork", BUILD / "bin/tessaform", "addon", "pack", "db.tfp12",
+                                 "packages", "--title", "Kit"], env=tessaform.environment, capture_output=True,
+                                text=True, timeout=300)
+        assert result.returncode == 0, result.stderr
+        assert sorted(path.name for path in pathlib.Path("packages").iterdir()) == ["Kit", "Kit.tfaddon"]
+
+
 def test_an_interrupted_pack_names_its_package_and_leaves_nothing_new(tessaform):
     tessaform.load("people", [["Name", "Note"]] + [[f"Person {row}", "x" * 900] for row in range(5000)])
     before = digest("db.tfp12"), sorted(pathlib.Path().rglob("*"))

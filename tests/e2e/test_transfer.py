@@ -438,6 +438,23 @@ def test_a_creation_that_is_interrupted_leaves_nothing_at_the_target(tessaform):
     assert not [path for path in pathlib.Path().iterdir() if path.name.startswith(("new", ".new", ".tessaform"))]
 
 
+@pytest.mark.parametrize("next_command", [["create", "other.tfp12"], ["export", "db.tfp12", "out.csv", "--layout", "people"]])
+def test_what_a_killed_creation_left_goes_with_the_next_command_that_stages_beside_it(tessaform, next_command):
+    with open("many.csv", "w") as text:
+        text.writelines(f"{number},name {number}\n" for number in range(300_000))
+    tessaform("import", "db.tfp12", "many.csv", "--table", "people", "--no-header")
+    tessaform("save-xml", "db.tfp12", "saved.xml", "--records")
+    staging = pathlib.Path(".new.tfp12.creating")
+    process = tessaform.start("create", "new.tfp12", "--from", "saved.xml")
+    while process.poll() is None and not (staging.exists() and staging.stat().st_size > 100_000):
+        time.sleep(0.002)
+    process.kill()
+    assert process.wait() == -signal.SIGKILL, "the creation ended before it was killed"
+    assert staging.exists()
+    tessaform(*next_command)
+    assert not [path for path in pathlib.Path().iterdir() if path.name.startswith(("new", ".new", ".tessaform"))]
+
+
 def test_a_creation_interrupted_inside_a_long_value_leaves_nothing_at_the_target(tessaform):
     tessaform.load("people", [["Ada", "short"]], "--table", "people", "--no-header")
     tessaform("save-xml", "db.tfp12", "saved.xml", "--records")

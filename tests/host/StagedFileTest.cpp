@@ -8,8 +8,8 @@
 #include <chrono>
 #include <fstream>
 #include <set>
-#include <thread>
 
+#include "basekit/io/DiskWork.h"
 #include "support/basekit/Sandbox.h"
 
 namespace Zelto::Test {
@@ -57,6 +57,40 @@ TEST(StagedFileTest, AStagingRemovesOnlyTheStaleFoldersOfKilledStagings) {
     close(held);
 }
 
+// The files that killed creations left beside, with their logs, go with the next staging there; a creation still at
+// work, a file newer than this process, and what only looks like such a file stay.
+TEST(StagedFileTest, AStagingRemovesTheFilesThatKilledCreationsLeftBeside) {
+    const TempFolder folder;
+    const auto make = [&](const std::string& name) {
+        std::ofstream(folder / name) << "half";
+        fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        return folder / name;
+    };
+    make(".new.tfp12.creating");
+    make(".new.tfp12.creating-wal");
+    make(".new.tfp12.creating-journal");
+    const int held = open(make(".live.tfp12.creating").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    make(".creating");
+    make("new.tfp12.creating");
+    make(".new.tfp12.created");
+    const fs::path elsewhere = make("elsewhere");
+    fs::create_symlink(elsewhere, folder / ".link.tfp12.creating");
+    std::ofstream(folder / ".fresh.tfp12.creating") << "fresh";
+    fs::last_write_time(folder / ".fresh.tfp12.creating", fs::file_time_type::clock::now() + std::chrono::hours(1));
+
+    {
+        StagingFolder staging;
+        ASSERT_FALSE(staging.Make(folder.Path()));
+    }
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names,
+              (std::set<std::string>{".live.tfp12.creating", ".creating", "new.tfp12.creating", ".new.tfp12.created",
+                                     "elsewhere", ".link.tfp12.creating", ".fresh.tfp12.creating"}));
+    close(held);
+}
+
 }  // namespace
 TEST(StagedFileTest, ALargeStagingGoesWholeWithTheFoldersMadeForItAndNothingThatItsLinksName) {
     const TempFolder folder;
@@ -70,7 +104,7 @@ TEST(StagedFileTest, ALargeStagingGoesWholeWithTheFoldersMadeForItAndNothingThat
         ASSERT_FALSE(staging.Make(made));
         staging.RemoveEmptiedWith({made});
         fs::create_directories(staging.GetPath() / "package" / "inner");
-        // Room enough on the disk that its removal is left to a process of its own.
+        // Room enough on the disk that its removal is left to the thread that waits for the disk.
         std::ofstream large(staging.GetPath() / "package" / "records.xml", std::ios::binary);
         const std::string block(1 << 20, 'x');
         for (int count = 0; count < 80; ++count) large << block;
@@ -78,8 +112,9 @@ TEST(StagedFileTest, ALargeStagingGoesWholeWithTheFoldersMadeForItAndNothingThat
         std::ofstream(staging.GetPath() / "package" / "inner" / "small") << "small";
         fs::create_directory_symlink(outside, staging.GetPath() / "package" / "link");
     }
-    // The removal may still be at work: wait for it, as long as it takes.
-    while (fs::exists(made)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The removal may still be at work.
+    DiskWork::WaitUntilIdle();
+    EXPECT_FALSE(fs::exists(made));
     EXPECT_TRUE(fs::exists(outside / "kept"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
 }

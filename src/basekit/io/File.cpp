@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +18,7 @@
 
 #include "basekit/crypto/UUniqueID.h"
 #include "basekit/io/Directory.h"
+#include "basekit/io/DiskWork.h"
 #include "basekit/thread/Task.h"
 
 namespace Zelto {
@@ -29,12 +28,11 @@ constexpr size_t kBlockSize = 64 * 1024;
 /// How much a copy hands the kernel at a time, between two looks at its task.
 constexpr size_t kKernelCopyBlock = 1 << 20;
 constexpr mode_t kNewFileMode = 0666;
-/// A removed file that takes more than this on the disk is let go of by a process of its own, whatever the hurry.
+/// A removed file that takes more than this on the disk is let go of on the thread that waits for the disk, whatever
+/// the hurry.
 constexpr int64_t kFreedAside = int64_t{64} << 20;
 /// The unit of a file's st_blocks.
 constexpr int64_t kStatBlock = 512;
-/// The descriptors that a process without a limit on them is taken to have at most.
-constexpr rlim_t kMostDescriptors = 1 << 20;
 
 /// Whether letting go of the descriptor frees the room of a removed file that takes long to free.
 bool FreesMuchRoom(int descriptor, bool hurried) {
@@ -42,62 +40,6 @@ bool FreesMuchRoom(int descriptor, bool hurried) {
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 0) return false;
     const int64_t used = int64_t{status.st_blocks} * kStatBlock;
     return used > (hurried ? 0 : kFreedAside);
-}
-
-/// Closes the descriptors from `first` to `last` of a forked process, one at a time where the system cannot close a
-/// range, up to the highest that it may have open.
-void CloseRange(unsigned first, unsigned last) {
-    if (close_range(first, last, 0) == 0) return;
-    rlimit limit{};
-    const rlim_t most =
-        getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_max != RLIM_INFINITY ? limit.rlim_max : kMostDescriptors;
-    for (rlim_t descriptor = first; descriptor <= last && descriptor < most; ++descriptor) {
-        close(static_cast<int>(descriptor));
-    }
-}
-
-/// Closes every descriptor of a forked process but those that it keeps, given in order.
-void CloseAllBut(std::span<const int> kept) {
-    unsigned next = 0;
-    for (const int descriptor : kept) {
-        if (static_cast<unsigned>(descriptor) > next) CloseRange(next, static_cast<unsigned>(descriptor) - 1);
-        next = static_cast<unsigned>(descriptor) + 1;
-    }
-    CloseRange(next, ~0U);
-}
-
-/// Has a process of its own, out of the terminal's reach, close the descriptors once this process has closed its own,
-/// so that the last to let go of each file is that process. The process in between keeps no other descriptor of this
-/// one's, so that no lock that this process lets go of stays held by it. The descriptors are closed here either way.
-void CloseInProcessOfItsOwn(std::span<const int> descriptors) {
-    int ended[2] = {-1, -1};
-    std::vector<int> kept(descriptors.begin(), descriptors.end());
-    if (pipe2(ended, O_CLOEXEC) == 0) {
-        kept.push_back(ended[0]);
-        std::sort(kept.begin(), kept.end());
-        const pid_t first = fork();
-        if (first == 0) {
-            CloseAllBut(kept);
-            // The first child ends at once, so that the one that waits for the disk is nobody's to wait for.
-            const pid_t closer = fork();
-            if (closer == 0) {
-                setsid();
-                // Until this process has let go of them: the pipe ends with the last of its writers.
-                char byte = 0;
-                while (read(ended[0], &byte, 1) < 0 && errno == EINTR) {
-                }
-                for (const int descriptor : descriptors) close(descriptor);
-            }
-            _exit(EXIT_SUCCESS);
-        }
-        close(ended[0]);
-        if (first > 0) {
-            while (waitpid(first, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }
-    }
-    for (const int descriptor : descriptors) close(descriptor);
-    if (ended[1] >= 0) close(ended[1]);
 }
 
 Error ErrorOf(int result) { return result < 0 ? File::ErrorFromErrno(errno) : Error(); }
@@ -340,20 +282,24 @@ void File::SyncFolderOf(const UniversalPath& path) {
     }
 }
 
-void File::CloseRemoved(std::span<const int> descriptors, bool hurried) {
+Error File::CloseRemoved(std::span<const int> descriptors, bool hurried) {
     std::vector<int> aside;
+    Error error;
     for (const int descriptor : descriptors) {
         if (descriptor < 0) continue;
         if (FreesMuchRoom(descriptor, hurried)) {
             aside.push_back(descriptor);
-        } else {
-            close(descriptor);
+        } else if (close(descriptor) != 0) {
+            error.KeepFirst(ErrorFromErrno(errno));
         }
     }
-    if (aside.empty()) return;
+    if (aside.empty()) return error;
     std::sort(aside.begin(), aside.end());
     aside.erase(std::unique(aside.begin(), aside.end()), aside.end());
-    CloseInProcessOfItsOwn(aside);
+    DiskWork::Add([aside = std::move(aside)] {
+        for (const int descriptor : aside) close(descriptor);
+    });
+    return error;
 }
 
 Error File::PlatformGetSeek(int64_t& position) const {

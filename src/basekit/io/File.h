@@ -91,9 +91,9 @@ public:
     static void SyncFolderOf(const UniversalPath& path);
     /// Closes descriptors, some of them of files whose names are gone. The last to let go of a removed file frees its
     /// room on the disk and waits for that, a while for a large file and for any file on a busy disk: a removed file
-    /// that takes much room, or any room when `hurried`, is let go of by a process of its own, so that nothing here
-    /// waits for the disk. Those are closed here when no such process can start.
-    static void CloseRemoved(std::span<const int> descriptors, bool hurried);
+    /// that takes much room, or any room when `hurried`, is let go of on the thread of `DiskWork`, so that nothing here
+    /// waits for the disk. The first failure of a close made here, nothing for those handed on.
+    static Error CloseRemoved(std::span<const int> descriptors, bool hurried);
 
     Error PlatformGetSeek(int64_t& position) const;
     Error PlatformSetSeek(int64_t offset, SeekMode mode = SeekMode::kFromStart);

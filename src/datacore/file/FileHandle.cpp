@@ -109,7 +109,8 @@ Error FileHandle::Sync(const UniversalPath& path) const {
 }
 
 void FileHandle::Remove(const UniversalPath& path) {
-    // Each file is held open past its removal, so that freeing its room on the disk may fall to a process of its own.
+    // Each file is held open past its removal, so that freeing its room on the disk may fall to the thread that waits
+    // for the disk.
     std::vector<int> removed;
     for (const char* suffix : {"-wal", "-journal", ""}) {
         const std::string name = path.GetPosixPath() + suffix;
@@ -121,7 +122,8 @@ void FileHandle::Remove(const UniversalPath& path) {
         }
     }
     const TaskHandler* handler = Task().GetHandler();
-    File::CloseRemoved(removed, handler && (handler->IsCancelled() || handler->IsTerminated()));
+    // A read-only descriptor of a removed file loses nothing when its close fails.
+    (void)File::CloseRemoved(removed, handler && (handler->IsCancelled() || handler->IsTerminated()));
 }
 
 }  // namespace Zelto

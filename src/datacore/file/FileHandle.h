@@ -41,7 +41,7 @@ public:
     /// Puts the file and its folder entry on the disk.
     Error Sync(const UniversalPath& path) const;
     /// Removes a database file that could not be finished, with its log. A large one, or any after a stop of the
-    /// thread's task, is freed on the disk by a process of its own.
+    /// thread's task, is freed on the disk on the thread of `DiskWork`.
     static void Remove(const UniversalPath& path);
 
 private:

@@ -1,18 +1,55 @@
 #include "datacore/file/StagedDatabaseFile.h"
 
+#include "basekit/io/Directory.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/file/FileHandle.h"
 #include "datacore/store/DBFileError.h"
 
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
 #include <filesystem>
+#include <string_view>
 
 namespace Zelto {
 namespace {
 
+constexpr std::string_view kStagingPrefix = ".";
+constexpr std::string_view kStagingSuffix = ".creating";
+/// Files changed before this process started cannot be in the middle of being made by another one.
+const timespec kProcessStart = [] {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}();
+
 UniversalPath StagingPathFor(const UniversalPath& target) {
     UniversalPath staging = target;
-    staging.SetName(u"." + target.GetName() + u".creating");
+    staging.SetName(unistring(kStagingPrefix) + target.GetName() + unistring(kStagingSuffix));
     return staging;
+}
+
+bool IsStagingName(std::string_view name) {
+    return name.size() > kStagingPrefix.size() + kStagingSuffix.size() && name.starts_with(kStagingPrefix) &&
+           name.ends_with(kStagingSuffix);
+}
+
+bool IsBeforeProcessStart(const timespec& time) {
+    return time.tv_sec < kProcessStart.tv_sec ||
+           (time.tv_sec == kProcessStart.tv_sec && time.tv_nsec < kProcessStart.tv_nsec);
+}
+
+/// Whether the entry is a file that a killed creation left: its lock is taken here, and held while it is removed.
+bool IsLeftOver(const std::filesystem::path& path, FileHandle& held) {
+    if (held.Open(UniversalPath::FromPosixPath(path.string()))) return false;
+    struct stat status {};
+    if (fstat(held.GetDescriptor(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid() ||
+        !IsBeforeProcessStart(status.st_mtim)) {
+        return false;
+    }
+    return flock(held.GetDescriptor(), LOCK_EX | LOCK_NB) == 0;
 }
 
 }  // namespace
@@ -21,12 +58,24 @@ StagedDatabaseFile::~StagedDatabaseFile() {
     if (!mStaging.IsEmpty()) FileHandle::Remove(mStaging);
 }
 
+void StagedDatabaseFile::RemoveLeftovers(const UniversalPath& folder) {
+    std::error_code failure;
+    for (std::filesystem::directory_iterator entry(folder.GetPosixPath(), failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        std::error_code ignored;
+        if (!IsStagingName(entry->path().filename().string()) || entry->is_symlink(ignored)) continue;
+        FileHandle held;
+        if (IsLeftOver(entry->path(), held)) FileHandle::Remove(UniversalPath::FromPosixPath(entry->path().string()));
+    }
+}
+
 Error StagedDatabaseFile::Begin(const UniversalPath& target) {
     std::error_code failure;
     if (std::filesystem::symlink_status(target.GetPosixPath(), failure).type() !=
         std::filesystem::file_type::not_found) {
         return DBFileError::CannotCreate(Error::kFileExists, target);
     }
+    RemoveLeftovers(Directory(target));
     const UniversalPath staging = StagingPathFor(target);
     if (FileHandle left; !left.Open(staging)) {
         // A creation that still runs holds its file locked.

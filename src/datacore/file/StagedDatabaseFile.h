@@ -7,7 +7,8 @@ namespace Zelto {
 
 /// A new database file that is made under a hidden name beside its target, and takes the target's name only once it is
 /// complete and on the disk, so that an interrupted creation leaves no file under that name. The target is never
-/// replaced. What an interrupted creation left under the hidden name is removed by the next one.
+/// replaced. What a killed creation left under the hidden name is removed by the next one of the same name, or by the
+/// next that `RemoveLeftovers` cleans beside.
 class StagedDatabaseFile {
 public:
     StagedDatabaseFile() = default;
@@ -23,6 +24,9 @@ public:
     /// Puts the closed file on the disk, gives it the target's name and puts that name on the disk too. A log that the
     /// closing could not fold into the file goes in first; kDiskFull when the disk cannot take it.
     Error Publish();
+    /// Removes the files that creations killed in `folder` left under their hidden names, with their logs: those of
+    /// this process's user, older than this process and held by no creation.
+    static void RemoveLeftovers(const UniversalPath& folder);
 
 private:
     UniversalPath mTarget;

@@ -33,6 +33,9 @@ bool IsThreadStopped() {
     return handler && IsStopped(*handler);
 }
 
+/// The platform's file system that takes no locks, for a reader when the library's own is missing.
+constexpr const char* kUnlockedPlatformName = "unix-none";
+
 /// Every byte is escaped, so that no path can add a parameter.
 std::string MakeURI(const std::string& path) {
     std::string uri = "file:";
@@ -52,14 +55,17 @@ Error SqlDatabase::Open(const std::string& path, Access access) {
     const auto guard = Lock();
     std::string uri = MakeURI(path);
     // A reader must make no log and can take no write lock. It does read the log that a crash has left.
-    if (access != Access::kReadWrite) uri += HasLog(path) ? "?vfs=unix-none" : "?immutable=1";
+    if (access != Access::kReadWrite && HasLog(path)) {
+        const char* unlocked = StoppableLog::GetUnlockedFileSystemName();
+        uri += "?vfs=" + std::string(unlocked ? unlocked : kUnlockedPlatformName);
+    } else if (access != Access::kReadWrite) {
+        uri += "?immutable=1";
+    }
     const int mode = access == Access::kReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     const int flags = mode | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-    // The file system of a writer lets a stop end a long statement; a reader's URI names its own. It is registered
-    // before any connection opens, a reader's too, since it changes how the platform's files close.
-    const char* stoppable = StoppableLog::GetFileSystemName();
-    const char* fileSystem = access == Access::kReadWrite ? stoppable : nullptr;
-    Error error = Translate(sqlite3_open_v2(uri.c_str(), &mHandle, flags, fileSystem));
+    // The library's own file system lets a stop end a writer's long statement, and lets go of temporary files as the
+    // library does. Without it the connection opens on the platform's own, and a stop waits for the statement's end.
+    Error error = Translate(sqlite3_open_v2(uri.c_str(), &mHandle, flags, StoppableLog::GetFileSystemName()));
     if (!error) error = Configure(access);
     if (error) Close();
     return error;
@@ -162,7 +168,8 @@ Error SqlDatabase::Close() {
         for (sqlite3_stmt* statement : std::exchange(statements, {})) sqlite3_finalize(statement);
     }
     sqlite3_close_v2(std::exchange(mHandle, nullptr));
-    File::CloseRemoved(std::span(&logDescriptor, 1), IsThreadStopped());
+    // A read-only descriptor of a log that is folded or removed loses nothing when its close fails.
+    (void)File::CloseRemoved(std::span(&logDescriptor, 1), IsThreadStopped());
     ++mRollbacks;
     return error;
 }

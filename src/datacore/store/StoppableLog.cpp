@@ -6,15 +6,29 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
-#include <mutex>
+#include <cstdlib>
+#include <iterator>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace Zelto {
 namespace {
 
 constexpr const char* kFileSystemName = "tessaform-stoppable";
+/// The same over the platform's file system that takes no locks, for a reader of a file that may be written meanwhile.
+constexpr const char* kUnlockedFileSystemName = "tessaform-unlocked";
+constexpr const char* kUnlockedPlatformName = "unix-none";
+/// The folders of temporary files after those that SQLite is told of, in order, as SQLite takes them.
+constexpr const char* kTemporaryVariables[] = {"SQLITE_TMPDIR", "TMPDIR"};
+constexpr const char* kTemporaryFolders[] = {"/var/tmp", "/usr/tmp", "/tmp", "."};
+constexpr std::string_view kTemporaryPattern = "/tessaform-sql-XXXXXX";
 /// The bytes before each page in a log, which SQLite may write apart from the page.
 constexpr int kFrameHeaderBytes = 24;
 
@@ -30,12 +44,14 @@ struct GatedFile {
     sqlite3_int64 pageOwed;
     /// The length that the log is cut back to before anything more is written to it or it is synced; -1 when none.
     sqlite3_int64 cutOwed;
+    /// Of a temporary file: a descriptor of its own, the last to let go of it once the platform's file is closed; and
+    /// the name that it had, which the platform's file may keep, as long as that file is open. -1 and null otherwise.
+    int removed;
+    char* name;
 };
 
 constexpr int kRealFileOffset = static_cast<int>((sizeof(GatedFile) + alignof(std::max_align_t) - 1) /
                                                  alignof(std::max_align_t) * alignof(std::max_align_t));
-
-sqlite3_vfs* sPlatform = nullptr;
 
 sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<GatedFile*>(file)->real; }
 
@@ -69,7 +85,24 @@ int Write(sqlite3_file* file, const void* bytes, int count, sqlite3_int64 offset
     return result;
 }
 
-int Close(sqlite3_file* file) { return RealMethods(file).xClose(Real(file)); }
+bool IsThreadStopped() {
+    const TaskHandler* handler = Task().GetHandler();
+    return handler && (handler->IsCancelled() || handler->IsTerminated());
+}
+
+/// The last to let go of a temporary file frees its room on the disk, which waits for the disk: it is let go of as any
+/// removed file is. A failure of either close is returned.
+int Close(sqlite3_file* file) {
+    auto& gated = *reinterpret_cast<GatedFile*>(file);
+    int result = RealMethods(file).xClose(gated.real);
+    if (const int removed = std::exchange(gated.removed, -1); removed >= 0) {
+        if (File::CloseRemoved(std::span(&removed, 1), IsThreadStopped()) && result == SQLITE_OK) {
+            result = SQLITE_IOERR_CLOSE;
+        }
+    }
+    delete[] std::exchange(gated.name, nullptr);
+    return result;
+}
 int Read(sqlite3_file* file, void* bytes, int count, sqlite3_int64 offset) {
     return RealMethods(file).xRead(Real(file), bytes, count, offset);
 }
@@ -144,7 +177,46 @@ bool IsGated(const sqlite3_file* file) {
     return false;
 }
 
-int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+sqlite3_vfs* Platform(sqlite3_vfs* fileSystem) { return static_cast<sqlite3_vfs*>(fileSystem->pAppData); }
+
+/// The folders where SQLite would make a temporary file, in the order that it tries them.
+std::vector<std::string> TemporaryFolders() {
+    std::vector<std::string> folders;
+    if (const char* told = sqlite3_temp_directory; told && *told) folders.emplace_back(told);
+    for (const char* variable : kTemporaryVariables) {
+        if (const char* value = std::getenv(variable); value && *value) folders.emplace_back(value);
+    }
+    folders.insert(folders.end(), std::begin(kTemporaryFolders), std::end(kTemporaryFolders));
+    return folders;
+}
+
+/// Makes a temporary file for `gated`, only its owner's, in the first folder that takes it, and keeps a descriptor
+/// of it and its name, given twice terminated as SQLite's names are. False when no folder takes one.
+bool MakeTemporaryFile(GatedFile& gated) {
+    for (const std::string& folder : TemporaryFolders()) {
+        std::string pattern = folder + std::string(kTemporaryPattern);
+        const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+        if (descriptor < 0) continue;
+        gated.removed = descriptor;
+        gated.name = new char[pattern.size() + 2]();
+        pattern.copy(gated.name, pattern.size());
+        return true;
+    }
+    return false;
+}
+
+/// Lets go of the temporary file of a file whose opening failed and that SQLite does not close.
+void DropTemporaryFile(GatedFile& gated) {
+    if (gated.removed >= 0) (void)File::CloseRemoved(std::span(&gated.removed, 1), false);
+    gated.removed = -1;
+    delete[] std::exchange(gated.name, nullptr);
+}
+
+/// SQLite asks for a temporary file without a name, which the platform removes as it opens it, so that its last
+/// close frees its room. This file system makes it itself instead and holds a descriptor of its own, so that the last
+/// close is its own and the platform's files close as they always do.
+int Open(sqlite3_vfs* fileSystem, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    sqlite3_vfs* platform = Platform(fileSystem);
     auto& gated = *reinterpret_cast<GatedFile*>(file);
     gated.real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kRealFileOffset);
     gated.isLog = (flags & SQLITE_OPEN_WAL) != 0;
@@ -152,12 +224,21 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     gated.refused = false;
     gated.pageOwed = -1;
     gated.cutOwed = -1;
+    gated.removed = -1;
+    gated.name = nullptr;
     gated.real->pMethods = nullptr;
-    const int result = sPlatform->xOpen(sPlatform, name, gated.real, flags, outFlags);
+    gated.base.pMethods = nullptr;
+    if (!name && (flags & SQLITE_OPEN_DELETEONCLOSE)) {
+        if (!MakeTemporaryFile(gated)) return SQLITE_CANTOPEN;
+        name = gated.name;
+        flags &= ~(SQLITE_OPEN_DELETEONCLOSE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_URI);
+    }
+    const int result = platform->xOpen(platform, name, gated.real, flags, outFlags);
+    if (gated.name) unlink(gated.name);
     // SQLite closes a file whose methods are set, even when its opening failed.
     const sqlite3_io_methods* methods = gated.real->pMethods;
     if (!methods) {
-        gated.base.pMethods = nullptr;
+        DropTemporaryFile(gated);
     } else if (methods->iVersion >= 1 && methods->iVersion <= 3) {
         gated.base.pMethods = &kMethods[methods->iVersion - 1];
     } else {
@@ -166,75 +247,90 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     return result;
 }
 
-int Delete(sqlite3_vfs*, const char* name, int syncFolder) { return sPlatform->xDelete(sPlatform, name, syncFolder); }
-int Access(sqlite3_vfs*, const char* name, int flags, int* result) {
-    return sPlatform->xAccess(sPlatform, name, flags, result);
+int Delete(sqlite3_vfs* fileSystem, const char* name, int syncFolder) {
+    return Platform(fileSystem)->xDelete(Platform(fileSystem), name, syncFolder);
 }
-int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
-    return sPlatform->xFullPathname(sPlatform, name, size, out);
+int Access(sqlite3_vfs* fileSystem, const char* name, int flags, int* result) {
+    return Platform(fileSystem)->xAccess(Platform(fileSystem), name, flags, result);
 }
-void* DlOpen(sqlite3_vfs*, const char* name) { return sPlatform->xDlOpen(sPlatform, name); }
-void DlError(sqlite3_vfs*, int size, char* message) { sPlatform->xDlError(sPlatform, size, message); }
-void (*DlSym(sqlite3_vfs*, void* library, const char* symbol))(void) {
-    return sPlatform->xDlSym(sPlatform, library, symbol);
+int FullPathname(sqlite3_vfs* fileSystem, const char* name, int size, char* out) {
+    return Platform(fileSystem)->xFullPathname(Platform(fileSystem), name, size, out);
 }
-void DlClose(sqlite3_vfs*, void* library) { sPlatform->xDlClose(sPlatform, library); }
-int Randomness(sqlite3_vfs*, int size, char* out) { return sPlatform->xRandomness(sPlatform, size, out); }
-int Sleep(sqlite3_vfs*, int microseconds) { return sPlatform->xSleep(sPlatform, microseconds); }
-int CurrentTime(sqlite3_vfs*, double* now) { return sPlatform->xCurrentTime(sPlatform, now); }
-int GetLastError(sqlite3_vfs*, int size, char* message) { return sPlatform->xGetLastError(sPlatform, size, message); }
-int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now) { return sPlatform->xCurrentTimeInt64(sPlatform, now); }
-int SetSystemCall(sqlite3_vfs*, const char* name, sqlite3_syscall_ptr call) {
-    return sPlatform->xSetSystemCall(sPlatform, name, call);
+void* DlOpen(sqlite3_vfs* fileSystem, const char* name) {
+    return Platform(fileSystem)->xDlOpen(Platform(fileSystem), name);
 }
-sqlite3_syscall_ptr GetSystemCall(sqlite3_vfs*, const char* name) { return sPlatform->xGetSystemCall(sPlatform, name); }
-const char* NextSystemCall(sqlite3_vfs*, const char* name) { return sPlatform->xNextSystemCall(sPlatform, name); }
+void DlError(sqlite3_vfs* fileSystem, int size, char* message) {
+    Platform(fileSystem)->xDlError(Platform(fileSystem), size, message);
+}
+void (*DlSym(sqlite3_vfs* fileSystem, void* library, const char* symbol))(void) {
+    return Platform(fileSystem)->xDlSym(Platform(fileSystem), library, symbol);
+}
+void DlClose(sqlite3_vfs* fileSystem, void* library) { Platform(fileSystem)->xDlClose(Platform(fileSystem), library); }
+int Randomness(sqlite3_vfs* fileSystem, int size, char* out) {
+    return Platform(fileSystem)->xRandomness(Platform(fileSystem), size, out);
+}
+int Sleep(sqlite3_vfs* fileSystem, int microseconds) {
+    return Platform(fileSystem)->xSleep(Platform(fileSystem), microseconds);
+}
+int CurrentTime(sqlite3_vfs* fileSystem, double* now) {
+    return Platform(fileSystem)->xCurrentTime(Platform(fileSystem), now);
+}
+int GetLastError(sqlite3_vfs* fileSystem, int size, char* message) {
+    return Platform(fileSystem)->xGetLastError(Platform(fileSystem), size, message);
+}
+int CurrentTimeInt64(sqlite3_vfs* fileSystem, sqlite3_int64* now) {
+    return Platform(fileSystem)->xCurrentTimeInt64(Platform(fileSystem), now);
+}
 
-bool IsThreadStopped() {
-    const TaskHandler* handler = Task().GetHandler();
-    return handler && (handler->IsCancelled() || handler->IsTerminated());
-}
-
-/// The platform's files all end with this close. SQLite removes a temporary file as it opens it, so that the last close
-/// of it frees its room on the disk, which waits for the disk: it is let go of as any removed file is.
-int CloseDescriptor(int descriptor) {
-    File::CloseRemoved(std::span(&descriptor, 1), IsThreadStopped());
-    return 0;
-}
-
-sqlite3_vfs* Register() {
-    sPlatform = sqlite3_vfs_find(nullptr);
-    if (!sPlatform) return nullptr;
-    // Every connection uses the platform's files, below ours or on their own, and each opening registers this first.
-    if (sPlatform->iVersion >= 3 && sPlatform->xSetSystemCall && sPlatform->xGetSystemCall(sPlatform, "close")) {
-        sPlatform->xSetSystemCall(sPlatform, "close", reinterpret_cast<sqlite3_syscall_ptr>(&CloseDescriptor));
-    }
-    static sqlite3_vfs fileSystem{};
-    fileSystem.iVersion = sPlatform->iVersion < 3 ? sPlatform->iVersion : 3;
-    fileSystem.szOsFile = kRealFileOffset + sPlatform->szOsFile;
-    fileSystem.mxPathname = sPlatform->mxPathname;
-    fileSystem.zName = kFileSystemName;
+/// Registers `fileSystem` under `name` over the file system of `platformName`, or over the default one when that is
+/// null or there is none of that name. It is never the default, and it changes nothing of the one below: their system
+/// calls are not its to set.
+bool Register(sqlite3_vfs& fileSystem, const char* name, const char* platformName) {
+    sqlite3_vfs* platform = platformName ? sqlite3_vfs_find(platformName) : nullptr;
+    if (!platform) platform = sqlite3_vfs_find(nullptr);
+    if (!platform) return false;
+    fileSystem.iVersion = platform->iVersion < 2 ? platform->iVersion : 2;
+    fileSystem.szOsFile = kRealFileOffset + platform->szOsFile;
+    fileSystem.mxPathname = platform->mxPathname;
+    fileSystem.zName = name;
+    fileSystem.pAppData = platform;
     fileSystem.xOpen = Open;
     fileSystem.xDelete = Delete;
     fileSystem.xAccess = Access;
     fileSystem.xFullPathname = FullPathname;
-    fileSystem.xDlOpen = sPlatform->xDlOpen ? DlOpen : nullptr;
-    fileSystem.xDlError = sPlatform->xDlError ? DlError : nullptr;
-    fileSystem.xDlSym = sPlatform->xDlSym ? DlSym : nullptr;
-    fileSystem.xDlClose = sPlatform->xDlClose ? DlClose : nullptr;
+    fileSystem.xDlOpen = platform->xDlOpen ? DlOpen : nullptr;
+    fileSystem.xDlError = platform->xDlError ? DlError : nullptr;
+    fileSystem.xDlSym = platform->xDlSym ? DlSym : nullptr;
+    fileSystem.xDlClose = platform->xDlClose ? DlClose : nullptr;
     fileSystem.xRandomness = Randomness;
     fileSystem.xSleep = Sleep;
     fileSystem.xCurrentTime = CurrentTime;
     fileSystem.xGetLastError = GetLastError;
     if (fileSystem.iVersion >= 2)
-        fileSystem.xCurrentTimeInt64 = sPlatform->xCurrentTimeInt64 ? CurrentTimeInt64 : nullptr;
-    if (fileSystem.iVersion >= 3) {
-        fileSystem.xSetSystemCall = sPlatform->xSetSystemCall ? SetSystemCall : nullptr;
-        fileSystem.xGetSystemCall = sPlatform->xGetSystemCall ? GetSystemCall : nullptr;
-        fileSystem.xNextSystemCall = sPlatform->xNextSystemCall ? NextSystemCall : nullptr;
-    }
-    return sqlite3_vfs_register(&fileSystem, 0) == SQLITE_OK ? &fileSystem : nullptr;
+        fileSystem.xCurrentTimeInt64 = platform->xCurrentTimeInt64 ? CurrentTimeInt64 : nullptr;
+    return sqlite3_vfs_register(&fileSystem, 0) == SQLITE_OK;
 }
+
+/// Both file systems, registered on the first use, before any connection of the library opens; null for one that
+/// could not be registered.
+struct FileSystems {
+    const char* stoppable = nullptr;
+    const char* unlocked = nullptr;
+
+    static const FileSystems& Get() {
+        static const FileSystems sRegistered = [] {
+            static sqlite3_vfs stoppableFileSystem{};
+            static sqlite3_vfs unlockedFileSystem{};
+            FileSystems registered;
+            if (Register(stoppableFileSystem, kFileSystemName, nullptr)) registered.stoppable = kFileSystemName;
+            if (Register(unlockedFileSystem, kUnlockedFileSystemName, kUnlockedPlatformName)) {
+                registered.unlocked = kUnlockedFileSystemName;
+            }
+            return registered;
+        }();
+        return sRegistered;
+    }
+};
 
 GatedFile* AsLog(sqlite3_file* file) {
     if (!file || !IsGated(file)) return nullptr;
@@ -244,13 +340,9 @@ GatedFile* AsLog(sqlite3_file* file) {
 
 }  // namespace
 
-const char* StoppableLog::GetFileSystemName() {
-    static std::once_flag once;
-    static sqlite3_vfs* registered = nullptr;
-    std::call_once(once, [] { registered = Register(); });
-    // Without it the connection opens on the platform's own, and a stop waits for the statement's end.
-    return registered ? kFileSystemName : nullptr;
-}
+const char* StoppableLog::GetFileSystemName() { return FileSystems::Get().stoppable; }
+
+const char* StoppableLog::GetUnlockedFileSystemName() { return FileSystems::Get().unlocked; }
 
 void StoppableLog::Arm(sqlite3_file* log, const TaskHandler* handler) {
     GatedFile* gated = AsLog(log);

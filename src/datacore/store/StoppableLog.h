@@ -8,17 +8,22 @@ namespace Zelto {
 
 class TaskHandler;
 
-/// The file system under the connections that write: the platform's own, except that the writes to a file's log can be
-/// refused once the work that makes them is stopped. SQLite then fails the statement or the commit that was writing,
-/// as for a disk that is full, and rolls its transaction back; what was committed before is untouched, since the
-/// refused frames lie past the last commit. The page of a frame whose header was written is never refused. For the
-/// storage engine only; a log is armed and disarmed by the thread that holds its connection.
+/// The file system under the library's connections: the platform's own, except that the writes to a file's log can be
+/// refused once the work that makes them is stopped, and that the last descriptor of a temporary file is its own.
+/// SQLite then fails the statement or the commit that was writing, as for a disk that is full, and rolls its
+/// transaction back; what was committed before is untouched, since the refused frames lie past the last commit. The
+/// page of a frame whose header was written is never refused. For the storage engine only; a log is armed and disarmed
+/// by the thread that holds its connection.
 class StoppableLog {
 public:
-    /// The name of the file system, for opening a connection; registered on its first use, before any connection
-    /// opens. From then on the last descriptor of a file that SQLite removed, as its temporary files, is let go of as
-    /// `File::CloseRemoved` does.
+    /// The name of the file system, for opening a connection; registered on its first use, never as the default, so
+    /// that only the connections that name it use it. The platform's file system and its system calls stay as they
+    /// are. The last descriptor of a temporary file that SQLite asks it for is let go of as `File::CloseRemoved` does.
+    /// Null when it could not be registered.
     static const char* GetFileSystemName();
+    /// The same over the platform's file system that takes no locks, for a reader of a file that may be written
+    /// meanwhile.
+    static const char* GetUnlockedFileSystemName();
     /// From now on every write to `log` fails while `handler` is cancelled or terminated. Nothing for a log that is not
     /// of this file system, or for a null handler.
     static void Arm(sqlite3_file* log, const TaskHandler* handler);

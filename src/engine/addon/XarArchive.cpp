@@ -979,8 +979,8 @@ Error tf_xar::Close() {
     Error error = heap.Open(File::Permission::kRead);
     mFile = File(archivePath);
     if (!error) error = WriteArchive(heap);
-    // A heap in a folder written whole goes with the folder, whose removal may fall to a process of its own: freeing
-    // a file's room on the disk takes long while the disk is busy.
+    // A heap in a folder written whole goes with the folder, whose removal may fall to the thread that waits for the
+    // disk: freeing a file's room on the disk takes long while the disk is busy.
     if (WrittenWhole::Holds(heap.GetPath().GetPosixPath())) {
         (void)heap.Close();
     } else {

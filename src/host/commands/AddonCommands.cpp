@@ -375,7 +375,8 @@ public:
         if (failure) return Error::kCannotCreateFile;
         // No sync follows: the copies of the records may be gigabytes still on their way to the disk, and a sync would
         // wait for them all. A crash may take the new names back, leaving the earlier package or none. For the same
-        // reason the staging of a large package, with the earlier package in it, is removed by a process of its own.
+        // reason the staging of a large package, with the earlier package in it, is removed on the thread that waits
+        // for the disk.
         if (large) mStaging->LeaveToRemover();
         mMade.clear();
         return {};

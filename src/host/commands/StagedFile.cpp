@@ -1,23 +1,23 @@
 #include "host/commands/StagedFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <utility>
 
+#include "basekit/io/Directory.h"
+#include "basekit/io/DiskWork.h"
 #include "basekit/io/File.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/file/FileHandle.h"
+#include "datacore/file/StagedDatabaseFile.h"
 #include "datacore/store/DBFileError.h"
 
 namespace Zelto {
@@ -77,10 +77,8 @@ void RemoveStaleFolders(const fs::path& parent) {
 }
 
 /// A staging folder whose files take more than this on the disk takes a while to remove, seconds for some gigabytes:
-/// a process of its own removes it, so that the work that gave it up ends at once.
+/// the thread that waits for the disk removes it, so that the work that gave it up ends at once.
 constexpr uintmax_t kRemovedAside = uintmax_t{64} << 20;
-/// How deep the removal of a folder given aside goes: staged packages and documents are a folder or two deep.
-constexpr int kDeepestRemoved = 16;
 constexpr uintmax_t kBlockSize = 512;
 
 /// Whether the files in the folder, links not followed, take more than kRemovedAside on the disk.
@@ -98,72 +96,30 @@ bool TakesLongToRemove(const fs::path& folder) {
     return false;
 }
 
-/// Removes what the open folder holds, links not followed, through system calls alone, as a forked process may.
-void RemoveContents(int folder, int depth) {
-    alignas(dirent64) char buffer[4096];
-    for (bool removed = true; removed;) {
-        removed = false;
-        lseek(folder, 0, SEEK_SET);
-        for (ssize_t count; (count = getdents64(folder, buffer, sizeof buffer)) > 0;) {
-            for (ssize_t offset = 0; offset < count;) {
-                const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
-                offset += entry->d_reclen;
-                const char* name = entry->d_name;
-                if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-                if (unlinkat(folder, name, 0) == 0) {
-                    removed = true;
-                    continue;
-                }
-                if (errno != EISDIR || depth == 0) continue;
-                const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (inner < 0) continue;
-                RemoveContents(inner, depth - 1);
-                close(inner);
-                if (unlinkat(folder, name, AT_REMOVEDIR) == 0) removed = true;
-            }
-        }
-    }
-}
-
-/// Leaves the folder to a process of its own that removes it and holds its lock meanwhile, out of the terminal's reach
-/// and with no file of this process open. This process lets go of the folder, open and locked as `lock`, first, while
-/// the folder still has its name: the last to let go of a removed file or folder frees its room on the disk, which
-/// takes long while the disk is busy. False when no such process could start.
-bool RemoveAside(const fs::path& folder, int& lock, const std::vector<fs::path>& emptied) {
-    close(std::exchange(lock, -1));
-    const pid_t first = fork();
-    if (first < 0) return false;
-    if (first == 0) {
-        // The first child ends at once, so that the remover is nobody's to wait for.
-        const pid_t remover = fork();
-        if (remover == 0) {
-            setsid();
-            close_range(0, ~0U, 0);
-            // Another process that holds the folder by now is removing it too.
-            if (const int held = LockFolder(folder, false); held >= 0) {
-                RemoveContents(held, kDeepestRemoved);
-                rmdir(folder.c_str());
-                for (const fs::path& each : emptied) rmdir(each.c_str());
-            }
-        }
-        _exit(remover < 0 ? EXIT_FAILURE : EXIT_SUCCESS);
-    }
-    int status = 0;
-    while (waitpid(first, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS;
+/// Removes the folder, links not followed, and then those of `emptied` that it leaves empty.
+void RemoveWith(const fs::path& folder, const std::vector<fs::path>& emptied) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    for (const fs::path& each : emptied) fs::remove(each, ignored);
 }
 
 }  // namespace
 
 StagingFolder::~StagingFolder() {
-    std::error_code ignored;
-    if (!mFolder.empty() &&
-        !(mLock >= 0 && (mLeftToRemover || TakesLongToRemove(mFolder)) && RemoveAside(mFolder, mLock, mEmptied))) {
-        fs::remove_all(mFolder, ignored);
-        for (const fs::path& folder : mEmptied) fs::remove(folder, ignored);
+    if (mFolder.empty()) {
+        if (mLock >= 0) close(mLock);
+        return;
     }
-    if (mLock >= 0) close(mLock);
+    if (mLock < 0 || !(mLeftToRemover || TakesLongToRemove(mFolder))) {
+        RemoveWith(mFolder, mEmptied);
+        if (mLock >= 0) close(mLock);
+        return;
+    }
+    // The lock stays held until the folder is gone, so that no other staging beside it takes it for a killed one's.
+    DiskWork::Add([folder = std::move(mFolder), emptied = std::move(mEmptied), lock = mLock] {
+        RemoveWith(folder, emptied);
+        close(lock);
+    });
 }
 
 void StagingFolder::LetGo() {
@@ -175,6 +131,7 @@ bool StagingFolder::TakesMuchRoom(const fs::path& folder) { return TakesLongToRe
 
 Error StagingFolder::Make(const fs::path& parent) {
     RemoveStaleFolders(parent);
+    StagedDatabaseFile::RemoveLeftovers(Directory::FromPosixPath(parent.string()));
     std::string folder = parent / (std::string(kFolderPrefix) + std::string(kUniqueLength, 'X'));
     if (!mkdtemp(folder.data())) {
         const int cause = errno;

@@ -13,8 +13,9 @@ class FileHandle;
 
 /// A hidden folder in which new files are made before they take their places beside it. It goes with this object, and
 /// is locked while it lives: a folder of this kind that a killed process left, older than this process, is removed by
-/// the next one made beside it. A folder whose files take much room on the disk is removed by a process of its own,
-/// which holds the lock until it is done, so that the work that gave it up need not wait for the disk.
+/// the next one made beside it, with the files that killed creations left there (`StagedDatabaseFile`). A folder whose
+/// files take much room on the disk is removed on the thread of `DiskWork`, which holds the lock until it is done, so
+/// that the work that gave it up need not wait for the disk.
 class StagingFolder {
 public:
     StagingFolder() = default;
@@ -28,7 +29,7 @@ public:
     const std::filesystem::path& GetPath() const { return mFolder; }
     /// Folders, the deepest first, that go with this one when they are empty by then.
     void RemoveEmptiedWith(std::vector<std::filesystem::path> folders) { mEmptied = std::move(folders); }
-    /// The folder is to be removed by a process of its own, however little room its files take.
+    /// The folder is to be removed on the thread of `DiskWork`, however little room its files take.
     void LeaveToRemover() { mLeftToRemover = true; }
     /// Whether the files in `folder`, links not followed, take so much room on the disk that writing or removing them
     /// keeps the disk busy for a while.

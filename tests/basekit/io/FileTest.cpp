@@ -5,12 +5,7 @@
 #include <algorithm>
 
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +13,7 @@
 
 #include "basekit/io/DataTypeDetector.h"
 #include "basekit/io/Directory.h"
+#include "basekit/io/DiskWork.h"
 #include "basekit/io/FileCopies.h"
 #include "basekit/io/FileSwapIStream.h"
 #include "basekit/io/FindFile.h"
@@ -451,9 +447,14 @@ TEST_F(FileTest, TellsWhatAFileHolds) {
     EXPECT_EQ(DataTypeDetector::StandardBOMSize(mark), 4u);
 }
 
-// Descriptors of removed files and others are all closed here, whether a process of its own lets go of the removed
-// ones or not, and none of its processes is left for this one to wait for.
-TEST_F(FileTest, ClosingRemovedFilesClosesEveryDescriptorAndLeavesNoChild) {
+int sForks = 0;
+void CountFork() { ++sForks; }
+
+// Descriptors of removed files and others are all closed, the large and the hurried ones by the thread that waits for
+// the disk, and no process is started for them.
+TEST_F(FileTest, ClosingRemovedFilesClosesEveryDescriptorAndForksNothing) {
+    ASSERT_EQ(pthread_atfork(CountFork, nullptr, nullptr), 0);
+    const int forks = sForks;
     const UniversalPath removed = Make("removed", std::string(1 << 20, 'x'));
     const UniversalPath kept = Make("kept");
     const int descriptors[] = {open(removed.GetPosixPath().c_str(), O_RDONLY | O_CLOEXEC),
@@ -463,73 +464,33 @@ TEST_F(FileTest, ClosingRemovedFilesClosesEveryDescriptorAndLeavesNoChild) {
     for (const bool hurried : {false, true}) {
         SCOPED_TRACE(hurried);
         const int copies[] = {dup(descriptors[0]), dup(descriptors[1]), -1};
-        File::CloseRemoved(copies, hurried);
-        for (const int copy : {copies[0], copies[1]}) EXPECT_EQ(fcntl(copy, F_GETFD), -1);
+        EXPECT_FALSE(File::CloseRemoved(copies, hurried));
+        // Not hurried, neither is large enough to wait for: both are closed here.
+        if (!hurried) {
+            EXPECT_EQ(fcntl(copies[0], F_GETFD), -1);
+        }
+        EXPECT_EQ(fcntl(copies[1], F_GETFD), -1);
+        DiskWork::WaitUntilIdle();
+        EXPECT_EQ(fcntl(copies[0], F_GETFD), -1);
     }
-    File::CloseRemoved(descriptors, true);
+    EXPECT_FALSE(File::CloseRemoved(descriptors, true));
+    DiskWork::WaitUntilIdle();
     for (const int descriptor : descriptors) EXPECT_EQ(fcntl(descriptor, F_GETFD), -1);
     EXPECT_EQ(Content("kept"), "x");
+    EXPECT_EQ(sForks, forks);
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
 }
 
-#ifdef __NR_close_range
-/// From now on close_range fails in this process and those that it starts, as some sandboxes have it.
-bool RefuseCloseRange() {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_close_range, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+// A close that fails is told; the others are made all the same.
+TEST_F(FileTest, ClosingRemovedFilesTellsAFailedClose) {
+    const int kept = open(Make("kept").GetPosixPath().c_str(), O_RDONLY | O_CLOEXEC);
+    const int closed = dup(kept);
+    ASSERT_EQ(close(closed), 0);
+    const int descriptors[] = {closed, kept};
+    EXPECT_EQ(File::CloseRemoved(descriptors, false).GetCode(), Error::kFileNotOpen);
+    EXPECT_EQ(fcntl(kept, F_GETFD), -1);
 }
-
-/// Ends every process but this one that holds the pipe of `inode` open.
-void EndHoldersOf(ino_t inode) {
-    const std::string pipe = "pipe:[" + std::to_string(inode) + "]";
-    std::error_code ignored;
-    for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
-        const std::string name = process.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos || std::stoi(name) == getpid()) continue;
-        for (const auto& entry : std::filesystem::directory_iterator(process.path() / "fd", ignored)) {
-            if (std::filesystem::read_symlink(entry.path(), ignored) == pipe) kill(std::stoi(name), SIGKILL);
-        }
-    }
-}
-
-// Where descriptors cannot be closed a range at a time, the process that lets go of a removed file still keeps no
-// other descriptor of the one that started it, and ends: one that kept the terminal's or a caller's pipe would hold it
-// open for good.
-TEST_F(FileTest, ProcessThatLetsGoOfRemovedFilesKeepsNoOtherDescriptorWithoutCloseRange) {
-    int watched[2];
-    ASSERT_EQ(pipe(watched), 0);
-    struct stat status {};
-    ASSERT_EQ(fstat(watched[0], &status), 0);
-    const UniversalPath removed = Make("removed", std::string(1 << 20, 'x'));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(watched[0]);
-        const int descriptor = open(removed.GetPosixPath().c_str(), O_RDONLY | O_CLOEXEC);
-        if (!RefuseCloseRange() || descriptor < 0 || unlink(removed.GetPosixPath().c_str()) != 0) _exit(2);
-        File::CloseRemoved(std::span(&descriptor, 1), true);
-        _exit(EXIT_SUCCESS);
-    }
-    close(watched[1]);
-    int ended = 0;
-    ASSERT_EQ(waitpid(child, &ended, 0), child);
-    ASSERT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == EXIT_SUCCESS);
-    // The pipe ends once nobody holds its writing end; a safeguard, not a measure.
-    pollfd end{watched[0], POLLIN, 0};
-    constexpr int kSafeguardMilliseconds = 60'000;
-    const bool hungUp = poll(&end, 1, kSafeguardMilliseconds) == 1 && (end.revents & POLLHUP) != 0;
-    if (!hungUp) EndHoldersOf(status.st_ino);
-    EXPECT_TRUE(hungUp);
-    close(watched[0]);
-}
-#endif
 
 }  // namespace
 }  // namespace Zelto
