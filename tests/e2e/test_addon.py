@@ -397,17 +397,45 @@ def test_a_killed_pack_leaves_nothing_that_is_listed(tessaform):
     assert not list(addons.glob(".tessaform-*"))
 
 
-@pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("unshare"), reason="a process namespace of its own takes root")
+def pack_in_container(tessaform):
+    """Starts a pack into "packages" as the first process of a process namespace of its own, whose end ends every other
+    process in it."""
+    return subprocess.Popen(["unshare", "-rp", "--fork", BUILD / "bin/tessaform", "addon", "pack", "db.tfp12",
+                             "packages", "--title", "Kit"], env=tessaform.environment, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+
+
+containers = pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("unshare"),
+                                reason="a process namespace of its own takes root")
+
+
+@containers
 def test_a_large_pack_as_the_first_process_of_a_container_leaves_no_staging(tessaform):
     # Copies of the records for each language that come to some hundred megabytes, which take a while to remove; the
-    # second pack puts the first package in its staging too. The first process's end ends every other of its own.
+    # second pack puts the first package in its staging too.
     tessaform.load("people", [["Name", "Note"]] + [[f"Person {row}", "x" * 900] for row in range(20000)])
     for _ in range(2):
-        result = subprocess.run(["unshare", "-rp", "--fork", BUILD / "bin/tessaform", "addon", "pack", "db.tfp12",
-                                 "packages", "--title", "Kit"], env=tessaform.environment, capture_output=True,
-                                text=True, timeout=300)
-        assert result.returncode == 0, result.stderr
+        pack = pack_in_container(tessaform)
+        errors = pack.communicate(timeout=300)[1]
+        assert pack.returncode == 0, errors
         assert sorted(path.name for path in pathlib.Path("packages").iterdir()) == ["Kit", "Kit.tfaddon"]
+
+
+@containers
+def test_an_interrupted_pack_as_the_first_process_of_a_container_leaves_no_staging(tessaform):
+    tessaform.load("people", [["Name", "Note"]] + [[f"Person {row}", "x" * 900] for row in range(20000)])
+    pack = pack_in_container(tessaform)
+    # Once its records are copied for some of the further languages, which take a while to remove; the program is the
+    # child of unshare.
+    while pack.poll() is None and len(list(pathlib.Path("packages").glob(".tessaform-*/Kit/records_*.xml"))) < 6:
+        time.sleep(0.002)
+    children = pathlib.Path(f"/proc/{pack.pid}/task/{pack.pid}/children").read_text().split()
+    assert children, "the pack ended before it was interrupted"
+    os.kill(int(children[0]), signal.SIGTERM)
+    errors = pack.communicate(timeout=300)[1]
+    assert pack.returncode == 1 and errors.rstrip().endswith("(error 1)"), errors
+    # The folder made for the pack goes too.
+    assert not pathlib.Path("packages").exists()
 
 
 def test_an_interrupted_pack_names_its_package_and_leaves_nothing_new(tessaform):
