@@ -301,12 +301,14 @@ TEST_F(LLMKitTest, AnAnswerPastItsLimitFailsAndNamesIt) {
     struct Case {
         const char* prompt;
         bool stream;
+        const char* limit;
     };
-    // Whole, or chunked without end, read whole or as events that never come.
-    for (const Case& c : {Case{"[big 67200000]", false}, Case{"[endless]", false}, Case{"[endless]", true}}) {
+    // Whole, or chunked without end, read whole or as events that never come; or small, of values without number.
+    for (const Case& c : {Case{"[big 67200000]", false, "64 MB"}, Case{"[endless]", false, "64 MB"},
+                          Case{"[endless]", true, "64 MB"}, Case{"[many 4000001]", false, "4000000 JSON values"}}) {
         const DBError error = Ask(Context(LLMType::kOpenAI), c.prompt, {}, c.stream).error;
         EXPECT_EQ(error, Error::kAIResponseInvalid) << c.prompt << ": " << Text(error).substr(0, 200);
-        EXPECT_THAT(Text(error), HasSubstr("64 MB")) << c.prompt;
+        EXPECT_THAT(Text(error), HasSubstr(c.limit)) << c.prompt;
     }
     // Just below the limit, the answer is read.
     constexpr size_t kSize = 67000000;

@@ -22,7 +22,8 @@ namespace Zelto::Test {
 /// "[unknown-tool]" a call of a tool that was not defined; "[sql]" an SQL block of two statements; "[slow]" waits 4
 /// seconds; "[whole]" answers whole though asked to stream; "[broken]" cut JSON; "[ratelimit]" 429 with Retry-After 2;
 /// "[redirect URL]" a redirect; a picture in the prompt "A picture of TYPE in N bytes". Streams where asked. A prompt
-/// that starts with one of these gets a hostile answer in OpenAI's form: "[big N]" a whole answer of N bytes,
+/// that starts with one of these gets a hostile answer in OpenAI's form: "[big N]" a whole answer of N bytes, "[many
+/// N]" one of N empty arrays,
 /// "[endless]" a chunked one without end, "[error N]" status 500 with a message of N bytes, "[trickle]" an answer at
 /// two bytes a second, "[endless-stream]" events of "word " without end; what never ends is cut at 256 MiB. The
 /// embedding of a text is {its length, its count of "a", 1, 0.5}; an input with "[ragged]" makes the last vector

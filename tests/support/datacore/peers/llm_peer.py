@@ -336,6 +336,11 @@ def serve_big(handler, size):
     handler.wfile.write(tail)
 
 
+def serve_many(handler, count):
+    """An answer of that many empty arrays."""
+    handler.send(200, b'{"choices": [' + b",".join([b"[]"] * int(count)) + b"]}")
+
+
 def serve_endless(handler, _):
     """The start of an answer, then chunks of it without end."""
     handler.send_response(200)
@@ -394,6 +399,7 @@ def write_filler(handler, size, byte):
 # A prompt that starts with one of these gets a hostile answer; what follows the marker, up to "]", is its argument.
 HOSTILE = {
     "[big ": serve_big,
+    "[many ": serve_many,
     "[endless]": serve_endless,
     "[error ": serve_error,
     "[trickle]": serve_trickle,
