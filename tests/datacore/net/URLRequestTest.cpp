@@ -141,6 +141,16 @@ TEST(URLRequestTest, EachFailureHasItsCodeAndReason) {
         const ScopedTaskHandler scope(&handler);
         EXPECT_EQ(Fetch(peer, "/silence").error, Error::kUserCanceled);
     }
+    {
+        // A bound on the whole request may leave the rule for a silent server in force beside it.
+        TFURLRequest request(peer.URL("/silence"), 1);
+        request.GetOptions().maxMilliseconds = 20000;
+        request.GetOptions().silenceRuleWithMaxTime = true;
+        TextDataReceiver receiver;
+        const Error silent = TFURLConnection::SendSynchronousRequest(request, receiver);
+        EXPECT_EQ(silent, Error::kConnectionTimedOut);
+        EXPECT_THAT(Reason(silent), HasSubstr("too slow"));
+    }
     peer.Stop();
     const Error refused = Fetch(peer, "http://ann:secret@" + peer.Address()).error;
     EXPECT_EQ(refused, Error::kConnectionFailed);
