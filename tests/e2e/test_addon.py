@@ -1,3 +1,4 @@
+import fcntl
 import hashlib
 import os
 import pathlib
@@ -6,6 +7,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 import zlib
@@ -163,6 +165,22 @@ def test_a_packed_addon_installs_from_its_archive_and_joins_the_users_addons(tes
     assert [path.name for path in addons.iterdir()] == ["Kit_Three"]
 
 
+FICLONE = 0x40049409
+
+
+def makes_clones(folder):
+    """Whether the file system of the folder makes copy-on-write clones of files."""
+    with tempfile.TemporaryDirectory(dir=folder) as scratch:
+        source, clone = pathlib.Path(scratch, "source"), pathlib.Path(scratch, "clone")
+        source.write_bytes(b"x" * 4096)
+        with open(source, "rb") as original, open(clone, "wb") as target:
+            try:
+                fcntl.ioctl(target.fileno(), FICLONE, original.fileno())
+                return True
+            except OSError:
+                return False
+
+
 def test_an_archive_of_many_records_installs_as_its_folder_does(tessaform):
     # Eleven copies of the records, one for each language, unpack to more than a gibibyte.
     books = [["Title", "Author", "Year", "Isbn"]]
@@ -171,9 +189,22 @@ def test_an_archive_of_many_records_installs_as_its_folder_does(tessaform):
     tessaform("addon", "pack", "db.tfp12", "packages", "--title", "Library")
     unpacked = sum(path.stat().st_size for path in pathlib.Path("packages/Library").iterdir())
     assert unpacked > 1 << 30
-    tessaform("create", "branch.tfp12")
-    tessaform("addon", "install", "branch.tfp12", "packages/Library.tfaddon")
-    assert tessaform.rows("branch.tfp12", "books") == tessaform.rows("db.tfp12", "books")
+    # In the package's folder the copies share the bytes of the records on the disk: clones of them where the file
+    # system makes clones, else other names of the same file.
+    records = sorted(pathlib.Path("packages/Library").glob("records_*.xml"))
+    statuses = {path: path.stat() for path in records}
+    inodes = {status.st_ino for status in statuses.values()}
+    assert len(records) == 11
+    if makes_clones("packages"):
+        assert len(inodes) == 11
+    else:
+        assert len(inodes) == 1 and all(status.st_nlink == 11 for status in statuses.values())
+    assert len({digest(path) for path in {status.st_ino: path for path, status in statuses.items()}.values()}) == 1
+    for package in ("packages/Library.tfaddon", "packages/Library"):
+        pathlib.Path("branch.tfp12").unlink(missing_ok=True)
+        tessaform("create", "branch.tfp12")
+        tessaform("addon", "install", "branch.tfp12", package)
+        assert tessaform.rows("branch.tfp12", "books") == tessaform.rows("db.tfp12", "books"), package
 
 
 def declaring(tessaform, shop, total):

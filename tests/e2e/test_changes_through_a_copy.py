@@ -127,13 +127,14 @@ def test_a_pack_that_fills_the_disk_fails_as_such_and_leaves_nothing(tessaform):
 
     def pages(path):
         return -(-path.stat().st_size // PAGE) * PAGE
-    # The file and its copy, and the package but for the copies of its records and its archive.
-    before_copies = 2 * pages(pathlib.Path("db.tfp12")) + sum(pages(path) for path in package.iterdir()
-                                                              if path not in copies)
+    # The file and its copy, and the package but for its records, which the copies share on this disk, and its
+    # archive.
+    before_records = 2 * pages(pathlib.Path("db.tfp12")) + sum(pages(path) for path in package.iterdir()
+                                                               if path not in copies and path.name != "records_en.xml")
     before = digest("db.tfp12")
-    # The disk fills halfway through the first copy of the records, the fifth, the last, and the archive.
-    for full_at in (records // 2, 4 * records + records // 2, 9 * records + records // 2, 10 * records + archive // 2):
-        status, error = on_small_disk(tessaform, before_copies + full_at, "db.tfp12",
+    # The disk fills halfway through the records, through the archive's heap beside them, and early in the archive.
+    for full_at in (records // 2, records + archive // 2, records + archive + archive // 4):
+        status, error = on_small_disk(tessaform, before_records + full_at, "db.tfp12",
                                       ["addon", "pack", "db.tfp12", "packed"])
         assert status == 1 and error.endswith("(error 809)") and "packed" in error, (full_at, error)
         assert entries_left() == ["db.tfp12"] and digest("left.tfp12") == before, full_at

@@ -1,7 +1,9 @@
 #include "basekit/io/File.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -439,6 +441,38 @@ Error File::CopyTelling(const UniversalPath& source, const UniversalPath& target
 
 Error File::CreateHardLink(const UniversalPath& existing, const UniversalPath& link) {
     return ErrorOf(::link(existing.GetPosixPath().c_str(), link.GetPosixPath().c_str()));
+}
+
+Error File::Share(const UniversalPath& source, const UniversalPath& target, Sharing& made) {
+    const std::string from = source.GetPosixPath();
+    const std::string to = target.GetPosixPath();
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return ErrorFromErrno(errno);
+    struct stat status {};
+    if (fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(in);
+        return Error::kNotSupported;
+    }
+    // The clone gets the permissions that a copy would.
+    const int out =
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (status.st_mode & ACCESSPERMS) | S_IWUSR);
+    if (out < 0) {
+        const int cause = errno;
+        ::close(in);
+        return ErrorFromErrno(cause);
+    }
+    const bool cloned = ioctl(out, FICLONE, in) == 0;
+    const bool closed = ::close(out) == 0;
+    ::close(in);
+    if (cloned && closed) {
+        made = Sharing::kClone;
+        return {};
+    }
+    // An empty file was made for the clone, and nothing else has its name.
+    ::unlink(to.c_str());
+    if (::link(from.c_str(), to.c_str()) != 0) return Error::kNotSupported;
+    made = Sharing::kLink;
+    return {};
 }
 
 Error File::CreateSymbolicLink(const unistring& target, const UniversalPath& link) {

@@ -134,6 +134,15 @@ public:
     /// short.
     static Error Copy(const UniversalPath& source, const UniversalPath& target, Task* task = nullptr);
     static Error CreateHardLink(const UniversalPath& existing, const UniversalPath& link);
+    /// How `Share` made its target.
+    enum class Sharing {
+        kClone,  ///< A file of its own, which shares the source's blocks on the disk until either is written.
+        kLink,   ///< Another name of the source itself, so that a change of either in place is a change of both.
+    };
+    /// Makes `target`, which must not exist yet, hold the source's bytes without copying them: a clone where the file
+    /// system makes copy-on-write clones, else a hard link. kNotSupported where neither can be made, as across file
+    /// systems; the target is then not there.
+    static Error Share(const UniversalPath& source, const UniversalPath& target, Sharing& made);
     /// `target` is stored as it is given.
     static Error CreateSymbolicLink(const unistring& target, const UniversalPath& link);
     static Error ReadSymbolicLink(const UniversalPath& link, unistring& target);

@@ -1,6 +1,7 @@
 #include "basekit/io/FileCopies.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "basekit/thread/LaunchThread.h"
@@ -12,18 +13,48 @@ namespace {
 /// The copies made at once: the kernel fills the page cache for each on a thread of its own.
 constexpr size_t kCopyThreads = 3;
 
+/// Whether the two paths name one entry of one folder.
+bool IsSameEntry(const UniversalPath& first, const UniversalPath& second) {
+    namespace fs = std::filesystem;
+    const fs::path one(first.GetPosixPath());
+    const fs::path other(second.GetPosixPath());
+    if (one.filename() != other.filename()) return false;
+    std::error_code failure;
+    const auto folder = [](const fs::path& path) { return path.has_parent_path() ? path.parent_path() : "."; };
+    return fs::equivalent(folder(one), folder(other), failure);
+}
+
 }  // namespace
 
 FileCopies::FileCopies(const UniversalPath& source, std::vector<UniversalPath> targets)
-    : mSource(source), mTargets(std::move(targets)), mEnded(mTargets.size(), false), mErrors(mTargets.size()) {
+    : mSource(source),
+      mTargets(std::move(targets)),
+      mLinked(mTargets.size(), false),
+      mEnded(mTargets.size(), false),
+      mErrors(mTargets.size()) {
     (void)File::GetFileSize(mSource, mSourceSize);
     // Made now, so that whoever lists the folder meanwhile finds every one; a target that cannot be made fails its
     // copy.
-    for (const UniversalPath& target : mTargets) {
-        if (!mSource.SameFile(target)) (void)File::WriteAll(target, {});
+    size_t copied = 0;
+    for (size_t index = 0; index < mTargets.size(); ++index) {
+        const UniversalPath& target = mTargets[index];
+        File::Sharing sharing = File::Sharing::kClone;
+        if (mSource.SameFile(target)) {
+            ++copied;
+        } else if (!File::Share(mSource, target, sharing)) {
+            mLinked[index] = sharing == File::Sharing::kLink;
+            mEnded[index] = true;
+            // The task hears of a shared target's bytes as of those of a copy.
+            mUntold += mSourceSize;
+            ++mShared;
+        } else {
+            (void)File::WriteAll(target, {});
+            ++copied;
+        }
         mMade.push_back(File::GetIdentity(target));
     }
-    mRunning = std::min(kCopyThreads, mTargets.size());
+    mSourceIdentity = File::GetIdentity(mSource);
+    mRunning = std::min(kCopyThreads, copied);
     for (size_t count = mRunning; count > 0; --count) mThreads.push_back(LaunchThread([this] { Work(); }));
 }
 
@@ -38,9 +69,11 @@ size_t FileCopies::Find(const UniversalPath& path) const {
     const File::Identity identity = File::GetIdentity(path);
     if (!identity.known) return kNotATarget;
     for (size_t index = 0; index < mMade.size(); ++index) {
-        if (mMade[index].known && mMade[index].device == identity.device && mMade[index].inode == identity.inode) {
-            return index;
+        if (!mMade[index].known || mMade[index].device != identity.device || mMade[index].inode != identity.inode) {
+            continue;
         }
+        // The source and its links are one file on the disk.
+        if (!mLinked[index] || IsSameEntry(path, mTargets[index])) return index;
     }
     return kNotATarget;
 }
@@ -56,6 +89,7 @@ void FileCopies::Work() {
     std::unique_lock lock(mMutex);
     while (!mStop && mNext < mTargets.size()) {
         const size_t index = mNext++;
+        if (mEnded[index]) continue;
         lock.unlock();
         Error error = File::CopyTelling(mSource, mTargets[index], told, this);
         lock.lock();

@@ -15,9 +15,10 @@ namespace Zelto {
 
 class Task;
 
-/// Copies of one file to several targets, made as `File::Copy` makes one, a few at a time on threads of their own and
-/// in the order of the targets, while the thread that made this object goes on with other work. Every target is there,
-/// empty, once this object is made. Only that thread calls it.
+/// Copies of one file to several targets. A target that can share the source's bytes on the disk is made so at once,
+/// as a clone or else as a hard link of the source (`File::Share`); the others are copied as `File::Copy` copies, a few
+/// at a time on threads of their own and in the order of the targets, while the thread that made this object goes on
+/// with other work. Every target is there, shared or empty, once this object is made. Only that thread calls it.
 class FileCopies {
 public:
     static constexpr size_t kNotATarget = static_cast<size_t>(-1);
@@ -31,7 +32,13 @@ public:
     const UniversalPath& GetSource() const { return mSource; }
     /// The source's size when the copies began.
     int64_t GetSourceSize() const { return mSourceSize; }
-    /// Which target `path` is, as the same file on the disk; kNotATarget for none.
+    /// The source's identity once the shared targets were made, since a link changes when its entry last changed;
+    /// while the source's identity is this one, every target holds its bytes once its copy has ended.
+    const File::Identity& GetSourceIdentity() const { return mSourceIdentity; }
+    /// How many targets share the source's bytes, as clones or as links.
+    size_t CountShared() const { return mShared; }
+    /// Which target `path` is, as the same file on the disk, and by its name where that file is the source's own;
+    /// kNotATarget for none.
     size_t Find(const UniversalPath& path) const;
 
     /// Waits until the copy to the target `index` has ended. While it waits, the task hears of the blocks copied to
@@ -55,8 +62,12 @@ private:
     const UniversalPath mSource;
     const std::vector<UniversalPath> mTargets;
     int64_t mSourceSize = 0;
-    /// The place on the disk of each target, as made empty.
+    File::Identity mSourceIdentity;
+    /// The place on the disk of each target, as made.
     std::vector<File::Identity> mMade;
+    /// Which targets are links of the source.
+    std::vector<bool> mLinked;
+    size_t mShared = 0;
     std::vector<std::thread> mThreads;
 
     std::mutex mMutex;

@@ -300,10 +300,11 @@ Error XMLPackageCreator_Addon::CreateLocalizedXMLPlaceholders_Records(const Univ
         copies.push_back(directory.MakeUniversalPath(name));
     });
     if (mTask && mTask->IsAborted()) return Error::kUserCanceled;
-    // The copies are made while the rest of the package is written and archived; the archive waits for each before it
-    // adds it, and need not read it again: it holds the bytes of the records as long as neither has changed.
-    const File::Identity original = File::GetIdentity(records);
+    // The copies share the records' bytes on the disk where the file system lets them, and are made otherwise while the
+    // rest of the package is written and archived; the archive waits for each before it adds it, and need not read it
+    // again: it holds the bytes of the records as long as neither has changed.
     mCopies = std::make_unique<FileCopies>(records, std::move(copies));
+    const File::Identity original = mCopies->GetSourceIdentity();
     mSameFiles.groups.push_back({original});
     mSameFiles.copies = mCopies.get();
     mSameFiles.copied = original;

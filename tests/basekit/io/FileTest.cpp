@@ -334,6 +334,44 @@ TEST_F(FileTest, CopiesGoOnWhileTheCallerWaitsForTheOneItNeeds) {
     for (const char* name : {"f", "g", "h", "i"}) EXPECT_LE(Content(name).size(), bytes.size()) << name;
 }
 
+TEST_F(FileTest, ACopyThatSharesTheSourcesBytesIsACloneOrElseALinkAndIsThereAtOnce) {
+    const std::string bytes(1u << 20, 's');
+    const UniversalPath source = Make("source", bytes);
+    File::Sharing made = File::Sharing::kClone;
+    ASSERT_FALSE(File::Share(source, Path("shared"), made));
+    EXPECT_EQ(Content("shared"), bytes);
+    const File::Identity original = File::GetIdentity(source);
+    const File::Identity shared = File::GetIdentity(Path("shared"));
+    if (made == File::Sharing::kLink) {
+        EXPECT_EQ(shared.inode, original.inode);
+        EXPECT_EQ(File::GetHardLinkCount(source), 2u);
+    } else {
+        // A clone is a file of its own: writing it leaves the source as it was.
+        EXPECT_NE(shared.inode, original.inode);
+        Make("shared", "changed");
+        EXPECT_EQ(Content("source"), bytes);
+    }
+    // A target that is there stays as it is, and one that cannot be made is not there.
+    Make("there", "kept");
+    EXPECT_TRUE(File::Share(source, Path("there"), made));
+    EXPECT_EQ(Content("there"), "kept");
+    EXPECT_TRUE(File::Share(source, Path("missing/shared"), made));
+    EXPECT_FALSE(File::Exists(Path("missing/shared")));
+
+    // Copies share the bytes where they can, at once, and the source's identity is taken once they all are made; a
+    // target that is there is copied into.
+    Make("c", "old");
+    FileCopies copies(source, {Path("a"), Path("b"), Path("c")});
+    EXPECT_EQ(copies.CountShared(), 2u);
+    EXPECT_EQ(Content("a"), bytes);
+    EXPECT_TRUE(copies.GetSourceIdentity().Matches(File::GetIdentity(source)));
+    EXPECT_EQ(copies.Find(Path("b")), 1u);
+    Task task;
+    ASSERT_FALSE(copies.WaitForAll(&task));
+    EXPECT_EQ(Content("c"), bytes);
+    EXPECT_EQ(task.GetCurrent(), static_cast<int64_t>(bytes.size() * 3));
+}
+
 TEST_F(FileTest, AnIdentityTellsAFileFromItsReplacementAndAMissingOneFromNone) {
     const File::Identity first = File::GetIdentity(Make("a", "same"));
     EXPECT_TRUE(first.Matches(File::GetIdentity(Path("a"))));

@@ -335,6 +335,8 @@ TEST(XarArchiveTest, CopiesStillBeingMadeAreAwaitedAndHeardOfOnce) {
 TEST(XarArchiveTest, ACopyThatFailsFailsItsEntryWithItsError) {
     TempFolder temp;
     WriteFile(temp / "src/en", NumberedLines(2u << 20));
+    // A target that is there already is copied into rather than made a link or a clone of the file.
+    WriteFile(temp / "src/de", "");
     const UniversalPath original = PathOf(temp / "src/en");
     xar_t writer = xar_open(PathOf(temp / "archive.xar"), true);
     ASSERT_NE(writer, nullptr);
