@@ -52,15 +52,23 @@ def test_an_addon_installs_lists_and_uninstalls_to_leave_the_file_as_it_was(tess
     assert "Shout" not in tessaform("scripts", "db.tfp12").stdout.split()
 
 
-@pytest.mark.parametrize("cut", [0, 100], ids=["empty", "cut short"])
-def test_a_language_file_that_a_crash_cut_short_installs_nothing(tessaform, shop, cut):
+@pytest.mark.parametrize("name", ["en.xml", "info.json", "info_en.json"])
+@pytest.mark.parametrize("cut", [0, 0.5], ids=["empty", "cut short"])
+def test_a_package_file_that_a_crash_cut_short_installs_nothing(tessaform, shop, name, cut):
     # A pack leaves its files to reach the disk in their own time, so a crash soon after it can leave any of them short.
     tessaform("addon", "pack", shop, "packages", "--title", "Kit Three")
-    language = pathlib.Path("packages/Kit_Three/en.xml")
-    language.write_bytes(language.read_bytes()[:cut])
+    member = pathlib.Path("packages/Kit_Three", name)
+    member.write_bytes(member.read_bytes()[:int(member.stat().st_size * cut)])
     before = digest("db.tfp12")
-    tessaform.fails("addon", "install", "db.tfp12", "packages/Kit_Three", code=718, naming="en.xml")
+    tessaform.fails("addon", "install", "db.tfp12", "packages/Kit_Three", code=718, naming=f'"{name}"')
     assert digest("db.tfp12") == before
+
+
+def test_an_addon_whose_title_was_cut_short_is_refused_by_its_identifier_too(tessaform, kit):
+    [information] = pathlib.Path().glob("**/Shop_Kit/info_en.json")
+    information.write_bytes(information.read_bytes()[:20])
+    tessaform.fails("addon", "install", "db.tfp12", kit, code=718, naming='"info_en.json"')
+    assert [kind for kind, *_ in lines(tessaform("addon", "list", "db.tfp12"))] == ["available"]
 
 
 def test_a_package_folder_installs_under_a_name_of_its_own(tessaform, shop):

@@ -51,11 +51,6 @@ UniversalPath InFolder(const UniversalPath& folder, const unistring& name) {
     return Directory(folder).MakeUniversalPath(name);
 }
 
-/// A file of the package that is there but does not read: the installation fails rather than do without it.
-Error Unreadable(const UniversalPath& member) {
-    return ErrorString(Error::kXMLParseFailed, FormatLocalized(StringId::kAddonMemberUnreadable, {member.GetName()}));
-}
-
 /// The error of reading a file of the package, with the file named.
 Error AboutMember(const UniversalPath& member, const Error& error) {
     if (!error) return error;
@@ -104,6 +99,8 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
         occurrence = keys.empty() ? KUnknown : keys.front();
     }
     if (!mTemplateTableMode && !occurrences.MemberExists(occurrence)) return Error::kCommandInvalid;
+    // A file of the package that is there but does not read fails the installation rather than be done without.
+    if (Error error = AddonXMLPackageLoader().CheckInformationFiles(available->packageFolder)) return error;
     AvailableAddonEntry_t addon = *available;
     LocalizeAvailableEntry(addon, language);
     InstalledAddonEntry_t record;
@@ -117,14 +114,16 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
     // A package without its language file installs under the names that its template holds; one with a damaged file
     // would install under the string ids. An empty one is damaged too: a pack always writes the language file's
     // mark-up, and a crash soon after a pack, before the disk has its files, can leave them empty.
-    if (const Error read = strings->ParseFile(); read && read != Error::kFileNotFound) return Unreadable(languageFile);
-    if (int64_t size = 0; !File::GetFileSize(languageFile, size) && size == 0) return Unreadable(languageFile);
+    if (const Error read = strings->ParseFile(); read && read != Error::kFileNotFound)
+        return UnreadablePackageFile(languageFile);
+    if (int64_t size = 0; !File::GetFileSize(languageFile, size) && size == 0)
+        return UnreadablePackageFile(languageFile);
     const bool explicitName = name && !name->empty();
     const unistring chosenName = explicitName ? *name : addon.localized.title;
 
     Director::Document document;
     if (!director->GetXMLFromFile(templatePath, document, director->GetXMLSupport())) {
-        return templatePath.Exists() ? Unreadable(templatePath) : Error(Error::kFileMissing);
+        return templatePath.Exists() ? UnreadablePackageFile(templatePath) : Error(Error::kFileMissing);
     }
 
     // Both passes work in the installation's name, or in the template table's.
@@ -180,7 +179,7 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
     bool stored = false;
     result = director->ReadRecordsDocument(file, recordsPath, Component::kRecordsOnly, stored);
     director->RELEASE_State(nullptr);
-    if (result == Error::kXMLParseFailed) return Unreadable(recordsPath);
+    if (result == Error::kXMLParseFailed) return UnreadablePackageFile(recordsPath);
     return AboutMember(recordsPath, result);
 }
 

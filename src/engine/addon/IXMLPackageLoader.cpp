@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/core/QuadChar.h"
 #include "basekit/io/DataTypeDetector.h"
 #include "basekit/io/Directory.h"
@@ -11,6 +12,7 @@
 #include "basekit/media/Image2D.h"
 #include "engine/addon/IXMLPackageCreator.h"
 #include "engine/addon/PluginHelper.h"
+#include "strings/addon.h"
 
 namespace Zelto {
 
@@ -30,6 +32,10 @@ UniversalPath InFolder(const UniversalPath& folder, std::u16string_view name) {
 
 UniversalPath InfoJson(const UniversalPath& folder) {
     return Directory(folder).MakeUniversalPath(unistring(P::s_info_json_filename) + P::s_info_json_ext);
+}
+
+UniversalPath LocalizedInfoJson(const UniversalPath& folder) {
+    return Directory(folder).MakeUniversalPath(unistring(P::s_info_xx_filename) + MainLanguage() + P::s_info_json_ext);
 }
 
 bool IsExistingFile(const UniversalPath& path) { return File::Exists(path); }
@@ -186,8 +192,7 @@ bool AddonXMLPackageLoader::PackageLooksValid(const UniversalPath& folder) const
         return encoding == P::kEncodingUTF8 || encoding == P::kEncodingUTF16LE;
     };
     if (!marked(P::GetEncodingBasedOnBOM(InfoJson(folder)))) return false;
-    const unistring localized = unistring(P::s_info_xx_filename) + MainLanguage() + P::s_info_json_ext;
-    if (!marked(P::GetEncodingBasedOnBOM(directory.MakeUniversalPath(localized)))) return false;
+    if (!marked(P::GetEncodingBasedOnBOM(LocalizedInfoJson(folder)))) return false;
     return IsExistingFile(InFolder(folder, P::s_icon_png_Filename));
 }
 
@@ -226,6 +231,18 @@ void AddonXMLPackageLoader::Load_info_xx_json_files(const UniversalPath& folder,
         const unistring name = unistring(P::s_info_xx_filename) + code + P::s_info_json_ext;
         if (LoadInfoXXJson_Common(directory.MakeUniversalPath(name), metadata)) localized[code] = metadata;
     });
+}
+
+Error AddonXMLPackageLoader::CheckInformationFiles(const UniversalPath& folder) const {
+    for (const UniversalPath& path : {InfoJson(folder), LocalizedInfoJson(folder)}) {
+        Json::Value root;
+        if (IsExistingFile(path) && (!LoadJsonFile(path, root) || !root.isObject())) return UnreadablePackageFile(path);
+    }
+    return {};
+}
+
+Error UnreadablePackageFile(const UniversalPath& member) {
+    return ErrorString(Error::kXMLParseFailed, FormatLocalized(StringId::kAddonMemberUnreadable, {member.GetName()}));
 }
 
 }  // namespace Zelto

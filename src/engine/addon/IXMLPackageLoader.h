@@ -68,6 +68,13 @@ public:
                                                                           IAddonManager::LocalizedMap& localized);
     void Load_info_json(const UniversalPath& folder, IAddonManager::AvailableAddonEntry_t* entry) const;
     void Load_info_xx_json_files(const UniversalPath& folder, IAddonManager::LocalizedMap& localized) const;
+    /// As UnreadablePackageFile when info.json or the main language's information file is there but does not read as
+    /// a JSON object, as one that is empty or cut short: the package would install without its identifier, or under
+    /// an empty name that nothing could uninstall it by.
+    Error CheckInformationFiles(const UniversalPath& folder) const;
 };
+
+/// kXMLParseFailed, with a text that names the package's file that is there but does not read.
+Error UnreadablePackageFile(const UniversalPath& member);
 
 }  // namespace Zelto

@@ -133,7 +133,9 @@ public:
                 return HostError::About(kHostFolderSubject, unistring(addons.string()), error);
             return Error::kPackageExtractionFailed;
         }
-        if (!AddonXMLPackageLoader().PackageLooksValid(unpacked)) return Error::kPackageExtractionFailed;
+        const AddonXMLPackageLoader loader;
+        if (Error error = loader.CheckInformationFiles(unpacked)) return error;
+        if (!loader.PackageLooksValid(unpacked)) return Error::kPackageExtractionFailed;
         mPackage = fs::path(unpacked.GetPosixPath()).parent_path();
         // Hidden names in the add-on folder are the stagings' own: a later staging would take a package of that name
         // for one left by a killed process and remove it.
@@ -228,6 +230,15 @@ void DescribePassedOver(const AddonManager& manager, std::vector<unistring>& lin
 Error Install(HostSession& session, TFFileUser& file, const AddonCommand& command, const unistring& package,
               std::vector<unistring>& notes) {
     if (Error error = NeedsSchemaRights(file)) return error;
+    // A package folder whose information does not read is none to the add-on manager, which would not find it.
+    std::error_code failure;
+    if (const fs::path folder = fs::absolute(package.ToUTF8(), failure);
+        !failure && fs::is_directory(folder, failure)) {
+        const UniversalPath path = Directory::FromPosixPath(folder.string());
+        if (Error error = AddonXMLPackageLoader().CheckInformationFiles(path)) {
+            return HostError::About(kHostAddonSubject, command.subject, error);
+        }
+    }
     AddonWork work(session);
     const Available* addon = work.Find(package);
     if (!addon) {
