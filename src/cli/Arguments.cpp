@@ -265,23 +265,27 @@ void DeclareCommands(CLI::App& program, Arguments& arguments) {
     DeclareAddon(program, arguments);
 }
 
-/// Where a word stands in place of a command that the program, or a command of commands, requires, or an unknown
-/// option stands where no command follows: what to say of it.
-std::optional<std::string> DescribeUnknownCommand(CLI::App& program) {
+/// What to say of a word that no command takes: one that stands in place of a command that the program, or a command of
+/// commands, requires, or one that takes the place of an option, which is named before anything that it may have left
+/// out, such as a required option that it misspells. `isName` tells the words that a command takes as they stand.
+std::optional<std::string> DescribeUnknownWord(CLI::App& program,
+                                               const std::function<bool(const std::string&)>& isName) {
     CLI::App* app = &program;
     std::string path = program.get_name();
     while (!app->get_subcommands().empty()) {
         app = app->get_subcommands().front();
         path += " " + app->get_name();
     }
-    if (app->get_require_subcommand_min() == 0) return std::nullopt;
     const std::string of = app == &program ? "" : " of " + path;
     const std::vector<std::string> words = program.remaining(true);
-    const auto word = std::ranges::find_if(words, [](const std::string& each) { return !each.starts_with("-"); });
-    if (word != words.end()) return "\"" + *word + "\" is not a command" + of;
-    // With no command at all, the first word that takes the place of an option is what is wrong.
-    if (words.empty()) return std::nullopt;
-    return "\"" + words.front().substr(0, words.front().find('=')) + "\" is not an option" + of;
+    if (app->get_require_subcommand_min() != 0) {
+        const auto word = std::ranges::find_if(words, [](const std::string& each) { return !each.starts_with("-"); });
+        if (word != words.end()) return "\"" + *word + "\" is not a command" + of;
+    }
+    const auto option = std::ranges::find_if(
+        words, [&](const std::string& each) { return each.starts_with("-") && each != "-" && !isName(each); });
+    if (option == words.end()) return std::nullopt;
+    return "\"" + option->substr(0, option->find('=')) + "\" is not an option" + of;
 }
 
 }  // namespace
@@ -299,22 +303,23 @@ std::optional<ExitStatus> Arguments::Parse(int count, const char* const* words) 
     program.footer(kFormatsHelp);
     // The words that no command takes are the names of a copy.
     program.allow_extras();
+    // Past "--", a word that starts with "-" is a name of a copy too.
+    const char* const* end = words + count;
+    const char* const* mark = std::find_if(words, end, [](const char* word) { return word == std::string_view("--"); });
+    const auto isName = [&](const std::string& word) {
+        return command == Command::kCopy && (!word.starts_with("-") || std::find(mark, end, word) != end);
+    };
     try {
         program.parse(count, words);
-        // Past "--", a word that starts with "-" is a name too.
-        const char* const* end = words + count;
-        const char* const* mark =
-            std::find_if(words, end, [](const char* word) { return word == std::string_view("--"); });
         for (const std::string& word : program.remaining(true)) {
-            const bool marked = std::find(mark, end, word) != end;
-            if (command != Command::kCopy || (word.starts_with("-") && !marked)) throw CLI::ExtrasError({word});
+            if (!isName(word)) throw CLI::ExtrasError({word});
             names.emplace_back(word);
         }
         if (command == Command::kImport && importCommand.source.IsEmpty() && importCommand.dataSource.empty()) {
             throw CLI::RequiredError("SOURCE or --odbc");
         }
     } catch (const CLI::ParseError& error) {
-        if (const std::optional<std::string> unknown = DescribeUnknownCommand(program)) {
+        if (const std::optional<std::string> unknown = DescribeUnknownWord(program, isName)) {
             program.exit(CLI::ExtrasError(*unknown, CLI::ExitCodes::ExtrasError));
             return kWrongUsage;
         }

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "basekit/io/DiskWork.h"
@@ -191,6 +192,12 @@ Error Perform(Arguments& arguments, HostSession& session, Output& output) {
     return error;
 }
 
+/// An exception that the library has no code for, about the command's file.
+Error AboutFile(const Arguments& arguments, const std::exception& failure) {
+    return HostError(Error::kUnknown, StringId::kHostFileSubject, arguments.file.GetCommandLineFormat(),
+                     unistring(std::string_view(failure.what())));
+}
+
 /// What the library throws ends the command as a failure, with the file closed.
 Error PerformGuarded(Arguments& arguments, HostSession& session, Output& output) {
     try {
@@ -199,9 +206,12 @@ Error PerformGuarded(Arguments& arguments, HostSession& session, Output& output)
         return error;
     } catch (const std::bad_alloc&) {
         return Error::kOutOfMemory;
+    } catch (const std::system_error& failure) {
+        // What a thread that cannot be started throws.
+        if (failure.code() == std::errc::resource_unavailable_try_again) return Error::kCannotStartThread;
+        return AboutFile(arguments, failure);
     } catch (const std::exception& failure) {
-        return HostError(Error::kUnknown, StringId::kHostFileSubject, arguments.file.GetCommandLineFormat(),
-                         unistring(std::string_view(failure.what())));
+        return AboutFile(arguments, failure);
     }
 }
 

@@ -3,14 +3,17 @@ import os
 import pathlib
 import pty
 import random
+import resource
+import shutil
 import signal
 import sqlite3
 import subprocess
+import tempfile
 import time
 
 import pytest
 
-from conftest import measures_memory
+from conftest import BUILD, measures_memory
 from tracing import follows_system_calls, interrupt_after_summary, trace_me
 
 
@@ -35,7 +38,12 @@ def test_wrong_usage(tessaform, line):
                                         ("addon frob db.tfp12", '"frob" is not a command of tessaform addon'),
                                         ("--bogus", '"--bogus" is not an option'),
                                         ("--account a -x", '"-x" is not an option'),
-                                        ("addon --bogus=1", '"--bogus" is not an option of tessaform addon')])
+                                        ("addon --bogus=1", '"--bogus" is not an option of tessaform addon'),
+                                        # Named before the required option that it misspells.
+                                        ("export db.tfp12 o.csv --layot X", '"--layot" is not an option of tessaform '
+                                                                            'export'),
+                                        ("export db.tfp12 o.csv --layout db --field=Id --feild=Id",
+                                         '"--feild" is not an option of tessaform export')])
 def test_a_word_in_place_of_a_command_or_an_option_is_named(tessaform, line, word):
     before = sorted(os.listdir())
     assert tessaform(*line.split(), status=2).stderr.splitlines()[0] == word
@@ -244,6 +252,28 @@ def test_an_interrupt_once_the_summary_is_told_changes_nothing(tessaform, number
         assert process.returncode == 0 and errors == made, (calls, process.returncode, errors)
         calls += 1
     assert calls > 2 and tessaform("eval", "new.tfp12", "Get(FoundCount)").stdout == "0\n"
+
+
+def test_a_thread_that_cannot_be_started_is_named_with_its_code(tessaform):
+    # Only a user's own processes count against their limit, and root has none.
+    if os.geteuid() == 0 and not shutil.which("setpriv"):
+        pytest.skip("limiting the processes of root takes setpriv, to run the program as another user")
+    as_user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+    tessaform.load("people", [["Name"], ["Ada"]])
+    folder = pathlib.Path(tempfile.mkdtemp())
+    try:
+        folder.chmod(0o777)
+        tessaform("save-xml", "db.tfp12", folder / "saved.xml", "--records")
+        # The records document is read on a thread of its own.
+        made = subprocess.run([*as_user, BUILD / "bin/tessaform", "create", "made.tfp12", "--from", "saved.xml"],
+                              cwd=folder, env={**tessaform.environment, "HOME": str(folder), "TMPDIR": str(folder)},
+                              preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NPROC, (1, 1)),
+                              stdin=subprocess.DEVNULL, capture_output=True, encoding="utf-8", timeout=60)
+        assert made.returncode == 1 and made.stderr.endswith(
+            ": The system would start no further thread or process for the work (error 22)\n"), made.stderr
+        assert not (folder / "made.tfp12").exists()
+    finally:
+        shutil.rmtree(folder)
 
 
 def test_recover_saves_what_a_damaged_file_still_holds(tessaform):

@@ -31,6 +31,7 @@ struct ErrorCodes {
         kAccountRequired = 18,
         kCanceledByTrigger = 20,
         kNotSupported = 21,
+        kCannotStartThread = 22,
 
         // Something that is referred to is missing
         kFileMissing = 100,

@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
@@ -387,7 +388,12 @@ TF_XML_Libxml_ElementEvents::Outcome TF_XML_Libxml_ElementEvents::Read(const std
     xmlInitParser();
     Handover handover;
     Parse parse(handover, *input, fileName, options);
-    std::thread parsing([&parse] { parse.RunGuarded(); });
+    std::thread parsing;
+    try {
+        parsing = std::thread([&parse] { parse.RunGuarded(); });
+    } catch (const std::system_error&) {
+        return Outcome::kNoThread;
+    }
     // However the reading ends, the parse is told to stop and waited for.
     struct Join {
         Handover& handover;

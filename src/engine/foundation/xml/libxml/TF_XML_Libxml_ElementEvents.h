@@ -20,8 +20,9 @@ class TF_XML_Libxml_ElementEvents {
 public:
     enum class Outcome {
         kRead,
-        kFailed,     ///< Ill-formed, cut short, or stopped by the stream, which heard of all before.
-        kNeedsNodes  ///< The stream has heard nothing.
+        kFailed,      ///< Ill-formed, cut short, or stopped by the stream, which heard of all before.
+        kNeedsNodes,  ///< The stream has heard nothing.
+        kNoThread     ///< The parse could not have its thread, and the stream has heard nothing.
     };
 
     TF_XML_Libxml_ElementEvents(TF_XML_Results& tree, TF_XML_Parser::ElementStream& stream)

@@ -231,6 +231,7 @@ Error TF_XML_Libxml_SAX_Parser::ParseElements(const Input& input, const RefCount
         switch (events.Read(source->GetFileName(), mLibxmlOptions)) {
             case TF_XML_Libxml_ElementEvents::Outcome::kRead: return {};
             case TF_XML_Libxml_ElementEvents::Outcome::kFailed: return Error::kXMLParseFailed;
+            case TF_XML_Libxml_ElementEvents::Outcome::kNoThread: return Error::kCannotStartThread;
             case TF_XML_Libxml_ElementEvents::Outcome::kNeedsNodes: break;
         }
     }
