@@ -314,8 +314,10 @@ def test_a_file_made_from_its_saved_document_behaves_the_same(tessaform, shop):
         same("scripts", script)
     assert same("run", "Shout", "é") == "É\n3\n"
     assert same("run", "Tally") == "24 Tea@Ada/London Jam@Ada/London 12 Invoices\n"
-    for script in "Greet", "Omit", "Keyboard", "Transfer":
+    for script in "Greet", "Omit", "Keyboard":
         same("run", script)
+    # Its Print fails the run.
+    same("run", "Transfer", status=1)
     assert [tessaform.fails("run", file, "Fail", code=3, naming='"Fail"') for file in files]
     for layout in "Customers", "Invoices", "Board":
         assert "background" in same("css", layout)
