@@ -23,7 +23,7 @@ namespace Zelto::Test {
 /// seconds; "[whole]" answers whole though asked to stream; "[broken]" cut JSON; "[ratelimit]" 429 with Retry-After 2;
 /// "[redirect URL]" a redirect; a picture in the prompt "A picture of TYPE in N bytes". Streams where asked. A prompt
 /// that starts with one of these gets a hostile answer in OpenAI's form: "[big N]" a whole answer of N bytes, "[many
-/// N]" one of N empty arrays,
+/// N]" one of N zeros (or "[many N VALUE]" of N times VALUE),
 /// "[endless]" a chunked one without end, "[error N]" status 500 with a message of N bytes, "[trickle]" an answer at
 /// two bytes a second, "[endless-stream]" events of "word " without end; what never ends is cut at 256 MiB. The
 /// embedding of a text is {its length, its count of "a", 1, 0.5}; an input with "[ragged]" makes the last vector

@@ -336,9 +336,10 @@ def serve_big(handler, size):
     handler.wfile.write(tail)
 
 
-def serve_many(handler, count):
-    """An answer of that many empty arrays."""
-    handler.send(200, b'{"choices": [' + b",".join([b"[]"] * int(count)) + b"]}")
+def serve_many(handler, argument):
+    """An answer of that many values: zeros, or what follows the count."""
+    count, _, item = argument.partition(" ")
+    handler.send(200, b'{"choices": [' + b",".join([(item or "0").encode()] * int(count)) + b"]}")
 
 
 def serve_endless(handler, _):
@@ -396,7 +397,8 @@ def write_filler(handler, size, byte):
         size -= len(block)
 
 
-# A prompt that starts with one of these gets a hostile answer; what follows the marker, up to "]", is its argument.
+# A prompt that starts with one of these gets a hostile answer; what follows the marker, up to the last "]", is its
+# argument.
 HOSTILE = {
     "[big ": serve_big,
     "[many ": serve_many,
@@ -483,7 +485,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(4)
         for marker, serve in HOSTILE.items():
             if prompt.startswith(marker):
-                return serve(self, prompt[len(marker):].split("]")[0].strip())
+                return serve(self, prompt[len(marker):].rpartition("]")[0].strip())
         if "[broken]" in prompt:
             return self.send(200, b'{"choices": [{"message": ')
         if "[ratelimit]" in prompt:
