@@ -46,8 +46,12 @@ def test_matching_sees_all_records_after_a_find_and_after_another_import(tessafo
     tessaform.load("people", PEOPLE)
     tessaform.load("people", [["Id", "Name"], ["11", "Ann"]])
     assert len(tessaform.rows("db.tfp12", "people", "--find", "Name=Ann")) == 2
-    tessaform.load("people", [["Name", "Id"], ["Nina", "9"], ["Bob", "12"]], "--match", "Id")
+    matched = tessaform.load("people", [["Name", "Id"], ["Nina", "9"], ["Bob", "12"]], "--match", "Id")
+    assert matched.stderr == 'Updated 1 record and added 1 record in "people"\n'
     assert tessaform.rows("db.tfp12", "people") == PEOPLE[:2] + [["9", "Nina", "007"], ["11", "Ann", ""], ["12", "Bob", ""]]
+    # A record that several rows update counts once.
+    matched = tessaform.load("people", [["Name", "Id"], ["N", "9"], ["Nia", "9"], ["Al", "1"], ["Bo", "2"]], "--match", "Id")
+    assert matched.stderr == 'Updated 1 record and added 2 records in "people"\n'
 
 
 @pytest.mark.parametrize("good_rows", [0, 20000])

@@ -166,9 +166,15 @@ protected:
             mSession.Notify(count(kHostUntoldNotices, untold));
         }
         // A table made for records of which none came in is taken away again.
-        mSummary = {IsMadeTableUnfilled()
-                        ? FormatLocalized(kHostNoTableMade, {mTableName})
-                        : FormatLocalized(kHostImportSummary, {count(kRecordCount, imported), mTableName})};
+        if (IsMadeTableUnfilled()) {
+            mSummary = {FormatLocalized(kHostNoTableMade, {mTableName})};
+        } else if (!mCommand.matchFields.empty()) {
+            const int64_t updated = GetUpdatedCount();
+            mSummary = {FormatLocalized(kHostMatchSummary, {count(kRecordCount, updated),
+                                                            count(kRecordCount, imported - updated), mTableName})};
+        } else {
+            mSummary = {FormatLocalized(kHostImportSummary, {count(kRecordCount, imported), mTableName})};
+        }
         if (failed > 0 || fieldErrors > 0) {
             mSummary.push_back(FormatLocalized(kHostRefusedSummary,
                                                {count(kRecordCount, failed), count(kHostValueCount, fieldErrors)}));

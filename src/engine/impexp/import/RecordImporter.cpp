@@ -422,8 +422,12 @@ Error RecordImporter::CommitRecords() {
         // When some were refused, which ones is not known, and none is taken as counted.
         if (failed == 0) mStoredUpdates |= mBatchUpdates;
     }
+    mUpdatedRecords |= mBatchUpdates;
     mBatchUpdates.ClearAll();
     mCounts.imported += stored;
+    // The records that a replace stores are marked with no id.
+    const int64_t updated = mUpdatedRecords.GetCount() - (mUpdatedRecords.IsSet(DBRecordId{0}) ? 1 : 0);
+    mCounts.updated = std::min(updated, mCounts.imported);
     return error == Error::kDiskFull ? error : Error();
 }
 

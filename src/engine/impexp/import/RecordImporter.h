@@ -26,6 +26,8 @@ class RecordImporter {
 public:
     struct Counts {
         int64_t imported = 0;
+        /// Of those imported, the records that were there before, which a row matched.
+        int64_t updated = 0;
         int64_t failed = 0;
         int64_t fieldErrors = 0;
     };
@@ -128,6 +130,8 @@ private:
     /// The matched records of the open batch; those that stored batches counted; how many of the open batch those are.
     DBRidList mBatchUpdates;
     DBRidList mStoredUpdates;
+    /// The records that rows matched in the batches that were stored, refused ones among them in a batch with refusals.
+    DBRidList mUpdatedRecords;
     int64_t mRecountedRecords = 0;
     Tick mLastCommit;
     std::function<bool()> mTableLost;

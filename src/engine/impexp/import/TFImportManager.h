@@ -53,6 +53,8 @@ public:
     bool IsNewTable() const { return mNewTable; }
     /// Whether a table was made for the records and goes again, as the import failed before it stored a record.
     bool IsMadeTableUnfilled() const { return mMadeTable != KUnknown && !mKeepsNewTable; }
+    /// Of the records of the last import, those that were there before and that a row updated; the others were added.
+    int64_t GetUpdatedCount() const { return mUpdatedCount; }
 
     /// Aims the import at a new table, without options.
     virtual void GenerateDefaultMapping();
@@ -131,6 +133,7 @@ private:
     HBAbstractKey mMadeTable = KUnknown;
     /// Whether the records came to an end that keeps that table: with no error, or with a record stored.
     bool mKeepsNewTable = false;
+    int64_t mUpdatedCount = 0;
     bool mSourceChanged = false;
     /// Whether a script transaction is open in the window.
     bool mTransactionOpen = false;
