@@ -13,6 +13,9 @@
 namespace Zelto {
 namespace {
 
+/// The SQL table of the key tree.
+constexpr std::string_view kTreeTable = "tree";
+
 /// The files that the process has open. The mutex is held for the whole of an Open or a Create.
 struct Registry {
     std::mutex mutex;
@@ -90,6 +93,9 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
     const std::shared_ptr<DBFile> opened(new DBFile(path, readOnly, std::move(handle)));
     const auto access = readOnly ? SqlDatabase::Access::kReadOnly : SqlDatabase::Access::kReadWrite;
     Error error = opened->mDatabase->Open(path.GetPosixPath(), access);
+    // A view or a virtual table standing in for the key tree is never read, since that would run the file's module.
+    if (!error && opened->mDatabase->GetTableKind(kTreeTable) == SqlDatabase::TableKind::kOther)
+        error = Error::kFileDamaged;
     if (!error) error = opened->mTree->Check();
     if (error) return DBFileError(error == Error::kIOFailed ? Error::kCannotOpenFile : error.GetCode(), error, path);
     registry.Add(identity, opened);

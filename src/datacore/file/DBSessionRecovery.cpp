@@ -7,6 +7,7 @@
 #include "datacore/file/FileHandle.h"
 #include "datacore/file/RecoverInfo.h"
 #include "datacore/file/StagedDatabaseFile.h"
+#include "datacore/records/storage/TableStore.h"
 #include "datacore/resource/DBLogger.h"
 #include "datacore/store/DBFileError.h"
 #include "datacore/store/FileFormat.h"
@@ -16,10 +17,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace Zelto {
 namespace {
+
+/// The SQL table of the key tree.
+constexpr std::string_view kTreeTable = "tree";
 
 /// The damaged file, open for reading. When its header is beyond use, a scratch copy with a sound one stands in.
 class DamagedFile {
@@ -54,7 +59,11 @@ public:
 private:
     bool TryOpen(const UniversalPath& path) {
         mDatabase.Close();
-        return !mDatabase.Open(path.GetPosixPath(), SqlDatabase::Access::kSalvage) && mDatabase.HasTable("tree");
+        if (mDatabase.Open(path.GetPosixPath(), SqlDatabase::Access::kSalvage)) return false;
+        // A view or a virtual table in its place is left out, and counts as a key tree of which nothing was kept.
+        SqlStatement tree = mDatabase.Prepare(
+            "SELECT 1 FROM sqlite_schema WHERE name = ? COLLATE NOCASE AND type IN ('table', 'view')");
+        return tree.BindText(1, kTreeTable).Step();
     }
 
     Error MakeScratchCopy(const UniversalPath& path, UniversalPath scratch) {
@@ -80,22 +89,53 @@ private:
     SqlDatabase mDatabase;
 };
 
+void ReportTable(const SqlSalvager::TableReport& table, RecoverInfo& info) {
+    const unistring name = unistring::FromUTF8(table.name);
+    info.copiedRows += table.copiedRows;
+    info.lostRanges += table.lostRanges + table.oversizedRows;
+    for (const std::string& column : table.leftOutColumns) {
+        info.logger.Log(StringId::kRecoveryColumnLeftOut, Error::kFileDamaged, name, unistring::FromUTF8(column));
+    }
+    if (table.oversizedRows > 0) {
+        info.logger.Log(StringId::kRecoveryRowsTooLarge, Error::kFileDamaged, name,
+                        FormatCount(StringId::kRowCount, table.oversizedRows));
+    }
+    if (!table.isOrdinary) {
+        info.logger.Log(StringId::kRecoveryTableNotOrdinary, Error::kFileDamaged, name);
+    } else if (table.lostRanges > 0) {
+        info.logger.Log(table.copiedRows > 0 ? StringId::kRecoveryRowsLost : StringId::kRecoveryTableLost,
+                        Error::kFileDamaged, name, FormatCount(StringId::kRowCount, table.copiedRows));
+    }
+}
+
+/// Fails with kFileDamaged when nothing of the key tree, which holds every catalog, could be kept.
 Error CopyRows(SqlDatabase& source, SqlDatabase& target, Task& task, RecoverInfo& info) {
-    SqlSalvager salvager(source, target, task);
+    SqlSalvager salvager(source, target, task, TableStore::GetOwnDefinition);
     if (Error error = salvager.Run()) return error;
     if (!salvager.IsTableListComplete()) {
         ++info.lostRanges;
         info.logger.Log(StringId::kRecoveryTableListDamaged, Error::kFileDamaged);
     }
-    for (const SqlSalvager::TableReport& table : salvager.GetReports()) {
-        info.copiedRows += table.copiedRows;
-        info.lostRanges += table.lostRanges;
-        if (table.lostRanges == 0) continue;
-        info.logger.Log(table.copiedRows > 0 ? StringId::kRecoveryRowsLost : StringId::kRecoveryTableLost,
-                        Error::kFileDamaged, unistring::FromUTF8(table.name),
-                        FormatCount(StringId::kRowCount, table.copiedRows));
+    for (const SqlSalvager::StoredObject& object : salvager.GetLeftOutObjects()) {
+        // Only a table held rows.
+        if (object.type == "table") ++info.lostRanges;
+        info.logger.Log(StringId::kRecoveryObjectLeftOut, Error::kFileDamaged, unistring::FromUTF8(object.type),
+                        unistring::FromUTF8(object.name));
     }
-    return target.Execute("DELETE FROM tree WHERE typeof(path) <> 'blob'");
+    for (const SqlSalvager::TableReport& table : salvager.GetReports()) ReportTable(table, info);
+
+    if (Error error = target.Execute("DELETE FROM tree WHERE typeof(path) <> 'blob'")) return error;
+    if (const auto dropped = static_cast<uint64_t>(target.GetChangedRows()); dropped > 0) {
+        info.copiedRows -= std::min(info.copiedRows, dropped);
+        ++info.lostRanges;
+        info.logger.Log(StringId::kRecoveryPathsDropped, Error::kFileDamaged, unistring::FromUTF8(kTreeTable),
+                        FormatCount(StringId::kRowCount, dropped));
+    }
+    SqlStatement anyItem = target.Prepare("SELECT 1 FROM tree LIMIT 1");
+    if (anyItem.Step()) return {};
+    if (Error error = anyItem.GetError()) return error;
+    info.logger.Log(StringId::kRecoveryItemsLost, Error::kFileDamaged);
+    return Error::kFileDamaged;
 }
 
 void LogSummary(RecoverInfo& info) {

@@ -301,7 +301,7 @@ bool FileTree::IsKnownEmpty(std::string_view start, std::string_view end) const 
 /// its own to undo just its own rows: SQLite would otherwise copy each page that it first changes to a file of
 /// temporary pages, once for each statement of a transaction that writes many.
 std::string FileTree::PutStatement(size_t count) {
-    std::string sql = "INSERT OR FAIL INTO tree VALUES (?, ?)";
+    std::string sql = "INSERT OR FAIL INTO tree (path, value) VALUES (?, ?)";
     for (size_t row = 1; row < count; ++row) sql += ", (?, ?)";
     return sql + " ON CONFLICT (path) DO UPDATE SET value = excluded.value";
 }

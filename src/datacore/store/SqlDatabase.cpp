@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -35,6 +36,15 @@ bool IsThreadStopped() {
 
 /// The platform's file system that takes no locks, for a reader when the library's own is missing.
 constexpr const char* kUnlockedPlatformName = "unix-none";
+
+/// The bytes that a blob is copied by at a time.
+constexpr int kBlobPiece = 1 << 20;
+
+/// An open blob, closed when it goes.
+struct BlobHandle {
+    ~BlobHandle() { sqlite3_blob_close(handle); }
+    sqlite3_blob* handle = nullptr;
+};
 
 /// Every byte is escaped, so that no path can add a parameter.
 std::string MakeURI(const std::string& path) {
@@ -192,6 +202,56 @@ Error SqlDatabase::Execute(std::string_view sql) { return SqlStatement(*this, sq
 
 bool SqlDatabase::HasTable(std::string_view name) {
     return Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?").BindText(1, name).Step();
+}
+
+SqlDatabase::TableKind SqlDatabase::GetTableKind(std::string_view name) {
+    // SQLite writes the definition of each ordinary table that it makes with this beginning, and no other definition
+    // starts so; the list of tables that its pragma gives would connect each virtual table to find its columns.
+    constexpr std::string_view kOrdinaryDefinition = "CREATE TABLE ";
+    SqlStatement select = Prepare("SELECT type, sql FROM sqlite_schema WHERE name = ? COLLATE NOCASE");
+    TableKind kind = TableKind::kMissing;
+    for (select.BindText(1, name); select.Step();) {
+        const std::string type(select.GetText(0));
+        if (type != "table" && type != "view") continue;
+        const bool isOrdinary = type == "table" && select.GetText(1).starts_with(kOrdinaryDefinition);
+        kind = kind == TableKind::kMissing && isOrdinary ? TableKind::kOrdinary : TableKind::kOther;
+    }
+    return select.GetError() ? TableKind::kOther : kind;
+}
+
+std::vector<SqlDatabase::Column> SqlDatabase::GetColumns(std::string_view table) {
+    std::vector<Column> columns;
+    if (GetTableKind(table) != TableKind::kOrdinary) return columns;
+    SqlStatement select = Prepare("SELECT name, type, pk, hidden FROM pragma_table_xinfo(?)");
+    for (select.BindText(1, table); select.Step();) {
+        columns.push_back({std::string(select.GetText(0)), std::string(select.GetText(1)),
+                           static_cast<int>(select.GetInteger(2)), select.GetInteger(3) != 0});
+    }
+    if (select.GetError()) columns.clear();
+    return columns;
+}
+
+Error SqlDatabase::CopyBlob(SqlDatabase& source, const std::string& table, const std::string& column, int64_t sourceRow,
+                            int64_t targetRow, Task& task) {
+    const auto guard = Lock();
+    const auto sourceGuard = source.Lock();
+    if (!mHandle || !source.mHandle) return Error::kFileNotOpen;
+    BlobHandle from, to;
+    if (sqlite3_blob_open(source.mHandle, "main", table.c_str(), column.c_str(), sourceRow, 0, &from.handle) !=
+        SQLITE_OK)
+        return Error::kFileDamaged;
+    if (int result = sqlite3_blob_open(mHandle, "main", table.c_str(), column.c_str(), targetRow, 1, &to.handle))
+        return Translate(result);
+    const int size = sqlite3_blob_bytes(from.handle);
+    if (size != sqlite3_blob_bytes(to.handle)) return Error::kFileDamaged;
+    std::vector<char> piece(std::min(size, kBlobPiece));
+    for (int offset = 0; offset < size; offset += kBlobPiece) {
+        if (!task.Continue()) return Error::kUserCanceled;
+        const int length = std::min(size - offset, kBlobPiece);
+        if (sqlite3_blob_read(from.handle, piece.data(), length, offset) != SQLITE_OK) return Error::kFileDamaged;
+        if (int result = sqlite3_blob_write(to.handle, piece.data(), length, offset)) return Translate(result);
+    }
+    return {};
 }
 
 int64_t SqlDatabase::GetChangedRows() const {

@@ -17,6 +17,7 @@ struct sqlite3_file;
 namespace Zelto {
 
 class SqlTransaction;
+class Task;
 
 /// The one SQLite connection of an open database file. For the storage engine only.
 ///
@@ -50,6 +51,32 @@ public:
     /// Runs one statement that is not worth keeping, such as a change to the tables.
     Error Execute(std::string_view sql);
     bool HasTable(std::string_view name);
+
+    enum class TableKind {
+        kMissing,
+        /// A table that SQLite keeps itself, as the engine makes them.
+        kOrdinary,
+        /// A view, a virtual table, whose reading would run a module that the file names, or a definition that SQLite
+        /// did not write. None is ever one of the engine's tables.
+        kOther,
+    };
+    /// What the file holds under `name`, matched as SQLite matches names. Runs no module of the file's.
+    TableKind GetTableKind(std::string_view name);
+    struct Column {
+        std::string name;
+        std::string type;
+        /// Its place in the primary key, from 1; 0 outside it.
+        int keyPosition = 0;
+        /// A generated or hidden column, which takes no value of its own.
+        bool isHidden = false;
+    };
+    /// The columns of an ordinary table, in their order; empty when it has none or they cannot be read.
+    std::vector<Column> GetColumns(std::string_view table);
+    /// Copies a blob of `source` into a row of this database that holds as many zero bytes, a piece at a time, so that
+    /// a value of any size takes little memory. Both tables have row ids, and the task is asked between the pieces.
+    /// kFileDamaged when the source cannot be read, or its value is not of that size.
+    Error CopyBlob(SqlDatabase& source, const std::string& table, const std::string& column, int64_t sourceRow,
+                   int64_t targetRow, Task& task);
     /// The rows that the last finished statement inserted, changed or deleted.
     int64_t GetChangedRows() const;
     /// The row id of the last row that a statement inserted on this connection; 0 before any.

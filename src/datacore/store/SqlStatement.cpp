@@ -64,6 +64,10 @@ SqlStatement& SqlStatement::BindNull(int parameter) {
     return mHandle ? Check(sqlite3_bind_null(mHandle, parameter)) : *this;
 }
 
+SqlStatement& SqlStatement::BindZeroBlob(int parameter, uint64_t size) {
+    return mHandle ? Check(sqlite3_bind_zeroblob64(mHandle, parameter, size)) : *this;
+}
+
 SqlStatement& SqlStatement::BindColumn(int parameter, const SqlStatement& source, int column) {
     if (!mHandle) return *this;
     return Check(sqlite3_bind_value(mHandle, parameter, sqlite3_column_value(source.mHandle, column)));
@@ -114,6 +118,12 @@ double SqlStatement::GetDouble(int column) const { return sqlite3_column_double(
 BlobProxy SqlStatement::GetBlob(int column) const {
     const void* data = sqlite3_column_blob(mHandle, column);
     return data ? BlobProxy(data, static_cast<size_t>(sqlite3_column_bytes(mHandle, column))) : BlobProxy();
+}
+
+std::string_view SqlStatement::GetText(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mHandle, column));
+    return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(mHandle, column)))
+                : std::string_view();
 }
 
 }  // namespace Zelto

@@ -31,6 +31,8 @@ public:
     SqlStatement& BindText(int parameter, std::string_view text);
     SqlStatement& BindDouble(int parameter, double value);
     SqlStatement& BindNull(int parameter);
+    /// A blob of `size` zero bytes, which SQLite writes without holding it, for incremental writing afterwards.
+    SqlStatement& BindZeroBlob(int parameter, uint64_t size);
     /// Binds a column of the current row of `source`, whatever its type.
     SqlStatement& BindColumn(int parameter, const SqlStatement& source, int column);
 
@@ -47,8 +49,10 @@ public:
     bool IsNull(int column) const;
     int64_t GetInteger(int column) const;
     double GetDouble(int column) const;
-    /// Also the UTF-8 of a text.
+    /// The stored bytes; those of a text are in the database's own encoding, which need not be UTF-8.
     BlobProxy GetBlob(int column) const;
+    /// The UTF-8 of a text, whatever the database's encoding; other values as text.
+    std::string_view GetText(int column) const;
 
 private:
     friend class SqlDatabase;

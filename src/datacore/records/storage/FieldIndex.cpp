@@ -61,20 +61,46 @@ std::vector<std::string> IndexSpec::GetKeys(std::string_view image, const Locale
     return keys;
 }
 
+namespace {
+
+constexpr std::string_view kIndexPrefixes[] = {"values_", "words_"};
+constexpr std::string_view kIndexColumns =
+    " (key BLOB NOT NULL, id INTEGER NOT NULL, PRIMARY KEY (key, id)) WITHOUT ROWID";
+
+/// Whether `text` is a number as std::to_string writes it.
+bool IsNumber(std::string_view text) {
+    return !text.empty() && (text == "0" || text[0] != '0') &&
+           std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string FieldIndex::GetOwnDefinition(std::string_view table) {
+    for (std::string_view prefix : kIndexPrefixes) {
+        if (!table.starts_with(prefix)) continue;
+        const std::string_view numbers = table.substr(prefix.size());
+        const size_t separator = numbers.find('_');
+        if (separator == std::string_view::npos || !IsNumber(numbers.substr(0, separator)) ||
+            !IsNumber(numbers.substr(separator + 1)))
+            return {};
+        return "CREATE TABLE " + std::string(table) + std::string(kIndexColumns);
+    }
+    return {};
+}
+
 FieldIndex::FieldIndex(SqlDatabase& database, uint64_t table, const IndexSpec& spec)
     : mDatabase(&database),
       mSpec(spec),
-      mName((spec.kind == IndexKind::kWords ? "words_" : "values_") + std::to_string(table) + "_" +
+      mName(std::string(kIndexPrefixes[spec.kind == IndexKind::kWords ? 1 : 0]) + std::to_string(table) + "_" +
             std::to_string(spec.field)),
-      mInsert("INSERT OR IGNORE INTO " + mName + " VALUES (?, ?)"),
+      mInsert("INSERT OR IGNORE INTO " + mName + " (key, id) VALUES (?, ?)"),
       mDelete("DELETE FROM " + mName + " WHERE key = ? AND id = ?"),
       mSelectFrom("SELECT id FROM " + mName + " WHERE key >= ?"),
       mSelectBetween(mSelectFrom + " AND key < ?") {}
 
 Error FieldIndex::Build(const std::string& selectRows, const Locale& locale) const {
     if (Error error = Drop()) return error;
-    const std::string columns = " (key BLOB NOT NULL, id INTEGER NOT NULL, PRIMARY KEY (key, id)) WITHOUT ROWID";
-    if (Error error = mDatabase->Execute("CREATE TABLE " + mName + columns)) return error;
+    if (Error error = mDatabase->Execute("CREATE TABLE " + mName + std::string(kIndexColumns))) return error;
     SqlStatement insert = mDatabase->Prepare(mInsert);
     SqlStatement rows = mDatabase->Prepare(selectRows);
     KeyBatch batch;
@@ -86,6 +112,8 @@ Error FieldIndex::Build(const std::string& selectRows, const Locale& locale) con
     }
     return rows.GetError() ? rows.GetError() : batch.Flush(insert);
 }
+
+bool FieldIndex::IsDisplaced() const { return mDatabase->GetTableKind(mName) == SqlDatabase::TableKind::kOther; }
 
 Error FieldIndex::Drop() const { return mDatabase->Execute("DROP TABLE IF EXISTS " + mName); }
 

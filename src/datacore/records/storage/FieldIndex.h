@@ -32,7 +32,12 @@ class FieldIndex {
 public:
     FieldIndex(SqlDatabase& database, uint64_t table, const IndexSpec& spec);
 
+    /// The definition of the SQL table of an index of that name; empty for any other name.
+    static std::string GetOwnDefinition(std::string_view table);
+
     const IndexSpec& GetSpec() const { return mSpec; }
+    /// Whether a view or a virtual table stands where the index's table would be, which is damage.
+    bool IsDisplaced() const;
 
     /// Makes the table afresh, from the rows that `selectRows` gives as id and image.
     Error Build(const std::string& selectRows, const Locale& locale) const;

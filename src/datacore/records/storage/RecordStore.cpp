@@ -82,11 +82,11 @@ Error RecordStore::ApplyFieldChanges(DBFileUser& user, const HBAbstractKey& tabl
     const std::string globals = store->ReadGlobals();
     if (Error error = globals.empty() ? Error() : store->WriteGlobals(RowImage::Without(globals, isDeleted)))
         return error;
-    return store->Rewrite(user.GetLibraryCatalog(table), [&](DBRecordId, std::string& image) {
-        const size_t size = image.size();
-        image = RowImage::Without(image, isDeleted);
-        return image.size() != size;
-    });
+    return store->RewriteUncopied(user.GetLibraryCatalog(table),
+                                  [&](DBRecordId, std::string_view image, std::string& kept) {
+                                      kept = RowImage::Without(image, isDeleted);
+                                      return kept.size() != image.size();
+                                  });
 }
 
 void RecordStore::Recover(DBFileUser& user, Task& task, RecoverInfo& info) {

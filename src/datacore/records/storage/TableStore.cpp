@@ -1,9 +1,12 @@
 #include "datacore/records/storage/TableStore.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <limits>
+
+#include <strings.h>
 
 #include "datacore/calc/DBCalcArgs.h"
 #include "datacore/calc/DBData.h"
@@ -22,16 +25,48 @@ constexpr DBRecordId kIdsPerBlock = 4096;
 constexpr size_t kRowsPerInsert = 50;
 constexpr size_t kBytesPerRewrite = 1 << 20;
 
-constexpr const char* kBookkeeping[] = {
-    "CREATE TABLE IF NOT EXISTS record_tables (base INTEGER PRIMARY KEY, next_id INTEGER NOT NULL, globals BLOB)",
-    "CREATE TABLE IF NOT EXISTS record_ids (base INTEGER NOT NULL, block INTEGER NOT NULL, runs BLOB NOT NULL, "
-    "PRIMARY KEY (base, block)) WITHOUT ROWID",
-    "CREATE TABLE IF NOT EXISTS record_indexes (base INTEGER NOT NULL, field INTEGER NOT NULL, kind INTEGER NOT NULL, "
-    "repetitions INTEGER, type INTEGER, language INTEGER, version INTEGER, PRIMARY KEY (base, field, kind)) "
-    "WITHOUT ROWID",
-    "CREATE TABLE IF NOT EXISTS record_calculations (base INTEGER NOT NULL, field INTEGER NOT NULL, "
-    "signature INTEGER NOT NULL, PRIMARY KEY (base, field)) WITHOUT ROWID",
+constexpr std::string_view kRecordsPrefix = "records_";
+constexpr std::string_view kRecordsColumns = " (id INTEGER PRIMARY KEY, cells BLOB NOT NULL)";
+
+/// The tables that keep what the tables of records need besides their rows, shared by all of them.
+struct Bookkeeping {
+    std::string_view name;
+    std::string_view columns;
 };
+constexpr Bookkeeping kBookkeeping[] = {
+    {"record_tables", " (base INTEGER PRIMARY KEY, next_id INTEGER NOT NULL, globals BLOB)"},
+    {"record_ids",
+     " (base INTEGER NOT NULL, block INTEGER NOT NULL, runs BLOB NOT NULL, PRIMARY KEY (base, block)) "
+     "WITHOUT ROWID"},
+    {"record_indexes",
+     " (base INTEGER NOT NULL, field INTEGER NOT NULL, kind INTEGER NOT NULL, repetitions INTEGER, "
+     "type INTEGER, language INTEGER, version INTEGER, PRIMARY KEY (base, field, kind)) WITHOUT ROWID"},
+    {"record_calculations",
+     " (base INTEGER NOT NULL, field INTEGER NOT NULL, signature INTEGER NOT NULL, "
+     "PRIMARY KEY (base, field)) WITHOUT ROWID"},
+};
+
+Error CreateBookkeeping(SqlDatabase& database) {
+    for (const Bookkeeping& table : kBookkeeping) {
+        const std::string sql = "CREATE TABLE IF NOT EXISTS " + std::string(table.name) + std::string(table.columns);
+        if (Error error = database.Execute(sql)) return error;
+    }
+    return {};
+}
+
+/// Whether the rows of a table of records can be read and written by their column names, in whatever order: the
+/// statements name both columns, and ids are the row ids.
+bool IsRecordsTable(SqlDatabase& database, std::string_view name) {
+    const std::vector<SqlDatabase::Column> columns = database.GetColumns(name);
+    const auto find = [&](std::string_view wanted) {
+        return std::ranges::find_if(columns, [&](const auto& column) { return column.name == wanted; });
+    };
+    const auto id = find("id");
+    const auto isKey = [](const SqlDatabase::Column& column) { return column.keyPosition > 0; };
+    const bool isRowID = id != columns.end() && id->keyPosition == 1 && std::ranges::count_if(columns, isKey) == 1 &&
+                         id->type.size() == 7 && strncasecmp(id->type.c_str(), "INTEGER", 7) == 0;
+    return isRowID && find("cells") != columns.end();
+}
 
 bool HasBinaryCells(std::string_view image) {
     // Such a cell starts with one of two bytes, which most images lack altogether; looking for them is quicker than
@@ -83,6 +118,8 @@ bool IsReadable(const RowImage::Cell& cell, const Locale& locale) {
     }
     if (bytes.starts_with(RowImage::kLibraryItem)) return true;
     if (bytes.starts_with(RowImage::kInlineBinary)) bytes.remove_prefix(1);
+    // The commonest value is told readable in place, since a long text would cost twice its size to decode.
+    if (std::string_view text; DBData::IsASCIIText(bytes, text)) return true;
     DBData value;
     return !value.ReadFrom(bytes, locale);
 }
@@ -95,7 +132,7 @@ TableStore::TableStore(SqlDatabase& database, uint64_t table, const Locale& loca
       mLocale(locale),
       mName("records_" + std::to_string(table)),
       mSelect("SELECT id, cells FROM " + mName + " WHERE id >= ? ORDER BY id"),
-      mInsertOne("INSERT OR REPLACE INTO " + mName + " VALUES (?, ?)"),
+      mInsertOne("INSERT OR REPLACE INTO " + mName + " (id, cells) VALUES (?, ?)"),
       mInsertMany(mInsertOne),
       mAppendOne("INSERT INTO " + mName + " (cells) VALUES (?)"),
       mAppendMany(mAppendOne) {
@@ -120,9 +157,32 @@ void TableStore::Refresh() {
     if (again) NoteChange(true);
 }
 
+std::string TableStore::GetOwnDefinition(std::string_view table) {
+    for (const Bookkeeping& bookkeeping : kBookkeeping) {
+        if (table == bookkeeping.name) return "CREATE TABLE " + std::string(table) + std::string(bookkeeping.columns);
+    }
+    const std::string_view number = table.substr(std::min(table.size(), kRecordsPrefix.size()));
+    uint64_t base = 0;
+    const auto [end, failure] = std::from_chars(number.data(), number.data() + number.size(), base);
+    if (table.starts_with(kRecordsPrefix) && failure == std::errc() && end == number.data() + number.size() &&
+        std::to_string(base) == number)
+        return "CREATE TABLE " + std::string(table) + std::string(kRecordsColumns);
+    return FieldIndex::GetOwnDefinition(table);
+}
+
 Error TableStore::Load() {
-    mExists = mDatabase.HasTable(mName);
+    const auto damaged = [this] {
+        mDatabase.NoteDamage();
+        return Error::kFileDamaged;
+    };
+    // A view or a virtual table in the place of one of ours is never read: that would run the file's own module.
+    for (const Bookkeeping& table : kBookkeeping) {
+        if (mDatabase.GetTableKind(table.name) == SqlDatabase::TableKind::kOther) return damaged();
+    }
+    const SqlDatabase::TableKind kind = mDatabase.GetTableKind(mName);
+    mExists = kind != SqlDatabase::TableKind::kMissing;
     if (!mExists) return {};
+    if (kind != SqlDatabase::TableKind::kOrdinary || !IsRecordsTable(mDatabase, mName)) return damaged();
     SqlStatement next = mDatabase.Prepare("SELECT next_id FROM record_tables WHERE base = ?");
     if (next.Bind(1, mTable).Step()) mNextId = std::max<uint64_t>(mNextId, next.GetInteger(0));
     if (next.GetError()) return next.GetError();
@@ -162,7 +222,11 @@ Error TableStore::LoadIndexes() {
             static_cast<uint16_t>(select.GetInteger(2)),
             DBMetaTree(static_cast<DBDataType>(select.GetInteger(3)), static_cast<LocaleType>(select.GetInteger(4)))};
         const bool current = static_cast<uint64_t>(select.GetInteger(5)) == spec.tree.GetVersion();
-        (current ? mIndexes : mOutdatedIndexes).emplace_back(mDatabase, mTable, spec);
+        const FieldIndex& index = (current ? mIndexes : mOutdatedIndexes).emplace_back(mDatabase, mTable, spec);
+        if (index.IsDisplaced()) {
+            mDatabase.NoteDamage();
+            return Error::kFileDamaged;
+        }
     }
     return select.GetError();
 }
@@ -173,13 +237,13 @@ Error TableStore::PrepareToWrite() {
         if (Error error = DropIndex(index)) return error;
     }
     if (mExists) return {};
-    for (const char* sql : kBookkeeping) {
-        if (Error error = mDatabase.Execute(sql)) return error;
-    }
-    const std::string columns = " (id INTEGER PRIMARY KEY, cells BLOB NOT NULL)";
-    if (Error error = mDatabase.Execute("CREATE TABLE IF NOT EXISTS " + mName + columns)) return error;
+    if (Error error = CreateBookkeeping(mDatabase)) return error;
+    if (Error error = mDatabase.Execute("CREATE TABLE IF NOT EXISTS " + mName + std::string(kRecordsColumns)))
+        return error;
     mExists = true;
-    return mDatabase.Prepare("INSERT OR IGNORE INTO record_tables VALUES (?, 1, NULL)").Bind(1, mTable).Run();
+    return mDatabase.Prepare("INSERT OR IGNORE INTO record_tables (base, next_id, globals) VALUES (?, 1, NULL)")
+        .Bind(1, mTable)
+        .Run();
 }
 
 Error TableStore::DeleteBookkeeping(std::string_view sqlTable) {
@@ -343,8 +407,9 @@ Error TableStore::StoreIdBlock(DBRecordId block) {
         RowImage::AppendVarInt(runs, stop - start);
         end = uint64_t{ids[stop - 1]} + 1;
     }
-    SqlStatement store = mDatabase.Prepare(runs.empty() ? "DELETE FROM record_ids WHERE base = ? AND block = ?"
-                                                        : "INSERT OR REPLACE INTO record_ids VALUES (?, ?, ?)");
+    SqlStatement store =
+        mDatabase.Prepare(runs.empty() ? "DELETE FROM record_ids WHERE base = ? AND block = ?"
+                                       : "INSERT OR REPLACE INTO record_ids (base, block, runs) VALUES (?, ?, ?)");
     if (!runs.empty()) store.Bind(3, runs);
     return store.Bind(1, mTable).Bind(2, block).Run();
 }
@@ -364,6 +429,30 @@ Error TableStore::Rewrite(DBLibrary& library, const std::function<bool(DBRecordI
         }
         if (Error failure = changes.empty() ? Error() : Write(changes, library)) return failure;
         first = batch.back().first + 1;
+    }
+}
+
+Error TableStore::RewriteUncopied(DBLibrary& library,
+                                  const std::function<bool(DBRecordId, std::string_view, std::string&)>& edit) {
+    for (DBRecordId first = 1;;) {
+        std::vector<std::pair<DBRecordId, std::string>> batch;
+        size_t size = 0;
+        bool ended = true;
+        std::string edited;
+        const Error error = Scan(first, [&](DBRecordId id, std::string_view image) {
+            first = id + 1;
+            edited.clear();
+            if (!edit(id, image, edited)) return true;
+            batch.emplace_back(id, std::move(edited));
+            ended = (size += batch.back().second.size() + sizeof batch[0]) < kBytesPerRewrite;
+            return ended;
+        });
+        if (error) return error;
+        std::vector<Change> changes;
+        changes.reserve(batch.size());
+        for (const auto& [id, image] : batch) changes.push_back({id, false, image});
+        if (Error failure = changes.empty() ? Error() : Write(changes, library)) return failure;
+        if (ended) return {};
     }
 }
 
@@ -400,9 +489,7 @@ Error TableStore::Drop() {
 
 Error TableStore::Recover(DBLibrary& library, uint64_t& repairedRows, uint64_t& droppedRows) {
     if (!mDatabase.HasTable(mName)) return {};
-    for (const char* sql : kBookkeeping) {
-        if (Error error = mDatabase.Execute(sql)) return error;
-    }
+    if (Error error = CreateBookkeeping(mDatabase)) return error;
     for (const char* sqlTable : {"record_ids", "record_calculations"}) {
         if (Error error = DeleteBookkeeping(sqlTable)) return error;
     }
@@ -423,12 +510,20 @@ Error TableStore::Recover(DBLibrary& library, uint64_t& repairedRows, uint64_t& 
         }
     }
     DBRidList found;
-    const Error error = Rewrite(library, [&](DBRecordId id, std::string& image) {
+    // Most rows are sound, and are told so without a copy.
+    const auto isSound = [&](std::string_view image) {
+        if (RowImage::GetModCount(image) == 0) return false;
+        for (RowImage::Cell cell; RowImage::TakeCell(image, cell);) {
+            if (isDamaged(cell)) return false;
+        }
+        return image.empty();
+    };
+    const Error error = RewriteUncopied(library, [&](DBRecordId id, std::string_view image, std::string& sound) {
         found.Set(id);
-        std::string sound = RowImage::Without(image, isDamaged);
+        if (isSound(image)) return false;
+        sound = RowImage::Without(image, isDamaged);
         if (RowImage::GetModCount(sound) == 0) RowImage::SetModCount(sound, 1);
         if (sound == image) return false;
-        image = std::move(sound);
         ++repairedRows;
         return true;
     });
@@ -451,15 +546,19 @@ const FieldIndex* TableStore::GetIndex(const IndexSpec& spec, bool build) {
     });
     const FieldIndex index(mDatabase, mTable, spec);
     if (index.Build(mSelect, mLocale)) return nullptr;
-    const Error error = mDatabase.Prepare("INSERT OR REPLACE INTO record_indexes VALUES (?, ?, ?, ?, ?, ?, ?)")
-                            .Bind(1, mTable)
-                            .Bind(2, spec.field)
-                            .Bind(3, static_cast<int64_t>(spec.kind))
-                            .Bind(4, spec.repetitions)
-                            .Bind(5, static_cast<int64_t>(spec.tree.GetType()))
-                            .Bind(6, static_cast<int64_t>(spec.tree.GetLanguage()))
-                            .Bind(7, spec.tree.GetVersion())
-                            .Run();
+    const Error error =
+        mDatabase
+            .Prepare(
+                "INSERT OR REPLACE INTO record_indexes (base, field, kind, repetitions, type, language, version) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)")
+            .Bind(1, mTable)
+            .Bind(2, spec.field)
+            .Bind(3, static_cast<int64_t>(spec.kind))
+            .Bind(4, spec.repetitions)
+            .Bind(5, static_cast<int64_t>(spec.tree.GetType()))
+            .Bind(6, static_cast<int64_t>(spec.tree.GetLanguage()))
+            .Bind(7, spec.tree.GetVersion())
+            .Run();
     return error || transaction.Commit() ? nullptr : &mIndexes.emplace_back(index);
 }
 
@@ -502,7 +601,8 @@ Error TableStore::SetSignatures(const Signatures& signatures) {
     if (Error error = PrepareToWrite()) return error;
     if (Error error = DeleteBookkeeping("record_calculations")) return error;
     mSignatures = signatures;
-    SqlStatement insert = mDatabase.Prepare("INSERT INTO record_calculations VALUES (?, ?, ?)");
+    SqlStatement insert =
+        mDatabase.Prepare("INSERT INTO record_calculations (base, field, signature) VALUES (?, ?, ?)");
     for (const auto& [field, signature] : signatures) {
         if (Error error = insert.Bind(1, mTable).Bind(2, field).Bind(3, signature).Run()) return error;
     }

@@ -68,6 +68,10 @@ public:
     Error Write(std::span<const Change> changes, DBLibrary& library);
     /// Offers every row to `edit`, which tells whether it changed the image.
     Error Rewrite(DBLibrary& library, const std::function<bool(DBRecordId, std::string& image)>& edit);
+    /// The same, for an edit that reads nothing of the file: it runs as the row is read and makes the new image only
+    /// for a row that changes, so that a long row that stays as it is costs no copy.
+    Error RewriteUncopied(DBLibrary& library,
+                          const std::function<bool(DBRecordId, std::string_view image, std::string& edited)>& edit);
     Error DeleteAll(DBLibrary& library);
     /// Leaves no trace of the table, but for its library.
     Error Drop();
@@ -75,6 +79,10 @@ public:
     /// and drops all that is derived. A row or the table's globals that lost cells count as repaired. Rows under ids
     /// that no record can have are dropped and counted.
     Error Recover(DBLibrary& library, uint64_t& repairedRows, uint64_t& droppedRows);
+
+    /// The definition that the engine gives the SQL table of that name, one of the tables of records, their
+    /// bookkeeping and their indexes; empty for a name that is none of them.
+    static std::string GetOwnDefinition(std::string_view table);
 
     /// Null when there is none. With `build`, a missing one is made in a transaction of its own.
     const FieldIndex* GetIndex(const IndexSpec& spec, bool build);

@@ -1,0 +1,160 @@
+"""Files that the program made and that were then changed behind its back: what reads them, and what recovery keeps."""
+import contextlib
+import json
+import pathlib
+import sqlite3
+
+import pytest
+
+from conftest import measures_memory
+
+CREATE = json.dumps({"action": "create", "layouts": "t", "fieldData": {"N": "new"}})
+ROWS = [["N"], ["a"], ["b"]]
+
+
+def change(path, *statements):
+    with contextlib.closing(sqlite3.connect(path)) as database:
+        for statement in statements:
+            database.execute(statement)
+        database.commit()
+
+
+def records_tables(path):
+    with contextlib.closing(sqlite3.connect(path)) as database:
+        return [name for (name,) in database.execute("SELECT name FROM sqlite_schema WHERE name LIKE 'records_%'")]
+
+
+def records_table(path):
+    (name,) = records_tables(path)
+    return name
+
+
+def redefine(path, table, definition, columns):
+    """Gives the table another definition, with its rows copied column by column."""
+    change(path, f"ALTER TABLE {table} RENAME TO old", definition.format(table=table),
+           f"INSERT INTO {table} ({columns}) SELECT {columns} FROM old", "DROP TABLE old")
+
+
+def what_it_holds(tessaform, file):
+    return tessaform("scripts", file).stdout, tessaform.rows(file, "Customers"), tessaform.rows(file, "Invoices")
+
+
+@pytest.mark.parametrize("table, definition, columns", [
+    ("tree", "CREATE TABLE {table} (value BLOB, path BLOB NOT NULL UNIQUE)", "path, value"),
+    ("tree", "CREATE TABLE {table} (path BLOB NOT NULL UNIQUE, value BLOB, note TEXT)", "path, value"),
+    ("records", "CREATE TABLE {table} (cells BLOB NOT NULL, id INTEGER PRIMARY KEY)", "id, cells"),
+], ids=["tree-in-other-order", "tree-with-another-column", "records-in-other-order"])
+def test_tables_with_their_columns_in_another_order_or_one_more_are_read_and_recovered_by_name(
+        tessaform, shop, table, definition, columns):
+    whole = what_it_holds(tessaform, shop)
+    for name in records_tables(shop) if table == "records" else [table]:
+        redefine(shop, name, definition, columns)
+
+    assert what_it_holds(tessaform, shop) == whole
+    errors = tessaform("recover", shop, "new.tfp12").stderr
+    assert ", 0 stretches lost, 0 items repaired" in errors
+    assert ("The column 'note' of the stored table 'tree' was left out." in errors) == ("note" in definition)
+    assert what_it_holds(tessaform, "new.tfp12") == whole
+    # Both files take changes where their columns are, not where they stand.
+    update = json.dumps({"action": "update", "layouts": "Customers", "recordId": 2, "fieldData": {"City": "Oulu"}})
+    for file in (shop, "new.tfp12"):
+        tessaform("request", file, update)
+        assert any("Oulu" in row for row in tessaform.rows(file, "Customers"))
+        assert tessaform("scripts", file).stdout == whole[0]
+
+
+def test_a_file_that_keeps_its_text_in_utf16_is_recovered_whole(tessaform, shop):
+    whole = what_it_holds(tessaform, shop)
+    with contextlib.closing(sqlite3.connect(shop)) as source, contextlib.closing(sqlite3.connect("u.tfp12")) as copy:
+        copy.execute("PRAGMA encoding = 'UTF-16le'")
+        for pragma in ("application_id", "user_version"):
+            copy.execute(f"PRAGMA {pragma} = {source.execute(f'PRAGMA {pragma}').fetchone()[0]}")
+        tables = source.execute("SELECT name, sql FROM sqlite_schema WHERE type = 'table'").fetchall()
+        for name, sql in tables:
+            copy.execute(sql)
+            rows = source.execute(f"SELECT * FROM {name}").fetchall()
+            if rows:
+                copy.executemany(f"INSERT INTO {name} VALUES ({', '.join('?' * len(rows[0]))})", rows)
+        copy.commit()
+    assert what_it_holds(tessaform, "u.tfp12") == whole
+
+    assert ", 0 stretches lost, 0 items repaired" in tessaform("recover", "u.tfp12", "new.tfp12").stderr
+    assert what_it_holds(tessaform, "new.tfp12") == whole
+
+
+STAND_INS = {
+    "tree-as-fts5": ["CREATE TABLE kept AS SELECT * FROM tree", "DROP TABLE tree",
+                     "CREATE VIRTUAL TABLE tree USING fts5(path, value)", "INSERT INTO tree SELECT * FROM kept"],
+    "tree-as-view": ["ALTER TABLE tree RENAME TO kept", "CREATE VIEW tree AS SELECT * FROM kept"],
+    "records-as-fts5": ["CREATE TABLE kept AS SELECT * FROM {records}", "DROP TABLE {records}",
+                        "CREATE VIRTUAL TABLE {records} USING fts5(id, cells)",
+                        "INSERT INTO {records} SELECT * FROM kept"],
+    "records-without-row-ids": ["ALTER TABLE {records} RENAME TO kept",
+                                "CREATE TABLE {records} (id INTEGER, cells BLOB NOT NULL)",
+                                "INSERT INTO {records} SELECT * FROM kept"],
+}
+
+
+@pytest.mark.parametrize("stand_in", STAND_INS)
+def test_a_view_or_a_virtual_table_in_the_place_of_a_table_of_ours_is_damage_and_recovery_keeps_what_it_can(
+        tessaform, stand_in):
+    tessaform.load("t", ROWS)
+    records = records_table("db.tfp12")
+    change("db.tfp12", *[statement.format(records=records) for statement in STAND_INS[stand_in]])
+    content = pathlib.Path("db.tfp12").read_bytes()
+
+    for command in (("export", "db.tfp12", "o.csv", "--layout", "t"), ("request", "db.tfp12", CREATE),
+                    ("eval", "db.tfp12", "Count ( t::N )", "--layout", "t")):
+        tessaform.fails(*command, code=805, naming="db.tfp12")
+        assert pathlib.Path("db.tfp12").read_bytes() == content and not pathlib.Path("o.csv").exists()
+
+    if stand_in.startswith("tree"):
+        # Without the key tree nothing of the file's catalogs is left, so there is nothing to recover.
+        line = tessaform.fails("recover", "db.tfp12", "new.tfp12", code=805, naming="db.tfp12")
+        errors = tessaform("recover", "db.tfp12", "new.tfp12", status=1).stderr
+        assert "None of the file's items could be read, so no new file was made. (error 805)" in errors, errors
+        assert "'tree'" in errors and not pathlib.Path("new.tfp12").exists(), line
+        return
+    errors = tessaform("recover", "db.tfp12", "new.tfp12").stderr
+    kept = stand_in == "records-without-row-ids"
+    assert (f"The stored table '{records}' does not hold rows of its own, and was left out." in errors) != kept
+    tessaform("request", "new.tfp12", CREATE)
+    assert tessaform.rows("new.tfp12", "t") == (ROWS if kept else ROWS[:1]) + [["new"]]
+
+
+def test_recovery_names_the_stored_objects_that_it_leaves_out(tessaform):
+    tessaform.load("t", ROWS)
+    change("db.tfp12", "CREATE TABLE 'odd name' (a)", "INSERT INTO 'odd name' VALUES (1)",
+           "CREATE VIEW shown AS SELECT 1", "CREATE TRIGGER noted AFTER INSERT ON tree BEGIN SELECT 1; END")
+
+    errors = tessaform("recover", "db.tfp12", "new.tfp12").stderr
+    for line in ("The stored table 'odd name' was left out.", "The stored view 'shown' was left out.",
+                 "The stored trigger 'noted' was left out.", ", 1 stretch lost, 0 items repaired"):
+        assert line in errors, errors
+    assert tessaform.rows("new.tfp12", "t") == ROWS
+
+
+@measures_memory
+def test_a_long_record_is_recovered_whole_in_little_more_memory_than_its_size(tessaform):
+    megabytes = 200
+    tessaform.load("t", ROWS)
+    records = records_table("db.tfp12")
+    # The cell of a text of field 1, after the count of changes: the first byte of the value is its kind.
+    size = 1 + (megabytes << 20)
+    length, left = bytearray(), size
+    while left >= 0x80:
+        length, left = length + bytes([left & 0x7F | 0x80]), left >> 7
+    head = b"\x00\x01\x01\x02" + bytes(length) + bytes([left]) + b"\x11"
+    with contextlib.closing(sqlite3.connect("db.tfp12")) as database:
+        database.execute(f"UPDATE {records} SET cells = zeroblob(?) WHERE id = 2", (len(head) - 1 + size,))
+        # Written a piece at a time, so as not to lend the program this memory.
+        with database.blobopen(records, "cells", 2) as cells:
+            cells.write(head)
+            for _ in range(megabytes):
+                cells.write(b"v" * (1 << 20))
+        database.commit()
+
+    status, peak = tessaform.peak("recover", "db.tfp12", "new.tfp12")
+    assert status == 0 and peak < 2 * megabytes << 20, peak
+    tessaform("export", "new.tfp12", "o.csv", "--layout", "t")
+    assert pathlib.Path("o.csv").stat().st_size > megabytes << 20
