@@ -134,6 +134,32 @@ def test_recovery_names_the_stored_objects_that_it_leaves_out(tessaform):
     assert tessaform.rows("new.tfp12", "t") == ROWS
 
 
+# The accounts catalog: its default login's name, and the values of the account that it names, Admin.
+DEFAULT_LOGIN_NAME = bytes([0xFF, 0x0A, 0x01, 0x10])
+ADMIN = bytes([0xFF, 0x0A, 0x12, 0x02])
+
+
+@pytest.mark.parametrize("path, damage", [
+    (ADMIN + b"\x06", lambda value: value[:2]),
+    (ADMIN + b"\x04", lambda value: value[:-1]),
+    (ADMIN + b"\xFF\x0B", lambda value: bytes([value[0], value[1] ^ 0x01])),
+    (DEFAULT_LOGIN_NAME, lambda value: value[:-1]),
+], ids=["integrity-value", "password", "privilege-set", "default-login-name"])
+def test_a_damaged_value_of_the_accounts_is_damage_and_not_a_wrong_password(tessaform, path, damage):
+    tessaform.load("t", ROWS)
+    with contextlib.closing(sqlite3.connect("db.tfp12")) as database:
+        (value,) = database.execute("SELECT value FROM tree WHERE path = ?", (path,)).fetchone()
+        database.execute("UPDATE tree SET value = ? WHERE path = ?", (damage(value), path))
+        database.commit()
+
+    line = tessaform.fails("eval", "db.tfp12", "1", code=805, naming="db.tfp12")
+    assert "The file is damaged; recover it" in line
+    tessaform("recover", "db.tfp12", "new.tfp12")
+    # Without the name of the account that it opens with, the file asks for one.
+    account = ("--account", "Admin") if path == DEFAULT_LOGIN_NAME else ()
+    assert tessaform.rows("new.tfp12", "t", *account) == ROWS
+
+
 @measures_memory
 def test_a_long_record_is_recovered_whole_in_little_more_memory_than_its_size(tessaform):
     megabytes = 200

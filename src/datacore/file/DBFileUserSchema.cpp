@@ -254,6 +254,10 @@ void DBFileUser::RecoverSchema(Task& task, RecoverInfo& info) {
 
     DBFileUser::WriteCatalogDefaults();
     DBUserAccountCatalog& accounts = GetUserAccountCatalog();
+    if (accounts.HasDamagedDefaultLogin() && !accounts.SetDefaultLogin({})) {
+        info.logger.Log(StringId::kRecoveryDefaultLoginCleared, Error::kFileDamaged);
+        ++info.repairedCount;
+    }
     if (accounts.GetAdministrators().empty() && !CreateAdministrator(accounts)) {
         info.logger.Log(StringId::kRecoveryAdministratorCreated, 0, accounts.GetDefaultLogin().GetUserName());
         ++info.repairedCount;

@@ -176,7 +176,8 @@ DBError DBSession::SignIn(const FileUserPtr& user, const DBAuthenticationInfo& c
         error = user->SignIn(referrer->GetAuthenticationInfo());
     }
     if (error) error = user->SignIn(offered);
-    for (int prompt = 0; error && prompt < kMaxPrompts; ++prompt) {
+    // No other account or password mends a damaged file.
+    for (int prompt = 0; error && error != Error::kFileDamaged && prompt < kMaxPrompts; ++prompt) {
         const LoginFlags flags = prompt > 0 ? LoginFlags{kLoginRepeated} : 0;
         if (DBError refusal = Authenticate(error, flags, user, offered)) return refusal;
         error = user->SignIn(offered);

@@ -41,6 +41,7 @@ Error ReplaceExpiredPassword(DBUserAccount account, DBAuthenticationInfo& creden
 
 Error DBFileUser::SignIn(const DBAuthenticationInfo& offered) {
     DBUserAccountCatalog& accounts = GetUserAccountCatalog();
+    if (offered.IsEmpty() && accounts.HasDamagedDefaultLogin()) return Error::kFileDamaged;
     DBAuthenticationInfo credentials = accounts.ResolveCredentials(offered);
     HBAbstractKey key;
     Error error = accounts.LoginValid(credentials, key);

@@ -14,10 +14,11 @@ using Type = DBAuthenticationInfo::Type;
 // The default login is the name under KName and the masked password under KRequests.
 constexpr HBAbstractKey kLoginForFileListKey{4};
 
-/// Whether the credentials are the account's own; kPasswordExpired also says that they are.
+/// Whether the credentials are the account's own; kPasswordExpired also says that they are. An account whose settings
+/// do not match their integrity value is damage: no password could tell of it.
 Error Identify(const DBUserAccount& account, const DBAuthenticationInfo& credentials) {
     if (credentials.GetIsOAuth()) return Error::kInvalidAccountOrPassword;
-    if (!account.IsIntact()) return Error::kInvalidAccountOrPassword;
+    if (!account.IsIntact()) return account.Exists() ? Error::kFileDamaged : Error::kInvalidAccountOrPassword;
     if (account.IsGuest()) return {};
     // The hash is computed for a missing account too, so that the time taken does not tell which names exist.
     const Error error = account.TestTFPassword(credentials.GetPassword());
@@ -78,6 +79,13 @@ Error DBUserAccountCatalog::ValidateExclude(const HBAbstractKey& account) const 
     const bool isLast =
         DBUserAccount(GetFileUser(), account).HasFullAccess() && GetAdministrators() == std::vector{account};
     return isLast ? Error::kFullAccessAccountProtected : Error::kNone;
+}
+
+bool DBUserAccountCatalog::HasDamagedDefaultLogin() const {
+    // A name is stored in units of two bytes.
+    constexpr size_t kTextUnit = 2;
+    ByteBuffer name;
+    return GetMemberData(KName, name) && name.size() % kTextUnit != 0;
 }
 
 DBAuthenticationInfo DBUserAccountCatalog::GetDefaultLogin() const {

@@ -23,7 +23,7 @@ public:
     /// Whether the credentials sign in, and to which account; no credentials stand for the default login. Fails with
     /// kAccountRequired when there is none, kInvalidAccountOrPassword, kAccountInactive, kNoPrivilege when the account
     /// lacks its privilege set or the extended privilege asked for, and last, with `account` set, kPasswordExpired.
-    /// An account that is no longer intact is refused as a wrong name would be.
+    /// An account that is no longer intact is refused as damage, kFileDamaged.
     /// Accounts that a server or an identity provider vouches for are always refused.
     Error LoginValid(const DBAuthenticationInfo& credentials, HBAbstractKey& account) const;
 
@@ -35,6 +35,8 @@ public:
     /// What is tried when nobody offers credentials: a name and a password, the guest, or nothing. Without full access
     /// the password reads as empty.
     DBAuthenticationInfo GetDefaultLogin() const;
+    /// Whether the name of the default login cannot be a stored text, which is damage.
+    bool HasDamagedDefaultLogin() const;
     Error SetDefaultLogin(const DBAuthenticationInfo& login);
     /// `LoginOption` bits. The member data KDefaults holds them as decimal text.
     uint32_t GetLoginOptions() const;

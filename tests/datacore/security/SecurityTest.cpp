@@ -163,15 +163,17 @@ TEST(SignInTest, AnExpiredPasswordMustBeReplaced) {
     EXPECT_EQ(db.TryReopen({u"Joe", u"abcd"}), Error::kNone);
 }
 
-TEST(SignInTest, AnAccountChangedBehindTheEngineIsRefusedAndRecoveryKeepsItDisabled) {
+TEST(SignInTest, AnAccountChangedBehindTheEngineIsRefusedAsDamageAndRecoveryKeepsItDisabled) {
     TempDatabase db;
     const auto joe = AddAccount(db.File(), u"Joe", DBPrivileges::kDataEntryOnly, u"pw");
     const auto ann = AddAccount(db.File(), u"Ann", DBPrivileges::kDataEntryOnly, u"pw");
     Must(DBUserAccount::Named(db.File(), u"Joe").GetDataPos().Put(KPrivilegeDefs, DBPrivileges::kFullAccess));
     // Where the integrity value lies.
     Must(DBUserAccount::Named(db.File(), u"Ann").GetDataPos().Delete(HBAbstractKey(6)));
-    EXPECT_EQ(db.TryReopen(joe), Error::kInvalidAccountOrPassword);
-    EXPECT_EQ(db.TryReopen(ann), Error::kInvalidAccountOrPassword);
+    // No password could tell of such a change, so it is no wrong one.
+    EXPECT_EQ(db.TryReopen(joe), Error::kFileDamaged);
+    EXPECT_EQ(db.TryReopen(ann), Error::kFileDamaged);
+    EXPECT_EQ(db.TryReopen({u"Nobody", u"pw"}), Error::kInvalidAccountOrPassword);
 
     const std::string log = db.Recover("recovered.tfp12");
     const auto target = UniversalPath::FromPosixPath(db.Folder() / "recovered.tfp12");
