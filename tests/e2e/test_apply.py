@@ -132,6 +132,10 @@ def test_a_solution_kept_under_git_is_patched_to_its_later_save(tessaform, shop)
     assert pathlib.Path("upgrade.xml").read_text().count("<Script ") >= 1
     tessaform("apply", "deployed.tfp12", "upgrade.xml")
     assert tessaform("run", "deployed.tfp12", "Hello").stdout == tessaform("run", shop, "Hello").stdout
+    # Applied a second time, the patch finds its script in the file, and says so in words.
+    again = tessaform.fails("apply", "deployed.tfp12", "upgrade.xml", code=10016, naming="upgrade.xml")
+    assert 'Script "Hello" was not created: the file holds it already, under its id.' in again, again
+    assert "UUID" not in again
     # The patched file is the solution of the later save: the same as a file created anew from it.
     tessaform("create", "anew.tfp12", "--from", "solution/shop.xml")
     tessaform("save-xml", "anew.tfp12", "anew.xml")

@@ -89,6 +89,12 @@ def test_request(tessaform, shop):
     refused = tessaform("request", shop, find.replace("Helsinki", "Oslo"), status=1)
     assert json.loads(refused.stdout)["messages"][0]["code"] == "401" and "(error 401)" in refused.stderr
     tessaform("request", shop, "{", status=1)
+    # The answer says that a layout is missing, and the line names it.
+    for layouts in {"layouts": "Absent"}, {"layouts": "Customers", "layout.response": "Gone"}:
+        missing = tessaform("request", shop, json.dumps({"action": "read", **layouts}), status=1)
+        assert json.loads(missing.stdout)["messages"][0] == {"code": "105", "message": "The layout is missing"}
+        name = layouts.get("layout.response", layouts["layouts"])
+        assert missing.stderr == f'tessaform: Layout "{name}": The layout is missing (error 105)\n', missing.stderr
 
 
 def long_request(name, before, after, letters="k"):

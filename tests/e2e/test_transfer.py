@@ -145,9 +145,13 @@ def test_a_failed_paste_changes_no_file(tessaform, shop):
     pathlib.Path("scripts.xml").write_text(document)
     tessaform("paste", "db.tfp12", "scripts.xml")
     before = digest("db.tfp12")
-    # The same scripts again: their ids are taken, and the refusal names the script of each.
+    # The same scripts again: the file holds them already, under their ids.
     line = tessaform.fails("paste", "db.tfp12", "scripts.xml", code=10016, naming='"ScriptCatalog"')
-    assert re.search(r'Script "Greet" \(UUID [0-9A-F-]+\) was not created: the script "Greet" \(UUID', line), line
+    assert line.endswith(': Script "Greet" was not created: the file holds it already, under its id. (error 10016)')
+    # Another script under the id of one: the refusal names both.
+    renamed = document.replace('name="Greet"', 'name="Salute"')
+    line = tessaform.fails("paste", "db.tfp12", stdin=renamed, code=10016, naming='"ScriptCatalog"')
+    assert re.search(r'Script "Salute" \(UUID [0-9A-F-]+\) was not created: the script "Greet" \(UUID', line), line
     for seed in range(3):
         pathlib.Path("bad.xml").write_bytes(damaged(document, seed))
         assert "not valid UTF-8" in tessaform.fails("paste", "db.tfp12", "bad.xml", code=17, naming="bad.xml")

@@ -7,6 +7,7 @@
 #include "datacore/resource/DBLogger.h"
 #include "datacore/schema/sources/DBFileReference.h"
 #include "datacore/store/Keys.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 
 namespace Zelto {
 
@@ -90,6 +91,9 @@ public:
     void LogString(const unistring& text, int code) override {
         if (code != 0 && !mFirstFailure) mFirstFailure = ErrorString(Error(code).GetCode(), text);
         DBLogger::LogString(text, code);
+    }
+    void LogMessageEntry(ResourceId message, int code, const std::vector<unistring>& parameters) override {
+        LogString(FormatTransferLogEntry(message, code, parameters), code);
     }
     const Error& GetFirstFailure() const { return mFirstFailure; }
 

@@ -16,6 +16,7 @@
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFWindowModel.h"
 #include "engine/web/css/LayoutStyleSheet.h"
+#include "engine/web/data/ExecuteDAPI.h"
 #include "host/HostError.h"
 #include "host/HostScriptRuntime.h"
 #include "host/HostSession.h"
@@ -47,14 +48,25 @@ Error PerformRequest(TFFileUser& file, unistring request, unistring& answer) {
     DBData text;
     (void)text.SetAsText(Text(std::move(request)), Locale());
     DBData response;
-    if (Error error = file.ExecuteLocalDAPI(std::move(text), response)) return error;
+    std::vector<unistring> layouts;
+    ExecuteDAPIInternal(&file, std::move(text), response, &layouts);
     answer = response.GetAsUnistring();
     const Json::Value* json = response.GetAsConstJsonValue();
     if (!json) return Error::kUnknown;
     const Json::Value& message = (*json)["messages"][0];
     const Error code(static_cast<int>(unistring(message["code"].asString()).StringToNum()));
     if (!code) return {};
-    return HostError(code.GetCode(), kHostRequestSubject, {}, unistring(message["message"].asString()));
+    const unistring reason(message["message"].asString());
+    // The answer names no layout that is missing; the line names the first of the request's that the file lacks.
+    if (code == Error::kLayoutMissing) {
+        HBAbstractKey key;
+        for (const unistring& layout : layouts) {
+            if (!file.GetLayoutCatalog().GetKeyByName(layout, key)) {
+                return HostError(code.GetCode(), kHostLayoutSubject, layout, reason);
+            }
+        }
+    }
+    return HostError(code.GetCode(), kHostRequestSubject, {}, reason);
 }
 
 Error RunScript(HostSession& session, TFFileUser& file, const unistring& script, const unistring& parameter,

@@ -44,6 +44,7 @@
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 #include "engine/xml/transfer/steps/StepParameterTable.h"
 #include "host/HostError.h"
 #include "host/HostSchemaItems.h"
@@ -280,7 +281,7 @@ public:
     void LogMessageEntry(ResourceId message, int code, const std::vector<unistring>& parameters) override {
         // A formula that does not read is kept as a comment, whatever the reason, and the paste goes on.
         if (message == StringId::kTransferFormulaUnread) return Note(FormatLocalized(message, parameters));
-        Keep(code, FormatLocalized(message, parameters));
+        Keep(code, FormatTransferLogEntry(message, code, parameters));
     }
     const Error& GetError() const { return mError; }
     const std::vector<unistring>& GetMissingReferences() const { return mMissing; }

@@ -470,8 +470,20 @@ void WriteAnswer(const DBError& error, const std::string& message, Document& doc
     (void)answer.SetAsUTF8(text, locale, DBDataType::kText);
 }
 
-/// Runs a request given as its UTF-8 text, answering in `locale`.
-void Execute(TFFileUser* file, std::string request, const Locale& locale, DBData& answer) {
+/// The layouts that a read request names, decoded as their names are.
+void NameLayouts(const HLResultSetSpec& spec, const NamedTargets& targets, std::vector<unistring>& layouts) {
+    if (!targets.layouts) return;
+    for (const std::string* name : {&spec.layoutName, &spec.layoutResponse}) {
+        if (name->empty()) continue;
+        unistring text(*name);
+        HLUtils::DecodeFromHTML(text);
+        layouts.push_back(std::move(text));
+    }
+}
+
+/// Runs a request given as its UTF-8 text, answering in `locale`; see ExecuteDAPIInternal for `layouts`.
+void Execute(TFFileUser* file, std::string request, const Locale& locale, DBData& answer,
+             std::vector<unistring>* layouts = nullptr) {
     Document document;
     XWBJSON::InitAnswerDocument(document);
     HLResultSetSpec spec;
@@ -481,6 +493,7 @@ void Execute(TFFileUser* file, std::string request, const Locale& locale, DBData
 
     NamedTargets targets;
     DBError error = ReadRequest(std::move(request), spec, targets);
+    if (layouts) NameLayouts(spec, targets, *layouts);
     if (!error) error = CheckRequest(spec, targets);
     if (!error) error = RunGuarded(*file, spec, targets, document);
     WriteAnswer(error, spec.errorMessage, document, locale, answer);
@@ -497,11 +510,11 @@ void ExecuteDAPIInternal(TFFileUser* file, const DBData& request, DBData& answer
     Execute(file, request.GetAsUTF8(), request.GetLocale(), answer);
 }
 
-void ExecuteDAPIInternal(TFFileUser* file, DBData&& request, DBData& answer) {
+void ExecuteDAPIInternal(TFFileUser* file, DBData&& request, DBData& answer, std::vector<unistring>* layouts) {
     std::string text = request.GetAsUTF8();
     const Locale locale = request.GetLocale();
     request.Release();
-    Execute(file, std::move(text), locale, answer);
+    Execute(file, std::move(text), locale, answer, layouts);
 }
 
 std::string GetExecuteDAPIError(ExecuteDAPIError kind, const std::string& detail) {

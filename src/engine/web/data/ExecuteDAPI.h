@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct HLResultSetSpec;
 
@@ -11,6 +12,7 @@ namespace Zelto {
 
 class DBData;
 class TFFileUser;
+class unistring;
 
 /// Runs one request of the data API (docs/data-api.md), a JSON text, against an open file, in a hidden window of the
 /// file's session and with script triggers off.
@@ -20,8 +22,9 @@ class TFFileUser;
 /// script runtime's trigger switch and error capture are the same afterwards as before, and its last error is 0.
 void ExecuteDAPIInternal(TFFileUser* file, const DBData& request, DBData& answer);
 /// The same, taking the request over: its text is let go once it is read, so that a long one is not held while the
-/// request runs. The request is left empty.
-void ExecuteDAPIInternal(TFFileUser* file, DBData&& request, DBData& answer);
+/// request runs. The request is left empty. `layouts`, when given, receives the names of the layouts that the request
+/// names, as the file names its layouts, so that a caller can tell which one is missing where the answer says so.
+void ExecuteDAPIInternal(TFFileUser* file, DBData&& request, DBData& answer, std::vector<unistring>* layouts = nullptr);
 
 /// The kinds of request error, each with a fixed text.
 enum class ExecuteDAPIError : uint8_t {

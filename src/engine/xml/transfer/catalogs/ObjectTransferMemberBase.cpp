@@ -18,6 +18,47 @@
 
 namespace Zelto {
 
+namespace {
+
+/// What stands between a member's name and its UUID in a clash entry.
+constexpr std::u16string_view kUUIDOpening = u" (UUID ";
+/// The texts of the members that the file holds already lie this far beyond the clash entries of their kinds.
+constexpr int64_t kHeldAlreadyOffset = 100;
+
+/// A member as a clash entry gives it: its name, quoted, and its UUID; either alone where it has no other.
+unistring DescribeClashMember(const unistring& name, const unistring& uuid) {
+    if (name.empty()) return uuid;
+    unistring text = u'"' + name + u'"';
+    if (!uuid.empty()) text += unistring(kUUIDOpening) + uuid + u')';
+    return text;
+}
+
+/// The name and the UUID in a text that DescribeClashMember gave; one that is no quoted name is a UUID alone.
+std::pair<std::u16string_view, std::u16string_view> SplitClashMember(std::u16string_view text) {
+    if (!text.starts_with(u'"')) return {{}, text};
+    const size_t opening = text.rfind(kUUIDOpening);
+    if (opening == std::u16string_view::npos || !text.ends_with(u')')) return {text, {}};
+    const size_t start = opening + kUUIDOpening.size();
+    return {text.substr(0, opening), text.substr(start, text.size() - 1 - start)};
+}
+
+}  // namespace
+
+unistring FormatTransferLogEntry(ResourceId message, int code, const std::vector<unistring>& parameters) {
+    const bool clash = code == Error::kIDExists && message.table == StringTable::kTransferLog &&
+                       message.id >= static_cast<uint32_t>(TransferClashKind::kFields) &&
+                       message.id <= static_cast<uint32_t>(TransferClashKind::kLibrary) && parameters.size() == 2;
+    if (clash) {
+        // A member that a document brought in keeps its id and name, but not always its UUID.
+        const auto [name, uuid] = SplitClashMember(parameters[0]);
+        const auto [existingName, existingUUID] = SplitClashMember(parameters[1]);
+        const bool same =
+            name.empty() ? !uuid.empty() && unistring(uuid).CaseInsensitiveEqual(existingUUID) : name == existingName;
+        if (same) return FormatLocalized(message + kHeldAlreadyOffset, {unistring(name.empty() ? uuid : name)});
+    }
+    return FormatLocalized(message, parameters);
+}
+
 ObjectTransferMemberBase::ObjectTransferMemberBase(uint16_t type, TransferClashKind kind)
     : ObjectTransferCatalogBase(type), mClashKind(kind) {}
 
@@ -101,17 +142,11 @@ void ObjectTransferMemberBase::LogIdClash(const TF_XML_Results& xml, const TF_XM
                                           const DBCatalogMember& existing) {
     // A member made by the library has no UUID until something gives it one, so the entry names both members too;
     // relationships have no names, and go by their UUIDs alone.
-    const auto describe = [](const unistring& name, const unistring& uuid) {
-        if (name.empty()) return uuid;
-        unistring text = u'"' + name + u'"';
-        if (!uuid.empty()) text += u" (UUID " + uuid + u')';
-        return text;
-    };
     const UUniqueID uuid = existing.GetUUID(true);
-    WriteClashEntry(describe(xml.GetAttribute(kXMLEngine_name_Attribute, element),
-                             ObjectTransferUtility::GetStandardUUID(xml, element)),
-                    describe(existing.GetCatalog().GetMemberName(existing.GetKey()),
-                             uuid.IsNull() ? unistring() : uuid.ConvertToHex()));
+    WriteClashEntry(DescribeClashMember(xml.GetAttribute(kXMLEngine_name_Attribute, element),
+                                        ObjectTransferUtility::GetStandardUUID(xml, element)),
+                    DescribeClashMember(existing.GetCatalog().GetMemberName(existing.GetKey()),
+                                        uuid.IsNull() ? unistring() : uuid.ConvertToHex()));
 }
 
 void ObjectTransferMemberBase::WriteClashEntry(const unistring& inDocument, const unistring& existing) {

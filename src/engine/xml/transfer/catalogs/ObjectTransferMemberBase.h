@@ -36,6 +36,11 @@ enum class TransferClashKind : uint16_t {
     kLibrary = 21,
 };
 
+/// The text of a transfer log entry, as a logger writes it: that of its message, but for a clash entry of a document's
+/// member and a file's of one name, or of one UUID where they have no names, which says in words that the file holds
+/// the member already, as when a document is applied or pasted a second time.
+unistring FormatTransferLogEntry(ResourceId message, int code, const std::vector<unistring>& parameters);
+
 /// The texts that tell why a member cannot take a name that another member has: a new member's ("^1" the name, "^2"
 /// the holder's) and a renamed member's ("^1" its name, "^2" the new name, "^3" the holder's).
 struct TransferNameTakenTexts {
