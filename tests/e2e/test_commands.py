@@ -264,7 +264,9 @@ def test_a_thread_that_cannot_be_started_is_named_with_its_code(tessaform):
     # Only a user's own processes count against their limit, and root has none.
     if os.geteuid() == 0 and not shutil.which("setpriv"):
         pytest.skip("limiting the processes of root takes setpriv, to run the program as another user")
-    as_user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+    # A user of its own, since the processes of any other run as that user would count too.
+    user = 61000 + os.getpid() % 1000
+    as_user = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"] if os.geteuid() == 0 else []
     tessaform.load("people", [["Name"], ["Ada"]])
     folder = pathlib.Path(tempfile.mkdtemp())
     try:
