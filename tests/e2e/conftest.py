@@ -83,3 +83,17 @@ def master_shop(tmp_path_factory):
 def shop(tessaform, master_shop):
     """The name of a fresh copy of the file that MakeShop.cpp writes."""
     return shutil.copy(master_shop, "shop.tfp12")
+
+
+@pytest.fixture(scope="session")
+def master_office(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("office")
+    subprocess.run([BUILD / "tests/bin/make_office", folder / "office.tfp12"], env=Tessaform(folder).environment,
+                   check=True)
+    return folder / "office.tfp12"
+
+
+@pytest.fixture
+def office(tessaform, master_office):
+    """The name of a fresh copy of the file that MakeOffice.cpp writes."""
+    return shutil.copy(master_office, "office.tfp12")

@@ -275,6 +275,13 @@ bool DBCalcFormula::UsesField(const HBPosition& position, const HBAbstractKey& k
     });
 }
 
+void DBCalcFormula::AddCalledFunctions(const DBCalc& tree, std::vector<HBSerialKey<5>>& functions) {
+    CallFinder calls;
+    calls.keys = std::move(functions);
+    tree.Foreach(calls);
+    functions = std::move(calls.keys);
+}
+
 bool DBCalcFormula::Recover(HBPosition& position, const HBAbstractKey& key) {
     const auto compiled = FormulaCache::Load(position, key);
     return compiled && compiled->damaged && !Delete(position, key);

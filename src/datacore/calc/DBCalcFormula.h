@@ -80,6 +80,8 @@ public:
     /// Whether the stored formula names `field` (any field, for `KUnknown`) through one of `tables`.
     static bool UsesField(const HBPosition& position, const HBAbstractKey& key, std::span<const HBSerialKey<5>> tables,
                           const HBSerialKey<5>& field);
+    /// Adds to `functions` each custom function that the tree calls itself, those in `functions` already passed over.
+    static void AddCalledFunctions(const DBCalc& tree, std::vector<HBSerialKey<5>>& functions);
     /// Removes a stored formula that is damaged, and tells whether it did.
     static bool Recover(HBPosition& position, const HBAbstractKey& key);
 

@@ -8,13 +8,19 @@
 #include "basekit/core/ErrorString.h"
 #include "basekit/crypto/HashDigest.h"
 #include "basekit/stream/SwapOStream.h"
+#include "datacore/calc/DBCalcFormula.h"
+#include "datacore/calc/DBCalcSchema.h"
 #include "datacore/catalog/M_DBNameList.h"
+#include "datacore/schema/DBTableCatalog.h"
 #include "datacore/schema/MemberData.h"
+#include "datacore/schema/functions/DBFunction.h"
+#include "datacore/schema/functions/DBFunctionCatalog.h"
 #include "datacore/schema/sources/DBFileRefCatalog.h"
 #include "datacore/schema/sources/DBFileReference.h"
 #include "datacore/security/DBAuthFile.h"
 #include "datacore/security/DBAuthFileCatalog.h"
 #include "datacore/security/DBPrivilegeExtensionsCatalog.h"
+#include "datacore/security/DBPrivileges.h"
 #include "datacore/security/DBPrivilegesCatalog.h"
 #include "datacore/security/DBUserAccount.h"
 #include "datacore/security/DBUserAccountCatalog.h"
@@ -64,14 +70,37 @@ std::string DigestOf(const DBCatalog& catalog, const HBAbstractKey& key) {
     return Digest(out);
 }
 
+/// A digest of the member's entries of `kept`, with all that lies below them.
+std::string DigestOfEntries(const DBCatalog& catalog, const HBAbstractKey& key, std::span<const HBAbstractKey> kept) {
+    const HBPosition member = catalog.GetMemberPos(key);
+    SwapOStream out;
+    for (const HBAbstractKey& entry : kept) {
+        std::string value;
+        const bool hasValue = member.Get(entry, value);
+        out << hasValue;
+        if (hasValue) out.WriteBlock(value);
+        const bool hasChildren = member.HasChildren(entry);
+        out << hasChildren;
+        if (hasChildren) AppendTree(member.At(entry), out);
+    }
+    return Digest(out);
+}
+
+/// What the steps of a script that runs with full access do, and the custom functions that they call themselves.
+struct StepsRead {
+    std::string digest;
+    std::vector<HBSerialKey<5>> calls;
+};
+
 /// What each step does: its record, but for the key of its data, and that data, but for who made it and when.
-/// Replacing steps with the same steps gives their data new keys, and so the same digest.
-std::string DigestOfSteps(TFScriptCatalog& scripts, const HBAbstractKey& key) {
+/// Replacing steps with the same steps gives their data new keys, and so the same digest. Disabled steps call nothing.
+StepsRead ReadSteps(TFScriptCatalog& scripts, const HBAbstractKey& key) {
     TFScript script(scripts, key);
     script.SetAccessMode(TFScript::AccessMode::kUnchecked);
     ScriptStepList steps(script);
     SwapOStream out;
-    if (script.LoadScript(steps)) return {};
+    StepsRead read;
+    if (script.LoadScript(steps)) return read;
     for (int index = 0; index < steps.GetCount(); ++index) {
         const ScriptStep& step = steps[index];
         const std::span<const uint8_t> reference = step.GetReferenceBytes();
@@ -79,8 +108,31 @@ std::string DigestOfSteps(TFScriptCatalog& scripts, const HBAbstractKey& key) {
         out.WriteBlock(std::string_view(reinterpret_cast<const char*>(reference.data()), reference.size()));
         out << step.HasDataKey();
         if (step.HasDataKey()) AppendTree(step.GetDataNode(steps), out, kStepBookkeeping);
+        if (step.IsStepEnabled()) step.AddCalledFunctions(steps, read.calls);
     }
-    return Digest(out);
+    read.digest = Digest(out);
+    return read;
+}
+
+/// The custom functions that the set's record-level calculations call themselves.
+std::vector<HBSerialKey<5>> FunctionsCalledBy(const DBPrivileges& set, std::span<const HBAbstractKey> tables) {
+    std::vector<HBSerialKey<5>> calls;
+    for (const HBAbstractKey& table : tables) {
+        for (const DBAccess::Selector selector : DBAccess::kSelectors) {
+            const DBCalcFormulaPtr formula = set.GetCalculation(table, selector);
+            if (formula && formula->GetTree()) DBCalcFormula::AddCalledFunctions(*formula->GetTree(), calls);
+        }
+    }
+    return calls;
+}
+
+/// `calls` with the custom functions that those call in their turn, and so on, each once.
+std::vector<HBSerialKey<5>> WithCallsBetween(const DBFileUser& file, std::vector<HBSerialKey<5>> calls) {
+    for (size_t index = 0; index < calls.size(); ++index) {
+        const std::optional<DBCalcPtr> body = DBCalcSchema::LoadFunctionBody(file, calls[index]);
+        if (body && *body) DBCalcFormula::AddCalledFunctions(**body, calls);
+    }
+    return calls;
 }
 
 template <class Members>
@@ -178,6 +230,11 @@ RightsSnapshot::RightsSnapshot(TFFileUser& file) {
     for (const HBAbstractKey& key : file.GetUserAccountCatalog().GetAdministrators())
         mAdministrators[key] = mAccounts[key].name;
     TakeMembers(file.GetPrivilegesCatalog(), mPrivilegeSets);
+    const std::vector<HBAbstractKey> tables = file.GetTableCatalog().GetMemberKeys();
+    for (const auto& [key, set] : mPrivilegeSets) {
+        AddFunctionCaller(file, {Caller::Kind::kPrivilegeSet, set.name},
+                          FunctionsCalledBy(DBPrivileges(file, key), tables));
+    }
     TakeMembers(file.GetPrivilegeExtensionsCatalog(), mExtendedPrivileges);
     TakeFileAccess(file.GetAuthFileCatalog(), mFileAccess);
     DBFileRefCatalog& sources = file.GetFileRefCatalog();
@@ -191,17 +248,22 @@ RightsSnapshot::RightsSnapshot(TFFileUser& file) {
     SwapOStream login;
     login << MemberData::ReadMasked(accounts, KRequests);
     mDefaultLogin = {accounts.GetMemberText(KName), Digest(login)};
+    TakeFunctions(file);
     TFScriptCatalog& scripts = file.GetScriptCatalog();
     for (const HBAbstractKey& key : scripts.GetMemberKeys()) {
         // Only the steps of a script that runs with full access are told of.
         const bool fullAccess = (scripts.GetPrivateMemberFlags(key) & TFScript::kRunWithFullAccess) != 0;
-        mScripts[key] = {scripts.GetMemberName(key), fullAccess, fullAccess ? DigestOfSteps(scripts, key) : ""};
+        StepsRead steps = fullAccess ? ReadSteps(scripts, key) : StepsRead();
+        mScripts[key] = {scripts.GetMemberName(key), fullAccess, std::move(steps.digest)};
+        AddFunctionCaller(file, {Caller::Kind::kScript, mScripts[key].name}, std::move(steps.calls));
     }
     // Only what performs a script that runs with full access is told of, so a file without one is not searched.
     if (std::ranges::none_of(mScripts, [](const auto& script) { return script.second.fullAccess; })) return;
     for (ScriptReference& reference : FindScriptReferences(file)) {
+        // A script named by a calculation may be any, one that runs with full access among them.
         const auto script = mScripts.find(reference.script);
-        if (script == mScripts.end() || !script->second.fullAccess) continue;
+        const bool byCalculation = reference.script == kScriptByCalculation;
+        if (!byCalculation && (script == mScripts.end() || !script->second.fullAccess)) continue;
         mReferences.try_emplace({std::move(reference.place), reference.script}, std::move(reference.description));
     }
 }
@@ -230,10 +292,50 @@ std::vector<unistring> RightsSnapshot::DescribeChanges(const RightsSnapshot& lat
     DescribeScripts(mScripts, later.mScripts, lines);
     for (const auto& [reference, place] : later.mReferences) {
         if (mReferences.contains(reference)) continue;
+        if (reference.second == kScriptByCalculation) {
+            lines.push_back(FormatLocalized(kHostPerformsScriptByCalculation, {place}));
+            continue;
+        }
         lines.push_back(
             FormatLocalized(kHostPerformsFullAccessScript, {place, later.mScripts.at(reference.second).name}));
     }
+    DescribeFunctions(later, lines);
     return lines;
+}
+
+void RightsSnapshot::TakeFunctions(const TFFileUser& file) {
+    const DBFunctionCatalog& functions = file.GetFunctionCatalog();
+    for (const HBAbstractKey& key : functions.GetMemberKeys()) {
+        mFunctions[key] = {functions.GetMemberName(key), DigestOfEntries(functions, key, DBFunction::GetFormulaKeys())};
+    }
+}
+
+void RightsSnapshot::AddFunctionCaller(const TFFileUser& file, const Caller& caller,
+                                       std::vector<HBSerialKey<5>> calls) {
+    if (calls.empty()) return;
+    for (const HBSerialKey<5>& function : WithCallsBetween(file, std::move(calls)))
+        mFunctionCallers[function].push_back(caller);
+}
+
+void RightsSnapshot::DescribeFunctions(const RightsSnapshot& later, std::vector<unistring>& lines) const {
+    for (const auto& [key, callers] : later.mFunctionCallers) {
+        const auto now = later.mFunctions.find(key);
+        const auto earlier = mFunctions.find(key);
+        const bool gone = now == later.mFunctions.end();
+        // A call of a function that the file never had changes nothing.
+        if (gone && earlier == mFunctions.end()) continue;
+        if (!gone && earlier != mFunctions.end() && earlier->second.digest == now->second.digest) continue;
+        const unistring& function = gone ? earlier->second.name : now->second.name;
+        const ResourceId change = gone                          ? kHostFunctionDeleted
+                                  : earlier == mFunctions.end() ? kHostFunctionAdded
+                                                                : kHostFunctionChanged;
+        lines.push_back(FormatLocalized(change, {function}));
+        for (const Caller& caller : callers) {
+            const ResourceId text =
+                caller.kind == Caller::Kind::kScript ? kHostFunctionCalledByScript : kHostFunctionCalledBySet;
+            lines.push_back(FormatLocalized(text, {caller.name, function}));
+        }
+    }
 }
 
 Error RightsSnapshot::CheckFullAccessKept(const RightsSnapshot& later) const {

@@ -18,8 +18,9 @@ class TFFileUser;
 
 /// Who may do what in a file, as a change of its schema can alter it: each account, privilege set, extended privilege
 /// and file access entry with a digest of all that it holds, where each data source leads, the login that the file
-/// opens with when no account is given, each script's name, mark to run with full access and steps, and the places
-/// that perform scripts.
+/// opens with when no account is given, each script's name, mark to run with full access and steps, the places that
+/// perform scripts, and each custom function's formula with the scripts that run with full access and the privilege
+/// sets' record-level calculations that call it, directly or through other custom functions.
 class RightsSnapshot {
 public:
     explicit RightsSnapshot(TFFileUser& file);
@@ -31,7 +32,11 @@ public:
     /// changed, for each script that `later` gives a name that another script had here, and for each place (a
     /// trigger, a button, a menu item, a script) that performs a script that runs with full access in `later` and did
     /// not perform it with full access here, because it named another script or because that one did not run with
-    /// full access, in that order.
+    /// full access, and for each place that performs a script by a calculated name in `later` and did not here, in a
+    /// file that holds scripts that run with full access. Then, for each custom function that a script that runs with
+    /// full access or a privilege set's record-level calculation calls in `later`, directly or through other custom
+    /// functions, and whose formula is new, changed or gone there, a line for the function followed by one for each
+    /// such script and set. In that order.
     std::vector<unistring> DescribeChanges(const RightsSnapshot& later) const;
 
     /// kFullAccessAccountProtected, naming the accounts here that had it, when `later` leaves the file no enabled
@@ -67,8 +72,24 @@ private:
         std::string steps;
     };
     std::map<HBAbstractKey, Script> mScripts;
-    /// Each place and the script that it performs, of the scripts that run with full access.
+    /// Each place and the script that it performs, of the scripts that run with full access, and each place that
+    /// performs a script by a calculated name.
     std::map<std::pair<std::string, HBAbstractKey>, unistring> mReferences;
+    /// Each custom function's name and a digest of its parameters and body.
+    Members mFunctions;
+    /// A script that runs with full access or a privilege set that decides by a calculation which records it allows.
+    struct Caller {
+        enum class Kind : uint8_t { kScript, kPrivilegeSet };
+        Kind kind;
+        unistring name;
+    };
+    /// For each custom function that rights depend on, who calls it, directly or through other custom functions.
+    std::map<HBAbstractKey, std::vector<Caller>> mFunctionCallers;
+
+    void TakeFunctions(const TFFileUser& file);
+    /// Notes the caller of each function of `calls` and of each that those call in their turn.
+    void AddFunctionCaller(const TFFileUser& file, const Caller& caller, std::vector<HBSerialKey<5>> calls);
+    void DescribeFunctions(const RightsSnapshot& later, std::vector<unistring>& lines) const;
 };
 
 /// Runs the change and, when it succeeds, sets `lines` to what it did to who may do what in the file, as

@@ -60,7 +60,8 @@ private:
 };
 
 /// The scripts of this file that a step performs when it runs: the one it names, and the callback of a script
-/// performed on the host. `list` holds the step's data; without it only the script that it names is read.
+/// performed on the host; kScriptByCalculation for each that a calculation names. `list` holds the step's data; without
+/// it only the script that it names is read.
 std::vector<HBAbstractKey> ScriptsPerformedBy(const ScriptStep& step, const DBCatalogItemList* list) {
     std::vector<HBAbstractKey> scripts;
     const StepId id = step.Id();
@@ -70,10 +71,17 @@ std::vector<HBAbstractKey> ScriptsPerformedBy(const ScriptStep& step, const DBCa
     const bool byName = (id == StepId::kPerformScript || id == StepId::kPerformScriptOnServer ||
                          id == StepId::kPerformScriptOnServerWithCallback) &&
                         step.Has(StepFlag::PerformScript::kByName);
-    if (namesScript && !byName && IsKnown(step.GetReferenceKey())) scripts.push_back(step.GetReferenceKey());
+    if (byName && !step.Has(StepFlag::kFileReference)) {
+        scripts.push_back(kScriptByCalculation);
+    } else if (namesScript && !byName && IsKnown(step.GetReferenceKey())) {
+        scripts.push_back(step.GetReferenceKey());
+    }
     namespace Option = StepFlag::PerformScript;
-    if (list && id == StepId::kPerformScriptOnServerWithCallback && step.Has(Option::kCallbackScript) &&
-        !step.Has(Option::kCallbackByName) && !step.Has(Option::kCallbackFile)) {
+    const bool hasCallback = list && id == StepId::kPerformScriptOnServerWithCallback &&
+                             step.Has(Option::kCallbackScript) && !step.Has(Option::kCallbackFile);
+    if (hasCallback && step.Has(Option::kCallbackByName)) {
+        scripts.push_back(kScriptByCalculation);
+    } else if (hasCallback) {
         const HBAbstractKey callback = step.GetScriptKeyWithStorePosition(*list, Option::kCallbackScript,
                                                                           StepSlot::PerformScript::kCallbackScript);
         if (IsKnown(callback)) scripts.push_back(callback);

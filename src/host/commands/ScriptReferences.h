@@ -7,10 +7,15 @@
 
 #include "basekit/text/unistring.h"
 #include "datacore/store/HBAbstractKey.h"
+#include "datacore/store/Keys.h"
 
 namespace Zelto {
 
 class TFFileUser;
+
+/// The script of a reference that performs one of the file's own scripts by a calculated name, which is known only
+/// when the calculation runs.
+inline constexpr HBAbstractKey kScriptByCalculation = KUnknown;
 
 /// A place that performs one of the file's own scripts when something happens or someone chooses it: a trigger of the
 /// file, of a layout or of a layout object, a button, a custom menu item, or a step of a script.
@@ -23,9 +28,9 @@ struct ScriptReference {
 };
 
 /// Every reference of the file to a script of its own, file triggers first, then those of each layout, custom menu
-/// and script in key order. Disabled steps, menu items that do not run their step, scripts named by a calculation and
-/// those of other files take no part. Everything is read as stored, whoever is signed in; a layout whose objects
-/// cannot be read is known by its own triggers alone.
+/// and script in key order. A script named by a calculation is kScriptByCalculation. Disabled steps, menu items that
+/// do not run their step and the scripts of other files take no part. Everything is read as stored, whoever is signed
+/// in; a layout whose objects cannot be read is known by its own triggers alone.
 std::vector<ScriptReference> FindScriptReferences(TFFileUser& file);
 
 }  // namespace Zelto

@@ -1,5 +1,6 @@
 #include "datacore/schema/functions/DBFunction.h"
 
+#include <array>
 #include <set>
 
 #include "basekit/text/Text.h"
@@ -110,6 +111,11 @@ Error DBFunction::LoadBody(DBCalcPtr& body) const {
     }
     body = DBCalcFormula::LoadCalc(ReadData(), KFormula);
     return {};
+}
+
+std::span<const HBAbstractKey> DBFunction::GetFormulaKeys() {
+    static constexpr std::array kKeys = {KParameter, KFormula, kUnparsedBodyKey};
+    return kKeys;
 }
 
 bool DBFunction::GetIsAvailableToUser() const { return !GetMemberDataSwapped<bool>(kPrivateKey); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "datacore/catalog/DBCatalogMember.h"
@@ -46,6 +47,9 @@ public:
               const DBFunctionNameRemap* remap = nullptr);
     /// The compiled body, for any account; null when it is empty.
     Error LoadBody(DBCalcPtr& body) const;
+    /// The entries of the member's data that make up what the function computes: its parameters and its body, parsed
+    /// or not. Its name, its availability and who changed it last are not among them.
+    static std::span<const HBAbstractKey> GetFormulaKeys();
 
     /// True at first. Formulas that others wrote call the function all the same.
     bool GetIsAvailableToUser() const;

@@ -1,0 +1,132 @@
+"""Who may do what in the office that MakeOffice.cpp writes, as paste, apply and addon install change it."""
+import copy
+import pathlib
+import re
+import xml.etree.ElementTree as ElementTree
+
+import pytest
+
+
+@pytest.fixture
+def made(tessaform, office):
+    """A file made from the saved office, so that it has the office's ids, and its saved document made.xml."""
+    tessaform("save-xml", office, "office.xml")
+    tessaform("create", "made.tfp12", "--from", "office.xml")
+    tessaform("save-xml", "made.tfp12", "made.xml")
+    return "made.tfp12"
+
+
+def after_summary(result, summary):
+    lines = result.stderr.splitlines()
+    start = next(index for index, line in enumerate(lines) if line.startswith(summary))
+    return lines[start + 1:]
+
+
+def function_element(root, name):
+    return next(each for each in root.iter("CustomFunction") if each.get("name") == name)
+
+
+def with_body(function, body):
+    changed = copy.deepcopy(function)
+    changed.find("Calculation/Text").text = body
+    return changed
+
+
+def apply_road(tessaform, made, name, body):
+    """A patch that changes the function's body alone."""
+    later = ElementTree.parse("made.xml")
+    function_element(later.getroot(), name).find("Calculation/Text").text = body
+    later.write("later.xml", encoding="utf-8", xml_declaration=True)
+    tessaform("patch", "made.xml", "later.xml", "body.xml")
+    return after_summary(tessaform("apply", made, "body.xml"), "Applied ")
+
+
+def paste_road(tessaform, made, name, body):
+    """A paste brings the function back with another body, after a patch took it: the calculations that called it
+    still do, by its id."""
+    copied = tessaform("copy", made, "functions", name).stdout
+    later = ElementTree.parse("made.xml")
+    for functions in later.getroot().iter("ObjectList"):
+        for each in list(functions):
+            if each.tag == "CustomFunction" and each.get("name") == name:
+                functions.remove(each)
+    later.write("later.xml", encoding="utf-8", xml_declaration=True)
+    tessaform("patch", "made.xml", "later.xml", "removal.xml")
+    removed = after_summary(tessaform("apply", made, "removal.xml"), "Applied ")
+    document = ElementTree.fromstring(copied)
+    function_element(document, name).find("Calculation/Text").text = body
+    pasted = tessaform("paste", made, stdin=ElementTree.tostring(document, encoding="unicode"))
+    return removed, after_summary(pasted, "Pasted ")
+
+
+def addon_road(tessaform, made, name, body):
+    """A crafted package that brings nothing of its own but a replacement of the file's function."""
+    tessaform("addon", "pack", made, "packages", "--title", "Kit")
+    template = ElementTree.parse("packages/Kit/template.xml")
+    structure = template.getroot().find("Structure")
+    add = structure.find("AddAction")
+    for catalog in list(add):
+        add.remove(catalog)
+    function = function_element(ElementTree.parse("made.xml").getroot(), name)
+    replace = ElementTree.SubElement(ElementTree.SubElement(structure, "ReplaceAction"), "replace", {
+        "type": "CustomFunction", "id": function.get("id"), "name": name, "UUID": function.find("UUID").text})
+    replace.append(with_body(function, body))
+    template.write("packages/Kit/template.xml", encoding="utf-8", xml_declaration=True)
+    return after_summary(tessaform("addon", "install", made, "packages/Kit"), "Installed ")
+
+
+# Fmt is called by the clerks' record-level calculation and the script Count, and through Wrap by the auditors'
+# calculation and the script Report; nothing that decides rights calls Twice.
+CALLERS = {
+    "Fmt": ['The privilege set "Clerks" decides by the custom function "Fmt" which records it allows',
+            'The privilege set "Auditors" decides by the custom function "Fmt" which records it allows',
+            'The script "Count", which runs with full access, depends on the custom function "Fmt"',
+            'The script "Report", which runs with full access, depends on the custom function "Fmt"'],
+    "Wrap": ['The privilege set "Auditors" decides by the custom function "Wrap" which records it allows',
+             'The script "Report", which runs with full access, depends on the custom function "Wrap"'],
+    "Twice": [],
+}
+
+
+def told(change, name):
+    if not CALLERS[name]:
+        return []
+    return [f'{change} the {"formula of the " if change == "Changed" else ""}custom function "{name}", on which '
+            'rights depend', *CALLERS[name]]
+
+
+@pytest.mark.parametrize("name", CALLERS)
+@pytest.mark.parametrize("road", ["apply", "paste", "addon install"])
+def test_a_change_of_a_function_that_rights_depend_on_names_it_and_who_calls_it(tessaform, made, road, name):
+    if road == "apply":
+        assert apply_road(tessaform, made, name, "x") == told("Changed", name)
+    elif road == "paste":
+        removed, pasted = paste_road(tessaform, made, name, "x")
+        assert removed == told("Deleted", name)
+        assert pasted == told("Added", name)
+    else:
+        assert addon_road(tessaform, made, name, "x") == told("Changed", name)
+    assert tessaform("copy", made, "functions", name).stdout.count("<![CDATA[x]]>") == 1
+
+
+def test_the_function_is_named_only_when_its_formula_changes(tessaform, made):
+    """A new name is no new formula: calls go by the function's id."""
+    later = pathlib.Path("made.xml").read_text(encoding="utf-8").replace('name="Fmt"', 'name="Format"')
+    pathlib.Path("later.xml").write_text(later, encoding="utf-8")
+    tessaform("patch", "made.xml", "later.xml", "rename.xml")
+    assert after_summary(tessaform("apply", made, "rename.xml"), "Applied ") == []
+
+
+def test_a_script_that_performs_one_by_a_calculated_name_is_named_in_a_file_with_full_access_scripts(tessaform, made):
+    copied = tessaform("copy", made, "scripts", "Dispatch").stdout
+    relay = re.sub(r'id="(\d+)" name="Dispatch"', 'id="90" name="Relay"', copied)
+    notice = ('The script "Relay" performs a script by a calculated name, in a file that has scripts that run with '
+              'full access')
+    assert after_summary(tessaform("paste", made, stdin=relay), "Pasted ") == [notice]
+    # Where no script runs with full access, a script named by a calculation runs with the account's rights.
+    assert after_summary(tessaform("paste", "db.tfp12", stdin=relay), "Pasted ") == []
+    # A package that brings one, with scripts that run with full access.
+    tessaform("addon", "pack", made, "packages", "--title", "Kit")
+    tessaform("create", "other.tfp12")
+    installed = after_summary(tessaform("addon", "install", "other.tfp12", "packages/Kit"), "Installed ")
+    assert notice.replace("Relay", "Dispatch") in installed
