@@ -1,7 +1,10 @@
-"""Who may do what in the office that MakeOffice.cpp writes, as paste, apply and addon install change it."""
+"""Who may do what in the office that MakeOffice.cpp writes, as paste, apply and addon install change it, and what the
+copies of a file let others read."""
 import copy
+import os
 import pathlib
 import re
+import stat
 import xml.etree.ElementTree as ElementTree
 
 import pytest
@@ -130,3 +133,33 @@ def test_a_script_that_performs_one_by_a_calculated_name_is_named_in_a_file_with
     tessaform("create", "other.tfp12")
     installed = after_summary(tessaform("addon", "install", "other.tfp12", "packages/Kit"), "Installed ")
     assert notice.replace("Relay", "Dispatch") in installed
+
+
+def mode(path):
+    return stat.S_IMODE(os.stat(path).st_mode)
+
+
+@pytest.mark.parametrize("source", [0o600, 0o640])
+def test_the_copies_of_a_file_let_no_one_read_them_whom_the_file_does_not(tessaform, office, source):
+    """recover, save-xml (with its records, whole and split) and create --from, under the usual umask."""
+    earlier = os.umask(0o022)
+    try:
+        os.chmod(office, source)
+        tessaform("recover", office, "recovered.tfp12")
+        tessaform("save-xml", office, "saved.xml", "--records")
+        tessaform("save-xml", office, "split", "--split", "--records")
+        tessaform("create", "made.tfp12", "--from", "saved.xml")
+    finally:
+        os.umask(earlier)
+    documents = ["recovered.tfp12", "saved.xml", *pathlib.Path().glob("records*.xml"), "made.tfp12",
+                 *pathlib.Path("split").iterdir()]
+    assert len(documents) > 5
+    assert {str(path): mode(path) for path in documents} == {str(path): source for path in documents}
+    # The folder lets in whom the file lets read it.
+    assert mode("split") == source | (source & 0o444) >> 2
+    # A document that everybody may read makes a file that its umask alone bars.
+    os.chmod("saved.xml", 0o644)
+    for path in pathlib.Path().glob("records*.xml"):
+        os.chmod(path, 0o644)
+    tessaform("create", "open.tfp12", "--from", "saved.xml")
+    assert mode("open.tfp12") == 0o644

@@ -383,6 +383,16 @@ uint32_t File::GetHardLinkCount(const UniversalPath& path) {
     return stat(path.GetPosixPath().c_str(), &status) == 0 ? status.st_nlink : 0;
 }
 
+uint32_t File::GetPermissionsOf(const UniversalPath& source) {
+    struct stat status;
+    if (stat(source.GetPosixPath().c_str(), &status) != 0) return kAllPermissions;
+    return status.st_mode & kAllPermissions;
+}
+
+uint32_t File::GetFolderPermissionsFor(uint32_t filePermissions) {
+    return filePermissions | ((filePermissions & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2);
+}
+
 Error File::Copy(const UniversalPath& source, const UniversalPath& target, Task* task) {
     const auto tell = [](void* context, size_t count) {
         Task* task = static_cast<Task*>(context);

@@ -110,6 +110,13 @@ public:
     static Error GetFileSize(const UniversalPath& path, int64_t& size);
     /// 0 when the file is missing.
     static uint32_t GetHardLinkCount(const UniversalPath& path);
+    /// The permission bits (0777) that a new file starts from, before the process's umask takes its own from them.
+    static constexpr uint32_t kAllPermissions = 0777;
+    /// The permission bits that a file made of `source`'s contents may have at most, so that it lets nobody read or
+    /// write it whom `source` does not: the source's own bits. kAllPermissions when there is no source to ask.
+    static uint32_t GetPermissionsOf(const UniversalPath& source);
+    /// The same for a folder that holds such files: the search bit with each read bit.
+    static uint32_t GetFolderPermissionsFor(uint32_t filePermissions);
 
     /// What tells whether a file is still the one that it was: its place on the disk, its size and when it or its
     /// entry last changed. A path whose identity is the same at two times held the same bytes at both.

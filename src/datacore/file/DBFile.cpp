@@ -103,12 +103,12 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
     return {};
 }
 
-Error DBFile::Create(const UniversalPath& path, std::shared_ptr<DBFile>& file) {
+Error DBFile::Create(const UniversalPath& path, std::shared_ptr<DBFile>& file, uint32_t permissions) {
     file = nullptr;
     Registry& registry = GetRegistry();
     const std::scoped_lock guard(registry.mutex);
     auto handle = std::make_unique<FileHandle>();
-    if (Error error = handle->Create(path)) return error;
+    if (Error error = handle->Create(path, permissions)) return error;
 
     std::shared_ptr<DBFile> made(new DBFile(path, false, std::move(handle)));
     Error error = made->mDatabase->Open(path.GetPosixPath(), SqlDatabase::Access::kReadWrite);

@@ -2,6 +2,7 @@
 
 #include "basekit/core/Error.h"
 #include "basekit/io/UniversalPath.h"
+#include "datacore/file/FileHandle.h"
 #include "datacore/file/MutexedMap.h"
 #include "datacore/file/PartSet.h"
 #include "datacore/store/Keys.h"
@@ -41,8 +42,10 @@ public:
     /// the file as it was: kFileMissing, kNotADatabaseFile, kFileDamaged, kFileVersionUnsupported, kFileInUse after a
     /// short wait for another process, kFileReadOnly when it cannot be opened for writing, else kCannotOpenFile.
     static Error Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBFile>& file);
-    /// Makes a file with an empty key tree. Never overwrites: kCannotCreateFile tells its cause.
-    static Error Create(const UniversalPath& path, std::shared_ptr<DBFile>& file);
+    /// Makes a file with an empty key tree, with no permission bits beyond `permissions` (its log files take the
+    /// file's). Never overwrites: kCannotCreateFile tells its cause.
+    static Error Create(const UniversalPath& path, std::shared_ptr<DBFile>& file,
+                        uint32_t permissions = FileHandle::kNewFilePermissions);
     /// Brings the log that a process left beside a file that it did not close, a killed one or one whose closing could
     /// not write the log into the file, into the file and removes it. For a file that no process has open, which the
     /// caller keeps so (FileHandle::OpenLocked). kDiskFull when the disk cannot take the log's pages: the file and its

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/io/UniversalPath.h"
+#include "datacore/file/FileHandle.h"
 #include "datacore/file/MutexedMap.h"
 #include "datacore/file/PartSet.h"
 #include "datacore/security/DBAuthenticationInfo.h"
@@ -92,9 +93,11 @@ public:
     DBError CreateFileUser(const UniversalPath& path, const Locale& locale, FileUserPtr& file);
     /// Makes a new file as CreateFileUser does, lets `fill` add to it and closes it. Only then, with the file on the
     /// disk, does it take the name `path`: a creation that fails or is interrupted leaves no file there. kDiskFull when
-    /// a write found the disk full, whatever `fill` made of that.
+    /// a write found the disk full, whatever `fill` made of that. The file has no permission bits beyond
+    /// `permissions`, as for a copy of a file that not everybody may read.
     DBError CreateFileWhenComplete(const UniversalPath& path, const Locale& locale,
-                                   const std::function<Error(DBFileUser&)>& fill = {});
+                                   const std::function<Error(DBFileUser&)>& fill = {},
+                                   uint32_t permissions = FileHandle::kNewFilePermissions);
     /// Copies all that can be read of `damaged` into the new file `target`, repairs that and closes it. `damaged` is
     /// only read; what was lost is counted in `info` and told in its log. When nothing can be read, `target` is a new
     /// file with its default contents, to which `fillEmpty` adds as `fill` does for CreateFileWhenComplete.
@@ -211,10 +214,11 @@ protected:
 
 private:
     /// CreateFileUser, for a file that will be called `name`.
-    DBError CreateNewFile(const UniversalPath& path, const unistring& name, const Locale& locale, FileUserPtr& file);
-    /// Makes the new file of a recovery that can read nothing of the damaged one.
+    DBError CreateNewFile(const UniversalPath& path, const unistring& name, const Locale& locale, FileUserPtr& file,
+                          uint32_t permissions = FileHandle::kNewFilePermissions);
+    /// Makes the new file of a recovery that can read nothing of the damaged one, with its `permissions`.
     DBError RecoverNothing(StagedDatabaseFile& staged, const UniversalPath& target, RecoverInfo& info,
-                           const std::function<Error(DBFileUser&)>& fill);
+                           const std::function<Error(DBFileUser&)>& fill, uint32_t permissions);
 
     friend class DBFileUser;
 

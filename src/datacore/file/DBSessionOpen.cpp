@@ -111,10 +111,10 @@ DBError DBSession::CreateFileUser(const UniversalPath& path, const Locale& local
 }
 
 DBError DBSession::CreateNewFile(const UniversalPath& absolute, const unistring& name, const Locale& locale,
-                                 FileUserPtr& file) {
+                                 FileUserPtr& file, uint32_t permissions) {
     file = nullptr;
     std::shared_ptr<DBFile> shared;
-    if (Error error = DBFile::Create(absolute, shared)) return error;
+    if (Error error = DBFile::Create(absolute, shared, permissions)) return error;
 
     FileUserPtr user;
     DBError error;
@@ -138,11 +138,11 @@ DBError DBSession::CreateNewFile(const UniversalPath& absolute, const unistring&
 }
 
 DBError DBSession::CreateFileWhenComplete(const UniversalPath& path, const Locale& locale,
-                                          const std::function<Error(DBFileUser&)>& fill) {
+                                          const std::function<Error(DBFileUser&)>& fill, uint32_t permissions) {
     StagedDatabaseFile staged;
     if (Error error = staged.Begin(MakeAbsolute(path, nullptr))) return error;
     FileUserPtr user;
-    DBError error = CreateNewFile(staged.GetPath(), path.GetBasename(), locale, user);
+    DBError error = CreateNewFile(staged.GetPath(), path.GetBasename(), locale, user, permissions);
     // The publishing syncs the file whole before it takes its name, so that its commits need not wait for the disk.
     if (!error) user->GetFile()->DeferSyncToPublish();
     if (!error && fill) error = fill(*user);

@@ -1,5 +1,6 @@
 // Making a sound file out of a damaged one.
 
+#include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/file/DBFileUser.h"
@@ -154,9 +155,11 @@ DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath
     if (Error error = staged.Begin(target)) return error;
     DamagedFile source;
     if (Error error = source.Open(damaged, staged.GetPath(), info)) return error;
-    if (!source.IsReadable()) return RecoverNothing(staged, target, info, fillEmpty);
+    // The new file holds what the damaged one held, so it lets nobody read it whom that one did not.
+    const uint32_t permissions = File::GetPermissionsOf(damaged);
+    if (!source.IsReadable()) return RecoverNothing(staged, target, info, fillEmpty, permissions);
     std::shared_ptr<DBFile> file;
-    if (Error error = DBFile::Create(staged.GetPath(), file)) return error;
+    if (Error error = DBFile::Create(staged.GetPath(), file, permissions)) return error;
     file->SetFlag(DBFile::kSkipScriptIndexCheck, true);
 
     FileUserPtr user;
@@ -181,9 +184,9 @@ DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath
 }
 
 DBError DBSession::RecoverNothing(StagedDatabaseFile& staged, const UniversalPath& target, RecoverInfo& info,
-                                  const std::function<Error(DBFileUser&)>& fill) {
+                                  const std::function<Error(DBFileUser&)>& fill, uint32_t permissions) {
     FileUserPtr user;
-    DBError error = CreateNewFile(staged.GetPath(), target.GetBasename(), Locale(), user);
+    DBError error = CreateNewFile(staged.GetPath(), target.GetBasename(), Locale(), user, permissions);
     if (!error && fill) error = fill(*user);
     if (user) error.KeepFirst(CloseFileUser(user));
     if (!error) error = staged.Publish();

@@ -59,8 +59,9 @@ Error FileHandle::Open(const UniversalPath& path) {
     return DBFileError(Error::kCannotOpenFile, cause, path);
 }
 
-Error FileHandle::Create(const UniversalPath& path) {
-    mDescriptor = open(path.GetPosixPath().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+Error FileHandle::Create(const UniversalPath& path, uint32_t permissions) {
+    mDescriptor = open(path.GetPosixPath().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                       static_cast<mode_t>(permissions & kNewFilePermissions));
     if (mDescriptor < 0) return DBFileError::CannotCreate(TranslateErrno(), path);
     return Lock() ? Error() : DBFileError(Error::kFileInUse, path);
 }

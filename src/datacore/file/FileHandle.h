@@ -16,6 +16,9 @@ public:
     /// The device and the inode: the same under every name of a file.
     using Identity = std::pair<uint64_t, uint64_t>;
 
+    /// Those of a new database: anybody may read and write it whom the umask lets.
+    static constexpr uint32_t kNewFilePermissions = 0666;
+
     FileHandle() = default;
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
@@ -23,8 +26,9 @@ public:
 
     // These errors carry a DBFileError.
     Error Open(const UniversalPath& path);
-    /// Makes an empty file where there is none, and locks it.
-    Error Create(const UniversalPath& path);
+    /// Makes an empty file where there is none, with no permission bits beyond `permissions` (and the umask's), and
+    /// locks it.
+    Error Create(const UniversalPath& path, uint32_t permissions = kNewFilePermissions);
     /// False when another process keeps the file through a short wait.
     bool Lock();
     /// Opens the file at the path and locks it. A file that took the path's place during the wait is opened in turn,

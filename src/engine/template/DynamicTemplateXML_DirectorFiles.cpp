@@ -16,6 +16,7 @@
 #include "datacore/catalog/DBSchema.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/file/DBSession.h"
+#include "datacore/file/FileHandle.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/records/sets/DBRecordSet.h"
 #include "datacore/resource/DBResource.h"
@@ -646,7 +647,8 @@ namespace {
 /// creation that fails leaves nothing at the target; the file is then opened again in its place, and removed when the
 /// session cannot open it. `fill` answers whether the file is to be kept. The target is never overwritten.
 bool CreateInPlaceWhenComplete(DBSession& session, const UniversalPath& target, std::shared_ptr<DBFileUser>& created,
-                               DBError& error, const std::function<bool(DBFileUser&)>& fill) {
+                               DBError& error, const std::function<bool(DBFileUser&)>& fill,
+                               uint32_t permissions = FileHandle::kNewFilePermissions) {
     if (!target.IsValid()) {
         error = Error::kCommandInvalid;
         return false;
@@ -656,10 +658,13 @@ bool CreateInPlaceWhenComplete(DBSession& session, const UniversalPath& target, 
         return false;
     }
     bool keep = true;
-    const DBError made = session.CreateFileWhenComplete(target, Locale(Locale::Type::kSystem), [&](DBFileUser& file) {
-        keep = fill(file);
-        return keep ? Error() : Error(Error::kUserCanceled);
-    });
+    const DBError made = session.CreateFileWhenComplete(
+        target, Locale(Locale::Type::kSystem),
+        [&](DBFileUser& file) {
+            keep = fill(file);
+            return keep ? Error() : Error(Error::kUserCanceled);
+        },
+        permissions);
     // A full disk is the cause of whatever the filling met.
     if (made == Error::kDiskFull || (keep && made)) {
         error = made;
@@ -673,6 +678,17 @@ bool CreateInPlaceWhenComplete(DBSession& session, const UniversalPath& target, 
         return false;
     }
     return true;
+}
+
+/// A file made of a document and of the records beside it lets nobody read it whom they do not let read them.
+uint32_t PermissionsFollowing(const UniversalPath& document) {
+    uint32_t permissions = File::GetPermissionsOf(document);
+    for (const unistring& name : ObjectTransferUtility::RecordsXMLFilenames()) {
+        UniversalPath records = document;
+        records.SetName(name);
+        if (records.Exists()) permissions &= File::GetPermissionsOf(records);
+    }
+    return permissions;
 }
 
 }  // namespace
@@ -699,10 +715,13 @@ bool DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXML(const Uni
         error = Error::kCommandInvalid;
     } else if (Document document; GetXMLFromFile(templatePath, document, mXMLSupport)) {
         bool filled = false;
-        result = CreateInPlaceWhenComplete(session, newPath, created, error, [&](DBFileUser& file) {
-            filled = FillDatabaseFromTemplateFile(templatePath, document, file, error, stringsPath);
-            return filled;
-        });
+        result = CreateInPlaceWhenComplete(
+            session, newPath, created, error,
+            [&](DBFileUser& file) {
+                filled = FillDatabaseFromTemplateFile(templatePath, document, file, error, stringsPath);
+                return filled;
+            },
+            PermissionsFollowing(templatePath));
         result = result && filled;
     }
     if (mTask) mTask->End();

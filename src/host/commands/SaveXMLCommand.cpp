@@ -44,10 +44,14 @@ constexpr std::string_view kMetadataDocumentName = "Metadata.xml";
 /// written, so that a save that fails or is cancelled on the way leaves nothing new and keeps every earlier document.
 class StagedDocuments {
 public:
+    /// The documents let nobody read them whom `permissions` (bits of chmod) do not.
+    explicit StagedDocuments(uint32_t permissions) : mPermissions(permissions) {}
+
     /// Writes the document, as UTF-8, noting what its text loses.
     Error Write(const Director::Document& document, const UniversalPath& path) {
         auto& staged = mFiles.emplace_back(std::make_unique<StagedFile>());
         if (Error error = staged->Begin(path)) return error;
+        staged->LimitPermissions(mPermissions);
         mTargets.push_back(path);
         document->SetLosses(mLosses);
         return TF_XML().WriteFile_UTF8(document, staged->GetPath(), {}, false);
@@ -68,6 +72,7 @@ public:
     }
 
 private:
+    uint32_t mPermissions;
     std::vector<std::unique_ptr<StagedFile>> mFiles;
     std::vector<UniversalPath> mTargets;
     std::shared_ptr<TF_XML_Losses> mLosses = std::make_shared<TF_XML_Losses>();
@@ -99,7 +104,8 @@ Error SaveRecords(Director& director, const TFFileUser& file, const fs::path& fo
 /// existing one takes its documents one by one.
 class SplitFolder {
 public:
-    Error Begin(const fs::path& folder) {
+    /// A new folder lets nobody in whom `permissions`, those of its documents, do not let read them.
+    Error Begin(const fs::path& folder, uint32_t permissions) {
         mTarget = folder;
         std::error_code failure;
         if (fs::exists(fs::symlink_status(folder, failure))) {
@@ -110,6 +116,9 @@ public:
         if (Error error = mStaging.Make(folder.parent_path())) return error;
         mFolder = mStaging.GetPath() / folder.filename();
         fs::create_directory(mFolder, failure);
+        if (failure) return Error::kCannotCreateFile;
+        const fs::perms barred = fs::perms(File::GetFolderPermissionsFor(permissions));
+        fs::permissions(mFolder, fs::status(mFolder, failure).permissions() & barred, failure);
         return failure ? Error::kCannotCreateFile : Error();
     }
     /// Where the documents are written.
@@ -163,11 +172,14 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
     task.Begin();
     director.SetTask(&task);
     const fs::path path = fs::absolute(target.GetPosixPath());
+    // The documents hold the file's schema, with its password hashes, and maybe every record: they let nobody read them
+    // whom the file does not let read it.
+    const uint32_t permissions = File::GetPermissionsOf(file.GetPath());
     // Declared first, so that the staged documents go before a new folder's staging.
     SplitFolder split;
-    StagedDocuments documents;
+    StagedDocuments documents(permissions);
     if (options.split) {
-        if (Error error = split.Begin(path)) return HostError::About(kHostFileSubject, name, error);
+        if (Error error = split.Begin(path, permissions)) return HostError::About(kHostFileSubject, name, error);
         director.SetSplitCatalogs(true);
         // Each catalog in a document of its own, then the settings; a document with nothing in it is not written.
         const auto writeOne = [&](std::u16string_view element, Director::DatabaseComponentFlags mask,

@@ -190,6 +190,8 @@ Error StagedFile::Commit() {
     if (const fs::file_status earlier = fs::status(mTarget, failure); fs::exists(earlier)) {
         fs::permissions(staged, earlier.permissions(), failure);
     }
+    // The staging folder lets nobody in, so the file is barred before anybody else can open it.
+    fs::permissions(staged, fs::status(staged, failure).permissions() & fs::perms(mPermissions), failure);
     fs::rename(staged, mTarget, failure);
     if (failure) return CannotCreate(failure.value(), mTarget);
     File::SyncFolderOf(UniversalPath::FromPosixPath(mTarget));

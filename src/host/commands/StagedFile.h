@@ -69,9 +69,13 @@ public:
     /// change of it is refused before any work.
     static Error CheckReplaceable(const UniversalPath& target);
     UniversalPath GetPath() const;
+    /// Bars the file to whomever `permissions` (bits of chmod) bar, whatever the file that it replaces allowed, as for
+    /// a copy of what not everybody may read.
+    void LimitPermissions(uint32_t permissions) { mPermissions = permissions; }
     /// Puts the file on the disk, gives it the target's name and puts that name on the disk too. The file keeps the
-    /// permissions of the one that it replaces. A database that was made here is closed by then; a log that its closing
-    /// could not bring into it goes in first, and when it cannot (kDiskFull), the target stays as it was.
+    /// permissions of the one that it replaces, within those of LimitPermissions. A database that was made here is
+    /// closed by then; a log that its closing could not bring into it goes in first, and when it cannot (kDiskFull),
+    /// the target stays as it was.
     Error Commit();
     /// Adds the files that the work wrote beside the staged file, the logs of a database changed here, to the ends of
     /// the files of their names beside the target, which are made where there are none. Whether or not the staged file
@@ -82,6 +86,7 @@ private:
     std::filesystem::path mTarget;
     std::unique_ptr<FileHandle> mTargetLock;
     StagingFolder mFolder;
+    uint32_t mPermissions = static_cast<uint32_t>(std::filesystem::perms::all);
 };
 
 }  // namespace Zelto

@@ -572,6 +572,8 @@ unistring DetermineLanguageXMLFilename(const DBFileUser& file, const UniversalPa
 /// The package's record file for the language, else that of the main language, else the older single one; empty
 /// when the folder holds none of them.
 unistring DetermineRecordsXMLFilename(const DBFileUser& file, const UniversalPath& folder, bool useDefaultLanguage);
+/// Every name that DetermineRecordsXMLFilename may give, whatever the language.
+std::vector<unistring> RecordsXMLFilenames();
 void EmbedIndexNumber(TF_XML_Results& xml, TF_XML_Result* element, uint16_t index);
 unistring WrapInQuotes(const unistring& text);
 /// The text between two enclosing double quotes; any other text as it is.

@@ -131,6 +131,14 @@ unistring ObjectTransferUtility::DetermineRecordsXMLFilename(const DBFileUser& f
     return {};
 }
 
+std::vector<unistring> ObjectTransferUtility::RecordsXMLFilenames() {
+    std::vector<unistring> names;
+    for (const std::u16string_view language : Package::kXMLPC_language_codes_for_filenames)
+        names.push_back(RecordsFilename(unistring(language)));
+    names.emplace_back(Package::kXMLPC_record_xml_Filename);
+    return names;
+}
+
 void ObjectTransferUtility::EmbedIndexNumber(TF_XML_Results& xml, Node* element, uint16_t index) {
     if (element) xml.SetAttribute(kXMLEngine_index_Attribute, unistring::NumToString(index), element);
 }
