@@ -90,14 +90,21 @@ std::string HashDigest::HMAC(Algorithm algorithm, std::string_view key, std::str
     return done ? code : std::string();
 }
 
+namespace {
+thread_local uint64_t tIterationsDerived = 0;
+}  // namespace
+
 std::string HashDigest::DeriveKey(Algorithm algorithm, std::string_view password, std::string_view salt,
                                   unsigned iterations, size_t length) {
     if (!MethodOf(algorithm) || (password.size() | salt.size() | iterations | length) > INT_MAX) return {};
+    tIterationsDerived += iterations;
     std::string key(length, '\0');
     const bool done = PKCS5_PBKDF2_HMAC(password.data(), password.size(), Unsigned(salt), salt.size(), iterations,
                                         MethodOf(algorithm), length, Writable(key));
     return done ? key : std::string();
 }
+
+uint64_t HashDigest::GetIterationsDerived() { return tIterationsDerived; }
 
 bool HashDigest::SecureEqual(std::string_view a, std::string_view b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;

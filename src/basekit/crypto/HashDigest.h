@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ public:
     /// PBKDF2, for storing passwords. Empty when the arguments are unusable.
     static std::string DeriveKey(Algorithm algorithm, std::string_view password, std::string_view salt,
                                  unsigned iterations, size_t length);
+    /// The iterations of DeriveKey that the calling thread has run, which is what a derivation costs: work that must
+    /// take the same time whatever it finds can be seen to take it.
+    static uint64_t GetIterationsDerived();
     /// Compares in a time that does not depend on where the bytes differ.
     static bool SecureEqual(std::string_view a, std::string_view b);
 

@@ -45,6 +45,19 @@ void DBPassword::Get(Salt& salt, PasswordHash& hash) const {
     hash = mHash;
 }
 
+const DBPassword& DBPassword::StandIn() {
+    static const DBPassword standIn = [] {
+        Salt salt;
+        PasswordHash hash;
+        Random::Fill(salt.data(), salt.size());
+        Random::Fill(hash.data(), hash.size());
+        DBPassword password;
+        password.Set(salt, hash);
+        return password;
+    }();
+    return standIn;
+}
+
 bool DBPassword::Verify(const unistring& password) const {
     return HashDigest::SecureEqual(Hash(password, mSalt), View(mHash)) && IsSet();
 }

@@ -23,6 +23,9 @@ public:
     void Get(Salt& salt, PasswordHash& hash) const;
 
     bool IsSet() const { return *this != DBPassword(); }
+    /// A password that no text verifies against, with a random salt and hash of this process's, whose check costs
+    /// what that of a stored one does: a sign-in whose account is missing checks the text against it.
+    static const DBPassword& StandIn();
     /// Case counts; composed and decomposed spellings of a character are the same.
     bool Verify(const unistring& password) const;
 

@@ -2,6 +2,7 @@
 
 #include "datacore/file/DBFileUser.h"
 #include "datacore/schema/MemberData.h"
+#include "datacore/security/DBPassword.h"
 #include "datacore/security/DBPrivilegeExtensionsCatalog.h"
 #include "datacore/security/DBPrivileges.h"
 #include "datacore/security/DBUserAccount.h"
@@ -18,9 +19,14 @@ constexpr HBAbstractKey kLoginForFileListKey{4};
 /// do not match their integrity value is damage: no password could tell of it.
 Error Identify(const DBUserAccount& account, const DBAuthenticationInfo& credentials) {
     if (credentials.GetIsOAuth()) return Error::kInvalidAccountOrPassword;
-    if (!account.IsIntact()) return account.Exists() ? Error::kFileDamaged : Error::kInvalidAccountOrPassword;
+    if (!account.IsIntact()) {
+        if (account.Exists()) return Error::kFileDamaged;
+        // A name that is no account is refused as a wrong password is, and only after the same work, so that the time
+        // taken does not tell which names are accounts.
+        (void)DBPassword::StandIn().Verify(credentials.GetPassword());
+        return Error::kInvalidAccountOrPassword;
+    }
     if (account.IsGuest()) return {};
-    // The hash is computed for a missing account too, so that the time taken does not tell which names exist.
     const Error error = account.TestTFPassword(credentials.GetPassword());
     const bool isRefused = error == Error::kPasswordInvalid || account.GetUserType() != DBUserAccount::UserType::kLocal;
     return isRefused ? Error::kInvalidAccountOrPassword : error;
