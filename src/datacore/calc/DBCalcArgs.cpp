@@ -64,8 +64,11 @@ Error DBPluginFunction::Evaluate(DBCalcSolver& solver, DBData& result) const {
         if (Error error = solver.Evaluate(*GetOperands()[i], arguments[i])) return error;
     }
     result.Clear(DBDataType::kText);
-    if (function->call(mFunction.functionId, solver.GetEnv(), arguments, result)) result.SetInvalid();
-    return {};
+    const Error error = function->call(mFunction.functionId, solver.GetEnv(), arguments, result);
+    if (!error) return {};
+    result.SetInvalid();
+    // A stop, and a text longer than a formula may make, end the evaluation as they do anywhere else.
+    return error == Error::kUserCanceled || error == Error::kOutOfMemory ? error : Error();
 }
 
 }  // namespace Zelto

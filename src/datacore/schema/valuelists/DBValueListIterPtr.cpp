@@ -10,6 +10,7 @@
 #include "datacore/calc/DBCalcFormula.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
+#include "datacore/records/find/RecordProgress.h"
 #include "datacore/records/sets/DBRelatedSet.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/valuelists/DBValueList.h"
@@ -19,27 +20,33 @@ namespace {
 
 using Item = DBValueListIterPtr::Item;
 using Items = std::vector<Item>;
+/// Takes the items one by one, in their order, before they are converted.
+using Sink = std::function<Error(Item&&)>;
 
-void AddLines(const DBData& values, Items& items) {
-    for (const std::u16string_view line : TextIterator::GetValues(values.GetAsView())) {
-        if (!line.empty()) items.push_back({DBData::FromText(line, values.GetLocale()), {}, {}});
+/// One item for each line that is not empty. A list can have millions, so the walk hears a stop.
+Error AddLines(std::u16string_view values, const Locale& locale, const Sink& add) {
+    TextIterator lines(values);
+    RecordProgress progress(Task::kUnknownEnd);
+    for (std::u16string_view line; lines.GetNextValue(line);) {
+        if (!progress.Step()) return Error::kUserCanceled;
+        if (line.empty()) continue;
+        if (Error error = add({DBData::FromText(line, locale), {}, {}})) return error;
     }
-}
-
-Error ReadCustom(const DBValueList& list, Items& items) {
-    Text text;
-    if (Error error = list.GetCustomListData(text)) return error;
-    AddLines(DBData::FromText(text.view(), list.GetLocale()), items);
     return {};
 }
 
-Error ReadCalculated(const DBValueList& list, const DBCursor* cursor, const HBAbstractKey& table, Items& items) {
+Error ReadCustom(const DBValueList& list, const Sink& add) {
+    Text text;
+    if (Error error = list.GetCustomListData(text)) return error;
+    return AddLines(text.view(), list.GetLocale(), add);
+}
+
+Error ReadCalculated(const DBValueList& list, const DBCursor* cursor, const HBAbstractKey& table, const Sink& add) {
     const DBCalcFormulaPtr formula = list.GetValuesFormula();
     if (!formula) return {};
     DBData result;
     if (Error error = DBCalcFormula(list.GetFileUser(), formula->GetTree(), table).Solve(result, cursor)) return error;
-    AddLines(result, items);
-    return {};
+    return AddLines(result.GetAsView(), result.GetLocale(), add);
 }
 
 /// Gathers the distinct values of a list's fields, and sorts them.
@@ -54,7 +61,7 @@ public:
           mDistinctBySecond(!mSecond.IsEmpty() && list.HasOption(DBValueList::kShowSecondField)),
           mCollator(GetLanguage()) {}
 
-    Error Read(const DBCursor* current, Items& items) {
+    Error Read(const DBCursor* current, const Sink& add) {
         if (Error error = DBField(mList.GetFileUser(), mFirst).GetAccessError()) return error;
         if (!mSecond.IsEmpty()) {
             if (Error error = DBField(mList.GetFileUser(), mSecond).GetAccessError()) return error;
@@ -64,7 +71,9 @@ public:
         if (Error error = isRelated ? ReadRelated(current) : ReadAll()) return error;
 
         std::ranges::stable_sort(mEntries, {}, &Entry::sortKey);
-        for (Entry& entry : mEntries) items.push_back(std::move(*entry.item));
+        for (Entry& entry : mEntries) {
+            if (Error error = add(std::move(*entry.item))) return error;
+        }
         return {};
     }
 
@@ -161,7 +170,7 @@ private:
     std::vector<Entry> mEntries;
 };
 
-Error ReadItems(const DBValueList& list, const DBCursor* cursor, const HBAbstractKey& table, Items& items) {
+Error ReadItems(const DBValueList& list, const DBCursor* cursor, const HBAbstractKey& table, const Sink& add) {
     // A calculation may ask for the items of its own list.
     constexpr int kMaxDepth = 16;
     thread_local int depth = 0;
@@ -169,10 +178,37 @@ Error ReadItems(const DBValueList& list, const DBCursor* cursor, const HBAbstrac
     const ScopedSetter<int> nested(depth, depth + 1);
 
     if (list.GetAccessLevel() < DBAccessLevel::kReadOnly) return Error::kNoPrivilege;
-    if (list.IsCustomList()) return ReadCustom(list, items);
-    if (!list.IsCalculationBased()) return FieldValues(list).Read(cursor, items);
+    if (list.IsCustomList()) return ReadCustom(list, add);
+    if (!list.IsCalculationBased()) return FieldValues(list).Read(cursor, add);
     const bool isOwnFile = cursor && cursor->HasTable() && &cursor->GetFileUser() == &list.GetFileUser();
-    return isOwnFile ? ReadCalculated(list, cursor, table, items) : ReadCalculated(list, nullptr, KUnknown, items);
+    return isOwnFile ? ReadCalculated(list, cursor, table, add) : ReadCalculated(list, nullptr, KUnknown, add);
+}
+
+/// Gives each item the type and the display that it has in a list shown for a field of that type.
+struct Conversion {
+    DBDataType type;
+    const Locale& locale;
+    bool secondFieldOnly;
+
+    void Apply(Item& item) const {
+        // A number or a date is written for the locale even where it is wanted as text.
+        item.value.Translate(item.value.GetDataType() == DBDataType::kText ? type : item.value.GetDataType(), locale);
+        item.value.ConvertData(type);
+        item.secondValue.Translate(item.secondValue.GetDataType(), locale);
+        if (!secondFieldOnly) item.display = item.value.GetAsView();
+        if (!secondFieldOnly && !item.secondValue.IsEmpty()) item.display += u' ';
+        item.display += item.secondValue.GetAsView();
+    }
+};
+
+DBDataType GetListType(DBDataType type) {
+    return type == DBDataType::kNumber || IsDateOrTimeType(type) ? type : DBDataType::kText;
+}
+
+/// The list that has the items, which may be that of another file, once the account may read the one asked for.
+Error ResolveSource(const DBValueList& list, DBValueList& source) {
+    if (Error error = list.ResolveExternalValueList(source)) return error;
+    return list.GetAccessLevel() < DBAccessLevel::kReadOnly ? Error::kNoPrivilege : Error();
 }
 
 template <class Predicate>
@@ -188,26 +224,37 @@ Error DBValueListIterPtr::Setup(const DBValueList& list, const DBCursor* cursor,
                                 DBDataType type, const Locale& locale) {
     Reset();
     DBValueList source = list;
+    mError = ResolveSource(list, source);
+    if (mError) return mError;
+    const DBDataType listType = GetListType(type);
+    const bool hasSecondField = source.HasSecondaryField();
+    const Conversion conversion{listType, locale, hasSecondField && source.HasOption(DBValueList::kShowSecondField)};
     Items items;
-    mError = list.ResolveExternalValueList(source);
-    if (!mError && list.GetAccessLevel() < DBAccessLevel::kReadOnly) mError = Error::kNoPrivilege;
-    if (!mError) mError = ReadItems(source, cursor, table, items);
+    mError = ReadItems(source, cursor, table, [&](Item&& item) {
+        conversion.Apply(item);
+        items.push_back(std::move(item));
+        return Error();
+    });
     if (mError) return mError;
 
-    mType = type == DBDataType::kNumber || IsDateOrTimeType(type) ? type : DBDataType::kText;
-    mHasSecondField = source.HasSecondaryField();
-    mSecondFieldOnly = mHasSecondField && source.HasOption(DBValueList::kShowSecondField);
-    for (Item& item : items) {
-        // A number or a date is written for the locale even where it is wanted as text.
-        item.value.Translate(item.value.GetDataType() == DBDataType::kText ? mType : item.value.GetDataType(), locale);
-        item.value.ConvertData(mType);
-        item.secondValue.Translate(item.secondValue.GetDataType(), locale);
-        if (!mSecondFieldOnly) item.display = item.value.GetAsView();
-        if (!mSecondFieldOnly && !item.secondValue.IsEmpty()) item.display += u' ';
-        item.display += item.secondValue.GetAsView();
-    }
+    mType = listType;
+    mHasSecondField = hasSecondField;
+    mSecondFieldOnly = conversion.secondFieldOnly;
     mItems = std::make_shared<const Items>(std::move(items));
     return {};
+}
+
+Error DBValueListIterPtr::ForEachItem(const DBValueList& list, const DBCursor* cursor, const HBAbstractKey& table,
+                                      DBDataType type, const Locale& locale,
+                                      const std::function<Error(const Item&)>& visit) {
+    DBValueList source = list;
+    if (Error error = ResolveSource(list, source)) return error;
+    const Conversion conversion{GetListType(type), locale,
+                                source.HasSecondaryField() && source.HasOption(DBValueList::kShowSecondField)};
+    return ReadItems(source, cursor, table, [&](Item&& item) {
+        conversion.Apply(item);
+        return visit(item);
+    });
 }
 
 int64_t DBValueListIterPtr::GetIndexOfValue(const DBData& value) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,9 +32,15 @@ public:
 
     /// Reads the items as values of `type` in `locale`. `cursor` is the current record, which calculations and lists of
     /// related values need, and `table` the occurrence of the field that shows the list. After a failure there are no
-    /// items: kValueListMissing, kNoPrivilege, or the error of reading the source.
+    /// items: kValueListMissing, kNoPrivilege, kUserCanceled when the thread's task is stopped, or the error of reading
+    /// the source.
     Error Setup(const DBValueList& list, const DBCursor* cursor, const HBAbstractKey& table, DBDataType type,
                 const Locale& locale);
+    /// Hands `visit` the items that Setup would hold, in their order, one at a time and without holding them: for a
+    /// list that may be too long to hold. Fails as Setup does, or with the first error that `visit` returns, which
+    /// ends the walk.
+    static Error ForEachItem(const DBValueList& list, const DBCursor* cursor, const HBAbstractKey& table,
+                             DBDataType type, const Locale& locale, const std::function<Error(const Item&)>& visit);
     void Reset() { *this = {}; }
     /// Whether Setup has succeeded.
     explicit operator bool() const { return mItems != nullptr; }

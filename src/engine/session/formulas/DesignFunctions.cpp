@@ -2,6 +2,7 @@
 
 #include "datacore/calc/DBCalcRecord.h"
 #include "datacore/calc/DBCalcScan.h"
+#include "datacore/calc/DBCalcSolver.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/calc/DBExpressionEnv.h"
 #include "datacore/plugin/DBPlugIn.h"
@@ -145,15 +146,32 @@ unistring WindowNames(const Call& call) {
     return Join(lines);
 }
 
-unistring ValueListItems(const Call& call) {
+/// The items are joined as they are read, since a list may have millions. A list that cannot be read has none; a
+/// stop, or a text longer than a formula may make, fails the call.
+Error ValueListItems(const Call& call, unistring& joined) {
     const DBCursor* cursor = call.env.GetCursor();
     HBAbstractKey key;
     if (!cursor || !call.file.GetValueListCatalog().GetKeyByName(call.Argument(1), key)) return {};
-    DBValueListIterPtr items;
-    items.Setup(DBValueList(call.file, key), cursor, call.GetOwnOccurrence(), DBDataType::kText, call.file.GetLocale());
-    Lines lines;
-    for (int64_t index = 0; index < items.GetCount(); ++index) lines.push_back(items.GetItem(index)->value.GetAsView());
-    return Join(lines);
+    Error tooLong;
+    bool isFirst = true;
+    const auto join = [&](const DBValueListIterPtr::Item& item) -> Error {
+        const std::u16string_view value = item.value.GetAsView();
+        const size_t separator = isFirst ? 0 : 1;
+        isFirst = false;
+        if (joined.size() + separator + value.size() > DBCalcSolver::kMaxTextLength) {
+            tooLong = Error::kOutOfMemory;
+            return tooLong;
+        }
+        if (separator) joined += u'\r';
+        joined += value;
+        return {};
+    };
+    const Error error = DBValueListIterPtr::ForEachItem(DBValueList(call.file, key), cursor, call.GetOwnOccurrence(),
+                                                        DBDataType::kText, call.file.GetLocale(), join);
+    if (!error) return {};
+    if (tooLong || error == Error::kUserCanceled) return error;
+    joined.clear();
+    return {};
 }
 
 unistring LayoutObjectNames(const Call& call) {
@@ -296,36 +314,43 @@ struct DesignFunction {
     std::u16string_view englishName;
     int16_t minArguments;
     int16_t maxArguments;
-    unistring (*function)(const Call&);
+    Error (*function)(const Call&, unistring& result);
 };
 
+/// For a function that cannot fail.
+template <unistring (*describe)(const Call&)>
+Error Always(const Call& call, unistring& result) {
+    result = describe(call);
+    return {};
+}
+
 constexpr DesignFunction gDesignFunctions[] = {
-    {1, u"DatabaseNames", 0, 0, DatabaseNames},
-    {2, u"FieldBounds", 3, 3, FieldLayoutInfo<BoundsOf>},
-    {3, u"FieldIDs", 2, 2, FieldIDnNames<Detail::kID>},
-    {4, u"FieldNames", 2, 2, FieldIDnNames<Detail::kName>},
-    {5, u"FieldRepetitions", 3, 3, FieldLayoutInfo<RepetitionsOf>},
-    {6, u"FieldStyle", 3, 3, FieldLayoutInfo<StyleOf>},
-    {7, u"FieldType", 2, 2, FieldInfo<TypeOf>},
-    {8, u"GetNextSerialValue", 2, 2, FieldInfo<NextSerialOf>},
-    {9, u"LayoutIDs", 1, 1, LayoutIDnNames<Detail::kID>},
-    {10, u"LayoutNames", 1, 1, LayoutIDnNames<Detail::kName>},
-    {11, u"TableIDs", 1, 1, RelationIDnNames<Detail::kID>},
-    {12, u"TableNames", 1, 1, RelationIDnNames<Detail::kName>},
-    {13, u"RelationInfo", 2, 2, RelationInfo},
-    {14, u"ScriptIDs", 1, 1, ScriptIDnNames<Detail::kID>},
-    {15, u"ScriptNames", 1, 1, ScriptIDnNames<Detail::kName>},
-    {16, u"ValueListIDs", 1, 1, ValueListIDnNames<Detail::kID>},
-    {17, u"ValueListNames", 1, 1, ValueListIDnNames<Detail::kName>},
+    {1, u"DatabaseNames", 0, 0, Always<DatabaseNames>},
+    {2, u"FieldBounds", 3, 3, Always<FieldLayoutInfo<BoundsOf>>},
+    {3, u"FieldIDs", 2, 2, Always<FieldIDnNames<Detail::kID>>},
+    {4, u"FieldNames", 2, 2, Always<FieldIDnNames<Detail::kName>>},
+    {5, u"FieldRepetitions", 3, 3, Always<FieldLayoutInfo<RepetitionsOf>>},
+    {6, u"FieldStyle", 3, 3, Always<FieldLayoutInfo<StyleOf>>},
+    {7, u"FieldType", 2, 2, Always<FieldInfo<TypeOf>>},
+    {8, u"GetNextSerialValue", 2, 2, Always<FieldInfo<NextSerialOf>>},
+    {9, u"LayoutIDs", 1, 1, Always<LayoutIDnNames<Detail::kID>>},
+    {10, u"LayoutNames", 1, 1, Always<LayoutIDnNames<Detail::kName>>},
+    {11, u"TableIDs", 1, 1, Always<RelationIDnNames<Detail::kID>>},
+    {12, u"TableNames", 1, 1, Always<RelationIDnNames<Detail::kName>>},
+    {13, u"RelationInfo", 2, 2, Always<RelationInfo>},
+    {14, u"ScriptIDs", 1, 1, Always<ScriptIDnNames<Detail::kID>>},
+    {15, u"ScriptNames", 1, 1, Always<ScriptIDnNames<Detail::kName>>},
+    {16, u"ValueListIDs", 1, 1, Always<ValueListIDnNames<Detail::kID>>},
+    {17, u"ValueListNames", 1, 1, Always<ValueListIDnNames<Detail::kName>>},
     {18, u"ValueListItems", 2, 2, ValueListItems},
-    {19, u"WindowNames", 0, 1, WindowNames},
-    {20, u"FieldComment", 2, 2, FieldInfo<CommentOf>},
-    {21, u"LayoutObjectNames", 2, 2, LayoutObjectNames},
-    {22, u"BaseTableIDs", 1, 1, BaseIDnNames<Detail::kID>},
-    {23, u"BaseTableNames", 1, 1, BaseIDnNames<Detail::kName>},
-    {24, u"BaseTableComment", 2, 2, BaseTableInfo},
-    {25, u"FieldAnnotation", 2, 2, FieldInfo<AnnotationOf>},
-    {26, u"FieldDisplayNames", 2, 2, FieldInfo<DisplayNamesOf>},
+    {19, u"WindowNames", 0, 1, Always<WindowNames>},
+    {20, u"FieldComment", 2, 2, Always<FieldInfo<CommentOf>>},
+    {21, u"LayoutObjectNames", 2, 2, Always<LayoutObjectNames>},
+    {22, u"BaseTableIDs", 1, 1, Always<BaseIDnNames<Detail::kID>>},
+    {23, u"BaseTableNames", 1, 1, Always<BaseIDnNames<Detail::kName>>},
+    {24, u"BaseTableComment", 2, 2, Always<BaseTableInfo>},
+    {25, u"FieldAnnotation", 2, 2, Always<FieldInfo<AnnotationOf>>},
+    {26, u"FieldDisplayNames", 2, 2, Always<FieldInfo<DisplayNamesOf>>},
 };
 
 std::mutex sDesignFunctionLock;
@@ -337,9 +362,13 @@ Error Evaluate(int16_t id, const DBExpressionEnv& env, const DBDataVect& argumen
     const DBSession::FileUserPtr named = arguments.empty() || arguments[0].IsEmpty()
                                              ? env.file->GetSharedPtr()
                                              : session->FindFileUser(arguments[0].GetAsUnistring(), env.file);
-    if (auto* file = dynamic_cast<TFFileUser*>(named.get())) {
-        result.AppendText(gDesignFunctions[id - 1].function({env, arguments, *session, *file}));
-    }
+    auto* file = dynamic_cast<TFFileUser*>(named.get());
+    if (!file) return {};
+    unistring text;
+    if (Error error = gDesignFunctions[id - 1].function({env, arguments, *session, *file}, text)) return error;
+    // A long text is handed over rather than copied.
+    if (result.IsEmpty()) return result.AdoptText(std::move(text), result.GetLocale());
+    result.AppendText(text);
     return {};
 }
 

@@ -1,3 +1,5 @@
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "datacore/calc/DBCalcFormula.h"
 #include "engine/layout/objects/kinds/FieldLayoutObject.h"
 #include "support/engine/SessionFixture.h"
@@ -40,6 +42,27 @@ TEST_F(DesignFunctionsTest, ListWhatAFileHolds) {
         {u"FieldNames(\"\"; \"Nothing\")", ""},
         {u"LayoutObjectNames(\"\"; \"Customers\")", "id\rname\rcity\rinvoices\r<\ritem\ramount\r>"},
     });
+}
+
+TEST_F(DesignFunctionsTest, TheItemsOfALongValueListHearAStop) {
+    /// Lets the work go on for its first report only.
+    class StopAtSecond : public TaskHandler {
+    public:
+        bool Continue(Task&) override { return ++reports < 2; }
+        int reports = 0;
+    };
+    unistring values;
+    for (int i = 0; i < 100'000; ++i) values += u"v" + unistring::NumToString(i) + u"\r";
+    AddValueList(File(), u"Many", values);
+    TFWindowModel& window = Window();
+    DBCalcFormula items(File());
+    Must(items.Set(u"ValueListItems(\"\"; \"Many\")", window.GetLayout().GetTableAliasKey()));
+
+    StopAtSecond handler;
+    const ScopedTaskHandler scope(&handler);
+    DBData result;
+    EXPECT_EQ(Error(window.SolveCalculation(result, &items, 1, false)), Error::kUserCanceled);
+    EXPECT_EQ(handler.reports, 2);
 }
 
 TEST_F(DesignFunctionsTest, DescribeFieldsAndTheirObjects) {
