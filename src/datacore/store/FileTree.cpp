@@ -91,23 +91,34 @@ void FileTree::Evict() {
     if (bytes > kept) return DropCache();
     const auto goes = [last](const Row& row) { return GetEvictionRank(row) <= last; };
 
-    // What is known of the ranges holds up to the first row that goes; after it, from the next row that stays.
+    // What is known of a range holds up to the first row that goes; after it, from the next row that stays. The rows
+    // and the ranges are both in the order of their paths, so one pass goes through both.
     Ranges known;
+    const auto keep = [&](std::string_view start, std::string_view end) {
+        if (start < end) known.emplace_hint(known.end(), start, end);
+    };
+    auto row = mRows.begin();
+    // Rows outside the known ranges are those that commits put there.
+    const auto passRows = [&](const std::string* limit) {
+        while (row != mRows.end() && (!limit || row->first < *limit)) {
+            row = goes(row->second) ? mRows.erase(row) : std::next(row);
+        }
+    };
     for (const auto& [start, end] : mKnown) {
+        passRows(&start);
         std::string from = start;
-        for (auto row = mRows.lower_bound(start); row != mRows.end() && row->first < end;) {
+        while (row != mRows.end() && row->first < end) {
             if (!goes(row->second)) {
                 ++row;
                 continue;
             }
-            if (from < row->first) known.emplace(std::move(from), row->first);
+            keep(from, row->first);
             while (row != mRows.end() && row->first < end && goes(row->second)) row = mRows.erase(row);
             from = row != mRows.end() && row->first < end ? row->first : end;
         }
-        if (from < end) known.emplace(std::move(from), end);
+        keep(from, end);
     }
-    // Rows outside the known ranges are those that commits put there.
-    std::erase_if(mRows, [&goes](const auto& entry) { return goes(entry.second); });
+    passRows(nullptr);
     mKnown = std::move(known);
     mCachedBytes = mKnown.size() * kRowOverhead;
     for (const auto& [path, kept] : mRows) mCachedBytes += CountedSize(kept);

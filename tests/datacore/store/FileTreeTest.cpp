@@ -202,7 +202,7 @@ TEST_F(FileTreeTest, AfterAFullDiskTookTheTransactionsBackNothingIsWrittenUntilT
 /// many times.
 class FileTreeCacheTest : public FileTreeTest {
 protected:
-    static constexpr size_t kCacheBytes = 16 << 10;
+    static constexpr size_t kCacheBytes = 128 << 10;
     static constexpr int kHotStep = 10;
 
     void SetUp() override {
