@@ -22,10 +22,12 @@ constexpr DBRecordId kMaxSequentialStep = 8;
 /// The rows of the ids that a walk wants next are read in passes over the store, each going on for as long as there are
 /// no more than this many others before the next: reading a row in turn costs about that share of seeking one.
 constexpr uint64_t kRowsPassedPerSeek = 16;
-/// How much of them a batch should hold, and the most that it holds: the pass stops before a row that would not fit.
-constexpr uint64_t kChosenBytes = 16 << 20;
-constexpr size_t kMaxChosenBytes = 24 << 20;
-constexpr uint64_t kMaxChosenRows = 1 << 18;
+/// How much of them a batch should hold: at least kFewestChosenBytes, and a share of the table, so that a walk through
+/// a large table passes over each of its pages about as often as through a small one; but no more than
+/// kMostChosenBytes. The pass stops before a row that would take the batch half as far again.
+constexpr uint64_t kFewestChosenBytes = 16 << 20;
+constexpr uint64_t kTableShareOfChosen = 8;
+constexpr uint64_t kMostChosenBytes = 256 << 20;
 /// Larger rows are sought one by one, since passing over them costs more than seeking them.
 constexpr uint64_t kMostPassedRowBytes = 1024;
 constexpr size_t kMaxReservedImageSize = 1024;
@@ -210,19 +212,28 @@ Error TableView::Read(DBRecordId id, RowCache& cache, bool walking, std::string_
     return {};
 }
 
+uint64_t RowCache::GetRowBytes() const {
+    return std::max<uint64_t>(mFetchedBytes / std::max<uint64_t>(mFetchedRows, 1), 1);
+}
+
+uint64_t RowCache::GetChosenBytes() const {
+    return std::clamp(mTableRows * GetRowBytes() / kTableShareOfChosen, kFewestChosenBytes, kMostChosenBytes);
+}
+
 std::vector<DBRecordId> TableView::ChosenWalk(DBRecordId id, const RowCache& cache, const UpcomingIds& upcoming) {
     if (id > cache.mLastAsked && id - cache.mLastAsked <= kMaxSequentialStep) return {};
     // The size of the rows is learnt from those fetched before, the first of the walk at least.
     if (cache.mFetchedRows == 0) return {};
-    const uint64_t rowBytes = std::max<uint64_t>(cache.mFetchedBytes / cache.mFetchedRows, 1);
+    const uint64_t rowBytes = cache.GetRowBytes();
     if (rowBytes > kMostPassedRowBytes) return {};
-    return upcoming(std::clamp<uint64_t>(kChosenBytes / rowBytes, 2, kMaxChosenRows));
+    return upcoming(std::max<uint64_t>(cache.GetChosenBytes() / rowBytes, 2));
 }
 
 Error TableView::Fetch(DBRecordId id, RowCache& cache, bool walking, std::vector<DBRecordId>& walk) {
     const bool current = cache.mVersion == mStore->GetVersion();
     if (current && cache.Covers(id)) return {};
     const bool sequential = id > cache.mLastAsked && id - cache.mLastAsked <= kMaxSequentialStep;
+    cache.mTableRows = static_cast<uint64_t>(mStore->GetIds().GetCount());
     if (Error error; !walk.empty() && FetchChosen(id, cache, walk, error)) return error;
     // A reader whose rows are spoilt by commits as it goes starts afresh each time.
     const bool goesOn = sequential && current;
@@ -244,7 +255,8 @@ Error TableView::Fetch(DBRecordId id, RowCache& cache, bool walking, std::vector
 }
 
 bool TableView::FetchChosen(DBRecordId id, RowCache& cache, std::vector<DBRecordId>& walk, Error& error) {
-    const uint64_t rowBytes = std::max<uint64_t>(cache.mFetchedBytes / cache.mFetchedRows, 1);
+    const uint64_t rowBytes = cache.GetRowBytes();
+    const uint64_t mostBytes = cache.GetChosenBytes() / 2 * 3;
     if (walk.size() < 2 || walk.front() != id) return false;
     // The ids in the order of the store, each with its place in the walk.
     std::vector<std::pair<DBRecordId, uint32_t>> wanted;
@@ -257,7 +269,7 @@ bool TableView::FetchChosen(DBRecordId id, RowCache& cache, std::vector<DBRecord
     cache.mRows.clear();
     cache.mBytes.clear();
     // Room for what the batch is expected to hold and a quarter more, so that the bytes are seldom moved as they grow.
-    cache.mBytes.reserve(std::min<uint64_t>(rowBytes * wanted.size() / 4 * 5, kMaxChosenBytes));
+    cache.mBytes.reserve(std::min<uint64_t>(rowBytes * wanted.size() / 4 * 5, mostBytes));
     cache.mChosen = true;
     cache.mWalk = std::move(walk);
     cache.mWalkRow.assign(cache.mWalk.size(), RowCache::kNotReached);
@@ -279,12 +291,13 @@ bool TableView::FetchChosen(DBRecordId id, RowCache& cache, std::vector<DBRecord
             }
             if (wanted[next].first != found) return true;
             const size_t needed = cache.mBytes.size() + image.size();
-            if (needed > kMaxChosenBytes && !cache.mRows.empty()) {
+            if (needed > mostBytes && !cache.mRows.empty()) {
                 full = true;
                 return false;
             }
             if (needed > cache.mBytes.capacity()) {
-                cache.mBytes.reserve(std::max(needed, std::min(2 * cache.mBytes.capacity(), kMaxChosenBytes)));
+                cache.mBytes.reserve(
+                    std::max<uint64_t>(needed, std::min<uint64_t>(2 * cache.mBytes.capacity(), mostBytes)));
             }
             const auto row = static_cast<uint32_t>(cache.mRows.size());
             cache.mRows.push_back({found, cache.mBytes.size(), image.size()});

@@ -56,9 +56,13 @@ private:
     /// For each id of the walk, the index of its row, or kNoRow or kNotReached.
     std::vector<uint32_t> mWalkRow;
     size_t mWalkNext = 0;
-    /// What the rows fetched so far held, which sizes the next batch of chosen ones.
+    /// What the rows fetched so far held, and how many rows the table had at the last fetch, which size the next batch
+    /// of chosen ones.
+    uint64_t GetRowBytes() const;
+    uint64_t GetChosenBytes() const;
     uint64_t mFetchedBytes = 0;
     uint64_t mFetchedRows = 0;
+    uint64_t mTableRows = 0;
     std::string mBytes;
     DBRecordId mFirst = 0;
     uint64_t mVersion = 0;
