@@ -298,6 +298,19 @@ Error TableStore::Read(DBRecordId id, std::string& image) {
     return !error && !found && mIds.IsSet(id) ? Error::kFileDamaged : error;
 }
 
+Error TableStore::WithStored(DBRecordId id, const std::function<Error(std::string_view)>& use) {
+    bool found = false;
+    Error used;
+    const Error error = Scan(id, [&](DBRecordId next, std::string_view bytes) {
+        found = next == id;
+        if (found) used = use(bytes);
+        return false;
+    });
+    if (error || found) return error ? error : used;
+    // A record in the list of ids has its row; without one, the disk has lost it.
+    return mIds.IsSet(id) ? Error::kFileDamaged : use({});
+}
+
 Error TableStore::Write(std::span<const Change> changes, DBLibrary& library) {
     if (Error error = PrepareToWrite()) return error;
     std::vector<Change> rows;
@@ -305,30 +318,30 @@ Error TableStore::Write(std::span<const Change> changes, DBLibrary& library) {
     ReferenceCounts references;
     std::vector<DBRecordId> added;
     DBRidList removed;
-    std::string before;
     rows.reserve(changes.size());
     for (Change change : changes) {
-        // The row is read again, since a change of the schema may have rewritten it while it was open.
-        before.clear();
-        if (Error error = change.isNew ? Error() : Read(change.id, before)) return error;
-        CountReferences(before, -1, references);
-        if (change.image && HasBinaryCells(*change.image)) {
-            CountReferences(*change.image, 1, references);
-            if (Error error = MoveToLibrary(*change.image, library, imagesWithReferences.emplace_back())) return error;
-            change.image = imagesWithReferences.back();
-        }
-        for (const FieldIndex& index : mIndexes) {
-            if (Error error = index.Update(change.id, before, change.image.value_or(""), mLocale)) return error;
-        }
-        if (change.image) {
-            rows.push_back(change);
-            if (before.empty()) added.push_back(change.id);
-            continue;
-        }
-        removed.Set(change.id);
-        if (Error error = mDatabase.Prepare("DELETE FROM " + mName + " WHERE id = ?").Bind(1, change.id).Run()) {
-            return error;
-        }
+        const auto apply = [&](std::string_view before) -> Error {
+            CountReferences(before, -1, references);
+            if (change.image && HasBinaryCells(*change.image)) {
+                CountReferences(*change.image, 1, references);
+                if (Error error = MoveToLibrary(*change.image, library, imagesWithReferences.emplace_back()))
+                    return error;
+                change.image = imagesWithReferences.back();
+            }
+            for (const FieldIndex& index : mIndexes) {
+                if (Error error = index.Update(change.id, before, change.image.value_or(""), mLocale)) return error;
+            }
+            if (change.image) {
+                rows.push_back(change);
+                if (before.empty()) added.push_back(change.id);
+                return {};
+            }
+            removed.Set(change.id);
+            return mDatabase.Prepare("DELETE FROM " + mName + " WHERE id = ?").Bind(1, change.id).Run();
+        };
+        // The row is read again, since a change of the schema may have rewritten it while it was open; a long one is
+        // not copied for it.
+        if (Error error = change.isNew ? apply({}) : WithStored(change.id, apply)) return error;
     }
     AdjustReferences(library, references);
     const bool membership = !added.empty() || !removed.IsClear();

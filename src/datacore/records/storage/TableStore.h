@@ -63,6 +63,9 @@ public:
     Error Scan(DBRecordId first, const std::function<bool(DBRecordId, std::string_view image)>& visit);
     /// Empty for a missing row.
     Error Read(DBRecordId id, std::string& image);
+    /// Hands `use` the row's image as it is read, with no copy, or an empty one for a missing row, and answers what
+    /// `use` answers. kFileDamaged for the missing row of a record.
+    Error WithStored(DBRecordId id, const std::function<Error(std::string_view image)>& use);
 
     /// Keeps the indexes and the library's reference counts in step, and moves binary data into the library.
     Error Write(std::span<const Change> changes, DBLibrary& library);
