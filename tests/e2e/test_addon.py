@@ -450,9 +450,9 @@ containers = pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("unshare")
 
 @containers
 def test_a_large_pack_as_the_first_process_of_a_container_leaves_no_staging(tessaform):
-    # Copies of the records for each language that come to some hundred megabytes, which take a while to remove; the
-    # second pack puts the first package in its staging too.
-    tessaform.load("people", [["Name", "Note"]] + [[f"Person {row}", "x" * 900] for row in range(20000)])
+    # Records of some hundred megabytes, which take a while to remove; the second pack puts the first package in its
+    # staging too.
+    tessaform.load("people", [["Name", "Note"]] + [[f"Person {row}", "x" * 9000] for row in range(20000)])
     for _ in range(2):
         pack = pack_in_container(tessaform)
         errors = pack.communicate(timeout=300)[1]
@@ -462,9 +462,9 @@ def test_a_large_pack_as_the_first_process_of_a_container_leaves_no_staging(tess
 
 @containers
 def test_an_interrupted_pack_as_the_first_process_of_a_container_leaves_no_staging(tessaform):
-    tessaform.load("people", [["Name", "Note"]] + [[f"Person {row}", "x" * 900] for row in range(20000)])
+    tessaform.load("people", [["Name", "Note"]] + [[f"Person {row}", "x" * 9000] for row in range(20000)])
     pack = pack_in_container(tessaform)
-    # Once its records are copied for some of the further languages, which take a while to remove; the program is the
+    # Once its records, which take a while to remove, are there for some of the further languages; the program is the
     # child of unshare.
     while pack.poll() is None and len(list(pathlib.Path("packages").glob(".tessaform-*/Kit/records_*.xml"))) < 6:
         time.sleep(0.002)
