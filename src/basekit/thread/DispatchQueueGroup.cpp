@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -29,9 +30,16 @@ public:
 
     void Add(DispatchQueueObject* item) {
         Job job{item, Thread::CurrentThread().CopyStorageForChild()};
-        const std::lock_guard lock(mMutex);
+        std::unique_lock lock(mMutex);
+        if (++mUnfinished > mThreads.size() && mThreads.size() < mMaxThreads && !StartThread() && mThreads.empty()) {
+            // No thread of the group would run it, and WaitAll would wait for it forever.
+            --mUnfinished;
+            lock.unlock();
+            item->dispatchCallBack();
+            return;
+        }
         mJobs.push_back(std::move(job));
-        if (++mUnfinished > mThreads.size() && mThreads.size() < mMaxThreads) mThreads.emplace_back([this] { Run(); });
+        lock.unlock();
         mQueued.notify_one();
     }
 
@@ -45,6 +53,16 @@ private:
         DispatchQueueObject* item;
         Thread::StorageMap storage;
     };
+
+    /// False where the system would start no further thread; the threads that the group has then do the work.
+    bool StartThread() {
+        try {
+            mThreads.emplace_back([this] { Run(); });
+            return true;
+        } catch (const std::system_error&) {
+            return false;
+        }
+    }
 
     void Run() {
         // Only a privileged process may raise a priority, so high and default are alike.

@@ -21,7 +21,8 @@ public:
 
     virtual ~DispatchQueueGroupBase();
 
-    /// Queues the item and returns at once.
+    /// Queues the item and returns at once. Where the group has no thread and the system would start none, does the
+    /// work here before returning.
     void DispatchTaskAsync(DispatchQueueObject* item);
     /// Waits until every queued item has run. An item of this group must not call it.
     void WaitAll();

@@ -1,7 +1,11 @@
 #include "basekit/thread/Thread.h"
 
 #include <gmock/gmock.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <future>
 #include <latch>
 
@@ -145,6 +149,34 @@ TEST(DispatchTest, FiftyBlockedItemsRunAtOnce) {
     for (int i = 0; i < 50; ++i) group.DispatchTaskAsync(new Item([&] { all.arrive_and_wait(); }));
     group.WaitAll();
     EXPECT_TRUE(all.try_wait());
+}
+
+/// Exits with 0 when each kind of group, run as a user that may start no thread, still does all the work queued on it.
+[[noreturn]] void DispatchWithoutThreads() {
+    // A user of its own, since the processes of any other run as that user would count too.
+    const uid_t user = 62000 + getpid() % 1000;
+    const rlimit one{1, 1};
+    if (setgroups(0, nullptr) || setgid(user) || setuid(user) || setrlimit(RLIMIT_NPROC, &one)) std::_Exit(2);
+    // Work that no thread runs would be waited for forever.
+    constexpr unsigned kPatienceSeconds = 20;
+    alarm(kPatienceSeconds);
+    for (const bool serial : {true, false}) {
+        std::unique_ptr<DispatchQueueGroupBase> group;
+        if (serial) group = std::make_unique<DispatchSerialQueueGroup>("serial");
+        if (!serial) group = std::make_unique<DispatchQueueGroup>("concurrent");
+        int done = 0;
+        for (int i = 0; i < 3; ++i) group->DispatchTaskAsync(new Item([&] { ++done; }));
+        group->WaitAll();
+        if (done != 3) std::_Exit(3);
+    }
+    std::_Exit(0);
+}
+
+TEST(DispatchTest, AGroupThatCanStartNoThreadDoesTheWorkItself) {
+    // Only a user's own processes count against their limit, and root is not held to it.
+    if (geteuid() != 0) GTEST_SKIP() << "limiting the threads takes root, to run as a user of its own";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(DispatchWithoutThreads(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
