@@ -282,6 +282,22 @@ void DBCalcFormula::AddCalledFunctions(const DBCalc& tree, std::vector<HBSerialK
     functions = std::move(calls.keys);
 }
 
+void DBCalcFormula::AddCalledFunctions(std::string_view bytes, std::vector<HBSerialKey<5>>& functions) {
+    // A call is its opcode's byte followed by the function's key, so a formula without that byte calls none.
+    constexpr auto kCallByte = static_cast<char>(DBOpcode::kCustomFunction);
+    if (bytes.find(kCallByte) == std::string_view::npos) return;
+    StoredFormula stored;
+    std::vector<DBCalcToken> tokens;
+    if (!stored.Decode(BlobProxy(bytes.data(), bytes.size()))) return;
+    SwapIStream in{BlobProxy(stored.tokens)};
+    if (DBCalcToken::ReadAll(in, tokens)) return;
+    for (const DBCalcToken& token : tokens) {
+        if (token.opcode != DBOpcode::kCustomFunction) continue;
+        const HBSerialKey<5>& function = token.As<DBKeyArg>().GetKey();
+        if (std::ranges::count(functions, function) == 0) functions.push_back(function);
+    }
+}
+
 bool DBCalcFormula::Recover(HBPosition& position, const HBAbstractKey& key) {
     const auto compiled = FormulaCache::Load(position, key);
     return compiled && compiled->damaged && !Delete(position, key);

@@ -82,6 +82,10 @@ public:
                           const HBSerialKey<5>& field);
     /// Adds to `functions` each custom function that the tree calls itself, those in `functions` already passed over.
     static void AddCalledFunctions(const DBCalc& tree, std::vector<HBSerialKey<5>>& functions);
+    /// The same for a formula as its node keeps it (`stored`, the value under a KFormula key), read from its tokens
+    /// without compiling it: the bytes of most formulas show at once that they call none. What is no formula, or a
+    /// damaged one, calls none.
+    static void AddCalledFunctions(std::string_view stored, std::vector<HBSerialKey<5>>& functions);
     /// Removes a stored formula that is damaged, and tells whether it did.
     static bool Recover(HBPosition& position, const HBAbstractKey& key);
 

@@ -338,9 +338,6 @@ public:
     void StripAllCalculationText(DBCatalogItemList& list);
     bool CalculationUsesField(const DBCatalogItemList& list, std::span<const HBAbstractKey> tables,
                               const HBAbstractKey& field) const;
-    /// Adds to `functions` each custom function that one of the step's calculations calls itself, those in `functions`
-    /// already passed over.
-    void AddCalledFunctions(const DBCatalogItemList& list, std::vector<HBSerialKey<5>>& functions) const;
 
     // Texts and numbers
 

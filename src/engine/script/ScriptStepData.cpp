@@ -241,16 +241,6 @@ bool ScriptStep::CalculationUsesField(const DBCatalogItemList& list, std::span<c
     });
 }
 
-void ScriptStep::AddCalledFunctions(const DBCatalogItemList& list, std::vector<HBSerialKey<5>>& functions) const {
-    if (!HasDataKey()) return;
-    const HBPosition node = GetDataNode(list);
-    AnySlot(node, [&](const HBAbstractKey& slot) {
-        if (const DBCalcPtr tree = DBCalcFormula::LoadCalc(node, slot + KFormula))
-            DBCalcFormula::AddCalledFunctions(*tree, functions);
-        return false;
-    });
-}
-
 // Texts and numbers
 
 void ScriptStep::SetTextData(DBCatalogItemList& list, const unistring& text, int16_t slot) {

@@ -44,8 +44,9 @@ constexpr std::array kMemberBookkeeping = {KModCount, KModInfo};
 constexpr std::array kStepBookkeeping = {KModCount, KModInfo, KUniqueID, KSourceUUID};
 
 /// Appends all that lies below the node, keys and values, in an unambiguous form, but for the entries of `passedOver`
-/// right below it.
-void AppendTree(HBPosition node, SwapOStream& out, std::span<const HBAbstractKey> passedOver = {}) {
+/// right below it. With `calls`, adds to them the custom functions that the formulas below the node call themselves.
+void AppendTree(HBPosition node, SwapOStream& out, std::span<const HBAbstractKey> passedOver = {},
+                std::vector<HBSerialKey<5>>* calls = nullptr) {
     node.GetBegin();
     for (HBAbstractKey key; node.GetNext(key);) {
         if (std::ranges::find(passedOver, key) != passedOver.end()) continue;
@@ -54,9 +55,11 @@ void AppendTree(HBPosition node, SwapOStream& out, std::span<const HBAbstractKey
         const bool hasValue = node.Get(key, value);
         out << hasValue;
         if (hasValue) out.WriteBlock(value);
+        // A formula is kept under a KFormula key.
+        if (hasValue && calls && key == KFormula) DBCalcFormula::AddCalledFunctions(value, *calls);
         const bool hasChildren = node.HasChildren(key);
         out << hasChildren;
-        if (hasChildren) AppendTree(node.At(key), out);
+        if (hasChildren) AppendTree(node.At(key), out, {}, calls);
     }
 }
 
@@ -93,8 +96,9 @@ struct StepsRead {
 };
 
 /// What each step does: its record, but for the key of its data, and that data, but for who made it and when.
-/// Replacing steps with the same steps gives their data new keys, and so the same digest. Disabled steps call nothing.
-StepsRead ReadSteps(TFScriptCatalog& scripts, const HBAbstractKey& key) {
+/// Replacing steps with the same steps gives their data new keys, and so the same digest. The functions that the
+/// formulas in the steps' data call are looked for with `calls`; disabled steps call none.
+StepsRead ReadSteps(TFScriptCatalog& scripts, const HBAbstractKey& key, bool calls) {
     TFScript script(scripts, key);
     script.SetAccessMode(TFScript::AccessMode::kUnchecked);
     ScriptStepList steps(script);
@@ -107,8 +111,8 @@ StepsRead ReadSteps(TFScriptCatalog& scripts, const HBAbstractKey& key) {
         out << step.GetSignedID() << step.GetExternalID() << step.GetFlags();
         out.WriteBlock(std::string_view(reinterpret_cast<const char*>(reference.data()), reference.size()));
         out << step.HasDataKey();
-        if (step.HasDataKey()) AppendTree(step.GetDataNode(steps), out, kStepBookkeeping);
-        if (step.IsStepEnabled()) step.AddCalledFunctions(steps, read.calls);
+        std::vector<HBSerialKey<5>>* called = calls && step.IsStepEnabled() ? &read.calls : nullptr;
+        if (step.HasDataKey()) AppendTree(step.GetDataNode(steps), out, kStepBookkeeping, called);
     }
     read.digest = Digest(out);
     return read;
@@ -230,8 +234,12 @@ RightsSnapshot::RightsSnapshot(TFFileUser& file) {
     for (const HBAbstractKey& key : file.GetUserAccountCatalog().GetAdministrators())
         mAdministrators[key] = mAccounts[key].name;
     TakeMembers(file.GetPrivilegesCatalog(), mPrivilegeSets);
-    const std::vector<HBAbstractKey> tables = file.GetTableCatalog().GetMemberKeys();
+    TakeFunctions(file);
+    // A file without custom functions has none that rights depend on, and its calculations are not read for them.
+    const std::vector<HBAbstractKey> tables =
+        mFunctions.empty() ? std::vector<HBAbstractKey>() : file.GetTableCatalog().GetMemberKeys();
     for (const auto& [key, set] : mPrivilegeSets) {
+        if (tables.empty()) break;
         AddFunctionCaller(file, {Caller::Kind::kPrivilegeSet, set.name},
                           FunctionsCalledBy(DBPrivileges(file, key), tables));
     }
@@ -248,12 +256,11 @@ RightsSnapshot::RightsSnapshot(TFFileUser& file) {
     SwapOStream login;
     login << MemberData::ReadMasked(accounts, KRequests);
     mDefaultLogin = {accounts.GetMemberText(KName), Digest(login)};
-    TakeFunctions(file);
     TFScriptCatalog& scripts = file.GetScriptCatalog();
     for (const HBAbstractKey& key : scripts.GetMemberKeys()) {
         // Only the steps of a script that runs with full access are told of.
         const bool fullAccess = (scripts.GetPrivateMemberFlags(key) & TFScript::kRunWithFullAccess) != 0;
-        StepsRead steps = fullAccess ? ReadSteps(scripts, key) : StepsRead();
+        StepsRead steps = fullAccess ? ReadSteps(scripts, key, !mFunctions.empty()) : StepsRead();
         mScripts[key] = {scripts.GetMemberName(key), fullAccess, std::move(steps.digest)};
         AddFunctionCaller(file, {Caller::Kind::kScript, mScripts[key].name}, std::move(steps.calls));
     }
@@ -318,23 +325,30 @@ void RightsSnapshot::AddFunctionCaller(const TFFileUser& file, const Caller& cal
 }
 
 void RightsSnapshot::DescribeFunctions(const RightsSnapshot& later, std::vector<unistring>& lines) const {
-    for (const auto& [key, callers] : later.mFunctionCallers) {
-        const auto now = later.mFunctions.find(key);
-        const auto earlier = mFunctions.find(key);
-        const bool gone = now == later.mFunctions.end();
-        // A call of a function that the file never had changes nothing.
-        if (gone && earlier == mFunctions.end()) continue;
-        if (!gone && earlier != mFunctions.end() && earlier->second.digest == now->second.digest) continue;
-        const unistring& function = gone ? earlier->second.name : now->second.name;
-        const ResourceId change = gone                          ? kHostFunctionDeleted
-                                  : earlier == mFunctions.end() ? kHostFunctionAdded
-                                                                : kHostFunctionChanged;
+    const auto describe = [&](ResourceId change, const unistring& function, const std::vector<Caller>& callers) {
         lines.push_back(FormatLocalized(change, {function}));
         for (const Caller& caller : callers) {
             const ResourceId text =
                 caller.kind == Caller::Kind::kScript ? kHostFunctionCalledByScript : kHostFunctionCalledBySet;
             lines.push_back(FormatLocalized(text, {caller.name, function}));
         }
+    };
+    // A function that is new or changed is told of with those that call it now, one that is gone with those that
+    // called it.
+    for (const auto& [key, callers] : later.mFunctionCallers) {
+        const auto now = later.mFunctions.find(key);
+        if (now == later.mFunctions.end()) continue;
+        const auto earlier = mFunctions.find(key);
+        if (earlier == mFunctions.end()) {
+            describe(kHostFunctionAdded, now->second.name, callers);
+        } else if (earlier->second.digest != now->second.digest) {
+            describe(kHostFunctionChanged, now->second.name, callers);
+        }
+    }
+    for (const auto& [key, callers] : mFunctionCallers) {
+        const auto earlier = mFunctions.find(key);
+        if (earlier != mFunctions.end() && !later.mFunctions.contains(key))
+            describe(kHostFunctionDeleted, earlier->second.name, callers);
     }
 }
 

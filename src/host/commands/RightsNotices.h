@@ -35,8 +35,8 @@ public:
     /// full access, and for each place that performs a script by a calculated name in `later` and did not here, in a
     /// file that holds scripts that run with full access. Then, for each custom function that a script that runs with
     /// full access or a privilege set's record-level calculation calls in `later`, directly or through other custom
-    /// functions, and whose formula is new, changed or gone there, a line for the function followed by one for each
-    /// such script and set. In that order.
+    /// functions, and whose formula is new or changed there, a line for the function followed by one for each such
+    /// script and set; and the same for each that was called so here and is gone in `later`. In that order.
     std::vector<unistring> DescribeChanges(const RightsSnapshot& later) const;
 
     /// kFullAccessAccountProtected, naming the accounts here that had it, when `later` leaves the file no enabled
