@@ -139,27 +139,32 @@ def mode(path):
     return stat.S_IMODE(os.stat(path).st_mode)
 
 
-@pytest.mark.parametrize("source", [0o600, 0o640])
-def test_the_copies_of_a_file_let_no_one_read_them_whom_the_file_does_not(tessaform, office, source):
-    """recover, save-xml (with its records, whole and split) and create --from, under the usual umask."""
+@pytest.fixture
+def usual_umask():
     earlier = os.umask(0o022)
-    try:
-        os.chmod(office, source)
-        tessaform("recover", office, "recovered.tfp12")
-        tessaform("save-xml", office, "saved.xml", "--records")
-        tessaform("save-xml", office, "split", "--split", "--records")
-        tessaform("create", "made.tfp12", "--from", "saved.xml")
-    finally:
-        os.umask(earlier)
+    yield
+    os.umask(earlier)
+
+
+@pytest.mark.parametrize("source", [0o600, 0o640])
+def test_the_copies_of_a_file_let_no_one_read_them_whom_the_file_does_not(tessaform, office, source, usual_umask):
+    """recover, save-xml (with its records, whole and split) and create --from."""
+    os.chmod(office, source)
+    tessaform("recover", office, "recovered.tfp12")
+    tessaform("save-xml", office, "saved.xml", "--records")
+    tessaform("save-xml", office, "split", "--split", "--records")
+    tessaform("create", "made.tfp12", "--from", "saved.xml")
     documents = ["recovered.tfp12", "saved.xml", *pathlib.Path().glob("records*.xml"), "made.tfp12",
                  *pathlib.Path("split").iterdir()]
     assert len(documents) > 5
     assert {str(path): mode(path) for path in documents} == {str(path): source for path in documents}
     # The folder lets in whom the file lets read it.
     assert mode("split") == source | (source & 0o444) >> 2
-    # A document that everybody may read makes a file that its umask alone bars.
+    # A document that everybody may read makes a file that its umask alone bars, unless its records may not be read.
     os.chmod("saved.xml", 0o644)
-    for path in pathlib.Path().glob("records*.xml"):
-        os.chmod(path, 0o644)
+    [records] = pathlib.Path().glob("records*.xml")
+    os.mkdir("apart")
+    records.rename(f"apart/{records.name}")
     tessaform("create", "open.tfp12", "--from", "saved.xml")
-    assert mode("open.tfp12") == 0o644
+    tessaform("create", "closed.tfp12", "--from", "saved.xml", "--records", f"apart/{records.name}")
+    assert (mode("open.tfp12"), mode("closed.tfp12")) == (0o644, source)
