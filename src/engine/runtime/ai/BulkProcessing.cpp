@@ -10,6 +10,7 @@
 #include "basekit/core/ErrorString.h"
 #include "basekit/process/ApplicationInfo.h"
 #include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/llm/TFLLMHelper.h"
@@ -187,6 +188,21 @@ DBError ScriptRuntimeBase::DoBulkProcessing(LLMType type, const unistring& model
         task->Begin();
     }
 
+    // The workers' threads answer to this handler, which is cancelled once the run hears of a stop, so that the calls
+    // and pauses in hand end too. A stop is heard while the driver waits for its workers as well as between batches.
+    TaskHandler stop;
+    const auto stopAsked = [&] {
+        if (stop.IsCancelled()) return true;
+        if ((task && !task->Continue()) || (isServer && !mKeepLooping)) stop.SetCancelled(true);
+        return stop.IsCancelled();
+    };
+    const auto waitWhileActive = [&](int32_t limit) {
+        while (activeWorkers.load() >= limit) {
+            if (stopAsked()) result = Error::kUserCanceled;
+            Thread::Sleep(kThrottleMilliseconds);
+        }
+    };
+
     ScriptStepDispatchQueueGroup& queue = ScriptStepDispatchQueueGroup::GetInstance();
     int64_t offset = 1;
     bool singleRecords = false;
@@ -237,10 +253,12 @@ DBError ScriptRuntimeBase::DoBulkProcessing(LLMType type, const unistring& model
             activeWorkers, size, options.maxCallsPerWorker, options.maxWaitPerRetry, tokens, options.tokenLimit,
             options.truncate, embedded, skipped, httpStatus, offset + size > count, optionsText, captionMode);
         worker->SetOverwrite(overwrite);
+        worker->SetStop(&stop);
         queue.DispatchTaskAsync(worker);
         lastOffset = offset;
         lastSize = size;
-        while (activeWorkers.load() >= options.maxWorkers) Thread::Sleep(kThrottleMilliseconds);
+        waitWhileActive(options.maxWorkers);
+        if (stop.IsCancelled()) break;
 
         int64_t next = offset + size;
         if (errorCode.load() != 0) {
@@ -274,8 +292,10 @@ DBError ScriptRuntimeBase::DoBulkProcessing(LLMType type, const unistring& model
             break;
         }
     }
+    if (result == Error::kUserCanceled) stop.SetCancelled(true);
 
     while (activeWorkers.load() > 0) {
+        waitWhileActive(1);
         queue.WaitAll();
         Thread::Sleep(kFinalWaitMilliseconds);
     }

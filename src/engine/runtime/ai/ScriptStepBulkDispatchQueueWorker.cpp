@@ -8,6 +8,7 @@
 
 #include "basekit/process/Debug.h"
 #include "basekit/text/TokenEncoding.h"
+#include "basekit/thread/Task.h"
 #include "basekit/thread/Thread.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/library/DBBinaryData.h"
@@ -26,6 +27,18 @@ using TFLLM::TFLLMKit;
 
 constexpr int64_t kFirstWait = 20;
 constexpr int64_t kWaitStep = 50;
+/// A pause looks this often whether the run was stopped.
+constexpr int64_t kPauseSlice = 50;
+
+/// Sleeps for `milliseconds`, or until the thread's task is stopped; false then.
+bool PauseUnlessStopped(int64_t milliseconds) {
+    const Task stop;
+    for (int64_t left = milliseconds; left > 0; left -= kPauseSlice) {
+        if (stop.IsAborted()) return false;
+        Thread::Sleep(static_cast<uint32_t>(std::min(left, kPauseSlice)));
+    }
+    return !stop.IsAborted();
+}
 
 /// What an error says: the text it carries, else the message of its code.
 unistring MessageOf(const DBError& error) {
@@ -125,6 +138,15 @@ void ScriptStepBulkDispatchQueueWorker::AddSkipped() {
 }
 
 void ScriptStepBulkDispatchQueueWorker::DoPerformBatchUpdate() {
+    {
+        const ScopedTaskHandler stop(mStop ? mStop : Thread::CurrentThread().GetTaskHandler());
+        PerformBatch();
+    }
+    // Only once all of the batch is let go of: the driver keeps what the worker refers to until no worker counts.
+    CountOut();
+}
+
+void ScriptStepBulkDispatchQueueWorker::PerformBatch() {
     const DBField target(*mFile, mTarget);
     const DBField source(*mFile, mSource);
     const TokenEncoding* encoding = nullptr;
@@ -133,7 +155,6 @@ void ScriptStepBulkDispatchQueueWorker::DoPerformBatchUpdate() {
     DBRecordCursor cursor = mCursor;
     if (!cursor.Get(mOffset)) {
         Fail(Error::kRecordMissing);
-        CountOut();
         return;
     }
     DBTransaction transaction(true);
@@ -172,7 +193,6 @@ void ScriptStepBulkDispatchQueueWorker::DoPerformBatchUpdate() {
             if (const DBError error = cursor.GetData(value, mSource)) {
                 if (error == Error::kFileMissing) {
                     Fail(Error::kFileMissing, MessageOf(error));
-                    CountOut();
                     return;
                 }
                 leaveOut(i);
@@ -215,7 +235,6 @@ void ScriptStepBulkDispatchQueueWorker::DoPerformBatchUpdate() {
                             mHttpStatus = -1;
                         }
                         Fail(Error::kAIResponseInvalid, MessageOf(error));
-                        CountOut();
                         return;
                     }
                     if (imageText.empty() || imageText.CaseInsensitiveEqual(text)) {
@@ -227,16 +246,12 @@ void ScriptStepBulkDispatchQueueWorker::DoPerformBatchUpdate() {
                     break;
                 }
                 case DBDataType::kText: inputs.push_back(text); break;
-                default:
-                    Fail(Error::kAIResponseInvalid, Localized(StringId::kSourceFieldNotTextOrContainer));
-                    CountOut();
-                    return;
+                default: Fail(Error::kAIResponseInvalid, Localized(StringId::kSourceFieldNotTextOrContainer)); return;
             }
         }
         if (!cursor.GetNext()) break;
     }
     if (inputs.empty()) {
-        CountOut();
         return;
     }
 
@@ -256,15 +271,22 @@ void ScriptStepBulkDispatchQueueWorker::DoPerformBatchUpdate() {
         }
         if (!error) break;
         const int64_t pause = NextPause(wait, suggested, mMaxWait);
-        Thread::Sleep(static_cast<uint32_t>(pause));
+        if (error == Error::kUserCanceled || !PauseUnlessStopped(pause)) {
+            error = Error::kUserCanceled;
+            break;
+        }
         if (status == 0 || (status >= 400 && status <= 499)) break;
         wait = pause;
         if (++calls >= mMaxCalls) break;
     }
     temp.Clean();
+    // A stopped run tells of its stop alone, not of the call that the stop ended.
+    if (error == Error::kUserCanceled) {
+        Fail(Error::kUserCanceled);
+        return;
+    }
     if (error) {
         Fail(error.GetNumber(), MessageOf(error));
-        CountOut();
         return;
     }
 
@@ -274,7 +296,6 @@ void ScriptStepBulkDispatchQueueWorker::DoPerformBatchUpdate() {
         Debug::Print(Debug::kModelProgress)
             << "ScriptRuntimeBase::DoPerformBatchUpdate() embeddingResult is ZERO " << results.size() << "\n";
         transaction.Abort();
-        CountOut();
         return;
     }
     if (results.size() != inputs.size()) {
@@ -288,7 +309,6 @@ void ScriptStepBulkDispatchQueueWorker::DoPerformBatchUpdate() {
             << "ScriptRuntimeBase::DoPerformBatchUpdate() potentially recieved an error: " << results.front().ToUTF8()
             << "\n";
         Fail(Error::kAIResponseInvalid);
-        CountOut();
         return;
     }
     const auto resultCount = static_cast<int32_t>(results.size());
@@ -338,7 +358,6 @@ void ScriptStepBulkDispatchQueueWorker::DoPerformBatchUpdate() {
         const std::lock_guard lock(RunMutex());
         mRecordsEmbedded += written;
     }
-    CountOut();
 }
 
 }  // namespace Zelto

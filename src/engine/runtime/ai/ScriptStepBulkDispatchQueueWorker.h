@@ -10,6 +10,7 @@
 
 namespace Zelto {
 
+class TaskHandler;
 class TFFileUser;
 
 /// One batch of a bulk embedding or captioning run: consecutive records of the run's snapshot, whose source values go
@@ -34,6 +35,10 @@ public:
     void DoPerformBatchUpdate();
 
     void SetOverwrite(bool overwrite) { mOverwrite = overwrite; }
+    /// The handler of the run's stop, which the batch's thread answers to while it runs: once the driver cancels it,
+    /// the model call in hand ends, and so does a pause before the next, and the batch fails with 1 (user canceled).
+    /// The driver keeps it until no worker of the run is active.
+    void SetStop(TaskHandler* stop) { mStop = stop; }
 
     /// Guards the error texts, HTTP statuses and counters of every bulk run.
     static std::mutex& RunMutex();
@@ -41,6 +46,8 @@ public:
     static int64_t NextPause(int64_t previous, int64_t suggested, int64_t maxWait);
 
 private:
+    /// The batch, all but the counting out.
+    void PerformBatch();
     void Fail(int32_t code);
     void Fail(int32_t code, const unistring& text);
     void CountOut() { mActiveWorkers.fetch_sub(1); }
@@ -66,6 +73,7 @@ private:
     int32_t mTokenLimit;
     bool mTruncate;
     bool mOverwrite = false;
+    TaskHandler* mStop = nullptr;
     int32_t& mRecordsEmbedded;
     int32_t& mRecordsSkipped;
     int32_t& mHttpStatus;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "basekit/thread/Task.h"
@@ -307,6 +309,36 @@ TEST_F(BulkEmbeddingTest, ACancelledRunKeepsTheBatchesWritten) {
     const std::vector<std::string> stored = Targets(embedding);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(stored[i].empty(), i >= 40) << i;
     EXPECT_EQ(Summary()["summary"]["records_embedded"], 40);
+}
+
+/// Says stop once, to the first task that asks after `Stop`: the run's own, whose driver is the only one that asks
+/// meanwhile on the script's thread.
+class StopOnce : public TaskHandler {
+public:
+    void Stop() { mStop = true; }
+    bool Continue(Task&) override { return !mStop.exchange(false); }
+
+private:
+    std::atomic<bool> mStop = false;
+};
+
+TEST_F(BulkEmbeddingTest, AStopIsHeardWhileAWorkerWaitsToAskAgain) {
+    // Each call fails, and is made again after pauses of 70, 140, 280, 560 and 1120 ms.
+    AddSources(1, {{1, "[fail] 1"}});
+    StopOnce handler;
+    const ScopedTaskHandler scoped(&handler);
+    std::atomic<bool> ended = false;
+    std::thread stopper([&] {
+        while (!ended && peer.Requests().empty()) Thread::Sleep(5);
+        handler.Stop();
+    });
+    const std::string result = Embed(embedding, R"({"MaxRetryPerWorker": 6})");
+    ended = true;
+    stopper.join();
+    EXPECT_EQ(result, "1 ");
+    // The worker heard the stop in its first pause, or in the call after it.
+    EXPECT_LE(peer.Requests().size(), 2u);
+    EXPECT_EQ(Summary()["summary"]["records_embedded"], 0);
 }
 
 }  // namespace
