@@ -119,4 +119,25 @@ TEST(StagedFileTest, ALargeStagingGoesWholeWithTheFoldersMadeForItAndNothingThat
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
 }
 
+TEST(StagedFileTest, AFileOfManyNamesTakesItsRoomOnceInAStaging) {
+    const TempFolder folder;
+    const auto write = [](const fs::path& path) {
+        std::ofstream out(path, std::ios::binary);
+        const std::string block(1 << 20, 'x');
+        for (int count = 0; count < 40; ++count) out << block;
+    };
+    const fs::path linked = folder / "linked";
+    fs::create_directories(linked);
+    write(linked / "records.xml");
+    for (const char* name : {"records_de.xml", "records_fr.xml", "records_it.xml"}) {
+        fs::create_hard_link(linked / "records.xml", linked / name);
+    }
+    EXPECT_FALSE(StagingFolder::TakesMuchRoom(linked));
+    const fs::path apart = folder / "apart";
+    fs::create_directories(apart);
+    write(apart / "records.xml");
+    write(apart / "records_de.xml");
+    EXPECT_TRUE(StagingFolder::TakesMuchRoom(apart));
+}
+
 }  // namespace Zelto::Test

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <utility>
 
 #include "basekit/io/Directory.h"
@@ -81,14 +82,17 @@ void RemoveStaleFolders(const fs::path& parent) {
 constexpr uintmax_t kRemovedAside = uintmax_t{64} << 20;
 constexpr uintmax_t kBlockSize = 512;
 
-/// Whether the files in the folder, links not followed, take more than kRemovedAside on the disk.
+/// Whether the files in the folder, links not followed, take more than kRemovedAside on the disk. A file of several
+/// names, such as a package's records shared among its languages, takes its room once.
 bool TakesLongToRemove(const fs::path& folder) {
     uintmax_t used = 0;
+    std::set<std::pair<dev_t, ino_t>> counted;
     std::error_code failure;
     for (fs::recursive_directory_iterator entry(folder, failure), end; !failure && entry != end;
          entry.increment(failure)) {
         struct stat status {};
         if (lstat(entry->path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            if (status.st_nlink > 1 && !counted.emplace(status.st_dev, status.st_ino).second) continue;
             used += static_cast<uintmax_t>(status.st_blocks) * kBlockSize;
             if (used > kRemovedAside) return true;
         }
