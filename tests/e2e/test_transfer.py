@@ -461,6 +461,21 @@ def test_what_a_killed_creation_left_goes_with_the_next_command_that_stages_besi
     assert not [path for path in pathlib.Path().iterdir() if path.name.startswith(("new", ".new", ".tessaform"))]
 
 
+@pytest.mark.parametrize("next_command", [["create", "other.tfp12"], ["recover", "db.tfp12", "other.tfp12"],
+                                          ["create", "other.tfp12", "--from", "saved.xml"]])
+def test_a_staging_that_a_killed_command_left_goes_with_the_next_creation_beside_it(tessaform, next_command):
+    tessaform.load("people", [["Name"], ["Ada"]])
+    tessaform("save-xml", "db.tfp12", "saved.xml")
+    # As a killed pack or paste leaves it: a staging folder of an earlier process, which nobody holds.
+    staging = pathlib.Path(".tessaform-Ab12Cd")
+    staging.mkdir(mode=0o700)
+    (staging / "db.tfp12").write_bytes(bytes(4096))
+    an_hour_ago = time.time() - 3600
+    os.utime(staging, (an_hour_ago, an_hour_ago))
+    tessaform(*next_command)
+    assert not staging.exists() and pathlib.Path("other.tfp12").exists()
+
+
 def test_a_creation_interrupted_inside_a_long_value_leaves_nothing_at_the_target(tessaform):
     tessaform.load("people", [["Ada", "short"]], "--table", "people", "--no-header")
     tessaform("save-xml", "db.tfp12", "saved.xml", "--records")

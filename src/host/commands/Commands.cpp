@@ -20,6 +20,7 @@
 #include "host/HostError.h"
 #include "host/HostScriptRuntime.h"
 #include "host/HostSession.h"
+#include "host/commands/StagedFile.h"
 #include "strings/host.h"
 #include "strings/storage.h"
 
@@ -147,6 +148,7 @@ Error ListScript(TFFileUser& file, const unistring& name, unistring& listing) {
 }
 
 Error CreateDatabase(HostSession& session, const UniversalPath& path) {
+    StagingFolder::RemoveLeftoversBeside(path);
     if (Error error = session.Create(path)) return error;
     session.Notify(FormatLocalized(kHostCreated, {path.GetCommandLineFormat()}));
     return {};
@@ -156,6 +158,7 @@ Error RecoverDatabase(HostSession& session, const UniversalPath& damaged, const 
     ProblemLog log(session);
     RecoverInfo info(log);
     Task task;
+    StagingFolder::RemoveLeftoversBeside(target);
     if (Error error = session.Recover(damaged, target, task, info)) {
         // The damaged file is only read, so that a write that fails is the new file's.
         const bool written = error == Error::kDiskFull || error == Error::kCannotCreateFile || target.Exists();

@@ -247,6 +247,7 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     if (!records.IsEmpty()) {
         if (Error error = FindDocument(records)) return error;
     }
+    StagingFolder::RemoveLeftoversBeside(path);
     // The director reads the records from beside the template; records given apart are put beside a copy of it, in a
     // hidden folder that goes with the creation.
     UniversalPath templatePath = document;

@@ -133,9 +133,19 @@ void StagingFolder::LetGo() {
 
 bool StagingFolder::TakesMuchRoom(const fs::path& folder) { return TakesLongToRemove(folder); }
 
-Error StagingFolder::Make(const fs::path& parent) {
+void StagingFolder::RemoveLeftoversBeside(const UniversalPath& target) {
+    std::error_code failure;
+    const fs::path parent = fs::weakly_canonical(target.GetPosixPath(), failure).parent_path();
+    if (!failure) RemoveLeftoversIn(parent);
+}
+
+void StagingFolder::RemoveLeftoversIn(const fs::path& parent) {
     RemoveStaleFolders(parent);
     StagedDatabaseFile::RemoveLeftovers(Directory::FromPosixPath(parent.string()));
+}
+
+Error StagingFolder::Make(const fs::path& parent) {
+    RemoveLeftoversIn(parent);
     std::string folder = parent / (std::string(kFolderPrefix) + std::string(kUniqueLength, 'X'));
     if (!mkdtemp(folder.data())) {
         const int cause = errno;

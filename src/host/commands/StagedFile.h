@@ -36,8 +36,14 @@ public:
     static bool TakesMuchRoom(const std::filesystem::path& folder);
     /// Unlocks the folder and leaves it, for the removal of a staging folder that holds it.
     void LetGo();
+    /// Removes what killed processes left beside `target`: their staging folders, and the files of their creations
+    /// (`StagedDatabaseFile::RemoveLeftovers`). Every staging beside a target does it first; so does a creation that
+    /// makes its file beside it without a folder.
+    static void RemoveLeftoversBeside(const UniversalPath& target);
 
 private:
+    static void RemoveLeftoversIn(const std::filesystem::path& parent);
+
     std::filesystem::path mFolder;
     std::vector<std::filesystem::path> mEmptied;
     bool mLeftToRemover = false;
