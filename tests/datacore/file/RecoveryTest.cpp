@@ -123,6 +123,38 @@ TEST_F(RecoveryTest, AFileWithoutItsListOfTablesGivesANewFileAndSaysWhatIsLost) 
     EXPECT_EQ(mRecovered->GetUserAccountCatalog().GetAdministrators().size(), 1u);
 }
 
+TEST_F(RecoveryTest, ALongValueThatCannotGoInPiecesLeavesItsRowOutAndIsNamed) {
+    constexpr size_t kLong = size_t{17} << 20;
+    SqlDatabase& sql = mDatabase->GetFile()->GetDatabase();
+    {
+        SqlTransaction transaction(sql);
+        // A table without row ids has no blob to write into a piece at a time, and a text has no length in bytes.
+        for (const char* definition : {"CREATE TABLE keyed (id INTEGER PRIMARY KEY, body) WITHOUT ROWID",
+                                       "CREATE TABLE texts (id INTEGER PRIMARY KEY, body)"}) {
+            ASSERT_EQ(sql.Execute(definition), Error::kNone);
+        }
+        const std::string body(kLong, 'x');
+        ASSERT_EQ(sql.Prepare("INSERT INTO keyed VALUES (1, ?), (2, 'short')").Bind(1, BlobProxy(body)).Run(),
+                  Error::kNone);
+        ASSERT_EQ(
+            sql.Prepare("INSERT INTO texts VALUES (1, ?), (2, ?)").BindText(1, body).Bind(2, BlobProxy(body)).Run(),
+            Error::kNone);
+        ASSERT_EQ(transaction.Commit(), Error::kNone);
+    }
+    ASSERT_EQ(Recover([](std::string&) {}), Error::kNone);
+    for (const char* table : {"keyed", "texts"}) {
+        EXPECT_THAT(mLog.text, testing::HasSubstr("Stored table '" + std::string(table) +
+                                                  "': 1 row left out, with values too large to copy."));
+    }
+    SqlStatement rows = mRecovered->GetFile()->GetDatabase().Prepare(
+        "SELECT (SELECT group_concat(id) FROM keyed), (SELECT group_concat(id || typeof(body) || length(body)) FROM "
+        "texts)");
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.GetText(0), "2");
+    EXPECT_EQ(rows.GetText(1), "2blob" + std::to_string(kLong));
+    EXPECT_EQ(mInfo.lostRanges, 2u);
+}
+
 TEST_F(RecoveryTest, AForeignFileIsRefusedAndLeavesNoResult) {
     EXPECT_EQ(Recover([](std::string& bytes) { bytes.assign(20'000, 't'); }), Error::kNotADatabaseFile);
 }

@@ -8,6 +8,16 @@
 namespace Zelto {
 namespace {
 
+constexpr std::string_view kIndexPrefixes[] = {"values_", "words_"};
+constexpr std::string_view kIndexColumns =
+    " (key BLOB NOT NULL, id INTEGER NOT NULL, PRIMARY KEY (key, id)) WITHOUT ROWID";
+
+/// Whether `text` is a number as std::to_string writes it.
+bool IsNumber(std::string_view text) {
+    return !text.empty() && (text == "0" || text[0] != '0') &&
+           std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 /// Keys of a new index that wait to be inserted in their order, which fills its pages one after the other.
 class KeyBatch {
 public:
@@ -60,20 +70,6 @@ std::vector<std::string> IndexSpec::GetKeys(std::string_view image, const Locale
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;
 }
-
-namespace {
-
-constexpr std::string_view kIndexPrefixes[] = {"values_", "words_"};
-constexpr std::string_view kIndexColumns =
-    " (key BLOB NOT NULL, id INTEGER NOT NULL, PRIMARY KEY (key, id)) WITHOUT ROWID";
-
-/// Whether `text` is a number as std::to_string writes it.
-bool IsNumber(std::string_view text) {
-    return !text.empty() && (text == "0" || text[0] != '0') &&
-           std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-}  // namespace
 
 std::string FieldIndex::GetOwnDefinition(std::string_view table) {
     for (std::string_view prefix : kIndexPrefixes) {
