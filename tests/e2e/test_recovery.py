@@ -103,8 +103,12 @@ def test_a_view_or_a_virtual_table_in_the_place_of_a_table_of_ours_is_damage_and
     change("db.tfp12", *[statement.format(records=records) for statement in STAND_INS[stand_in]])
     content = pathlib.Path("db.tfp12").read_bytes()
 
-    for command in (("export", "db.tfp12", "o.csv", "--layout", "t"), ("request", "db.tfp12", CREATE),
-                    ("eval", "db.tfp12", "Count ( t::N )", "--layout", "t")):
+    commands = [("export", "db.tfp12", "o.csv", "--layout", "t"), ("request", "db.tfp12", CREATE),
+                ("eval", "db.tfp12", "Count ( t::N )", "--layout", "t")]
+    # A stand-in is refused as the file opens; a table of records of other columns, once it is read.
+    if stand_in != "records-without-row-ids":
+        commands.append(("scripts", "db.tfp12"))
+    for command in commands:
         tessaform.fails(*command, code=805, naming="db.tfp12")
         assert pathlib.Path("db.tfp12").read_bytes() == content and not pathlib.Path("o.csv").exists()
 

@@ -2,12 +2,14 @@
 
 #include "datacore/file/FileHandle.h"
 #include "datacore/file/LockTable.h"
+#include "datacore/records/storage/TableStore.h"
 #include "datacore/store/DBFileError.h"
 #include "datacore/store/FileFormat.h"
 #include "datacore/store/FileTree.h"
 #include "datacore/store/SqlDatabase.h"
 #include "datacore/store/SqlTransaction.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace Zelto {
@@ -46,6 +48,20 @@ Error WriteSkeleton(SqlDatabase& database, FileTree& tree) {
     if (!error) error = transaction.Commit();
     // The header is judged without the log, so it has to be in the file itself.
     return error ? error : database.Execute("PRAGMA wal_checkpoint");
+}
+
+/// A view or a virtual table in the place of one of the engine's tables is damage, and is never read: reading it would
+/// run whatever module the file names.
+Error CheckStoredTables(SqlDatabase& database) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    SqlStatement select = database.Prepare("SELECT name FROM sqlite_schema WHERE type IN ('table', 'view')");
+    while (select.Step()) {
+        std::string name(select.GetText(0));
+        std::ranges::transform(name, name.begin(), lower);
+        const bool isOurs = name == kTreeTable || !TableStore::GetOwnDefinition(name).empty();
+        if (isOurs && database.GetTableKind(name) != SqlDatabase::TableKind::kOrdinary) return Error::kFileDamaged;
+    }
+    return select.GetError();
 }
 
 Error CheckFormat(const UniversalPath& path) {
@@ -93,9 +109,7 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
     const std::shared_ptr<DBFile> opened(new DBFile(path, readOnly, std::move(handle)));
     const auto access = readOnly ? SqlDatabase::Access::kReadOnly : SqlDatabase::Access::kReadWrite;
     Error error = opened->mDatabase->Open(path.GetPosixPath(), access);
-    // A view or a virtual table standing in for the key tree is never read, since that would run the file's module.
-    if (!error && opened->mDatabase->GetTableKind(kTreeTable) == SqlDatabase::TableKind::kOther)
-        error = Error::kFileDamaged;
+    if (!error) error = CheckStoredTables(*opened->mDatabase);
     if (!error) error = opened->mTree->Check();
     if (error) return DBFileError(error == Error::kIOFailed ? Error::kCannotOpenFile : error.GetCode(), error, path);
     registry.Add(identity, opened);
