@@ -139,7 +139,10 @@ void ScriptStepBulkDispatchQueueWorker::AddSkipped() {
 
 void ScriptStepBulkDispatchQueueWorker::DoPerformBatchUpdate() {
     {
-        const ScopedTaskHandler stop(mStop ? mStop : Thread::CurrentThread().GetTaskHandler());
+        // A thread of the queue answers to the run's stop; the script's own thread, which does the batch itself where
+        // the queue has no thread, to its own handler, which hears of a stop first.
+        TaskHandler* own = Thread::CurrentThread().GetTaskHandler();
+        const ScopedTaskHandler stop(own ? own : mStop);
         PerformBatch();
     }
     // Only once all of the batch is let go of: the driver keeps what the worker refers to until no worker counts.
