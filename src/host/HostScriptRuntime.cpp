@@ -162,6 +162,14 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
     }
 }
 
+DBError HostScriptRuntime::ExecuteScript(TFFileUser& file, const unistring& scriptName, const unistring& parameter,
+                                         unistring* result) {
+    mUncaptured = {};
+    const DBError error = SMScriptRuntime::ExecuteScript(file, scriptName, parameter, result);
+    mExecutedFailures = std::exchange(mUncaptured, {});
+    return error;
+}
+
 void HostScriptRuntime::CheckError(const DBError& error) {
     SMScriptRuntime::CheckError(error);
     // Counted as they are logged, with the codes that scripts see.

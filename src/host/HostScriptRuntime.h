@@ -23,8 +23,12 @@ public:
         /// The error of the first of them.
         Error first;
     };
-    /// Those since the last call, which starts the count afresh.
-    UncapturedFailures TakeUncapturedFailures() { return std::exchange(mUncaptured, {}); }
+    /// Those of the last ExecuteScript, from its script and what that script performed, but not from the scripts
+    /// that opening or closing the file ran; the next call answers none until ExecuteScript runs again.
+    UncapturedFailures TakeUncapturedFailures() { return std::exchange(mExecutedFailures, {}); }
+
+    DBError ExecuteScript(TFFileUser& file, const unistring& scriptName, const unistring& parameter,
+                          unistring* result) override;
 
 protected:
     DBError DispatchStep(bool& errorReported) override;
@@ -36,6 +40,7 @@ private:
 
     std::unique_ptr<DynamicTemplateXML_Director> mDirector;
     UncapturedFailures mUncaptured;
+    UncapturedFailures mExecutedFailures;
 };
 
 }  // namespace Zelto

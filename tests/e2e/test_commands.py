@@ -10,6 +10,7 @@ import sqlite3
 import subprocess
 import tempfile
 import time
+from xml.etree import ElementTree
 
 import pytest
 
@@ -165,6 +166,24 @@ def test_a_run_fails_when_a_step_failed_that_the_script_did_not_capture(tessafor
     # A failure of the last step stays the run's own.
     tessaform("paste", "db.tfp12", stdin=classic_script("Last", BOOK, PRINT))
     tessaform.fails("run", "db.tfp12", "Last", code=3, naming='Script "Last": The command is not available here')
+
+
+def test_a_run_answers_for_its_own_script_and_not_for_the_opening_script(tessaform):
+    tessaform("paste", "db.tfp12", stdin=classic_script("Opening", PRINT, BOOK))
+    tessaform("paste", "db.tfp12", stdin=classic_script("Quiet", CAPTURE, PRINT, BOOK, EXIT))
+    tessaform("save-xml", "db.tfp12", "saved.xml")
+    document = ElementTree.parse("saved.xml")
+    opening = next(script for script in document.getroot().iter("Script") if script.get("name") == "Opening")
+    document.getroot().find("Metadata/AddAction").append(ElementTree.fromstring(
+        '<ScriptTriggers><ScriptTrigger action="OnFirstWindowOpen" id="201" browseMode="True">'
+        f'<ScriptReference id="{opening.get("id")}" name="Opening"></ScriptReference></ScriptTrigger></ScriptTriggers>'))
+    document.write("saved.xml", encoding="utf-8", xml_declaration=True)
+    tessaform("create", "opening.tfp12", "--from", "saved.xml")
+    # The opening script's failed Print has its line, and the script that was asked for captures its own.
+    quiet = tessaform("run", "opening.tfp12", "Quiet")
+    assert quiet.stdout == "Booked 10\n" and quiet.stderr.count("(error 3)") == 2, quiet.stderr
+    tessaform("paste", "opening.tfp12", stdin=classic_script("Loud", PRINT, BOOK, EXIT))
+    tessaform.fails("run", "opening.tfp12", "Loud", code=3, naming='Script "Loud": 1 step failed')
 
 
 def test_scripts_export_and_import_but_cannot_print(tessaform, shop):
