@@ -4,6 +4,7 @@
 #include <json/value.h>
 #include <future>
 #include <sstream>
+#include <system_error>
 #include "basekit/core/ErrorString.h"
 #include "basekit/crypto/ErrorCertificate.h"
 #include "basekit/crypto/UUniqueID.h"
@@ -415,7 +416,11 @@ DBError ScriptRuntimeBase::DoExecuteUrl() {
         file->MoveCallBackScriptToLNCallBackReadyList(id.ToUTF8(), answer);
     };
     if (!mAsyncTasks) mAsyncTasks = std::make_shared<AsyncURLTasks>();
-    mAsyncTasks->Add(id, std::async(std::launch::async, std::move(work)));
+    try {
+        mAsyncTasks->Add(id, std::async(std::launch::async, std::move(work)));
+    } catch (const std::system_error&) {
+        return Error::kCannotStartThread;
+    }
     return {};
 }
 
