@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "basekit/core/ErrorString.h"
+#include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/llm/TFLLMHelper.h"
@@ -27,6 +28,9 @@ constexpr long kTooManyRequests = 429;
 constexpr size_t kLoggedVectorLength = 8;
 constexpr const char* kRequestTimeout = "request_timeout";
 constexpr int kMillisecondsPerSecond = 1000;
+/// An upload whose parameters set no bound gets a second more for each of these bytes of its file, as on a slow
+/// uplink, so that a large training file is not cut off by the bound that an answer is held to.
+constexpr int64_t kSlowestUploadBytesPerSecond = 64 << 10;
 
 /// Shorter ones are no secret worth mangling every message for.
 constexpr size_t kShortestScrubbedKey = 4;
@@ -417,6 +421,10 @@ DBError Upload(const DBFileUser& file, const Account& account, const std::string
     if (account.endpoint.empty()) return ErrorString(Error::kEndpointEmpty, u"The account has no endpoint.");
     TFURLRequest request = MakeRequest(account, path, timeoutSeconds);
     URLOptions& options = request.GetOptions();
+    int64_t size = 0;
+    if (timeoutSeconds <= 0 && !File::GetFileSize(UniversalPath::FromPosixPath(localPath), size)) {
+        options.maxMilliseconds += size / kSlowestUploadBytesPerSecond * kMillisecondsPerSecond;
+    }
     options.method = "POST";
     for (const auto& [name, value] : fields) options.form.push_back({.name = name, .text = value});
     const std::string fileName = localPath.substr(localPath.find_last_of('/') + 1);
