@@ -147,8 +147,9 @@ ADMIN = bytes([0xFF, 0x0A, 0x12, 0x02])
     (ADMIN + b"\x06", lambda value: value[:2]),
     (ADMIN + b"\x04", lambda value: value[:-1]),
     (ADMIN + b"\xFF\x0B", lambda value: bytes([value[0], value[1] ^ 0x01])),
+    (ADMIN + b"\x10", lambda value: value[:4]),
     (DEFAULT_LOGIN_NAME, lambda value: value[:-1]),
-], ids=["integrity-value", "password", "privilege-set", "default-login-name"])
+], ids=["integrity-value", "password", "privilege-set", "account-name", "default-login-name"])
 def test_a_damaged_value_of_the_accounts_is_damage_and_not_a_wrong_password(tessaform, path, damage):
     tessaform.load("t", ROWS)
     with contextlib.closing(sqlite3.connect("db.tfp12")) as database:

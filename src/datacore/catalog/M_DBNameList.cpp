@@ -100,6 +100,18 @@ std::vector<HBAbstractKey> M_DBNameList::FindAllAsSignIn(const unistring& name) 
     return keys;
 }
 
+bool M_DBNameList::HasStrayEntry(const unistring& name) const {
+    const std::string wanted = SignInForm(name);
+    const DBCatalog& catalog = GetOrderedCatalog();
+    if (name.empty() || !catalog.HasOption(DBCatalog::kNamesAsSignIn) || !HasOneSpelling(wanted)) return false;
+    for (HBPosition members = GetOrderedListPos().At(MakeNameKey(unistring::FromUTF8(wanted))); members.GetNext();) {
+        const HBAbstractKey& key = members.GetKey();
+        if (catalog.GetMemberFlags(key) & DBCatalogMember::kFolderMarker) continue;
+        if (SignInForm(ReadName(catalog.GetMemberPos(key))) != wanted) return true;
+    }
+    return false;
+}
+
 std::vector<HBAbstractKey> M_DBNameList::FindAll(const unistring& name) const {
     std::vector<HBAbstractKey> keys;
     if (name.empty()) return keys;

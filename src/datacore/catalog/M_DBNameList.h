@@ -19,6 +19,10 @@ public:
     bool IsNameInUse(const unistring& name, const HBAbstractKey& except = KNull) const;
     /// The first member other than `except` that has the name, or KUnknown.
     HBAbstractKey GetKeyHoldingName(const unistring& name, const HBAbstractKey& except) const;
+    /// Whether the list gives a name, as sign-in compares it, to a member whose own name is another. The two are
+    /// written together, so that is damage. Only for a catalog of sign-in names, and only where a name that can be
+    /// written one way alone is listed.
+    bool HasStrayEntry(const unistring& name) const;
     /// The name as sign-in compares it: two names give the same exactly when they differ only in case or in how their
     /// letters are composed.
     static std::string SignInForm(const unistring& name);

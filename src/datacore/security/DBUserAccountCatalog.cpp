@@ -58,6 +58,8 @@ Error DBUserAccountCatalog::LoginValid(const DBAuthenticationInfo& offered, HBAb
     const DBFileUser& file = GetFileUser();
     const DBUserAccount account(file, credentials.GetType() == Type::kGuest ? DBUserAccount::kGuestKey
                                                                             : GetKeyByName(credentials.GetUserName()));
+    // A list of names that holds the name for an account that has another is damaged, as that account's name may be.
+    if (account.GetKey() == KUnknown && HasStrayEntry(credentials.GetUserName())) return Error::kFileDamaged;
     const Error error = Identify(account, credentials);
     if (error && error != Error::kPasswordExpired) return error;
     if (!account.IsEnabled()) return Error::kAccountInactive;
