@@ -112,6 +112,12 @@ def test_a_change_of_a_function_that_rights_depend_on_names_it_and_who_calls_it(
     assert tessaform("copy", made, "functions", name).stdout.count("<![CDATA[x]]>") == 1
 
 
+def test_an_uninstall_names_the_functions_that_rights_depend_on_that_it_takes_away(tessaform, made):
+    """A package that replaced a function of the file takes it away with the rest of what it made."""
+    addon_road(tessaform, made, "Fmt", "x")
+    assert after_summary(tessaform("addon", "uninstall", made, "Kit"), "Uninstalled ") == told("Deleted", "Fmt")
+
+
 def test_the_function_is_named_only_when_its_formula_changes(tessaform, made):
     """A new name is no new formula: calls go by the function's id."""
     later = pathlib.Path("made.xml").read_text(encoding="utf-8").replace('name="Fmt"', 'name="Format"')

@@ -269,7 +269,9 @@ Error Install(HostSession& session, TFFileUser& file, const AddonCommand& comman
     return {};
 }
 
-Error Uninstall(HostSession& session, TFFileUser& file, const AddonCommand& command) {
+/// Removes the add-on that the command names. `notes` tells what that did to who may do what: a member of the file
+/// that the installation replaced goes with the rest of what it made.
+Error Uninstall(HostSession& session, TFFileUser& file, const AddonCommand& command, std::vector<unistring>& notes) {
     if (Error error = NeedsSchemaRights(file)) return error;
     AddonWork work(session);
     for (const Installed& installed : work.GetInstalled(file)) {
@@ -277,7 +279,10 @@ Error Uninstall(HostSession& session, TFFileUser& file, const AddonCommand& comm
             !installed.instanceId.CaseInsensitiveEqual(command.subject)) {
             continue;
         }
-        const Error error = work.Manager().UninstallAddon(file, installed.instanceId, Component::kAll, nullptr);
+        const auto uninstall = [&](TFFileUser& target) {
+            return work.Manager().UninstallAddon(target, installed.instanceId, Component::kAll, nullptr);
+        };
+        const Error error = ChangeTellingRights(file, uninstall, notes);
         return HostError::About(kHostAddonSubject, command.subject, error);
     }
     return HostError(Error::kFileMissing, kHostAddonSubject, command.subject, Localized(kHostNotInstalled));
@@ -529,7 +534,7 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
     }
     const auto change = [&](TFFileUser& file) {
         if (action == AddonAction::kInstall) return Install(session, file, *this, installed, notes);
-        return Uninstall(session, file, *this);
+        return Uninstall(session, file, *this, notes);
     };
     if (Error error = ChangeThroughCopy(session, path, subject, change)) return error;
     if (!archive.GetPackage().empty()) {
