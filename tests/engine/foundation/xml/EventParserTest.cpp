@@ -2,10 +2,13 @@
 #include "engine/foundation/xml/TF_XML_ElementRecord.h"
 #include "engine/foundation/xml/TF_XML_SAX_Handler.h"
 
+#include <libxml/xmlerror.h>
+
 #include <cstdint>
 #include <limits>
 #include <ranges>
 #include <sstream>
+#include <thread>
 
 #include "basekit/process/Debug.h"
 
@@ -159,6 +162,28 @@ TEST_F(EventParserTest, ValidatesByDefaultButOpensNothing) {
             }
         })) << document;
     }
+}
+
+/// An application's own handler of libxml2's messages, which counts them.
+void CountMessage(void* count, const char*, ...) { ++*static_cast<int*>(count); }
+
+// The library lives in its host's process: libxml2's messages go where the application sends them, on its threads and
+// on those that it starts later, whatever the library parsed; those of the library's own parses are the library's.
+TEST_F(EventParserTest, TheApplicationsLibxmlMessagesStayWhereItSendsThem) {
+    const char* damaged = "<a>&x;</a>";
+    int count = 0;
+    xmlSetGenericErrorFunc(&count, CountMessage);
+    Pull(Bytes(damaged));
+    Parse(Bytes(damaged));
+    EXPECT_EQ(xmlGenericError, CountMessage);
+    EXPECT_EQ(xmlGenericErrorContext, &count);
+    xmlGenericError(xmlGenericErrorContext, "the application's own\n");
+    EXPECT_EQ(count, 1);
+    xmlSetGenericErrorFunc(nullptr, nullptr);
+    // Where the application sends them nowhere, libxml2 prints them.
+    testing::internal::CaptureStderr();
+    std::thread([] { xmlGenericError(xmlGenericErrorContext, "the application's own\n"); }).join();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "the application's own\n");
 }
 
 TEST_F(EventParserTest, TheLibraryPrintsNothingOfItsOwn) {

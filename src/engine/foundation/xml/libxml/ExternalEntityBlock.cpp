@@ -1,8 +1,11 @@
 #include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include <utility>
+
+#include "engine/foundation/xml/libxml/Libxml.h"
 
 namespace Zelto {
 
@@ -18,7 +21,12 @@ xmlParserInput* LoadUnlessBlocked(const char* url, const char* publicId, xmlPars
 
 }  // namespace
 
-ExternalEntityBlock::ExternalEntityBlock(Allow allow) : mAllow(allow), mOuter(std::exchange(sInnermost, this)) {
+ExternalEntityBlock::ExternalEntityBlock(Allow allow)
+    : mAllow(allow),
+      mOuter(std::exchange(sInnermost, this)),
+      mOuterMessages(xmlGenericError),
+      mOuterMessagesContext(xmlGenericErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, WriteLibxmlMessageToDebug);
     // The loader is process-wide, so it is installed once and asks each thread.
     [[maybe_unused]] static const bool sInstalled = [] {
         xmlInitParser();
@@ -28,7 +36,10 @@ ExternalEntityBlock::ExternalEntityBlock(Allow allow) : mAllow(allow), mOuter(st
     }();
 }
 
-ExternalEntityBlock::~ExternalEntityBlock() { sInnermost = mOuter; }
+ExternalEntityBlock::~ExternalEntityBlock() {
+    xmlSetGenericErrorFunc(mOuterMessagesContext, mOuterMessages);
+    sInnermost = mOuter;
+}
 
 bool ExternalEntityBlock::TakePermission() { return std::exchange(mAllow, Allow::kNothing) == Allow::kTheDocument; }
 

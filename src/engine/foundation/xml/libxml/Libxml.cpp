@@ -12,12 +12,7 @@
 
 namespace Zelto {
 
-namespace {
-
-// libxml2 prints what no callback takes on standard error, some of it in pieces. What a parser has to tell its caller
-// reaches it through the parser's own callbacks, so the rest goes to the debug stream.
-
-void OnGenericMessage(void*, const char* format, ...) {
+void WriteLibxmlMessageToDebug(void*, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     const std::string message = FormatLibxmlMessage(format, arguments);
@@ -25,19 +20,6 @@ void OnGenericMessage(void*, const char* format, ...) {
     if (message.find_first_not_of(" \n") != std::string::npos)
         Debug::Print(Debug::kDiagnostics) << "libxml2: " << message;
 }
-
-/// For this thread and for those that are yet to start, which take their handler from the default. A structured
-/// handler is not set: libxml2 would give it the errors that it otherwise hands to a parser's own callbacks.
-struct MessageRoutes {
-    MessageRoutes() {
-        xmlThrDefSetGenericErrorFunc(nullptr, OnGenericMessage);
-        xmlSetGenericErrorFunc(nullptr, OnGenericMessage);
-    }
-};
-
-const MessageRoutes sMessageRoutes;
-
-}  // namespace
 
 std::string FormatLibxmlMessage(const char* format, va_list arguments) {
     va_list measuring;

@@ -46,6 +46,10 @@ inline const char* AsChars(const xmlChar* text) { return reinterpret_cast<const 
 inline std::string_view AsView(const xmlChar* text) { return text ? AsChars(text) : ""; }
 
 std::string FormatLibxmlMessage(const char* format, va_list arguments);
+/// libxml2 prints what no callback takes on standard error, some of it in pieces. What a parser has to tell its caller
+/// reaches it through the parser's own callbacks, so the rest of what the library's parses say goes to the debug stream
+/// through this handler (ExternalEntityBlock).
+void WriteLibxmlMessageToDebug(void* context, const char* format, ...);
 
 /// The parse options of a reader that takes texts of any length that its input holds, where libxml2 would stop at ten
 /// million characters. libxml2 then bounds neither the depth of elements, which such a reader bounds itself
