@@ -18,10 +18,12 @@ namespace {
 using Stylesheet = LibxmlPtr<xsltStylesheet, xsltFreeStylesheet>;
 using TransformContext = LibxmlPtr<xsltTransformContext, xsltFreeTransformContext>;
 
-/// Routes libxslt's two process-wide hooks through one transform for as long as it runs.
+/// Routes libxslt's two process-wide hooks through one transform for as long as it runs, and then gives back those
+/// that were set before, an application's own among them.
 class TransformHooks {
 public:
-    explicit TransformHooks(TF_XSL& transform) {
+    explicit TransformHooks(TF_XSL& transform)
+        : mOuterMessages(xsltGenericError), mOuterMessagesContext(xsltGenericErrorContext) {
         sLoadDocument = xsltDocDefaultLoader;
         xsltSetLoaderFunc(LoadWithoutEntities);
         xsltSetGenericErrorFunc(&transform, TF_XSL::errorHandlerFunc);
@@ -29,7 +31,7 @@ public:
     TransformHooks(const TransformHooks&) = delete;
     TransformHooks& operator=(const TransformHooks&) = delete;
     ~TransformHooks() {
-        xsltSetGenericErrorFunc(nullptr, nullptr);
+        xsltSetGenericErrorFunc(mOuterMessagesContext, mOuterMessages);
         xsltSetLoaderFunc(sLoadDocument);
     }
 
@@ -42,6 +44,8 @@ private:
     }
 
     static inline xsltDocLoaderFunc sLoadDocument = nullptr;
+    const xmlGenericErrorFunc mOuterMessages;
+    void* const mOuterMessagesContext;
 };
 
 unistring LastLibxmlMessage() {

@@ -1,6 +1,8 @@
 #include "XMLFixture.h"
 #include "engine/foundation/xml/TF_XSL.h"
 
+#include <libxslt/xsltutils.h>
+
 namespace Zelto {
 
 namespace {
@@ -29,6 +31,22 @@ TEST_F(XSLTest, AppliesExtensionsAndCollectsMessages) {
                           Stylesheet("<xsl:message>hello</xsl:message><xsl:value-of select='str:tokenize(a)[2]'/>")));
     EXPECT_EQ(ReadFile(mFolder / "out"), "y");
     EXPECT_EQ(mXSL.errorText, u"hello\n");
+}
+
+/// An application's own handler of libxslt's messages, which counts them.
+void CountMessage(void* count, const char*, ...) { ++*static_cast<int*>(count); }
+
+// libxslt's hook for its messages is the process's: a transform takes it while it runs, and then gives it back to the
+// application that had set it.
+TEST_F(XSLTest, GivesTheApplicationItsHookForMessagesBack) {
+    int count = 0;
+    xsltSetGenericErrorFunc(&count, CountMessage);
+    EXPECT_TRUE(Transform("<a>x</a>", mCopyText));
+    EXPECT_FALSE(Transform("<a/>", "<broken"));
+    EXPECT_EQ(xsltGenericError, CountMessage);
+    EXPECT_EQ(xsltGenericErrorContext, &count);
+    EXPECT_EQ(count, 0);
+    xsltSetGenericErrorFunc(nullptr, nullptr);
 }
 
 TEST_F(XSLTest, WritesToExactlyThePathGiven) {
