@@ -154,15 +154,22 @@ def usual_umask():
 
 @pytest.mark.parametrize("source", [0o600, 0o640])
 def test_the_copies_of_a_file_let_no_one_read_them_whom_the_file_does_not(tessaform, office, source, usual_umask):
-    """recover, save-xml (with its records, whole and split) and create --from."""
+    """recover, save-xml (with its records, whole and split), create --from, and a patch between two saves, which
+    holds the accounts that changed, with their password hashes."""
     os.chmod(office, source)
     tessaform("recover", office, "recovered.tfp12")
     tessaform("save-xml", office, "saved.xml", "--records")
     tessaform("save-xml", office, "split", "--split", "--records")
     tessaform("create", "made.tfp12", "--from", "saved.xml")
+    tessaform("save-xml", office, "later.xml")
+    later = pathlib.Path("later.xml")
+    later.write_text(later.read_text(encoding="utf-8").replace("<Description></Description>",
+                                                               "<Description>Moved</Description>"), encoding="utf-8")
+    tessaform("patch", "saved.xml", "later.xml", "change.xml")
+    assert "PasswordEncrypted" in pathlib.Path("change.xml").read_text(encoding="utf-8")
     documents = ["recovered.tfp12", "saved.xml", *pathlib.Path().glob("records*.xml"), "made.tfp12",
-                 *pathlib.Path("split").iterdir()]
-    assert len(documents) > 5
+                 *pathlib.Path("split").iterdir(), "change.xml"]
+    assert len(documents) > 6
     assert {str(path): mode(path) for path in documents} == {str(path): source for path in documents}
     # The folder lets in whom the file lets read it.
     assert mode("split") == source | (source & 0o444) >> 2
