@@ -1,9 +1,6 @@
 #include "basekit/thread/Thread.h"
 
 #include <gmock/gmock.h>
-#include <grp.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <future>
@@ -16,6 +13,7 @@
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Tick.h"
+#include "support/basekit/NoFurtherThreads.h"
 
 namespace Zelto {
 namespace {
@@ -151,15 +149,10 @@ TEST(DispatchTest, FiftyBlockedItemsRunAtOnce) {
     EXPECT_TRUE(all.try_wait());
 }
 
-/// Exits with 0 when each kind of group, run as a user that may start no thread, still does all the work queued on it.
+/// Exits with 0 when each kind of group, in a process that may start no thread, still does all the work queued on it.
 [[noreturn]] void DispatchWithoutThreads() {
-    // A user of its own, since the processes of any other run as that user would count too.
-    const uid_t user = 62000 + getpid() % 1000;
-    const rlimit one{1, 1};
-    if (setgroups(0, nullptr) || setgid(user) || setuid(user) || setrlimit(RLIMIT_NPROC, &one)) std::_Exit(2);
-    // Work that no thread runs would be waited for forever.
     constexpr unsigned kPatienceSeconds = 20;
-    alarm(kPatienceSeconds);
+    Zelto::Test::ForbidFurtherThreads(kPatienceSeconds);
     for (const bool serial : {true, false}) {
         std::unique_ptr<DispatchQueueGroupBase> group;
         if (serial) group = std::make_unique<DispatchSerialQueueGroup>("serial");
@@ -173,8 +166,7 @@ TEST(DispatchTest, FiftyBlockedItemsRunAtOnce) {
 }
 
 TEST(DispatchTest, AGroupThatCanStartNoThreadDoesTheWorkItself) {
-    // Only a user's own processes count against their limit, and root is not held to it.
-    if (geteuid() != 0) GTEST_SKIP() << "limiting the threads takes root, to run as a user of its own";
+    if (!Zelto::Test::CanForbidFurtherThreads()) GTEST_SKIP() << "limiting the threads takes root";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(DispatchWithoutThreads(), testing::ExitedWithCode(0), "");
 }

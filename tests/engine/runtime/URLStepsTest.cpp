@@ -1,7 +1,4 @@
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +11,7 @@
 #include "datacore/calc/DBVarMap.h"
 #include "datacore/net/DBPermittedListManager.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
+#include "support/basekit/NoFurtherThreads.h"
 #include "support/basekit/Sandbox.h"
 #include "support/datacore/HTTPPeer.h"
 #include "support/engine/ScriptRunner.h"
@@ -168,20 +166,15 @@ TEST_F(URLStepsTest, TheAsynchronousStepCallsAScriptBackWithTheAnswer) {
 }
 
 TEST_F(URLStepsTest, TheAsynchronousStepThatCanStartNoThreadFailsWithItsCode) {
-    // Only a user's own processes count against their limit, and root is not held to it.
-    if (geteuid() != 0) GTEST_SKIP() << "limiting the threads takes root, to run as a user of its own";
+    if (!CanForbidFurtherThreads()) GTEST_SKIP() << "limiting the threads takes root";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Debug::SetBit(Debug::kEnableStep224);
     ScriptWriter script = Script();
     script.Add(kExecuteURL).Calc(At("/answer?body=one")).NoteError();
     const HBAbstractKey key = script.Commit();
     const auto runWithoutThreads = [&] {
-        // A user of its own, since the processes of any other run as that user would count too.
-        const uid_t user = 63000 + getpid() % 1000;
-        const rlimit one{1, 1};
-        if (setgroups(0, nullptr) || setgid(user) || setuid(user) || setrlimit(RLIMIT_NPROC, &one)) std::_Exit(2);
         constexpr unsigned kPatienceSeconds = 20;
-        alarm(kPatienceSeconds);
+        ForbidFurtherThreads(kPatienceSeconds);
         std::_Exit(Run(key) == "22" ? 0 : 1);
     };
     EXPECT_EXIT(runWithoutThreads(), testing::ExitedWithCode(0), "");

@@ -10,6 +10,7 @@
 #include "engine/session/TFWindowModel.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace Zelto {
 
@@ -179,14 +180,21 @@ DBError TFSession::ReconnectDeadFiles(bool inBackground, bool checkAuthenticatio
             return result;
         };
         mReconnectTaskHandler = std::make_shared<TaskHandler>();
-        mReconnectTask = std::async(std::launch::async, [=, this, handler = mReconnectTaskHandler] {
-            const ExternalThread thread("DeadFileCleanUp");
-            const ScopedTaskHandler useHandler(handler.get());
-            attempt->Run();
-            if (inBackground) PerformFunction(finish);
-        });
-        if (!inBackground) WaitForReconnectDeadFiles();
+        bool started = true;
+        try {
+            mReconnectTask = std::async(std::launch::async, [=, this, handler = mReconnectTaskHandler] {
+                const ExternalThread thread("DeadFileCleanUp");
+                const ScopedTaskHandler useHandler(handler.get());
+                attempt->Run();
+                if (inBackground) PerformFunction(finish);
+            });
+        } catch (const std::system_error&) {
+            // The files stay dead until the next attempt.
+            started = false;
+        }
+        if (started && !inBackground) WaitForReconnectDeadFiles();
         mNextReconnectAttempt = Clock::now() + kTimeBetweenAttempts;
+        if (!started && !inBackground) return Error::kCannotStartThread;
         if (!inBackground) return finish();
     }
 

@@ -5,10 +5,13 @@
 #include "datacore/security/LastAuthentication.h"
 #include "datacore/store/DBFileError.h"
 #include "engine/dataentry/ActiveObjectBase.h"
+#include "support/basekit/NoFurtherThreads.h"
 #include "support/datacore/RecordBuilder.h"
 #include "support/engine/SessionFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace Zelto::Test {
 namespace {
@@ -74,6 +77,22 @@ TEST_F(ReconnectTest, AnUnreachableHostIsAskedAgainAndWhoWaitsHearsTheError) {
     EXPECT_EQ(Session().ReconnectDeadFiles(false, false), Error::kCannotOpenFile);
     Idle();
     EXPECT_EQ(Session().GetWindowCount(), 0u);
+}
+
+TEST_F(ReconnectTest, AnAttemptThatCanStartNoThreadFailsWithItsCode) {
+    if (!CanForbidFurtherThreads()) GTEST_SKIP() << "limiting the threads takes root";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    LoseConnection();
+    Session().SetReconnectEnabled(true);
+    const auto attemptWithoutThreads = [&] {
+        constexpr unsigned kPatienceSeconds = 20;
+        ForbidFurtherThreads(kPatienceSeconds);
+        const bool named = Session().ReconnectDeadFiles(false, false) == Error::kCannotStartThread;
+        // The file waits for the next attempt, in the background too.
+        const bool waits = !Session().ReconnectDeadFiles(true, false) && !Session().GetDeadFileUsers().empty();
+        std::_Exit(named && waits ? 0 : 1);
+    };
+    EXPECT_EXIT(attemptWithoutThreads(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ReconnectTest, ARefusedFileKeepsItsWindows) {
