@@ -47,7 +47,8 @@ constexpr Error::Code kMissingReferences[] = {
     Error::kMenuSetMissing,      Error::kCalcOperandExpected, Error::kCalcFunctionNotFound,
 };
 
-/// What the formula parser answers for a formula that does not read, which a pasted item keeps as a comment.
+/// What the formula parser answers for a formula that does not read, which a pasted item keeps as a comment. A formula
+/// nested too deep is none of these: no file could keep it, so it fails the paste.
 constexpr Error::Code kUnreadFormulas[] = {
     Error::kCalcError,
     Error::kCalcTooFewParameters,
@@ -65,7 +66,6 @@ constexpr Error::Code kUnreadFormulas[] = {
     Error::kCalcSummaryFieldExpected,
     Error::kCalcInvalidBreakField,
     Error::kCalcInvalidToken,
-    Error::kCalcNestedTooDeep,
     Error::kCalcTableNotFound,
 };
 

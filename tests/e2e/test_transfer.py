@@ -172,18 +172,27 @@ def test_a_failed_paste_changes_no_file(tessaform, shop):
 def test_a_pasted_formula_that_does_not_read_is_kept_as_a_comment_and_named(tessaform, shop, words):
     subprocess.run([BUILD / "tests/bin/change_shop", shop, "marked"], check=True)
     document = tessaform("copy", shop, "tables", "Customers", *words).stdout
-    deep = "(" * 600 + "1" + ")" * 600
+    unread = "(1 + 2"
     assert '"marked"' in document
-    pathlib.Path("deep.xml").write_text(document.replace('"marked"', deep).replace("Note_^XML\u23ed_", "Deep"))
-    lines = tessaform("paste", "db.tfp12", "deep.xml").stderr.splitlines()
+    pathlib.Path("unread.xml").write_text(document.replace('"marked"', unread).replace("Note_^XML\u23ed_", "Unread"))
+    lines = tessaform("paste", "db.tfp12", "unread.xml").stderr.splitlines()
     assert lines[0].startswith("Pasted ")
-    assert [line for line in lines[1:] if "Deep" in line and "nested too deeply" in line], lines
+    assert [line for line in lines[1:] if "Unread" in line and "parentheses are not balanced" in line], lines
     copied = tessaform("copy", "db.tfp12", "tables", "Customers").stdout
-    assert re.search(r"/\* ?" + re.escape(deep) + r" ?\*/", copied)
+    assert re.search(r"/\* ?" + re.escape(unread) + r" ?\*/", copied)
     # A formula that reads comes in as it stands, and is named nowhere.
     pathlib.Path("plain.xml").write_text(document.replace("Note_^XML\u23ed_", "Plain"))
     tessaform("create", "other.tfp12")
     assert len(tessaform("paste", "other.tfp12", "plain.xml").stderr.splitlines()) == 1
+    # One nested deeper than any formula may be is no formula that a file could keep: it fails the paste, naming
+    # the field, and the file stays as it was.
+    pathlib.Path("deep.xml").write_text(
+        document.replace('"marked"', "(" * 600 + "1" + ")" * 600).replace("Note_^XML\u23ed_", "Deep"))
+    tessaform("create", "deep.tfp12")
+    before = digest("deep.tfp12")
+    field = 'BaseTable "Customers", Field "Deep"' if not words else "Customers::Deep"
+    tessaform.fails("paste", "deep.tfp12", "deep.xml", code=1220, naming=f"The formula of {field}")
+    assert digest("deep.tfp12") == before
 
 
 def test_save_xml_writes_the_schema_as_one_document_or_a_folder(tessaform, shop):
@@ -542,3 +551,36 @@ def test_a_killed_split_save_to_a_new_folder_leaves_nothing_there(tessaform):
     # The next save removes what the killed one left.
     tessaform("save-xml", "db.tfp12", "split", "--split")
     assert not list(pathlib.Path().glob(".tessaform-*")) and (pathlib.Path("split") / "Metadata.xml").exists()
+
+
+# A formula beyond what any formula may hold: 501 nested parentheses, 501 nested If, and a Let whose names are more
+# than a scope can number.
+UNKEPT_FORMULAS = {
+    "parentheses": "(" * 501 + "1" + ")" * 501,
+    "If": "If(1; " * 501 + "1" + ")" * 501,
+    "Let": "Let([" + "; ".join(f"n{i} = 1" for i in range(70_000)) + "]; 1)",
+}
+
+
+@pytest.mark.parametrize("formula", UNKEPT_FORMULAS.values(), ids=UNKEPT_FORMULAS.keys())
+def test_a_document_whose_formula_cannot_be_kept_as_written_fails_naming_the_formula(tessaform, shop, formula):
+    hello = '<![CDATA["Hello"]]>'
+    os.mkdir("saved")
+    tessaform("save-xml", shop, "saved/shop.xml")
+    saved = pathlib.Path("saved/shop.xml").read_text(encoding="utf-8")
+    assert hello in saved
+    pathlib.Path("saved/shop.xml").write_text(saved.replace(hello, formula, 1), encoding="utf-8")
+    naming = 'The formula of Script "Greet", Step "Exit Script" cannot be kept as written'
+    tessaform.fails("create", "made.tfp12", "--from", "saved/shop.xml", code=1220, naming=naming)
+    assert not pathlib.Path("made.tfp12").exists()
+    log = pathlib.Path("Transfer.log").read_text(encoding="utf-8").splitlines()
+    assert any(f"\t1220\t{naming}" in line for line in log), log
+    assert log[-2].endswith(" 1 failed.") and log[-1].endswith("Some items could not be read.")
+
+    # Either grammar's paste fails too, and leaves the file as it was.
+    before = digest("db.tfp12")
+    for classic, named in ([], naming), (["--classic"], "The formula of Greet::1::Exit Script cannot be kept"):
+        document = tessaform("copy", shop, "scripts", "Greet", *classic).stdout
+        assert document.count(hello) == 1
+        tessaform.fails("paste", "db.tfp12", stdin=document.replace(hello, formula), code=1220, naming=named)
+        assert digest("db.tfp12") == before

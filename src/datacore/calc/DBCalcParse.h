@@ -19,6 +19,10 @@ public:
     Error DoParse(std::u16string_view text, const HBSerialKey<5>& context, const DBBindingEnv& bindings = {},
                   DBCalcPtr* tree = nullptr, SwapOStream* tokens = nullptr);
 
+    /// Whether a failure of DoParse says that the formula is beyond what any formula may hold, nested too deep or
+    /// binding too many names, so that no file could keep it as written, rather than that it does not read in this one.
+    static bool ExceedsLimits(const Error& error) { return error == Error::kCalcNestedTooDeep; }
+
     /// The part of the text at which the last `DoParse` failed.
     size_t GetErrorPosition() const { return mErrorPosition; }
     size_t GetErrorLength() const { return mErrorLength; }

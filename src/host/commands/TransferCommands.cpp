@@ -6,6 +6,7 @@
 #include "basekit/text/Text.h"
 #include "basekit/text/Unicode.h"
 #include "basekit/thread/Task.h"
+#include "datacore/calc/DBCalcParse.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/file/DBSession.h"
 #include "datacore/library/DBPStoreCatalog.h"
@@ -281,6 +282,13 @@ public:
     void LogMessageEntry(ResourceId message, int code, const std::vector<unistring>& parameters) override {
         // A formula that does not read is kept as a comment, whatever the reason, and the paste goes on.
         if (message == StringId::kTransferFormulaUnread) return Note(FormatLocalized(message, parameters));
+        // The older grammar's entry for a formula that no file could keep quotes the formula; the failure names the
+        // item that holds it instead.
+        const Error error(static_cast<Error::Code>(code));
+        if (DBCalcParse::ExceedsLimits(error) && message != StringId::kTransferFormulaUnkept &&
+            !GetCurrentItem().empty())
+            return Keep(code,
+                        FormatLocalized(StringId::kTransferFormulaUnkept, {GetCurrentItem(), GetErrorMessage(error)}));
         Keep(code, FormatTransferLogEntry(message, code, parameters));
     }
     const Error& GetError() const { return mError; }
@@ -391,7 +399,10 @@ Error PasteInto(TFFileUser& file, const unistring& document, const unistring& so
     if (read.root->name == kXMLEngine_tfxmlsnippet_Root_Tag &&
         read.tree->GetAttribute(u"type", read.root) == u"TFObjectList") {
         PasteLog log(kHostDocumentSubject, source);
-        if (Error error = HostSchemaItems::Paste(file, read.tree, log)) return error;
+        if (Error error = HostSchemaItems::Paste(file, read.tree, log)) {
+            // The log's failure of the same code says which item made it.
+            return log.GetError().GetCode() == error.GetCode() ? log.GetError() : error;
+        }
         missing = log.GetMissingReferences();
         return log.GetError();
     }

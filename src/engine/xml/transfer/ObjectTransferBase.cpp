@@ -2,6 +2,7 @@
 
 #include "datacore/catalog/DBCatalog.h"
 #include "datacore/resource/DBLogger.h"
+#include "datacore/resource/ErrorMessages.h"
 #include "datacore/store/Keys.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/template/DynTempXML_ProcessingInfo.h"
@@ -9,6 +10,7 @@
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -25,6 +27,14 @@ ObjectTransferBase::~ObjectTransferBase() = default;
 
 uint32_t ObjectTransferBase::GetProcessingMode() const {
     return mProcessingInfo ? mProcessingInfo->processingMode : ObjectTransferProcessingMode::kUnknown;
+}
+
+void ObjectTransferBase::RefuseCalculation(const unistring& where, const Error& why) {
+    if (mRefusalsOwner) return mRefusalsOwner->RefuseCalculation(where, why);
+    ++mClashCount;
+    if (!mLogger) return;
+    mLogger->Log(StringId::kTransferFormulaUnkept, why.GetNumber(), where, GetErrorMessage(why));
+    mLogger->GetOStream().flush();
 }
 
 void ObjectTransferBase::SetCatalogMemberKey(const HBAbstractKey* key) { mMemberKey = key ? *key : KNull; }

@@ -41,7 +41,8 @@ public:
     /// Where list transfers insert pasted items; -1 appends.
     int16_t GetInsertionIndex() const { return mInsertionIndex; }
     void SetInsertionIndex(int16_t index) { mInsertionIndex = index; }
-    /// Members created under the id that the document gives, and members refused because that id was taken.
+    /// Members created under the id that the document gives, and the failures of the reading: members refused because
+    /// that id was taken or cannot be kept, and calculations that cannot be kept as written.
     uint32_t GetCreatedCount() const { return mCreatedCount; }
     uint32_t GetClashCount() const { return mClashCount; }
 
@@ -93,6 +94,10 @@ public:
     void Replay_FinalizeContext() override {}
     void Replay_ClearList() override {}
     void Replay_ProcessList() override {}
+    /// Counted with the refused members, or handed to the transfer that `ReportRefusalsTo` names.
+    void RefuseCalculation(const unistring& where, const Error& why) override;
+    /// For a transfer made to read a part of what `owner` reads: its refusals fail the owner's reading. Not owned.
+    void ReportRefusalsTo(IObjectTransfer* owner) { mRefusalsOwner = owner; }
     void SetXMLVersion(const ObjectTransferXMLVersion& version) override { mVersion = version; }
     const ObjectTransferXMLVersion& GetXMLVersion() const override { return mVersion; }
     void SetCatalogs(DBCatalog* catalog, DBCatalog* second) override;
@@ -122,6 +127,7 @@ protected:
 
 private:
     uint16_t mType;
+    IObjectTransfer* mRefusalsOwner = nullptr;
     DBCatalog* mCatalog = nullptr;
     DBCatalog* mSecondCatalog = nullptr;
     DBCatalogItemList* mItemList = nullptr;

@@ -2,7 +2,9 @@
 
 #include "engine/xml/transfer/ObjectTransfer_Calculation.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "basekit/stream/SwapIStream.h"
 #include "basekit/stream/SwapOStream.h"
@@ -55,6 +57,22 @@ const TF_XML_Result* FindCalculationElement(const TF_XML_Results& xml, const TF_
     return named;
 }
 
+/// Where an element stands in a document, by the named elements that hold it, outermost first: `Script "Greet", Step
+/// "Exit Script"`. An element is named by its name attribute or, as a script is, by that of its own reference.
+unistring DescribePlace(const TF_XML_Results& xml, const TF_XML_Result* element) {
+    std::vector<unistring> places;
+    for (const TF_XML_Result* holder = element; holder; holder = holder->parent) {
+        unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, holder);
+        if (name.empty()) {
+            const TF_XML_Result* reference = xml.GetNextChildByName(holder->name + u"Reference", holder);
+            if (reference) name = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
+        }
+        if (!name.empty()) places.push_back(holder->name + u" \"" + name + u"\"");
+    }
+    std::ranges::reverse(places);
+    return unistring::Join(places, u", ");
+}
+
 }  // namespace
 
 TF_XML_Result* ObjectTransfer_Calculation::SerializeDisplayTextIntoXML(const unistring& text, const HBAbstractKey&,
@@ -66,10 +84,10 @@ TF_XML_Result* ObjectTransfer_Calculation::SerializeDisplayTextIntoXML(const uni
     return mXML.AppendChild(elementName, value, parent);
 }
 
-void ObjectTransfer_Calculation::DeserializeFromXML(unistring& text, const DBTableAliasCatalog& occurrences,
-                                                    const HBAbstractKey& context, bool commentOutOnError,
-                                                    bool /*secondParse*/, const DBTableFieldNameRemap* remap,
-                                                    IObjectTransfer* transfer) {
+Error ObjectTransfer_Calculation::DeserializeFromXML(unistring& text, const DBTableAliasCatalog& occurrences,
+                                                     const HBAbstractKey& context, bool commentOutOnError,
+                                                     bool /*secondParse*/, const DBTableFieldNameRemap* remap,
+                                                     IObjectTransfer* transfer) {
     ObjectTransfer_ConvertLineEndings(text);
     DBCalcParse parser(TransferFormulaLocale(), occurrences);
     ObjectTransfer_StripCDATATag(text);
@@ -87,12 +105,15 @@ void ObjectTransfer_Calculation::DeserializeFromXML(unistring& text, const DBTab
     }
 
     // The grammar is the same for every purpose of a formula, so the text parses as it would in a field.
-    if (parser.DoParse(text, context, DBBindingEnv()).IsOK() || !commentOutOnError) return;
-    if (transfer) {
+    const Error error = parser.DoParse(text, context, DBBindingEnv());
+    if (!error || !commentOutOnError) return error;
+    // A later attempt could only fail the same way.
+    if (transfer && !DBCalcParse::ExceedsLimits(error)) {
         transfer->Replay_NoteStringData(text);
         transfer->Replay_FinalizeContext();
     }
     text = unistring(kCommentOpening) + text + kCommentClosing;
+    return error;
 }
 
 namespace ObjectTransferUtility {
@@ -130,7 +151,9 @@ bool ExtractCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, co
 
     context = ExtractTableAliasReference(transfer, xml, holder, occurrences, {});
     unistring text = ObjectTransfer_ProcessReplacementTagValues(textElement->value);
-    ObjectTransfer_Calculation::DeserializeFromXML(text, occurrences, context, true, true, nullptr, transfer);
+    const Error error =
+        ObjectTransfer_Calculation::DeserializeFromXML(text, occurrences, context, true, true, nullptr, transfer);
+    if (transfer && DBCalcParse::ExceedsLimits(error)) transfer->RefuseCalculation(DescribePlace(xml, named), error);
     return calculation.Set(Text(std::move(text))).IsOK();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "basekit/core/Error.h"
 #include "basekit/text/unistring.h"
 #include "datacore/store/Keys.h"
 
@@ -42,10 +43,11 @@ public:
 
     /// Turns the text of a document into calculation text: line ends become carriage returns and a CDATA wrapper
     /// goes; with a remap the names are those that it gives. Text that does not parse in the file becomes a block
-    /// comment when `commentOutOnError`, and is reported to the transfer object for a later attempt.
-    static void DeserializeFromXML(unistring& text, const DBTableAliasCatalog& occurrences,
-                                   const HBAbstractKey& context, bool commentOutOnError, bool secondParse,
-                                   const DBTableFieldNameRemap* remap, IObjectTransfer* transfer);
+    /// comment when `commentOutOnError`, and is reported to the transfer object for a later attempt unless no file
+    /// could keep it (DBCalcParse::ExceedsLimits). Returns the error of the parse.
+    static Error DeserializeFromXML(unistring& text, const DBTableAliasCatalog& occurrences,
+                                    const HBAbstractKey& context, bool commentOutOnError, bool secondParse,
+                                    const DBTableFieldNameRemap* remap, IObjectTransfer* transfer);
 
     /// Appends to `parent` the chunk list of the calculation, its chunks and a check value of its tokens, and, with a
     /// transfer object, the reference of the context occurrence. Returns the check value; empty for a null parent. A

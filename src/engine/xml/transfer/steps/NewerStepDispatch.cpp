@@ -28,6 +28,11 @@ V2_ScriptStepXML::V2_ScriptStepXML(DBCatalogItemList& list, ScriptStep& step, Re
 
 V2_ScriptStepXML::~V2_ScriptStepXML() { mOlder.reset(); }
 
+void V2_ScriptStepXML::SetTransferObject(IObjectTransfer* transfer) {
+    ScriptStepXML::SetTransferObject(transfer);
+    mOlder->SetTransferObject(transfer);
+}
+
 ScriptStepXML::Node* V2_ScriptStepXML::ProcessParameterValues(bool serialize) {
     if (!mXML || !mNode) return nullptr;
     const int16_t id = mStep.GetSignedID();

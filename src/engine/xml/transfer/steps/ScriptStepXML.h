@@ -67,7 +67,7 @@ public:
     static bool IsStepElement(const Node* element);
 
     /// The transfer object of a paste in progress, for the length of one read; null for none. Not owned.
-    void SetTransferObject(IObjectTransfer* transfer) { mTransfer = transfer; }
+    virtual void SetTransferObject(IObjectTransfer* transfer) { mTransfer = transfer; }
     const ObjectTransferXMLVersion& GetVersion() const { return mVersion; }
 
     // The map between localisable texts and their keys of an add-on or template; without a manager texts stay as they

@@ -28,6 +28,8 @@ public:
     V2_ScriptStepXML(DBCatalogItemList& list, ScriptStep& step, RefCountedObjPtr<TF_XML_Results> xml, Node* element,
                      std::shared_ptr<DotStringsManager> strings);
     ~V2_ScriptStepXML() override;
+    /// The older form that reads the parameters that both forms share hears of it too.
+    void SetTransferObject(IObjectTransfer* transfer) override;
 
     // The dispatcher (NewerStepDispatch.cpp)
 
