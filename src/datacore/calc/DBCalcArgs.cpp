@@ -6,6 +6,20 @@
 
 namespace Zelto {
 
+DBCalcPtr DBSharedSpaces::Share(DBCalcPtr space) {
+    const std::u16string_view text = static_cast<const DBDataArg&>(*space).GetData().GetAsView();
+    if (text.size() > kMaxSharedLength) return space;
+    const auto [entry, added] = mSpaces.try_emplace(std::u16string(text), space);
+    return entry->second;
+}
+
+DBCalcPtr DBSharedSpaces::Share(std::u16string_view text) {
+    if (text.size() > kMaxSharedLength) return new DBDataArg(text);
+    const auto [entry, added] = mSpaces.try_emplace(std::u16string(text));
+    if (added) entry->second = new DBDataArg(text);
+    return entry->second;
+}
+
 DBDataArg::DBDataArg(std::u16string_view text, std::u16string_view spelling)
     : DBCalc(DBOpcode::kTextLiteral), mData(DBData::FromText(text)), mSpelling(spelling) {}
 

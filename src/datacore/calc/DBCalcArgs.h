@@ -3,7 +3,9 @@
 // The nodes of a compiled formula that carry something of their own. They double as the operands of stored tokens.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "datacore/calc/DBCalc.h"
 #include "datacore/calc/DBCalcNames.h"
@@ -31,6 +33,20 @@ public:
 private:
     DBData mData;
     unistring mSpelling;
+};
+
+/// One node for each text of white space, so that the tokens of one formula share them. Longer runs are not shared.
+/// Not thread-safe.
+class DBSharedSpaces {
+public:
+    /// That of the text of `space`, a DBDataArg.
+    DBCalcPtr Share(DBCalcPtr space);
+    DBCalcPtr Share(std::u16string_view text);
+
+private:
+    static constexpr size_t kMaxSharedLength = 16;
+
+    std::unordered_map<std::u16string, DBCalcPtr> mSpaces;
 };
 
 /// A number constant.

@@ -27,10 +27,18 @@ struct StoredFormula {
     static constexpr uint8_t kVersion = 1;
 
     bool Decode(BlobProxy bytes) {
+        BlobProxy tokenBytes;
+        if (!Decode(bytes, tokenBytes)) return false;
+        tokens = ByteBuffer(tokenBytes);
+        return true;
+    }
+    /// Leaves the tokens where they lie in `bytes`, which `tokenBytes` must not outlive: a long formula's are
+    /// megabytes.
+    bool Decode(BlobProxy bytes, BlobProxy& tokenBytes) {
         SwapIStream in(bytes);
         if (in.Read<uint8_t>() != kVersion) return false;
         in >> textless >> options >> context;
-        tokens = ByteBuffer(in.ReadBlock());
+        tokenBytes = in.ReadBlock();
         if (!in.AtEnd()) in >> styledText;
         return in.IsGood();
     }
@@ -71,11 +79,13 @@ CompiledFormula Compile(BlobProxy bytes) {
     StoredFormula stored;
     CompiledFormula compiled;
     std::vector<DBCalcToken> tokens;
-    if (stored.Decode(bytes)) {
-        SwapIStream in{BlobProxy(stored.tokens)};
-        if (!DBCalcToken::ReadAll(in, tokens) && !DBCalcTreeBuilder(tokens).Build(compiled.tree)) {
+    if (BlobProxy tokenBytes; stored.Decode(bytes, tokenBytes)) {
+        stored.styledText = Text();
+        SwapIStream in{tokenBytes};
+        bool hasComment = false;
+        if (!DBCalcToken::ReadGrammar(in, tokens, hasComment) && !DBCalcTreeBuilder(tokens).Build(compiled.tree)) {
             compiled.context = stored.context;
-            compiled.onlyComment = !compiled.tree && std::ranges::any_of(tokens, &DBCalcToken::IsComment);
+            compiled.onlyComment = !compiled.tree && hasComment;
             return compiled;
         }
     }
@@ -167,11 +177,11 @@ Error DBCalcFormula::Set(HBPosition& position, const HBAbstractKey& key, const T
 Error DBCalcFormula::Set(HBPosition& position, const HBAbstractKey& key, const DBFieldSpec& field,
                          const HBSerialKey<5>& context) {
     const DBOpcode opcode = field.GetTableKey() == context ? DBOpcode::kField : DBOpcode::kQualifiedField;
-    std::vector<DBCalcToken> tokens{{opcode, new DBFieldRefArg(opcode, field.WithRepetition(1))}};
+    std::vector<DBCalcToken> tokens{{.opcode = opcode, .operand = new DBFieldRefArg(opcode, field.WithRepetition(1))}};
     if (field.GetRepetition() > 1) {
-        tokens.push_back({DBOpcode::kOpenBracket});
-        tokens.push_back({DBOpcode::kNumber, new DBConstantArg(field.GetRepetition())});
-        tokens.push_back({DBOpcode::kCloseBracket});
+        tokens.push_back({.opcode = DBOpcode::kOpenBracket});
+        tokens.push_back({.opcode = DBOpcode::kNumber, .operand = new DBConstantArg(field.GetRepetition())});
+        tokens.push_back({.opcode = DBOpcode::kCloseBracket});
     }
     SwapOStream out;
     DBCalcToken::WriteAll(tokens, out);

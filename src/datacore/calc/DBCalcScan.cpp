@@ -110,7 +110,8 @@ Error DBCalcScan::Tokenize(SwapOStream& out, std::u16string_view text, const HBS
     if (DBCalcPtr tree; DBCalcTreeBuilder(tokens).Build(tree)) {
         for (DBCalcToken& token : tokens) {
             const std::u16string_view written = text.substr(token.start, token.length);
-            if (!token.remapped && Spell(*this, token) != written) token = {DBOpcode::kData, new DBDataArg(written)};
+            if (!token.remapped && Spell(*this, token) != written)
+                token = {.opcode = DBOpcode::kData, .operand = new DBDataArg(written)};
         }
     }
     DBCalcToken::WriteAll(tokens, out);

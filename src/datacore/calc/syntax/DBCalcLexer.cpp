@@ -98,7 +98,7 @@ bool DBCalcLexer::AtDeclaration() const {
 Error DBCalcLexer::ScanToken() {
     const View rest = Rest();
     if (const size_t spaces = CountWhile(rest, 0, Unicode::IsSpace)) {
-        Add(DBOpcode::kData, spaces, new DBDataArg(rest.substr(0, spaces)));
+        Add(DBOpcode::kData, spaces, mSpaces.Share(rest.substr(0, spaces)));
     } else if (rest.starts_with(openCComment)) {
         const size_t length = MeasureBlockComment(rest);
         if (length == 0) return Error::kCalcUnterminatedComment;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datacore/calc/DBCalcArgs.h"
 #include "datacore/calc/DBCalcScan.h"
 #include "datacore/calc/syntax/DBCalcToken.h"
 
@@ -70,6 +71,7 @@ private:
     DBOpcode mBeforePrevious = DBOpcode::kNone;
     std::vector<Group> mGroups;
     std::vector<unistring> mScope;
+    DBSharedSpaces mSpaces;
     std::optional<std::vector<DBFunctionSignature>> mCatalogFunctions;
 };
 

@@ -155,7 +155,20 @@ void DBCalcToken::Write(SwapOStream& out) const {
 }
 
 Error DBCalcToken::ReadAll(SwapIStream& in, std::vector<DBCalcToken>& tokens) {
-    for (DBCalcToken token; token.Read(in);) tokens.push_back(token);
+    DBSharedSpaces spaces;
+    for (DBCalcToken token; token.Read(in);) {
+        if (token.opcode == DBOpcode::kData) token.operand = spaces.Share(std::move(token.operand));
+        tokens.push_back(std::move(token));
+    }
+    return in ? Error::kNone : Error::kCalcInvalidToken;
+}
+
+Error DBCalcToken::ReadGrammar(SwapIStream& in, std::vector<DBCalcToken>& tokens, bool& hasComment) {
+    hasComment = false;
+    for (DBCalcToken token; token.Read(in);) {
+        hasComment |= token.IsComment();
+        if (!token.IsFiller()) tokens.push_back(std::move(token));
+    }
     return in ? Error::kNone : Error::kCalcInvalidToken;
 }
 

@@ -19,7 +19,12 @@ struct DBCalcToken {
     bool Read(SwapIStream& in);
     void Write(SwapOStream& out) const;
 
+    /// The white space of tokens read at once shares its operands: a long formula has a run of it between every two
+    /// terms.
     static Error ReadAll(SwapIStream& in, std::vector<DBCalcToken>& tokens);
+    /// The tokens that the grammar sees, passing over white space and comments; `hasComment` tells whether there was
+    /// a comment. For a tree, which needs no filler.
+    static Error ReadGrammar(SwapIStream& in, std::vector<DBCalcToken>& tokens, bool& hasComment);
     static void WriteAll(std::span<const DBCalcToken> tokens, SwapOStream& out);
 
     bool IsComment() const { return opcode == DBOpcode::kBlockComment || opcode == DBOpcode::kLineComment; }
@@ -32,9 +37,10 @@ struct DBCalcToken {
         return static_cast<const Operand&>(*operand);
     }
 
+    // Beside the opcode rather than after the operand: a long formula has millions of tokens.
     DBOpcode opcode = DBOpcode::kNone;
-    DBCalcPtr operand;
     DBGetId parameter{};
+    DBCalcPtr operand;
 
     // What only scanning knows.
 
