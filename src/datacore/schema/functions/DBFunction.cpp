@@ -114,7 +114,7 @@ Error DBFunction::LoadBody(DBCalcPtr& body) const {
 }
 
 std::span<const HBAbstractKey> DBFunction::GetFormulaKeys() {
-    static constexpr std::array kKeys = {KParameter, KFormula, kUnparsedBodyKey};
+    static const std::array kKeys = {KParameter, KFormula, kUnparsedBodyKey};
     return kKeys;
 }
 
