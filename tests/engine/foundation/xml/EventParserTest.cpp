@@ -171,19 +171,27 @@ void CountMessage(void* count, const char*, ...) { ++*static_cast<int*>(count); 
 // on those that it starts later, whatever the library parsed; those of the library's own parses are the library's.
 TEST_F(EventParserTest, TheApplicationsLibxmlMessagesStayWhereItSendsThem) {
     const char* damaged = "<a>&x;</a>";
+    // Where the application sends them nowhere, libxml2 prints them, also on a thread where the library parsed.
+    const auto tell = [] { xmlGenericError(xmlGenericErrorContext, "the application's own\n"); };
+    for (const bool parsed : {false, true}) {
+        testing::internal::CaptureStderr();
+        std::thread([&] {
+            if (parsed) Parse(Bytes(damaged));
+            tell();
+        }).join();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "the application's own\n") << parsed;
+    }
+    // Its own handler hears them, whether it set it before the library parsed on the thread or after.
     int count = 0;
-    xmlSetGenericErrorFunc(&count, CountMessage);
-    Pull(Bytes(damaged));
-    Parse(Bytes(damaged));
-    EXPECT_EQ(xmlGenericError, CountMessage);
-    EXPECT_EQ(xmlGenericErrorContext, &count);
-    xmlGenericError(xmlGenericErrorContext, "the application's own\n");
-    EXPECT_EQ(count, 1);
-    xmlSetGenericErrorFunc(nullptr, nullptr);
-    // Where the application sends them nowhere, libxml2 prints them.
-    testing::internal::CaptureStderr();
-    std::thread([] { xmlGenericError(xmlGenericErrorContext, "the application's own\n"); }).join();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "the application's own\n");
+    std::thread([&] {
+        xmlSetGenericErrorFunc(&count, CountMessage);
+        Pull(Bytes(damaged));
+        tell();
+        xmlSetGenericErrorFunc(&count, CountMessage);
+        Parse(Bytes(damaged));
+        tell();
+    }).join();
+    EXPECT_EQ(count, 2);
 }
 
 TEST_F(EventParserTest, TheLibraryPrintsNothingOfItsOwn) {

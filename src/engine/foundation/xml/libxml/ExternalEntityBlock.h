@@ -4,8 +4,8 @@ namespace Zelto {
 
 /// For as long as it lives, libxml2 loads no external entity or DTD on this thread, whatever its options. Without it a
 /// validating parse would read any file or URL that a document names. Blocks nest; the innermost one counts. libxml2's
-/// own messages on this thread go to the debug stream meanwhile, and then where they went before, so that those of an
-/// application that shares the process stay its own.
+/// own messages on this thread go to the debug stream meanwhile, and elsewhere where they went before the library first
+/// parsed on the thread, so that those of an application that shares the process stay its own.
 class ExternalEntityBlock {
 public:
     /// libxml2 fetches a document that is given by file name or URL as it fetches an entity, and before any of those.
@@ -22,9 +22,6 @@ public:
 private:
     Allow mAllow;
     ExternalEntityBlock* mOuter;
-    /// libxml2's handler of this thread's messages, and its context, before the block.
-    void (*mOuterMessages)(void*, const char*, ...);
-    void* mOuterMessagesContext;
 };
 
 }  // namespace Zelto
