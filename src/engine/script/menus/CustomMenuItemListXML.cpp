@@ -191,7 +191,7 @@ void CustomMenuItemList::DeserializeFromXML(int, const RefCountedObjPtr<TF_XML_R
         const Node* name = tree.GetNextChildByName(kXMLEngine_Name_Tag, element);
         if (IsExactlyTrue(tree, kXMLEngine_name_Attribute, overrides) && name &&
             tree.GetNextChildByName(kXMLEngine_Calculation_Tag, name)) {
-            item.SetNameCalculation(items, Text(ReadFormula(tree, name, file)));
+            item.SetNameCalculation(items, Text(ReadFormula(tree, name, file, transfer)));
             flags |= Item::kOverrideName;
         }
     }
@@ -217,7 +217,7 @@ void CustomMenuItemList::DeserializeFromXML(int, const RefCountedObjPtr<TF_XML_R
     const Node* conditions = tree.GetNextChildByName(kXMLEngine_Conditions_Tag, element);
     const Node* install = conditions ? tree.GetNextChildByName(kXMLEngine_Install_Tag, conditions) : nullptr;
     if (install && tree.GetNextChildByName(kXMLEngine_Calculation_Tag, install)) {
-        item.SetInstallCalculation(items, Text(ReadFormula(tree, install, file)));
+        item.SetInstallCalculation(items, Text(ReadFormula(tree, install, file, transfer)));
     }
     item.SetFlags(flags);
     itemTransfer->DoPreCommitProcessing_ObjList(xml.get(), element, this, item.GetDataKey());

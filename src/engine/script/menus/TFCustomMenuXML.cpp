@@ -94,7 +94,8 @@ TF_XML_Result* TFCustomMenu::SerializeToXML(TF_XML_Results& xml, TF_XML_Result* 
     return menu;
 }
 
-TF_XML_Result* TFCustomMenu::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer*) {
+TF_XML_Result* TFCustomMenu::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element,
+                                                IObjectTransfer* transfer) {
     if (!element) return nullptr;
     const DBFileUser& file = GetFileUser();
     const Locale& locale = file.GetLocale();
@@ -116,7 +117,7 @@ TF_XML_Result* TFCustomMenu::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Resu
             const Node* title = xml.GetNextChildByName(kXMLEngine_Title_Tag, overrides);
             if (!title) title = xml.GetNextChildByName(kXMLEngine_name_Attribute, overrides);
             if (title && xml.GetNextChildByName(kXMLEngine_Calculation_Tag, title)) {
-                static_cast<void>(SetTitleCalculation(Text(ReadFormula(xml, title, file)), locale));
+                static_cast<void>(SetTitleCalculation(Text(ReadFormula(xml, title, file, transfer)), locale));
             }
         }
     }
@@ -135,7 +136,7 @@ TF_XML_Result* TFCustomMenu::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Resu
     const Node* conditions = xml.GetNextChildByName(kXMLEngine_Conditions_Tag, element);
     const Node* install = conditions ? xml.GetNextChildByName(kXMLEngine_Install_Tag, conditions) : nullptr;
     Node* calculation = install ? xml.GetNextChildByName(kXMLEngine_Calculation_Tag, install) : nullptr;
-    if (calculation) static_cast<void>(SetInstallCalculation(Text(ReadFormula(xml, install, file)), locale));
+    if (calculation) static_cast<void>(SetInstallCalculation(Text(ReadFormula(xml, install, file, transfer)), locale));
     return calculation;
 }
 

@@ -539,6 +539,27 @@ TEST_F(MenuTransferTest, AnAddOnLeavesStandardMenusOut) {
     }
 }
 
+TEST_F(MenuTransferTest, AFormulaThatNoFileCouldKeepFailsTheMenusReading) {
+    // Nested one deeper than any formula may be, as the install condition of a menu and as the name of its item.
+    const std::string deep = std::string(501, '(') + "1" + std::string(501, ')');
+    const std::string calculation = "<Calculation><Text><![CDATA[" + deep + "]]></Text></Calculation>";
+    const std::string item =
+        "<MenuItemList membercount=\"1\"><CustomMenuItem><Command id=\"57634\"/>"
+        "<Override name=\"True\"/><Name>" +
+        calculation + "</Name></CustomMenuItem></MenuItemList>";
+    for (const std::string& menu : {"<CustomMenu id=\"5\" name=\"Five\"><Conditions><Install>" + calculation +
+                                        "</Install></Conditions></CustomMenu>",
+                                    "<CustomMenu id=\"6\" name=\"Six\">" + item + "</CustomMenu>"}) {
+        logger->entries.clear();
+        const auto transfer = Read(kObjectTransferType_Menus, destination->GetMenuCatalog(), nullptr,
+                                   CatalogDocument(menu), ObjectTransferProcessingMode::kAddon);
+        EXPECT_EQ(transfer->GetClashCount(), 1u) << menu;
+        ASSERT_EQ(logger->entries.size(), 1u) << menu;
+        EXPECT_EQ(logger->entries[0].message, (ResourceId{165, 36}));
+        EXPECT_EQ(logger->entries[0].code, 1220);
+    }
+}
+
 TEST_F(MenuTransferTest, AMenuReadsOnlyTheModesAndTitleThatItsElementGives) {
     constexpr uint32_t kStart = TFCustomMenu::kOverrideTitle | TFCustomMenu::kAllModes | TFCustomMenu::kAllPlatforms;
     const struct {
