@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace Zelto {
 namespace {
@@ -51,15 +52,20 @@ Error WriteSkeleton(SqlDatabase& database, FileTree& tree) {
 }
 
 /// A view or a virtual table in the place of one of the engine's tables is damage, and is never read: reading it would
-/// run whatever module the file names.
+/// run whatever module the file names. One pass over the list of stored objects judges them all, since a file may have
+/// thousands of tables.
 Error CheckStoredTables(SqlDatabase& database) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    SqlStatement select = database.Prepare("SELECT name FROM sqlite_schema WHERE type IN ('table', 'view')");
+    SqlStatement select = database.Prepare("SELECT type, name, sql FROM sqlite_schema WHERE type IN ('table', 'view')");
+    std::set<std::string> ours;
     while (select.Step()) {
-        std::string name(select.GetText(0));
+        std::string name(select.GetText(1));
         std::ranges::transform(name, name.begin(), lower);
-        const bool isOurs = name == kTreeTable || !TableStore::GetOwnDefinition(name).empty();
-        if (isOurs && database.GetTableKind(name) != SqlDatabase::TableKind::kOrdinary) return Error::kFileDamaged;
+        if (name != kTreeTable && TableStore::GetOwnDefinition(name).empty()) continue;
+        // SQLite matches names without regard to case, so a second of the name is no table that it made.
+        const bool isOrdinary =
+            SqlDatabase::KindOf(select.GetText(0), select.GetText(2)) == SqlDatabase::TableKind::kOrdinary;
+        if (!isOrdinary || !ours.insert(std::move(name)).second) return Error::kFileDamaged;
     }
     return select.GetError();
 }

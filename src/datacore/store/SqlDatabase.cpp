@@ -204,17 +204,22 @@ bool SqlDatabase::HasTable(std::string_view name) {
     return Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?").BindText(1, name).Step();
 }
 
-SqlDatabase::TableKind SqlDatabase::GetTableKind(std::string_view name) {
+SqlDatabase::TableKind SqlDatabase::KindOf(std::string_view type, std::string_view sql) {
     // SQLite writes the definition of each ordinary table that it makes with this beginning, and no other definition
     // starts so; the list of tables that its pragma gives would connect each virtual table to find its columns.
     constexpr std::string_view kOrdinaryDefinition = "CREATE TABLE ";
+    if (type != "table" && type != "view") return TableKind::kMissing;
+    return type == "table" && sql.starts_with(kOrdinaryDefinition) ? TableKind::kOrdinary : TableKind::kOther;
+}
+
+SqlDatabase::TableKind SqlDatabase::GetTableKind(std::string_view name) {
     SqlStatement select = Prepare("SELECT type, sql FROM sqlite_schema WHERE name = ? COLLATE NOCASE");
     TableKind kind = TableKind::kMissing;
     for (select.BindText(1, name); select.Step();) {
-        const std::string type(select.GetText(0));
-        if (type != "table" && type != "view") continue;
-        const bool isOrdinary = type == "table" && select.GetText(1).starts_with(kOrdinaryDefinition);
-        kind = kind == TableKind::kMissing && isOrdinary ? TableKind::kOrdinary : TableKind::kOther;
+        const TableKind found = KindOf(select.GetText(0), select.GetText(1));
+        if (found == TableKind::kMissing) continue;
+        // A second table or view of the name is no definition that SQLite wrote.
+        kind = kind == TableKind::kMissing ? found : TableKind::kOther;
     }
     return select.GetError() ? TableKind::kOther : kind;
 }

@@ -62,6 +62,9 @@ public:
     };
     /// What the file holds under `name`, matched as SQLite matches names. Runs no module of the file's.
     TableKind GetTableKind(std::string_view name);
+    /// The kind of what a row of the list of stored objects holds, from its type and its definition; kMissing for an
+    /// index or a trigger.
+    static TableKind KindOf(std::string_view type, std::string_view sql);
     struct Column {
         std::string name;
         std::string type;
