@@ -18,9 +18,10 @@ class Tessaform:
     def __init__(self, folder):
         self.environment = {"PATH": os.environ["PATH"], "HOME": str(folder), "TMPDIR": str(folder.parent), "TZ": "UTC"}
 
-    def start(self, *words, **options):
+    def start(self, *words, through=(), **options):
+        """Starts the program; `through` is the command that it runs under."""
         streams = {"stdin": subprocess.PIPE, "stdout": subprocess.PIPE, "stderr": subprocess.PIPE, **options}
-        return subprocess.Popen([BUILD / "bin/tessaform", *words], env=self.environment, encoding="utf-8",
+        return subprocess.Popen([*through, BUILD / "bin/tessaform", *words], env=self.environment, encoding="utf-8",
                                 start_new_session=True, **streams)
 
     def __call__(self, *words, status=0, stdin="", **options):
@@ -31,10 +32,18 @@ class Tessaform:
 
     def peak(self, *words, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL):
         """Runs the program to its end; answers its exit status and the most memory that it held at once, in bytes."""
-        process = self.start(*words, stdin=stdin, stdout=stdout, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(process.pid, 0)
-        process.returncode = os.waitstatus_to_exitcode(status)
-        return process.returncode, usage.ru_maxrss * 1024
+        # Started straight from here, the program would be lent the most memory that this process ever held.
+        reading, writing = os.pipe()
+        try:
+            measure = self.start(*words, through=(BUILD / "tests/bin/measure_peak", str(writing)), stdin=stdin,
+                                 stdout=stdout, stderr=subprocess.DEVNULL, pass_fds=(writing,))
+        finally:
+            os.close(writing)
+        with open(reading, encoding="ascii") as report:
+            figures = report.read().split()
+        assert measure.wait() == 0 and len(figures) == 2, "measure_peak did not run the program"
+        status, kilobytes = map(int, figures)
+        return os.waitstatus_to_exitcode(status), kilobytes * 1024
 
     @staticmethod
     def written(process, ended=False):

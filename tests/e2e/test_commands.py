@@ -98,6 +98,15 @@ def test_request(tessaform, shop):
         assert missing.stderr == f'tessaform: Layout "{name}": The layout is missing (error 105)\n', missing.stderr
 
 
+@measures_memory
+def test_a_peak_is_the_programs_own_and_not_what_the_test_held_before_it(tessaform):
+    before = tessaform.peak("eval", "db.tfp12", "1")
+    held = b"x" * (256 << 20)
+    del held
+    after = tessaform.peak("eval", "db.tfp12", "1")
+    assert before[0] == after[0] == 0 and after[1] < before[1] + (32 << 20), (before, after)
+
+
 def long_request(name, before, after, letters="k"):
     """A request of 100 MB of `letters` over and over between `before` and `after`, written a stretch at a time so as
     not to lend the program that reads it this memory."""
