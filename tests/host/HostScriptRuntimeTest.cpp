@@ -4,6 +4,8 @@
 #include <fstream>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "basekit/io/Directory.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "engine/dataentry/DataEntryModel.h"
@@ -194,6 +196,36 @@ TEST_F(HostScriptRuntimeTest, SaveACopyAsWritesACopyThatOpensAndReplacesNoFile) 
     Must(other.OpenLayout(*opened, {}, window));
     EXPECT_EQ(Evaluate(u"Get(FoundCount)", window), "3");
     Must(other.CloseFileUser(opened));
+}
+
+/// The permission bits of the file at the path.
+unsigned ModeOf(const std::string& path) {
+    return static_cast<unsigned>(std::filesystem::status(path).permissions() & std::filesystem::perms::all);
+}
+
+TEST_F(HostScriptRuntimeTest, SaveAsXMLAndSaveACopyAsLetNoOneReadTheirCopiesWhomTheFileDoesNot) {
+    const HostEnvironment environment;
+    // The documents hold the accounts' password hashes, and a copy holds everything; the umask alone would let all
+    // read them.
+    const mode_t earlier = umask(022);
+    for (const unsigned source : {0600u, 0640u}) {
+        SCOPED_TRACE(source);
+        std::filesystem::permissions(File().GetPath().GetPosixPath(), std::filesystem::perms(source));
+        const std::string name = std::to_string(source);
+        ScriptWriter script = Script();
+        script.Add(kSaveAsXML).Paths({PathOf(name + "/whole")}).NoteError();
+        SaveAsXML(script, {PathOf(name + "/split")},
+                  R"({"split_catalogs":true,"catalogs_included":["ValueListCatalog"]})");
+        script.Add(kSaveACopyAs).Choice(StepChoice::SaveACopy::kCopy).Paths({PathOf(name + "/copy.tfp12")});
+        script.Flag(StepFlag::kCreateDirectories).NoteError();
+        EXPECT_EQ(Run(script), "0 0 0");
+        EXPECT_EQ(ModeOf(PathOf(name + "/whole.xml")), source);
+        EXPECT_EQ(ModeOf(PathOf(name + "/split/split_ValueListCatalog.xml")), source);
+        EXPECT_EQ(ModeOf(PathOf(name + "/copy.tfp12")), source);
+        // The folder lets in whom the file lets read it.
+        EXPECT_EQ(ModeOf(PathOf(name + "/split")), source | (source & 0444) >> 2);
+    }
+    umask(earlier);
 }
 
 TEST_F(HostScriptRuntimeTest, InstallMenuSetChangesTheWindowsMenusOrTheFilesDefault) {

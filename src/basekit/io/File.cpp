@@ -393,6 +393,24 @@ uint32_t File::GetFolderPermissionsFor(uint32_t filePermissions) {
     return filePermissions | ((filePermissions & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2);
 }
 
+namespace {
+
+/// The mode bits of `mode` that a limit to `permissions` keeps: the special bits are no permission to read or write.
+mode_t Limited(mode_t mode, uint32_t permissions) {
+    return mode & static_cast<mode_t>(permissions | ~File::kAllPermissions);
+}
+
+}  // namespace
+
+Error File::LimitPermissions(const UniversalPath& path, uint32_t permissions) {
+    struct stat status;
+    const std::string posix = path.GetPosixPath();
+    if (stat(posix.c_str(), &status) != 0) return ErrorFromErrno(errno);
+    const mode_t limited = Limited(status.st_mode & 07777, permissions);
+    if (limited == (status.st_mode & 07777)) return {};
+    return chmod(posix.c_str(), limited) == 0 ? Error() : ErrorFromErrno(errno);
+}
+
 Error File::Copy(const UniversalPath& source, const UniversalPath& target, Task* task) {
     const auto tell = [](void* context, size_t count) {
         Task* task = static_cast<Task*>(context);
@@ -570,7 +588,7 @@ FileReplacement::~FileReplacement() {
     if (mDescriptor >= 0) close(mDescriptor);
 }
 
-Error FileReplacement::Begin(const UniversalPath& path) {
+Error FileReplacement::Begin(const UniversalPath& path, uint32_t permissions) {
     // A link is followed, so that the file it names gets the new content and the link stays.
     char* resolved = realpath(path.GetPosixPath().c_str(), nullptr);
     mTarget = resolved ? resolved : path.GetPosixPath();
@@ -581,7 +599,8 @@ Error FileReplacement::Begin(const UniversalPath& path) {
     const bool exists = stat(mTarget.c_str(), &earlier) == 0;
     if (exists && S_ISDIR(earlier.st_mode)) return File::ErrorFromErrno(EISDIR);
     if (WrittenWhole::Holds(mTarget)) {
-        mDescriptor = open(mTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
+        mDescriptor =
+            open(mTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, Limited(kNewFileMode, permissions));
         return mDescriptor < 0 ? File::ErrorFromErrno(errno) : Error();
     }
     if (exists) {
@@ -603,12 +622,13 @@ Error FileReplacement::Begin(const UniversalPath& path) {
     RemoveStaleStagedFiles(mFolder, name);
     std::string staged =
         mFolder + "/." + name + "." + UUniqueID::GenerateAsHex(false).ToUTF8() + std::string(kStagedSuffix);
-    mDescriptor = open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    // Made with no more than it may have, so that nobody whom the limit bars can open it before it is whole.
+    mDescriptor = open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Limited(kNewFileMode, permissions));
     if (mDescriptor < 0) return File::ErrorFromErrno(errno);
     mStaged = std::move(staged);
     // Held until the file has its place or is gone, so that no other replacement takes it for one left behind.
     (void)flock(mDescriptor, LOCK_EX | LOCK_NB);
-    return exists ? ErrorOf(fchmod(mDescriptor, earlier.st_mode & 07777)) : Error();
+    return exists ? ErrorOf(fchmod(mDescriptor, Limited(earlier.st_mode & 07777, permissions))) : Error();
 }
 
 Error FileReplacement::Write(std::string_view bytes) {

@@ -117,6 +117,8 @@ public:
     static uint32_t GetPermissionsOf(const UniversalPath& source);
     /// The same for a folder that holds such files: the search bit with each read bit.
     static uint32_t GetFolderPermissionsFor(uint32_t filePermissions);
+    /// Takes from the file or folder every permission bit (of 0777) beyond `permissions`.
+    static Error LimitPermissions(const UniversalPath& path, uint32_t permissions);
 
     /// What tells whether a file is still the one that it was: its place on the disk, its size and when it or its
     /// entry last changed. A path whose identity is the same at two times held the same bytes at both.
@@ -214,7 +216,8 @@ private:
 /// A new file beside a target, that takes the target's place, with the permissions of the file that it replaces, only
 /// on `Commit`: until then, and whenever something fails, the target is as it was and the new file goes with this
 /// object. A target that cannot be written, or is in use, stays as it is; a device or a pipe is written as it stands,
-/// and so is a file in the folder of a WrittenWhole.
+/// and so is a file in the folder of a WrittenWhole. The new file never has a permission bit (of 0777) beyond those
+/// given to `Begin`, whatever the file that it replaces allowed, as for a copy of what not everybody may read.
 class FileReplacement {
 public:
     FileReplacement() = default;
@@ -222,7 +225,7 @@ public:
     FileReplacement& operator=(const FileReplacement&) = delete;
     ~FileReplacement();
 
-    Error Begin(const UniversalPath& target);
+    Error Begin(const UniversalPath& target, uint32_t permissions = File::kAllPermissions);
     Error Write(std::string_view bytes);
     /// Waits until the bytes are on the disk, then puts the new file in place.
     Error Commit();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "basekit/io/Directory.h"
+#include "basekit/io/File.h"
 #include "basekit/io/UniversalPath.h"
 #include "basekit/thread/LongWaitMutex.h"
 #include "datacore/catalog/DBCatalog.h"
@@ -124,6 +125,9 @@ public:
     bool GetSplitCatalogs() const override { return mSplitCatalogs; }
     bool GetSkipMetadata() const override { return mSkipMetadata; }
     void SetSkipMetadata(bool on) override { mSkipMetadata = on; }
+    /// The documents of CreateTemplateFile have no permission bit (of 0777) beyond these, as for copies of a file that
+    /// not everybody may read.
+    void LimitDocumentPermissions(uint32_t permissions) { mDocumentPermissions = permissions; }
     void SetDotStringsManager(std::shared_ptr<DotStringsManager> manager) override;
     std::shared_ptr<DotStringsManager> GetDotStringsManager() override;
     void SetTask(Task* task) override { mTask = task; }
@@ -748,6 +752,7 @@ protected:
     bool mSplitCatalogs = false;
     bool mIncludeSolutionFiles = false;
     bool mSkipMetadata = false;
+    uint32_t mDocumentPermissions = File::kAllPermissions;
     bool mDeferRecordRows = false;
     bool mDeferMembers = false;
     std::vector<unistring> mTargetCatalogList;

@@ -493,7 +493,10 @@ Error DynamicTemplateXML_Director::CreateTemplateFile(const DBFileUser* file, Un
 
         Document document = MakeRefCounted<TF_XML_Results>(kDocumentOutputFlags);
         result = SerializeFileIntoXML(*file, document, mask, localise, unused);
-        if (!result) result = mXMLSupport ? mXMLSupport->WriteFile(document, path) : Error(Error::kCommandInvalid);
+        if (!result) {
+            result = mXMLSupport ? mXMLSupport->WriteFile(document, path, nullptr, mDocumentPermissions)
+                                 : Error(Error::kCommandInvalid);
+        }
 
         Document records = MakeRefCounted<TF_XML_Results>(kDocumentOutputFlags);
         // The records document is only written out, so its rows are made as it is written.
@@ -501,7 +504,7 @@ Error DynamicTemplateXML_Director::CreateTemplateFile(const DBFileUser* file, Un
         if (!result && !SerializeFileIntoXMLRecords(*file, records, mask, true) && mXMLSupport) {
             UniversalPath recordsPath = folder;
             recordsPath.SetName(ObjectTransferUtility::DetermineRecordsXMLFilename(*file, UniversalPath(), true));
-            result = mXMLSupport->WriteFile(records, recordsPath);
+            result = mXMLSupport->WriteFile(records, recordsPath, nullptr, mDocumentPermissions);
         }
         mDeferRecordRows = deferBefore;
     }

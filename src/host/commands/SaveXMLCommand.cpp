@@ -117,9 +117,9 @@ public:
         mFolder = mStaging.GetPath() / folder.filename();
         fs::create_directory(mFolder, failure);
         if (failure) return Error::kCannotCreateFile;
-        const fs::perms barred = fs::perms(File::GetFolderPermissionsFor(permissions));
-        fs::permissions(mFolder, fs::status(mFolder, failure).permissions() & barred, failure);
-        return failure ? Error::kCannotCreateFile : Error();
+        const UniversalPath made = UniversalPath::FromPosixPath(mFolder.string());
+        return File::LimitPermissions(made, File::GetFolderPermissionsFor(permissions)) ? Error::kCannotCreateFile
+                                                                                        : Error();
     }
     /// Where the documents are written.
     const fs::path& GetPath() const { return mFolder; }

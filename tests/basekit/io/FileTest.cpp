@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,6 +146,29 @@ TEST_F(FileTest, ReplacingAFileKeepsTheEarlierOneUntilTheNewOneIsWhole) {
     ASSERT_FALSE(File::ReplaceAll(Path("b"), "made"));
     EXPECT_EQ(Content("b"), "made");
     EXPECT_EQ(File::ReplaceAll(UniversalPath::FromPosixPath("/dev/full"), "x"), Error::kDiskFull);
+}
+
+TEST_F(FileTest, AReplacementHasNoPermissionBeyondItsLimitFromItsFirstByte) {
+    using std::filesystem::perms;
+    const mode_t earlier = umask(022);
+    Make("a", "earlier");
+    std::filesystem::permissions(mFolder / "a", perms(0664));
+    // A file that everybody could read is replaced, and a new one made, within the same limit.
+    for (const std::string name : {"a", "b"}) {
+        FileReplacement file;
+        ASSERT_FALSE(file.Begin(Path(name), 0640));
+        ASSERT_FALSE(file.Write("secret"));
+        // The new file beside the target is barred already.
+        for (const auto& entry : std::filesystem::directory_iterator(mFolder.Path())) {
+            if (entry.path().filename().string().starts_with(".")) {
+                EXPECT_EQ(entry.status().permissions() & perms(0027), perms::none) << entry.path();
+            }
+        }
+        ASSERT_FALSE(file.Commit());
+        EXPECT_EQ(Content(name), "secret");
+        EXPECT_EQ(std::filesystem::status(mFolder / name).permissions() & perms::all, perms(0640)) << name;
+    }
+    umask(earlier);
 }
 
 TEST_F(FileTest, FilesOfAFolderWrittenWholeAreWrittenAsTheyStand) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "basekit/core/Error.h"
+#include "basekit/io/File.h"
 #include "engine/foundation/xml/TF_XML_Parser.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 
@@ -58,8 +59,10 @@ public:
     /// document is written beside the file and takes its place only when it is whole and on the disk: the first failure
     /// ends the writing and leaves the file as it was.
     /// With a task, which is asked every so many nodes whether the writing goes on without moving its progress, a stop
-    /// ends the writing with kUserCanceled and leaves the file as it was too.
-    Error WriteFile(const Results& results, const UniversalPath& path, Task* task = nullptr) const;
+    /// ends the writing with kUserCanceled and leaves the file as it was too. The file has no permission bit (of 0777)
+    /// beyond `permissions`, as for a document that holds what not everybody may read.
+    Error WriteFile(const Results& results, const UniversalPath& path, Task* task = nullptr,
+                    uint32_t permissions = File::kAllPermissions) const;
     Error WriteFile_UTF8(const Results& results, const UniversalPath& path, std::u16string_view extraLine,
                          bool withBOM) const;
     /// Little-endian.

@@ -412,7 +412,8 @@ unistring Render(const TF_XML::Results& results, unistring prefix) {
 /// The text goes to the file as it is made, so that a document whose rows are made while it is written never stands
 /// in memory whole.
 Error WriteDocument(const TF_XML::Results& results, const UniversalPath& path, Unicode::Encoding encoding, bool withBOM,
-                    View declaration, View extraLine, Task* task = nullptr) {
+                    View declaration, View extraLine, Task* task = nullptr,
+                    uint32_t permissions = File::kAllPermissions) {
     unistring text;
     if (withBOM) text += Unicode::kByteOrderMark;
     for (const View line : {declaration, extraLine}) {
@@ -421,7 +422,7 @@ Error WriteDocument(const TF_XML::Results& results, const UniversalPath& path, U
 
     // A document that cannot be written whole leaves the earlier one in place.
     FileReplacement file;
-    if (Error error = file.Begin(path)) return error;
+    if (Error error = file.Begin(path, permissions)) return error;
     Output output(file, encoding);
     Error error;
     if (results) {
@@ -522,8 +523,8 @@ Error TF_XML::WriteBuffer_UTF8(const Results& results, std::vector<std::string>&
     return error;
 }
 
-Error TF_XML::WriteFile(const Results& results, const UniversalPath& path, Task* task) const {
-    return WriteDocument(results, path, Unicode::Encoding::kUTF8, false, sUTF8XMLHeader, {}, task);
+Error TF_XML::WriteFile(const Results& results, const UniversalPath& path, Task* task, uint32_t permissions) const {
+    return WriteDocument(results, path, Unicode::Encoding::kUTF8, false, sUTF8XMLHeader, {}, task, permissions);
 }
 
 Error TF_XML::WriteFile_UTF8(const Results& results, const UniversalPath& path, View extraLine, bool withBOM) const {

@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include "basekit/io/Directory.h"
+#include "basekit/io/File.h"
 #include "basekit/io/FindFile.h"
 #include "basekit/process/ApplicationInfo.h"
 #include "basekit/thread/Task.h"
@@ -51,6 +52,7 @@ public:
         mDirector.SetSplitCatalogs(false);
         mDirector.SetSkipMetadata(false);
         mDirector.SetTargetCatalogList(KnownCatalogs());
+        mDirector.LimitDocumentPermissions(File::kAllPermissions);
     }
 
 private:
@@ -118,6 +120,9 @@ DBError ScriptRuntimeBase::DoSaveAsXML() {
     director->SetProcessingMode(ObjectTransferProcessingMode::kSaveAsXML);
     director->SetOwnerContext({});
     director->SetXMLVersion(kCurrentXMLVersion);
+    // The documents hold the file's schema, with its password hashes: they let nobody read them whom the file does not.
+    const uint32_t permissions = File::GetPermissionsOf(file.GetPath());
+    director->LimitDocumentPermissions(permissions);
 
     UniversalPathList paths;
     if (mStep->Has(StepFlag::kPath)) mStep->GetUniversalPathList(GetStepList(), paths, StepSlot::kMain, true);
@@ -161,6 +166,8 @@ DBError ScriptRuntimeBase::DoSaveAsXML() {
     } else {
         const UniversalPath folder = FreeFolderFor(resolved);
         result = Directory(folder).Create();
+        // Barred before any document goes in.
+        if (!result) result = File::LimitPermissions(folder, File::GetFolderPermissionsFor(permissions));
         if (!result) {
             director->DoStandaloneBinaryDataOutput(true);
             // Without a list of its own the split form writes what the one-file form would.
