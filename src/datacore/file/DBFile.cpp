@@ -1,5 +1,6 @@
 #include "datacore/file/DBFile.h"
 
+#include "basekit/io/File.h"
 #include "datacore/file/FileHandle.h"
 #include "datacore/file/LockTable.h"
 #include "datacore/records/storage/TableStore.h"
@@ -190,7 +191,8 @@ Error DBFile::FoldLog(const UniversalPath& path) {
 
 Error DBFile::SaveCopy(const UniversalPath& path) {
     FileHandle copy;
-    if (Error error = copy.Create(path)) return error;
+    // The copy holds all that this file does, with its accounts' password hashes.
+    if (Error error = copy.Create(path, File::GetPermissionsOf(mPath))) return error;
     // An absolute path cannot be taken for a URI.
     const std::string target = std::filesystem::absolute(path.GetPosixPath());
     Error error = mDatabase->Prepare("VACUUM INTO ?").BindText(1, target).Run();

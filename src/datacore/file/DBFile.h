@@ -85,7 +85,8 @@ public:
     /// For a file that is made or changed apart and takes another's place only once whoever moves it there has synced
     /// it whole, as a staged copy does (StagedDatabaseFile): from now on no commit waits for the disk.
     void DeferSyncToPublish();
-    /// Writes what is committed to a new, compact file. Never overwrites.
+    /// Writes what is committed to a new, compact file, which lets nobody read or write it whom this one does not.
+    /// Never overwrites.
     Error SaveCopy(const UniversalPath& path);
 
     const MutexedMap<DBFileUser>& GetUsers() const { return mUsers; }
