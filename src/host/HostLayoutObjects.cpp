@@ -1,6 +1,8 @@
 #include "host/HostLayoutObjects.h"
 
 #include "basekit/core/ByteBuffer.h"
+#include "datacore/resource/DBResource.h"
+#include "datacore/resource/ErrorMessages.h"
 #include "datacore/store/DBError.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/layout/TFLayout.h"
@@ -10,6 +12,9 @@
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/classic/layout/XMLIStreamLayout.h"
 #include "engine/xml/classic/layout/XMLOStreamLayout.h"
+#include "host/HostError.h"
+#include "strings/host.h"
+#include "strings/logs.h"
 
 namespace Zelto::HostLayoutObjects {
 
@@ -68,6 +73,12 @@ Error Paste(TFFileUser& file, const HBAbstractKey& layoutKey, const std::string&
     if (reader.AppendLayoutObjects() == 0) {
         layout.Abort();
         return Error::kWrongFileType;
+    }
+    unistring place;
+    if (const Error& unkept = reader.GetUnkeptFormula(place)) {
+        layout.Abort();
+        return HostError(unkept.GetCode(), StringId::kHostLayoutSubject, layout.GetName(),
+                         FormatLocalized(StringId::kTransferFormulaUnkept, {place, GetErrorMessage(unkept)}));
     }
     CoordRect enclosing;
     reader.GetEnclosingRect(enclosing);

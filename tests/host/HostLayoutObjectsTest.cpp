@@ -2,6 +2,7 @@
 
 #include "engine/layout/objects/kinds/ShapeLayoutObject.h"
 #include "engine/layout/objects/kinds/TextLayoutObject.h"
+#include "host/HostError.h"
 #include "support/engine/SolutionBuilder.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,49 @@ TEST(HostLayoutObjectsTest, ASelectionPastedIntoAnotherFileLandsWhereItIsPut) {
     const CoordRect to = original.GetObjectStore().Get(ringKey)->GetGlobalBounds();
     EXPECT_EQ(pastedRing->GetGlobalBounds().top - pastedBox->GetGlobalBounds().top, to.top - from.top);
     EXPECT_EQ(pastedRing->GetGlobalBounds().left - pastedBox->GetGlobalBounds().left, to.left - from.left);
+}
+
+TEST(HostLayoutObjectsTest, AFormulaThatNoFileCouldKeepFailsThePasteNamingWhereItStands) {
+    SmallSolution source;
+    LayoutBuilder builder(source.File(), u"Shapes", source.customers.occurrence);
+    builder.AddButton(u"Go", source.script).SetObjectName(u"box");
+    const HBAbstractKey layoutKey = builder.Commit();
+    std::string document;
+    ASSERT_FALSE(HostLayoutObjects::Copy(source.File(), layoutKey, {}, document));
+    const size_t end = document.find("</Object>");
+    ASSERT_NE(end, std::string::npos) << document;
+
+    SmallSolution second;
+    const auto objects = [&] {
+        TFLayout layout(second.File().GetLayoutCatalog(), second.customers.layout);
+        EXPECT_FALSE(layout.LoadLayout());
+        size_t count = 0;
+        for (const LayoutObject* object : layout.GetObjectStore().GetRoot()) count += object != nullptr;
+        return count;
+    };
+    const size_t before = objects();
+    const std::string deep = "<Calculation>" + std::string(501, '(') + "1" + std::string(501, ')') + "</Calculation>";
+    struct Case {
+        const char* before;
+        const char* after;
+        const char* place;
+    };
+    const Case cases[] = {
+        {"<ToolTip>", "</ToolTip>", "\"box\", ToolTip"},
+        {"<ScriptTriggers><Trigger id=\"1\"><Script>", "</Script></Trigger></ScriptTriggers>",
+         "\"box\", ScriptTriggers"},
+        {"<ConditionalFormatting><Item><Condition>", "</Condition></Item></ConditionalFormatting>",
+         "\"box\", ConditionalFormatting"},
+    };
+    for (const Case& c : cases) {
+        std::string hostile = document;
+        hostile.insert(end, c.before + deep + c.after);
+        const Error error = HostLayoutObjects::Paste(second.File(), second.customers.layout, hostile, nullptr);
+        EXPECT_EQ(error.GetCode(), Error::kCalcNestedTooDeep) << c.before;
+        const std::string text = HostError::Describe(error).ToUTF8();
+        EXPECT_NE(text.find(std::string(c.place) + " cannot be kept as written"), std::string::npos) << text;
+        EXPECT_EQ(objects(), before) << c.before;
+    }
 }
 
 }  // namespace

@@ -244,6 +244,16 @@ Error XMLGetCalcData(unistring& calculation, const DBTableAliasCatalog& tableOcc
     return error;
 }
 
+Error XMLReadDocumentCalc(unistring& calculation, const DBTableAliasCatalog& tableOccurrences,
+                          const HBSerialKey<5>& tableOccurrenceKey, const DBTableFieldNameRemap* remap, bool noteUnread,
+                          unistring& asWritten) {
+    asWritten = calculation;
+    const Error error = XMLGetCalcData(calculation, tableOccurrences, tableOccurrenceKey, true, false, remap);
+    if (!error || !(noteUnread || DBCalcParse::ExceedsLimits(error))) return {};
+    (void)XMLGetCalcData(asWritten, tableOccurrences, tableOccurrenceKey, false, false, remap);
+    return error;
+}
+
 std::unique_ptr<uint8_t[]> XMLGetDecodedNodeData(const RefCountedObjPtr<TF_XML_Results>&, const TF_XML_Result* node,
                                                  uint32_t& size) {
     size = 0;

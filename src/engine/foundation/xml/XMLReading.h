@@ -39,6 +39,15 @@ Error XMLGetCalcData(unistring& calculation, const DBTableAliasCatalog& tableOcc
                      const HBSerialKey<5>& tableOccurrenceKey, bool commentOutOnError, bool tableBound,
                      const DBTableFieldNameRemap* remap);
 
+/// A formula that a document brings, turned into stored text in place by XMLGetCalcData for `tableOccurrenceKey`, kept
+/// as a comment when it does not parse here. Gives the error that the reader logs, with `asWritten`, the formula as the
+/// document writes it, as the entry's parameter: with `noteUnread` any error of the parser, else only one that says
+/// that no file could keep the formula as written (`DBCalcParse::ExceedsLimits`), which fails the reading. None
+/// otherwise.
+Error XMLReadDocumentCalc(unistring& calculation, const DBTableAliasCatalog& tableOccurrences,
+                          const HBSerialKey<5>& tableOccurrenceKey, const DBTableFieldNameRemap* remap, bool noteUnread,
+                          unistring& asWritten);
+
 /// The bytes of a node's hexadecimal value, which may stand in CDATA markers. Null, and a size of 0, without a value.
 std::unique_ptr<uint8_t[]> XMLGetDecodedNodeData(const RefCountedObjPtr<TF_XML_Results>& results,
                                                  const TF_XML_Result* node, uint32_t& size);

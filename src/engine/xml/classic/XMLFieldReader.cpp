@@ -140,12 +140,9 @@ private:
         if (!child || child->name != sCalculationElem) return false;
         const HBAbstractKey occurrence = OwnOccurrence();
         unistring formula = child->value;
-        const DBError error = XMLGetCalcData(formula, mFile.GetTableAliasCatalog(), occurrence, true, true, mRemap);
-        if (error) {
-            unistring asWritten = child->value;
-            static_cast<void>(XMLGetCalcData(asWritten, mFile.GetTableAliasCatalog(), occurrence, false, true, mRemap));
-            LogError(error, asWritten, true);
-        }
+        unistring asWritten;
+        LogError(XMLReadDocumentCalc(formula, mFile.GetTableAliasCatalog(), occurrence, mRemap, true, asWritten),
+                 asWritten, true);
         if (!formula.empty()) LogError(mField.SetCalculation(selector, occurrence, Text(formula)), {});
         return true;
     }

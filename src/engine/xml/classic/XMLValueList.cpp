@@ -347,10 +347,19 @@ private:
         if (!calculation || !mList.IsCalculationBased()) return false;
         const TF_XML_Result* text = FindChildNamed(calculation, sCalculationElem);
         unistring formula = text ? text->value : unistring();
-        XMLCalc::TranslateFromXML(formula, mList.GetFileUser().GetTableAliasCatalog(), KUnknown, true, false, nullptr);
+        unistring asWritten;
+        if (const Error error = XMLReadDocumentCalc(formula, mList.GetFileUser().GetTableAliasCatalog(), KUnknown,
+                                                    nullptr, false, asWritten)) {
+            LogError(DBError(error), asWritten, true);
+        }
         return !mList.SetValuesCalculation(Text(formula));
     }
 
+    /// `formula` for an entry that names a formula as written rather than the name of what is missing.
+    void LogError(const DBError& error, const unistring& name, bool formula) {
+        if (mLog) mLog->LogError(error, name, formula);
+        SetError(error);
+    }
     void LogError(XMLWord what, const DBError& error, const unistring& name) {
         if (mLog) mLog->LogError(unistring(what), error, name);
         SetError(error);

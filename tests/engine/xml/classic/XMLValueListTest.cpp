@@ -129,6 +129,25 @@ TEST_F(XMLValueListTest, OnlyTheSecondFieldSetsTheOptionsAndOnlyWithTrue) {
     EXPECT_EQ(log.lines, "Field|106|The table \"Nowhere\" is missing.\nField|102|The field \"Item\" is missing.\n");
 }
 
+TEST_F(XMLValueListTest, AFormulaThatNoFileCouldKeepFailsTheListNamingIt) {
+    auto tree = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Result* element = TF_XML_Translation::AppendChild(tree, nullptr, u"ValueList", {});
+    TF_XML_Translation::SetAttribute(tree, TF_XML_Translation::AppendChild(tree, element, u"Source", {}), u"value",
+                                     u"FromCalculation");
+    TF_XML_Result* from = TF_XML_Translation::AppendChild(tree, element, u"FromCalculation", {});
+    TF_XML_Result* formula = TF_XML_Translation::AppendChild(tree, from, u"Calculation", u"(1 + 2");
+
+    // One that does not read here is kept as a comment without a word, as before.
+    (void)Make(u"Unread", [&](DBValueList& list) { EXPECT_FALSE(ReadXMLValueList(tree, list, element, &log)); });
+    EXPECT_EQ(log.lines, "");
+
+    formula->value = unistring(std::u16string(501, u'(') + u"1" + std::u16string(501, u')'));
+    (void)Make(u"Deep", [&](DBValueList& list) {
+        EXPECT_EQ(ReadXMLValueList(tree, list, element, &log), Error::kCalcNestedTooDeep);
+    });
+    EXPECT_NE(log.lines.find("|1220|"), std::string::npos) << log.lines;
+}
+
 // A list copied from a list of a file names its source as a tree without the classic flag writes it.
 TEST_F(XMLValueListTest, AnExternalListFindsItsSourceUnderEitherName) {
     DBFileReference reference(second.File().GetFileRefCatalog());

@@ -127,9 +127,7 @@ void XMLIStreamLayout::LoadCFCondition(CFCondition& condition, const Node* node)
     for (const Node* child = mTree->GetFirstChild(node); child; child = child->next) {
         const unistring& name = child->name;
         if (name == kTFXML_LayObjCalculationTag) {
-            condition.calculation = child->value;
-            (void)XMLGetCalcData(condition.calculation, GetFileUser().GetTableAliasCatalog(), KUnknown, true, false,
-                                 nullptr);
+            condition.calculation = ReadFormula(child);
         } else if (name == kTFXML_LayObjRangeBeginTag) {
             condition.rangeBegin = child->value;
             XMLInternalizeLineEndings(condition.rangeBegin);

@@ -1,6 +1,9 @@
 // The calculations of layout objects: each travels as a wrapper element that holds one "Calculation" element with the
 // formula in name form.
 
+#include <algorithm>
+#include <vector>
+
 #include "datacore/file/DBFileUser.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/foundation/xml/XMLReading.h"
@@ -113,10 +116,35 @@ void XMLOStreamLayout::SaveSegmentedBarActiveSegmentCalc(SegmentedBarLayoutObjec
 
 // Reading
 
-void XMLIStreamLayout::ReadCalculation(const Node* calculation, const std::function<Error(const Text&)>& setText) {
-    // Names resolve in this file; a formula that does not parse here is kept as a comment.
+unistring XMLIStreamLayout::ReadFormula(const Node* calculation) {
     unistring formula = calculation->value;
-    (void)XMLGetCalcData(formula, GetFileUser().GetTableAliasCatalog(), KUnknown, true, false, nullptr);
+    unistring asWritten;
+    const Error error =
+        XMLReadDocumentCalc(formula, GetFileUser().GetTableAliasCatalog(), KUnknown, nullptr, false, asWritten);
+    if (error && !mUnkept) {
+        mUnkept = error;
+        mUnkeptWhere = DescribePlace(calculation);
+    }
+    return formula;
+}
+
+unistring XMLIStreamLayout::DescribePlace(const Node* node) const {
+    std::vector<unistring> places;
+    const Node* held = nullptr;
+    for (const Node* holder = node; holder; held = holder, holder = holder->parent) {
+        if (holder->name != kTFXML_LayoutObjectTag) continue;
+        if (places.empty() && held && held != node) places.push_back(held->name);
+        unistring place = mTree->GetAttribute(kTFXML_LayoutObjectTypeAttr, holder);
+        if (const unistring name = mTree->GetAttribute(kTFXML_LayObjAttribNameTag, holder); !name.empty())
+            place += (place.empty() ? u"\"" : u" \"") + name + u"\"";
+        places.push_back(place);
+    }
+    std::ranges::reverse(places);
+    return unistring::Join(places, u", ");
+}
+
+void XMLIStreamLayout::ReadCalculation(const Node* calculation, const std::function<Error(const Text&)>& setText) {
+    const unistring formula = ReadFormula(calculation);
     EmptyScratchText();
     if (!mText.Set(formula)) (void)setText(mText);
 }

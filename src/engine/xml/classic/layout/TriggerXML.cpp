@@ -225,9 +225,7 @@ void XMLIStreamLayout::SetScriptTriggers(LayoutObject& object, const Node* node)
                 calculation = calculation->next;
             }
             if (calculation) {
-                unistring formula = calculation->value;
-                (void)XMLGetCalcData(formula, GetFileUser().GetTableAliasCatalog(), KUnknown, true, false, nullptr);
-                trigger.AdoptText(std::make_unique<Text>(formula));
+                trigger.AdoptText(std::make_unique<Text>(ReadFormula(calculation)));
             }
         }
         object.SetScriptTrigger(trigger, true);

@@ -239,12 +239,24 @@ public:
     /// The node's first child and a node's next peer, or null.
     const Node* FirstChild(const Node* node) const;
     static const Node* NextPeer(const Node* node);
+    /// The first formula of the document that no file could keep as written, and why; none when there was none. Such
+    /// a formula is kept as a comment like one that does not read, so a paste that finds one must be undone.
+    const Error& GetUnkeptFormula(unistring& where) const {
+        where = mUnkeptWhere;
+        return mUnkept;
+    }
     /// Asked when a paste sets a style that wants the classic theme.
     void RequestClassicTheme() { mClassicThemeRequested = true; }
 
 private:
     /// Hands each "Calculation" child of the wrapper, in stored form, to `setText`.
     void ReadCalculations(const Node* wrapper, const std::function<Error(const Text&)>& setText);
+    /// The stored text of a calculation node's formula, resolved in this file and kept as a comment when it does not
+    /// read here; notes the first that no file could keep.
+    unistring ReadFormula(const Node* calculation);
+    /// Where a node stands: the objects that hold it, outermost first, by type and name, and the element of the
+    /// innermost that holds it: `Button "Go", ScriptTriggers`.
+    unistring DescribePlace(const Node* node) const;
     /// One calculation node, whatever its name.
     void ReadCalculation(const Node* calculation, const std::function<Error(const Text&)>& setText);
     LayoutObject* AddToContainer(ContainerLayoutObject& container, std::unique_ptr<LayoutObject> object);
@@ -276,6 +288,8 @@ private:
     unistring mName;
     CoordRect mRect;
     bool mClassicThemeRequested = false;
+    Error mUnkept;
+    unistring mUnkeptWhere;
 };
 
 template <class T, class ReadChild>

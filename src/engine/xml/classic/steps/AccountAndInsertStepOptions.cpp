@@ -116,10 +116,8 @@ TF_XML_Result* GenerateCameraInfo(XMLScriptStep& writer, TF_XML_Result* options)
 }
 
 /// The text of a calculation read from the document, as it is stored.
-unistring CalculationText(const XMLIScriptStep& reader, const TF_XML_Result* calculation) {
-    unistring text = calculation->value;
-    (void)XMLGetCalcData(text, reader.GetItems().GetFileUser().GetTableAliasCatalog(), KUnknown, true, false, nullptr);
-    return text;
+unistring CalculationText(XMLIScriptStep& reader, const TF_XML_Result* calculation) {
+    return reader.ReadCalc(calculation, false);
 }
 
 const TF_XML_Result* FindCalculation(const XMLIScriptStep& reader, const TF_XML_Result* element, bool anyCase) {

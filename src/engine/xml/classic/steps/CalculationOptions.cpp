@@ -354,16 +354,19 @@ TF_XML_Result* XMLScriptStep::GeneratePerformScriptParameters(TF_XML_Result* ste
     return parameters;
 }
 
-void XMLIScriptStep::GetStepCalc(const TF_XML_Result* calculation, int16_t slot, DBDataType type) {
+unistring XMLIScriptStep::ReadCalc(const TF_XML_Result* calculation, bool noteUnread) {
     unistring text = calculation ? calculation->value : unistring();
-    const HBAbstractKey context = KUnknown;
+    unistring shown;
     const DBTableAliasCatalog& occurrences = mItems->GetFileUser().GetTableAliasCatalog();
-    if (const Error parsed = XMLGetCalcData(text, occurrences, context, true, false, nullptr)) {
-        unistring shown = calculation ? calculation->value : unistring();
-        (void)XMLGetCalcData(shown, occurrences, context, false, false, nullptr);
-        // The entry names the formula, so it takes the message that says so rather than the one for a name.
-        LogError(DBError(parsed), shown, true);
-    }
+    // The entry names the formula, so it takes the message that says so rather than the one for a name.
+    if (const Error error = XMLReadDocumentCalc(text, occurrences, KUnknown, nullptr, noteUnread, shown))
+        LogError(DBError(error), shown, true);
+    return text;
+}
+
+void XMLIScriptStep::GetStepCalc(const TF_XML_Result* calculation, int16_t slot, DBDataType type) {
+    const HBAbstractKey context = KUnknown;
+    const unistring text = ReadCalc(calculation, true);
     if (text.empty()) return;
     if (const Error stored = mStep.SetCalculation(*mItems, context, Text(text), type, slot)) {
         LogError(DBError(stored), text, false);

@@ -162,14 +162,12 @@ void XMLIScriptStep::GetStepOdbcDataSourceDetails(const TF_XML_Result* element, 
     authentication.promptForLogin = isTrue(element, kPromptForLogin);
     authentication.singleSignOn = isTrue(element, kUseSso);
 
-    const DBTableAliasCatalog& occurrences = mItems->GetFileUser().GetTableAliasCatalog();
     const auto calculationText = [&](const TF_XML_Result* node) {
         unistring text;
         for (const TF_XML_Result* child = mStepResults->GetFirstChild(node); child;
              child = mStepResults->GetNextPeer(child)) {
             if (child->name != StepXML::kCalculation) continue;
-            text = child->value;
-            (void)XMLGetCalcData(text, occurrences, KUnknown, true, false, nullptr);
+            text = ReadCalc(child, false);
             break;
         }
         return text;

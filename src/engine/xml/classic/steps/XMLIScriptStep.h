@@ -91,6 +91,9 @@ public:
     // Calculations, texts and numbers
 
     /// Stores the text of a "Calculation" element (null counts as empty) in `slot`.
+    /// The stored text of a formula of the document, kept as a comment when it does not parse here. A formula that no
+    /// file could keep as written is logged, and fails the step; with `noteUnread` so is one that does not read.
+    unistring ReadCalc(const TF_XML_Result* calculation, bool noteUnread);
     void GetStepCalc(const TF_XML_Result* calculation, int16_t slot, DBDataType type);
     /// Reads the first "Calculation" child of `element` into `slot`; whether there was one.
     bool GetStepDetailCalc(const TF_XML_Result* element, int16_t slot, DBDataType type);

@@ -435,6 +435,37 @@ TEST_F(StepXMLTest, ADataSourceIsFoundByNameOrPlaceOrMadeInTheOtherFile) {
     EXPECT_EQ(nameless.GetFileReferenceKey(Pasted()), KUnknown);
 }
 
+TEST_F(StepXMLTest, AFormulaThatNoFileCouldKeepFailsTheStepWhereverItStands) {
+    const std::string deep = std::string(501, '(') + "1" + std::string(501, ')');
+    struct Case {
+        int id;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {141, "<Repetition><Calculation>", "</Calculation></Repetition>"},
+        {131, "<DialogOptions><Title><Calculation>", "</Calculation></Title></DialogOptions>"},
+        {131, "<DialogOptions><FilterList><Filter id=\"0\"><name><Calculation>",
+         "</Calculation></name><List>a</List></Filter></FilterList></DialogOptions>"},
+        {33, "<OdbcDataSource name=\"Remote\" DSN=\"remote\"><Username><Calculation>",
+         "</Calculation></Username></OdbcDataSource>"},
+    };
+    for (const Case& c : cases) {
+        StepLog log;
+        DBError error;
+        (void)Read(StepWith(c.id, c.before + deep + c.after), &error, &log);
+        EXPECT_EQ(error.GetNumber(), Error::kCalcNestedTooDeep) << c.before;
+        EXPECT_NE(log.lines.find("|1220|"), std::string::npos) << c.before << log.lines;
+
+        // One that merely does not read here is kept as a comment, as before, without a word from the options.
+        if (c.id == 141) continue;
+        log.lines.clear();
+        (void)Read(StepWith(c.id, c.before + std::string("(1 + 2") + c.after), &error, &log);
+        EXPECT_EQ(log.lines.find("|1220|"), std::string::npos) << c.before << log.lines;
+        EXPECT_NE(error.GetNumber(), Error::kCalcNestedTooDeep) << c.before;
+    }
+}
+
 }  // namespace
 }  // namespace Zelto::Test
 
