@@ -126,12 +126,19 @@ private:
                 return false;
             }
         }
-        const unistring body = ReadBody(results, GetCalcElement(element), bindings);
+        Error parsed;
+        const unistring body = ReadBody(results, GetCalcElement(element), bindings, parsed);
         // Formulas and the remap know the function by its source name. Without an entry there, a name that another
         // function of this file has stays as the function was named before, so that its body is still stored.
         const bool remapped = mRemap && mRemap->contains(name);
-        static_cast<void>(
-            mFunction.Set(named || remapped ? name : mFunction.GetName(), parameters, Text(body), mRemap));
+        const Error stored =
+            mFunction.Set(named || remapped ? name : mFunction.GetName(), parameters, Text(body), mRemap);
+        // A body that does not read here is kept, to be read once what it names is there; one that no file could keep
+        // as written never would be, so it fails the function.
+        const Error& unkept = DBCalcParse::ExceedsLimits(parsed) ? parsed : stored;
+        if (DBCalcParse::ExceedsLimits(unkept)) {
+            LogError(mFunction.GetName(), unkept, results->GetNodeValueWithoutCDATAIfPresent(GetCalcElement(element)));
+        }
         unistring visible;
         if (XMLGetNodeAttribute(results, element, sVisibleAttr, visible, false)) {
             mFunction.SetIsAvailableToUser(visible == kTFXML_True);
@@ -143,8 +150,9 @@ private:
         return FindChildNamed(element, sCalculationElem);
     }
 
+    /// The body in stored form; `parsed` is the error of parsing it when it was parsed to be renamed.
     unistring ReadBody(RefCountedObjPtr<TF_XML_Results>& results, const TF_XML_Result* calculation,
-                       const DBBindingEnv& bindings) {
+                       const DBBindingEnv& bindings, Error& parsed) {
         if (!calculation || calculation->value.empty()) return {};
         unistring body = results->GetNodeValueWithoutCDATAIfPresent(calculation);
         std::replace(body.begin(), body.end(), u'\n', u'\r');
@@ -163,7 +171,8 @@ private:
             info.RemoveFunction(function.key);
             info.AddFunction(function.name, function.key, function.arity);
         }
-        if (parser.DoParse(body, KUnknown, bindings)) body = u"/*" + body + u"*/";
+        parsed = parser.DoParse(body, KUnknown, bindings);
+        if (parsed) body = u"/*" + body + u"*/";
         parser.SetFunctionRemap(nullptr);
         return body;
     }
