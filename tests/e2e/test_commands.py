@@ -14,7 +14,7 @@ from xml.etree import ElementTree
 
 import pytest
 
-from conftest import BUILD, measures_memory
+from conftest import BUILD, SANITIZED, measures_memory
 from tracing import follows_system_calls, interrupt_after_summary, trace_me
 
 
@@ -274,6 +274,8 @@ def test_counts_agree_with_their_nouns_and_a_creation_says_what_it_made(tessafor
 
 
 @follows_system_calls
+@pytest.mark.skipif(SANITIZED, reason="a sanitizer's checks make hundreds of system calls after the summary, and the "
+                    "test runs the program once for each")
 @pytest.mark.parametrize("number", [signal.SIGINT, signal.SIGTERM])
 def test_an_interrupt_once_the_summary_is_told_changes_nothing(tessaform, number):
     # At each system call from the summary to the end in turn.
