@@ -18,6 +18,7 @@
 #include "cli/Terminal.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/store/DBError.h"
+#include "engine/foundation/xml/XMLReading.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "host/HostEnvironment.h"
@@ -107,6 +108,21 @@ Error ReadDocument(const Arguments& arguments, unistring& document) {
     return DecodeDocument(bytes, DocumentName(arguments), document);
 }
 
+/// The document of a paste: a file of plain UTF-8 is read as it is parsed, a piece at a time, so that it never stands
+/// in memory whole; any other document is read as `ReadDocument` reads it.
+Error ReadPastedDocument(const Arguments& arguments, DocumentSource& document) {
+    if (!arguments.document.IsEmpty()) {
+        if (Error error = FindDocument(arguments.document)) return error;
+        // A file that cannot be read as it is found plain is refused as it is when it is read whole.
+        bool plain = false;
+        if (!IsPlainUTF8DocumentFile(arguments.document, plain) && plain) {
+            document.file = arguments.document;
+            return {};
+        }
+    }
+    return ReadDocument(arguments, document.text);
+}
+
 /// What a command prints: a document that it made as UTF-8, in pieces, and its text.
 struct Output {
     std::vector<std::string> document;
@@ -171,13 +187,15 @@ Error Perform(Arguments& arguments, HostSession& session, Output& output) {
     }
     if (arguments.command == Command::kAddon) return arguments.addonCommand.Run(session, arguments.file, output.text);
     if (arguments.command == Command::kRecover) return RecoverDatabase(session, arguments.file, arguments.newFile);
-    if (arguments.command == Command::kPaste || arguments.command == Command::kApply) {
+    if (arguments.command == Command::kPaste) {
+        DocumentSource document;
+        if (Error error = ReadPastedDocument(arguments, document)) return error;
+        return PasteDocument(session, arguments.file, document, DocumentName(arguments));
+    }
+    if (arguments.command == Command::kApply) {
         unistring document;
         if (Error error = ReadDocument(arguments, document)) return error;
-        if (arguments.command == Command::kApply) {
-            return ApplyDocument(session, arguments.file, document, DocumentName(arguments), arguments.document);
-        }
-        return PasteDocument(session, arguments.file, document, DocumentName(arguments));
+        return ApplyDocument(session, arguments.file, document, DocumentName(arguments), arguments.document);
     }
     std::shared_ptr<TFFileUser> file;
     if (Error error = session.Open(arguments.file, file, GetOpenOptions(arguments.command))) return error;

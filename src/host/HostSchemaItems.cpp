@@ -106,7 +106,7 @@ private:
         std::vector<std::unique_ptr<FieldEx>> fields;
         if (const Results* results = source.GetXMLResults()) {
             const TF_XML_Result* catalog = FindChildNamed(source.GetItemNode(), sFieldCatalogElem);
-            for (TF_XML_Result* field = catalog ? catalog->firstChild : nullptr; field; field = field->next) {
+            for (TF_XML_Result* field = catalog ? catalog->FirstChild() : nullptr; field; field = field->next) {
                 if (field->name == sFieldElem) fields.push_back(std::make_unique<XMLFieldEx>(*results, field));
             }
         } else if (const auto* table = dynamic_cast<const DBTableExBase*>(&source)) {
@@ -181,7 +181,7 @@ DBError HostScriptEx::ReadScriptContent(TFScript& script, const ScriptEx& source
     DBError result;
     if (const auto* element = dynamic_cast<const XMLScriptExBase*>(&source)) {
         const TF_XML_Result* node = element->GetElement();
-        for (TF_XML_Result* step = node ? node->firstChild : nullptr; step; step = step->next) {
+        for (TF_XML_Result* step = node ? node->FirstChild() : nullptr; step; step = step->next) {
             if (step->name != sScriptStep) continue;
             KeepFailure(
                 result,
@@ -198,9 +198,10 @@ DBError HostScriptEx::ReadScriptContent(TFScript& script, const ScriptEx& source
     return result;
 }
 
-/// One pasted item: the file-side item and the element it comes from.
+/// One pasted item: the file-side item, the element it comes from and the item that reads that element.
 struct PastedItem {
     std::unique_ptr<DBCatalogMemberEx> destination;
+    TF_XML_Result* element;
     std::unique_ptr<CatalogMemberEx> source;
 };
 
@@ -212,26 +213,26 @@ struct Paste {
     }
 
     void Collect(TF_XML_Result* parent, bool functions) {
-        for (TF_XML_Result* element = parent->firstChild; element; element = element->next) {
+        for (TF_XML_Result* element = parent->FirstChild(); element; element = element->next) {
             const unistring& name = element->name;
             if (name == sTableElem) {
-                Add(mTables, std::make_unique<HostTableEx>(mFile.GetTableCatalog(), &mTableRemap, &mLog),
+                Add(mTables, std::make_unique<HostTableEx>(mFile.GetTableCatalog(), &mTableRemap, &mLog), element,
                     std::make_unique<HostXMLTableEx>(mSnippet, element));
             } else if (name == sValueListCatalogElem) {
                 Collect(element, false);
             } else if (name == sValueListElem) {
-                Add(mValueLists, std::make_unique<DBValueListEx>(mFile.GetValueListCatalog(), &mLog),
+                Add(mValueLists, std::make_unique<DBValueListEx>(mFile.GetValueListCatalog(), &mLog), element,
                     std::make_unique<XMLValueListEx>(mSnippet, element));
             } else if (name == sCustomFunctionCatalogElem) {
                 Collect(element, true);
             } else if (name == sCustomFunctionElem || (functions && name == kTFXML_Group)) {
                 Add(mFunctions, std::make_unique<DBFunctionEx>(mFile.GetFunctionCatalog(), &mFunctionRemap, &mLog),
-                    std::make_unique<XMLFunctionEx>(mSnippet, element));
+                    element, std::make_unique<XMLFunctionEx>(mSnippet, element));
             } else if (name == sScript || name == kTFXML_Group) {
-                Add(mScripts, std::make_unique<HostScriptEx>(mFile.GetScriptCatalog(), &mScriptRemap, &mLog),
+                Add(mScripts, std::make_unique<HostScriptEx>(mFile.GetScriptCatalog(), &mScriptRemap, &mLog), element,
                     std::make_unique<HostXMLScriptEx>(mSnippet, element));
             } else if (name == kTFXML_Theme) {
-                Add(mThemes, std::make_unique<DBThemeEx>(mFile.GetThemeCatalog(), &mLog),
+                Add(mThemes, std::make_unique<DBThemeEx>(mFile.GetThemeCatalog(), &mLog), element,
                     std::make_unique<XMLThemeEx>(mSnippet, element));
             } else {
                 mLog.LogError(parent->name, Error::kInvalidName, name);
@@ -272,6 +273,8 @@ struct Paste {
                     return Error::kUserCanceled;
                 }
                 KeepFailure(result, item.destination->Read(*item.source));
+                // Each item is read once: what it made of its element goes back to its packing.
+                mSnippet->Fold(item.element);
             }
         }
         return result;
@@ -279,8 +282,8 @@ struct Paste {
 
 private:
     static void Add(std::vector<PastedItem>& kind, std::unique_ptr<DBCatalogMemberEx> destination,
-                    std::unique_ptr<CatalogMemberEx> source) {
-        kind.push_back({std::move(destination), std::move(source)});
+                    TF_XML_Result* element, std::unique_ptr<CatalogMemberEx> source) {
+        kind.push_back({std::move(destination), element, std::move(source)});
     }
 
     /// The order of the create pass.

@@ -122,7 +122,7 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
     const unistring chosenName = explicitName ? *name : addon.localized.title;
 
     Director::Document document;
-    if (!director->GetXMLFromFile(templatePath, document, director->GetXMLSupport())) {
+    if (!director->GetTemplateFromFile(templatePath, document, director->GetXMLSupport())) {
         return templatePath.Exists() ? UnreadablePackageFile(templatePath) : Error(Error::kFileMissing);
     }
 

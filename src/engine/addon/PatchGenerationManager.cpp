@@ -231,7 +231,7 @@ bool AppendComparable(const Node& element, bool refuseSelf, std::u16string& out)
     }
     out.push_back(u'"');
     AppendComparableText(element.value, false, out);
-    for (const Node* child = element.firstChild; child; child = child->next) {
+    for (const Node* child = element.FirstChild(); child; child = child->next) {
         if (!AppendComparable(*child, refuseSelf, out)) return false;
     }
     out.push_back(u'>');
@@ -433,7 +433,7 @@ bool PatchGenerationManager::IsDifferentNode(const Node* a, const Node* b, bool 
         if (!Same(a->name, b->name)) return true;
         if (AttributesDiffer(a, b)) return true;
         if (a->value != b->value) return true;
-        if (IsDifferentNode(a->firstChild, b->firstChild, true)) return true;
+        if (IsDifferentNode(a->FirstChild(), b->FirstChild(), true)) return true;
         if (!withPeers) return false;
         a = a->next;
         b = b->next;
@@ -447,14 +447,14 @@ void PatchGenerationManager::CompareMetadata(const TF_XML_Results& oldDocument, 
     const Node* newAdd = newDocument.GetNextChildByName(kXMLEngine_AddAction_Tag, newMetadata);
     if (!oldAdd || !newAdd) return;
 
-    for (const Node* option = oldAdd->firstChild; option; option = option->next) {
+    for (const Node* option = oldAdd->FirstChild(); option; option = option->next) {
         if (const Node* changed = newDocument.GetNextChildByName(option->name, newAdd)) {
             if (IsDifferentNode(option, changed, false)) AppendMetadataMemberNode(changed);
         } else {
             AppendDefaultOptionNode(option->name);
         }
     }
-    for (const Node* option = newAdd->firstChild; option; option = option->next) {
+    for (const Node* option = newAdd->FirstChild(); option; option = option->next) {
         if (!oldDocument.GetNextChildByName(option->name, oldAdd)) AppendMetadataMemberNode(option);
     }
 }
@@ -587,7 +587,7 @@ void PatchGenerationManager::AppendCatalogCopy(const TF_XML_Results& document, c
 void PatchGenerationManager::CopyChildrenKeeping(const Node& element, Node* copy, const Node* members,
                                                  const std::function<bool(const Node&)>& keep) {
     Node* last = nullptr;
-    for (const Node* child = element.firstChild; child && !mCancelled; child = child->next) {
+    for (const Node* child = element.FirstChild(); child && !mCancelled; child = child->next) {
         if (&element == members && (Cancelled() || !keep(*child))) continue;
         if (child == members) {
             last = CopyWithoutChildren(*child, copy, last);
@@ -631,7 +631,7 @@ PatchGenerationManager::Node* PatchGenerationManager::CopyNode(const Node* sourc
     for (const Node* each = source->firstAttribute; each; each = each->next)
         attribute = mPatchDocument->AppendAttribute(each->name, each->value, copy, attribute);
     Node* child = nullptr;
-    for (const Node* each = source->firstChild; each; each = each->next) child = CopyNode(each, copy, child);
+    for (const Node* each = source->FirstChild(); each; each = each->next) child = CopyNode(each, copy, child);
     return copy;
 }
 
@@ -863,7 +863,7 @@ void PatchGenerationManager::ReorderXML() {
 
 PatchGenerationManager::Node* PatchGenerationManager::LastChild(Node* parent) {
     const auto cached = mLastChildren.find(parent);
-    Node* last = cached != mLastChildren.end() ? cached->second : parent->firstChild;
+    Node* last = cached != mLastChildren.end() ? cached->second : parent->FirstChild();
     while (last && last->next) last = last->next;
     return last;
 }

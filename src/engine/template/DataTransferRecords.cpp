@@ -494,7 +494,7 @@ const DataTransferRecords::RowText& DataTransferRecords::PrepareRowText(const TF
         TF_XML_Result* valued = EmbedCell(*mScratch, row, field, Text(u"-"), kXMLEngine_Cell_Tag, true);
         const TF_XML_Result* data = mScratch->GetNextChildByName(
             kXMLEngine_Data_Tag, mScratch->GetNextChildByName(kXMLEngine_StyledText_Tag, valued));
-        if (!data || data->firstChild) continue;
+        if (!data || data->FirstChild()) continue;
         pieces = TF_XML::WriteTemplate_UTF8(*mScratch, valued, depth + 1, {&data, 1});
         if (pieces.size() != 2) continue;
         cell.quick = true;

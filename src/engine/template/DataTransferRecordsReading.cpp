@@ -76,7 +76,7 @@ void AppendReferenceText(const TF_XML_Result& node, unistring& text) {
         text += u'\x1F';
         text += attribute->value;
     }
-    for (const TF_XML_Result* child = node.firstChild; child; child = child->next) {
+    for (const TF_XML_Result* child = node.FirstChild(); child; child = child->next) {
         text += u'\x1D';
         AppendReferenceText(*child, text);
         text += u'\x1C';

@@ -204,6 +204,9 @@ public:
                                              const unistring& language, DBError* error) override;
 
     bool GetXMLFromFile(const UniversalPath& path, Document& document, TF_XML* xml) override;
+    /// As `GetXMLFromFile`, for a template that is read a member at a time: each member of a catalog is kept packed
+    /// from its parse until it is read (`TF_XML_Results::PackMembers`), and the readers let it go again after.
+    bool GetTemplateFromFile(const UniversalPath& path, Document& document, TF_XML* xml);
     bool GetXMLFromString(const unistring& text, Document& document, TF_XML* xml) override;
     void FetchListOfChildren(std::vector<unistring>& names, const Document& document, const unistring& section,
                              const unistring& action, const unistring& catalog, const unistring& child) const override;

@@ -217,6 +217,7 @@ void DynamicTemplateXML_Director::ReadCatalogMembers(ObjectTransferBase& transfe
                 member->Abort();
             }
         }
+        document->Fold(child);
         if (!ContinueTask()) break;
     }
 }
@@ -286,6 +287,7 @@ uint32_t DynamicTemplateXML_Director::ProcessValueListsOptionsXML(DBFileUser* fi
                 transfer->SetCatalogMemberKey(&key);
                 (void)transfer->CallDeserializeFromXML(*document, child, transfer.get());
             }
+            document->Fold(child);
             if (!ContinueTask()) break;
         }
     }

@@ -52,19 +52,33 @@ unistring SubstitutedText(const DotStringsManager& strings, const unistring& tex
     return result;
 }
 
-void SubstituteStrings(TF_XML_Results& document, TF_XML_Result* element, const DotStringsManager& strings,
-                       unsigned depth) {
-    if (depth > kMaxElementDepth) return;
-    unistring text = element->value;
+/// An element's value takes the text of its ids, within its quotes where the whole value is quoted.
+void SubstituteValue(const DotStringsManager& strings, unistring& value) {
+    unistring text = value;
     const bool quoted = text.size() >= 2 && text.front() == kQuote && text.back() == kQuote;
     if (quoted) text = text.substr(1, text.size() - 2);
     unistring replaced = SubstitutedText(strings, text);
-    if (!replaced.empty()) element->value = quoted ? kQuote + replaced + kQuote : replaced;
+    if (!replaced.empty()) value = quoted ? kQuote + replaced + kQuote : replaced;
+}
 
+/// An attribute's value is replaced only where the whole value is an id.
+void SubstituteAttribute(const DotStringsManager& strings, unistring& value) {
+    unistring replaced = strings.GetMapValue(value.view());
+    if (!replaced.empty()) value = std::move(replaced);
+}
+
+void SubstituteStrings(TF_XML_Results& document, TF_XML_Result* element, const DotStringsManager& strings,
+                       unsigned depth) {
+    if (depth > kMaxElementDepth) return;
+    SubstituteValue(strings, element->value);
     for (TF_XML_Result* attribute = element->firstAttribute; attribute; attribute = attribute->next) {
-        unistring value = strings.GetMapValue(attribute->value.view());
-        if (!value.empty()) attribute->value = std::move(value);
+        SubstituteAttribute(strings, attribute->value);
     }
+    // A member kept packed has its texts replaced in its packing, without its nodes being made.
+    const auto substitute = [&strings](unistring& text, bool isAttribute) {
+        isAttribute ? SubstituteAttribute(strings, text) : SubstituteValue(strings, text);
+    };
+    if (document.RewritePackedTexts(element, substitute)) return;
     for (TF_XML_Result* child = document.GetFirstChild(element); child; child = child->next) {
         SubstituteStrings(document, child, strings, depth + 1);
     }

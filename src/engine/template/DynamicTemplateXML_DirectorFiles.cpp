@@ -716,7 +716,7 @@ bool DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXML(const Uni
     bool result = false;
     if (!mXMLSupport) {
         error = Error::kCommandInvalid;
-    } else if (Document document; GetXMLFromFile(templatePath, document, mXMLSupport)) {
+    } else if (Document document; GetTemplateFromFile(templatePath, document, mXMLSupport)) {
         bool filled = false;
         result = CreateInPlaceWhenComplete(
             session, newPath, created, error,

@@ -189,6 +189,7 @@ int64_t CountModifySteps(const Director::Document& document, TF_XML_Result* root
                          list = document->GetNextChildByName(kXMLEngine_ObjectList_Tag, member, list)) {
                         steps += CountChildren(document, list);
                     }
+                    document->Fold(member);
                 }
             }
         }
@@ -365,6 +366,8 @@ void DynamicTemplateXML_Director::ModifyStructureAddAction(DBFileUser& file, DBS
             } else {
                 (this->*reader.fileReader)(&file, document, child);
             }
+            // Whatever a reader left made of the members that were kept packed goes back to its packing.
+            document->Fold(child);
             break;
         }
         if (!ContinueTask()) break;
@@ -379,6 +382,7 @@ void DynamicTemplateXML_Director::ModifyStructureReplacePass(DBFileUser& file, D
             if (!Named(child, entry.element)) continue;
             if ((mask & entry.bit) && (!entry.needsNewerDocument || newerDocument)) {
                 (this->*entry.reader)(file, schema, document, child);
+                document->Fold(child);
             }
             break;
         }
@@ -478,9 +482,14 @@ Error DynamicTemplateXML_Director::ModifyDatabaseWithDynamicTemplateXML(TFWindow
 
 namespace {
 
+/// How deep the members of a template's catalogs stand: below the root, its section, the section's action and the
+/// catalog.
+constexpr unsigned kTemplateMemberDepth = 4;
+
 /// Parses into the document; true only when the parse reported no error at all.
 bool ParseInto(TF_XML* xml, Director::Document& document,
-               const std::function<TF_XML_Parser::Input(TF_XML_Parser&)>& makeInput) {
+               const std::function<TF_XML_Parser::Input(TF_XML_Parser&)>& makeInput,
+               TF_XML_Results::ElementDone elementDone = {}) {
     if (!xml) return false;
     const RefCountedObjPtr<TF_XML_Parser> parser = xml->GetParser(TF_XML_Parser::kDOM);
     if (!parser) return false;
@@ -490,14 +499,23 @@ bool ParseInto(TF_XML* xml, Director::Document& document,
     const TF_XML_Parser::Input input = makeInput(*parser);
     if (!input) return false;
     if (!document) document = MakeRefCounted<TF_XML_Results>(0);
+    document->SetElementDone(std::move(elementDone));
     const auto errors = MakeRefCounted<TF_XML_Errors>();
-    return parser->GetResults(input, document, errors).IsOK() && errors->IsEmpty();
+    const bool parsed = parser->GetResults(input, document, errors).IsOK() && errors->IsEmpty();
+    document->SetElementDone({});
+    return parsed;
 }
 
 }  // namespace
 
 bool DynamicTemplateXML_Director::GetXMLFromFile(const UniversalPath& path, Document& document, TF_XML* xml) {
     return ParseInto(xml, document, [&](TF_XML_Parser& parser) { return parser.GetInputSource(path); });
+}
+
+bool DynamicTemplateXML_Director::GetTemplateFromFile(const UniversalPath& path, Document& document, TF_XML* xml) {
+    return ParseInto(
+        xml, document, [&](TF_XML_Parser& parser) { return parser.GetInputSource(path); },
+        TF_XML_Results::PackMembers(kTemplateMemberDepth));
 }
 
 bool DynamicTemplateXML_Director::GetXMLFromString(const unistring& text, Document& document, TF_XML* xml) {

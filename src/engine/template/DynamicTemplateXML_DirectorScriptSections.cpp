@@ -143,6 +143,7 @@ uint32_t DynamicTemplateXML_Director::ProcessScriptStepsXML(DBFileUser* file, Do
                 (void)transfer->CallDeserializeFromXML(*document, list, transfer.get());
                 TallyMemberElement(*transfer, /*memberElement*/ false, createdBefore, errorsBefore);
             }
+            document->Fold(child);
             if (!ContinueTask()) break;
         }
     }

@@ -114,7 +114,7 @@ Error ThemeManifestModel::ParseFile(TF_XML* xml, const UniversalPath& file) {
 Error ThemeManifestModel::ParseXML(const TF_XML_Results& tree) {
     for (const TF_XML_Result* theme = tree.GetNextPeer(nullptr); theme; theme = theme->next) {
         if (theme->name != kThemeElement) continue;
-        for (const TF_XML_Result* child = theme->firstChild; child; child = child->next)
+        for (const TF_XML_Result* child = theme->FirstChild(); child; child = child->next)
             ReadElement(tree, *child, *this);
     }
     return {};

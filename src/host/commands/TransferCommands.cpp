@@ -322,14 +322,33 @@ struct ReadDocument {
     TF_XML_Result* catalog = nullptr;
 };
 
-Error Parse(const unistring& document, ReadDocument& read) {
+/// Where the members of each grammar stand: a snippet's below its root, a transfer document's below its catalog.
+constexpr unsigned kSnippetMemberDepth = 1;
+constexpr unsigned kTransferMemberDepth = 2;
+
+/// Keeps each member packed from the end of its element until it is read, in either grammar.
+TF_XML_Results::ElementDone PackPastedMembers() {
+    return [snippet = TF_XML_Results::PackMembers(kSnippetMemberDepth),
+            transfer = TF_XML_Results::PackMembers(kTransferMemberDepth)](TF_XML_Results& tree, TF_XML_Result* element,
+                                                                          const TF_XML_Results::Mark& contents) {
+        const TF_XML_Result* root = element;
+        while (root->parent) root = root->parent;
+        const bool isSnippet = root->name == kXMLEngine_tfxmlsnippet_Root_Tag;
+        (isSnippet ? snippet : transfer)(tree, element, contents);
+    };
+}
+
+Error Parse(const DocumentSource& document, ReadDocument& read) {
     TF_XML xml;
     const auto parser = xml.GetParser(TF_XML_Parser::kDOM);
     const auto settings = parser->GetSettings();
     settings->SetOption(TF_XML_Settings::kElementsOnly | TF_XML_Settings::kDropBlanks, true);
     if (Error error = parser->Initialize(settings)) return error;
     read.tree = MakeRefCounted<TF_XML_Results>(TF_XML_Results::kClipboardForms);
-    if (Error error = parser->GetResults(parser->GetInputSource(document, false), read.tree)) return error;
+    read.tree->SetElementDone(PackPastedMembers());
+    const TF_XML_Parser::Input input =
+        document.file.IsEmpty() ? parser->GetInputSource(document.text, false) : parser->GetInputSource(document.file);
+    if (Error error = parser->GetResults(input, read.tree)) return error;
     read.root = read.tree->GetNextPeer(nullptr);
     if (!read.root) return Error::kXMLParseFailed;
     for (TF_XML_Result* child = read.tree->GetFirstChild(read.root); child && !read.catalog; child = child->next) {
@@ -371,13 +390,16 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
     Task task(0, Task::kCancellable, 0, count);
     task.Begin();
     bool read = true;
-    for (TF_XML_Result* member = tree.GetFirstChild(element); member && read; member = member->next) {
+    // The first member refused refuses the paste, which then reads no further.
+    for (TF_XML_Result* member = tree.GetFirstChild(element); member && read && !log->GetError();
+         member = member->next) {
         if (!task.Step()) {
             members.Abort();
             return Error::kUserCanceled;
         }
         if (IsPredefinedSet(catalog, tree, member)) continue;
         read = members.MakeMember(KUnknown)->CallDeserializeFromXML(tree, member, transfer.get());
+        tree.Fold(member);
     }
     Error error = log->GetError();
     if (!error && !read) error = HostError::About(kHostCatalogSubject, catalog.element, Error::kXMLParseFailed);
@@ -390,7 +412,8 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
     return error;
 }
 
-Error PasteInto(TFFileUser& file, const unistring& document, const unistring& source, std::vector<unistring>& missing) {
+Error PasteInto(TFFileUser& file, const DocumentSource& document, const unistring& source,
+                std::vector<unistring>& missing) {
     if (!file.HasAccess(Privilege::kManageDatabase)) {
         return HostError::Refusal(file, kHostLacksManageDatabase);
     }
@@ -556,6 +579,11 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& given, const 
 }
 
 Error PasteDocument(HostSession& session, const UniversalPath& path, const unistring& document,
+                    const unistring& source) {
+    return PasteDocument(session, path, DocumentSource{.file = {}, .text = document}, source);
+}
+
+Error PasteDocument(HostSession& session, const UniversalPath& path, const DocumentSource& document,
                     const unistring& source) {
     std::vector<unistring> missing;
     std::vector<unistring> rights;

@@ -57,8 +57,18 @@ Error DecodeDocument(std::string_view bytes, const unistring& source, unistring&
 Error ChangeThroughCopy(HostSession& session, const UniversalPath& path, const unistring& source,
                         const std::function<Error(TFFileUser&)>& change);
 
+/// A document to read: its file, which is parsed from its bytes a piece at a time and so must be plain UTF-8
+/// (`IsPlainUTF8DocumentFile`), or else its text.
+struct DocumentSource {
+    UniversalPath file;  ///< Empty where the text is given.
+    unistring text;
+};
+
 /// Pastes a document of either grammar into the file. The paste is made in a copy of the file that takes its place
-/// only when every item came in, so that a failed paste leaves the file as it was. `source` names the document.
+/// only when every item came in, so that a failed paste leaves the file as it was. `source` names the document. Each
+/// member of the document is kept packed from its parse until it is read, and let go again after.
+Error PasteDocument(HostSession& session, const UniversalPath& path, const DocumentSource& document,
+                    const unistring& source);
 Error PasteDocument(HostSession& session, const UniversalPath& path, const unistring& document,
                     const unistring& source);
 

@@ -240,8 +240,8 @@ private:
             return node || !mSingle;
         }
         WriteStart(*node);
-        if (node->firstChild) {
-            node = node->firstChild;
+        if (node->FirstChild()) {
+            node = node->FirstChild();
             ++mDepth;
             return true;
         }
@@ -315,7 +315,7 @@ private:
             Node* top = header ? scratch.AddPeerLike(*header) : scratch.AddPeer(node.name, {});
             Node* parent = header ? scratch.AddChild(node.name, {}, top) : top;
             if (!source(scratch, parent, index)) break;
-            for (const Node* child = parent->firstChild; child && !mError; child = child->next) {
+            for (const Node* child = parent->FirstChild(); child && !mError; child = child->next) {
                 any = true;
                 StartLine();
                 TreeWriter each(*this, scratch, child);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/foundation/xml/TF_XML_PackedText.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 
 namespace Zelto {
+
+using namespace PackedText;
 
 namespace {
 
@@ -13,44 +16,6 @@ using View = std::u16string_view;
 
 /// The least room of a chunk; an element that needs more has a chunk of its own.
 constexpr size_t kChunkSize = size_t{1} << 20;
-/// The low bit of a text's length tells that its units take two bytes each; otherwise each takes one.
-constexpr uint64_t kWideText = 1;
-
-void PutNumber(uint64_t number, std::string& out) {
-    for (; number >= 0x80; number >>= 7) out.push_back(static_cast<char>((number & 0x7F) | 0x80));
-    out.push_back(static_cast<char>(number));
-}
-
-uint64_t TakeNumber(const char*& at) {
-    uint64_t number = 0;
-    for (unsigned shift = 0;; shift += 7) {
-        const auto byte = static_cast<uint8_t>(*at++);
-        number |= static_cast<uint64_t>(byte & 0x7F) << shift;
-        if (!(byte & 0x80)) return number;
-    }
-}
-
-/// Texts are mostly Latin, whose units fit a byte; any other text keeps its units whole.
-void PutText(View text, std::string& out) {
-    const bool wide = std::ranges::any_of(text, [](char16_t unit) { return unit > 0xFF; });
-    PutNumber(text.size() << 1 | (wide ? kWideText : 0), out);
-    for (const char16_t unit : text) {
-        out.push_back(static_cast<char>(unit & 0xFF));
-        if (wide) out.push_back(static_cast<char>(unit >> 8));
-    }
-}
-
-View TakeText(const char*& at, std::u16string& text) {
-    const uint64_t header = TakeNumber(at);
-    const size_t size = header >> 1;
-    text.resize(size);
-    for (size_t index = 0; index < size; ++index) {
-        char16_t unit = static_cast<uint8_t>(*at++);
-        if (header & kWideText) unit |= static_cast<char16_t>(static_cast<uint8_t>(*at++) << 8);
-        text[index] = unit;
-    }
-    return text;
-}
 
 size_t CountOf(const Node* first) {
     size_t count = 0;
@@ -82,8 +47,8 @@ void TF_XML_PackedElements::PackNode(const Node& element, std::string& out) {
         PutName(attribute->name, out);
         PutText(attribute->value, out);
     }
-    PutNumber(CountOf(element.firstChild), out);
-    for (const Node* child = element.firstChild; child; child = child->next) PackNode(*child, out);
+    PutNumber(CountOf(element.FirstChild()), out);
+    for (const Node* child = element.FirstChild(); child; child = child->next) PackNode(*child, out);
 }
 
 void TF_XML_PackedElements::PutName(View name, std::string& out) {

@@ -7,25 +7,47 @@
 
 namespace Zelto {
 
+class TF_XML_PackedChildren;
+
 /// One node of an XML tree: an element, whose text is its value, or an attribute. Nodes do not own one another.
 struct TF_XML_Result {
     TF_XML_Result(TF_XML_Result* parentNode, unistring nodeName, unistring nodeValue)
         : parent(parentNode), name(std::move(nodeName)), value(std::move(nodeValue)) {}
+    TF_XML_Result(const TF_XML_Result&) = delete;
+    TF_XML_Result& operator=(const TF_XML_Result&) = delete;
+    ~TF_XML_Result();
 
     TF_XML_Result* parent;          ///< Null at the top level, and for the attributes of a snippet.
     TF_XML_Result* next = nullptr;  ///< The following child, attribute or top-level node.
-    TF_XML_Result* firstChild = nullptr;
     unistring name;
     unistring value;
     TF_XML_Result* firstAttribute = nullptr;
     uint32_t userData = 0;  ///< Free for callers; list copies carry it over.
 
+    /// The first child. The children of an element that its tree keeps packed (`TF_XML_Results::PackMembers`) are
+    /// made when they are first asked for, and stay until the tree folds them again.
+    TF_XML_Result* FirstChild() const { return mPacked ? Unpacked() : mFirstChild; }
+    /// Whether the children are kept packed, made or not.
+    bool IsPacked() const { return mPacked != nullptr; }
+
 private:
     friend class TF_XML_Results;
+    friend class TF_XML_Results_SnippetBuilder;
+    friend class TF_XML_PackedChildren;
 
-    // These two keep appending to a long list of children, and searching along one, from walking it each time.
-    bool mDeleted = false;
+    static constexpr uint32_t kNoNameId = (uint32_t{1} << 31) - 1;
+
+    TF_XML_Result* Unpacked() const;
+
+    /// The name's id among the tree's packed names, for a node made of packed ones. It shares its word with the next.
+    uint32_t mNameId : 31 = kNoNameId;
+    // This and the last appended keep appending to a long list of children, and searching along one, from walking it
+    // each time.
+    uint32_t mDeleted : 1 = false;
+    TF_XML_Result* mFirstChild = nullptr;
     TF_XML_Result* mLastAppended = nullptr;
+    /// Owned: the packed children, and those made of them.
+    TF_XML_PackedChildren* mPacked = nullptr;
 };
 
 }  // namespace Zelto

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/foundation/xml/TF_XML_PackedChildren.h"
+
 namespace Zelto {
 
 namespace {
@@ -29,6 +31,8 @@ Node* InsertAt(Node*& link, Node* node) {
 
 }  // namespace
 
+TF_XML_Results::~TF_XML_Results() { Reset(); }
+
 void TF_XML_Results::Reset() {
     for (Node* node : mNodes) delete node;
     mNodes.clear();
@@ -42,15 +46,66 @@ void TF_XML_Results::Reset() {
 
 void TF_XML_Results::DiscardSince(const Mark& mark) {
     if (mark.nodes >= mNodes.size()) return;
-    for (size_t index = mark.nodes; index < mNodes.size(); ++index) delete mNodes[index];
-    mNodes.resize(mark.nodes);
+    DeleteNodesFrom(mark.nodes);
     mLastTopLevelIndex = mark.lastTopLevelIndex;
     mHasContent = mark.hasContent;
 }
 
+void TF_XML_Results::DeleteNodesFrom(size_t index) {
+    for (size_t each = index; each < mNodes.size(); ++each) delete mNodes[each];
+    mNodes.resize(index);
+}
+
+namespace {
+
+/// Below this many nodes, a member's subtree takes less as nodes than the room of its packing.
+constexpr size_t kLeastPackedNodes = 12;
+
+}  // namespace
+
+TF_XML_Results::ElementDone TF_XML_Results::PackMembers(unsigned depth) {
+    return [depth](TF_XML_Results& tree, Node* element, const Mark& contents) {
+        unsigned level = 0;
+        for (const Node* above = element->parent; above && level <= depth; above = above->parent) ++level;
+        if (level != depth) return;
+        // The element's attributes were made first after it, and its subtree after them.
+        size_t firstChild = contents.nodes;
+        for (const Node* attribute = element->firstAttribute; attribute; attribute = attribute->next) ++firstChild;
+        if (tree.mNodes.size() < firstChild + kLeastPackedNodes) return;
+        tree.PackChildren(element, firstChild);
+    };
+}
+
+void TF_XML_Results::PackChildren(Node* element, size_t firstChild) {
+    if (!mPackedNames) mPackedNames = std::make_shared<TF_XML_PackedNames>();
+    element->mPacked = new TF_XML_PackedChildren(*mPackedNames, *element);
+    element->mFirstChild = nullptr;
+    element->mLastAppended = nullptr;
+    DeleteNodesFrom(firstChild);
+}
+
+void TF_XML_Results::Fold(Node* element) {
+    // A tree that never packed has nothing to fold.
+    if (!element || !mPackedNames) return;
+    if (element->mPacked) return element->mPacked->Fold(*element);
+    for (Node* child = element->mFirstChild; child; child = child->next) Fold(child);
+}
+
+bool TF_XML_Results::RewritePackedTexts(Node* element, const TextRewrite& rewrite) {
+    if (!element || !element->mPacked || element->mPacked->IsMade()) return false;
+    element->mPacked->RewriteTexts(rewrite);
+    return true;
+}
+
+TF_XML_Result*& TF_XML_Results::ChildLink(Node* parent) {
+    (void)parent->FirstChild();
+    return parent->mFirstChild;
+}
+
 void TF_XML_Results::DiscardContentsSince(Node* element, const Mark& mark) {
     if (!element) return;
-    element->firstChild = nullptr;
+    element->mFirstChild = nullptr;
+    delete std::exchange(element->mPacked, nullptr);
     element->firstAttribute = nullptr;
     element->mLastAppended = nullptr;
     DiscardSince(mark);
@@ -139,7 +194,7 @@ Node* TF_XML_Results::GetNextPeer(const Node* node) const {
 
 Node* TF_XML_Results::FindPreviousItem(const Node* item, const Node* parent) const {
     if (!mHasContent || !item) return nullptr;
-    if (parent) return FindFrom(parent->firstChild, [&](const Node& child) { return child.next == item; });
+    if (parent) return FindFrom(parent->FirstChild(), [&](const Node& child) { return child.next == item; });
     if (mLastTopLevelIndex == kNoIndex) return nullptr;
 
     Node* previous = nullptr;
@@ -181,8 +236,8 @@ constexpr unsigned kMaxNameSearchDepth = 100;
 Node* FindNameInSubtrees(Node* first, std::u16string_view name, unsigned depth) {
     for (Node* node = first; node; node = node->next) {
         if (node->name.CaseInsensitiveEqual(name)) return node;
-        if (depth < kMaxNameSearchDepth && node->firstChild) {
-            if (Node* found = FindNameInSubtrees(node->firstChild, name, depth + 1)) return found;
+        if (depth < kMaxNameSearchDepth && node->FirstChild()) {
+            if (Node* found = FindNameInSubtrees(node->FirstChild(), name, depth + 1)) return found;
         }
     }
     return nullptr;
@@ -202,7 +257,7 @@ bool TF_XML_Results::IsChildOf(const Node& parent, const Node& node) {
 
 Node* TF_XML_Results::GetNextChildByString(View text, bool byName, const Node* parent, const Node* after) const {
     if (!mHasContent || !parent) return nullptr;
-    Node* first = after && IsChildOf(*parent, *after) ? after->next : parent->firstChild;
+    Node* first = after && IsChildOf(*parent, *after) ? after->next : parent->FirstChild();
     return FindFrom(first,
                     [&](const Node& child) { return (byName ? child.name : child.value).CaseInsensitiveEqual(text); });
 }
@@ -258,7 +313,7 @@ Node* TF_XML_Results::NewPeer(Node* parent, View name, View value) {
 }
 
 Node* TF_XML_Results::AddPeer(View name, View value, Node* peer) {
-    if (Node* parent = peer ? peer->parent : nullptr) return InsertAt(parent->firstChild, NewPeer(parent, name, value));
+    if (Node* parent = peer ? peer->parent : nullptr) return InsertAt(ChildLink(parent), NewPeer(parent, name, value));
     return AddPeerAfter(name, value, mLastTopLevelIndex < mNodes.size() ? mNodes[mLastTopLevelIndex] : nullptr);
 }
 
@@ -278,16 +333,16 @@ Node* TF_XML_Results::AddPeerLike(const Node& source) {
 }
 
 Node* TF_XML_Results::AddChild(View name, View value, Node* parent) {
-    return parent ? InsertAt(parent->firstChild, NewNode(parent, name, value)) : nullptr;
+    return parent ? InsertAt(ChildLink(parent), NewNode(parent, name, value)) : nullptr;
 }
 
 Node* TF_XML_Results::AppendChild(View name, View value, Node* parent, Node* after, bool topLevelIfNoParent) {
     if (!parent) return topLevelIfNoParent ? AddPeer(name, value, after) : nullptr;
-    if (!parent->firstChild) return AddChild(name, value, parent);
+    if (!parent->FirstChild()) return AddChild(name, value, parent);
     if (after) return InsertAt(after->next, NewNode(parent, name, value));
 
     Node* last = parent->mLastAppended;
-    if (!last || last->mDeleted) last = parent->firstChild;
+    if (!last || last->mDeleted) last = parent->mFirstChild;
     while (last->next) last = last->next;
     return parent->mLastAppended = InsertAt(last->next, NewNode(parent, name, value));
 }
@@ -296,7 +351,7 @@ void TF_XML_Results::DiscardElementSince(const Mark& mark) {
     if (mark.nodes >= mNodes.size()) return;
     Node* first = mNodes[mark.nodes];
     if (Node* parent = first->parent) {
-        Node** link = &parent->firstChild;
+        Node** link = &ChildLink(parent);
         while (*link && *link != first) link = &(*link)->next;
         if (*link) *link = first->next;
         if (parent->mLastAppended == first) parent->mLastAppended = nullptr;
@@ -337,7 +392,7 @@ Node* TF_XML_Results::CopyNodes_INTERNAL(const NodeList& list, Node* parent, Nod
     for (const auto& [source, copy] : copies) {
         copy->parent = copyOf(source->parent);
         copy->next = copyOf(source->next);
-        copy->firstChild = copyOf(source->firstChild);
+        copy->mFirstChild = copyOf(source->FirstChild());
         copy->firstAttribute = copyOf(source->firstAttribute);
         copy->userData = source->userData;
     }
@@ -354,7 +409,7 @@ Node* TF_XML_Results::CopyNodesAsChildren(const NodeList& list, Node* parent) {
     if (!parent || list.empty()) return nullptr;
     Node* last = nullptr;
     Node* first = CopyNodes_INTERNAL(list, parent, last);
-    last->next = std::exchange(parent->firstChild, first);
+    last->next = std::exchange(ChildLink(parent), first);
     return first;
 }
 
@@ -368,11 +423,13 @@ Node* TF_XML_Results::CopyNodesAsPeers(const NodeList& list, Node* peer) {
 
 Node* TF_XML_Results::CopySubtree(const Node& source, Node* parent) {
     Node* copy = NewPeer(parent, source.name, source.value);
-    for (const auto list : {&Node::firstAttribute, &Node::firstChild}) {
-        Node** link = &(copy->*list);
-        for (const Node* node = source.*list; node; node = node->next) {
-            link = &InsertAt(*link, CopySubtree(*node, copy))->next;
-        }
+    Node** link = &copy->firstAttribute;
+    for (const Node* node = source.firstAttribute; node; node = node->next) {
+        link = &InsertAt(*link, CopySubtree(*node, copy))->next;
+    }
+    link = &copy->mFirstChild;
+    for (const Node* node = source.FirstChild(); node; node = node->next) {
+        link = &InsertAt(*link, CopySubtree(*node, copy))->next;
     }
     return copy;
 }
@@ -382,12 +439,12 @@ Node* TF_XML_Results::DuplicateNode(const Node* source, Node* parent, Node* afte
     // Linked only once it is whole, so that a node can be copied into its own subtree.
     Node* copy = CopySubtree(*source, parent);
     if (after) return InsertAt(after->next, copy);
-    return parent && !isAttribute ? InsertAt(parent->firstChild, copy) : copy;
+    return parent && !isAttribute ? InsertAt(ChildLink(parent), copy) : copy;
 }
 
 bool TF_XML_Results::DeleteChild(Node* parent, Node* child) {
     if (!parent || !child || child->parent != parent) return false;
-    Node** link = &parent->firstChild;
+    Node** link = &ChildLink(parent);
     while (*link && *link != child) link = &(*link)->next;
     if (!*link) return false;
     *link = child->next;
@@ -397,7 +454,7 @@ bool TF_XML_Results::DeleteChild(Node* parent, Node* child) {
 
 bool TF_XML_Results::MoveChildToEnd(Node* parent, Node* child) {
     if (!parent || !child || child->parent != parent) return false;
-    Node** link = &parent->firstChild;
+    Node** link = &ChildLink(parent);
     while (*link && *link != child) link = &(*link)->next;
     if (!*link) return false;
     *link = child->next;

@@ -15,6 +15,7 @@
 namespace Zelto {
 
 class TF_XML_Losses;
+class TF_XML_PackedNames;
 
 class Text;
 class TF_XML_Results_SnippetBuilder;
@@ -41,7 +42,7 @@ public:
     explicit TF_XML_Results(uint32_t outputFlags = 0) : mOutputFlags(outputFlags) {}
     TF_XML_Results(const TF_XML_Results&) = delete;
     TF_XML_Results& operator=(const TF_XML_Results&) = delete;
-    ~TF_XML_Results() override { Reset(); }
+    ~TF_XML_Results() override;
 
     /// Deletes every node.
     void Reset();
@@ -61,6 +62,21 @@ public:
     const ElementDone& GetElementDone() const { return mElementDone; }
     /// Deletes the element's attributes and subtree, the nodes made since the mark, and keeps the element itself.
     void DiscardContentsSince(Node* element, const Mark& mark);
+    /// An `ElementDone` for a reader of a large document that takes it a member at a time: the children of each
+    /// element `depth` levels below the top (where the root is) whose subtree holds more than a few nodes are packed
+    /// as the element ends (`TF_XML_PackedChildren`), and made again as nodes when they are first asked for; the
+    /// element keeps its value and attributes. A reader that is done with a member lets its nodes go with `Fold`.
+    static ElementDone PackMembers(unsigned depth);
+    /// Packs again the children that were made of packed ones in the element's subtree, and deletes those nodes, so
+    /// that the element takes as little as it did after the parse; no node of the subtree may be used after. Nodes
+    /// that were added below them go unlinked, and live as long as the tree. Nothing changes in a subtree that was
+    /// never packed.
+    void Fold(Node* element);
+    /// Changes each text of the element's children, their subtrees included, in their packing, without making them:
+    /// every element's value and every attribute's, in the order of the document. False, with nothing changed, for
+    /// children that are not packed, or that were made.
+    using TextRewrite = std::function<void(unistring& text, bool isAttribute)>;
+    bool RewritePackedTexts(Node* element, const TextRewrite& rewrite);
     /// Counts elements and attributes, those that `DeleteChild` unlinked included.
     size_t GetNumberOfParsedItems() const { return mNodes.size(); }
     /// Every node in the order of making, for `CopyNodesAsChildren` of another tree.
@@ -80,7 +96,7 @@ public:
 
     /// For null, the first top-level node.
     Node* GetNextPeer(const Node* node) const;
-    Node* GetFirstChild(const Node* node) const { return mHasContent && node ? node->firstChild : nullptr; }
+    Node* GetFirstChild(const Node* node) const { return mHasContent && node ? node->FirstChild() : nullptr; }
     Node* GetFirstAttribute(const Node* node) const { return mHasContent && node ? node->firstAttribute : nullptr; }
     /// The child of `parent` before `item`; without a parent, the top-level node that was made before it.
     Node* FindPreviousItem(const Node* item, const Node* parent) const;
@@ -244,6 +260,11 @@ private:
     Node* NewPeer(Node* parent, View name, View value);
     Node* CopyNodes_INTERNAL(const NodeList& list, Node* parent, Node*& last);
     Node* CopySubtree(const Node& source, Node* parent);
+    /// Where a new first child goes: the head of the element's list of children, made first where they were packed.
+    static Node*& ChildLink(Node* parent);
+    /// Packs the element's children, which are the nodes from `firstChild` to the last one made, and deletes them.
+    void PackChildren(Node* element, size_t firstChild);
+    void DeleteNodesFrom(size_t index);
 
     bool mHasContent = false;
     bool mStandaloneBinary = false;
@@ -256,6 +277,7 @@ private:
     std::map<const Node*, NodeSource> mStandIns;
     std::shared_ptr<TF_XML_Losses> mLosses;
     ElementDone mElementDone;
+    std::shared_ptr<TF_XML_PackedNames> mPackedNames;
 };
 
 }  // namespace Zelto

@@ -25,7 +25,7 @@ uint8_t ColorComponent(char16_t high, char16_t low) {
 
 /// The node after this one in document order, or null once the subtree of `root` has been walked.
 const Node* NextInSubtree(const Node* node, const Node* root) {
-    if (node->firstChild) return node->firstChild;
+    if (node->FirstChild()) return node->FirstChild();
     while (node && node != root && !node->next) node = node->parent;
     return node && node != root ? node->next : nullptr;
 }
@@ -73,7 +73,7 @@ unistring TF_XML_Results::GetNodeValueWithoutCDATAIfPresent(const Node* node) co
 
 unistring TF_XML_Results::GetChildNodeValueByNameWithoutCDATAIfPresent(const Node* node, View name) const {
     if (!node || name.empty()) return {};
-    const Node* child = node->firstChild;
+    const Node* child = node->FirstChild();
     while (child && child->name != name) child = child->next;
     return GetNodeValueWithoutCDATAIfPresent(child);
 }

@@ -22,7 +22,7 @@ TF_XML_Result* TF_XML_Results_SnippetBuilder::CreateMainParentNode(View name) {
 }
 
 TF_XML_Result* TF_XML_Results_SnippetBuilder::NewChild(View name, Node* parent) {
-    return parent ? InsertAt(parent->firstChild, parent, name) : nullptr;
+    return parent ? InsertAt(parent->mFirstChild, parent, name) : nullptr;
 }
 
 TF_XML_Result* TF_XML_Results_SnippetBuilder::NewPeer(View name, Node* peer) {

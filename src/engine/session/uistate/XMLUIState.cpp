@@ -104,7 +104,7 @@ DBError XMLUIState::RestoreDocument(const Document& document, const RefCountedOb
     DBError result = Error::kNotADatabaseFile;
     const TF_XML_Result* root = document ? document->GetNextPeer(nullptr) : nullptr;
     if (!root || root->name != sUIStateDocumentElem) return result;
-    for (const TF_XML_Result* child = root->firstChild; child && result == Error::kNotADatabaseFile;
+    for (const TF_XML_Result* child = root->FirstChild(); child && result == Error::kNotADatabaseFile;
          child = child->next) {
         result = RestoreUIState(document, child, host);
     }

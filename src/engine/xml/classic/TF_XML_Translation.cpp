@@ -44,7 +44,7 @@ TF_XML_Result* TF_XML_Translation::SetAttribute(RefCountedObjPtr<TF_XML_Results>
 void TF_XML_Translation::RenderToCharXML(const TF_XML_Result* node, ByteBuffer& out) {
     if (!node) return;
     RenderToCharXML_BeginTag(node, out);
-    for (const TF_XML_Result* child = node->firstChild; child; child = child->next) RenderToCharXML(child, out);
+    for (const TF_XML_Result* child = node->FirstChild(); child; child = child->next) RenderToCharXML(child, out);
     RenderToCharXML_EndTag(node, out);
 }
 
@@ -76,7 +76,7 @@ void TF_XML_Translation::RenderToCharXML_Attribute(const TF_XML_Result* attribut
 }
 
 TF_XML_Result* FindChildNamed(const TF_XML_Result* parent, XMLWord name) {
-    for (TF_XML_Result* child = parent ? parent->firstChild : nullptr; child; child = child->next) {
+    for (TF_XML_Result* child = parent ? parent->FirstChild() : nullptr; child; child = child->next) {
         if (child->name == name) return child;
     }
     return nullptr;

@@ -108,7 +108,7 @@ private:
         ObjectTransferUtility::ExtractAndSetTagList(nullptr, *mResults, const_cast<TF_XML_Result*>(element), &mField);
         CopyPaste_ExtractZeltoSourceGUID(mField, element, mResults);
         const bool calculated = mField.GetFieldType() == Definition::FieldType::kCalculated;
-        for (const TF_XML_Result* child = element->firstChild; child; child = child->next) {
+        for (const TF_XML_Result* child = element->FirstChild(); child; child = child->next) {
             if (calculated && ReadCalcFieldOptionsIfPresent(child)) continue;
             if (ReadAutoEnterOptionsIfPresent(child) || ReadValidationOptionsIfPresent(child) ||
                 ReadStorageOptionsIfPresent(child) || ReadSummaryFieldOptionsIfPresent(child) ||
@@ -169,7 +169,7 @@ private:
                                                   : options | Definition::kProhibitModification;
         }
         ReadFlag(element, sAutoEnterFuriganaAttr, Definition::kEnterFurigana, options, true);
-        for (const TF_XML_Result* child = element->firstChild; child; child = child->next) {
+        for (const TF_XML_Result* child = element->FirstChild(); child; child = child->next) {
             if (child->name == sSerialElem) {
                 ReadAutoEnterSerialNumber(child, options);
             } else if (child->name == sConstDataElem) {
@@ -220,7 +220,7 @@ private:
 
     void ReadAutoEnterLookup(const TF_XML_Result* element) {
         DBField::LookupDef lookup;
-        for (const TF_XML_Result* child = element->firstChild; child; child = child->next) {
+        for (const TF_XML_Result* child = element->FirstChild(); child; child = child->next) {
             unistring text;
             if (ReadFieldSpec(child, lookup.source, true)) {
             } else if (child->name == sTableAliasElem) {
@@ -319,7 +319,7 @@ private:
         ReadFlag(element, sValidationMaxLengthAttr, Definition::kMaxLength, rules, true);
         ReadFlag(element, sValidateMessageAttr, Definition::kCustomMessage, rules, true);
         ReadFlag(element, sValidateMessageCalcAttr, Definition::kCalculatedMessage, rules, true);
-        for (const TF_XML_Result* child = element->firstChild; child; child = child->next) {
+        for (const TF_XML_Result* child = element->FirstChild(); child; child = child->next) {
             const unistring& name = child->name;
             if (name == sStrictValidationElem) {
                 ReadValidationOption(child, Definition::kNoOverride, rules);
@@ -342,8 +342,8 @@ private:
                 }
             } else if (name == sErrorMessageElem) {
                 static_cast<void>(mField.SetMemberData(KMessage, child->value));
-            } else if (child->firstChild) {
-                ReadCalcIfPresent(child->firstChild, Selector::kValidationMessage);
+            } else if (child->FirstChild()) {
+                ReadCalcIfPresent(child->FirstChild(), Selector::kValidationMessage);
             } else if (name != sErrorMessageCalcElem) {
                 LogError(element->name, Error::kInvalidName, name);
             }
@@ -496,11 +496,11 @@ private:
         summary.flags = static_cast<uint8_t>(flags);
         DBFieldSpec spec;
         if (const TF_XML_Result* field = FindChildNamed(element, sSummaryFieldElem);
-            field && ReadFieldSpec(field->firstChild, spec, false)) {
+            field && ReadFieldSpec(field->FirstChild(), spec, false)) {
             summary.field = spec;
         }
         if (const TF_XML_Result* field = FindChildNamed(element, sAdditionalFieldElem);
-            field && ReadFieldSpec(field->firstChild, spec, summary.operation != SummaryDef::Operation::kAverage)) {
+            field && ReadFieldSpec(field->FirstChild(), spec, summary.operation != SummaryDef::Operation::kAverage)) {
             summary.auxField = spec;
         }
         mField.SetSummaryDef(summary);
@@ -530,7 +530,7 @@ private:
             LogError(unistring(sInputModeAttr), Error::kInvalidName, text);
         }
         DBFieldSpec source;
-        if (ReadFieldSpec(element->firstChild, source, false)) mField.SetYomiganaInput(mode, source.GetFieldKey());
+        if (ReadFieldSpec(element->FirstChild(), source, false)) mField.SetYomiganaInput(mode, source.GetFieldKey());
         return true;
     }
 
@@ -549,7 +549,7 @@ private:
 
     bool ReadAnnotationIfPresent(const TF_XML_Result* element) {
         if (!element->name.CaseInsensitiveEqual(kXMLEngine_Annotation_Tag)) return false;
-        const TF_XML_Result* text = element->firstChild;
+        const TF_XML_Result* text = element->FirstChild();
         if (text && text->name == kXMLEngine_Text_Tag)
             static_cast<void>(mField.SetMemberData(KAIAnnotation, text->value));
         return true;

@@ -28,7 +28,7 @@ void XMLSortSpecReader::GetSortEntry(DBSortSpec& sort, const TF_XML_Result* node
     DBSortSpec::Entry entry;
     GetSortOrder(node, entry.order);
     bool hasField = false;
-    for (const TF_XML_Result* child = node->firstChild; child; child = child->next) {
+    for (const TF_XML_Result* child = node->FirstChild(); child; child = child->next) {
         if (child->name == sPrimaryFieldElem) {
             hasField = GetSortEntryFieldSpec(child, entry.field);
             if (!hasField) break;
@@ -80,7 +80,7 @@ bool XMLSortSpecReader::GetSortEntryLocaleOverride(const TF_XML_Result* node, Lo
 }
 
 const TF_XML_Result* XMLSortSpecReader::FindFieldElement(const TF_XML_Result* node) {
-    const TF_XML_Result* child = node->firstChild;
+    const TF_XML_Result* child = node->FirstChild();
     while (child && child->name != sFieldElem) child = child->next;
     return child;
 }

@@ -192,7 +192,7 @@ DBError XMLTheme::Read(const TF_XML_Result* themeElement, ItemImportEventLogger*
             theme.SetPlatform(TFTheme::LookupPlatform(value));
         }
     }
-    for (const TF_XML_Result* child = themeElement->firstChild; child; child = child->next) {
+    for (const TF_XML_Result* child = themeElement->FirstChild(); child; child = child->next) {
         if (child->name == sDescriptionElem) {
             theme.SetDescription(child->value);
         } else if (child->name == kTFXML_CSS) {
@@ -214,8 +214,8 @@ DBError XMLTheme::Read(const TF_XML_Result* themeElement, ItemImportEventLogger*
 
 void XMLTheme::ReadMetadataNode(const TF_XML_Result* metadataElement, ThemeMetadata& metadata) {
     if (!metadataElement) return;
-    for (const TF_XML_Result* category = metadataElement->firstChild; category; category = category->next) {
-        for (const TF_XML_Result* entry = category->firstChild; entry; entry = entry->next) {
+    for (const TF_XML_Result* category = metadataElement->FirstChild(); category; category = category->next) {
+        for (const TF_XML_Result* entry = category->FirstChild(); entry; entry = entry->next) {
             if (!entry->name.empty() && !entry->value.empty()) {
                 metadata.SetValue(category->name, entry->name, entry->value);
             }

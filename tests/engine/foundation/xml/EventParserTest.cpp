@@ -268,7 +268,7 @@ struct StreamLog : TF_XML_Parser::ElementStream {
         for (const TF_XML_Result* attribute = node.firstAttribute; attribute; attribute = attribute->next)
             out += " " + attribute->name.ToUTF8() + "=" + attribute->value.ToUTF8();
         out += "(";
-        for (const TF_XML_Result* child = node.firstChild; child; child = child->next) Write(*child, out);
+        for (const TF_XML_Result* child = node.FirstChild(); child; child = child->next) Write(*child, out);
         out += ")";
     }
     bool IsContainer(const TF_XML_Results&, const TF_XML_Result* parent, std::u16string_view name) override {

@@ -20,7 +20,7 @@ std::string Shape(const Node* node, int depth = 0) {
                attribute->value.ToUTF8();
     }
     out += "\n";
-    for (const Node* child = node->firstChild; child; child = child->next) {
+    for (const Node* child = node->FirstChild(); child; child = child->next) {
         EXPECT_EQ(child->parent, node);
         out += Shape(child, depth + 1);
     }
@@ -64,7 +64,7 @@ TEST_F(PackedElementsTest, AnElementComesBackAsItWasWhereverItIsMade) {
     Node* last = again->AddChild(u"Last", u"", parent);
     Node* first = packed.Unpack(id, *again, parent);
     Node* middle = packed.Unpack(id, *again, parent, first);
-    EXPECT_EQ(parent->firstChild, first);
+    EXPECT_EQ(parent->FirstChild(), first);
     EXPECT_EQ(first->next, middle);
     EXPECT_EQ(middle->next, last);
     EXPECT_EQ(Shape(middle), shape);
@@ -85,7 +85,7 @@ TEST_F(PackedElementsTest, ElementsTakeLessThanTheirText) {
     ASSERT_FALSE(Load(document));
     TF_XML_PackedElements packed;
     std::vector<TF_XML_PackedElements::Id> ids;
-    for (const Node* step = Root()->firstChild; step; step = step->next) ids.push_back(packed.Pack(*step));
+    for (const Node* step = Root()->FirstChild(); step; step = step->next) ids.push_back(packed.Pack(*step));
     EXPECT_LT(packed.GetSize(), document.size());
     // Many chunks' worth, each element where it was put.
     auto again = MakeRefCounted<TF_XML_Results>();
@@ -126,7 +126,7 @@ TEST_F(PackedElementsTest, AStandInIsWrittenAsTheNodeThatItsSourceMakes) {
                 mTree->SetDeferredChildren(h, [&](TF_XML_Results& scratch, Node* parent, size_t index) {
                     if (!addRows(scratch, parent, index)) return false;
                     if (index != 0) return true;
-                    Node* made = parent->firstChild;
+                    Node* made = parent->FirstChild();
                     const TF_XML_PackedElements::Id id = packed.Pack(*made);
                     made->value.clear();
                     scratch.SetStandIn(made, [&packed, id](TF_XML_Results& again, Node* top) {
@@ -136,7 +136,7 @@ TEST_F(PackedElementsTest, AStandInIsWrittenAsTheNodeThatItsSourceMakes) {
                 });
             } else {
                 const TF_XML_PackedElements::Id id = packed.Pack(*node);
-                node->firstChild = nullptr;
+                while (Node* child = mTree->GetFirstChild(node)) mTree->DeleteChild(node, child);
                 node->firstAttribute = nullptr;
                 node->value.clear();
                 mTree->SetStandIn(node, [&packed, id](TF_XML_Results& scratch, Node* top) {
@@ -153,6 +153,75 @@ TEST_F(PackedElementsTest, AStandInIsWrittenAsTheNodeThatItsSourceMakes) {
             EXPECT_EQ(Zelto::Test::ReadFile(mFolder / "standing16"), Zelto::Test::ReadFile(mFolder / "whole16"));
         }
     }
+}
+
+/// A catalog of members that each hold a list of steps, as a save's scripts do, and one small member.
+std::string MembersDocument() {
+    std::string text = "<Root v=\"1\"><Catalog n=\"c\">";
+    for (int member = 0; member < 3; ++member) {
+        text += "<Member id=\"" + std::to_string(member) + "\"><UUID>u" + std::to_string(member) + "</UUID><List>";
+        for (int step = 0; step < 20; ++step) {
+            text += "<Step i=\"" + std::to_string(step) + "\" name=\"Gr\xC3\xBC\xC3\x9F &amp; \xE6\x9D\xB1\">";
+            text += "<Text><![CDATA[$a" + std::to_string(step) + " < 2]]></Text><Options>4</Options></Step>";
+        }
+        text += "</List></Member>";
+    }
+    return text + "<Small a=\"b\"><c/></Small></Catalog></Root>";
+}
+
+TEST_F(PackedElementsTest, PackedMembersReadAsTheTreeOfTheirDocument) {
+    const std::string document = MembersDocument();
+    ASSERT_FALSE(Load(document));
+    const std::string whole = Shape(Root());
+    const std::string written = Written();
+
+    mTree->Reset();
+    mTree->SetElementDone(TF_XML_Results::PackMembers(2));
+    ASSERT_FALSE(Load(document));
+    Node* catalog = mTree->GetFirstChild(Root());
+    Node* member = mTree->GetFirstChild(catalog);
+    // Members keep their attributes as they are packed; a small one stays whole, and the catalog above them too.
+    EXPECT_EQ(mTree->GetAttribute(u"id", member), u"0");
+    EXPECT_TRUE(member->IsPacked());
+    EXPECT_FALSE(catalog->IsPacked());
+    EXPECT_FALSE(mTree->GetNextChildByName(u"Small", catalog)->IsPacked());
+    EXPECT_LT(mTree->GetNumberOfParsedItems(), 20u);
+    EXPECT_EQ(Shape(Root()), whole);
+    EXPECT_EQ(Written(), written);
+    // What a member holds is made with it.
+    EXPECT_FALSE(mTree->GetNextChildByName(u"List", member)->IsPacked());
+    ASSERT_NE(mTree->GetNextByName(u"Options"), nullptr);
+    EXPECT_EQ(mTree->GetNextByName(u"Options")->value, u"4");
+
+    // What was changed in a member stays when the member is folded, and walks find the member as it is now.
+    for (Node* each = mTree->GetFirstChild(catalog); each; each = each->next) mTree->Fold(each);
+    Node* step = mTree->GetFirstChild(mTree->GetNextChildByName(u"List", member));
+    mTree->SetAttribute(u"i", u"changed", step);
+    mTree->AppendChild(u"Added", u"new", step);
+    mTree->AddChild(u"First", u"", mTree->GetNextChildByName(u"List", mTree->GetFirstChild(catalog)->next));
+    for (Node* each = mTree->GetFirstChild(catalog); each; each = each->next) mTree->Fold(each);
+    const std::string changed = Written();
+    EXPECT_NE(changed.find(" i=\"changed\">"), std::string::npos);
+    EXPECT_NE(changed.find("<Added>new</Added></Step>"), std::string::npos);
+    // The new first child went to the second member's list.
+    EXPECT_EQ(changed.find("<List><First></First><Step "), changed.find("<List>", changed.find("<UUID>u1</UUID>")));
+    mTree->Fold(Root());
+    EXPECT_EQ(Written(), changed);
+
+    // A packed member copied into another tree comes whole.
+    auto other = MakeRefCounted<TF_XML_Results>();
+    Node* top = other->AddPeer(u"Top", u"");
+    other->DuplicateNode(mTree->GetFirstChild(catalog)->next->next, top);
+    EXPECT_EQ(Shape(other->GetFirstChild(top)), Shape(mTree->GetFirstChild(catalog)->next->next));
+}
+
+TEST_F(PackedElementsTest, AFailedParseOfPackedMembersLeavesTheTreeAsItWas) {
+    std::string document = MembersDocument();
+    document.resize(document.size() - 40);
+    mTree->SetElementDone(TF_XML_Results::PackMembers(2));
+    EXPECT_TRUE(Load(document));
+    EXPECT_EQ(mTree->GetNumberOfParsedItems(), 0u);
+    EXPECT_EQ(Root(), nullptr);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ std::string Dump(TF_XML_Results& tree) {
     for (const TF_XML_Result* node : tree.GetRawNodeList()) indexes.emplace(node, indexes.size());
     std::string dump;
     for (const TF_XML_Result* node : tree.GetRawNodeList()) {
-        for (const TF_XML_Result* link : {node->parent, node->next, node->firstChild, node->firstAttribute}) {
+        for (const TF_XML_Result* link : {node->parent, node->next, node->FirstChild(), node->firstAttribute}) {
             dump += std::to_string(indexes[link]) + ' ';
         }
         dump += node->name.ToUTF8() + '=' + node->value.ToUTF8() + '\n';

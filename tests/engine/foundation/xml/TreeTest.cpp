@@ -35,7 +35,7 @@ TEST_F(TreeTest, EachWayOfAddingHasItsPlace) {
     for (const char16_t* name : {u"x", u"y", u"X"}) mTree->SetAttribute(name, name, root);
     EXPECT_EQ(Written(), R"(<r y="y" x="X"><first></first><a></a><b></b><c></c><e></e><f></f><g></g></r><s></s>)");
     EXPECT_EQ(mTree->FindPreviousItem(b, root)->name, u"a");
-    EXPECT_EQ(mTree->FindPreviousItem(root->firstChild, root), nullptr);
+    EXPECT_EQ(mTree->FindPreviousItem(root->FirstChild(), root), nullptr);
     EXPECT_EQ(mTree->FindPreviousItem(root->next, nullptr), root);
 }
 
@@ -70,7 +70,7 @@ TEST_F(TreeTest, AMovedChildEndsTheListAndAppendsFollowIt) {
 
 TEST_F(TreeTest, SearchesIgnoreCaseAndContinueAfterAHit) {
     ASSERT_FALSE(Load("<r><Item id='1'>One</Item><Item id='2'>Two<Ref k='v'>x</Ref></Item><Other/></r>"));
-    Node* one = Root()->firstChild;
+    Node* one = Root()->FirstChild();
     Node* two = one->next;
     EXPECT_EQ(mTree->GetNextPeerByName(u"R"), Root());
     EXPECT_EQ(mTree->GetNextPeerByName(u"item", nullptr, one), two);
@@ -80,7 +80,7 @@ TEST_F(TreeTest, SearchesIgnoreCaseAndContinueAfterAHit) {
     EXPECT_EQ(mTree->GetNextPeerByAttributeValue(u"ID", u"", Root()), two->next);
     EXPECT_EQ(mTree->GetNextChildByNameAndGrandChildNameValue(u"item", u"ref", u"X", Root()), two);
     EXPECT_EQ(mTree->GetNextChildByNameAndGrandChildAttributeValue(u"item", u"ref", u"K", u"V", Root()), two);
-    EXPECT_EQ(mTree->GetNextByName(u"ref"), two->firstChild);
+    EXPECT_EQ(mTree->GetNextByName(u"ref"), two->FirstChild());
     EXPECT_EQ(mTree->GetChildNodeValueByNameWithoutCDATAIfPresent(Root(), u"item"), u"");
     EXPECT_EQ(mTree->GetChildNodeValueByNameWithoutCDATAIfPresent(Root(), u"Item"), u"One");
 
@@ -101,12 +101,12 @@ TEST_F(TreeTest, ANameSearchReachesEveryLevelInDocumentOrder) {
     ASSERT_FALSE(
         Load("<t k='v'><r><a><b><Layout n='1'/></b></a><c k='v'/><d k='v'><Layout n='2'/></d></r>"
              "<Layout n='3'/></t>"));
-    Node* r = Root()->firstChild;
+    Node* r = Root()->FirstChild();
     Node* first = mTree->GetNextByName(u"layout");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(mTree->GetAttribute(u"n", first), u"1");
     // From an element on, its later peers and what lies below them.
-    EXPECT_EQ(mTree->GetAttribute(u"n", mTree->GetNextByName(u"Layout", r->firstChild)), u"2");
+    EXPECT_EQ(mTree->GetAttribute(u"n", mTree->GetNextByName(u"Layout", r->FirstChild())), u"2");
     EXPECT_EQ(mTree->GetAttribute(u"n", mTree->GetNextByName(u"Layout", r)), u"3");
     // Among the children of the parent, not the top level.
     Node* c = mTree->GetNextPeerByAttributeValue(u"k", u"V", r);
@@ -135,14 +135,14 @@ TEST_F(TreeTest, CopiesSnippetsAndSubtrees) {
         builder.NewAttribute(top, u"q", 5000000000u);
         builder.NewAttribute(top, u"p", u"1");
         builder.NewPeer(u"t", top);
-        mTree->CopyNodesAsPeers(snippet, Root()->firstChild);
+        mTree->CopyNodesAsPeers(snippet, Root()->FirstChild());
         mTree->CopyNodesAsChildren(snippet, Root());
     }
     const std::string s = R"(<s p="1" q="5000000000"><a></a><b>2</b></s>)";
     const std::string inside = s + "<t></t><old></old>" + s + "<t></t>";
     EXPECT_EQ(Written(), "<r>" + inside + "</r>");
 
-    EXPECT_EQ(mTree->DuplicateNode(Root(), nullptr, Root()->firstChild), nullptr);
+    EXPECT_EQ(mTree->DuplicateNode(Root(), nullptr, Root()->FirstChild()), nullptr);
     mTree->DuplicateNode(Root(), Root());
     EXPECT_EQ(Written(), "<r><r>" + inside + "</r>" + inside + "</r>");
 }
@@ -166,7 +166,7 @@ TEST_F(TreeTest, ReadsTypedValues) {
 TEST_F(TreeTest, TheHashCoversTheValuesOfOneSubtree) {
     ASSERT_FALSE(
         Load("<r><a k='1'><a>x</a><b>y</b></a><z j='1'><c>x</c><d>y</d></z><a k='1'><a>x</a><b>Y</b></a></r>"));
-    Node* first = Root()->firstChild;
+    Node* first = Root()->FirstChild();
     EXPECT_EQ(mTree->GetNodeAllDataAsHash(first), mTree->GetNodeAllDataAsHash(first->next));
     EXPECT_NE(mTree->GetNodeAllDataAsHash(first), mTree->GetNodeAllDataAsHash(first->next->next));
 }
@@ -442,7 +442,7 @@ TEST_F(TreeTest, AwkwardValuesSurviveFilesOfBothEncodings) {
         EXPECT_EQ(Root()->value, awkward) << name;
         EXPECT_EQ(mTree->GetAttribute(u"a", Root()), awkward) << name;
         EXPECT_EQ(mTree->GetAttribute(u"b", Root()), u"<![CDATA[x]]>") << name;
-        EXPECT_EQ(Root()->firstChild->value, u"1 < 2") << name;
+        EXPECT_EQ(Root()->FirstChild()->value, u"1 < 2") << name;
     }
 }
 

@@ -45,7 +45,7 @@ struct XMLUIStateTest : testing::Test, SessionFixture {
         return XMLUIState::RestoreDocument(document, MakeRefCounted<Host>(Session()));
     }
     static TF_XML_Result* Element(const XMLUIState::Document& document, std::u16string_view name) {
-        return document->GetNextChildByName(name, document->GetNextPeer(nullptr)->firstChild);
+        return document->GetNextChildByName(name, document->GetNextPeer(nullptr)->FirstChild());
     }
     XMLUIState::Document ThroughAFile(const XMLUIState::Document& document) const {
         UniversalPath path = Path();

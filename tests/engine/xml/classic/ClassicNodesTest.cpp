@@ -94,7 +94,7 @@ TEST_F(ClassicReferenceTest, CatalogWalksWriteWhatTheConditionAllows) {
     {
         Lists lists(File().GetValueListCatalog());
         EXPECT_FALSE(ForEachCatalogElementIf(root, tree, lists, functor, CatalogMemberXMLConditionFunctor()));
-        EXPECT_EQ(root->firstChild, nullptr);
+        EXPECT_EQ(root->FirstChild(), nullptr);
     }
     {
         Lists lists(File().GetValueListCatalog());
@@ -109,13 +109,13 @@ TEST_F(ClassicReferenceTest, CatalogWalksWriteWhatTheConditionAllows) {
         EXPECT_EQ(
             Render(all),
             R"(<All><ValueList id="1" name="Sizes"></ValueList><ValueList id="2" name="Colours"></ValueList></All>)");
-        EXPECT_EQ(functor.GetLastNode(), all->firstChild->next);
+        EXPECT_EQ(functor.GetLastNode(), all->FirstChild()->next);
     }
     const TF_XML_Result* none =
         XMLValueList::GetCatalogNodeIf(root, tree, File().GetValueListCatalog(), CatalogMemberXMLConditionFunctor());
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->name, u"ValueListCatalog");
-    EXPECT_EQ(none->firstChild, nullptr);
+    EXPECT_EQ(none->FirstChild(), nullptr);
 }
 
 TEST_F(ClassicReferenceTest, FieldsNameTheirRepetitionOnlyWhenItIsNotTheFirst) {
@@ -162,7 +162,7 @@ TEST_F(ClassicReferenceTest, ANullKeyWritesNoElement) {
     EXPECT_EQ(XMLTableAlias(tree, occurrence).GetNode(root, true, true, true), nullptr);
     EXPECT_EQ(XMLValueList(tree, list).GetNode(root, true), nullptr);
     EXPECT_EQ(XMLField(tree, field).GetNode(root, occurrence, true, 2, true, true), nullptr);
-    EXPECT_EQ(root->firstChild, nullptr);
+    EXPECT_EQ(root->FirstChild(), nullptr);
 }
 
 TEST_F(ClassicReferenceTest, APastedMemberTakesTheUUIDOfItsSource) {

@@ -179,7 +179,7 @@ TEST_F(ItemExchangeTest, ATableOfTheDocumentIsWrittenUnderItsParent) {
     EXPECT_EQ(table.written->parent, nullptr);
     EXPECT_EQ(copy->GetAttribute(u"name", table.written), u"Stock");
     EXPECT_EQ(copy->GetAttribute(u"comment", table.written), u"goods");
-    EXPECT_EQ(table.written->firstChild, nullptr);
+    EXPECT_EQ(table.written->FirstChild(), nullptr);
     EXPECT_FALSE(table.IsValid());
     EXPECT_TRUE(source.IsValid());
     EXPECT_FALSE(table.Read(XMLFieldEx(tree, AddElement(sFieldElem, {}))));

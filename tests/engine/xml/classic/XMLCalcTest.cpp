@@ -20,9 +20,9 @@ struct XMLCalcTest : testing::Test, SmallSolution {
         const TF_XML_Result* display = XMLCalc(File(), tree).GetChunkNodes(Text(formula), occurrence, root);
         EXPECT_EQ(display->name, u"DisplayCalculation");
         std::string out;
-        for (const TF_XML_Result* chunk = display->firstChild; chunk; chunk = chunk->next) {
+        for (const TF_XML_Result* chunk = display->FirstChild(); chunk; chunk = chunk->next) {
             out += tree->GetAttribute(u"type", chunk).ToUTF8() + ":" + chunk->value.ToUTF8();
-            if (const TF_XML_Result* field = chunk->firstChild) {
+            if (const TF_XML_Result* field = chunk->FirstChild()) {
                 out += "[";
                 for (const char16_t* name : {u"name", u"repetition", u"table", u"tableId"}) {
                     if (tree->FindAttribute(name, field)) out += tree->GetAttribute(name, field).ToUTF8() + ",";

@@ -61,7 +61,7 @@ TEST_F(XMLFunctionTest, FunctionsThatCallEachOtherArePastedTogether) {
     ASSERT_NE(catalog, nullptr);
     DBFunctionNameRemap remap;
     std::vector<std::pair<XMLFunctionEx, DBFunctionEx>> items;
-    for (TF_XML_Result* element = catalog->firstChild; element; element = element->next) {
+    for (TF_XML_Result* element = catalog->FirstChild(); element; element = element->next) {
         items.emplace_back(XMLFunctionEx(parsed, element),
                            DBFunctionEx(second.File().GetFunctionCatalog(), &remap, &log));
     }
@@ -83,7 +83,7 @@ TEST_F(XMLFunctionTest, AFunctionPastedWithoutARemapKeepsItsBody) {
     const auto parsed = ParseDocument(WriteDocument(written));
     const TF_XML_Result* catalog = parsed->GetNextChildByName(u"CustomFunctionCatalog", parsed->GetNextPeer(nullptr));
     ASSERT_NE(catalog, nullptr);
-    const XMLFunctionEx source(parsed, catalog->firstChild);
+    const XMLFunctionEx source(parsed, catalog->FirstChild());
     DBFunctionEx pasted(second.File().GetFunctionCatalog(), nullptr, &log);
     EXPECT_FALSE(pasted.Create(source));
     EXPECT_FALSE(pasted.Read(source));

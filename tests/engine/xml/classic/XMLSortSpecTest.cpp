@@ -45,8 +45,8 @@ TEST_F(XMLSortSpecTest, EveryKindOfEntryIsReadBackByName) {
 
     const TF_XML_Result* list = Write(sort);
     EXPECT_EQ(tree->GetAttribute(u"value", list), u"True");
-    EXPECT_EQ(tree->GetAttribute(u"type", list->firstChild), u"Custom");
-    EXPECT_EQ(tree->GetAttribute(u"table", list->firstChild->firstChild->firstChild), u"Invoices");
+    EXPECT_EQ(tree->GetAttribute(u"type", list->FirstChild()), u"Custom");
+    EXPECT_EQ(tree->GetAttribute(u"table", list->FirstChild()->FirstChild()->FirstChild()), u"Invoices");
     EXPECT_EQ(Read(list), sort);
     EXPECT_EQ(reader.log, "");
     EXPECT_EQ(tree->GetAttribute(u"value", Write({})), u"False");
@@ -54,7 +54,7 @@ TEST_F(XMLSortSpecTest, EveryKindOfEntryIsReadBackByName) {
 
 TEST_F(XMLSortSpecTest, FaultsAreReportedAndReadingGoesOn) {
     TF_XML_Result* list = Write({DBSortSpec::Entry(invoices.item)});
-    tree->SetAttribute(u"type", u"descending", list->firstChild);
+    tree->SetAttribute(u"type", u"descending", list->FirstChild());
     tree->AppendChild(u"Shuffle", {}, list);
     tree->AppendChild(u"PrimaryField", {}, tree->AppendChild(u"Sort", {}, list));
     EXPECT_EQ(Read(list), DBSortSpec{DBSortSpec::Entry(invoices.item, SortOrder::kByValueList)});
@@ -82,14 +82,14 @@ TEST_F(XMLSortSpecTest, AContainerSortsInNoLanguage) {
                     DBSortSpec::Entry(invoices.item)};
     sort[0].language = sort[1].language = LocaleType::kSwedish;
     const TF_XML_Result* list = Write(sort);
-    EXPECT_FALSE(tree->GetNextChildByName(u"OverrideLanguage", list->firstChild));
-    EXPECT_TRUE(tree->GetNextChildByName(u"OverrideLanguage", list->firstChild->next));
+    EXPECT_FALSE(tree->GetNextChildByName(u"OverrideLanguage", list->FirstChild()));
+    EXPECT_TRUE(tree->GetNextChildByName(u"OverrideLanguage", list->FirstChild()->next));
 }
 
 TEST_F(XMLSortSpecTest, APredefinedEntryWithoutAFieldTakesTheReadersOrder) {
     DBSortSpec::Entry predefined({invoices.occurrence, KNull}, SortOrder::kPredefined);
     const TF_XML_Result* list = Write({predefined});
-    EXPECT_EQ(tree->GetAttribute(u"type", list->firstChild), u"Predefined");
+    EXPECT_EQ(tree->GetAttribute(u"type", list->FirstChild()), u"Predefined");
 
     const DBData order = DBData::FromText(u"3\r1\r");
     struct OrderedReader : XMLSortSpecReader {

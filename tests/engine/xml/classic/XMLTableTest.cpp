@@ -44,8 +44,8 @@ TEST_F(XMLTableTest, ATableIsWrittenWithItsFieldsAndOccurrences) {
     AddOccurrence(File(), u"More Invoices", invoices.occurrence);
     const TF_XML_Result* aliases = writer.GetTableAliasListNode(root);
     ASSERT_NE(aliases, nullptr);
-    EXPECT_EQ(aliases->firstChild->next->name, u"Table");
-    EXPECT_EQ(tree->GetAttribute(u"name", aliases->firstChild->next), u"More Invoices");
+    EXPECT_EQ(aliases->FirstChild()->next->name, u"Table");
+    EXPECT_EQ(tree->GetAttribute(u"name", aliases->FirstChild()->next), u"More Invoices");
 
     XMLTable::GetCatalogNode(root, tree, File().GetTableCatalog());
     EXPECT_NE(Written().find("<BaseTable id=\"" + std::to_string(invoicesTable.GetKey().GetSerialKeyValue()) +

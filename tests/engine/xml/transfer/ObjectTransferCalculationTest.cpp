@@ -127,7 +127,8 @@ TEST_F(ObjectTransferCalculationTest, TheElementHoldsTheContextThenTheText) {
     const TF_XML_Result* reported = OTU::EmbedCalculation(&transfer, xml, parent, Text(u"City"), customers.occurrence,
                                                           File(), kXMLEngine_Calculation_Tag, u"the item");
     std::vector<unistring> children;
-    for (const TF_XML_Result* child = reported->firstChild; child; child = child->next) children.push_back(child->name);
+    for (const TF_XML_Result* child = reported->FirstChild(); child; child = child->next)
+        children.push_back(child->name);
     EXPECT_EQ(children, (std::vector<unistring>{u"TableOccurrenceReference", u"DDRREF", u"Text"}));
 
     EXPECT_EQ(OTU::EmbedCalculation(nullptr, xml, parent, Text(u"1"), KUnknown, File(), u"Calculation"), nullptr);

@@ -39,7 +39,7 @@ TEST_F(ObjectTransferIdentityTest, OwnerIdsTravelOnlyWhenThereIsOne) {
     DBValueList list = NewList(u"Tea");
     TF_XML_Result* element = xml.AddPeer(u"ValueList", {});
     EXPECT_EQ(OTU::EmbedOwnerID(transfer.get(), xml, element, list, {}), nullptr);
-    EXPECT_EQ(element->firstChild, nullptr);
+    EXPECT_EQ(element->FirstChild(), nullptr);
 
     const unistring owner = UUniqueID::GenerateAsHex();
     list.SetOwnerID(owner);
@@ -150,7 +150,7 @@ TEST_F(ObjectTransferIdentityTest, UUIDsWithModificationTexts) {
 
     TF_XML_Result* plain = xml.AddPeer(u"Theme", {});
     OTU::EmbedUUniqueID(transfer.get(), xml, plain, uuid, {});
-    EXPECT_EQ(xml.FindAttribute(kXMLEngine_modifications_Attribute, plain->firstChild), nullptr);
+    EXPECT_EQ(xml.FindAttribute(kXMLEngine_modifications_Attribute, plain->FirstChild()), nullptr);
     EXPECT_EQ(OTU::GetStandardUUID(xml, xml.AddPeer(u"Theme", {})), u"");
 }
 

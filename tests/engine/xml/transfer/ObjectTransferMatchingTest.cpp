@@ -191,7 +191,7 @@ TEST_F(ObjectTransferMatchingTest, TheIndexListsIdsInTextOrderAndResolvesWhatItD
     EXPECT_EQ(Render(root), R"(<TFObjectTransfer><PasteIndexList membercount="2"><Object id="10"></Object>)"
                             R"(<Object id="9"></Object></PasteIndexList></TFObjectTransfer>)");
 
-    TF_XML_Result* index = root->firstChild;
+    TF_XML_Result* index = root->FirstChild();
     xml.SetAttribute(u"id", u"12", xml.AppendChild(u"object", {}, index));
     xml.SetAttribute(u"id", u"13", xml.AppendChild(u"Other", {}, index));
     xml.AppendChild(u"Object", {}, index);

@@ -61,9 +61,9 @@ TEST_F(ObjectTransferReferencesTest, FieldReferencesAreWrittenWithTheirTable) {
 
     const HBAbstractKey table = BaseTableOf(customers.occurrence);
     const TF_XML_Result* ofTable = OTU::EmbedFieldReference(transfer.get(), xml, NewParent(), field, table, 1);
-    EXPECT_EQ(Render(ofTable->firstChild), "<BaseTableReference id=\"" + Serial(table) +
-                                               "\" name=\"Customers\" UUID=\"" + UUIDOf(DBTable(File(), table)) +
-                                               "\"></BaseTableReference>");
+    EXPECT_EQ(Render(ofTable->FirstChild()), "<BaseTableReference id=\"" + Serial(table) +
+                                                 "\" name=\"Customers\" UUID=\"" + UUIDOf(DBTable(File(), table)) +
+                                                 "\"></BaseTableReference>");
 
     EXPECT_EQ(OTU::EmbedFieldReference(nullptr, xml, NewParent(), city, File()), nullptr);
     EXPECT_EQ(OTU::EmbedFieldReference(transfer.get(), xml, nullptr, city, File()), nullptr);
@@ -152,7 +152,7 @@ TEST_F(ObjectTransferReferencesTest, MissingMembersAreWrittenAndReadAsUnresolved
     EXPECT_EQ(OTU::EmbedTableAliasReference(transfer.get(), xml, parent, Occurrences(), &KNull, false), nullptr);
     EXPECT_EQ(OTU::EmbedTableAliasReference(transfer.get(), xml, parent, Occurrences(), &KUnknown, false), nullptr);
     EXPECT_EQ(OTU::EmbedTableAliasReference(transfer.get(), xml, parent, Occurrences(), nullptr, false), nullptr);
-    EXPECT_EQ(parent->firstChild, nullptr);
+    EXPECT_EQ(parent->FirstChild(), nullptr);
 
     const HBAbstractKey gone = AddOccurrence(File(), u"Gone", BaseTableOf(customers.occurrence));
     DBTableAlias occurrence(Occurrences(), gone);
@@ -181,7 +181,7 @@ TEST_F(ObjectTransferReferencesTest, NamesPassThroughTheStringsManager) {
     TF_XML_Result* parent = NewParent();
     const TF_XML_Result* field = OTU::EmbedFieldReference(transfer.get(), xml, parent, customers.name, File());
     EXPECT_EQ(xml.GetAttribute(kXMLEngine_name_Attribute, field), u"TableOccurrenceField.Customers::Name");
-    EXPECT_EQ(xml.GetAttribute(kXMLEngine_name_Attribute, field->firstChild), u"TableOccurrence.Customers");
+    EXPECT_EQ(xml.GetAttribute(kXMLEngine_name_Attribute, field->FirstChild()), u"TableOccurrence.Customers");
     EXPECT_EQ(transfer->GetValueFromMap(u"TableOccurrenceField.Customers::Name"), u"Name");
 }
 

@@ -162,7 +162,7 @@ protected:
         NewDocument(kNewerVersion);
         Parameters parameters;
         const TF_XML_Result* values = Child(Write(index), u"ParameterValues");
-        for (const TF_XML_Result* child = values ? values->firstChild : nullptr; child; child = child->next) {
+        for (const TF_XML_Result* child = values ? values->FirstChild() : nullptr; child; child = child->next) {
             std::string type = Attribute(child, u"type");
             while (parameters.contains(type)) type += "+";
             parameters[type] = Render(child);

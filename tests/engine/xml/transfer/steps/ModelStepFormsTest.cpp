@@ -472,7 +472,7 @@ TEST_F(ModelStepFormsTest, APlugInStepCarriesItsRegisteredDescription) {
         }
         // The description is written only; reading takes the step's own parameters.
         EXPECT_EQ(Read(mWritten).GetExternalID(), id);
-        EXPECT_EQ(Parameters()->firstChild, nullptr);
+        EXPECT_EQ(Parameters()->FirstChild(), nullptr);
     }
     for (int16_t id : {1, 2}) DBPlugIn::UnRegisterScriptStep(plugIn, id);
     ObjectTransferServicesBase::SetXMLSupport(nullptr);
