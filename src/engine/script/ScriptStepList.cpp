@@ -69,7 +69,8 @@ Error ScriptStepList::Save(const HBPosition& position, const HBAbstractKey& key)
 }
 
 void ScriptStepList::Unload() {
-    mSteps.clear();
+    // An unloaded list keeps no room for its steps.
+    std::vector<ScriptStep>().swap(mSteps);
     MarkUnloaded();
 }
 

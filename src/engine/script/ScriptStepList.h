@@ -57,6 +57,7 @@ public:
     /// A missing value is an empty list.
     void Load(const HBPosition& position, const HBAbstractKey& key);
     Error Save(const HBPosition& position, const HBAbstractKey& key);
+    /// Empties the list, and lets go of its room.
     void Unload();
 
     /// Tells whether any step was changed.

@@ -69,6 +69,9 @@ DBError TFScriptExBase::Read(const ItemEx& item) {
     script.SetMemberFlags(source->GetMemberFlags());
     result = ReadScriptContent(script, *source);
     if (const DBError committed = CommitMember(script)) result = committed;
+    // The steps are stored with the script: a paste of many keeps none of them in memory once each is read.
+    mSteps = ScriptStepListIter();
+    script.UnloadScript();
     PopLogItemName();
     return result;
 }
