@@ -491,12 +491,15 @@ Error DynamicTemplateXML_Director::CreateTemplateFile(const DBFileUser* file, Un
         if (mode == ObjectTransferProcessingMode::kAddon) mask = kAddOnCreationComponents;
         if (mode == ObjectTransferProcessingMode::kSaveAsXML && GetSkipMetadata()) mask &= ~Component::kMetadata;
 
+        // The template is only written out, so its members, and each script's steps, are made as it is written.
+        const bool deferMembersBefore = std::exchange(mDeferMembers, true);
         Document document = MakeRefCounted<TF_XML_Results>(kDocumentOutputFlags);
         result = SerializeFileIntoXML(*file, document, mask, localise, unused);
         if (!result) {
             result = mXMLSupport ? mXMLSupport->WriteFile(document, path, nullptr, mDocumentPermissions)
                                  : Error(Error::kCommandInvalid);
         }
+        mDeferMembers = deferMembersBefore;
 
         Document records = MakeRefCounted<TF_XML_Results>(kDocumentOutputFlags);
         // The records document is only written out, so its rows are made as it is written.
