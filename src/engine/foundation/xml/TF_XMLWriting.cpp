@@ -27,8 +27,10 @@ using View = std::u16string_view;
 constexpr View sUTF8XMLHeader = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 constexpr View kNameAttribute = u"name";
 
-/// How much text the writer gathers before it hands it on.
+/// How many bytes the writer gathers before it hands them on.
 constexpr size_t kFlushSize = size_t{1} << 20;
+/// How many units of text the writer gathers before it converts them into those bytes: little beside them.
+constexpr size_t kTextFlushSize = size_t{1} << 16;
 /// How many nodes the writer writes between two questions to its task.
 constexpr size_t kNodesBetweenQuestions = 1024;
 
@@ -209,7 +211,7 @@ public:
             if (Stopped() || !WriteNode(node)) return;
             StartLine();
             // Each piece ends between two nodes, where no character is cut in two.
-            if (mOutput && mOut.size() >= kFlushSize && !mError) mError = mOutput->Take(mOut);
+            if (mOutput && mOut.size() >= kTextFlushSize && !mError) mError = mOutput->Take(mOut);
             if (mError) return;
         }
     }
@@ -322,7 +324,7 @@ private:
                 each.Write();
                 mError = each.GetError();
             }
-            if (mOutput && mOut.size() >= kFlushSize && !mError) mError = mOutput->Take(mOut);
+            if (mOutput && mOut.size() >= kTextFlushSize && !mError) mError = mOutput->Take(mOut);
         }
         mDepth = outer;
         return any;
