@@ -21,6 +21,7 @@ namespace {
 
 using Protocol::Dump;
 using Protocol::json;
+using Protocol::Parsed;
 
 constexpr long kFirstRefusal = 300;
 constexpr long kFirstSuccess = 200;
@@ -49,32 +50,13 @@ constexpr size_t kKeptRefusalBytes = size_t{64} << 10;
 constexpr size_t kQuotedBytes = 1024;
 constexpr size_t kBytesPerMegabyte = size_t{1} << 20;
 
-DBError TooLarge(const std::string& what) {
-    return ErrorString(Error::kAIResponseInvalid, unistring::FromUTF8("The answer is larger than " + what + "."));
-}
+DBError AnswerTooLarge() { return Protocol::TooLarge(std::to_string(kMaxAnswerBytes / kBytesPerMegabyte) + " MB"); }
 
-DBError AnswerTooLarge() { return TooLarge(std::to_string(kMaxAnswerBytes / kBytesPerMegabyte) + " MB"); }
-
-enum class Parsed { kValue, kNotJSON, kTooLarge };
-
-/// Parses a piece of an answer, keeping no more than `kMaxAnswerValues` values of it.
+/// Parses a whole answer, or one event of a streamed one.
 Parsed ParseAnswer(std::string_view text, json& value) {
-    size_t values = 0;
-    const json::parser_callback_t count = [&values](int, json::parse_event_t event, json&) {
-        const bool ends = event == json::parse_event_t::key || event == json::parse_event_t::object_end ||
-                          event == json::parse_event_t::array_end;
-        if (!ends) ++values;
-        return values <= kMaxAnswerValues;
-    };
-    value = json::parse(text, count, false);
-    if (values > kMaxAnswerValues) {
-        value = nullptr;
-        return Parsed::kTooLarge;
-    }
-    return value.is_discarded() ? Parsed::kNotJSON : Parsed::kValue;
+    size_t budget = Protocol::kMaxAnswerValues;
+    return Protocol::ParseBounded(text, value, budget);
 }
-
-DBError TooManyValues() { return TooLarge(std::to_string(kMaxAnswerValues) + " JSON values"); }
 
 /// The start of a text, cut where a character begins.
 std::string Quoted(std::string text) {
@@ -183,7 +165,8 @@ private:
         if (data.empty() || data == "[DONE]") return;
         json value;
         const Parsed parsed = ParseAnswer(data, value);
-        if (parsed == Parsed::kTooLarge) return Fail(connection, TooManyValues());
+        if (parsed == Parsed::kTooManyValues || parsed == Parsed::kTooDeep)
+            return Fail(connection, Protocol::TooLarge(parsed));
         if (parsed == Parsed::kNotJSON) {
             mInvalid = true;
             return;
@@ -328,9 +311,8 @@ DBError Run(const DBFileUser& file, const Account& account, TFURLRequest& reques
     }
     const Parsed parsed = ParseAnswer(body, answer);
     if (parsed != Parsed::kValue) {
-        answer = nullptr;
         LogVerbose(file, "Answer body: " + body.substr(0, 200));
-        if (parsed == Parsed::kTooLarge) return TooManyValues();
+        if (parsed != Parsed::kNotJSON) return Protocol::TooLarge(parsed);
         return ErrorString(Error::kAIResponseInvalid, u"The answer is not JSON.");
     }
     if (IsVerbose(file)) LogVerbose(file, "Answer body: " + LogText(file, answer));
@@ -396,6 +378,10 @@ Account MakeAccount(LLMType type, const unistring& endpoint, const unistring& ke
     if (account.endpoint.empty()) account.endpoint = TFLLMHelper::GetDefaultEndpoint(type);
     if (!account.endpoint.empty() && !account.endpoint.ends_with('/')) account.endpoint += '/';
     return account;
+}
+
+std::string QuotedMessage(const Account& account, const std::string& message) {
+    return Quoted(WithoutKey(message, account.key));
 }
 
 DBError Exchange(const DBFileUser& file, const Account& account, const Protocol::Call& call, int timeoutSeconds,

@@ -15,10 +15,9 @@ class Task;
 
 namespace TFLLM {
 
-/// The most that an answer may hold: enough for a batch of embeddings of the largest models. A larger answer fails
-/// with 881, which names the limit.
+/// The most that an answer may hold: enough for a batch of embeddings of the largest models. A larger answer, or one
+/// of more values than `Protocol::kMaxAnswerValues`, fails with 881, which names the limit.
 constexpr size_t kMaxAnswerBytes = size_t{64} << 20;
-constexpr size_t kMaxAnswerValues = 4'000'000;
 /// How long a whole exchange may take when its parameters do not say; it also ends after a minute of silence.
 constexpr int kDefaultExchangeSeconds = 240;
 
@@ -60,6 +59,9 @@ Account MakeAccount(LLMType type, const unistring& endpoint, const unistring& ke
 /// events, and is 1. No text of it holds the key. Lines go to the file's AI call log.
 DBError Exchange(const DBFileUser& file, const Account& account, const Protocol::Call& call, int timeoutSeconds,
                  Protocol::json& answer, ExchangeOutcome& outcome, const StreamSink* sink = nullptr);
+
+/// A provider's message as a failure quotes it: its first kilobyte or so, without the key.
+std::string QuotedMessage(const Account& account, const std::string& message);
 
 /// A multipart upload of a file, with form fields.
 DBError Upload(const DBFileUser& file, const Account& account, const std::string& path,

@@ -1,5 +1,7 @@
 #include "datacore/llm/LLMProtocol.h"
 
+#include <algorithm>
+
 #include "basekit/core/ErrorString.h"
 #include "datacore/llm/TFLLMPrompts.h"
 
@@ -40,8 +42,8 @@ void Merge(json& body, const json& extra) {
     for (const auto& [name, value] : extra.items()) body[name] = value;
 }
 
-/// Arguments that arrive as JSON text.
-Error ReadArguments(const json& value, json& arguments) {
+/// Arguments that arrive as JSON text, whose values count against `budget`.
+Error ReadArguments(const json& value, json& arguments, size_t& budget) {
     if (value.is_object()) {
         arguments = value;
         return {};
@@ -51,8 +53,9 @@ Error ReadArguments(const json& value, json& arguments) {
         arguments = json::object();
         return {};
     }
-    arguments = json::parse(text, nullptr, false);
-    if (arguments.is_discarded() || !arguments.is_object()) {
+    const Parsed parsed = ParseBounded(text, arguments, budget);
+    if (parsed == Parsed::kTooManyValues || parsed == Parsed::kTooDeep) return TooLarge(parsed);
+    if (parsed == Parsed::kNotJSON || !arguments.is_object()) {
         return ErrorString(Error::kAIResponseInvalid, u"The arguments of a tool call are not a JSON object.");
     }
     return {};
@@ -80,10 +83,11 @@ json FunctionCalls(const std::vector<ToolCall>& calls) {
 
 Error ReadFunctionCalls(const json& calls, std::vector<ToolCall>& result) {
     if (!calls.is_array()) return {};
+    size_t budget = kMaxAnswerValues;
     for (const json& call : calls) {
         ToolCall entry{StringOr(call, "id"), StringOr(At(call, {"function"}), "name")};
         if (entry.name.empty()) return Unreadable("name for a tool call");
-        if (Error error = ReadArguments(At(call, {"function", "arguments"}), entry.arguments)) return error;
+        if (Error error = ReadArguments(At(call, {"function", "arguments"}), entry.arguments, budget)) return error;
         result.push_back(std::move(entry));
     }
     return {};
@@ -504,13 +508,53 @@ private:
 }  // namespace
 
 Error StreamState::Finish() {
+    size_t budget = kMaxAnswerValues;
     for (auto& [index, call] : calls) {
         if (call.name.empty()) return Unreadable("name for a tool call");
-        if (Error error = ReadArguments(json(arguments[index]), call.arguments)) return error;
+        if (Error error = ReadArguments(json(std::move(arguments[index])), call.arguments, budget)) return error;
         result.toolCalls.push_back(std::move(call));
     }
     calls.clear();
     return {};
+}
+
+Parsed ParseBounded(std::string_view text, json& value, size_t& budget) {
+    using Event = json::parse_event_t;
+    size_t values = 0;
+    size_t depth = 0;
+    bool tooDeep = false;
+    // Once a limit is passed, nothing more is kept; the parse goes on to the end of a text that is bounded anyway.
+    const json::parser_callback_t count = [&](int, Event event, json&) {
+        if (event == Event::object_end || event == Event::array_end) {
+            --depth;
+        } else if (event != Event::key) {
+            ++values;
+            const bool opens = event == Event::object_start || event == Event::array_start;
+            if (opens && ++depth > kMaxAnswerDepth) tooDeep = true;
+        }
+        return !tooDeep && values <= budget;
+    };
+    value = json::parse(text, count, false);
+    const Parsed parsed = tooDeep                ? Parsed::kTooDeep
+                          : values > budget      ? Parsed::kTooManyValues
+                          : value.is_discarded() ? Parsed::kNotJSON
+                                                 : Parsed::kValue;
+    if (parsed != Parsed::kValue) value = nullptr;
+    budget -= std::min(values, budget);
+    return parsed;
+}
+
+Error TooLarge(const std::string& limit) {
+    return ErrorString(Error::kAIResponseInvalid, unistring::FromUTF8("The answer is larger than " + limit + "."));
+}
+
+Error TooLarge(Parsed parsed) {
+    if (parsed == Parsed::kTooDeep) {
+        return ErrorString(Error::kAIResponseInvalid,
+                           unistring::FromUTF8("The answer nests its values deeper than " +
+                                               std::to_string(kMaxAnswerDepth) + " levels."));
+    }
+    return TooLarge(std::to_string(kMaxAnswerValues) + " JSON values");
 }
 
 Call Provider::Embed(const std::string&, const std::vector<std::string>&, bool, const json&) const { return {}; }

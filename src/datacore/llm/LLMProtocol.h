@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "basekit/core/Error.h"
@@ -19,6 +20,23 @@ using json = nlohmann::json;
 
 /// The text of a value; what is no UTF-8 becomes U+FFFD instead of an exception.
 inline std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+/// The most values that an answer may hold, enough for a batch of embeddings of the largest models, and the deepest
+/// that they may nest, far beyond what any provider writes. What an answer holds as JSON text, the arguments of its
+/// tool calls, is held to them too.
+constexpr size_t kMaxAnswerValues = 4'000'000;
+constexpr size_t kMaxAnswerDepth = 512;
+
+enum class Parsed { kValue, kNotJSON, kTooManyValues, kTooDeep };
+
+/// Parses JSON text of an answer, counting its values against `budget`, which it lessens. Of a text whose values pass
+/// the budget or nest deeper than `kMaxAnswerDepth`, nothing is kept, and `value` is null.
+Parsed ParseBounded(std::string_view text, json& value, size_t& budget);
+
+/// 881, naming what the answer passed: "64 MB", say.
+Error TooLarge(const std::string& limit);
+/// 881, naming the limit that `parsed` passed.
+Error TooLarge(Parsed parsed);
 
 /// A tool in the neutral form that the kit reads from every form it accepts.
 struct Tool {

@@ -122,7 +122,7 @@ DBError RunChat(const DBFileUser& file, const Account& account, const Protocol::
     DeliveryPace pace;
     const StreamSink sink = [&](const std::string& event, const json& data) {
         if (const auto found = data.find("error"); found != data.end() && !found->is_null()) {
-            streamError = provider->ErrorMessage(data);
+            streamError = QuotedMessage(account, provider->ErrorMessage(data));
             return;
         }
         const size_t before = state.result.text.size();

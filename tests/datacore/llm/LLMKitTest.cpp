@@ -277,6 +277,9 @@ TEST_F(LLMKitTest, FailuresCarryTheirReason) {
         {"long message", chat("[error 50000]"), Error::kAIServiceError, "HTTP 500: EEEE"},
         // Of a message too long to be read, its first bytes are the reason.
         {"endless message", chat("[error 8000000]"), Error::kAIServiceError, "EEEE"},
+        // A stream's own failure is quoted as a refusal is: short, and without the key that it quotes back.
+        {"streamed failure", Ask(Context(LLMType::kOpenAI), "[stream-error 50000]", {}, true).error,
+         Error::kAIServiceError, "*** EEEE"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.error, c.code) << c.what << ": " << Text(c.error).substr(0, 200);
@@ -304,13 +307,23 @@ TEST_F(LLMKitTest, AnAnswerPastItsLimitFailsAndNamesIt) {
         const char* limit;
     };
     // Whole, or chunked without end, read whole or as events that never come; or small, of values without number.
+    // The arguments of tool calls, JSON in a text of the answer, are held to the same limits, the calls of one answer
+    // together; values nested too deep would exhaust the stack of whoever walks them.
     for (const Case& c : {Case{"[big 67200000]", false, "64 MB"}, Case{"[endless]", false, "64 MB"},
-                          Case{"[endless]", true, "64 MB"}, Case{"[many 4000001]", false, "4000000 JSON values"}}) {
+                          Case{"[endless]", true, "64 MB"}, Case{"[many 4000001]", false, "4000000 JSON values"},
+                          Case{"[many-arguments 4000000]", false, "4000000 JSON values"},
+                          Case{"[many-arguments 2000000 2]", true, "4000000 JSON values"},
+                          Case{"[deep 100000]", false, "deeper than 512 levels"},
+                          Case{"[deep-arguments 512]", false, "deeper than 512 levels"},
+                          Case{"[deep-arguments 1000000]", true, "deeper than 512 levels"}}) {
         const DBError error = Ask(Context(LLMType::kOpenAI), c.prompt, {}, c.stream).error;
         EXPECT_EQ(error, Error::kAIResponseInvalid) << c.prompt << ": " << Text(error).substr(0, 200);
         EXPECT_THAT(Text(error), HasSubstr(c.limit)) << c.prompt;
     }
-    // Just below the limit, the answer is read.
+    // Just within the limits, the answer is read.
+    ASSERT_FALSE(Ask(Context(LLMType::kOpenAI), "[many-arguments 2000000]").error);
+    EXPECT_EQ(json::parse(Last("$calls"))[0]["arguments"]["city"].size(), 2000000u);
+    ASSERT_FALSE(Ask(Context(LLMType::kOpenAI), "[deep-arguments 511]", {}, true).error);
     constexpr size_t kSize = 67000000;
     const DBError error = Ask(Context(LLMType::kOpenAI), "[big 67000000]").error;
     ASSERT_FALSE(error) << Text(error).substr(0, 200);

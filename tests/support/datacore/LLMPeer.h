@@ -25,7 +25,10 @@ namespace Zelto::Test {
 /// that starts with one of these gets a hostile answer in OpenAI's form: "[big N]" a whole answer of N bytes, "[many
 /// N]" one of N zeros (or "[many N VALUE]" of N times VALUE),
 /// "[endless]" a chunked one without end, "[error N]" status 500 with a message of N bytes, "[trickle]" an answer at
-/// two bytes a second, "[endless-stream]" events of "word " without end; what never ends is cut at 256 MiB. The
+/// two bytes a second, "[endless-stream]" events of "word " without end, "[deep N]" arrays nested N deep,
+/// "[deep-arguments N]" a call of get_weather whose arguments nest N deep (streamed where asked), "[many-arguments N]"
+/// one whose arguments hold N empty arrays (or "[many-arguments N K]" K such calls), "[stream-error N]" a stream that
+/// fails in an event of its own with a message of N bytes after the key; what never ends is cut at 256 MiB. The
 /// embedding of a text is {its length, its count of "a", 1, 0.5}; an input with "[ragged]" makes the last vector
 /// longer, "[short]" drops it, "[ratelimit]" refuses, "[fail]" fails with 500, "[reduce]" refuses with 400 as a prompt
 /// too long, "[flaky]" answers 503 to the first two requests of the same inputs, and "[slow]" waits half a second.

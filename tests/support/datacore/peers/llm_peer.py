@@ -397,6 +397,39 @@ def write_filler(handler, size, byte):
         size -= len(block)
 
 
+def serve_deep(handler, depth):
+    """An answer whose choices are arrays nested that deep."""
+    handler.send(200, b'{"choices": ' + b"[" * int(depth) + b"]" * int(depth) + b"}")
+
+
+def serve_calls(handler, arguments, count=1):
+    """Calls of the tool get_weather whose arguments are that text, streamed where asked."""
+    calls = [{"id": f"call_{i}", "type": "function", "function": {"name": "get_weather", "arguments": arguments}}
+             for i in range(count)]
+    if handler.streaming:
+        return handler.send_events([(None, {"choices": [{"index": 0, "delta": {"tool_calls": [
+            {"index": i, **call}]}}]}) for i, call in enumerate(calls)] + [(None, "[DONE]")])
+    handler.send(200, {"choices": [{"index": 0, "message": {"role": "assistant", "content": "", "tool_calls": calls},
+                                    "finish_reason": "tool_calls"}]})
+
+
+def serve_deep_arguments(handler, depth):
+    """A call whose arguments hold arrays nested that deep."""
+    serve_calls(handler, '{"city": ' + "[" * int(depth) + "]" * int(depth) + "}")
+
+
+def serve_many_arguments(handler, argument):
+    """Calls whose arguments hold that many empty arrays each: one call, or as many as follow the count."""
+    count, _, calls = argument.partition(" ")
+    serve_calls(handler, '{"city": [' + ",".join(["[]"] * int(count)) + "]}", int(calls or 1))
+
+
+def serve_stream_error(handler, size):
+    """A stream that fails in an event of its own, with a message of that many bytes that quotes the key."""
+    handler.send_events([(None, {"choices": [{"index": 0, "delta": {"content": "Hello "}}]}),
+                         ("error", {"error": {"message": KEY + " " + "E" * int(size)}})])
+
+
 # A prompt that starts with one of these gets a hostile answer; what follows the marker, up to the last "]", is its
 # argument.
 HOSTILE = {
@@ -406,6 +439,10 @@ HOSTILE = {
     "[error ": serve_error,
     "[trickle]": serve_trickle,
     "[endless-stream]": serve_endless_stream,
+    "[deep ": serve_deep,
+    "[deep-arguments ": serve_deep_arguments,
+    "[many-arguments ": serve_many_arguments,
+    "[stream-error ": serve_stream_error,
 }
 
 ROUTES = {
@@ -483,6 +520,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         call = None
         if "[slow]" in prompt:
             time.sleep(4)
+        self.streaming = stream
         for marker, serve in HOSTILE.items():
             if prompt.startswith(marker):
                 return serve(self, prompt[len(marker):].rpartition("]")[0].strip())
