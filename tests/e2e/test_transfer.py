@@ -623,3 +623,16 @@ def test_a_document_whose_formula_cannot_be_kept_as_written_fails_naming_the_for
         assert document.count(hello) == 1
         tessaform.fails("paste", "db.tfp12", stdin=document.replace(hello, formula), code=1220, naming=named)
         assert digest("db.tfp12") == before
+
+
+def test_an_import_whose_document_formula_cannot_be_kept_as_written_fails_naming_the_step(tessaform):
+    formula = UNKEPT_FORMULAS["parentheses"]
+    pathlib.Path("import.xml").write_text(
+        '<?xml version="1.0" encoding="UTF-8"?>\n<tfxmlsnippet type="TFObjectList"><Script id="1" name="Load">'
+        '<Step enable="True" id="35" name="Import Records"><Profile DataType="XML " XMLType="XMLCalculation">'
+        f"<XMLCalc><Calculation><![CDATA[{formula}]]></Calculation></XMLCalc></Profile></Step></Script>"
+        "</tfxmlsnippet>\n", encoding="utf-8")
+    before = digest("db.tfp12")
+    tessaform.fails("paste", "db.tfp12", "import.xml", code=1220,
+                    naming="The formula of Load::1::Import Records cannot be kept as written")
+    assert digest("db.tfp12") == before

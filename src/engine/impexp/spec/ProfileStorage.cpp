@@ -19,11 +19,13 @@ bool ReadChildText(const Results& results, const TF_XML_Result* node, View name,
 }
 
 void ReadCalculation(const Results& results, const TF_XML_Result* holder, const DBCatalogItemList& items,
-                     unistring& calculation) {
+                     unistring& calculation, std::vector<TFTranslationProfile::UnkeptFormula>& unkept) {
     if (!ReadChildText(results, holder, u"Calculation", calculation)) return;
-    // One that does not parse becomes a comment, which loses nothing.
-    static_cast<void>(
-        XMLGetCalcData(calculation, items.GetFileUser().GetTableAliasCatalog(), KUnknown, true, false, nullptr));
+    unistring asWritten;
+    if (Error why = XMLReadDocumentCalc(calculation, items.GetFileUser().GetTableAliasCatalog(), KUnknown, nullptr,
+                                        false, asWritten)) {
+        unkept.push_back({std::move(asWritten), std::move(why)});
+    }
 }
 
 void WriteCalculation(const Results& results, TF_XML_Result* node, View holderName, const unistring& calculation) {

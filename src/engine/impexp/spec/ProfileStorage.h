@@ -4,6 +4,7 @@
 
 #include "basekit/stream/ReadFields.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
+#include "engine/impexp/spec/TFTranslationProfile.h"
 
 namespace Zelto {
 
@@ -27,9 +28,10 @@ bool ReadAttribute(const Results& results, const TF_XML_Result* node, View name,
 
 bool ReadChildText(const Results& results, const TF_XML_Result* node, View name, unistring& text);
 
-/// The element "Calculation" inside `holder`, which may be null.
+/// The element "Calculation" inside `holder`, which may be null, as it is stored: one that does not parse here
+/// becomes a comment, which loses nothing, and one that no file could keep as written is added to `unkept` as well.
 void ReadCalculation(const Results& results, const TF_XML_Result* holder, const DBCatalogItemList& items,
-                     unistring& calculation);
+                     unistring& calculation, std::vector<TFTranslationProfile::UnkeptFormula>& unkept);
 /// Adds the holder and its calculation, unless that is empty.
 void WriteCalculation(const Results& results, TF_XML_Result* node, View holderName, const unistring& calculation);
 

@@ -60,7 +60,7 @@ bool TFODBCConnProfile::Read(const XMLResults& results, const TF_XML_Result* nod
     ReadAttribute(results, node, u"password", mPassword);
     if (uint16_t flags; ReadAttribute(results, node, u"flags", flags)) SetFlags(flags);
     mQueryType = GetQueryTypeFromValue(results->GetAttribute(u"QueryType", node));
-    ReadCalculation(results, results->GetFirstChild(node), items, mQueryCalculation);
+    ReadCalculation(results, results->GetFirstChild(node), items, mQueryCalculation, UnkeptFormulas());
     ReadChildText(results, node, u"Query", mQuery);
     return true;
 }

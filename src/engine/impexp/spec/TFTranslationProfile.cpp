@@ -119,6 +119,7 @@ void TFTranslationProfile::Write(SwapOStream& out) const { out.Write<uint16_t>(m
 
 bool TFTranslationProfile::Read(const XMLResults& results, const TF_XML_Result* node, const DBCatalogItemList&,
                                 const ScriptStep&) {
+    mUnkeptFormulas.clear();
     if (unistring type; ReadAttribute(results, node, u"DataType", type)) {
         // A short code is not padded with blanks, so it names no type.
         type.resize(4);

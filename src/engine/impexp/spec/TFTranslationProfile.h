@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "basekit/core/Error.h"
 #include "basekit/core/RefCountedObj.h"
 #include "datacore/store/Keys.h"
 #include "engine/impexp/spec/TFTranslationData.h"
@@ -35,6 +37,13 @@ public:
         kHasODBCAuthCalc = 0x400,  ///< The user name and the password are calculations of the step.
     };
     enum class DisplayVariant { kSourceKind = 0, kShortName = 1, kDisplay = 2, kPrint = 3 };
+
+    /// A formula of an XML element that no file could keep as written (DBCalcParse::ExceedsLimits), as the document
+    /// writes it, and why.
+    struct UnkeptFormula {
+        unistring formula;
+        Error why;
+    };
 
     static constexpr int kNoNamesRow = -1;
     static constexpr int kNoDelimiterChoice = -1;
@@ -75,6 +84,9 @@ public:
     virtual bool Read(const XMLResults& results, const TF_XML_Result* node, const DBCatalogItemList& items,
                       const ScriptStep& step);
     virtual void Write(const XMLResults& results, TF_XML_Result* node) const;
+    /// The formulas that the last read of an XML element could not keep as written: each is kept as a comment, and
+    /// the reader of the document fails over it.
+    const std::vector<UnkeptFormula>& GetUnkeptFormulas() const { return mUnkeptFormulas; }
     /// What a step keeps beside the body: the delimiter, and calculations.
     virtual void Read(const DBCatalogItemList& items, const ScriptStep& step);
     virtual void Write(DBCatalogItemList& items, ScriptStep& step) const;
@@ -103,6 +115,7 @@ protected:
     static bool IsStepText(DisplayVariant variant) { return variant >= DisplayVariant::kDisplay; }
     static unistring Quoted(const unistring& text) { return u'"' + text + u'"'; }
     void SetFlags(uint16_t flags) { mFlags = flags; }
+    std::vector<UnkeptFormula>& UnkeptFormulas() { return mUnkeptFormulas; }
 
 private:
     void ReadDelimiter(const HBPosition& position, const HBAbstractKey& key);
@@ -114,6 +127,7 @@ private:
     int16_t mFieldNameRow;
     int32_t mDelimiterChoice = kNoDelimiterChoice;
     unistring mDelimiter = u"\t";
+    std::vector<UnkeptFormula> mUnkeptFormulas;
 };
 
 }  // namespace Zelto

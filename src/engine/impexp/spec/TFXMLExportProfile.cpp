@@ -35,7 +35,7 @@ bool TFXMLExportProfile::Read(const XMLResults& results, const TF_XML_Result* no
                               const ScriptStep& step) {
     TFTranslationProfile::Read(results, node, items, step);
     if (unistring grammar; ReadAttribute(results, node, u"grammar", grammar)) mGrammar = GetGrammarFromValue(grammar);
-    mStylesheet.Read(results, node, items);
+    mStylesheet.Read(results, node, items, UnkeptFormulas());
     return true;
 }
 

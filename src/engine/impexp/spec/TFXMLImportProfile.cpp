@@ -61,8 +61,8 @@ bool TFXMLImportProfile::Read(const XMLResults& results, const TF_XML_Result* no
     if (unistring kind; ReadAttribute(results, node, u"XMLType", kind)) mXMLKind = GetXMLTypeFromValue(kind);
     ReadChildText(results, node, u"XMLFile", mXMLFileName);
     ReadChildText(results, node, u"XMLHttp", mXMLRequest);
-    ReadCalculation(results, results->GetNextChildByName(u"XMLCalc", node), items, mXMLCalculation);
-    mStylesheet.Read(results, node, items);
+    ReadCalculation(results, results->GetNextChildByName(u"XMLCalc", node), items, mXMLCalculation, UnkeptFormulas());
+    mStylesheet.Read(results, node, items, UnkeptFormulas());
     if (!mStylesheet.paths.empty()) mXSLFileName = mStylesheet.GetFileName();
     return true;
 }

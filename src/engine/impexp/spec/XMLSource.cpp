@@ -33,12 +33,13 @@ void XSLSource::WriteLocation(SwapOStream& out) const {
     if (kind == XMLSourceKind::kFile) UniversalPathListToStream(paths, out);
 }
 
-void XSLSource::Read(const Results& results, const TF_XML_Result* node, const DBCatalogItemList& items) {
+void XSLSource::Read(const Results& results, const TF_XML_Result* node, const DBCatalogItemList& items,
+                     std::vector<TFTranslationProfile::UnkeptFormula>& unkept) {
     unistring text;
     if (ReadAttribute(results, node, u"XSLType", text)) kind = GetTypeFromValue(text);
     if (ReadChildText(results, node, u"XSLFile", text)) UnistringToUniversalPathList(text, paths, kPathSeparator);
     ReadChildText(results, node, u"XSLHttp", request);
-    ReadCalculation(results, results->GetNextChildByName(u"XSLCalc", node), items, calculation);
+    ReadCalculation(results, results->GetNextChildByName(u"XSLCalc", node), items, calculation, unkept);
 }
 
 void XSLSource::Write(const Results& results, TF_XML_Result* node) const {

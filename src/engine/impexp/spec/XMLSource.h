@@ -4,6 +4,7 @@
 
 #include "basekit/core/RefCountedObj.h"
 #include "basekit/io/UniversalPath.h"
+#include "engine/impexp/spec/TFTranslationProfile.h"
 
 namespace Zelto {
 
@@ -34,8 +35,9 @@ struct XSLSource {
     /// The paths or the request, by the kind, which the profile stores itself.
     void ReadLocation(SwapIStream& in);
     void WriteLocation(SwapOStream& out) const;
+    /// Its calculation as ProfileStorage::ReadCalculation reads it.
     void Read(const RefCountedObjPtr<TF_XML_Results>& results, const TF_XML_Result* node,
-              const DBCatalogItemList& items);
+              const DBCatalogItemList& items, std::vector<TFTranslationProfile::UnkeptFormula>& unkept);
     void Write(const RefCountedObjPtr<TF_XML_Results>& results, TF_XML_Result* node) const;
 };
 

@@ -75,6 +75,8 @@ TF_XML_Result* XMLScriptStep::GenerateStepFileReferenceWithStorePosition(TF_XML_
 void XMLIScriptStep::GetStepProfile(const TF_XML_Result* profile) {
     const std::unique_ptr<TFTranslationProfile> read =
         TFTranslationProfile::Create(mStepResults, profile, *mItems, mStep);
+    for (const TFTranslationProfile::UnkeptFormula& unkept : read->GetUnkeptFormulas())
+        LogError(DBError(unkept.why), unkept.formula, true);
     mStep.SetProfile(*mItems, *read);
 }
 

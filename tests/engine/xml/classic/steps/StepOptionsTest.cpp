@@ -449,6 +449,13 @@ TEST_F(StepXMLTest, AFormulaThatNoFileCouldKeepFailsTheStepWhereverItStands) {
          "</Calculation></name><List>a</List></Filter></FilterList></DialogOptions>"},
         {33, "<OdbcDataSource name=\"Remote\" DSN=\"remote\"><Username><Calculation>",
          "</Calculation></Username></OdbcDataSource>"},
+        // The formulas of import and export profiles: the document's, the style sheet's and the query's.
+        {35, "<Profile DataType=\"XML \" XMLType=\"XMLCalculation\"><XMLCalc><Calculation>",
+         "</Calculation></XMLCalc></Profile>"},
+        {36, "<Profile DataType=\"XMLE\" XSLType=\"XSLCalculation\"><XSLCalc><Calculation>",
+         "</Calculation></XSLCalc></Profile>"},
+        {35, "<Profile DataType=\"ODBC\" QueryType=\"Calculation\"><QueryCalc><Calculation>",
+         "</Calculation></QueryCalc></Profile>"},
     };
     for (const Case& c : cases) {
         StepLog log;
