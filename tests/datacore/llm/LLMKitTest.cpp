@@ -357,20 +357,24 @@ DBError Watch(DBFileUser*, int, const unistring& text, const unistring&, const D
 
 TEST_F(LLMKitTest, AStopDuringALongStreamIsHeardAtOnce) {
     constexpr size_t kWordLength = 5;  // each event adds "word "
-    StreamWatch watch{.stopAtLength = 128 * 1024};
-    sWatch = &watch;
-    const ScopedTaskHandler scope(&watch.handler);
-    TFLLM::LLMPerformContext context = Context(LLMType::kOpenAI);
-    unistring prompt = u"[endless-stream]", instructions, messages, tools, variable, parameters;
-    DBFieldSpec field = DBFieldSpec::Variable();
-    const DBError error = TFLLMKit::PerformLLMRequestWithTools(context, prompt, instructions, messages, false, nullptr,
-                                                               tools, false, variable, field, parameters, true,
-                                                               TFLLM::PromptActionType::kTools, false, &Watch);
-    EXPECT_EQ(error, Error::kUserCanceled) << Text(error);
-    // Nothing of the stream is taken after the stop.
-    EXPECT_EQ(watch.deliveries, watch.deliveriesAtStop);
-    // The text so far is handed over as it grows, not once for each of its events.
-    EXPECT_LT(watch.deliveries, watch.length / kWordLength / 4);
+    // A short text is handed over at each event, so that one taken after the stop would show; a long one is not.
+    for (const size_t stopAtLength : {size_t{2000}, size_t{128 * 1024}}) {
+        SCOPED_TRACE(stopAtLength);
+        StreamWatch watch{.stopAtLength = stopAtLength};
+        sWatch = &watch;
+        const ScopedTaskHandler scope(&watch.handler);
+        TFLLM::LLMPerformContext context = Context(LLMType::kOpenAI);
+        unistring prompt = u"[endless-stream]", instructions, messages, tools, variable, parameters;
+        DBFieldSpec field = DBFieldSpec::Variable();
+        const DBError error = TFLLMKit::PerformLLMRequestWithTools(
+            context, prompt, instructions, messages, false, nullptr, tools, false, variable, field, parameters, true,
+            TFLLM::PromptActionType::kTools, false, &Watch);
+        EXPECT_EQ(error, Error::kUserCanceled) << Text(error);
+        // Nothing of the stream is taken after the stop.
+        EXPECT_EQ(watch.deliveries, watch.deliveriesAtStop);
+        // The text so far is handed over as it grows, not once for each of its events.
+        if (stopAtLength > 4096) EXPECT_LT(watch.deliveries, watch.length / kWordLength / 4);
+    }
 }
 
 TEST_F(LLMKitTest, TextThatIsNoUnicodeIsSentWithReplacementCharacters) {
