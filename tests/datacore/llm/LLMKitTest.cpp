@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -191,6 +192,15 @@ TEST_F(LLMKitTest, EmbeddingsComeOnePerInputInOrder) {
     EXPECT_EQ(Embed(LLMType::kAFM, {u"x"}).error, Error::kCommandUnavailable);
     EXPECT_EQ(Embed(LLMType::kOpenAI, {}).error, Error::kCommandInvalid);
     EXPECT_EQ(Embed(LLMType::kOpenAI, std::vector<unistring>(501, u"x")).error, Error::kCommandInvalid);
+    // The largest batch of the largest vectors fits in an answer, written as the provider that writes most writes it.
+    std::vector<unistring> largest;
+    int tokens = 0, wait = 0;
+    ASSERT_FALSE(TFLLMKit::PerformLLMEmbeddingSync(
+        database.File(), LLMType::kOpenAI, unistring::FromUTF8(LLMPeer::kKey), peer.Endpoint(LLMType::kOpenAI), true,
+        u"embed-1", std::vector<unistring>(TFLLMKit::kMaxEmbeddingInputs, u"[dimension 3072]"), largest, tokens, wait,
+        false, true, {}, nullptr, false));
+    ASSERT_EQ(largest.size(), TFLLMKit::kMaxEmbeddingInputs);
+    EXPECT_EQ(std::ranges::count(largest.back(), u','), 3071);
 
     // A single input is delivered as its vector alone.
     unistring key = unistring::FromUTF8(LLMPeer::kKey), endpoint = peer.Endpoint(LLMType::kOther), variable = u"$v",

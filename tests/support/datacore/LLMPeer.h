@@ -31,7 +31,9 @@ namespace Zelto::Test {
 /// fails in an event of its own with a message of N bytes after the key; what never ends is cut at 256 MiB. The
 /// embedding of a text is {its length, its count of "a", 1, 0.5}; an input with "[ragged]" makes the last vector
 /// longer, "[short]" drops it, "[ratelimit]" refuses, "[fail]" fails with 500, "[reduce]" refuses with 400 as a prompt
-/// too long, "[flaky]" answers 503 to the first two requests of the same inputs, and "[slow]" waits half a second.
+/// too long, "[flaky]" answers 503 to the first two requests of the same inputs, "[slow]" waits half a second, and an
+/// input that starts with "[dimension N]" makes vectors of N numbers, the rest as long as a provider writes them, in an
+/// answer indented as OpenAI's.
 /// Under /v1/spaces/ID/ it is also a retrieval service with the bearer key: "documents" adds a text or a Base64 file in
 /// chunks of "tokens_per_chunk" words, "documents/remove" removes one "document_id" or all, and "query" gives the
 /// "top_k" chunks that share most words with the query.

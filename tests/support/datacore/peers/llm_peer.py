@@ -567,6 +567,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 flaky[json.dumps(inputs)] = seen + 1
             if seen < 2:
                 return self.send(503, {"error": {"message": "Overloaded"}})
+        sized = [text for text in inputs if text.startswith("[dimension ")]
+        if sized:
+            # Numbers of as many digits as the providers write, in an answer indented as OpenAI's is.
+            dimension = int(sized[0][len("[dimension "):].partition("]")[0])
+            vectors = [vector(text)[:2] + [-0.012345678] * (dimension - 2) for text in inputs]
+            return self.send(200, json.dumps(provider.answer_embed(vectors), indent=2).encode())
         vectors = [vector(text) for text in inputs]
         if any("[ragged]" in text for text in inputs):
             vectors[-1] = vectors[-1] + [0.0]
