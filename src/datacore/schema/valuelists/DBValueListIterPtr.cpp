@@ -72,6 +72,7 @@ public:
 
         std::ranges::stable_sort(mEntries, {}, &Entry::sortKey);
         for (Entry& entry : mEntries) {
+            if (!mProgress.Step()) return Error::kUserCanceled;
             if (Error error = add(std::move(*entry.item))) return error;
         }
         return {};
@@ -126,6 +127,7 @@ private:
     Error ReadRecords(DBRecordCursor& records) {
         if (Error error = records.GetRowSet()->GetStatus()) return error;
         for (records.BeginIteration(); records.GetNext();) {
+            if (!mProgress.Step()) return Error::kUserCanceled;
             if (Error error = ReadRecord(records)) return error;
         }
         return {};
@@ -143,7 +145,10 @@ private:
                 Add(mValue);
                 continue;
             }
-            for (const std::u16string_view line : TextIterator::GetValues(mValue.GetAsView())) {
+            // One record's text can hold millions of values.
+            TextIterator lines(mValue.GetAsView());
+            for (std::u16string_view line; lines.GetNextValue(line);) {
+                if (!mProgress.Step()) return Error::kUserCanceled;
                 if (!line.empty()) Add(DBData::FromText(line, mValue.GetLocale()));
             }
         }
@@ -168,6 +173,8 @@ private:
     DBData mSecondValue;
     std::unordered_set<std::string> mSeen;
     std::vector<Entry> mEntries;
+    /// Steps for each record, each value of a text and each item handed on.
+    RecordProgress mProgress{Task::kUnknownEnd};
 };
 
 Error ReadItems(const DBValueList& list, const DBCursor* cursor, const HBAbstractKey& table, const Sink& add) {

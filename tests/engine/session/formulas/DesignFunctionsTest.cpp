@@ -1,6 +1,7 @@
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
 #include "datacore/calc/DBCalcFormula.h"
+#include "datacore/schema/valuelists/DBValueList.h"
 #include "engine/layout/objects/kinds/FieldLayoutObject.h"
 #include "support/engine/SessionFixture.h"
 
@@ -54,15 +55,26 @@ TEST_F(DesignFunctionsTest, TheItemsOfALongValueListHearAStop) {
     unistring values;
     for (int i = 0; i < 100'000; ++i) values += u"v" + unistring::NumToString(i) + u"\r";
     AddValueList(File(), u"Many", values);
-    TFWindowModel& window = Window();
-    DBCalcFormula items(File());
-    Must(items.Set(u"ValueListItems(\"\"; \"Many\")", window.GetLayout().GetTableAliasKey()));
+    // The values of a field's list may all come from one record's text.
+    AddRecord(File(), {{customers.name, values.ToUTF8()}});
+    const HBAbstractKey names = AddValueList(File(), u"Names", {});
+    DBValueList list(File(), names);
+    Must(list.Open());
+    list.SetType(DBValueList::ValueListType::kField);
+    list.SetPrimaryFieldSpec(customers.name);
+    Must(list.Commit());
 
-    StopAtSecond handler;
-    const ScopedTaskHandler scope(&handler);
-    DBData result;
-    EXPECT_EQ(Error(window.SolveCalculation(result, &items, 1, false)), Error::kUserCanceled);
-    EXPECT_EQ(handler.reports, 2);
+    TFWindowModel& window = Window();
+    for (const char16_t* name : {u"Many", u"Names"}) {
+        SCOPED_TRACE(unistring(name).ToUTF8());
+        DBCalcFormula items(File());
+        Must(items.Set(u"ValueListItems(\"\"; \"" + unistring(name) + u"\")", window.GetLayout().GetTableAliasKey()));
+        StopAtSecond handler;
+        const ScopedTaskHandler scope(&handler);
+        DBData result;
+        EXPECT_EQ(Error(window.SolveCalculation(result, &items, 1, false)), Error::kUserCanceled);
+        EXPECT_EQ(handler.reports, 2);
+    }
 }
 
 TEST_F(DesignFunctionsTest, DescribeFieldsAndTheirObjects) {
