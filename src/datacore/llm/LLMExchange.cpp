@@ -22,6 +22,7 @@ namespace {
 using Protocol::Dump;
 using Protocol::json;
 using Protocol::Parsed;
+using Protocol::Quoted;
 
 constexpr long kFirstRefusal = 300;
 constexpr long kFirstSuccess = 200;
@@ -46,8 +47,6 @@ std::string WithoutKey(std::string text, const std::string& key) {
 
 /// A refusal's message is parsed from this much of its answer, and the rest is not read.
 constexpr size_t kKeptRefusalBytes = size_t{64} << 10;
-/// How much of a message a failure quotes.
-constexpr size_t kQuotedBytes = 1024;
 constexpr size_t kBytesPerMegabyte = size_t{1} << 20;
 
 DBError AnswerTooLarge() { return Protocol::TooLarge(std::to_string(kMaxAnswerBytes / kBytesPerMegabyte) + " MB"); }
@@ -56,16 +55,6 @@ DBError AnswerTooLarge() { return Protocol::TooLarge(std::to_string(kMaxAnswerBy
 Parsed ParseAnswer(std::string_view text, json& value) {
     size_t budget = Protocol::kMaxAnswerValues;
     return Protocol::ParseBounded(text, value, budget);
-}
-
-/// The start of a text, cut where a character begins.
-std::string Quoted(std::string text) {
-    if (text.size() <= kQuotedBytes) return text;
-    size_t end = kQuotedBytes;
-    const auto continues = [&](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
-    while (end > 0 && continues(end)) --end;
-    text.resize(end);
-    return text + "\u2026";
 }
 
 /// Takes the answer whole, or as server-sent events while the status is a success. What it keeps is bounded: a

@@ -544,6 +544,16 @@ Parsed ParseBounded(std::string_view text, json& value, size_t& budget) {
     return parsed;
 }
 
+std::string Quoted(std::string text) {
+    constexpr size_t kQuotedBytes = 1024;
+    if (text.size() <= kQuotedBytes) return text;
+    size_t end = kQuotedBytes;
+    const auto continues = [&](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+    while (end > 0 && continues(end)) --end;
+    text.resize(end);
+    return text + "\u2026";
+}
+
 Error TooLarge(const std::string& limit) {
     return ErrorString(Error::kAIResponseInvalid, unistring::FromUTF8("The answer is larger than " + limit + "."));
 }

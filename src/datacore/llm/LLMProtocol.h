@@ -1,7 +1,7 @@
 #pragma once
 
-// The providers' protocols, for the kit's own sources only: this header brings in the JSON library, which the kit's
-// sources use anyway.
+// The providers' protocols, for the kit's own sources and the steps that read what a model wrote: this header brings
+// in the JSON library, which they use anyway.
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +37,9 @@ Parsed ParseBounded(std::string_view text, json& value, size_t& budget);
 Error TooLarge(const std::string& limit);
 /// 881, naming the limit that `parsed` passed.
 Error TooLarge(Parsed parsed);
+
+/// The start of a text that a failure quotes: its first kilobyte or so, cut where a character begins.
+std::string Quoted(std::string text);
 
 /// A tool in the neutral form that the kit reads from every form it accepts.
 struct Tool {

@@ -9,6 +9,7 @@
 #include "datacore/calc/DBData.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/hosting/DBAnalyticsManager.h"
+#include "datacore/llm/LLMProtocol.h"
 #include "datacore/llm/TFLLMHelper.h"
 #include "datacore/llm/TFLLMKit.h"
 #include "datacore/schema/DBField.h"
@@ -111,8 +112,18 @@ DBError ScriptRuntimeBase::DoLLMCreateFind(TFWindowModel& window) {
 
 DBError ScriptRuntimeBase::PerformLayoutQueryFromLLMOuput(TFWindowModel& window, const unistring& output) {
     const UserMode mode = window.GetUserMode();
-    const json answer = json::parse(output.ToUTF8(), nullptr, false);
-    if (answer.is_discarded()) return ErrorString(Error::kAIServiceError, output);
+    // The model's text is held to the limits of an answer, and quoted by its start where it is no JSON.
+    namespace Protocol = TFLLM::Protocol;
+    json answer;
+    size_t budget = Protocol::kMaxAnswerValues;
+    const Protocol::Parsed parsed = Protocol::ParseBounded(output.ToUTF8(), answer, budget);
+    if (parsed == Protocol::Parsed::kNotJSON) {
+        return ErrorString(Error::kAIServiceError, unistring::FromUTF8(Protocol::Quoted(output.ToUTF8())));
+    }
+    if (parsed != Protocol::Parsed::kValue) {
+        const Error tooLarge = Protocol::TooLarge(parsed);
+        return TFLLM::TFLLMHelper::TFLLMExtendError(tooLarge, tooLarge.GetExtendedError()->GetText());
+    }
     DataEntryModel& model = window.GetDataEntryModel();
     const TFFileUser& file = window.GetFileUser();
     const HBAbstractKey occurrence = window.GetLayout().GetTableAliasKey();

@@ -285,6 +285,25 @@ TEST_F(CreateFindTest, TheModelsFindRequestIsPerformedAndSorted) {
     for (const auto& [answer, expected] : cases) EXPECT_EQ(Find(answer), expected) << answer;
 }
 
+TEST_F(CreateFindTest, ATextThatIsNoRequestIsQuotedByItsStartAndHeldToTheLimitsOfAnAnswer) {
+    AddSampleRecords();
+    const std::pair<const char16_t*, std::string> cases[] = {
+        {u"[big 200000]", "882 xxxx"},
+        {u"[many-text 4000001]", "882 The answer is larger than 4000000 JSON values."},
+    };
+    for (const auto& [prompt, expected] : cases) {
+        ScriptWriter script = Script();
+        script.Add(kLLMCreateFind)
+            .Calc(u"\"AI\"", StepSlot::LLM::kAccount)
+            .Calc(u"\"chat-1\"", StepSlot::LLM::kModel)
+            .Calc(Quoted(prompt), StepSlot::LLMCreateFind::kPrompt);
+        List(script, StepSlot::LLMCreateFind::kAction, StepChoice::FindAction::kFoundSet);
+        const std::string noted = Run(script.Note(u"Get(LastError) & \" \" & Get(LastErrorDetail)"));
+        EXPECT_EQ(noted.substr(0, expected.size()), expected) << noted.substr(0, 200);
+        EXPECT_LT(noted.size(), 1100u);
+    }
+}
+
 TEST_F(CreateFindTest, TheAnswerItselfOrADataRequestsAnswerIsStored) {
     AddSampleRecords();
     ScriptWriter script = Script();

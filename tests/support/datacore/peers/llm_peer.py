@@ -424,6 +424,13 @@ def serve_many_arguments(handler, argument):
     serve_calls(handler, '{"city": [' + ",".join(["[]"] * int(count)) + "]}", int(calls or 1))
 
 
+def serve_many_text(handler, count):
+    """A whole answer whose text is JSON of that many empty arrays."""
+    text = "[" + ",".join(["[]"] * int(count)) + "]"
+    handler.send(200, {"choices": [{"index": 0, "message": {"role": "assistant", "content": text},
+                                    "finish_reason": "stop"}]})
+
+
 def serve_stream_error(handler, size):
     """A stream that fails in an event of its own, with a message of that many bytes that quotes the key."""
     handler.send_events([(None, {"choices": [{"index": 0, "delta": {"content": "Hello "}}]}),
@@ -442,6 +449,7 @@ HOSTILE = {
     "[deep ": serve_deep,
     "[deep-arguments ": serve_deep_arguments,
     "[many-arguments ": serve_many_arguments,
+    "[many-text ": serve_many_text,
     "[stream-error ": serve_stream_error,
 }
 
