@@ -40,7 +40,7 @@ Error HostSession::Create(const UniversalPath& path) {
 }
 
 Error HostSession::Recover(const UniversalPath& damaged, const UniversalPath& target, Task& task, RecoverInfo& info) {
-    return RecoverFile(damaged, target, task, info, FillNewFile);
+    return RecoverFile(damaged, target, task, info);
 }
 
 Error HostSession::OpenLayout(TFFileUser& file, const unistring& layoutName, TFWindowModel*& window) {

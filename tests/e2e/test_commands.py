@@ -442,7 +442,7 @@ def test_recovery_drops_and_counts_rows_that_no_record_can_have(tessaform):
     assert "Table 't': 2 rows dropped, with ids that no record can have" in errors and "1 stretch lost" in errors
     assert tessaform.rows("new.tfp12", "t") == [["N"], ["a"], ["b"]]
 
-def test_a_file_of_which_nothing_can_be_read_is_recovered_as_a_new_file_with_its_layout(tessaform):
+def test_a_file_whose_list_of_tables_is_lost_is_not_recovered_as_an_empty_one(tessaform):
     tessaform.load("t", [["N"], ["a"]])
     content = bytearray(pathlib.Path("db.tfp12").read_bytes())
     page_size = int.from_bytes(content[16:18], "big")
@@ -450,9 +450,11 @@ def test_a_file_of_which_nothing_can_be_read_is_recovered_as_a_new_file_with_its
     content[100:page_size] = b"\xEE" * (page_size - 100)
     pathlib.Path("db.tfp12").write_bytes(content)
 
-    assert "1 stretch lost" in tessaform("recover", "db.tfp12", "new.tfp12").stderr
-    assert tessaform("eval", "new.tfp12", "Get ( LayoutName )").stdout == "new\n"
-    assert not [name for name in os.listdir() if name.startswith(".new.tfp12")]
+    errors = tessaform("recover", "db.tfp12", "new.tfp12", status=1).stderr
+    assert "none of its catalogs could be found, and no new file was made. (error 805)" in errors, errors
+    assert errors.splitlines()[-1].endswith("(error 805)") and "db.tfp12" in errors.splitlines()[-1]
+    assert not [name for name in os.listdir() if name.startswith((".new.tfp12", "new.tfp12"))]
+    assert pathlib.Path("db.tfp12").read_bytes() == content
 
 
 @pytest.mark.parametrize("command", ["create", "recover"])

@@ -119,11 +119,18 @@ def test_a_view_or_a_virtual_table_in_the_place_of_a_table_of_ours_is_damage_and
         assert "None of the file's items could be read, so no new file was made. (error 805)" in errors, errors
         assert "'tree'" in errors and not pathlib.Path("new.tfp12").exists(), line
         return
-    errors = tessaform("recover", "db.tfp12", "new.tfp12").stderr
-    kept = stand_in == "records-without-row-ids"
-    assert (f"The stored table '{records}' does not hold rows of its own, and was left out." in errors) != kept
+    if stand_in == "records-as-fts5":
+        # Its rows are never read, so none of the table's records is kept.
+        tessaform.fails("recover", "db.tfp12", "new.tfp12", code=805, naming="db.tfp12")
+        errors = tessaform("recover", "db.tfp12", "new.tfp12", status=1).stderr
+        for line in (f"The stored table '{records}' does not hold rows of its own, and was left out.",
+                     "None of the records of the table 't' could be kept, so no new file was made. (error 805)"):
+            assert line in errors, errors
+        assert not pathlib.Path("new.tfp12").exists()
+        return
+    tessaform("recover", "db.tfp12", "new.tfp12")
     tessaform("request", "new.tfp12", CREATE)
-    assert tessaform.rows("new.tfp12", "t") == (ROWS if kept else ROWS[:1]) + [["new"]]
+    assert tessaform.rows("new.tfp12", "t") == ROWS + [["new"]]
 
 
 def test_recovery_names_the_stored_objects_that_it_leaves_out(tessaform):
@@ -136,6 +143,42 @@ def test_recovery_names_the_stored_objects_that_it_leaves_out(tessaform):
                  "The stored trigger 'noted' was left out.", ", 1 stretch lost, 0 items repaired"):
         assert line in errors, errors
     assert tessaform.rows("new.tfp12", "t") == ROWS
+
+
+def deleting_below(prefix):
+    """Takes away the rows of a node of the key tree, as a destroyed page would."""
+    return f"DELETE FROM tree WHERE substr(path, 1, {len(prefix)}) = x'{prefix.hex()}'"
+
+
+# The members of a catalog lie below its key and KItems: those of the layouts, the scripts, the table occurrences, and
+# the fields of the first table, Customers.
+@pytest.mark.parametrize("damage, line", [
+    (deleting_below(b"\x42\x12"), "Nothing of the file's 'Layouts' could be kept"),
+    (deleting_below(b"\x43\x12"), "Nothing of the file's 'Scripts' could be kept"),
+    (deleting_below(b"\xFF\x05\x12"), "Nothing of the file's 'Table Occurrences' could be kept"),
+    (deleting_below(b"\xFF\x04\x80\x02"), "None of the fields of the table 'Customers' could be kept"),
+    ("DELETE FROM records_130", "None of the records of the table 'Customers' could be kept"),
+], ids=["layouts", "scripts", "occurrences", "fields", "records"])
+def test_a_recovery_that_would_keep_nothing_of_a_catalog_that_the_file_had_fails_and_makes_no_file(
+        tessaform, shop, damage, line):
+    change(shop, damage)
+    content = pathlib.Path(shop).read_bytes()
+
+    tessaform.fails("recover", shop, "new.tfp12", code=805, naming=shop)
+    errors = tessaform("recover", shop, "new.tfp12", status=1).stderr
+    assert f"{line}, so no new file was made. (error 805)" in errors, errors
+    assert not pathlib.Path("new.tfp12").exists() and pathlib.Path(shop).read_bytes() == content
+
+
+def test_a_recovery_that_keeps_part_of_a_catalog_names_the_members_that_it_could_not_read(tessaform, shop):
+    scripts = tessaform("scripts", shop).stdout.split()
+    # The second and the third script, whose entries in the list of names are left.
+    change(shop, deleting_below(b"\x43\x12\x02"), deleting_below(b"\x43\x12\x03"))
+
+    errors = tessaform("recover", shop, "new.tfp12").stderr
+    for name in scripts[1:3]:
+        assert f"The item '{name.lower()}' of 'Scripts' could not be read, and was left out. (error 805)" in errors
+    assert tessaform("scripts", "new.tfp12").stdout.split() == scripts[:1] + scripts[3:]
 
 
 # The accounts catalog: its default login's name, and the values of the account that it names, Admin.

@@ -24,7 +24,6 @@ class DBFileUser;
 class HBFile;
 class Locale;
 class RCConnection;
-class StagedDatabaseFile;
 class SwapIStream;
 class SwapOStream;
 class Task;
@@ -99,10 +98,9 @@ public:
                                    const std::function<Error(DBFileUser&)>& fill = {},
                                    uint32_t permissions = FileHandle::kNewFilePermissions);
     /// Copies all that can be read of `damaged` into the new file `target`, repairs that and closes it. `damaged` is
-    /// only read; what was lost is counted in `info` and told in its log. When nothing can be read, `target` is a new
-    /// file with its default contents, to which `fillEmpty` adds as `fill` does for CreateFileWhenComplete.
-    DBError RecoverFile(const UniversalPath& damaged, const UniversalPath& target, Task& task, RecoverInfo& info,
-                        const std::function<Error(DBFileUser&)>& fillEmpty = {});
+    /// only read; what was lost is counted in `info` and told in its log. kFileDamaged, with no file made, where
+    /// nothing could be kept of a catalog that the damaged file had, or of the records of one of its tables.
+    DBError RecoverFile(const UniversalPath& damaged, const UniversalPath& target, Task& task, RecoverInfo& info);
 
     /// Where the file named `path` lies: the path made absolute (from the folder of `relativeTo`'s file, else from the
     /// working folder), with DBFile::kExtension when only that names a file.
@@ -216,9 +214,6 @@ private:
     /// CreateFileUser, for a file that will be called `name`.
     DBError CreateNewFile(const UniversalPath& path, const unistring& name, const Locale& locale, FileUserPtr& file,
                           uint32_t permissions = FileHandle::kNewFilePermissions);
-    /// Makes the new file of a recovery that can read nothing of the damaged one, with its `permissions`.
-    DBError RecoverNothing(StagedDatabaseFile& staged, const UniversalPath& target, RecoverInfo& info,
-                           const std::function<Error(DBFileUser&)>& fill, uint32_t permissions);
 
     friend class DBFileUser;
 

@@ -7,6 +7,7 @@
 #include "datacore/file/DBSession.h"
 #include "datacore/file/FileHandle.h"
 #include "datacore/file/RecoverInfo.h"
+#include "datacore/file/RecoveredCatalogs.h"
 #include "datacore/file/StagedDatabaseFile.h"
 #include "datacore/records/storage/TableStore.h"
 #include "datacore/resource/DBLogger.h"
@@ -53,7 +54,7 @@ public:
         return {};
     }
 
-    /// False for a file of ours whose list of stored tables is lost, which leaves nothing to find its rows by.
+    /// False for a file of ours whose list of stored tables is lost, which leaves nothing to find its catalogs by.
     bool IsReadable() const { return mDatabase.GetHandle() != nullptr; }
     SqlDatabase& GetDatabase() { return mDatabase; }
 
@@ -148,8 +149,8 @@ void LogSummary(RecoverInfo& info) {
 
 }  // namespace
 
-DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath& target, Task& task, RecoverInfo& info,
-                               const std::function<Error(DBFileUser&)>& fillEmpty) {
+DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath& target, Task& task,
+                               RecoverInfo& info) {
     info.logger.SetFileName(damaged.GetName());
     StagedDatabaseFile staged;
     if (Error error = staged.Begin(target)) return error;
@@ -157,7 +158,11 @@ DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath
     if (Error error = source.Open(damaged, staged.GetPath(), info)) return error;
     // The new file holds what the damaged one held, so it lets nobody read it whom that one did not.
     const uint32_t permissions = File::GetPermissionsOf(damaged);
-    if (!source.IsReadable()) return RecoverNothing(staged, target, info, fillEmpty, permissions);
+    // Every file of ours has catalogs, which a fresh file would silently go without.
+    if (!source.IsReadable()) {
+        info.logger.Log(StringId::kRecoveryNothingReadable, Error::kFileDamaged);
+        return Error::kFileDamaged;
+    }
     std::shared_ptr<DBFile> file;
     if (Error error = DBFile::Create(staged.GetPath(), file, permissions)) return error;
     file->SetFlag(DBFile::kSkipScriptIndexCheck, true);
@@ -171,28 +176,18 @@ DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath
         if (!error) error = MakeFileUser(*file, false, user);
         if (!error) {
             user->SignInForRecovery();
+            RecoveredCatalogs catalogs;
+            catalogs.Take(source.GetDatabase(), file->GetDatabase());
             user->Recover(task, info);
-            error = task.Continue() ? transaction.Commit() : Error::kUserCanceled;
+            if (!task.Continue()) error = Error::kUserCanceled;
+            if (!error) error = catalogs.Check(*user, info);
+            if (!error) error = transaction.Commit();
         }
     }
     if (user) error.KeepFirst(user->Close());
     file = nullptr;
     if (!error) error = staged.Publish();
     if (error) return error;
-    LogSummary(info);
-    return {};
-}
-
-DBError DBSession::RecoverNothing(StagedDatabaseFile& staged, const UniversalPath& target, RecoverInfo& info,
-                                  const std::function<Error(DBFileUser&)>& fill, uint32_t permissions) {
-    FileUserPtr user;
-    DBError error = CreateNewFile(staged.GetPath(), target.GetBasename(), Locale(), user, permissions);
-    if (!error && fill) error = fill(*user);
-    if (user) error.KeepFirst(CloseFileUser(user));
-    if (!error) error = staged.Publish();
-    if (error) return error;
-    ++info.lostRanges;
-    info.logger.Log(StringId::kRecoveryNothingReadable, Error::kFileDamaged);
     LogSummary(info);
     return {};
 }

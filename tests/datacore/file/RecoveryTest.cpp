@@ -50,6 +50,18 @@ protected:
         }
         ASSERT_EQ(transaction.Commit(), Error::kNone);
     }
+    /// As a destroyed page would, but for the list of names, which keeps its entries.
+    void RemoveRows(const HBAbstractKey& below) {
+        SqlDatabase& sql = mDatabase->GetFile()->GetDatabase();
+        SqlTransaction transaction(sql);
+        const std::string path(below.GetBytes());
+        ASSERT_EQ(sql.Prepare("DELETE FROM tree WHERE substr(path, 1, ?) = ?")
+                      .Bind(1, static_cast<int64_t>(path.size()))
+                      .Bind(2, BlobProxy(path))
+                      .Run(),
+                  Error::kNone);
+        ASSERT_EQ(transaction.Commit(), Error::kNone);
+    }
     int64_t CountRows(const std::string& condition) {
         SqlStatement count =
             mRecovered->GetFile()->GetDatabase().Prepare("SELECT count(*) FROM sample WHERE " + condition);
@@ -112,15 +124,63 @@ TEST_F(RecoveryTest, ADestroyedHeaderCostsNothing) {
     EXPECT_EQ(mInfo.lostRanges, 0u);
 }
 
-TEST_F(RecoveryTest, AFileWithoutItsListOfTablesGivesANewFileAndSaysWhatIsLost) {
+TEST_F(RecoveryTest, AFileWithoutItsListOfTablesMakesNoFileWithoutItsCatalogs) {
     AddRows(100);
     NoteCatalog(mDatabase.File()).Add(u"Lost");
     ASSERT_EQ(Recover([](std::string& bytes) { bytes.replace(100, kPageSize - 100, kPageSize - 100, '\xEE'); }),
+              Error::kFileDamaged);
+    EXPECT_THAT(mLog.text, testing::HasSubstr("none of its catalogs could be found, and no new file was made"));
+}
+
+TEST_F(RecoveryTest, AMemberThatTheListOfNamesStillShowsIsNamed) {
+    NoteCatalog notes(mDatabase.File());
+    notes.Add(u"Kept");
+    RemoveRows(NoteCatalog::kPath + KItems + notes.Add(u"Gone"));
+    ASSERT_EQ(Recover([](std::string&) {}), Error::kNone);
+    EXPECT_THAT(mLog.text, testing::HasSubstr("The item 'gone' of '78' could not be read, and was left out."));
+    EXPECT_EQ(NoteCatalog(*mRecovered).Names(), "Kept");
+}
+
+TEST_F(RecoveryTest, ACatalogOfWhichNothingIsKeptFailsTheRecovery) {
+    NoteCatalog notes(mDatabase.File());
+    notes.Add(u"Gone");
+    notes.Add(u"Gone too");
+    RemoveRows(NoteCatalog::kPath + KItems);
+    EXPECT_EQ(Recover([](std::string&) {}), Error::kFileDamaged);
+    EXPECT_THAT(mLog.text, testing::HasSubstr("Nothing of the file's '78' could be kept, so no new file was made."));
+}
+
+TEST_F(RecoveryTest, TheMembersOfADestroyedPageThatTheIndexOfPathsStillShowsAreNamed) {
+    NoteCatalog notes(mDatabase.File());
+    std::vector<std::string> names;
+    for (int note = 0; note < 120; ++note) {
+        names.push_back("Note " + std::to_string(note) + std::string(80, '.'));
+        notes.Add(unistring::FromUTF8(names.back()));
+    }
+    ASSERT_EQ(Recover([](std::string& bytes) {
+                  // The name as the member keeps it, in big-endian UTF-16, lies in the table alone.
+                  std::string name;
+                  for (const char c : std::string_view("Note 60.")) name += {'\0', c};
+                  const size_t page = bytes.rfind(name) / kPageSize * kPageSize;
+                  bytes.replace(page, kPageSize, kPageSize, '\xEE');
+              }),
               Error::kNone);
     EXPECT_EQ(mInfo.lostRanges, 1u);
-    EXPECT_THAT(mLog.text, testing::HasSubstr("none of its rows could be found"));
-    EXPECT_EQ(NoteCatalog(*mRecovered).Names(), "");
-    EXPECT_EQ(mRecovered->GetUserAccountCatalog().GetAdministrators().size(), 1u);
+    const std::string kept = NoteCatalog(*mRecovered).Names();
+    size_t lost = 0;
+    for (size_t note = 0; note < names.size(); ++note) {
+        if (kept.find(names[note]) != std::string::npos) continue;
+        ++lost;
+        // Named by its number where its entry in the list of names went with the page too.
+        const std::string folded = "note " + std::to_string(note) + ".";
+        const std::string numbered = "The item '" + std::to_string(note + 1) + "' of '78'";
+        EXPECT_TRUE(mLog.text.find("The item '" + folded) != std::string::npos ||
+                    mLog.text.find(numbered) != std::string::npos)
+            << names[note] << '\n'
+            << mLog.text;
+    }
+    EXPECT_GT(lost, 0u);
+    EXPECT_LT(lost, names.size());
 }
 
 TEST_F(RecoveryTest, ALongValueThatCannotGoInPiecesLeavesItsRowOutAndIsNamed) {

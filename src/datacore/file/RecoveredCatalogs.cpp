@@ -1,0 +1,208 @@
+#include "datacore/file/RecoveredCatalogs.h"
+
+#include "datacore/catalog/DBCatalog.h"
+#include "datacore/file/DBFile.h"
+#include "datacore/file/DBFileUser.h"
+#include "datacore/file/RecoverInfo.h"
+#include "datacore/resource/DBLogger.h"
+#include "datacore/schema/DBTableCatalog.h"
+#include "datacore/store/Keys.h"
+#include "datacore/store/SqlDatabase.h"
+#include "strings/storage.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace Zelto {
+namespace {
+
+/// The least path that does not begin with `prefix`; empty when every path from `prefix` on begins with it.
+std::string PrefixEnd(std::string prefix) {
+    while (!prefix.empty() && static_cast<unsigned char>(prefix.back()) == 0xFF) prefix.pop_back();
+    if (!prefix.empty()) ++prefix.back();
+    return prefix;
+}
+
+/// Goes through the paths of a key tree from one sub-key of a node to the next, reading one row of each in the index of
+/// paths, so that a catalog of many rows costs a seek for each member.
+class PathWalk {
+public:
+    explicit PathWalk(SqlDatabase& database)
+        : mNext(database.Prepare("SELECT path FROM tree WHERE path >= ? ORDER BY path LIMIT 1")) {}
+
+    /// Whether the paths of the damaged file's key tree are found through an index, so that a walk of it costs what it
+    /// costs in a sound file, and reads nothing but the tree.
+    static bool CanWalk(SqlDatabase& damaged) {
+        if (damaged.GetTableKind("tree") != SqlDatabase::TableKind::kOrdinary) return false;
+        SqlStatement plan = damaged.Prepare("EXPLAIN QUERY PLAN SELECT path FROM tree WHERE path >= ? ORDER BY path");
+        bool indexed = false;
+        while (plan.Step()) {
+            const std::string_view step = plan.GetText(plan.GetColumnCount() - 1);
+            if (step.find("TEMP B-TREE") != std::string_view::npos) return false;
+            indexed = indexed || step.find("(path>?)") != std::string_view::npos;
+        }
+        return indexed && !plan.GetError();
+    }
+
+    /// The sub-keys that follow `node` in the paths below it, in key order, up to the first row that cannot be read.
+    std::vector<HBAbstractKey> GetChildKeys(const HBAbstractKey& node) {
+        std::vector<HBAbstractKey> keys;
+        const std::string_view prefix = node.GetBytes();
+        for (std::string from = std::string(prefix) + '\0'; !from.empty();) {
+            mNext.Reset();
+            if (!mNext.Bind(1, BlobProxy(from)).Step()) break;
+            const std::string_view path = mNext.GetBlob(0).AsStringView();
+            if (!path.starts_with(prefix)) break;
+            const std::string_view rest = path.substr(prefix.size());
+            const size_t length = HBAbstractKey::MeasureSubKey(rest);
+            // A path that is no key is passed over.
+            if (length == 0) {
+                from = std::string(path) + '\0';
+                continue;
+            }
+            keys.push_back(HBAbstractKey::FromBytes(rest.substr(0, length)));
+            from = PrefixEnd(std::string(path.substr(0, prefix.size() + length)));
+        }
+        return keys;
+    }
+
+    /// The key that the row at `path` holds as its value, or KNull.
+    HBAbstractKey GetKeyValue(SqlDatabase& database, const HBAbstractKey& path) {
+        SqlStatement select = database.Prepare("SELECT value FROM tree WHERE path = ?");
+        if (!select.Bind(1, BlobProxy(path.GetBytes())).Step() || select.IsNull(0)) return KNull;
+        return HBAbstractKey::FromStored(select.GetBlob(0));
+    }
+
+private:
+    SqlStatement mNext;
+};
+
+/// A catalog member's key, which tells it from the marks that a catalog keeps among its members.
+bool IsMemberKey(const HBAbstractKey& key) { return key.IsRealSerialKey(); }
+
+std::string RecordsTableOf(uint64_t table) { return "records_" + std::to_string(table); }
+
+bool HasRow(SqlDatabase& database, const std::string& sql, uint64_t table) {
+    SqlStatement select = database.Prepare(sql);
+    return select.Bind(1, static_cast<int64_t>(table)).Step();
+}
+
+/// A name for the log: the table's, or else its number.
+unistring NameOfTable(DBFileUser& file, const HBAbstractKey& table) {
+    const unistring name = file.GetTableCatalog().GetMemberName(table);
+    return name.empty() ? unistring::NumToString(table.GetSerialKeyValue()) : name;
+}
+
+}  // namespace
+
+void RecoveredCatalogs::Take(SqlDatabase& damaged, SqlDatabase& copy) {
+    PathWalk copied(copy);
+    std::optional<PathWalk> shown;
+    if (PathWalk::CanWalk(damaged)) shown.emplace(damaged);
+    const auto childKeys = [&](const HBAbstractKey& node) {
+        std::set<HBAbstractKey> keys;
+        for (const HBAbstractKey& key : copied.GetChildKeys(node)) keys.insert(key);
+        if (shown) {
+            for (const HBAbstractKey& key : shown->GetChildKeys(node)) keys.insert(key);
+        }
+        return keys;
+    };
+
+    mCatalogs.clear();
+    for (const HBAbstractKey& top : childKeys(KNull)) {
+        // The items of a library are what others refer to: one that nobody refers to any more goes into a table of
+        // its own.
+        if (top == KLibraryDefs) continue;
+        if (top != KFieldDefs) {
+            AddCatalog(top, copy, shown ? &damaged : nullptr);
+            continue;
+        }
+        for (const HBAbstractKey& table : childKeys(KFieldDefs)) {
+            AddCatalog(KFieldDefs + table, copy, shown ? &damaged : nullptr);
+        }
+    }
+
+    std::set<uint64_t> tables;
+    for (const HBAbstractKey& table : childKeys(KTableDefs + KItems)) {
+        if (IsMemberKey(table)) tables.insert(table.GetSerialKeyValue());
+    }
+    SqlStatement counted = copy.Prepare("SELECT base FROM record_ids");
+    while (counted.Step()) tables.insert(static_cast<uint64_t>(counted.GetInteger(0)));
+
+    mTablesWithRecords.clear();
+    for (const uint64_t table : tables) {
+        const std::string records = RecordsTableOf(table);
+        if (HasRow(copy, "SELECT 1 FROM record_ids WHERE base = ? AND length(runs) > 0", table) ||
+            (copy.HasTable(records) && HasRow(copy, "SELECT ? FROM " + records + " LIMIT 1", table))) {
+            mTablesWithRecords.push_back(table);
+        }
+    }
+    // Records hold values of fields, so a table that had records had fields, whatever is left of their catalog.
+    for (const uint64_t table : mTablesWithRecords) {
+        const HBAbstractKey fields = KFieldDefs + HBAbstractKey::FromSerial(table);
+        if (std::ranges::none_of(mCatalogs, [&](const Catalog& catalog) { return catalog.path == fields; }))
+            mCatalogs.push_back({fields});
+    }
+}
+
+void RecoveredCatalogs::AddCatalog(const HBAbstractKey& path, SqlDatabase& copy, SqlDatabase* damaged) {
+    Catalog catalog{path};
+    PathWalk copied(copy);
+    for (const HBAbstractKey& key : copied.GetChildKeys(path + KItems)) {
+        if (IsMemberKey(key)) catalog.copied.insert(key);
+    }
+    const auto addUnread = [&](const HBAbstractKey& key, const unistring& name) {
+        if (IsMemberKey(key) && !catalog.copied.contains(key)) catalog.unread.try_emplace(key, name);
+    };
+    // The list of names holds the way from each member back to its entry, whose key is the name folded.
+    const HBAbstractKey listed = path + KIndex + KNameList + KItems;
+    for (const HBAbstractKey& key : copied.GetChildKeys(listed)) {
+        const HBAbstractKey name = copied.GetKeyValue(copy, listed + key);
+        addUnread(key, name.empty() ? unistring() : unistring::FromUTF8(name.GetData()));
+    }
+    if (damaged) {
+        for (const HBAbstractKey& key : PathWalk(*damaged).GetChildKeys(path + KItems)) addUnread(key, {});
+    }
+    if (!catalog.copied.empty() || !catalog.unread.empty()) mCatalogs.push_back(std::move(catalog));
+}
+
+Error RecoveredCatalogs::Check(DBFileUser& file, RecoverInfo& info) const {
+    SqlDatabase& copy = file.GetFile()->GetDatabase();
+    PathWalk kept(copy);
+    bool isWhole = true;
+    for (const Catalog& catalog : mCatalogs) {
+        std::set<HBAbstractKey> members;
+        for (const HBAbstractKey& key : kept.GetChildKeys(catalog.path + KItems)) members.insert(key);
+        const bool keepsAny =
+            std::ranges::any_of(catalog.copied, [&](const auto& key) { return members.contains(key); }) ||
+            std::ranges::any_of(catalog.unread, [&](const auto& entry) { return members.contains(entry.first); }) ||
+            (catalog.copied.empty() && catalog.unread.empty() && !members.empty());
+
+        const bool isFields = catalog.path.StartsWith(KFieldDefs) && catalog.path != KFieldDefs;
+        const unistring name =
+            isFields ? NameOfTable(file, catalog.path.GetLastSubKey()) : DBCatalog(file, catalog.path).GetCatalogName();
+        if (!keepsAny) {
+            isWhole = false;
+            info.logger.Log(isFields ? StringId::kRecoveryFieldsLost : StringId::kRecoveryCatalogLost,
+                            Error::kFileDamaged, name);
+            continue;
+        }
+        // A member that was copied and is gone was deleted by its catalog's recovery, which names it.
+        for (const auto& [key, itemName] : catalog.unread) {
+            if (members.contains(key)) continue;
+            info.logger.Log(isFields ? StringId::kRecoveryFieldLost : StringId::kRecoveryMemberLost,
+                            Error::kFileDamaged, name,
+                            itemName.empty() ? unistring::NumToString(key.GetSerialKeyValue()) : itemName);
+        }
+    }
+    for (const uint64_t table : mTablesWithRecords) {
+        const std::string records = RecordsTableOf(table);
+        if (copy.HasTable(records) && HasRow(copy, "SELECT ? FROM " + records + " LIMIT 1", table)) continue;
+        isWhole = false;
+        info.logger.Log(StringId::kRecoveryRecordsLost, Error::kFileDamaged,
+                        NameOfTable(file, HBAbstractKey::FromSerial(table)));
+    }
+    return isWhole ? Error::kNone : Error::kFileDamaged;
+}
+
+}  // namespace Zelto

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "basekit/core/Error.h"
+#include "basekit/text/unistring.h"
+#include "datacore/store/HBAbstractKey.h"
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace Zelto {
+
+class DBFileUser;
+class SqlDatabase;
+struct RecoverInfo;
+
+/// What a damaged file shows of its catalogs and of the records of its tables, set against what its recovery keeps.
+/// The members of a catalog are known from the rows that were copied, from the catalog's list of names, and from the
+/// damaged file's index of the key tree's paths, which may still name members whose rows could not be read.
+class RecoveredCatalogs {
+public:
+    /// Before the catalogs of `copy` are recovered.
+    void Take(SqlDatabase& damaged, SqlDatabase& copy);
+    /// After that. Names each member that the damaged file showed and that the copy never held, and fails with
+    /// kFileDamaged, naming it, where nothing is kept of a catalog, or of the records of a table, that the file had.
+    Error Check(DBFileUser& file, RecoverInfo& info) const;
+
+private:
+    /// Known to have had members, which may all be unknown.
+    struct Catalog {
+        HBAbstractKey path;
+        std::set<HBAbstractKey> copied;
+        /// By key, with the name that the list of names gives, or none.
+        std::map<HBAbstractKey, unistring> unread;
+    };
+
+    void AddCatalog(const HBAbstractKey& path, SqlDatabase& copy, SqlDatabase* damaged);
+
+    std::vector<Catalog> mCatalogs;
+    /// Of the base tables that had records.
+    std::vector<uint64_t> mTablesWithRecords;
+};
+
+}  // namespace Zelto
