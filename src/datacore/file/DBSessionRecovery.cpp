@@ -173,11 +173,12 @@ DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath
         SqlTransaction transaction(file->GetDatabase());
         error = transaction.GetError();
         if (!error) error = CopyRows(source.GetDatabase(), file->GetDatabase(), task, info);
+        // Taken before opening the copy writes any catalog's defaults.
+        RecoveredCatalogs catalogs;
+        if (!error) catalogs.Take(source.GetDatabase(), file->GetDatabase());
         if (!error) error = MakeFileUser(*file, false, user);
         if (!error) {
             user->SignInForRecovery();
-            RecoveredCatalogs catalogs;
-            catalogs.Take(source.GetDatabase(), file->GetDatabase());
             user->Recover(task, info);
             if (!task.Continue()) error = Error::kUserCanceled;
             if (!error) error = catalogs.Check(*user, info);
