@@ -8,6 +8,9 @@
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableAlias.h"
+#include "engine/layout/LayoutPart.h"
+#include "engine/layout/LayoutPartList.h"
+#include "engine/layout/LayoutPartListIter.h"
 #include "engine/layout/TFLayout.h"
 #include "engine/layout/TFLayoutCatalog.h"
 #include "engine/layout/attributes/SharedObjectAttrs.h"
@@ -121,6 +124,12 @@ Error ShowFieldList(TFFileUser& file, const HBAbstractKey& occurrence, const Fie
         layout.GetTheme();
         layout.CalculateDefaultBaseWidth({});
         layout.AddDefaultParts(kWindowHeight);
+    }
+    // A layout gets its default parts from its theme. Where the file has none, as when the program's themes cannot be
+    // found, it still gets a body: a saved document keeps the objects of a layout within its parts, and a file made
+    // from it would have none.
+    if (const LayoutPartListIter parts = layout.GetPartList(); parts.GetList() && parts.GetCount() == 0) {
+        parts->AddPart(LayoutPart(PartType::kBody, layout.GetDefaultBodyPartHeight(kWindowHeight, false)));
     }
     if (Error error = PlaceFields(layout, file, occurrence, fields, task)) return error;
     layout.SetChanged();
