@@ -170,6 +170,20 @@ def test_a_recovery_that_would_keep_nothing_of_a_catalog_that_the_file_had_fails
     assert not pathlib.Path("new.tfp12").exists() and pathlib.Path(shop).read_bytes() == content
 
 
+def test_a_file_that_never_had_some_catalog_and_a_table_that_has_records_but_no_fields_recover_whole(tessaform):
+    # A file of one table and no scripts, value lists or relationships, whose only field is then deleted.
+    tessaform.load("t", ROWS)
+    tessaform("save-xml", "db.tfp12", "old.xml")
+    document = pathlib.Path("old.xml").read_text()
+    start = document.index('<Field id="1" name="N"')
+    pathlib.Path("new.xml").write_text(document[:start] + document[document.index("</Field>", start) + 8:])
+    tessaform("patch", "old.xml", "new.xml", "patch.xml")
+    tessaform("apply", "db.tfp12", "patch.xml")
+
+    assert ", 0 stretches lost, 0 items repaired" in tessaform("recover", "db.tfp12", "new.tfp12").stderr
+    assert tessaform("eval", "new.tfp12", "Get ( FoundCount )", "--layout", "t").stdout == "2\n"
+
+
 def test_a_recovery_that_keeps_part_of_a_catalog_names_the_members_that_it_could_not_read(tessaform, shop):
     scripts = tessaform("scripts", shop).stdout.split()
     # The second and the third script, whose entries in the list of names are left.

@@ -4,6 +4,7 @@
 #include "datacore/file/DBFile.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/file/RecoverInfo.h"
+#include "datacore/records/storage/RowImage.h"
 #include "datacore/resource/DBLogger.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/store/Keys.h"
@@ -87,6 +88,23 @@ bool HasRow(SqlDatabase& database, const std::string& sql, uint64_t table) {
     return select.Bind(1, static_cast<int64_t>(table)).Step();
 }
 
+/// Whether a row of the table holds a value of a field, and not only the count of its changes, which every row holds
+/// and which a table keeps when it has no fields left.
+bool HoldsFieldValues(SqlDatabase& copy, const std::string& records) {
+    // Longer than any count alone; SQLite gives the length of a value without reading it.
+    constexpr int64_t kLongestCount = 16;
+    SqlStatement longer = copy.Prepare("SELECT 1 FROM " + records + " WHERE length(cells) > ? LIMIT 1");
+    if (longer.Bind(1, kLongestCount).Step()) return true;
+    SqlStatement shorter = copy.Prepare("SELECT cells FROM " + records + " WHERE length(cells) <= ?");
+    for (shorter.Bind(1, kLongestCount); shorter.Step();) {
+        std::string_view image = shorter.GetBlob(0).AsStringView();
+        for (RowImage::Cell cell; RowImage::TakeCell(image, cell);) {
+            if (cell.field != RowImage::kModCountField) return true;
+        }
+    }
+    return false;
+}
+
 /// A name for the log: the table's, or else its number.
 unistring NameOfTable(DBFileUser& file, const HBAbstractKey& table) {
     const unistring name = file.GetTableCatalog().GetMemberName(table);
@@ -110,9 +128,10 @@ void RecoveredCatalogs::Take(SqlDatabase& damaged, SqlDatabase& copy) {
 
     mCatalogs.clear();
     for (const HBAbstractKey& top : childKeys(KNull)) {
-        // The items of a library are what others refer to: one that nobody refers to any more goes into a table of
-        // its own.
-        if (top == KLibraryDefs) continue;
+        // The items of a library are no catalog of the file's own: each is kept where something refers to it, and one
+        // that nothing refers to goes into a table of its own. Nor is the user's saved state, which lies under KStatus
+        // and the keys of table occurrences, and which recovery drops.
+        if (top == KLibraryDefs || top == KStatus || top.IsTableAliasKey()) continue;
         if (top != KFieldDefs) {
             AddCatalog(top, copy, shown ? &damaged : nullptr);
             continue;
@@ -137,11 +156,13 @@ void RecoveredCatalogs::Take(SqlDatabase& damaged, SqlDatabase& copy) {
             mTablesWithRecords.push_back(table);
         }
     }
-    // Records hold values of fields, so a table that had records had fields, whatever is left of their catalog.
+    // A table whose records hold values had fields, whatever is left of their catalog.
     for (const uint64_t table : mTablesWithRecords) {
         const HBAbstractKey fields = KFieldDefs + HBAbstractKey::FromSerial(table);
-        if (std::ranges::none_of(mCatalogs, [&](const Catalog& catalog) { return catalog.path == fields; }))
+        if (std::ranges::none_of(mCatalogs, [&](const Catalog& catalog) { return catalog.path == fields; }) &&
+            copy.HasTable(RecordsTableOf(table)) && HoldsFieldValues(copy, RecordsTableOf(table))) {
             mCatalogs.push_back({fields});
+        }
     }
 }
 
