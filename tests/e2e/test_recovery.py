@@ -1,6 +1,7 @@
 """Files that the program made and that were then changed behind its back: what reads them, and what recovery keeps."""
 import contextlib
 import json
+import os
 import pathlib
 import sqlite3
 
@@ -167,7 +168,8 @@ def test_a_recovery_that_would_keep_nothing_of_a_catalog_that_the_file_had_fails
     tessaform.fails("recover", shop, "new.tfp12", code=805, naming=shop)
     errors = tessaform("recover", shop, "new.tfp12", status=1).stderr
     assert f"{line}, so no new file was made. (error 805)" in errors, errors
-    assert not pathlib.Path("new.tfp12").exists() and pathlib.Path(shop).read_bytes() == content
+    # Nor any file under a hidden name, nor a scratch copy of the damaged one.
+    assert not [name for name in os.listdir() if "new.tfp12" in name] and pathlib.Path(shop).read_bytes() == content
 
 
 def test_a_file_that_never_had_some_catalog_and_a_table_that_has_records_but_no_fields_recover_whole(tessaform):
