@@ -12,6 +12,9 @@ BUILD = pathlib.Path(os.environ["TF_BUILD_DIR"]).resolve()
 SANITIZED = any(library in (BUILD / "bin/tessaform").read_bytes() for library in (b"libasan.so", b"libtsan.so"))
 # Marks a test of the most memory that the program holds.
 measures_memory = pytest.mark.skipif(SANITIZED, reason="a sanitizer's checks change what the program holds")
+# The leak check stops the program's threads from a thread of its own, through the process's own /proc: where no further
+# thread may start, or the program runs in a process namespace of its own, it cannot, and says so on standard error.
+WITHOUT_LEAK_CHECK = {"ASAN_OPTIONS": "detect_leaks=0"} if SANITIZED else {}
 
 
 class Tessaform:

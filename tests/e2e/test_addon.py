@@ -14,7 +14,7 @@ import zlib
 
 import pytest
 
-from conftest import BUILD
+from conftest import BUILD, WITHOUT_LEAK_CHECK
 
 
 def digest(path):
@@ -440,8 +440,8 @@ def pack_in_container(tessaform):
     """Starts a pack into "packages" as the first process of a process namespace of its own, whose end ends every other
     process in it."""
     return subprocess.Popen(["unshare", "-rp", "--fork", BUILD / "bin/tessaform", "addon", "pack", "db.tfp12",
-                             "packages", "--title", "Kit"], env=tessaform.environment, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True)
+                             "packages", "--title", "Kit"], env={**tessaform.environment, **WITHOUT_LEAK_CHECK},
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
 
 containers = pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("unshare"),

@@ -14,7 +14,7 @@ from xml.etree import ElementTree
 
 import pytest
 
-from conftest import BUILD, SANITIZED, measures_memory
+from conftest import BUILD, SANITIZED, WITHOUT_LEAK_CHECK, measures_memory
 from tracing import follows_system_calls, interrupt_after_summary, trace_me
 
 
@@ -303,8 +303,9 @@ def test_a_thread_that_cannot_be_started_is_named_with_its_code(tessaform):
         folder.chmod(0o777)
         tessaform("save-xml", "db.tfp12", folder / "saved.xml", "--records")
         # The records document is read on a thread of its own.
+        environment = {**tessaform.environment, "HOME": str(folder), "TMPDIR": str(folder), **WITHOUT_LEAK_CHECK}
         made = subprocess.run([*as_user, BUILD / "bin/tessaform", "create", "made.tfp12", "--from", "saved.xml"],
-                              cwd=folder, env={**tessaform.environment, "HOME": str(folder), "TMPDIR": str(folder)},
+                              cwd=folder, env=environment,
                               preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NPROC, (1, 1)),
                               stdin=subprocess.DEVNULL, capture_output=True, encoding="utf-8", timeout=60)
         assert made.returncode == 1 and made.stderr.endswith(
