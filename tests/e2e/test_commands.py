@@ -325,9 +325,11 @@ def test_recover_saves_what_a_damaged_file_still_holds(tessaform):
     pathlib.Path("db.tfp12").write_bytes(content)
 
     tessaform("export", "db.tfp12", "o.csv", "--layout", "t", status=1)
-    assert "1 stretch lost" in tessaform("recover", "db.tfp12", "new.tfp12").stderr
+    errors = tessaform("recover", "db.tfp12", "new.tfp12").stderr
+    assert "1 stretch lost" in errors
     saved = tessaform.rows("new.tfp12", "t")
     assert 1500 < len(saved) < len(rows) and saved[-1] == rows[-1]
+    assert f"Table 't': {len(rows) - len(saved)} records left out, with rows that could not be read." in errors
     assert "new.tfp12" in tessaform("recover", "db.tfp12", "new.tfp12", status=1).stderr
 
 
@@ -427,7 +429,8 @@ def test_a_record_whose_row_is_lost_is_damage_until_recovery_drops_it(tessaform)
     database.close()
 
     tessaform.fails("export", "db.tfp12", "o.csv", "--layout", "t", code=805, naming="db.tfp12")
-    tessaform("recover", "db.tfp12", "new.tfp12")
+    errors = tessaform("recover", "db.tfp12", "new.tfp12").stderr
+    assert "Table 't': 1 record left out, with rows that could not be read." in errors, errors
     assert tessaform.rows("new.tfp12", "t") == [["N"], ["a"], ["c"]]
 
 

@@ -6,6 +6,7 @@
 #include "datacore/file/RecoverInfo.h"
 #include "datacore/records/storage/RowImage.h"
 #include "datacore/resource/DBLogger.h"
+#include "datacore/resource/DBResource.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/store/Keys.h"
 #include "datacore/store/SqlDatabase.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ranges>
 
 namespace Zelto {
 namespace {
@@ -105,6 +107,25 @@ bool HoldsFieldValues(SqlDatabase& copy, const std::string& records) {
     return false;
 }
 
+/// How many records the list of ids gives the table: each block of ids is a run of gaps and lengths.
+uint64_t CountListedRecords(SqlDatabase& copy, uint64_t table) {
+    uint64_t count = 0;
+    SqlStatement blocks = copy.Prepare("SELECT runs FROM record_ids WHERE base = ?");
+    for (blocks.Bind(1, static_cast<int64_t>(table)); blocks.Step();) {
+        std::string_view runs = blocks.GetBlob(0).AsStringView();
+        for (uint64_t gap, length; RowImage::TakeVarInt(runs, gap) && RowImage::TakeVarInt(runs, length);) {
+            count += length;
+        }
+    }
+    return count;
+}
+
+uint64_t CountRows(SqlDatabase& database, const std::string& table) {
+    if (!database.HasTable(table)) return 0;
+    SqlStatement count = database.Prepare("SELECT count(*) FROM " + table);
+    return count.Step() ? static_cast<uint64_t>(count.GetInteger(0)) : 0;
+}
+
 /// A name for the log: the table's, or else its number.
 unistring NameOfTable(DBFileUser& file, const HBAbstractKey& table) {
     const unistring name = file.GetTableCatalog().GetMemberName(table);
@@ -153,11 +174,11 @@ void RecoveredCatalogs::Take(SqlDatabase& damaged, SqlDatabase& copy) {
         const std::string records = RecordsTableOf(table);
         if (HasRow(copy, "SELECT 1 FROM record_ids WHERE base = ? AND length(runs) > 0", table) ||
             (copy.HasTable(records) && HasRow(copy, "SELECT ? FROM " + records + " LIMIT 1", table))) {
-            mTablesWithRecords.push_back(table);
+            mTablesWithRecords.emplace(table, CountListedRecords(copy, table));
         }
     }
     // A table whose records hold values had fields, whatever is left of their catalog.
-    for (const uint64_t table : mTablesWithRecords) {
+    for (const uint64_t table : std::views::keys(mTablesWithRecords)) {
         const HBAbstractKey fields = KFieldDefs + HBAbstractKey::FromSerial(table);
         if (std::ranges::none_of(mCatalogs, [&](const Catalog& catalog) { return catalog.path == fields; }) &&
             copy.HasTable(RecordsTableOf(table)) && HoldsFieldValues(copy, RecordsTableOf(table))) {
@@ -216,12 +237,18 @@ Error RecoveredCatalogs::Check(DBFileUser& file, RecoverInfo& info) const {
                             itemName.empty() ? unistring::NumToString(key.GetSerialKeyValue()) : itemName);
         }
     }
-    for (const uint64_t table : mTablesWithRecords) {
-        const std::string records = RecordsTableOf(table);
-        if (copy.HasTable(records) && HasRow(copy, "SELECT ? FROM " + records + " LIMIT 1", table)) continue;
+    for (const auto& [table, listed] : mTablesWithRecords) {
+        const unistring name = NameOfTable(file, HBAbstractKey::FromSerial(table));
+        // Rows that the list of ids lacked are kept too, so that this never counts more than were lost.
+        if (const uint64_t kept = CountRows(copy, RecordsTableOf(table)); kept > 0) {
+            if (kept < listed) {
+                info.logger.Log(StringId::kRecoveryRecordsLeftOut, Error::kFileDamaged, name,
+                                FormatCount(StringId::kRecordCount, listed - kept));
+            }
+            continue;
+        }
         isWhole = false;
-        info.logger.Log(StringId::kRecoveryRecordsLost, Error::kFileDamaged,
-                        NameOfTable(file, HBAbstractKey::FromSerial(table)));
+        info.logger.Log(StringId::kRecoveryRecordsLost, Error::kFileDamaged, name);
     }
     return isWhole ? Error::kNone : Error::kFileDamaged;
 }

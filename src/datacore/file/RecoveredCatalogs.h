@@ -37,8 +37,8 @@ private:
     void AddCatalog(const HBAbstractKey& path, SqlDatabase& copy, SqlDatabase* damaged);
 
     std::vector<Catalog> mCatalogs;
-    /// Of the base tables that had records.
-    std::vector<uint64_t> mTablesWithRecords;
+    /// Of each base table that had records, by its number, how many its list of ids gave.
+    std::map<uint64_t, uint64_t> mTablesWithRecords;
 };
 
 }  // namespace Zelto
