@@ -20,6 +20,16 @@ DBCalcPtr DBSharedSpaces::Share(std::u16string_view text) {
     return entry->second;
 }
 
+DBCalcPtr DBSharedNumbers::Find(std::string_view key) const {
+    if (key.size() > kMaxKeyLength) return nullptr;
+    const auto found = mNumbers.find(std::string(key));
+    return found == mNumbers.end() ? nullptr : found->second;
+}
+
+void DBSharedNumbers::Add(std::string_view key, DBCalcPtr number) {
+    if (key.size() <= kMaxKeyLength && mNumbers.size() < kMaxShared) mNumbers.try_emplace(std::string(key), number);
+}
+
 DBDataArg::DBDataArg(std::u16string_view text, std::u16string_view spelling)
     : DBCalc(DBOpcode::kTextLiteral), mData(DBData::FromText(text)), mSpelling(spelling) {}
 

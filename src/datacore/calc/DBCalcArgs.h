@@ -49,6 +49,23 @@ private:
     std::unordered_map<std::u16string, DBCalcPtr> mSpaces;
 };
 
+/// One node for each number that one formula writes alike, so that the constants that recur in a long formula are made
+/// once. A number is found by what it is made from, as its caller spells that: its text, or its stored bytes. Only
+/// short keys are kept, and only the first kMaxShared numbers, as a formula's recurring constants come early and few.
+/// Not thread-safe.
+class DBSharedNumbers {
+public:
+    /// Null when no number was added under `key`.
+    DBCalcPtr Find(std::string_view key) const;
+    void Add(std::string_view key, DBCalcPtr number);
+
+private:
+    static constexpr size_t kMaxShared = 4096;
+    static constexpr size_t kMaxKeyLength = 15;
+
+    std::unordered_map<std::string, DBCalcPtr> mNumbers;
+};
+
 /// A number constant.
 class DBConstantArg : public DBCalc {
 public:

@@ -280,6 +280,21 @@ TEST_F(DBCalcFormulaTest, StoresStylesCommentsAndConstants) {
     EXPECT_TRUE(Stored()->IsTextConstant(&constant));
     EXPECT_EQ(constant, awkward);
 
+    // The terms of a formula that write a number alike share its node, and each keeps its own spelling.
+    const std::u16string_view terms[] = {u"3E-2", u"0.03", u"3e-2", u"1.", u"1", u"3E-2", u"1.50", u"1.5"};
+    unistring each;
+    for (const std::u16string_view term : terms) {
+        ASSERT_FALSE(Store(Text(term)));
+        each += (each.empty() ? u"" : u" + ") + StoredText().GetString();
+    }
+    unistring sum;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::u16string_view term : terms) sum += (sum.empty() ? u"" : u" + ") + unistring(term);
+    }
+    ASSERT_FALSE(Store(Text(sum)));
+    EXPECT_EQ(StoredText().GetString(), each + u" + " + each);
+    EXPECT_EQ(Solve(*Stored()), u"10.24");
+
     ASSERT_FALSE(Store(u""));
     EXPECT_FALSE(DBCalcFormula::Get(File(), node, KFormula) || node.Exists(KPolish));
 }

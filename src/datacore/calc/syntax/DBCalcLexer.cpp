@@ -39,6 +39,8 @@ DBCalcLexer::DBCalcLexer(const DBCalcScan& scanner, View text, const HBSerialKey
       mScope(bindings.GetNames().begin(), bindings.GetNames().end()) {}
 
 Error DBCalcLexer::Scan(std::vector<DBCalcToken>& tokens) {
+    // A token's place is kept in 32 bits; no formula that memory could hold the tokens of is longer.
+    if (mText.size() > std::numeric_limits<uint32_t>::max()) return Error::kOutOfMemory;
     Error error;
     while (!error && mPosition < mText.size()) error = ScanToken();
 
@@ -57,7 +59,10 @@ Error DBCalcLexer::Scan(std::vector<DBCalcToken>& tokens) {
 }
 
 DBCalcToken& DBCalcLexer::Add(DBOpcode opcode, size_t length, DBCalcPtr operand) {
-    mTokens.push_back({.opcode = opcode, .operand = std::move(operand), .start = mPosition, .length = length});
+    mTokens.push_back({.opcode = opcode,
+                       .start = static_cast<uint32_t>(mPosition),
+                       .operand = std::move(operand),
+                       .length = static_cast<uint32_t>(length)});
     mPosition += length;
     if (!mTokens.back().IsFiller()) {
         TrackScope(opcode);
@@ -155,6 +160,13 @@ bool DBCalcLexer::ScanNumber() {
     unistring text = rest.substr(0, length);
     if (hasPoint) text[whole] = u'.';
     if (hasPoint && fraction == 0) text.erase(whole, 1);
+    const DBOpcode opcode = scientific ? DBOpcode::kScientificNumber : DBOpcode::kNumber;
+    // The same text makes the same number, whose node never changes.
+    const std::string_view key(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+    if (DBCalcPtr shared = mNumbers.Find(key)) {
+        Add(opcode, length, std::move(shared));
+        return true;
+    }
     const FixPt number(text, Locale(Locale::Type::kCanonical));
     if (!number.IsValid()) {
         Add(DBOpcode::kData, length, new DBDataArg(rest.substr(0, length))).problem = Error::kCalcInvalidToken;
@@ -162,7 +174,8 @@ bool DBCalcLexer::ScanNumber() {
     }
     const auto constant = MakeRefCounted<DBConstantArg>(number);
     if (scientific) constant->SetNumberFormat(FixPt::kFormatScientific);
-    Add(scientific ? DBOpcode::kScientificNumber : DBOpcode::kNumber, length, constant);
+    mNumbers.Add(key, constant);
+    Add(opcode, length, constant);
     return true;
 }
 

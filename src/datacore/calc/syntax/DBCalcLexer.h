@@ -72,6 +72,7 @@ private:
     std::vector<Group> mGroups;
     std::vector<unistring> mScope;
     DBSharedSpaces mSpaces;
+    DBSharedNumbers mNumbers;
     std::optional<std::vector<DBFunctionSignature>> mCatalogFunctions;
 };
 

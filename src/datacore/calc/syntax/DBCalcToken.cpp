@@ -23,6 +23,12 @@ void WriteTextItem(SwapOStream& out, const DBDataArg& text) {
     out.InternalSCSUCompress(text.GetData().GetAsView()) << text.GetSpelling();
 }
 
+/// The constant that a number token's stored bytes give; null when they are damaged.
+RefCountedObjPtr<DBCalc> MakeNumber(std::string_view bytes) {
+    FixPt number;
+    return number.ReadFrom(bytes) ? new DBConstantArg(number) : nullptr;
+}
+
 RefCountedObjPtr<DBCalc> ReadItem(SwapIStream& in) {
     switch (static_cast<DBOpcode>(in.Read<uint8_t>())) {
         case DBOpcode::kSymbol: {
@@ -30,11 +36,7 @@ RefCountedObjPtr<DBCalc> ReadItem(SwapIStream& in) {
             return new DBSymbolArg(name, in.Read<bool>());
         }
         case DBOpcode::kNumber:
-        case DBOpcode::kScientificNumber: {
-            std::string_view bytes = in.ReadBytes(in.ReadVarInt()).AsStringView();
-            FixPt number;
-            return number.ReadFrom(bytes) ? new DBConstantArg(number) : nullptr;
-        }
+        case DBOpcode::kScientificNumber: return MakeNumber(in.ReadBytes(in.ReadVarInt()).AsStringView());
         case DBOpcode::kTextLiteral: {
             const auto text = in.Read<unistring>();
             return new DBDataArg(text, in.Read<unistring>());
@@ -80,7 +82,7 @@ RefCountedObjPtr<DBCalc> DBCalcSolver::ReadAsPolish(SwapIStream& tokens) {
     return tokens ? operand : nullptr;
 }
 
-bool DBCalcToken::Read(SwapIStream& in) {
+bool DBCalcToken::Read(SwapIStream& in, DBSharedNumbers* numbers) {
     *this = {};
     if (!DBCalcScan::GetNextOpcode(in, opcode)) return false;
     switch (opcode) {
@@ -98,9 +100,21 @@ bool DBCalcToken::Read(SwapIStream& in) {
             break;
         case DBOpcode::kNumber:
         case DBOpcode::kScientificNumber: {
-            const auto number = RereadAsOperand<DBConstantArg>(in);
-            if (number) number->SetNumberFormat(in.Read<uint16_t>());
+            // The bytes of the number and its format: equal ones make equal numbers.
+            const size_t start = in.GetPosition();
+            const std::string_view bytes = in.ReadBytes(in.ReadVarInt()).AsStringView();
+            const auto format = in.Read<uint16_t>();
+            const std::string_view key = in.GetBytes().AsStringView().substr(start, in.GetPosition() - start);
+            if (!in) break;
+            if (numbers && (operand = numbers->Find(key))) break;
+            const auto number = MakeNumber(bytes);
+            if (!number) {
+                in.SetFailed();
+                break;
+            }
+            number->SetNumberFormat(format);
             operand = number;
+            if (numbers) numbers->Add(key, operand);
             break;
         }
         case DBOpcode::kField:
@@ -156,7 +170,8 @@ void DBCalcToken::Write(SwapOStream& out) const {
 
 Error DBCalcToken::ReadAll(SwapIStream& in, std::vector<DBCalcToken>& tokens) {
     DBSharedSpaces spaces;
-    for (DBCalcToken token; token.Read(in);) {
+    DBSharedNumbers numbers;
+    for (DBCalcToken token; token.Read(in, &numbers);) {
         if (token.opcode == DBOpcode::kData) token.operand = spaces.Share(std::move(token.operand));
         tokens.push_back(std::move(token));
     }
@@ -165,12 +180,15 @@ Error DBCalcToken::ReadAll(SwapIStream& in, std::vector<DBCalcToken>& tokens) {
 
 Error DBCalcToken::ReadGrammar(SwapIStream& in, std::vector<DBCalcToken>& tokens, bool& hasComment) {
     hasComment = false;
-    for (DBCalcToken token; token.Read(in);) {
+    DBSharedNumbers numbers;
+    for (DBCalcToken token; token.Read(in, &numbers);) {
         hasComment |= token.IsComment();
         if (!token.IsFiller()) tokens.push_back(std::move(token));
     }
     return in ? Error::kNone : Error::kCalcInvalidToken;
 }
+
+static_assert(sizeof(DBCalcToken) <= 32, "a long formula has millions of tokens");
 
 void DBCalcToken::WriteAll(std::span<const DBCalcToken> tokens, SwapOStream& out) {
     for (const DBCalcToken& token : tokens) token.Write(out);

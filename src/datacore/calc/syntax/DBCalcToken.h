@@ -10,20 +10,22 @@
 
 namespace Zelto {
 
+class DBSharedNumbers;
 class SwapIStream;
 class SwapOStream;
 
 /// One token of a formula, scanned from text or read from its stored form.
 struct DBCalcToken {
-    /// Reads the next token. False at the end, and with the stream failed when the token is damaged.
-    bool Read(SwapIStream& in);
+    /// Reads the next token. False at the end, and with the stream failed when the token is damaged. With `numbers`
+    /// a number shares the node of an equal one read before.
+    bool Read(SwapIStream& in, DBSharedNumbers* numbers = nullptr);
     void Write(SwapOStream& out) const;
 
-    /// The white space of tokens read at once shares its operands: a long formula has a run of it between every two
-    /// terms.
+    /// The white space and the numbers of tokens read at once share their operands: a long formula has a run of
+    /// white space between every two terms, and repeats its constants.
     static Error ReadAll(SwapIStream& in, std::vector<DBCalcToken>& tokens);
     /// The tokens that the grammar sees, passing over white space and comments; `hasComment` tells whether there was
-    /// a comment. For a tree, which needs no filler.
+    /// a comment. For a tree, which needs no filler. Its numbers share their nodes as those of ReadAll do.
     static Error ReadGrammar(SwapIStream& in, std::vector<DBCalcToken>& tokens, bool& hasComment);
     static void WriteAll(std::span<const DBCalcToken> tokens, SwapOStream& out);
 
@@ -37,15 +39,14 @@ struct DBCalcToken {
         return static_cast<const Operand&>(*operand);
     }
 
-    // Beside the opcode rather than after the operand: a long formula has millions of tokens.
+    // Packed to 32 bytes, the place in 32 bits beside the opcode: a long formula has millions of tokens.
     DBOpcode opcode = DBOpcode::kNone;
     DBGetId parameter{};
+    /// What only scanning knows, as the rest below: where the token stands in the text.
+    uint32_t start = 0;
     DBCalcPtr operand;
 
-    // What only scanning knows.
-
-    size_t start = 0;
-    size_t length = 0;
+    uint32_t length = 0;
     /// Why the token cannot be part of a formula.
     Error::Code problem = Error::kNone;
     bool remapped = false;
