@@ -1,3 +1,5 @@
+#include "basekit/text/unistringMarkup.h"
+
 #include "basekit/text/Unicode.h"
 #include "basekit/text/unistring.h"
 
@@ -31,13 +33,6 @@ bool FitsInCDATA(View text) {
     return unistring::CanStandInXML(text) && text.find(Unicode::kTFXML_EndCDATA) == View::npos;
 }
 
-bool IsCDATASection(View text) {
-    if (!text.starts_with(Unicode::kTFXML_BeginCDATA) || !text.ends_with(Unicode::kTFXML_EndCDATA)) return false;
-    text.remove_prefix(Unicode::kTFXML_BeginCDATA.size());
-    text.remove_suffix(Unicode::kTFXML_EndCDATA.size());
-    return FitsInCDATA(text);
-}
-
 /// "localhost:8080/x" has a port, not a scheme.
 bool HasScheme(View address) {
     const size_t colon = address.find(u':');
@@ -55,6 +50,13 @@ bool HasScheme(View address) {
 }
 
 }  // namespace
+
+bool XMLMarkup::IsCDATASection(View text) {
+    if (!text.starts_with(Unicode::kTFXML_BeginCDATA) || !text.ends_with(Unicode::kTFXML_EndCDATA)) return false;
+    text.remove_prefix(Unicode::kTFXML_BeginCDATA.size());
+    text.remove_suffix(Unicode::kTFXML_EndCDATA.size());
+    return FitsInCDATA(text);
+}
 
 unistring unistring::EscapeXML(View text) {
     unistring escaped;
@@ -87,12 +89,15 @@ unistring unistring::WithoutWhatXMLCannotCarry(View text) {
 }
 
 unistring unistring::ConvertToXMLEntities(View text) {
-    return IsCDATASection(text) ? unistring(text) : EscapeXML(text);
+    return XMLMarkup::IsCDATASection(text) ? unistring(text) : EscapeXML(text);
 }
 
 unistring unistring::WrapWithCDATAIfSafe(View text, bool allowReturns) {
     if (!FitsInCDATA(text) || (!allowReturns && text.find(Unicode::kReturn) != View::npos)) return text;
-    return Concat(Unicode::kTFXML_BeginCDATA, text) + Unicode::kTFXML_EndCDATA;
+    unistring wrapped;
+    wrapped.reserve(Unicode::kTFXML_BeginCDATA.size() + text.size() + Unicode::kTFXML_EndCDATA.size());
+    wrapped.append(Unicode::kTFXML_BeginCDATA).append(text).append(Unicode::kTFXML_EndCDATA);
+    return wrapped;
 }
 
 unistring unistring::GetAsWebViewerURL() const {

@@ -13,6 +13,7 @@
 #include "basekit/io/File.h"
 #include "basekit/text/Text.h"
 #include "basekit/text/Unicode.h"
+#include "basekit/text/unistringMarkup.h"
 #include "basekit/thread/Task.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Losses.h"
@@ -278,7 +279,26 @@ private:
             mCuts->push_back(mOut.size());
         } else if (!node.value.empty()) {
             NoteLoss(node, &node);
-            mOut += unistring::ConvertToXMLEntities(node.value);
+            WriteValue(node.value);
+        }
+    }
+
+    /// A node's value as ConvertToXMLEntities gives it, a piece at a time, each cut between two characters and handed
+    /// to the output as it fills: a long value, such as the text of a list of millions of values, is not copied whole
+    /// beside the tree that holds it.
+    void WriteValue(View value) {
+        const bool verbatim = XMLMarkup::IsCDATASection(value);
+        while (!value.empty() && !mError) {
+            size_t size = std::min(value.size(), kTextFlushSize);
+            if (size < value.size() && Unicode::IsLeadSurrogate(value[size - 1])) --size;
+            const View piece = value.substr(0, size);
+            if (verbatim) {
+                mOut += piece;
+            } else {
+                mOut += unistring::EscapeXML(piece);
+            }
+            value.remove_prefix(size);
+            if (mOutput && mOut.size() >= kTextFlushSize) mError = mOutput->Take(mOut);
         }
     }
 

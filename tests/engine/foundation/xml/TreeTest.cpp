@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "XMLFixture.h"
+#include "basekit/text/Unicode.h"
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "datacore/library/StoredFontInfo.h"
@@ -443,6 +444,29 @@ TEST_F(TreeTest, AwkwardValuesSurviveFilesOfBothEncodings) {
         EXPECT_EQ(mTree->GetAttribute(u"a", Root()), awkward) << name;
         EXPECT_EQ(mTree->GetAttribute(u"b", Root()), u"<![CDATA[x]]>") << name;
         EXPECT_EQ(Root()->FirstChild()->value, u"1 < 2") << name;
+    }
+}
+
+TEST_F(TreeTest, LongValuesAreWrittenInPiecesThatCutNoCharacter) {
+    // Each value is longer than the piece that the writer hands on at once, 64 Ki units from the start of what it
+    // writes of the value, and a surrogate pair stands across that end.
+    constexpr size_t kPiece = size_t{1} << 16;
+    const unistring face = u"\U0001F600";
+    const unistring wrapped =
+        unistring(kPiece - 1 - Unicode::kTFXML_BeginCDATA.size(), u'a') + face + unistring(kPiece + 7, u'b');
+    const unistring escaped = unistring(kPiece - 1, u'c') + face + u"&\r" + unistring(kPiece + 7, u'd');
+    Node* root = mTree->AddPeer(u"r", {});
+    mTree->SetValueAsCDATA(mTree->AddChild(u"w", {}, root), wrapped);
+    mTree->AddChild(u"e", escaped, root);
+
+    ASSERT_FALSE(mXML.WriteFile(mTree, PathOf("8")));
+    ASSERT_FALSE(mXML.WriteFile_UTF16(mTree, PathOf("16"), true, u""));
+    const auto parser = Parser(TF_XML_Parser::kDOM, 0);
+    for (const char* name : {"8", "16"}) {
+        mTree->Reset();
+        ASSERT_FALSE(parser->GetResults(parser->GetInputSource(PathOf(name)), mTree)) << name;
+        EXPECT_TRUE(mTree->GetNextChildByName(u"w", Root())->value == wrapped) << name;
+        EXPECT_TRUE(mTree->GetNextChildByName(u"e", Root())->value == escaped) << name;
     }
 }
 

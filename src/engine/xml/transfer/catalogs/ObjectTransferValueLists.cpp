@@ -108,6 +108,8 @@ void ObjectTransferValueLists::WriteCustomValues(TF_XML_Results& xml, TF_XML_Res
     TF_XML_Result* text = xml.AddChild(kXMLEngine_Text_Tag, {}, node);
     Text values;
     if (list.GetCustomListData(values) || values.empty()) return;
+    // A list of millions of values is not copied only to be wrapped.
+    if (!GetStringsManager()) return xml.SetValueAsCDATA(text, values.view());
     xml.SetValueAsCDATA(text, ObjectTransferUtility::GetLocalizedTextIfNeeded(this, values.GetString(),
                                                                               kDotStringsValueList, kDotStringsText));
 }
