@@ -150,11 +150,16 @@ DBError DBValueListEx::Read(const ItemEx& item) {
     const auto* source = dynamic_cast<const ValueListEx*>(&item);
     if (!source) return {};
     DBValueList list(mCatalog, mKey);
+    // A list of a document is read where it stands there rather than from a copy: it may hold millions of values.
+    const auto* document = dynamic_cast<const XMLValueListEx*>(source);
+    RefCountedObjPtr<TF_XML_Results> documentTree = document ? document->GetResults() : nullptr;
     return ReadDefinition(
         list, 0, false,
-        [&](RefCountedObjPtr<TF_XML_Results>& tree, TF_XML_Result* root) { return source->Write(tree, root); },
+        [&](RefCountedObjPtr<TF_XML_Results>& tree, TF_XML_Result* root) {
+            return document ? document->GetElement() : source->Write(tree, root);
+        },
         [&](RefCountedObjPtr<TF_XML_Results>& tree, const TF_XML_Result* element) {
-            return ReadXMLValueList(tree, list, element, mLogger);
+            return ReadXMLValueList(document ? documentTree : tree, list, element, mLogger);
         });
 }
 

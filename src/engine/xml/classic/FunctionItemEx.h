@@ -101,6 +101,7 @@ public:
         return mXML.Write(results, parent);
     }
     TF_XML_Result* GetElement() const { return mXML.GetElement(); }
+    const RefCountedObjPtr<TF_XML_Results>& GetResults() const { return mXML.GetResults(); }
 
 private:
     XMLItemBinding mXML;
