@@ -472,7 +472,10 @@ def test_an_interrupted_pack_as_the_first_process_of_a_container_leaves_no_stagi
     assert children, "the pack ended before it was interrupted"
     os.kill(int(children[0]), signal.SIGTERM)
     errors = pack.communicate(timeout=300)[1]
-    assert pack.returncode == 1 and errors.rstrip().endswith("(error 1)"), errors
+    # A sanitizer's runtime may add a line of its own as the program ends, here where the namespace's thread ids are
+    # not those that it reads: the program's own last line is the one that counts.
+    own = [line for line in errors.splitlines() if not re.match(r"==\d+==", line)]
+    assert pack.returncode == 1 and own and own[-1].endswith("(error 1)"), errors
     # The folder made for the pack goes too.
     assert not pathlib.Path("packages").exists()
 
