@@ -5,6 +5,7 @@
 #include "datacore/file/DBFileUser.h"
 #include "datacore/file/RecoverInfo.h"
 #include "datacore/records/storage/RowImage.h"
+#include "datacore/records/storage/TableStore.h"
 #include "datacore/resource/DBLogger.h"
 #include "datacore/resource/DBResource.h"
 #include "datacore/schema/DBTableCatalog.h"
@@ -83,8 +84,6 @@ private:
 /// A catalog member's key, which tells it from the marks that a catalog keeps among its members.
 bool IsMemberKey(const HBAbstractKey& key) { return key.IsRealSerialKey(); }
 
-std::string RecordsTableOf(uint64_t table) { return "records_" + std::to_string(table); }
-
 bool HasRow(SqlDatabase& database, const std::string& sql, uint64_t table) {
     SqlStatement select = database.Prepare(sql);
     return select.Bind(1, static_cast<int64_t>(table)).Step();
@@ -107,15 +106,18 @@ bool HoldsFieldValues(SqlDatabase& copy, const std::string& records) {
     return false;
 }
 
-/// How many records the list of ids gives the table: each block of ids is a run of gaps and lengths.
+/// How many records the list of ids gives the table: each block of ids is a run of gaps and lengths, and holds no more
+/// than a block's ids, whatever a damaged one says.
 uint64_t CountListedRecords(SqlDatabase& copy, uint64_t table) {
     uint64_t count = 0;
     SqlStatement blocks = copy.Prepare("SELECT runs FROM record_ids WHERE base = ?");
     for (blocks.Bind(1, static_cast<int64_t>(table)); blocks.Step();) {
+        uint64_t inBlock = 0;
         std::string_view runs = blocks.GetBlob(0).AsStringView();
         for (uint64_t gap, length; RowImage::TakeVarInt(runs, gap) && RowImage::TakeVarInt(runs, length);) {
-            count += length;
+            inBlock += std::min<uint64_t>(length, TableStore::kIdsPerBlock - inBlock);
         }
+        count += inBlock;
     }
     return count;
 }
@@ -171,7 +173,7 @@ void RecoveredCatalogs::Take(SqlDatabase& damaged, SqlDatabase& copy) {
 
     mTablesWithRecords.clear();
     for (const uint64_t table : tables) {
-        const std::string records = RecordsTableOf(table);
+        const std::string records = TableStore::GetSqlName(table);
         if (HasRow(copy, "SELECT 1 FROM record_ids WHERE base = ? AND length(runs) > 0", table) ||
             (copy.HasTable(records) && HasRow(copy, "SELECT ? FROM " + records + " LIMIT 1", table))) {
             mTablesWithRecords.emplace(table, CountListedRecords(copy, table));
@@ -181,7 +183,7 @@ void RecoveredCatalogs::Take(SqlDatabase& damaged, SqlDatabase& copy) {
     for (const uint64_t table : std::views::keys(mTablesWithRecords)) {
         const HBAbstractKey fields = KFieldDefs + HBAbstractKey::FromSerial(table);
         if (std::ranges::none_of(mCatalogs, [&](const Catalog& catalog) { return catalog.path == fields; }) &&
-            copy.HasTable(RecordsTableOf(table)) && HoldsFieldValues(copy, RecordsTableOf(table))) {
+            copy.HasTable(TableStore::GetSqlName(table)) && HoldsFieldValues(copy, TableStore::GetSqlName(table))) {
             mCatalogs.push_back({fields});
         }
     }
@@ -240,7 +242,7 @@ Error RecoveredCatalogs::Check(DBFileUser& file, RecoverInfo& info) const {
     for (const auto& [table, listed] : mTablesWithRecords) {
         const unistring name = NameOfTable(file, HBAbstractKey::FromSerial(table));
         // Rows that the list of ids lacked are kept too, so that this never counts more than were lost.
-        if (const uint64_t kept = CountRows(copy, RecordsTableOf(table)); kept > 0) {
+        if (const uint64_t kept = CountRows(copy, TableStore::GetSqlName(table)); kept > 0) {
             if (kept < listed) {
                 info.logger.Log(StringId::kRecoveryRecordsLeftOut, Error::kFileDamaged, name,
                                 FormatCount(StringId::kRecordCount, listed - kept));

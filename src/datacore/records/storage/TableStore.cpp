@@ -20,8 +20,6 @@ namespace Zelto {
 namespace {
 
 constexpr uint64_t kLastId = std::numeric_limits<DBRecordId>::max() - 1;
-/// The list of ids is stored in blocks, so that a commit rewrites little of it.
-constexpr DBRecordId kIdsPerBlock = 4096;
 constexpr size_t kRowsPerInsert = 50;
 constexpr size_t kBytesPerRewrite = 1 << 20;
 
@@ -130,7 +128,7 @@ TableStore::TableStore(SqlDatabase& database, uint64_t table, const Locale& loca
     : mDatabase(database),
       mTable(table),
       mLocale(locale),
-      mName("records_" + std::to_string(table)),
+      mName(GetSqlName(table)),
       mSelect("SELECT id, cells FROM " + mName + " WHERE id >= ? ORDER BY id"),
       mInsertOne("INSERT OR REPLACE INTO " + mName + " (id, cells) VALUES (?, ?)"),
       mInsertMany(mInsertOne),
@@ -156,6 +154,8 @@ void TableStore::Refresh() {
     if (mStatus) mIds.ClearAll();
     if (again) NoteChange(true);
 }
+
+std::string TableStore::GetSqlName(uint64_t table) { return std::string(kRecordsPrefix) + std::to_string(table); }
 
 std::string TableStore::GetOwnDefinition(std::string_view table) {
     for (const Bookkeeping& bookkeeping : kBookkeeping) {

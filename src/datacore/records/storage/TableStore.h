@@ -32,8 +32,12 @@ public:
     };
     /// By field, a digest of all that its stored results follow from.
     using Signatures = std::map<FieldId, uint64_t>;
+    /// The list of ids is stored in blocks of this many, so that a commit rewrites little of it.
+    static constexpr DBRecordId kIdsPerBlock = 4096;
 
     TableStore(SqlDatabase& database, uint64_t table, const Locale& locale);
+    /// The name of the SQL table that holds the records of the base table numbered `table`.
+    static std::string GetSqlName(uint64_t table);
 
     SqlDatabase& GetDatabase() const { return mDatabase; }
     /// Go up when any row changes, and when rows come or go.
