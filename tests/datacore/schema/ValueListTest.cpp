@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "basekit/text/Text.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
@@ -97,6 +98,45 @@ TEST_F(ValueListTest, FieldValuesAreDistinctSortedAndRelated) {
     });
     EXPECT_EQ(Show(key, &current), u"Ystad|Örebro|");
     EXPECT_EQ(Show(key), u"");
+}
+
+TEST_F(ValueListTest, AFieldsValuesAreHeldPackedUntilTheyAreHandedOn) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator is not the one whose use is counted";
+#endif
+    // One record's text of many lines gives as many values.
+    constexpr int kValues = 200'000;
+    const HBAbstractKey codes = AddTable(mDb.File(), u"Codes");
+    const DBFieldSpec code = AddField(mDb.File(), codes, u"Code");
+    std::string lines;
+    for (int i = 0; i < kValues; ++i) lines += "v" + std::to_string(1'000'000 + i) + "\r";
+    AddRecord(mDb.File(), {{code, lines}});
+    const HBAbstractKey key = AddValueList(mDb.File(), u"Codes", {});
+    Edit(key, [&](DBValueList& list) {
+        list.SetType(ListType::kField);
+        list.SetPrimaryFieldSpec(code);
+    });
+
+    const auto inUse = [] {
+        const struct mallinfo2 heap = mallinfo2();
+        return heap.uordblks + heap.hblkhd;
+    };
+    const size_t before = inUse();
+    size_t atFirst = 0;
+    int count = 0;
+    unistring last;
+    ASSERT_FALSE(DBValueListIterPtr::ForEachItem(DBValueList(mDb.File(), key), nullptr, kFirstOccurrence,
+                                                 DBDataType::kText, Locale(),
+                                                 [&](const DBValueListIterPtr::Item& item) {
+                                                     if (count++ == 0) atFirst = inUse();
+                                                     last = item.display;
+                                                     return Error();
+                                                 }));
+    EXPECT_EQ(count, kValues);
+    EXPECT_EQ(last, u"v1199999");
+    // While the first is handed on, all are held: a value, its keys and its place in the order, not an item of
+    // 600 bytes and more.
+    EXPECT_LT((atFirst - before) / kValues, 250u) << atFirst - before;
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "datacore/schema/valuelists/DBValueListIterPtr.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <cstdint>
+#include <deque>
+#include <numeric>
+#include <string>
+#include <string_view>
 
 #include "basekit/core/ScopedSetter.h"
 #include "basekit/text/Collator.h"
@@ -49,7 +53,9 @@ Error ReadCalculated(const DBValueList& list, const DBCursor* cursor, const HBAb
     return AddLines(result.GetAsView(), result.GetLocale(), add);
 }
 
-/// Gathers the distinct values of a list's fields, and sorts them.
+/// Gathers the distinct values of a list's fields, and sorts them. A field can give millions, so each is kept packed
+/// until it is handed on: its keys in one buffer, the text of a value from a line of a text in another, and a table of
+/// indexes finds those already met.
 class FieldValues {
 public:
     explicit FieldValues(const DBValueList& list)
@@ -69,19 +75,37 @@ public:
         // A find request has no related records, and may look for any value.
         const bool isRelated = mList.HasOption(DBValueList::kRelatedOnly) && !(current && current->IsRequestCursor());
         if (Error error = isRelated ? ReadRelated(current) : ReadAll()) return error;
+        // The last record's text may be long, and is read no more.
+        mValue.Clear();
+        mSecondValue.Clear();
+        std::vector<uint32_t>().swap(mSlots);
 
-        std::ranges::stable_sort(mEntries, {}, &Entry::sortKey);
-        for (Entry& entry : mEntries) {
+        // Values of equal keys keep the order in which they were met.
+        std::vector<uint32_t> order(mEntries.size());
+        std::iota(order.begin(), order.end(), uint32_t{0});
+        std::ranges::sort(order, [&](uint32_t a, uint32_t b) {
+            const int compared = SortKey(mEntries[a]).compare(SortKey(mEntries[b]));
+            return compared != 0 ? compared < 0 : a < b;
+        });
+        for (const uint32_t index : order) {
             if (!mProgress.Step()) return Error::kUserCanceled;
-            if (Error error = add(std::move(*entry.item))) return error;
+            if (Error error = add(TakeItem(mEntries[index]))) return error;
         }
         return {};
     }
 
 private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
     struct Entry {
-        std::string sortKey;
-        std::unique_ptr<Item> item;
+        uint64_t key;      ///< Where the key that makes it distinct starts in `mKeys`.
+        uint64_t sortKey;  ///< Where the key that sorts it starts there, often the same.
+        uint64_t value;    ///< Where its text starts in `mTexts`, or its index in `mOthers`.
+        Locale locale;     ///< That of its text.
+        uint32_t keyLength;
+        uint32_t sortKeyLength;
+        uint32_t valueLength;  ///< `kNone` for a value that is no line of a text.
+        uint32_t second;       ///< Its index in `mSeconds`, or `kNone`.
     };
 
     LocaleType GetLanguage() const {
@@ -90,12 +114,95 @@ private:
         return DBField(mList.GetFileUser(), mBySecond ? mSecond : mFirst).GetIndexLanguage();
     }
 
-    /// Equal for values that count as the same. Numbers, dates and times come before texts.
-    std::string GetKey(const DBData& value) const {
+    /// Appends a key that is equal for values that count as the same. Numbers, dates and times come before texts.
+    void AppendKey(const DBData& value) {
         const bool byNumber = value.GetDataType() == DBDataType::kNumber || IsDateOrTimeType(value.GetDataType());
-        std::string key(1, byNumber && !value.IsEmpty() && value.IsValid() ? 'n' : 't');
-        key[0] == 'n' ? value.GetAsNumber().AppendSortKey(key) : mCollator.AppendSortKey(key, value.GetAsView());
-        return key;
+        const bool asNumber = byNumber && !value.IsEmpty() && value.IsValid();
+        mKeys += asNumber ? 'n' : 't';
+        asNumber ? value.GetAsNumber().AppendSortKey(mKeys) : mCollator.AppendSortKey(mKeys, value.GetAsView());
+    }
+
+    /// That of the second value, or of the value: `other`, or else a line of a text.
+    void AppendKey(bool ofSecond, const DBData* other, std::u16string_view line) {
+        if (ofSecond) return AppendKey(mSecondValue);
+        if (other) return AppendKey(*other);
+        mKeys += 't';
+        mCollator.AppendSortKey(mKeys, line);
+    }
+
+    std::string_view Key(uint64_t start, uint32_t length) const {
+        return std::string_view(mKeys).substr(start, length);
+    }
+    std::string_view SortKey(const Entry& entry) const { return Key(entry.sortKey, entry.sortKeyLength); }
+
+    /// The slot of the table that holds the entry of that key, or the empty one where it would go.
+    uint32_t& Slot(std::string_view key) {
+        const size_t mask = mSlots.size() - 1;
+        for (size_t at = std::hash<std::string_view>{}(key)&mask;; at = (at + 1) & mask) {
+            uint32_t& slot = mSlots[at];
+            if (slot == 0) return slot;
+            const Entry& entry = mEntries[slot - 1];
+            if (Key(entry.key, entry.keyLength) == key) return slot;
+        }
+    }
+
+    /// Keeps the table at most half full.
+    void Grow() {
+        constexpr size_t kFirstSlots = 64;
+        if (mEntries.size() * 2 < mSlots.size()) return;
+        mSlots.assign(std::max(kFirstSlots, mSlots.size() * 2), 0);
+        for (uint32_t index = 0; index < mEntries.size(); ++index) {
+            const Entry& entry = mEntries[index];
+            Slot(Key(entry.key, entry.keyLength)) = index + 1;
+        }
+    }
+
+    /// Keeps a value that was not met before: `other`, or else a line of a text in `locale`.
+    void Add(const DBData* other, std::u16string_view line, const Locale& locale) {
+        if (mDistinctBySecond && mSecondValue.IsEmpty()) return;
+        Grow();
+        const size_t keyStart = mKeys.size();
+        AppendKey(mDistinctBySecond, other, line);
+        const auto keyLength = static_cast<uint32_t>(mKeys.size() - keyStart);
+        uint32_t& slot = Slot(Key(keyStart, keyLength));
+        if (slot != 0) {
+            mKeys.resize(keyStart);
+            return;
+        }
+        Entry entry{keyStart, keyStart, 0, locale, keyLength, keyLength, kNone, kNone};
+        if (mBySecond != mDistinctBySecond) {
+            entry.sortKey = mKeys.size();
+            AppendKey(mBySecond, other, line);
+            entry.sortKeyLength = static_cast<uint32_t>(mKeys.size() - entry.sortKey);
+        }
+        if (other) {
+            entry.value = mOthers.size();
+            mOthers.push_back(*other);
+        } else {
+            entry.value = mTexts.size();
+            entry.valueLength = static_cast<uint32_t>(line.size());
+            mTexts += line;
+        }
+        if (!mSecond.IsEmpty()) {
+            // The values of one record share its second value.
+            if (!mSecondKept) mSeconds.push_back(mSecondValue);
+            mSecondKept = true;
+            entry.second = static_cast<uint32_t>(mSeconds.size() - 1);
+        }
+        mEntries.push_back(entry);
+        slot = static_cast<uint32_t>(mEntries.size());
+    }
+
+    Item TakeItem(const Entry& entry) {
+        Item item;
+        if (entry.valueLength == kNone) {
+            item.value = std::move(mOthers[entry.value]);
+        } else {
+            item.value =
+                DBData::FromText(std::u16string_view(mTexts).substr(entry.value, entry.valueLength), entry.locale);
+        }
+        if (entry.second != kNone) item.secondValue = mSeconds[entry.second];
+        return item;
     }
 
     Error ReadAll() {
@@ -140,26 +247,22 @@ private:
             if (error) return error;
             if (mValue.IsEmpty()) continue;
             // A second value that cannot be read is empty.
-            if (!mSecond.IsEmpty()) record.GetData(mSecondValue, mSecond.WithRepetition(1));
+            if (!mSecond.IsEmpty()) {
+                record.GetData(mSecondValue, mSecond.WithRepetition(1));
+                mSecondKept = false;
+            }
             if (mValue.GetDataType() != DBDataType::kText) {
-                Add(mValue);
+                Add(&mValue, {}, mValue.GetLocale());
                 continue;
             }
             // One record's text can hold millions of values.
             TextIterator lines(mValue.GetAsView());
             for (std::u16string_view line; lines.GetNextValue(line);) {
                 if (!mProgress.Step()) return Error::kUserCanceled;
-                if (!line.empty()) Add(DBData::FromText(line, mValue.GetLocale()));
+                if (!line.empty()) Add(nullptr, line, mValue.GetLocale());
             }
         }
         return {};
-    }
-
-    void Add(const DBData& value) {
-        if (mDistinctBySecond && mSecondValue.IsEmpty()) return;
-        if (!mSeen.insert(GetKey(mDistinctBySecond ? mSecondValue : value)).second) return;
-        mEntries.push_back(
-            {GetKey(mBySecond ? mSecondValue : value), std::make_unique<Item>(Item{value, mSecondValue, {}})});
     }
 
     const DBValueList& mList;
@@ -171,8 +274,16 @@ private:
     const Collator mCollator;
     DBData mValue;
     DBData mSecondValue;
-    std::unordered_set<std::string> mSeen;
-    std::vector<Entry> mEntries;
+    /// Whether `mSecondValue` is the last of `mSeconds`.
+    bool mSecondKept = false;
+    std::string mKeys;
+    std::u16string mTexts;
+    std::vector<DBData> mOthers;
+    std::vector<DBData> mSeconds;
+    /// A deque, which grows without a copy of what it holds.
+    std::deque<Entry> mEntries;
+    /// One more than the index of an entry, by the hash of its key; 0 where there is none.
+    std::vector<uint32_t> mSlots;
     /// Steps for each record, each value of a text and each item handed on.
     RecordProgress mProgress{Task::kUnknownEnd};
 };
