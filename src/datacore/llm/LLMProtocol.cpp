@@ -42,6 +42,15 @@ void Merge(json& body, const json& extra) {
     for (const auto& [name, value] : extra.items()) body[name] = value;
 }
 
+/// The values of a parsed answer, which nests no deeper than `kMaxAnswerDepth`.
+size_t CountValues(const json& value) {
+    size_t count = 1;
+    if (value.is_structured()) {
+        for (const json& child : value) count += CountValues(child);
+    }
+    return count;
+}
+
 /// Arguments that arrive as JSON text, whose values count against `budget`.
 Error ReadArguments(const json& value, json& arguments, size_t& budget) {
     if (value.is_object()) {
@@ -433,7 +442,16 @@ public:
             ChatResult piece;
             if (!ReadParts(candidates[0], piece)) {
                 state.result.text += piece.text;
-                for (ToolCall& call : piece.toolCalls) state.result.toolCalls.push_back(std::move(call));
+                for (ToolCall& call : piece.toolCalls) {
+                    // The calls come whole, each event within the limits, and they are kept until the end.
+                    const size_t values = CountValues(call.arguments);
+                    if (values > state.argumentValues) {
+                        state.failure = TooLarge(Parsed::kTooManyValues);
+                        return;
+                    }
+                    state.argumentValues -= values;
+                    state.result.toolCalls.push_back(std::move(call));
+                }
                 if (!piece.finishReason.empty()) state.result.finishReason = piece.finishReason;
             }
         }
@@ -508,6 +526,7 @@ private:
 }  // namespace
 
 Error StreamState::Finish() {
+    if (failure) return failure;
     size_t budget = kMaxAnswerValues;
     for (auto& [index, call] : calls) {
         if (call.name.empty()) return Unreadable("name for a tool call");

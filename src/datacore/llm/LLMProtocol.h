@@ -94,9 +94,13 @@ struct StreamState {
     /// Tool calls by their index in the stream, their arguments as text until the end.
     std::map<int, ToolCall> calls;
     std::map<int, std::string> arguments;
+    /// What the arguments that come as values, whole in their events, may yet hold.
+    size_t argumentValues = kMaxAnswerValues;
+    /// Why the answer cannot be read, once that is known.
+    Error failure;
     bool done = false;
 
-    /// Moves the assembled calls into the result; unreadable arguments fail.
+    /// Moves the assembled calls into the result; unreadable arguments, and the failure, fail.
     Error Finish();
 };
 

@@ -330,6 +330,10 @@ TEST_F(LLMKitTest, AnAnswerPastItsLimitFailsAndNamesIt) {
         EXPECT_EQ(error, Error::kAIResponseInvalid) << c.prompt << ": " << Text(error).substr(0, 200);
         EXPECT_THAT(Text(error), HasSubstr(c.limit)) << c.prompt;
     }
+    // In a stream of Google's form each call comes whole, in an event of its own, and the calls count together.
+    const DBError calls = Ask(Context(LLMType::kGoogle), "[many-arguments 1500000 3]", {}, true).error;
+    EXPECT_EQ(calls, Error::kAIResponseInvalid) << Text(calls).substr(0, 200);
+    EXPECT_THAT(Text(calls), HasSubstr("4000000 JSON values"));
     // Just within the limits, the answer is read.
     ASSERT_FALSE(Ask(Context(LLMType::kOpenAI), "[many-arguments 2000000]").error);
     EXPECT_EQ(json::parse(Last("$calls"))[0]["arguments"]["city"].size(), 2000000u);

@@ -26,17 +26,17 @@ namespace Zelto::Test {
 /// N]" one of N zeros (or "[many N VALUE]" of N times VALUE),
 /// "[endless]" a chunked one without end, "[error N]" status 500 with a message of N bytes, "[trickle]" an answer at
 /// two bytes a second, "[endless-stream]" events of "word " without end, "[deep N]" arrays nested N deep,
-/// "[deep-arguments N]" a call of get_weather whose arguments nest N deep (streamed where asked), "[many-arguments N]"
-/// one whose arguments hold N empty arrays (or "[many-arguments N K]" K such calls), "[many-text N]" a text that is
-/// JSON of N empty arrays, "[stream-error N]" a stream that fails in an event of its own with a message of N bytes
-/// after the key; what never ends is cut at 256 MiB. The embedding of a text is {its length, its count of "a", 1, 0.5};
-/// an input with "[ragged]" makes the last vector longer, "[short]" drops it, "[ratelimit]" refuses, "[fail]" fails
-/// with 500, "[reduce]" refuses with 400 as a prompt too long, "[flaky]" answers 503 to the first two requests of the
-/// same inputs, "[slow]" waits half a second, and an input that starts with "[dimension N]" makes vectors of N numbers,
-/// the rest as long as a provider writes them, in an answer indented as OpenAI's. Under /v1/spaces/ID/ it is also a
-/// retrieval service with the bearer key: "documents" adds a text or a Base64 file in chunks of "tokens_per_chunk"
-/// words, "documents/remove" removes one "document_id" or all, and "query" gives the "top_k" chunks that share most
-/// words with the query.
+/// "[deep-arguments N]" a call of get_weather whose arguments nest N deep (streamed where asked, and in Google's form
+/// to Google), "[many-arguments N]" one whose arguments hold N empty arrays (or "[many-arguments N K]" K such calls,
+/// each in an event of its own in a stream of Google's), "[many-text N]" a text that is JSON of N empty arrays,
+/// "[stream-error N]" a stream that fails in an event of its own with a message of N bytes after the key; what never
+/// ends is cut at 256 MiB. The embedding of a text is {its length, its count of "a", 1, 0.5}; an input with "[ragged]"
+/// makes the last vector longer, "[short]" drops it, "[ratelimit]" refuses, "[fail]" fails with 500, "[reduce]" refuses
+/// with 400 as a prompt too long, "[flaky]" answers 503 to the first two requests of the same inputs, "[slow]" waits
+/// half a second, and an input that starts with "[dimension N]" makes vectors of N numbers, the rest as long as a
+/// provider writes them, in an answer indented as OpenAI's. Under /v1/spaces/ID/ it is also a retrieval service with
+/// the bearer key: "documents" adds a text or a Base64 file in chunks of "tokens_per_chunk" words, "documents/remove"
+/// removes one "document_id" or all, and "query" gives the "top_k" chunks that share most words with the query.
 class LLMPeer : public LocalPeer {
 public:
     static constexpr const char* kKey = "sk-test-5ecret-key";

@@ -403,7 +403,15 @@ def serve_deep(handler, depth):
 
 
 def serve_calls(handler, arguments, count=1):
-    """Calls of the tool get_weather whose arguments are that text, streamed where asked."""
+    """Calls of the tool get_weather whose arguments are that text, streamed where asked; in Google's form where it is
+    asked, each whole in an event of its own, else in OpenAI's."""
+    if isinstance(handler.provider, Google):
+        parts = [{"functionCall": {"name": "get_weather", "args": json.loads(arguments)}}] * count
+        if handler.streaming:
+            return handler.send_events([(None, {"candidates": [{"content": {"role": "model", "parts": [part]}}]})
+                                        for part in parts])
+        return handler.send(200, {"candidates": [{"content": {"role": "model", "parts": parts},
+                                                  "finishReason": "STOP"}]})
     calls = [{"id": f"call_{i}", "type": "function", "function": {"name": "get_weather", "arguments": arguments}}
              for i in range(count)]
     if handler.streaming:
@@ -529,6 +537,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "[slow]" in prompt:
             time.sleep(4)
         self.streaming = stream
+        self.provider = provider
         for marker, serve in HOSTILE.items():
             if prompt.startswith(marker):
                 return serve(self, prompt[len(marker):].rpartition("]")[0].strip())
