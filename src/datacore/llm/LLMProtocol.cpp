@@ -539,25 +539,26 @@ Error StreamState::Finish() {
 
 Parsed ParseBounded(std::string_view text, json& value, size_t& budget) {
     using Event = json::parse_event_t;
+    /// Ends the parse where a limit is passed, so that nothing more of the text is read or kept.
+    struct LimitPassed {};
     size_t values = 0;
     size_t depth = 0;
-    bool tooDeep = false;
-    // Once a limit is passed, nothing more is kept; the parse goes on to the end of a text that is bounded anyway.
     const json::parser_callback_t count = [&](int, Event event, json&) {
         if (event == Event::object_end || event == Event::array_end) {
             --depth;
         } else if (event != Event::key) {
-            ++values;
             const bool opens = event == Event::object_start || event == Event::array_start;
-            if (opens && ++depth > kMaxAnswerDepth) tooDeep = true;
+            if (++values > budget || (opens && ++depth > kMaxAnswerDepth)) throw LimitPassed{};
         }
-        return !tooDeep && values <= budget;
+        return true;
     };
-    value = json::parse(text, count, false);
-    const Parsed parsed = tooDeep                ? Parsed::kTooDeep
-                          : values > budget      ? Parsed::kTooManyValues
-                          : value.is_discarded() ? Parsed::kNotJSON
-                                                 : Parsed::kValue;
+    Parsed parsed = Parsed::kValue;
+    try {
+        value = json::parse(text, count, false);
+        if (value.is_discarded()) parsed = Parsed::kNotJSON;
+    } catch (const LimitPassed&) {
+        parsed = values > budget ? Parsed::kTooManyValues : Parsed::kTooDeep;
+    }
     if (parsed != Parsed::kValue) value = nullptr;
     budget -= std::min(values, budget);
     return parsed;

@@ -29,8 +29,8 @@ constexpr size_t kMaxAnswerDepth = 512;
 
 enum class Parsed { kValue, kNotJSON, kTooManyValues, kTooDeep };
 
-/// Parses JSON text of an answer, counting its values against `budget`, which it lessens. Of a text whose values pass
-/// the budget or nest deeper than `kMaxAnswerDepth`, nothing is kept, and `value` is null.
+/// Parses JSON text of an answer, counting its values against `budget`, which it lessens. The parse of a text whose
+/// values pass the budget or nest deeper than `kMaxAnswerDepth` ends there, and `value` is null.
 Parsed ParseBounded(std::string_view text, json& value, size_t& budget);
 
 /// 881, naming what the answer passed: "64 MB", say.
