@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+struct UConverter;
+
 /// Characters, encodings and text boundaries. Nothing here depends on a locale; everything is thread-safe.
 namespace Zelto::Unicode {
 
@@ -139,6 +141,34 @@ std::unique_ptr<char[]> GetCString(const unichar* text, size_t length, Encoding 
 std::string CompressSCSU(View text);
 /// Replaces `out`. Fails with kInvalidEncoding.
 Error ExpandSCSU(std::string_view bytes, unistring& out);
+
+/// Tells whether a text that comes a piece at a time is valid, as ExpandSCSU, or a decoding of UTF-8 that fails over
+/// any malformed sequence, tells of it whole, and counts its units; holds no more than a few of its bytes.
+class PieceDecoder {
+public:
+    enum class Scheme { kSCSU, kUTF8 };
+
+    explicit PieceDecoder(Scheme scheme);
+    PieceDecoder(const PieceDecoder&) = delete;
+    PieceDecoder& operator=(const PieceDecoder&) = delete;
+    ~PieceDecoder();
+
+    /// Takes the next piece, `last` for the final one; false once the text is known to be invalid.
+    bool Add(std::string_view piece, bool last);
+    /// The units of what was valid so far.
+    uint64_t GetUnitCount() const { return mUnits; }
+
+private:
+    bool AddUTF8(std::string_view piece, bool last);
+    bool AddSCSU(std::string_view piece, bool last);
+
+    const Scheme mScheme;
+    UConverter* mConverter = nullptr;
+    /// The bytes of a UTF-8 sequence that the last piece cut off.
+    std::string mCarry;
+    uint64_t mUnits = 0;
+    bool mValid = true;
+};
 
 /// Whether UTF-8 text of at least three characters, white space (spaces and the controls 9 to 13) aside, is enclosed
 /// as a JSON array is or, unless `arraysOnly`, as an object is.

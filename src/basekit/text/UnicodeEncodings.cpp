@@ -391,6 +391,55 @@ Error ExpandSCSU(std::string_view bytes, unistring& out) {
     return converter && Decode(converter, bytes, out).stop == Stop::kEnd ? Error::kNone : Error::kInvalidEncoding;
 }
 
+PieceDecoder::PieceDecoder(Scheme scheme) : mScheme(scheme) {
+    if (scheme == Scheme::kSCSU) mConverter = OpenConverter("SCSU", true);
+    mValid = scheme == Scheme::kUTF8 || mConverter;
+}
+
+PieceDecoder::~PieceDecoder() { ucnv_close(mConverter); }
+
+bool PieceDecoder::Add(std::string_view piece, bool last) {
+    if (mValid) mValid = mScheme == Scheme::kUTF8 ? AddUTF8(piece, last) : AddSCSU(piece, last);
+    return mValid;
+}
+
+bool PieceDecoder::AddUTF8(std::string_view piece, bool last) {
+    const auto isTrail = [](char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; };
+    mCarry += piece;
+    std::string_view bytes = mCarry;
+    // A sequence starts at a byte that is no trail byte, so the text is cut before the last of those, which keeps each
+    // sequence whole; a cut after three trail bytes ends a sequence, or the text is invalid anyway.
+    size_t cut = bytes.size();
+    if (!last) {
+        for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+            if (!isTrail(bytes[bytes.size() - back])) {
+                cut = bytes.size() - back;
+                break;
+            }
+        }
+    }
+    std::u16string units(cut, u'\0');
+    unichar* to = units.data();
+    if (DecodeUTF8(bytes.substr(0, cut), to).stop != Stop::kEnd) return false;
+    mUnits += static_cast<uint64_t>(to - units.data());
+    mCarry.erase(0, cut);
+    return true;
+}
+
+bool PieceDecoder::AddSCSU(std::string_view piece, bool last) {
+    const char* from = piece.data();
+    const char* const end = from + piece.size();
+    UErrorCode status;
+    do {
+        unichar chunk[kChunkSize];
+        unichar* to = chunk;
+        status = U_ZERO_ERROR;
+        ucnv_toUnicode(mConverter, &to, std::end(chunk), &from, end, nullptr, last, &status);
+        mUnits += static_cast<uint64_t>(to - chunk);
+    } while (status == U_BUFFER_OVERFLOW_ERROR || (U_SUCCESS(status) && from != end));
+    return U_SUCCESS(status);
+}
+
 std::unique_ptr<char[]> GetCString(const unichar* text, size_t length, Encoding encoding) {
     std::string bytes;
     ConvertFromUTF16({text, length}, encoding, bytes);

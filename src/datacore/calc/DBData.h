@@ -19,6 +19,9 @@ class Value;
 }
 
 namespace Zelto {
+namespace Unicode {
+class PieceDecoder;
+}
 
 class DBBinaryData;
 class DBDataEncoder;
@@ -192,6 +195,7 @@ public:
     /// Whether ReadFrom makes of such a form a text value of other characters, without styles, whatever the locale;
     /// its text is then expanded into `text`.
     static bool IsUnicodeText(std::string_view bytes, unistring& text);
+    class FormCheck;
 
     /// Hands the content to `encoder`: a container's main stream as bytes, anything else as text.
     Error RunEncoder(DBDataEncoder& encoder) const;
@@ -227,6 +231,31 @@ private:
     mutable bool mTextCurrent = false;  ///< Whether the text shows a value of another form.
     bool mBound = false;
     bool mFindRequest = false;
+};
+
+/// Tells whether ReadFrom takes a stored form that is read a piece at a time, for one too long to hold whole, holding
+/// little of it. It can tell of a text without styles; of any other form, the verdict stays unknown.
+class DBData::FormCheck {
+public:
+    enum class Verdict { kReadable, kDamaged, kUnknown };
+
+    FormCheck();
+    FormCheck(const FormCheck&) = delete;
+    FormCheck& operator=(const FormCheck&) = delete;
+    ~FormCheck();
+
+    /// Takes the next piece of the form, from its first byte on, `last` for the final one. False once the verdict is
+    /// known, when no more pieces are needed.
+    bool Add(std::string_view piece, bool last);
+    /// Unknown until the last piece has been taken, unless the form is damaged or of no text.
+    Verdict GetVerdict() const { return mVerdict; }
+
+private:
+    std::unique_ptr<Unicode::PieceDecoder> mDecoder;
+    bool mIsUnicode = false;
+    uint64_t mBytes = 0;
+    bool mDone = false;
+    Verdict mVerdict = Verdict::kUnknown;
 };
 
 /// The arguments of a function or of a plug-in step.

@@ -201,6 +201,35 @@ bool DBData::IsUnicodeText(std::string_view bytes, unistring& text) {
     return !Unicode::ExpandSCSU(bytes.substr(1), text) && text.size() <= TextBuffer::kMaxLength;
 }
 
+DBData::FormCheck::FormCheck() = default;
+DBData::FormCheck::~FormCheck() = default;
+
+bool DBData::FormCheck::Add(std::string_view piece, bool last) {
+    const auto decide = [this](Verdict verdict) {
+        mVerdict = verdict;
+        mDone = true;
+        return false;
+    };
+    if (mDone) return false;
+    if (!mDecoder) {
+        if (piece.empty()) return decide(Verdict::kDamaged);
+        const auto header = static_cast<uint8_t>(piece.front());
+        if (static_cast<DBDataType>(header & 0x0F) > DBDataType::kUnknown) return decide(Verdict::kDamaged);
+        const auto content = static_cast<Content>(header >> 4);
+        if (content != Content::kASCII && content != Content::kUnicode) return decide(Verdict::kUnknown);
+        // A text of the first kind is read as UTF-8 when it holds other bytes than ASCII, as ReadFrom does.
+        mIsUnicode = content == Content::kUnicode;
+        using Scheme = Unicode::PieceDecoder::Scheme;
+        mDecoder = std::make_unique<Unicode::PieceDecoder>(mIsUnicode ? Scheme::kSCSU : Scheme::kUTF8);
+        piece.remove_prefix(1);
+    }
+    mBytes += piece.size();
+    if (!mDecoder->Add(piece, last)) return decide(Verdict::kDamaged);
+    if (!last) return true;
+    const uint64_t length = mIsUnicode ? mDecoder->GetUnitCount() : mBytes;
+    return decide(length <= TextBuffer::kMaxLength ? Verdict::kReadable : Verdict::kDamaged);
+}
+
 Error DBData::SetAsASCII(std::string_view bytes, const Locale& locale, DBDataType type) {
     mLocale = locale;
     Become(Form::kText, type);

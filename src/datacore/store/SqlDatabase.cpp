@@ -4,6 +4,7 @@
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
 #include "datacore/store/FileFormat.h"
+#include "datacore/store/SqlBlob.h"
 #include "datacore/store/StoppableLog.h"
 
 #include <fcntl.h>
@@ -36,15 +37,6 @@ bool IsThreadStopped() {
 
 /// The platform's file system that takes no locks, for a reader when the library's own is missing.
 constexpr const char* kUnlockedPlatformName = "unix-none";
-
-/// The bytes that a blob is copied by at a time.
-constexpr int kBlobPiece = 1 << 20;
-
-/// An open blob, closed when it goes.
-struct BlobHandle {
-    ~BlobHandle() { sqlite3_blob_close(handle); }
-    sqlite3_blob* handle = nullptr;
-};
 
 /// Every byte is escaped, so that no path can add a parameter.
 std::string MakeURI(const std::string& path) {
@@ -238,25 +230,12 @@ std::vector<SqlDatabase::Column> SqlDatabase::GetColumns(std::string_view table)
 
 Error SqlDatabase::CopyBlob(SqlDatabase& source, const std::string& table, const std::string& column, int64_t sourceRow,
                             int64_t targetRow, Task& task) {
-    const auto guard = Lock();
-    const auto sourceGuard = source.Lock();
-    if (!mHandle || !source.mHandle) return Error::kFileNotOpen;
-    BlobHandle from, to;
-    if (sqlite3_blob_open(source.mHandle, "main", table.c_str(), column.c_str(), sourceRow, 0, &from.handle) !=
-        SQLITE_OK)
-        return Error::kFileDamaged;
-    if (int result = sqlite3_blob_open(mHandle, "main", table.c_str(), column.c_str(), targetRow, 1, &to.handle))
-        return Translate(result);
-    const int size = sqlite3_blob_bytes(from.handle);
-    if (size != sqlite3_blob_bytes(to.handle)) return Error::kFileDamaged;
-    std::vector<char> piece(std::min(size, kBlobPiece));
-    for (int offset = 0; offset < size; offset += kBlobPiece) {
-        if (!task.Continue()) return Error::kUserCanceled;
-        const int length = std::min(size - offset, kBlobPiece);
-        if (sqlite3_blob_read(from.handle, piece.data(), length, offset) != SQLITE_OK) return Error::kFileDamaged;
-        if (int result = sqlite3_blob_write(to.handle, piece.data(), length, offset)) return Translate(result);
-    }
-    return {};
+    // The target is locked before the source, as every lock of the two is taken.
+    SqlBlob to(*this, table, column, targetRow, SqlBlob::Access::kReadWrite);
+    SqlBlob from(source, table, column, sourceRow, SqlBlob::Access::kRead);
+    if (from.GetError()) return from.GetError();
+    if (to.GetError()) return to.GetError();
+    return SqlBlob::Copy(from, to, task);
 }
 
 int64_t SqlDatabase::GetChangedRows() const {

@@ -122,6 +122,7 @@ public:
     uint64_t GetStatementCount() const { return mStatements; }
 
 private:
+    friend class SqlBlob;
     friend class SqlStatement;
     friend class SqlTransaction;
 

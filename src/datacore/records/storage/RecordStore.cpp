@@ -28,13 +28,14 @@ bool ConcernsRecords(const DBCatalogChange& change) {
 }
 
 Error CountLibraryReferences(TableStore& rows, DBLibraryRecoverer& recoverer) {
-    return rows.Scan(1, [&](DBRecordId, std::string_view image) {
-        for (RowImage::Cell cell; RowImage::TakeCell(image, cell);) {
-            if (const HBAbstractKey key = RowImage::GetLibraryKey(cell.bytes); !key.empty())
-                recoverer.AddReference(key);
-        }
-        return true;
-    });
+    return rows.ForEachLibraryKey([&](const HBAbstractKey& key) { recoverer.AddReference(key); });
+}
+
+/// The field's name, or its number when it has none.
+unistring FieldName(const DBFileUser& user, const HBAbstractKey& table, FieldId id) {
+    const DBField field(user, table, HBAbstractKey::FromSerial(id));
+    const unistring name = field.Exists() ? field.GetName() : unistring();
+    return name.empty() ? unistring::FromUTF8(std::to_string(id)) : name;
 }
 
 }  // namespace
@@ -94,9 +95,9 @@ void RecordStore::Recover(DBFileUser& user, Task& task, RecoverInfo& info) {
         const unistring name = user.GetTableCatalog().GetMemberName(table);
         const std::shared_ptr<TableStore> store = GetTable(user, table);
         SqlTransaction transaction(mFile.GetDatabase());
-        uint64_t repaired = 0, dropped = 0;
+        TableStore::Repairs repairs;
         Error error = transaction.GetError();
-        if (!error) error = store->Recover(user.GetLibraryCatalog(table), repaired, dropped);
+        if (!error) error = store->Recover(user.GetLibraryCatalog(table), repairs);
         if (!error && info.Has(RecoverInfo::kCountLibraryReferences)) {
             DBLibraryRecoverer recoverer(user, table, task, info);
             error = CountLibraryReferences(*store, recoverer);
@@ -107,14 +108,20 @@ void RecordStore::Recover(DBFileUser& user, Task& task, RecoverInfo& info) {
             info.logger.Log(StringId::kRecoveryRecordsSkipped, error.GetNumber(), name);
             continue;
         }
-        if (repaired > 0) {
-            info.repairedCount += repaired;
-            info.logger.Log(StringId::kRecoveryRecordsRepaired, 0, name, FormatCount(StringId::kRecordCount, repaired));
+        if (repairs.repairedRows > 0) {
+            info.repairedCount += repairs.repairedRows;
+            info.logger.Log(StringId::kRecoveryRecordsRepaired, 0, name,
+                            FormatCount(StringId::kRecordCount, repairs.repairedRows));
         }
-        if (dropped > 0) {
+        if (repairs.droppedRows > 0) {
             ++info.lostRanges;
             info.logger.Log(StringId::kRecoveryRecordsDropped, Error::kFileDamaged, name,
-                            FormatCount(StringId::kRowCount, dropped));
+                            FormatCount(StringId::kRowCount, repairs.droppedRows));
+        }
+        for (const auto& [record, field] : repairs.passedOver) {
+            ++info.lostRanges;
+            info.logger.Log(StringId::kRecoveryValueTooLong, Error::kFileDamaged, name, FieldName(user, table, field),
+                            unistring::FromUTF8(std::to_string(record)));
         }
     }
 }

@@ -23,12 +23,21 @@ bool TakeLongVarInt(std::string_view& bytes, uint64_t& number) {
     return false;
 }
 
+bool TakeHead(std::string_view& rest, Cell& cell, uint64_t& size) {
+    std::string_view bytes = rest;
+    uint64_t tag, repetition = 1;
+    if (!TakeVarInt(bytes, tag) || ((tag & 1) && !TakeVarInt(bytes, repetition))) return false;
+    if (!TakeVarInt(bytes, size) || size == 0) return false;
+    cell = {static_cast<FieldId>(tag >> 1), static_cast<uint16_t>(repetition), {}};
+    rest = bytes;
+    return true;
+}
+
 bool TakeAnyCell(std::string_view& rest, Cell& cell) {
     std::string_view bytes = rest;
-    uint64_t tag, size, repetition = 1;
-    if (!TakeVarInt(bytes, tag) || ((tag & 1) && !TakeVarInt(bytes, repetition))) return false;
-    if (!TakeVarInt(bytes, size) || size == 0 || size > bytes.size()) return false;
-    cell = {static_cast<FieldId>(tag >> 1), static_cast<uint16_t>(repetition), {bytes.data(), size}};
+    uint64_t size;
+    if (!TakeHead(bytes, cell, size) || size > bytes.size()) return false;
+    cell.bytes = {bytes.data(), size};
     rest = {bytes.data() + size, bytes.size() - size};
     return true;
 }
@@ -87,6 +96,10 @@ struct CellHead {
 
 void Append(std::string& image, const Cell& cell) {
     image.append(CellHead(cell.field, cell.repetition, cell.bytes.size()).view()).append(cell.bytes);
+}
+
+void AppendHead(std::string& image, const Cell& cell, uint64_t size) {
+    image.append(CellHead(cell.field, cell.repetition, size).view());
 }
 
 bool AppendValue(std::string& image, FieldId field, uint16_t repetition, const DBData& value) {

@@ -45,6 +45,10 @@ inline bool TakeVarInt(std::string_view& bytes, uint64_t& number) {
     return TakeLongVarInt(bytes, number);
 }
 
+/// Takes the numbers that come before a cell's bytes off `rest`, whether or not the bytes follow: the cell's field and
+/// repetition, with no bytes, and their size. False, leaving `rest` as it was, where the numbers are damaged.
+bool TakeHead(std::string_view& rest, Cell& cell, uint64_t& size);
+
 /// The same as TakeCell, for any cell.
 bool TakeAnyCell(std::string_view& rest, Cell& cell);
 
@@ -82,6 +86,8 @@ std::string_view Find(std::string_view image, FieldId field, uint16_t repetition
 
 /// For a cell that the image lacks.
 void Append(std::string& image, const Cell& cell);
+/// What Append writes before the bytes of the cell, were they of that size.
+void AppendHead(std::string& image, const Cell& cell, uint64_t size);
 /// The same for the cell of a value, encoded as `Encode` does straight onto the image's end. False, with the image as
 /// it was, for an empty value, which has no cell.
 bool AppendValue(std::string& image, FieldId field, uint16_t repetition, const DBData& value);

@@ -8,11 +8,14 @@
 
 #include <strings.h>
 
+#include "basekit/thread/Task.h"
 #include "datacore/calc/DBCalcArgs.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/library/DBLibrary.h"
+#include "datacore/records/storage/LongRow.h"
 #include "datacore/records/storage/RecordEpoch.h"
 #include "datacore/schema/DBField.h"
+#include "datacore/store/SqlBlob.h"
 #include "datacore/store/SqlDatabase.h"
 #include "datacore/store/SqlTransaction.h"
 
@@ -22,6 +25,11 @@ namespace {
 constexpr uint64_t kLastId = std::numeric_limits<DBRecordId>::max() - 1;
 constexpr size_t kRowsPerInsert = 50;
 constexpr size_t kBytesPerRewrite = 1 << 20;
+/// Rows longer than this are read a piece at a time by recovery, which must not take memory of their size.
+constexpr int64_t kLongestWholeRow = int64_t{16} << 20;
+/// The temporary table in which recovery writes the new image of a long row before it takes the row's place, apart
+/// from the file, which then grows by no more than the new image.
+constexpr std::string_view kScratchTable = "recovered_image";
 
 constexpr std::string_view kRecordsPrefix = "records_";
 constexpr std::string_view kRecordsColumns = " (id INTEGER PRIMARY KEY, cells BLOB NOT NULL)";
@@ -120,6 +128,47 @@ bool IsReadable(const RowImage::Cell& cell, const Locale& locale) {
     if (std::string_view text; DBData::IsASCIIText(bytes, text)) return true;
     DBData value;
     return !value.ReadFrom(bytes, locale);
+}
+
+enum class CellState { kReadable, kDamaged, kUnchecked };
+
+/// IsReadable, for a cell of a long row. A cell longer than a piece is read a piece at a time, and is unchecked unless
+/// its bytes can be told readable so.
+Error CheckCell(LongRow& row, const LongRow::Cell& cell, const Locale& locale, CellState& state) {
+    std::string_view bytes;
+    if (Error error = row.Read(cell, bytes)) return error;
+    // The first piece tells of a count of changes and of a reference, which read no further.
+    const bool isWhole = cell.size <= bytes.size() || cell.head.field == RowImage::kModCountField ||
+                         bytes.starts_with(RowImage::kLibraryItem);
+    if (isWhole) {
+        state = IsReadable({cell.head.field, cell.head.repetition, bytes}, locale) ? CellState::kReadable
+                                                                                   : CellState::kDamaged;
+        return {};
+    }
+    const uint64_t skip = bytes.starts_with(RowImage::kInlineBinary) ? 1 : 0;
+    DBData::FormCheck check;
+    const auto add = [&check](std::string_view piece, bool last) { return check.Add(piece, last); };
+    if (Error error = row.ForEachPiece(cell.start + skip, cell.size - skip, add)) return error;
+    constexpr CellState kStates[] = {CellState::kReadable, CellState::kDamaged, CellState::kUnchecked};
+    state = kStates[static_cast<size_t>(check.GetVerdict())];
+    return {};
+}
+
+/// How the cells of a long row are written anew: those that are readable and checked, with the count of changes made
+/// at least 1, as for any row.
+struct LongRowPlan {
+    uint64_t size = 0;
+    bool changes = false;
+    /// Where the cell of the count of changes starts when it is to be replaced; none when one is to be added.
+    std::optional<uint64_t> zeroCountAt;
+    bool hasCount = false;
+};
+
+/// The cell of a count of changes of 1.
+std::string CountCellOfOne() {
+    std::string cell;
+    RowImage::SetModCount(cell, 1);
+    return cell;
 }
 
 }  // namespace
@@ -286,6 +335,56 @@ Error TableStore::Scan(DBRecordId first, const std::function<bool(DBRecordId, st
     return rows.GetError();
 }
 
+Error TableStore::ScanBounded(DBRecordId first, const std::function<bool(DBRecordId, std::string_view)>& visit,
+                              const std::function<void(DBRecordId)>& visitLong) {
+    if (GetStatus() || !mExists) return mStatus;
+    // SQLite tells the type and the length of a value without reading it.
+    SqlStatement rows = mDatabase.Prepare(
+        "SELECT id, typeof(cells) = 'blob' AND length(cells) > ?2, iif(typeof(cells) "
+        "= 'blob' AND length(cells) > ?2, NULL, cells) FROM " +
+        mName + " WHERE id >= ?1 ORDER BY id");
+    rows.Bind(1, first).Bind(2, kLongestWholeRow);
+    while (rows.Step()) {
+        const auto id = static_cast<uint64_t>(rows.GetInteger(0));
+        if (id > kLastId) break;
+        if (rows.GetInteger(1) != 0) {
+            visitLong(id);
+        } else if (!visit(id, rows.GetBlob(2).AsStringView())) {
+            break;
+        }
+    }
+    return rows.GetError();
+}
+
+Error TableStore::ForEachLibraryKey(const std::function<void(const HBAbstractKey&)>& visit) {
+    std::vector<DBRecordId> longRows;
+    const Error error = ScanBounded(
+        1,
+        [&](DBRecordId, std::string_view image) {
+            for (RowImage::Cell cell; RowImage::TakeCell(image, cell);) {
+                if (const HBAbstractKey key = RowImage::GetLibraryKey(cell.bytes); !key.empty()) visit(key);
+            }
+            return true;
+        },
+        [&](DBRecordId id) { longRows.push_back(id); });
+    if (error) return error;
+    for (const DBRecordId id : longRows) {
+        SqlBlob stored(mDatabase, mName, "cells", id, SqlBlob::Access::kRead);
+        if (stored.GetError()) return stored.GetError();
+        LongRow row(stored);
+        Error failure;
+        for (LongRow::Cell cell; row.TakeCell(cell, failure);) {
+            // A reference is short: a cell longer than a piece is none.
+            std::string_view bytes;
+            if (cell.size > LongRow::kPiece) continue;
+            if (Error readFailure = row.Read(cell, bytes)) return readFailure;
+            if (const HBAbstractKey key = RowImage::GetLibraryKey(bytes); !key.empty()) visit(key);
+        }
+        if (failure) return failure;
+    }
+    return {};
+}
+
 Error TableStore::Read(DBRecordId id, std::string& image) {
     image.clear();
     bool found = false;
@@ -446,20 +545,26 @@ Error TableStore::Rewrite(DBLibrary& library, const std::function<bool(DBRecordI
 }
 
 Error TableStore::RewriteUncopied(DBLibrary& library,
-                                  const std::function<bool(DBRecordId, std::string_view, std::string&)>& edit) {
+                                  const std::function<bool(DBRecordId, std::string_view, std::string&)>& edit,
+                                  const std::function<void(DBRecordId)>& visitLong) {
     for (DBRecordId first = 1;;) {
         std::vector<std::pair<DBRecordId, std::string>> batch;
         size_t size = 0;
         bool ended = true;
         std::string edited;
-        const Error error = Scan(first, [&](DBRecordId id, std::string_view image) {
+        const auto visit = [&](DBRecordId id, std::string_view image) {
             first = id + 1;
             edited.clear();
             if (!edit(id, image, edited)) return true;
             batch.emplace_back(id, std::move(edited));
             ended = (size += batch.back().second.size() + sizeof batch[0]) < kBytesPerRewrite;
             return ended;
-        });
+        };
+        const auto visitLongOnce = [&](DBRecordId id) {
+            first = id + 1;
+            visitLong(id);
+        };
+        const Error error = visitLong ? ScanBounded(first, visit, visitLongOnce) : Scan(first, visit);
         if (error) return error;
         std::vector<Change> changes;
         changes.reserve(batch.size());
@@ -500,7 +605,7 @@ Error TableStore::Drop() {
     return mDatabase.Execute("DROP TABLE " + mName);
 }
 
-Error TableStore::Recover(DBLibrary& library, uint64_t& repairedRows, uint64_t& droppedRows) {
+Error TableStore::Recover(DBLibrary& library, Repairs& repairs) {
     if (!mDatabase.HasTable(mName)) return {};
     if (Error error = CreateBookkeeping(mDatabase)) return error;
     for (const char* sqlTable : {"record_ids", "record_calculations"}) {
@@ -514,12 +619,12 @@ Error TableStore::Recover(DBLibrary& library, uint64_t& repairedRows, uint64_t& 
     // Nothing reads these rows, so they would lie unseen.
     const std::string unreachable = "DELETE FROM " + mName + " WHERE id < 1 OR id > ?";
     if (Error error = mDatabase.Prepare(unreachable).Bind(1, static_cast<int64_t>(kLastId)).Run()) return error;
-    droppedRows = static_cast<uint64_t>(mDatabase.GetChangedRows());
+    repairs.droppedRows = static_cast<uint64_t>(mDatabase.GetChangedRows());
     const auto isDamaged = [this](const RowImage::Cell& cell) { return !IsReadable(cell, mLocale); };
     if (const std::string globals = ReadGlobals(); !globals.empty()) {
         if (const std::string sound = RowImage::Without(globals, isDamaged); sound != globals) {
             if (Error error = WriteGlobals(sound)) return error;
-            ++repairedRows;
+            ++repairs.repairedRows;
         }
     }
     DBRidList found;
@@ -531,17 +636,131 @@ Error TableStore::Recover(DBLibrary& library, uint64_t& repairedRows, uint64_t& 
         }
         return image.empty();
     };
-    const Error error = RewriteUncopied(library, [&](DBRecordId id, std::string_view image, std::string& sound) {
+    std::vector<DBRecordId> longRows;
+    const auto edit = [&](DBRecordId id, std::string_view image, std::string& sound) {
         found.Set(id);
         if (isSound(image)) return false;
         sound = RowImage::Without(image, isDamaged);
         if (RowImage::GetModCount(sound) == 0) RowImage::SetModCount(sound, 1);
         if (sound == image) return false;
-        ++repairedRows;
+        ++repairs.repairedRows;
         return true;
-    });
+    };
+    Error error = RewriteUncopied(library, edit, [&](DBRecordId id) { longRows.push_back(id); });
+    for (const DBRecordId id : longRows) {
+        if (error) break;
+        found.Set(id);
+        error = RecoverLongRow(id, repairs);
+    }
     NoteChange(true);
     return error ? error : StoreIds(found, {});
+}
+
+Error TableStore::RecoverLongRow(DBRecordId id, Repairs& repairs) {
+    const std::string cellOfOne = CountCellOfOne();
+    const auto headSize = [](const LongRow::Cell& cell) {
+        std::string head;
+        RowImage::AppendHead(head, cell.head, cell.size);
+        return head.size();
+    };
+    const std::string insert = "INSERT INTO " + mName + " (id, cells) VALUES (?, zeroblob(?))";
+    LongRowPlan plan;
+    {
+        SqlBlob stored(mDatabase, mName, "cells", id, SqlBlob::Access::kRead);
+        if (stored.GetError()) return stored.GetError();
+        LongRow row(stored);
+        // The cells that are kept are learnt in one pass and written in another, so that none is held; the states of
+        // the long ones are kept, since each takes a pass of its own to check.
+        std::vector<CellState> longStates;
+        Error failure;
+        uint64_t end = 0;
+        for (LongRow::Cell cell; row.TakeCell(cell, failure);) {
+            end = cell.start + cell.size;
+            CellState state;
+            if (Error error = CheckCell(row, cell, mLocale, state)) return error;
+            if (cell.size > LongRow::kPiece) longStates.push_back(state);
+            if (state == CellState::kUnchecked) repairs.passedOver.emplace_back(id, cell.head.field);
+            if (state != CellState::kReadable) {
+                plan.changes = true;
+                continue;
+            }
+            // The first count of changes is the record's, as RowImage::GetModCount reads it.
+            if (cell.head.field == RowImage::kModCountField && cell.head.repetition == 1 && !plan.hasCount) {
+                plan.hasCount = true;
+                std::string_view bytes;
+                uint64_t count = 0;
+                if (Error error = row.Read(cell, bytes)) return error;
+                if (RowImage::TakeVarInt(bytes, count) && count == 0) {
+                    plan.zeroCountAt = cell.start;
+                    plan.changes = true;
+                    plan.size += cellOfOne.size();
+                    continue;
+                }
+            }
+            plan.size += headSize(cell) + cell.size;
+        }
+        if (failure) return failure;
+        plan.changes = plan.changes || end != row.GetSize() || !plan.hasCount;
+        if (!plan.changes) return {};
+        if (!plan.hasCount) plan.size += cellOfOne.size();
+        ++repairs.repairedRows;
+
+        if (Error error = mDatabase.Execute("CREATE TEMP TABLE IF NOT EXISTS " + std::string(kScratchTable) +
+                                            " (id INTEGER PRIMARY KEY, cells BLOB NOT NULL)"))
+            return error;
+        const std::string scratchInsert =
+            "INSERT OR REPLACE INTO temp." + std::string(kScratchTable) + " (id, cells) VALUES (1, zeroblob(?))";
+        if (Error error = mDatabase.Prepare(scratchInsert).Bind(1, static_cast<int64_t>(plan.size)).Run()) return error;
+        SqlBlob scratch(mDatabase, std::string(kScratchTable), "cells", 1, SqlBlob::Access::kReadWrite,
+                        SqlBlob::Place::kTemporary);
+        if (scratch.GetError()) return scratch.GetError();
+        uint64_t at = 0;
+        const auto put = [&](std::string_view bytes) {
+            const Error error = scratch.Write(at, bytes);
+            at += bytes.size();
+            return error;
+        };
+        row.Rewind();
+        auto longState = longStates.begin();
+        for (LongRow::Cell cell; row.TakeCell(cell, failure);) {
+            CellState state = CellState::kDamaged;
+            if (cell.size > LongRow::kPiece) {
+                state = *longState++;
+            } else if (Error error = CheckCell(row, cell, mLocale, state)) {
+                return error;
+            }
+            if (state != CellState::kReadable) continue;
+            if (plan.zeroCountAt == cell.start) {
+                if (Error error = put(cellOfOne)) return error;
+                continue;
+            }
+            std::string head;
+            RowImage::AppendHead(head, cell.head, cell.size);
+            Error written = put(head);
+            const auto copy = [&](std::string_view piece, bool) { return !(written = put(piece)); };
+            if (Error error = written ? written : row.ForEachPiece(cell.start, cell.size, copy)) return error;
+            if (written) return written;
+        }
+        if (failure) return failure;
+        if (!plan.hasCount) {
+            if (Error error = put(cellOfOne)) return error;
+        }
+        if (at != plan.size) return Error::kFileDamaged;
+    }
+    // The new image takes the row's place, a piece at a time.
+    const std::string remove = "DELETE FROM " + mName + " WHERE id = ?";
+    if (Error error = mDatabase.Prepare(remove).Bind(1, id).Run()) return error;
+    if (Error error = mDatabase.Prepare(insert).Bind(1, id).Bind(2, static_cast<int64_t>(plan.size)).Run())
+        return error;
+    {
+        SqlBlob scratch(mDatabase, std::string(kScratchTable), "cells", 1, SqlBlob::Access::kRead,
+                        SqlBlob::Place::kTemporary);
+        SqlBlob stored(mDatabase, mName, "cells", id, SqlBlob::Access::kReadWrite);
+        if (scratch.GetError() || stored.GetError()) return scratch.GetError() ? scratch.GetError() : stored.GetError();
+        Task task;
+        if (Error error = SqlBlob::Copy(scratch, stored, task)) return error;
+    }
+    return mDatabase.Execute("DELETE FROM temp." + std::string(kScratchTable));
 }
 
 // Indexes

@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "basekit/text/unistring.h"
 #include "datacore/records/storage/FieldIndex.h"
@@ -77,15 +79,29 @@ public:
     Error Rewrite(DBLibrary& library, const std::function<bool(DBRecordId, std::string& image)>& edit);
     /// The same, for an edit that reads nothing of the file: it runs as the row is read and makes the new image only
     /// for a row that changes, so that a long row that stays as it is costs no copy.
+    /// With `visitLong`, a row of more than a few mebibytes is handed to it by its id alone, unread, and left as it is.
     Error RewriteUncopied(DBLibrary& library,
-                          const std::function<bool(DBRecordId, std::string_view image, std::string& edited)>& edit);
+                          const std::function<bool(DBRecordId, std::string_view image, std::string& edited)>& edit,
+                          const std::function<void(DBRecordId)>& visitLong = {});
     Error DeleteAll(DBLibrary& library);
     /// Leaves no trace of the table, but for its library.
     Error Drop();
+    /// What recovery did to the rows.
+    struct Repairs {
+        /// Rows, and the table's globals, that lost cells.
+        uint64_t repairedRows = 0;
+        /// Rows under ids that no record can have.
+        uint64_t droppedRows = 0;
+        /// The cells of a long row that were left out, sound or not, since they are too long to check in little
+        /// memory: a record's id and a field of it, for each.
+        std::vector<std::pair<DBRecordId, FieldId>> passedOver;
+    };
     /// Learns which rows there are from the rows themselves, drops the cells that cannot be read, with damaged ends,
-    /// and drops all that is derived. A row or the table's globals that lost cells count as repaired. Rows under ids
-    /// that no record can have are dropped and counted.
-    Error Recover(DBLibrary& library, uint64_t& repairedRows, uint64_t& droppedRows);
+    /// and drops all that is derived. A row longer than a few mebibytes is read and written a piece at a time, in
+    /// little memory; a cell of it that cannot be checked so is left out and named.
+    Error Recover(DBLibrary& library, Repairs& repairs);
+    /// Visits the key of each library item that a row refers to; a long row is read a piece at a time.
+    Error ForEachLibraryKey(const std::function<void(const HBAbstractKey&)>& visit);
 
     /// The definition that the engine gives the SQL table of that name, one of the tables of records, their
     /// bookkeeping and their indexes; empty for a name that is none of them.
@@ -126,6 +142,11 @@ private:
     Error DeleteBookkeeping(std::string_view sqlTable);
     Error DropIndex(const FieldIndex& index);
     Error DropAllIndexes();
+    /// Scan, handing a row of more than a few mebibytes to `visitLong` by its id alone, unread.
+    Error ScanBounded(DBRecordId first, const std::function<bool(DBRecordId, std::string_view image)>& visit,
+                      const std::function<void(DBRecordId)>& visitLong);
+    /// For a row too long to read whole: what Recover does to any row, a piece at a time.
+    Error RecoverLongRow(DBRecordId id, Repairs& repairs);
     Error InsertRows(std::span<const Change> rows);
     /// Rows of one kind, a statement of so many at a time: `appended` ones are new and follow the table's last row
     /// one by one, and their ids are left to SQLite, which then gives them the same with no search for their place.
