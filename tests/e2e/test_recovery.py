@@ -224,27 +224,88 @@ def test_a_damaged_value_of_the_accounts_is_damage_and_not_a_wrong_password(tess
     assert tessaform.rows("new.tfp12", "t", *account) == ROWS
 
 
-@measures_memory
-def test_a_long_record_is_recovered_whole_in_little_more_memory_than_its_size(tessaform):
-    megabytes = 200
-    tessaform.load("t", ROWS)
-    records = records_table("db.tfp12")
-    # The cell of a text of field 1, after the count of changes: the first byte of the value is its kind.
-    size = 1 + (megabytes << 20)
-    length, left = bytearray(), size
-    while left >= 0x80:
-        length, left = length + bytes([left & 0x7F | 0x80]), left >> 7
-    head = b"\x00\x01\x01\x02" + bytes(length) + bytes([left]) + b"\x11"
-    with contextlib.closing(sqlite3.connect("db.tfp12")) as database:
-        database.execute(f"UPDATE {records} SET cells = zeroblob(?) WHERE id = 2", (len(head) - 1 + size,))
-        # Written a piece at a time, so as not to lend the program this memory.
-        with database.blobopen(records, "cells", 2) as cells:
-            cells.write(head)
-            for _ in range(megabytes):
-                cells.write(b"v" * (1 << 20))
-        database.commit()
+def var_int(number):
+    encoded = bytearray()
+    while number >= 0x80:
+        encoded, number = encoded + bytes([number & 0x7F | 0x80]), number >> 7
+    return bytes(encoded + bytes([number]))
 
-    status, peak = tessaform.peak("recover", "db.tfp12", "new.tfp12")
-    assert status == 0 and peak < 2 * megabytes << 20, peak
-    tessaform("export", "new.tfp12", "o.csv", "--layout", "t")
-    assert pathlib.Path("o.csv").stat().st_size > megabytes << 20
+
+# A long record: its text fills this many mebibytes, or one mebibyte in each of as many records.
+MEGABYTES = 48
+# The first byte of a stored value: what it holds, and a text.
+ASCII, SCSU, STYLED = b"\x11", b"\x21", b"\x31"
+# A cell of field 2 whose value is of a kind that no value has.
+DAMAGED_CELL = b"\x04\x01\xff"
+
+
+def plant_texts(path, records, megabytes, kind=ASCII, tail=b"", end=b""):
+    """Gives each record a count of changes and a text of field 1 that fills `megabytes` and ends in the bytes of `end`,
+    written a piece at a time so as not to lend the program this memory, then the bytes of `tail`. The text of SCSU is
+    the euro sign's, each written in two bytes after a switch to them."""
+    switch, unit = (b"\x0f", b"\x20\xac") if kind == SCSU else (b"", b"v")
+    size = len(kind + switch) + (megabytes << 20) + len(end)
+    tail = end + tail
+    head = b"\x00\x01\x01\x02" + var_int(size) + kind + switch
+    table = records_table(path)
+    with contextlib.closing(sqlite3.connect(path)) as database:
+        for record in records:
+            database.execute(f"UPDATE {table} SET cells = zeroblob(?) WHERE id = ?", (len(head) + (megabytes << 20)
+                                                                                       + len(tail), record))
+            with database.blobopen(table, "cells", record) as cells:
+                cells.write(head)
+                for _ in range(megabytes):
+                    cells.write(unit * ((1 << 20) // len(unit)))
+                cells.write(tail)
+        database.commit()
+    return (unit * ((megabytes << 20) // len(unit))).decode("utf-16-be" if kind == SCSU else "ascii")
+
+
+def exported_text(tessaform, file):
+    """The text of the second record, exported."""
+    tessaform("export", file, "o.csv", "--layout", "t")
+    return pathlib.Path("o.csv").read_bytes().split(b"\r")[2].strip(b'"').decode()
+
+
+@measures_memory
+@pytest.mark.parametrize("tail", [b"", DAMAGED_CELL], ids=["sound", "with-a-damaged-cell"])
+def test_a_long_record_is_recovered_whole_in_memory_far_below_its_size(tessaform, tail):
+    # The same text in many records of a mebibyte each fills the same caches.
+    tessaform.load("t", [["N"]] + [[str(record)] for record in range(MEGABYTES)])
+    plant_texts("db.tfp12", range(1, MEGABYTES + 1), 1)
+    status, spread = tessaform.peak("recover", "db.tfp12", "spread.tfp12")
+    assert status == 0
+
+    tessaform("create", "long.tfp12")
+    tessaform("import", "long.tfp12", "t.csv")
+    text = plant_texts("long.tfp12", [2], MEGABYTES, tail=tail)
+    status, peak = tessaform.peak("recover", "long.tfp12", "new.tfp12")
+    assert status == 0 and peak < spread + (MEGABYTES << 20) // 4, (peak, spread)
+    assert exported_text(tessaform, "new.tfp12") == text
+    # The damaged cell is cut off, and the image is made anew in its place: the file does not grow by it twice.
+    assert pathlib.Path("new.tfp12").stat().st_size < pathlib.Path("long.tfp12").stat().st_size + (4 << 20)
+    assert tessaform("recover", "new.tfp12", "again.tfp12").stderr.endswith(", 0 stretches lost, 0 items repaired\n")
+
+
+REPAIRED = ", 0 stretches lost, 1 item repaired"
+
+
+# Records of more than 16 MiB are read a piece at a time; a value that cannot be checked so is read whole up to 64 MiB.
+@pytest.mark.parametrize("megabytes, kind, tail, end, kept, lines", [
+    (24, SCSU, b"", b"", True, [", 0 stretches lost, 0 items repaired"]),
+    (24, SCSU, DAMAGED_CELL, b"", True, [REPAIRED]),
+    # The text ends halfway through a character.
+    (24, SCSU, b"", b"\x20", False, [REPAIRED]),
+    (24, ASCII, b"", b"\xc3", False, [REPAIRED]),
+    (24, STYLED, b"", b"", False, [REPAIRED]),
+    (72, STYLED, b"", b"", False,
+     ["Table 't': the value of the field 'N' in the record 2 was left out, too long to check.", ", 1 stretch lost, "]),
+], ids=["other-characters", "other-characters-with-a-damaged-cell", "damaged-text", "damaged-utf8",
+        "damaged-styled-text", "too-long-to-check"])
+def test_a_long_text_is_checked_as_it_is_read_and_a_value_that_cannot_be_is_left_out_and_named(
+        tessaform, megabytes, kind, tail, end, kept, lines):
+    tessaform.load("t", ROWS)
+    text = plant_texts("db.tfp12", [2], megabytes, kind, tail, end)
+    errors = tessaform("recover", "db.tfp12", "new.tfp12").stderr
+    assert all(line in errors for line in lines), errors
+    assert exported_text(tessaform, "new.tfp12") == (text if kept else "")

@@ -234,7 +234,8 @@ private:
 };
 
 /// Tells whether ReadFrom takes a stored form that is read a piece at a time, for one too long to hold whole, holding
-/// little of it. It can tell of a text without styles; of any other form, the verdict stays unknown.
+/// little of it. It can tell of a text without styles and of an empty or invalid value; of a number, a date, a styled
+/// text or binary data, the verdict stays unknown.
 class DBData::FormCheck {
 public:
     enum class Verdict { kReadable, kDamaged, kUnknown };

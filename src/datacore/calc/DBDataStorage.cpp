@@ -216,6 +216,9 @@ bool DBData::FormCheck::Add(std::string_view piece, bool last) {
         const auto header = static_cast<uint8_t>(piece.front());
         if (static_cast<DBDataType>(header & 0x0F) > DBDataType::kUnknown) return decide(Verdict::kDamaged);
         const auto content = static_cast<Content>(header >> 4);
+        // What follows the first byte of an empty or invalid value is never read.
+        if (content == Content::kEmpty || content == Content::kInvalid) return decide(Verdict::kReadable);
+        if (content > Content::kInvalid) return decide(Verdict::kDamaged);
         if (content != Content::kASCII && content != Content::kUnicode) return decide(Verdict::kUnknown);
         // A text of the first kind is read as UTF-8 when it holds other bytes than ASCII, as ReadFrom does.
         mIsUnicode = content == Content::kUnicode;

@@ -179,6 +179,49 @@ TEST(EncodingTest, MalformedBytesAreReported) {
     EXPECT_EQ(unistring().ConvertFromStdString("a", Encoding::kNone), Error::kInvalidEncoding);
 }
 
+TEST(PieceDecoderTest, TellsOfATextInPiecesWhatADecodingOfItWholeTells) {
+    const std::string scsu[] = {
+        CompressSCSU(u"plain café"),
+        CompressSCSU(u"a€語😀b\xD800z"),
+        CompressSCSU(u"Ελληνικά και русский"),
+        "\x0F\x20\xAC\x20",  // Unicode mode ends halfway through a unit
+        "a\x0C",             // a byte that the scheme reserves
+    };
+    const std::string utf8[] = {
+        "plain",        "caf\xC3\xA9 \xE8\xAA\x9E \xF0\x9F\x98\x80",
+        "\xC0\x80",     "a\xE2\x82",
+        "\x80abc",      "ab\xF0\x9F\x98",
+        "\xED\xA0\x80", "\xF0\x9F\x98\x80\x80",
+    };
+    const auto check = [](PieceDecoder::Scheme scheme, const std::string& bytes, bool valid, size_t units) {
+        for (size_t length = 1; length <= bytes.size(); ++length) {
+            PieceDecoder decoder(scheme);
+            bool taken = true;
+            for (size_t at = 0; at < bytes.size() && taken; at += length) {
+                taken = decoder.Add(std::string_view(bytes).substr(at, length), at + length >= bytes.size());
+            }
+            SCOPED_TRACE(bytes + " in pieces of " + std::to_string(length));
+            EXPECT_EQ(taken, valid);
+            if (valid) EXPECT_EQ(decoder.GetUnitCount(), units);
+        }
+    };
+    for (const std::string& bytes : scsu) {
+        unistring text;
+        const bool valid = !ExpandSCSU(bytes, text);
+        check(PieceDecoder::Scheme::kSCSU, bytes, valid, text.size());
+    }
+    for (const std::string& bytes : utf8) {
+        unistring text;
+        const bool valid = !text.ConvertFromStdString(bytes, Encoding::kUTF8);
+        check(PieceDecoder::Scheme::kUTF8, bytes, valid, text.size());
+    }
+    // Each sample shows both verdicts.
+    unistring text;
+    EXPECT_TRUE(ExpandSCSU(scsu[3], text));
+    EXPECT_FALSE(ExpandSCSU(scsu[1], text));
+    EXPECT_TRUE(text.ConvertFromStdString(utf8[2], Encoding::kUTF8));
+}
+
 TEST(EncodingTest, SubstitutesWhatCannotBeWritten) {
     EXPECT_EQ(unistring(u"a語😀\xD800z").ConvertToStdString(Encoding::kMacRoman), "a???z");
     EXPECT_EQ(unistring(u"\xDC00").ToUTF8(), "\xEF\xBF\xBD");

@@ -27,6 +27,9 @@ constexpr size_t kRowsPerInsert = 50;
 constexpr size_t kBytesPerRewrite = 1 << 20;
 /// Rows longer than this are read a piece at a time by recovery, which must not take memory of their size.
 constexpr int64_t kLongestWholeRow = int64_t{16} << 20;
+/// A value of a long row that cannot be checked a piece at a time is read whole up to this length, and left out past
+/// it; decoding it takes a few times as much.
+constexpr uint64_t kLongestValueCheckedWhole = uint64_t{64} << 20;
 /// The temporary table in which recovery writes the new image of a long row before it takes the row's place, apart
 /// from the file, which then grows by no more than the new image.
 constexpr std::string_view kScratchTable = "recovered_image";
@@ -132,8 +135,9 @@ bool IsReadable(const RowImage::Cell& cell, const Locale& locale) {
 
 enum class CellState { kReadable, kDamaged, kUnchecked };
 
-/// IsReadable, for a cell of a long row. A cell longer than a piece is read a piece at a time, and is unchecked unless
-/// its bytes can be told readable so.
+/// IsReadable, for a cell of a long row. A cell longer than a piece is read a piece at a time; unless its bytes can be
+/// told readable so, it is read whole when that takes no more than kLongestValueCheckedWhole, and is otherwise
+/// unchecked.
 Error CheckCell(LongRow& row, const LongRow::Cell& cell, const Locale& locale, CellState& state) {
     std::string_view bytes;
     if (Error error = row.Read(cell, bytes)) return error;
@@ -149,8 +153,22 @@ Error CheckCell(LongRow& row, const LongRow::Cell& cell, const Locale& locale, C
     DBData::FormCheck check;
     const auto add = [&check](std::string_view piece, bool last) { return check.Add(piece, last); };
     if (Error error = row.ForEachPiece(cell.start + skip, cell.size - skip, add)) return error;
-    constexpr CellState kStates[] = {CellState::kReadable, CellState::kDamaged, CellState::kUnchecked};
-    state = kStates[static_cast<size_t>(check.GetVerdict())];
+    if (check.GetVerdict() != DBData::FormCheck::Verdict::kUnknown) {
+        state =
+            check.GetVerdict() == DBData::FormCheck::Verdict::kReadable ? CellState::kReadable : CellState::kDamaged;
+        return {};
+    }
+    state = CellState::kUnchecked;
+    if (cell.size > kLongestValueCheckedWhole) return {};
+    std::string whole;
+    whole.reserve(static_cast<size_t>(cell.size));
+    const auto append = [&whole](std::string_view piece, bool) {
+        whole += piece;
+        return true;
+    };
+    if (Error error = row.ForEachPiece(cell.start, cell.size, append)) return error;
+    state =
+        IsReadable({cell.head.field, cell.head.repetition, whole}, locale) ? CellState::kReadable : CellState::kDamaged;
     return {};
 }
 
