@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "basekit/thread/Task.h"
 #include "datacore/store/SqlBlob.h"
 
 namespace Zelto {
@@ -10,6 +11,10 @@ uint64_t LongRow::GetSize() const { return mImage.GetSize(); }
 
 Error LongRow::Fill(uint64_t offset, size_t length, std::string_view& bytes) {
     length = static_cast<size_t>(std::min<uint64_t>(length, GetSize() - std::min(offset, GetSize())));
+    if (length == 0) {
+        bytes = {};
+        return {};
+    }
     if (offset < mWindowStart || offset + length > mWindowStart + mWindow.size()) {
         // A window of a whole piece, so that short cells in a row take one read between them.
         const auto size = static_cast<size_t>(std::min<uint64_t>(std::max(length, kPiece), GetSize() - offset));
@@ -42,6 +47,7 @@ Error LongRow::Read(const Cell& cell, std::string_view& bytes) {
 Error LongRow::ForEachPiece(uint64_t start, uint64_t size,
                             const std::function<bool(std::string_view, bool last)>& take) {
     for (uint64_t offset = start, end = start + size; offset < end;) {
+        if (!mTask.Continue()) return Error::kUserCanceled;
         std::string_view piece;
         if (Error error = Fill(offset, static_cast<size_t>(std::min<uint64_t>(end - offset, kPiece)), piece))
             return error;

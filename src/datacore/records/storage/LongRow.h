@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "basekit/core/Error.h"
+#include "basekit/thread/Task.h"
 #include "datacore/records/storage/RowImage.h"
 
 namespace Zelto {
@@ -36,7 +37,8 @@ public:
     void Rewind() { mNext = 0; }
     /// The bytes of a cell of no more than a piece, valid until the next read.
     Error Read(const Cell& cell, std::string_view& bytes);
-    /// Hands the bytes from `start` on to `take`, a piece at a time, for as long as it answers true.
+    /// Hands the bytes from `start` on to `take`, a piece at a time, for as long as it answers true. kUserCanceled once
+    /// the thread's task stops.
     Error ForEachPiece(uint64_t start, uint64_t size, const std::function<bool(std::string_view, bool last)>& take);
 
 private:
@@ -44,6 +46,8 @@ private:
     Error Fill(uint64_t offset, size_t length, std::string_view& bytes);
 
     SqlBlob& mImage;
+    /// The thread's, which is asked between the pieces.
+    Task mTask;
     std::string mWindow;
     uint64_t mWindowStart = 0;
     uint64_t mNext = 0;

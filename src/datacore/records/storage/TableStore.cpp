@@ -177,8 +177,9 @@ Error CheckCell(LongRow& row, const LongRow::Cell& cell, const Locale& locale, C
 struct LongRowPlan {
     uint64_t size = 0;
     bool changes = false;
-    /// Where the cell of the count of changes starts when it is to be replaced; none when one is to be added.
+    /// Where the record's count of changes starts when it is 0, and is replaced by 1.
     std::optional<uint64_t> zeroCountAt;
+    /// Without a count of changes, one of 1 is added at the end.
     bool hasCount = false;
 };
 
