@@ -151,15 +151,17 @@ def deleting_below(prefix):
     return f"DELETE FROM tree WHERE substr(path, 1, {len(prefix)}) = x'{prefix.hex()}'"
 
 
-# The members of a catalog lie below its key and KItems: those of the layouts, the scripts, the table occurrences, and
-# the fields of the first table, Customers.
+# The members of a catalog lie below its key and KItems: those of the layouts, the scripts, the table occurrences, the
+# fields of the first table, Customers, and the accounts.
 @pytest.mark.parametrize("damage, line", [
     (deleting_below(b"\x42\x12"), "Nothing of the file's 'Layouts' could be kept"),
     (deleting_below(b"\x43\x12"), "Nothing of the file's 'Scripts' could be kept"),
     (deleting_below(b"\xFF\x05\x12"), "Nothing of the file's 'Table Occurrences' could be kept"),
     (deleting_below(b"\xFF\x04\x80\x02"), "None of the fields of the table 'Customers' could be kept"),
+    # The guest account, which recovery writes again, is no account of the file kept.
+    (deleting_below(b"\xFF\x0A\x12"), "Nothing of the file's 'Accounts' could be kept"),
     ("DELETE FROM records_130", "None of the records of the table 'Customers' could be kept"),
-], ids=["layouts", "scripts", "occurrences", "fields", "records"])
+], ids=["layouts", "scripts", "occurrences", "fields", "accounts", "records"])
 def test_a_recovery_that_would_keep_nothing_of_a_catalog_that_the_file_had_fails_and_makes_no_file(
         tessaform, shop, damage, line):
     change(shop, damage)

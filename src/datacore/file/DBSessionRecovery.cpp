@@ -179,6 +179,9 @@ DBError DBSession::RecoverFile(const UniversalPath& damaged, const UniversalPath
         if (!error) error = MakeFileUser(*file, false, user);
         if (!error) {
             user->SignInForRecovery();
+            // The repairs write these too, where a catalog lacks them; written first, they are told from what was kept.
+            user->DBFileUser::WriteCatalogDefaults();
+            catalogs.NoteDefaults(file->GetDatabase());
             user->Recover(task, info);
             if (!task.Continue()) error = Error::kUserCanceled;
             if (!error) error = catalogs.Check(*user, info);

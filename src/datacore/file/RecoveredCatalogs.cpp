@@ -210,6 +210,15 @@ void RecoveredCatalogs::AddCatalog(const HBAbstractKey& path, SqlDatabase& copy,
     if (!catalog.copied.empty() || !catalog.unread.empty()) mCatalogs.push_back(std::move(catalog));
 }
 
+void RecoveredCatalogs::NoteDefaults(SqlDatabase& copy) {
+    PathWalk opened(copy);
+    for (Catalog& catalog : mCatalogs) {
+        for (const HBAbstractKey& key : opened.GetChildKeys(catalog.path + KItems)) {
+            if (!catalog.copied.contains(key)) catalog.defaults.insert(key);
+        }
+    }
+}
+
 Error RecoveredCatalogs::Check(DBFileUser& file, RecoverInfo& info) const {
     SqlDatabase& copy = file.GetFile()->GetDatabase();
     PathWalk kept(copy);
@@ -217,10 +226,14 @@ Error RecoveredCatalogs::Check(DBFileUser& file, RecoverInfo& info) const {
     for (const Catalog& catalog : mCatalogs) {
         std::set<HBAbstractKey> members;
         for (const HBAbstractKey& key : kept.GetChildKeys(catalog.path + KItems)) members.insert(key);
+        const auto isKept = [&](const HBAbstractKey& key) {
+            return members.contains(key) && !catalog.defaults.contains(key);
+        };
+        // A member that the file showed and that only recovery could make again, a table from its fields, is kept.
         const bool keepsAny =
-            std::ranges::any_of(catalog.copied, [&](const auto& key) { return members.contains(key); }) ||
-            std::ranges::any_of(catalog.unread, [&](const auto& entry) { return members.contains(entry.first); }) ||
-            (catalog.copied.empty() && catalog.unread.empty() && !members.empty());
+            std::ranges::any_of(catalog.copied, isKept) ||
+            std::ranges::any_of(std::views::keys(catalog.unread), isKept) ||
+            (catalog.copied.empty() && catalog.unread.empty() && std::ranges::any_of(members, isKept));
 
         const bool isFields = catalog.path.StartsWith(KFieldDefs) && catalog.path != KFieldDefs;
         const unistring name =
@@ -231,9 +244,10 @@ Error RecoveredCatalogs::Check(DBFileUser& file, RecoverInfo& info) const {
                             Error::kFileDamaged, name);
             continue;
         }
-        // A member that was copied and is gone was deleted by its catalog's recovery, which names it.
+        // A member that was copied and is gone was deleted by its catalog's recovery, which names it. One that only a
+        // default stands for now is named too.
         for (const auto& [key, itemName] : catalog.unread) {
-            if (members.contains(key)) continue;
+            if (isKept(key)) continue;
             info.logger.Log(isFields ? StringId::kRecoveryFieldLost : StringId::kRecoveryMemberLost,
                             Error::kFileDamaged, name,
                             itemName.empty() ? unistring::NumToString(key.GetSerialKeyValue()) : itemName);

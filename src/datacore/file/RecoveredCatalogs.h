@@ -21,6 +21,9 @@ class RecoveredCatalogs {
 public:
     /// Before the catalogs of `copy` are recovered.
     void Take(SqlDatabase& damaged, SqlDatabase& copy);
+    /// Once the copy is open, before its catalogs are recovered: a member that opening wrote as a default is no member
+    /// of the damaged file kept, though it may have the key of one.
+    void NoteDefaults(SqlDatabase& copy);
     /// After that. Names each member that the damaged file showed and that the copy never held, and fails with
     /// kFileDamaged, naming it, where nothing is kept of a catalog, or of the records of a table, that the file had.
     Error Check(DBFileUser& file, RecoverInfo& info) const;
@@ -32,6 +35,7 @@ private:
         std::set<HBAbstractKey> copied;
         /// By key, with the name that the list of names gives, or none.
         std::map<HBAbstractKey, unistring> unread;
+        std::set<HBAbstractKey> defaults;
     };
 
     void AddCatalog(const HBAbstractKey& path, SqlDatabase& copy, SqlDatabase* damaged);
