@@ -387,7 +387,9 @@ TEST_F(LLMKitTest, AStopDuringALongStreamIsHeardAtOnce) {
         // Nothing of the stream is taken after the stop.
         EXPECT_EQ(watch.deliveries, watch.deliveriesAtStop);
         // The text so far is handed over as it grows, not once for each of its events.
-        if (stopAtLength > 4096) EXPECT_LT(watch.deliveries, watch.length / kWordLength / 4);
+        if (stopAtLength > 4096) {
+            EXPECT_LT(watch.deliveries, watch.length / kWordLength / 4);
+        }
     }
 }
 
