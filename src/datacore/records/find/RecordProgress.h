@@ -12,8 +12,10 @@ public:
     explicit RecordProgress(int64_t total) : mTotal(total) {}
 
     /// Once for each record; false means stop.
-    bool Step() {
-        if (++mDone % kRecordsPerReport != 0) return true;
+    bool Step() { return ++mDone % kRecordsPerReport != 0 || Report(); }
+
+    /// Reports at once, as after a long piece of work; false means stop.
+    bool Report() {
         if (!mTask) mTask.emplace(0, Task::kCancellable, 0, mTotal).Begin();
         return mTask->Continue(mDone);
     }

@@ -83,10 +83,11 @@ public:
         // Values of equal keys keep the order in which they were met.
         std::vector<uint32_t> order(mEntries.size());
         std::iota(order.begin(), order.end(), uint32_t{0});
-        std::ranges::sort(order, [&](uint32_t a, uint32_t b) {
+        const auto less = [&](uint32_t a, uint32_t b) {
             const int compared = SortKey(mEntries[a]).compare(SortKey(mEntries[b]));
             return compared != 0 ? compared < 0 : a < b;
-        });
+        };
+        if (!SortHearingStops(order, less)) return Error::kUserCanceled;
         for (const uint32_t index : order) {
             if (!mProgress.Step()) return Error::kUserCanceled;
             if (Error error = add(TakeItem(mEntries[index]))) return error;
@@ -107,6 +108,34 @@ private:
         uint32_t valueLength;  ///< `kNone` for a value that is no line of a text.
         uint32_t second;       ///< Its index in `mSeconds`, or `kNone`.
     };
+
+    /// Sorts in pieces and merges them a piece at a time, so that a stop is heard during the sort of millions. No two
+    /// indexes are equal under `less`, so the order is the one that any sort gives.
+    template <class Less>
+    bool SortHearingStops(std::vector<uint32_t>& order, const Less& less) {
+        constexpr size_t kPiece = size_t{1} << 16;
+        const size_t size = order.size();
+        for (size_t start = 0; start < size; start += kPiece) {
+            if (!mProgress.Report()) return false;
+            std::sort(order.begin() + start, order.begin() + std::min(start + kPiece, size), less);
+        }
+        std::vector<uint32_t> merged(size > kPiece ? size : 0);
+        for (size_t width = kPiece; width < size; width *= 2) {
+            for (size_t start = 0; start < size; start += 2 * width) {
+                const size_t middle = std::min(start + width, size);
+                const size_t end = std::min(start + 2 * width, size);
+                size_t first = start, second = middle, out = start;
+                while (first < middle && second < end) {
+                    if (out % kPiece == 0 && !mProgress.Report()) return false;
+                    merged[out++] = less(order[second], order[first]) ? order[second++] : order[first++];
+                }
+                out = std::copy(order.begin() + first, order.begin() + middle, merged.begin() + out) - merged.begin();
+                std::copy(order.begin() + second, order.begin() + end, merged.begin() + out);
+            }
+            order.swap(merged);
+        }
+        return true;
+    }
 
     LocaleType GetLanguage() const {
         const DBSortSpec sort = mList.GetSortSpec();
@@ -146,28 +175,31 @@ private:
         }
     }
 
-    /// Keeps the table at most half full.
-    void Grow() {
+    /// Keeps the table at most half full. Its growth to millions of slots hears a stop: false.
+    bool Grow() {
         constexpr size_t kFirstSlots = 64;
-        if (mEntries.size() * 2 < mSlots.size()) return;
+        constexpr uint32_t kEntriesPerReport = 1 << 16;
+        if (mEntries.size() * 2 < mSlots.size()) return true;
         mSlots.assign(std::max(kFirstSlots, mSlots.size() * 2), 0);
         for (uint32_t index = 0; index < mEntries.size(); ++index) {
+            if (index % kEntriesPerReport == kEntriesPerReport - 1 && !mProgress.Report()) return false;
             const Entry& entry = mEntries[index];
             Slot(Key(entry.key, entry.keyLength)) = index + 1;
         }
+        return true;
     }
 
-    /// Keeps a value that was not met before: `other`, or else a line of a text in `locale`.
-    void Add(const DBData* other, std::u16string_view line, const Locale& locale) {
-        if (mDistinctBySecond && mSecondValue.IsEmpty()) return;
-        Grow();
+    /// Keeps a value that was not met before: `other`, or else a line of a text in `locale`. False for a stop.
+    bool Add(const DBData* other, std::u16string_view line, const Locale& locale) {
+        if (mDistinctBySecond && mSecondValue.IsEmpty()) return true;
+        if (!Grow()) return false;
         const size_t keyStart = mKeys.size();
         AppendKey(mDistinctBySecond, other, line);
         const auto keyLength = static_cast<uint32_t>(mKeys.size() - keyStart);
         uint32_t& slot = Slot(Key(keyStart, keyLength));
         if (slot != 0) {
             mKeys.resize(keyStart);
-            return;
+            return true;
         }
         Entry entry{keyStart, keyStart, 0, locale, keyLength, keyLength, kNone, kNone};
         if (mBySecond != mDistinctBySecond) {
@@ -191,6 +223,7 @@ private:
         }
         mEntries.push_back(entry);
         slot = static_cast<uint32_t>(mEntries.size());
+        return true;
     }
 
     Item TakeItem(const Entry& entry) {
@@ -252,14 +285,14 @@ private:
                 mSecondKept = false;
             }
             if (mValue.GetDataType() != DBDataType::kText) {
-                Add(&mValue, {}, mValue.GetLocale());
+                if (!Add(&mValue, {}, mValue.GetLocale())) return Error::kUserCanceled;
                 continue;
             }
             // One record's text can hold millions of values.
             TextIterator lines(mValue.GetAsView());
             for (std::u16string_view line; lines.GetNextValue(line);) {
                 if (!mProgress.Step()) return Error::kUserCanceled;
-                if (!line.empty()) Add(nullptr, line, mValue.GetLocale());
+                if (!line.empty() && !Add(nullptr, line, mValue.GetLocale())) return Error::kUserCanceled;
             }
         }
         return {};
