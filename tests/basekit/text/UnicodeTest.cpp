@@ -190,7 +190,7 @@ TEST(PieceDecoderTest, TellsOfATextInPiecesWhatADecodingOfItWholeTells) {
     const std::string utf8[] = {
         "plain",        "caf\xC3\xA9 \xE8\xAA\x9E \xF0\x9F\x98\x80",
         "\xC0\x80",     "a\xE2\x82",
-        "\x80abc",      "ab\xF0\x9F\x98",
+        "\200abc",      "ab\xF0\x9F\x98",
         "\xED\xA0\x80", "\xF0\x9F\x98\x80\x80",
     };
     const auto check = [](PieceDecoder::Scheme scheme, const std::string& bytes, bool valid, size_t units) {
@@ -202,7 +202,9 @@ TEST(PieceDecoderTest, TellsOfATextInPiecesWhatADecodingOfItWholeTells) {
             }
             SCOPED_TRACE(bytes + " in pieces of " + std::to_string(length));
             EXPECT_EQ(taken, valid);
-            if (valid) EXPECT_EQ(decoder.GetUnitCount(), units);
+            if (valid) {
+                EXPECT_EQ(decoder.GetUnitCount(), units);
+            }
         }
     };
     for (const std::string& bytes : scsu) {
