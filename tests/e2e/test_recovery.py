@@ -160,8 +160,10 @@ def deleting_below(prefix):
     (deleting_below(b"\xFF\x04\x80\x02"), "None of the fields of the table 'Customers' could be kept"),
     # The guest account, which recovery writes again, is no account of the file kept.
     (deleting_below(b"\xFF\x0A\x12"), "Nothing of the file's 'Accounts' could be kept"),
+    # Every file has accounts, so one that lost them all, with their list of names, lost a catalog that it had.
+    (deleting_below(b"\xFF\x0A"), "Nothing of the file's 'Accounts' could be kept"),
     ("DELETE FROM records_130", "None of the records of the table 'Customers' could be kept"),
-], ids=["layouts", "scripts", "occurrences", "fields", "accounts", "records"])
+], ids=["layouts", "scripts", "occurrences", "fields", "accounts", "all-accounts", "records"])
 def test_a_recovery_that_would_keep_nothing_of_a_catalog_that_the_file_had_fails_and_makes_no_file(
         tessaform, shop, damage, line):
     change(shop, damage)

@@ -163,6 +163,11 @@ void RecoveredCatalogs::Take(SqlDatabase& damaged, SqlDatabase& copy) {
             AddCatalog(KFieldDefs + table, copy, shown ? &damaged : nullptr);
         }
     }
+    // Every file has accounts: it is made with an administrator and the guest, and each opening writes the guest again.
+    // One that shows none has lost them, though nothing is left to name them by.
+    if (std::ranges::none_of(mCatalogs, [](const Catalog& catalog) { return catalog.path == KAccountDefs; })) {
+        mCatalogs.push_back({KAccountDefs});
+    }
 
     std::set<uint64_t> tables;
     for (const HBAbstractKey& table : childKeys(KTableDefs + KItems)) {
@@ -229,11 +234,10 @@ Error RecoveredCatalogs::Check(DBFileUser& file, RecoverInfo& info) const {
         const auto isKept = [&](const HBAbstractKey& key) {
             return members.contains(key) && !catalog.defaults.contains(key);
         };
-        // A member that the file showed and that only recovery could make again, a table from its fields, is kept.
-        const bool keepsAny =
-            std::ranges::any_of(catalog.copied, isKept) ||
-            std::ranges::any_of(std::views::keys(catalog.unread), isKept) ||
-            (catalog.copied.empty() && catalog.unread.empty() && std::ranges::any_of(members, isKept));
+        // A member that the file showed and that only recovery could make again, a table from its fields, is kept. One
+        // that the file never showed, the administrator that recovery makes where none is left, is no member kept.
+        const bool keepsAny = std::ranges::any_of(catalog.copied, isKept) ||
+                              std::ranges::any_of(std::views::keys(catalog.unread), isKept);
 
         const bool isFields = catalog.path.StartsWith(KFieldDefs) && catalog.path != KFieldDefs;
         const unistring name =
