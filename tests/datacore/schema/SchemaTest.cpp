@@ -15,6 +15,7 @@
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DocumentPrefs.h"
 #include "datacore/security/DBUserAccount.h"
+#include "datacore/security/DBUserAccountCatalog.h"
 #include "datacore/store/StoppableCommits.h"
 #include "support/datacore/SchemaBuilder.h"
 #include "support/datacore/TempDatabase.h"
@@ -479,7 +480,10 @@ TEST(SchemaTest, RecoveryRestoresALostTableAndAWayIn) {
     TempDatabase db;
     const DBFieldSpec name = AddField(db.File(), kFirstOccurrence, u"Name");
     Must(db->GetMainFilePos().Delete(KTableDefs + KItems));
-    Must(db->GetMainFilePos().Delete(KAccountDefs + KItems));
+    // Every account with full access goes; the guest stays, so that the file still has accounts.
+    for (const HBAbstractKey& administrator : db->GetUserAccountCatalog().GetAdministrators()) {
+        Must(db->GetMainFilePos().Delete(KAccountDefs + KItems + administrator));
+    }
     const std::string log = db.Recover("recovered.tfp12");
     std::shared_ptr<DBFileUser> file;
     Must(db.Session().OpenFileUser(UniversalPath::FromPosixPath(db.Folder() / "recovered.tfp12"), file));
