@@ -24,6 +24,8 @@ constexpr size_t kCacheLimit = size_t{32} << 20;
 // A full cache lets go of its least used rows until it holds this share of its bound, so that the rows that are read
 // again and again stay, and letting go, which looks at every row, comes seldom.
 constexpr size_t kKeptQuarters = 2;
+/// How many spans of ranks each pass that finds the rows to let go of counts.
+constexpr size_t kEvictionSpans = 4096;
 /// Above the uses of any row, for those read more than once.
 constexpr uint64_t kRereadRank = uint64_t{1} << 63;
 constexpr size_t kRowOverhead = 160;
@@ -77,18 +79,10 @@ void FileTree::DropCacheIfNeeded() {
 void FileTree::Evict() {
     // The rows that were read at most once go first, the least lately used of them first; then those read again,
     // so that a walk that reads each of many rows once does not push out the rows that are read again and again.
-    std::vector<std::pair<uint64_t, size_t>> uses;
-    uses.reserve(mRows.size());
-    for (const auto& [path, row] : mRows) uses.emplace_back(GetEvictionRank(row), CountedSize(row));
-    std::ranges::sort(uses);
     const size_t kept = mCacheLimit / 4 * kKeptQuarters;
-    size_t bytes = mCachedBytes;
-    uint64_t last = 0;
-    for (auto use = uses.begin(); use != uses.end() && bytes > kept; ++use) {
-        last = use->first;
-        bytes -= use->second;
-    }
-    if (bytes > kept) return DropCache();
+    const std::optional<uint64_t> found = FindLastEvictedRank(mCachedBytes - std::min(mCachedBytes, kept));
+    if (!found) return DropCache();
+    const uint64_t last = *found;
     const auto goes = [last](const Row& row) { return GetEvictionRank(row) <= last; };
 
     // What is known of a range holds up to the first row that goes; after it, from the next row that stays. The rows
@@ -122,6 +116,37 @@ void FileTree::Evict() {
     mKnown = std::move(known);
     mCachedBytes = mKnown.size() * kRowOverhead;
     for (const auto& [path, kept] : mRows) mCachedBytes += CountedSize(kept);
+}
+
+std::optional<uint64_t> FileTree::FindLastEvictedRank(size_t bytes) const {
+    // Ranks are the clock's values, those of the rows read again above all others. Each pass counts the bytes of the
+    // rows in each of some spans of ranks and finds the span in which the rows that go end; the next counts within that
+    // span, down to a single rank. So letting go needs no list of the rows, which would hold megabytes when the cache
+    // is at its fullest.
+    const uint64_t ranksOfClass = mClock + 1;
+    const auto positionOf = [ranksOfClass](const Row& row) {
+        const uint64_t rank = GetEvictionRank(row);
+        return (rank & kRereadRank ? ranksOfClass : 0) + (rank & ~kRereadRank);
+    };
+    std::vector<size_t> spans(kEvictionSpans);
+    uint64_t from = 0;
+    uint64_t width = (ranksOfClass * 2 + kEvictionSpans - 1) / kEvictionSpans;
+    for (;;) {
+        std::ranges::fill(spans, 0);
+        for (const auto& [path, row] : mRows) {
+            const uint64_t position = positionOf(row);
+            if (position >= from && (position - from) / width < kEvictionSpans) {
+                spans[(position - from) / width] += CountedSize(row);
+            }
+        }
+        size_t span = 0;
+        while (span < kEvictionSpans && spans[span] < bytes) bytes -= spans[span++];
+        if (span == kEvictionSpans) return std::nullopt;
+        from += span * width;
+        if (width == 1) break;
+        width = (width + kEvictionSpans - 1) / kEvictionSpans;
+    }
+    return from < ranksOfClass ? from : (from - ranksOfClass) | kRereadRank;
 }
 
 void FileTree::DropCache() {

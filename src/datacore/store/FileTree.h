@@ -56,6 +56,8 @@ private:
     void DropCache();
     /// Lets go of the least used rows, down to some share of the bound.
     void Evict();
+    /// The highest rank of the rows that go so that at least `bytes` of them do; none where all of them are fewer.
+    std::optional<uint64_t> FindLastEvictedRank(size_t bytes) const;
     /// Notes a read of the row.
     void Touch(Row& row);
     /// Rows of lower ranks are let go of first.
