@@ -19,6 +19,8 @@ namespace {
 
 /// The SQL table of the key tree.
 constexpr std::string_view kTreeTable = "tree";
+/// The pages that a file written through by one change keeps in memory (KeepFewerPages).
+constexpr size_t kChangedCopyPageCache = size_t{8} << 20;
 
 /// The files that the process has open. The mutex is held for the whole of an Open or a Create.
 struct Registry {
@@ -171,6 +173,8 @@ void DBFile::GiveUp() {
 }
 
 void DBFile::DeferSyncToPublish() { mDatabase->DeferSyncToPublish(); }
+
+void DBFile::KeepFewerPages() { mDatabase->LimitPageCache(kChangedCopyPageCache); }
 
 Error DBFile::FoldLog(const UniversalPath& path) {
     if (!SqlDatabase::HasLog(path.GetPosixPath())) return {};

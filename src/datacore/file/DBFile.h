@@ -85,6 +85,10 @@ public:
     /// For a file that is made or changed apart and takes another's place only once whoever moves it there has synced
     /// it whole, as a staged copy does (StagedDatabaseFile): from now on no commit waits for the disk.
     void DeferSyncToPublish();
+    /// For a file that one change writes through, as a staged copy is: the key tree's own cache keeps the rows that the
+    /// change reads again, and the pages that it writes are on the disk once each commit ends, so the file keeps fewer
+    /// pages in memory than one that is read at length.
+    void KeepFewerPages();
     /// Writes what is committed to a new, compact file, which lets nobody read or write it whom this one does not.
     /// Never overwrites.
     Error SaveCopy(const UniversalPath& path);

@@ -145,6 +145,7 @@ DBError DBSession::CreateFileWhenComplete(const UniversalPath& path, const Local
     DBError error = CreateNewFile(staged.GetPath(), path.GetBasename(), locale, user, permissions);
     // The publishing syncs the file whole before it takes its name, so that its commits need not wait for the disk.
     if (!error) user->GetFile()->DeferSyncToPublish();
+    if (!error) user->GetFile()->KeepFewerPages();
     if (!error && fill) error = fill(*user);
     // A write that found the disk full fails the creation as such, whatever the filling made of that failure.
     if (user && user->GetFile() && user->GetFile()->HasRunOutOfSpace()) error = DBFileError(Error::kDiskFull, path);

@@ -317,6 +317,12 @@ void SqlDatabase::DeferSyncToPublish() {
     (void)Execute("PRAGMA synchronous = OFF");
 }
 
+void SqlDatabase::LimitPageCache(size_t bytes) {
+    const auto guard = Lock();
+    // A negative size counts kibibytes rather than pages.
+    if (mHandle) (void)Execute("PRAGMA cache_size = -" + std::to_string(std::max<size_t>(bytes >> 10, 1)));
+}
+
 void SqlDatabase::NoteFailure(Error::Code code) {
     Error::Code none = Error::kNone;
     mFailure.compare_exchange_strong(none, code);

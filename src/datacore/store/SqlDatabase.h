@@ -104,6 +104,8 @@ public:
     /// log. A killed process leaves the file as its last commit left it; what a power cut before that sync leaves is
     /// not known, and nothing reads it, since the file never took the other's place.
     void DeferSyncToPublish();
+    /// Bounds the pages that the connection keeps in memory, in place of the usual 32 MiB.
+    void LimitPageCache(size_t bytes);
 
     /// False once damage was met or a read has failed. From then on nothing more is written.
     bool IsHealthy() const { return mFailure == Error::kNone; }

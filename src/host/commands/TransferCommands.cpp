@@ -550,6 +550,7 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& given, const 
         if (Error error = session.Open(staged.GetPath(), file)) return HostError::About(kHostFileSubject, name, error);
         // The copy is synced whole before it takes the file's place, so that its commits need not wait for the disk.
         file->GetFile()->DeferSyncToPublish();
+        file->GetFile()->KeepFewerPages();
         // The copy stands in for the file: what the file refers to by relative paths, the other files of its data
         // sources, is found beside the file, not in the hidden folder of the copy.
         file->SetNamedPath(path);
