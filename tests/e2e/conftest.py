@@ -2,6 +2,7 @@
 import csv
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 
@@ -15,6 +16,14 @@ measures_memory = pytest.mark.skipif(SANITIZED, reason="a sanitizer's checks cha
 # The leak check stops the program's threads from a thread of its own, through the process's own /proc: where no further
 # thread may start, or the program runs in a process namespace of its own, it cannot, and says so on standard error.
 WITHOUT_LEAK_CHECK = {"ASAN_OPTIONS": "detect_leaks=0"} if SANITIZED else {}
+
+
+def last_words(errors):
+    """The program's last line on standard error, apart from the word that it waits for the disk, which follows its
+    result where the disk takes a while to let go of what it removed, and from a sanitizer's runtime's own lines."""
+    lines = [line for line in errors.splitlines()
+             if line and line != "Removing the temporary files from the disk..." and not re.match(r"==\d+==", line)]
+    return lines[-1] if lines else ""
 
 
 class Tessaform:

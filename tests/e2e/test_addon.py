@@ -14,7 +14,7 @@ import zlib
 
 import pytest
 
-from conftest import BUILD, WITHOUT_LEAK_CHECK
+from conftest import BUILD, WITHOUT_LEAK_CHECK, last_words
 
 
 def digest(path):
@@ -472,10 +472,7 @@ def test_an_interrupted_pack_as_the_first_process_of_a_container_leaves_no_stagi
     assert children, "the pack ended before it was interrupted"
     os.kill(int(children[0]), signal.SIGTERM)
     errors = pack.communicate(timeout=300)[1]
-    # A sanitizer's runtime may add a line of its own as the program ends, here where the namespace's thread ids are
-    # not those that it reads: the program's own last line is the one that counts.
-    own = [line for line in errors.splitlines() if not re.match(r"==\d+==", line)]
-    assert pack.returncode == 1 and own and own[-1].endswith("(error 1)"), errors
+    assert pack.returncode == 1 and last_words(errors).endswith("(error 1)"), errors
     # The folder made for the pack goes too.
     assert not pathlib.Path("packages").exists()
 
@@ -491,7 +488,7 @@ def test_an_interrupted_pack_names_its_package_and_leaves_nothing_new(tessaform)
     pack.send_signal(signal.SIGINT)
     errors = pack.communicate(timeout=300)[1]
     assert pack.returncode == 1, "the pack ended before it was interrupted"
-    assert errors.splitlines()[-1].endswith('AddonModules/db/": The action was canceled (error 1)'), errors
+    assert last_words(errors).endswith('AddonModules/db/": The action was canceled (error 1)'), errors
     # The user's add-on folder is made for the pack, and stays empty.
     assert not any(addons.iterdir())
     assert (digest("db.tfp12"), [path for path in sorted(pathlib.Path().rglob("*")) if path != addons]) == before

@@ -10,7 +10,7 @@ import time
 
 import pytest
 
-from conftest import BUILD, measures_memory
+from conftest import BUILD, last_words, measures_memory
 
 
 def digest(path):
@@ -488,7 +488,7 @@ def test_a_creation_that_is_interrupted_leaves_nothing_at_the_target(tessaform):
         time.sleep(0.002)
     process.send_signal(signal.SIGINT)
     errors = process.communicate(timeout=300)[1]
-    assert process.returncode == 1 and errors.rstrip().endswith("(error 1)"), errors
+    assert process.returncode == 1 and last_words(errors).endswith("(error 1)"), errors
     assert not [path for path in pathlib.Path().iterdir() if path.name.startswith(("new", ".new", ".tessaform"))]
 
 
@@ -544,7 +544,7 @@ def test_a_creation_interrupted_inside_a_long_value_leaves_nothing_at_the_target
         time.sleep(0.002)
     process.send_signal(signal.SIGINT)
     errors = process.communicate(timeout=300)[1]
-    assert process.returncode == 1 and errors.rstrip().endswith("(error 1)"), errors
+    assert process.returncode == 1 and last_words(errors).endswith("(error 1)"), errors
     assert not [path for path in pathlib.Path().iterdir() if path.name.startswith(("new", ".new", ".tessaform"))]
 
 
@@ -567,7 +567,7 @@ def test_a_creation_interrupted_while_it_stores_a_long_value_stops_its_writing_a
     # Neither the rest of the value nor a fold of the log into the file is written.
     after = tessaform.written(process, ended=True)
     errors = process.communicate(timeout=300)[1]
-    assert process.returncode == 1 and errors.rstrip().endswith("(error 1)"), errors
+    assert process.returncode == 1 and last_words(errors).endswith("(error 1)"), errors
     assert after - before < long // 10, after - before
     assert not [path for path in pathlib.Path().iterdir() if path.name.startswith(("new", ".new", ".tessaform"))]
 
