@@ -1,5 +1,6 @@
 """Files that the program made and that were then changed behind its back: what reads them, and what recovery keeps."""
 import contextlib
+import hashlib
 import json
 import os
 import pathlib
@@ -289,6 +290,57 @@ def test_a_long_record_is_recovered_whole_in_memory_far_below_its_size(tessaform
     # The damaged cell is cut off, and the image is made anew in its place: the file does not grow by it twice.
     assert pathlib.Path("new.tfp12").stat().st_size < pathlib.Path("long.tfp12").stat().st_size + (4 << 20)
     assert tessaform("recover", "new.tfp12", "again.tfp12").stderr.endswith(", 0 stretches lost, 0 items repaired\n")
+
+
+# A container value of field 1 in no library yet: one stream of the master type, of this many mebibytes.
+CONTAINER_MEGABYTES = 80
+
+
+def plant_container(path, record, megabytes):
+    """Gives the record a count of changes and such a container value, written a piece at a time; answers a digest of
+    the record's stored bytes."""
+    stream = megabytes << 20
+    value = b"\xf5\x66JPEG\x01JPEG" + stream.to_bytes(4, "big")
+    head = b"\x00\x01\x01\x02" + var_int(len(value) + stream) + value
+    piece = bytes(range(256)) * 4096
+    digest = hashlib.sha256(head)
+    table = records_table(path)
+    with contextlib.closing(sqlite3.connect(path)) as database:
+        database.execute(f"UPDATE {table} SET cells = zeroblob(?) WHERE id = ?", (len(head) + stream, record))
+        with database.blobopen(table, "cells", record) as cells:
+            cells.write(head)
+            for _ in range(megabytes):
+                cells.write(piece)
+                digest.update(piece)
+        database.commit()
+    return digest.hexdigest()
+
+
+def stored_digest(path, record):
+    table = records_table(path)
+    digest = hashlib.sha256()
+    with contextlib.closing(sqlite3.connect(path)) as database:
+        with database.blobopen(table, "cells", record, readonly=True) as cells:
+            while piece := cells.read(1 << 20):
+                digest.update(piece)
+    return digest.hexdigest()
+
+
+@measures_memory
+def test_a_long_container_value_is_checked_as_it_is_read_and_kept_byte_for_byte(tessaform):
+    tessaform.load("t", [["N"]] + [[str(record)] for record in range(CONTAINER_MEGABYTES)])
+    plant_texts("db.tfp12", range(1, CONTAINER_MEGABYTES + 1), 1)
+    status, spread = tessaform.peak("recover", "db.tfp12", "spread.tfp12")
+    assert status == 0
+
+    tessaform("create", "long.tfp12")
+    tessaform("import", "long.tfp12", "t.csv")
+    digest = plant_container("long.tfp12", 2, CONTAINER_MEGABYTES)
+    status, peak = tessaform.peak("recover", "long.tfp12", "new.tfp12")
+    assert status == 0 and peak < spread + (CONTAINER_MEGABYTES << 20) // 4, (peak, spread)
+    assert stored_digest("new.tfp12", 2) == digest
+    errors = tessaform("recover", "new.tfp12", "again.tfp12").stderr
+    assert errors.endswith(", 0 stretches lost, 0 items repaired\n"), errors
 
 
 REPAIRED = ", 0 stretches lost, 1 item repaired"

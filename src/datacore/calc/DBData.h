@@ -234,8 +234,8 @@ private:
 };
 
 /// Tells whether ReadFrom takes a stored form that is read a piece at a time, for one too long to hold whole, holding
-/// little of it. It can tell of a text without styles and of an empty or invalid value; of a number, a date, a styled
-/// text or binary data, the verdict stays unknown.
+/// little of it. It can tell of a text without styles, of binary data and of an empty or invalid value; of a number, a
+/// date or a styled text, the verdict stays unknown.
 class DBData::FormCheck {
 public:
     enum class Verdict { kReadable, kDamaged, kUnknown };
@@ -252,11 +252,29 @@ public:
     Verdict GetVerdict() const { return mVerdict; }
 
 private:
+    /// The part of binary data that is read next: its master type, its count of streams, then for each stream its
+    /// type, the length of its bytes and its bytes.
+    enum class Step : uint8_t { kMasterType, kCount, kType, kLength, kBytes };
+
+    /// Sets the verdict; false, as no more pieces are needed.
+    bool Decide(Verdict verdict);
+    bool AddBinary(std::string_view piece, bool last);
+    /// Begins reading the next stream of binary data, or decides when there is none.
+    bool NextStream();
+
     std::unique_ptr<Unicode::PieceDecoder> mDecoder;
     bool mIsUnicode = false;
+    bool mIsBinary = false;
     uint64_t mBytes = 0;
     bool mDone = false;
     Verdict mVerdict = Verdict::kUnknown;
+    // Binary data.
+    Step mStep = Step::kMasterType;
+    uint64_t mField = 0;  ///< What has been read of a number of the form.
+    unsigned mFieldBits = 0;
+    uint64_t mStreamsLeft = 0;
+    uint32_t mType = 0;
+    uint64_t mBytesLeft = 0;  ///< Of the stream being read.
 };
 
 /// The arguments of a function or of a plug-in step.

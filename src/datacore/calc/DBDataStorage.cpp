@@ -1,5 +1,6 @@
 // The stored forms of a DBData.
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -204,33 +205,101 @@ bool DBData::IsUnicodeText(std::string_view bytes, unistring& text) {
 DBData::FormCheck::FormCheck() = default;
 DBData::FormCheck::~FormCheck() = default;
 
+bool DBData::FormCheck::Decide(Verdict verdict) {
+    mVerdict = verdict;
+    mDone = true;
+    return false;
+}
+
 bool DBData::FormCheck::Add(std::string_view piece, bool last) {
-    const auto decide = [this](Verdict verdict) {
-        mVerdict = verdict;
-        mDone = true;
-        return false;
-    };
     if (mDone) return false;
+    if (mIsBinary) return AddBinary(piece, last);
     if (!mDecoder) {
-        if (piece.empty()) return decide(Verdict::kDamaged);
+        if (piece.empty()) return Decide(Verdict::kDamaged);
         const auto header = static_cast<uint8_t>(piece.front());
-        if (static_cast<DBDataType>(header & 0x0F) > DBDataType::kUnknown) return decide(Verdict::kDamaged);
+        if (static_cast<DBDataType>(header & 0x0F) > DBDataType::kUnknown) return Decide(Verdict::kDamaged);
         const auto content = static_cast<Content>(header >> 4);
         // What follows the first byte of an empty or invalid value is never read.
-        if (content == Content::kEmpty || content == Content::kInvalid) return decide(Verdict::kReadable);
-        if (content > Content::kInvalid) return decide(Verdict::kDamaged);
-        if (content != Content::kASCII && content != Content::kUnicode) return decide(Verdict::kUnknown);
+        if (content == Content::kEmpty || content == Content::kInvalid) return Decide(Verdict::kReadable);
+        if (content > Content::kInvalid) return Decide(Verdict::kDamaged);
+        piece.remove_prefix(1);
+        if (content == Content::kBinary) {
+            mIsBinary = true;
+            return AddBinary(piece, last);
+        }
+        if (content != Content::kASCII && content != Content::kUnicode) return Decide(Verdict::kUnknown);
         // A text of the first kind is read as UTF-8 when it holds other bytes than ASCII, as ReadFrom does.
         mIsUnicode = content == Content::kUnicode;
         using Scheme = Unicode::PieceDecoder::Scheme;
         mDecoder = std::make_unique<Unicode::PieceDecoder>(mIsUnicode ? Scheme::kSCSU : Scheme::kUTF8);
-        piece.remove_prefix(1);
     }
     mBytes += piece.size();
-    if (!mDecoder->Add(piece, last)) return decide(Verdict::kDamaged);
+    if (!mDecoder->Add(piece, last)) return Decide(Verdict::kDamaged);
     if (!last) return true;
     const uint64_t length = mIsUnicode ? mDecoder->GetUnitCount() : mBytes;
-    return decide(length <= TextBuffer::kMaxLength ? Verdict::kReadable : Verdict::kDamaged);
+    return Decide(length <= TextBuffer::kMaxLength ? Verdict::kReadable : Verdict::kDamaged);
+}
+
+// As DBBinaryData::Read takes binary data: the bytes after the last stream are never read, and a stream of a type
+// that came before replaces it.
+bool DBData::FormCheck::AddBinary(std::string_view piece, bool last) {
+    constexpr unsigned kVarIntBits = 64;
+    constexpr unsigned kQuadCharBits = 32;
+    while (!piece.empty()) {
+        if (mStep == Step::kBytes) {
+            const uint64_t taken = std::min<uint64_t>(mBytesLeft, piece.size());
+            piece.remove_prefix(static_cast<size_t>(taken));
+            mBytesLeft -= taken;
+            if (mBytesLeft == 0 && !NextStream()) return false;
+            continue;
+        }
+        const auto byte = static_cast<uint8_t>(piece.front());
+        piece.remove_prefix(1);
+        if (mStep == Step::kCount) {
+            // Seven bits a byte, the lowest first, while the highest bit is set.
+            mField |= uint64_t{byte & 0x7Fu} << mFieldBits;
+            mFieldBits += 7;
+            if (byte >= 0x80) {
+                if (mFieldBits >= kVarIntBits) return Decide(Verdict::kDamaged);
+                continue;
+            }
+            mStreamsLeft = mField;
+            mField = 0;
+            mFieldBits = 0;
+            if (mStreamsLeft == 0) return Decide(Verdict::kReadable);
+            mStep = Step::kType;
+            continue;
+        }
+        // A four-byte number, the highest byte first.
+        mField = mField << 8 | byte;
+        mFieldBits += 8;
+        if (mFieldBits < kQuadCharBits) continue;
+        const auto field = static_cast<uint32_t>(mField);
+        mField = 0;
+        mFieldBits = 0;
+        switch (mStep) {
+            case Step::kMasterType: mStep = Step::kCount; break;
+            case Step::kType:
+                if (QuadChar(field).IsEmpty()) return Decide(Verdict::kDamaged);
+                mType = field;
+                mStep = Step::kLength;
+                break;
+            default:
+                // A stream that names the master type is of any length.
+                if (field > DBBinaryData::kMaxStreamSize && !DBBinaryData::IsMasterMarker(QuadChar(mType)))
+                    return Decide(Verdict::kDamaged);
+                mBytesLeft = field;
+                mStep = Step::kBytes;
+                if (mBytesLeft == 0 && !NextStream()) return false;
+        }
+    }
+    return last ? Decide(Verdict::kDamaged) : true;
+}
+
+bool DBData::FormCheck::NextStream() {
+    if (--mStreamsLeft == 0) return Decide(Verdict::kReadable);
+    mStep = Step::kType;
+    return true;
 }
 
 Error DBData::SetAsASCII(std::string_view bytes, const Locale& locale, DBDataType type) {

@@ -21,8 +21,6 @@ constexpr QuadChar kStandInTypes[] = {QuadChar::kType_JPEG, QuadChar::kType_PNG,
 
 bool IsContent(QuadChar type) { return std::ranges::count(kDescriptiveTypes, type) == 0; }
 
-bool IsMasterMarker(QuadChar type) { return type == QuadChar::kType_MAIN || type == QuadChar::kType_main; }
-
 /// The higher, the likelier to be the master.
 auto MasterRank(QuadChar type) { return std::pair(std::ranges::find(kStandInTypes, type) - kStandInTypes, type); }
 

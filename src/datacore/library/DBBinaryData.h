@@ -33,6 +33,10 @@ public:
     static constexpr int kNoStream = -1;
     /// The most bytes that one stream holds.
     static constexpr size_t kMaxStreamSize = 900'000'000;
+    /// A stream of such a type that is stored or inserted names the master type; it is no stream of the value.
+    static constexpr bool IsMasterMarker(QuadChar type) {
+        return type == QuadChar::kType_MAIN || type == QuadChar::kType_main;
+    }
 
     DBBinaryData() = default;
     /// See `Reset`.

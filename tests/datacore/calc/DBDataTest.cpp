@@ -145,6 +145,63 @@ TEST(DBDataTest, DamagedBytesNeverLeaveHalfAValue) {
     }
 }
 
+// Binary data: its master type, a count of streams, then each stream's type and its bytes after a four-byte length.
+std::string Block(std::string_view bytes) {
+    const auto size = static_cast<uint32_t>(bytes.size());
+    return std::string{static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
+                       static_cast<char>(size)} +
+           std::string(bytes);
+}
+
+TEST(DBDataTest, AFormCheckTellsOfBinaryDataInPiecesWhatReadingItWholeTells) {
+    DBData picture;
+    picture.GetWritableBinaryData().InsertStream(QuadChar::kType_JPEG, "\xFF\xD8 picture");
+    picture.GetWritableBinaryData().InsertStream(QuadChar::kType_FNAM, "a.jpg");
+    std::string written;
+    picture.AppendTo(written);
+    const std::string head = "\x66JPEG";
+    const std::string jpeg = "JPEG" + Block("\xFF\xD8 picture");
+    const std::string forms[] = {
+        written,
+        head + '\x00',
+        head + '\x01' + "JPEG" + Block(""),
+        head + '\x02' + jpeg + jpeg + "after the last stream",
+        head + std::string("\x82\x80\x00", 3) + jpeg + "FNAM" + Block("a.jpg"),  // a count in more bytes than it needs
+        head + '\x02' + "MAIN" + Block("PN") + jpeg,  // a master type cut short is read as it stands
+        head + '\x01' + "main" + Block("PNGf"),
+        "\x66",
+        "\x66JP",
+        head,
+        head + "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x01" + jpeg,  // the most bytes that a count has
+        head + "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x01" + jpeg,
+        head + '\x02' + jpeg,
+        head + '\x01' + std::string(4, '\0') + Block("x"),
+        head + '\x01' + "JPEG" + Block("\xFF\xD8 picture").substr(0, 7),
+        head + '\x01' + "JP",
+        head + '\x01' + "JPEG\x35\xA4\xE9\x01",  // more than a stream holds
+        head + '\x01' + "MAIN\x35\xA4\xE9\x01" + "PNGf",
+    };
+    int readable = 0;
+    for (const std::string& form : forms) {
+        DBData value;
+        const bool whole = !value.ReadFrom(form, kEnglish);
+        readable += whole;
+        for (size_t length = 1; length <= form.size(); ++length) {
+            DBData::FormCheck check;
+            bool taken = true;
+            for (size_t at = 0; at < form.size() && taken; at += length) {
+                taken = check.Add(std::string_view(form).substr(at, length), at + length >= form.size());
+            }
+            SCOPED_TRACE(::testing::PrintToString(form) + " in pieces of " + std::to_string(length));
+            EXPECT_FALSE(taken);
+            EXPECT_EQ(check.GetVerdict(),
+                      whole ? DBData::FormCheck::Verdict::kReadable : DBData::FormCheck::Verdict::kDamaged);
+        }
+    }
+    // The forms show both verdicts.
+    EXPECT_EQ(readable, 7);
+}
+
 TEST(DBDataTest, StoredPlainTextWithOtherBytesIsDamaged) {
     // Lengths on both sides of the eight bytes that are checked at a time, with the other byte at each place.
     for (size_t length = 1; length <= 20; ++length) {
