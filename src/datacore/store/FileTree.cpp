@@ -2,6 +2,7 @@
 
 #include "basekit/thread/BackgroundRelease.h"
 
+#include "datacore/store/HBAbstractKey.h"
 #include "datacore/store/SqlTransaction.h"
 #include "datacore/store/StoppableCommits.h"
 
@@ -32,6 +33,8 @@ constexpr size_t kRowOverhead = 160;
 constexpr size_t kRowsPerPut = 64;
 // A change of hundreds of thousands of rows takes seconds, and hears a stop every so many of them.
 constexpr size_t kRowsBetweenAsks = 1024;
+// A watch that would keep more children than this is lost: its holder reads them all again as readily.
+constexpr size_t kWatchedChildrenLimit = 4096;
 
 // Values above 1 KB are left on the disk until they are asked for.
 constexpr std::string_view kLoadForward =
@@ -72,7 +75,10 @@ size_t FileTree::NextBatch() {
 }
 
 void FileTree::DropCacheIfNeeded() {
-    if (mSeenRollbacks != mDatabase->GetRollbackCount()) return DropCache();
+    if (mSeenRollbacks != mDatabase->GetRollbackCount()) {
+        LoseWatches();
+        return DropCache();
+    }
     if (mCachedBytes > mCacheLimit) Evict();
 }
 
@@ -388,8 +394,69 @@ Error FileTree::Write(const ChangeSet& changes) {
     return {};
 }
 
+std::shared_ptr<FileTree::Watch> FileTree::WatchChildren(std::string node) {
+    DropCacheIfNeeded();
+    std::erase_if(mWatches, [](const std::weak_ptr<Watch>& watch) { return watch.expired(); });
+    auto watch = std::make_shared<Watch>();
+    watch->node = std::move(node);
+    mWatches.push_back(watch);
+    return watch;
+}
+
+bool FileTree::IsKept(const Watch& watch) {
+    DropCacheIfNeeded();
+    return !watch.isLost;
+}
+
+std::shared_ptr<void>& FileTree::GetAttachment(std::string_view name) {
+    auto attachment = mAttachments.find(name);
+    if (attachment == mAttachments.end()) attachment = mAttachments.emplace(std::string(name), nullptr).first;
+    return attachment->second;
+}
+
+void FileTree::LoseWatches() {
+    for (const std::weak_ptr<Watch>& held : mWatches) {
+        if (const std::shared_ptr<Watch> watch = held.lock()) {
+            watch->isLost = true;
+            watch->touched.clear();
+        }
+    }
+}
+
+void FileTree::NoteWatched(const ChangeSet& changes) {
+    for (const std::weak_ptr<Watch>& held : mWatches) {
+        const std::shared_ptr<Watch> watch = held.lock();
+        if (!watch || watch->isLost) continue;
+        const auto note = [&watch](std::string_view path, bool erased) {
+            if (!path.starts_with(watch->node) || path.size() == watch->node.size()) {
+                // A subtree erased at the node or above it takes all of its children with it.
+                if (erased && watch->node.starts_with(path)) watch->isLost = true;
+                return;
+            }
+            const size_t size = HBAbstractKey::MeasureSubKey(path.substr(watch->node.size()));
+            if (size == 0) return;
+            watch->touched.emplace(path.substr(0, watch->node.size() + size));
+            if (watch->touched.size() > kWatchedChildrenLimit) watch->isLost = true;
+        };
+        for (const std::string& path : changes.GetErased()) note(path, true);
+        // The rows come in the order of their paths, so those of one child come together.
+        std::string_view child;
+        for (const auto& [path, value] : changes.GetRows()) {
+            if (watch->isLost) break;
+            if (!child.empty() && path.starts_with(child)) continue;
+            note(path, false);
+            const auto last = watch->touched.upper_bound(path);
+            child = last != watch->touched.begin() && path.starts_with(*std::prev(last))
+                        ? std::string_view(*std::prev(last))
+                        : std::string_view();
+        }
+        if (watch->isLost) watch->touched.clear();
+    }
+}
+
 void FileTree::NoteChanges(const ChangeSet& changes) {
     DropCacheIfNeeded();
+    if (!mWatches.empty()) NoteWatched(changes);
     // Rows that would overfill the cache on their own would only push out all that it holds and then each other, so it
     // goes at once.
     const bool cached = changes.GetRows().size() * kRowOverhead <= mCacheLimit / 4 * kKeptQuarters;

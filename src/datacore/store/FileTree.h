@@ -4,6 +4,8 @@
 
 #include <array>
 #include <atomic>
+#include <set>
+#include <vector>
 
 namespace Zelto {
 
@@ -35,6 +37,23 @@ public:
     uint64_t GetVersion(std::string_view path) const;
     /// How many reads from the table the cache has made, to tell what it kept.
     uint64_t GetLoadCount() const { return mLoads; }
+
+    /// The children of a node that commits have touched since the watch began: for each row written and each subtree
+    /// erased below `node`, the path of the child of `node` that holds it. Lost when that can no longer be told: after
+    /// a rollback, when the node itself or a subtree that holds it is erased, or when more children were touched than
+    /// the watch keeps.
+    struct Watch {
+        std::string node;
+        std::set<std::string, std::less<>> touched;
+        bool isLost = false;
+    };
+    /// A watch from now on, for as long as its holder keeps it.
+    std::shared_ptr<Watch> WatchChildren(std::string node);
+    /// Whether the watch still tells all that was touched, after whatever rollback came since.
+    bool IsKept(const Watch& watch);
+    /// What readers of the file keep beside it while it is open, by name: indexes that watches keep true.
+    std::shared_ptr<void>& GetAttachment(std::string_view name);
+    const KeyTree* FindStoredBelow(std::string_view /*prefix*/) const override { return this; }
 
 private:
     struct Row {
@@ -75,6 +94,9 @@ private:
     static std::string PutStatement(size_t count);
     Error Write(const ChangeSet& changes);
     void NoteChanges(const ChangeSet& changes);
+    /// Tells the watches of the paths of `changes`.
+    void NoteWatched(const ChangeSet& changes);
+    void LoseWatches();
 
     std::shared_ptr<SqlDatabase> mDatabase;
     std::map<std::string, Row, std::less<>> mRows;
@@ -89,6 +111,8 @@ private:
     size_t mHitsSinceLoad = 0;
     uint64_t mSeenRollbacks = 0;
     std::array<std::atomic<uint64_t>, 256> mVersions{};
+    std::vector<std::weak_ptr<Watch>> mWatches;
+    std::map<std::string, std::shared_ptr<void>, std::less<>> mAttachments;
 };
 
 }  // namespace Zelto

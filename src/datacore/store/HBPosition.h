@@ -50,6 +50,9 @@ public:
     HBPosition At(const HBAbstractKey& key) const;
     /// The last sub-key of the anchor's path.
     HBAbstractKey GetAnchorKey() const;
+    /// The tree that the position reads, and the path of its anchor there.
+    const std::shared_ptr<KeyTree>& GetTree() const { return mTree; }
+    const std::string& GetAnchorPath() const { return mAnchor; }
 
     // The cursor walks the anchor's children in key order. The child that it is on may be deleted.
 

@@ -67,6 +67,13 @@ const std::string* ChangeSet::FindErased(std::string_view path) const {
     return path.starts_with(*candidate) ? &*candidate : nullptr;
 }
 
+bool ChangeSet::Reaches(std::string_view prefix) const {
+    const auto row = mRows.lower_bound(prefix);
+    if (row != mRows.end() && row->first.starts_with(prefix)) return true;
+    const auto erased = mErased.lower_bound(prefix);
+    return (erased != mErased.end() && erased->starts_with(prefix)) || FindErased(prefix);
+}
+
 Error KeyTree::Put(std::string path, TreeValue value) {
     ChangeSet changes;
     changes.Put(std::move(path), std::move(value));

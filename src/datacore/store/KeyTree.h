@@ -40,6 +40,8 @@ public:
     const Paths& GetErased() const { return mErased; }
     /// The erased subtree that holds `path`, or null.
     const std::string* FindErased(std::string_view path) const;
+    /// Whether any change lies at `prefix` or below it, or erases a subtree that holds it.
+    bool Reaches(std::string_view prefix) const;
 
 private:
     Rows mRows;
@@ -66,6 +68,9 @@ public:
     virtual std::optional<std::string> FindLast(std::string_view limit) = 0;
     /// Makes all of the changes or none.
     virtual Error Apply(const ChangeSet& changes) = 0;
+    /// The tree that stores what this one shows from `prefix` down, when no change is pending over it there: itself
+    /// for a stored tree, the base's answer for an overlay without changes there; null otherwise.
+    virtual const KeyTree* FindStoredBelow(std::string_view /*prefix*/) const { return nullptr; }
     /// Writes one row, as a change set of that row alone would.
     virtual Error Put(std::string path, TreeValue value);
 

@@ -24,6 +24,9 @@ public:
     /// Apply, taking the rows of `changes` where it holds them; only those that it passes on are left there.
     Error Apply(ChangeSet&& changes);
     Error Put(std::string path, TreeValue value) override;
+    const KeyTree* FindStoredBelow(std::string_view prefix) const override {
+        return mBase && !mChanges.Reaches(prefix) ? mBase->FindStoredBelow(prefix) : nullptr;
+    }
 
     const std::shared_ptr<KeyTree>& GetBase() const { return mBase; }
     const ChangeSet& GetChanges() const { return mChanges; }

@@ -97,14 +97,29 @@ std::vector<HBAbstractKey> M_ScriptIndexList::GetUnvouchedMarks() const {
 }
 
 std::string M_ScriptIndexList::ReadEntry(const HBPosition& entries, const HBAbstractKey& key) {
-    static_assert(std::endian::native == std::endian::little, "names feed their code units low byte first");
-    SwapOStream flags;
-    flags << ReadFlags(entries, key + KPrivateMemberFlags);
-    std::string bytes(flags.GetBytes().begin(), flags.GetBytes().end());
     unistring name;
     entries.Get(key + KName, name);
+    return EntryBytes(ReadFlags(entries, key + KPrivateMemberFlags), name);
+}
+
+std::string M_ScriptIndexList::EntryBytes(uint64_t privateFlags, const unistring& name) {
+    static_assert(std::endian::native == std::endian::little, "names feed their code units low byte first");
+    SwapOStream flags;
+    flags << privateFlags;
+    std::string bytes(flags.GetBytes().begin(), flags.GetBytes().end());
     bytes.append(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(char16_t));
     return bytes;
+}
+
+CRC M_ScriptIndexList::ComputeCRC(const DBMemberFacts::Members& members) {
+    Tail tail;
+    for (const auto& [key, member] : members) {
+        if (!key.IsRealSerialKey()) continue;
+        tail.before.Update(tail.last.data(), tail.last.size());
+        tail.last = EntryBytes(member.privateFlags, member.name);
+    }
+    tail.Seal();
+    return tail.value;
 }
 
 void M_ScriptIndexList::Tail::Seal() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "basekit/crypto/CRCContext.h"
+#include "datacore/catalog/DBMemberFacts.h"
 #include "datacore/catalog/DBMemberOrdering.h"
 
 namespace Zelto {
@@ -30,6 +31,8 @@ public:
 protected:
     /// Over the private flags and the name of each child of `entries`.
     static CRC ComputeCRC(HBPosition entries) { return ComputeTail(std::move(entries)).value; }
+    /// The same over the members' own names and private flags, as the facts kept of them give them.
+    static CRC ComputeCRC(const DBMemberFacts::Members& members);
     /// Zeros when none is stored.
     CRC GetStoredCRC() const;
     /// Null for KNull.
@@ -50,6 +53,7 @@ private:
     static Tail ComputeTail(HBPosition entries);
     /// The private flags and the name of the entry, as the check value takes them in.
     static std::string ReadEntry(const HBPosition& entries, const HBAbstractKey& key);
+    static std::string EntryBytes(uint64_t privateFlags, const unistring& name);
     /// Brings the stored check value up to date after the entry `changed`, which fed `previous` before if it was
     /// there, was written.
     void StoreCRC(const HBAbstractKey& changed, const std::optional<std::string>& previous);

@@ -189,7 +189,9 @@ bool TFScriptCatalog::HasBeenTampered() const {
     HBPosition scripts;
     if (!HasMembers() || !SetupNodePos(scripts, GetItemPosKey())) return false;
     const CRC stored = GetStoredCRC();
-    if (stored == ComputeCRC(scripts)) return false;
+    // The walk that reads every script's name and private flags keeps them, for the walks after it.
+    const std::shared_ptr<const DBMemberFacts::Members> facts = DBMemberFacts::Find(*this);
+    if (stored == (facts ? ComputeCRC(*facts) : ComputeCRC(scripts))) return false;
     return stored != RecalculateCRC() || !GetUnvouchedMarks().empty();
 }
 

@@ -10,6 +10,7 @@
 #include "basekit/stream/SwapOStream.h"
 #include "datacore/calc/DBCalcFormula.h"
 #include "datacore/calc/DBCalcSchema.h"
+#include "datacore/catalog/DBMemberFacts.h"
 #include "datacore/catalog/M_DBNameList.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/schema/MemberData.h"
@@ -257,12 +258,20 @@ RightsSnapshot::RightsSnapshot(TFFileUser& file) {
     login << MemberData::ReadMasked(accounts, KRequests);
     mDefaultLogin = {accounts.GetMemberText(KName), Digest(login)};
     TFScriptCatalog& scripts = file.GetScriptCatalog();
-    for (const HBAbstractKey& key : scripts.GetMemberKeys()) {
+    const auto takeScript = [&](const HBAbstractKey& key, uint64_t privateFlags) {
         // Only the steps of a script that runs with full access are told of.
-        const bool fullAccess = (scripts.GetPrivateMemberFlags(key) & TFScript::kRunWithFullAccess) != 0;
+        const bool fullAccess = (privateFlags & TFScript::kRunWithFullAccess) != 0;
         StepsRead steps = fullAccess ? ReadSteps(scripts, key, !mFunctions.empty()) : StepsRead();
-        mScripts[key] = {scripts.GetMemberName(key), fullAccess, std::move(steps.digest)};
-        AddFunctionCaller(file, {Caller::Kind::kScript, mScripts[key].name}, std::move(steps.calls));
+        Script& script = mScripts[key];
+        script = {scripts.GetMemberName(key), fullAccess, std::move(steps.digest)};
+        AddFunctionCaller(file, {Caller::Kind::kScript, script.name}, std::move(steps.calls));
+    };
+    // The flags of every script are kept beside the file once read, so that a snapshot after a change reads only the
+    // scripts that it touched.
+    if (const std::shared_ptr<const DBMemberFacts::Members> facts = DBMemberFacts::Find(scripts)) {
+        for (const auto& [key, script] : *facts) takeScript(key, script.privateFlags);
+    } else {
+        for (const HBAbstractKey& key : scripts.GetMemberKeys()) takeScript(key, scripts.GetPrivateMemberFlags(key));
     }
     // Only what performs a script that runs with full access is told of, so a file without one is not searched.
     if (std::ranges::none_of(mScripts, [](const auto& script) { return script.second.fullAccess; })) return;

@@ -1,5 +1,7 @@
 #include "datacore/catalog/DBCatalogItemList.h"
+#include "datacore/catalog/DBMemberFacts.h"
 #include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/catalog/DBSchema.h"
 #include "datacore/catalog/DBUniqueName.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/store/SqlDatabase.h"
@@ -50,6 +52,90 @@ TEST_F(DBCatalogTest, AMemberReadsBackAfterReopening) {
     EXPECT_TRUE(stored.IsSameUUID(uuid));
     EXPECT_EQ(stored.GetModCount().GetSerialKeyValue(), 1u);
     EXPECT_EQ(stored.GetModInfo().userName, u"Ada");
+}
+
+/// The facts of each member as a walk over the stored members reads them, joined for comparing.
+std::string ReadFacts(const DBCatalog& catalog) {
+    std::string facts;
+    for (const HBAbstractKey& key : catalog.GetMemberKeys()) {
+        const DBCatalogMember member(const_cast<DBCatalog&>(catalog), key);
+        unistring name;
+        catalog.GetMemberPos(key).Get(KName, name);
+        facts += std::to_string(key.GetSerialKeyValue()) + " " + name.ToUTF8() + " " +
+                 std::to_string(catalog.GetPrivateMemberFlags(key)) + " " +
+                 member.GetUUID(true).ConvertToHex().ToUTF8() + " " + member.GetUUID(false).ConvertToHex().ToUTF8() +
+                 ";";
+    }
+    return facts;
+}
+
+/// The same from the facts kept of them, where the catalog has them; a walk's where it has not.
+std::string KeptFacts(const DBCatalog& catalog) {
+    const std::shared_ptr<const DBMemberFacts::Members> members = DBMemberFacts::Find(catalog);
+    if (!members) return ReadFacts(catalog);
+    std::string facts;
+    for (const auto& [key, member] : *members) {
+        facts += std::to_string(key.GetSerialKeyValue()) + " " + member.name.ToUTF8() + " " +
+                 std::to_string(member.privateFlags) + " " + member.uuid.ConvertToHex().ToUTF8() + " " +
+                 member.sourceUUID.ConvertToHex().ToUTF8() + ";";
+    }
+    return facts;
+}
+
+// Kept beside the file, the facts answer as a walk would after each kind of change: a new member, a rename, new
+// flags, a duplicate with a source UUID, a deletion, an edit under way, a commit through another catalog object, and
+// a member staged through a schema and then committed.
+TEST_F(DBCatalogTest, TheFactsKeptOfTheMembersAnswerAsAWalkAfterEachChange) {
+    const HBAbstractKey first = mNotes.Add(u"First");
+    const HBAbstractKey second = mNotes.Add(u"Second");
+    ASSERT_EQ(KeptFacts(mNotes), ReadFacts(mNotes));
+    const std::shared_ptr<const DBMemberFacts::Members> held = DBMemberFacts::Find(mNotes);
+
+    const std::function<void()> kChanges[] = {
+        [&] { mNotes.Add(u"Third"); },
+        [&] {
+            DBCatalogMember note(mNotes, first);
+            ASSERT_EQ(note.Open(), Error::kNone);
+            ASSERT_EQ(note.SetName(u"Renamed"), Error::kNone);
+            note.SetPrivateMemberFlags(0x8000000000000001);
+            ASSERT_EQ(note.Commit(), Error::kNone);
+        },
+        [&] {
+            DBCatalogMember copy(mNotes);
+            ASSERT_EQ(copy.Duplicate(DBCatalogMember(mNotes, second)), Error::kNone);
+            ASSERT_EQ(copy.Commit(), Error::kNone);
+        },
+        [&] { ASSERT_EQ(DBCatalogMember(mNotes, second).Delete(), Error::kNone); },
+        [&] {
+            DBCatalogMember note(mNotes, first);
+            ASSERT_EQ(note.Open(), Error::kNone);
+            ASSERT_EQ(note.SetName(u"Pending"), Error::kNone);
+            EXPECT_EQ(KeptFacts(mNotes), ReadFacts(mNotes));
+            note.Abort();
+        },
+        [&] {
+            NoteCatalog other(mDatabase.File());
+            other.Add(u"Fourth");
+        },
+        [&] {
+            // Staged through a schema, a member shows only there, where the catalog is read through its changes.
+            DBSchema schema(mDatabase.File());
+            NoteCatalog& staged = schema.GetCatalog<NoteCatalog>(NoteCatalog::kPath, NoteCatalog::kPath);
+            ASSERT_EQ(staged.Open(), Error::kNone);
+            staged.Add(u"Staged");
+            EXPECT_EQ(KeptFacts(staged), ReadFacts(staged));
+            EXPECT_EQ(KeptFacts(mNotes), ReadFacts(mNotes));
+            ASSERT_EQ(schema.Commit(), Error::kNone);
+        },
+    };
+    for (const auto& change : kChanges) {
+        change();
+        EXPECT_TRUE(DBMemberFacts::Find(mNotes));
+        EXPECT_EQ(KeptFacts(mNotes), ReadFacts(mNotes));
+    }
+    EXPECT_NE(ReadFacts(mNotes).find("Staged"), std::string::npos);
+    // What a caller held stays as it was read.
+    EXPECT_EQ(held->size(), 2u);
 }
 
 TEST_F(DBCatalogTest, ANumberStoredAgainAsItIsCountsAsNoChange) {

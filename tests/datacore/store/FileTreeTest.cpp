@@ -1,4 +1,5 @@
 #include "datacore/store/FileTree.h"
+#include "datacore/store/HBAbstractKey.h"
 #include "datacore/store/SqlDatabase.h"
 #include "datacore/store/SqlTransaction.h"
 #include "support/basekit/Sandbox.h"
@@ -295,6 +296,48 @@ TEST_F(FileTreeCacheTest, ARollbackLeavesNoRowOfItsWritesInTheCache) {
     EXPECT_TRUE(ReadAllRows());
     EXPECT_TRUE(ReadHotRows());
     EXPECT_EQ(mSmall->FindFirst("row02"), RowPath(200));
+}
+
+// A watch names each child of its node that a commit touched, a row below it, the child's own row or a subtree in it,
+// once however many of its rows changed; and it is lost where it could no longer tell.
+TEST_F(FileTreeTest, AWatchTellsWhichChildrenCommitsTouched) {
+    const std::string node = "W";
+    const auto child = [&](uint64_t serial) { return node + std::string(HBAbstractKey(serial).GetBytes()); };
+    const auto value = std::make_shared<const std::string>("v");
+    const std::shared_ptr<FileTree::Watch> watch = mTree->WatchChildren(node);
+    ChangeSet changes;
+    changes.Put(child(1) + "a", value);
+    changes.Put(child(1) + "b", value);
+    changes.Put(child(300), value);
+    changes.Erase(child(2) + "x");
+    changes.Put(node, value);
+    changes.Put("V", value);
+    changes.Put("X", value);
+    ASSERT_FALSE(mTree->Apply(changes));
+    ASSERT_TRUE(mTree->IsKept(*watch));
+    EXPECT_EQ(watch->touched, (std::set<std::string, std::less<>>{child(1), child(2), child(300)}));
+
+    const auto lost = [&](const std::function<void(FileTree&)>& change) {
+        const std::shared_ptr<FileTree::Watch> watch = mTree->WatchChildren(node);
+        change(*mTree);
+        return !mTree->IsKept(*watch) && watch->touched.empty();
+    };
+    EXPECT_TRUE(lost([&](FileTree& tree) {
+        SqlTransaction undone(*mDatabase, SqlTransaction::Durability::kDeferred);
+        ASSERT_FALSE(tree.Put(child(1), value));
+    }));
+    EXPECT_TRUE(lost([&](FileTree& tree) {
+        ChangeSet erased;
+        erased.Erase(node);
+        ASSERT_FALSE(tree.Apply(erased));
+    }));
+    EXPECT_TRUE(lost([&](FileTree& tree) {
+        ChangeSet many;
+        for (uint64_t serial = 1; serial <= 5000; ++serial) many.Put(child(serial), value);
+        ASSERT_FALSE(tree.Apply(many));
+    }));
+    // The first watch was not lost to the changes after it but for the rollback.
+    EXPECT_FALSE(mTree->IsKept(*watch));
 }
 
 // The connection holds the file to itself from its opening on, so no other can make its reads wait or fail: they

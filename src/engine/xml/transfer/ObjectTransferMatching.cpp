@@ -2,11 +2,13 @@
 
 #include "basekit/crypto/UUniqueID.h"
 #include "datacore/catalog/DBCatalog.h"
+#include "datacore/catalog/DBMemberFacts.h"
 #include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/catalog/DBStage.h"
 #include "datacore/catalog/DBUniqueName.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/store/HBPosition.h"
+#include "engine/script/TFScriptCatalog.h"
 #include "engine/xml/transfer/ObjectTransferSupport.h"
 
 #include <algorithm>
@@ -77,6 +79,17 @@ struct CatalogState {
 class UUIDIndex {
 public:
     explicit UUIDIndex(DBCatalog& catalog) : mState(catalog) {
+        // A script catalog walks its members in key order, every one of them: the facts kept of them serve.
+        const std::shared_ptr<const DBMemberFacts::Members> facts =
+            dynamic_cast<TFScriptCatalog*>(&catalog) ? DBMemberFacts::Find(catalog) : nullptr;
+        if (facts) {
+            for (auto member = facts->rbegin(); member != facts->rend(); ++member) {
+                const auto& [key, read] = *member;
+                if (!read.uuid.IsNull()) mOwn[read.uuid].push_back(key);
+                if (!read.sourceUUID.IsNull()) mSource[read.sourceUUID].push_back(key);
+            }
+            return;
+        }
         const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(kMatchingOrder);
         if (!members) return;
         members->Reset(DBMemberIterator::Position::kEnd);
