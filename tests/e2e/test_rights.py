@@ -181,3 +181,18 @@ def test_the_copies_of_a_file_let_no_one_read_them_whom_the_file_does_not(tessaf
     tessaform("create", "open.tfp12", "--from", "saved.xml")
     tessaform("create", "closed.tfp12", "--from", "saved.xml", "--records", f"apart/{records.name}")
     assert (mode("open.tfp12"), mode("closed.tfp12")) == (0o644, source)
+
+
+@pytest.mark.parametrize("before, after", [('UserName="&quot;clerk&quot;"', 'UserName="&quot;admin&quot;"'),
+                                           (re.compile(r'Password="[^"]+"'), 'Password=""')])
+def test_a_patch_carries_a_change_of_the_login_of_a_data_source_and_apply_names_it(tessaform, made, before, after):
+    """The change-log attribute "userName" differs from the login "UserName" only in case."""
+    saved = pathlib.Path("made.xml").read_text(encoding="utf-8")
+    later = re.sub(before, after, saved) if isinstance(before, re.Pattern) else saved.replace(before, after)
+    assert later != saved
+    pathlib.Path("later.xml").write_text(later, encoding="utf-8")
+    tessaform("patch", "made.xml", "later.xml", "login.xml")
+    assert after_summary(tessaform("apply", made, "login.xml"), "Applied ") == [
+        'Changed the login or password with which the data source "Warehouse" connects']
+    tessaform("save-xml", made, "after.xml")
+    assert after in pathlib.Path("after.xml").read_text(encoding="utf-8")

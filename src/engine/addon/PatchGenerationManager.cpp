@@ -35,7 +35,8 @@ constexpr std::array<View, 19> ALMCatalogs = {
     kXMLEngine_AccountsCatalog_Tag,
 };
 
-/// Attributes that record who changed an element and when; they never make two elements differ.
+/// Attributes that record who changed an element and when; they never make two elements differ. They are known by
+/// their exact names: a data source's "UserName" is the login that it connects with, and a change of it is a change.
 constexpr std::array<View, 7> ALMIgnoreAttributes = {
     kXMLEngine_membercount_Attribute,     kXMLEngine_modifications_Attribute, kXMLEngine_username_Attribute,
     kXMLEngine_accountname_Attribute,     kXMLEngine_timestamp_Attribute,     kXMLEngine_CreationTimestamp_Value,
@@ -84,9 +85,7 @@ constexpr View kXMLExtension = u".xml";
 
 bool Same(View a, View b) { return Unicode::CaseInsensitiveEqual(a, b); }
 
-bool IsIgnoredAttribute(View name) {
-    return std::ranges::any_of(ALMIgnoreAttributes, [name](View ignored) { return Same(name, ignored); });
-}
+bool IsIgnoredAttribute(View name) { return std::ranges::find(ALMIgnoreAttributes, name) != ALMIgnoreAttributes.end(); }
 
 /// Members by UUID, which the documents compare without regard to case.
 using UUIDIndex = std::map<unistring, const Node*, CaseInsensitiveLess>;

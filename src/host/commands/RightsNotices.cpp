@@ -228,6 +228,15 @@ unistring DescribeTarget(const DBFileReference& source) {
     return {};
 }
 
+/// A digest of the login that a data source connects with: its name and password, or how it asks for them.
+std::string DigestLogin(const DBFileReference& source) {
+    if (source.GetKind() != DBFileReference::Kind::kOdbc) return {};
+    const DBFileReference::OdbcAuthProperties login = source.GetOdbcAuthProperties();
+    SwapOStream out;
+    out << login.userName << login.password << login.servicePrincipalName << login.promptForLogin << login.singleSignOn;
+    return Digest(out);
+}
+
 }  // namespace
 
 RightsSnapshot::RightsSnapshot(TFFileUser& file) {
@@ -249,8 +258,8 @@ RightsSnapshot::RightsSnapshot(TFFileUser& file) {
     DBFileRefCatalog& sources = file.GetFileRefCatalog();
     for (const HBAbstractKey& key : sources.GetMemberKeys()) {
         const DBFileReference source(sources, key);
-        mDataSources[key] = {sources.GetMemberName(key), static_cast<uint8_t>(source.GetKind()),
-                             DescribeTarget(source)};
+        mDataSources[key] = {sources.GetMemberName(key), static_cast<uint8_t>(source.GetKind()), DescribeTarget(source),
+                             DigestLogin(source)};
     }
     // Read as stored, password and all, whoever is signed in.
     const DBUserAccountCatalog& accounts = file.GetUserAccountCatalog();
@@ -297,8 +306,11 @@ std::vector<unistring> RightsSnapshot::DescribeChanges(const RightsSnapshot& lat
     for (const auto& [key, source] : later.mDataSources) {
         const auto earlier = mDataSources.find(key);
         if (earlier == mDataSources.end()) continue;
-        if (earlier->second.kind == source.kind && earlier->second.target == source.target) continue;
-        lines.push_back(FormatLocalized(kHostDataSourceRetargeted, {source.name, source.target}));
+        if (earlier->second.kind != source.kind || earlier->second.target != source.target) {
+            lines.push_back(FormatLocalized(kHostDataSourceRetargeted, {source.name, source.target}));
+        }
+        if (earlier->second.login != source.login)
+            lines.push_back(FormatLocalized(kHostDataSourceLoginChanged, {source.name}));
     }
     const Member& login = later.mDefaultLogin;
     if (login.name != mDefaultLogin.name || login.digest != mDefaultLogin.digest) {

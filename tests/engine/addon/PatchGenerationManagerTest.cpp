@@ -101,6 +101,8 @@ TEST_F(PatchTest, TellsElementsApartByWhatTheyHoldAndNotByWhoChangedThem) {
         {R"(<a name="n"/>)", R"(<a name="n" kind="1"/>)"},
         {R"(<a self="1"/>)", R"(<a self="2"/>)"},
         {"<a/>", "<b/>"},
+        // A data source's login, which is no record of who changed it.
+        {R"(<a UserName="clerk"/>)", R"(<a UserName="admin"/>)"},
     };
     for (const auto& [a, b] : different) {
         const Document x = Parse(a);
