@@ -101,6 +101,11 @@ DBError SaveReferenceFile(TFWindowModel& window) {
     return HostReferenceFile(&xml, window, nullptr).DoSaveAsReferenceFile();
 }
 
+/// The error of a go-to step that leaves its loop past the last row, as it was asked to.
+bool LeftItsLoop(const ScriptRuntimeBase& runtime, const DBError& error) {
+    return error == Error::kRecordMissing && runtime.HasLeftPastTheLastRow();
+}
+
 }  // namespace
 
 HostScriptRuntime::~HostScriptRuntime() {
@@ -165,12 +170,21 @@ DBError HostScriptRuntime::DispatchStep(bool& errorReported) {
 DBError HostScriptRuntime::ExecuteScript(TFFileUser& file, const unistring& scriptName, const unistring& parameter,
                                          unistring* result) {
     mUncaptured = {};
-    const DBError error = SMScriptRuntime::ExecuteScript(file, scriptName, parameter, result);
+    DBError error = SMScriptRuntime::ExecuteScript(file, scriptName, parameter, result);
     mExecutedFailures = std::exchange(mUncaptured, {});
+    // The last error that the script left is the run's failure only where the script did not deal with it.
+    if (error && error == GetLastError() && mLastErrorLeftToScript) error.Clear();
     return error;
 }
 
+void HostScriptRuntime::OnLastErrorChange() {
+    const DBError& last = GetLastError();
+    mLastErrorLeftToScript = last && (GetErrorCapture() || LeftItsLoop(*this, last));
+}
+
 void HostScriptRuntime::CheckError(const DBError& error) {
+    // A loop over the records ends so, and that has no line of its own.
+    if (LeftItsLoop(*this, error)) return;
     SMScriptRuntime::CheckError(error);
     // Counted as they are logged, with the codes that scripts see.
     if (!error || !IsScriptVisibleError(error) || GetErrorCapture()) return;

@@ -33,6 +33,7 @@ public:
 protected:
     DBError DispatchStep(bool& errorReported) override;
     void CheckError(const DBError& error) override;
+    void OnLastErrorChange() override;
 
 private:
     /// The template director of the steps that write template XML, made on first use with the library's XML toolkit.
@@ -41,6 +42,9 @@ private:
     std::unique_ptr<DynamicTemplateXML_Director> mDirector;
     UncapturedFailures mUncaptured;
     UncapturedFailures mExecutedFailures;
+    /// Whether the last error is one that the script dealt with itself: a step failed while it captured its errors, or
+    /// a go-to step left its loop past the last row.
+    bool mLastErrorLeftToScript = false;
 };
 
 }  // namespace Zelto

@@ -177,6 +177,43 @@ def test_a_run_fails_when_a_step_failed_that_the_script_did_not_capture(tessafor
     tessaform.fails("run", "db.tfp12", "Last", code=3, naming='Script "Last": The command is not available here')
 
 
+def go_to_record(where, leave=False):
+    """A Go to Record step; with `leave`, it leaves its loop, or its script, past the last record."""
+    exit = '<Exit state="True"></Exit>' if leave else ""
+    return ('<Step enable="True" id="16" name="Go to Record/Request/Page"><NoInteract state="True"></NoInteract>'
+            f'{exit}<RowPageLocation value="{where}"></RowPageLocation></Step>')
+
+
+COUNT = '<Step enable="True" id="141" name="Set Variable"><Value><Calculation>$n + 1</Calculation></Value><Name>$n</Name></Step>'
+WALK = [go_to_record("First"), '<Step enable="True" id="71" name="Loop"></Step>', COUNT, go_to_record("Next", True),
+        '<Step enable="True" id="73" name="End Loop"></Step>',
+        '<Step enable="True" id="103" name="Exit Script"><Calculation>$n &amp; " " &amp; Get(LastError)</Calculation>'
+        '</Step>']
+
+
+@pytest.mark.parametrize("name, steps, printed, lines", [
+    # A loop over the records leaves past the last one, whether or not the script captures its errors; the error of
+    # the step that left it stays the last error.
+    ("Walk", [CAPTURE, *WALK], "3 101\n", []),
+    ("Stroll", WALK, "3 101\n", []),
+    # Outside a loop, the step leaves the script.
+    ("Out", [go_to_record("Last"), go_to_record("Next", True), EXIT], "", []),
+    # A captured failure of the last step has its line, and leaves the run to the script.
+    ("Careful", [CAPTURE, BOOK, PRINT], "", ["db : Careful : 3 : Print: The command is not available here (error 3)"]),
+])
+def test_a_run_succeeds_where_the_script_dealt_with_its_errors(tessaform, name, steps, printed, lines):
+    tessaform.load("db", [["Id"], [1], [2], [3]])
+    tessaform("paste", "db.tfp12", stdin=classic_script(name, *steps))
+    ran = tessaform("run", "db.tfp12", name)
+    assert (ran.stdout, ran.stderr.splitlines()) == (printed, lines)
+
+
+def test_a_step_past_the_last_record_that_does_not_leave_fails_the_run(tessaform):
+    tessaform.load("db", [["Id"], [1], [2]])
+    tessaform("paste", "db.tfp12", stdin=classic_script("Past", go_to_record("Last"), go_to_record("Next"), BOOK))
+    tessaform.fails("run", "db.tfp12", "Past", code=101, naming='Script "Past": 1 step failed')
+
+
 def test_a_run_answers_for_its_own_script_and_not_for_the_opening_script(tessaform):
     tessaform("paste", "db.tfp12", stdin=classic_script("Opening", PRINT, BOOK))
     tessaform("paste", "db.tfp12", stdin=classic_script("Quiet", CAPTURE, PRINT, BOOK, EXIT))

@@ -100,6 +100,9 @@ public:
     bool IsWaitingForStep() const { return mWaitingForStep; }
     bool IsTriggerOnStack() const { return mTriggerOnStack; }
     bool IsInMediaPlayerStep() const { return mInMediaPlayerStep; }
+    /// Whether the running step went past the last row and, as it asks, left its loop or its script: the way out of a
+    /// loop over the records, not a failure, though its error stands as the last error.
+    bool HasLeftPastTheLastRow() const { return mLeftPastTheLastRow; }
     /// Whether a script runs, as opposed to nothing or a menu command.
     virtual bool IsUIBlocked() const;
     Tick GetLastScriptCallTime() const { return mLastCallTime; }
@@ -828,6 +831,7 @@ private:
 
     bool mAllowAbort = true;
     bool mErrorCapture = false;
+    bool mLeftPastTheLastRow = false;
     bool mScriptAnimation = false;
     int16_t mLastMessageChoice = 0;
     unistring mLLMTokensUsed;

@@ -72,6 +72,7 @@ bool IsSignal(const DBError& error) { return error == Error::kDeferredByTrigger 
 }  // namespace
 
 void ScriptRuntimeBase::Execute() {
+    mLeftPastTheLastRow = false;
     DBError error = CheckStepCanRun();
     if (error) {
         const bool aborted = error == Error::kUserCanceled;
@@ -172,6 +173,7 @@ void ScriptRuntimeBase::PostStepCleanup(DBError& error, bool errorReported, bool
     if (!mWaitingForStep) {
         PostExecute();
         ClearCurrentStep();
+        mLeftPastTheLastRow = false;
     }
     if (IsActiveVariable()) {
         mVariableName.clear();
@@ -288,6 +290,7 @@ void ScriptRuntimeBase::EndLoopDeferral() {
 
 void ScriptRuntimeBase::ProcessExitLoop() {
     if (!mStep->Has(StepFlag::kExitAfterLast)) return;
+    mLeftPastTheLastRow = true;
     const uint32_t endOfLoop = IsScript() ? GetJumpIndex() : kNoLoop;
     if (endOfLoop == kNoLoop) return ExitStackFrame(false, true);
     JumpAhead(int64_t{endOfLoop} + 1);
