@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "basekit/core/ErrorString.h"
+#include "basekit/io/File.h"
 #include "basekit/io/UniversalPath.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/llm/RandomForest.h"
@@ -80,6 +81,8 @@ public:
     void CreateLogger(const UniversalPath& path) {
         auto logger = std::make_shared<Logger>(ResolveLogPath(mFile, path));
         logger->SetFlushEachLine(true);
+        // The log holds the requests of every account, so it lets nobody read it whom the file does not.
+        logger->LimitPermissions(File::GetPermissionsOf(mFile.GetPath()));
         const std::scoped_lock lock(mMutex);
         mLogger = std::move(logger);
     }

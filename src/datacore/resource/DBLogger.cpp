@@ -1,5 +1,6 @@
 #include "datacore/resource/DBLogger.h"
 
+#include "basekit/io/File.h"
 #include "basekit/io/UniversalPath.h"
 #include "datacore/file/DBFileUser.h"
 
@@ -15,7 +16,10 @@ UniversalPath PathBeside(const DBFileUser& file, const unistring& name) {
 }  // namespace
 
 DBLogger::DBLogger(const DBFileUser& file, ResourceId logName, bool replace)
-    : Logger(PathBeside(file, Localized(logName)), replace), mFileName(file.GetPath().GetName()) {}
+    : Logger(PathBeside(file, Localized(logName)), replace), mFileName(file.GetPath().GetName()) {
+    // What it tells of the file is for those who may read the file.
+    LimitPermissions(File::GetPermissionsOf(file.GetPath()));
+}
 
 DBLogger::DBLogger(const UniversalPath& path, bool replace) : Logger(path, replace) {}
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "basekit/core/Error.h"
+#include "basekit/io/File.h"
 #include "basekit/text/unistring.h"
 
 namespace Zelto {
@@ -28,6 +30,10 @@ public:
     void SetTimeStamps(bool on) { mTimeStamps = on; }
     /// Whether each line reaches the file at once. Off at first.
     void SetFlushEachLine(bool on) { mFlushEachLine = on; }
+    /// Keeps from the file every permission bit (of 0777) beyond `permissions` from its first byte: a new file is made
+    /// without them, and one that is there loses them when it is opened. All of them at first, which leaves the file
+    /// to the process's umask.
+    void LimitPermissions(uint32_t permissions) { mPermissions = permissions; }
 
     /// Writes `text` right after the time stamp, with blanks for its line breaks.
     void WriteLine(const unistring& text);
@@ -44,6 +50,7 @@ public:
 
 private:
     bool OpenLocked();
+    bool PrepareFileLocked() const;
 
     std::string mPath;
     std::unique_ptr<std::ofstream> mStream;
@@ -52,6 +59,7 @@ private:
     bool mReplace = false;
     bool mTimeStamps = true;
     bool mFlushEachLine = false;
+    uint32_t mPermissions = File::kAllPermissions;
 };
 
 }  // namespace Zelto

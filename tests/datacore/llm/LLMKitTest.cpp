@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -13,6 +16,8 @@
 #include "basekit/thread/Thread.h"
 #include "datacore/llm/TFLLMKit.h"
 #include "datacore/net/DBPermittedListManager.h"
+#include "datacore/resource/DBLogger.h"
+#include "strings/transfer.h"
 #include "support/datacore/LLMPeer.h"
 #include "support/datacore/TempDatabase.h"
 
@@ -453,6 +458,33 @@ TEST_F(LLMKitTest, TheCallLogTellsOfEveryCallAndNeverHoldsTheKey) {
     EXPECT_THAT(text, HasSubstr("Incorrect API key provided: ***"));
     EXPECT_THAT(text, Not(HasSubstr(LLMPeer::kKey)));
     EXPECT_THAT(text, Not(HasSubstr("after the log")));
+}
+
+// The call log holds every account's requests, and the log of an import beside the file its members' names: each lets
+// nobody read it whom the database file does not, whatever the umask, also where it was there before with more.
+TEST_F(LLMKitTest, TheLogsBesideAFileLetNobodyReadThemWhomTheFileDoesNot) {
+    const DBFileUser& file = database.File();
+    const std::filesystem::path folder = std::filesystem::path(file.GetPath().GetPosixPath()).parent_path();
+    const std::string importLog = Localized(StringId::kImportLogFileName).ToUTF8();
+    const mode_t umask = ::umask(022);
+    std::ofstream(folder / "old.log") << "before\n";
+    std::filesystem::permissions(folder / "old.log", std::filesystem::perms(0644));
+    file.SetLLMLogOn(true);
+    const std::pair<std::string, int> cases[] = {{"new.log", 0600}, {"old.log", 0640}, {importLog, 0600}};
+    for (const auto& [name, allowed] : cases) {
+        std::filesystem::permissions(file.GetPath().GetPosixPath(), std::filesystem::perms(allowed));
+        if (name == importLog) {
+            DBLogger(file, StringId::kImportLogFileName).WriteLine(u"Request: POST a table's name");
+        } else {
+            // A name without a folder is a file beside the database file.
+            file.CreateLLMLogger(UniversalPath::FromPosixPath(name));
+            Ask(Context(LLMType::kOpenAI), "a prompt of the clerk's");
+            file.DeleteLLMLogger();
+        }
+        EXPECT_THAT(ReadFile(folder / name), HasSubstr("Request: POST")) << name;
+        EXPECT_EQ(static_cast<int>(std::filesystem::status(folder / name).permissions()), allowed) << name;
+    }
+    ::umask(umask);
 }
 
 TEST_F(LLMKitTest, ATrainingFileIsUploadedAndAJobStartedWithIt) {
