@@ -196,3 +196,18 @@ def test_a_patch_carries_a_change_of_the_login_of_a_data_source_and_apply_names_
         'Changed the login or password with which the data source "Warehouse" connects']
     tessaform("save-xml", made, "after.xml")
     assert after in pathlib.Path("after.xml").read_text(encoding="utf-8")
+
+
+@pytest.mark.parametrize("account, others", [(None, ["Clerk"]), ("Clerk", ["Admin"])])
+def test_a_file_made_from_a_document_names_each_other_account_with_full_access(tessaform, office, account, others):
+    """The clerks' two accounts are given full access in the document; the leaver's is disabled."""
+    tessaform("save-xml", office, "office.xml")
+    saved = pathlib.Path("office.xml").read_text(encoding="utf-8")
+    clerks = '<PrivilegeSetReference id="4" name="Clerks"></PrivilegeSetReference></Account>'
+    assert saved.count(clerks) == 2
+    full = saved.replace(clerks, '<PrivilegeSetReference id="1" name="[Full Access]"></PrivilegeSetReference></Account>')
+    pathlib.Path("full.xml").write_text(full, encoding="utf-8")
+    tessaform.environment["TESSAFORM_PASSWORD"] = "clerk-pw"
+    made = tessaform(*(("--account", account) if account else ()), "create", "made.tfp12", "--from", "full.xml")
+    assert after_summary(made, "Made ") == [f'The account "{name}" has full access' for name in others]
+    assert after_summary(tessaform("create", "plain.tfp12", "--from", "office.xml"), "Made ") == []

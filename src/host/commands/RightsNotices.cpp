@@ -393,6 +393,17 @@ Error ChangeTellingRights(TFFileUser& file, const std::function<Error(TFFileUser
     return {};
 }
 
+std::vector<unistring> DescribeOtherFullAccess(const DBFileUser& file) {
+    std::vector<unistring> lines;
+    const DBUserAccountCatalog& accounts = file.GetUserAccountCatalog();
+    for (const HBAbstractKey& key : accounts.GetMemberKeys()) {
+        const DBUserAccount account(file, key);
+        if (key == file.GetUserAccountKey() || !account.IsEnabled() || !account.HasFullAccess()) continue;
+        lines.push_back(FormatLocalized(kHostAccountHasFullAccess, {account.GetUserAccountName()}));
+    }
+    return lines;
+}
+
 void TellAccountsWrittenDisabled(const HostSession& session, TFFileUser& file, const std::vector<unistring>& names) {
     DBUserAccountCatalog& accounts = file.GetUserAccountCatalog();
     for (const HBAbstractKey& key : accounts.GetMemberKeys()) {

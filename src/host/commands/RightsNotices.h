@@ -14,6 +14,7 @@
 namespace Zelto {
 
 class HostSession;
+class DBFileUser;
 class TFFileUser;
 
 /// Who may do what in a file, as a change of its schema can alter it: each account, privilege set, extended privilege
@@ -100,6 +101,10 @@ private:
 /// where it had one, fails as RightsSnapshot::CheckFullAccessKept says.
 Error ChangeTellingRights(TFFileUser& file, const std::function<Error(TFFileUser&)>& change,
                           std::vector<unistring>& lines);
+
+/// A line for each enabled account of the file with full access, besides the one that the file is signed in with: who
+/// else may do anything in a file that a document made.
+std::vector<unistring> DescribeOtherFullAccess(const DBFileUser& file);
 
 /// Tells the session of each enabled account of the file whose integrity value does not fit, which a document carries
 /// disabled: the accounts of `names`, or all of them when there are none.

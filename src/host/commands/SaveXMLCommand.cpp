@@ -271,6 +271,9 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     std::shared_ptr<DBFileUser> created;
     DBError error;
     const bool made = director.CreateDatabaseFromDynamicTemplateXML(templatePath, path, session, created, error);
+    // Whoever makes a file of a document should know who else may do anything in it.
+    std::vector<unistring> administrators;
+    if (made && created) administrators = DescribeOtherFullAccess(*created);
     if (created) error.KeepFirst(session.CloseFileUser(created));
     if (!made && !error) error = Error::kXMLParseFailed;
     if (error) {
@@ -282,6 +285,7 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
         return HostError::About(kHostDocumentSubject, failed, error);
     }
     session.Notify(FormatLocalized(kHostCreateSummary, {name, source}));
+    for (const unistring& line : administrators) session.Notify(line);
     return {};
 }
 
