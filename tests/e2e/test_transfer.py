@@ -131,10 +131,24 @@ def test_a_copied_layout_is_pasted_with_its_parts(tessaform, shop):
     assert tessaform("css", "db.tfp12", "Pasted").stdout == tessaform("css", shop, "Customers").stdout
 
 
+@pytest.mark.parametrize("words, line", [
+    (["scripts", "Shout", "Absent"], 'Script "Absent": The script is missing (error 104)'),
+    (["scripts", "Absent", "--classic"], 'Script "Absent": The script is missing (error 104)'),
+    (["layouts", "Absent"], 'Layout "Absent": The layout is missing (error 105)'),
+    (["value-lists", "Absent"], 'Value list "Absent": The value list is missing (error 108)'),
+    (["privileges", "Absent"], 'Privilege set "Absent": The privilege set is missing (error 109)'),
+    (["accounts", "Absent"], 'Account "Absent": The file has no such member (error 10)'),
+    (["menus", "Absent"], 'Menu "Absent": The file has no such member (error 10)'),
+    (["RelationshipCatalog", "Absent"], 'Relationship "Absent": The relationship is missing (error 103)'),
+    (["fields", "Absent::Name"], 'Table "Absent": The table is missing (error 106)'),
+    (["fields", "Absent::Name", "--classic"], 'Table "Absent": The table is missing (error 106)'),
+])
+def test_a_copy_names_a_missing_member_as_what_it_is(tessaform, shop, words, line):
+    assert tessaform("copy", shop, *words, status=1).stderr.splitlines() == [f"tessaform: {line}"]
+
+
 def test_copy_errors(tessaform, shop):
-    tessaform.fails("copy", shop, "scripts", "Shout", "Absent", code=10, naming='"Absent"')
     tessaform.fails("copy", shop, "fields", code=5, naming='"fields"')
-    tessaform.fails("copy", shop, "fields", "Absent::Name", "--classic", code=10, naming='"Absent"')
     tessaform.fails("copy", shop, "themes", "--classic", code=3, naming='"ThemeCatalog"')
     tessaform.environment["TESSAFORM_PASSWORD"] = "secret"
     tessaform.fails("copy", shop, "scripts", "--account", "Reader", code=9, naming='"Reader"')

@@ -1,5 +1,6 @@
 #include "host/commands/TransferCommands.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "basekit/io/File.h"
@@ -127,16 +128,50 @@ HBAbstractKey FindMember(const DBCatalog& catalog, const unistring& name) {
     return KUnknown;
 }
 
-Error NoMember(const unistring& name) {
-    return HostError(Error::kDataMissing, kHostCatalogSubject, name, Localized(kHostNoMember));
+/// How an error names a member of a catalog, and the code of one that is missing, where a code says what it is.
+struct MemberKind {
+    uint16_t type;
+    ResourceId subject;
+    Error::Code missing = Error::kDataMissing;
+};
+
+constexpr MemberKind kMemberKinds[] = {
+    {kObjectTransferType_Tables, kHostTableSubject, Error::kTableMissing},
+    {kObjectTransferType_Fields, kHostFieldSubject, Error::kFieldMissing},
+    {kObjectTransferType_Scripts, kHostScriptSubject, Error::kScriptMissing},
+    {kObjectTransferType_Layouts, kHostLayoutSubject, Error::kLayoutMissing},
+    {kObjectTransferType_ValueLists, kHostValueListSubject, Error::kValueListMissing},
+    {kObjectTransferType_Functions, kHostFunctionSubject, Error::kFunctionMissing},
+    {kObjectTransferType_Menus, kHostMenuSubject},
+    {kObjectTransferType_Themes, kHostThemeSubject, Error::kThemeMissing},
+    {kObjectTransferType_Accounts, kHostAccountSubject},
+    {kObjectTransferType_PrivilegeSets, kHostPrivilegeSetSubject, Error::kPrivilegeSetMissing},
+    {kObjectTransferType_MenuSets, kHostMenuSetSubject, Error::kMenuSetMissing},
+    {kObjectTransferType_TableOccurrences, kHostOccurrenceSubject},
+    {kObjectTransferType_Relationships, kHostRelationshipSubject, Error::kRelationshipMissing},
+    {kObjectTransferType_ExternalDataSources, kHostDataSourceSubject, Error::kDataSourceMissing},
+    {kObjectTransferType_BaseDirectories, kHostBaseDirectorySubject},
+    {kObjectTransferType_ExtendedPrivileges, kHostExtendedPrivilegeSubject},
+    {kObjectTransferType_AuthFile, kHostFileAccessSubject},
+    {kObjectTransferType_PersistentDatas, kHostPersistentDataSubject},
+};
+
+/// The member of that name is not in the catalog of the transfer type: named as what it is.
+Error NoMember(uint16_t type, const unistring& name) {
+    const MemberKind& kind = *std::ranges::find(kMemberKinds, type, &MemberKind::type);
+    if (kind.missing == Error::kDataMissing) {
+        return HostError(Error::kDataMissing, kind.subject, name, Localized(kHostNoMember));
+    }
+    return HostError::About(kind.subject, name, kind.missing);
 }
 
-/// The keys that the names pick in the catalog, in their order, or every key without names.
-Error PickMembers(const DBCatalog& catalog, const std::vector<unistring>& names, std::vector<HBAbstractKey>& keys) {
+/// The keys that the names pick in the catalog of the transfer type, in their order, or every key without names.
+Error PickMembers(const DBCatalog& catalog, uint16_t type, const std::vector<unistring>& names,
+                  std::vector<HBAbstractKey>& keys) {
     if (names.empty()) keys = catalog.GetMemberKeys();
     for (const unistring& name : names) {
         const HBAbstractKey key = FindMember(catalog, name);
-        if (key == KUnknown) return NoMember(name);
+        if (key == KUnknown) return NoMember(type, name);
         keys.push_back(key);
     }
     return {};
@@ -247,9 +282,12 @@ Error CopyClassic(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
     std::vector<HBAbstractKey> keys;
     std::vector<unistring> tableNames;
     for (const unistring& name : names) tableNames.push_back(SplitFieldName(name).first);
-    DBCatalog& members =
-        kind->second == Kind::kTable ? file.GetTableCatalog() : GetCatalog(file, catalog.type, KUnknown);
-    if (Error error = PickMembers(members, kind->second == Kind::kTable ? tableNames : names, keys)) return error;
+    const bool ofTables = kind->second == Kind::kTable;
+    DBCatalog& members = ofTables ? file.GetTableCatalog() : GetCatalog(file, catalog.type, KUnknown);
+    if (Error error = PickMembers(members, ofTables ? uint16_t{kObjectTransferType_Tables} : catalog.type,
+                                  ofTables ? tableNames : names, keys)) {
+        return error;
+    }
     const auto chosen = [&](Kind each, const HBAbstractKey& key) {
         return each == kind->second && std::ranges::find(keys, key) != keys.end();
     };
@@ -458,7 +496,7 @@ Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
     if (catalog.type == kObjectTransferType_Fields) return CopyFields(file, catalog, names, document, leftOut);
     DBCatalog& members = GetCatalog(file, catalog.type, KUnknown);
     std::vector<HBAbstractKey> keys;
-    if (Error error = PickMembers(members, names, keys)) return error;
+    if (Error error = PickMembers(members, catalog.type, names, keys)) return error;
     if (catalog.type == kObjectTransferType_Scripts) ListStepsLeftOut(file, keys, leftOut);
     return WriteMembers(file, catalog, members, std::move(keys), document, leftOut);
 }
