@@ -5,6 +5,8 @@
 #include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/edit/DBTransaction.h"
+#include "datacore/records/sets/DBResultSet.h"
+#include "datacore/records/table/DBRidList.h"
 #include "datacore/records/table/DBTableProxy.h"
 #include "datacore/schema/DBTable.h"
 #include "datacore/schema/DBTableAlias.h"
@@ -355,7 +357,16 @@ DBError AnswerRows(TFFileUser& file, TFWindowModel& window, HLResultSetSpec& spe
                    Document& document) {
     DBRecordCursor& cursor = window.GetRecordCursor();
     DBError error;
-    if (!spec.sortText.empty()) error = HLClient::ApplySort(file, &cursor, spec.sortText);
+    // A read by id finds that record alone, so that summaries total it and nothing else; an id of no record leaves
+    // the set empty, and the read answers that the record is missing.
+    if (recordId != 0 && spec.action == HLResultSetSpec::kRead) {
+        HBAbstractKey key;
+        key.SetSerialKeyValue(recordId);
+        DBRidList found;
+        if (const DBRecordId id = ToRecordId(key)) found.Set(id);
+        error = window.GetFoundSet()->SetRecords(found);
+    }
+    if (!error && !spec.sortText.empty()) error = HLClient::ApplySort(file, &cursor, spec.sortText);
     // A failed sort is answered as it is: the records are not read unsorted under another layout.
     if (!error && !spec.layoutResponse.empty() && spec.layoutResponse != spec.layoutName) {
         error = HLClient::GotoLayoutByName(&window, file, spec.layoutResponse);

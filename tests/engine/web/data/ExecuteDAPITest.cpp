@@ -105,6 +105,25 @@ TEST_F(ExecuteDAPITest, ReadsByRecordIdAndByRange) {
     EXPECT_EQ(Code(Run(R"({"layouts": "Nowhere"})")), "105");
 }
 
+TEST_F(ExecuteDAPITest, SummarizesTheRecordsThatItFound) {
+    // Tea 5 and Jam 7: a read by id finds the one record, and its summary totals that record alone.
+    Json::Value answer = Run(R"({"layouts": "Invoices", "recordId": "2"})");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    EXPECT_EQ(answer["response"]["dataInfo"]["foundCount"].asInt(), 1);
+    EXPECT_EQ(answer["response"]["dataInfo"]["totalRecordCount"].asInt(), 2);
+    ASSERT_EQ(answer["response"]["data"].size(), 1u);
+    EXPECT_EQ(answer["response"]["data"][0]["fieldData"]["Item"].asString(), "Jam");
+    EXPECT_EQ(answer["response"]["data"][0]["fieldData"]["Total"].asInt(), 7);
+
+    answer = Run(R"({"layouts": "Invoices", "limit": 1})");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    EXPECT_EQ(answer["response"]["dataInfo"]["foundCount"].asInt(), 2);
+    EXPECT_EQ(answer["response"]["data"][0]["fieldData"]["Total"].asInt(), 12);
+    answer = Run(R"({"layouts": "Invoices", "query": [{"Item": "Tea"}]})");
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    EXPECT_EQ(answer["response"]["data"][0]["fieldData"]["Total"].asInt(), 5);
+}
+
 TEST_F(ExecuteDAPITest, AnswersBadRequestsWithACodeAndAMessage) {
     struct Case {
         std::string request;
