@@ -46,6 +46,30 @@ TEST_F(AutomaticValuesTest, StoredCalculationsFollowTheirInputsAndTheirFormulas)
     EXPECT_EQ(GetColumn(db.Reopen({}, {.readOnly = true}), last), (Texts{"8", "20"}));
 }
 
+TEST_F(AutomaticValuesTest, AChainOfCalculationsReadsEachCellAsItWasLastWritten) {
+    // Past the fields whose cells are told apart in two bytes, and through cells that move when an earlier one grows.
+    std::vector<DBFieldSpec> chain;
+    for (int k = 1; k <= 70; ++k) {
+        const unistring input = k == 1 ? u"Amount" : u"C" + unistring::NumToString(int64_t{k - 1});
+        chain.push_back(AddCalculatedField(File(), people, u"C" + unistring::NumToString(int64_t{k}), Type::kNumber,
+                                           input + u" + 1"));
+    }
+    const DBFieldSpec label = AddCalculatedField(File(), people, u"Label", Type::kText, u"Name & C70");
+    DBRecordCursor cursor(All());
+    ASSERT_FALSE(cursor.Create(transaction));
+    using Entry = std::pair<std::string, std::string>;
+    for (const auto& [text, number] : {Entry("x", "1"), Entry(std::string(300, 'y'), "20"), Entry("z", "300")}) {
+        ASSERT_FALSE(PutText(transaction, cursor, amount, number));
+        ASSERT_FALSE(PutText(transaction, cursor, name, text));
+        const int expected = std::stoi(number) + 70;
+        EXPECT_EQ(GetText(cursor, chain.back()), std::to_string(expected));
+        EXPECT_EQ(GetText(cursor, label), text + std::to_string(expected));
+        EXPECT_EQ(GetText(cursor, chain[34]), std::to_string(expected - 35));
+    }
+    ASSERT_FALSE(transaction.Commit());
+    EXPECT_EQ(GetColumn(db.Reopen(), label), (Texts{"z370"}));
+}
+
 TEST_F(AutomaticValuesTest, CalculationsThatCannotBeStoredAreSolvedAsTheyAreRead) {
     const DBFieldSpec rate = AddWithOptions(u"Rate", Type::kNumber, DBField::kGlobal);
     const DBFieldSpec price = AddCalculatedField(File(), people, u"Price", Type::kNumber, u"Amount * Rate");

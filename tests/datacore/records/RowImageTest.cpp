@@ -67,6 +67,17 @@ TEST(RowImageTest, FindsEachCellWhereverTheSearchStarts) {
             EXPECT_EQ(RowImage::Find(image, wanted.field, wanted.repetition, hint), wanted.bytes);
         }
     }
+    // A hint of the cell found last also finds that cell again, and the one after it.
+    for (size_t first = 0; first < cells.size(); first += 3) {
+        for (size_t second = 0; second < cells.size(); second += 2) {
+            RowImage::Hint hint;
+            EXPECT_EQ(RowImage::Find(image, cells[first].field, cells[first].repetition, hint), cells[first].bytes);
+            for (const size_t wanted : {second, second, std::min(second + 1, cells.size() - 1), first}) {
+                EXPECT_EQ(RowImage::Find(image, cells[wanted].field, cells[wanted].repetition, hint),
+                          cells[wanted].bytes);
+            }
+        }
+    }
     size_t hint = image.size();
     EXPECT_EQ(RowImage::Find(image, 64, 3, hint), "");
     EXPECT_EQ(RowImage::Find(std::string_view(image).substr(0, 40), 1, 1, hint), cells[0].bytes);

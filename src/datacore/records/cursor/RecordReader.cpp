@@ -93,16 +93,19 @@ const HBAbstractKey& RecordReader::GetStart(const HBAbstractKey& context, const 
 Error RecordReader::ReadNewImage(std::string_view& image) {
     if (mWorkingImage) {
         image = *mWorkingImage;
-        mCellHint = 0;
+        mCellHint = {};
         return {};
     }
     const uint64_t epoch = RecordEpoch::GetData();
     if (mImageId != mCursor.GetRecordId() || mImageEpoch != epoch) {
+        const bool sameRecord = mImageId == mCursor.GetRecordId() && mImageEpoch != 0;
         mImageEpoch = 0;
-        mCellHint = 0;
         const auto upcoming = [this](size_t count) { return mCursor.GetIdsAhead(count); };
         const Error error = mCursor.mIterating ? View().Read(mCursor.GetRecordId(), mRows, true, mImage, upcoming)
                                                : View().Read(mCursor.GetRecordId(), mRows, false, mImage);
+        // Cells that were only added to the end of the record leave the others where they were: a chain of
+        // calculations reads each cell that the one before it wrote.
+        if (error || !sameRecord || !mRows.OnlyGrew()) mCellHint = {};
         if (error) return error;
         mImageId = mCursor.GetRecordId();
         mImageEpoch = epoch;
@@ -175,7 +178,7 @@ RecordReader::StoredText RecordReader::ReadStoredText(const DBFieldSpec& spec, s
     std::string_view image;
     if (ReadImage(image)) return kNone;
     // A value that is left to Read is found where this one was.
-    size_t hint = mCellHint;
+    RowImage::Hint hint = mCellHint;
     const std::string_view cell = RowImage::Find(image, field->id, spec.GetRepetition(), hint);
     const StoredText stored = DBData::IsASCIIText(cell, ascii)                   ? kASCII
                               : unicode && DBData::IsUnicodeText(cell, *unicode) ? kUnicode
@@ -186,6 +189,8 @@ RecordReader::StoredText RecordReader::ReadStoredText(const DBFieldSpec& spec, s
 
 Error RecordReader::ReadFrom(const std::string& image, const DBFieldSpec& spec, DBData& value) {
     const ScopedSetter<const std::string*> standIn(mWorkingImage, &image);
+    // What is found in the stand-in says nothing of where cells lie in the record's own image.
+    const ScopedSetter<RowImage::Hint> hint(mCellHint, {});
     return mCursor.GetData(value, spec);
 }
 

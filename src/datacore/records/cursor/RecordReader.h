@@ -131,7 +131,8 @@ private:
     std::string_view mImage;
     DBRecordId mImageId = 0;
     uint64_t mImageEpoch = 0;
-    size_t mCellHint = 0;
+    /// Where the last cell was found in mImage, or in the working image while one stands in.
+    RowImage::Hint mCellHint;
     /// Stands in for the record while it is recalculated.
     const std::string* mWorkingImage = nullptr;
 

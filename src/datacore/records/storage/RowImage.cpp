@@ -42,13 +42,14 @@ bool TakeAnyCell(std::string_view& rest, Cell& cell) {
     return true;
 }
 
-std::string_view Search(std::string_view image, FieldId field, uint16_t repetition, size_t& hint) {
-    const size_t start = std::min(hint, image.size());
+std::string_view Search(std::string_view image, FieldId field, uint16_t repetition, Hint& hint) {
+    const size_t start = std::min(hint.next, image.size());
     for (const auto& [from, to] : {std::pair(start, image.size()), std::pair(size_t{0}, start)}) {
         std::string_view rest(image.data() + from, to - from);
-        for (Cell cell; TakeCell(rest, cell);) {
+        Cell cell;
+        for (size_t at = from; TakeCell(rest, cell); at = rest.data() - image.data()) {
             if (cell.field != field || cell.repetition != repetition) continue;
-            hint = rest.data() - image.data();
+            hint = {static_cast<size_t>(rest.data() - image.data()), at};
             return cell.bytes;
         }
     }

@@ -67,20 +67,36 @@ inline bool TakeCell(std::string_view& rest, Cell& cell) {
     return TakeAnyCell(rest, cell);
 }
 
-/// Find, for a cell that is not the one before the hint.
-std::string_view Search(std::string_view image, FieldId field, uint16_t repetition, size_t& hint);
+/// Where a search of one image starts: just after the cell that the last search found, and that cell itself. Both
+/// are 0 or what a search of the same image left there, so that they stand where cells begin.
+struct Hint {
+    size_t next = 0;
+    size_t last = 0;
+};
 
-/// The bytes of a cell; none for an empty one. The search starts at `hint`, which is 0 or what a search of the same
-/// image left there, so that reading cells in their order costs one step each.
-inline std::string_view Find(std::string_view image, FieldId field, uint16_t repetition, size_t& hint) {
-    if (hint < image.size()) {
-        std::string_view rest(image.data() + hint, image.size() - hint);
-        if (Cell cell; TakeCell(rest, cell)) {
-            hint = image.size() - rest.size();
-            if (cell.field == field && cell.repetition == repetition) return cell.bytes;
+/// Find, for a cell that is neither the one at the hint nor the one before it.
+std::string_view Search(std::string_view image, FieldId field, uint16_t repetition, Hint& hint);
+
+/// The bytes of a cell; none for an empty one. Reading cells in their order costs one step each, and reading the same
+/// cell again one step more.
+inline std::string_view Find(std::string_view image, FieldId field, uint16_t repetition, Hint& hint) {
+    for (const size_t at : {hint.next, hint.last}) {
+        if (at >= image.size()) continue;
+        std::string_view rest(image.data() + at, image.size() - at);
+        if (Cell cell; TakeCell(rest, cell) && cell.field == field && cell.repetition == repetition) {
+            hint = {image.size() - rest.size(), at};
+            return cell.bytes;
         }
+        if (hint.last >= hint.next) break;
     }
     return Search(image, field, repetition, hint);
+}
+/// The same, with a hint of the cell after the last one found alone.
+inline std::string_view Find(std::string_view image, FieldId field, uint16_t repetition, size_t& next) {
+    Hint hint{next, next};
+    const std::string_view bytes = Find(image, field, repetition, hint);
+    next = hint.next;
+    return bytes;
 }
 std::string_view Find(std::string_view image, FieldId field, uint16_t repetition = 1);
 

@@ -27,6 +27,9 @@ struct PendingRow {
     uint64_t cellFields = 0;
     FieldId greatestCellField = 0;
     bool knowsCells = false;
+    /// Changes whenever bytes that the image holds change, and stays while cells are only added to its end: what a
+    /// reader copied of the image, and learnt of where its cells lie, then still holds. Unique within the view.
+    uint64_t prefixVersion = 0;
     /// A new record needs none, for no other session sees it.
     DBLock lock;
 

@@ -195,13 +195,15 @@ Error TableView::Read(DBRecordId id, RowCache& cache, bool walking, std::string_
             walking && upcoming ? ChosenWalk(id, cache, upcoming) : std::vector<DBRecordId>();
         const Guard guard = Lock();
         if (mClosed || id == 0) return {};
+        cache.mOnlyGrew = false;
         if (const auto pending = mPending.find(id); pending != mPending.end()) {
-            if (!pending->second.isDeleted) image = cache.mPendingImage = pending->second.image;
+            if (!pending->second.isDeleted) image = CopyPending(pending->second, cache);
             return {};
         }
         if (Error error = Fetch(id, cache, walking, walk)) return error;
         cache.mEpoch = mPending.empty() ? epoch : 0;
     }
+    cache.mOnlyGrew = false;
     cache.mLastAsked = id;
     image = cache.Find(id);
     if (image.empty() && !cache.Holds(id)) {
@@ -210,6 +212,21 @@ Error TableView::Read(DBRecordId id, RowCache& cache, bool walking, std::string_
         if (!mClosed && !mPending.contains(id) && mStore->GetIds().IsSet(id)) return Error::kFileDamaged;
     }
     return {};
+}
+
+std::string_view TableView::CopyPending(const PendingRow& row, RowCache& cache) {
+    std::string& copy = cache.mPendingImage;
+    // A record that is written a cell at a time is read between its cells: only what was added is copied.
+    cache.mOnlyGrew = cache.mPendingId == row.id && cache.mPendingVersion == row.prefixVersion &&
+                      copy.size() <= row.image.size() && row.prefixVersion != 0;
+    if (cache.mOnlyGrew) {
+        copy.append(row.image, copy.size());
+    } else {
+        copy = row.image;
+        cache.mPendingId = row.id;
+        cache.mPendingVersion = row.prefixVersion;
+    }
+    return copy;
 }
 
 uint64_t RowCache::GetRowBytes() const {
@@ -413,6 +430,7 @@ Error TableView::Open(DBRecordId id, uint32_t transaction, PendingRow*& row) {
     row->original = image;
     RowImage::SetModCount(image, RowImage::GetModCount(image) + 1);
     row->image = std::move(image);
+    row->prefixVersion = ++mPrefixVersions;
     row->planVersion = mPlan->GetVersion();
     mPendingIds.Set(id);
     mOpenedIds.Set(id);
@@ -438,6 +456,7 @@ Error TableView::Create(DBRecordId id, uint32_t transaction, PendingRow*& row) {
     row->cellFields = FieldBit(RowImage::kModCountField);
     row->greatestCellField = RowImage::kModCountField;
     row->knowsCells = true;
+    row->prefixVersion = ++mPrefixVersions;
     row->planVersion = mPlan->GetVersion();
     mPendingIds.Set(id);
     ++mMembershipVersion;
@@ -483,7 +502,9 @@ bool TableView::PutCellLocked(PendingRow& row, const RowImage::Cell& cell) {
     if (IsSurelyAbsent(row, cell.field)) {
         if (cell.bytes.empty()) return false;
         RowImage::Append(row.image, cell);
-    } else if (!RowImage::Put(row.image, cell)) {
+    } else if (RowImage::Put(row.image, cell)) {
+        row.prefixVersion = ++mPrefixVersions;
+    } else {
         return false;
     }
     NoteCell(row, cell.field);
@@ -506,6 +527,7 @@ void TableView::SetImage(PendingRow& row, std::string image) {
     const Guard guard = Lock();
     row.image = std::move(image);
     row.knowsCells = false;
+    row.prefixVersion = ++mPrefixVersions;
     NoteChange(row.id);
 }
 

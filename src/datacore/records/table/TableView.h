@@ -23,6 +23,10 @@ class RecordStore;
 /// The rows that one reader has fetched. It reads further ahead the longer the reader goes on in the order of the ids;
 /// a reader that walks in another order has the rows of the ids that come next in it fetched together.
 class RowCache {
+public:
+    /// Whether the last read gave the pending image of the read before it, with cells added to its end alone.
+    bool OnlyGrew() const { return mOnlyGrew; }
+
 private:
     friend class TableView;
 
@@ -71,7 +75,11 @@ private:
     uint64_t mEpoch = 0;
     DBRecordId mLastAsked = 0;
     size_t mReadAhead = 1;
+    /// A copy of the pending image that was read last, and the row and prefix version that it was copied from.
     std::string mPendingImage;
+    DBRecordId mPendingId = 0;
+    uint64_t mPendingVersion = 0;
+    bool mOnlyGrew = false;
 };
 
 /// The inside of a DBTableProxy: the store's rows, what the user has pending over them, and the user's plan, rights and
@@ -166,6 +174,8 @@ private:
     static bool IsSurelyAbsent(const PendingRow& row, FieldId field);
     /// PutCell, with the lock held.
     bool PutCellLocked(PendingRow& row, const RowImage::Cell& cell);
+    /// A copy, in the cache, of a pending row's image.
+    static std::string_view CopyPending(const PendingRow& row, RowCache& cache);
     /// Records that the row has a cell of the field, which has changed.
     void NoteCell(PendingRow& row, FieldId field);
     /// The keys of the pending rows, so that a search does not have to look at each of them.
@@ -216,6 +226,8 @@ private:
     DBRidList mOpenedIds;
     std::list<PendingIndex> mPendingIndexes;
     size_t mTypicalImageSize = 0;
+    /// The last prefix version that a pending row took.
+    uint64_t mPrefixVersions = 0;
     std::atomic<uint64_t> mMembershipVersion = 1;
 
     std::optional<std::string> mGlobals;
