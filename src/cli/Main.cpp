@@ -81,11 +81,30 @@ void WaitForTheDisk(Terminal& terminal) {
     DiskWork::WaitUntilIdle();
 }
 
-DBAuthenticationInfo GetCredentials(const unistring& account) {
+/// Who the command signs in as. An account that has no password may sign in without one being given.
+struct Credentials {
+    DBAuthenticationInfo info;
+    bool passwordGiven = false;
+};
+
+Credentials GetCredentials(const unistring& account) {
     if (account.empty()) return {};
     if (const char* password = std::getenv("TESSAFORM_PASSWORD"))
-        return {account, unistring(std::string_view(password))};
-    return {account, Terminal::AskPassword(FormatLocalized(StringId::kHostPasswordPrompt, {account}))};
+        return {{account, unistring(std::string_view(password))}, true};
+    const std::optional<unistring> typed =
+        Terminal::AskPassword(FormatLocalized(StringId::kHostPasswordPrompt, {account}));
+    return {{account, typed.value_or(unistring())}, typed.has_value()};
+}
+
+/// A sign-in that failed for want of an account or a password that the command was not given says where to give them.
+Error AdviseSignIn(const Error& error, const Arguments& arguments, const Credentials& credentials) {
+    if (error == Error::kAccountRequired && arguments.account.empty()) {
+        return HostError::Reword(error, Localized(StringId::kHostNoAccountGiven));
+    }
+    if (error == Error::kInvalidAccountOrPassword && !arguments.account.empty() && !credentials.passwordGiven) {
+        return HostError::Reword(error, FormatLocalized(StringId::kHostNoPasswordGiven, {arguments.account}));
+    }
+    return error;
 }
 
 unistring DocumentName(const Arguments& arguments) {
@@ -242,10 +261,10 @@ ExitStatus Run(Arguments& arguments) {
     Error error;
     {
         InterruptGuard interrupts(terminal);
-        HostSession session(GetCredentials(arguments.account),
-                            [&](const unistring& line) { terminal.PrintLine(line); });
+        const Credentials credentials = GetCredentials(arguments.account);
+        HostSession session(credentials.info, [&](const unistring& line) { terminal.PrintLine(line); });
         interrupts.BeginWork(session);
-        error = PerformGuarded(arguments, session, output);
+        error = AdviseSignIn(PerformGuarded(arguments, session, output), arguments, credentials);
         // The session closes its files as it ends.
         interrupts.EndWork();
     }

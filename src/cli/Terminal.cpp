@@ -32,9 +32,9 @@ void Terminal::PrintLine(const unistring& line) {
     std::cerr << line.ToUTF8() + '\n';
 }
 
-unistring Terminal::AskPassword(const unistring& prompt) {
+std::optional<unistring> Terminal::AskPassword(const unistring& prompt) {
     char* typed = std::ifstream("/dev/tty") ? getpass(prompt.ToUTF8().c_str()) : nullptr;
-    if (!typed) return {};
+    if (!typed) return std::nullopt;
     unistring password{std::string_view(typed)};
     explicit_bzero(typed, std::strlen(typed));
     return password;

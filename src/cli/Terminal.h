@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "basekit/text/unistring.h"
 #include "basekit/thread/TaskHandler.h"
@@ -15,8 +16,8 @@ public:
     ~Terminal() override { EraseBar(); }
 
     void PrintLine(const unistring& line);
-    /// Reads without an echo. Empty when there is no terminal to ask.
-    static unistring AskPassword(const unistring& prompt);
+    /// Reads without an echo. None when there is no terminal to ask.
+    static std::optional<unistring> AskPassword(const unistring& prompt);
 
     bool Continue(Task& task) override;
     void End(Task&) override { EraseBar(); }

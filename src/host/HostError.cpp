@@ -48,4 +48,18 @@ unistring HostError::Describe(const Error& error) {
     return FormatLocalized(StringId::kHostErrorLine, {text, unistring::NumToString(error.GetNumber())});
 }
 
+Error HostError::Reword(const Error& error, const unistring& reason) {
+    if (!error) return error;
+    const unistring words = DBError(error).MapToPublishedError().GetErrorString();
+    const auto* detail = error.GetExtendedError<HostError>();
+    unistring text = detail ? detail->GetText() : unistring();
+    // What the error is about comes before the words of its code.
+    if (const size_t place = text.rfind(u": " + words); place != unistring::npos) {
+        text = unistring(text.view().substr(0, place + 2)) + reason;
+    } else {
+        text = reason;
+    }
+    return HostError(error.GetCode(), std::move(text));
+}
+
 }  // namespace Zelto

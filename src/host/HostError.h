@@ -29,10 +29,14 @@ public:
     static Error FailedRead(const DBFile& file, const unistring& name = {});
     /// One line, which ends with the code.
     static unistring Describe(const Error& error);
+    /// The error with `reason` in place of the words of its code, about what it was about; no error stays none.
+    static Error Reword(const Error& error, const unistring& reason);
 
     unistring GetText() const override { return mText; }
 
 private:
+    HostError(Error::Code code, unistring text) : ExtendedError(code), mText(std::move(text)) {}
+
     unistring mText;
 };
 

@@ -27,11 +27,12 @@ HostSession::~HostSession() {
     IAddonManager::DISPOSE(this);
 }
 
-Error HostSession::Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& file, const DBOpenOptions& options) {
+Error HostSession::Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& file, const DBOpenOptions& options,
+                        const unistring& name) {
     FileUserPtr user;
     const Error error = OpenFileUser(path, user, DBAuthenticationInfo::sEmptyInfo, options);
     file = std::static_pointer_cast<TFFileUser>(user);
-    return HostError::About(StringId::kHostFileSubject, path.GetCommandLineFormat(), error);
+    return HostError::About(StringId::kHostFileSubject, name.empty() ? path.GetCommandLineFormat() : name, error);
 }
 
 Error HostSession::Create(const UniversalPath& path) {

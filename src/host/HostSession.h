@@ -17,8 +17,9 @@ public:
                          NoticeHandler onNotice = {});
     ~HostSession() override;
 
-    /// Errors name the file.
-    Error Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& file, const DBOpenOptions& options = {});
+    /// Errors name the file, or `name` where it is given, such as the file that a staged copy stands in for.
+    Error Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& file, const DBOpenOptions& options = {},
+               const unistring& name = {});
     /// A new file, with a layout on its table. Never overwrites.
     Error Create(const UniversalPath& path);
     /// Recovers `damaged` into the new file `target`; when nothing of it can be read, `target` is made as Create makes

@@ -291,6 +291,22 @@ def test_an_account_needs_its_password_and_keeps_to_its_rights(tessaform, shop):
     tessaform.fails("import", shop, "new.csv", *reader, code=723, naming="new")
 
 
+def test_a_sign_in_without_a_password_says_where_to_give_one(tessaform, shop):
+    pathlib.Path("tables.xml").write_text(tessaform("copy", "db.tfp12", "tables").stdout)
+    before, named = pathlib.Path(shop).read_bytes(), os.path.abspath(shop)
+    # Neither the environment nor a terminal gives one; a paste, through a copy of the file, names the file too.
+    for words in (["eval", shop, "1"], ["paste", shop, "tables.xml"], ["addon", "pack", shop, "packages"]):
+        line = tessaform.fails(*words, "--account", "Reader", code=212, naming=f'File "{named}"')
+        assert line == (f'tessaform: File "{named}": No password was given, and the account "Reader" does not sign in '
+                        'without one: give it in the environment variable TESSAFORM_PASSWORD, or run the command at a '
+                        'terminal, which asks for it (error 212)')
+    assert pathlib.Path(shop).read_bytes() == before and not os.path.exists("packages")
+    # An account without a password signs in without one given.
+    assert tessaform("eval", "db.tfp12", "Get(AccountName)", "--account", "admin").stdout == "Admin\n"
+    tessaform.environment["TESSAFORM_PASSWORD"] = ""
+    assert "the password is wrong" in tessaform.fails("eval", shop, "1", "--account", "Reader", code=212, naming=shop)
+
+
 def test_a_terminal_is_asked_for_the_password_without_an_echo(tessaform, shop):
     ours, theirs = pty.openpty()
     process = tessaform.start("eval", shop, "Get(AccountName)", "--account", "Reader",

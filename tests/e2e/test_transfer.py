@@ -454,7 +454,8 @@ def test_a_failed_creation_leaves_nothing_at_the_target(tessaform, shop):
     tessaform.environment["TESSAFORM_PASSWORD"] = ""
     tessaform("create", "made.tfp12", "--from", "nobody.xml", "--account", "Admin")
     del tessaform.environment["TESSAFORM_PASSWORD"]
-    tessaform.fails("eval", "made.tfp12", "1", code=18, naming="made.tfp12")
+    assert "name an account with --account NAME" in tessaform.fails("eval", "made.tfp12", "1", code=18,
+                                                                     naming="made.tfp12")
     os.remove("made.tfp12")
     os.remove("records_en.xml")
     tessaform.fails("create", "made.tfp12", "--from", "absent.xml", code=100, naming="absent.xml")

@@ -585,7 +585,7 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& given, const 
     copying.End();
     {
         std::shared_ptr<TFFileUser> file;
-        if (Error error = session.Open(staged.GetPath(), file)) return HostError::About(kHostFileSubject, name, error);
+        if (Error error = session.Open(staged.GetPath(), file, {}, name)) return error;
         // The copy is synced whole before it takes the file's place, so that its commits need not wait for the disk.
         file->GetFile()->DeferSyncToPublish();
         file->GetFile()->KeepFewerPages();
