@@ -225,6 +225,8 @@ struct ErrorCodes {
         kSMTPAuthenticationUnsupported = 1505,
         kMailNotSent = 1506,
         kSMTPLoginFailed = 1507,
+        kMailNoRecipients = 1508,
+        kSMTPReplyTooLong = 1509,
         kOAuthKeyInvalid = 1541,
         kOAuthTokenFailed = 1542,
         kOAuthSendFailed = 1543,
@@ -246,6 +248,7 @@ struct ErrorCodes {
         kCertificateSelfSigned = 1633,
         kCertificateNotVerified = 1634,
         kConnectionUnencrypted = 1635,
+        kURLAnswerTooLarge = 1636,
         kRemoteServiceError = 1655,
 
         // The data API

@@ -15,6 +15,7 @@
 #include "datacore/net/SSLThreadStorage.h"
 #include "datacore/net/TFURLParser.h"
 #include "datacore/net/TFURLRequest.h"
+#include "strings/network.h"
 
 namespace Zelto {
 namespace {
@@ -55,6 +56,21 @@ unsigned long AuthenticationMask(const URLOptions& options) {
 
 Error Missing(const std::string& path) { return ErrorString(Error::kFileMissing, unistring(path)); }
 
+/// "256 MiB" for whole mebibytes, "64 KiB" for whole kibibytes, else the bytes.
+unistring SizeText(uint64_t bytes) {
+    static constexpr std::pair<int, ResourceId> kUnits[] = {
+        {30, StringId::kURLSizeGiB}, {20, StringId::kURLSizeMiB}, {10, StringId::kURLSizeKiB}};
+    for (const auto& [shift, unit] : kUnits) {
+        if (bytes >= uint64_t{1} << shift && bytes % (uint64_t{1} << shift) == 0)
+            return FormatLocalized(unit, {unistring::NumToString(static_cast<int64_t>(bytes >> shift))});
+    }
+    return FormatLocalized(StringId::kURLSizeBytes, {unistring::NumToString(static_cast<int64_t>(bytes))});
+}
+
+Error AnswerTooLarge(uint64_t limit) {
+    return ErrorString(Error::kURLAnswerTooLarge, FormatLocalized(StringId::kURLAnswerPastLimit, {SizeText(limit)}));
+}
+
 Error JoinData(const URLOptions& options, std::string& body) {
     using Treatment = URLOptions::Data::Treatment;
     for (const URLOptions::Data& piece : options.data) {
@@ -91,6 +107,7 @@ public:
         if (Error error = SetForm()) return error;
         if (Error error = SetFiles()) return error;
         SetHeaders();
+        SetByteLimit();
         SetRoute();
         SetSecurity(verifyCertificates);
         SetCallbacks();
@@ -217,6 +234,15 @@ private:
         SetFlag(CURLOPT_FAILONERROR, mOptions.failOnErrorStatus);
     }
 
+    /// An answer for a file is bound only by the options; one that the delegate holds also by the delegate.
+    void SetByteLimit() {
+        if (mOptions.maxFileSize > 0) mByteLimit = static_cast<uint64_t>(mOptions.maxFileSize);
+        if (!mOutput.IsOpen()) mByteLimit = std::min(mByteLimit, mDelegate.GetMaxBytes());
+        // The library refuses at once an answer whose declared length is too large.
+        constexpr auto kLargest = static_cast<uint64_t>(std::numeric_limits<curl_off_t>::max());
+        if (mByteLimit < kLargest) Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(mByteLimit));
+    }
+
     void SetRoute() {
         Set(CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps,file");
         // A server must not be able to point the request at a file of this machine.
@@ -275,6 +301,12 @@ private:
     }
 
     size_t Receive(char* bytes, size_t length) {
+        // The library hands over the bytes as they are inflated, so these are what the answer holds.
+        mReceived += length;
+        if (mReceived > mByteLimit) {
+            Cancel(AnswerTooLarge(mByteLimit));
+            return 0;
+        }
         if (mOutput.IsOpen()) {
             mStopped.KeepFirst(mOutput.BufferedWrite(bytes, length));
         } else {
@@ -335,6 +367,7 @@ private:
             return ErrorString(Error::kURLAuthenticationFailed, u"HTTP " + unistring::NumToString(GetStatusCode()));
         }
         if (result == CURLE_OK) return {};
+        if (result == CURLE_FILESIZE_EXCEEDED) return AnswerTooLarge(mByteLimit);
 
         // The library's own text for a bad address may quote it, with any password in it.
         const bool aboutAddress = result == CURLE_URL_MALFORMAT || result == CURLE_COULDNT_RESOLVE_PROXY;
@@ -352,6 +385,8 @@ private:
     ITFURLConnectionDelegate& mDelegate;
     Task mTask;
     Error mStopped;  ///< A failure on our side, which outranks libcurl's result.
+    uint64_t mByteLimit = std::numeric_limits<uint64_t>::max();
+    uint64_t mReceived = 0;
     std::string mBody;
     File mUpload;
     File mOutput;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "basekit/core/Error.h"
@@ -18,6 +20,9 @@ public:
     /// Comes first in every attempt, so that a delegate can drop what an earlier one left.
     virtual void ConnectionWillStart(TFURLConnection*) {}
     virtual void ConnectionDidReceiveData(TFURLConnection* connection, const void* data, size_t length) = 0;
+    /// The most bytes of an answer, as it is decoded, that the delegate takes; a longer one fails the exchange with
+    /// `kURLAnswerTooLarge` before it passes the bound. Not asked when the answer goes to a file.
+    virtual uint64_t GetMaxBytes() const { return std::numeric_limits<uint64_t>::max(); }
     /// Comes last, when the whole answer has arrived.
     virtual void ConnectionDidFinishLoading(TFURLConnection*) {}
 };
@@ -28,7 +33,9 @@ public:
     /// Sends the request and waits for the whole answer; the thread's task handler can cancel it. May be repeated, and
     /// run on several threads at once.
     ///
-    /// An HTTP status is no failure, unless it refuses the credentials or the options ask for that. A failure carries
+    /// An HTTP status is no failure, unless it refuses the credentials or the options ask for that. An answer larger
+    /// than the delegate's bound or the options' "--max-filesize" fails with `kURLAnswerTooLarge`, whose text names
+    /// the bound; an answer that is compressed on its way counts as it is inflated. A failure carries
     /// its reason; a refused certificate travels as an `ErrorCertificate`, and it is for the caller to consult the
     /// list of permitted hosts and send again without the check. The server's certificate is left in the thread's
     /// `SSLThreadStorage`.

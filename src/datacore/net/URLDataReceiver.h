@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "basekit/core/ByteBuffer.h"
@@ -11,11 +12,16 @@ namespace Zelto {
 /// Collects an answer in memory, with what its headers say about it.
 class URLDataReceiver : public ITFURLConnectionDelegate {
 public:
-    explicit URLDataReceiver(const unistring& url = {}) : mURL(url) {}
+    /// What an answer in memory may hold unless the receiver is given less.
+    static constexpr uint64_t kMaxAnswerBytes = uint64_t{256} << 20;
+
+    explicit URLDataReceiver(const unistring& url = {}, uint64_t maxBytes = kMaxAnswerBytes)
+        : mURL(url), mMaxBytes(maxBytes) {}
 
     void ConnectionWillStart(TFURLConnection* connection) override;
     void ConnectionDidReceiveData(TFURLConnection* connection, const void* data, size_t length) override;
     void ConnectionDidFinishLoading(TFURLConnection* connection) override;
+    uint64_t GetMaxBytes() const override { return mMaxBytes; }
 
     /// After a failure, what had arrived.
     const ByteBuffer& GetBytes() const { return mBytes; }
@@ -34,6 +40,7 @@ private:
     void ReadHeaders(const TFURLConnection& connection);
 
     unistring mURL;
+    uint64_t mMaxBytes;
     ByteBuffer mBytes;
     std::string mMediaType;
     std::string mDisposition;

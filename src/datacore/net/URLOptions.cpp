@@ -1,8 +1,10 @@
 #include "datacore/net/URLOptions.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <variant>
 
 #include "basekit/core/ErrorString.h"
@@ -126,6 +128,27 @@ struct Argument {
         return !value.empty();
     }
 
+    /// Bytes, or with the suffix "k", "m" or "g" (in either case) kibibytes, mebibytes or gibibytes.
+    bool SetSize(int64_t& target) const {
+        static constexpr std::pair<char, int> kUnits[] = {{'k', 10}, {'m', 20}, {'g', 30}};
+        std::string_view digits = value;
+        int shift = 0;
+        for (const auto& [unit, bits] : kUnits) {
+            if (!digits.empty() && (digits.back() | 0x20) == unit) {
+                digits.remove_suffix(1);
+                shift = bits;
+            }
+        }
+        int64_t number = 0;
+        const auto [end, problem] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (digits.empty() || problem != std::errc() || end != digits.data() + digits.size() || number < 0 ||
+            number > (std::numeric_limits<int64_t>::max() >> shift)) {
+            return false;
+        }
+        target = number << shift;
+        return true;
+    }
+
     bool SetNumber(long& target, double scale) const {
         const std::optional<double> number = unistring(value).ToDouble();
         if (!number || *number < 0 || *number * scale > INT_MAX) return false;
@@ -215,6 +238,7 @@ constexpr Option kOptions[] = {
     {'p', "proxytunnel", &URLOptions::proxyTunnel},
 
     {'m', "max-time", +[](const Argument& a) { return a.SetNumber(a.options.maxMilliseconds, 1000); }},
+    {0, "max-filesize", +[](const Argument& a) { return a.SetSize(a.options.maxFileSize); }},
     {0, "connect-timeout", +[](const Argument& a) { return a.SetNumber(a.options.connectMilliseconds, 1000); }},
 
     {'V', "version", &URLOptions::showVersion},

@@ -84,6 +84,9 @@ struct URLOptions {
     std::string proxyUser;
     bool proxyTunnel = false;
 
+    /// "--max-filesize": the most bytes that an answer may bring, as it is decoded, here or in a file; 0 sets no
+    /// bound beyond the one of whatever holds the answer.
+    int64_t maxFileSize = 0;
     long maxMilliseconds = 0;
     long connectMilliseconds = 0;
     /// The request's rule for a silent server holds beside `maxMilliseconds`, which otherwise replaces it.

@@ -157,6 +157,41 @@ TEST(URLRequestTest, EachFailureHasItsCodeAndReason) {
     EXPECT_THAT(Reason(refused), testing::AllOf(HasSubstr("connect"), Not(HasSubstr("secret"))));
 }
 
+TEST(URLRequestTest, AnAnswerIsHeldOnlyUpToItsBoundAsItIsInflated) {
+    const HTTPPeer peer;
+    constexpr uint64_t kHeld = uint64_t{1} << 20;
+    const struct {
+        std::string path, options;
+        uint64_t held;
+        std::string limit;
+    } cases[] = {
+        {"/endless", "", kHeld, "1 MiB"},
+        {"/inflating?bytes=2000000", "--compressed", kHeld, "1 MiB"},
+        {"/inflating?bytes=2000000", "--compressed --max-filesize 100K", URLDataReceiver::kMaxAnswerBytes, "100 KiB"},
+        // Refused by its declared length, before its body.
+        {"/answer?body=x&Content-Length=5000", "--max-filesize 1000", kHeld, "1000 bytes"},
+        {"/endless", "-o $out --max-filesize 2m", kHeld, "2 MiB"},
+    };
+    for (const auto& c : cases) {
+        MappedRequest request(peer.URL(c.path), peer.Folder());
+        ASSERT_EQ(request.SetCURLOptions(unistring(c.options)), TFURLRequest::OptionsResult::kAccepted) << c.options;
+        TextDataReceiver receiver(request.GetURL(), c.held);
+        const Error error = TFURLConnection::SendSynchronousRequest(request, receiver);
+        EXPECT_EQ(error, Error::kURLAnswerTooLarge) << c.path << " " << c.options;
+        EXPECT_EQ(Reason(error), "The answer is larger than " + c.limit + ".");
+        EXPECT_LE(receiver.GetBytes().size(), c.held);
+    }
+    EXPECT_LE(std::filesystem::file_size(peer.Folder() / "out.txt"), 2u << 20);
+
+    const Answer within = Fetch(peer, "/inflating?bytes=100000", "--compressed --max-filesize 100000");
+    EXPECT_FALSE(within.error);
+    EXPECT_EQ(within.text, std::string(100000, '\0'));
+    for (const char* options :
+         {"--max-filesize", "--max-filesize 1x", "--max-filesize -1", "--max-filesize 99999999999g"}) {
+        EXPECT_EQ(Fetch(peer, "/echo", options).error, Error::kCommandInvalid) << options;
+    }
+}
+
 TEST(URLRequestTest, ABadCertificateStopsTheRequestUntilTheCheckIsWaived) {
     EXPECT_FALSE(Fetch(HTTPPeer(ServerCertificate::kTrusted), "/echo").error);
     EXPECT_EQ(SSLThreadStorage::Get().certificate.GetSubject(), u"CN=trusted");

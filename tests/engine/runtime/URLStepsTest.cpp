@@ -77,6 +77,20 @@ TEST_F(URLStepsTest, AFailedDownloadIntoAVariableReportsItsError) {
     EXPECT_EQ(Run(script), "1 before");
 }
 
+TEST_F(URLStepsTest, AnAnswerPastItsBoundFailsTheStepAndLeavesTheTargetAsItWas) {
+    ScriptWriter script = Script();
+    script.Set(u"$text", u"\"before\"");
+    Fetch(script, "/endless", u"$text")
+        .Calc(u"\"--max-filesize 1m\"", 1)
+        .Note(u"Get(LastError) & \":\" & Get(LastErrorDetail)")
+        .Note(u"$text");
+    Fetch(script, "/inflating?bytes=3000000", u"$file")
+        .Calc(u"\"--compressed --max-filesize 2m --TF-return-container-variable\"", 1)
+        .NoteError()
+        .Note(u"IsEmpty($file)");
+    EXPECT_EQ(Run(script), "1636:The answer is larger than 1 MiB. before 1636 1");
+}
+
 TEST_F(URLStepsTest, ACertificateProblemIsPassedOverOnlyWhereItIsPermitted) {
     const HTTPPeer impostor(ServerCertificate::kUntrusted);
     ScriptWriter script = Script();

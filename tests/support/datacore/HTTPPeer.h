@@ -12,6 +12,8 @@ namespace Zelto::Test {
 ///     /echo         answers with the request: that line, the headers, an empty line and the body
 ///     /answer?...   answers as the query says: status, body, its encoding; every other name is a header
 ///     /files/NAME   answers with a file of its folder
+///     /endless      answers with chunks of "x" for as long as it is heard
+///     /inflating?bytes=N   answers with N zero bytes, compressed by gzip as the encoding of the content
 ///     /silence      never answers
 class HTTPPeer : public LocalPeer {
 public:

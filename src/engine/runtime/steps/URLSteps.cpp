@@ -338,7 +338,9 @@ DBError ScriptRuntimeBase::DoHttpRequest(const std::shared_ptr<TFFileUser>& file
         storage.SetHostAddress(HostAddressOf(request->GetURL()));
         storage.proxyAddress = ProxyAddressOf(proxy);
         error = SendWithCertificateExceptions(*request, receiver, verify, storage.proxyAddress);
-        // Whatever text arrived is kept, also after a failure, whose error then stands.
+        // Whatever text arrived is kept, also after a failure, whose error then stands; but an answer that passed its
+        // bound is cut, and no part of it stands for the whole.
+        if (error == Error::kURLAnswerTooLarge) return error;
         unistring text;
         DBError stage = receiver.GetText(text, request->DoesNotReturnData());
         if (!stage) {

@@ -14,6 +14,7 @@ import sys
 import threading
 import time
 import urllib.parse
+import zlib
 
 folder = pathlib.Path(sys.argv[1])
 account_key = pathlib.Path(sys.argv[2])
@@ -76,6 +77,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not path.is_file():
             return self.answer(404, b"no such file")
         self.answer(200, path.read_bytes(), {"Content-Type": mimetypes.guess_type(path)[0] or "application/octet-stream"})
+
+    def serve_endless(self):
+        self.send_response(200)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        chunk = b"x" * 65536
+        while True:
+            self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
+
+    def serve_inflating(self):
+        packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+        body = packer.compress(b"\0" * int(self.query["bytes"])) + packer.flush()
+        self.answer(200, body, {"Content-Encoding": "gzip", "Content-Type": "text/plain"})
 
     def serve_silence(self):
         time.sleep(30)
