@@ -1,6 +1,7 @@
 """Who may do what in the office that MakeOffice.cpp writes, as paste, apply and addon install change it, and what the
 copies of a file let others read."""
 import copy
+import json
 import os
 import pathlib
 import re
@@ -211,3 +212,33 @@ def test_a_file_made_from_a_document_names_each_other_account_with_full_access(t
     made = tessaform(*(("--account", account) if account else ()), "create", "made.tfp12", "--from", "full.xml")
     assert after_summary(made, "Made ") == [f'The account "{name}" has full access' for name in others]
     assert after_summary(tessaform("create", "plain.tfp12", "--from", "office.xml"), "Made ") == []
+
+
+# The City, Rating and Salary of an invoice that the account makes for Ada (1) or Grace (2). Ada is the seller's
+# customer, Grace is not; the sellers may not see a customer's Rating, nor anything of the staff, Ada among them.
+MADE_BY = {
+    "Admin": {"1": ["London", "A", "9000"], "2": ["London", "B", ""]},
+    "Seller": {"1": ["London", "", ""], "2": ["", "", ""]},
+}
+
+
+@pytest.mark.parametrize("road", ["request", "run", "import"])
+@pytest.mark.parametrize("account", MADE_BY)
+def test_what_is_looked_up_or_entered_for_an_account_holds_only_what_it_may_read(tessaform, office, account, road):
+    """The invoices look up their customer's City and Rating, and enter the salary of the staff member of the
+    customer's name; what an account may not read comes in empty, as an unstored calculation shows it."""
+    tessaform.environment["TESSAFORM_PASSWORD"] = "sell-pw"
+    signing_in = ("--account", account) if account == "Seller" else ()
+    if road == "import":
+        pathlib.Path("orders.csv").write_text("CustomerID,Item\n1,Pen\n2,Pen\n", encoding="utf-8")
+        tessaform(*signing_in, "import", office, "orders.csv", "--table", "Invoices")
+    for customer in MADE_BY[account]:
+        if road == "request":
+            request = {"action": "create", "layouts": "Orders", "fieldData": {"CustomerID": customer, "Item": "Pen"}}
+            tessaform(*signing_in, "request", office, json.dumps(request))
+        elif road == "run":
+            made = tessaform(*signing_in, "run", office, "Order", customer).stdout
+            assert made.strip() == "/".join(MADE_BY[account][customer])
+    del tessaform.environment["TESSAFORM_PASSWORD"]
+    made = tessaform.rows(office, "Orders")[3:]
+    assert made == [[customer, "Pen", *values] for customer, values in MADE_BY[account].items()]

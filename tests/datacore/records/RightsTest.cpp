@@ -2,6 +2,7 @@
 #include "basekit/text/Text.h"
 #include "datacore/records/sets/DBRelatedSet.h"
 #include "datacore/records/table/DBQueryProgramRunner.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
 
 namespace Zelto::Test {
 namespace {
@@ -68,6 +69,76 @@ TEST_F(RightsTest, LimitChanges) {
     cursor = DBRecordCursor(db.Reopen({}, {.readOnly = true}), people, Key(1));
     EXPECT_EQ(PutText(transaction, cursor, name, "x"), Error::kFileReadOnly);
     EXPECT_EQ(cursor.Create(transaction), Error::kFileReadOnly);
+}
+
+/// A clerk takes orders for the people whose amount is below 100, may not see their secret, and has no access to the
+/// pay. An order looks up its person's amount and secret, and enters the person's secret and pay by formulas.
+class EnteredValuesTest : public RecordsTest {
+protected:
+    EnteredValuesTest() {
+        Relate(File(), person, name);
+        Relate(File(), name, {pay, payName.GetFieldKey()});
+        AddRecord(File(), {{name, "Ann"}, {amount, "1"}, {secret, "s1"}});
+        AddRecord(File(), {{name, "Bob"}, {amount, "900"}, {secret, "s2"}});
+        AddRecord(File(), {{payName, "Ann"}, {salary, "9000"}});
+        AddRecord(File(), {{payName, "Bob"}, {salary, "8000"}});
+        const HBAbstractKey clerks = AddPrivilegeSet(File(), u"Clerks", [&](DBPrivileges& set) {
+            Must(set.SetTableAccess(
+                kFirstTable, {Level::kAll, Level::kLimited, Level::kAll, Level::kNone, DBAccessLevel::kReadWrite}));
+            Must(set.SetCalculation(kFirstTable, Selector::kView, people, Text(u"Amount < 100"), File().GetLocale()));
+            Must(set.SetFieldAccess(kFirstTable, secret.GetFieldKey(), DBAccessLevel::kNone));
+            Must(set.SetTableAccess(File().GetTableAliasCatalog().GetBaseTableKey(orders), DBAccess::Full()));
+        });
+        db.Reopen(AddAccount(File(), u"Clerk", clerks));
+    }
+
+    DBFieldSpec Entered(const unistring& fieldName, const unistring& formula) {
+        return AddField(File(), orders, fieldName, Type::kText, [&](DBField& field) {
+            field.SetOptions(DBField::kEnterCalculation);
+            Must(field.SetCalculation(DBField::CalculationSelector::kFormula, orders, Text(formula)));
+        });
+    }
+    DBFieldSpec LookedUp(const unistring& fieldName, const DBFieldSpec& source) {
+        return AddField(File(), orders, fieldName, Type::kText, [&](DBField& field) {
+            field.SetOptions(DBField::kEnterLookup);
+            field.SetLookupDef({DBField::LookupDef::NoMatch::kDoNotCopy, false, source, orders});
+        });
+    }
+    /// What an order for the person, made by the clerk or with full access, holds once it is stored.
+    Texts Order(const std::string& who, bool fullAccess = false) {
+        File().SetPrivileges(fullAccess);
+        DBRecordCursor cursor(DBResultSet::Create(File(), orders));
+        Must(cursor.Create(transaction));
+        Must(PutText(transaction, cursor, person, who));
+        Must(transaction.Commit());
+        // Read with full access, as it is stored.
+        File().SetPrivileges(true);
+        Texts row;
+        for (const DBFieldSpec& field : {lookedUpAmount, lookedUpSecret, enteredSecret, enteredSalary})
+            row.push_back(GetText(cursor, field));
+        File().SetPrivileges(false);
+        return row;
+    }
+
+    const DBFieldSpec secret = AddField(File(), people, u"Secret");
+    const HBAbstractKey pay = AddTable(File(), u"Pay");
+    const DBFieldSpec payName = AddField(File(), pay, u"Name");
+    const DBFieldSpec salary = AddField(File(), pay, u"Salary", Type::kNumber);
+    const HBAbstractKey orders = AddTable(File(), u"Orders");
+    const DBFieldSpec person = AddField(File(), orders, u"Person");
+    const DBFieldSpec lookedUpAmount = LookedUp(u"Amount", amount);
+    const DBFieldSpec lookedUpSecret = LookedUp(u"Secret", secret);
+    const DBFieldSpec enteredSecret = Entered(u"Hint", u"Test::Secret");
+    const DBFieldSpec enteredSalary = Entered(u"Salary", u"Pay::Salary");
+};
+
+// What is entered for an account holds only what it may read, as an unstored calculation would show it: a hidden
+// field, a record that it may not see and a table that it may not enter come in empty.
+TEST_F(EnteredValuesTest, HoldOnlyWhatTheAccountMayRead) {
+    EXPECT_EQ(Order("Ann"), (Texts{"1", "", "", ""}));
+    EXPECT_EQ(Order("Bob"), (Texts{"", "", "", ""}));
+    EXPECT_EQ(Order("Ann", true), (Texts{"1", "s1", "s1", "9000"}));
+    EXPECT_EQ(Order("Bob", true), (Texts{"900", "s2", "s2", "8000"}));
 }
 
 }  // namespace

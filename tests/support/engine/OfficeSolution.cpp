@@ -1,5 +1,7 @@
 #include "support/engine/OfficeSolution.h"
 
+#include <map>
+
 #include "basekit/text/Text.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/functions/DBFunction.h"
@@ -53,6 +55,36 @@ void AddAccounts(TFFileUser& file, const HBAbstractKey& clerks, const HBAbstract
     Must(leaver.Commit());
 }
 
+/// Allows creating any record, and seeing and changing those for which `formula` is true.
+void LimitToOwn(TFFileUser& file, DBPrivileges& set, const HBAbstractKey& occurrence, const unistring& formula) {
+    const HBAbstractKey table = BaseTable(file, occurrence);
+    Must(set.SetTableAccess(
+        table, {RowLevel::kAll, RowLevel::kLimited, RowLevel::kLimited, RowLevel::kNone, DBAccessLevel::kReadWrite}));
+    for (const Selector selector : {Selector::kView, Selector::kEdit})
+        Must(set.SetCalculation(table, selector, occurrence, Text(formula), file.GetLocale()));
+}
+
+/// The owner and rating of each customer there is, by name.
+void RateCustomers(TFFileUser& file, const DBFieldSpec& name, const DBFieldSpec& owner, const DBFieldSpec& rating) {
+    const std::map<std::string, std::pair<std::string, std::string>> customers = {
+        {"Ada", {"Seller", "A"}}, {"Grace", {"Admin", "B"}}, {"Linus", {"Seller", "C"}}};
+    const auto rows = DBResultSet::Create(file, name.GetTableKey());
+    for (const auto cursor = rows->MakeCursor(); cursor->GetNext();) {
+        const auto found = customers.find(GetText(*cursor, name));
+        if (found == customers.end()) continue;
+        EditRecord(file, cursor->GetRowKey(), {{owner, found->second.first}, {rating, found->second.second}});
+    }
+}
+
+/// An invoice's field that looks up a customer's.
+DBFieldSpec AddLookup(TFFileUser& file, const HBAbstractKey& invoices, const unistring& name,
+                      const DBFieldSpec& source) {
+    return AddField(file, invoices, name, DBDataType::kText, [&](DBField& field) {
+        field.SetOptions(DBField::kEnterLookup);
+        field.SetLookupDef({DBField::LookupDef::NoMatch::kDoNotCopy, false, source, invoices});
+    });
+}
+
 void AddWarehouse(TFFileUser& file) {
     DBFileReference source(file.GetFileRefCatalog());
     Must(source.Create());
@@ -72,12 +104,25 @@ void FurnishOffice(ScriptRunner& office) {
     AddRecord(file, {{name, "Ada"}, {salary, "9000"}});
     const HBAbstractKey payrollLayout = AddLayout(file, u"Payroll", payroll, {name, salary});
     const DBFieldSpec rating = AddField(file, office.customers.occurrence, u"Rating");
+    const DBFieldSpec owner = AddField(file, office.customers.occurrence, u"Owner");
+    RateCustomers(file, office.customers.name, owner, rating);
+    const HBAbstractKey staff = AddOccurrence(file, u"Staff", BaseTable(file, payroll));
+    Relate(file, office.customers.name, {staff, name.GetFieldKey()});
+    const HBAbstractKey invoices = office.invoices.occurrence;
+    const DBFieldSpec city = AddLookup(file, invoices, u"City", office.customers.city);
+    const DBFieldSpec invoiceRating = AddLookup(file, invoices, u"Rating", rating);
+    const DBFieldSpec pay = AddField(file, invoices, u"Salary", DBDataType::kNumber, [&](DBField& field) {
+        field.SetOptions(DBField::kEnterCalculation);
+        Must(field.SetCalculation(DBField::CalculationSelector::kFormula, invoices, Text(u"Staff::Salary")));
+    });
+    const HBAbstractKey orders = AddLayout(
+        file, u"Orders", invoices, {office.invoices.customerID, office.invoices.item, city, invoiceRating, pay});
 
     AddFunction(file, u"Fmt", u"x", u"Upper(x)");
     AddFunction(file, u"Wrap", u"x", u"\"[\" & Fmt(x) & \"]\"");
     AddFunction(file, u"Twice", u"x", u"x * 2");
 
-    const HBAbstractKey pay = office.Script(u"Pay").Exit(u"Sum(Payroll::Salary)").Commit();
+    const HBAbstractKey payScript = office.Script(u"Pay").Exit(u"Sum(Payroll::Salary)").Commit();
     office.Script(u"Count").WithFullAccess().Exit(u"Fmt(Get(AccountName)) & \" \" & Count(Payroll::Salary)").Commit();
     office.Script(u"Report").WithFullAccess().Exit(u"Wrap(Get(AccountName))").Commit();
     office.Script(u"Connect")
@@ -89,6 +134,16 @@ void FurnishOffice(ScriptRunner& office) {
         .Calc(u"\"sk-office-key\"", StepSlot::LLMAccount::kAPIKey)
         .Commit();
     office.Script(u"Hello").Exit(u"\"Hello\"").Commit();
+    office.Script(u"Order")
+        .Add(StepId::kGoToLayout)
+        .Layout(orders)
+        .Add(StepId::kNewRecord)
+        .SetField(office.invoices.customerID, u"Get(ScriptParameter)")
+        .SetField(office.invoices.item, u"\"Pen\"")
+        .Set(u"$made", u"Invoices::City & \"/\" & Invoices::Rating & \"/\" & Invoices::Salary")
+        .Add(StepId::kCommitRecord)
+        .Exit(u"$made")
+        .Commit();
     office.Script(u"Dispatch")
         .Add(StepId::kPerformScript)
         .Flag(StepFlag::PerformScript::kByName)
@@ -106,7 +161,7 @@ void FurnishOffice(ScriptRunner& office) {
         Must(TFLayoutCatalog::SetDefaultPrivileges(set, DBAccessLevel::kReadWrite, DBAccessLevel::kReadWrite));
         Must(set.SetApplicationAccess(KLayoutDefs, payrollLayout, {}));
         Must(TFScriptCatalog::SetDefaultPrivileges(set, DBAccessLevel::kReadOnly));
-        Must(set.SetApplicationAccess(KScriptDefs, pay, {}));
+        Must(set.SetApplicationAccess(KScriptDefs, payScript, {}));
     });
     const HBAbstractKey auditors = AddPrivilegeSet(file, u"Auditors", [&](DBPrivileges& set) {
         Must(set.SetDefaultTableAccess(DBAccess::ViewOnly()));
@@ -120,7 +175,16 @@ void FurnishOffice(ScriptRunner& office) {
         Must(TFLayoutCatalog::SetDefaultPrivileges(set, DBAccessLevel::kReadOnly, DBAccessLevel::kReadWrite));
         Must(TFScriptCatalog::SetDefaultPrivileges(set, DBAccessLevel::kReadWrite));
     });
+    const HBAbstractKey sellers = AddPrivilegeSet(file, u"Sellers", [&](DBPrivileges& set) {
+        LimitToOwn(file, set, office.customers.occurrence, u"Owner = Get(AccountName)");
+        LimitToOwn(file, set, invoices, u"Customers::Owner = Get(AccountName)");
+        Must(set.SetFieldAccess(BaseTable(file, office.customers.occurrence), rating.GetFieldKey(),
+                                DBAccessLevel::kNone));
+        Must(TFLayoutCatalog::SetDefaultPrivileges(set, DBAccessLevel::kReadOnly, DBAccessLevel::kReadWrite));
+        Must(TFScriptCatalog::SetDefaultPrivileges(set, DBAccessLevel::kReadOnly));
+    });
     AddAccounts(file, clerks, auditors, developers);
+    AddAccount(file, u"Seller", sellers, u"sell-pw");
     AddWarehouse(file);
 }
 

@@ -19,7 +19,15 @@ namespace Zelto::Test {
 ///   Wrap(Item) is not "[VAULT]"; and "Developers", who may create and edit scripts;
 /// - the accounts "Clerk" (password "clerk-pw"), "Auditor" ("audit-pw"), "Developer" ("dev-pw") and "Leaver"
 ///   ("leaver-pw", disabled), beside the file's own "Admin", who has full access and no password;
-/// - the ODBC data source "Warehouse", which signs in as "clerk" with the password "hunter2".
+/// - the ODBC data source "Warehouse", which signs in as "clerk" with the password "hunter2";
+/// - the customers' "Owner", "Seller" for Ada and Linus and "Admin" for Grace, and "Rating", A, B and C; the
+///   occurrence "Staff" of the payroll, related to the customers by name; the invoices' "City" and "Rating", which
+///   look up their customer's, and "Salary", which enters Staff::Salary; the layout "Orders" of the invoices with
+///   these and the first two fields, and the script "Order", which makes an invoice there for the customer whose ID
+///   is its parameter and gives its City, Rating and Salary;
+/// - the privilege set "Sellers", who see and change the customers whose Owner is their account and the invoices of
+///   those customers (Customers::Owner = Get(AccountName)), create any, delete none, may not see the customers'
+///   Rating nor anything of the payroll, and may run the scripts; and its account "Seller" ("sell-pw").
 void FurnishOffice(ScriptRunner& office);
 
 }  // namespace Zelto::Test

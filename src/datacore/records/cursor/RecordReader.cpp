@@ -27,14 +27,14 @@ DBRecordCursor RecordReader::MakeCursor(const DBFileUser& file, const HBAbstract
     return cursor;
 }
 
-DBRecordCursor RecordReader::MakeInternal(const DBRecordCursor& cursor) {
+DBRecordCursor RecordReader::MakeOnRecord(const DBRecordCursor& cursor, Sight sight) {
     DBTableProxy& proxy = cursor.GetTableProxy();
     if (&proxy.GetFileUser() != cursor.mFile) {
-        return MakeCursor(proxy.GetFileUser(), proxy.GetTableKey(), proxy, Sight::kInternal, cursor.GetRecordId());
+        return MakeCursor(proxy.GetFileUser(), proxy.GetTableKey(), proxy, sight, cursor.GetRecordId());
     }
-    DBRecordCursor internal = cursor;
-    internal.mInternal = true;
-    return internal;
+    DBRecordCursor copy = cursor;
+    copy.mInternal = sight == Sight::kInternal;
+    return copy;
 }
 
 bool RecordReader::Recalculate(DBTableProxy& table, DBRecordId id, const TablePlan::Fields& calculations,

@@ -25,7 +25,9 @@ public:
     static DBRecordCursor MakeCursor(const DBFileUser& file, const HBAbstractKey& table, DBTableProxy& proxy,
                                      Sight sight, DBRecordId id = 0);
     /// An internal cursor on the same record, for which the formulas of its table can be solved.
-    static DBRecordCursor MakeInternal(const DBRecordCursor& cursor);
+    static DBRecordCursor MakeInternal(const DBRecordCursor& cursor) { return MakeOnRecord(cursor, Sight::kInternal); }
+    /// A cursor on the same record that reads with `sight`, for which the formulas of its table can be solved.
+    static DBRecordCursor MakeOnRecord(const DBRecordCursor& cursor, Sight sight);
     static void MoveTo(DBRecordCursor& cursor, DBRecordId id) { cursor.MoveTo(id); }
     /// Solves stored calculations for an image, in the order given, and tells whether that changed it.
     static bool Recalculate(DBTableProxy& table, DBRecordId id, const TablePlan::Fields& calculations,

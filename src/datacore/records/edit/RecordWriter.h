@@ -70,6 +70,9 @@ private:
     bool IsEmpty(const FieldPlan& field, int16_t repetition) const;
     bool AutoEnters(const FieldPlan& field) const;
     const DBRecordCursor& Internal();
+    /// A cursor on the record that reads what the account may read, whatever the writer's own cursor reads: what is
+    /// entered or looked up for the account holds nothing else.
+    const DBRecordCursor& AccountsView();
 
     Error EnterValues(Moment moment, Changes& changes);
     Error MakeValue(const FieldPlan& field, Moment moment, DBData& value);
@@ -84,6 +87,7 @@ private:
     const TablePlan& mPlan;
     PendingRow& mRow;
     std::unique_ptr<DBRecordCursor> mInternal;
+    std::unique_ptr<DBRecordCursor> mAccounts;
 };
 
 }  // namespace Zelto

@@ -47,6 +47,14 @@ const DBRecordCursor& RecordWriter::Internal() {
     return *mInternal;
 }
 
+const DBRecordCursor& RecordWriter::AccountsView() {
+    if (!mAccounts) {
+        mAccounts =
+            std::make_unique<DBRecordCursor>(RecordReader::MakeOnRecord(mCursor, RecordReader::Sight::kAccount));
+    }
+    return *mAccounts;
+}
+
 bool RecordWriter::IsEmpty(const FieldPlan& field, int16_t repetition) const {
     return RowImage::Find(mRow.image, field.id, repetition).empty();
 }
@@ -127,17 +135,21 @@ void RecordWriter::Propagate(Changes& changes, bool isCreation) {
 
 void RecordWriter::Calculate(const FieldPlan& field, Changes& changes) {
     const bool overwrites = field.IsStoredCalculation() || field.Has(DBField::kOverwriteExisting);
+    // An entered value is the account's, as an unstored calculation's is; a stored calculation is the table's own, the
+    // same whoever changed its inputs. A formula that reads what the account may not fails, and enters nothing.
+    RecordReader& reader = RecordReader::Of(field.IsStoredCalculation() ? Internal() : AccountsView());
     const DBData::Temp value = DBData::GetTempDBData();
     for (int16_t repetition = 1; field.HasRepetition(repetition); ++repetition) {
         if (!overwrites && !IsEmpty(field, repetition)) continue;
-        const Error error = RecordReader::Of(Internal()).Solve(*value, field, repetition);
+        const Error error = reader.Solve(*value, field, repetition);
         // What somebody has entered is worth more than a formula's failure.
         if (!error || field.IsStoredCalculation()) Enter(field, repetition, *value, changes);
     }
 }
 
+/// Only a record that the account may see is a source: the relationship is followed with the account's eyes.
 DBRecordId RecordWriter::FindLookupSource(const DBField::LookupDef& lookup) {
-    const DBRecordCursor& record = Internal();
+    const DBRecordCursor& record = AccountsView();
     const auto graph = DBTableMgr::Of(record.GetFileUser()).GetGraph();
     const HBAbstractKey& table = record.GetTableProxy().GetTableKey();
     RelationPath path =
@@ -164,10 +176,11 @@ DBRecordId RecordWriter::FindLookupSource(const DBField::LookupDef& lookup) {
 
 void RecordWriter::LookUp(const FieldPlan& field, Changes& changes) {
     const DBField::LookupDef& lookup = *field.lookup;
-    const DBFileUser& file = Internal().GetFileUser();
+    const DBFileUser& file = AccountsView().GetFileUser();
     const HBAbstractKey& table = lookup.source.GetTableKey();
+    // A field that the account may not read copies nothing.
     const DBRecordCursor source = RecordReader::MakeCursor(file, table, file.GetTableProxy(table),
-                                                           RecordReader::Sight::kInternal, FindLookupSource(lookup));
+                                                           RecordReader::Sight::kAccount, FindLookupSource(lookup));
     DBData value;
     if (!source.IsValidRowKey()) {
         if (lookup.noMatch != NoMatch::kConstant) return;
