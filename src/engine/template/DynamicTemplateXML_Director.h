@@ -31,6 +31,7 @@ class TFScriptCatalog;
 class DBLogger;
 class DataTransferRecords;
 class ObjectTransferBase;
+class ObjectTransfer_MemberUUIDIndex;
 
 /// The template director: writes whole files as template documents and applies template documents to files. Its
 /// options and working fields last from one operation to the next; a processing session brackets the work of the
@@ -414,6 +415,8 @@ public:
     /// Rewrites the member that the "replace" element names, and counts it when that succeeds.
     void ProcessReplaceReferencedItem(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element);
     /// Feeds one member of an add action, with its reference element when given, to the replace dispatcher.
+    /// The index by UUID of those fields while the replace pass keeps one; null otherwise.
+    ObjectTransfer_MemberUUIDIndex* FieldIndexOf(DBCatalog& fields);
     void ReplaceFromPass(DBFileUser& file, DBSchema& schema, Document& document, std::u16string_view type,
                          TF_XML_Result* reference, TF_XML_Result* member);
     void ProcessDeleteCatalog(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element);
@@ -734,6 +737,9 @@ protected:
     // The owner (a table, a layout, or none) and the member that one "replace" element rewrites; null in between.
     HBAbstractKey mReplaceOwner = KNull;
     HBAbstractKey mReplaceMember = KNull;
+    /// While the replace pass of an add action rewrites fields, the index by UUID of the fields of the table that it
+    /// is at, which their rewriting leaves true; null otherwise.
+    std::unique_ptr<ObjectTransfer_MemberUUIDIndex>* mFieldIndex = nullptr;
     std::vector<HBAbstractKey> mCreatedTables;
     std::unordered_map<unistring, bool> mUsedLayoutObjectNames;
     std::shared_ptr<DotStringsManager> mStringsManager;

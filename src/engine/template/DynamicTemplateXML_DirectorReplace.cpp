@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "basekit/core/ErrorString.h"
+#include "basekit/core/ScopedSetter.h"
 #include "basekit/crypto/UUniqueID.h"
 #include "datacore/catalog/DBCatalogMember.h"
 #include "datacore/catalog/DBSchema.h"
@@ -254,8 +255,8 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
         transfer.SetReplacementMode(&mReplaceOwner, &mReplaceMember);
         return transfer.Replace(xml, member);
     };
-    auto find = [&](DBCatalog& catalog, const unistring& owner) {
-        return ObjectTransfer_FindMatchingCatalogMemberUUID(&catalog, id, name, uuid, owner, &transfer);
+    auto find = [&](DBCatalog& catalog, const unistring& owner, ObjectTransfer_MemberUUIDIndex* index = nullptr) {
+        return ObjectTransfer_FindMatchingCatalogMemberUUID(&catalog, id, name, uuid, owner, &transfer, index);
     };
     auto found = [](const HBAbstractKey& key) { return key != KUnknown && key != KNull; };
 
@@ -318,7 +319,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
                 tables.get(), xml, element, schema.GetTableCatalog(), mOwnerContext);
             if (!xml.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, element) || !found(table)) return false;
             DBFieldCatalog& fields = schema.GetFieldCatalog(table);
-            const HBAbstractKey key = find(fields, mOwnerContext);
+            const HBAbstractKey key = find(fields, mOwnerContext, FieldIndexOf(fields));
             if (!found(key) || !apply) return found(key);
             mReplaceOwner = table;
             mReplaceMember = key;
@@ -554,6 +555,9 @@ void DynamicTemplateXML_Director::ProcessReplaceFieldsXML(DBFileUser& file, DBSc
     auto hasEither = [&xml](TF_XML_Result* parent, View first, View second) {
         return parent && (xml.GetNextChildByName(first, parent) || xml.GetNextChildByName(second, parent));
     };
+    // Rewriting a field changes its catalog, and with it the catalog's own index by UUID, but none of its UUIDs.
+    std::unique_ptr<ObjectTransfer_MemberUUIDIndex> index;
+    const ScopedSetter<std::unique_ptr<ObjectTransfer_MemberUUIDIndex>*> indexed(mFieldIndex, &index);
     for (TF_XML_Result* catalog = xml.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, element); catalog;
          catalog = xml.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, element, catalog)) {
         TF_XML_Result* table = xml.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, catalog);
@@ -570,6 +574,15 @@ void DynamicTemplateXML_Director::ProcessReplaceFieldsXML(DBFileUser& file, DBSc
             if (calculated) ReplaceFromPass(file, schema, document, kXMLEngine_Field_Tag, table, field);
         }
     }
+}
+
+ObjectTransfer_MemberUUIDIndex* DynamicTemplateXML_Director::FieldIndexOf(DBCatalog& fields) {
+    if (!mFieldIndex) return nullptr;
+    std::unique_ptr<ObjectTransfer_MemberUUIDIndex>& index = *mFieldIndex;
+    if (!index || &index->GetCatalog() != &fields || index->GetOwnerID() != mOwnerContext) {
+        index = std::make_unique<ObjectTransfer_MemberUUIDIndex>(fields, mOwnerContext);
+    }
+    return index.get();
 }
 
 void DynamicTemplateXML_Director::ProcessReplaceLayoutObjectsXML(DBFileUser& file, DBSchema& schema, Document& document,
