@@ -265,6 +265,45 @@ void DeclareCommands(CLI::App& program, Arguments& arguments) {
     DeclareAddon(program, arguments);
 }
 
+/// The example that ends the help of the program and of each command, by the command's path.
+constexpr std::pair<std::string_view, std::string_view> kExamples[] = {
+    {"", "tessaform run shop.tfp12 Balances"},
+    {"create", "tessaform create copy.tfp12 --from shop.xml"},
+    {"import", "tessaform import shop.tfp12 Donors.csv --type Id=number --match Id"},
+    {"export", "tessaform export shop.tfp12 balances.xlsx --layout Customers --sort Balance:desc"},
+    {"request", R"(tessaform request shop.tfp12 '{"action":"read","layouts":"Customers","query":[{"Name":"Luis"}]}')"},
+    {"run", "tessaform run shop.tfp12 Balances"},
+    {"eval", "tessaform eval shop.tfp12 'Sum(Invoices::Amount)' --layout Customers"},
+    {"scripts", "tessaform scripts shop.tfp12 Balances"},
+    {"css", "tessaform css shop.tfp12 Customers"},
+    {"recover", "tessaform recover shop.tfp12 recovered.tfp12"},
+    {"save-xml", "tessaform save-xml shop.tfp12 shop.xml --records"},
+    {"copy", "tessaform copy shop.tfp12 scripts Balances >balances.xml"},
+    {"paste", "tessaform paste third.tfp12 balances.xml"},
+    {"apply", "tessaform apply deployed.tfp12 upgrade.xml"},
+    {"patch", "tessaform patch shop.xml shop-2.xml upgrade.xml"},
+    {"addon", "tessaform addon list shop.tfp12"},
+    {"addon list", "tessaform addon list shop.tfp12"},
+    {"addon install", "tessaform addon install shop.tfp12 packages/Kit --layout Customers"},
+    {"addon uninstall", "tessaform addon uninstall shop.tfp12 Kit"},
+    {"addon pack", "tessaform addon pack shop.tfp12 packages --title Kit"},
+};
+
+/// Ends the help of the program and of each command with its example.
+void AddExamples(CLI::App& program) {
+    for (const auto& [path, example] : kExamples) {
+        CLI::App* app = &program;
+        std::string_view rest = path;
+        while (!rest.empty()) {
+            const size_t blank = std::min(rest.find(' '), rest.size());
+            app = app->get_subcommand(std::string(rest.substr(0, blank)));
+            rest.remove_prefix(std::min(blank + 1, rest.size()));
+        }
+        const std::string footer = app->get_footer();
+        app->footer((footer.empty() ? "" : footer + "\n\n") + "Example:\n  " + std::string(example));
+    }
+}
+
 /// What to say of a word that no command takes: one that stands in place of a command that the program, or a command of
 /// commands, requires, or one that takes the place of an option, which is named before anything that it may have left
 /// out, such as a required option that it misspells. `isName` tells the words that a command takes as they stand.
@@ -301,6 +340,7 @@ std::optional<ExitStatus> Arguments::Parse(int count, const char* const* words) 
     program.require_subcommand(1);
     DeclareCommands(program, *this);
     program.footer(kFormatsHelp);
+    AddExamples(program);
     // The words that no command takes are the names of a copy.
     program.allow_extras();
     // Past "--", a word that starts with "-" is a name of a copy too.

@@ -23,6 +23,26 @@ def test_version_and_help(tessaform):
     assert "vertical tabs" in tessaform("--help").stdout
 
 
+def tessaform_help(*path):
+    return subprocess.run([BUILD / "bin/tessaform", *path, "--help"], capture_output=True, encoding="utf-8",
+                          check=True).stdout
+
+
+def commands(*path):
+    """The commands that the help of the program, or of a command of commands, lists."""
+    listed = tessaform_help(*path).split("Subcommands:\n", 1)[1].split("\n\n", 1)[0]
+    return [line.split()[0] for line in listed.splitlines()]
+
+
+def test_the_help_of_the_program_and_of_each_command_ends_with_an_example():
+    paths = [(), *((command,) for command in commands())]
+    paths += [("addon", command) for command in commands("addon")]
+    assert len(paths) == 20
+    for path in paths:
+        *_, heading, example = tessaform_help(*path).rstrip("\n").splitlines()
+        assert heading == "Example:" and example.startswith(" ".join(("  tessaform", *path[:2], ""))), path
+
+
 @pytest.mark.parametrize("line", [
     "", "shred db.tfp12", "create", "create a b", "import db.tfp12", "import db.tfp12 a.csv --type Id=colour",
     "import db.tfp12 a.csv --charset runes", "import db.tfp12 --odbc d --query q", "export db.tfp12 a.csv",
