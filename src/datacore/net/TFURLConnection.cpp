@@ -13,6 +13,7 @@
 #include "basekit/thread/Task.h"
 #include "datacore/net/CertificateCheck.h"
 #include "datacore/net/SSLThreadStorage.h"
+#include "datacore/net/SizeText.h"
 #include "datacore/net/TFURLParser.h"
 #include "datacore/net/TFURLRequest.h"
 #include "strings/network.h"
@@ -55,17 +56,6 @@ unsigned long AuthenticationMask(const URLOptions& options) {
 }
 
 Error Missing(const std::string& path) { return ErrorString(Error::kFileMissing, unistring(path)); }
-
-/// "256 MiB" for whole mebibytes, "64 KiB" for whole kibibytes, else the bytes.
-unistring SizeText(uint64_t bytes) {
-    static constexpr std::pair<int, ResourceId> kUnits[] = {
-        {30, StringId::kURLSizeGiB}, {20, StringId::kURLSizeMiB}, {10, StringId::kURLSizeKiB}};
-    for (const auto& [shift, unit] : kUnits) {
-        if (bytes >= uint64_t{1} << shift && bytes % (uint64_t{1} << shift) == 0)
-            return FormatLocalized(unit, {unistring::NumToString(static_cast<int64_t>(bytes >> shift))});
-    }
-    return FormatLocalized(StringId::kURLSizeBytes, {unistring::NumToString(static_cast<int64_t>(bytes))});
-}
 
 Error AnswerTooLarge(uint64_t limit) {
     return ErrorString(Error::kURLAnswerTooLarge, FormatLocalized(StringId::kURLAnswerPastLimit, {SizeText(limit)}));

@@ -11,12 +11,11 @@
 #include "datacore/oauth/OAuthProviderInfo.h"
 #include "engine/mail/CRecipients.h"
 #include "engine/mail/MailParts.h"
+#include "engine/mail/MailStream.h"
 
 struct _MMAPString;
 
 namespace Zelto {
-
-class MailStream;
 
 /// One outgoing message with the means of sending it: an SMTP server, or the mail service of Google or Microsoft. It is
 /// made, filled, sent and destroyed on one thread. All texts are UTF-8.
@@ -81,9 +80,12 @@ public:
     // Sending
 
     /// A refused certificate travels as an `ErrorCertificate`; once its problem is permitted for "host:port", the
-    /// message goes through.
+    /// message goes through. A message without a recipient fails with `kMailNoRecipients` before anything is sent.
+    /// The exchange with an SMTP server keeps the limits, and fails as `MailStream` says when it passes one or the
+    /// thread's task handler asks it to stop.
     Error Send();
     Error SendViaOAuth();
+    void SetLimits(const MailExchangeLimits& limits) { mLimits = limits; }
 
     /// Fetches the token that `SendViaOAuth` needs, unless the caller sets one from its cache.
     Error RequestOAuthAccessToken();
@@ -125,6 +127,7 @@ private:
     int StartTLS();
 
     bool UsesStartTLS() const;
+    bool HasRecipients() const;
     Error RunSession();
     Error ErrorOfStep(int code) const;
 
@@ -140,6 +143,7 @@ private:
     std::string mAccessToken;
     int32_t mTokenExpiry = 0;
 
+    MailExchangeLimits mLimits;
     // These last for one session.
     std::unique_ptr<MailStream> mStream;
     tf_etpan::Owned<mailsmtp> m_smtp;

@@ -43,11 +43,17 @@ int AllowedMechanisms(CMail::AuthType authentication, int announced) {
 
 }  // namespace
 
+bool CMail::HasRecipients() const {
+    return std::ranges::any_of(std::initializer_list{rcpTo, rcpCc, rcpBcc},
+                               [&](RecipientsType type) { return !GetRecipients(type).empty(); });
+}
+
 Error CMail::Send() {
+    if (!HasRecipients()) return Error::kMailNoRecipients;
     if (mAuthentication == AuthType::kOAuth) return SendViaOAuth();
     if (mServer.host.empty()) return Error::kSMTPConnectionRefused;
 
-    mStream = std::make_unique<MailStream>();
+    mStream = std::make_unique<MailStream>(mLimits);
     m_smtp.reset(mailsmtp_new(1, nullptr));
     if (!m_smtp) return Error::kSMTPConnectionRefused;
     mailsmtp_set_progress_callback(m_smtp.get(), mServer.progress, mServer.progressContext);
@@ -80,6 +86,7 @@ Error CMail::RunSession() {
 }
 
 Error CMail::ErrorOfStep(int code) const {
+    if (const Error& failure = mStream->GetFailure()) return failure;
     if (code > kLastLibraryCode) {
         const Certificate& certificate = SSLThreadStorage::Get().certificate;
         return certificate.IsValid() ? ErrorCertificate(Error(code).GetCode(), certificate) : Error(code);

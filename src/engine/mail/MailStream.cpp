@@ -5,67 +5,77 @@
 #include <netdb.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <memory>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/crypto/TFCertificateStore.h"
 #include "basekit/process/ApplicationInfo.h"
 #include "basekit/process/Debug.h"
 #include "datacore/net/CertificateCheck.h"
+#include "datacore/net/SizeText.h"
+#include "strings/network.h"
 
 namespace Zelto {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr size_t kBufferSize = 8192;
-
-ssize_t Receive(int socket, void* buffer, size_t length) { return TEMP_FAILURE_RETRY(recv(socket, buffer, length, 0)); }
-
-ssize_t Send(int socket, const void* bytes, size_t length) {
-    return TEMP_FAILURE_RETRY(send(socket, bytes, length, MSG_NOSIGNAL));
-}
-
-/// OpenSSL's own socket writes would end the process with SIGPIPE when the server hangs up.
-BIO* NewSocketBIO(int* socket) {
-    static const BIO_METHOD* const sMethod = [] {
-        BIO_METHOD* method = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "mail socket");
-        BIO_meth_set_read(method, [](BIO* bio, char* buffer, int length) -> int {
-            return Receive(*static_cast<int*>(BIO_get_data(bio)), buffer, length);
-        });
-        BIO_meth_set_write(method, [](BIO* bio, const char* bytes, int length) -> int {
-            return Send(*static_cast<int*>(BIO_get_data(bio)), bytes, length);
-        });
-        BIO_meth_set_ctrl(method, [](BIO*, int command, long, void*) -> long { return command == BIO_CTRL_FLUSH; });
-        return method;
-    }();
-    BIO* bio = BIO_new(sMethod);
-    if (bio) {
-        BIO_set_data(bio, socket);
-        BIO_set_init(bio, 1);
-    }
-    return bio;
-}
+/// How often a wait looks whether it should stop.
+constexpr std::chrono::milliseconds kStopCheck{200};
 
 bool IsIPAddress(const std::string& host) {
     in6_addr address;
     return inet_pton(AF_INET, host.c_str(), &address) == 1 || inet_pton(AF_INET6, host.c_str(), &address) == 1;
 }
 
-int OpenSocket(const addrinfo& address) {
-    const int descriptor = socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol);
-    if (descriptor < 0) return -1;
-    for (int limit : {SO_RCVTIMEO, SO_SNDTIMEO}) {
-        setsockopt(descriptor, SOL_SOCKET, limit, &mailstream_network_delay, sizeof mailstream_network_delay);
-    }
-    if (connect(descriptor, address.ai_addr, address.ai_addrlen) == 0) return descriptor;
-    close(descriptor);
-    return -1;
+/// What the library allows between two signs of the server.
+std::chrono::milliseconds Silence() {
+    return std::chrono::seconds(mailstream_network_delay.tv_sec) +
+           std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::microseconds(mailstream_network_delay.tv_usec));
 }
 
+unistring Seconds(std::chrono::milliseconds time) {
+    return unistring::NumToString(static_cast<int64_t>(std::chrono::ceil<std::chrono::seconds>(time).count()));
+}
+
+bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
 }  // namespace
+
+/// OpenSSL's own socket writes would end the process with SIGPIPE when the server hangs up, and its reads would not
+/// hear a stop.
+struct SocketBIO {
+    static BIO* New(MailStream& stream) {
+        static const BIO_METHOD* const sMethod = [] {
+            BIO_METHOD* method = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "mail socket");
+            BIO_meth_set_read(method, [](BIO* bio, char* buffer, int length) -> int {
+                return static_cast<int>(Of(bio).Receive(buffer, static_cast<size_t>(length)));
+            });
+            BIO_meth_set_write(method, [](BIO* bio, const char* bytes, int length) -> int {
+                return static_cast<int>(Of(bio).Send(bytes, static_cast<size_t>(length)));
+            });
+            BIO_meth_set_ctrl(method, [](BIO*, int command, long, void*) -> long { return command == BIO_CTRL_FLUSH; });
+            return method;
+        }();
+        BIO* bio = BIO_new(sMethod);
+        if (bio) {
+            BIO_set_data(bio, &stream);
+            BIO_set_init(bio, 1);
+        }
+        return bio;
+    }
+
+    static MailStream& Of(BIO* bio) { return *static_cast<MailStream*>(BIO_get_data(bio)); }
+};
 
 bool mail_ssl_callback(SSL_CTX* context, void* callbackData) {
     if (!context) {
@@ -86,6 +96,8 @@ bool mail_ssl_callback(SSL_CTX* context, void* callbackData) {
     return true;
 }
 
+MailStream::MailStream(MailExchangeLimits limits) : mLimits(limits), mDeadline(Clock::now() + limits.exchange) {}
+
 MailStream::~MailStream() {
     if (mTLS && !mBroken) SSL_shutdown(mTLS);
     SSL_free(mTLS);
@@ -98,11 +110,28 @@ bool MailStream::Connect(const std::string& host, uint16_t port) {
     const addrinfo hints{.ai_socktype = SOCK_STREAM};
     addrinfo* first = nullptr;
     if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &first) != 0) return false;
-    for (const addrinfo* address = first; address && mSocket < 0; address = address->ai_next) {
-        mSocket = OpenSocket(*address);
+    for (const addrinfo* address = first; address && !mFailure; address = address->ai_next) {
+        if (OpenSocket(*address)) break;
     }
     freeaddrinfo(first);
     return mSocket >= 0;
+}
+
+bool MailStream::OpenSocket(const addrinfo& address) {
+    const int descriptor =
+        socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
+    if (descriptor < 0) return false;
+    mSocket = descriptor;
+    const bool begun = connect(descriptor, address.ai_addr, address.ai_addrlen) == 0 || errno == EINPROGRESS;
+    int problem = 0;
+    socklen_t size = sizeof problem;
+    if (begun && WaitFor(POLLOUT) && getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &problem, &size) == 0 &&
+        problem == 0) {
+        return true;
+    }
+    close(descriptor);
+    mSocket = -1;
+    return false;
 }
 
 bool MailStream::StartTLS(Check check) {
@@ -110,12 +139,13 @@ bool MailStream::StartTLS(Check check) {
     const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
     if (check == Check::kCertificate && !mail_ssl_callback(context.get(), nullptr)) return false;
     mTLS = context ? SSL_new(context.get()) : nullptr;
-    BIO* bio = mTLS ? NewSocketBIO(&mSocket) : nullptr;
+    BIO* bio = mTLS ? SocketBIO::New(*this) : nullptr;
     if (!bio) return false;
 
     SSL_set_bio(mTLS, bio, bio);
     if (!IsIPAddress(mHost)) SSL_set_tlsext_host_name(mTLS, mHost.c_str());
-    mBroken = SSL_connect(mTLS) != 1;
+    const bool connected = SSL_connect(mTLS) == 1;
+    mBroken = !connected || static_cast<bool>(mFailure);
     return !mBroken;
 }
 
@@ -138,19 +168,77 @@ mailstream* MailStream::NewLibraryStream() {
 
 ssize_t MailStream::Read(void* buffer, size_t length) {
     if (mBroken) return -1;
-    return Checked(mTLS ? SSL_read(mTLS, buffer, std::min<size_t>(length, INT_MAX)) : Receive(mSocket, buffer, length));
+    const ssize_t count =
+        Checked(mTLS ? SSL_read(mTLS, buffer, std::min<size_t>(length, INT_MAX)) : Receive(buffer, length));
+    // The library keeps the whole reply, so it ends here once it passes its bound.
+    if (count > 0 && (mReplyBytes += static_cast<size_t>(count)) > mLimits.replyBytes) {
+        Fail(ErrorString(Error::kSMTPReplyTooLong,
+                         FormatLocalized(StringId::kMailReplyPastLimit, {SizeText(mLimits.replyBytes)})));
+        return -1;
+    }
+    return count;
 }
 
 ssize_t MailStream::Write(const void* bytes, size_t length) {
     if (mBroken) return -1;
     if (length == 0) return 0;
-    return Checked(mTLS ? SSL_write(mTLS, bytes, std::min<size_t>(length, INT_MAX)) : Send(mSocket, bytes, length));
+    // What the server says next answers what is written now.
+    mReplyBytes = 0;
+    return Checked(mTLS ? SSL_write(mTLS, bytes, std::min<size_t>(length, INT_MAX)) : Send(bytes, length));
 }
 
 ssize_t MailStream::Checked(ssize_t count) {
     // The end of the stream counts as a failure, so that half a reply is never taken for a whole one.
-    mBroken = count <= 0;
+    mBroken = mBroken || count <= 0;
     return mBroken ? -1 : count;
+}
+
+ssize_t MailStream::Receive(void* buffer, size_t length) {
+    for (;;) {
+        const ssize_t count = recv(mSocket, buffer, length, MSG_DONTWAIT);
+        if (count >= 0 || (!WouldBlock() && errno != EINTR)) return count;
+        if (errno != EINTR && !WaitFor(POLLIN)) return -1;
+    }
+}
+
+ssize_t MailStream::Send(const void* bytes, size_t length) {
+    for (;;) {
+        const ssize_t count = send(mSocket, bytes, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (count >= 0 || (!WouldBlock() && errno != EINTR)) return count;
+        if (errno != EINTR && !WaitFor(POLLOUT)) return -1;
+    }
+}
+
+bool MailStream::WaitFor(short events) {
+    const Clock::time_point silentFrom = Clock::now() + Silence();
+    for (;;) {
+        if (!mTask.Continue()) return Fail(Error::kUserCanceled);
+        const Clock::time_point now = Clock::now();
+        if (now >= mDeadline) {
+            return Fail(ErrorString(Error::kConnectionTimedOut,
+                                    FormatLocalized(StringId::kMailExchangePastLimit, {Seconds(mLimits.exchange)})));
+        }
+        if (now >= silentFrom) {
+            return Fail(ErrorString(Error::kConnectionTimedOut,
+                                    FormatLocalized(StringId::kMailServerSilent, {Seconds(Silence())})));
+        }
+        const auto wait =
+            std::chrono::ceil<std::chrono::milliseconds>(std::min({mDeadline, silentFrom, now + kStopCheck}) - now);
+        pollfd socket{.fd = mSocket, .events = events, .revents = 0};
+        const int ready = poll(&socket, 1, static_cast<int>(wait.count()));
+        // An error or a hang-up is for the call that follows to find.
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) {
+            mBroken = true;
+            return false;
+        }
+    }
+}
+
+bool MailStream::Fail(Error failure) {
+    mFailure.KeepFirst(std::move(failure));
+    mBroken = true;
+    return false;
 }
 
 }  // namespace Zelto

@@ -2,10 +2,16 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "basekit/core/Error.h"
+#include "basekit/thread/Task.h"
+
 struct _mailstream;
+struct addrinfo;
 struct ssl_ctx_st;
 struct ssl_st;
 
@@ -15,13 +21,25 @@ namespace Zelto {
 /// set up for that.
 bool mail_ssl_callback(ssl_ctx_st* context, void* callbackData);
 
+/// What one exchange with a mail server may hold and take.
+struct MailExchangeLimits {
+    /// The longest reply to one command, greeting included.
+    size_t replyBytes = size_t{64} << 10;
+    /// From the connection to the last reply.
+    std::chrono::milliseconds exchange = std::chrono::minutes(10);
+};
+
 /// A connection to a mail server, in the clear or over OpenSSL, under a stream of the mail library. The library's own
 /// TLS is not used, because it is built on GnuTLS and so cannot run our certificate check.
+///
+/// The stream breaks, and stays broken, when a reply passes its bound, when the exchange outlasts its time or the
+/// server is silent for the library's network delay, and when the thread's task handler asks the work to stop, which
+/// it hears within a fifth of a second at any point but the look-up of the server's address.
 class MailStream {
 public:
     enum class Check { kNone, kCertificate };
 
-    MailStream() = default;
+    explicit MailStream(MailExchangeLimits limits = {});
     ~MailStream();
     MailStream(const MailStream&) = delete;
     MailStream& operator=(const MailStream&) = delete;
@@ -31,16 +49,34 @@ public:
     bool StartTLS(Check check);
     /// For `mailsmtp_connect`. This object must outlive it.
     _mailstream* NewLibraryStream();
+    /// What broke the stream on this side: `kSMTPReplyTooLong`, `kConnectionTimedOut` or `kUserCanceled`, each with
+    /// a text that names its bound. None when the stream is whole or the server broke it.
+    const Error& GetFailure() const { return mFailure; }
 
 private:
+    friend struct SocketBIO;
+
     ssize_t Read(void* buffer, size_t length);
     ssize_t Write(const void* bytes, size_t length);
     ssize_t Checked(ssize_t count);
 
+    bool OpenSocket(const addrinfo& address);
+    /// The bytes of the socket itself, beneath any TLS.
+    ssize_t Receive(void* buffer, size_t length);
+    ssize_t Send(const void* bytes, size_t length);
+    /// Waits until the socket is ready for `events`; false once the stream has broken.
+    bool WaitFor(short events);
+    bool Fail(Error failure);
+
+    MailExchangeLimits mLimits;
+    std::chrono::steady_clock::time_point mDeadline;
+    Task mTask;
     std::string mHost;
     int mSocket = -1;
     ssl_st* mTLS = nullptr;
+    size_t mReplyBytes = 0;
     bool mBroken = false;
+    Error mFailure;
 };
 
 }  // namespace Zelto

@@ -1,7 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <thread>
+
+#include "basekit/core/ErrorString.h"
 #include "basekit/crypto/ErrorCertificate.h"
 #include "basekit/crypto/TFCertificateStore.h"
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "datacore/net/DBPermittedListManager.h"
 #include "engine/mail/CMail.h"
 #include "support/datacore/HTTPPeer.h"
@@ -29,9 +34,11 @@ struct Letter {
     std::string to = "bob@example.test";
     std::string subject;
     std::function<void(CMail&)> fill = [](CMail& mail) { mail.AddBody("Hi", false); };
+    MailExchangeLimits limits;
 
     Error SendTo(const LocalPeer& peer) const {
         CMail mail("", from, name, "127.0.0.1", peer.Port(), security, authentication, user, password);
+        mail.SetLimits(limits);
         mail.AddToRecipients(to);
         mail.SetSubject(subject);
         fill(mail);
@@ -134,6 +141,43 @@ TEST(MailTest, EachFailureHasItsCodeAndDeliversNothing) {
     const SMTPPeer old(Mode::kWithoutEHLO);
     EXPECT_EQ((Letter{Security::kStartTLS, Auth::kAny}.SendTo(old)), Error::kSSLFailed);
     EXPECT_EQ(old.Log(), "EHLO\nHELO\n");
+}
+
+std::string Reason(const Error& error) { return ErrorString(error).GetText().ToUTF8(); }
+
+TEST(MailTest, AServerThatTalksWithoutEndIsLeftWithinTheBoundsOfTheExchange) {
+    const Error flooded = Letter().SendTo(SMTPPeer(Mode::kFlood));
+    EXPECT_EQ(flooded, Error::kSMTPReplyTooLong);
+    EXPECT_EQ(Reason(flooded), "The mail server's reply is longer than 64 KiB.");
+
+    const SMTPPeer drip(Mode::kDrip);
+    const Error slow = Letter{.limits = {.exchange = std::chrono::seconds(1)}}.SendTo(drip);
+    EXPECT_EQ(slow, Error::kConnectionTimedOut);
+    EXPECT_EQ(Reason(slow), "The exchange with the mail server took longer than 1 seconds.");
+    EXPECT_EQ(drip.Log(), "HELO\n");
+}
+
+TEST(MailTest, AStopIsHeardWhileTheServerTalks) {
+    const SMTPPeer drip(Mode::kDrip);
+    TaskHandler handler;
+    const ScopedTaskHandler scope(&handler);
+    std::thread stop([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        handler.SetCancelled(true);
+    });
+    // Only the stop can end the exchange before its time.
+    EXPECT_EQ(Letter{.limits = {.exchange = std::chrono::minutes(1)}}.SendTo(drip), Error::kUserCanceled);
+    stop.join();
+}
+
+TEST(MailTest, AMessageWithoutARecipientIsNotSent) {
+    const SMTPPeer peer;
+    EXPECT_EQ(Letter{.to = ""}.SendTo(peer), Error::kMailNoRecipients);
+    EXPECT_EQ(Letter{.to = " ; ,"}.SendTo(peer), Error::kMailNoRecipients);
+    CMail service("", "ann@example.test", "", Auth::kOAuth, "", "", "");
+    service.AddBody("Hi", false);
+    EXPECT_EQ(service.Send(), Error::kMailNoRecipients);
+    EXPECT_EQ(peer.Log(), "");
 }
 
 TEST(MailTest, ABadCertificateIsRefusedBeforeThePasswordUntilItsProblemIsPermitted) {

@@ -80,6 +80,17 @@ TEST_F(MailStepsTest, GathersAddressesAcrossTheFoundSetAndAttachesFilesThatExist
     EXPECT_THAT(message, testing::Not(HasSubstr("missing.txt")));
 }
 
+TEST_F(MailStepsTest, AMailWithoutARecipientFailsAndSendsNothing) {
+    EXPECT_EQ(Send([](TFMailOptions& options) { Set(options, Slot::kTo, u"\"\""); }), "1508");
+    // A paste keeps a formula that calls a missing function as a comment, which names no recipient either.
+    EXPECT_EQ(Send([](TFMailOptions& options) {
+                  Set(options, Slot::kTo, u"/*NoSuch(1)*/");
+                  Set(options, Slot::kCC, u"\" ; \"");
+              }),
+              "1508");
+    EXPECT_EQ(peer.Log(), "");
+}
+
 TEST_F(MailStepsTest, WithoutAServerOnlyAnApplicationCanSend) {
     EXPECT_EQ(Send([](TFMailOptions& options) { options.viaSMTP = false; }), "3");
 }

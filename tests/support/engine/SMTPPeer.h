@@ -6,6 +6,9 @@ namespace Zelto::Test {
 
 /// A mail server. It refuses the recipient "nobody@...", and hangs up on a message for "hangup@...". Its log has a
 /// line for each greeting, login, envelope command and message.
+///
+/// Two modes talk without end: `kFlood` greets with "220-" lines as fast as they go, and `kDrip` answers the first
+/// command, which it logs, with a "250-" line every 50 ms.
 class SMTPPeer : public LocalPeer {
 public:
     enum class Mode {
@@ -14,6 +17,8 @@ public:
         kTLS,
         kLoginRequired,
         kWithoutEHLO,
+        kFlood,
+        kDrip,
     };
 
     static constexpr const char* kUser = "ann";

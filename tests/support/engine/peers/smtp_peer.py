@@ -73,7 +73,30 @@ class Server(SMTP):
         await super().smtp_RCPT(argument)
 
 
+async def talk_without_end(reader, writer):
+    """Greets with "220-" lines as fast as they go, or answers the first command with a "250-" line every 50 ms."""
+    try:
+        if mode == "flood":
+            line = b"220-" + b"x" * 1000 + b"\r\n"
+            while True:
+                writer.write(line * 64)
+                await writer.drain()
+        writer.write(b"220 peer.test\r\n")
+        log((await reader.readline()).decode().split()[0])
+        while True:
+            writer.write(b"250-more\r\n")
+            await writer.drain()
+            await asyncio.sleep(0.05)
+    except (ConnectionError, OSError):
+        writer.close()
+
+
 async def main():
+    if mode in ("flood", "drip"):
+        server = await asyncio.start_server(talk_without_end, "127.0.0.1", 0)
+        print(server.sockets[0].getsockname()[1], flush=True)
+        await asyncio.get_running_loop().run_in_executor(None, sys.stdin.read)
+        return
     context = None
     if mode in ("starttls", "tls"):
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
