@@ -1,6 +1,7 @@
 #include "cli/Arguments.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <filesystem>
 
 #include "basekit/process/ApplicationInfo.h"
@@ -329,6 +330,9 @@ std::optional<std::string> DescribeUnknownWord(CLI::App& program,
 
 }  // namespace
 
+/// The longest wait for a file that --wait takes: an hour.
+constexpr double kMostSecondsWaited = 3600;
+
 std::optional<ExitStatus> Arguments::Parse(int count, const char* const* words) {
     CLI::App program("Works with Tessaform database files.", "tessaform");
     program.set_version_flag("--version", "tessaform " + ApplicationInfo::GetVersionString().ToUTF8());
@@ -337,6 +341,23 @@ std::optional<ExitStatus> Arguments::Parse(int count, const char* const* words) 
             "--account", [this](const std::string& word) { account = unistring(word); },
             "Sign in, with the password from TESSAFORM_PASSWORD or a prompt")
         ->type_name("NAME");
+    program
+        .add_option_function<double>(
+            "--wait",
+            [this](double seconds) {
+                readerWait = std::chrono::milliseconds(static_cast<int64_t>(std::llround(seconds * 1000)));
+            },
+            "How long a command that only reads its file waits for one that writes it (10 by default)")
+        ->type_name("SECONDS")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                double seconds = -1;
+                const bool number = CLI::detail::lexical_cast(text, seconds);
+                return number && seconds >= 0 && seconds <= kMostSecondsWaited
+                           ? std::string()
+                           : "\"" + text + "\" is no number of seconds from 0 to 3600";
+            },
+            ""));
     program.require_subcommand(1);
     DeclareCommands(program, *this);
     program.footer(kFormatsHelp);

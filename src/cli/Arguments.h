@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
+#include "datacore/file/FileHandle.h"
 #include "host/commands/AddonCommands.h"
 #include "host/commands/ExportCommand.h"
 #include "host/commands/ImportCommand.h"
@@ -38,6 +40,8 @@ struct Arguments {
     Command command = Command::kCreate;
     UniversalPath file;
     unistring account;
+    /// How long a command that only reads its file waits for one that writes it.
+    std::chrono::milliseconds readerWait = FileHandle::kReaderWait;
 
     ImportCommand importCommand;
     ExportCommand exportCommand;

@@ -20,6 +20,7 @@
 #include "datacore/store/DBError.h"
 #include "engine/foundation/xml/XMLReading.h"
 #include "engine/session/TFFileUser.h"
+#include "engine/web/data/ExecuteDAPI.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "host/HostEnvironment.h"
 #include "host/HostError.h"
@@ -185,15 +186,22 @@ Error PerformOnFile(Arguments& arguments, HostSession& session, TFFileUser& file
 }
 
 /// How the command opens its file. One that only reads opens it read-only, whoever may write it: what the library keeps
-/// of its reading (the table view that a layout's copy makes, the order of an export) stays in memory and the file
-/// stays byte for byte as it was. One that changes the file only as a script or a request asks takes a file that its
-/// user may only read as read-only, and such a change then fails as the file's.
-DBOpenOptions GetOpenOptions(Command command) {
+/// of its reading (the table view that a layout's copy makes, the order of an export) stays in memory, the file stays
+/// byte for byte as it was, and other processes may read it at the same time. A request that only reads opens it so
+/// while others have it, and else as one that changes it, so that its first find on a field keeps the index that it
+/// builds. One that changes the file only as a script or a request asks takes a file that its user may only read as
+/// read-only, and such a change then fails as the file's.
+DBOpenOptions GetOpenOptions(const Arguments& arguments) {
     constexpr Command kReaders[] = {Command::kExport, Command::kEval,    Command::kScripts,
                                     Command::kCSS,    Command::kSaveXML, Command::kCopy};
     constexpr Command kAskedChanges[] = {Command::kRequest, Command::kRun};
-    if (std::ranges::find(kReaders, command) != std::end(kReaders)) return {.readOnly = true};
-    return {.readOnlyIfUnwritable = std::ranges::find(kAskedChanges, command) != std::end(kAskedChanges)};
+    const Command command = arguments.command;
+    if (std::ranges::find(kReaders, command) != std::end(kReaders)) {
+        return {.readOnly = true, .readerWait = arguments.readerWait};
+    }
+    return {.readOnlyIfUnwritable = std::ranges::find(kAskedChanges, command) != std::end(kAskedChanges),
+            .readOnlyWhenShared = command == Command::kRequest && IsReadingRequest(arguments.request.ToUTF8()),
+            .readerWait = arguments.readerWait};
 }
 
 Error Perform(Arguments& arguments, HostSession& session, Output& output) {
@@ -217,7 +225,7 @@ Error Perform(Arguments& arguments, HostSession& session, Output& output) {
         return ApplyDocument(session, arguments.file, document, DocumentName(arguments), arguments.document);
     }
     std::shared_ptr<TFFileUser> file;
-    if (Error error = session.Open(arguments.file, file, GetOpenOptions(arguments.command))) return error;
+    if (Error error = session.Open(arguments.file, file, GetOpenOptions(arguments))) return error;
     // Kept, since a script closes the file before it ends.
     const std::shared_ptr<DBFile> shared = file->GetFile()->shared_from_this();
     const Error error = PerformOnFile(arguments, session, *file, output);

@@ -265,7 +265,7 @@ def test_scripts_export_and_import_but_cannot_print(tessaform, shop):
 def test_a_running_script_holds_the_file_until_it_is_interrupted(tessaform, shop):
     process = tessaform.start("run", shop, "Spin")
     assert "(error 3)" in process.stderr.readline()
-    tessaform.fails("eval", shop, "1", code=803, naming=shop)
+    tessaform.fails("eval", shop, "1", "--wait", "1", code=803, naming=shop)
     process.send_signal(signal.SIGINT)
     assert "(error 1)" in process.communicate(timeout=60)[1] and process.returncode == 1
 

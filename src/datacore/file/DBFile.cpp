@@ -97,7 +97,8 @@ DBFile::~DBFile() {
     mDatabase->Close();
 }
 
-Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBFile>& file) {
+Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBFile>& file,
+                   std::optional<std::chrono::milliseconds> wait) {
     file = nullptr;
     if (path.IsNetwork()) return DBFileError(Error::kCannotOpenFile, Error::kHostUnreachable, path);
     Registry& registry = GetRegistry();
@@ -110,14 +111,17 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
         return {};
     }
 
-    if (Error error = handle->OpenLocked(path)) return error;
+    // A reader shares the file with other readers: none of them writes it or its log, and a writer, which has it to
+    // itself, finds none of them there.
+    const auto access = readOnly ? FileHandle::Access::kReading : FileHandle::Access::kWriting;
+    if (Error error = handle->OpenLocked(path, access, wait.value_or(FileHandle::DefaultWait(access)))) return error;
     const FileHandle::Identity identity = handle->GetIdentity();
     if (Error error = FileFormat::CheckHeader(handle->GetDescriptor())) return DBFileError(error.GetCode(), path);
     if (!readOnly && !FileHandle::CanWrite(path)) return DBFileError(Error::kFileReadOnly, path);
 
     const std::shared_ptr<DBFile> opened(new DBFile(path, readOnly, std::move(handle)));
-    const auto access = readOnly ? SqlDatabase::Access::kReadOnly : SqlDatabase::Access::kReadWrite;
-    Error error = opened->mDatabase->Open(path.GetPosixPath(), access);
+    Error error = opened->mDatabase->Open(path.GetPosixPath(),
+                                          readOnly ? SqlDatabase::Access::kReadOnly : SqlDatabase::Access::kReadWrite);
     if (!error) error = CheckStoredTables(*opened->mDatabase);
     if (!error) error = opened->mTree->Check();
     if (error) return DBFileError(error == Error::kIOFailed ? Error::kCannotOpenFile : error.GetCode(), error, path);

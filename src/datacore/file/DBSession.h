@@ -34,8 +34,13 @@ struct DBOpenOptions {
     /// Opens read-only, rather than failing with kFileReadOnly, a file that its user may read but not write.
     bool readOnlyIfUnwritable = false;
     /// The file that refers to the one being opened. Relative paths start from its folder, and its credentials are
-    /// tried as well.
+    /// tried as well. A file that a read-only one refers to is opened read-only too.
     DBFileUser* referrer = nullptr;
+    /// Opens for writing when no other process has the file, and else read-only, beside the processes that read it, or
+    /// once a writer has let it go: for work that only reads, but keeps what it makes as it reads when it can.
+    bool readOnlyWhenShared = false;
+    /// How long a read-only opening waits for a process that writes the file before it fails with kFileInUse.
+    std::chrono::milliseconds readerWait = FileHandle::kReaderWait;
 };
 
 /// One user's session, which owns its open files. Cheap to make; any number may live in one process or on one thread.

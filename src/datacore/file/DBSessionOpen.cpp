@@ -88,8 +88,14 @@ DBError DBSession::OpenFileUser(const UniversalPath& path, FileUserPtr& file, co
     DBError error;
     if (!user) {
         std::shared_ptr<DBFile> shared;
-        const bool readOnly = options.readOnly || (options.readOnlyIfUnwritable && !FileHandle::CanWrite(located));
-        error = DBFile::Open(located, readOnly, shared);
+        bool readOnly = options.readOnly || (options.referrer && options.referrer->IsReadOnly()) ||
+                        (options.readOnlyIfUnwritable && !FileHandle::CanWrite(located));
+        if (!readOnly && options.readOnlyWhenShared) {
+            error = DBFile::Open(located, false, shared, std::chrono::milliseconds(0));
+            readOnly = error.GetCode() == Error::kFileInUse;
+        }
+        if (readOnly) error = DBFile::Open(located, true, shared, options.readerWait);
+        if (!readOnly && !options.readOnlyWhenShared) error = DBFile::Open(located, false, shared);
         if (!error) error = MakeFileUser(*shared, readOnly, user);
         if (!error) error = SignIn(user, credentials, options.referrer);
         if (!error) error = Finish(user, false);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -38,6 +39,29 @@ std::filesystem::path GetRealFolder(const UniversalPath& path) {
 
 /// A file that is replaced this many times while it is waited for counts as one that stays in use.
 constexpr int kMaxReplacedWhileWaiting = 3;
+/// How often a waiting opener tries the lock again.
+constexpr std::chrono::milliseconds kRetryInterval{20};
+
+/// A byte far past any that SQLite locks, whose lock among processes is the gate that a waiting writer closes to new
+/// readers. It is a lock of the open file, as the whole file's is, so that no other descriptor's close lets go of it.
+constexpr off_t kGateByte = off_t{1} << 62;
+
+/// False when another holds the gate so that this lock cannot be had; true too where the system has no such locks.
+bool SetGate(int descriptor, short type) {
+    struct flock gate {};
+    gate.l_type = type;
+    gate.l_whence = SEEK_SET;
+    gate.l_start = kGateByte;
+    gate.l_len = 1;
+    return fcntl(descriptor, F_OFD_SETLK, &gate) == 0 || (errno != EAGAIN && errno != EACCES);
+}
+
+/// A descriptor of the same file that may write, as a lock that keeps readers out must; -1 when the file cannot be
+/// opened so, and its writer then waits without keeping new readers out.
+int OpenGate(int descriptor) {
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    return open(self.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
 
 }  // namespace
 
@@ -66,21 +90,38 @@ Error FileHandle::Create(const UniversalPath& path, uint32_t permissions) {
     return Lock() ? Error() : DBFileError(Error::kFileInUse, path);
 }
 
-bool FileHandle::Lock() {
-    using namespace std::chrono_literals;
-    const auto deadline = std::chrono::steady_clock::now() + 1s;
-    while (flock(mDescriptor, LOCK_EX | LOCK_NB) != 0) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(20ms);
+bool FileHandle::Lock(Access access, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    int gate = access == Access::kWriting ? OpenGate(mDescriptor) : -1;
+    bool locked = false;
+    while (!(locked = TryLock(access, gate))) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) break;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryInterval, deadline - now));
     }
-    return true;
+    // Its close opens the gate again.
+    if (gate >= 0) close(gate);
+    return locked;
 }
 
-Error FileHandle::OpenLocked(const UniversalPath& path) {
+bool FileHandle::TryLock(Access access, int& gate) {
+    if (access == Access::kWriting) {
+        // Another writer may hold the gate already; either way readers that come now wait.
+        if (gate >= 0) (void)SetGate(gate, F_WRLCK);
+        return flock(mDescriptor, LOCK_EX | LOCK_NB) == 0;
+    }
+    // A reader passes only while no writer waits, and holds the gate no longer than its try.
+    if (!SetGate(mDescriptor, F_RDLCK)) return false;
+    const bool locked = flock(mDescriptor, LOCK_SH | LOCK_NB) == 0;
+    (void)SetGate(mDescriptor, F_UNLCK);
+    return locked;
+}
+
+Error FileHandle::OpenLocked(const UniversalPath& path, Access access, std::chrono::milliseconds wait) {
     for (int replaced = 0; replaced < kMaxReplacedWhileWaiting; ++replaced) {
         Close();
         if (Error error = Open(path)) return error;
-        if (!Lock()) return DBFileError(Error::kFileInUse, path);
+        if (!Lock(access, wait)) return DBFileError(Error::kFileInUse, path);
         if (IsAt(path)) return {};
     }
     Close();

@@ -460,10 +460,11 @@ Error PackCopy(HostSession& session, const AddonCommand& command, const Universa
     copying.Begin();
     UniversalPath copy;
     {
-        // The file stays locked against other processes while it is copied, so that none changes it meanwhile. A
-        // file that its user may only read is locked and copied as well as another.
+        // The file stays locked against writers while it is copied, so that none changes it meanwhile; readers may
+        // read it beside the copy. A file that its user may only read is locked and copied as well as another.
         FileHandle lock;
-        if (Error error = lock.OpenLocked(path)) return HostError::About(kHostFileSubject, name, error);
+        const Error locked = lock.OpenLocked(path, FileHandle::Access::kReading, FileHandle::kReaderWait);
+        if (locked) return HostError::About(kHostFileSubject, name, locked);
         if (Error error = staged.CopySource(path, copying, copy)) {
             const bool told = error == Error::kDiskFull || error == Error::kUserCanceled;
             return HostError::About(kHostFileSubject, folder, told ? error : Error::kCannotCreateFile);

@@ -20,12 +20,22 @@
 #include "datacore/file/FileHandle.h"
 #include "datacore/file/StagedDatabaseFile.h"
 #include "datacore/store/DBFileError.h"
+#include "datacore/store/FileFormat.h"
 
 namespace Zelto {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+/// A database file that other processes only read is in use all the same, though their lock is shared, as that of a
+/// plain file's readers is.
+Error CheckDatabaseUnused(const UniversalPath& target) {
+    FileHandle database;
+    if (database.Open(target) || FileFormat::CheckHeader(database.GetDescriptor())) return {};
+    if (database.Lock(FileHandle::Access::kWriting, std::chrono::milliseconds(0))) return {};
+    return DBFileError(Error::kFileInUse, target);
+}
 
 constexpr std::string_view kFolderPrefix = ".tessaform-";
 /// What mkdtemp puts in place of the X's of the pattern.
@@ -172,6 +182,7 @@ Error StagedFile::Begin(const UniversalPath& target, Target existing) {
         if (Error error = CheckReplaceable(target)) return error;
         if (existing == Target::kChecked) {
             if (Error error = File(target).Open(File::Permission::kReadWrite)) return error;
+            if (Error error = CheckDatabaseUnused(target)) return error;
         } else {
             mTargetLock = std::make_unique<FileHandle>();
             if (Error error = mTargetLock->OpenLocked(UniversalPath::FromPosixPath(mTarget))) return error;

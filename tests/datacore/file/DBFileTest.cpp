@@ -1,6 +1,7 @@
 #include "datacore/file/DBFile.h"
 
 #include "datacore/file/DBSession.h"
+#include "datacore/file/FileHandle.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/store/DBFileError.h"
 #include "datacore/store/SqlDatabase.h"
@@ -164,6 +165,36 @@ size_t CountDescriptorsOn(int descriptor) {
         }
     }
     return count;
+}
+
+TEST_F(DBFileTest, ReadersShareTheFileAndAWaitingWriterKeepsNewOnesOut) {
+    mDatabase.Close();
+    const int reader = open(mPath.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(reader, LOCK_SH | LOCK_NB), 0);
+    // Beside another process that reads the file, a reader opens it and a writer does not.
+    EXPECT_EQ(mDatabase.TryReopen({}, {.readOnly = true, .readerWait = std::chrono::milliseconds(0)}), Error::kNone);
+    mDatabase.Close();
+    EXPECT_EQ(mDatabase.TryReopen(), Error::kFileInUse);
+
+    // While a writer waits for the reader to finish, a reader that comes later waits too, and one that is told to wait
+    // long enough opens the file once the writer has closed it.
+    auto writer = std::make_unique<FileHandle>();
+    ASSERT_EQ(writer->Open(mDatabase.Path()), Error::kNone);
+    bool written = false;
+    std::jthread waiting([&] { written = writer->Lock(FileHandle::Access::kWriting, std::chrono::seconds(30)); });
+    while (CountDescriptorsOn(reader) < 3) std::this_thread::yield();
+    FileHandle later;
+    ASSERT_EQ(later.Open(mDatabase.Path()), Error::kNone);
+    EXPECT_FALSE(later.Lock(FileHandle::Access::kReading, std::chrono::milliseconds(200)));
+    close(reader);
+    waiting.join();
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(later.Lock(FileHandle::Access::kReading, std::chrono::milliseconds(100)));
+    std::jthread closing([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        writer = nullptr;
+    });
+    EXPECT_TRUE(later.Lock(FileHandle::Access::kReading, std::chrono::seconds(30)));
 }
 
 TEST_F(DBFileTest, AnOpenerThatWaitsWhileTheFileIsReplacedLocksTheNewFile) {

@@ -550,6 +550,13 @@ std::string GetRapidJsonParseError(int code, size_t offset) {
            std::to_string(offset);
 }
 
+bool IsReadingRequest(std::string text) {
+    HLResultSetSpec spec;
+    NamedTargets targets;
+    if (ReadRequest(std::move(text), spec, targets)) return true;
+    return spec.action == HLResultSetSpec::kRead || spec.action == HLResultSetSpec::kMetaData;
+}
+
 bool ReadRequestNumber(std::string_view text, uint64_t& value) {
     uint64_t number = 0;
     if (!HLUtils::ReadWholeUnsigned(text, number) || number < 1 || number > kMaxRequestNumber) return false;

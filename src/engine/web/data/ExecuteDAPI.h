@@ -25,6 +25,10 @@ void ExecuteDAPIInternal(TFFileUser* file, const DBData& request, DBData& answer
 /// request runs. The request is left empty. `layouts`, when given, receives the names of the layouts that the request
 /// names, as the file names its layouts, so that a caller can tell which one is missing where the answer says so.
 void ExecuteDAPIInternal(TFFileUser* file, DBData&& request, DBData& answer, std::vector<unistring>* layouts = nullptr);
+/// Whether a request only reads its file, so that it may run on a file opened read-only and answer as it would on one
+/// opened for writing: a read, a find or a request for metadata, or one that fails as it is read, which changes
+/// nothing.
+bool IsReadingRequest(std::string text);
 
 /// The kinds of request error, each with a fixed text.
 enum class ExecuteDAPIError : uint8_t {
