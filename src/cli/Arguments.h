@@ -12,7 +12,9 @@
 
 namespace Zelto::Cli {
 
-enum ExitStatus { kSuccess = 0, kFailure = 1, kWrongUsage = 2 };
+/// kDoneInPart: the work was done as far as it could be, and what it left undone is named, as where a recovery made its
+/// new file without some of the damaged file's catalogs, members or records.
+enum ExitStatus { kSuccess = 0, kFailure = 1, kWrongUsage = 2, kDoneInPart = 3 };
 
 enum class Command {
     kCreate,

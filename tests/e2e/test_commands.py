@@ -398,7 +398,7 @@ def test_recover_saves_what_a_damaged_file_still_holds(tessaform):
     pathlib.Path("db.tfp12").write_bytes(content)
 
     tessaform("export", "db.tfp12", "o.csv", "--layout", "t", status=1)
-    errors = tessaform("recover", "db.tfp12", "new.tfp12").stderr
+    errors = tessaform("recover", "db.tfp12", "new.tfp12", status=3).stderr
     assert "1 stretch lost" in errors
     saved = tessaform.rows("new.tfp12", "t")
     assert 1500 < len(saved) < len(rows) and saved[-1] == rows[-1]
@@ -502,7 +502,7 @@ def test_a_record_whose_row_is_lost_is_damage_until_recovery_drops_it(tessaform)
     database.close()
 
     tessaform.fails("export", "db.tfp12", "o.csv", "--layout", "t", code=805, naming="db.tfp12")
-    errors = tessaform("recover", "db.tfp12", "new.tfp12").stderr
+    errors = tessaform("recover", "db.tfp12", "new.tfp12", status=3).stderr
     assert "Table 't': 1 record left out, with rows that could not be read." in errors, errors
     assert tessaform.rows("new.tfp12", "t") == [["N"], ["a"], ["c"]]
 
@@ -529,7 +529,10 @@ def test_a_file_whose_list_of_tables_is_lost_is_not_recovered_as_an_empty_one(te
 
     errors = tessaform("recover", "db.tfp12", "new.tfp12", status=1).stderr
     assert "none of its catalogs could be found, and no new file was made. (error 805)" in errors, errors
-    assert errors.splitlines()[-1].endswith("(error 805)") and "db.tfp12" in errors.splitlines()[-1]
+    # No advice to recover the file that recovery could not.
+    assert errors.splitlines()[-1] == (f'tessaform: File "{pathlib.Path("db.tfp12").absolute()}": The file cannot be '
+                                       "recovered, and no new file was made; a backup of it is the way back (error 805)")
+    assert "recover it" not in errors
     assert not [name for name in os.listdir() if name.startswith((".new.tfp12", "new.tfp12"))]
     assert pathlib.Path("db.tfp12").read_bytes() == content
 

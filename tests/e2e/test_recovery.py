@@ -122,13 +122,14 @@ def test_a_view_or_a_virtual_table_in_the_place_of_a_table_of_ours_is_damage_and
         assert "'tree'" in errors and not pathlib.Path("new.tfp12").exists(), line
         return
     if stand_in == "records-as-fts5":
-        # Its rows are never read, so none of the table's records is kept.
-        tessaform.fails("recover", "db.tfp12", "new.tfp12", code=805, naming="db.tfp12")
-        errors = tessaform("recover", "db.tfp12", "new.tfp12", status=1).stderr
+        # Its rows are never read, so none of the table's records is kept, and the new file has the table empty.
+        errors = tessaform("recover", "db.tfp12", "new.tfp12", status=3).stderr
         for line in (f"The stored table '{records}' does not hold rows of its own, and was left out.",
-                     "None of the records of the table 't' could be kept, so no new file was made. (error 805)"):
+                     "None of the records of the table 't' could be kept: 2 records left out, with rows that could "
+                     "not be read. (error 805)"):
             assert line in errors, errors
-        assert not pathlib.Path("new.tfp12").exists()
+        tessaform("request", "new.tfp12", CREATE)
+        assert tessaform.rows("new.tfp12", "t") == [["N"], ["new"]]
         return
     tessaform("recover", "db.tfp12", "new.tfp12")
     tessaform("request", "new.tfp12", CREATE)
@@ -155,24 +156,54 @@ def deleting_below(prefix):
 # The members of a catalog lie below its key and KItems: those of the layouts, the scripts, the table occurrences, the
 # fields of the first table, Customers, and the accounts.
 @pytest.mark.parametrize("damage, line", [
-    (deleting_below(b"\x42\x12"), "Nothing of the file's 'Layouts' could be kept"),
-    (deleting_below(b"\x43\x12"), "Nothing of the file's 'Scripts' could be kept"),
-    (deleting_below(b"\xFF\x05\x12"), "Nothing of the file's 'Table Occurrences' could be kept"),
-    (deleting_below(b"\xFF\x04\x80\x02"), "None of the fields of the table 'Customers' could be kept"),
-    # The guest account, which recovery writes again, is no account of the file kept.
-    (deleting_below(b"\xFF\x0A\x12"), "Nothing of the file's 'Accounts' could be kept"),
-    # Every file has accounts, so one that lost them all, with their list of names, lost a catalog that it had.
-    (deleting_below(b"\xFF\x0A"), "Nothing of the file's 'Accounts' could be kept"),
-    ("DELETE FROM records_130", "None of the records of the table 'Customers' could be kept"),
-], ids=["layouts", "scripts", "occurrences", "fields", "accounts", "all-accounts", "records"])
-def test_a_recovery_that_would_keep_nothing_of_a_catalog_that_the_file_had_fails_and_makes_no_file(
+    (deleting_below(b"\x42\x12"), "Nothing of the file's 'Layouts' could be kept, and the new file has none."),
+    (deleting_below(b"\x43\x12"), "Nothing of the file's 'Scripts' could be kept, and the new file has none."),
+    (deleting_below(b"\xFF\x05\x12"),
+     "Nothing of the file's 'Table Occurrences' could be kept, and the new file has none."),
+    (deleting_below(b"\xFF\x04\x80\x02"),
+     "None of the fields of the table 'Customers' could be kept, and the new file has none."),
+    ("DELETE FROM records_130", "None of the records of the table 'Customers' could be kept: 3 records left out"),
+], ids=["layouts", "scripts", "occurrences", "fields", "records"])
+def test_a_recovery_that_keeps_nothing_of_a_catalog_or_of_a_table_s_records_makes_the_file_of_all_the_rest(
         tessaform, shop, damage, line):
+    invoices = tessaform.rows(shop, "Invoices")
     change(shop, damage)
     content = pathlib.Path(shop).read_bytes()
 
-    tessaform.fails("recover", shop, "new.tfp12", code=805, naming=shop)
+    result = tessaform("recover", shop, "new.tfp12", status=3)
+    errors = result.stderr.splitlines()
+    assert any(f"{line}" in each and each.endswith("(error 805)") for each in errors), errors
+    made = pathlib.Path("new.tfp12").absolute()
+    assert errors[-2].startswith(f'Recovered "{made}": ')
+    assert errors[-1] == (f'tessaform: File "{made}": The new file holds all that could be read, but lacks 1 part of '
+                          "the damaged file, each named above (error 812)"), errors
+    assert any(line in each and "\t805\t" in each for each in pathlib.Path("Recovery.log").read_text().splitlines())
+    assert pathlib.Path(shop).read_bytes() == content
+    # What the damaged file still held is in the new one, which opens as any other.
+    if damage.startswith("DELETE FROM records"):
+        assert tessaform.rows("new.tfp12", "Invoices") == invoices and len(invoices) > 1
+        assert tessaform("eval", "new.tfp12", "Get ( FoundCount )", "--layout", "Customers").stdout == "0\n"
+    tessaform("save-xml", "new.tfp12", "new.xml")
+    # The records of a table whose fields were lost keep their values, which a later recovery tells of again.
+    again = tessaform("recover", "new.tfp12", "again.tfp12", status=3 if "fields" in line else 0).stderr
+    assert (line in again) == ("fields" in line) and ", 0 stretches lost, 0 items repaired" in again, again
+
+
+# Every file has accounts, so one that shows none lost them all: a new file would open with an administrator that
+# recovery made, without a password. So it is the guest, which recovery writes again, and no account of the file kept.
+@pytest.mark.parametrize("damage", [deleting_below(b"\xFF\x0A\x12"), deleting_below(b"\xFF\x0A")],
+                         ids=["accounts", "all-accounts"])
+def test_a_recovery_that_would_keep_no_account_fails_and_makes_no_file(tessaform, shop, damage):
+    change(shop, damage)
+    content = pathlib.Path(shop).read_bytes()
+
+    line = tessaform.fails("recover", shop, "new.tfp12", code=805, naming=shop)
+    assert line == (f'tessaform: File "{pathlib.Path(shop).absolute()}": The file cannot be recovered, and no new file was made; a backup of it '
+                    "is the way back (error 805)")
     errors = tessaform("recover", shop, "new.tfp12", status=1).stderr
-    assert f"{line}, so no new file was made. (error 805)" in errors, errors
+    assert ("Nothing of the file's 'Accounts' could be kept, so no new file was made: the new file would open with an "
+            "administrator that has no password. (error 805)") in errors, errors
+    assert "recover it" not in errors
     # Nor any file under a hidden name, nor a scratch copy of the damaged one.
     assert not [name for name in os.listdir() if "new.tfp12" in name] and pathlib.Path(shop).read_bytes() == content
 
@@ -196,7 +227,8 @@ def test_a_recovery_that_keeps_part_of_a_catalog_names_the_members_that_it_could
     # The second and the third script, whose entries in the list of names are left.
     change(shop, deleting_below(b"\x43\x12\x02"), deleting_below(b"\x43\x12\x03"))
 
-    errors = tessaform("recover", shop, "new.tfp12").stderr
+    errors = tessaform("recover", shop, "new.tfp12", status=3).stderr
+    assert errors.endswith("lacks 2 parts of the damaged file, each named above (error 812)\n"), errors
     for name in scripts[1:3]:
         assert f"The item '{name.lower()}' of 'Scripts' could not be read, and was left out. (error 805)" in errors
     assert tessaform("scripts", "new.tfp12").stdout.split() == scripts[:1] + scripts[3:]

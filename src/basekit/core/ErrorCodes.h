@@ -142,6 +142,7 @@ struct ErrorCodes {
         kDiskFull = 809,
         kDiskLocked = 810,
         kTempFileNotOpenable = 811,
+        kRecoveredInPart = 812,
         kFilesStillOpen = 814,
         kFileUnreachable = 816,
         kFileClosing = 820,

@@ -39,6 +39,8 @@ struct RecoverInfo {
     /// Runs of rows that could not be read; the log tells of each.
     uint64_t lostRanges = 0;
     uint64_t repairedCount = 0;
+    /// Catalogs, members and tables whose records (all or some) the new file lacks; the log names each.
+    uint64_t lostParts = 0;
 
     std::vector<StrandedObject> strandedObjects;
     /// The table that receives them, with its container and description fields.

@@ -227,7 +227,7 @@ void RecoveredCatalogs::NoteDefaults(SqlDatabase& copy) {
 Error RecoveredCatalogs::Check(DBFileUser& file, RecoverInfo& info) const {
     SqlDatabase& copy = file.GetFile()->GetDatabase();
     PathWalk kept(copy);
-    bool isWhole = true;
+    Error error;
     for (const Catalog& catalog : mCatalogs) {
         std::set<HBAbstractKey> members;
         for (const HBAbstractKey& key : kept.GetChildKeys(catalog.path + KItems)) members.insert(key);
@@ -242,8 +242,13 @@ Error RecoveredCatalogs::Check(DBFileUser& file, RecoverInfo& info) const {
         const bool isFields = catalog.path.StartsWith(KFieldDefs) && catalog.path != KFieldDefs;
         const unistring name =
             isFields ? NameOfTable(file, catalog.path.GetLastSubKey()) : DBCatalog(file, catalog.path).GetCatalogName();
+        if (!keepsAny && catalog.path == KAccountDefs) {
+            info.logger.Log(StringId::kRecoveryAccountsLost, Error::kFileDamaged, name);
+            error = Error::kFileDamaged;
+            continue;
+        }
         if (!keepsAny) {
-            isWhole = false;
+            ++info.lostParts;
             info.logger.Log(isFields ? StringId::kRecoveryFieldsLost : StringId::kRecoveryCatalogLost,
                             Error::kFileDamaged, name);
             continue;
@@ -252,6 +257,7 @@ Error RecoveredCatalogs::Check(DBFileUser& file, RecoverInfo& info) const {
         // default stands for now is named too.
         for (const auto& [key, itemName] : catalog.unread) {
             if (isKept(key)) continue;
+            ++info.lostParts;
             info.logger.Log(isFields ? StringId::kRecoveryFieldLost : StringId::kRecoveryMemberLost,
                             Error::kFileDamaged, name,
                             itemName.empty() ? unistring::NumToString(key.GetSerialKeyValue()) : itemName);
@@ -260,17 +266,18 @@ Error RecoveredCatalogs::Check(DBFileUser& file, RecoverInfo& info) const {
     for (const auto& [table, listed] : mTablesWithRecords) {
         const unistring name = NameOfTable(file, HBAbstractKey::FromSerial(table));
         // Rows that the list of ids lacked are kept too, so that this never counts more than were lost.
-        if (const uint64_t kept = CountRows(copy, TableStore::GetSqlName(table)); kept > 0) {
-            if (kept < listed) {
-                info.logger.Log(StringId::kRecoveryRecordsLeftOut, Error::kFileDamaged, name,
-                                FormatCount(StringId::kRecordCount, listed - kept));
-            }
-            continue;
+        const uint64_t kept = CountRows(copy, TableStore::GetSqlName(table));
+        if (kept > 0 && kept >= listed) continue;
+        ++info.lostParts;
+        if (kept > 0) {
+            info.logger.Log(StringId::kRecoveryRecordsLeftOut, Error::kFileDamaged, name,
+                            FormatCount(StringId::kRecordCount, listed - kept));
+        } else {
+            info.logger.Log(StringId::kRecoveryRecordsLost, Error::kFileDamaged, name,
+                            FormatCount(StringId::kRecordCount, listed));
         }
-        isWhole = false;
-        info.logger.Log(StringId::kRecoveryRecordsLost, Error::kFileDamaged, name);
     }
-    return isWhole ? Error::kNone : Error::kFileDamaged;
+    return error;
 }
 
 }  // namespace Zelto

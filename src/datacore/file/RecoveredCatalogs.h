@@ -24,8 +24,9 @@ public:
     /// Once the copy is open, before its catalogs are recovered: a member that opening wrote as a default is no member
     /// of the damaged file kept, though it may have the key of one.
     void NoteDefaults(SqlDatabase& copy);
-    /// After that. Names each member that the damaged file showed and that the copy never held, and fails with
-    /// kFileDamaged, naming it, where nothing is kept of a catalog, or of the records of a table, that the file had.
+    /// After that. Names each catalog, member and record that the damaged file showed and that the copy lacks, and
+    /// counts each such catalog, member and table in `info.lostParts`. Fails with kFileDamaged only where no account is
+    /// kept, since the copy would then open with an administrator that has no password.
     Error Check(DBFileUser& file, RecoverInfo& info) const;
 
 private:

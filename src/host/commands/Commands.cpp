@@ -30,12 +30,13 @@ using namespace StringId;
 
 namespace {
 
-/// Passes on the lines of a recovery that tell of a problem.
-class ProblemLog : public DBLogger {
+/// The log of a recovery, beside the new file, which also passes on each line that tells of a problem.
+class RecoveryLog : public DBLogger {
 public:
-    explicit ProblemLog(const HostSession& session) : mSession(session) {}
+    RecoveryLog(const HostSession& session, const UniversalPath& path) : DBLogger(path), mSession(session) {}
 
     void LogString(const unistring& text, int code) override {
+        DBLogger::LogString(text, code);
         if (code != 0) mSession.Notify(FormatLocalized(kHostErrorLine, {text, unistring::NumToString(code)}));
     }
 
@@ -155,20 +156,29 @@ Error CreateDatabase(HostSession& session, const UniversalPath& path) {
 }
 
 Error RecoverDatabase(HostSession& session, const UniversalPath& damaged, const UniversalPath& target) {
-    ProblemLog log(session);
+    UniversalPath logPath = target;
+    logPath.SetName(Localized(kHostRecoveryLogName));
+    RecoveryLog log(session, logPath);
     RecoverInfo info(log);
     Task task;
     StagingFolder::RemoveLeftoversBeside(target);
     if (Error error = session.Recover(damaged, target, task, info)) {
         // The damaged file is only read, so that a write that fails is the new file's.
         const bool written = error == Error::kDiskFull || error == Error::kCannotCreateFile || target.Exists();
+        // Damage that recovery cannot get past is no reason to recover the file.
+        if (!written && error == Error::kFileDamaged && !error.GetExtendedError<HostError>()) {
+            return HostError(Error::kFileDamaged, kHostFileSubject, damaged.GetCommandLineFormat(),
+                             Localized(kHostNotRecoverable));
+        }
         return HostError::About(kHostFileSubject, (written ? target : damaged).GetCommandLineFormat(), error);
     }
     session.Notify(FormatLocalized(
         kHostRecoverySummary,
         {target.GetCommandLineFormat(), FormatCount(kRowCount, info.copiedRows),
          FormatCount(kHostStretchCount, info.lostRanges), FormatCount(kItemCount, info.repairedCount)}));
-    return {};
+    if (info.lostParts == 0) return {};
+    return HostError(Error::kRecoveredInPart, kHostFileSubject, target.GetCommandLineFormat(),
+                     FormatLocalized(kHostRecoveredInPart, {FormatCount(kHostPartCount, info.lostParts)}));
 }
 
 }  // namespace Zelto
