@@ -168,6 +168,7 @@ def test_a_recovery_that_keeps_nothing_of_a_catalog_or_of_a_table_s_records_make
         tessaform, shop, damage, line):
     invoices = tessaform.rows(shop, "Invoices")
     change(shop, damage)
+    os.chmod(shop, 0o600)
     content = pathlib.Path(shop).read_bytes()
 
     result = tessaform("recover", shop, "new.tfp12", status=3)
@@ -178,6 +179,8 @@ def test_a_recovery_that_keeps_nothing_of_a_catalog_or_of_a_table_s_records_make
     assert errors[-1] == (f'tessaform: File "{made}": The new file holds all that could be read, but lacks 1 part of '
                           "the damaged file, each named above (error 812)"), errors
     assert any(line in each and "\t805\t" in each for each in pathlib.Path("Recovery.log").read_text().splitlines())
+    # It names what the damaged file holds, for those who may read that file.
+    assert pathlib.Path("Recovery.log").stat().st_mode & 0o077 == 0
     assert pathlib.Path(shop).read_bytes() == content
     # What the damaged file still held is in the new one, which opens as any other.
     if damage.startswith("DELETE FROM records"):

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include "basekit/io/File.h"
 #include "basekit/text/Text.h"
 #include "basekit/thread/Task.h"
 #include "datacore/calc/DBCalcFormula.h"
@@ -30,10 +31,14 @@ using namespace StringId;
 
 namespace {
 
-/// The log of a recovery, beside the new file, which also passes on each line that tells of a problem.
+/// The log of a recovery, beside the new file, which also passes on each line that tells of a problem. What it tells
+/// of the damaged file is for those who may read that file.
 class RecoveryLog : public DBLogger {
 public:
-    RecoveryLog(const HostSession& session, const UniversalPath& path) : DBLogger(path), mSession(session) {}
+    RecoveryLog(const HostSession& session, const UniversalPath& path, const UniversalPath& damaged)
+        : DBLogger(path), mSession(session) {
+        LimitPermissions(File::GetPermissionsOf(damaged));
+    }
 
     void LogString(const unistring& text, int code) override {
         DBLogger::LogString(text, code);
@@ -158,7 +163,7 @@ Error CreateDatabase(HostSession& session, const UniversalPath& path) {
 Error RecoverDatabase(HostSession& session, const UniversalPath& damaged, const UniversalPath& target) {
     UniversalPath logPath = target;
     logPath.SetName(Localized(kHostRecoveryLogName));
-    RecoveryLog log(session, logPath);
+    RecoveryLog log(session, logPath, damaged);
     RecoverInfo info(log);
     Task task;
     StagingFolder::RemoveLeftoversBeside(target);
