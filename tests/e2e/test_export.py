@@ -1,6 +1,9 @@
 import os
 import pathlib
 import resource
+import signal
+import subprocess
+import time
 
 import pytest
 
@@ -92,3 +95,37 @@ def test_a_failed_export_leaves_the_earlier_file_and_nothing_else(tessaform, ite
     for target, code in (("o.xls", 711), ("absent/o.csv", 800), ("folder.csv", 800), ("db.tfp12", 803)):
         tessaform.fails(*items, target, "--layout", "items", code=code, naming=target)
     assert sorted(os.listdir()) == before and pathlib.Path("o.xml").read_text() == "earlier"
+
+
+EXSL = ('<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" '
+        'xmlns:exsl="http://exslt.org/common" extension-element-prefixes="exsl"><xsl:template match="/">{}'
+        '</xsl:template></xsl:stylesheet>')
+
+
+@pytest.mark.parametrize("body", [
+    '<xsl:copy-of select="document(\'secret.xml\')"/>',
+    '<exsl:document href="written.txt" method="text">x</exsl:document>',
+    '<exsl:document href="folder/written.txt" method="text">x</exsl:document>',
+])
+def test_a_stylesheet_that_reaches_beyond_its_documents_fails_and_leaves_the_target(tessaform, items, body):
+    pathlib.Path("secret.xml").write_text("<secret>s</secret>")
+    pathlib.Path("reach.xsl").write_text(EXSL.format(body))
+    pathlib.Path("o.xml").write_text("earlier")
+    before = sorted(os.listdir())
+    tessaform.fails(*items, "o.xml", "--layout", "items", "--xslt", "reach.xsl", code=719, naming="o.xml")
+    assert sorted(os.listdir()) == before and pathlib.Path("o.xml").read_text() == "earlier"
+
+
+def test_a_stylesheet_without_end_hears_an_interrupt(tessaform, items):
+    tree = "".join(f'<xsl:template name="t{n}"><xsl:call-template name="t{n + 1}"/><xsl:call-template name="t{n + 1}"/>'
+                   '</xsl:template>' for n in range(40))
+    pathlib.Path("endless.xsl").write_text(EXSL.format('<xsl:call-template name="t0"/>').replace(
+        "</xsl:stylesheet>", tree + '<xsl:template name="t40"/></xsl:stylesheet>'))
+    process = tessaform.start(*items, "o.xml", "--layout", "items", "--xslt", "endless.xsl", stdin=subprocess.DEVNULL)
+    time.sleep(1)
+    assert process.poll() is None
+    process.send_signal(signal.SIGINT)
+    sent = time.monotonic()
+    errors = process.communicate(timeout=60)[1]
+    assert time.monotonic() - sent < 1 and process.returncode == 1 and "(error 1)" in errors, errors
+    assert not os.path.exists("o.xml")

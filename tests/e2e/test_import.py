@@ -99,6 +99,18 @@ def test_xml_of_any_shape_comes_in_through_a_stylesheet(tessaform):
     assert tessaform.rows("db.tfp12", "pets") == [["Pet"], ["Rex"]]
 
 
+def test_a_stylesheet_reads_no_document_but_its_own(tessaform):
+    pathlib.Path("pets.xml").write_text('<pets><pet name="Rex"/></pets>')
+    pathlib.Path("secret.xml").write_text("<secret>s</secret>")
+    pathlib.Path("pry.xsl").write_text("""<TFPXMLRESULT xsl:version="1.0" xmlns="urn:tessaform:tfpxmlresult"
+        xmlns:xsl="http://www.w3.org/1999/XSL/Transform"><METADATA><FIELD NAME="Pet" TYPE="TEXT"/></METADATA>
+        <RESULTSET><ROW><COL><DATA><xsl:value-of select="document('secret.xml')"/></DATA></COL></ROW></RESULTSET>
+        </TFPXMLRESULT>""")
+    before = sorted(os.listdir())
+    tessaform.fails("import", "db.tfp12", "pets.xml", "--xslt", "pry.xsl", code=719, naming="pets.xml")
+    assert sorted(os.listdir()) == before
+
+
 def test_the_rows_of_an_odbc_query(tessaform, tmp_path):
     sqlite3.connect("peer.db").executescript("create table t(n integer, s text); insert into t values (1, 'é')")
     pathlib.Path("odbc.ini").write_text(f"[peer]\nDriver=SQLite3\nDatabase={tmp_path}/peer.db\n")

@@ -1,12 +1,27 @@
 #include "engine/foundation/xml/TF_XSL.h"
 
 #include <libexslt/exslt.h>
+#include <libxml/globals.h>
+#include <libxml/parserInternals.h>
+#include <libxml/uri.h>
 #include <libxslt/documents.h>
+#include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xsltutils.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <set>
+#include <string>
 
+#include "basekit/thread/LaunchThread.h"
+#include "basekit/thread/Task.h"
 #include "engine/foundation/xml/libxml/EntityBudget.h"
 #include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
 #include "engine/foundation/xml/libxml/Libxml.h"
@@ -17,41 +32,217 @@ namespace {
 
 using Stylesheet = LibxmlPtr<xsltStylesheet, xsltFreeStylesheet>;
 using TransformContext = LibxmlPtr<xsltTransformContext, xsltFreeTransformContext>;
+using SecurityPrefs = LibxmlPtr<xsltSecurityPrefs, xsltFreeSecurityPrefs>;
+using URI = LibxmlPtr<xmlURI, xmlFreeURI>;
 
-/// Routes libxslt's two process-wide hooks through one transform for as long as it runs, and then gives back those
-/// that were set before, an application's own among them.
-class TransformHooks {
-public:
-    explicit TransformHooks(TF_XSL& transform)
-        : mOuterMessages(xsltGenericError), mOuterMessagesContext(xsltGenericErrorContext) {
-        sLoadDocument = xsltDocDefaultLoader;
-        xsltSetLoaderFunc(LoadWithoutEntities);
-        xsltSetGenericErrorFunc(&transform, TF_XSL::errorHandlerFunc);
-    }
-    TransformHooks(const TransformHooks&) = delete;
-    TransformHooks& operator=(const TransformHooks&) = delete;
-    ~TransformHooks() {
-        xsltSetGenericErrorFunc(mOuterMessagesContext, mOuterMessages);
-        xsltSetLoaderFunc(sLoadDocument);
-    }
+constexpr const char* kStoppedMessage = "The transform was stopped.\n";
 
-private:
-    // Stylesheets, their imports and the targets of document() all come through here.
-    static xmlDoc* LoadWithoutEntities(const xmlChar* uri, xmlDict* names, int options, void* context,
-                                       xsltLoadType type) {
-        const ExternalEntityBlock block(ExternalEntityBlock::Allow::kTheDocument);
-        return sLoadDocument(uri, names, options, context, type);
-    }
+/// How often the thread that waits for a transform asks its task whether the transform goes on.
+constexpr std::chrono::milliseconds kTimeBetweenQuestions{50};
 
-    static inline xsltDocLoaderFunc sLoadDocument = nullptr;
-    const xmlGenericErrorFunc mOuterMessages;
-    void* const mOuterMessagesContext;
-};
+// Messages
+
+/// The transform that runs on this thread, which gathers what libxslt says.
+thread_local TF_XSL* sRunning = nullptr;
+
+/// What libxslt says as it reads a stylesheet goes only to its process-wide hook, where the first transform puts this
+/// router. It gives a transform's thread its messages, and passes on those of every other thread to the hook that was
+/// there before, an application's own among them. `TF_XSL::GiveBackHooks` puts that hook back.
+using MessageHandler = void (*)(void*, const char*, ...);
+struct OuterHook {
+    std::atomic<MessageHandler> handler{nullptr};
+    std::atomic<void*> context{nullptr};
+} sOuterMessages;
+
+void RouteMessage(void*, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string message = FormatLibxmlMessage(format, arguments);
+    va_end(arguments);
+    if (sRunning) {
+        sRunning->errorText.AppendUTF8(message);
+    } else if (const MessageHandler outer = sOuterMessages.handler.load()) {
+        outer(sOuterMessages.context.load(), "%s", message.c_str());
+    }
+}
+
+/// Under the transforms' lock. The context stays, so that a thread that reads the hook meanwhile calls either
+/// handler with the context that it expects.
+void RouteStylesheetMessages() {
+    if (xsltGenericError == RouteMessage) return;
+    sOuterMessages.context = xsltGenericErrorContext;
+    sOuterMessages.handler = xsltGenericError;
+    xsltSetGenericErrorFunc(xsltGenericErrorContext, RouteMessage);
+}
 
 unistring LastLibxmlMessage() {
     const xmlError* error = xmlGetLastError();
     return error && error->message ? unistring::FromUTF8(error->message) : unistring();
 }
+
+// What a stylesheet may read
+
+/// A file by the path that names it after links are followed, or as it is written where it does not exist.
+std::string CanonicalFile(const char* path) {
+    if (char* real = realpath(path, nullptr)) {
+        std::string canonical(real);
+        std::free(real);
+        return canonical;
+    }
+    std::error_code error;
+    return std::filesystem::absolute(path, error).lexically_normal().string();
+}
+
+/// The documents that a transform may read: its input, its stylesheet and the stylesheets that that one imports or
+/// includes. libxslt asks for a local file by its path and for any other resource by its URL.
+class ReadableDocuments {
+public:
+    void AddFile(const std::string& path) { mFiles.insert(CanonicalFile(path.c_str())); }
+    void AddDocument(const xmlDoc* document) {
+        if (!document || !document->URL) return;
+        const char* url = AsChars(document->URL);
+        const URI uri(xmlParseURI(url));
+        if (uri && uri->scheme && std::string_view(uri->scheme) != "file") {
+            mURLs.insert(url);
+            return;
+        }
+        mFiles.insert(CanonicalFile(url));
+        if (uri && uri->path) mFiles.insert(CanonicalFile(uri->path));
+    }
+    void AddStylesheets(const xsltStylesheet* stylesheet) {
+        for (; stylesheet; stylesheet = stylesheet->next) {
+            AddDocument(stylesheet->doc);
+            for (const xsltDocument* include = stylesheet->docList; include; include = include->next)
+                AddDocument(include->doc);
+            AddStylesheets(stylesheet->imports);
+        }
+    }
+
+    static int MayReadFile(xsltSecurityPrefs*, xsltTransformContext* context, const char* path) {
+        const auto* readable = context ? static_cast<const ReadableDocuments*>(context->_private) : nullptr;
+        return readable && path && readable->mFiles.contains(CanonicalFile(path));
+    }
+    static int MayReadURL(xsltSecurityPrefs*, xsltTransformContext* context, const char* url) {
+        const auto* readable = context ? static_cast<const ReadableDocuments*>(context->_private) : nullptr;
+        return readable && url && readable->mURLs.contains(url);
+    }
+
+private:
+    std::set<std::string> mFiles;
+    std::set<std::string> mURLs;
+};
+
+/// A stylesheet writes no file and creates no folder, sends nothing and reads only what `ReadableDocuments` holds.
+/// libxslt refuses the rest with a message and fails the transform.
+SecurityPrefs MakeSecurityPrefs() {
+    SecurityPrefs prefs(xsltNewSecurityPrefs());
+    if (!prefs) return prefs;
+    xsltSetSecurityPrefs(prefs.get(), XSLT_SECPREF_READ_FILE, ReadableDocuments::MayReadFile);
+    xsltSetSecurityPrefs(prefs.get(), XSLT_SECPREF_READ_NETWORK, ReadableDocuments::MayReadURL);
+    for (const xsltSecurityOption option :
+         {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_WRITE_NETWORK})
+        xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
+    return prefs;
+}
+
+// Stopping
+
+/// Ends a transform from the thread that waits for it. libxslt looks at the state before each instruction and at
+/// the limit of its XPath context before each step of an expression; neither is meant to be written from another
+/// thread, but a word written at any moment is read at the next look.
+void StopFromOutside(xsltTransformContext& context) {
+    __atomic_store_n(&context.state, XSLT_STATE_STOPPED, __ATOMIC_RELAXED);
+    if (context.xpathCtxt) __atomic_store_n(&context.xpathCtxt->opLimit, 1UL, __ATOMIC_RELAXED);
+}
+
+/// Between the thread that waits for a transform, which pulls it, and the thread that runs it.
+class Brake {
+public:
+    void Pull() {
+        const std::lock_guard lock(mLock);
+        mPulled = true;
+        if (mContext) StopFromOutside(*mContext);
+    }
+    bool IsPulled() const { return mPulled.load(std::memory_order_relaxed); }
+    /// The transform that a pull ends from now on, or none.
+    void Hold(xsltTransformContext* context) {
+        const std::lock_guard lock(mLock);
+        mContext = context;
+        if (mContext && mPulled) StopFromOutside(*mContext);
+    }
+
+private:
+    std::mutex mLock;
+    std::atomic<bool> mPulled{false};
+    xsltTransformContext* mContext = nullptr;
+};
+
+/// Counts the nodes that libxml2 holds on this thread while it lives, through the thread's own callbacks, which it
+/// takes for as long and passes on to those that it found. Past its limit, and once the brake is pulled, it ends the
+/// parse or the transform that made the node.
+class NodeCount {
+public:
+    static constexpr int64_t kFreeNodes = 1'000'000;
+
+    explicit NodeCount(const Brake& brake)
+        : mBrake(brake),
+          mOuter(std::exchange(sCurrent, this)),
+          mOuterMade(std::exchange(xmlRegisterNodeDefaultValue, Made)),
+          mOuterFreed(std::exchange(xmlDeregisterNodeDefaultValue, Freed)) {
+        EnableNodeCallbacks();
+    }
+    NodeCount(const NodeCount&) = delete;
+    NodeCount& operator=(const NodeCount&) = delete;
+    ~NodeCount() {
+        xmlRegisterNodeDefaultValue = mOuterMade;
+        xmlDeregisterNodeDefaultValue = mOuterFreed;
+        sCurrent = mOuter;
+    }
+
+    /// What a new node ends from now on, or nothing.
+    void Watch(xmlParserCtxt* parse) { mParse = parse; }
+    void Watch(xsltTransformContext* transform) { mTransform = transform; }
+    /// A transform holds at most twice the nodes held so far and `kFreeNodes` more.
+    void LimitToTwiceTheInput() { mLimit = 2 * mLive + kFreeNodes; }
+    bool IsExhausted() const { return mExhausted; }
+
+private:
+    // The callbacks are the thread's own, as the names above reach them: xmlRegisterNodeDefault and its twin set
+    // those of the process's first thread. libxml2 calls any only once one of those was called in the process, which
+    // this does once, putting back what it finds.
+    static void EnableNodeCallbacks() {
+        [[maybe_unused]] static const bool sEnabled = [] {
+            xmlDeregisterNodeDefault(xmlDeregisterNodeDefault(nullptr));
+            return true;
+        }();
+    }
+    static void Made(xmlNode* node) {
+        NodeCount& count = *sCurrent;
+        if (count.mOuterMade) count.mOuterMade(node);
+        if (++count.mLive > count.mLimit) count.mExhausted = true;
+        if (count.mExhausted || count.mBrake.IsPulled()) count.Halt();
+    }
+    static void Freed(xmlNode* node) {
+        NodeCount& count = *sCurrent;
+        if (count.mOuterFreed) count.mOuterFreed(node);
+        --count.mLive;
+    }
+    void Halt() {
+        if (mParse) HaltAsStopped(*mParse);
+        if (mTransform) mTransform->state = XSLT_STATE_STOPPED;
+    }
+
+    static inline thread_local NodeCount* sCurrent = nullptr;
+    const Brake& mBrake;
+    NodeCount* const mOuter;
+    const xmlRegisterNodeFunc mOuterMade;
+    const xmlDeregisterNodeFunc mOuterFreed;
+    xmlParserCtxt* mParse = nullptr;
+    xsltTransformContext* mTransform = nullptr;
+    int64_t mLive = 0;
+    int64_t mLimit = INT64_MAX;
+    bool mExhausted = false;
+};
 
 // The file is opened here because libxslt would take its path for a URI and undo what looks like escapes.
 bool Save(xmlDoc& result, xsltStylesheet& stylesheet, const unistring& path) {
@@ -61,40 +252,105 @@ bool Save(xmlDoc& result, xsltStylesheet& stylesheet, const unistring& path) {
     return std::fclose(file) == 0 && written;
 }
 
+/// The transform itself, on the thread that runs it.
+class Run {
+public:
+    Run(TF_XSL& owner, Brake& brake) : mOwner(owner), mBrake(brake), mCount(brake) {}
+
+    bool Transform(const unistring& xmlPath, const unistring& xslPath, const unistring& outputPath) {
+        const std::string input = xmlPath.ToUTF8();
+        const LibxmlDocument document = ReadInput(input);
+        if (!document) return false;
+        if (!EntityBudget().Spend(*document)) return Fail(EntityBudget::kExhaustedMessage);
+
+        exsltRegisterAll();
+        RouteStylesheetMessages();
+        xmlResetLastError();
+        const Stylesheet stylesheet(xsltParseStylesheetFile(BAD_CAST xslPath.ToUTF8().c_str()));
+        if (mBrake.IsPulled()) return Fail(kStoppedMessage);
+        if (!stylesheet) {
+            if (xmlGetLastError()) mOwner.errorText += u'\r' + LastLibxmlMessage();
+            return false;
+        }
+
+        const TransformContext context(xsltNewTransformContext(stylesheet.get(), document.get()));
+        const SecurityPrefs prefs = MakeSecurityPrefs();
+        if (!context || !prefs || xsltSetCtxtSecurityPrefs(prefs.get(), context.get()) != 0) return false;
+        mOwner.errorText.clear();
+        xsltSetTransformErrorFunc(context.get(), &mOwner, TF_XSL::errorHandlerFunc);
+        ReadableDocuments readable;
+        readable.AddFile(input);
+        readable.AddDocument(document.get());
+        readable.AddStylesheets(stylesheet.get());
+        context->_private = &readable;
+
+        mCount.LimitToTwiceTheInput();
+        mCount.Watch(context.get());
+        mBrake.Hold(context.get());
+        const LibxmlDocument result(
+            xsltApplyStylesheetUser(stylesheet.get(), document.get(), nullptr, nullptr, nullptr, context.get()));
+        mBrake.Hold(nullptr);
+        mCount.Watch(static_cast<xsltTransformContext*>(nullptr));
+        if (mCount.IsExhausted()) {
+            return Fail("The transform holds more than " + std::to_string(NodeCount::kFreeNodes) +
+                        " nodes beyond twice those of its input and stylesheet.\n");
+        }
+        if (mBrake.IsPulled()) return Fail(kStoppedMessage);
+        return result && Save(*result, *stylesheet, outputPath);
+    }
+
+private:
+    LibxmlDocument ReadInput(const std::string& path) {
+        const LibxmlContext parse(xmlNewParserCtxt());
+        if (!parse) return nullptr;
+        mCount.Watch(parse.get());
+        LibxmlDocument document(xmlCtxtReadFile(parse.get(), path.c_str(), nullptr, 0));
+        mCount.Watch(static_cast<xmlParserCtxt*>(nullptr));
+        if (mBrake.IsPulled()) {
+            Fail(kStoppedMessage);
+            return nullptr;
+        }
+        if (!document) mOwner.errorText = unistring::FromUTF8(AsView(BAD_CAST parse->lastError.message));
+        return document;
+    }
+
+    bool Fail(const std::string& message) {
+        mOwner.errorText.AppendUTF8(message);
+        return false;
+    }
+
+    TF_XSL& mOwner;
+    Brake& mBrake;
+    NodeCount mCount;
+};
+
 }  // namespace
 
 bool TF_XSL::transform(const unistring& xmlPath, const unistring& xslPath, const unistring& outputPath) {
     const MutexHolder oneAtATime(mLock);
-    const QuietLibxml quiet;
-    const ExternalEntityBlock block(ExternalEntityBlock::Allow::kTheDocument);
-
-    xmlResetLastError();
-    const LibxmlDocument document(xmlReadFile(xmlPath.ToUTF8().c_str(), nullptr, 0));
-    if (!document) {
-        errorText = LastLibxmlMessage();
-        return false;
+    Brake brake;
+    std::promise<bool> transformed;
+    std::future<bool> done = transformed.get_future();
+    // The transform runs on a thread of its own, with a stack of the usual size whatever this one has, while this
+    // one hears whether to stop it.
+    std::thread worker = LaunchThread([&] {
+        const QuietLibxml quiet;
+        const ExternalEntityBlock block(ExternalEntityBlock::Allow::kEachDocument);
+        sRunning = this;
+        bool succeeded = false;
+        {
+            Run run(*this, brake);
+            succeeded = run.Transform(xmlPath, xslPath, outputPath);
+        }
+        sRunning = nullptr;
+        transformed.set_value(succeeded);
+    });
+    Task task;
+    while (done.wait_for(kTimeBetweenQuestions) == std::future_status::timeout) {
+        if (brake.IsPulled() || !task.Continue()) brake.Pull();
     }
-    if (!EntityBudget().Spend(*document)) {
-        errorText = unistring::FromUTF8(EntityBudget::kExhaustedMessage);
-        return false;
-    }
-
-    exsltRegisterAll();
-    const TransformHooks hooks(*this);
-    xmlResetLastError();
-    const Stylesheet stylesheet(xsltParseStylesheetFile(BAD_CAST xslPath.ToUTF8().c_str()));
-    if (!stylesheet) {
-        if (xmlGetLastError()) errorText += u'\r' + LastLibxmlMessage();
-        return false;
-    }
-
-    const TransformContext context(xsltNewTransformContext(stylesheet.get(), document.get()));
-    if (!context) return false;
-    errorText.clear();
-    xsltSetTransformErrorFunc(context.get(), this, errorHandlerFunc);
-    const LibxmlDocument result(
-        xsltApplyStylesheetUser(stylesheet.get(), document.get(), nullptr, nullptr, nullptr, context.get()));
-    return result && Save(*result, *stylesheet, outputPath);
+    if (worker.joinable()) worker.join();
+    return done.get();
 }
 
 bool TF_XSL::initXSL() {
@@ -107,6 +363,12 @@ bool TF_XSL::terminateXSL() {
     const MutexHolder lock(mLock);
     --initCount;
     return true;
+}
+
+void TF_XSL::GiveBackHooks() {
+    const MutexHolder lock(mLock);
+    if (xsltGenericError != RouteMessage) return;
+    xsltSetGenericErrorFunc(sOuterMessages.context.load(), sOuterMessages.handler.load());
 }
 
 void TF_XSL::errorHandlerFunc(void* context, const char* format, ...) {

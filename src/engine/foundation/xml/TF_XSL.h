@@ -8,10 +8,13 @@
 namespace Zelto {
 
 /// Applies XSLT stylesheets, with the EXSLT extensions. The transforms of a process run one at a time, and load no
-/// external entity or DTD.
+/// external entity or DTD. A stylesheet reads no document but its input, itself and the stylesheets that it imports or
+/// includes, and writes no file: document() of any other, and xsl:document or exsl:document, fail the transform.
 class TF_XSL {
 public:
-    /// Transforms the XML file with the stylesheet, a file or a URL, and replaces the content of the output file.
+    /// Transforms the XML file with the stylesheet, a file or a URL, and replaces the content of the output file. The
+    /// transform fails once it holds a million nodes more than twice those of its input and stylesheet, and when the
+    /// task handler of the calling thread says stop, which it is asked every 50 ms.
     bool transform(const unistring& xmlPath, const unistring& xslPath, const unistring& outputPath);
 
     /// The forms without a stylesheet or with output to a stream are not supported: they do nothing and fail.
@@ -24,6 +27,9 @@ public:
     /// These count the users of XSLT.
     static bool initXSL();
     static bool terminateXSL();
+    /// Gives libxslt's hook for its messages back to the one that it had before the first transform, unless another
+    /// has taken its place since. For the end of the library's use of libxslt; a later transform takes it again.
+    static void GiveBackHooks();
 
     /// libxslt's error hook: appends the message to the `errorText` of the `TF_XSL` that is its context.
     [[gnu::format(printf, 2, 3)]] static void errorHandlerFunc(void* context, const char* format, ...);

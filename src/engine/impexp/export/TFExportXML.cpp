@@ -157,6 +157,7 @@ DBError TFExportXML::PerformTransformation(const unistring& stylesheet) {
     PopWait();
     TF_XML::Shutdown();
     if (done) return {};
+    if (Task().IsAborted()) return Error::kUserCanceled;
     mSession.ErrorParamText(xsl.errorText);
     return ErrorString(Error::kXSLTransformFailed, xsl.errorText);
 }

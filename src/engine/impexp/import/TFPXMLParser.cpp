@@ -1,6 +1,7 @@
 #include "engine/impexp/import/TFPXMLParser.h"
 
 #include "basekit/io/File.h"
+#include "basekit/thread/Task.h"
 #include "datacore/net/TFURLRequest.h"
 #include "engine/foundation/xml/TF_XSL.h"
 #include "engine/impexp/export/XMLReceiver.h"
@@ -43,7 +44,7 @@ Error TFPXMLParser::ApplyTransformation(UniversalPath& document, const Universal
     if (!transformer.transform(document.GetCommandLineFormat(), stylesheet.GetCommandLineFormat(),
                                output.GetCommandLineFormat())) {
         mState = {transformer.errorText};
-        return Error::kXSLTransformFailed;
+        return Task().IsAborted() ? Error::kUserCanceled : Error::kXSLTransformFailed;
     }
     document = output;
     mTransformed = true;

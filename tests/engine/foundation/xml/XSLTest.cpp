@@ -2,6 +2,14 @@
 #include "engine/foundation/xml/TF_XSL.h"
 
 #include <libxslt/xsltutils.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
+
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 
 namespace Zelto {
 
@@ -36,16 +44,20 @@ TEST_F(XSLTest, AppliesExtensionsAndCollectsMessages) {
 /// An application's own handler of libxslt's messages, which counts them.
 void CountMessage(void* count, const char*, ...) { ++*static_cast<int*>(count); }
 
-// libxslt's hook for its messages is the process's: a transform takes it while it runs, and then gives it back to the
-// application that had set it.
-TEST_F(XSLTest, GivesTheApplicationItsHookForMessagesBack) {
+// libxslt's hook for its messages is the process's: an application that set it hears none of a transform's messages,
+// hears its own through it while the library's transforms have come and gone, and has it back when the library ends.
+TEST_F(XSLTest, LeavesTheApplicationsHookForMessagesItsOwn) {
     int count = 0;
     xsltSetGenericErrorFunc(&count, CountMessage);
     EXPECT_TRUE(Transform("<a>x</a>", mCopyText));
     EXPECT_FALSE(Transform("<a/>", "<broken"));
+    EXPECT_FALSE(Transform("<a/>", Stylesheet("<xsl:value-of select='('/>")));
+    EXPECT_EQ(count, 0);
+    xsltGenericError(xsltGenericErrorContext, "%s", "the application's own\n");
+    EXPECT_EQ(count, 1);
+    TF_XSL::GiveBackHooks();
     EXPECT_EQ(xsltGenericError, CountMessage);
     EXPECT_EQ(xsltGenericErrorContext, &count);
-    EXPECT_EQ(count, 0);
     xsltSetGenericErrorFunc(nullptr, nullptr);
 }
 
@@ -82,6 +94,141 @@ TEST_F(XSLTest, LoadsImportsButNoEntities) {
             Transform("<a/>", document);
         })) << document;
     }
+}
+
+/// A listening socket on 127.0.0.1 that nobody should reach.
+class Listener {
+public:
+    Listener() : mSocket(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        EXPECT_EQ(bind(mSocket, reinterpret_cast<sockaddr*>(&address), size), 0);
+        EXPECT_EQ(listen(mSocket, 4), 0);
+        EXPECT_EQ(getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        mURL = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x.xml";
+    }
+    ~Listener() { close(mSocket); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    const std::string& URL() const { return mURL; }
+    bool WasReached() const {
+        const int connection = accept(mSocket, nullptr, nullptr);
+        if (connection >= 0) close(connection);
+        return connection >= 0;
+    }
+
+private:
+    int mSocket;
+    std::string mURL;
+};
+
+// A stylesheet reads its input, itself and what it imports, and nothing else: it writes no file, makes no folder and
+// reaches no server, and trying fails the transform with a message, leaving the output unwritten.
+TEST_F(XSLTest, ReadsOnlyItsOwnDocumentsAndWritesNothing) {
+    FileWith("base.xsl",
+             "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+             "<xsl:template name='own'><xsl:value-of select=\"count(document('')//xsl:template)\"/>"
+             "</xsl:template></xsl:stylesheet>");
+    EXPECT_TRUE(
+        Transform("<a>x</a>",
+                  "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                  "<xsl:import href='base.xsl'/><xsl:output method='text'/><xsl:template match='/'>"
+                  "<xsl:value-of select=\"document('in.xml')/a\"/><xsl:value-of select=\"name(document('')/*)\"/>"
+                  "<xsl:call-template name='own'/></xsl:template></xsl:stylesheet>"))
+        << mXSL.errorText;
+    EXPECT_EQ(ReadFile(mFolder / "out"), "xxsl:stylesheet1");
+    std::filesystem::remove(mFolder / "out");
+
+    FileWith("other.xml", "<a>other</a>");
+    const Listener server;
+    const std::string exsl =
+        "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+        "xmlns:exsl='http://exslt.org/common' extension-element-prefixes='exsl'>"
+        "<xsl:template match='/'>";
+    const std::string written = (mFolder / "written").string();
+    for (const std::string& stylesheet : {
+             Stylesheet("<xsl:value-of select=\"document('other.xml')\"/>"),
+             Stylesheet("<xsl:value-of select=\"document('" + (mFolder / "other.xml").string() + "')\"/>"),
+             Stylesheet("<xsl:value-of select=\"document('file://" + (mFolder / "other.xml").string() + "')\"/>"),
+             Stylesheet("<xsl:value-of select=\"document('" + server.URL() + "')\"/>"),
+             exsl + "<exsl:document href='" + written +
+                 "' method='text'>x</exsl:document></xsl:template></xsl:stylesheet>",
+             exsl + "<exsl:document href='written/a/b'>x</exsl:document></xsl:template></xsl:stylesheet>",
+         }) {
+        mXSL.errorText.clear();
+        EXPECT_FALSE(Transform("<a>x</a>", stylesheet)) << stylesheet;
+        EXPECT_TRUE(mXSL.errorText.contains(u"refused")) << mXSL.errorText;
+    }
+    EXPECT_FALSE(server.WasReached());
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "written"));
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
+}
+
+/// A template that calls itself twice `depth` deep, and makes `leaf` at the end.
+std::string CallTree(int depth, const std::string& leaf) {
+    return "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:template match='/'>"
+           "<r><xsl:call-template name='t'><xsl:with-param name='n' select='" +
+           std::to_string(depth) +
+           "'/></xsl:call-template></r></xsl:template><xsl:template name='t'><xsl:param name='n'/><xsl:choose>"
+           "<xsl:when test='$n &gt; 0'><xsl:call-template name='t'><xsl:with-param name='n' select='$n - 1'/>"
+           "</xsl:call-template><xsl:call-template name='t'><xsl:with-param name='n' select='$n - 1'/>"
+           "</xsl:call-template></xsl:when><xsl:otherwise>" +
+           leaf + "</xsl:otherwise></xsl:choose></xsl:template></xsl:stylesheet>";
+}
+
+// A result of a billion nodes ends the transform once it passes the bound, with a message that names it.
+TEST_F(XSLTest, BoundsTheNodesThatATransformHolds) {
+    EXPECT_TRUE(Transform("<r>" + Repeat("<a/>", 1000) + "</r>", CallTree(10, "<x/>"))) << mXSL.errorText;
+    std::filesystem::remove(mFolder / "out");
+    std::string doubling = "<xsl:variable name='v0'>" + Repeat("<x/>", 16) + "</xsl:variable>";
+    for (int level = 1; level < 8; ++level) {
+        doubling += "<xsl:variable name='v" + std::to_string(level) + "'>" +
+                    Repeat("<xsl:copy-of select='$v" + std::to_string(level - 1) + "'/>", 16) + "</xsl:variable>";
+    }
+    for (const std::string& stylesheet : {CallTree(30, "<x/>"), Stylesheet(doubling + "<xsl:copy-of select='$v7'/>")}) {
+        mXSL.errorText.clear();
+        EXPECT_FALSE(Transform("<a/>", stylesheet));
+        EXPECT_TRUE(mXSL.errorText.contains(u"1000000 nodes")) << mXSL.errorText;
+    }
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
+}
+
+// A stop of the calling thread's task ends a transform within a little, whether it makes nodes, calls templates or
+// evaluates one long expression.
+TEST_F(XSLTest, HearsAStopAtAnyPoint) {
+    std::string leaves =
+        "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+        "<xsl:template match='/'><xsl:call-template name='t1'/></xsl:template>";
+    for (int level = 1; level <= 40; ++level) {
+        const std::string next = "<xsl:call-template name='t" + std::to_string(level + 1) + "'/>";
+        leaves += "<xsl:template name='t" + std::to_string(level) + "'>" + next + next + "</xsl:template>";
+    }
+    leaves += "<xsl:template name='t41'/></xsl:stylesheet>";
+    const std::string many = "<r>" + Repeat("<a/>", 50000) + "</r>";
+    for (const auto& [document, stylesheet] : std::vector<std::pair<std::string, std::string>>{
+             {"<a/>", CallTree(40, "")},
+             {"<a/>", leaves},
+             {many, Stylesheet("<xsl:value-of select='count(//a[count(//a) &gt; 0])'/>")},
+         }) {
+        TaskHandler handler;
+        const ScopedTaskHandler scope(&handler);
+        std::chrono::steady_clock::time_point stopped;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            stopped = std::chrono::steady_clock::now();
+            handler.SetCancelled(true);
+        });
+        mXSL.errorText.clear();
+        EXPECT_FALSE(Transform(document, stylesheet));
+        const auto heard = std::chrono::steady_clock::now();
+        stopper.join();
+        EXPECT_LT(heard - stopped, std::chrono::seconds(1));
+        EXPECT_TRUE(mXSL.errorText.contains(u"stopped")) << mXSL.errorText;
+    }
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#include <atomic>
 #include <cstdarg>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -15,10 +17,25 @@ namespace {
 
 // Every node that a reader parses sets it, so it is reached without a call: the library is linked, not loaded later.
 thread_local ExternalEntityBlock* sInnermost [[gnu::tls_model("initial-exec")]] = nullptr;
-xmlExternalEntityLoader sOrdinaryLoader = nullptr;
+
+/// libxml2's entity loader is the process's, so the library's is put in place once and asks each thread, and passes
+/// on what it lets through to the one that was there before.
+std::mutex sLoaderLock;
+std::atomic<bool> sLoaderInstalled{false};
+std::atomic<xmlExternalEntityLoader> sOrdinaryLoader{nullptr};
 
 xmlParserInput* LoadUnlessBlocked(const char* url, const char* publicId, xmlParserCtxt* context) {
-    return !sInnermost || sInnermost->TakePermission() ? sOrdinaryLoader(url, publicId, context) : nullptr;
+    return !sInnermost || sInnermost->TakePermission(context) ? sOrdinaryLoader.load()(url, publicId, context)
+                                                              : nullptr;
+}
+
+void InstallLoader() {
+    const std::lock_guard lock(sLoaderLock);
+    if (sLoaderInstalled) return;
+    xmlInitParser();
+    sOrdinaryLoader = xmlGetExternalEntityLoader();
+    xmlSetExternalEntityLoader(LoadUnlessBlocked);
+    sLoaderInstalled = true;
 }
 
 /// The handler of libxml2's messages that this thread had when the library first parsed on it, and its context. A
@@ -51,17 +68,31 @@ void RouteThreadMessages() {
 
 ExternalEntityBlock::ExternalEntityBlock(Allow allow) : mAllow(allow), mOuter(std::exchange(sInnermost, this)) {
     RouteThreadMessages();
-    // The loader is process-wide, so it is installed once and asks each thread.
-    [[maybe_unused]] static const bool sInstalled = [] {
-        xmlInitParser();
-        sOrdinaryLoader = xmlGetExternalEntityLoader();
-        xmlSetExternalEntityLoader(LoadUnlessBlocked);
-        return true;
-    }();
+    if (!sLoaderInstalled.load(std::memory_order_acquire)) InstallLoader();
 }
 
 ExternalEntityBlock::~ExternalEntityBlock() { sInnermost = mOuter; }
 
-bool ExternalEntityBlock::TakePermission() { return std::exchange(mAllow, Allow::kNothing) == Allow::kTheDocument; }
+// A parse fetches its document into a context that has no input yet; libxml2 reads an external entity into a context
+// of its own too, but one that counts the inputs of the parse that it serves.
+bool ExternalEntityBlock::TakePermission(const xmlParserCtxt* context) {
+    if (mAllow == Allow::kEachDocument) return context && context->inputNr == 0 && context->input_id == 1;
+    return std::exchange(mAllow, Allow::kNothing) == Allow::kTheDocument;
+}
+
+void ExternalEntityBlock::GiveBackHooks() {
+    {
+        // A loader that took the place of the library's may pass loads on to it, which then go on as before.
+        const std::lock_guard lock(sLoaderLock);
+        if (sLoaderInstalled && xmlGetExternalEntityLoader() == LoadUnlessBlocked) {
+            xmlSetExternalEntityLoader(sOrdinaryLoader);
+            sLoaderInstalled = false;
+        }
+    }
+    if (sMessages.routed && xmlGenericError == RouteMessage) {
+        xmlSetGenericErrorFunc(sMessages.outerContext, sMessages.outer);
+        sMessages = {};
+    }
+}
 
 }  // namespace Zelto

@@ -1,5 +1,7 @@
 #pragma once
 
+struct _xmlParserCtxt;
+
 namespace Zelto {
 
 /// For as long as it lives, libxml2 loads no external entity or DTD on this thread, whatever its options. Without it a
@@ -9,15 +11,21 @@ namespace Zelto {
 class ExternalEntityBlock {
 public:
     /// libxml2 fetches a document that is given by file name or URL as it fetches an entity, and before any of those.
-    enum class Allow { kNothing, kTheDocument };
+    /// With `kEachDocument` every parse that starts may fetch its document, as a stylesheet does for its imports.
+    enum class Allow { kNothing, kTheDocument, kEachDocument };
 
     explicit ExternalEntityBlock(Allow allow);
     ExternalEntityBlock(const ExternalEntityBlock&) = delete;
     ExternalEntityBlock& operator=(const ExternalEntityBlock&) = delete;
     ~ExternalEntityBlock();
 
-    /// Whether one more load may happen under this block, which then counts as used.
-    bool TakePermission();
+    /// Whether one more load, into the context, may happen under this block, which then counts as used.
+    bool TakePermission(const _xmlParserCtxt* context);
+
+    /// Gives libxml2's entity loader back to the one that it had before the library's first block, and this thread's
+    /// handler of messages to the one that it had before the thread's first block, each unless another has taken its
+    /// place since; a later block puts them in place again. For the end of the library's use of libxml2.
+    static void GiveBackHooks();
 
 private:
     Allow mAllow;
