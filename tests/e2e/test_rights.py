@@ -242,3 +242,110 @@ def test_what_is_looked_up_or_entered_for_an_account_holds_only_what_it_may_read
     del tessaform.environment["TESSAFORM_PASSWORD"]
     made = tessaform.rows(office, "Orders")[3:]
     assert made == [[customer, "Pen", *values] for customer, values in MADE_BY[account].items()]
+
+
+def changed_owner(text):
+    """The customers' Owner becomes the account that last changed the customer."""
+    owner = re.search(r'<Field id="\d+" name="Owner".*?</Field>', text).group(0)
+    entered = ('<AutoEnter type="Calculated" prohibitModification="False" overwriteExisting="True" '
+               'alwaysEvaluate="False"><Calculated enable="True"><Calculation><Text><![CDATA[Get(AccountName)]]>'
+               '</Text></Calculation></Calculated></AutoEnter>')
+    return text.replace(owner, re.sub(r"<AutoEnter.*?</AutoEnter>", entered, owner))
+
+
+def cartesian_invoices(text):
+    """Every invoice is related to every customer."""
+    equal = '<JoinPredicate type="Equal"><LeftField><FieldReference id="1" name="ID"'
+    assert text.count(equal) == 1
+    return text.replace(equal, equal.replace("Equal", "CartesianProduct"))
+
+
+def customers_lead_to_payroll(text):
+    occurrence = re.search(r'<TableOccurrence [^>]*name="Customers".*?</TableOccurrence>', text).group(0)
+    payroll = re.search(r'<BaseTable id="132" comment="" name="Payroll"><UUID[^>]*>([^<]*)<', text).group(1)
+    led = re.sub(r'<BaseTableReference id="130" name="Customers" UUID="[^"]*">',
+                 f'<BaseTableReference id="132" name="Payroll" UUID="{payroll}">', occurrence)
+    return text.replace(occurrence, led)
+
+
+def read_by(what, *sets):
+    return [f"Changed {what}, on which rights depend",
+            *(f'The privilege set "{each}" decides by {what} which records it allows' for each in sets)]
+
+
+# The sellers see the invoices whose customer they own (Customers::Owner = Get(AccountName)); the clerks' calculation
+# reads the customers' City.
+READ_CHANGES = {
+    "field": (changed_owner, read_by('the field "Customers::Owner"', "Sellers")),
+    "relationship": (cartesian_invoices, read_by('the relationship between "Customers" and "Invoices"', "Sellers")),
+    "occurrence": (customers_lead_to_payroll, read_by('the table occurrence "Customers"', "Clerks", "Sellers")),
+}
+
+
+@pytest.mark.parametrize("change", READ_CHANGES)
+@pytest.mark.parametrize("road", ["apply", "addon install"])
+def test_a_change_of_what_a_record_level_calculation_reads_names_it_and_the_sets(tessaform, made, road, change):
+    make, lines = READ_CHANGES[change]
+    pathlib.Path("later.xml").write_text(make(pathlib.Path("made.xml").read_text(encoding="utf-8")), encoding="utf-8")
+    tessaform("patch", "made.xml", "later.xml", "change.xml")
+    if road == "apply":
+        # The seller may not make it: the refusal names the right, and the file is as it was.
+        tessaform.environment["TESSAFORM_PASSWORD"] = "sell-pw"
+        tessaform.fails("apply", made, "change.xml", "--account", "Seller", code=9,
+                        naming='The privilege set "Sellers" does not allow managing the database')
+        del tessaform.environment["TESSAFORM_PASSWORD"]
+        assert after_summary(tessaform("apply", made, "change.xml"), "Applied ") == lines
+        return
+    # A package that brings nothing of its own but the patch's replacement.
+    tessaform("addon", "pack", made, "packages", "--title", "Kit")
+    template = ElementTree.parse("packages/Kit/template.xml")
+    structure = template.getroot().find("Structure")
+    add = structure.find("AddAction")
+    for catalog in list(add):
+        add.remove(catalog)
+    replaces = ElementTree.parse("change.xml").getroot().find("Structure/ReplaceAction")
+    # An add-on's replacement names the member that it replaces by its id and name, as the patch does by its UUID.
+    for replace in replaces:
+        member = replace.find(replace.get("type"))
+        replace.set("id", member.get("id"))
+        replace.set("name", member.get("name", ""))
+    structure.append(replaces)
+    template.write("packages/Kit/template.xml", encoding="utf-8", xml_declaration=True)
+    assert after_summary(tessaform("addon", "install", made, "packages/Kit"), "Installed ") == lines
+
+
+def seen_by_seller(tessaform, file):
+    """The items of the invoices whose values the seller sees."""
+    tessaform.environment["TESSAFORM_PASSWORD"] = "sell-pw"
+    read = json.loads(tessaform("--account", "Seller", "request", file, '{"layouts": "Orders"}').stdout)
+    del tessaform.environment["TESSAFORM_PASSWORD"]
+    return sorted(record["fieldData"]["Item"] for record in read["response"]["data"] if record["fieldData"]["Item"])
+
+
+def test_a_relationship_that_rights_read_is_named_as_it_goes_and_comes_back(tessaform, office):
+    """A patch takes the invoices' relationship to their customers away, and a paste brings it back as a cartesian
+    join, under which the seller sees the invoice of a customer of another owner."""
+    tessaform("save-xml", office, "office.xml", "--records")
+    made = "made.tfp12"
+    tessaform("create", made, "--from", "office.xml")
+    tessaform("save-xml", made, "made.xml")
+    tessaform("request", made, json.dumps({"action": "create", "layouts": "Orders",
+                                           "fieldData": {"CustomerID": 2, "Item": "Pen"}}))
+    assert seen_by_seller(tessaform, made) == ["Jam", "Tea"]
+    document = ElementTree.fromstring(tessaform("copy", made, "RelationshipCatalog").stdout)
+    [catalog] = document.iter("RelationshipCatalog")
+    for relationship in list(catalog):
+        if relationship.tag == "Relationship" and relationship.get("id") != "1":
+            catalog.remove(relationship)
+    document = ElementTree.tostring(document, encoding="unicode")
+    saved = pathlib.Path("made.xml").read_text(encoding="utf-8")
+    relationship = re.search(r'<Relationship id="1">.*?</Relationship>', saved).group(0)
+    pathlib.Path("later.xml").write_text(saved.replace(relationship, ""), encoding="utf-8")
+    tessaform("patch", "made.xml", "later.xml", "removal.xml")
+    what = 'the relationship between "Customers" and "Invoices"'
+    decides = f'The privilege set "Sellers" decides by {what} which records it allows'
+    assert after_summary(tessaform("apply", made, "removal.xml"), "Applied ") == [
+        f"Deleted {what}, on which rights depend", decides]
+    pasted = tessaform("paste", made, stdin=cartesian_invoices(document))
+    assert after_summary(pasted, "Pasted ") == [f"Added {what}, on which rights depend", decides]
+    assert seen_by_seller(tessaform, made) == ["Jam", "Pen", "Tea"]

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
 #include <span>
 
 #include "basekit/core/ErrorString.h"
@@ -12,6 +13,11 @@
 #include "datacore/calc/DBCalcSchema.h"
 #include "datacore/catalog/DBMemberFacts.h"
 #include "datacore/catalog/M_DBNameList.h"
+#include "datacore/schema/DBField.h"
+#include "datacore/schema/DBFieldCatalog.h"
+#include "datacore/schema/DBRelation.h"
+#include "datacore/schema/DBTableAlias.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/schema/MemberData.h"
 #include "datacore/schema/functions/DBFunction.h"
@@ -237,6 +243,119 @@ std::string DigestLogin(const DBFileReference& source) {
     return Digest(out);
 }
 
+enum class ReadKind : uint8_t { kField, kRelationship, kOccurrence };
+
+using ReadKey = std::tuple<uint8_t, HBAbstractKey, HBAbstractKey>;
+
+ReadKey MakeReadKey(ReadKind kind, const HBAbstractKey& first, const HBAbstractKey& second = KUnknown) {
+    return {static_cast<uint8_t>(kind), first, second};
+}
+
+/// Nor is what a member is called what a calculation reads of it: formulas name fields, relationships and occurrences
+/// by their keys.
+constexpr std::array kReadBookkeeping = {KModCount, KModInfo, KName};
+
+/// What one record-level calculation reads: the fields that it names, itself or through custom functions; through
+/// each of them that is calculated or looked up, what that formula or lookup reads; for a field of another occurrence,
+/// the relationships on the way to it, with their match fields; and the occurrences of all of them. Each once, in the
+/// order met.
+class ReadWalk {
+public:
+    explicit ReadWalk(const DBFileUser& file) : mFile(file), mOccurrences(file.GetTableAliasCatalog()) {}
+
+    /// A formula of `table`'s, a base table.
+    void Formula(const DBCalcFormula& formula, const HBAbstractKey& table) {
+        HBAbstractKey context = formula.GetContext().tableKey;
+        if (context == KUnknown) context = mOccurrences.GetFirstTableAliasKey(table);
+        for (const DBFieldSpec& field : formula.GetAllFields()) Field(context, field);
+    }
+
+    std::vector<ReadKey> reads;
+
+private:
+    bool Note(const ReadKey& key) {
+        if (!mSeen.insert(key).second) return false;
+        reads.push_back(key);
+        return true;
+    }
+
+    void Field(const HBAbstractKey& context, const DBFieldSpec& spec) {
+        const HBAbstractKey occurrence = spec.GetTableKey() == KUnknown ? context : spec.GetTableKey();
+        Note(MakeReadKey(ReadKind::kOccurrence, occurrence));
+        if (occurrence != context) Path(context, occurrence);
+        const HBAbstractKey table = mOccurrences.GetBaseTableKey(occurrence);
+        if (table == KUnknown || !Note(MakeReadKey(ReadKind::kField, table, spec.GetFieldKey()))) return;
+        const DBField field(mFile, occurrence, spec.GetFieldKey());
+        if (!field.Exists()) return;
+        if (const auto formula = field.GetCalculation(DBField::CalculationSelector::kFormula)) Formula(*formula, table);
+        if (const std::optional<DBField::LookupDef> lookup = field.GetLookupDef())
+            Field(lookup->context == KUnknown ? occurrence : lookup->context, lookup->source);
+    }
+
+    void Path(const HBAbstractKey& from, const HBAbstractKey& to) {
+        for (const DBRelationStep& step : mOccurrences.FindPath(from, to)) {
+            if (!Note(MakeReadKey(ReadKind::kRelationship, step.relation))) continue;
+            Note(MakeReadKey(ReadKind::kOccurrence, step.from));
+            Note(MakeReadKey(ReadKind::kOccurrence, step.to));
+            const DBRelation relation(mFile, step.relation);
+            for (const DBJoinPred& predicate : relation.GetJoinPredicates()) {
+                if (predicate.type == DBJoinPred::Type::kCartesian) continue;
+                Field(relation.GetLeftTable(), {relation.GetLeftTable(), predicate.leftField});
+                Field(relation.GetRightTable(), {relation.GetRightTable(), predicate.rightField});
+            }
+        }
+    }
+
+    const DBFileUser& mFile;
+    const DBTableAliasCatalog& mOccurrences;
+    std::set<ReadKey> mSeen;
+};
+
+/// The catalog that keeps the member that a read names, and the member's key there.
+std::pair<const DBCatalog*, HBAbstractKey> FindRead(const DBFileUser& file, const ReadKey& key) {
+    const auto& [kind, first, second] = key;
+    switch (static_cast<ReadKind>(kind)) {
+        case ReadKind::kField: return {&file.GetFieldCatalog(first), second};
+        case ReadKind::kRelationship: return {&file.GetRelationCatalog(), first};
+        case ReadKind::kOccurrence: return {&file.GetTableAliasCatalog(), first};
+    }
+    return {nullptr, KUnknown};
+}
+
+/// What a read depends on of its member: all of a field or relationship, and where an occurrence leads, which is all
+/// that a calculation reads of it, and not where the graph shows it.
+std::string DigestRead(const DBFileUser& file, const ReadKey& key, const DBCatalog& catalog,
+                       const HBAbstractKey& member) {
+    SwapOStream out;
+    if (static_cast<ReadKind>(std::get<0>(key)) == ReadKind::kOccurrence) {
+        const DBTableAlias::Definition leads = DBTableAlias(file, member).GetDefinition();
+        out.WriteBlock(leads.dataSource.GetBytes());
+        out.WriteBlock(leads.baseTable.GetBytes());
+    } else {
+        AppendTree(catalog.GetMemberPos(member), out, kReadBookkeeping);
+    }
+    return Digest(out);
+}
+
+/// How the lines call the member that a read names.
+unistring DescribeRead(const DBFileUser& file, const ReadKey& key) {
+    const auto& [kind, first, second] = key;
+    const DBTableAliasCatalog& occurrences = file.GetTableAliasCatalog();
+    switch (static_cast<ReadKind>(kind)) {
+        case ReadKind::kField: {
+            const unistring table = file.GetTableCatalog().GetMemberName(first);
+            return FormatLocalized(kHostReadField, {table + u"::" + file.GetFieldCatalog(first).GetMemberName(second)});
+        }
+        case ReadKind::kRelationship: {
+            const DBRelation relation(file, first);
+            return FormatLocalized(kHostReadRelationship, {occurrences.GetMemberName(relation.GetLeftTable()),
+                                                           occurrences.GetMemberName(relation.GetRightTable())});
+        }
+        case ReadKind::kOccurrence: return FormatLocalized(kHostReadOccurrence, {occurrences.GetMemberName(first)});
+    }
+    return {};
+}
+
 }  // namespace
 
 RightsSnapshot::RightsSnapshot(TFFileUser& file) {
@@ -249,10 +368,12 @@ RightsSnapshot::RightsSnapshot(TFFileUser& file) {
     const std::vector<HBAbstractKey> tables =
         mFunctions.empty() ? std::vector<HBAbstractKey>() : file.GetTableCatalog().GetMemberKeys();
     for (const auto& [key, set] : mPrivilegeSets) {
-        if (tables.empty()) break;
-        AddFunctionCaller(file, {Caller::Kind::kPrivilegeSet, set.name},
-                          FunctionsCalledBy(DBPrivileges(file, key), tables));
+        const DBPrivileges privileges(file, key);
+        TakeReadsOfSet(file, privileges, set.name);
+        if (tables.empty()) continue;
+        AddFunctionCaller(file, {Caller::Kind::kPrivilegeSet, set.name}, FunctionsCalledBy(privileges, tables));
     }
+    TakeMembersThatCanBeRead(file);
     TakeMembers(file.GetPrivilegeExtensionsCatalog(), mExtendedPrivileges);
     TakeFileAccess(file.GetAuthFileCatalog(), mFileAccess);
     DBFileRefCatalog& sources = file.GetFileRefCatalog();
@@ -328,7 +449,60 @@ std::vector<unistring> RightsSnapshot::DescribeChanges(const RightsSnapshot& lat
             FormatLocalized(kHostPerformsFullAccessScript, {place, later.mScripts.at(reference.second).name}));
     }
     DescribeFunctions(later, lines);
+    DescribeReads(later, lines);
     return lines;
+}
+
+void RightsSnapshot::TakeReadsOfSet(const TFFileUser& file, const DBPrivileges& set, const unistring& name) {
+    // Only the tables whose records the set limits by a calculation; full access limits none.
+    if (set.IsFullAccess()) return;
+    ReadWalk walk(file);
+    for (const HBAbstractKey& table : file.GetTableCatalog().GetMemberKeys()) {
+        const DBAccess access = set.GetTableAccess(table);
+        for (const DBAccess::Selector selector : DBAccess::kSelectors) {
+            if (access.GetRowAccessLevel(selector) != DBAccess::RowLevel::kLimited) continue;
+            if (const DBCalcFormulaPtr formula = set.GetCalculation(table, selector)) walk.Formula(*formula, table);
+        }
+    }
+    for (const ReadKey& key : walk.reads) {
+        const auto [catalog, member] = FindRead(file, key);
+        if (!catalog || !catalog->MemberExists(member)) continue;
+        const auto [read, isNew] = mReadByRights.try_emplace(key);
+        if (isNew) read->second = {DescribeRead(file, key), DigestRead(file, key, *catalog, member), {}};
+        read->second.sets.push_back(name);
+    }
+}
+
+void RightsSnapshot::TakeMembersThatCanBeRead(const TFFileUser& file) {
+    const DBTableCatalog& tables = file.GetTableCatalog();
+    for (const HBAbstractKey& table : tables.GetMemberKeys()) {
+        for (const HBAbstractKey& field : file.GetFieldCatalog(table).GetMemberKeys())
+            mMembersThere.insert(MakeReadKey(ReadKind::kField, table, field));
+    }
+    for (const HBAbstractKey& relation : file.GetRelationCatalog().GetMemberKeys())
+        mMembersThere.insert(MakeReadKey(ReadKind::kRelationship, relation));
+    for (const HBAbstractKey& occurrence : file.GetTableAliasCatalog().GetMemberKeys())
+        mMembersThere.insert(MakeReadKey(ReadKind::kOccurrence, occurrence));
+}
+
+void RightsSnapshot::DescribeReads(const RightsSnapshot& later, std::vector<unistring>& lines) const {
+    const auto describe = [&](ResourceId change, const Read& read) {
+        lines.push_back(FormatLocalized(change, {read.what}));
+        for (const unistring& set : read.sets) lines.push_back(FormatLocalized(kHostReadBySet, {set, read.what}));
+    };
+    // A member is new when the file did not have it here; one that was there and is read only now is read because the
+    // set, or a member on the way to it, changed, and is told of with that.
+    for (const auto& [key, read] : later.mReadByRights) {
+        const auto earlier = mReadByRights.find(key);
+        if (earlier != mReadByRights.end()) {
+            if (earlier->second.digest != read.digest) describe(kHostReadChanged, read);
+        } else if (!mMembersThere.contains(key)) {
+            describe(kHostReadAdded, read);
+        }
+    }
+    for (const auto& [key, read] : mReadByRights) {
+        if (!later.mMembersThere.contains(key)) describe(kHostReadDeleted, read);
+    }
 }
 
 void RightsSnapshot::TakeFunctions(const TFFileUser& file) {

@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "basekit/core/Error.h"
@@ -15,13 +17,15 @@ namespace Zelto {
 
 class HostSession;
 class DBFileUser;
+class DBPrivileges;
 class TFFileUser;
 
 /// Who may do what in a file, as a change of its schema can alter it: each account, privilege set, extended privilege
 /// and file access entry with a digest of all that it holds, where each data source leads, the login that the file
 /// opens with when no account is given, each script's name, mark to run with full access and steps, the places that
 /// perform scripts, and each custom function's formula with the scripts that run with full access and the privilege
-/// sets' record-level calculations that call it, directly or through other custom functions.
+/// sets' record-level calculations that call it, directly or through other custom functions, and each field,
+/// relationship and table occurrence that those calculations read, with the sets that read it.
 class RightsSnapshot {
 public:
     explicit RightsSnapshot(TFFileUser& file);
@@ -38,7 +42,10 @@ public:
     /// each custom function that a script that runs with full access or a privilege set's record-level calculation
     /// calls in `later`, directly or through other custom functions, and whose formula is new or changed there, a line
     /// for the function followed by one for each such script and set; and the same for each that was called so here and
-    /// is gone in `later`. In that order.
+    /// is gone in `later`. Last, for each field, relationship and table occurrence that a privilege set's record-level
+    /// calculation reads in `later`, directly or through other fields, relationships and custom functions, and that
+    /// changed or is new to the file, a line for it followed by one for each such set; and the same for each that was
+    /// read so here and is gone in `later`. In that order.
     std::vector<unistring> DescribeChanges(const RightsSnapshot& later) const;
 
     /// kFullAccessAccountProtected, naming the accounts here that had it, when `later` leaves the file no enabled
@@ -89,11 +96,27 @@ private:
     };
     /// For each custom function that rights depend on, who calls it, directly or through other custom functions.
     std::map<HBAbstractKey, std::vector<Caller>> mFunctionCallers;
+    /// A field, relationship or table occurrence that a privilege set's record-level calculation reads, directly or
+    /// through other fields, relationships and custom functions: what to call it, a digest of its definition, and the
+    /// sets that read it.
+    struct Read {
+        unistring what;
+        std::string digest;
+        std::vector<unistring> sets;
+    };
+    /// By kind, then by the member's key: the base table's and the field's for a field.
+    using ReadKey = std::tuple<uint8_t, HBAbstractKey, HBAbstractKey>;
+    std::map<ReadKey, Read> mReadByRights;
+    /// Every field, relationship and occurrence of the file: whether one that is read so is new, or gone.
+    std::set<ReadKey> mMembersThere;
 
     void TakeFunctions(const TFFileUser& file);
     /// Notes the caller of each function of `calls` and of each that those call in their turn.
     void AddFunctionCaller(const TFFileUser& file, const Caller& caller, std::vector<HBSerialKey<5>> calls);
     void DescribeFunctions(const RightsSnapshot& later, std::vector<unistring>& lines) const;
+    void TakeReadsOfSet(const TFFileUser& file, const DBPrivileges& set, const unistring& name);
+    void TakeMembersThatCanBeRead(const TFFileUser& file);
+    void DescribeReads(const RightsSnapshot& later, std::vector<unistring>& lines) const;
 };
 
 /// Runs the change and, when it succeeds, sets `lines` to what it did to who may do what in the file, as
