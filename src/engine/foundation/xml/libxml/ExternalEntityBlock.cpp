@@ -25,8 +25,9 @@ std::atomic<bool> sLoaderInstalled{false};
 std::atomic<xmlExternalEntityLoader> sOrdinaryLoader{nullptr};
 
 xmlParserInput* LoadUnlessBlocked(const char* url, const char* publicId, xmlParserCtxt* context) {
-    return !sInnermost || sInnermost->TakePermission(context) ? sOrdinaryLoader.load()(url, publicId, context)
-                                                              : nullptr;
+    const xmlExternalEntityLoader ordinary = sOrdinaryLoader.load();
+    return ordinary && (!sInnermost || sInnermost->TakePermission(context)) ? ordinary(url, publicId, context)
+                                                                            : nullptr;
 }
 
 void InstallLoader() {
