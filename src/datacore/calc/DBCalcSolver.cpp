@@ -9,6 +9,7 @@
 #include "datacore/calc/DBCalcArgs.h"
 #include "datacore/calc/DBCalcSchema.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/records/cursor/DBCursor.h"
 #include "datacore/schema/DBFieldSpec.h"
 
 namespace Zelto {
@@ -17,10 +18,11 @@ namespace {
 
 /// Evaluations that nest no deeper than this, as the fields that a sum runs over do, each get all their calls.
 constexpr size_t kIndependentNesting = 4;
-/// Only formulas that refer to each other in a circle nest deeper.
-constexpr size_t kMaxNesting = 256;
 /// From this depth on a circle is likely, so evaluations count as calls.
 constexpr size_t kCountedNesting = 32;
+/// From this depth on, and at each depth twice the last, the fields being solved are looked over for one that is
+/// solved again for the same record: a circle is found before it is twice as deep as it is long.
+constexpr size_t kFirstCircleCheck = 64;
 /// The most text that the arguments of all running custom functions hold.
 constexpr size_t kMaxHeldText = 5 * DBCalcSolver::kMaxTextLength;
 
@@ -38,6 +40,26 @@ uintptr_t FindStackFloor() {
 
 bool MeansNoValue(const Error& error) { return error == Error::kRecordMissing || error == Error::kRepetitionInvalid; }
 
+/// A field's repetition being solved for one record.
+struct SolvedField {
+    const DBFileUser* file = nullptr;
+    uint64_t table = 0;
+    uint64_t field = 0;
+    uint64_t record = 0;
+    int16_t repetition = 0;
+
+    auto operator<=>(const SolvedField&) const = default;
+};
+
+/// The field that an evaluation solves for a record; none for one that solves no field, or for no record.
+bool SolvedFieldOf(const DBExpressionEnv& env, SolvedField& solved) {
+    const DBCursor* cursor = env.record ? env.record->AsCursor() : nullptr;
+    if (!env.selfField || !cursor || !cursor->IsValidRowKey()) return false;
+    solved = {env.file, env.selfField->GetTableKey().GetSerialKeyValue(),
+              env.selfField->GetFieldKey().GetSerialKeyValue(), cursor->GetRecordId(), env.selfField->GetRepetition()};
+    return true;
+}
+
 }  // namespace
 
 struct DBCalcSolver::Limits {
@@ -52,14 +74,27 @@ struct DBCalcSolver::Limits {
         return limits;
     }
 
+    /// Whether a field is solved again for a record while it is being solved for it.
+    bool HasCircle() const {
+        std::vector<SolvedField> sorted(solving);
+        std::ranges::sort(sorted);
+        return std::ranges::adjacent_find(sorted) != sorted.end();
+    }
+
     bool measured = false;
     uintptr_t stackFloor = 0;
     size_t nesting = 0;
+    /// The fields that the nested evaluations solve, outermost first.
+    std::vector<SolvedField> solving;
+    /// The depth at which a circle was found, until the evaluations return above it; 0 for none.
+    size_t circleNesting = 0;
     size_t calls = 0;
     size_t callDepth = 0;
     size_t heldText = 0;
     size_t outerCalls[kIndependentNesting] = {};
 };
+
+size_t DBCalcSolver::GetNesting() { return Limits::ForThisThread().nesting; }
 
 DBCalcSolver::DBCalcSolver(const DBExpressionEnv& env)
     : mEnv(env), mLocale(env.file->GetLocale()), mLimits(Limits::ForThisThread()) {
@@ -69,18 +104,33 @@ DBCalcSolver::DBCalcSolver(const DBExpressionEnv& env)
         ++mLimits.calls;
     }
     ++mLimits.nesting;
+    SolvedField solved;
+    if (SolvedFieldOf(env, solved)) {
+        mLimits.solving.push_back(solved);
+        mSolvesField = true;
+    }
+    const size_t depth = mLimits.nesting;
+    const bool checks = depth >= kFirstCircleCheck && (depth & (depth - 1)) == 0;
+    if (checks && mLimits.circleNesting == 0 && mLimits.HasCircle()) mLimits.circleNesting = depth;
 }
 
 DBCalcSolver::~DBCalcSolver() {
+    if (mSolvesField) mLimits.solving.pop_back();
+    if (mLimits.nesting == mLimits.circleNesting) mLimits.circleNesting = 0;
     if (--mLimits.nesting < kIndependentNesting) mLimits.calls = mLimits.outerCalls[mLimits.nesting];
 }
 
 Error DBCalcSolver::CheckLimits() const {
-    if (mLimits.nesting > kMaxNesting) return Error::kCalcCircularReference;
-    if (mLimits.calls > kMaxCalls || reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < mLimits.stackFloor) {
-        return Error::kCalcNestedTooDeep;
+    if (mLimits.circleNesting != 0) return Error::kCalcCircularReference;
+    const bool tooDeep =
+        mLimits.nesting > kMaxNesting || reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < mLimits.stackFloor;
+    if (!tooDeep && mLimits.calls <= kMaxCalls) return {};
+    // What stops a circle between two checks is still the circle.
+    if (tooDeep && mLimits.HasCircle()) {
+        mLimits.circleNesting = mLimits.nesting;
+        return Error::kCalcCircularReference;
     }
-    return {};
+    return Error::kCalcNestedTooDeep;
 }
 
 Error DBCalcSolver::Evaluate(const DBCalc& node, DBData& result) {

@@ -25,11 +25,16 @@ public:
     /// The most calls of custom functions in one outermost evaluation, and how deep they may nest.
     static constexpr size_t kMaxCalls = 2'000'000;
     static constexpr size_t kMaxCallDepth = 10'000;
+    /// How deep evaluations nest, as a calculation does that reads one that reads another: docs/formulas.md.
+    static constexpr size_t kMaxNesting = 10'000;
     /// The longest text that an operation makes.
     static constexpr size_t kMaxTextLength = 100'000'000;
 
     /// Reads one operand of a stored token; null, with the stream failed, when it is damaged.
     static RefCountedObjPtr<DBCalc> ReadAsPolish(SwapIStream& tokens);
+
+    /// How many evaluations of the calling thread are under way, one within the other.
+    static size_t GetNesting();
 
     /// `env` must have a file.
     explicit DBCalcSolver(const DBExpressionEnv& env);
@@ -74,6 +79,8 @@ private:
     /// Made at the first call of a custom function: most formulas call none, and every formula makes a solver.
     std::unique_ptr<std::unordered_map<HBSerialKey<5>, DBCalcPtr>> mFunctionBodies;
     DBVarMap::SlotCache* mSlots = nullptr;
+    /// Whether the evaluation solves a field for a record, which it noted in the limits.
+    bool mSolvesField = false;
 };
 
 }  // namespace Zelto

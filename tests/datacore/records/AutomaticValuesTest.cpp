@@ -1,5 +1,8 @@
+#include <pthread.h>
+
 #include "RecordsTest.h"
 #include "basekit/text/Text.h"
+#include "datacore/calc/DBCalcFormula.h"
 #include "datacore/calc/DBVarMap.h"
 #include "datacore/records/edit/DBDependencyList.h"
 
@@ -7,6 +10,21 @@ namespace Zelto::Test {
 namespace {
 
 using Selector = DBField::CalculationSelector;
+
+/// Runs `work` on a thread of its own with a stack of that size.
+void OnStackOf(size_t size, const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, size);
+    pthread_t thread;
+    const auto call = +[](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, call, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
 
 class AutomaticValuesTest : public RecordsTest {
 protected:
@@ -83,6 +101,66 @@ TEST_F(AutomaticValuesTest, CalculationsThatCannotBeStoredAreSolvedAsTheyAreRead
     EXPECT_EQ(GetColumn(File(), price), (Texts{"14", "21"}));
     EXPECT_EQ(GetColumn(File(), place), (Texts{"1/2", "2/2"}));
     EXPECT_EQ(GetText(On(1), loop), "?");
+}
+
+TEST_F(AutomaticValuesTest, AChainOfUnstoredCalculationsIsSolvedToItsEndAndACircleIsNamed) {
+    // Each reads the one before: far deeper than any circle, which refers to itself before it is this deep.
+    constexpr int kChain = 600;
+    DBFieldSpec last = amount;
+    for (int k = 1; k <= kChain; ++k) {
+        const unistring input = k == 1 ? u"Amount" : u"U" + unistring::NumToString(int64_t{k - 1});
+        last = AddCalculatedField(File(), people, u"U" + unistring::NumToString(int64_t{k}), Type::kNumber,
+                                  input + u" + 1", DBField::kUnstored);
+    }
+    const DBFieldSpec first = AddCalculatedField(File(), people, u"First", Type::kNumber, u"1", DBField::kUnstored);
+    AddCalculatedField(File(), people, u"Second", Type::kNumber, u"First + 1", DBField::kUnstored);
+    SetFormula(first, u"Second + 1");
+    AddCalculatedField(File(), people, u"Deep", Type::kNumber,
+                       u"U" + unistring::NumToString(int64_t{kChain}) + u" + First", DBField::kUnstored);
+    AddRecord(File(), {{amount, "7"}});
+
+    DBData value;
+    const auto solve = [&](const unistring& formula) {
+        DBCalcFormula reading(File());
+        Must(reading.Set(formula, people));
+        const DBRecordCursor cursor = On(1);
+        return reading.Solve(value, &cursor);
+    };
+    // As deep on a thread of the small stack that hosts give some of theirs.
+    OnStackOf(256 * 1024, [&] {
+        EXPECT_EQ(solve(u"U" + unistring::NumToString(int64_t{kChain})), Error::kNone);
+        EXPECT_EQ(value.GetAsUTF8(), std::to_string(7 + kChain));
+        EXPECT_EQ(GetText(On(1), last), std::to_string(7 + kChain));
+    });
+    EXPECT_EQ(solve(u"Second"), Error::kCalcCircularReference);
+    // A circle met at the end of a long chain is the circle.
+    EXPECT_EQ(solve(u"Deep"), Error::kCalcCircularReference);
+}
+
+TEST_F(AutomaticValuesTest, AChainThroughRecordsPastTheStackIsTooDeep) {
+    // Each record reads the one before it, which no circle does.
+    const DBFieldSpec before = AddCalculatedField(File(), people, u"Before", Type::kNumber, u"Amount - 1");
+    const HBAbstractKey previous = AddOccurrence(File(), u"Previous", kFirstTable);
+    Relate(File(), before, {previous, amount.GetFieldKey()});
+    const DBFieldSpec count = AddCalculatedField(File(), people, u"Count", Type::kNumber, u"1", DBField::kUnstored);
+    Change(count, [&](DBField& field) {
+        Must(field.SetCalculation(Selector::kFormula, people, Text(u"If ( Amount = 1 ; 1 ; Previous::Count + 1 )")));
+    });
+    DBTransaction adding;
+    DBRecordCursor cursor(All());
+    for (int record = 1; record <= 2000; ++record) {
+        Must(cursor.Create(adding));
+        Must(PutText(adding, cursor, amount, std::to_string(record)));
+    }
+    Must(adding.Commit());
+
+    DBData value;
+    DBCalcFormula reading(File());
+    Must(reading.Set(u"Count", people));
+    const DBRecordCursor near = On(300), far = On(2000);
+    EXPECT_EQ(reading.Solve(value, &near), Error::kNone);
+    EXPECT_EQ(value.GetAsUTF8(), "300");
+    OnStackOf(256 * 1024, [&] { EXPECT_EQ(reading.Solve(value, &far), Error::kCalcNestedTooDeep); });
 }
 
 TEST_F(AutomaticValuesTest, EntersValuesOnCreationDuplicationAndCommit) {

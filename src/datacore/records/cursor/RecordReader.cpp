@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "basekit/core/ScopedSetter.h"
+#include "datacore/calc/DBCalcFormula.h"
+#include "datacore/calc/DBCalcSolver.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/library/DBBinaryData.h"
@@ -15,6 +17,13 @@
 namespace Zelto {
 
 using Source = FieldPlan::Source;
+
+namespace {
+
+/// From this depth of nested evaluations on, a chain of calculations of one record is solved from its far end.
+constexpr size_t kChainedNesting = 8;
+
+}  // namespace
 
 DBRecordCursor RecordReader::MakeCursor(const DBFileUser& file, const HBAbstractKey& table, DBTableProxy& proxy,
                                         Sight sight, DBRecordId id) {
@@ -233,7 +242,18 @@ Error RecordReader::ReadComputed(DBData& value, const FieldPlan& field, int16_t 
     }
     std::string_view image;
     Error error = field.definition.IsGlobal() ? Error() : ReadImage(image);
-    if (!error) error = Solve(value, field, repetition, summaryLevel);
+    if (!error) {
+        // A chain of calculations that reaches this deep is solved from its far end, a link at a time, so that the
+        // stack does not bound it.
+        const bool chained =
+            !mSolvingChain && repetition == 1 && IsChained(field) && DBCalcSolver::GetNesting() >= kChainedNesting;
+        if (const std::pair<DBData, Error>* solved = FindSolved(field, repetition, summaryLevel)) {
+            value = solved->first;
+            error = solved->second;
+        } else if (!chained || !SolveChainAhead(field, summaryLevel, value, error)) {
+            error = Solve(value, field, repetition, summaryLevel);
+        }
+    }
     if (error == Error::kRecordMissing || error == Error::kRecordAccessDenied) {
         value.Clear(field.type);
         return error;
@@ -259,6 +279,67 @@ Error RecordReader::Solve(DBData& value, const FieldPlan& field, int16_t repetit
     }
     value.Translate(field.type, View().GetLocale());
     return error;
+}
+
+bool RecordReader::IsChained(const FieldPlan& field) {
+    return field.source == Source::kFormula && field.formula && !field.definition.IsGlobal() &&
+           field.definition.repetitions == 1;
+}
+
+const std::pair<DBData, Error>* RecordReader::FindSolved(const FieldPlan& field, int16_t repetition,
+                                                         uint16_t summaryLevel) const {
+    if (mSolved.empty() || repetition != 1 || summaryLevel != mSolvedLevel) return nullptr;
+    if (mSolvedId != mCursor.GetRecordId() || mSolvedEpoch != RecordEpoch::GetData()) return nullptr;
+    const auto found = mSolved.find(field.id);
+    return found != mSolved.end() ? &found->second : nullptr;
+}
+
+bool RecordReader::SolveChainAhead(const FieldPlan& field, uint16_t summaryLevel, DBData& value, Error& error) {
+    // The calculations of the record that the field reads, found by a walk that keeps its own stack, in an order in
+    // which each comes after all that it reads.
+    enum class Progress : uint8_t { kBegun, kDone };
+    std::map<FieldId, Progress> progress{{field.id, Progress::kBegun}};
+    std::vector<std::pair<const FieldPlan*, size_t>> walk{{&field, 0}};
+    std::vector<const FieldPlan*> order;
+    while (!walk.empty()) {
+        auto& [current, next] = walk.back();
+        if (next == current->references.size()) {
+            progress[current->id] = Progress::kDone;
+            order.push_back(current);
+            walk.pop_back();
+            continue;
+        }
+        const DBFieldSpec& spec = current->references[next++];
+        const HBAbstractKey& from = GetStart(current->formula->GetContext().tableKey, spec.GetTableKey());
+        const FieldPlan* input = IsOwn(from, spec.GetTableKey()) ? Plan().Find(spec.GetFieldKey()) : nullptr;
+        if (!input || !IsChained(*input)) continue;
+        const auto [state, added] = progress.try_emplace(input->id, Progress::kBegun);
+        // A circle, which a condition may keep the evaluation from following, is left to the evaluation.
+        if (!added && state->second == Progress::kBegun) return false;
+        if (!added) continue;
+        if (walk.size() >= DBCalcSolver::kMaxNesting) {
+            value.Clear(field.type);
+            error = Error::kCalcNestedTooDeep;
+            return true;
+        }
+        walk.emplace_back(input, 0);
+    }
+
+    const ScopedSetter<bool> solving(mSolvingChain, true);
+    struct Forget {
+        std::map<FieldId, std::pair<DBData, Error>>& solved;
+        ~Forget() { solved.clear(); }
+    } forget{mSolved};
+    mSolvedId = mCursor.GetRecordId();
+    mSolvedEpoch = RecordEpoch::GetData();
+    mSolvedLevel = summaryLevel;
+    order.pop_back();
+    for (const FieldPlan* link : order) {
+        auto& [solved, failure] = mSolved[link->id];
+        failure = Solve(solved, *link, 1, summaryLevel);
+    }
+    error = Solve(value, field, 1, summaryLevel);
+    return true;
 }
 
 bool RecordReader::AreReferencesEmpty(const FieldPlan& field) {

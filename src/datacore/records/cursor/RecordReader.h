@@ -117,6 +117,16 @@ private:
                        Purpose purpose);
     Error Decode(DBData& value, const FieldPlan& field, std::string_view cell) const;
     bool AreReferencesEmpty(const FieldPlan& field);
+    /// Whether the field is a calculation of the record that is solved as it is read, and one of its chain can be
+    /// solved ahead of it.
+    static bool IsChained(const FieldPlan& field);
+    /// Solves the field's first repetition after the unstored calculations of the record that it reads, and those that
+    /// they read, from the far end of the chain on, so that each is solved with its inputs known and the evaluations
+    /// nest no deeper; a chain longer than the evaluations may nest is too deep. False, having solved nothing, for a
+    /// chain that goes round in a circle.
+    bool SolveChainAhead(const FieldPlan& field, uint16_t summaryLevel, DBData& value, Error& error);
+    /// What SolveChainAhead knows of a calculation of this record; null when it knows nothing.
+    const std::pair<DBData, Error>* FindSolved(const FieldPlan& field, int16_t repetition, uint16_t summaryLevel) const;
 
     const DBRecordCursor& mCursor;
 
@@ -137,6 +147,13 @@ private:
     RowImage::Hint mCellHint;
     /// Stands in for the record while it is recalculated.
     const std::string* mWorkingImage = nullptr;
+    /// The values of the calculations that SolveChainAhead solved, by field, of one record at one data epoch and
+    /// summary level, while it is under way.
+    std::map<FieldId, std::pair<DBData, Error>> mSolved;
+    DBRecordId mSolvedId = 0;
+    uint64_t mSolvedEpoch = 0;
+    uint16_t mSolvedLevel = 0;
+    bool mSolvingChain = false;
 
     DBRecordId mViewedId = 0;
     uint64_t mViewedEpoch = 0;
