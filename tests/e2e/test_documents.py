@@ -122,6 +122,8 @@ def run(examples, folder):
     ran = subprocess.run(["bash", "-c", script], cwd=folder, env=environment, capture_output=True, encoding="utf-8",
                          timeout=600, start_new_session=True)
     pieces = ran.stdout.split(MARK)
+    # A sanitizer's runtime has lines of its own.
+    pieces[::2] = [re.sub(r"^==\d+==.*\n?", "", piece, flags=re.MULTILINE) for piece in pieces[::2]]
     return [(printed, int(status)) for printed, status in zip(pieces[::2], pieces[1::2])], ran.stderr
 
 

@@ -144,7 +144,8 @@ def test_a_copied_layout_is_pasted_with_its_parts(tessaform, shop):
     (["fields", "Absent::Name", "--classic"], 'Table "Absent": The table is missing (error 106)'),
 ])
 def test_a_copy_names_a_missing_member_as_what_it_is(tessaform, shop, words, line):
-    assert tessaform("copy", shop, *words, status=1).stderr.splitlines() == [f"tessaform: {line}"]
+    copied = tessaform("copy", shop, *words, status=1)
+    assert copied.stderr.splitlines() == [f"tessaform: {line}"] and not copied.stdout
 
 
 def test_copy_errors(tessaform, shop):
