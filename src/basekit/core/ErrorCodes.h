@@ -156,6 +156,7 @@ struct ErrorCodes {
         kPDFPasswordInvalid = 831,
         kPDFNotPermitted = 832,
         kPDFAlreadyOpen = 833,
+        kPDFTooComplex = 834,
         kCannotDeleteExternalData = 851,
         kCannotWriteExternalData = 852,
         kCannotModifyFile = 870,

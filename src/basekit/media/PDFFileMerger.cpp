@@ -1,5 +1,6 @@
 #include "basekit/media/PDFFileMerger.h"
 
+#include "basekit/core/ErrorDetail.h"
 #include "basekit/crypto/ConversionUtils.h"
 #include "basekit/crypto/Random.h"
 #include "basekit/io/File.h"
@@ -37,12 +38,18 @@ const char* Lookup(const char* const (&table)[N], Enum value) {
 
 using PDFLibrary::Outcome;
 
+Error TooComplex(PDFFileMerger::Bound bound) { return ErrorDetail(Error::kPDFTooComplex, static_cast<int64_t>(bound)); }
+
 Error ErrorOf(Outcome outcome) {
+    using Bound = PDFFileMerger::Bound;
     switch (outcome) {
         case Outcome::kDone: return {};
         case Outcome::kWrongPassword: return Error::kPasswordInvalid;
         case Outcome::kRestricted: return Error::kNoPrivilege;
         case Outcome::kOutOfMemory: return Error::kOutOfMemory;
+        case Outcome::kTooDeep: return TooComplex(Bound::kPageTreeDepth);
+        case Outcome::kTooManyPages: return TooComplex(Bound::kPages);
+        case Outcome::kTooManyObjects: return TooComplex(Bound::kObjects);
         case Outcome::kUnreadable: break;
     }
     return Error::kFileNotOpen;
@@ -98,6 +105,15 @@ struct PDFFileMerger::Document {
     std::vector<std::unique_ptr<PDFLibrary::Document>> appended;
     PDFLibrary::Document target;
 };
+
+int64_t PDFFileMerger::GetLimit(Bound bound) {
+    switch (bound) {
+        case Bound::kPageTreeDepth: return PDFLibrary::kMaxPageTreeDepth;
+        case Bound::kPages: return PDFLibrary::kMaxPages;
+        case Bound::kObjects: return PDFLibrary::kMaxObjects;
+    }
+    return 0;
+}
 
 PDFFileMerger::PDFFileMerger() = default;
 

@@ -13,9 +13,15 @@ struct PDFFileAttributes;
 /// written over any of them. Not thread-safe.
 ///
 /// A source fails with `kPasswordInvalid` for a wrong password, `kNoPrivilege` when its password does not allow
-/// changing or taking its pages, and `kFileNotOpen` when it cannot be read as a PDF; the document is then as it was.
+/// changing or taking its pages, `kFileNotOpen` when it cannot be read as a PDF, and `kPDFTooComplex` when its pages
+/// nest too deep or it lists too many pages or objects, before they are read: its `ErrorDetail` is the `Bound` that
+/// it passed. The document is then as it was.
 class PDFFileMerger {
 public:
+    enum class Bound { kPageTreeDepth, kPages, kObjects };
+    /// The most that a source may have of each.
+    static int64_t GetLimit(Bound bound);
+
     PDFFileMerger();
     ~PDFFileMerger();
 

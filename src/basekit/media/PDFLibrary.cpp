@@ -5,6 +5,9 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <set>
+#include <vector>
+
 namespace Zelto::PDFLibrary {
 namespace {
 
@@ -19,6 +22,38 @@ Outcome Guarded(Work work) {
     } catch (const std::exception&) {
         return Outcome::kUnreadable;
     }
+}
+
+/// Walks the page tree as the library would, without recursion and without copying a page, for its bounds. A node
+/// that has kids is a branch, any other a page; a branch met again is not walked again, which leaves a loop for the
+/// library to find.
+Outcome CheckBounds(QPDF& pdf) {
+    if (pdf.getXRefTable().size() > static_cast<size_t>(kMaxObjects)) return Outcome::kTooManyObjects;
+    struct Branch {
+        QPDFObjectHandle node;
+        int depth;
+    };
+    std::vector<Branch> pending{{pdf.getRoot().getKey("/Pages"), 1}};
+    std::set<QPDFObjGen> walked;
+    int64_t pages = 0;
+    // Pages and branches: a tree of the most pages has far fewer branches than pages.
+    int64_t entries = 0;
+    constexpr int64_t kMaxEntries = 2 * kMaxPages;
+    while (!pending.empty()) {
+        Branch branch = std::move(pending.back());
+        pending.pop_back();
+        QPDFObjectHandle kids = branch.node.isDictionary() ? branch.node.getKey("/Kids") : QPDFObjectHandle();
+        if (!kids.isArray()) {
+            if (++pages > kMaxPages) return Outcome::kTooManyPages;
+            continue;
+        }
+        if (branch.node.isIndirect() && !walked.insert(branch.node.getObjGen()).second) continue;
+        if (branch.depth >= kMaxPageTreeDepth) return Outcome::kTooDeep;
+        const int count = kids.getArrayNItems();
+        if ((entries += count) > kMaxEntries) return Outcome::kTooManyPages;
+        for (int i = count; i-- > 0;) pending.push_back({kids.getArrayItem(i), branch.depth + 1});
+    }
+    return Outcome::kDone;
 }
 
 void SetInformation(QPDF& pdf, const Settings& settings) {
@@ -87,6 +122,7 @@ Outcome Document::Parse(std::string bytes, const std::string& password) {
         pdf.processMemoryFile("PDF", mState->bytes.data(), mState->bytes.size(), password.c_str());
         const bool restricted = pdf.isEncrypted() && !pdf.ownerPasswordMatched();
         if (restricted && !pdf.allowModifyAssembly() && !pdf.allowModifyOther()) return Outcome::kRestricted;
+        if (const Outcome bounds = CheckBounds(pdf); bounds != Outcome::kDone) return bounds;
         pdf.getAllPages();
         return Outcome::kDone;
     });

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <png.h>
 
+#include "basekit/core/ErrorDetail.h"
 #include "basekit/media/Image2D.h"
 #include "basekit/media/PDFFileAttributes.h"
 #include "basekit/media/PDFFileMerger.h"
@@ -90,6 +91,34 @@ TEST(PDFFileMergerTest, JoinsPagesInOrderAndGuardsThemWithPasswords) {
     std::erase_if(text, [](char c) { return c < ' '; });
     EXPECT_THAT(text, testing::ContainsRegex("first.*second.*third"));
     EXPECT_THAT(text, HasSubstr("/Title (Ledger)"));
+}
+
+int64_t Bound(const Error& error) {
+    const auto* detail = error.GetExtendedError<ErrorDetail>();
+    return detail ? detail->GetDetail() : -1;
+}
+
+TEST(PDFFileMergerTest, RefusesAPageTreeTooDeepOrTooLongBeforeItIsWalked) {
+    using enum PDFFileMerger::Bound;
+    const int deepest = static_cast<int>(PDFFileMerger::GetLimit(kPageTreeDepth));
+    const int64_t most = PDFFileMerger::GetLimit(kPages);
+    // The first of each is read; the others are refused, the deepest of them far past the depth that the library's
+    // walk of the pages could take.
+    const std::pair<std::string, int64_t> cases[] = {
+        {Zelto::Test::PageChainPDF(deepest - 1), -1},
+        {Zelto::Test::PageChainPDF(deepest), static_cast<int64_t>(kPageTreeDepth)},
+        {Zelto::Test::PageChainPDF(20000), static_cast<int64_t>(kPageTreeDepth)},
+        {Zelto::Test::RepeatedPagePDF(2), -1},
+        {Zelto::Test::RepeatedPagePDF(most + 1), static_cast<int64_t>(kPages)},
+    };
+    for (const auto& [pdf, bound] : cases) {
+        PDFFileMerger merger;
+        ASSERT_FALSE(merger.CreateDocument());
+        const Error appended = merger.AppendDocument(ByteBuffer(pdf.data(), pdf.size()), {});
+        EXPECT_EQ(Bound(appended), bound) << &pdf - &cases[0].first;
+        EXPECT_EQ(appended.GetCode(), bound < 0 ? Error::kNone : Error::kPDFTooComplex);
+        EXPECT_EQ(PDFFileMerger().ModifyDocument(ByteBuffer(pdf.data(), pdf.size()), {}), appended.GetCode());
+    }
 }
 
 }  // namespace

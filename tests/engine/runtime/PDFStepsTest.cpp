@@ -65,6 +65,21 @@ TEST_F(PDFStepsTest, JoinsFilesAndWritesOnlyOverTheirOwnSource) {
     EXPECT_EQ(ReadFile(folder / "other.pdf"), "keep");
 }
 
+TEST_F(PDFStepsTest, ASourceThatHoldsTooMuchIsRefusedWithItsBound) {
+    WriteFile(folder / "deep.pdf", PageChainPDF(20000));
+    WriteFile(folder / "long.pdf", RepeatedPagePDF(100001));
+    const unistring kError = u"Get(LastError) & \": \" & Get(LastErrorDetail)";
+    ScriptWriter script = Script();
+    script.Add(kOpenPDFFile).Paths({PathOf("long.pdf")}).Note(kError);
+    script.Add(kOpenPDFFile).Paths({PathOf("a.pdf")});
+    script.Add(kAppendPDFFile).Paths({PathOf("deep.pdf")}).Note(kError);
+    script.Add(kClosePDFFile).Paths({PathOf("a.pdf")}).NoteError();
+
+    EXPECT_EQ(Run(script),
+              "834: It lists more than 100000 pages. 834: Its pages are nested more than 256 levels deep. 0");
+    EXPECT_EQ(PagesOf("a.pdf"), "first");
+}
+
 TEST_F(PDFStepsTest, ATargetThatCannotBeMadeIsAFileError) {
     ASSERT_EQ(Run(Script().Add(kOpenPDFFile).Paths({PathOf("a.pdf")}).NoteError()), "0");
     // The source goes, and a folder takes its name.

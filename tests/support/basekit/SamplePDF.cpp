@@ -10,4 +10,46 @@ std::string OnePagePDF(const std::string& word) {
            "\nendstream endobj\ntrailer <</Root 1 0 R/Size 5>>\n%%EOF\n";
 }
 
+std::string PDFOfObjects(const std::vector<std::string>& objects) {
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj " + objects[i] + " endobj\n";
+    }
+    const size_t table = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const size_t offset : offsets) {
+        std::string entry = std::to_string(offset);
+        pdf += std::string(10 - entry.size(), '0') + entry + " 00000 n \n";
+    }
+    return pdf + "trailer <</Root 1 0 R/Size " + std::to_string(objects.size() + 1) + ">>\nstartxref\n" +
+           std::to_string(table) + "\n%%EOF\n";
+}
+
+namespace {
+
+/// A catalog, then its page tree, then one page.
+std::string PDFOfTree(std::vector<std::string> tree) {
+    tree.insert(tree.begin(), "<</Type/Catalog/Pages 2 0 R>>");
+    tree.push_back("<</Type/Page/MediaBox[0 0 9 9]>>");
+    return PDFOfObjects(tree);
+}
+
+}  // namespace
+
+std::string PageChainPDF(int depth) {
+    std::vector<std::string> tree;
+    for (int level = 0; level < depth; ++level) {
+        tree.push_back("<</Type/Pages/Count 1/Kids[" + std::to_string(level + 3) + " 0 R]>>");
+    }
+    return PDFOfTree(std::move(tree));
+}
+
+std::string RepeatedPagePDF(int64_t times) {
+    std::string kids;
+    for (int64_t i = 0; i < times; ++i) kids += "3 0 R ";
+    return PDFOfTree({"<</Type/Pages/Count " + std::to_string(times) + "/Kids[" + kids + "]>>"});
+}
+
 }  // namespace Zelto::Test

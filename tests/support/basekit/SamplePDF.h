@@ -1,10 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Zelto::Test {
 
 /// The bytes of a PDF document of one page, whose content stream holds the word as it stands.
 std::string OnePagePDF(const std::string& word);
+
+/// A PDF document of the objects given, numbered from 1, the first of them its catalog, with the table of where each
+/// one lies.
+std::string PDFOfObjects(const std::vector<std::string>& objects);
+/// A document of one page under `depth` branches of its page tree, each the only kid of the one before.
+std::string PageChainPDF(int depth);
+/// A document whose one branch lists its one page `times` times.
+std::string RepeatedPagePDF(int64_t times);
 
 }  // namespace Zelto::Test

@@ -1,8 +1,11 @@
 #include "engine/runtime/ScriptRuntimeBase.h"
 
+#include "basekit/core/ErrorDetail.h"
+#include "basekit/core/ErrorString.h"
 #include "basekit/io/File.h"
 #include "basekit/io/FindFile.h"
 #include "basekit/io/UniversalPathList.h"
+#include "basekit/media/PDFFileMerger.h"
 #include "basekit/process/ApplicationInfo.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/records/cursor/DBCursor.h"
@@ -14,6 +17,7 @@
 #include "engine/script/StepSlots.h"
 #include "engine/script/options/PDFSettings.h"
 #include "engine/session/TFWindowModel.h"
+#include "strings/media.h"
 
 namespace Zelto {
 
@@ -34,12 +38,31 @@ bool MayCreateFolders() {
     return type == ApplicationType::kDesktop || type == ApplicationType::kServer || type == ApplicationType::kDataAPI;
 }
 
+/// What a source held more of than it may, with its limit.
+DBError TooComplex(const DBError& error) {
+    using Bound = PDFFileMerger::Bound;
+    static constexpr std::pair<Bound, ResourceId> kTexts[] = {
+        {Bound::kPageTreeDepth, StringId::kPDFPagesTooDeep},
+        {Bound::kPages, StringId::kPDFTooManyPages},
+        {Bound::kObjects, StringId::kPDFTooManyObjects},
+    };
+    const auto* detail = error.GetExtendedError<ErrorDetail>();
+    for (const auto& [bound, text] : kTexts) {
+        if (detail && detail->GetDetail() == static_cast<int64_t>(bound)) {
+            const unistring limit = unistring::NumToString(PDFFileMerger::GetLimit(bound));
+            return ErrorString(Error::kPDFTooComplex, FormatLocalized(text, {limit}));
+        }
+    }
+    return error;
+}
+
 /// The merger's codes for a source, as scripts see them.
 DBError TranslateSourceError(const DBError& error) {
     switch (error.GetCode()) {
         case Error::kNoPrivilege: return Error::kPDFNotPermitted;
         case Error::kPasswordInvalid: return Error::kPDFPasswordInvalid;
         case Error::kFileNotOpen: return Error::kPDFInvalid;
+        case Error::kPDFTooComplex: return TooComplex(error);
         default: return error;
     }
 }
