@@ -49,7 +49,7 @@ struct Heard {
     std::mutex lock;
     std::vector<std::string> messages;
 
-    static void Hear(void* context, const char* format, ...) {
+    [[gnu::format(printf, 2, 3)]] static void Hear(void* context, const char* format, ...) {
         auto& heard = *static_cast<Heard*>(context);
         va_list arguments;
         va_start(arguments, format);

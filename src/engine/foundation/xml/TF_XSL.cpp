@@ -229,7 +229,8 @@ private:
     }
     void Halt() {
         if (mParse) HaltAsStopped(*mParse);
-        if (mTransform) mTransform->state = XSLT_STATE_STOPPED;
+        // As the waiting thread writes it too.
+        if (mTransform) __atomic_store_n(&mTransform->state, XSLT_STATE_STOPPED, __ATOMIC_RELAXED);
     }
 
     static inline thread_local NodeCount* sCurrent = nullptr;
