@@ -205,15 +205,35 @@ SqlDatabase::TableKind SqlDatabase::KindOf(std::string_view type, std::string_vi
 }
 
 SqlDatabase::TableKind SqlDatabase::GetTableKind(std::string_view name) {
-    SqlStatement select = Prepare("SELECT type, sql FROM sqlite_schema WHERE name = ? COLLATE NOCASE");
-    TableKind kind = TableKind::kMissing;
-    for (select.BindText(1, name); select.Step();) {
-        const TableKind found = KindOf(select.GetText(0), select.GetText(1));
-        if (found == TableKind::kMissing) continue;
-        // A second table or view of the name is no definition that SQLite wrote.
-        kind = kind == TableKind::kMissing ? found : TableKind::kOther;
+    // SQLite matches names without regard to the case of ASCII letters alone.
+    const auto lowered = [](std::string_view text) {
+        std::string lower(text);
+        for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        return lower;
+    };
+    SqlStatement version = Prepare("PRAGMA schema_version");
+    if (!version.Step()) return TableKind::kOther;
+    const int64_t schemaVersion = version.GetInteger(0);
+    const std::scoped_lock guard(mKindsMutex);
+    if (mKinds.schemaVersion != schemaVersion || mKinds.rollbacks != mRollbacks) {
+        mKinds = {};
+        SqlStatement select = Prepare("SELECT type, name, sql FROM sqlite_schema");
+        while (select.Step()) {
+            const TableKind found = KindOf(select.GetText(0), select.GetText(2));
+            if (found == TableKind::kMissing) continue;
+            const auto [entry, isNew] = mKinds.byName.try_emplace(lowered(select.GetText(1)), found);
+            // A second table or view of the name is no definition that SQLite wrote.
+            if (!isNew) entry->second = TableKind::kOther;
+        }
+        if (select.GetError()) {
+            mKinds = {};
+            return TableKind::kOther;
+        }
+        mKinds.schemaVersion = schemaVersion;
+        mKinds.rollbacks = mRollbacks;
     }
-    return select.GetError() ? TableKind::kOther : kind;
+    const auto found = mKinds.byName.find(lowered(name));
+    return found == mKinds.byName.end() ? TableKind::kMissing : found->second;
 }
 
 std::vector<SqlDatabase::Column> SqlDatabase::GetColumns(std::string_view table) {

@@ -60,7 +60,9 @@ public:
         /// did not write. None is ever one of the engine's tables.
         kOther,
     };
-    /// What the file holds under `name`, matched as SQLite matches names. Runs no module of the file's.
+    /// What the file holds under `name`, matched as SQLite matches names. Runs no module of the file's. The kinds of
+    /// all names are read in one pass and kept until the tables change or a change is undone, so that loading each of
+    /// many tables does not read the list of all of them.
     TableKind GetTableKind(std::string_view name);
     /// The kind of what a row of the list of stored objects holds, from its type and its definition; kMissing for an
     /// index or a trigger.
@@ -196,6 +198,16 @@ private:
     std::atomic<bool> mOutOfSpace = false;
     std::atomic<uint64_t> mRollbacks = 0;
     std::atomic<uint64_t> mStatements = 0;
+
+    /// The kinds of the stored objects by their names in lower case, as they were at a version of the tables and a
+    /// count of rollbacks.
+    struct TableKinds {
+        int64_t schemaVersion = -1;
+        uint64_t rollbacks = 0;
+        std::unordered_map<std::string, TableKind> byName;
+    };
+    std::mutex mKindsMutex;
+    TableKinds mKinds;
 };
 
 }  // namespace Zelto

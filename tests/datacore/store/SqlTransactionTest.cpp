@@ -55,6 +55,35 @@ TEST(SqlTransactionTest, ARolledBackTransactionsFramesAreCutBeforeTheNextWrite) 
     EXPECT_EQ(rows.GetBlob(0).AsStringView(), "01 02");
 }
 
+// The kinds of the stored tables are kept between changes of the tables; each change, and each undoing of one, shows.
+TEST(SqlTransactionTest, TheKindsOfTablesFollowEachChangeAndRollback) {
+    const TempFolder folder;
+    const std::filesystem::path path = folder / "db";
+    std::ofstream(path).close();
+    SqlDatabase database;
+    ASSERT_FALSE(database.Open(path.string(), SqlDatabase::Access::kReadWrite));
+    using Kind = SqlDatabase::TableKind;
+    EXPECT_EQ(database.GetTableKind("t"), Kind::kMissing);
+    ASSERT_FALSE(database.Execute("CREATE TABLE t (v BLOB)"));
+    EXPECT_EQ(database.GetTableKind("T"), Kind::kOrdinary);
+    {
+        SqlTransaction transaction(database);
+        ASSERT_FALSE(database.Execute("CREATE TABLE u (v BLOB)"));
+        EXPECT_EQ(database.GetTableKind("u"), Kind::kOrdinary);
+    }
+    // The tables' version after this creation is the one that the undone creation had.
+    {
+        SqlTransaction transaction(database);
+        ASSERT_FALSE(database.Execute("CREATE TABLE w (v BLOB)"));
+        ASSERT_FALSE(transaction.Commit());
+    }
+    EXPECT_EQ(database.GetTableKind("w"), Kind::kOrdinary);
+    EXPECT_EQ(database.GetTableKind("u"), Kind::kMissing);
+    ASSERT_FALSE(database.Execute("DROP TABLE t"));
+    ASSERT_FALSE(database.Execute("CREATE VIEW t AS SELECT 1"));
+    EXPECT_EQ(database.GetTableKind("t"), Kind::kOther);
+}
+
 TEST(SqlTransactionTest, AStoppedCommitLeavesItsLogUnfoldedUntilTheThreadGoesOn) {
     const TempFolder folder;
     const std::string path = (folder / "db").string();

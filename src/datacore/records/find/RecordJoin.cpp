@@ -235,10 +235,11 @@ std::vector<RecordJoin::Cascade> RecordJoin::GetCascades(const DBTableProxy& tab
     }
     for (const std::shared_ptr<DBFileUser>& file : files) {
         const auto graph = DBTableMgr::Of(*file).GetGraph();
-        for (const auto& [key, occurrence] : graph->GetOccurrences()) {
-            for (const RelationHop& hop : occurrence.hops) {
-                const bool mayConcern = hop.deletesRecords && occurrence.baseTable == table.GetTableKey();
-                if (mayConcern && &file->GetTableProxy(key) == &table) cascades.push_back({file, graph, &hop});
+        for (const RelationGraph::Entry* entry : graph->GetOccurrencesOf(table.GetTableKey())) {
+            for (const RelationHop& hop : entry->second.hops) {
+                if (hop.deletesRecords && &file->GetTableProxy(entry->first) == &table) {
+                    cascades.push_back({file, graph, &hop});
+                }
             }
         }
     }

@@ -23,8 +23,8 @@ void DeliverRelationChanges(DBTableProxy& table, const Records& records, const F
     for (const std::shared_ptr<DBFileUser>& user : session->GetOpenFileUsers()) {
         DBTableMgr& tables = DBTableMgr::Of(*user);
         const auto graph = tables.GetGraph();
-        for (const auto& [key, occurrence] : graph->GetOccurrences()) {
-            if (occurrence.baseTable != table.GetTableKey()) continue;
+        for (const RelationGraph::Entry* entry : graph->GetOccurrencesOf(table.GetTableKey())) {
+            const auto& [key, occurrence] = *entry;
             if (occurrence.isLocal ? user.get() != &table.GetFileUser() : !tables.IsKnownAs(key, table)) continue;
             for (const RelationHop& hop : occurrence.hops) {
                 if (field && std::ranges::none_of(hop.predicates, usesField)) continue;

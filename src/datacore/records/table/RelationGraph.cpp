@@ -37,6 +37,13 @@ RelationGraph::RelationGraph(const DBFileUser& file) {
                 from->second.hops.push_back(std::move(hop));
         }
     }
+    for (const Entry& entry : mOccurrences) mByBaseTable[entry.second.baseTable].push_back(&entry);
+}
+
+const std::vector<const RelationGraph::Entry*>& RelationGraph::GetOccurrencesOf(const HBAbstractKey& baseTable) const {
+    static const std::vector<const Entry*> kNone;
+    const auto found = mByBaseTable.find(baseTable);
+    return found == mByBaseTable.end() ? kNone : found->second;
 }
 
 bool RelationGraph::StandsFor(const HBAbstractKey& table, const HBAbstractKey& baseTable) const {
@@ -50,8 +57,8 @@ const RelationPath& RelationGraph::FindPath(const HBAbstractKey& from, const HBA
     const auto [entry, isNew] = mPaths.try_emplace({from, to});
     if (!isNew) return entry->second;
     if (mOccurrences.contains(from)) return entry->second = Search(from, to);
-    for (const auto& [key, occurrence] : mOccurrences) {
-        if (entry->second.empty() && StandsFor(key, from)) entry->second = Search(key, to);
+    for (const Entry* occurrence : GetOccurrencesOf(from)) {
+        if (entry->second.empty() && occurrence->second.isLocal) entry->second = Search(occurrence->first, to);
     }
     return entry->second;
 }

@@ -34,9 +34,13 @@ public:
         std::vector<RelationHop> hops;
     };
 
+    using Entry = std::map<HBAbstractKey, Occurrence>::value_type;
+
     explicit RelationGraph(const DBFileUser& file);
 
     const std::map<HBAbstractKey, Occurrence>& GetOccurrences() const { return mOccurrences; }
+    /// The occurrences of the base table `baseTable`, of this file's or of another's, in the order of their keys.
+    const std::vector<const Entry*>& GetOccurrencesOf(const HBAbstractKey& baseTable) const;
     /// Whether `table` is the file's own base table `baseTable`, or an occurrence of it.
     bool StandsFor(const HBAbstractKey& table, const HBAbstractKey& baseTable) const;
 
@@ -48,6 +52,7 @@ private:
     RelationPath Search(const HBAbstractKey& from, const HBAbstractKey& to) const;
 
     std::map<HBAbstractKey, Occurrence> mOccurrences;
+    std::map<HBAbstractKey, std::vector<const Entry*>> mByBaseTable;
     mutable std::mutex mMutex;
     mutable std::map<std::pair<HBAbstractKey, HBAbstractKey>, RelationPath> mPaths;
 };

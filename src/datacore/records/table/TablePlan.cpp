@@ -208,9 +208,9 @@ private:
     }
 
     void MarkMatchFields() {
-        for (const auto& [key, occurrence] : mGraph.GetOccurrences()) {
-            if (!mGraph.StandsFor(key, mTable)) continue;
-            for (const RelationHop& hop : occurrence.hops) {
+        for (const RelationGraph::Entry* entry : mGraph.GetOccurrencesOf(mTable)) {
+            if (!entry->second.isLocal) continue;
+            for (const RelationHop& hop : entry->second.hops) {
                 mPlan.mHasRelationships = true;
                 for (const DBJoinPred& predicate : hop.predicates) {
                     if (FieldPlan* field = Find(predicate.leftField)) field->isMatchField = true;
