@@ -155,8 +155,8 @@ def usual_umask():
 
 @pytest.mark.parametrize("source", [0o600, 0o640])
 def test_the_copies_of_a_file_let_no_one_read_them_whom_the_file_does_not(tessaform, office, source, usual_umask):
-    """recover, save-xml (with its records, whole and split), create --from, and a patch between two saves, which
-    holds the accounts that changed, with their password hashes."""
+    """recover, save-xml (with its records, whole and split), create --from, a patch between two saves, which holds
+    the accounts that changed, with their password hashes, and the log that an apply leaves beside the file."""
     os.chmod(office, source)
     tessaform("recover", office, "recovered.tfp12")
     tessaform("save-xml", office, "saved.xml", "--records")
@@ -168,8 +168,13 @@ def test_the_copies_of_a_file_let_no_one_read_them_whom_the_file_does_not(tessaf
                                                                "<Description>Moved</Description>"), encoding="utf-8")
     tessaform("patch", "saved.xml", "later.xml", "change.xml")
     assert "PasswordEncrypted" in pathlib.Path("change.xml").read_text(encoding="utf-8")
+    # The log of an apply beside the file tells of its members, also where one was there before with more.
+    pathlib.Path("Transfer.log").write_text("before\n", encoding="utf-8")
+    os.chmod("Transfer.log", 0o644)
+    tessaform("apply", "made.tfp12", "change.xml")
+    assert "items read" in pathlib.Path("Transfer.log").read_text(encoding="utf-8")
     documents = ["recovered.tfp12", "saved.xml", *pathlib.Path().glob("records*.xml"), "made.tfp12",
-                 *pathlib.Path("split").iterdir(), "change.xml"]
+                 *pathlib.Path("split").iterdir(), "change.xml", "Transfer.log"]
     assert len(documents) > 6
     assert {str(path): mode(path) for path in documents} == {str(path): source for path in documents}
     # The folder lets in whom the file lets read it.

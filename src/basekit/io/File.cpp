@@ -411,6 +411,23 @@ Error File::LimitPermissions(const UniversalPath& path, uint32_t permissions) {
     return chmod(posix.c_str(), limited) == 0 ? Error() : ErrorFromErrno(errno);
 }
 
+Error File::PrepareLimited(const UniversalPath& path, uint32_t permissions) {
+    constexpr mode_t kNewFile = 0666;
+    const int descriptor =
+        open(path.GetPosixPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kNewFile & static_cast<mode_t>(permissions));
+    if (descriptor < 0) return ErrorFromErrno(errno);
+    struct stat status;
+    Error error;
+    if (fstat(descriptor, &status) != 0) {
+        error = ErrorFromErrno(errno);
+    } else if (const mode_t limited = Limited(status.st_mode & 07777, permissions);
+               limited != (status.st_mode & 07777)) {
+        if (fchmod(descriptor, limited) != 0) error = ErrorFromErrno(errno);
+    }
+    close(descriptor);
+    return error;
+}
+
 Error File::Copy(const UniversalPath& source, const UniversalPath& target, Task* task) {
     const auto tell = [](void* context, size_t count) {
         Task* task = static_cast<Task*>(context);

@@ -119,6 +119,10 @@ public:
     static uint32_t GetFolderPermissionsFor(uint32_t filePermissions);
     /// Takes from the file or folder every permission bit (of 0777) beyond `permissions`.
     static Error LimitPermissions(const UniversalPath& path, uint32_t permissions);
+    /// Makes the file, empty, where there is none, without any permission bit beyond `permissions`, and takes those
+    /// bits from one that is there: a file that is opened to be written after this lets nobody read any of its bytes
+    /// whom `permissions` does not.
+    static Error PrepareLimited(const UniversalPath& path, uint32_t permissions);
 
     /// What tells whether a file is still the one that it was: its place on the disk, its size and when it or its
     /// entry last changed. A path whose identity is the same at two times held the same bytes at both.

@@ -6,10 +6,6 @@
 #include <ctime>
 #include <fstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "basekit/io/File.h"
 #include "basekit/io/UniversalPath.h"
 
@@ -86,21 +82,9 @@ bool Logger::OpenLocked() {
 
 bool Logger::PrepareFileLocked() const {
     if (mPermissions == File::kAllPermissions) return true;
-    // The file is made with the bits that it may have, before the stream that writes to it opens it.
-    constexpr mode_t kNewFile = 0666;
-    const int descriptor = open(mPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kNewFile & mPermissions);
-    if (descriptor < 0) return false;
-    // A file that was there keeps its special bits, which are no permission to read or write, and loses the rest.
-    struct stat status;
-    bool limited = fstat(descriptor, &status) == 0;
-    if (limited) {
-        const mode_t mode = status.st_mode & 07777;
-        const mode_t kept = mode & static_cast<mode_t>(07000 | mPermissions);
-        if (kept != mode) limited = fchmod(descriptor, kept) == 0;
-    }
-    close(descriptor);
-    // Lines that would be read by more than may read them are better lost.
-    return limited;
+    // The file is made with the bits that it may have before the stream opens it. Lines that would be read by more
+    // than may read them are better lost.
+    return !File::PrepareLimited(UniversalPath::FromPosixPath(mPath), mPermissions);
 }
 
 }  // namespace Zelto

@@ -1,6 +1,7 @@
 #include "engine/template/DynamicTemplateXML_Director.h"
 
 #include "basekit/core/ErrorString.h"
+#include "basekit/io/File.h"
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/thread/Task.h"
 #include "datacore/file/DBFileUser.h"
@@ -8,6 +9,7 @@
 #include "datacore/schema/sources/DBFileReference.h"
 #include "datacore/store/Keys.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -110,6 +112,13 @@ void DynamicTemplateXML_Director::SetXMLDeserializeLogger(const UniversalPath& l
     auto logger = std::make_shared<DeserializeLog>(logFile, replace);
     logger->SetFileName(name);
     mDeserializeLogger = std::move(logger);
+}
+
+void DynamicTemplateXML_Director::SetXMLDeserializeLoggerBeside(const DBFileUser& file) {
+    UniversalPath log = file.GetPath();
+    log.SetName(Localized(StringId::kTransferLogFileName));
+    SetXMLDeserializeLogger(log, file.GetPath().GetName(), false);
+    mDeserializeLogger->LimitPermissions(File::GetPermissionsOf(file.GetPath()));
 }
 
 Directory DynamicTemplateXML_Director::GetDynamicTemplatesDirectory(const unistring& kind) {

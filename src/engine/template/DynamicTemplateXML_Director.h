@@ -311,6 +311,8 @@ public:
     void ResetDirectivesData(DynTempXML_PortalSetupInfo& info) const;
     /// A new deserialize logger on `logFile`, naming the file being processed. The tallies stay as they are.
     void SetXMLDeserializeLogger(const UniversalPath& logFile, unistring name, bool replace);
+    /// The same on the log beside the file, which lets nobody read it whom the file does not.
+    void SetXMLDeserializeLoggerBeside(const DBFileUser& file);
     const std::shared_ptr<DBLogger>& GetXMLDeserializeLogger() const { return mDeserializeLogger; }
     /// The first failure that the deserialize log was told of since it was made: the code and the line logged.
     Error GetFirstLoggedFailure() const;

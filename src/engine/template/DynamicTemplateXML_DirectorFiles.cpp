@@ -288,9 +288,7 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
             // Add-on work keeps no log of its own, and must not write into one that an earlier run left.
             mDeserializeLogger.reset();
         } else {
-            UniversalPath log = file.GetPath();
-            log.SetName(Localized(StringId::kTransferLogFileName));
-            SetXMLDeserializeLogger(log, file.GetPath().GetName(), false);
+            SetXMLDeserializeLoggerBeside(file);
         }
         TF_XML_Result* root = ObjectTransferUtility::GetXML2HeaderNode(*document, mode);
         if (!root) return false;

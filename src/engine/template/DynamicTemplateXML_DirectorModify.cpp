@@ -255,9 +255,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
         // Add-on work keeps no log of its own, and must not write into one that an earlier run left.
         mDeserializeLogger.reset();
     } else {
-        UniversalPath log = file.GetPath();
-        log.SetName(Localized(StringId::kTransferLogFileName));
-        SetXMLDeserializeLogger(log, file.GetPath().GetName(), false);
+        SetXMLDeserializeLoggerBeside(file);
     }
 
     TF_XML_Result* root = document ? ObjectTransferUtility::GetXML2HeaderNode(*document, mode) : nullptr;

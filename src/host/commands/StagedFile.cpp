@@ -233,7 +233,14 @@ void StagedFile::KeepFilesBeside() const {
         // The staged file and the database's own files beside it, its log among them.
         if (name.starts_with(staged) || !entry->is_regular_file(ignored) || entry->is_symlink(ignored)) continue;
         std::ifstream from(entry->path(), std::ios::binary);
-        std::ofstream to(mTarget.parent_path() / name, std::ios::binary | std::ios::app);
+        // Such a log tells of the database: it lets in nobody whom the database, or the log as the work wrote it,
+        // does not, from its first byte.
+        const fs::path beside = mTarget.parent_path() / name;
+        const uint32_t allowed = static_cast<uint32_t>(entry->status(ignored).permissions() & fs::perms::all) &
+                                 File::GetPermissionsOf(UniversalPath::FromPosixPath(mTarget)) &
+                                 File::GetPermissionsOf(GetPath());
+        if (File::PrepareLimited(UniversalPath::FromPosixPath(beside), allowed)) continue;
+        std::ofstream to(beside, std::ios::binary | std::ios::app);
         to << from.rdbuf();
     }
 }
