@@ -157,6 +157,8 @@ struct ErrorCodes {
         kPDFNotPermitted = 832,
         kPDFAlreadyOpen = 833,
         kPDFTooComplex = 834,
+        kPictureDamaged = 835,
+        kPictureTooLarge = 836,
         kCannotDeleteExternalData = 851,
         kCannotWriteExternalData = 852,
         kCannotModifyFile = 870,

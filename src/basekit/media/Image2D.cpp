@@ -20,7 +20,6 @@ using namespace std::string_view_literals;
 
 constexpr size_t kChannels = 4;
 constexpr size_t kAlpha = 3;
-constexpr uint64_t kMaxPixels = 100'000'000;
 constexpr int kJPEGQuality = 85;
 
 /// Rows of red, green, blue and alpha bytes.
@@ -29,8 +28,9 @@ struct Bitmap {
     uint32_t height = 0;
     std::vector<uint8_t> pixels;
 
+    bool IsTooLarge() const { return uint64_t{width} * height > Image2D::kMaxPixels; }
     bool Allocate() {
-        if (uint64_t{width} * height > kMaxPixels) return false;
+        if (IsTooLarge()) return false;
         pixels.resize(size_t{width} * height * kChannels);
         return true;
     }
@@ -117,13 +117,14 @@ struct Format {
     QuadChar type;
     std::string_view signature;
     bool (*read)(BlobProxy, Depth, Bitmap&);
+    bool decodes;
 };
 
 constexpr Format kFormats[] = {
-    {QuadChar::kType_PNG, "\x89PNG\r\n\x1A\n"sv, ReadPNG},
-    {QuadChar::kType_JPEG, "\xFF\xD8\xFF"sv, ReadJPEG},
-    {QuadChar::kType_GIFf, "GIF8"sv, ReadGIF},
-    {QuadChar::kType_BMP, "BM"sv, ReadBMP},
+    {QuadChar::kType_PNG, "\x89PNG\r\n\x1A\n"sv, ReadPNG, true},
+    {QuadChar::kType_JPEG, "\xFF\xD8\xFF"sv, ReadJPEG, true},
+    {QuadChar::kType_GIFf, "GIF8"sv, ReadGIF, false},
+    {QuadChar::kType_BMP, "BM"sv, ReadBMP, false},
 };
 
 const Format* FormatOf(BlobProxy bytes) {
@@ -235,8 +236,12 @@ std::unique_ptr<Image2D> Image2D::LoadImage(const UniversalPath& path) {
 Error Image2D::CreateThumbnail(CoordSize bounds, double scale, QuadChar type, ByteBuffer& thumbnail) const {
     const double fit = std::min(bounds.width.AsDouble() / mWidth, bounds.height.AsDouble() / mHeight) * scale;
     if (!(fit > 0) || (type != QuadChar::kType_PNG && type != QuadChar::kType_JPEG)) return Error::kCommandInvalid;
+    const Format& format = *FormatOf(mBytes);
+    if (!format.decodes) return Error::kNotSupported;
     Bitmap source;
-    if (!FormatOf(mBytes)->read(mBytes, Depth::kPixels, source)) return Error::kFileDamaged;
+    if (!format.read(mBytes, Depth::kPixels, source)) {
+        return source.IsTooLarge() ? Error::kPictureTooLarge : Error::kPictureDamaged;
+    }
     Bitmap result = Shrunk(source, std::min(fit, 1.0));
     const bool written = type == QuadChar::kType_PNG ? WritePNG(result, thumbnail) : WriteJPEG(result, thumbnail);
     return written ? Error::kNone : Error::kOutOfMemory;

@@ -24,8 +24,12 @@ public:
     /// In pixels.
     CoordSize GetDimensions() const { return {mWidth, mHeight}; }
 
+    /// The most pixels that a picture may have to be decoded.
+    static constexpr uint64_t kMaxPixels = 100'000'000;
+
     /// Encodes the picture as `type` (PNG or JPEG), shrunk in proportion to fit `bounds` times `scale`. It is never
-    /// enlarged. Fails for damaged pixels, a huge picture and a type without a decoder.
+    /// enlarged. Fails with `kPictureDamaged` for pixels that do not decode, `kPictureTooLarge` for a picture of more
+    /// than `kMaxPixels`, and `kNotSupported` for a type without a decoder.
     Error CreateThumbnail(CoordSize bounds, double scale, QuadChar type, ByteBuffer& thumbnail) const;
 
 private:

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <png.h>
+#include <zlib.h>
 
 #include "basekit/core/ErrorDetail.h"
 #include "basekit/media/Image2D.h"
@@ -58,7 +59,20 @@ TEST(Image2DTest, RefusesWhatIsNoPicture) {
     }
     const auto cut = Image2D::LoadImage(HalfRedPicture().AsString().substr(0, HalfRedPicture().size() - 25));
     ByteBuffer thumbnail;
-    EXPECT_TRUE(!cut || cut->CreateThumbnail({4, 4}, 1, QuadChar::kType_PNG, thumbnail));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->CreateThumbnail({4, 4}, 1, QuadChar::kType_PNG, thumbnail), Error::kPictureDamaged);
+
+    // The header of the picture above, with its checksum, says 60,000 by 60,000 pixels.
+    std::string huge = HalfRedPicture().AsString();
+    constexpr size_t kHeaderKind = 12, kHeaderEnd = 29;
+    huge.replace(16, 8, "\0\0\xEA\x60\0\0\xEA\x60"s);
+    const uLong checksum =
+        crc32(0, reinterpret_cast<const Bytef*>(huge.data() + kHeaderKind), kHeaderEnd - kHeaderKind);
+    for (int i = 0; i < 4; ++i) huge[kHeaderEnd + i] = static_cast<char>(checksum >> (24 - 8 * i));
+    const auto large = Image2D::LoadImage(huge);
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->GetDimensions(), (CoordSize{60000, 60000}));
+    EXPECT_EQ(large->CreateThumbnail({4, 4}, 1, QuadChar::kType_PNG, thumbnail), Error::kPictureTooLarge);
 }
 
 ByteBuffer OnePage(const std::string& word) { return ByteBuffer::Adopt(Test::OnePagePDF(word)); }

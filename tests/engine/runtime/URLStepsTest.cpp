@@ -91,6 +91,36 @@ TEST_F(URLStepsTest, AnAnswerPastItsBoundFailsTheStepAndLeavesTheTargetAsItWas) 
     EXPECT_EQ(Run(script), "1636:The answer is larger than 1 MiB. before 1636 1");
 }
 
+/// The bytes of a PNG picture of a grey stripe, which says that it is `width` by `height` pixels.
+std::string GreyPNG(int width, int height) {
+    return RunPython(R"(
+import struct, sys, zlib
+def chunk(kind, data): return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+width, height = map(int, sys.argv[1:])
+rows = (b"\0" + b"\x80" * width * 3) * min(height, 4)
+header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+sys.stdout.buffer.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")))",
+                     {std::to_string(width), std::to_string(height)})
+        .output;
+}
+
+TEST_F(URLStepsTest, APictureThatCannotBeReadIsNamedInItsError) {
+    // Served as a type that gets a preview of its own.
+    const std::string sound = GreyPNG(40, 4);
+    WriteFile(server.Folder() / "sound.bmp", sound);
+    WriteFile(server.Folder() / "cut.bmp", sound.substr(0, sound.size() - 30));
+    WriteFile(server.Folder() / "huge.tif", GreyPNG(60000, 60000));
+    ScriptWriter script = Script();
+    for (const char* name : {"sound.bmp", "cut.bmp", "huge.tif"}) {
+        Fetch(script, std::string("/files/") + name, u"$picture")
+            .Calc(u"\"--TF-return-container-variable\"", 1)
+            .Note(u"Get(LastError) & \": \" & Get(LastErrorDetail)");
+    }
+    EXPECT_EQ(Run(script),
+              "0:  835: \"cut.bmp\" does not decode: it is damaged or cut short. "
+              "836: \"huge.tif\" has more than 100000000 pixels.");
+}
+
 TEST_F(URLStepsTest, ACertificateProblemIsPassedOverOnlyWhereItIsPermitted) {
     const HTTPPeer impostor(ServerCertificate::kUntrusted);
     ScriptWriter script = Script();

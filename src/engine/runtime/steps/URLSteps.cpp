@@ -32,6 +32,7 @@
 #include "engine/session/TFSession.h"
 #include "engine/session/TFWindowModel.h"
 #include "strings/export.h"
+#include "strings/media.h"
 
 namespace Zelto {
 
@@ -96,6 +97,18 @@ std::string FindProxy(const std::string& options) {
     if (start >= options.size()) return {};
     const size_t next = options.find(" --", start);
     return options.substr(start, next == std::string::npos ? std::string::npos : next - start);
+}
+
+/// A picture that cannot be read is named, so that the error is not taken for one of the file.
+DBError NamePicture(const DBError& error, const unistring& name) {
+    if (error == Error::kPictureDamaged) {
+        return ErrorString(error.GetCode(), FormatLocalized(StringId::kPictureDamagedNamed, {name}));
+    }
+    if (error == Error::kPictureTooLarge) {
+        const unistring limit = unistring::NumToString(static_cast<int64_t>(Image2D::kMaxPixels));
+        return ErrorString(error.GetCode(), FormatLocalized(StringId::kPictureTooLargeNamed, {name, limit}));
+    }
+    return error;
 }
 
 /// "host" or "host:port".
@@ -378,7 +391,7 @@ DBError ScriptRuntimeBase::FinishDownload(const TFURLRequest& request, const DBB
             binary->HasStream(QuadChar::kType_PNG)) {
             return {};
         }
-        return binary->GenerateFallbackImage();
+        return NamePicture(binary->GenerateFallbackImage(), paths.empty() ? name : paths.front().GetName());
     } catch (const std::bad_alloc&) {
         return Error::kOutOfMemory;
     }
