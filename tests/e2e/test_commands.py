@@ -197,27 +197,34 @@ def test_a_run_fails_when_a_step_failed_that_the_script_did_not_capture(tessafor
     tessaform.fails("run", "db.tfp12", "Last", code=3, naming='Script "Last": The command is not available here')
 
 
-def go_to_record(where, leave=False):
-    """A Go to Record step; with `leave`, it leaves its loop, or its script, past the last record."""
+RECORD = 16, "Go to Record/Request/Page"
+PORTAL_ROW = 99, "Go to Portal Row"
+
+
+def go_to(where, leave=False, step=RECORD):
+    """A go-to step; with `leave`, it leaves its loop, or its script, past the last row."""
     exit = '<Exit state="True"></Exit>' if leave else ""
-    return ('<Step enable="True" id="16" name="Go to Record/Request/Page"><NoInteract state="True"></NoInteract>'
-            f'{exit}<RowPageLocation value="{where}"></RowPageLocation></Step>')
+    return (f'<Step enable="True" id="{step[0]}" name="{step[1]}"><NoInteract state="True"></NoInteract>{exit}'
+            f'<RowPageLocation value="{where}"></RowPageLocation></Step>')
 
 
-COUNT = '<Step enable="True" id="141" name="Set Variable"><Value><Calculation>$n + 1</Calculation></Value><Name>$n</Name></Step>'
-WALK = [go_to_record("First"), '<Step enable="True" id="71" name="Loop"></Step>', COUNT, go_to_record("Next", True),
-        '<Step enable="True" id="73" name="End Loop"></Step>',
-        '<Step enable="True" id="103" name="Exit Script"><Calculation>$n &amp; " " &amp; Get(LastError)</Calculation>'
-        '</Step>']
+def walk(step=RECORD):
+    """Steps that count the rows, from the first until a go-to step leaves the loop past the last."""
+    count = '<Step enable="True" id="141" name="Set Variable"><Value><Calculation>$n + 1</Calculation></Value>' \
+            '<Name>$n</Name></Step>'
+    return [go_to("First", step=step), '<Step enable="True" id="71" name="Loop"></Step>', count,
+            go_to("Next", True, step), '<Step enable="True" id="73" name="End Loop"></Step>',
+            '<Step enable="True" id="103" name="Exit Script"><Calculation>$n &amp; " " &amp; Get(LastError)'
+            '</Calculation></Step>']
 
 
 @pytest.mark.parametrize("name, steps, printed, lines", [
     # A loop over the records leaves past the last one, whether or not the script captures its errors; the error of
     # the step that left it stays the last error.
-    ("Walk", [CAPTURE, *WALK], "3 101\n", []),
-    ("Stroll", WALK, "3 101\n", []),
+    ("Walk", [CAPTURE, *walk()], "3 101\n", []),
+    ("Stroll", walk(), "3 101\n", []),
     # Outside a loop, the step leaves the script.
-    ("Out", [go_to_record("Last"), go_to_record("Next", True), EXIT], "", []),
+    ("Out", [go_to("Last"), go_to("Next", True), EXIT], "", []),
     # A captured failure of the last step has its line, and leaves the run to the script.
     ("Careful", [CAPTURE, BOOK, PRINT], "", ["db : Careful : 3 : Print: The command is not available here (error 3)"]),
 ])
@@ -228,9 +235,18 @@ def test_a_run_succeeds_where_the_script_dealt_with_its_errors(tessaform, name, 
     assert (ran.stdout, ran.stderr.splitlines()) == (printed, lines)
 
 
+def test_a_loop_over_the_rows_of_a_portal_leaves_past_the_last(tessaform, shop):
+    layout = ('<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout">'
+              '</LayoutDestination><Layout id="1" name="Customers"></Layout></Step>')
+    tessaform("paste", shop, stdin=classic_script("Rows", layout, *walk(PORTAL_ROW)))
+    assert "Go to Portal Row [ No dialog; Next; Exit after last ]" in tessaform("scripts", shop, "Rows").stdout
+    ran = tessaform("run", shop, "Rows")
+    assert (ran.stdout, ran.stderr) == ("3 101\n", "")
+
+
 def test_a_step_past_the_last_record_that_does_not_leave_fails_the_run(tessaform):
     tessaform.load("db", [["Id"], [1], [2]])
-    tessaform("paste", "db.tfp12", stdin=classic_script("Past", go_to_record("Last"), go_to_record("Next"), BOOK))
+    tessaform("paste", "db.tfp12", stdin=classic_script("Past", go_to("Last"), go_to("Next"), BOOK))
     tessaform.fails("run", "db.tfp12", "Past", code=101, naming='Script "Past": 1 step failed')
 
 
