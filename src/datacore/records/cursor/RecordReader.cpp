@@ -288,35 +288,39 @@ bool RecordReader::IsChained(const FieldPlan& field) {
 
 const std::pair<DBData, Error>* RecordReader::FindSolved(const FieldPlan& field, int16_t repetition,
                                                          uint16_t summaryLevel) const {
-    if (mSolved.empty() || repetition != 1 || summaryLevel != mSolvedLevel) return nullptr;
+    if (mSolved.empty() || repetition != 1 || summaryLevel != mSolvedLevel || mSolvedPlan != mPlan.get())
+        return nullptr;
     if (mSolvedId != mCursor.GetRecordId() || mSolvedEpoch != RecordEpoch::GetData()) return nullptr;
-    const auto found = mSolved.find(field.id);
-    return found != mSolved.end() ? &found->second : nullptr;
+    const uint32_t slot = field.index < mSolvedSlots.size() ? mSolvedSlots[field.index] : 0;
+    return slot != 0 ? &mSolved[slot - 1] : nullptr;
 }
 
 bool RecordReader::SolveChainAhead(const FieldPlan& field, uint16_t summaryLevel, DBData& value, Error& error) {
     // The calculations of the record that the field reads, found by a walk that keeps its own stack, in an order in
     // which each comes after all that it reads.
-    enum class Progress : uint8_t { kBegun, kDone };
-    std::map<FieldId, Progress> progress{{field.id, Progress::kBegun}};
+    enum class Progress : uint8_t { kUntouched, kBegun, kDone };
+    const TablePlan& plan = Plan();
+    std::vector<Progress> progress(plan.GetFields().size(), Progress::kUntouched);
+    if (field.index >= progress.size() || plan.Find(field.id) != &field) return false;
+    progress[field.index] = Progress::kBegun;
     std::vector<std::pair<const FieldPlan*, size_t>> walk{{&field, 0}};
     std::vector<const FieldPlan*> order;
     while (!walk.empty()) {
         auto& [current, next] = walk.back();
         if (next == current->references.size()) {
-            progress[current->id] = Progress::kDone;
+            progress[current->index] = Progress::kDone;
             order.push_back(current);
             walk.pop_back();
             continue;
         }
         const DBFieldSpec& spec = current->references[next++];
         const HBAbstractKey& from = GetStart(current->formula->GetContext().tableKey, spec.GetTableKey());
-        const FieldPlan* input = IsOwn(from, spec.GetTableKey()) ? Plan().Find(spec.GetFieldKey()) : nullptr;
+        const FieldPlan* input = IsOwn(from, spec.GetTableKey()) ? plan.Find(spec.GetFieldKey()) : nullptr;
         if (!input || !IsChained(*input)) continue;
-        const auto [state, added] = progress.try_emplace(input->id, Progress::kBegun);
         // A circle, which a condition may keep the evaluation from following, is left to the evaluation.
-        if (!added && state->second == Progress::kBegun) return false;
-        if (!added) continue;
+        if (progress[input->index] == Progress::kBegun) return false;
+        if (progress[input->index] == Progress::kDone) continue;
+        progress[input->index] = Progress::kBegun;
         if (walk.size() >= DBCalcSolver::kMaxNesting) {
             value.Clear(field.type);
             error = Error::kCalcNestedTooDeep;
@@ -326,17 +330,25 @@ bool RecordReader::SolveChainAhead(const FieldPlan& field, uint16_t summaryLevel
     }
 
     const ScopedSetter<bool> solving(mSolvingChain, true);
-    struct Forget {
-        std::map<FieldId, std::pair<DBData, Error>>& solved;
-        ~Forget() { solved.clear(); }
-    } forget{mSolved};
+    order.pop_back();
+    const struct Forget {
+        RecordReader& reader;
+        const std::vector<const FieldPlan*>& links;
+        ~Forget() {
+            for (const FieldPlan* link : links) reader.mSolvedSlots[link->index] = 0;
+            reader.mSolved.clear();
+        }
+    } forget{*this, order};
     mSolvedId = mCursor.GetRecordId();
     mSolvedEpoch = RecordEpoch::GetData();
     mSolvedLevel = summaryLevel;
-    order.pop_back();
+    mSolvedPlan = &plan;
+    mSolvedSlots.resize(std::max(mSolvedSlots.size(), progress.size()));
+    mSolved.reserve(order.size());
     for (const FieldPlan* link : order) {
-        auto& [solved, failure] = mSolved[link->id];
+        auto& [solved, failure] = mSolved.emplace_back();
         failure = Solve(solved, *link, 1, summaryLevel);
+        mSolvedSlots[link->index] = static_cast<uint32_t>(mSolved.size());
     }
     error = Solve(value, field, 1, summaryLevel);
     return true;

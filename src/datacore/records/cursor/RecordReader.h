@@ -149,7 +149,10 @@ private:
     const std::string* mWorkingImage = nullptr;
     /// The values of the calculations that SolveChainAhead solved, by field, of one record at one data epoch and
     /// summary level, while it is under way.
-    std::map<FieldId, std::pair<DBData, Error>> mSolved;
+    std::vector<std::pair<DBData, Error>> mSolved;
+    /// For each field of the plan `mSolvedPlan`, by its index, 1 more than where mSolved holds its value; 0 for none.
+    std::vector<uint32_t> mSolvedSlots;
+    const TablePlan* mSolvedPlan = nullptr;
     DBRecordId mSolvedId = 0;
     uint64_t mSolvedEpoch = 0;
     uint16_t mSolvedLevel = 0;
