@@ -11,17 +11,20 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 
-#include "basekit/thread/LaunchThread.h"
-#include "basekit/thread/Task.h"
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "engine/foundation/xml/libxml/EntityBudget.h"
 #include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
 #include "engine/foundation/xml/libxml/Libxml.h"
@@ -37,8 +40,8 @@ using URI = LibxmlPtr<xmlURI, xmlFreeURI>;
 
 constexpr const char* kStoppedMessage = "The transform was stopped.\n";
 
-/// How often the thread that waits for a transform asks its task whether the transform goes on.
-constexpr std::chrono::milliseconds kTimeBetweenQuestions{50};
+/// How often a transform's task handler is looked at.
+constexpr std::chrono::milliseconds kTimeBetweenLooks{50};
 
 // Messages
 
@@ -147,7 +150,7 @@ SecurityPrefs MakeSecurityPrefs() {
 
 // Stopping
 
-/// Ends a transform from the thread that waits for it. libxslt looks at the state before each instruction and at
+/// Ends a transform from the thread that watches it. libxslt looks at the state before each instruction and at
 /// the limit of its XPath context before each step of an expression; neither is meant to be written from another
 /// thread, but a word written at any moment is read at the next look.
 void StopFromOutside(xsltTransformContext& context) {
@@ -155,7 +158,7 @@ void StopFromOutside(xsltTransformContext& context) {
     if (context.xpathCtxt) __atomic_store_n(&context.xpathCtxt->opLimit, 1UL, __ATOMIC_RELAXED);
 }
 
-/// Between the thread that waits for a transform, which pulls it, and the thread that runs it.
+/// Between the thread that watches a transform, which pulls it, and the thread that runs it.
 class Brake {
 public:
     void Pull() {
@@ -175,6 +178,45 @@ private:
     std::mutex mLock;
     std::atomic<bool> mPulled{false};
     xsltTransformContext* mContext = nullptr;
+};
+
+/// Watches a task handler from a thread of its own while it lives, and pulls the brake once the handler is cancelled
+/// or terminated. The transform runs on the calling thread, in that thread's memory, and is stopped between any two of
+/// its steps. Without a handler, or where no thread can be had, nothing is watched.
+class StopWatch {
+public:
+    StopWatch(Brake& brake, const TaskHandler* handler) : mBrake(brake), mHandler(handler) {
+        if (!mHandler) return;
+        try {
+            mThread = std::thread([this] { Watch(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    StopWatch(const StopWatch&) = delete;
+    StopWatch& operator=(const StopWatch&) = delete;
+    ~StopWatch() {
+        {
+            const std::lock_guard lock(mLock);
+            mDone = true;
+        }
+        mWake.notify_one();
+        if (mThread.joinable()) mThread.join();
+    }
+
+private:
+    void Watch() {
+        std::unique_lock lock(mLock);
+        while (!mWake.wait_for(lock, kTimeBetweenLooks, [this] { return mDone; })) {
+            if (mHandler->IsCancelled() || mHandler->IsTerminated()) mBrake.Pull();
+        }
+    }
+
+    Brake& mBrake;
+    const TaskHandler* const mHandler;
+    std::mutex mLock;
+    std::condition_variable mWake;
+    bool mDone = false;
+    std::thread mThread;
 };
 
 /// Counts the nodes that libxml2 holds on this thread while it lives, through the thread's own callbacks, which it
@@ -229,11 +271,12 @@ private:
     }
     void Halt() {
         if (mParse) HaltAsStopped(*mParse);
-        // As the waiting thread writes it too.
+        // As the watching thread writes it too.
         if (mTransform) __atomic_store_n(&mTransform->state, XSLT_STATE_STOPPED, __ATOMIC_RELAXED);
     }
 
-    static inline thread_local NodeCount* sCurrent = nullptr;
+    // Reached for every node without a call, as the library is linked, not loaded later.
+    static inline thread_local NodeCount* sCurrent [[gnu::tls_model("initial-exec")]] = nullptr;
     const Brake& mBrake;
     NodeCount* const mOuter;
     const xmlRegisterNodeFunc mOuterMade;
@@ -330,28 +373,17 @@ private:
 bool TF_XSL::transform(const unistring& xmlPath, const unistring& xslPath, const unistring& outputPath) {
     const MutexHolder oneAtATime(mLock);
     Brake brake;
-    std::promise<bool> transformed;
-    std::future<bool> done = transformed.get_future();
-    // The transform runs on a thread of its own, with a stack of the usual size whatever this one has, while this
-    // one hears whether to stop it.
-    std::thread worker = LaunchThread([&] {
-        const QuietLibxml quiet;
-        const ExternalEntityBlock block(ExternalEntityBlock::Allow::kEachDocument);
-        sRunning = this;
-        bool succeeded = false;
-        {
-            Run run(*this, brake);
-            succeeded = run.Transform(xmlPath, xslPath, outputPath);
-        }
-        sRunning = nullptr;
-        transformed.set_value(succeeded);
-    });
-    Task task;
-    while (done.wait_for(kTimeBetweenQuestions) == std::future_status::timeout) {
-        if (brake.IsPulled() || !task.Continue()) brake.Pull();
+    const StopWatch watch(brake, Thread::CurrentThread().GetTaskHandler());
+    const QuietLibxml quiet;
+    const ExternalEntityBlock block(ExternalEntityBlock::Allow::kEachDocument);
+    TF_XSL* const outer = std::exchange(sRunning, this);
+    bool succeeded = false;
+    {
+        Run run(*this, brake);
+        succeeded = run.Transform(xmlPath, xslPath, outputPath);
     }
-    if (worker.joinable()) worker.join();
-    return done.get();
+    sRunning = outer;
+    return succeeded;
 }
 
 bool TF_XSL::initXSL() {
