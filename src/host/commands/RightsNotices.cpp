@@ -283,6 +283,8 @@ private:
         const HBAbstractKey occurrence = spec.GetTableKey() == KUnknown ? context : spec.GetTableKey();
         Note(MakeReadKey(ReadKind::kOccurrence, occurrence));
         if (occurrence != context) Path(context, occurrence);
+        // A field of another file's table is that file's to tell of; its occurrence here is this file's.
+        if (DBTableAlias(mFile, occurrence).GetDefinition().dataSource != KLocalToFile) return;
         const HBAbstractKey table = mOccurrences.GetBaseTableKey(occurrence);
         if (table == KUnknown || !Note(MakeReadKey(ReadKind::kField, table, spec.GetFieldKey()))) return;
         const DBField field(mFile, occurrence, spec.GetFieldKey());
