@@ -48,6 +48,8 @@ const DBRecordCursor& RecordWriter::Internal() {
 }
 
 const DBRecordCursor& RecordWriter::AccountsView() {
+    // Whoever has full access reads all that the internal cursor does, which the writer keeps anyway.
+    if (mCursor.GetTableProxy().GetFileUser().HasGlobalAccess()) return Internal();
     if (!mAccounts) {
         mAccounts =
             std::make_unique<DBRecordCursor>(RecordReader::MakeOnRecord(mCursor, RecordReader::Sight::kAccount));
