@@ -21,6 +21,8 @@ namespace {
 constexpr std::string_view kTreeTable = "tree";
 /// The pages that a file written through by one change keeps in memory (KeepFewerPages).
 constexpr size_t kChangedCopyPageCache = size_t{8} << 20;
+/// The most of the key tree that a walk through the whole file keeps in the tree's cache (FitWholeTree).
+constexpr size_t kMostCachedTree = size_t{256} << 20;
 
 /// The files that the process has open. The mutex is held for the whole of an Open or a Create.
 struct Registry {
@@ -179,6 +181,8 @@ void DBFile::GiveUp() {
 void DBFile::DeferSyncToPublish() { mDatabase->DeferSyncToPublish(); }
 
 void DBFile::KeepFewerPages() { mDatabase->LimitPageCache(kChangedCopyPageCache); }
+
+Error DBFile::FitWholeTree() { return mTree->FitWholeTree(kMostCachedTree); }
 
 Error DBFile::FoldLog(const UniversalPath& path) {
     if (!SqlDatabase::HasLog(path.GetPosixPath())) return {};

@@ -93,6 +93,10 @@ public:
     /// change reads again, and the pages that it writes are on the disk once each commit ends, so the file keeps fewer
     /// pages in memory than one that is read at length.
     void KeepFewerPages();
+    /// For work that walks every member of the file several times over, as a save of the file as a document does: the
+    /// key tree's cache may hold the whole tree, where it is less than 256 MiB, so that the walks after the first find
+    /// its rows there.
+    Error FitWholeTree();
     /// Writes what is committed to a new, compact file, which lets nobody read or write it whom this one does not.
     /// Never overwrites.
     Error SaveCopy(const UniversalPath& path);

@@ -63,6 +63,24 @@ Error FileTree::Check() {
     return Load(kAboveAllPaths, Direction::kBackward, kRowsPerLoad);
 }
 
+Error FileTree::FitWholeTree(size_t most) {
+    const std::scoped_lock guard(*GetMutex());
+    // A value that a load leaves on the disk counts for nothing until it is read; SQLite tells a length without
+    // reading the value.
+    SqlStatement measure = mDatabase->Prepare(
+        "SELECT count(*), total(length(path)) + total(iif(length(value) <= 1024, length(value), 0)) FROM tree");
+    if (!measure.Step()) {
+        const Error error = measure.GetError();
+        if (error) mDatabase->NoteFailedRead(error);
+        return error;
+    }
+    const auto rows = static_cast<size_t>(measure.GetInteger(0));
+    const auto bytes = static_cast<size_t>(measure.GetDouble(1));
+    const size_t whole = rows * kRowOverhead + bytes;
+    if (whole < most) mCacheLimit = std::max(mCacheLimit, whole + whole / 8);
+    return {};
+}
+
 size_t FileTree::NextBatch() {
     if (mRowsOfLastLoad > 0) {
         const bool fuller = mCachedBytes * 2 > mCacheLimit;

@@ -37,6 +37,11 @@ public:
     uint64_t GetVersion(std::string_view path) const;
     /// How many reads from the table the cache has made, to tell what it kept.
     uint64_t GetLoadCount() const { return mLoads; }
+    /// For work that walks the whole tree several times over, as a save of the file as a document does: the cache may
+    /// hold as much as all the rows of the tree, where it holds less than `most`, so that each walk after the first
+    /// finds them there rather than letting go of the rows that it reads next. The bound stays as it was for a larger
+    /// tree, whose walks would not fit anyway; it never falls below the usual one.
+    Error FitWholeTree(size_t most);
 
     /// The children of a node that commits have touched since the watch began: for each row written and each subtree
     /// erased below `node`, the path of the child of `node` that holds it. Lost when that can no longer be told: after
@@ -102,7 +107,7 @@ private:
     std::map<std::string, Row, std::less<>> mRows;
     Ranges mKnown;
     size_t mCachedBytes = 0;
-    const size_t mCacheLimit;
+    size_t mCacheLimit;
     uint64_t mClock = 0;
     uint64_t mLoads = 0;
     size_t mBatch;

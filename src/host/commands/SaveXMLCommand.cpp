@@ -5,6 +5,7 @@
 
 #include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
+#include "datacore/file/DBFile.h"
 #include "datacore/security/Privilege.h"
 #include "datacore/store/DBFileError.h"
 #include "engine/foundation/xml/TF_XML.h"
@@ -151,6 +152,9 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
     if (!file.HasAccess(Privilege::kManageDatabase)) {
         return HostError::Refusal(file, kHostLacksManageDatabase);
     }
+    // The save reads every member several times: its count, its document, and for a layout its table view and its
+    // references; each walk after the first finds the rows in the key tree's cache where the whole tree fits there.
+    if (Error error = file.GetFile()->FitWholeTree()) return HostError::About(kHostFileSubject, name, error);
     Director director;
     director.SetXMLSupport(ObjectTransferServicesBase::GetXMLSupport());
     director.SetProcessingMode(kSaveAsXMLMode);

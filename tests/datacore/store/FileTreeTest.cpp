@@ -246,6 +246,26 @@ TEST_F(FileTreeCacheTest, KeepsTheRowsThatAreReadAgainAcrossWalksThatOverfillIt)
     EXPECT_EQ(mSmall->GetLoadCount(), loads);
 }
 
+TEST_F(FileTreeCacheTest, AWalkOfTheWholeTreeFindsItAllInTheCacheOnceItIsFitted) {
+    // Each walk through more rows than the cache holds lets go of those that the next one reads first.
+    ASSERT_TRUE(ReadAllRows());
+    uint64_t loads = mSmall->GetLoadCount();
+    ASSERT_TRUE(ReadAllRows());
+    EXPECT_GT(mSmall->GetLoadCount(), loads + 10);
+    // A bound that the tree does not fit under leaves the cache as it was.
+    ASSERT_FALSE(mSmall->FitWholeTree(kCacheBytes * 2));
+    loads = mSmall->GetLoadCount();
+    ASSERT_TRUE(ReadAllRows());
+    EXPECT_GT(mSmall->GetLoadCount(), loads + 10);
+
+    ASSERT_FALSE(mSmall->FitWholeTree(size_t{64} << 20));
+    ASSERT_TRUE(ReadAllRows());
+    loads = mSmall->GetLoadCount();
+    EXPECT_TRUE(ReadAllRows());
+    EXPECT_TRUE(ReadHotRows());
+    EXPECT_EQ(mSmall->GetLoadCount(), loads);
+}
+
 TEST_F(FileTreeCacheTest, AnswersAsTheTableDoesAfterLettingGoOfRows) {
     ASSERT_TRUE(ReadHotRows());
     ASSERT_TRUE(ReadHotRows());
