@@ -4,6 +4,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "basekit/text/Text.h"
+#include "datacore/schema/DBField.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
+#include "datacore/schema/functions/DBFunction.h"
+#include "datacore/schema/functions/DBFunctionCatalog.h"
 #include "datacore/security/DBPrivileges.h"
 #include "datacore/security/DBUserAccount.h"
 #include "engine/script/TFScript.h"
@@ -120,6 +125,69 @@ TEST_F(RightsNoticesTest, AMarkToRunWithFullAccessSetOutsideTheEngineBarsTheFile
     TFScriptCatalog& recovered = mFile->GetScriptCatalog();
     EXPECT_FALSE(recovered.GetPrivateMemberFlags(recovered.GetKeyByName(u"Plain")) & TFScript::kRunWithFullAccess);
     EXPECT_TRUE(recovered.GetPrivateMemberFlags(recovered.GetKeyByName(u"Trusted")) & TFScript::kRunWithFullAccess);
+}
+
+/// The reps see the open deals that they own: their record-level calculation reads the unstored Open, which reads
+/// Stage, and calls Mine, which reads Owner. Nothing that decides rights reads Notes.
+class ReadByRightsTest : public RightsNoticesTest {
+protected:
+    ReadByRightsTest() {
+        DBFunction mine(mFile->GetFunctionCatalog());
+        Must(mine.Create());
+        Must(mine.Set(u"Mine", u"", Text(u"Deals::Owner = Get(AccountName)")));
+        Must(mine.Commit());
+        const HBAbstractKey table = mFile->GetTableAliasCatalog().GetBaseTableKey(deals);
+        AddPrivilegeSet(*mFile, u"Reps", [&](DBPrivileges& set) {
+            using Level = DBAccess::RowLevel;
+            Must(set.SetTableAccess(
+                table, {Level::kAll, Level::kLimited, Level::kAll, Level::kNone, DBAccessLevel::kReadWrite}));
+            Must(set.SetCalculation(table, DBAccess::Selector::kView, deals, Text(u"Open and Mine"),
+                                    mFile->GetLocale()));
+        });
+    }
+
+    /// The lines that a change of the field tells.
+    std::vector<unistring> Change(const DBFieldSpec& spec, const std::function<Error(DBField&)>& change) {
+        std::vector<unistring> lines;
+        EXPECT_FALSE(ChangeTellingRights(
+            *mFile,
+            [&](TFFileUser& file) {
+                DBField field(file, spec);
+                if (Error error = field.Open()) return error;
+                if (Error error = change(field)) return error;
+                return field.Commit();
+            },
+            lines));
+        return lines;
+    }
+
+    const HBAbstractKey deals = AddTable(*mFile, u"Deals");
+    const DBFieldSpec stage = AddField(*mFile, deals, u"Stage");
+    const DBFieldSpec owner = AddField(*mFile, deals, u"Owner");
+    const DBFieldSpec notes = AddField(*mFile, deals, u"Notes");
+    const DBFieldSpec open =
+        AddCalculatedField(*mFile, deals, u"Open", DBDataType::kNumber, u"Stage = \"open\"", DBField::kUnstored);
+};
+
+TEST_F(ReadByRightsTest, AChangeOfAFieldThatRightsReadThroughOthersNamesItAndTheSets) {
+    const auto told = [](const char16_t* change, const char16_t* field) {
+        const unistring what = u"the field \"Deals::" + unistring(field) + u"\"";
+        return std::vector<unistring>{unistring(change) + u" " + what + u", on which rights depend",
+                                      u"The privilege set \"Reps\" decides by " + what + u" which records it allows"};
+    };
+    const auto prohibit = [](DBField& field) {
+        field.SetOption(DBField::kProhibitModification);
+        return Error();
+    };
+    EXPECT_EQ(Change(stage, prohibit), told(u"Changed", u"Stage"));  // through Open
+    EXPECT_EQ(Change(owner, prohibit), told(u"Changed", u"Owner"));  // through Mine
+    EXPECT_EQ(Change(notes, prohibit), std::vector<unistring>());
+    // A new name is no new definition: formulas go by the field's key.
+    EXPECT_EQ(Change(owner, [](DBField& field) { return field.SetName(u"Holder"); }), std::vector<unistring>());
+    std::vector<unistring> lines;
+    ASSERT_FALSE(ChangeTellingRights(
+        *mFile, [&](TFFileUser& file) { return DBField(file, stage).Delete(); }, lines));
+    EXPECT_EQ(lines, told(u"Deleted", u"Stage"));
 }
 
 }  // namespace
