@@ -40,6 +40,16 @@ Error ByteBuffer::SetWindowSize(size_t size) {
     return Allocating([&] { mBytes.reserve(mBytes.size() + size); });
 }
 
+Error ByteBuffer::GrowTo(size_t capacity) {
+    if (capacity <= mBytes.capacity()) return {};
+    return Allocating([&] {
+        std::string grown;
+        grown.reserve(capacity);
+        grown.append(mBytes);
+        mBytes.swap(grown);
+    });
+}
+
 Error ByteBuffer::Reset(size_t size) {
     if (Error error = Allocating([&] { mBytes.reserve(size); })) return error;
     mBytes.clear();

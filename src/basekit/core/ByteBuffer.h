@@ -36,6 +36,7 @@ public:
     void push_back(uint8_t byte) { mBytes.push_back(static_cast<char>(byte)); }
     void clear() { mBytes.clear(); }
     void reserve(size_t size) { mBytes.reserve(size); }
+    size_t capacity() const { return mBytes.capacity(); }
     /// New bytes are zero.
     void resize(size_t size) { mBytes.resize(size); }
 
@@ -54,6 +55,8 @@ public:
     Error Append(const void* data, size_t size) { return Append({data, size}); }
     /// Makes room for `size` more bytes.
     Error SetWindowSize(size_t size);
+    /// Makes room for `capacity` bytes in all, and no more, where the string's own growth could double it.
+    Error GrowTo(size_t capacity);
     /// Empties the buffer and makes room for `size` bytes.
     Error Reset(size_t size = 0);
 

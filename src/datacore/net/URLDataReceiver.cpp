@@ -1,5 +1,8 @@
 #include "datacore/net/URLDataReceiver.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "basekit/io/UniversalPath.h"
 #include "datacore/net/TFURLParser.h"
 
@@ -13,6 +16,13 @@ void URLDataReceiver::ConnectionWillStart(TFURLConnection* connection) {
 
 void URLDataReceiver::ConnectionDidReceiveData(TFURLConnection* connection, const void* data, size_t length) {
     if (mBytes.empty()) ReadHeaders(*connection);
+    // The string's own doubling could take the buffer to twice the bound, and a last step just short of it would
+    // copy it whole once more; powers of two end at the bound when it is one.
+    if (const uint64_t needed = mBytes.size() + length; needed > mBytes.capacity()) {
+        const uint64_t doubled = std::bit_ceil(std::max(needed, 2 * uint64_t{mBytes.capacity()}));
+        const uint64_t room = std::max(needed, std::min(doubled, mMaxBytes));
+        if (Error error = mBytes.GrowTo(static_cast<size_t>(room))) return connection->Cancel(error);
+    }
     if (Error error = mBytes.Append(data, length)) connection->Cancel(error);
 }
 

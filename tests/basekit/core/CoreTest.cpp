@@ -68,6 +68,14 @@ TEST(ByteBufferTest, AppendsItselfAndRefusesImpossibleSizes) {
     EXPECT_FALSE(bytes.Reset(100));
     EXPECT_TRUE(bytes.empty());
     EXPECT_LT(ByteBuffer({0x7F}), ByteBuffer({0x80}));
+
+    // A growth that the string would double stays where it is asked to.
+    ByteBuffer grown(std::string(1000, 'x').data(), 1000);
+    ASSERT_FALSE(grown.GrowTo(grown.capacity() + 1));
+    const size_t asked = grown.capacity();
+    ASSERT_FALSE(grown.GrowTo(asked + 1));
+    EXPECT_EQ(grown.capacity(), asked + 1);
+    EXPECT_EQ(grown.AsString(), std::string(1000, 'x'));
 }
 
 TEST(QuadCharTest, ConvertsToTextNumbersAndExtensions) {
