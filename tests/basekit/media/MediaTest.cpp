@@ -53,7 +53,7 @@ TEST(Image2DTest, ShrinksInProportionAndKeepsTheVisibleColours) {
     EXPECT_NEAR(OnePixelOf(*preview)[1], 127, 25);
 }
 
-TEST(Image2DTest, RefusesWhatIsNoPicture) {
+TEST(Image2DTest, RefusesWhatIsNoPictureAndTellsWhyAPictureDoesNotDecode) {
     for (const std::string& bytes : {""s, "BMW"s, "\xFF\xD8\xFFjunk"s, HalfRedPicture().AsString().substr(0, 20)}) {
         EXPECT_FALSE(Image2D::LoadImage(bytes));
     }
@@ -73,6 +73,13 @@ TEST(Image2DTest, RefusesWhatIsNoPicture) {
     ASSERT_TRUE(large);
     EXPECT_EQ(large->GetDimensions(), (CoordSize{60000, 60000}));
     EXPECT_EQ(large->CreateThumbnail({4, 4}, 1, QuadChar::kType_PNG, thumbnail), Error::kPictureTooLarge);
+
+    // A sound picture of a type that is only measured is no damaged one.
+    std::string bitmap = "BM" + std::string(12, '\0') + "\x28" + std::string(39, '\0');
+    bitmap[18] = bitmap[22] = 2;
+    const auto measured = Image2D::LoadImage(bitmap);
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(measured->CreateThumbnail({4, 4}, 1, QuadChar::kType_PNG, thumbnail), Error::kNotSupported);
 }
 
 ByteBuffer OnePage(const std::string& word) { return ByteBuffer::Adopt(Test::OnePagePDF(word)); }
