@@ -131,6 +131,8 @@ TEST(PDFFileMergerTest, RefusesAPageTreeTooDeepOrTooLongBeforeItIsWalked) {
         {Zelto::Test::PageChainPDF(20000), static_cast<int64_t>(kPageTreeDepth)},
         {Zelto::Test::RepeatedPagePDF(2), -1},
         {Zelto::Test::RepeatedPagePDF(most + 1), static_cast<int64_t>(kPages)},
+        {Zelto::Test::ManyObjectsPDF(1000), -1},
+        {Zelto::Test::ManyObjectsPDF(PDFFileMerger::GetLimit(kObjects) + 2), static_cast<int64_t>(kObjects)},
     };
     for (const auto& [pdf, bound] : cases) {
         PDFFileMerger merger;

@@ -1,5 +1,7 @@
 #include "support/basekit/SamplePDF.h"
 
+#include <zlib.h>
+
 namespace Zelto::Test {
 
 std::string OnePagePDF(const std::string& word) {
@@ -50,6 +52,38 @@ std::string RepeatedPagePDF(int64_t times) {
     std::string kids;
     for (int64_t i = 0; i < times; ++i) kids += "3 0 R ";
     return PDFOfTree({"<</Type/Pages/Count " + std::to_string(times) + "/Kids[" + kids + "]>>"});
+}
+
+std::string ManyObjectsPDF(int64_t count) {
+    std::string pdf = "%PDF-1.5\n";
+    const auto add = [&](const std::string& object) {
+        const size_t offset = pdf.size();
+        pdf += object;
+        return offset;
+    };
+    std::vector<size_t> offsets = {add("1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n"),
+                                   add("2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"),
+                                   add("3 0 obj <</Type/Page/MediaBox[0 0 9 9]>> endobj\n")};
+    offsets.push_back(pdf.size());
+    // Each entry is a type, four bytes of offset or stream number, and a generation or an index.
+    std::string entries(6, '\0');
+    const auto entry = [&](char type, uint32_t field, char last) {
+        entries += type;
+        for (int shift = 24; shift >= 0; shift -= 8) entries += static_cast<char>(field >> shift);
+        entries += last;
+    };
+    for (const size_t offset : offsets) entry(1, static_cast<uint32_t>(offset), 0);
+    constexpr uint32_t kAbsentStream = 5;
+    for (int64_t number = 5; number < count; ++number) entry(2, kAbsentStream, 0);
+    uLongf size = compressBound(entries.size());
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(entries.data()),
+             entries.size());
+    packed.resize(size);
+    pdf += "4 0 obj <</Type/XRef/Size " + std::to_string(std::max<int64_t>(count, 5)) +
+           "/W[1 4 1]/Root 1 0 R/Filter/FlateDecode/Length " + std::to_string(packed.size()) + ">>\nstream\n" + packed +
+           "\nendstream endobj\n";
+    return pdf + "startxref\n" + std::to_string(offsets.back()) + "\n%%EOF\n";
 }
 
 }  // namespace Zelto::Test
