@@ -135,6 +135,9 @@ TEST_F(LanguageTest, LocalNamesAndVariables) {
         {"Let(x = 1; Let(x = Let(y = 5; x + y); x) + x)", "7"},
         {"Let(x = 1; x) + x", "error 102"},
         {"Let(x = x; 1)", "error 102"},
+        // A name bound again, in another case, stands for its latest binding until that one's scope ends.
+        {"Let([a = 1; b = Let([A = 2; c = a * 10]; c + a)]; b & a & Let(a = 3; a) & a)", "22131"},
+        {"Let([a = 1; b = Let(y = a; y)]; y)", "error 102"},
         {"Let([$v = 1; $v[1 + 1] = 2; $$v = 3]; $V & $v[2] & $$v & $v[3])", "123"},
         {R"(Let($v = ""; $v[2]))", "2"},
     });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "basekit/text/Unicode.h"
 #include "datacore/calc/DBCalcArgs.h"
@@ -18,6 +19,9 @@ namespace {
 /// No name of a table or a field is longer, so no lookahead needs to be.
 constexpr size_t kNameLookahead = 256;
 
+/// A binding that hides no other of its name.
+constexpr size_t kNoSlot = std::numeric_limits<size_t>::max();
+
 template <class Predicate>
 size_t CountWhile(View text, size_t from, Predicate matches) {
     return std::find_if_not(text.begin() + from, text.end(), matches) - text.begin() - from;
@@ -33,10 +37,9 @@ const DBFunctionSignature* FindByName(const std::vector<DBFunctionSignature>& fu
 
 DBCalcLexer::DBCalcLexer(const DBCalcScan& scanner, View text, const HBSerialKey<5>& context,
                          const DBBindingEnv& bindings)
-    : mScanner(scanner),
-      mText(text),
-      mContext(context),
-      mScope(bindings.GetNames().begin(), bindings.GetNames().end()) {}
+    : mScanner(scanner), mText(text), mContext(context) {
+    for (const unistring& name : bindings.GetNames()) Bind(name);
+}
 
 Error DBCalcLexer::Scan(std::vector<DBCalcToken>& tokens) {
     // A token's place is kept in 32 bits; no formula that memory could hold the tokens of is longer.
@@ -85,12 +88,33 @@ void DBCalcLexer::TrackScope(DBOpcode opcode) {
         mGroups.push_back({mScope.size(), false, AtDeclaration() && mGroups.back().isLet});
     } else if (!mGroups.empty() && (opcode == DBOpcode::kSeparator || opcode == DBOpcode::kCloseBracket)) {
         Group& group = mGroups.back();
-        if (group.pending) mScope.push_back(*std::exchange(group.pending, std::nullopt));
+        if (group.pending) Bind(*std::exchange(group.pending, std::nullopt));
         if (group.isLet) group.binds = false;
         if (opcode == DBOpcode::kCloseBracket) mGroups.pop_back();
     } else if (!mGroups.empty() && opcode == DBOpcode::kCloseParenthesis) {
-        mScope.resize(mGroups.back().scopeSize);
+        Unbind(mGroups.back().scopeSize);
         mGroups.pop_back();
+    }
+}
+
+void DBCalcLexer::Bind(unistring name) {
+    const size_t slot = mScope.size();
+    const unistring& bound = mScope.emplace_back(std::move(name));
+    const auto [latest, isNew] = mLatestSlot.try_emplace(bound.view(), slot);
+    mHidden.push_back(isNew ? kNoSlot : std::exchange(latest->second, slot));
+}
+
+void DBCalcLexer::Unbind(size_t size) {
+    while (mScope.size() > size) {
+        const auto latest = mLatestSlot.find(mScope.back().view());
+        if (mHidden.back() == kNoSlot) {
+            mLatestSlot.erase(latest);
+        } else {
+            // The key stays a view of the hidden binding's name, which the map compares without regard to case.
+            latest->second = mHidden.back();
+        }
+        mHidden.pop_back();
+        mScope.pop_back();
     }
 }
 
@@ -281,12 +305,11 @@ void DBCalcLexer::ScanBareName(const Name& name) {
 }
 
 bool DBCalcLexer::ScanScopedVariable(const Name& name) {
-    for (size_t slot = mScope.size(); slot-- > 0;) {
-        if (!mScope[slot].CaseInsensitiveEqual(name.text)) continue;
-        Add(DBOpcode::kScopedVariable, name.length, new DBScopedVar(mScope[slot], static_cast<uint16_t>(slot)));
-        return true;
-    }
-    return false;
+    const auto latest = mLatestSlot.find(name.text.view());
+    if (latest == mLatestSlot.end()) return false;
+    const size_t slot = latest->second;
+    Add(DBOpcode::kScopedVariable, name.length, new DBScopedVar(mScope[slot], static_cast<uint16_t>(slot)));
+    return true;
 }
 
 bool DBCalcLexer::ScanField(const Name& name) {

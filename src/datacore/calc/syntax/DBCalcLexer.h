@@ -1,7 +1,9 @@
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "datacore/calc/DBCalcArgs.h"
@@ -46,6 +48,9 @@ private:
     DBCalcToken& AddUnknown(const Name& name, Error::Code problem);
     void TrackScope(DBOpcode opcode);
     bool AtDeclaration() const;
+    void Bind(unistring name);
+    /// Drops the names bound after the first `size`.
+    void Unbind(size_t size);
 
     Error ScanToken();
     Error ScanLiteral();
@@ -70,7 +75,12 @@ private:
     DBOpcode mPrevious = DBOpcode::kNone;
     DBOpcode mBeforePrevious = DBOpcode::kNone;
     std::vector<Group> mGroups;
-    std::vector<unistring> mScope;
+    /// The names in scope by slot, the latest last, each with the slot of the binding of its name that it hides. A
+    /// deque, so that the map's views of its names stay where they are as it grows.
+    std::deque<unistring> mScope;
+    std::vector<size_t> mHidden;
+    /// The latest slot of each name in scope, so that a Let of many names finds each in constant time.
+    std::unordered_map<std::u16string_view, size_t, CaseInsensitiveHash, CaseInsensitiveEqualTo> mLatestSlot;
     DBSharedSpaces mSpaces;
     DBSharedNumbers mNumbers;
     std::optional<std::vector<DBFunctionSignature>> mCatalogFunctions;
