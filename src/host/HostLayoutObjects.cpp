@@ -64,7 +64,7 @@ Error Copy(TFFileUser& file, const HBAbstractKey& layoutKey, const std::vector<H
 }
 
 Error Paste(TFFileUser& file, const HBAbstractKey& layoutKey, const std::string& document, const CoordPoint* where,
-            std::vector<HBAbstractKey>* pasted) {
+            std::vector<HBAbstractKey>* pasted, std::vector<unistring>* commentedOut) {
     TFLayout layout(file.GetLayoutCatalog(), layoutKey);
     if (const Error error = layout.Open()) return error;
     TF_XML xml;
@@ -74,12 +74,7 @@ Error Paste(TFFileUser& file, const HBAbstractKey& layoutKey, const std::string&
         layout.Abort();
         return Error::kWrongFileType;
     }
-    unistring place;
-    if (const Error& unkept = reader.GetUnkeptFormula(place)) {
-        layout.Abort();
-        return HostError(unkept.GetCode(), StringId::kHostLayoutSubject, layout.GetName(),
-                         FormatLocalized(StringId::kTransferFormulaUnkept, {place, GetErrorMessage(unkept)}));
-    }
+    if (commentedOut) *commentedOut = reader.GetCommentedOutFormulas();
     CoordRect enclosing;
     reader.GetEnclosingRect(enclosing);
     ContainerLayoutObject& root = layout.GetObjectStore().GetRoot();

@@ -5,6 +5,7 @@
 
 #include "basekit/core/Error.h"
 #include "basekit/geometry/CoordPoint.h"
+#include "basekit/text/unistring.h"
 #include "datacore/store/HBAbstractKey.h"
 
 namespace Zelto {
@@ -24,10 +25,10 @@ Error Copy(TFFileUser& file, const HBAbstractKey& layout, const std::vector<HBAb
 /// Adds the document's objects to the layout as new objects and commits it. With `where`, the copied selection's top
 /// left corner moves there; else the objects keep the bounds of the document. `pasted` receives the keys of the new
 /// top-level objects. kWrongFileType, with the layout unchanged, for a document that holds no object that can be
-/// pasted. A formula that no file could keep as written (kCalcNestedTooDeep) fails the paste, the layout unchanged,
-/// with an error that says where it stands and why.
+/// pasted. A formula that no file could keep as written (kCalcNestedTooDeep) goes in as a comment, so that its text is
+/// stored; `commentedOut` receives a line for each, saying where it stands and why.
 Error Paste(TFFileUser& file, const HBAbstractKey& layout, const std::string& document, const CoordPoint* where,
-            std::vector<HBAbstractKey>* pasted = nullptr);
+            std::vector<HBAbstractKey>* pasted = nullptr, std::vector<unistring>* commentedOut = nullptr);
 
 }  // namespace HostLayoutObjects
 }  // namespace Zelto

@@ -47,8 +47,8 @@ constexpr Error::Code kMissingReferences[] = {
     Error::kMenuSetMissing,      Error::kCalcOperandExpected, Error::kCalcFunctionNotFound,
 };
 
-/// What the formula parser answers for a formula that does not read, which a pasted item keeps as a comment. A formula
-/// nested too deep is none of these: no file could keep it, so it fails the paste.
+/// What the formula parser answers for a formula that does not read, which a pasted item keeps as a comment: also one
+/// that no file could keep as written, nested too deep or binding too many names.
 constexpr Error::Code kUnreadFormulas[] = {
     Error::kCalcError,
     Error::kCalcTooFewParameters,
@@ -66,6 +66,7 @@ constexpr Error::Code kUnreadFormulas[] = {
     Error::kCalcSummaryFieldExpected,
     Error::kCalcInvalidBreakField,
     Error::kCalcInvalidToken,
+    Error::kCalcNestedTooDeep,
     Error::kCalcTableNotFound,
 };
 

@@ -85,6 +85,20 @@ def test_a_package_folder_installs_under_a_name_of_its_own(tessaform, shop):
     assert tessaform("run", "db.tfp12", "Shout", "é").stdout.startswith("É\n")
 
 
+def test_a_package_formula_that_no_file_could_keep_as_written_is_installed_as_a_comment_and_named(tessaform, shop):
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit")
+    template = pathlib.Path("packages/Kit/template.xml")
+    hello, deep = '<![CDATA["Calculation.Text.Hello"]]>', "(" * 600 + "1" + ")" * 600
+    assert template.read_text(encoding="utf-8").count(hello) == 1
+    template.write_text(template.read_text(encoding="utf-8").replace(hello, deep), encoding="utf-8")
+    lines = tessaform("addon", "install", "db.tfp12", "packages/Kit").stderr.splitlines()
+    assert lines[0].endswith(", with 1 formula kept as a comment"), lines
+    assert lines[1] == ('The formula of Script "Greet", Step "Exit Script" cannot be kept as written, and is kept as a '
+                        "comment: The calculation is nested too deeply."), lines
+    assert "Shout" in tessaform("scripts", "db.tfp12").stdout.split()
+    assert deep in tessaform("copy", "db.tfp12", "scripts", "Greet").stdout
+
+
 def test_the_documents_of_a_package_name_the_file_as_the_pack_was_given_it(tessaform):
     tessaform.load("people", [["Name"], ["Ann"]])
     os.symlink("db.tfp12", "link.tfp12")

@@ -199,15 +199,17 @@ def test_a_pasted_formula_that_does_not_read_is_kept_as_a_comment_and_named(tess
     pathlib.Path("plain.xml").write_text(document.replace("Note_^XML\u23ed_", "Plain"))
     tessaform("create", "other.tfp12")
     assert len(tessaform("paste", "other.tfp12", "plain.xml").stderr.splitlines()) == 1
-    # One nested deeper than any formula may be is no formula that a file could keep: it fails the paste, naming
-    # the field, and the file stays as it was.
-    pathlib.Path("deep.xml").write_text(
-        document.replace('"marked"', "(" * 600 + "1" + ")" * 600).replace("Note_^XML\u23ed_", "Deep"))
+    # One nested deeper than any formula may be is no formula that a file could keep: it goes in as a comment too,
+    # named with the field, and the summary counts it.
+    deep = "(" * 600 + "1" + ")" * 600
+    pathlib.Path("deep.xml").write_text(document.replace('"marked"', deep).replace("Note_^XML\u23ed_", "Deep"))
     tessaform("create", "deep.tfp12")
-    before = digest("deep.tfp12")
+    lines = tessaform("paste", "deep.tfp12", "deep.xml").stderr.splitlines()
     field = 'BaseTable "Customers", Field "Deep"' if not words else "Customers::Deep"
-    tessaform.fails("paste", "deep.tfp12", "deep.xml", code=1220, naming=f"The formula of {field}")
-    assert digest("deep.tfp12") == before
+    assert lines[0].endswith(", with 1 formula kept as a comment"), lines
+    assert (f"The formula of {field} cannot be kept as written, and is kept as a comment: The calculation is nested "
+            "too deeply.") in lines, lines
+    assert re.search(r"/\* ?" + re.escape(deep) + r" ?\*/", tessaform("copy", "deep.tfp12", "tables", "Customers").stdout)
 
 
 def test_save_xml_writes_the_schema_as_one_document_or_a_folder(tessaform, shop):
@@ -608,47 +610,60 @@ def test_a_killed_split_save_to_a_new_folder_leaves_nothing_there(tessaform):
     assert not list(pathlib.Path().glob(".tessaform-*")) and (pathlib.Path("split") / "Metadata.xml").exists()
 
 
-# A formula beyond what any formula may hold: 501 nested parentheses, 501 nested If, and a Let whose names are more
-# than a scope can number.
+# Formulas beyond what any formula may hold: nested parentheses and If past the depth that a formula may have, and a
+# Let whose names are more than a scope can number.
 UNKEPT_FORMULAS = {
-    "parentheses": "(" * 501 + "1" + ")" * 501,
-    "If": "If(1; " * 501 + "1" + ")" * 501,
-    "Let": "Let([" + "; ".join(f"n{i} = 1" for i in range(70_000)) + "]; 1)",
+    "parentheses": "(" * 200_000 + "1" + ")" * 200_000,
+    "If": "If(1; " * 50_000 + "1" + ")" * 50_000,
+    "Let": "Let([" + "; ".join(f"n{i} = 1" for i in range(100_000)) + "]; 1)",
 }
 
 
-@pytest.mark.parametrize("formula", UNKEPT_FORMULAS.values(), ids=UNKEPT_FORMULAS.keys())
-def test_a_document_whose_formula_cannot_be_kept_as_written_fails_naming_the_formula(tessaform, shop, formula):
-    hello = '<![CDATA["Hello"]]>'
+def test_a_document_whose_formulas_cannot_be_kept_as_written_goes_in_with_them_as_comments(tessaform, shop):
+    hello, greet = '<![CDATA["Hello"]]>', 'Script "Greet", Step "Exit Script"'
     os.mkdir("saved")
     tessaform("save-xml", shop, "saved/shop.xml")
     saved = pathlib.Path("saved/shop.xml").read_text(encoding="utf-8")
     assert hello in saved
-    pathlib.Path("saved/shop.xml").write_text(saved.replace(hello, formula, 1), encoding="utf-8")
-    naming = 'The formula of Script "Greet", Step "Exit Script" cannot be kept as written'
-    tessaform.fails("create", "made.tfp12", "--from", "saved/shop.xml", code=1220, naming=naming)
-    assert not pathlib.Path("made.tfp12").exists()
+    # The formulas of two scripts' steps.
+    shout = "<![CDATA[Upper(Get(ScriptParameter))"
+    assert saved.count(shout) == 1
+    pathlib.Path("saved/shop.xml").write_text(
+        saved.replace(hello, UNKEPT_FORMULAS["parentheses"], 1)
+        .replace(shout, "<![CDATA[" + UNKEPT_FORMULAS["If"] + " & Upper(Get(ScriptParameter))"), encoding="utf-8")
+    made = tessaform("create", "made.tfp12", "--from", "saved/shop.xml").stderr.splitlines()
+    assert made[0].endswith(", with 2 formulas kept as comments"), made[:3]
+    reason = "cannot be kept as written, and is kept as a comment: The calculation is nested too deeply."
+    assert f"The formula of {greet} {reason}" in made and sum(reason in line for line in made) == 2, made
     log = pathlib.Path("Transfer.log").read_text(encoding="utf-8").splitlines()
-    assert any(f"\t1220\t{naming}" in line for line in log), log
-    assert log[-2].endswith(" 1 failed.") and log[-1].endswith("Some items could not be read.")
+    assert any(f"\t1220\tThe formula of {greet} {reason}" in line for line in log), log
+    assert log[-2].endswith(" 0 failed.") and log[-1].endswith("\t2 formulas kept as comments."), log[-3:]
+    # The rest of the document came in, and the step keeps the formula's text.
+    assert tessaform("scripts", "made.tfp12").stdout == tessaform("scripts", shop).stdout
+    assert tessaform("run", "made.tfp12", "Greet").stdout == ""
+    assert UNKEPT_FORMULAS["parentheses"] in tessaform("copy", "made.tfp12", "scripts", "Greet").stdout
 
-    # Either grammar's paste fails too, and leaves the file as it was.
-    before = digest("db.tfp12")
-    for classic, named in ([], naming), (["--classic"], "The formula of Greet::1::Exit Script cannot be kept"):
-        document = tessaform("copy", shop, "scripts", "Greet", *classic).stdout
-        assert document.count(hello) == 1
-        tessaform.fails("paste", "db.tfp12", stdin=document.replace(hello, formula), code=1220, naming=named)
-        assert digest("db.tfp12") == before
+    # Either grammar's paste takes each.
+    for number, formula in enumerate(UNKEPT_FORMULAS.values()):
+        for classic, named in ([], greet), (["--classic"], "Greet::1::Exit Script"):
+            document = tessaform("copy", shop, "scripts", "Greet", *classic).stdout
+            assert document.count(hello) == 1
+            pasted = f"pasted{number}{len(classic)}.tfp12"
+            tessaform("create", pasted)
+            lines = tessaform("paste", pasted, stdin=document.replace(hello, formula)).stderr.splitlines()
+            assert lines[0].endswith(", with 1 formula kept as a comment"), lines
+            assert [line for line in lines if line.startswith(f"The formula of {named} cannot be kept as written")]
 
 
-def test_an_import_whose_document_formula_cannot_be_kept_as_written_fails_naming_the_step(tessaform):
+def test_an_import_whose_document_formula_cannot_be_kept_as_written_keeps_it_as_a_comment(tessaform):
     formula = UNKEPT_FORMULAS["parentheses"]
     pathlib.Path("import.xml").write_text(
         '<?xml version="1.0" encoding="UTF-8"?>\n<tfxmlsnippet type="TFObjectList"><Script id="1" name="Load">'
         '<Step enable="True" id="35" name="Import Records"><Profile DataType="XML " XMLType="XMLCalculation">'
         f"<XMLCalc><Calculation><![CDATA[{formula}]]></Calculation></XMLCalc></Profile></Step></Script>"
         "</tfxmlsnippet>\n", encoding="utf-8")
-    before = digest("db.tfp12")
-    tessaform.fails("paste", "db.tfp12", "import.xml", code=1220,
-                    naming="The formula of Load::1::Import Records cannot be kept as written")
-    assert digest("db.tfp12") == before
+    lines = tessaform("paste", "db.tfp12", "import.xml").stderr.splitlines()
+    assert lines[0].endswith(", with 1 formula kept as a comment"), lines
+    assert lines[1] == ("The formula of Load::1::Import Records cannot be kept as written, and is kept as a comment: "
+                        "The calculation is nested too deeply."), lines
+    assert tessaform("scripts", "db.tfp12").stdout == "Load\n"

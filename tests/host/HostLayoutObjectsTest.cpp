@@ -52,7 +52,7 @@ TEST(HostLayoutObjectsTest, ASelectionPastedIntoAnotherFileLandsWhereItIsPut) {
     EXPECT_EQ(pastedRing->GetGlobalBounds().left - pastedBox->GetGlobalBounds().left, to.left - from.left);
 }
 
-TEST(HostLayoutObjectsTest, AFormulaThatNoFileCouldKeepFailsThePasteNamingWhereItStands) {
+TEST(HostLayoutObjectsTest, AFormulaThatNoFileCouldKeepIsKeptAsACommentNamingWhereItStands) {
     SmallSolution source;
     LayoutBuilder builder(source.File(), u"Shapes", source.customers.occurrence);
     builder.AddButton(u"Go", source.script).SetObjectName(u"box");
@@ -84,14 +84,21 @@ TEST(HostLayoutObjectsTest, AFormulaThatNoFileCouldKeepFailsThePasteNamingWhereI
         {"<ConditionalFormatting><Item><Condition>", "</Condition></Item></ConditionalFormatting>",
          "\"box\", ConditionalFormatting"},
     };
+    size_t count = before;
     for (const Case& c : cases) {
         std::string hostile = document;
         hostile.insert(end, c.before + deep + c.after);
-        const Error error = HostLayoutObjects::Paste(second.File(), second.customers.layout, hostile, nullptr);
-        EXPECT_EQ(error.GetCode(), Error::kCalcNestedTooDeep) << c.before;
-        const std::string text = HostError::Describe(error).ToUTF8();
-        EXPECT_NE(text.find(std::string(c.place) + " cannot be kept as written"), std::string::npos) << text;
-        EXPECT_EQ(objects(), before) << c.before;
+        std::vector<unistring> commentedOut;
+        EXPECT_FALSE(
+            HostLayoutObjects::Paste(second.File(), second.customers.layout, hostile, nullptr, nullptr, &commentedOut))
+            << c.before;
+        ASSERT_EQ(commentedOut.size(), 1u) << c.before;
+        const std::string line = commentedOut[0].ToUTF8();
+        EXPECT_NE(line.find(std::string(c.place) + " cannot be kept as written, and is kept as a comment: The "
+                                                   "calculation is nested too deeply."),
+                  std::string::npos)
+            << line;
+        EXPECT_EQ(objects(), ++count) << c.before;
     }
 }
 

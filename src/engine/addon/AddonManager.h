@@ -99,6 +99,9 @@ public:
     /// What the last installation passed over: the members of the security catalogs in its package, by the catalog's
     /// component bit. A package brings no accounts or rights: what it holds of them is left out.
     const std::map<DatabaseComponentFlags, uint64_t>& GetPassedOverSecurity() const { return mPassedOverSecurity; }
+    /// A line for each formula of the last installation's package that no file could keep as written, which went in
+    /// as a comment, saying where it stands and why.
+    const std::vector<unistring>& GetCommentedOutFormulas() const { return mCommentedOut; }
     /// `name`, or `name` with the first free number from 2 to 199 among the file's installations.
     unistring GetUniqueInstalledAddonName(const unistring& name, const DBFileUser& file) const;
     LayoutObject* GenerateLayoutObjects(const unistring& instanceId, TFWindowModel* window, const CoordPoint& point,
@@ -144,6 +147,7 @@ private:
     std::map<int32_t, std::vector<InstalledAddonsBookkeepingEntry_t>> mInstalled;
     const DBSession* mSession;
     std::map<DatabaseComponentFlags, uint64_t> mPassedOverSecurity;
+    std::vector<unistring> mCommentedOut;
 };
 
 }  // namespace Zelto

@@ -80,6 +80,7 @@ UniversalPath PackageFile(const UniversalPath& packageFolder, const unistring& r
 Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, const unistring& language,
                                  const unistring* name, Task*, TFWindowModel* window) {
     mPassedOverSecurity.clear();
+    mCommentedOut.clear();
     if (!file.HasGlobalAccess()) return Error::kNoPrivilege;
     Director* director = ConcreteDirector();
     if (!director) return Error::kCommandUnavailable;
@@ -153,6 +154,7 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
     director->PreflightModifyXML(document);
     Error result = director->ModifyFileWithXML(file, document, kPackageComponents, true);
     mPassedOverSecurity = director->GetPassedOverSecurity();
+    mCommentedOut = director->GetCommentedOutFormulas();
     if (!result && !mTemplateTableMode) {
         record.addonIdentifier = addon.identifier;
         record.installedName = GetUniqueInstalledAddonName(chosenName, file);

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "basekit/core/Error.h"
+#include "basekit/text/unistring.h"
 
 namespace Zelto {
 
@@ -42,6 +44,9 @@ struct DynTempXML_ProcessingInfo {
     Counts replacedCounts{};  ///< Members that replace actions rewrote.
     uint32_t processingMode = 0;
     Error error;
+    /// A line for each formula that no file could keep as written, which went in as a comment, saying where it stands
+    /// and why.
+    std::vector<unistring> commentedOut;
 };
 
 }  // namespace Zelto

@@ -71,6 +71,7 @@ void DynamicTemplateXML_Director::ResetProcessingInfo(DynTempXML_ProcessingInfo&
     info.deletedCounts = {};
     info.replacedCounts = {};
     info.error = Error();
+    info.commentedOut.clear();
     if (resetMode) info.processingMode = 0;
 }
 
@@ -95,7 +96,10 @@ public:
         DBLogger::LogString(text, code);
     }
     void LogMessageEntry(ResourceId message, int code, const std::vector<unistring>& parameters) override {
-        LogString(FormatTransferLogEntry(message, code, parameters), code);
+        const unistring text = FormatTransferLogEntry(message, code, parameters);
+        // A formula kept as a comment is no failure: the rest of the document goes in.
+        if (message == StringId::kTransferFormulaCommentedOut) return DBLogger::LogString(text, code);
+        LogString(text, code);
     }
     const Error& GetFirstFailure() const { return mFirstFailure; }
 

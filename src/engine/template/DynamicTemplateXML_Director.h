@@ -359,6 +359,9 @@ public:
     /// The members of the security catalogs that the last modification passed over, by the catalog's component bit,
     /// because its mask left the catalog out: those that the document's structure adds, replaces or deletes.
     const std::map<DatabaseComponentFlags, uint64_t>& GetPassedOverSecurity() const { return mPassedOverSecurity; }
+    /// A line for each formula of the last run that no file could keep as written and that went in as a comment,
+    /// which says where it stands and why; until the state is released or the next run begins.
+    const std::vector<unistring>& GetCommentedOutFormulas() const { return mProcessingInfo.commentedOut; }
 
     /// Whether the catalogs that the document adds to or modifies, of the kinds whose bit is clear in `skipBits`,
     /// cannot all be opened for change.

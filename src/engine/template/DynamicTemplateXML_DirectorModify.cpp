@@ -418,6 +418,10 @@ void DynamicTemplateXML_Director::LogModifySummary() {
     mDeserializeLogger->Log(StringId::kTransferTotals, 0,
                             FormatCount(StringId::kItemCount, static_cast<uint64_t>(std::max(mSucceededTally, 0))),
                             unistring::NumToString(mFailedTally));
+    if (const uint64_t formulas = mProcessingInfo.commentedOut.size(); formulas > 0) {
+        mDeserializeLogger->Log(StringId::kTransferFormulasCommentedOut, 0,
+                                FormatCount(StringId::kTransferFormulaCount, formulas));
+    }
     if (mFailedTally > 0) mDeserializeLogger->Log(StringId::kTransferIncomplete, 0, unistring());
     mDeserializeLogger->Flush();
 }

@@ -226,9 +226,10 @@ void DescribePassedOver(const AddonManager& manager, std::vector<unistring>& lin
 }
 
 /// Installs the add-on that `package` names: the command's subject, or the folder that its archive was unpacked in.
-/// `notes` tells what the installation left out of the package, and what it did to who may do what.
+/// `commentedOut` names each formula of the package that went in as a comment, since no file could keep it as
+/// written; `notes` tells what the installation left out of the package, and what it did to who may do what.
 Error Install(HostSession& session, TFFileUser& file, const AddonCommand& command, const unistring& package,
-              std::vector<unistring>& notes) {
+              std::vector<unistring>& commentedOut, std::vector<unistring>& notes) {
     if (Error error = NeedsSchemaRights(file)) return error;
     // A package folder whose information does not read is none to the add-on manager, which would not find it.
     std::error_code failure;
@@ -255,7 +256,10 @@ Error Install(HostSession& session, TFFileUser& file, const AddonCommand& comman
                                            command.name.empty() ? nullptr : &command.name, nullptr, window);
     };
     const Error error = ChangeTellingRights(file, install, rights);
-    if (const auto* manager = dynamic_cast<const AddonManager*>(&work.Manager())) DescribePassedOver(*manager, notes);
+    if (const auto* manager = dynamic_cast<const AddonManager*>(&work.Manager())) {
+        commentedOut = manager->GetCommentedOutFormulas();
+        DescribePassedOver(*manager, notes);
+    }
     notes.insert(notes.end(), rights.begin(), rights.end());
     if (error == Error::kFileExists) {
         return HostError(error.GetCode(), kHostAddonSubject, command.subject, Localized(kHostAlreadyInstalled));
@@ -519,6 +523,7 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
     }
     UnpackedArchive archive;
     unistring installed = subject;
+    std::vector<unistring> commentedOut;
     std::vector<unistring> notes;
     // A file that may not be changed is refused before an archive is unpacked.
     if (Error error = StagedFile::CheckReplaceable(DBSession::LocateFile(path))) {
@@ -534,7 +539,7 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
         installed = unistring(archive.GetPackage().string());
     }
     const auto change = [&](TFFileUser& file) {
-        if (action == AddonAction::kInstall) return Install(session, file, *this, installed, notes);
+        if (action == AddonAction::kInstall) return Install(session, file, *this, installed, commentedOut, notes);
         return Uninstall(session, file, *this, notes);
     };
     if (Error error = ChangeThroughCopy(session, path, subject, change)) return error;
@@ -545,7 +550,8 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
         }
     }
     const ResourceId done = action == AddonAction::kInstall ? kHostAddonInstalled : kHostAddonUninstalled;
-    session.Notify(FormatLocalized(done, {subject, name}));
+    session.Notify(WithCommentedOut(FormatLocalized(done, {subject, name}), commentedOut.size()));
+    for (const unistring& line : commentedOut) session.Notify(line);
     for (const unistring& line : notes) session.Notify(line);
     return {};
 }

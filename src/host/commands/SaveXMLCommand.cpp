@@ -288,7 +288,9 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
                                                          : records.GetCommandLineFormat();
         return HostError::About(kHostDocumentSubject, failed, error);
     }
-    session.Notify(FormatLocalized(kHostCreateSummary, {name, source}));
+    const std::vector<unistring>& commentedOut = director.GetCommentedOutFormulas();
+    session.Notify(WithCommentedOut(FormatLocalized(kHostCreateSummary, {name, source}), commentedOut.size()));
+    for (const unistring& line : commentedOut) session.Notify(line);
     for (const unistring& line : administrators) session.Notify(line);
     return {};
 }

@@ -183,7 +183,10 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
     std::vector<unistring> rights;
     const auto apply = [&](TFFileUser& file) { return ChangeTellingRights(file, modify, rights); };
     if (Error error = ChangeThroughCopy(session, path, source, apply)) return error;
-    session.Notify(FormatLocalized(kHostApplySummary, {source, path.GetCommandLineFormat()}));
+    const std::vector<unistring>& commentedOut = director.GetCommentedOutFormulas();
+    session.Notify(WithCommentedOut(FormatLocalized(kHostApplySummary, {source, path.GetCommandLineFormat()}),
+                                    commentedOut.size()));
+    for (const unistring& line : commentedOut) session.Notify(line);
     for (const unistring& line : rights) session.Notify(line);
     return {};
 }

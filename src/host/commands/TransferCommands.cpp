@@ -311,7 +311,8 @@ void ListStepsLeftOut(TFFileUser& file, const std::vector<HBAbstractKey>& script
 }
 
 /// Keeps the first error that the reading of a paste logs, as being about the subject, and the lines that tell of
-/// references to what the file lacks and of formulas that do not read, each with the item that makes it.
+/// references to what the file lacks and of formulas that do not read or that no file could keep as written, each
+/// with the item that makes it.
 class PasteLog : public ItemImportEventLogger {
 public:
     PasteLog(ResourceId subject, unistring name) : mSubject(subject), mName(std::move(name)) {}
@@ -320,17 +321,24 @@ public:
     void LogMessageEntry(ResourceId message, int code, const std::vector<unistring>& parameters) override {
         // A formula that does not read is kept as a comment, whatever the reason, and the paste goes on.
         if (message == StringId::kTransferFormulaUnread) return Note(FormatLocalized(message, parameters));
-        // The older grammar's entry for a formula that no file could keep quotes the formula; the failure names the
-        // item that holds it instead.
+        // So is one that no file could keep as written. The entry of a copy document says where it stands; that of
+        // the older grammar quotes the formula, which the line replaces with the item that holds it.
+        if (message == StringId::kTransferFormulaCommentedOut) {
+            return NoteCommentedOut(FormatLocalized(message, parameters));
+        }
         const Error error(static_cast<Error::Code>(code));
-        if (DBCalcParse::ExceedsLimits(error) && message != StringId::kTransferFormulaUnkept &&
-            !GetCurrentItem().empty())
-            return Keep(code,
-                        FormatLocalized(StringId::kTransferFormulaUnkept, {GetCurrentItem(), GetErrorMessage(error)}));
+        if (DBCalcParse::ExceedsLimits(error)) {
+            const unistring& item = GetCurrentItem();
+            return NoteCommentedOut(
+                FormatLocalized(StringId::kTransferFormulaCommentedOut,
+                                {item.empty() ? Localized(kHostUnnamedItem) : item, GetErrorMessage(error)}));
+        }
         Keep(code, FormatTransferLogEntry(message, code, parameters));
     }
     const Error& GetError() const { return mError; }
+    /// The lines to tell after the paste's summary.
     const std::vector<unistring>& GetMissingReferences() const { return mMissing; }
+    uint64_t GetCommentedOutCount() const { return mCommentedOut; }
 
 private:
     void Keep(int code, const unistring& text) {
@@ -342,6 +350,10 @@ private:
             return Note(FormatLocalized(kHostFormulaUnread, {GetErrorMessage(error)}));
         if (!mError) mError = HostError(error.GetCode(), mSubject, mName, text);
     }
+    void NoteCommentedOut(const unistring& text) {
+        mMissing.push_back(text);
+        ++mCommentedOut;
+    }
     void Note(const unistring& text) {
         const unistring& item = GetCurrentItem();
         mMissing.push_back(item.empty() ? text : item + u": " + text);
@@ -351,6 +363,7 @@ private:
     unistring mName;
     Error mError;
     std::vector<unistring> mMissing;
+    uint64_t mCommentedOut = 0;
 };
 
 /// A document as read: its tree, root, and the first element below the root that names a catalog.
@@ -405,7 +418,7 @@ bool IsPredefinedSet(const CopyCatalog& catalog, const TF_XML_Results& tree, con
 
 /// Reads every member of the document's catalog element through the catalog's transfer, as new members.
 Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results& tree, TF_XML_Result* element,
-                   std::vector<unistring>& missing) {
+                   std::vector<unistring>& missing, uint64_t& commentedOut) {
     if (catalog.type == kObjectTransferType_Fields) {
         return HostError(Error::kCommandUnavailable, kHostCatalogSubject, catalog.element,
                          Localized(kHostFieldsNeedTable));
@@ -447,11 +460,12 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
     if (!error) error = members.Commit();
     if (error) members.Abort();
     missing = log->GetMissingReferences();
+    commentedOut = log->GetCommentedOutCount();
     return error;
 }
 
 Error PasteInto(TFFileUser& file, const DocumentSource& document, const unistring& source,
-                std::vector<unistring>& missing) {
+                std::vector<unistring>& missing, uint64_t& commentedOut) {
     if (!file.HasAccess(Privilege::kManageDatabase)) {
         return HostError::Refusal(file, kHostLacksManageDatabase);
     }
@@ -465,17 +479,23 @@ Error PasteInto(TFFileUser& file, const DocumentSource& document, const unistrin
             return log.GetError().GetCode() == error.GetCode() ? log.GetError() : error;
         }
         missing = log.GetMissingReferences();
+        commentedOut = log.GetCommentedOutCount();
         return log.GetError();
     }
     if (read.root->name != kXMLEngine_TFObjectTransfer_Root_Tag || !read.catalog) {
         return HostError(Error::kWrongFileType, kHostDocumentSubject, source, Localized(kHostNotADocument));
     }
-    return PasteMembers(file, *FindCopyCatalog(read.catalog->name), *read.tree, read.catalog, missing);
+    return PasteMembers(file, *FindCopyCatalog(read.catalog->name), *read.tree, read.catalog, missing, commentedOut);
 }
 
 }  // namespace
 
 const std::vector<CopyCatalog>& GetCopyCatalogs() { return kCatalogs; }
+
+unistring WithCommentedOut(const unistring& summary, uint64_t formulas) {
+    if (formulas == 0) return summary;
+    return FormatLocalized(kHostWithCommentedOut, {summary, FormatCount(StringId::kTransferFormulaCount, formulas)});
+}
 
 const CopyCatalog* FindCopyCatalog(const std::u16string_view& name) {
     for (const CopyCatalog& catalog : kCatalogs) {
@@ -625,13 +645,16 @@ Error PasteDocument(HostSession& session, const UniversalPath& path, const unist
 Error PasteDocument(HostSession& session, const UniversalPath& path, const DocumentSource& document,
                     const unistring& source) {
     std::vector<unistring> missing;
+    uint64_t commentedOut = 0;
     std::vector<unistring> rights;
     const auto paste = [&](TFFileUser& file) {
         return ChangeTellingRights(
-            file, [&](TFFileUser& target) { return PasteInto(target, document, source, missing); }, rights);
+            file, [&](TFFileUser& target) { return PasteInto(target, document, source, missing, commentedOut); },
+            rights);
     };
     if (Error error = ChangeThroughCopy(session, path, source, paste)) return error;
-    session.Notify(FormatLocalized(kHostPasteSummary, {source, path.GetCommandLineFormat()}));
+    session.Notify(
+        WithCommentedOut(FormatLocalized(kHostPasteSummary, {source, path.GetCommandLineFormat()}), commentedOut));
     for (const unistring& line : missing) session.Notify(line);
     for (const unistring& line : rights) session.Notify(line);
     return {};

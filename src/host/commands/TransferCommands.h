@@ -26,6 +26,9 @@ struct CopyCatalog {
 
 /// Every catalog that a copy can name, in the order that the help lists them.
 const std::vector<CopyCatalog>& GetCopyCatalogs();
+
+/// A command's summary, telling how many formulas that no file could keep as written went in as comments, if any.
+unistring WithCommentedOut(const unistring& summary, uint64_t formulas);
 /// The catalog of that element name or word, ignoring case; null for none.
 const CopyCatalog* FindCopyCatalog(const std::u16string_view& name);
 

@@ -25,7 +25,7 @@ unistring ReadFormula(const TF_XML_Results& xml, const TF_XML_Result* element, c
     // file could keep.
     const Error error = ObjectTransfer_Calculation::DeserializeFromXML(formula, file.GetTableAliasCatalog(), KUnknown,
                                                                        true, false, nullptr, nullptr);
-    ObjectTransferUtility::RefuseUnkeptCalculation(transfer, xml, calculation, error);
+    ObjectTransferUtility::NoteCommentedOutCalculation(transfer, xml, calculation, error);
     return formula;
 }
 

@@ -1,7 +1,10 @@
 #include "engine/xml/classic/ItemImportEventLogger.h"
 
 #include "basekit/text/Unicode.h"
+#include "datacore/calc/DBCalcParse.h"
+#include "datacore/resource/ErrorMessages.h"
 #include "strings/common.h"
+#include "strings/logs.h"
 #include "strings/transfer.h"
 
 namespace Zelto {
@@ -79,6 +82,14 @@ void ItemImportEventLogger::LogMessage(uint32_t id, const unistring& text) {
 
 void ItemImportEventLogger::LogError(const DBError& error, const unistring& param, bool variant) {
     if (error.IsOK()) return;
+    // The entry names the item that holds the formula rather than the formula, which may be very long.
+    if (DBCalcParse::ExceedsLimits(error)) {
+        const unistring& item = GetCurrentItem();
+        Log(StringId::kTransferFormulaCommentedOut, static_cast<int16_t>(error.GetNumber()),
+            item.empty() ? Localized(StringId::kMissingItem) : item, Zelto::GetErrorMessage(error));
+        ++mCommentedOutCount;
+        return;
+    }
     const unistring& parameter = param.empty() ? Localized(StringId::kMissingItem) : param;
     Log(GetErrorMessage(error.GetCode(), variant), static_cast<int16_t>(error.GetNumber()), parameter);
     if (error != Error::kNameAwkwardInFormulas) ++mErrorCount;

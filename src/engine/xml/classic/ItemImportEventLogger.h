@@ -30,7 +30,9 @@ public:
     void LogMessage(uint32_t id, const unistring& text);
     /// Logs the error's message for this import, with `param` (or "<unknown>" when it is empty) as its parameter.
     /// Nothing for no error. `variant` picks the messages about formulas for missing tables, fields, relationships
-    /// and functions. A name that needs quoting in formulas is a warning and no error.
+    /// and functions. A name that needs quoting in formulas is a warning and no error. A formula that no file could
+    /// keep as written (DBCalcParse::ExceedsLimits), which goes in as a comment, is logged as such for the current
+    /// item, without `param`, and is no error either.
     void LogError(const DBError& error, const unistring& param, bool variant);
     /// The same for a part of the current item.
     void LogError(const unistring& itemName, const DBError& error, const unistring& param);
@@ -38,10 +40,13 @@ public:
     /// Items logged as imported under another name.
     uint32_t GetRenamedCount() const { return mRenamedCount; }
     uint32_t GetErrorCount() const { return mErrorCount; }
+    /// Formulas logged as kept as comments, since no file could keep them as written.
+    uint32_t GetCommentedOutCount() const { return mCommentedOutCount; }
 
 private:
     uint32_t mRenamedCount = 0;
     uint32_t mErrorCount = 0;
+    uint32_t mCommentedOutCount = 0;
     unistring mItemName;
     std::deque<unistring> mItemNames;
 };

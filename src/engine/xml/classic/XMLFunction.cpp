@@ -127,17 +127,22 @@ private:
             }
         }
         Error parsed;
-        const unistring body = ReadBody(results, GetCalcElement(element), bindings, parsed);
+        unistring body = ReadBody(results, GetCalcElement(element), bindings, parsed);
         // Formulas and the remap know the function by its source name. Without an entry there, a name that another
         // function of this file has stays as the function was named before, so that its body is still stored.
         const bool remapped = mRemap && mRemap->contains(name);
-        const Error stored =
-            mFunction.Set(named || remapped ? name : mFunction.GetName(), parameters, Text(body), mRemap);
-        // A body that does not read here is kept, to be read once what it names is there; one that no file could keep
-        // as written never would be, so it fails the function.
-        const Error& unkept = DBCalcParse::ExceedsLimits(parsed) ? parsed : stored;
+        const unistring storedName = named || remapped ? name : mFunction.GetName();
+        Error stored = mFunction.Set(storedName, parameters, Text(body), mRemap);
+        // A body that does not read here is kept, to be read once what it names is there. One that no file could keep
+        // as written never would be: it is kept as a comment, so that its text is stored, and named in the log.
+        const Error unkept = DBCalcParse::ExceedsLimits(parsed) ? parsed : stored;
         if (DBCalcParse::ExceedsLimits(unkept)) {
-            LogError(mFunction.GetName(), unkept, results->GetNodeValueWithoutCDATAIfPresent(GetCalcElement(element)));
+            if (!DBCalcParse::ExceedsLimits(parsed)) {
+                body = u"/*" + body + u"*/";
+                stored = mFunction.Set(storedName, parameters, Text(body), mRemap);
+                if (stored) LogError(mFunction.GetName(), stored, {});
+            }
+            if (mLog) mLog->LogError(mFunction.GetName(), unkept, {});
         }
         unistring visible;
         if (XMLGetNodeAttribute(results, element, sVisibleAttr, visible, false)) {

@@ -29,11 +29,15 @@ uint32_t ObjectTransferBase::GetProcessingMode() const {
     return mProcessingInfo ? mProcessingInfo->processingMode : ObjectTransferProcessingMode::kUnknown;
 }
 
-void ObjectTransferBase::RefuseCalculation(const unistring& where, const Error& why) {
-    if (mRefusalsOwner) return mRefusalsOwner->RefuseCalculation(where, why);
-    ++mClashCount;
+void ObjectTransferBase::CommentOutCalculation(const unistring& where, const Error& why) {
+    if (mCalculationsOwner) return mCalculationsOwner->CommentOutCalculation(where, why);
+    const unistring reason = GetErrorMessage(why);
+    if (mProcessingInfo) {
+        mProcessingInfo->commentedOut.push_back(
+            FormatLocalized(StringId::kTransferFormulaCommentedOut, {where, reason}));
+    }
     if (!mLogger) return;
-    mLogger->Log(StringId::kTransferFormulaUnkept, why.GetNumber(), where, GetErrorMessage(why));
+    mLogger->Log(StringId::kTransferFormulaCommentedOut, why.GetNumber(), where, reason);
     mLogger->GetOStream().flush();
 }
 

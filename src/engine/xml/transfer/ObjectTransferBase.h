@@ -42,7 +42,7 @@ public:
     int16_t GetInsertionIndex() const { return mInsertionIndex; }
     void SetInsertionIndex(int16_t index) { mInsertionIndex = index; }
     /// Members created under the id that the document gives, and the failures of the reading: members refused because
-    /// that id was taken or cannot be kept, and calculations that cannot be kept as written.
+    /// that id was taken or cannot be kept.
     uint32_t GetCreatedCount() const { return mCreatedCount; }
     uint32_t GetClashCount() const { return mClashCount; }
 
@@ -94,10 +94,11 @@ public:
     void Replay_FinalizeContext() override {}
     void Replay_ClearList() override {}
     void Replay_ProcessList() override {}
-    /// Counted with the refused members, or handed to the transfer that `ReportRefusalsTo` names.
-    void RefuseCalculation(const unistring& where, const Error& why) override;
-    /// For a transfer made to read a part of what `owner` reads: its refusals fail the owner's reading. Not owned.
-    void ReportRefusalsTo(IObjectTransfer* owner) { mRefusalsOwner = owner; }
+    /// Logged, and noted in the processing info, or handed to the transfer that `ReportCalculationsTo` names.
+    void CommentOutCalculation(const unistring& where, const Error& why) override;
+    /// For a transfer made to read a part of what `owner` reads: its formulas kept as comments are the owner's. Not
+    /// owned.
+    void ReportCalculationsTo(IObjectTransfer* owner) { mCalculationsOwner = owner; }
     void SetXMLVersion(const ObjectTransferXMLVersion& version) override { mVersion = version; }
     const ObjectTransferXMLVersion& GetXMLVersion() const override { return mVersion; }
     void SetCatalogs(DBCatalog* catalog, DBCatalog* second) override;
@@ -127,7 +128,7 @@ protected:
 
 private:
     uint16_t mType;
-    IObjectTransfer* mRefusalsOwner = nullptr;
+    IObjectTransfer* mCalculationsOwner = nullptr;
     DBCatalog* mCatalog = nullptr;
     DBCatalog* mSecondCatalog = nullptr;
     DBCatalogItemList* mItemList = nullptr;

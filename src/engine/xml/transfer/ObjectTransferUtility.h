@@ -161,12 +161,13 @@ bool DeleteJoinGraphNotes(DBTableAliasCatalog& occurrences, const unistring& own
 TF_XML_Result* EmbedCalculation(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
                                 const Text& calculation, const HBAbstractKey& context, const DBFileUser& file,
                                 std::u16string_view elementName, const unistring& designReportItemName = {});
-/// When the error of parsing the calculation at `element` says that no file could keep it as written, fails the
-/// transfer's reading over it (IObjectTransfer::RefuseCalculation), naming where it stands. Nothing without a transfer.
-void RefuseUnkeptCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
-                             const Error& parsed);
+/// When the error of parsing the calculation at `element` says that no file could keep it as written, tells the
+/// transfer that it went in as a comment (IObjectTransfer::CommentOutCalculation), naming where it stands. Nothing
+/// without a transfer.
+void NoteCommentedOutCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
+                                 const Error& parsed);
 /// Reads a calculation and its context back. Text that does not parse in the file is read as a block comment and
-/// reported to the transfer object; one that no file could keep fails its reading too. False, changing nothing,
+/// reported to the transfer object; one that no file could keep is noted as such too. False, changing nothing,
 /// without the element or its text.
 bool ExtractCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* parent,
                         Text& calculation, HBAbstractKey& context, DBTableAliasCatalog& occurrences,

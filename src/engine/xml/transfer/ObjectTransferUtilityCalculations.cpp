@@ -139,10 +139,10 @@ TF_XML_Result* EmbedCalculation(IObjectTransfer* transfer, TF_XML_Results& xml, 
     return element;
 }
 
-void RefuseUnkeptCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
-                             const Error& parsed) {
+void NoteCommentedOutCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
+                                 const Error& parsed) {
     if (transfer && DBCalcParse::ExceedsLimits(parsed))
-        transfer->RefuseCalculation(DescribePlace(xml, element), parsed);
+        transfer->CommentOutCalculation(DescribePlace(xml, element), parsed);
 }
 
 bool ExtractCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* parent,
@@ -159,7 +159,7 @@ bool ExtractCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, co
     unistring text = ObjectTransfer_ProcessReplacementTagValues(textElement->value);
     const Error error =
         ObjectTransfer_Calculation::DeserializeFromXML(text, occurrences, context, true, true, nullptr, transfer);
-    RefuseUnkeptCalculation(transfer, xml, named, error);
+    NoteCommentedOutCalculation(transfer, xml, named, error);
     return calculation.Set(Text(std::move(text))).IsOK();
 }
 

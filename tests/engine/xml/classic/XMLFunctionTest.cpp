@@ -118,20 +118,25 @@ TEST_F(XMLFunctionTest, TheReaderTakesLinesAndVisibilityAndRefusesBadParameters)
               Error::kInvalidName);
 }
 
-TEST_F(XMLFunctionTest, ABodyThatNoFileCouldKeepFailsTheFunctionWithOrWithoutARemap) {
+TEST_F(XMLFunctionTest, ABodyThatNoFileCouldKeepIsKeptAsACommentAndNamedWithOrWithoutARemap) {
     auto tree = MakeRefCounted<TF_XML_Results>(TF_XML_Results::kClipboardForms);
     TF_XML_Result* element = TF_XML_Translation::AppendChild(tree, nullptr, u"CustomFunction", {});
     TF_XML_Translation::SetAttribute(tree, element, u"name", u"Deep");
-    TF_XML_Translation::AppendChild(tree, element, u"Calculation",
-                                    unistring(std::u16string(501, u'(') + u"1" + std::u16string(501, u')')));
+    const unistring deep(std::u16string(501, u'(') + u"1" + std::u16string(501, u')'));
+    TF_XML_Translation::AppendChild(tree, element, u"Calculation", deep);
     const DBFunctionNameRemap remap;
     for (const DBFunctionNameRemap* renames : {static_cast<const DBFunctionNameRemap*>(nullptr), &remap}) {
         log.lines.clear();
         DBFunction function(first.File().GetFunctionCatalog());
         Must(function.Create());
-        EXPECT_EQ(ReadXMLFunction(tree, function, element, renames, &log), Error::kCalcNestedTooDeep);
-        EXPECT_EQ(log.lines.find("Deep|1220|"), 0u) << log.lines;
-        function.Abort();
+        EXPECT_FALSE(ReadXMLFunction(tree, function, element, renames, &log));
+        Must(function.Commit());
+        EXPECT_EQ(Body(first.File(), function.GetKey()), u"/*" + deep + u"*/");
+        // The entry names the function and why, not the formula.
+        EXPECT_EQ(log.lines,
+                  "Deep|1220|The formula of Deep cannot be kept as written, and is kept as a comment: The calculation "
+                  "is nested too deeply.\n");
+        Must(function.Delete());
     }
 }
 

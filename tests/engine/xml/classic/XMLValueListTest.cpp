@@ -129,7 +129,7 @@ TEST_F(XMLValueListTest, OnlyTheSecondFieldSetsTheOptionsAndOnlyWithTrue) {
     EXPECT_EQ(log.lines, "Field|106|The table \"Nowhere\" is missing.\nField|102|The field \"Item\" is missing.\n");
 }
 
-TEST_F(XMLValueListTest, AFormulaThatNoFileCouldKeepFailsTheListNamingIt) {
+TEST_F(XMLValueListTest, AFormulaThatNoFileCouldKeepIsKeptAsACommentAndNamed) {
     auto tree = MakeRefCounted<TF_XML_Results>();
     TF_XML_Result* element = TF_XML_Translation::AppendChild(tree, nullptr, u"ValueList", {});
     TF_XML_Translation::SetAttribute(tree, TF_XML_Translation::AppendChild(tree, element, u"Source", {}), u"value",
@@ -145,7 +145,9 @@ TEST_F(XMLValueListTest, AFormulaThatNoFileCouldKeepFailsTheListNamingIt) {
     (void)Make(u"Deep", [&](DBValueList& list) {
         EXPECT_EQ(ReadXMLValueList(tree, list, element, &log), Error::kCalcNestedTooDeep);
     });
-    EXPECT_NE(log.lines.find("|1220|"), std::string::npos) << log.lines;
+    EXPECT_NE(log.lines.find("|1220|The formula of "), std::string::npos) << log.lines;
+    EXPECT_NE(log.lines.find("is kept as a comment: The calculation is nested too deeply."), std::string::npos)
+        << log.lines;
 }
 
 // A list copied from a list of a file names its source as a tree without the classic flag writes it.

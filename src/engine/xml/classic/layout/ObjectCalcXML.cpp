@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "datacore/file/DBFileUser.h"
+#include "datacore/resource/ErrorMessages.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/foundation/xml/XMLReading.h"
 #include "engine/layout/TFLayout.h"
@@ -19,6 +20,7 @@
 #include "engine/xml/classic/layout/LayoutVocabulary.h"
 #include "engine/xml/classic/layout/XMLIStreamLayout.h"
 #include "engine/xml/classic/layout/XMLOStreamLayout.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -121,9 +123,9 @@ unistring XMLIStreamLayout::ReadFormula(const Node* calculation) {
     unistring asWritten;
     const Error error =
         XMLReadDocumentCalc(formula, GetFileUser().GetTableAliasCatalog(), KUnknown, nullptr, false, asWritten);
-    if (error && !mUnkept) {
-        mUnkept = error;
-        mUnkeptWhere = DescribePlace(calculation);
+    if (error) {
+        mCommentedOut.push_back(FormatLocalized(StringId::kTransferFormulaCommentedOut,
+                                                {DescribePlace(calculation), GetErrorMessage(error)}));
     }
     return formula;
 }

@@ -239,12 +239,9 @@ public:
     /// The node's first child and a node's next peer, or null.
     const Node* FirstChild(const Node* node) const;
     static const Node* NextPeer(const Node* node);
-    /// The first formula of the document that no file could keep as written, and why; none when there was none. Such
-    /// a formula is kept as a comment like one that does not read, so a paste that finds one must be undone.
-    const Error& GetUnkeptFormula(unistring& where) const {
-        where = mUnkeptWhere;
-        return mUnkept;
-    }
+    /// A line for each formula of the document that no file could keep as written, saying where it stands and why.
+    /// Such a formula is kept as a comment, like one that does not read, so that its text is stored.
+    const std::vector<unistring>& GetCommentedOutFormulas() const { return mCommentedOut; }
     /// Asked when a paste sets a style that wants the classic theme.
     void RequestClassicTheme() { mClassicThemeRequested = true; }
 
@@ -252,7 +249,7 @@ private:
     /// Hands each "Calculation" child of the wrapper, in stored form, to `setText`.
     void ReadCalculations(const Node* wrapper, const std::function<Error(const Text&)>& setText);
     /// The stored text of a calculation node's formula, resolved in this file and kept as a comment when it does not
-    /// read here; notes the first that no file could keep.
+    /// read here; notes each that no file could keep as written.
     unistring ReadFormula(const Node* calculation);
     /// Where a node stands: the objects that hold it, outermost first, by type and name, and the element of the
     /// innermost that holds it: `Button "Go", ScriptTriggers`.
@@ -288,8 +285,7 @@ private:
     unistring mName;
     CoordRect mRect;
     bool mClassicThemeRequested = false;
-    Error mUnkept;
-    unistring mUnkeptWhere;
+    std::vector<unistring> mCommentedOut;
 };
 
 template <class T, class ReadChild>

@@ -39,7 +39,7 @@ void ObjectTransferMenus::LendItems(ObjectTransferMenuItems& items, TFCustomMenu
     items.SetProcessingInfo(GetProcessingInfo());
     items.SetCatalogMemberKey(&menu.GetKey());
     items.SetCatalogItemList(menu.GetMenuItemList().GetList());
-    items.ReportRefusalsTo(this);
+    items.ReportCalculationsTo(this);
     items.SetInsertionIndex(-1);
 }
 

@@ -317,7 +317,7 @@ std::unique_ptr<ObjectTransferBase> ScriptStepXML::MakeTransferObject(uint16_t t
     if (!transfer) return nullptr;
     transfer->SetCatalogs(catalog, nullptr);
     if (mStrings) transfer->SetStringsManager(mStrings);
-    transfer->ReportRefusalsTo(mTransfer);
+    transfer->ReportCalculationsTo(mTransfer);
     return transfer;
 }
 

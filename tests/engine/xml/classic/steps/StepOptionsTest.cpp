@@ -435,7 +435,7 @@ TEST_F(StepXMLTest, ADataSourceIsFoundByNameOrPlaceOrMadeInTheOtherFile) {
     EXPECT_EQ(nameless.GetFileReferenceKey(Pasted()), KUnknown);
 }
 
-TEST_F(StepXMLTest, AFormulaThatNoFileCouldKeepFailsTheStepWhereverItStands) {
+TEST_F(StepXMLTest, AFormulaThatNoFileCouldKeepIsKeptAsACommentAndNamedWhereverItStands) {
     const std::string deep = std::string(501, '(') + "1" + std::string(501, ')');
     struct Case {
         int id;
@@ -462,7 +462,11 @@ TEST_F(StepXMLTest, AFormulaThatNoFileCouldKeepFailsTheStepWhereverItStands) {
         DBError error;
         (void)Read(StepWith(c.id, c.before + deep + c.after), &error, &log);
         EXPECT_EQ(error.GetNumber(), Error::kCalcNestedTooDeep) << c.before;
-        EXPECT_NE(log.lines.find("|1220|"), std::string::npos) << c.before << log.lines;
+        // The entry says why and not what the formula is, which may be long.
+        EXPECT_NE(log.lines.find("|1220|The formula of "), std::string::npos) << c.before << log.lines;
+        EXPECT_NE(log.lines.find("is kept as a comment: The calculation is nested too deeply."), std::string::npos)
+            << log.lines;
+        EXPECT_EQ(log.lines.find(deep), std::string::npos) << c.before;
 
         // One that merely does not read here is kept as a comment, as before, without a word from the options.
         if (c.id == 141) continue;

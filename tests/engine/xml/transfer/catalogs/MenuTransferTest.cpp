@@ -539,7 +539,7 @@ TEST_F(MenuTransferTest, AnAddOnLeavesStandardMenusOut) {
     }
 }
 
-TEST_F(MenuTransferTest, AFormulaThatNoFileCouldKeepFailsTheMenusReading) {
+TEST_F(MenuTransferTest, AFormulaThatNoFileCouldKeepIsKeptAsACommentAndNamed) {
     // Nested one deeper than any formula may be, as the install condition of a menu and as the name of its item.
     const std::string deep = std::string(501, '(') + "1" + std::string(501, ')');
     const std::string calculation = "<Calculation><Text><![CDATA[" + deep + "]]></Text></Calculation>";
@@ -551,9 +551,12 @@ TEST_F(MenuTransferTest, AFormulaThatNoFileCouldKeepFailsTheMenusReading) {
                                         "</Install></Conditions></CustomMenu>",
                                     "<CustomMenu id=\"6\" name=\"Six\">" + item + "</CustomMenu>"}) {
         logger->entries.clear();
+        const size_t before = pasted.size();
         const auto transfer = Read(kObjectTransferType_Menus, destination->GetMenuCatalog(), nullptr,
                                    CatalogDocument(menu), ObjectTransferProcessingMode::kAddon);
-        EXPECT_EQ(transfer->GetClashCount(), 1u) << menu;
+        // The menu comes in, and the entry says where the formula stands and why.
+        EXPECT_EQ(transfer->GetClashCount(), 0u) << menu;
+        EXPECT_EQ(pasted.size(), before + 1) << menu;
         ASSERT_EQ(logger->entries.size(), 1u) << menu;
         EXPECT_EQ(logger->entries[0].message, (ResourceId{165, 36}));
         EXPECT_EQ(logger->entries[0].code, 1220);
