@@ -97,6 +97,10 @@ def test_a_package_formula_that_no_file_could_keep_as_written_is_installed_as_a_
                         "comment: The calculation is nested too deeply."), lines
     assert "Shout" in tessaform("scripts", "db.tfp12").stdout.split()
     assert deep in tessaform("copy", "db.tfp12", "scripts", "Greet").stdout
+    # So does an apply of the package's template by itself.
+    tessaform("create", "applied.tfp12")
+    applied = tessaform("apply", "applied.tfp12", str(template)).stderr.splitlines()
+    assert applied[0].endswith(", with 1 formula kept as a comment") and applied[1] == lines[1], applied
 
 
 def test_the_documents_of_a_package_name_the_file_as_the_pack_was_given_it(tessaform):
