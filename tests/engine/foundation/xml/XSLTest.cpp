@@ -125,21 +125,26 @@ private:
     std::string mURL;
 };
 
-// A stylesheet reads its input, itself and what it imports, and nothing else: it writes no file, makes no folder and
-// reaches no server, and trying fails the transform with a message, leaving the output unwritten.
+// A stylesheet reads its input, itself and what it imports or includes, and nothing else: it writes no file, makes no
+// folder and reaches no server, and trying fails the transform with a message, leaving the output unwritten.
 TEST_F(XSLTest, ReadsOnlyItsOwnDocumentsAndWritesNothing) {
     FileWith("base.xsl",
              "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
              "<xsl:template name='own'><xsl:value-of select=\"count(document('')//xsl:template)\"/>"
              "</xsl:template></xsl:stylesheet>");
+    FileWith("part.xsl",
+             "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+             "<xsl:template name='part'><xsl:value-of select=\"count(document('')//xsl:template)\"/>"
+             "</xsl:template><xsl:template name='unused'/></xsl:stylesheet>");
     EXPECT_TRUE(
         Transform("<a>x</a>",
                   "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
                   "<xsl:import href='base.xsl'/><xsl:output method='text'/><xsl:template match='/'>"
                   "<xsl:value-of select=\"document('in.xml')/a\"/><xsl:value-of select=\"name(document('')/*)\"/>"
-                  "<xsl:call-template name='own'/></xsl:template></xsl:stylesheet>"))
+                  "<xsl:call-template name='own'/><xsl:call-template name='part'/></xsl:template>"
+                  "<xsl:include href='part.xsl'/></xsl:stylesheet>"))
         << mXSL.errorText;
-    EXPECT_EQ(ReadFile(mFolder / "out"), "xxsl:stylesheet1");
+    EXPECT_EQ(ReadFile(mFolder / "out"), "xxsl:stylesheet12");
     std::filesystem::remove(mFolder / "out");
 
     FileWith("other.xml", "<a>other</a>");
