@@ -127,8 +127,9 @@ TEST_F(RightsNoticesTest, AMarkToRunWithFullAccessSetOutsideTheEngineBarsTheFile
     EXPECT_TRUE(recovered.GetPrivateMemberFlags(recovered.GetKeyByName(u"Trusted")) & TFScript::kRunWithFullAccess);
 }
 
-/// The reps see the open deals that they own: their record-level calculation reads the unstored Open, which reads
-/// Stage, and calls Mine, which reads Owner. Nothing that decides rights reads Notes.
+/// The reps see the open deals that they own and that are worth something in all: their record-level calculation reads
+/// the unstored Open, which reads Stage, calls Mine, which reads Owner, and reads the summary Total, which totals
+/// Amount. Nothing that decides rights reads Notes.
 class ReadByRightsTest : public RightsNoticesTest {
 protected:
     ReadByRightsTest() {
@@ -141,7 +142,7 @@ protected:
             using Level = DBAccess::RowLevel;
             Must(set.SetTableAccess(
                 table, {Level::kAll, Level::kLimited, Level::kAll, Level::kNone, DBAccessLevel::kReadWrite}));
-            Must(set.SetCalculation(table, DBAccess::Selector::kView, deals, Text(u"Open and Mine"),
+            Must(set.SetCalculation(table, DBAccess::Selector::kView, deals, Text(u"Open and Mine and Total > 0"),
                                     mFile->GetLocale()));
         });
     }
@@ -165,6 +166,11 @@ protected:
     const DBFieldSpec stage = AddField(*mFile, deals, u"Stage");
     const DBFieldSpec owner = AddField(*mFile, deals, u"Owner");
     const DBFieldSpec notes = AddField(*mFile, deals, u"Notes");
+    const DBFieldSpec amount = AddField(*mFile, deals, u"Amount", DBDataType::kNumber);
+    const DBFieldSpec total = AddField(*mFile, deals, u"Total", DBDataType::kNumber, [&](DBField& field) {
+        field.SetFieldType(DBField::FieldType::kSummary);
+        field.SetSummaryDef({DBField::SummaryDef::Operation::kTotal, 0, {KUnknown, amount.GetFieldKey()}, {}});
+    });
     const DBFieldSpec open =
         AddCalculatedField(*mFile, deals, u"Open", DBDataType::kNumber, u"Stage = \"open\"", DBField::kUnstored);
 };
@@ -179,8 +185,9 @@ TEST_F(ReadByRightsTest, AChangeOfAFieldThatRightsReadThroughOthersNamesItAndThe
         field.SetOption(DBField::kProhibitModification);
         return Error();
     };
-    EXPECT_EQ(Change(stage, prohibit), told(u"Changed", u"Stage"));  // through Open
-    EXPECT_EQ(Change(owner, prohibit), told(u"Changed", u"Owner"));  // through Mine
+    EXPECT_EQ(Change(stage, prohibit), told(u"Changed", u"Stage"));    // through Open
+    EXPECT_EQ(Change(owner, prohibit), told(u"Changed", u"Owner"));    // through Mine
+    EXPECT_EQ(Change(amount, prohibit), told(u"Changed", u"Amount"));  // through Total
     EXPECT_EQ(Change(notes, prohibit), std::vector<unistring>());
     // A new name is no new definition: formulas go by the field's key.
     EXPECT_EQ(Change(owner, [](DBField& field) { return field.SetName(u"Holder"); }), std::vector<unistring>());

@@ -256,9 +256,9 @@ ReadKey MakeReadKey(ReadKind kind, const HBAbstractKey& first, const HBAbstractK
 constexpr std::array kReadBookkeeping = {KModCount, KModInfo, KName};
 
 /// What one record-level calculation reads: the fields that it names, itself or through custom functions; through
-/// each of them that is calculated or looked up, what that formula or lookup reads; for a field of another occurrence,
-/// the relationships on the way to it, with their match fields; and the occurrences of all of them. Each once, in the
-/// order met.
+/// each of them that is calculated, looked up or a summary, what that formula, lookup or summary reads; for a field of
+/// another occurrence, the relationships on the way to it, with their match fields; and the occurrences of all of them.
+/// Each once, in the order met.
 class ReadWalk {
 public:
     explicit ReadWalk(const DBFileUser& file) : mFile(file), mOccurrences(file.GetTableAliasCatalog()) {}
@@ -292,6 +292,13 @@ private:
         if (const auto formula = field.GetCalculation(DBField::CalculationSelector::kFormula)) Formula(*formula, table);
         if (const std::optional<DBField::LookupDef> lookup = field.GetLookupDef())
             Field(lookup->context == KUnknown ? occurrence : lookup->context, lookup->source);
+        // A summary reads the field that it summarizes, and the one that weighs or groups it.
+        if (field.GetFieldDefinition().IsSummary()) {
+            const DBField::SummaryDef summary = field.GetSummaryDef();
+            for (const DBFieldSpec& summarized : {summary.field, summary.auxField}) {
+                if (summarized.GetFieldKey() != KUnknown) Field(occurrence, summarized);
+            }
+        }
     }
 
     void Path(const HBAbstractKey& from, const HBAbstractKey& to) {
