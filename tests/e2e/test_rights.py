@@ -190,6 +190,7 @@ def test_the_copies_of_a_file_let_no_one_read_them_whom_the_file_does_not(tessaf
 
 
 @pytest.mark.parametrize("before, after", [('UserName="&quot;clerk&quot;"', 'UserName="&quot;admin&quot;"'),
+                                           ('UserName="&quot;clerk&quot;"', 'UserName="&quot;Clerk&quot;"'),
                                            (re.compile(r'Password="[^"]+"'), 'Password=""')])
 def test_a_patch_carries_a_change_of_the_login_of_a_data_source_and_apply_names_it(tessaform, made, before, after):
     """The change-log attribute "userName" differs from the login "UserName" only in case."""

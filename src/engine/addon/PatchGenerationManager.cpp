@@ -87,6 +87,14 @@ bool Same(View a, View b) { return Unicode::CaseInsensitiveEqual(a, b); }
 
 bool IsIgnoredAttribute(View name) { return std::ranges::find(ALMIgnoreAttributes, name) != ALMIgnoreAttributes.end(); }
 
+/// The login and the encoded password with which a data source connects: a server may tell "clerk" from "Clerk", and
+/// an encoded password that differs only in case is another password. Their values are compared exactly.
+constexpr std::array<View, 2> kExactAttributes = {kXMLEngine_UserName_Attribute, kXMLEngine_Password_Tag};
+
+bool IsExactAttribute(View name) { return std::ranges::find(kExactAttributes, name) != kExactAttributes.end(); }
+
+bool SameValue(View name, View a, View b) { return IsExactAttribute(name) ? a == b : Same(a, b); }
+
 /// Members by UUID, which the documents compare without regard to case.
 using UUIDIndex = std::map<unistring, const Node*, CaseInsensitiveLess>;
 
@@ -97,7 +105,7 @@ bool AttributesDiffer(const Node* a, const Node* b) {
     const Node* y = b->firstAttribute;
     while (x || y) {
         if (x && y && Same(x->name, y->name)) {
-            if (!IsIgnoredAttribute(x->name) && !Same(x->value, y->value)) return true;
+            if (!IsIgnoredAttribute(x->name) && !SameValue(x->name, x->value, y->value)) return true;
             x = x->next;
             y = y->next;
         } else if (x && Same(x->name, kSelfAttribute)) {
@@ -208,8 +216,9 @@ void AppendComparableText(View text, bool fold, std::u16string& out) {
 }
 
 /// What `IsDifferentNode` compares of the element and its subtree, in a form that is the same for two elements that
-/// it finds the same, where the first has no "self" attribute: names and attribute values with their case folded, the
-/// values of ignored attributes left out, and "self" attributes passed over. With `refuseSelf`, false for an element
+/// it finds the same, where the first has no "self" attribute: names and attribute values with their case folded, but
+/// for the values that are compared exactly, the values of ignored attributes left out, and "self" attributes passed
+/// over. With `refuseSelf`, false for an element
 /// that has one.
 bool AppendComparable(const Node& element, bool refuseSelf, std::u16string& out) {
     out.push_back(u'<');
@@ -225,7 +234,7 @@ bool AppendComparable(const Node& element, bool refuseSelf, std::u16string& out)
             out.push_back(u'-');
         } else {
             out.push_back(u'+');
-            AppendComparableText(attribute->value, true, out);
+            AppendComparableText(attribute->value, !IsExactAttribute(attribute->name), out);
         }
     }
     out.push_back(u'"');

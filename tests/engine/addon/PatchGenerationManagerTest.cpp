@@ -103,6 +103,9 @@ TEST_F(PatchTest, TellsElementsApartByWhatTheyHoldAndNotByWhoChangedThem) {
         {"<a/>", "<b/>"},
         // A data source's login, which is no record of who changed it.
         {R"(<a UserName="clerk"/>)", R"(<a UserName="admin"/>)"},
+        // A login and an encoded password are compared exactly: a server may tell "clerk" from "Clerk".
+        {R"(<a UserName="clerk"/>)", R"(<a UserName="Clerk"/>)"},
+        {R"(<a Password="aGk="/>)", R"(<a Password="AGk="/>)"},
     };
     for (const auto& [a, b] : different) {
         const Document x = Parse(a);
