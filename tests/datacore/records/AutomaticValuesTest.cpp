@@ -158,8 +158,11 @@ TEST_F(AutomaticValuesTest, AChainThroughRecordsPastTheStackIsTooDeep) {
     DBCalcFormula reading(File());
     Must(reading.Set(u"Count", people));
     const DBRecordCursor near = On(300), far = On(2000);
-    EXPECT_EQ(reading.Solve(value, &near), Error::kNone);
-    EXPECT_EQ(value.GetAsUTF8(), "300");
+    // Past what circles were taken for, on a stack that holds it whatever the build.
+    OnStackOf(size_t{64} << 20, [&] {
+        EXPECT_EQ(reading.Solve(value, &near), Error::kNone);
+        EXPECT_EQ(value.GetAsUTF8(), "300");
+    });
     OnStackOf(256 * 1024, [&] { EXPECT_EQ(reading.Solve(value, &far), Error::kCalcNestedTooDeep); });
 }
 
