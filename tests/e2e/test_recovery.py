@@ -207,8 +207,9 @@ def test_a_recovery_that_would_keep_no_account_fails_and_makes_no_file(tessaform
     assert ("Nothing of the file's 'Accounts' could be kept, so no new file was made: the new file would open with an "
             "administrator that has no password. (error 805)") in errors, errors
     assert "recover it" not in errors
-    # Nor any file under a hidden name, nor a scratch copy of the damaged one.
+    # Nor any file under a hidden name, nor a scratch copy of the damaged one, nor a log.
     assert not [name for name in os.listdir() if "new.tfp12" in name] and pathlib.Path(shop).read_bytes() == content
+    assert not pathlib.Path("Recovery.log").exists()
 
 
 def test_a_file_that_never_had_some_catalog_and_a_table_that_has_records_but_no_fields_recover_whole(tessaform):

@@ -1,5 +1,7 @@
 #include "host/commands/Commands.h"
 
+#include <vector>
+
 #include <json/value.h>
 
 #include "basekit/io/File.h"
@@ -31,8 +33,9 @@ using namespace StringId;
 
 namespace {
 
-/// The log of a recovery, beside the new file, which also passes on each line that tells of a problem. What it tells
-/// of the damaged file is for those who may read that file.
+/// The log of a recovery, which passes on each line that tells of a problem at once and keeps every line for the log
+/// beside the new file, written once that file is made: a recovery that fails leaves nothing new. What it tells of the
+/// damaged file is for those who may read that file.
 class RecoveryLog : public DBLogger {
 public:
     RecoveryLog(const HostSession& session, const UniversalPath& path, const UniversalPath& damaged)
@@ -41,12 +44,29 @@ public:
     }
 
     void LogString(const unistring& text, int code) override {
-        DBLogger::LogString(text, code);
+        mLines.push_back({GetCurrentItem(), text, code});
         if (code != 0) mSession.Notify(FormatLocalized(kHostErrorLine, {text, unistring::NumToString(code)}));
     }
 
+    /// Writes the lines kept so far.
+    void Write() {
+        for (const Line& line : mLines) {
+            SetCurrentItem(line.item);
+            DBLogger::LogString(line.text, line.code);
+        }
+        mLines.clear();
+        Flush();
+    }
+
 private:
+    struct Line {
+        unistring item;
+        unistring text;
+        int code;
+    };
+
     const HostSession& mSession;
+    std::vector<Line> mLines;
 };
 
 }  // namespace
@@ -177,6 +197,7 @@ Error RecoverDatabase(HostSession& session, const UniversalPath& damaged, const 
         }
         return HostError::About(kHostFileSubject, (written ? target : damaged).GetCommandLineFormat(), error);
     }
+    log.Write();
     session.Notify(FormatLocalized(
         kHostRecoverySummary,
         {target.GetCommandLineFormat(), FormatCount(kRowCount, info.copiedRows),
