@@ -18,6 +18,9 @@ class DBCalcLexer {
 public:
     DBCalcLexer(const DBCalcScan& scanner, std::u16string_view text, const HBSerialKey<5>& context,
                 const DBBindingEnv& bindings);
+    /// The map of the names in scope holds views of the lexer's own names.
+    DBCalcLexer(const DBCalcLexer&) = delete;
+    DBCalcLexer& operator=(const DBCalcLexer&) = delete;
 
     /// Fails on a comment, a literal or a bracketed name that is not closed, which starts at `GetPosition`.
     Error Scan(std::vector<DBCalcToken>& tokens);
