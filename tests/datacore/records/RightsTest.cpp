@@ -98,10 +98,10 @@ protected:
             Must(field.SetCalculation(DBField::CalculationSelector::kFormula, orders, Text(formula)));
         });
     }
-    DBFieldSpec LookedUp(const unistring& fieldName, const DBFieldSpec& source) {
+    DBFieldSpec LookedUp(const unistring& fieldName, const DBFieldSpec& source, bool copyEmpty = false) {
         return AddField(File(), orders, fieldName, Type::kText, [&](DBField& field) {
             field.SetOptions(DBField::kEnterLookup);
-            field.SetLookupDef({DBField::LookupDef::NoMatch::kDoNotCopy, false, source, orders});
+            field.SetLookupDef({DBField::LookupDef::NoMatch::kDoNotCopy, copyEmpty, source, orders});
         });
     }
     /// What an order for the person, made by the clerk or with full access, holds once it is stored.
@@ -130,6 +130,7 @@ protected:
     const DBFieldSpec lookedUpSecret = LookedUp(u"Secret", secret);
     const DBFieldSpec enteredSecret = Entered(u"Hint", u"Test::Secret");
     const DBFieldSpec enteredSalary = Entered(u"Salary", u"Pay::Salary");
+    const DBFieldSpec copiedSecret = LookedUp(u"Copied", secret, true);
 };
 
 // What is entered for an account holds only what it may read, as an unstored calculation would show it: a hidden
@@ -139,6 +140,24 @@ TEST_F(EnteredValuesTest, HoldOnlyWhatTheAccountMayRead) {
     EXPECT_EQ(Order("Bob"), (Texts{"", "", "", ""}));
     EXPECT_EQ(Order("Ann", true), (Texts{"1", "s1", "s1", "9000"}));
     EXPECT_EQ(Order("Bob", true), (Texts{"900", "s2", "s2", "8000"}));
+}
+
+// A lookup that copies empty values copies what the account may not read as empty: an order that the clerk gives
+// another person keeps nothing of the secret of the person before.
+TEST_F(EnteredValuesTest, WhatTheAccountMayNotReadIsCopiedAsEmpty) {
+    File().SetPrivileges(true);
+    AddRecord(File(), {{name, "Cid"}, {amount, "5"}, {secret, "s3"}});
+    DBRecordCursor cursor(DBResultSet::Create(File(), orders));
+    Must(cursor.Create(transaction));
+    Must(PutText(transaction, cursor, person, "Ann"));
+    Must(transaction.Commit());
+    EXPECT_EQ(GetText(cursor, copiedSecret), "s1");
+    File().SetPrivileges(false);
+    Must(PutText(transaction, cursor, person, "Cid"));
+    Must(transaction.Commit());
+    File().SetPrivileges(true);
+    EXPECT_EQ(GetText(cursor, lookedUpAmount), "5");
+    EXPECT_EQ(GetText(cursor, copiedSecret), "");
 }
 
 }  // namespace

@@ -192,7 +192,12 @@ void RecordWriter::LookUp(const FieldPlan& field, Changes& changes) {
     for (int16_t repetition = 1; field.HasRepetition(repetition); ++repetition) {
         const int16_t from =
             field.definition.repetitions > 1 ? repetition : std::max<int16_t>(lookup.source.GetRepetition(), 1);
-        if (source.GetData(value, lookup.source.WithRepetition(from))) return;
+        // What the account may not read comes in empty, as it does for a source without a value: a lookup that copies
+        // empty values keeps nothing of the record that it copied before.
+        if (const Error error = source.GetData(value, lookup.source.WithRepetition(from))) {
+            if (error != Error::kRecordAccessDenied) return;
+            value.Clear();
+        }
         if (lookup.copyEmpty || !value.IsEmpty()) Enter(field, repetition, value, changes);
     }
 }
