@@ -1,5 +1,6 @@
 #include "RecordsTest.h"
 #include "basekit/text/Text.h"
+#include "datacore/records/edit/DBDependencyList.h"
 #include "datacore/records/sets/DBRelatedSet.h"
 #include "datacore/records/table/DBQueryProgramRunner.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
@@ -142,22 +143,26 @@ TEST_F(EnteredValuesTest, HoldOnlyWhatTheAccountMayRead) {
     EXPECT_EQ(Order("Bob", true), (Texts{"900", "s2", "s2", "8000"}));
 }
 
-// A lookup that copies empty values copies what the account may not read as empty: an order that the clerk gives
-// another person keeps nothing of the secret of the person before.
+// A lookup that copies empty values copies what the account may not read as empty, whether the clerk gives an order
+// another person or looks its person up again: nothing is left of the secret that was copied with full access.
 TEST_F(EnteredValuesTest, WhatTheAccountMayNotReadIsCopiedAsEmpty) {
     File().SetPrivileges(true);
     AddRecord(File(), {{name, "Cid"}, {amount, "5"}, {secret, "s3"}});
-    DBRecordCursor cursor(DBResultSet::Create(File(), orders));
-    Must(cursor.Create(transaction));
-    Must(PutText(transaction, cursor, person, "Ann"));
-    Must(transaction.Commit());
-    EXPECT_EQ(GetText(cursor, copiedSecret), "s1");
-    File().SetPrivileges(false);
-    Must(PutText(transaction, cursor, person, "Cid"));
-    Must(transaction.Commit());
-    File().SetPrivileges(true);
-    EXPECT_EQ(GetText(cursor, lookedUpAmount), "5");
-    EXPECT_EQ(GetText(cursor, copiedSecret), "");
+    for (const bool relookup : {false, true}) {
+        File().SetPrivileges(true);
+        DBRecordCursor cursor(DBResultSet::Create(File(), orders));
+        Must(cursor.Create(transaction));
+        Must(PutText(transaction, cursor, person, "Ann"));
+        Must(transaction.Commit());
+        EXPECT_EQ(GetText(cursor, copiedSecret), "s1");
+        File().SetPrivileges(false);
+        Must(relookup ? DBDependencyList(cursor, person.GetFieldKey()).Eval(transaction)
+                      : PutText(transaction, cursor, person, "Cid"));
+        Must(transaction.Commit());
+        File().SetPrivileges(true);
+        EXPECT_EQ(GetText(cursor, lookedUpAmount), relookup ? "1" : "5");
+        EXPECT_EQ(GetText(cursor, copiedSecret), "") << relookup;
+    }
 }
 
 }  // namespace
