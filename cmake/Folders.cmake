@@ -68,7 +68,9 @@ function(tf_add_layer layer library)
     add_library(${library} SHARED ${PROJECT_BINARY_DIR}/empty.cpp)
     set_target_properties(${layer}_generated PROPERTIES TF_LIBRARY ${library})
     target_link_libraries(${library} PUBLIC $<BUILD_INTERFACE:${layer}_headers> PRIVATE ${ARG_LIBRARIES})
-    target_link_options(${library} PRIVATE LINKER:--no-undefined LINKER:-Bsymbolic-functions)
+    target_link_options(${library} PRIVATE LINKER:--no-undefined LINKER:-Bsymbolic-functions
+                        LINKER:--version-script=${TF_EXPORTS_SCRIPT})
+    set_target_properties(${library} PROPERTIES LINK_DEPENDS ${TF_EXPORTS_SCRIPT})
 
     if(ARG_ABOVE)
         get_target_property(lower ${ARG_ABOVE}_generated TF_LIBRARY)

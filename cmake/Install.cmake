@@ -6,6 +6,14 @@ set(headers ${CMAKE_INSTALL_INCLUDEDIR}/tfengine)
 set(package ${CMAKE_INSTALL_LIBDIR}/cmake/TFEngine)
 
 target_compile_features(Basekit PUBLIC cxx_std_20)
+# The folders of the libraries whose headers installed headers include, where a compiler does not look by itself.
+foreach(layer IN ITEMS BASEKIT DATACORE ENGINE)
+    string(TOLOWER ${layer} folder)
+    get_target_property(library ${folder}_generated TF_LIBRARY)
+    foreach(folder IN LISTS ${layer}_DEPS_INCLUDE_DIRS)
+        target_include_directories(${library} SYSTEM INTERFACE $<INSTALL_INTERFACE:${folder}>)
+    endforeach()
+endforeach()
 install(TARGETS Basekit DataCore TFEngine TFHost EXPORT TFEngine INCLUDES DESTINATION ${headers})
 install(DIRECTORY src/ ${TF_GENERATED_DIR}/ DESTINATION ${headers} FILES_MATCHING PATTERN *.h PATTERN cli EXCLUDE)
 

@@ -80,6 +80,10 @@ unistring CommandName(int32_t command) {
 
 }  // namespace
 
+XMLCustomMenu::XMLCustomMenu(const RefCountedObjPtr<TF_XML_Results>& results, TFCustomMenuCatalog& menus,
+                             const TFCustomMenu& menu)
+    : TF_XML_CatalogMember(results, menu), mMenus(menus) {}
+
 TF_XML_Result* XMLCustomMenu::GetCatalogNode(TF_XML_Result* parent, RefCountedObjPtr<TF_XML_Results>& results,
                                              TFCustomMenuCatalog& catalog) {
     TF_XML_Result* element = TF_XML_Translation::AppendChild(results, parent, sCustomMenuCatalogElem, {});

@@ -16,8 +16,8 @@ class TFCustomMenuSetCatalog;
 /// items. There is no reader.
 class XMLCustomMenu : public TF_XML_CatalogMember<TFCustomMenu> {
 public:
-    XMLCustomMenu(const RefCountedObjPtr<TF_XML_Results>& results, TFCustomMenuCatalog& menus, const TFCustomMenu& menu)
-        : TF_XML_CatalogMember(results, menu), mMenus(menus) {}
+    XMLCustomMenu(const RefCountedObjPtr<TF_XML_Results>& results, TFCustomMenuCatalog& menus,
+                  const TFCustomMenu& menu);
 
     /// "CustomMenuCatalog" with every menu in full, in the catalog's own order.
     static TF_XML_Result* GetCatalogNode(TF_XML_Result* parent, RefCountedObjPtr<TF_XML_Results>& results,

@@ -42,6 +42,10 @@ using Side = DBRelation::Side;
 
 }  // namespace
 
+XMLJoinPred::XMLJoinPred(const RefCountedObjPtr<TF_XML_Results>& results, const DBRelation& relation,
+                         const DBJoinPred& predicate)
+    : TF_XML_CatalogMember(results, relation), mPredicate(predicate) {}
+
 bool XMLRelation::Functor::operator()(RefCountedObjPtr<TF_XML_Results>& results, TF_XML_Result* parent,
                                       const DBRelation& relation) const {
     const XMLRelation writer(results, relation);

@@ -47,8 +47,7 @@ public:
     static constexpr int kAsStored = 1;
 
     XMLJoinPred(const RefCountedObjPtr<TF_XML_Results>& results, const DBRelation& relation,
-                const DBJoinPred& predicate)
-        : TF_XML_CatalogMember(results, relation), mPredicate(predicate) {}
+                const DBJoinPred& predicate);
 
     /// "JoinPredicate" with its type, "LeftField" and "RightField". Null for a relationship that does not exist.
     TF_XML_Result* GetNode(TF_XML_Result* parent) const;

@@ -40,6 +40,12 @@ void OutputStyleName(TF_XML_Results& results, TF_XML_Result* style, const TFThem
 
 }  // namespace
 
+XMLTheme::XMLTheme(const RefCountedObjPtr<TF_XML_Results>& results, const TFTheme& theme)
+    : TF_XML_CatalogMember(results, theme) {}
+
+XMLTheme::XMLTheme(const RefCountedObjPtr<TF_XML_Results>& results, TFTheme& theme)
+    : TF_XML_CatalogMember(results, theme), mTheme(&theme) {}
+
 TF_XML_Result* XMLTheme::Write(TF_XML_Result* parent, bool stylesForm, bool withNames, bool withoutDisplayName) const {
     if (!parent || mMember.GetKey().empty()) return nullptr;
     TF_XML_Result* node = mResults.AppendChild(kTFXML_Theme, {}, parent);

@@ -20,11 +20,9 @@ public:
     using RenameMap = std::map<unistring, unistring>;
 
     /// A writer.
-    XMLTheme(const RefCountedObjPtr<TF_XML_Results>& results, const TFTheme& theme)
-        : TF_XML_CatalogMember(results, theme) {}
+    XMLTheme(const RefCountedObjPtr<TF_XML_Results>& results, const TFTheme& theme);
     /// A writer that can also read into the theme.
-    XMLTheme(const RefCountedObjPtr<TF_XML_Results>& results, TFTheme& theme)
-        : TF_XML_CatalogMember(results, theme), mTheme(&theme) {}
+    XMLTheme(const RefCountedObjPtr<TF_XML_Results>& results, TFTheme& theme);
 
     /// Appends the "Theme" element; null without a parent or for the key KNull. `stylesForm` lists the named styles
     /// in place of the CSS; `withNames` writes the catalog and display names, unless `withoutDisplayName`.
