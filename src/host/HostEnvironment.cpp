@@ -1,5 +1,6 @@
 #include "host/HostEnvironment.h"
 
+#include "basekit/io/DiskWork.h"
 #include "basekit/process/ApplicationInfo.h"
 #include "engine/foundation/fs/tffs.h"
 #include "engine/foundation/xml/TF_XML.h"
@@ -24,6 +25,9 @@ HostEnvironment::HostEnvironment() {
 }
 
 HostEnvironment::~HostEnvironment() {
+    // What the sessions left for the disk, such as the removal of a large staging folder, is done before the process
+    // may end.
+    DiskWork::WaitUntilIdle();
     DataServicesBase::SetXMLSupport(nullptr);
     ObjectTransferServicesBase::SetXMLSupport(nullptr);
     ObjectTransferServicesBase::DestroyClipboard();

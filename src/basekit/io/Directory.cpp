@@ -182,8 +182,22 @@ Error Directory::CopyTo(const Directory& target) const {
     const std::string from = fs::canonical(GetPosixPath(), code) / "";
     const std::string to = fs::canonical(target.GetPosixPath(), code) / "";
     if (to.starts_with(from)) return Error::kCommandInvalid;
-    using enum fs::copy_options;
-    fs::copy(from, to, recursive | copy_symlinks | overwrite_existing, code);
+    // Files are copied by File, whose descriptors close on exec, where std::filesystem's would not.
+    for (fs::recursive_directory_iterator entry(from, code), end; !code && entry != end; entry.increment(code)) {
+        const fs::path copy = to / fs::relative(entry->path(), from);
+        std::error_code failure;
+        const fs::file_status status = entry->symlink_status(failure);
+        if (fs::is_symlink(status)) {
+            fs::remove(copy, failure);
+            fs::copy_symlink(entry->path(), copy, failure);
+        } else if (fs::is_directory(status)) {
+            fs::create_directory(copy, failure);
+        } else if (Error error = File::Copy(UniversalPath::FromPosixPath(entry->path().string()),
+                                            UniversalPath::FromPosixPath(copy.string()))) {
+            return error;
+        }
+        if (failure) return ErrorOf(failure);
+    }
     return ErrorOf(code);
 }
 

@@ -1,6 +1,9 @@
 #include "basekit/io/DiskWork.h"
 
+#include <unistd.h>
+
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -17,6 +20,8 @@ struct DiskWorker {
     std::deque<std::function<void()>> waiting;
     bool started = false;
     bool busy = false;
+    /// The process whose thread this is: a child that a host forked has the queue but not the thread.
+    pid_t process = 0;
 
     void Run() {
         std::unique_lock lock(mutex);
@@ -34,12 +39,21 @@ struct DiskWorker {
         }
     }
 
-    bool IsIdle() const { return waiting.empty() && !busy; }
+    /// Also where no thread of this process has work to do.
+    bool IsIdle() const { return (waiting.empty() && !busy) || process != getpid(); }
 };
 
 DiskWorker& GetWorker() {
     static DiskWorker& worker = *new DiskWorker;
     return worker;
+}
+
+/// Registered with the thread's start, and so run before the statics made earlier go: the process ends once all that
+/// was handed over is done, so that a staging folder never outlives the process that made it.
+void FinishAtExit() {
+    DiskWorker& worker = GetWorker();
+    std::unique_lock lock(worker.mutex);
+    worker.idle.wait(lock, [&worker] { return worker.IsIdle(); });
 }
 
 }  // namespace
@@ -48,10 +62,14 @@ void DiskWork::Add(std::function<void()> work) {
     DiskWorker& worker = GetWorker();
     {
         std::unique_lock lock(worker.mutex);
-        if (!worker.started) {
+        // A child that a host forked has the parent's queue but no thread for it.
+        if (!worker.started || worker.process != getpid()) {
             try {
                 std::thread([&worker] { worker.Run(); }).detach();
+                worker.busy = false;
+                if (!worker.started) std::atexit(FinishAtExit);
                 worker.started = true;
+                worker.process = getpid();
             } catch (const std::exception&) {
                 lock.unlock();
                 work();

@@ -7,8 +7,10 @@ namespace Zelto {
 
 /// Work that waits for the disk and that its caller must not wait for, as letting go of a removed file of some
 /// gigabytes or removing a folder of them: done in order, on a thread of the library's own. Where no thread can be had
-/// the work is done at once, here. Work still waiting when the program ends is left: a descriptor then closes with the
-/// process, and a folder stays for the next one that cleans where it lies. Thread-safe.
+/// the work is done at once, here. The work is done before the process ends: `HostEnvironment` waits for it as it
+/// goes, and so does exit() (a return from main included), so that a staging folder never outlives the process that
+/// made it; only a killed process leaves one, for the next staging beside it to remove. A host that wants to tell its
+/// user of the wait calls WaitUntilIdle with some patience first, and says so when it runs out. Thread-safe.
 class DiskWork {
 public:
     /// Hands `work` to the thread. It must need nothing of the caller any more.

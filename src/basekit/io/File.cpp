@@ -443,6 +443,27 @@ Error File::CopyTelling(const UniversalPath& source, const UniversalPath& target
     if (source.SameFile(target)) return {};
     File to(target);
     if (Error error = CreateAndOpen(to)) return error;
+    if (Error error = CopyOpen(from, to, tell, context)) return error;
+    if (struct stat status; fstat(from.mDescriptor, &status) == 0) {
+        fchmod(to.mDescriptor, (status.st_mode & ACCESSPERMS) | S_IWUSR);
+    }
+    return to.Close();
+}
+
+Error File::CopyInto(const UniversalPath& source, int descriptor) {
+    File from(source);
+    if (Error error = from.Open(Permission::kSharedRead)) return error;
+    if (ftruncate(descriptor, 0) != 0) return ErrorFromErrno(errno);
+    File to;
+    to.mDescriptor = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (to.mDescriptor < 0) return ErrorFromErrno(errno);
+    if (Error error = CopyOpen(
+            from, to, [](void*, size_t) { return true; }, nullptr))
+        return error;
+    return to.Close();
+}
+
+Error File::CopyOpen(File& from, File& to, bool (*tell)(void* context, size_t count), void* context) {
     const auto told = [tell, context](size_t count) { return tell(context, count); };
     // Blocks taken for the whole copy at once cost the file system less than one at a time as it grows; where they
     // cannot be, it grows as it is written.
@@ -477,11 +498,7 @@ Error File::CopyTelling(const UniversalPath& source, const UniversalPath& target
         };
         if (Error error = ForEachBlock(from, copy)) return error;
     }
-
-    if (struct stat status; fstat(from.mDescriptor, &status) == 0) {
-        fchmod(to.mDescriptor, (status.st_mode & ACCESSPERMS) | S_IWUSR);
-    }
-    return to.Close();
+    return {};
 }
 
 Error File::CreateHardLink(const UniversalPath& existing, const UniversalPath& link) {
@@ -673,7 +690,7 @@ Error FileReplacement::Commit() {
     const int descriptor = std::exchange(mDescriptor, -1);
     if (mStaged.empty()) return ErrorOf(close(descriptor));
     // A copy of the descriptor keeps the lock until the file has its place.
-    const int lock = dup(descriptor);
+    const int lock = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     Error error = ErrorOf(fsync(descriptor));
     error.KeepFirst(ErrorOf(close(descriptor)));
     if (!error) error = ErrorOf(std::rename(mStaged.c_str(), mTarget.c_str()));

@@ -146,6 +146,8 @@ public:
     /// as its length added to the progress; a task that is stopped ends the copy with kUserCanceled and the target cut
     /// short.
     static Error Copy(const UniversalPath& source, const UniversalPath& target, Task* task = nullptr);
+    /// Copy into a file that the caller holds open for writing, which it empties first and leaves open.
+    static Error CopyInto(const UniversalPath& source, int descriptor);
     static Error CreateHardLink(const UniversalPath& existing, const UniversalPath& link);
     /// How `Share` made its target.
     enum class Sharing {
@@ -179,6 +181,8 @@ private:
     /// kUserCanceled.
     static Error CopyTelling(const UniversalPath& source, const UniversalPath& target,
                              bool (*told)(void* context, size_t count), void* context);
+    /// The bytes of the rest of `from` to `to`, which stays open.
+    static Error CopyOpen(File& from, File& to, bool (*told)(void* context, size_t count), void* context);
 
     /// BufferedWrite, when the buffer cannot simply take the bytes.
     Error WriteBeyondBuffer(const void* bytes, size_t length);

@@ -3,8 +3,8 @@
 #include <array>
 #include <atomic>
 #include <ctime>
-#include <iostream>
 #include <mutex>
+#include <ostream>
 #include <sstream>
 
 #include "basekit/thread/Thread.h"
@@ -42,7 +42,7 @@ Debug::Line::~Line() {
     std::string line = static_cast<std::ostringstream&>(*mText).str();
     if (!line.ends_with('\n')) line += '\n';
     const std::lock_guard lock(sOutputMutex);
-    (sOutput ? *sOutput : std::cerr) << line << std::flush;
+    if (sOutput) *sOutput << line << std::flush;
 }
 
 bool Debug::HasBit(int bit) { return sBits.Get(bit); }

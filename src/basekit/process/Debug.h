@@ -54,7 +54,8 @@ public:
     static Line Print(int level) { return Line(IsPrintable(level)); }
     /// The time and the thread's name.
     static std::string MessagePrefix();
-    /// Sends the lines to a stream that the caller keeps alive; null restores standard error.
+    /// Sends the lines to a stream that the caller keeps alive; with none, the default, they are dropped, since the
+    /// library writes nothing to the process's standard output or error.
     static void SetOutput(std::ostream* output);
 };
 

@@ -76,14 +76,16 @@ private:
         if (Error error = copy.Create(scratch)) return error;
         mScratchPath = scratch;
 
-        std::error_code failure, noLog;
+        std::error_code failure;
         const std::string from = fs::canonical(path.GetPosixPath(), failure);
-        fs::copy_file(from, scratch.GetPosixPath(), fs::copy_options::overwrite_existing, failure);
-        fs::copy_file(from + "-wal", scratch.GetPosixPath() + "-wal", noLog);
+        Error copied = failure ? File::ErrorFromErrno(failure.value())
+                               : File::CopyInto(UniversalPath::FromPosixPath(from), copy.GetDescriptor());
+        // A file without a log has none to copy.
+        (void)File::Copy(UniversalPath::FromPosixPath(from + "-wal"),
+                         UniversalPath::FromPosixPath(scratch.GetPosixPath() + "-wal"));
         const std::string header = FileFormat::MakeHeader();
-        if (!failure && pwrite(copy.GetDescriptor(), header.data(), header.size(), 0) == std::ssize(header)) return {};
-        return DBFileError(failure == std::errc::no_space_on_device ? Error::kDiskFull : Error::kCannotCreateFile,
-                           scratch);
+        if (!copied && pwrite(copy.GetDescriptor(), header.data(), header.size(), 0) == std::ssize(header)) return {};
+        return DBFileError(copied == Error::kDiskFull ? Error::kDiskFull : Error::kCannotCreateFile, scratch);
     }
 
     FileHandle mHandle;

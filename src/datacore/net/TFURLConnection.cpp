@@ -1,6 +1,7 @@
 #include "datacore/net/TFURLConnection.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <memory>
@@ -326,7 +327,13 @@ private:
         return transfer.mStopped ? 1 : 0;
     }
 
+    /// The connection's socket closes on exec, so that no program that the host starts holds it.
+    static curl_socket_t OnOpenSocket(void*, curlsocktype, curl_sockaddr* address) {
+        return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    }
+
     void SetCallbacks() {
+        Set(CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket);
         Set(CURLOPT_WRITEFUNCTION, &OnBytes<&Transfer::Receive>);
         Set(CURLOPT_HEADERFUNCTION, &OnBytes<&Transfer::ReceiveHeader>);
         Set(CURLOPT_READFUNCTION, &OnBytes<&Transfer::Supply>);

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 
 #include "basekit/io/File.h"
+#include "basekit/io/FileStream.h"
 #include "basekit/io/UniversalPath.h"
 
 namespace Zelto {
@@ -31,7 +31,7 @@ std::string TimeStamp() {
 Logger::Logger() : Logger(UniversalPath()) {}
 
 Logger::Logger(const UniversalPath& path, bool replace)
-    : mPath(path.GetPosixPath()), mStream(std::make_unique<std::ofstream>()), mReplace(replace) {}
+    : mPath(path.GetPosixPath()), mStream(std::make_unique<FileOStream>()), mReplace(replace) {}
 
 Logger::~Logger() = default;
 
@@ -53,7 +53,7 @@ Error Logger::Open() {
 
 bool Logger::IsOpen() const {
     const std::scoped_lock lock(mMutex);
-    return mStream->is_open();
+    return mStream->IsOpen();
 }
 
 void Logger::Flush() {
@@ -63,7 +63,7 @@ void Logger::Flush() {
 
 void Logger::Close() {
     const std::scoped_lock lock(mMutex);
-    mStream->close();
+    mStream->Close();
 }
 
 std::ostream& Logger::GetOStream() { return *mStream; }
@@ -71,10 +71,10 @@ std::ostream& Logger::GetOStream() { return *mStream; }
 bool Logger::OpenLocked() {
     // A full disk may have room again for the next line.
     mStream->clear();
-    if (mStream->is_open()) return true;
+    if (mStream->IsOpen()) return true;
     if (mPath.empty() || !PrepareFileLocked()) return false;
-    mStream->open(mPath, std::ios::binary | (mReplace ? std::ios::trunc : std::ios::app | std::ios::ate));
-    if (!mStream->is_open()) return false;
+    mStream->Open(mPath, std::ios::binary | (mReplace ? std::ios::trunc : std::ios::app | std::ios::ate));
+    if (!mStream->IsOpen()) return false;
     mReplace = false;
     if (!mHeader.empty() && mStream->tellp() == 0) *mStream << mHeader.ToUTF8() << '\n';
     return true;

@@ -12,6 +12,7 @@
 
 namespace Zelto {
 
+class FileOStream;
 class UniversalPath;
 
 /// Appends lines to a UTF-8 text file, which is opened by the first line. A line that cannot be written is lost
@@ -53,7 +54,7 @@ private:
     bool PrepareFileLocked() const;
 
     std::string mPath;
-    std::unique_ptr<std::ofstream> mStream;
+    std::unique_ptr<FileOStream> mStream;
     mutable std::mutex mMutex;
     unistring mHeader;
     bool mReplace = false;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <iostream>
 #include <optional>
 
 #include "basekit/crypto/SHA256.h"
 #include "basekit/text/Unicode.h"
 #include "basekit/thread/Task.h"
+#include "datacore/store/DBFileError.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
@@ -256,11 +256,6 @@ std::optional<Digest> DigestOf(const Node& element, bool refuseSelf) {
     return digest.Finalize().bytes;
 }
 
-void Tell(const std::string& text) {
-    std::cout << text << '\n';
-    std::cout.flush();
-}
-
 }  // namespace
 
 PatchGenerationManager::PatchGenerationManager() : mPatchDocument(MakeRefCounted<TF_XML_Results>()) {
@@ -418,15 +413,10 @@ Error PatchGenerationManager::WriteFile(UniversalPath path, Task* task) {
 }
 
 Error PatchGenerationManager::ValidateFilePath(UniversalPath path, bool mustExist) {
-    const std::string text = path.GetOSCommandLineFormat();
     if (!path.IsValid() || !path.GetExtension().CaseInsensitiveEqual(kXMLExtension)) {
-        Tell(text + " must be a valid xml file.");
-        return Error::kInvalidFileTarget;
+        return DBFileError(Error::kInvalidFileTarget, path);
     }
-    if (mustExist && !path.Exists()) {
-        Tell(text + " doesn't exist.");
-        return Error::kFileNotFound;
-    }
+    if (mustExist && !path.Exists()) return DBFileError(Error::kFileNotFound, path);
     return {};
 }
 

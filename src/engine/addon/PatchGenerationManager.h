@@ -58,8 +58,8 @@ public:
     /// Writes the patch as UTF-8, its structure's actions ordered delete, add, replace. May be called again. With a
     /// task, a large patch is written only while the task goes on (`TF_XML::WriteFile`).
     Error WriteFile(UniversalPath path, Task* task = nullptr);
-    /// Checks a path given to the tool, telling the standard output what is wrong: kInvalidFileTarget unless it is
-    /// valid and ends in ".xml" (in any case), kFileNotFound when `mustExist` and there is no such file.
+    /// Checks a path given to the tool: kInvalidFileTarget unless it is valid and ends in ".xml" (in any case),
+    /// kFileNotFound when `mustExist` and there is no such file. Either names the file.
     static Error ValidateFilePath(UniversalPath path, bool mustExist);
 
     /// The patch as built so far. A member of a new document read with `FoldNewMembers` stands in it by its name alone

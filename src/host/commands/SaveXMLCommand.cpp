@@ -259,9 +259,9 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     if (!records.IsEmpty()) {
         if (Error error = folder.Begin(path)) return HostError::About(kHostFileSubject, name, error);
         const fs::path staged = fs::path(folder.GetPath().GetPosixPath()).parent_path();
-        fs::copy_file(document.GetPosixPath(), staged / "template.xml", failure);
-        if (!failure) fs::copy_file(records.GetPosixPath(), staged / "record.xml", failure);
-        if (failure) return HostError::About(kHostFileSubject, name, Error::kCannotCreateFile);
+        Error copied = File::Copy(document, UniversalPath::FromPosixPath(staged / "template.xml"));
+        if (!copied) copied = File::Copy(records, UniversalPath::FromPosixPath(staged / "record.xml"));
+        if (copied) return HostError::About(kHostFileSubject, name, Error::kCannotCreateFile);
         templatePath = UniversalPath::FromPosixPath(staged / "template.xml");
     }
     Director director;

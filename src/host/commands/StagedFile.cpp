@@ -9,13 +9,13 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <utility>
 
 #include "basekit/io/Directory.h"
 #include "basekit/io/DiskWork.h"
 #include "basekit/io/File.h"
+#include "basekit/io/FileStream.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/file/FileHandle.h"
 #include "datacore/file/StagedDatabaseFile.h"
@@ -232,7 +232,7 @@ void StagedFile::KeepFilesBeside() const {
         std::error_code ignored;
         // The staged file and the database's own files beside it, its log among them.
         if (name.starts_with(staged) || !entry->is_regular_file(ignored) || entry->is_symlink(ignored)) continue;
-        std::ifstream from(entry->path(), std::ios::binary);
+        FileIStream from(entry->path(), std::ios::binary);
         // Such a log tells of the database: it lets in nobody whom the database, or the log as the work wrote it,
         // does not, from its first byte.
         const fs::path beside = mTarget.parent_path() / name;
@@ -240,7 +240,7 @@ void StagedFile::KeepFilesBeside() const {
                                  File::GetPermissionsOf(UniversalPath::FromPosixPath(mTarget)) &
                                  File::GetPermissionsOf(GetPath());
         if (File::PrepareLimited(UniversalPath::FromPosixPath(beside), allowed)) continue;
-        std::ofstream to(beside, std::ios::binary | std::ios::app);
+        FileOStream to(beside, std::ios::binary | std::ios::app);
         to << from.rdbuf();
     }
 }

@@ -12,6 +12,7 @@
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/valuelists/DBValueList.h"
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
+#include "datacore/store/DBFileError.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/script/ScriptStep.h"
@@ -383,19 +384,24 @@ TEST_F(PatchTest, ComparisonsAddUpAndEachWriteGivesTheSameFile) {
         << "the writer's error comes back";
 }
 
-TEST_F(PatchTest, ChecksThePathsGivenToTheTool) {
+TEST_F(PatchTest, ChecksThePathsGivenToTheToolAndNamesTheFileInTheErrorAlone) {
     const UniversalPath missing = UniversalPath::FromPosixPath((folder / "old.XML").string());
+    const UniversalPath text = UniversalPath::FromPosixPath((folder / "old.txt").string());
     EXPECT_FALSE(PatchGenerationManager::ValidateFilePath(missing, false));
     testing::internal::CaptureStdout();
-    EXPECT_EQ(PatchGenerationManager::ValidateFilePath(missing, true), Error::kFileNotFound);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), (folder / "old.XML").string() + " doesn't exist.\n");
+    testing::internal::CaptureStderr();
+    const Error absent = PatchGenerationManager::ValidateFilePath(missing, true);
+    const Error wrongKind = PatchGenerationManager::ValidateFilePath(text, false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(absent, Error::kFileNotFound);
+    EXPECT_EQ(wrongKind, Error::kInvalidFileTarget);
+    for (const auto& [error, path] : {std::pair{absent, missing}, std::pair{wrongKind, text}}) {
+        ASSERT_TRUE(DBFileError::Retrieve(error));
+        EXPECT_EQ(DBFileError::Retrieve(error)->GetPath().GetPosixPath(), path.GetPosixPath());
+    }
     WriteFile(folder / "old.XML", "<a/>");
     EXPECT_FALSE(PatchGenerationManager::ValidateFilePath(missing, true));
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(
-        PatchGenerationManager::ValidateFilePath(UniversalPath::FromPosixPath((folder / "old.txt").string()), false),
-        Error::kInvalidFileTarget);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), (folder / "old.txt").string() + " must be a valid xml file.\n");
     EXPECT_EQ(PatchGenerationManager::ValidateFilePath(UniversalPath(), false), Error::kInvalidFileTarget);
 }
 

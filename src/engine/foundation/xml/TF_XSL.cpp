@@ -290,7 +290,7 @@ private:
 
 // The file is opened here because libxslt would take its path for a URI and undo what looks like escapes.
 bool Save(xmlDoc& result, xsltStylesheet& stylesheet, const unistring& path) {
-    FILE* file = std::fopen(path.ToUTF8().c_str(), "wb");
+    FILE* file = std::fopen(path.ToUTF8().c_str(), "wbe");
     if (!file) return false;
     const bool written = xsltSaveResultToFile(file, &result, &stylesheet) >= 0 && !std::ferror(file);
     return std::fclose(file) == 0 && written;

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 
+#include "basekit/io/FileStream.h"
 #include "basekit/process/ApplicationInfo.h"
 #include "basekit/process/Debug.h"
 #include "basekit/thread/Task.h"
@@ -86,7 +86,7 @@ bool ParseLabel(unistring text, double& label) {
 /// One seed from the system's random source.
 uint32_t RandomSeed() {
     uint32_t seed = 0;
-    std::ifstream source("/dev/urandom", std::ios::binary);
+    FileIStream source("/dev/urandom", std::ios::binary);
     if (!source.read(reinterpret_cast<char*>(&seed), sizeof seed)) seed = std::random_device()();
     return seed;
 }

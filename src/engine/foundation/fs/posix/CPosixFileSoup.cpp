@@ -13,7 +13,7 @@ namespace tffs_imp {
 
 CPosixFileSoup::CPosixFileSoup(IPath* path, int flags, uint16_t permissions) {
     const Block text(CreateUTF8PathBuffer(path));
-    if (text) mDescriptor = open(text.get(), flags, permissions);
+    if (text) mDescriptor = open(text.get(), flags | O_CLOEXEC, permissions);
     if (mDescriptor == -1) SetLastError(text ? errno : ENOMEM);
 }
 

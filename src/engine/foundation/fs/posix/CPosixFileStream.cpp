@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <string>
 
 #include "engine/foundation/fs/PathText.h"
 #include "engine/foundation/fs/TFFSMemory.h"
@@ -17,7 +18,8 @@ int32_t CPosixFileStream::Create(IPath* path, const char* mode, CPosixFileStream
     if (!mode) return EINVAL;
 
     auto stream = Adopt(new CPosixFileStream);
-    stream->mFile = std::fopen(text.get(), mode);
+    // "e": the descriptor closes on exec, so that no program that the host starts inherits it.
+    stream->mFile = std::fopen(text.get(), (std::string(mode) + 'e').c_str());
     if (!stream->mFile) return errno;
     stream->mStore = Adopt(new CPosixFileSoup(stream->Fileno(), /*ownsDescriptor=*/false));
     if (out) *out = stream.Detach();

@@ -15,6 +15,7 @@
 
 #include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
 #include "engine/foundation/xml/libxml/Libxml.h"
+#include "engine/foundation/xml/libxml/LibxmlFile.h"
 
 namespace Zelto {
 
@@ -381,7 +382,7 @@ private:
 }  // namespace
 
 TF_XML_Libxml_ElementEvents::Outcome TF_XML_Libxml_ElementEvents::Read(const std::string& fileName, int options) {
-    const InputBuffer input(xmlParserInputBufferCreateFilename(fileName.c_str(), XML_CHAR_ENCODING_NONE));
+    const InputBuffer input = LibxmlFile::OpenBuffer(fileName);
     if (!input || !input->readcallback) return Outcome::kNeedsNodes;
 
     // libxml2 parses on a thread of its own while this one hears of what it parsed, in the same order.

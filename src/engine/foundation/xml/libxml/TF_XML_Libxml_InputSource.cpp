@@ -12,6 +12,7 @@
 #include "datacore/net/URLDataReceiver.h"
 #include "engine/foundation/fs/TFFSXML.h"
 #include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
+#include "engine/foundation/xml/libxml/LibxmlFile.h"
 
 namespace Zelto {
 
@@ -118,13 +119,19 @@ LibxmlDocument TF_XML_Libxml_InputSource::Read(xmlParserCtxt& context, int optio
         return LibxmlDocument(xmlCtxtReadMemory(&context, bytes->data(), static_cast<int>(bytes->size()),
                                                 mBytes.c_str(), nullptr, options));
     }
-    const ExternalEntityBlock block(mKind == Kind::kURL || mKind == Kind::kFile ? Allow::kTheDocument
-                                                                                : Allow::kNothing);
+    // A file is read through a descriptor of the library's, not loaded as an entity, so that no entity may load.
+    const ExternalEntityBlock block(mKind == Kind::kURL ? Allow::kTheDocument : Allow::kNothing);
     switch (mKind) {
         case Kind::kFileSystemPath: return LibxmlDocument(TFFSParsePathWithCtxt(mFileSystemPath, &context, options));
         case Kind::kBuffer:
             return LibxmlDocument(xmlCtxtReadMemory(&context, mBytes.data(), static_cast<int>(mBytes.size()), nullptr,
                                                     EncodingName(), WithEncodingOption(options)));
+        case Kind::kFile: {
+            void* file = LibxmlFile::Open(mBytes);
+            if (!file) return nullptr;
+            return LibxmlDocument(
+                xmlCtxtReadIO(&context, &LibxmlFile::Read, &LibxmlFile::Close, file, mBytes.c_str(), nullptr, options));
+        }
         default: return LibxmlDocument(xmlCtxtReadFile(&context, mBytes.c_str(), nullptr, options));
     }
 }
@@ -132,7 +139,12 @@ LibxmlDocument TF_XML_Libxml_InputSource::Read(xmlParserCtxt& context, int optio
 LibxmlReader TF_XML_Libxml_InputSource::OpenReader(int options) const {
     if (!GetNative()) return nullptr;
     switch (mKind) {
-        case Kind::kFile: return LibxmlReader(xmlReaderForFile(mBytes.c_str(), nullptr, options));
+        case Kind::kFile: {
+            void* file = LibxmlFile::Open(mBytes);
+            if (!file) return nullptr;
+            return LibxmlReader(
+                xmlReaderForIO(&LibxmlFile::Read, &LibxmlFile::Close, file, mBytes.c_str(), nullptr, options));
+        }
         case Kind::kFileSystemPath: return LibxmlReader(TFFSCreateXMLReaderWithPath(mFileSystemPath));
         case Kind::kBuffer:
             return LibxmlReader(xmlReaderForMemory(mBytes.data(), static_cast<int>(mBytes.size()), nullptr,
@@ -143,8 +155,7 @@ LibxmlReader TF_XML_Libxml_InputSource::OpenReader(int options) const {
 
 LibxmlInputBuffer TF_XML_Libxml_InputSource::OpenInputBuffer() const {
     switch (mKind) {
-        case Kind::kFile:
-            return LibxmlInputBuffer(xmlParserInputBufferCreateFilename(mBytes.c_str(), XML_CHAR_ENCODING_NONE));
+        case Kind::kFile: return LibxmlFile::OpenBuffer(mBytes);
         case Kind::kFileSystemPath:
             return LibxmlInputBuffer(TFFSCreateXMLInputBufferWithPath(mFileSystemPath, XML_CHAR_ENCODING_NONE));
         default: return nullptr;
@@ -154,8 +165,7 @@ LibxmlInputBuffer TF_XML_Libxml_InputSource::OpenInputBuffer() const {
 bool TF_XML_Libxml_InputSource::StartsWithoutDTD() const {
     enum class Seen { kNothing, kRoot, kOther };
     if (mKind != Kind::kFile || mBytes.empty()) return false;
-    using InputBuffer = LibxmlPtr<xmlParserInputBuffer, xmlFreeParserInputBuffer>;
-    const InputBuffer input(xmlParserInputBufferCreateFilename(mBytes.c_str(), XML_CHAR_ENCODING_NONE));
+    const LibxmlInputBuffer input = LibxmlFile::OpenBuffer(mBytes);
     if (!input || !input->readcallback) return false;
 
     // Whatever comes first ends the reading: the root's start, a document type or an error.

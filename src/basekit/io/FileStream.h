@@ -1,0 +1,42 @@
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+namespace Zelto {
+
+/// The streams of std::ifstream and std::ofstream, whose descriptors close on exec, so that no program that the host
+/// starts inherits a file of the library's. Modes are those of std::filebuf: `out` alone empties the file, `app`
+/// appends, `ate` starts at the end; a file that is written is made where there is none. Not thread-safe.
+class FileOStream : public std::ostream {
+public:
+    FileOStream();
+    explicit FileOStream(const std::string& path, std::ios::openmode mode = std::ios::out);
+
+    /// Fails the stream when the file cannot be opened (errno tells why) or one is open already.
+    void Open(const std::string& path, std::ios::openmode mode = std::ios::out);
+    bool IsOpen() const { return mBuffer != nullptr; }
+    /// Writes what is buffered and closes the file; whether both went well. A closed stream has failed.
+    bool Close();
+
+private:
+    std::unique_ptr<std::streambuf> mBuffer;
+};
+
+class FileIStream : public std::istream {
+public:
+    FileIStream();
+    explicit FileIStream(const std::string& path, std::ios::openmode mode = std::ios::in);
+
+    void Open(const std::string& path, std::ios::openmode mode = std::ios::in);
+    bool IsOpen() const { return mBuffer != nullptr; }
+    bool Close();
+
+private:
+    std::unique_ptr<std::streambuf> mBuffer;
+};
+
+}  // namespace Zelto
