@@ -2,6 +2,7 @@
 
 #include <libexslt/exslt.h>
 #include <libxml/globals.h>
+#include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/uri.h>
 #include <libxslt/documents.h>
@@ -344,11 +345,34 @@ public:
     }
 
 private:
+    /// The input is read through libxml2's own handlers, a chunk at a time, and each chunk asks the brake first, so
+    /// that a stop ends the parse even where the input makes no node, as in a start tag that blanks never end.
+    struct Source {
+        xmlParserInputBuffer* buffer;
+        const Brake* brake;
+
+        static int Read(void* context, char* bytes, int size) {
+            const auto& source = *static_cast<const Source*>(context);
+            if (source.brake->IsPulled()) return -1;
+            return source.buffer->readcallback ? source.buffer->readcallback(source.buffer->context, bytes, size) : 0;
+        }
+        static int Close(void* context) {
+            xmlFreeParserInputBuffer(static_cast<Source*>(context)->buffer);
+            return 0;
+        }
+    };
+
     LibxmlDocument ReadInput(const std::string& path) {
+        // The source outlives the parse, which closes it as it ends.
+        Source source{nullptr, &mBrake};
         const LibxmlContext parse(xmlNewParserCtxt());
         if (!parse) return nullptr;
         mCount.Watch(parse.get());
-        LibxmlDocument document(xmlCtxtReadFile(parse.get(), path.c_str(), nullptr, 0));
+        source.buffer = xmlParserInputBufferCreateFilename(path.c_str(), XML_CHAR_ENCODING_NONE);
+        // Where libxml2 cannot open the input, its own reading says why.
+        LibxmlDocument document(
+            source.buffer ? xmlCtxtReadIO(parse.get(), Source::Read, Source::Close, &source, path.c_str(), nullptr, 0)
+                          : xmlCtxtReadFile(parse.get(), path.c_str(), nullptr, 0));
         mCount.Watch(static_cast<xmlParserCtxt*>(nullptr));
         if (mBrake.IsPulled()) {
             Fail(kStoppedMessage);

@@ -1,11 +1,15 @@
 #include "XMLFixture.h"
 #include "engine/foundation/xml/TF_XSL.h"
 
+#include <fcntl.h>
 #include <libxslt/xsltutils.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "basekit/thread/TaskHandler.h"
@@ -233,6 +237,36 @@ TEST_F(XSLTest, HearsAStopAtAnyPoint) {
         EXPECT_LT(heard - stopped, std::chrono::seconds(1));
         EXPECT_TRUE(mXSL.errorText.contains(u"stopped")) << mXSL.errorText;
     }
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
+}
+
+// A stop ends the reading of an input that makes no node for as long as it lasts: a start tag that blanks never end.
+TEST_F(XSLTest, HearsAStopWhileItReadsItsInput) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string fifo = mFolder / "in.xml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int pipe = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        const std::string blanks = "<a" + std::string(65536, ' ');
+        for (size_t at = 0; write(pipe, blanks.data() + at, blanks.size() - at) > 0; at = 2) {
+        }
+        close(pipe);
+    });
+    TaskHandler handler;
+    const ScopedTaskHandler scope(&handler);
+    std::chrono::steady_clock::time_point stopped;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stopped = std::chrono::steady_clock::now();
+        handler.SetCancelled(true);
+    });
+    EXPECT_FALSE(mXSL.transform(unistring(fifo), FileWith("in.xsl", mCopyText).GetCommandLineFormat(),
+                                unistring((mFolder / "out").string())));
+    const auto heard = std::chrono::steady_clock::now();
+    stopper.join();
+    writer.join();
+    EXPECT_LT(heard - stopped, std::chrono::seconds(1));
+    EXPECT_TRUE(mXSL.errorText.contains(u"stopped")) << mXSL.errorText;
     EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
 }
 
