@@ -1,9 +1,13 @@
 #include "datacore/net/TFURLConnection.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "basekit/core/ErrorString.h"
@@ -39,6 +43,43 @@ constexpr std::pair<CURLcode, Error::Code> kFailures[] = {
     {CURLE_FILE_COULDNT_READ_FILE, Error::kFileMissing},
     {CURLE_REMOTE_FILE_NOT_FOUND, Error::kFileMissing},
     {CURLE_OUT_OF_MEMORY, Error::kOutOfMemory},
+};
+
+/// The file of a form's part, read through a descriptor that closes on exec: curl's own reading of the path would leave
+/// it to every program that the host starts during the upload.
+class FormFile {
+public:
+    /// Whether the part now reads the file, which is then closed with the part.
+    static bool Attach(curl_mimepart* part, const std::string& path) {
+        const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) return false;
+        struct stat status {};
+        const curl_off_t size = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) ? status.st_size : -1;
+        if (curl_mime_data_cb(part, size, &Read, &Seek, &Free, new FormFile{descriptor}) == CURLE_OK) return true;
+        close(descriptor);
+        return false;
+    }
+
+private:
+    explicit FormFile(int descriptor) : mDescriptor(descriptor) {}
+
+    static size_t Read(char* buffer, size_t size, size_t count, void* self) {
+        for (;;) {
+            const ssize_t read = ::read(static_cast<FormFile*>(self)->mDescriptor, buffer, size * count);
+            if (read >= 0) return static_cast<size_t>(read);
+            if (errno != EINTR) return CURL_READFUNC_ABORT;
+        }
+    }
+    static int Seek(void* self, curl_off_t offset, int origin) {
+        return lseek(static_cast<FormFile*>(self)->mDescriptor, offset, origin) < 0 ? CURL_SEEKFUNC_CANTSEEK
+                                                                                    : CURL_SEEKFUNC_OK;
+    }
+    static void Free(void* self) {
+        close(static_cast<FormFile*>(self)->mDescriptor);
+        delete static_cast<FormFile*>(self);
+    }
+
+    int mDescriptor;
 };
 
 CURL* NewHandle() {
@@ -175,7 +216,7 @@ private:
             curl_mime_name(part, field.name.c_str());
             if (field.file.empty()) {
                 curl_mime_data(part, field.text.data(), field.text.size());
-            } else if (curl_mime_filedata(part, field.file.c_str()) != CURLE_OK) {
+            } else if (!FormFile::Attach(part, field.file)) {
                 return Missing(field.file);
             }
             curl_mime_filename(part, field.fileName ? field.fileName->c_str() : nullptr);

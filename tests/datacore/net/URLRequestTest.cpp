@@ -1,4 +1,14 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 #include "basekit/core/ErrorString.h"
 #include "basekit/crypto/ErrorCertificate.h"
@@ -232,6 +242,59 @@ TEST(URLRequestTest, OnlyAWholeDownloadReplacesAContainer) {
     EXPECT_EQ(download("/answer?body=half&Content-Length=99"), u"failed");
     EXPECT_EQ(download("/answer?body=who&status=401"), u"failed");
     EXPECT_EQ(provider.data.GetData(QuadChar::kType_PDF).AsStringView(), bytes);
+}
+
+/// What `ls -l /proc/self/fd` prints, started as a host starts a helper: the descriptors that the helper inherits.
+std::string InheritedDescriptors() {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    char* words[] = {const_cast<char*>("ls"), const_cast<char*>("-l"), const_cast<char*>("/proc/self/fd"), nullptr};
+    pid_t child = 0;
+    const bool started = posix_spawn(&child, "/bin/ls", &actions, nullptr, words, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string listing;
+    char block[4096];
+    for (ssize_t count; (count = read(out[0], block, sizeof block)) > 0;) listing.append(block, count);
+    close(out[0]);
+    if (started) waitpid(child, nullptr, 0);
+    return listing;
+}
+
+/// The inodes of this process's TCP connections to `port` on 127.0.0.1, as /proc/net/tcp lists them.
+std::vector<std::string> ConnectionsTo(int port) {
+    std::vector<std::string> inodes;
+    std::istringstream table(ReadFile("/proc/self/net/tcp"));
+    char remote[32];
+    std::snprintf(remote, sizeof remote, "0100007F:%04X", port);
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string slot, local, peer, state, queues, timer, retransmits, user, timeout, inode;
+        fields >> slot >> local >> peer >> state >> queues >> timer >> retransmits >> user >> timeout >> inode;
+        if (peer == remote) inodes.push_back("socket:[" + inode + "]");
+    }
+    return inodes;
+}
+
+// A helper that the host starts while a request uploads a form's file holds neither that file nor the connection.
+TEST(URLRequestTest, AHelperStartedDuringARequestInheritsNeitherItsFileNorItsConnection) {
+    const HTTPPeer peer;
+    WriteFile(peer.Folder() / "in.txt", std::string(1 << 20, 'x'));
+    std::thread request([&] { (void)Fetch(peer, "/silence", "--max-time 1 -F 'up=@$in'"); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (peer.Log().find("/silence") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::vector<std::string> connections = ConnectionsTo(peer.Port());
+    const std::string listing = InheritedDescriptors();
+    request.join();
+    EXPECT_THAT(listing, HasSubstr("/proc/"));
+    EXPECT_THAT(listing, Not(HasSubstr("in.txt")));
+    ASSERT_FALSE(connections.empty());
+    for (const std::string& connection : connections) EXPECT_THAT(listing, Not(HasSubstr(connection)));
 }
 
 TEST(URLParserTest, FindsTheHostOfAnyText) {
