@@ -29,6 +29,7 @@
 #include "engine/foundation/xml/libxml/EntityBudget.h"
 #include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
 #include "engine/foundation/xml/libxml/Libxml.h"
+#include "engine/foundation/xml/libxml/LibxmlFile.h"
 
 namespace Zelto {
 
@@ -345,34 +346,32 @@ public:
     }
 
 private:
-    /// The input is read through libxml2's own handlers, a chunk at a time, and each chunk asks the brake first, so
-    /// that a stop ends the parse even where the input makes no node, as in a start tag that blanks never end.
+    /// The input is read a chunk at a time, on a descriptor that closes on exec, and each chunk asks the brake first,
+    /// so that a stop ends the parse even where the input makes no node, as in a start tag that blanks never end.
     struct Source {
-        xmlParserInputBuffer* buffer;
+        void* file;
         const Brake* brake;
 
         static int Read(void* context, char* bytes, int size) {
             const auto& source = *static_cast<const Source*>(context);
-            if (source.brake->IsPulled()) return -1;
-            return source.buffer->readcallback ? source.buffer->readcallback(source.buffer->context, bytes, size) : 0;
+            return source.brake->IsPulled() ? -1 : LibxmlFile::Read(source.file, bytes, size);
         }
-        static int Close(void* context) {
-            xmlFreeParserInputBuffer(static_cast<Source*>(context)->buffer);
-            return 0;
-        }
+        static int Close(void* context) { return LibxmlFile::Close(static_cast<const Source*>(context)->file); }
     };
 
     LibxmlDocument ReadInput(const std::string& path) {
         // The source outlives the parse, which closes it as it ends.
-        Source source{nullptr, &mBrake};
+        Source source{LibxmlFile::Open(path), &mBrake};
         const LibxmlContext parse(xmlNewParserCtxt());
-        if (!parse) return nullptr;
+        if (!parse) {
+            if (source.file) LibxmlFile::Close(source.file);
+            return nullptr;
+        }
         mCount.Watch(parse.get());
-        source.buffer = xmlParserInputBufferCreateFilename(path.c_str(), XML_CHAR_ENCODING_NONE);
-        // Where libxml2 cannot open the input, its own reading says why.
+        // Where the input cannot be opened, libxml2's own reading says why.
         LibxmlDocument document(
-            source.buffer ? xmlCtxtReadIO(parse.get(), Source::Read, Source::Close, &source, path.c_str(), nullptr, 0)
-                          : xmlCtxtReadFile(parse.get(), path.c_str(), nullptr, 0));
+            source.file ? xmlCtxtReadIO(parse.get(), Source::Read, Source::Close, &source, path.c_str(), nullptr, 0)
+                        : xmlCtxtReadFile(parse.get(), path.c_str(), nullptr, 0));
         mCount.Watch(static_cast<xmlParserCtxt*>(nullptr));
         if (mBrake.IsPulled()) {
             Fail(kStoppedMessage);

@@ -240,13 +240,23 @@ TEST_F(XSLTest, HearsAStopAtAnyPoint) {
     EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
 }
 
-// A stop ends the reading of an input that makes no node for as long as it lasts: a start tag that blanks never end.
+// A stop ends the reading of an input that makes no node for as long as it lasts, a start tag that blanks never end,
+// which is read on a descriptor that closes on exec.
 TEST_F(XSLTest, HearsAStopWhileItReadsItsInput) {
     std::signal(SIGPIPE, SIG_IGN);
     const std::string fifo = mFolder / "in.xml";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<int> readers;
     std::thread writer([&] {
         const int pipe = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        // The transform holds the other end a little later, which a program started meanwhile must not inherit.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const int descriptor = std::stoi(entry.path().filename().string());
+            if (descriptor == pipe || std::filesystem::read_symlink(entry.path(), error) != fifo) continue;
+            readers.push_back(fcntl(descriptor, F_GETFD) & FD_CLOEXEC);
+        }
         const std::string blanks = "<a" + std::string(65536, ' ');
         for (size_t at = 0; write(pipe, blanks.data() + at, blanks.size() - at) > 0; at = 2) {
         }
@@ -267,6 +277,7 @@ TEST_F(XSLTest, HearsAStopWhileItReadsItsInput) {
     writer.join();
     EXPECT_LT(heard - stopped, std::chrono::seconds(1));
     EXPECT_TRUE(mXSL.errorText.contains(u"stopped")) << mXSL.errorText;
+    EXPECT_EQ(readers, std::vector<int>{FD_CLOEXEC});
     EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
 }
 
