@@ -4,6 +4,7 @@
 #include "datacore/records/sets/DBRelatedSet.h"
 #include "datacore/records/table/DBQueryProgramRunner.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
+#include "datacore/schema/sources/DBFileReference.h"
 
 namespace Zelto::Test {
 namespace {
@@ -141,6 +142,41 @@ TEST_F(EnteredValuesTest, HoldOnlyWhatTheAccountMayRead) {
     EXPECT_EQ(Order("Bob"), (Texts{"", "", "", ""}));
     EXPECT_EQ(Order("Ann", true), (Texts{"1", "s1", "s1", "9000"}));
     EXPECT_EQ(Order("Bob", true), (Texts{"900", "s2", "s2", "8000"}));
+}
+
+// Full access in one file is none in another: what a formula entered with full access here reads of another file, it
+// reads with the rights that the clerk has there, where the towns' budgets are hidden.
+TEST_F(EnteredValuesTest, AnotherFileIsReadWithTheRightsThatTheAccountHasThere) {
+    std::shared_ptr<DBFileUser> towns;
+    ASSERT_FALSE(db.Session().CreateFileUser(UniversalPath::FromPosixPath(db.Folder() / "Towns.tfp12"),
+                                             File().GetLocale(), towns));
+    const DBFieldSpec mayor = AddField(*towns, kFirstOccurrence, u"Mayor");
+    const DBFieldSpec budget = AddField(*towns, kFirstOccurrence, u"Budget");
+    AddRecord(*towns, {{mayor, "Ann"}, {budget, "b1"}});
+    AddAccount(*towns, u"Clerk", AddPrivilegeSet(*towns, u"Clerks", [&](DBPrivileges& set) {
+        Must(set.SetTableAccess(kFirstTable, DBAccess::Full()));
+        Must(set.SetFieldAccess(kFirstTable, budget.GetFieldKey(), DBAccessLevel::kNone));
+    }));
+    towns.reset();
+    File().SetPrivileges(true);
+    DBFileReference reference(File(), KUnknown);
+    Must(reference.Create());
+    Must(reference.SetName(u"Towns"));
+    reference.SetUniversalPathListFromString(u"file:Towns.tfp12");
+    Must(reference.Commit());
+    const HBAbstractKey town = AddOccurrence(File(), u"Town", kFirstTable, reference.GetKey());
+    Relate(File(), person, {town, mayor.GetFieldKey()});
+    const DBFieldSpec townBudget = Entered(u"Budget", u"Town::Budget");
+    db.Reopen({u"Clerk", u""});
+
+    // As a script that runs with full access here would.
+    File().SetPrivileges(true);
+    DBRecordCursor cursor(DBResultSet::Create(File(), orders));
+    Must(cursor.Create(transaction));
+    Must(PutText(transaction, cursor, person, "Ann"));
+    Must(transaction.Commit());
+    EXPECT_EQ(GetText(cursor, townBudget), "");
+    EXPECT_EQ(GetText(cursor, lookedUpSecret), "s1");
 }
 
 // A lookup that copies empty values copies what the account may not read as empty, whether the clerk gives an order

@@ -48,8 +48,8 @@ const DBRecordCursor& RecordWriter::Internal() {
 }
 
 const DBRecordCursor& RecordWriter::AccountsView() {
-    // Whoever has full access reads all that the internal cursor does, which the writer keeps anyway.
-    if (mCursor.GetTableProxy().GetFileUser().HasGlobalAccess()) return Internal();
+    // Even for an account with full access here: it may have less in another file that a formula reads, which the
+    // internal cursor would read whole.
     if (!mAccounts) {
         mAccounts =
             std::make_unique<DBRecordCursor>(RecordReader::MakeOnRecord(mCursor, RecordReader::Sight::kAccount));
