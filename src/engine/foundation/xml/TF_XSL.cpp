@@ -398,7 +398,10 @@ bool TF_XSL::transform(const unistring& xmlPath, const unistring& xslPath, const
     Brake brake;
     const StopWatch watch(brake, Thread::CurrentThread().GetTaskHandler());
     const QuietLibxml quiet;
-    const ExternalEntityBlock block(ExternalEntityBlock::Allow::kEachDocument);
+    // A stylesheet and what it imports or includes are read from local files, or from the server that the stylesheet
+    // itself was given on.
+    const ExternalEntityBlock block(ExternalEntityBlock::Allow::kEachDocument,
+                                    ExternalEntityBlock::ServerOf(xslPath.ToUTF8().c_str()));
     TF_XSL* const outer = std::exchange(sRunning, this);
     bool succeeded = false;
     {

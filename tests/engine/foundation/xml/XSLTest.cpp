@@ -130,7 +130,8 @@ private:
 };
 
 // A stylesheet reads its input, itself and what it imports or includes, and nothing else: it writes no file, makes no
-// folder and reaches no server, and trying fails the transform with a message, leaving the output unwritten.
+// folder and reaches no server, not even to import a stylesheet, and trying fails the transform with a message, leaving
+// the output unwritten.
 TEST_F(XSLTest, ReadsOnlyItsOwnDocumentsAndWritesNothing) {
     FileWith("base.xsl",
              "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
@@ -170,6 +171,18 @@ TEST_F(XSLTest, ReadsOnlyItsOwnDocumentsAndWritesNothing) {
         mXSL.errorText.clear();
         EXPECT_FALSE(Transform("<a>x</a>", stylesheet)) << stylesheet;
         EXPECT_TRUE(mXSL.errorText.contains(u"refused")) << mXSL.errorText;
+    }
+    // libxml2 fetches a URL whatever the case of its scheme.
+    std::string upper = server.URL();
+    upper.replace(0, 4, "HTTP");
+    for (const auto& [element, url] : std::vector<std::pair<std::string, std::string>>{
+             {"import", server.URL()}, {"include", server.URL()}, {"import", upper}}) {
+        mXSL.errorText.clear();
+        EXPECT_FALSE(Transform("<a>x</a>",
+                               "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                               "<xsl:" +
+                                   element + " href='" + url + "'/></xsl:stylesheet>"));
+        EXPECT_TRUE(mXSL.errorText.contains(u"unable to load")) << mXSL.errorText;
     }
     EXPECT_FALSE(server.WasReached());
     EXPECT_FALSE(std::filesystem::exists(mFolder / "written"));

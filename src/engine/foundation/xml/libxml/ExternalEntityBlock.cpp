@@ -1,12 +1,18 @@
 #include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
 
 #include <libxml/parser.h>
+#include <libxml/uri.h>
 #include <libxml/xmlerror.h>
 
+#include <strings.h>
+
 #include <atomic>
+#include <cctype>
 #include <cstdarg>
+#include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/foundation/xml/libxml/Libxml.h"
@@ -14,6 +20,8 @@
 namespace Zelto {
 
 namespace {
+
+constexpr const char* kSchemeCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.";
 
 // Every node that a reader parses sets it, so it is reached without a call: the library is linked, not loaded later.
 thread_local ExternalEntityBlock* sInnermost [[gnu::tls_model("initial-exec")]] = nullptr;
@@ -26,8 +34,8 @@ std::atomic<xmlExternalEntityLoader> sOrdinaryLoader{nullptr};
 
 xmlParserInput* LoadUnlessBlocked(const char* url, const char* publicId, xmlParserCtxt* context) {
     const xmlExternalEntityLoader ordinary = sOrdinaryLoader.load();
-    return ordinary && (!sInnermost || sInnermost->TakePermission(context)) ? ordinary(url, publicId, context)
-                                                                            : nullptr;
+    return ordinary && (!sInnermost || sInnermost->TakePermission(context, url)) ? ordinary(url, publicId, context)
+                                                                                 : nullptr;
 }
 
 void InstallLoader() {
@@ -67,7 +75,8 @@ void RouteThreadMessages() {
 
 }  // namespace
 
-ExternalEntityBlock::ExternalEntityBlock(Allow allow) : mAllow(allow), mOuter(std::exchange(sInnermost, this)) {
+ExternalEntityBlock::ExternalEntityBlock(Allow allow, std::string server)
+    : mAllow(allow), mServer(std::move(server)), mOuter(std::exchange(sInnermost, this)) {
     RouteThreadMessages();
     if (!sLoaderInstalled.load(std::memory_order_acquire)) InstallLoader();
 }
@@ -76,9 +85,26 @@ ExternalEntityBlock::~ExternalEntityBlock() { sInnermost = mOuter; }
 
 // A parse fetches its document into a context that has no input yet; libxml2 reads an external entity into a context
 // of its own too, but one that counts the inputs of the parse that it serves.
-bool ExternalEntityBlock::TakePermission(const xmlParserCtxt* context) {
-    if (mAllow == Allow::kEachDocument) return context && context->inputNr == 0 && context->input_id == 1;
+bool ExternalEntityBlock::TakePermission(const xmlParserCtxt* context, const char* url) {
+    if (mAllow == Allow::kEachDocument) {
+        if (!context || context->inputNr != 0 || context->input_id != 1) return false;
+        const std::string server = ServerOf(url);
+        return server.empty() || server == mServer;
+    }
     return std::exchange(mAllow, Allow::kNothing) == Allow::kTheDocument;
+}
+
+// libxml2 hands a name that begins with a scheme to the handler of that scheme, whether or not the rest of it parses.
+std::string ExternalEntityBlock::ServerOf(const char* url) {
+    if (!url) return {};
+    const std::string_view name(url);
+    const size_t colon = name.find(':');
+    const bool hasScheme = colon != std::string_view::npos && colon > 0 && std::isalpha(uint8_t(name[0])) &&
+                           name.find_first_not_of(kSchemeCharacters) == colon;
+    if (!hasScheme || (colon == 4 && strncasecmp(url, "file", 4) == 0)) return {};
+    const LibxmlPtr<xmlURI, xmlFreeURI> uri(xmlParseURI(url));
+    if (!uri || !uri->scheme) return std::string(name);
+    return std::string(uri->scheme) + "://" + (uri->server ? uri->server : "") + ":" + std::to_string(uri->port);
 }
 
 void ExternalEntityBlock::GiveBackHooks() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 struct _xmlParserCtxt;
 
 namespace Zelto {
@@ -11,16 +13,21 @@ namespace Zelto {
 class ExternalEntityBlock {
 public:
     /// libxml2 fetches a document that is given by file name or URL as it fetches an entity, and before any of those.
-    /// With `kEachDocument` every parse that starts may fetch its document, as a stylesheet does for its imports.
+    /// With `kEachDocument` every parse that starts may fetch its document, as a stylesheet does for its imports, from
+    /// a local file or from the one server that the block names.
     enum class Allow { kNothing, kTheDocument, kEachDocument };
 
-    explicit ExternalEntityBlock(Allow allow);
+    explicit ExternalEntityBlock(Allow allow, std::string server = {});
     ExternalEntityBlock(const ExternalEntityBlock&) = delete;
     ExternalEntityBlock& operator=(const ExternalEntityBlock&) = delete;
     ~ExternalEntityBlock();
 
-    /// Whether one more load, into the context, may happen under this block, which then counts as used.
-    bool TakePermission(const _xmlParserCtxt* context);
+    /// Whether one more load of the URL, into the context, may happen under this block, which then counts as used.
+    bool TakePermission(const _xmlParserCtxt* context, const char* url);
+
+    /// The scheme, host and port of a URL that names a resource on a server, as "http://host:80"; empty for a local
+    /// file, named by its path or a file: URL.
+    static std::string ServerOf(const char* url);
 
     /// Gives libxml2's entity loader back to the one that it had before the library's first block, and this thread's
     /// handler of messages to the one that it had before the thread's first block, each unless another has taken its
@@ -29,6 +36,7 @@ public:
 
 private:
     Allow mAllow;
+    std::string mServer;
     ExternalEntityBlock* mOuter;
 };
 
