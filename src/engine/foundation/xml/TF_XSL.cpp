@@ -253,7 +253,7 @@ public:
 private:
     // The callbacks are the thread's own, as the names above reach them: xmlRegisterNodeDefault and its twin set
     // those of the process's first thread. libxml2 calls any only once one of those was called in the process, which
-    // this does once, putting back what it finds.
+    // this does once, putting back what it finds; libxml2 has no call that undoes it, so it holds for the process.
     static void EnableNodeCallbacks() {
         [[maybe_unused]] static const bool sEnabled = [] {
             xmlDeregisterNodeDefault(xmlDeregisterNodeDefault(nullptr));
