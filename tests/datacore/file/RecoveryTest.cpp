@@ -141,13 +141,17 @@ TEST_F(RecoveryTest, AMemberThatTheListOfNamesStillShowsIsNamed) {
     EXPECT_EQ(NoteCatalog(*mRecovered).Names(), "Kept");
 }
 
-TEST_F(RecoveryTest, ACatalogOfWhichNothingIsKeptFailsTheRecovery) {
+TEST_F(RecoveryTest, ACatalogOfWhichNothingIsKeptIsNamedAndTheRestRecovered) {
+    AddRows(100);
     NoteCatalog notes(mDatabase.File());
     notes.Add(u"Gone");
     notes.Add(u"Gone too");
     RemoveRows(NoteCatalog::kPath + KItems);
-    EXPECT_EQ(Recover([](std::string&) {}), Error::kFileDamaged);
-    EXPECT_THAT(mLog.text, testing::HasSubstr("Nothing of the file's '78' could be kept, so no new file was made."));
+    ASSERT_EQ(Recover([](std::string&) {}), Error::kNone);
+    EXPECT_THAT(mLog.text, testing::HasSubstr("Nothing of the file's '78' could be kept, and the new file has none."));
+    EXPECT_EQ(mInfo.lostParts, 1u);
+    EXPECT_EQ(NoteCatalog(*mRecovered).Names(), "");
+    EXPECT_EQ(CountRows("1"), 100);
 }
 
 TEST_F(RecoveryTest, TheMembersOfADestroyedPageThatTheIndexOfPathsStillShowsAreNamed) {
