@@ -324,6 +324,8 @@ public:
         if (!context || !prefs || xsltSetCtxtSecurityPrefs(prefs.get(), context.get()) != 0) return false;
         mOwner.errorText.clear();
         xsltSetTransformErrorFunc(context.get(), &mOwner, TF_XSL::errorHandlerFunc);
+        // XInclude would read any file that a document names, whatever the application asks of its own transforms.
+        context->xinclude = 0;
         ReadableDocuments readable;
         readable.AddFile(input);
         readable.AddDocument(document.get());

@@ -2,6 +2,7 @@
 #include "engine/foundation/xml/TF_XSL.h"
 
 #include <fcntl.h>
+#include <libxslt/transform.h>
 #include <libxslt/xsltutils.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -164,6 +165,8 @@ TEST_F(XSLTest, ReadsOnlyItsOwnDocumentsAndWritesNothing) {
              Stylesheet("<xsl:value-of select=\"document('" + (mFolder / "other.xml").string() + "')\"/>"),
              Stylesheet("<xsl:value-of select=\"document('file://" + (mFolder / "other.xml").string() + "')\"/>"),
              Stylesheet("<xsl:value-of select=\"document('" + server.URL() + "')\"/>"),
+             Stylesheet("<xsl:value-of select=\"document('other.xml', /)\"/>"),
+             Stylesheet("<xsl:value-of select=\"document(str:split('in.xml other.xml', ' '), document(''))\"/>"),
              exsl + "<exsl:document href='" + written +
                  "' method='text'>x</exsl:document></xsl:template></xsl:stylesheet>",
              exsl + "<exsl:document href='written/a/b'>x</exsl:document></xsl:template></xsl:stylesheet>",
@@ -187,6 +190,24 @@ TEST_F(XSLTest, ReadsOnlyItsOwnDocumentsAndWritesNothing) {
     EXPECT_FALSE(server.WasReached());
     EXPECT_FALSE(std::filesystem::exists(mFolder / "written"));
     EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
+}
+
+// XInclude is the application's to ask for, for its own transforms: none of the library's reads a file through it.
+TEST_F(XSLTest, ProcessesNoXIncludeWhateverTheApplicationAsks) {
+    FileWith("secret.txt", "secret");
+    FileWith(
+        "base.xsl",
+        "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+        "<xi:include href='secret.txt' parse='text' xmlns:xi='http://www.w3.org/2001/XInclude'/></xsl:stylesheet>");
+    const int applications = xsltGetXIncludeDefault();
+    xsltSetXIncludeDefault(1);
+    EXPECT_TRUE(Transform("<a/>",
+                          "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                          "<xsl:import href='base.xsl'/><xsl:output method='text'/><xsl:template match='/'>"
+                          "<xsl:value-of select=\"document('base.xsl')\"/></xsl:template></xsl:stylesheet>"))
+        << mXSL.errorText;
+    xsltSetXIncludeDefault(applications);
+    EXPECT_EQ(ReadFile(mFolder / "out"), "");
 }
 
 /// A template that calls itself twice `depth` deep, and makes `leaf` at the end.
