@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -190,6 +191,32 @@ TEST_F(XSLTest, ReadsOnlyItsOwnDocumentsAndWritesNothing) {
     EXPECT_FALSE(server.WasReached());
     EXPECT_FALSE(std::filesystem::exists(mFolder / "written"));
     EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
+}
+
+// A stylesheet imports files alone: a pipe that nobody writes, whose opening would wait for ever, a device or a folder
+// fails the transform at once.
+TEST_F(XSLTest, ImportsNoPipeOrDevice) {
+    const std::string fifo = mFolder / "pipe.xsl";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done = false;
+    std::thread opener([&] {
+        // Lets a transform that waits to open the pipe go on.
+        for (int look = 0; look < 40 && !done; ++look) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const int pipe = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (pipe >= 0) close(pipe);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    for (const std::string& name : {fifo, std::string("/dev/zero"), (mFolder / ".").string()}) {
+        mXSL.errorText.clear();
+        EXPECT_FALSE(Transform("<a/>",
+                               "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                               "<xsl:import href='" +
+                                   name + "'/></xsl:stylesheet>"));
+        EXPECT_TRUE(mXSL.errorText.contains(u"unable to load")) << mXSL.errorText;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    done = true;
+    opener.join();
 }
 
 // XInclude is the application's to ask for, for its own transforms: none of the library's reads a file through it.

@@ -5,6 +5,7 @@
 #include <libxml/xmlerror.h>
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cctype>
@@ -73,6 +74,26 @@ void RouteThreadMessages() {
     xmlSetGenericErrorFunc(nullptr, RouteMessage);
 }
 
+/// Whether a local name, as libxml2 opens it (with or without "file:", escaped or not), is a device, a pipe or a
+/// folder, whose reading could wait for ever. A name that names nothing is left to libxml2 to refuse.
+bool NamesAnythingButAFile(const char* url) {
+    std::string path(url);
+    for (const std::string_view prefix : {"file://localhost/", "file:///", "file:/"}) {
+        if (path.size() >= prefix.size() && strncasecmp(path.c_str(), prefix.data(), prefix.size()) == 0) {
+            path.erase(0, prefix.size() - 1);
+            break;
+        }
+    }
+    const auto isNoFile = [](const char* candidate) {
+        struct stat status;
+        return candidate && stat(candidate, &status) == 0 && !S_ISREG(status.st_mode);
+    };
+    char* unescaped = xmlURIUnescapeString(path.c_str(), 0, nullptr);
+    const bool noFile = isNoFile(path.c_str()) || isNoFile(unescaped);
+    xmlFree(unescaped);
+    return noFile;
+}
+
 }  // namespace
 
 ExternalEntityBlock::ExternalEntityBlock(Allow allow, std::string server)
@@ -89,7 +110,7 @@ bool ExternalEntityBlock::TakePermission(const xmlParserCtxt* context, const cha
     if (mAllow == Allow::kEachDocument) {
         if (!context || context->inputNr != 0 || context->input_id != 1) return false;
         const std::string server = ServerOf(url);
-        return server.empty() || server == mServer;
+        return server.empty() ? !NamesAnythingButAFile(url) : server == mServer;
     }
     return std::exchange(mAllow, Allow::kNothing) == Allow::kTheDocument;
 }

@@ -14,7 +14,8 @@ class ExternalEntityBlock {
 public:
     /// libxml2 fetches a document that is given by file name or URL as it fetches an entity, and before any of those.
     /// With `kEachDocument` every parse that starts may fetch its document, as a stylesheet does for its imports, from
-    /// a local file or from the one server that the block names.
+    /// a local file (no device, pipe or folder, whose reading could wait for ever) or from the one server that the
+    /// block names.
     enum class Allow { kNothing, kTheDocument, kEachDocument };
 
     explicit ExternalEntityBlock(Allow allow, std::string server = {});
