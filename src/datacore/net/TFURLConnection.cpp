@@ -55,8 +55,9 @@ public:
         if (descriptor < 0) return false;
         struct stat status {};
         const curl_off_t size = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) ? status.st_size : -1;
-        if (curl_mime_data_cb(part, size, &Read, &Seek, &Free, new FormFile{descriptor}) == CURLE_OK) return true;
-        close(descriptor);
+        auto* file = new FormFile(descriptor);
+        if (curl_mime_data_cb(part, size, &Read, &Seek, &Free, file) == CURLE_OK) return true;
+        Free(file);
         return false;
     }
 
