@@ -97,6 +97,7 @@ TEST_F(XSLTest, LoadsImportsButNoEntities) {
     for (const std::string& document : PryingDocuments()) {
         EXPECT_FALSE(OpensSecret([&] {
             Transform(document, mCopyText);
+            Transform(document, Stylesheet("<xsl:value-of select=\"document('in.xml')\"/>"));
             Transform("<a/>", document);
         })) << document;
     }
