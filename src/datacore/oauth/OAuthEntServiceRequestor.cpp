@@ -87,9 +87,16 @@ unistring RefusalReason(long status, const Json::Value& answer, const std::strin
     return reason;
 }
 
+/// The services answer with a short object; a longer answer, or an exchange that lasts longer, is no service's.
+constexpr uint64_t kMaxAnswerBytes = uint64_t{1} << 20;
+constexpr long kMaxExchangeMilliseconds = 10L * 60 * 1000;
+
 /// Sends a request that holds `secret`; any failure becomes `failure`.
-Error Exchange(const TFURLRequest& request, const std::string& secret, Error::Code failure, Json::Value& answer) {
-    URLDataReceiver receiver;
+Error Exchange(TFURLRequest& request, const std::string& secret, Error::Code failure, Json::Value& answer) {
+    URLOptions& options = request.GetOptions();
+    options.maxMilliseconds = kMaxExchangeMilliseconds;
+    options.silenceRuleWithMaxTime = true;
+    URLDataReceiver receiver({}, kMaxAnswerBytes);
     const Error error = TFURLConnection::SendSynchronousRequest(request, receiver);
     if (error == Error::kUserCanceled) return error;
     if (!receiver.IsComplete()) return ErrorString(failure, ErrorString(error).GetText());

@@ -43,5 +43,22 @@ TEST(OAuthTest, ASecretReachesNeitherAnErrorNorAnUntrustedServer) {
     EXPECT_EQ(impostor.Log(), "");
 }
 
+TEST(OAuthTest, AnAnswerLongerThanAnyServiceGivesFailsTheExchangeAtItsBound) {
+    const OAuthPeer peer;
+    OAuthEndpoints endpoints = OAuthEndpoints::Get();
+    endpoints.microsoftToken = peer.URL("/endless").ToUTF8();
+    endpoints.microsoftMail = peer.URL("/endless").ToUTF8();
+    OAuthEndpoints::Set(endpoints);
+    std::string token;
+    int32_t seconds = 0;
+    const Error refused = Requestor::GetOAuthAccessToken("tenant", "client", "s&cret", token, seconds);
+    EXPECT_EQ(refused, Error::kOAuthTokenFailed);
+    EXPECT_EQ(ErrorString(refused).GetText(), u"The answer is larger than 1 MiB.");
+    const Error unsent =
+        Requestor::SendMail(OAuthProviderInfo::ProviderID::kMicrosoft, "token", "ann@example.test", "");
+    EXPECT_EQ(unsent, Error::kOAuthSendFailed);
+    EXPECT_EQ(ErrorString(unsent).GetText(), u"The answer is larger than 1 MiB.");
+}
+
 }  // namespace
 }  // namespace Zelto::Test
