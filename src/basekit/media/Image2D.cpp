@@ -9,6 +9,8 @@
 
 // These need <cstdio> first.
 #include <jpeglib.h>
+// After <jpeglib.h>.
+#include <jerror.h>
 #include <png.h>
 
 #include "basekit/io/File.h"
@@ -39,14 +41,20 @@ struct Bitmap {
 
 enum class Depth { kSizeOnly, kPixels };
 
-/// libjpeg reports a failure by a call that must not return.
+/// libjpeg reports a failure by a call that must not return. A picture cut short is only a warning to it, after which
+/// it fills the rest with grey: here it is a failure too.
 struct JPEGErrors : jpeg_error_mgr {
     JPEGErrors() {
         jpeg_std_error(this);
         error_exit = [](j_common_ptr codec) { std::longjmp(static_cast<JPEGErrors*>(codec->err)->escape, 1); };
+        emit_message = [](j_common_ptr codec, int level) {
+            auto& errors = *static_cast<JPEGErrors*>(codec->err);
+            if (level < 0 && errors.msg_code == JWRN_JPEG_EOF) errors.cut = true;
+        };
         output_message = [](j_common_ptr) {};
     }
     std::jmp_buf escape;
+    bool cut = false;
 };
 
 bool ReadPNG(BlobProxy bytes, Depth depth, Bitmap& bitmap) {
@@ -65,11 +73,12 @@ bool ReadJPEGRows(jpeg_decompress_struct& codec, Bitmap& bitmap) {
     if (!bitmap.Allocate()) return false;
     codec.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&codec);
-    while (codec.output_scanline < bitmap.height) {
+    const bool& cut = static_cast<const JPEGErrors*>(codec.err)->cut;
+    while (codec.output_scanline < bitmap.height && !cut) {
         JSAMPROW row = bitmap.At(0, codec.output_scanline);
         jpeg_read_scanlines(&codec, &row, 1);
     }
-    return true;
+    return !cut;
 }
 
 bool ReadJPEG(BlobProxy bytes, Depth depth, Bitmap& bitmap) {

@@ -27,6 +27,19 @@ ByteBuffer HalfRedPicture() {
     return ByteBuffer(bytes.data(), size);
 }
 
+/// `side` by `side` pixels of noise, which no encoder makes small.
+ByteBuffer NoisePicture(uint32_t side) {
+    std::string pixels(size_t{side} * side * 4, '\0');
+    uint32_t state = 1;
+    for (char& byte : pixels) byte = static_cast<char>((state = state * 1103515245 + 12345) >> 24);
+    png_image image{.version = PNG_IMAGE_VERSION, .width = side, .height = side, .format = PNG_FORMAT_RGBA};
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::string bytes(size, '\0');
+    png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
+    return ByteBuffer(bytes.data(), size);
+}
+
 std::vector<uint8_t> OnePixelOf(const Image2D& picture) {
     ByteBuffer bytes;
     EXPECT_FALSE(picture.CreateThumbnail({1, 1}, 1, QuadChar::kType_PNG, bytes));
@@ -73,6 +86,14 @@ TEST(Image2DTest, RefusesWhatIsNoPictureAndTellsWhyAPictureDoesNotDecode) {
     ASSERT_TRUE(large);
     EXPECT_EQ(large->GetDimensions(), (CoordSize{60000, 60000}));
     EXPECT_EQ(large->CreateThumbnail({4, 4}, 1, QuadChar::kType_PNG, thumbnail), Error::kPictureTooLarge);
+
+    // A JPEG cut within its pixels, which the decoder would fill up with grey.
+    ByteBuffer jpeg;
+    ASSERT_FALSE(Image2D::LoadImage(NoisePicture(64))->CreateThumbnail({64, 64}, 1, QuadChar::kType_JPEG, jpeg));
+    const auto cutJPEG = Image2D::LoadImage(jpeg.AsString().substr(0, jpeg.size() / 2));
+    ASSERT_TRUE(cutJPEG);
+    EXPECT_EQ(cutJPEG->CreateThumbnail({4, 4}, 1, QuadChar::kType_PNG, thumbnail), Error::kPictureDamaged);
+    EXPECT_FALSE(Image2D::LoadImage(jpeg)->CreateThumbnail({4, 4}, 1, QuadChar::kType_PNG, thumbnail));
 
     // A sound picture of a type that is only measured is no damaged one.
     std::string bitmap = "BM" + std::string(12, '\0') + "\x28" + std::string(39, '\0');
