@@ -655,6 +655,25 @@ def test_a_document_whose_formulas_cannot_be_kept_as_written_goes_in_with_them_a
             assert [line for line in lines if line.startswith(f"The formula of {named} cannot be kept as written")]
 
 
+def test_a_patch_that_replaces_a_member_with_a_formula_that_cannot_be_kept_as_written_names_it(tessaform, shop):
+    hello, greet = '<![CDATA["Hello"]]>', 'Script "Greet", Step "Exit Script"'
+    tessaform("save-xml", shop, "old.xml")
+    saved = pathlib.Path("old.xml").read_text(encoding="utf-8")
+    pathlib.Path("new.xml").write_text(saved.replace(hello, f"<![CDATA[{UNKEPT_FORMULAS['Let']}]]>", 1),
+                                       encoding="utf-8")
+    tessaform("patch", "old.xml", "new.xml", "patch.xml")
+
+    lines = tessaform("apply", shop, "patch.xml").stderr.splitlines()
+    assert lines[0].endswith(", with 1 formula kept as a comment"), lines[:3]
+    line = (f"The formula of {greet} cannot be kept as written, and is kept as a comment: "
+            "The calculation is nested too deeply.")
+    assert lines[1] == line, lines[:3]
+    log = pathlib.Path("Transfer.log").read_text(encoding="utf-8").splitlines()
+    assert any(f"\t1220\t{line}" in each for each in log), log
+    assert log[-1].endswith("\t1 formula kept as a comment."), log[-3:]
+    assert UNKEPT_FORMULAS["Let"] in tessaform("copy", shop, "scripts", "Greet").stdout
+
+
 def test_an_import_whose_document_formula_cannot_be_kept_as_written_keeps_it_as_a_comment(tessaform):
     formula = UNKEPT_FORMULAS["parentheses"]
     pathlib.Path("import.xml").write_text(

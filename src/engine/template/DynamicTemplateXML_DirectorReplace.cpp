@@ -12,6 +12,7 @@
 #include "datacore/catalog/DBSchema.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/library/DBPStoreCatalog.h"
+#include "datacore/resource/DBLogger.h"
 #include "datacore/resource/ErrorMessages.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBRelationCatalog.h"
@@ -222,7 +223,16 @@ bool DynamicTemplateXML_Director::ReplaceReferencedItem_INTERNAL(DBFileUser& fil
     transfer->SetOwnerID(mOwnerContext);
     if (!apply) return ProcessReplaceItem_INTERNAL(*kind, file, schema, document, element, *transfer, false);
 
+    // The member's formulas that no file could keep as written go in as comments, each named with the run's own. The
+    // transfer's mode stays unknown, as the replacing reads the member as any document holds it.
+    DynTempXML_ProcessingInfo commented;
+    transfer->SetProcessingInfo(&commented);
     const bool replaced = ProcessReplaceItem_INTERNAL(*kind, file, schema, document, element, *transfer, true);
+    transfer->SetProcessingInfo(nullptr);
+    for (unistring& line : commented.commentedOut) {
+        if (mDeserializeLogger) mDeserializeLogger->LogString(line, Error::kCalcNestedTooDeep);
+        mProcessingInfo.commentedOut.push_back(std::move(line));
+    }
     if (replaced) {
         ++mProcessingInfo.replacedCounts[kind->counter];
         TF_XML_Result* calcs = xml.GetNextChildByName(kXMLEngine_CalcsForCustomFunctions_Tag, element);
