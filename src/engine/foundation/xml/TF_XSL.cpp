@@ -298,10 +298,23 @@ bool Save(xmlDoc& result, xsltStylesheet& stylesheet, const unistring& path) {
     return std::fclose(file) == 0 && written;
 }
 
+std::string ExhaustedMessage() {
+    return "The transform holds more than " + std::to_string(NodeCount::kFreeNodes) +
+           " nodes beyond twice those of its input and stylesheet.\n";
+}
+
 /// The transform itself, on the thread that runs it.
 class Run {
 public:
-    Run(TF_XSL& owner, Brake& brake) : mOwner(owner), mBrake(brake), mCount(brake) {}
+    // A stylesheet and what it imports or includes are read from local files, or from the server that the stylesheet
+    // itself was given on, and no more once the transform is stopped or holds too much, so that a stylesheet whose
+    // imports import each other many times over ends there.
+    Run(TF_XSL& owner, Brake& brake, const unistring& xslPath)
+        : mOwner(owner),
+          mBrake(brake),
+          mCount(brake),
+          mBlock(ExternalEntityBlock::Allow::kEachDocument, ExternalEntityBlock::ServerOf(xslPath.ToUTF8().c_str()),
+                 [this] { return mBrake.IsPulled() || mCount.IsExhausted(); }) {}
 
     bool Transform(const unistring& xmlPath, const unistring& xslPath, const unistring& outputPath) {
         const std::string input = xmlPath.ToUTF8();
@@ -312,7 +325,11 @@ public:
         exsltRegisterAll();
         RouteStylesheetMessages();
         xmlResetLastError();
+        // The stylesheet's reading holds twice the input's nodes and the free ones at most, and the transform twice
+        // the input's and the stylesheet's.
+        mCount.LimitToTwiceTheInput();
         const Stylesheet stylesheet(xsltParseStylesheetFile(BAD_CAST xslPath.ToUTF8().c_str()));
+        if (mCount.IsExhausted()) return Fail(ExhaustedMessage());
         if (mBrake.IsPulled()) return Fail(kStoppedMessage);
         if (!stylesheet) {
             if (xmlGetLastError()) mOwner.errorText += u'\r' + LastLibxmlMessage();
@@ -339,10 +356,7 @@ public:
             xsltApplyStylesheetUser(stylesheet.get(), document.get(), nullptr, nullptr, nullptr, context.get()));
         mBrake.Hold(nullptr);
         mCount.Watch(static_cast<xsltTransformContext*>(nullptr));
-        if (mCount.IsExhausted()) {
-            return Fail("The transform holds more than " + std::to_string(NodeCount::kFreeNodes) +
-                        " nodes beyond twice those of its input and stylesheet.\n");
-        }
+        if (mCount.IsExhausted()) return Fail(ExhaustedMessage());
         if (mBrake.IsPulled()) return Fail(kStoppedMessage);
         return result && Save(*result, *stylesheet, outputPath);
     }
@@ -391,6 +405,7 @@ private:
     TF_XSL& mOwner;
     Brake& mBrake;
     NodeCount mCount;
+    const ExternalEntityBlock mBlock;
 };
 
 }  // namespace
@@ -400,14 +415,10 @@ bool TF_XSL::transform(const unistring& xmlPath, const unistring& xslPath, const
     Brake brake;
     const StopWatch watch(brake, Thread::CurrentThread().GetTaskHandler());
     const QuietLibxml quiet;
-    // A stylesheet and what it imports or includes are read from local files, or from the server that the stylesheet
-    // itself was given on.
-    const ExternalEntityBlock block(ExternalEntityBlock::Allow::kEachDocument,
-                                    ExternalEntityBlock::ServerOf(xslPath.ToUTF8().c_str()));
     TF_XSL* const outer = std::exchange(sRunning, this);
     bool succeeded = false;
     {
-        Run run(*this, brake);
+        Run run(*this, brake, xslPath);
         succeeded = run.Transform(xmlPath, xslPath, outputPath);
     }
     sRunning = outer;

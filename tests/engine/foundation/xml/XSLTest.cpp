@@ -36,6 +36,19 @@ protected:
                               unistring((mFolder / output).string()));
     }
 
+    /// Writes the stylesheets that a stylesheet imports 40 deep, each importing the next twice, and answers the
+    /// importing one.
+    std::string ImportTree() const {
+        std::string stylesheet;
+        for (int level = 40; level >= 0; --level) {
+            const std::string next = "<xsl:import href='i" + std::to_string(level + 1) + ".xsl'/>";
+            stylesheet = "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>" +
+                         (level < 40 ? next + next : "") + "<xsl:template name='t'/></xsl:stylesheet>";
+            if (level > 0) FileWith("i" + std::to_string(level) + ".xsl", stylesheet);
+        }
+        return stylesheet;
+    }
+
     const std::string mCopyText = Stylesheet("<xsl:value-of select='a'/><xsl:value-of select='a/@b'/>");
     TF_XSL mXSL;
 };
@@ -250,7 +263,8 @@ std::string CallTree(int depth, const std::string& leaf) {
            leaf + "</xsl:otherwise></xsl:choose></xsl:template></xsl:stylesheet>";
 }
 
-// A result of a billion nodes ends the transform once it passes the bound, with a message that names it.
+// A result of a billion nodes ends the transform once it passes the bound, with a message that names it, and so does
+// a stylesheet that would import a billion stylesheets.
 TEST_F(XSLTest, BoundsTheNodesThatATransformHolds) {
     EXPECT_TRUE(Transform("<r>" + Repeat("<a/>", 1000) + "</r>", CallTree(10, "<x/>"))) << mXSL.errorText;
     std::filesystem::remove(mFolder / "out");
@@ -259,7 +273,8 @@ TEST_F(XSLTest, BoundsTheNodesThatATransformHolds) {
         doubling += "<xsl:variable name='v" + std::to_string(level) + "'>" +
                     Repeat("<xsl:copy-of select='$v" + std::to_string(level - 1) + "'/>", 16) + "</xsl:variable>";
     }
-    for (const std::string& stylesheet : {CallTree(30, "<x/>"), Stylesheet(doubling + "<xsl:copy-of select='$v7'/>")}) {
+    for (const std::string& stylesheet :
+         {CallTree(30, "<x/>"), Stylesheet(doubling + "<xsl:copy-of select='$v7'/>"), ImportTree()}) {
         mXSL.errorText.clear();
         EXPECT_FALSE(Transform("<a/>", stylesheet));
         EXPECT_TRUE(mXSL.errorText.contains(u"1000000 nodes")) << mXSL.errorText;
@@ -267,8 +282,8 @@ TEST_F(XSLTest, BoundsTheNodesThatATransformHolds) {
     EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
 }
 
-// A stop of the calling thread's task ends a transform within a little, whether it makes nodes, calls templates or
-// evaluates one long expression.
+// A stop of the calling thread's task ends a transform within a little, whether it makes nodes, calls templates,
+// evaluates one long expression or reads the stylesheets that its stylesheet imports.
 TEST_F(XSLTest, HearsAStopAtAnyPoint) {
     std::string leaves =
         "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
@@ -283,6 +298,7 @@ TEST_F(XSLTest, HearsAStopAtAnyPoint) {
              {"<a/>", CallTree(40, "")},
              {"<a/>", leaves},
              {many, Stylesheet("<xsl:value-of select='count(//a[count(//a) &gt; 0])'/>")},
+             {"<a/>", ImportTree()},
          }) {
         TaskHandler handler;
         const ScopedTaskHandler scope(&handler);

@@ -96,8 +96,8 @@ bool NamesAnythingButAFile(const char* url) {
 
 }  // namespace
 
-ExternalEntityBlock::ExternalEntityBlock(Allow allow, std::string server)
-    : mAllow(allow), mServer(std::move(server)), mOuter(std::exchange(sInnermost, this)) {
+ExternalEntityBlock::ExternalEntityBlock(Allow allow, std::string server, std::function<bool()> stopped)
+    : mAllow(allow), mServer(std::move(server)), mStopped(std::move(stopped)), mOuter(std::exchange(sInnermost, this)) {
     RouteThreadMessages();
     if (!sLoaderInstalled.load(std::memory_order_acquire)) InstallLoader();
 }
@@ -108,7 +108,7 @@ ExternalEntityBlock::~ExternalEntityBlock() { sInnermost = mOuter; }
 // of its own too, but one that counts the inputs of the parse that it serves.
 bool ExternalEntityBlock::TakePermission(const xmlParserCtxt* context, const char* url) {
     if (mAllow == Allow::kEachDocument) {
-        if (!context || context->inputNr != 0 || context->input_id != 1) return false;
+        if (!context || context->inputNr != 0 || context->input_id != 1 || (mStopped && mStopped())) return false;
         const std::string server = ServerOf(url);
         return server.empty() ? !NamesAnythingButAFile(url) : server == mServer;
     }

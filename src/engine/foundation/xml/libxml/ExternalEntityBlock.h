@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct _xmlParserCtxt;
@@ -18,7 +19,8 @@ public:
     /// block names.
     enum class Allow { kNothing, kTheDocument, kEachDocument };
 
-    explicit ExternalEntityBlock(Allow allow, std::string server = {});
+    /// Under `kEachDocument`, nothing more loads once `stopped` answers true.
+    explicit ExternalEntityBlock(Allow allow, std::string server = {}, std::function<bool()> stopped = {});
     ExternalEntityBlock(const ExternalEntityBlock&) = delete;
     ExternalEntityBlock& operator=(const ExternalEntityBlock&) = delete;
     ~ExternalEntityBlock();
@@ -38,6 +40,7 @@ public:
 private:
     Allow mAllow;
     std::string mServer;
+    std::function<bool()> mStopped;
     ExternalEntityBlock* mOuter;
 };
 
