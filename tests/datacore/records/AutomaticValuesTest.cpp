@@ -137,6 +137,25 @@ TEST_F(AutomaticValuesTest, AChainOfUnstoredCalculationsIsSolvedToItsEndAndACirc
     EXPECT_EQ(solve(u"Deep"), Error::kCalcCircularReference);
 }
 
+TEST_F(AutomaticValuesTest, ADeepChainThatSetsAVariableSeesItInTheOrderOfItsFormulas) {
+    // V1 reads $$seen, which V5 sets before it reads V4: each link is solved where its formula reads it.
+    constexpr int kChain = 24;
+    for (int k = 1; k <= kChain; ++k) {
+        const unistring before = u"V" + unistring::NumToString(int64_t{k - 1});
+        const unistring formula = k == 1 ? u"$$seen" : k == 5 ? u"Let ( $$seen = Amount ; " + before + u" )" : before;
+        AddCalculatedField(File(), people, u"V" + unistring::NumToString(int64_t{k}), Type::kNumber, formula,
+                           DBField::kUnstored);
+    }
+    AddRecord(File(), {{amount, "7"}});
+
+    DBData value;
+    DBCalcFormula reading(File());
+    Must(reading.Set(u"V" + unistring::NumToString(int64_t{kChain}), people));
+    const DBRecordCursor cursor = On(1);
+    EXPECT_EQ(reading.Solve(value, &cursor), Error::kNone);
+    EXPECT_EQ(value.GetAsUTF8(), "7");
+}
+
 TEST_F(AutomaticValuesTest, AChainThroughRecordsPastTheStackIsTooDeep) {
     // Each record reads the one before it, which no circle does.
     const DBFieldSpec before = AddCalculatedField(File(), people, u"Before", Type::kNumber, u"Amount - 1");

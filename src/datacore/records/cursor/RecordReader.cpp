@@ -301,7 +301,7 @@ bool RecordReader::SolveChainAhead(const FieldPlan& field, uint16_t summaryLevel
     enum class Progress : uint8_t { kUntouched, kBegun, kDone };
     const TablePlan& plan = Plan();
     std::vector<Progress> progress(plan.GetFields().size(), Progress::kUntouched);
-    if (field.index >= progress.size() || plan.Find(field.id) != &field) return false;
+    if (field.index >= progress.size() || plan.Find(field.id) != &field || field.readsState) return false;
     progress[field.index] = Progress::kBegun;
     std::vector<std::pair<const FieldPlan*, size_t>> walk{{&field, 0}};
     std::vector<const FieldPlan*> order;
@@ -320,6 +320,8 @@ bool RecordReader::SolveChainAhead(const FieldPlan& field, uint16_t summaryLevel
         // A circle, which a condition may keep the evaluation from following, is left to the evaluation.
         if (progress[input->index] == Progress::kBegun) return false;
         if (progress[input->index] == Progress::kDone) continue;
+        // Solved ahead, a link that reads or sets a variable would not see what the formulas above it set.
+        if (input->readsState) return false;
         progress[input->index] = Progress::kBegun;
         if (walk.size() >= DBCalcSolver::kMaxNesting) {
             value.Clear(field.type);

@@ -1,10 +1,12 @@
 #include "datacore/records/table/TablePlan.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <set>
 
 #include "basekit/core/ByteBuffer.h"
+#include "datacore/calc/DBOpcode.h"
 #include "datacore/file/DBFile.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/records/storage/RecordStore.h"
@@ -63,7 +65,13 @@ FieldPlan::FieldPlan(DBFieldCatalog& catalog, const HBAbstractKey& key, size_t p
     if (definition.IsCalculated() || (IsEntered() && Has(DBField::kEnterCalculation))) {
         formula = member.GetCalculation(Selector::kFormula);
     }
-    if (formula) references = formula->GetAllFields();
+    if (formula) {
+        references = formula->GetAllFields();
+        using enum DBOpcode;
+        readsState =
+            std::ranges::any_of(std::initializer_list{kSymbol, kVariableRepetition, kCustomFunction, kPluginFunction},
+                                [&](DBOpcode opcode) { return formula->CalcHasTheDBOpcode(opcode); });
+    }
     if (IsEntered() && Has(DBField::kEnterLookup)) lookup = member.GetLookupDef();
     if (definition.Has(DBField::kValidateByCalculation)) validation = member.GetCalculation(Selector::kValidation);
 }
