@@ -130,10 +130,12 @@ TEST(HostProcessTest, AHelperStartedWhileTheLibraryWritesInheritsNoneOfItsFiles)
     const HostEnvironment environment;
     const Folder folder;
     WriteText(folder.Path() / "Invoices.csv", "Customer,Amount\nLuis,10\nAna,20\n");
+    // The stylesheet's comment keeps it open long enough for a helper to start meanwhile.
     WriteText(folder.Path() / "same.xsl",
-              "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
-              "<xsl:template match='@*|node()'><xsl:copy><xsl:apply-templates select='@*|node()'/></xsl:copy>"
-              "</xsl:template></xsl:stylesheet>");
+              "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><!--" +
+                  std::string(4 << 20, '.') +
+                  "--><xsl:template match='@*|node()'><xsl:copy><xsl:apply-templates select='@*|node()'/></xsl:copy>"
+                  "</xsl:template></xsl:stylesheet>");
     Helpers helpers(folder.Path());
     for (int round = 0; round < kRounds; ++round) {
         const std::string n = std::to_string(round);
@@ -153,12 +155,7 @@ TEST(HostProcessTest, AHelperStartedWhileTheLibraryWritesInheritsNoneOfItsFiles)
     helpers.Stop();
     EXPECT_GT(helpers.Started(), kRounds);
     EXPECT_TRUE(fs::exists(folder.Path() / "Transfer.log"));
-    for (const std::string& path : helpers.Inherited()) {
-        // TODO(engine/foundation/xml): the transform reads its stylesheet through libxslt's own opening of the path,
-        // which does not close on exec; read it through a descriptor of the library's, as other XML files are read.
-        if (path == (folder.Path() / "same.xsl").string()) continue;
-        ADD_FAILURE() << "inherited " << path;
-    }
+    for (const std::string& path : helpers.Inherited()) ADD_FAILURE() << "inherited " << path;
 }
 
 /// Everything that the process writes to its standard output and error while it lives.

@@ -9,6 +9,7 @@
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xsltutils.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -328,7 +329,7 @@ public:
         // The stylesheet's reading holds twice the input's nodes and the free ones at most, and the transform twice
         // the input's and the stylesheet's.
         mCount.LimitToTwiceTheInput();
-        const Stylesheet stylesheet(xsltParseStylesheetFile(BAD_CAST xslPath.ToUTF8().c_str()));
+        const Stylesheet stylesheet = ReadStylesheet(xslPath.ToUTF8());
         if (mCount.IsExhausted()) return Fail(ExhaustedMessage());
         if (mBrake.IsPulled()) return Fail(kStoppedMessage);
         if (!stylesheet) {
@@ -395,6 +396,29 @@ private:
         }
         if (!document) mOwner.errorText = unistring::FromUTF8(AsView(BAD_CAST parse->lastError.message));
         return document;
+    }
+
+    /// A stylesheet in a plain file is read on a descriptor that closes on exec, and keeps its path as its base, by
+    /// which what it imports and includes is found and allowed. A URL, a name of no plain file or one that cannot be
+    /// opened is left to libxslt's own loading, which refuses what it may not read and says why.
+    Stylesheet ReadStylesheet(const std::string& path) {
+        struct stat status;
+        void* file = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? LibxmlFile::Open(path) : nullptr;
+        if (!file) return Stylesheet(xsltParseStylesheetFile(BAD_CAST path.c_str()));
+        // The source outlives the parse, which closes it as it ends.
+        Source source{file, &mBrake};
+        const LibxmlContext parse(xmlNewParserCtxt());
+        if (!parse) {
+            LibxmlFile::Close(file);
+            return nullptr;
+        }
+        LibxmlDocument document(xmlCtxtReadIO(parse.get(), Source::Read, Source::Close, &source, path.c_str(), nullptr,
+                                              XSLT_PARSE_OPTIONS));
+        if (!document) return nullptr;
+        // The stylesheet takes the document only where it is made.
+        Stylesheet stylesheet(xsltParseStylesheetDoc(document.get()));
+        if (stylesheet) document.release();
+        return stylesheet;
     }
 
     bool Fail(const std::string& message) {
