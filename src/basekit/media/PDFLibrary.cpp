@@ -1,11 +1,20 @@
 #include "basekit/media/PDFLibrary.h"
 
 #define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFTokenizer.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <limits>
 #include <set>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Zelto::PDFLibrary {
@@ -22,6 +31,105 @@ Outcome Guarded(Work work) {
     } catch (const std::exception&) {
         return Outcome::kUnreadable;
     }
+}
+
+/// Reads the dictionary of a cross-reference section at `offset`: the trailer after a table, or a stream's own.
+QPDFObjectHandle SectionDictionary(std::string_view bytes, const std::shared_ptr<InputSource>& input, QPDF& context,
+                                   size_t offset) {
+    size_t at = offset;
+    const auto skipBlanks = [&] {
+        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    };
+    skipBlanks();
+    if (bytes.compare(at, 4, "xref") == 0) {
+        // A table's lines are digits and blanks alone, so the first "trailer" after them is its own.
+        at = bytes.find("trailer", at);
+        if (at == std::string_view::npos) return {};
+        at += std::string_view("trailer").size();
+    } else {
+        // "N G obj", then the stream's dictionary.
+        for (int number = 0; number < 2; ++number) {
+            skipBlanks();
+            const size_t digits = at;
+            while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) ++at;
+            if (at == digits) return {};
+        }
+        skipBlanks();
+        if (bytes.compare(at, 3, "obj") != 0) return {};
+        at += std::string_view("obj").size();
+    }
+    input->seek(static_cast<qpdf_offset_t>(at), SEEK_SET);
+    QPDFTokenizer tokenizer;
+    bool empty = false;
+    QPDFObjectHandle dictionary = QPDFObjectHandle::parse(input, "PDF", tokenizer, empty, nullptr, &context);
+    return dictionary.isDictionary() ? dictionary : QPDFObjectHandle();
+}
+
+/// Counts the objects that the cross-reference streams declare, from their dictionaries alone, before the library
+/// reads them: a stream of a few kilobytes can declare millions, which the library would hold one by one. Sections
+/// are found as the library finds them, from "startxref" back through "/Prev" and a table's "/XRefStm"; one that
+/// cannot be read is left for the library, which then scans the file itself, for at most as many objects as it has
+/// bytes.
+bool DeclaresTooManyObjects(std::string_view bytes) {
+    constexpr std::string_view kStart = "startxref";
+    constexpr size_t kTail = 1024;
+    const size_t start = bytes.rfind(kStart);
+    if (start == std::string_view::npos || bytes.size() - start > kTail) return false;
+
+    Buffer buffer(reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())), bytes.size());
+    const auto input = std::make_shared<BufferInputSource>("PDF", &buffer);
+    QPDF context;
+    context.emptyPDF();
+    context.setSuppressWarnings(true);
+
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    size_t at = start + kStart.size();
+    while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    int64_t last = 0;
+    std::from_chars(bytes.data() + at, bytes.data() + bytes.size(), last);
+    std::vector<int64_t> pending{last};
+    std::set<int64_t> read;
+    while (!pending.empty()) {
+        const int64_t offset = pending.back();
+        pending.pop_back();
+        if (offset <= 0 || static_cast<size_t>(offset) >= bytes.size() || !read.insert(offset).second) continue;
+        QPDFObjectHandle dictionary;
+        try {
+            dictionary = SectionDictionary(bytes, input, context, static_cast<size_t>(offset));
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!dictionary.isDictionary()) continue;
+        for (const char* link : {"/Prev", "/XRefStm"}) {
+            if (QPDFObjectHandle next = dictionary.getKey(link); next.isInteger())
+                pending.push_back(next.getIntValue());
+        }
+        if (!dictionary.getKey("/Type").isNameAndEquals("/XRef")) continue;
+        QPDFObjectHandle index = dictionary.getKey("/Index");
+        QPDFObjectHandle size = dictionary.getKey("/Size");
+        if (index.isArray()) {
+            for (int i = 0; i + 1 < index.getArrayNItems(); i += 2) {
+                QPDFObjectHandle first = index.getArrayItem(i), count = index.getArrayItem(i + 1);
+                if (first.isInteger() && count.isInteger())
+                    ranges.emplace_back(first.getIntValue(), count.getIntValue());
+            }
+        } else if (size.isInteger()) {
+            ranges.emplace_back(0, size.getIntValue());
+        }
+    }
+    // Later sections declare again the objects of earlier ones: what the library holds is their union.
+    std::sort(ranges.begin(), ranges.end());
+    int64_t objects = 0, covered = 0;
+    for (auto [first, count] : ranges) {
+        // Object numbers are those of an int.
+        if (count <= 0 || first < 0 || first > std::numeric_limits<int>::max()) continue;
+        const int64_t from = std::max(first, covered);
+        const int64_t to = first + std::min(count, kMaxObjects + 1);
+        if (to > from) objects += to - from;
+        covered = std::max(covered, to);
+        if (objects > kMaxObjects) return true;
+    }
+    return false;
 }
 
 /// Walks the page tree as the library would, without recursion and without copying a page, for its bounds. A node
@@ -118,6 +226,7 @@ Outcome Document::Parse(std::string bytes, const std::string& password) {
         mState = std::make_unique<State>();
         mState->bytes = std::move(bytes);
         QPDF& pdf = mState->pdf;
+        if (DeclaresTooManyObjects(mState->bytes)) return Outcome::kTooManyObjects;
         pdf.setSuppressWarnings(true);
         pdf.processMemoryFile("PDF", mState->bytes.data(), mState->bytes.size(), password.c_str());
         const bool restricted = pdf.isEncrypted() && !pdf.ownerPasswordMatched();

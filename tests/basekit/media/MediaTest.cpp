@@ -154,6 +154,8 @@ TEST(PDFFileMergerTest, RefusesAPageTreeTooDeepOrTooLongBeforeItIsWalked) {
         {Zelto::Test::RepeatedPagePDF(most + 1), static_cast<int64_t>(kPages)},
         {Zelto::Test::ManyObjectsPDF(1000), -1},
         {Zelto::Test::ManyObjectsPDF(PDFFileMerger::GetLimit(kObjects) + 2), static_cast<int64_t>(kObjects)},
+        // Free objects too, which the library keeps apart from the others.
+        {Zelto::Test::ManyObjectsPDF(PDFFileMerger::GetLimit(kObjects) + 2, true), static_cast<int64_t>(kObjects)},
     };
     for (const auto& [pdf, bound] : cases) {
         PDFFileMerger merger;
