@@ -10,7 +10,10 @@ namespace Zelto {
 /// the work is done at once, here. The work is done before the process ends: `HostEnvironment` waits for it as it
 /// goes, and so does exit() (a return from main included), so that a staging folder never outlives the process that
 /// made it; only a killed process leaves one, for the next staging beside it to remove. A host that wants to tell its
-/// user of the wait calls WaitUntilIdle with some patience first, and says so when it runs out. Thread-safe.
+/// user of the wait calls WaitUntilIdle with some patience first, and says so when it runs out. A signal handler ends
+/// the process with _exit(), which waits for nothing and leaves a staging folder as a kill does, since exit() there
+/// could wait for a lock that the interrupted thread holds; a host that unloads the library ends its environment
+/// first. Thread-safe.
 class DiskWork {
 public:
     /// Hands `work` to the thread. It must need nothing of the caller any more.
