@@ -419,9 +419,9 @@ public:
     struct ReplaceKindEntry;
     /// Rewrites the member that the "replace" element names, and counts it when that succeeds.
     void ProcessReplaceReferencedItem(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element);
-    /// Feeds one member of an add action, with its reference element when given, to the replace dispatcher.
     /// The index by UUID of those fields while the replace pass keeps one; null otherwise.
     ObjectTransfer_MemberUUIDIndex* FieldIndexOf(DBCatalog& fields);
+    /// Feeds one member of an add action, with its reference element when given, to the replace dispatcher.
     void ReplaceFromPass(DBFileUser& file, DBSchema& schema, Document& document, std::u16string_view type,
                          TF_XML_Result* reference, TF_XML_Result* member);
     void ProcessDeleteCatalog(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element);
