@@ -212,7 +212,10 @@ Error Perform(Arguments& arguments, HostSession& session, Output& output) {
     if (arguments.command == Command::kPatch) {
         return MakePatch(session, arguments.older, arguments.newer, arguments.target);
     }
-    if (arguments.command == Command::kAddon) return arguments.addonCommand.Run(session, arguments.file, output.text);
+    if (arguments.command == Command::kAddon) {
+        arguments.addonCommand.readerWait = arguments.readerWait;
+        return arguments.addonCommand.Run(session, arguments.file, output.text);
+    }
     if (arguments.command == Command::kRecover) return RecoverDatabase(session, arguments.file, arguments.newFile);
     if (arguments.command == Command::kPaste) {
         DocumentSource document;

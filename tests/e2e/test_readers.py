@@ -5,6 +5,7 @@ import json
 import os
 import pathlib
 import signal
+import threading
 import time
 
 READ = json.dumps({"layouts": "people", "query": [{"Name": "=Ada"}]})
@@ -105,3 +106,19 @@ def test_readers_beside_a_writer_see_the_whole_change_or_none_of_it(tessaform, t
     assert set(seen) <= {1, rows + 1} and rows + 1 in seen, seen
     assert tessaform("eval", "db.tfp12", "Get(FoundCount)", "--layout", "people").stdout == f"{rows + 1}\n"
     assert not os.path.exists("db.tfp12-wal")
+
+
+def test_every_reader_waits_for_a_writer_only_as_long_as_it_is_told(tessaform, tmp_path):
+    people(tessaform, 1)
+    # A writer holds the file and lets it go after a while; a reader told not to wait has failed by then.
+    commands = [words for words, _ in readers("db.tfp12")]
+    commands += [("addon", "list", "db.tfp12"), ("addon", "pack", "db.tfp12", str(tmp_path / "packages"))]
+    with open("db.tfp12", "rb") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        processes = start_all(tessaform, [("--wait", "0", *words) for words in commands], tmp_path / "readers")
+        letting_go = threading.Timer(3, fcntl.flock, (held, fcntl.LOCK_UN))
+        letting_go.start()
+        for words, process in zip(commands, processes):
+            errors = process.communicate(timeout=300)[1]
+            assert process.returncode == 1 and errors.rstrip().endswith("(error 803)"), (words, errors)
+        letting_go.join()

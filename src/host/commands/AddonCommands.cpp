@@ -467,7 +467,7 @@ Error PackCopy(HostSession& session, const AddonCommand& command, const Universa
         // The file stays locked against writers while it is copied, so that none changes it meanwhile; readers may
         // read it beside the copy. A file that its user may only read is locked and copied as well as another.
         FileHandle lock;
-        const Error locked = lock.OpenLocked(path, FileHandle::Access::kReading, FileHandle::kReaderWait);
+        const Error locked = lock.OpenLocked(path, FileHandle::Access::kReading, command.readerWait);
         if (locked) return HostError::About(kHostFileSubject, name, locked);
         if (Error error = staged.CopySource(path, copying, copy)) {
             const bool told = error == Error::kDiskFull || error == Error::kUserCanceled;
@@ -503,7 +503,7 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
     const unistring name = path.GetCommandLineFormat();
     if (action == AddonAction::kList) {
         std::shared_ptr<TFFileUser> file;
-        if (Error error = session.Open(path, file, {.readOnly = true})) return error;
+        if (Error error = session.Open(path, file, {.readOnly = true, .readerWait = readerWait})) return error;
         ListAddons(session, *file, output);
         if (Error failed = HostError::FailedRead(*file->GetFile())) {
             output.clear();

@@ -4,6 +4,9 @@
 
 #include "basekit/core/Error.h"
 #include "basekit/io/UniversalPath.h"
+#include "datacore/file/FileHandle.h"
+
+#include <chrono>
 
 namespace Zelto {
 
@@ -26,6 +29,8 @@ struct AddonCommand {
     unistring name;
     /// Where an installation's layout objects are placed; none when empty.
     unistring layout;
+    /// How long listing and packing, which only read the file, wait for a process that writes it.
+    std::chrono::milliseconds readerWait = FileHandle::kReaderWait;
 };
 
 }  // namespace Zelto
