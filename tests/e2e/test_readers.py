@@ -50,10 +50,14 @@ def test_readers_open_the_file_together_and_leave_it_as_it_was(tessaform, tmp_pa
         for words, said in readers("db.tfp12"):
             result = tessaform(*words, "--wait", "0")
             assert said is None or said in result.stdout + result.stderr, result
+        found_read_only = tessaform("request", "db.tfp12", READ, "--wait", "0").stdout
         tessaform.fails("import", "db.tfp12", "people.csv", code=803, naming="db.tfp12")
         create = json.dumps({"action": "create", "layouts": "people", "fieldData": {"Name": "Bob"}})
         tessaform.fails("request", "db.tfp12", create, code=803, naming="db.tfp12")
     assert digest("db.tfp12") == before
+    # A find that keeps no index, since others read the file, answers as one that has the file to itself and keeps it.
+    assert tessaform("request", "db.tfp12", READ).stdout == found_read_only
+    assert json.loads(found_read_only)["response"]["data"], found_read_only
 
     # Many reader processes at once, each going through every reading command in turn, never refuse each other. A
     # request that finds the file free opens it for writing, to keep the index of its find, and the others wait for it.

@@ -79,6 +79,20 @@ TEST(SqlTransactionTest, TheKindsOfTablesFollowEachChangeAndRollback) {
     }
     EXPECT_EQ(database.GetTableKind("w"), Kind::kOrdinary);
     EXPECT_EQ(database.GetTableKind("u"), Kind::kMissing);
+    // An undone savepoint, and a creation after it in the same transaction, which again has the undone one's version.
+    {
+        SqlTransaction outer(database);
+        {
+            SqlTransaction inner(database);
+            ASSERT_FALSE(database.Execute("CREATE TABLE x (v BLOB)"));
+            EXPECT_EQ(database.GetTableKind("x"), Kind::kOrdinary);
+        }
+        EXPECT_EQ(database.GetTableKind("x"), Kind::kMissing);
+        ASSERT_FALSE(database.Execute("CREATE TABLE y (v BLOB)"));
+        EXPECT_EQ(database.GetTableKind("x"), Kind::kMissing);
+        EXPECT_EQ(database.GetTableKind("y"), Kind::kOrdinary);
+        ASSERT_FALSE(outer.Commit());
+    }
     ASSERT_FALSE(database.Execute("DROP TABLE t"));
     ASSERT_FALSE(database.Execute("CREATE VIEW t AS SELECT 1"));
     EXPECT_EQ(database.GetTableKind("t"), Kind::kOther);
