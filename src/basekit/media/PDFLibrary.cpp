@@ -1,6 +1,7 @@
 #include "basekit/media/PDFLibrary.h"
 
 #define POINTERHOLDER_TRANSITION 4
+#include <zlib.h>
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDF.hh>
@@ -33,7 +34,8 @@ Outcome Guarded(Work work) {
     }
 }
 
-/// Reads the dictionary of a cross-reference section at `offset`: the trailer after a table, or a stream's own.
+/// Reads the dictionary of a cross-reference section at `offset`: the trailer after a table, or a stream's own,
+/// and leaves `input` after it.
 QPDFObjectHandle SectionDictionary(std::string_view bytes, const std::shared_ptr<InputSource>& input, QPDF& context,
                                    size_t offset) {
     size_t at = offset;
@@ -65,16 +67,52 @@ QPDFObjectHandle SectionDictionary(std::string_view bytes, const std::shared_ptr
     return dictionary.isDictionary() ? dictionary : QPDFObjectHandle();
 }
 
+/// Whether the data of a compressed stream that begins at `start` inflate to more than `most` bytes: the library
+/// would hold them all before it compares them with what the stream should hold.
+bool InflatesPast(std::string_view bytes, size_t start, uint64_t most) {
+    while (start < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[start]))) ++start;
+    if (bytes.compare(start, 6, "stream") != 0) return false;
+    start += 6;
+    if (bytes.compare(start, 1, "\r") == 0) ++start;
+    if (bytes.compare(start, 1, "\n") == 0) ++start;
+    z_stream inflater{};
+    if (inflateInit(&inflater) != Z_OK) return false;
+    inflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + start));
+    inflater.avail_in = static_cast<uInt>(std::min<size_t>(bytes.size() - start, std::numeric_limits<uInt>::max()));
+    Bytef sink[64 * 1024];
+    int result = Z_OK;
+    while (result == Z_OK && inflater.total_out <= most) {
+        inflater.next_out = sink;
+        inflater.avail_out = sizeof sink;
+        result = inflate(&inflater, Z_NO_FLUSH);
+    }
+    const bool past = inflater.total_out > most;
+    inflateEnd(&inflater);
+    return past;
+}
+
+/// The bytes of each row of a stream's table: the sum of its /W, or 0 when that is no list of widths.
+int64_t RowBytes(QPDFObjectHandle widths) {
+    if (!widths.isArray()) return 0;
+    int64_t sum = 0;
+    for (int i = 0; i < widths.getArrayNItems(); ++i) {
+        QPDFObjectHandle width = widths.getArrayItem(i);
+        if (!width.isInteger() || width.getIntValue() < 0 || width.getIntValue() > 8) return 0;
+        sum += width.getIntValue();
+    }
+    return sum;
+}
+
 /// Counts the objects that the cross-reference streams declare, from their dictionaries alone, before the library
-/// reads them: a stream of a few kilobytes can declare millions, which the library would hold one by one. Sections
-/// are found as the library finds them, from "startxref" back through "/Prev" and a table's "/XRefStm"; one that
-/// cannot be read is left for the library, which then scans the file itself, for at most as many objects as it has
-/// bytes.
-bool DeclaresTooManyObjects(std::string_view bytes) {
+/// reads them: a stream of a few kilobytes can declare millions, which the library would hold one by one, or inflate
+/// to far more than its rows, which it would hold whole. Sections are found as the library finds them, from
+/// "startxref" back through "/Prev" and a table's "/XRefStm"; one that cannot be read is left for the library, which
+/// then scans the file itself, for at most as many objects as it has bytes.
+Outcome CheckDeclaredObjects(std::string_view bytes) {
     constexpr std::string_view kStart = "startxref";
     constexpr size_t kTail = 1024;
     const size_t start = bytes.rfind(kStart);
-    if (start == std::string_view::npos || bytes.size() - start > kTail) return false;
+    if (start == std::string_view::npos || bytes.size() - start > kTail) return Outcome::kDone;
 
     Buffer buffer(reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())), bytes.size());
     const auto input = std::make_shared<BufferInputSource>("PDF", &buffer);
@@ -107,6 +145,7 @@ bool DeclaresTooManyObjects(std::string_view bytes) {
         if (!dictionary.getKey("/Type").isNameAndEquals("/XRef")) continue;
         QPDFObjectHandle index = dictionary.getKey("/Index");
         QPDFObjectHandle size = dictionary.getKey("/Size");
+        const size_t before = ranges.size();
         if (index.isArray()) {
             for (int i = 0; i + 1 < index.getArrayNItems(); i += 2) {
                 QPDFObjectHandle first = index.getArrayItem(i), count = index.getArrayItem(i + 1);
@@ -115,6 +154,21 @@ bool DeclaresTooManyObjects(std::string_view bytes) {
             }
         } else if (size.isInteger()) {
             ranges.emplace_back(0, size.getIntValue());
+        }
+        // Its rows, each with a byte for a predictor, and room to spare for what a writer may add. A section of more
+        // rows than objects may be is refused below, by its count.
+        int64_t rows = 0;
+        for (size_t i = before; i < ranges.size() && rows <= kMaxObjects; ++i) {
+            rows += std::clamp<int64_t>(ranges[i].second, 0, kMaxObjects + 1);
+        }
+        if (rows > kMaxObjects) continue;
+        QPDFObjectHandle filter = dictionary.getKey("/Filter");
+        if (filter.isArray() && filter.getArrayNItems() == 1) filter = filter.getArrayItem(0);
+        constexpr uint64_t kSpare = 64 * 1024;
+        const int64_t row = RowBytes(dictionary.getKey("/W"));
+        if (row > 0 && filter.isNameAndEquals("/FlateDecode") &&
+            InflatesPast(bytes, static_cast<size_t>(input->tell()), static_cast<uint64_t>(rows * (row + 1)) + kSpare)) {
+            return Outcome::kUnreadable;
         }
     }
     // Later sections declare again the objects of earlier ones: what the library holds is their union.
@@ -127,9 +181,9 @@ bool DeclaresTooManyObjects(std::string_view bytes) {
         const int64_t to = first + std::min(count, kMaxObjects + 1);
         if (to > from) objects += to - from;
         covered = std::max(covered, to);
-        if (objects > kMaxObjects) return true;
+        if (objects > kMaxObjects) return Outcome::kTooManyObjects;
     }
-    return false;
+    return Outcome::kDone;
 }
 
 /// Walks the page tree as the library would, without recursion and without copying a page, for its bounds. A node
@@ -226,7 +280,7 @@ Outcome Document::Parse(std::string bytes, const std::string& password) {
         mState = std::make_unique<State>();
         mState->bytes = std::move(bytes);
         QPDF& pdf = mState->pdf;
-        if (DeclaresTooManyObjects(mState->bytes)) return Outcome::kTooManyObjects;
+        if (const Outcome declared = CheckDeclaredObjects(mState->bytes); declared != Outcome::kDone) return declared;
         pdf.setSuppressWarnings(true);
         pdf.processMemoryFile("PDF", mState->bytes.data(), mState->bytes.size(), password.c_str());
         const bool restricted = pdf.isEncrypted() && !pdf.ownerPasswordMatched();

@@ -165,6 +165,11 @@ TEST(PDFFileMergerTest, RefusesAPageTreeTooDeepOrTooLongBeforeItIsWalked) {
         EXPECT_EQ(appended.GetCode(), bound < 0 ? Error::kNone : Error::kPDFTooComplex);
         EXPECT_EQ(PDFFileMerger().ModifyDocument(ByteBuffer(pdf.data(), pdf.size()), {}), appended.GetCode());
     }
+    // A table that inflates to far more than its rows is damaged, where the library would hold all of it.
+    const std::string swollen = Zelto::Test::ManyObjectsPDF(5, false, size_t{64} << 20);
+    EXPECT_EQ(PDFFileMerger().ModifyDocument(ByteBuffer(swollen.data(), swollen.size()), {}), Error::kFileNotOpen);
+    const std::string padded = Zelto::Test::ManyObjectsPDF(5, false, 1000);
+    EXPECT_FALSE(PDFFileMerger().ModifyDocument(ByteBuffer(padded.data(), padded.size()), {}));
 }
 
 }  // namespace

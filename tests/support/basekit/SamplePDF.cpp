@@ -54,7 +54,7 @@ std::string RepeatedPagePDF(int64_t times) {
     return PDFOfTree({"<</Type/Pages/Count " + std::to_string(times) + "/Kids[" + kids + "]>>"});
 }
 
-std::string ManyObjectsPDF(int64_t count, bool free) {
+std::string ManyObjectsPDF(int64_t count, bool free, size_t padding) {
     std::string pdf = "%PDF-1.5\n";
     const auto add = [&](const std::string& object) {
         const size_t offset = pdf.size();
@@ -77,6 +77,7 @@ std::string ManyObjectsPDF(int64_t count, bool free) {
     for (int64_t number = 5; number < count; ++number) {
         free ? entry(0, 0, 0) : entry(2, kAbsentStream, 0);
     }
+    entries.append(padding, '\0');
     uLongf size = compressBound(entries.size());
     std::string packed(size, '\0');
     compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(entries.data()),

@@ -17,7 +17,7 @@ std::string PageChainPDF(int depth);
 /// A document whose one branch lists its one page `times` times.
 std::string RepeatedPagePDF(int64_t times);
 /// A document of one page whose compressed table of objects lists `count` objects, nearly all in an object stream
-/// that is never there, or with `free`, nearly all free.
-std::string ManyObjectsPDF(int64_t count, bool free = false);
+/// that is never there, or with `free`, nearly all free; `padding` zero bytes follow its rows.
+std::string ManyObjectsPDF(int64_t count, bool free = false, size_t padding = 0);
 
 }  // namespace Zelto::Test
