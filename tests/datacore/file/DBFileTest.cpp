@@ -182,7 +182,10 @@ TEST_F(DBFileTest, ReadersShareTheFileAndAWaitingWriterKeepsNewOnesOut) {
     ASSERT_EQ(writer->Open(mDatabase.Path()), Error::kNone);
     bool written = false;
     std::jthread waiting([&] { written = writer->Lock(FileHandle::Access::kWriting, std::chrono::seconds(30)); });
-    while (CountDescriptorsOn(reader) < 3) std::this_thread::yield();
+    // The writer's gate is a third descriptor of the file.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (CountDescriptorsOn(reader) < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(CountDescriptorsOn(reader), 3U) << "the waiting writer opens no gate";
     FileHandle later;
     ASSERT_EQ(later.Open(mDatabase.Path()), Error::kNone);
     EXPECT_FALSE(later.Lock(FileHandle::Access::kReading, std::chrono::milliseconds(200)));
