@@ -261,6 +261,24 @@ def test_save_xml_and_copy_hold_little_more_than_their_documents(tessaform):
 
 
 @measures_memory
+def test_save_xml_of_one_layout_of_many_objects_holds_little_more_than_its_document(tessaform):
+    # An import of many columns makes a field for each, and a layout that shows each field with its label.
+    columns = 2000
+    pathlib.Path("wide.csv").write_text(",".join(f"C{c}" for c in range(columns)) + "\n"
+                                        + ",".join(str(c) for c in range(columns)) + "\n", encoding="utf-8")
+    tessaform("import", "db.tfp12", "wide.csv")
+    tessaform("create", "empty.tfp12")
+    status, resting = tessaform.peak("save-xml", "empty.tfp12", "empty.xml")
+    assert status == 0
+    status, saving = tessaform.peak("save-xml", "db.tfp12", "saved.xml")
+    saved = pathlib.Path("saved.xml").read_text(encoding="utf-8")
+    assert status == 0 and saved.count("<LayoutObject ") == 2 * columns and saved.count("<Field ") >= columns
+    # The layout's objects, and the table's fields, are made as the document is written, where the save held fifteen
+    # times the document; what is left is mostly the layout's objects as the file holds them, and the key tree's cache.
+    assert saving - resting < 8 * len(saved.encode()), (resting, saving, len(saved.encode()))
+
+
+@measures_memory
 def test_patch_holds_little_more_than_its_documents(tessaform):
     pathlib.Path("scripts.xml").write_text(many_scripts(1000, 80), encoding="utf-8")
     tessaform("paste", "db.tfp12", "scripts.xml")

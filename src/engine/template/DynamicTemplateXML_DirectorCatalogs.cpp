@@ -100,6 +100,8 @@ uint32_t DynamicTemplateXML_Director::WriteCatalogMembers(const std::shared_ptr<
     const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(order);
     members->Reset(DBMemberIterator::Position::kEnd);
     if (mDeferMembers) {
+        // The source below holds the transfer until the document is written.
+        transfer->SetWrittenAsItGoes(true);
         // Each member went first under the element, so the walk from the last gives the members in reverse.
         std::vector<DeferredMember> list;
         while (members->Prev()) {

@@ -376,20 +376,33 @@ uint32_t DynamicTemplateXML_Director::CreateFieldsXML(const DBFileUser* file, Do
         TF_XML_Result* list = document->AddChild(kXMLEngine_ObjectList_Tag, {}, catalogElement);
         document->SetAttribute(kXMLEngine_membercount_Attribute,
                                unistring::NumToString(fields.GetMemberCount(false)).view(), list);
-        if (const std::unique_ptr<ObjectTransferBase> transfer =
+        if (const std::shared_ptr<ObjectTransferBase> transfer =
                 MakeWritingTransfer(kObjectTransferType_Fields, &fields, &tables)) {
             uint32_t count = 0;
             const std::unique_ptr<DBMemberTypedIterator<DBField>> fieldWalk =
                 fields.MakeFieldIterator(DBCatalog::OrderingID::kKey);
             fieldWalk->Reset(DBMemberIterator::Position::kEnd);
+            std::vector<DeferredMember> deferred;
             while (fieldWalk->Prev()) {
                 const HBAbstractKey fieldKey = fieldWalk->GetCurrentKey();
-                if (!IXMLPackageCreator::SkipSerializationBasedOnName(fields.GetMemberName(fieldKey),
-                                                                      GetProcessingMode())) {
+                const bool written = !IXMLPackageCreator::SkipSerializationBasedOnName(fields.GetMemberName(fieldKey),
+                                                                                       GetProcessingMode());
+                count += written;
+                if (mDeferMembers) {
+                    deferred.push_back({fieldKey, written});
+                } else if (written) {
                     transfer->SetCatalogMemberKey(&fieldKey);
                     (void)transfer->CallSerializeToXML(*document, list, transfer.get());
-                    ++count;
                 }
+            }
+            if (mDeferMembers) {
+                // Each field went first under the list, so the walk from the last gives them in reverse.
+                std::ranges::reverse(deferred);
+                DeferMembers(*document, list, std::move(deferred),
+                             [transfer](TF_XML_Results& xml, TF_XML_Result* parent, const HBAbstractKey& key) {
+                                 transfer->SetCatalogMemberKey(&key);
+                                 (void)transfer->CallSerializeToXML(xml, parent, transfer.get());
+                             });
             }
             document->SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(count).view(), list);
             (void)ObjectTransferUtility::EmbedBaseTableReference(transfer.get(), *document, catalogElement,

@@ -204,6 +204,8 @@ Error WriteMembers(TFFileUser& file, const CopyCatalog& catalog, DBCatalog& memb
         ObjectTransferServicesBase::CREATE(catalog.type, kCurrentXMLVersion, nullptr);
     if (!transfer) return HostError::About(kHostCatalogSubject, catalog.element, Error::kCommandUnavailable);
     transfer->SetCatalogs(&members, GetSecondCatalog(file, catalog.type));
+    // The document is written below, while the transfer lives.
+    transfer->SetWrittenAsItGoes(true);
     auto tree = MakeRefCounted<TF_XML_Results>();
     TF_XML_Result* root = transfer->PrepNewXML(*tree);
     TF_XML_Result* element = root ? tree->AddChild(catalog.element, {}, root) : nullptr;

@@ -38,6 +38,7 @@ void TF_XML_Results::Reset() {
     mNodes.clear();
     mQuickMap.clear();
     mDeferredChildren.clear();
+    mDeferredHeld = 0;
     mDeferredText.clear();
     mStandIns.clear();
     mHasContent = false;
@@ -132,8 +133,9 @@ const Source* FindSource(const std::map<const TF_XML_Result*, Source>& sources, 
 
 }  // namespace
 
-void TF_XML_Results::SetDeferredChildren(const Node* node, ChildSource source) {
+void TF_XML_Results::SetDeferredChildren(const Node* node, ChildSource source, size_t held) {
     KeepSource(mDeferredChildren, node, std::move(source));
+    mDeferredHeld += held;
 }
 
 const TF_XML_Results::ChildSource* TF_XML_Results::GetDeferredChildren(const Node* node) const {
@@ -176,12 +178,12 @@ TF_XML_Results::ChildSource TF_XML_Results::MakeBatchedSource(size_t count, List
         const size_t perChild = progress.made ? std::max<size_t>(progress.nodes / progress.made, 1) : 1;
         const size_t size = std::clamp<size_t>(kNodesPerBatch / perChild, 1, kChildrenPerBatch);
         const size_t first = std::exchange(progress.next, std::min(progress.next + size, count));
-        const size_t before = scratch.GetNumberOfParsedItems();
+        const size_t before = scratch.GetNumberOfParsedItems() + scratch.GetDeferredHeld();
         for (size_t each = progress.next; each-- > first;) {
             if (!source(scratch, parent, each)) return false;
         }
         progress.made += progress.next - first;
-        progress.nodes += scratch.GetNumberOfParsedItems() - before;
+        progress.nodes += scratch.GetNumberOfParsedItems() + scratch.GetDeferredHeld() - before;
         return true;
     };
 }

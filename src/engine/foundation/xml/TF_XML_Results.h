@@ -208,7 +208,9 @@ public:
     /// The writer puts the children that the source makes after the node's own children, one at a time, so that a long
     /// list of them never stands in memory whole. Walks and searches do not see them. The source must stay usable
     /// until the tree is written for the last time or reset.
-    void SetDeferredChildren(const Node* node, ChildSource source);
+    /// `held` is about how many nodes' worth of memory the source holds until it is written, which a batched source
+    /// that makes this tree counts as made.
+    void SetDeferredChildren(const Node* node, ChildSource source, size_t held = 0);
     const ChildSource* GetDeferredChildren(const Node* node) const;
     /// Appends to `out` the UTF-8 text of child number `index`, as the writer writes the child that the node's
     /// `ChildSource` makes, when it stands at `depth` in `tree`, the document being written; says whether there was
@@ -219,6 +221,8 @@ public:
     void SetDeferredText(const Node* node, TextSource source);
     const TextSource* GetDeferredText(const Node* node) const;
     bool HasDeferredChildren() const { return !mDeferredChildren.empty(); }
+    /// What the deferred sources of the tree hold, as `SetDeferredChildren` was told.
+    size_t GetDeferredHeld() const { return mDeferredHeld; }
     /// Makes child number `index` (from 0) of a list under `parent`, a node of the scratch tree, and puts it first
     /// among the children there, or makes nothing for that index; false stops the list.
     using ListSource = std::function<bool(TF_XML_Results& scratch, Node* parent, size_t index)>;
@@ -273,6 +277,7 @@ private:
     uint32_t mOutputFlags;
     std::map<unistring, Node*, std::less<>> mQuickMap;
     std::map<const Node*, ChildSource> mDeferredChildren;
+    size_t mDeferredHeld = 0;
     std::map<const Node*, TextSource> mDeferredText;
     std::map<const Node*, NodeSource> mStandIns;
     std::shared_ptr<TF_XML_Losses> mLosses;

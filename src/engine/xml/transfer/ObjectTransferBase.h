@@ -37,6 +37,11 @@ public:
     /// The processing mode of the processing information; kUnknown without one.
     uint32_t GetProcessingMode() const;
     bool IsCreatingTFITemplates() const { return mCreatingTemplates; }
+    /// Whether the document that members are written into is only written out, so that a member may leave its long
+    /// lists of children to be made as the writer reaches them; nothing then walks or searches them. The transfer
+    /// must then stay alive until the document is written.
+    bool IsWrittenAsItGoes() const { return mWrittenAsItGoes; }
+    void SetWrittenAsItGoes(bool asItGoes) { mWrittenAsItGoes = asItGoes; }
 
     /// Where list transfers insert pasted items; -1 appends.
     int16_t GetInsertionIndex() const { return mInsertionIndex; }
@@ -143,6 +148,7 @@ private:
     ObjectTransfer_ReferenceMapper mMapper;
     TransferProgress mProgress{true};
     bool mCreatingTemplates = false;
+    bool mWrittenAsItGoes = false;
     TransferStringMap mStrings;
     ObjectTransferXMLVersion mVersion = kTamrinXMLVersion;
     std::shared_ptr<DBLogger> mLogger;

@@ -103,7 +103,9 @@ bool ObjectTransferLayouts::CallSerializeToXML(TF_XML_Results& xml, TF_XML_Resul
     auto* catalog = dynamic_cast<TFLayoutCatalog*>(GetCatalog());
     if (!parent || !catalog || !GetSecondCatalog() || !IsNamed(parent, kXMLEngine_LayoutCatalog_Tag)) return false;
     Node* element = xml.AddChild(kXMLEngine_Layout_Tag, {}, parent);
-    TFLayout layout(*catalog, GetCatalogMemberKey());
+    // Shared with the sources of object lists that are written as they go.
+    const auto held = std::make_shared<TFLayout>(*catalog, GetCatalogMemberKey());
+    TFLayout& layout = *held;
     const DBFileUser& file = layout.GetFileUser();
 
     const ObjectStyle background = layout.GetBackgroundStyle();
@@ -118,7 +120,9 @@ bool ObjectTransferLayouts::CallSerializeToXML(TF_XML_Results& xml, TF_XML_Resul
     if (isFolder) return false;
 
     mObjectStore = &layout.GetObjectStore();
+    if (IsWrittenAsItGoes()) mHeldLayout = held;
     XMLSerialize_PartsList(xml, element, layout);
+    mHeldLayout = nullptr;
     mObjectStore = nullptr;
     if (TFTheme* theme = layout.GetTheme()) ObjectTransferUtility::EmbedThemeReference(this, xml, element, theme);
     const HBAbstractKey occurrence = layout.GetTableAliasKey();

@@ -90,6 +90,9 @@ public:
     TF_XML_Result* XMLSerialize_PartsList(TF_XML_Results& xml, TF_XML_Result* layoutElement, TFLayout& layout);
     /// Null for a part that is not written.
     TF_XML_Result* XMLSerialize_Part(TF_XML_Results& xml, TF_XML_Result* partsList, LayoutPart& part, TFLayout& layout);
+    /// Leaves the objects of the part's list, in reverse preorder, to be made as the writer reaches the list, a batch
+    /// at a time; answers how many the list will hold.
+    uint32_t DeferPartObjects(TF_XML_Results& xml, TF_XML_Result* objectList, const std::list<LayoutObject*>& objects);
     TF_XML_Result* XMLSerialize_PartDefinition(TF_XML_Results& xml, TF_XML_Result* partElement, LayoutPart& part,
                                                TFLayout& layout);
     void XMLDeserialize_PartsList(TF_XML_Results& xml, TF_XML_Result* layoutElement, TFLayout& layout);
@@ -364,6 +367,8 @@ protected:
     bool mRemoveAutoResizing = false;
     /// The store of the layout being written or read; set for one pass.
     LayoutObjectStore* mObjectStore = nullptr;
+    /// The layout being written, while its object lists are made as the document is written.
+    std::shared_ptr<TFLayout> mHeldLayout;
     unistring mStepReplacementText;
     /// The document key of every object read, to its new key.
     std::map<uint64_t, uint64_t> mObjectKeyMap;

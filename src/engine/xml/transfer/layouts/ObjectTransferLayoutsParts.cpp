@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "datacore/file/DBFileUser.h"
 #include "datacore/resource/DBResource.h"
@@ -103,10 +106,14 @@ TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Part(TF_XML_Results& xml, TF_
     if (const auto entry = mObjectsByPart.find(mCurrentPartIndex); entry != mObjectsByPart.end()) {
         Node* objectList = xml.AddChild(kXMLEngine_ObjectList_Tag, {}, element);
         uint32_t written = 0;
-        // The entry is in reverse preorder and each element goes first: the document lists them in preorder.
-        for (LayoutObject* object : entry->second) {
-            if (object->GetType() == LayoutObjectType::kNone) continue;
-            if (XMLSerialize_Object(xml, objectList, object, layout)) ++written;
+        if (mHeldLayout) {
+            written = DeferPartObjects(xml, objectList, entry->second);
+        } else {
+            // The entry is in reverse preorder and each element goes first: the document lists them in preorder.
+            for (LayoutObject* object : entry->second) {
+                if (object->GetType() == LayoutObjectType::kNone) continue;
+                if (XMLSerialize_Object(xml, objectList, object, layout)) ++written;
+            }
         }
         xml.SetAttribute(kXMLEngine_membercount_Attribute, unistring::NumToString(written), objectList);
     }
@@ -120,6 +127,38 @@ TF_XML_Result* ObjectTransferLayouts::XMLSerialize_Part(TF_XML_Results& xml, TF_
         xml.SetAttribute(typeName, xml.GetAttribute(typeName, definition), element);
     }
     return element;
+}
+
+uint32_t ObjectTransferLayouts::DeferPartObjects(TF_XML_Results& xml, TF_XML_Result* objectList,
+                                                 const std::list<LayoutObject*>& objects) {
+    // In preorder, as the document lists them, without those that XMLSerialize_Object or its caller leave out.
+    auto listed = std::make_shared<std::vector<LayoutObject*>>();
+    for (auto object = objects.rbegin(); object != objects.rend(); ++object) {
+        const LayoutObjectType type = (*object)->GetType();
+        if (type != LayoutObjectType::kNone && type != LayoutObjectType::kPopover) listed->push_back(*object);
+    }
+    // Other layouts may be written between two batches, so each object is written with this layout's state. A transfer
+    // that writes as it goes lives until its document is written.
+    const HBAbstractKey member = GetCatalogMemberKey();
+    const auto write = [this, layout = mHeldLayout, listed, member, part = mCurrentPartIndex, full = mWriteFullCSS](
+                           TF_XML_Results& scratch, Node* parent, size_t index) {
+        const HBAbstractKey memberBefore = GetCatalogMemberKey();
+        SetCatalogMemberKey(&member);
+        LayoutObjectStore* const storeBefore = std::exchange(mObjectStore, &layout->GetObjectStore());
+        const int16_t partBefore = std::exchange(mCurrentPartIndex, part);
+        const bool fullBefore = std::exchange(mWriteFullCSS, full);
+        (void)XMLSerialize_Object(scratch, parent, (*listed)[index], *layout);
+        mWriteFullCSS = fullBefore;
+        mCurrentPartIndex = partBefore;
+        mObjectStore = storeBefore;
+        SetCatalogMemberKey(&memberBefore);
+        return true;
+    };
+    // Until it is written, the list holds its layout, whose objects weigh about as much as their nodes.
+    constexpr size_t kNodesHeldPerObject = 16;
+    xml.SetDeferredChildren(objectList, TF_XML_Results::MakeBatchedSource(listed->size(), write),
+                            listed->size() * kNodesHeldPerObject);
+    return static_cast<uint32_t>(listed->size());
 }
 
 TF_XML_Result* ObjectTransferLayouts::XMLSerialize_PartDefinition(TF_XML_Results& xml, TF_XML_Result* partElement,
