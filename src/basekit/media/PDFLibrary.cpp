@@ -13,6 +13,7 @@
 #include <cctype>
 #include <charconv>
 #include <limits>
+#include <map>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -34,10 +35,10 @@ Outcome Guarded(Work work) {
     }
 }
 
-/// Reads the dictionary of a cross-reference section at `offset`: the trailer after a table, or a stream's own,
-/// and leaves `input` after it.
-QPDFObjectHandle SectionDictionary(std::string_view bytes, const std::shared_ptr<InputSource>& input, QPDF& context,
-                                   size_t offset) {
+/// Reads the dictionary at `offset`: the trailer after a table of objects, or the dictionary of the object that
+/// begins there, such as a stream's; it leaves `input` after it.
+QPDFObjectHandle DictionaryAt(std::string_view bytes, const std::shared_ptr<InputSource>& input, QPDF& context,
+                              size_t offset) {
     size_t at = offset;
     const auto skipBlanks = [&] {
         while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
@@ -133,7 +134,7 @@ Outcome CheckDeclaredObjects(std::string_view bytes) {
         if (offset <= 0 || static_cast<size_t>(offset) >= bytes.size() || !read.insert(offset).second) continue;
         QPDFObjectHandle dictionary;
         try {
-            dictionary = SectionDictionary(bytes, input, context, static_cast<size_t>(offset));
+            dictionary = DictionaryAt(bytes, input, context, static_cast<size_t>(offset));
         } catch (const std::exception&) {
             continue;
         }
@@ -184,6 +185,44 @@ Outcome CheckDeclaredObjects(std::string_view bytes) {
         if (objects > kMaxObjects) return Outcome::kTooManyObjects;
     }
     return Outcome::kDone;
+}
+
+/// The library inflates an object stream whole when it first needs one of its objects; one that inflates past this
+/// is no writer's.
+constexpr uint64_t kMaxObjectStreamBytes = uint64_t{64} << 20;
+
+/// Whether an object stream, by the table that the library has read, inflates past its bound.
+bool HasSwollenObjectStream(std::string_view bytes, QPDF& pdf) {
+    const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf.getXRefTable();
+    std::set<int> streams;
+    for (const auto& [object, entry] : table) {
+        if (entry.getType() == 2) streams.insert(entry.getObjStreamNumber());
+    }
+    Buffer buffer(reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())), bytes.size());
+    const auto input = std::make_shared<BufferInputSource>("PDF", &buffer);
+    QPDF context;
+    context.emptyPDF();
+    context.setSuppressWarnings(true);
+    for (const int stream : streams) {
+        const auto found = table.find(QPDFObjGen(stream, 0));
+        if (found == table.end() || found->second.getType() != 1) continue;
+        const qpdf_offset_t offset = found->second.getOffset();
+        if (offset <= 0 || static_cast<size_t>(offset) >= bytes.size()) continue;
+        QPDFObjectHandle dictionary;
+        try {
+            dictionary = DictionaryAt(bytes, input, context, static_cast<size_t>(offset));
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!dictionary.isDictionary()) continue;
+        QPDFObjectHandle filter = dictionary.getKey("/Filter");
+        if (filter.isArray() && filter.getArrayNItems() == 1) filter = filter.getArrayItem(0);
+        if (filter.isNameAndEquals("/FlateDecode") &&
+            InflatesPast(bytes, static_cast<size_t>(input->tell()), kMaxObjectStreamBytes)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 /// Walks the page tree as the library would, without recursion and without copying a page, for its bounds. A node
@@ -285,6 +324,7 @@ Outcome Document::Parse(std::string bytes, const std::string& password) {
         pdf.processMemoryFile("PDF", mState->bytes.data(), mState->bytes.size(), password.c_str());
         const bool restricted = pdf.isEncrypted() && !pdf.ownerPasswordMatched();
         if (restricted && !pdf.allowModifyAssembly() && !pdf.allowModifyOther()) return Outcome::kRestricted;
+        if (HasSwollenObjectStream(mState->bytes, pdf)) return Outcome::kUnreadable;
         if (const Outcome bounds = CheckBounds(pdf); bounds != Outcome::kDone) return bounds;
         pdf.getAllPages();
         return Outcome::kDone;

@@ -89,4 +89,42 @@ std::string ManyObjectsPDF(int64_t count, bool free, size_t padding) {
     return pdf + "startxref\n" + std::to_string(offsets.back()) + "\n%%EOF\n";
 }
 
+std::string PackedPagesPDF(size_t padding) {
+    const auto packed = [](const std::string& bytes) {
+        uLongf size = compressBound(bytes.size());
+        std::string result(size, '\0');
+        compress(reinterpret_cast<Bytef*>(result.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                 bytes.size());
+        result.resize(size);
+        return result;
+    };
+    std::string pdf = "%PDF-1.5\n";
+    const size_t catalog = pdf.size();
+    pdf += "1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n";
+    const std::string branch = "<</Type/Pages/Kids[3 0 R]/Count 1>> ", page = "<</Type/Page/MediaBox[0 0 9 9]>>";
+    const std::string heading = "2 0 3 " + std::to_string(branch.size()) + " ";
+    const std::string objects = packed(heading + branch + page + std::string(padding, ' '));
+    const size_t stream = pdf.size();
+    pdf += "5 0 obj <</Type/ObjStm/N 2/First " + std::to_string(heading.size()) + "/Filter/FlateDecode/Length " +
+           std::to_string(objects.size()) + ">>\nstream\n" + objects + "\nendstream endobj\n";
+    const size_t table = pdf.size();
+    // Each row is a type, four bytes of offset or stream number, and a byte of generation or index.
+    std::string rows;
+    const auto row = [&](char type, size_t field, char last) {
+        rows += type;
+        for (int shift = 24; shift >= 0; shift -= 8) rows += static_cast<char>(field >> shift);
+        rows += last;
+    };
+    row(0, 0, 0);
+    row(1, catalog, 0);
+    row(2, 5, 0);
+    row(2, 5, 1);
+    row(1, table, 0);
+    row(1, stream, 0);
+    const std::string packedRows = packed(rows);
+    pdf += "4 0 obj <</Type/XRef/Size 6/W[1 4 1]/Root 1 0 R/Filter/FlateDecode/Length " +
+           std::to_string(packedRows.size()) + ">>\nstream\n" + packedRows + "\nendstream endobj\n";
+    return pdf + "startxref\n" + std::to_string(table) + "\n%%EOF\n";
+}
+
 }  // namespace Zelto::Test

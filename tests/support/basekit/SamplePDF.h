@@ -19,5 +19,7 @@ std::string RepeatedPagePDF(int64_t times);
 /// A document of one page whose compressed table of objects lists `count` objects, nearly all in an object stream
 /// that is never there, or with `free`, nearly all free; `padding` zero bytes follow its rows.
 std::string ManyObjectsPDF(int64_t count, bool free = false, size_t padding = 0);
+/// A document of one page whose page tree lies in an object stream, with `padding` blanks after its objects.
+std::string PackedPagesPDF(size_t padding);
 
 }  // namespace Zelto::Test
