@@ -128,10 +128,13 @@ Outcome CheckDeclaredObjects(std::string_view bytes) {
     std::from_chars(bytes.data() + at, bytes.data() + bytes.size(), last);
     std::vector<int64_t> pending{last};
     std::set<int64_t> read;
+    // Each section is looked for from where it begins; more than so many are no writer's.
+    constexpr size_t kMostSections = 1000;
     while (!pending.empty()) {
         const int64_t offset = pending.back();
         pending.pop_back();
         if (offset <= 0 || static_cast<size_t>(offset) >= bytes.size() || !read.insert(offset).second) continue;
+        if (read.size() > kMostSections) return Outcome::kUnreadable;
         QPDFObjectHandle dictionary;
         try {
             dictionary = DictionaryAt(bytes, input, context, static_cast<size_t>(offset));

@@ -170,6 +170,11 @@ TEST(PDFFileMergerTest, RefusesAPageTreeTooDeepOrTooLongBeforeItIsWalked) {
     EXPECT_EQ(PDFFileMerger().ModifyDocument(ByteBuffer(swollen.data(), swollen.size()), {}), Error::kFileNotOpen);
     const std::string padded = Zelto::Test::ManyObjectsPDF(5, false, 1000);
     EXPECT_FALSE(PDFFileMerger().ModifyDocument(ByteBuffer(padded.data(), padded.size()), {}));
+    // And a document of more updates than any writer makes, whose tables are each looked for from where they begin.
+    for (const auto& [updates, code] : {std::pair{999, Error::kNone}, {1000, Error::kFileNotOpen}}) {
+        const std::string pdf = Zelto::Test::UpdatedPDF(updates);
+        EXPECT_EQ(PDFFileMerger().ModifyDocument(ByteBuffer(pdf.data(), pdf.size()), {}), code) << updates;
+    }
     // So is an object stream that inflates past 64 MiB, which the library would inflate whole to read the pages.
     for (const auto& [blanks, code] :
          {std::pair{size_t{1000}, Error::kNone}, {size_t{65} << 20, Error::kFileNotOpen}}) {

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <utility>
+
 namespace Zelto::Test {
 
 std::string OnePagePDF(const std::string& word) {
@@ -87,6 +89,19 @@ std::string ManyObjectsPDF(int64_t count, bool free, size_t padding) {
            "/W[1 4 1]/Root 1 0 R/Filter/FlateDecode/Length " + std::to_string(packed.size()) + ">>\nstream\n" + packed +
            "\nendstream endobj\n";
     return pdf + "startxref\n" + std::to_string(offsets.back()) + "\n%%EOF\n";
+}
+
+std::string UpdatedPDF(int updates) {
+    std::string pdf = PDFOfObjects(
+        {"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>", "<</Type/Page/MediaBox[0 0 9 9]>>"});
+    const std::string start = "startxref\n";
+    size_t table = std::stoul(pdf.substr(pdf.rfind(start) + start.size()));
+    for (int update = 0; update < updates; ++update) {
+        const size_t previous = std::exchange(table, pdf.size());
+        pdf += "xref\n0 1\n0000000000 65535 f \ntrailer <</Root 1 0 R/Size 4/Prev " + std::to_string(previous) +
+               ">>\n" + start + std::to_string(table) + "\n%%EOF\n";
+    }
+    return pdf;
 }
 
 std::string PackedPagesPDF(size_t padding) {

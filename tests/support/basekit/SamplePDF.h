@@ -21,5 +21,7 @@ std::string RepeatedPagePDF(int64_t times);
 std::string ManyObjectsPDF(int64_t count, bool free = false, size_t padding = 0);
 /// A document of one page whose page tree lies in an object stream, with `padding` blanks after its objects.
 std::string PackedPagesPDF(size_t padding);
+/// A document of one page that was updated `updates` times, each update adding a table of objects of its own.
+std::string UpdatedPDF(int updates);
 
 }  // namespace Zelto::Test
