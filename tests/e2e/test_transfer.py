@@ -692,6 +692,27 @@ def test_a_patch_that_replaces_a_member_with_a_formula_that_cannot_be_kept_as_wr
     assert UNKEPT_FORMULAS["Let"] in tessaform("copy", shop, "scripts", "Greet").stdout
 
 
+def test_a_custom_function_whose_body_cannot_be_kept_as_written_keeps_it_as_a_comment(tessaform, shop):
+    subprocess.run([BUILD / "tests/bin/change_shop", shop, "functions"], env=tessaform.environment, check=True)
+    body, deep = "<![CDATA[x * 2]]>", UNKEPT_FORMULAS["parentheses"]
+    line = ('The formula of CustomFunction "Twice" cannot be kept as written, and is kept as a comment: '
+            "The calculation is nested too deeply.")
+    tessaform("save-xml", shop, "old.xml")
+    saved = pathlib.Path("old.xml").read_text(encoding="utf-8")
+    assert saved.count(body) == 1
+    pathlib.Path("new.xml").write_text(saved.replace(body, f"<![CDATA[{deep}]]>"), encoding="utf-8")
+    tessaform("patch", "old.xml", "new.xml", "patch.xml")
+    tessaform("create", "pasted.tfp12")
+    copied = tessaform("copy", shop, "functions", "Twice").stdout.replace(body, f"<![CDATA[{deep}]]>")
+
+    for command in (["create", "made.tfp12", "--from", "new.xml"], ["apply", shop, "patch.xml"],
+                    ["paste", "pasted.tfp12"]):
+        lines = tessaform(*command, stdin=copied if command[0] == "paste" else "").stderr.splitlines()
+        assert lines[0].endswith(", with 1 formula kept as a comment") and lines[1:2] == [line], (command, lines[:3])
+    for file in "made.tfp12", shop, "pasted.tfp12":
+        assert deep in tessaform("copy", file, "functions", "Twice").stdout, file
+
+
 def test_an_import_whose_document_formula_cannot_be_kept_as_written_keeps_it_as_a_comment(tessaform):
     formula = UNKEPT_FORMULAS["parentheses"]
     pathlib.Path("import.xml").write_text(

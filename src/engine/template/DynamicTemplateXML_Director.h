@@ -787,6 +787,9 @@ protected:
     Error mReplaceAbandon;
     /// The first replace action of the current run whose member could not be changed: the run fails with it.
     Error mReplaceFailure;
+    /// While the replace pass of an add action replays a member, whose formulas that went in as comments the add
+    /// action has named already.
+    bool mReplayingAdd = false;
 };
 
 }  // namespace Zelto

@@ -223,12 +223,13 @@ bool DynamicTemplateXML_Director::ReplaceReferencedItem_INTERNAL(DBFileUser& fil
     transfer->SetOwnerID(mOwnerContext);
     if (!apply) return ProcessReplaceItem_INTERNAL(*kind, file, schema, document, element, *transfer, false);
 
-    // The member's formulas that no file could keep as written go in as comments, each named with the run's own. The
-    // transfer's mode stays unknown, as the replacing reads the member as any document holds it.
+    // The member's formulas that no file could keep as written go in as comments, each named with the run's own once.
+    // The transfer's mode stays unknown, as the replacing reads the member as any document holds it.
     DynTempXML_ProcessingInfo commented;
     transfer->SetProcessingInfo(&commented);
     const bool replaced = ProcessReplaceItem_INTERNAL(*kind, file, schema, document, element, *transfer, true);
     transfer->SetProcessingInfo(nullptr);
+    if (mReplayingAdd) commented.commentedOut.clear();
     for (unistring& line : commented.commentedOut) {
         if (mDeserializeLogger) mDeserializeLogger->LogString(line, Error::kCalcNestedTooDeep);
         mProcessingInfo.commentedOut.push_back(std::move(line));
@@ -526,6 +527,7 @@ void DynamicTemplateXML_Director::ReplaceFromPass(DBFileUser& file, DBSchema& sc
     xml.SetAttribute(kXMLEngine_UUID_Tag, uuid->value.view(), element);
     if (reference) (void)xml.DuplicateNode(reference, element);
     (void)xml.DuplicateNode(member, element);
+    const ScopedSetter<bool> replaying(mReplayingAdd, true);
     ProcessReplaceReferencedItem(file, schema, document, element);
     (void)xml.DeleteChild(nullptr, element);
 }

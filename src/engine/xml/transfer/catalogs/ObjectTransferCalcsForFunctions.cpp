@@ -42,7 +42,7 @@ bool ObjectTransferCalcsForFunctions::CallDeserializeFromXML(TF_XML_Results& xml
     if (!function.Exists() || function.Open(false)) return false;
 
     if (unistring body; FunctionCatalogTransfer::GetBodyText(xml, element, body)) {
-        if (const Error error = function.SetBodyCalculation(Text(body))) {
+        if (const Error error = FunctionCatalogTransfer::SetBody(*this, xml, element, function, body, false)) {
             AbandonMember(function, error);
             return true;
         }

@@ -4,6 +4,7 @@
 
 #include "basekit/crypto/UUniqueID.h"
 #include "basekit/text/Text.h"
+#include "datacore/calc/DBCalcParse.h"
 #include "datacore/schema/functions/DBFunction.h"
 #include "datacore/schema/functions/DBFunctionCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
@@ -32,6 +33,14 @@ bool GetBodyText(const TF_XML_Results& xml, const TF_XML_Result* element, unistr
     if (!text) return false;
     body = xml.GetNodeValueWithoutCDATAIfPresent(text);
     return true;
+}
+
+Error SetBody(IObjectTransfer& transfer, const TF_XML_Results& xml, const TF_XML_Result* element, DBFunction& function,
+              const unistring& body, bool named) {
+    const Error error = function.SetBodyCalculation(Text(body));
+    if (!DBCalcParse::ExceedsLimits(error)) return error;
+    if (named) ObjectTransferUtility::NoteCommentedOutCalculation(&transfer, xml, element, error);
+    return function.SetBodyCalculation(Text(u"/* " + body + u" */"));
 }
 
 TF_XML_Result* EmbedCatalogElement(ObjectTransferBase& transfer, TF_XML_Results& xml, TF_XML_Result* root) {
@@ -143,9 +152,10 @@ bool ObjectTransferFunctions::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML
     if (!xml.GetAttribute(kXMLEngine_access_Attribute, element).CaseInsensitiveEqual(kXMLEngine_All_Value)) {
         function.SetIsAvailableToUser(false);
     }
-    // A body that names functions yet to come is set again by the second pass.
+    // A body that names functions yet to come is set again by the second pass, which leaves the naming of a body kept
+    // as a comment to this one.
     if (unistring body; FunctionCatalogTransfer::GetBodyText(xml, element, body)) {
-        static_cast<void>(function.SetBodyCalculation(Text(body)));
+        static_cast<void>(FunctionCatalogTransfer::SetBody(*this, xml, element, function, body, true));
     }
 
     DoPreCommitProcessing(&xml, element, function);

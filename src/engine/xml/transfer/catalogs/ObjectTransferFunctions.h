@@ -44,6 +44,11 @@ DBFunctionCatalog* GetFunctionCatalog(const ObjectTransferBase& transfer);
 void EmbedBody(IObjectTransfer& transfer, TF_XML_Results& xml, TF_XML_Result* element, const DBFunction& function);
 /// The text of the element's "Calculation", through its "Text"; false when either is missing.
 bool GetBodyText(const TF_XML_Results& xml, const TF_XML_Result* element, unistring& body);
+/// Sets the body of the function that `element` holds. A body that no file could keep as written goes in as a comment,
+/// so that its text is stored, and where `named` the transfer names it (IObjectTransfer::CommentOutCalculation); it
+/// then answers no error. Otherwise answers the error of setting the body.
+Error SetBody(IObjectTransfer& transfer, const TF_XML_Results& xml, const TF_XML_Result* element, DBFunction& function,
+              const unistring& body, bool named);
 /// Under the root, the transfer's parent element with an "ObjectList" holding one element for each key of the key
 /// list (the last key first), written through the function members; both carry the count of all functions. Null
 /// without a function catalog or a key list.
