@@ -130,12 +130,18 @@ TEST(HostProcessTest, AHelperStartedWhileTheLibraryWritesInheritsNoneOfItsFiles)
     const HostEnvironment environment;
     const Folder folder;
     WriteText(folder.Path() / "Invoices.csv", "Customer,Amount\nLuis,10\nAna,20\n");
-    // The stylesheet's comment keeps it open long enough for a helper to start meanwhile.
+    // The stylesheets' comments keep them open long enough for a helper to start meanwhile.
     WriteText(folder.Path() / "same.xsl",
               "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><!--" +
                   std::string(4 << 20, '.') +
                   "--><xsl:template match='@*|node()'><xsl:copy><xsl:apply-templates select='@*|node()'/></xsl:copy>"
                   "</xsl:template></xsl:stylesheet>");
+    WriteText(folder.Path() / "imported.xsl",
+              "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><!--" +
+                  std::string(4 << 20, '.') + "--></xsl:stylesheet>");
+    WriteText(folder.Path() / "importing.xsl",
+              "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+              "<xsl:import href='imported.xsl'/><xsl:import href='same.xsl'/></xsl:stylesheet>");
     Helpers helpers(folder.Path());
     for (int round = 0; round < kRounds; ++round) {
         const std::string n = std::to_string(round);
@@ -148,6 +154,9 @@ TEST(HostProcessTest, AHelperStartedWhileTheLibraryWritesInheritsNoneOfItsFiles)
             (ExportCommand{.target = folder / ("out" + n + ".xlsx"), .layout = u"Invoices"}.Run(session, *file)));
         EXPECT_DONE((ExportCommand{
             .target = folder / ("out" + n + ".xml"), .layout = u"Invoices", .stylesheet = folder / "same.xsl"}
+                         .Run(session, *file)));
+        EXPECT_DONE((ExportCommand{
+            .target = folder / ("imp" + n + ".xml"), .layout = u"Invoices", .stylesheet = folder / "importing.xsl"}
                          .Run(session, *file)));
         EXPECT_DONE(SaveFileAsXML(session, *file, folder / ("shop" + n + ".xml"), {.records = true}));
         EXPECT_DONE(CreateFromDocument(session, folder / ("copy" + n + ".tfp12"), folder / ("shop" + n + ".xml"), {}));

@@ -1,7 +1,9 @@
 #include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/uri.h>
+#include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 
 #include <strings.h>
@@ -17,6 +19,7 @@
 #include <utility>
 
 #include "engine/foundation/xml/libxml/Libxml.h"
+#include "engine/foundation/xml/libxml/LibxmlFile.h"
 
 namespace Zelto {
 
@@ -33,10 +36,15 @@ std::mutex sLoaderLock;
 std::atomic<bool> sLoaderInstalled{false};
 std::atomic<xmlExternalEntityLoader> sOrdinaryLoader{nullptr};
 
+xmlParserInput* OpenLocalFile(const char* url, xmlParserCtxt* context);
+
 xmlParserInput* LoadUnlessBlocked(const char* url, const char* publicId, xmlParserCtxt* context) {
     const xmlExternalEntityLoader ordinary = sOrdinaryLoader.load();
-    return ordinary && (!sInnermost || sInnermost->TakePermission(context, url)) ? ordinary(url, publicId, context)
-                                                                                 : nullptr;
+    if (!ordinary || (sInnermost && !sInnermost->TakePermission(context, url))) return nullptr;
+    if (sInnermost && url && context) {
+        if (xmlParserInput* input = OpenLocalFile(url, context)) return input;
+    }
+    return ordinary(url, publicId, context);
 }
 
 void InstallLoader() {
@@ -76,7 +84,8 @@ void RouteThreadMessages() {
 
 /// Whether a local name, as libxml2 opens it (with or without "file:", escaped or not), is a device, a pipe or a
 /// folder, whose reading could wait for ever. A name that names nothing is left to libxml2 to refuse.
-bool NamesAnythingButAFile(const char* url) {
+/// A local name as libxml2 opens it: with or without "file:", and as written or unescaped.
+std::pair<std::string, std::string> LocalPaths(const char* url) {
     std::string path(url);
     for (const std::string_view prefix : {"file://localhost/", "file:///", "file:/"}) {
         if (path.size() >= prefix.size() && strncasecmp(path.c_str(), prefix.data(), prefix.size()) == 0) {
@@ -84,14 +93,42 @@ bool NamesAnythingButAFile(const char* url) {
             break;
         }
     }
-    const auto isNoFile = [](const char* candidate) {
-        struct stat status;
-        return candidate && stat(candidate, &status) == 0 && !S_ISREG(status.st_mode);
-    };
     char* unescaped = xmlURIUnescapeString(path.c_str(), 0, nullptr);
-    const bool noFile = isNoFile(path.c_str()) || isNoFile(unescaped);
+    std::string second = unescaped ? unescaped : "";
     xmlFree(unescaped);
-    return noFile;
+    return {std::move(path), std::move(second)};
+}
+
+bool IsPlainFile(const std::string& path) {
+    struct stat status;
+    return !path.empty() && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool NamesAnythingButAFile(const char* url) {
+    const auto isNoFile = [](const std::string& candidate) {
+        struct stat status;
+        return !candidate.empty() && stat(candidate.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+    };
+    const auto [path, unescaped] = LocalPaths(url);
+    return isNoFile(path) || isNoFile(unescaped);
+}
+
+/// A local plain file that the library lets load is read on a descriptor that closes on exec, where libxml2's own
+/// opening would leave it to every program that the host starts meanwhile. It keeps the name by which libxml2 finds
+/// what it names in turn. Null for anything else, which libxml2 loads itself.
+xmlParserInput* OpenLocalFile(const char* url, xmlParserCtxt* context) {
+    if (!ExternalEntityBlock::ServerOf(url).empty()) return nullptr;
+    const auto [path, unescaped] = LocalPaths(url);
+    const std::string& found = IsPlainFile(path) ? path : unescaped;
+    if (!IsPlainFile(found)) return nullptr;
+    LibxmlInputBuffer buffer = LibxmlFile::OpenBuffer(found);
+    if (!buffer) return nullptr;
+    xmlParserInput* input = xmlNewIOInputStream(context, buffer.get(), XML_CHAR_ENCODING_NONE);
+    if (!input) return nullptr;
+    buffer.release();
+    input->filename = reinterpret_cast<char*>(xmlCanonicPath(BAD_CAST url));
+    input->directory = xmlParserGetDirectory(url);
+    return input;
 }
 
 }  // namespace
