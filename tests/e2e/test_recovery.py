@@ -212,6 +212,14 @@ def test_a_recovery_that_would_keep_no_account_fails_and_makes_no_file(tessaform
     assert not pathlib.Path("Recovery.log").exists()
 
 
+def test_an_empty_file_is_no_file_of_ours_to_recover(tessaform):
+    pathlib.Path("empty.tfp12").write_bytes(b"")
+    before = sorted(os.listdir())
+    line = tessaform.fails("recover", "empty.tfp12", "new.tfp12", code=807, naming="empty.tfp12")
+    assert "not a database file" in line, line
+    assert sorted(os.listdir()) == before and pathlib.Path("empty.tfp12").read_bytes() == b""
+
+
 def test_a_file_that_never_had_some_catalog_and_a_table_that_has_records_but_no_fields_recover_whole(tessaform):
     # A file of one table and no scripts, value lists or relationships, whose only field is then deleted.
     tessaform.load("t", ROWS)

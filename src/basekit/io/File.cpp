@@ -457,6 +457,8 @@ Error File::CopyInto(const UniversalPath& source, int descriptor) {
     File to;
     to.mDescriptor = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     if (to.mDescriptor < 0) return ErrorFromErrno(errno);
+    // Where the kernel copies nothing, as for an empty file, the bytes are written through this.
+    to.mWritable = true;
     if (Error error = CopyOpen(
             from, to, [](void*, size_t) { return true; }, nullptr))
         return error;

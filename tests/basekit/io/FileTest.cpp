@@ -302,6 +302,14 @@ TEST_F(FileTest, CopiesLongFilesAndThoseThatSayTheyAreEmpty) {
     ASSERT_FALSE(File::Copy(UniversalPath::FromPosixPath("/proc/version"), Path("version")));
     EXPECT_EQ(Content("version"), Zelto::Test::ReadFile("/proc/version"));
     EXPECT_FALSE(Content("version").empty());
+    // Into an open descriptor too, an empty file among them, which the kernel copies nothing of.
+    for (const std::string& content : {bytes, std::string()}) {
+        const int descriptor = ::open(Path("into").GetPosixPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(descriptor, 0);
+        EXPECT_FALSE(File::CopyInto(Make("source", content), descriptor));
+        ::close(descriptor);
+        EXPECT_EQ(Content("into"), content);
+    }
 }
 
 TEST_F(FileTest, CopiesOneFileToEachTargetTellingTheWaitingTaskAndTheFirstTargetThatFails) {
