@@ -9,8 +9,6 @@
 
 // These need <cstdio> first.
 #include <jpeglib.h>
-// After <jpeglib.h>.
-#include <jerror.h>
 #include <png.h>
 
 #include "basekit/io/File.h"
@@ -41,20 +39,15 @@ struct Bitmap {
 
 enum class Depth { kSizeOnly, kPixels };
 
-/// libjpeg reports a failure by a call that must not return. A picture cut short is only a warning to it, after which
-/// it fills the rest with grey: here it is a failure too.
+/// libjpeg reports a failure by a call that must not return. A picture cut short within its pixels is only a warning
+/// to it, after which it fills the rest with grey, as a viewer shows such a picture.
 struct JPEGErrors : jpeg_error_mgr {
     JPEGErrors() {
         jpeg_std_error(this);
         error_exit = [](j_common_ptr codec) { std::longjmp(static_cast<JPEGErrors*>(codec->err)->escape, 1); };
-        emit_message = [](j_common_ptr codec, int level) {
-            auto& errors = *static_cast<JPEGErrors*>(codec->err);
-            if (level < 0 && errors.msg_code == JWRN_JPEG_EOF) errors.cut = true;
-        };
         output_message = [](j_common_ptr) {};
     }
     std::jmp_buf escape;
-    bool cut = false;
 };
 
 bool ReadPNG(BlobProxy bytes, Depth depth, Bitmap& bitmap) {
@@ -73,12 +66,11 @@ bool ReadJPEGRows(jpeg_decompress_struct& codec, Bitmap& bitmap) {
     if (!bitmap.Allocate()) return false;
     codec.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&codec);
-    const bool& cut = static_cast<const JPEGErrors*>(codec.err)->cut;
-    while (codec.output_scanline < bitmap.height && !cut) {
+    while (codec.output_scanline < bitmap.height) {
         JSAMPROW row = bitmap.At(0, codec.output_scanline);
         jpeg_read_scanlines(&codec, &row, 1);
     }
-    return !cut;
+    return true;
 }
 
 bool ReadJPEG(BlobProxy bytes, Depth depth, Bitmap& bitmap) {

@@ -87,13 +87,22 @@ TEST(Image2DTest, RefusesWhatIsNoPictureAndTellsWhyAPictureDoesNotDecode) {
     EXPECT_EQ(large->GetDimensions(), (CoordSize{60000, 60000}));
     EXPECT_EQ(large->CreateThumbnail({4, 4}, 1, QuadChar::kType_PNG, thumbnail), Error::kPictureTooLarge);
 
-    // A JPEG cut within its pixels, which the decoder would fill up with grey.
+    // A JPEG cut within its pixels shows what it has, and the decoder fills the rest with grey: it makes a preview.
     ByteBuffer jpeg;
     ASSERT_FALSE(Image2D::LoadImage(NoisePicture(64))->CreateThumbnail({64, 64}, 1, QuadChar::kType_JPEG, jpeg));
     const auto cutJPEG = Image2D::LoadImage(jpeg.AsString().substr(0, jpeg.size() / 2));
     ASSERT_TRUE(cutJPEG);
-    EXPECT_EQ(cutJPEG->CreateThumbnail({4, 4}, 1, QuadChar::kType_PNG, thumbnail), Error::kPictureDamaged);
-    EXPECT_FALSE(Image2D::LoadImage(jpeg)->CreateThumbnail({4, 4}, 1, QuadChar::kType_PNG, thumbnail));
+    ASSERT_FALSE(cutJPEG->CreateThumbnail({64, 64}, 1, QuadChar::kType_PNG, thumbnail));
+    png_image preview{.version = PNG_IMAGE_VERSION};
+    ASSERT_TRUE(png_image_begin_read_from_memory(&preview, thumbnail.data(), thumbnail.size()));
+    preview.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(preview));
+    ASSERT_TRUE(png_image_finish_read(&preview, nullptr, pixels.data(), 0, nullptr));
+    EXPECT_EQ(preview.width, 64U);
+    EXPECT_EQ(preview.height, 64U);
+    // Its last row is the decoder's grey, where the picture's own was noise.
+    EXPECT_THAT(std::vector<uint8_t>(pixels.end() - 64 * 3, pixels.end()),
+                testing::Each(testing::AllOf(testing::Ge(124), testing::Le(132))));
 
     // A sound picture of a type that is only measured is no damaged one.
     std::string bitmap = "BM" + std::string(12, '\0') + "\x28" + std::string(39, '\0');

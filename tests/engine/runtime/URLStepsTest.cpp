@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "basekit/media/Image2D.h"
 #include "basekit/process/Debug.h"
 #include "datacore/calc/DBVarMap.h"
 #include "datacore/net/DBPermittedListManager.h"
@@ -110,15 +111,19 @@ TEST_F(URLStepsTest, APictureThatCannotBeReadIsNamedInItsError) {
     WriteFile(server.Folder() / "sound.bmp", sound);
     WriteFile(server.Folder() / "cut.bmp", sound.substr(0, sound.size() - 30));
     WriteFile(server.Folder() / "huge.tif", GreyPNG(60000, 60000));
+    // A JPEG without the end of its pixels, which its decoder shows with grey in their place, goes in.
+    ByteBuffer jpeg;
+    ASSERT_FALSE(Image2D::LoadImage(GreyPNG(256, 4))->CreateThumbnail({256, 4}, 1, QuadChar::kType_JPEG, jpeg));
+    WriteFile(server.Folder() / "cut-jpeg.bmp", jpeg.AsString().substr(0, jpeg.size() - 12));
     ScriptWriter script = Script();
-    for (const char* name : {"sound.bmp", "cut.bmp", "huge.tif"}) {
+    for (const char* name : {"sound.bmp", "cut.bmp", "huge.tif", "cut-jpeg.bmp"}) {
         Fetch(script, std::string("/files/") + name, u"$picture")
             .Calc(u"\"--TF-return-container-variable\"", 1)
             .Note(u"Get(LastError) & \": \" & Get(LastErrorDetail)");
     }
     EXPECT_EQ(Run(script),
               "0:  835: \"cut.bmp\" does not decode: it is damaged or cut short. "
-              "836: \"huge.tif\" has more than 100000000 pixels.");
+              "836: \"huge.tif\" has more than 100000000 pixels. 0: ");
 }
 
 TEST_F(URLStepsTest, ACertificateProblemIsPassedOverOnlyWhereItIsPermitted) {
