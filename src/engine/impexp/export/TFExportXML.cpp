@@ -128,9 +128,12 @@ DBError TFExportXML::GetXSLSource(unistring& stylesheet, TFFileUser& source) {
         }
         case XMLSourceKind::kHTTP:
             stylesheet = origin.request;
-            // After a failed download the transformation is left to try the address, and to say what is wrong.
-            if (ShouldDownloadXSLSource(stylesheet) && !DownloadXSLSource(stylesheet)) {
-                stylesheet = mDownloadedStylesheet.GetCommandLineFormat();
+            // After a failed download the transformation is left to try the address, and to say what is wrong; an
+            // answer past its bound would be as long for it.
+            if (ShouldDownloadXSLSource(stylesheet)) {
+                const DBError error = DownloadXSLSource(stylesheet);
+                if (!error) stylesheet = mDownloadedStylesheet.GetCommandLineFormat();
+                if (error == Error::kURLAnswerTooLarge) return error;
             }
             return {};
         case XMLSourceKind::kCalculation:

@@ -2,7 +2,6 @@
 
 #include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
-#include "datacore/net/TFURLRequest.h"
 #include "engine/foundation/xml/TF_XSL.h"
 #include "engine/impexp/export/XMLReceiver.h"
 
@@ -33,9 +32,7 @@ Error TFPXMLParser::DownloadURLToFile(const unistring& url, const unistring& ext
                                       UniversalPath& file) {
     file = MakeTemporaryFile(extension);
     if (!file.IsValid()) return Error::kFileNotFound;
-    XMLReceiver receiver(file);
-    const Error error = TFURLConnection::SendSynchronousRequest(TFURLRequest(url), receiver, checkCertificates);
-    return error ? error : receiver.GetError();
+    return XMLReceiver::DownloadTo(url, file, checkCertificates);
 }
 
 Error TFPXMLParser::ApplyTransformation(UniversalPath& document, const UniversalPath& stylesheet) {

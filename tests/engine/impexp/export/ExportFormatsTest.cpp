@@ -1,7 +1,10 @@
+#include "basekit/core/ErrorString.h"
+#include "basekit/io/Directory.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/edit/DBTransaction.h"
 #include "datacore/records/sets/DBResultSet.h"
+#include "engine/impexp/export/XMLReceiver.h"
 #include "engine/impexp/export/XMLWriter.h"
 #include "engine/layout/attributes/TLayoutObjectAttrs.h"
 #include "support/datacore/HTTPPeer.h"
@@ -210,6 +213,21 @@ TEST_F(ExportFormatsTest, AStylesheetComesFromAFileOrAServer) {
                          manager.xml.SetHTTPRequest(server.URL("/files/names.xsl"));
                      }),
               "[1][2][3]");
+}
+
+TEST_F(ExportFormatsTest, AStylesheetPastItsBoundFailsTheExportAndLeavesNoFile) {
+    AddSampleRecords();
+    HTTPPeer server;
+    const XMLReceiver::Limit limit(64 << 10);
+    WriteFile(Target(), "an earlier file");
+    const Error error = TryExport(FTXMLExport, {customers.name}, [&](ScriptedExport& manager) {
+        manager.xml.GetStylesheet().kind = XMLSourceKind::kHTTP;
+        manager.xml.SetHTTPRequest(server.URL("/endless"));
+    });
+    EXPECT_EQ(error, Error::kURLAnswerTooLarge);
+    EXPECT_EQ(ErrorString(error).GetText(), u"The answer is larger than 64 KiB.");
+    EXPECT_EQ(ReadFile(Target()), "an earlier file");
+    EXPECT_TRUE(std::filesystem::is_empty(Directory::GetTemporaryDirectory().GetPosixPath()));
 }
 
 TEST_F(ExportFormatsTest, ANewDatabaseGetsPlainFieldsWithAllValues) {

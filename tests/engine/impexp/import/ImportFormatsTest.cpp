@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 
 #include "ImportFixture.h"
+#include "basekit/core/ErrorString.h"
+#include "basekit/io/Directory.h"
 #include "datacore/file/DBSession.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "engine/dataentry/DataEntryModel.h"
+#include "engine/impexp/export/XMLReceiver.h"
 #include "engine/impexp/import/ImportError.h"
 #include "engine/impexp/odbc/ODBCXSqlString.h"
 #include "engine/impexp/spec/TFODBCConnProfile.h"
@@ -291,6 +294,36 @@ TEST_F(ImportFormatsTest, XMLComesFromAServerOrBesideTheFileAndThroughAStyleshee
     EXPECT_EQ(TryImport(FTXML, {customers.name}, from(XMLSourceKind::kFile, {}, true)), Error::kNone);
     EXPECT_EQ(Values(customers.name), (Texts{"served", "served", "Ann & Bob", "日本"}));
     EXPECT_EQ(TryImport(FTXML, {customers.name}, from(XMLSourceKind::kHTTP, u"sub/beside.xml")), Error::kNoPrivilege);
+}
+
+TEST_F(ImportFormatsTest, AnXMLAnswerPastItsBoundFailsTheImportAndLeavesNoFile) {
+    HTTPPeer server;
+    const XMLReceiver::Limit limit(64 << 10);
+    const std::filesystem::path temporary = Directory::GetTemporaryDirectory().GetPosixPath();
+    const auto fromServer = [&](const char* documentPath, const char* stylesheetPath) {
+        return [=, &server](ScriptedImport& manager) {
+            manager.profile = [=, &server](TFTranslationProfile& profile) {
+                auto& xml = dynamic_cast<TFXMLImportProfile&>(profile);
+                xml.SetXMLIndex(XMLSourceKind::kHTTP);
+                xml.SetXMLHttpString(server.URL(documentPath));
+                if (!stylesheetPath) return;
+                xml.SetXSLIndex(XMLSourceKind::kHTTP);
+                xml.SetXSLHttpString(server.URL(stylesheetPath));
+            };
+        };
+    };
+    WriteFile(server.Folder() / "names.xml", "<people/>");
+    AddRecord(File(), {{customers.name, "kept"}});
+
+    WriteFile(Source(), "<people/>");
+    for (const auto& [document, stylesheet] :
+         {std::pair<const char*, const char*>{"/endless", nullptr}, {"/files/names.xml", "/endless"}}) {
+        const Error error = TryImport(FTXML, {customers.name}, fromServer(document, stylesheet));
+        EXPECT_EQ(error, Error::kURLAnswerTooLarge) << document;
+        EXPECT_EQ(ErrorString(error).GetText(), u"The answer is larger than 64 KiB.");
+        EXPECT_TRUE(std::filesystem::is_empty(temporary)) << document;
+    }
+    EXPECT_EQ(Values(customers.name), Texts{"kept"});
 }
 
 /// A dBase table of two text fields, with `count` in its header and these records after it.
