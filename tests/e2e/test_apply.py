@@ -205,6 +205,40 @@ def test_patch_compares_each_script_as_the_saves_have_it(tessaform, shop):
     assert '"Hello"' in patch or "&quot;Hello&quot;" in patch
 
 
+def spin_steps(path):
+    """The steps of the script Spin in a saved document: each one's element, and its own and source UUIDs."""
+    text = pathlib.Path(path).read_text(encoding="utf-8")
+    script = re.search(r'<Script><ScriptReference[^>]* name="Spin".*?</Script>', text, re.S).group()
+    source = lambda step: (re.search(r"<SourceUUID>([^<]*)<", step) or [0, ""])[1]
+    return [(step, re.search(r"<UUID>([^<]*)</UUID>", step)[1], source(step))
+            for step in re.findall(r"<Step .*?</Step>", script, re.S)]
+
+
+def test_a_patch_of_one_step_keeps_the_identity_of_every_step_it_keeps(tessaform, made):
+    """The deployed file's steps know the save's by their source UUIDs: a patch that changes one step of Spin and
+    adds one gives the next save of the file one step changed and one more, and every other step as it was."""
+    tessaform("save-xml", made, "before.xml")
+    before = spin_steps("before.xml")
+    print_step = spin_steps("shop.xml")[0][0]
+    given = "0A0B0C0D-0000-4000-8000-000000000001"
+    added = re.sub(r"<UUID>[^<]*</UUID>", f"<UUID>{given}</UUID>", print_step)
+
+    def edit(text):
+        changed = print_step.replace('value="True"', 'value="False"', 1) + added
+        return text.replace('<ObjectList membercount="3">' + print_step, '<ObjectList membercount="4">' + changed, 1)
+
+    _, patch = patch_of(tessaform, "shop.xml", edit, "one-step")
+    tessaform("apply", made, patch)
+    tessaform("save-xml", made, "after.xml")
+    after = spin_steps("after.xml")
+    assert [own for _, own, _ in after] == [before[0][1], after[1][1], before[1][1], before[2][1]]
+    assert after[1][1] not in (given, before[0][1])
+    assert [source for _, _, source in after] == [before[0][2], given, before[1][2], before[2][2]]
+    bare = lambda step: re.sub(r' (hash|index)="[^"]*"', "", step)
+    assert bare(after[0][0]) != bare(before[0][0])
+    assert [bare(step) for step, _, _ in after[2:]] == [bare(step) for step, _, _ in before[1:]]
+
+
 def test_a_document_that_changes_who_may_do_what_says_so_line_by_line(tessaform, made):
     """A patch that adds a privilege set with an account in it, an extended privilege and a script that runs with
     full access, and describes the shop's set Readers anew: each is named after the summary, once."""

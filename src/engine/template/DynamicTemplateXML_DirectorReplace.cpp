@@ -125,6 +125,45 @@ constexpr std::array<ReplaceKind, 21> kReplaceKinds{{
      Handling::kOpenAndCommit},
 }};
 
+/// The own and source UUIDs of a script's steps, as they were before a replace read its steps anew.
+struct StepIdentity {
+    UUniqueID own;
+    UUniqueID source;
+    bool taken = false;
+};
+
+std::vector<StepIdentity> StepIdentities(const ScriptStepList& steps) {
+    std::vector<StepIdentity> identities;
+    identities.reserve(static_cast<size_t>(steps.GetCount()));
+    for (int index = 0; index < steps.GetCount(); ++index) {
+        const HBAbstractKey& key = steps[index].GetDataKey();
+        identities.push_back({steps.GetUUID(key, true), steps.GetUUID(key, false)});
+    }
+    return identities;
+}
+
+/// Gives the step read anew from `element` the identity of the step that it was before, the first not yet taken whose
+/// own or source UUID is the one that the element carries, so that a replace changes the UUIDs of no step that it
+/// keeps; a step that the script did not have keeps the element's UUID as its source, as a pasted one does.
+void KeepStepIdentity(ScriptStepList& steps, int index, IObjectTransfer* transfer, const TF_XML_Results& xml,
+                      const TF_XML_Result* element, std::vector<StepIdentity>& before) {
+    UUniqueID given;
+    HBAbstractKey modifications;
+    if (!ObjectTransferUtility::ExtractUUID(transfer, xml, element, given, modifications, true) || given.IsNull()) {
+        return;
+    }
+    const HBAbstractKey& key = steps[index].MakeDataKey(steps);
+    for (StepIdentity& old : before) {
+        if (old.taken || (old.own != given && old.source != given)) continue;
+        old.taken = true;
+        steps.SetUUID(key, old.own, true);
+        steps.SetUUID(key, old.source, false);
+        return;
+    }
+    steps.SetUUID(key, given, false);
+    steps.SetUUID(key, UUniqueID::Generate(), true);
+}
+
 const ReplaceKind* FindReplaceKind(const unistring& type) {
     for (const ReplaceKind& kind : kReplaceKinds) {
         if (type.CaseInsensitiveEqual(kind.type)) return &kind;
@@ -415,13 +454,15 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             if (TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_ScriptReference_Tag, member)) {
                 (void)script.SetName(xml.GetAttribute(kXMLEngine_name_Attribute, reference));
                 ScriptStepListIter steps = script.GetStepList();
+                std::vector<StepIdentity> before = StepIdentities(*steps);
                 steps->Clear();
                 TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, member);
                 const int64_t wanted = xml.GetAttribute(kXMLEngine_membercount_Attribute, list).StringToNum();
                 int64_t read = 0;
                 for (TF_XML_Result* step = xml.GetFirstChild(list); step && read < wanted;
                      step = xml.GetNextPeer(step), ++read) {
-                    (void)steps->DeserializeFromXML(document, step, &transfer);
+                    const int16_t index = steps->DeserializeFromXML(document, step, &transfer);
+                    if (index >= 0) KeepStepIdentity(*steps, index, &transfer, xml, step, before);
                 }
             } else if (TF_XML_Result* options = xml.GetNextChildByName(kXMLEngine_Options_Tag, member)) {
                 (void)script.SetName(xml.GetAttribute(kXMLEngine_name_Attribute, member));
