@@ -19,7 +19,8 @@ constexpr const char* kFormatsHelp =
     "and an exported .csv or .xlsx gets a row of names; tab-separated exports have none.\n"
     "Exported records end in a carriage return, and line breaks in values become vertical tabs.\n"
     "\n"
-    "The exit status is 0 on success, 1 on any failure and 2 on wrong usage.";
+    "The exit status is 0 on success, 1 on any failure, 2 on wrong usage and 3 for a recovery\n"
+    "that made its new file without some of the damaged file's catalogs, members or records.";
 
 UniversalPath ToPath(const std::string& word) {
     std::error_code ignored;

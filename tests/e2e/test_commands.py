@@ -20,7 +20,9 @@ from tracing import follows_system_calls, interrupt_after_summary, trace_me
 
 def test_version_and_help(tessaform):
     assert tessaform("--version").stdout.startswith("tessaform 1.")
-    assert "vertical tabs" in tessaform("--help").stdout
+    help = tessaform("--help").stdout
+    assert "vertical tabs" in help
+    assert " ".join(help.split()).count("2 on wrong usage and 3 for a recovery that made its new file without") == 1
 
 
 def tessaform_help(*path):
