@@ -1,0 +1,40 @@
+"""The scripts of the checkout's scripts/ folder, each run from a copy of the folder in a checkout of its own."""
+import pathlib
+import shutil
+import subprocess
+
+import pytest
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+SCRIPTS = sorted(path.name for path in (ROOT / "scripts").iterdir() if path.is_file())
+# Stands in for every command that a script could run, and notes that it was run.
+STAND_IN = "#!/bin/sh\necho \"$0 $*\" >>\"$(dirname \"$0\")/../ran\"\nexit 1\n"
+
+
+@pytest.mark.parametrize("name", SCRIPTS)
+@pytest.mark.parametrize("option", ["--help", "-h"])
+def test_the_help_of_a_script_says_what_it_does_and_changes_nothing(tmp_path, name, option):
+    checkout = tmp_path / "checkout"
+    shutil.copytree(ROOT / "scripts", checkout / "scripts")
+    (checkout / "build/demo").mkdir(parents=True)
+    (checkout / "build/demo/kept").write_text("kept")
+    commands = tmp_path / "commands"
+    commands.mkdir()
+    for command in ("cmake", "ctest", "ninja", "apt-get", "sudo", "clang-format", "git", "dpkg-query", "python3"):
+        (commands / command).write_text(STAND_IN)
+        (commands / command).chmod(0o755)
+    for script in SCRIPTS:
+        if script != name:
+            (checkout / "scripts" / script).write_text(STAND_IN)
+    ran = subprocess.run([checkout / "scripts" / name, option], capture_output=True, encoding="utf-8", timeout=60,
+                         env={"PATH": f"{commands}:/usr/bin:/bin"})
+    assert (ran.returncode, ran.stderr) == (0, ""), ran.stdout
+    assert ran.stdout.strip() and "#" not in ran.stdout.splitlines()[0]
+    assert not (tmp_path / "ran").exists() and not (checkout / "ran").exists()
+    assert sorted(path.name for path in (checkout / "build").iterdir()) == ["demo"]
+    assert (checkout / "build/demo/kept").read_text() == "kept"
+
+
+def test_the_help_of_scripts_test_says_how_to_give_it_fewer_cores():
+    ran = subprocess.run([ROOT / "scripts/test", "--help"], capture_output=True, encoding="utf-8", check=True)
+    assert "TEST_JOBS=3 scripts/test" in ran.stdout
