@@ -120,6 +120,22 @@ def test_request(tessaform, shop):
         assert missing.stderr == f'tessaform: Layout "{name}": The layout is missing (error 105)\n', missing.stderr
 
 
+@pytest.mark.parametrize("request_, field", [
+    ({"action": "read", "query": [{"Nome": "Linus"}]}, "Nome"),
+    ({"action": "read", "sort": [{"fieldName": "Customers::Nome"}]}, "Customers::Nome"),
+    ({"action": "create", "fieldData": {"Name": "Ada", "Town(2)": "Oslo"}}, "Town(2)"),
+    ({"action": "create", "fieldData": {"Name": "Ada"}, "portalData": {"Orders": [{"Orders::Item": "Tea"}]}},
+     "Orders"),
+])
+def test_a_request_that_names_a_missing_field_names_it(tessaform, shop, request_, field):
+    count = json.dumps({"action": "read", "layouts": "Customers"})
+    before = json.loads(tessaform("request", shop, count).stdout)["response"]["dataInfo"]["foundCount"]
+    missing = tessaform("request", shop, json.dumps({"layouts": "Customers", **request_}), status=1)
+    assert json.loads(missing.stdout)["messages"][0] == {"code": "102", "message": "The field is missing"}
+    assert missing.stderr == f'tessaform: Field "{field}": The field is missing (error 102)\n'
+    assert json.loads(tessaform("request", shop, count).stdout)["response"]["dataInfo"]["foundCount"] == before
+
+
 @measures_memory
 def test_a_peak_is_the_programs_own_and_not_what_the_test_held_before_it(tessaform):
     before = tessaform.peak("eval", "db.tfp12", "1")

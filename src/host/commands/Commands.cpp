@@ -75,8 +75,8 @@ Error PerformRequest(TFFileUser& file, unistring request, unistring& answer) {
     DBData text;
     (void)text.SetAsText(Text(std::move(request)), Locale());
     DBData response;
-    std::vector<unistring> layouts;
-    ExecuteDAPIInternal(&file, std::move(text), response, &layouts);
+    DAPIRequestNames names;
+    ExecuteDAPIInternal(&file, std::move(text), response, &names);
     answer = response.GetAsUnistring();
     const Json::Value* json = response.GetAsConstJsonValue();
     if (!json) return Error::kUnknown;
@@ -87,11 +87,14 @@ Error PerformRequest(TFFileUser& file, unistring request, unistring& answer) {
     // The answer names no layout that is missing; the line names the first of the request's that the file lacks.
     if (code == Error::kLayoutMissing) {
         HBAbstractKey key;
-        for (const unistring& layout : layouts) {
+        for (const unistring& layout : names.layouts) {
             if (!file.GetLayoutCatalog().GetKeyByName(layout, key)) {
                 return HostError(code.GetCode(), kHostLayoutSubject, layout, reason);
             }
         }
+    }
+    if (code == Error::kFieldMissing && !names.missingField.empty()) {
+        return HostError(code.GetCode(), kHostFieldSubject, names.missingField, reason);
     }
     return HostError(code.GetCode(), kHostRequestSubject, {}, reason);
 }

@@ -492,9 +492,9 @@ void NameLayouts(const HLResultSetSpec& spec, const NamedTargets& targets, std::
     }
 }
 
-/// Runs a request given as its UTF-8 text, answering in `locale`; see ExecuteDAPIInternal for `layouts`.
+/// Runs a request given as its UTF-8 text, answering in `locale`; see ExecuteDAPIInternal for `names`.
 void Execute(TFFileUser* file, std::string request, const Locale& locale, DBData& answer,
-             std::vector<unistring>* layouts = nullptr) {
+             DAPIRequestNames* names = nullptr) {
     Document document;
     XWBJSON::InitAnswerDocument(document);
     HLResultSetSpec spec;
@@ -504,9 +504,10 @@ void Execute(TFFileUser* file, std::string request, const Locale& locale, DBData
 
     NamedTargets targets;
     DBError error = ReadRequest(std::move(request), spec, targets);
-    if (layouts) NameLayouts(spec, targets, *layouts);
+    if (names) NameLayouts(spec, targets, names->layouts);
     if (!error) error = CheckRequest(spec, targets);
     if (!error) error = RunGuarded(*file, spec, targets, document);
+    if (names) names->missingField = HLUtils::GetMissingFieldName(error);
     WriteAnswer(error, spec.errorMessage, document, locale, answer);
 }
 
@@ -521,11 +522,11 @@ void ExecuteDAPIInternal(TFFileUser* file, const DBData& request, DBData& answer
     Execute(file, request.GetAsUTF8(), request.GetLocale(), answer);
 }
 
-void ExecuteDAPIInternal(TFFileUser* file, DBData&& request, DBData& answer, std::vector<unistring>* layouts) {
+void ExecuteDAPIInternal(TFFileUser* file, DBData&& request, DBData& answer, DAPIRequestNames* names) {
     std::string text = request.GetAsUTF8();
     const Locale locale = request.GetLocale();
     request.Release();
-    Execute(file, std::move(text), locale, answer, layouts);
+    Execute(file, std::move(text), locale, answer, names);
 }
 
 std::string GetExecuteDAPIError(ExecuteDAPIError kind, const std::string& detail) {

@@ -6,13 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "basekit/text/unistring.h"
+
 struct HLResultSetSpec;
 
 namespace Zelto {
 
 class DBData;
 class TFFileUser;
-class unistring;
 
 /// Runs one request of the data API (docs/data-api.md), a JSON text, against an open file, in a hidden window of the
 /// file's session and with script triggers off.
@@ -21,10 +22,18 @@ class unistring;
 /// goes wrong, a null file included, is told by that code and message. A request that fails changes nothing. The
 /// script runtime's trigger switch and error capture are the same afterwards as before, and its last error is 0.
 void ExecuteDAPIInternal(TFFileUser* file, const DBData& request, DBData& answer);
+/// What a request names, beyond its answer, so that a caller can tell what a code of the answer is about.
+struct DAPIRequestNames {
+    /// The layouts that the request names, as the file names its layouts: one of them is missing where the answer
+    /// says so.
+    std::vector<unistring> layouts;
+    /// The field that an answer of 102 is about, as the request names it; empty for any other answer.
+    unistring missingField;
+};
+
 /// The same, taking the request over: its text is let go once it is read, so that a long one is not held while the
-/// request runs. The request is left empty. `layouts`, when given, receives the names of the layouts that the request
-/// names, as the file names its layouts, so that a caller can tell which one is missing where the answer says so.
-void ExecuteDAPIInternal(TFFileUser* file, DBData&& request, DBData& answer, std::vector<unistring>* layouts = nullptr);
+/// request runs. The request is left empty. `names`, when given, receives what the request names.
+void ExecuteDAPIInternal(TFFileUser* file, DBData&& request, DBData& answer, DAPIRequestNames* names = nullptr);
 /// Whether a request only reads its file, so that it may run on a file opened read-only and answer as it would on one
 /// opened for writing: a read, a find or a request for metadata, or one that fails as it is read, which changes
 /// nothing.

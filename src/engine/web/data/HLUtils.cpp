@@ -1,5 +1,6 @@
 #include "engine/web/data/HLUtils.h"
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/core/QuadChar.h"
 #include "basekit/text/Unicode.h"
 #include "basekit/time/DateTime.h"
@@ -342,6 +343,23 @@ DBError HLUtils::GetUploadDir(const std::string& identifier, std::string& path) 
 DBError HLUtils::convertToPublicZeltoErrror(const DBError& error) {
     if (error == Error::kAuthenticationRejected) return Error::kInvalidAccountOrPassword;
     return error;
+}
+
+namespace {
+
+/// The field that a request names and that its layout or table lacks.
+class MissingField : public ErrorString {
+public:
+    explicit MissingField(unistring name) : ErrorString(Error::kFieldMissing, std::move(name)) {}
+};
+
+}  // namespace
+
+DBError HLUtils::FieldMissing(std::string_view name) { return Error(MissingField(unistring::FromUTF8(name))); }
+
+unistring HLUtils::GetMissingFieldName(const DBError& error) {
+    const auto* detail = error == Error::kFieldMissing ? error.GetExtendedError<MissingField>() : nullptr;
+    return detail ? detail->GetText() : unistring();
 }
 
 std::string HLUtils::LookupInternalErrorString(int code) {

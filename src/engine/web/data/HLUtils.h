@@ -114,6 +114,10 @@ public:
     static std::string LookupInternalErrorString(int code);
     /// The message of a code: that of the error table, else the service's own, else empty.
     static Zelto::unistring GetZeltoErrorStringFromError(const DBError& error);
+    /// kFieldMissing about the field that the request names `name` (UTF-8), so that its caller can name it too.
+    static DBError FieldMissing(std::string_view name);
+    /// The name that an error of FieldMissing carries; empty for any other error.
+    static Zelto::unistring GetMissingFieldName(const DBError& error);
 
     /// The portal's object name, else the name of the table occurrence it shows.
     static void GetPortalTableName(Zelto::TFFileUser* file, Zelto::PortalLayoutObject* portal, std::string& name);

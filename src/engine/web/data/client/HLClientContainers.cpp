@@ -33,7 +33,9 @@ DBError ResolveContainerField(const TFLayout& layout, TFFileUser& file, HLFieldS
     bool related = false;
     FieldLayoutObject* object = nullptr;
     fieldSpec = DBFieldSpec(KUnknown, KUnknown, 1);
-    return HLClient::ValidateAndGetField(layout, file, spec, fieldSpec, related, object, false);
+    const DBError error = HLClient::ValidateAndGetField(layout, file, spec, fieldSpec, related, object, false);
+    if (error != Error::kFieldMissing) return error;
+    return HLUtils::FieldMissing(spec.tableName.empty() ? spec.fieldName : spec.tableName + "::" + spec.fieldName);
 }
 
 }  // namespace

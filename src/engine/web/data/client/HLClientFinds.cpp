@@ -142,7 +142,9 @@ DBError HLClient::ApplySort(TFFileUser& file, DBRecordCursor* cursor, const std:
         }
         HBAbstractKey fieldKey;
         if (!file.GetFieldCatalog(occurrence).GetKeyByName(unistring::FromUTF8(field.fieldName), fieldKey)) {
-            return Error::kFieldMissing;
+            const std::string name =
+                field.tableName.empty() ? field.fieldName : field.tableName + "::" + field.fieldName;
+            return HLUtils::FieldMissing(name);
         }
         DBSortSpec::Entry entry(DBFieldSpec(occurrence, fieldKey, 1));
         entry.summaryField = DBFieldSpec(KUnknown, KUnknown, 1);

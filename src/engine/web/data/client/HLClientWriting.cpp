@@ -107,9 +107,12 @@ struct ResolvedField {
 
 DBError ResolveField(const TFLayout& layout, TFFileUser& file, const std::string& name, FieldValue& value,
                      bool findMode, ResolvedField& resolved) {
-    if (DBError error = HLClient::ParseFieldOperation(name, value, resolved.spec)) return error;
-    return HLClient::ValidateAndGetField(layout, file, resolved.spec, resolved.fieldSpec, resolved.related,
-                                         resolved.object, findMode);
+    DBError error = HLClient::ParseFieldOperation(name, value, resolved.spec);
+    if (!error) {
+        error = HLClient::ValidateAndGetField(layout, file, resolved.spec, resolved.fieldSpec, resolved.related,
+                                              resolved.object, findMode);
+    }
+    return error == Error::kFieldMissing ? HLUtils::FieldMissing(name) : error;
 }
 
 }  // namespace
@@ -263,8 +266,10 @@ DBError HLClient::SetPortalFields(const HLResultSetSpec& spec, const TFLayout& l
         entry.newRecordIds.clear();
         entry.newModIds.clear();
         HLPortalInfo portal;
+        // The look-up lower-cases the name.
+        const std::string named = entry.portalName;
         if (!FindPortalObject(file, layout, entry, portal)) {
-            result = Error::kFieldMissing;
+            result = HLUtils::FieldMissing(named);
             continue;
         }
 
@@ -376,7 +381,7 @@ DBError HLClient::ApplyGlobalFieldValues(const HLResultSetSpec& spec, TFFileUser
         DBRecordCursor cursor(file, occurrence, KBegin);
         HBAbstractKey fieldKey;
         if (!file.GetFieldCatalog(occurrence).GetKeyByName(unistring::FromUTF8(fieldSpec.fieldName), fieldKey)) {
-            skipped = Error::kFieldMissing;
+            skipped = HLUtils::FieldMissing(name);
             continue;
         }
         const DBField field(file, occurrence, fieldKey);

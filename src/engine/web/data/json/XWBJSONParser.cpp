@@ -147,7 +147,7 @@ Zelto::DBError XWBJSON::ParseFieldSpec(const std::string& text, std::string& nam
         name = text;
         return {};
     }
-    if (close != text.size() - 1) return Error::kFieldMissing;
+    if (close != text.size() - 1) return HLUtils::FieldMissing(text);
     name = text.substr(0, open);
     int64_t number = 0;
     // A repetition that does not fit one would stand for another.
@@ -390,7 +390,7 @@ Zelto::DBError XWBJSON::ParseJSONEditTableEditValues(const Value& value,
         HLFieldMetaData definition;
         if (DBError error = ParseJSONEditTableFieldDefinition(element, definition)) return error;
         Zelto::HBAbstractKey key;
-        if (!FindField(catalog, definition.name, key)) return Error::kFieldMissing;
+        if (!FindField(catalog, definition.name, key)) return HLUtils::FieldMissing(definition.name);
         changes[key] = std::move(definition);
     }
     return {};
@@ -444,6 +444,7 @@ Zelto::DBError XWBJSON::ParseJSONEditTableFieldDefinition(const Value& object, H
 Zelto::DBError XWBJSON::ParseJSONEditTableDeleteFieldKeyFromName(const Value& object,
                                                                  std::pair<Zelto::HBAbstractKey, std::string>& deletion,
                                                                  Zelto::DBFieldCatalog& catalog) {
+    std::string missing;
     for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
         if (!Is(member, NAME_PROPERTY)) continue;
         if (!member->value.IsString()) return Error::kAPIInvalidValue;
@@ -453,8 +454,9 @@ Zelto::DBError XWBJSON::ParseJSONEditTableDeleteFieldKeyFromName(const Value& ob
             deletion = {key, Zelto::unistring(name).ConvertToStdString()};
             return {};
         }
+        missing = name;
     }
-    return Error::kFieldMissing;
+    return missing.empty() ? DBError(Error::kFieldMissing) : HLUtils::FieldMissing(missing);
 }
 
 bool XWBJSON::IsValidJSONNNumber(const std::string& text) {
