@@ -150,6 +150,29 @@ TEST_F(EventParserTest, ThePullParseOfAFileTakesLongTextsWithinTheBoundsOnDepthA
     }
 }
 
+TEST_F(EventParserTest, AFilePackedByGzipIsReadAsTheDocumentThatItHoldsWithinTheSameBounds) {
+    const std::string documents[] = {
+        kDocument,
+        "<r><e>" + std::string(10000001, 'x') + "&amp;</e></r>",
+        Repeat("<r>", 257) + Repeat("</r>", 257),
+        Repeat("<r>", 258) + Repeat("</r>", 258),
+        "<r>cut",
+    };
+    for (const uint32_t form : kPullForms) {
+        SCOPED_TRACE(form);
+        UseOptions(Option::kNoDTDValidation | form);
+        for (const std::string& document : documents) {
+            SCOPED_TRACE(document.substr(0, 40));
+            const std::string plain = Pull(mParser->GetInputSource(FileWith("plain.xml", document)));
+            const bool plainFailed = !mEvents.errors.empty();
+            const auto packed = mParser->GetInputSource(FileWith("packed.xml.gz", Gzipped({document})));
+            EXPECT_EQ(Pull(packed), plain);
+            EXPECT_EQ(!mEvents.errors.empty(), plainFailed);
+            EXPECT_EQ(Parse(packed), Parse(mParser->GetInputSource(PathOf("plain.xml"))));
+        }
+    }
+}
+
 TEST_F(EventParserTest, ValidatesByDefaultButOpensNothing) {
     UseOptions(0);
     Pull(Bytes("<a/>"));

@@ -188,6 +188,31 @@ TEST_F(TreeParserTest, ReadsATextBeyondLibxmlsLimitUnlessADTDDeclaresEntities) {
     }
 }
 
+TEST_F(TreeParserTest, AFilePackedByGzipReadsAsTheDocumentThatItHoldsWithinTheSameBounds) {
+    const std::string text(10'500'000, 'x');
+    const std::string document = "<a><b>" + text + "</b><c v='1'/><!-- note --></a>";
+    const std::string declared = "<!DOCTYPE a [<!ENTITY e 'v'>]>" + document;
+    const auto parser = Parser(TF_XML_Parser::kDOM, 0);
+    const auto read = [&](const std::string& name, const std::string& bytes) {
+        mTree->Reset();
+        return parser->GetResults(parser->GetInputSource(FileWith(name, bytes)), mTree);
+    };
+    ASSERT_FALSE(read("plain.xml", document));
+    const std::string plain = Dump(*mTree);
+    const std::string half = document.substr(0, document.size() / 2), rest = document.substr(document.size() / 2);
+    for (const std::string& packed : {Gzipped({document}), Gzipped({half, rest}), Gzipped({document}) + "trailing"}) {
+        ASSERT_FALSE(read("packed.xml.gz", packed)) << packed.size();
+        EXPECT_EQ(Dump(*mTree), plain);
+    }
+    // As plain, a document that declares a DTD is read within libxml2's limits, which its long text passes.
+    EXPECT_EQ(read("declared.xml.gz", Gzipped({declared})), Error::kXMLParseFailed);
+    const std::string cut = Gzipped({document});
+    for (const std::string& damaged : {cut.substr(0, cut.size() - 20), cut.substr(0, 30) + std::string(200, '!')}) {
+        EXPECT_EQ(read("damaged.xml.gz", damaged), Error::kXMLParseFailed);
+        EXPECT_EQ(mTree->GetNumberOfParsedItems(), 0u);
+    }
+}
+
 TEST_F(TreeParserTest, ReadsBuffersWhateverTheyDeclare) {
     const auto parser = Parser(TF_XML_Parser::kDOM, 0);
     const auto bytes = [&](std::string_view text) { return parser->GetInputSource(text.data(), text.size()); };

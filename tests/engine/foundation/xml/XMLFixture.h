@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <string>
 
@@ -44,6 +45,26 @@ protected:
     UniversalPath FileWith(const std::string& name, std::string_view bytes) const {
         Zelto::Test::WriteFile(mFolder / name, bytes);
         return PathOf(name);
+    }
+
+    /// The bytes as gzip packs them, in a member for each piece.
+    static std::string Gzipped(std::initializer_list<std::string_view> pieces) {
+        std::string packed;
+        for (const std::string_view piece : pieces) {
+            z_stream stream{};
+            constexpr int kGzipWindow = MAX_WBITS + 16;
+            EXPECT_EQ(deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY), Z_OK);
+            std::string member(deflateBound(&stream, piece.size()), '\0');
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+            stream.avail_in = static_cast<uInt>(piece.size());
+            stream.next_out = reinterpret_cast<Bytef*>(member.data());
+            stream.avail_out = static_cast<uInt>(member.size());
+            EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+            member.resize(stream.total_out);
+            deflateEnd(&stream);
+            packed += member;
+        }
+        return packed;
     }
 
     static std::string Repeat(std::string_view piece, int count) {

@@ -60,6 +60,20 @@ TEST_F(XSLTest, AppliesExtensionsAndCollectsMessages) {
     EXPECT_EQ(mXSL.errorText, u"hello\n");
 }
 
+TEST_F(XSLTest, ADocumentAndAStylesheetPackedByGzipAreReadAsWhatTheyHold) {
+    // What the stylesheet includes, and the input again through document(), come packed too.
+    FileWith("part.xsl", Gzipped({"<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                                  "<xsl:template name='part'>[<xsl:value-of select=\"document('in.xml')/a\"/>]"
+                                  "</xsl:template></xsl:stylesheet>"}));
+    const std::string stylesheet =
+        "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:include "
+        "href='part.xsl'/><xsl:output method='text'/><xsl:template match='/'><xsl:value-of select='a/@b'/>"
+        "<xsl:call-template name='part'/></xsl:template></xsl:stylesheet>";
+    EXPECT_TRUE(Transform(Gzipped({"<a b='2'>", "1</a>"}), Gzipped({stylesheet}))) << mXSL.errorText;
+    EXPECT_EQ(ReadFile(mFolder / "out"), "2[1]");
+    EXPECT_FALSE(Transform(Gzipped({"<a b='2'>1"}), Gzipped({stylesheet})));
+}
+
 /// An application's own handler of libxslt's messages, which counts them.
 void CountMessage(void* count, const char*, ...) { ++*static_cast<int*>(count); }
 

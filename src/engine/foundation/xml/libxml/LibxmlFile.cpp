@@ -2,31 +2,174 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
-#include <cstdint>
+#include <cstring>
+#include <new>
 
 namespace Zelto {
 namespace {
 
-int Descriptor(void* file) { return static_cast<int>(reinterpret_cast<intptr_t>(file)) - 1; }
+constexpr unsigned char kGzipMagic[] = {0x1F, 0x8B};
+/// Window bits that have zlib read a gzip wrapper.
+constexpr int kGzipWindow = MAX_WBITS + 16;
+constexpr size_t kPackedChunk = size_t{1} << 16;
+/// What libxml2 tells the encoding of a document by.
+constexpr int kEncodingBytes = 4;
+
+/// An open file and, once its first bytes show it packed, the state of its unpacking.
+class Source {
+public:
+    explicit Source(int descriptor) : mDescriptor(descriptor) {}
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    ~Source() {
+        if (mForm == Form::kPacked) inflateEnd(&mStream);
+        close(mDescriptor);
+    }
+
+    int Read(char* buffer, int length) {
+        if (length <= 0) return 0;
+        if (mForm == Form::kUnknown && !Recognise()) return -1;
+        return mForm == Form::kPacked ? Unpack(buffer, length) : Pass(buffer, length);
+    }
+
+private:
+    enum class Form { kUnknown, kPlain, kPacked };
+
+    ssize_t ReadDescriptor(void* buffer, size_t length) const {
+        for (;;) {
+            const ssize_t count = read(mDescriptor, buffer, length);
+            if (count >= 0 || errno != EINTR) return count;
+        }
+    }
+
+    /// Fills the input with up to as many bytes as the magic has, which a short file or a pipe may give in pieces.
+    bool Recognise() {
+        while (mHeld < sizeof kGzipMagic) {
+            const ssize_t count = ReadDescriptor(mInput.data() + mHeld, sizeof kGzipMagic - mHeld);
+            if (count < 0) return false;
+            if (count == 0) break;
+            mHeld += static_cast<size_t>(count);
+        }
+        const bool packed = mHeld == sizeof kGzipMagic && std::memcmp(mInput.data(), kGzipMagic, mHeld) == 0;
+        mForm = Form::kPlain;
+        if (!packed) return true;
+        mStream = {};
+        if (inflateInit2(&mStream, kGzipWindow) != Z_OK) {
+            errno = ENOMEM;
+            return false;
+        }
+        mForm = Form::kPacked;
+        mStream.next_in = mInput.data();
+        mStream.avail_in = static_cast<uInt>(mHeld);
+        return true;
+    }
+
+    /// The bytes held from the recognition first, with the file's after them in the same call: libxml2 tells the
+    /// encoding from the first four bytes that it gets.
+    int Pass(char* buffer, int length) {
+        size_t given = 0;
+        if (mOffset < mHeld) {
+            given = std::min(mHeld - mOffset, static_cast<size_t>(length));
+            std::memcpy(buffer, mInput.data() + mOffset, given);
+            mOffset += given;
+            if (given == static_cast<size_t>(length)) return length;
+        }
+        const ssize_t count = ReadDescriptor(buffer + given, static_cast<size_t>(length) - given);
+        if (count < 0) return given > 0 ? static_cast<int>(given) : -1;
+        return static_cast<int>(given + static_cast<size_t>(count));
+    }
+
+    /// Members that follow each other unpack as one document; what follows the last one that is not another is left
+    /// unread, as zlib's own reader of such files leaves it.
+    int Unpack(char* buffer, int length) {
+        mStream.next_out = reinterpret_cast<Bytef*>(buffer);
+        mStream.avail_out = static_cast<uInt>(length);
+        while (mStream.avail_out > 0 && !mEnded) {
+            if (mStream.avail_in == 0 && !mEndOfFile && !Refill()) return -1;
+            if (mStream.avail_in == 0 && mEndOfFile) {
+                // The file ends inside a member.
+                errno = EIO;
+                return -1;
+            }
+            const int result = inflate(&mStream, Z_NO_FLUSH);
+            if (result == Z_STREAM_END) {
+                if (!NextMember()) return -1;
+            } else if (result != Z_OK && result != Z_BUF_ERROR) {
+                errno = EIO;
+                return -1;
+            }
+            // What was made is handed over at once, so that a pipe that pauses does not hold it back, once it is
+            // enough for libxml2 to tell the encoding by.
+            if (length - static_cast<int>(mStream.avail_out) >= std::min(length, kEncodingBytes)) break;
+        }
+        return length - static_cast<int>(mStream.avail_out);
+    }
+
+    bool Refill() {
+        const ssize_t count = ReadDescriptor(mInput.data(), mInput.size());
+        if (count < 0) return false;
+        mEndOfFile = count == 0;
+        mStream.next_in = mInput.data();
+        mStream.avail_in = static_cast<uInt>(count);
+        return true;
+    }
+
+    /// After the end of a member: another one begins, or the document has ended.
+    bool NextMember() {
+        while (mStream.avail_in < sizeof kGzipMagic && !mEndOfFile) {
+            std::memmove(mInput.data(), mStream.next_in, mStream.avail_in);
+            const size_t held = mStream.avail_in;
+            const ssize_t count = ReadDescriptor(mInput.data() + held, mInput.size() - held);
+            if (count < 0) return false;
+            mEndOfFile = count == 0;
+            mStream.next_in = mInput.data();
+            mStream.avail_in = static_cast<uInt>(held + static_cast<size_t>(count));
+        }
+        const bool another =
+            mStream.avail_in >= sizeof kGzipMagic && std::memcmp(mStream.next_in, kGzipMagic, sizeof kGzipMagic) == 0;
+        if (!another) {
+            mEnded = true;
+            return true;
+        }
+        if (inflateReset(&mStream) == Z_OK) return true;
+        errno = EIO;
+        return false;
+    }
+
+    const int mDescriptor;
+    Form mForm = Form::kUnknown;
+    std::array<Bytef, kPackedChunk> mInput{};
+    size_t mHeld = 0;
+    size_t mOffset = 0;
+    z_stream mStream{};
+    bool mEndOfFile = false;
+    bool mEnded = false;
+};
 
 }  // namespace
 
-// The context is the descriptor plus one, so that descriptor 0 is not the null of a failed opening.
 void* LibxmlFile::Open(const std::string& path) {
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    return descriptor < 0 ? nullptr : reinterpret_cast<void*>(static_cast<intptr_t>(descriptor) + 1);
-}
-
-int LibxmlFile::Read(void* file, char* buffer, int length) {
-    for (;;) {
-        const ssize_t count = read(Descriptor(file), buffer, static_cast<size_t>(length));
-        if (count >= 0 || errno != EINTR) return static_cast<int>(count);
+    if (descriptor < 0) return nullptr;
+    auto* file = new (std::nothrow) Source(descriptor);
+    if (!file) {
+        close(descriptor);
+        errno = ENOMEM;
     }
+    return file;
 }
 
-int LibxmlFile::Close(void* file) { return close(Descriptor(file)); }
+int LibxmlFile::Read(void* file, char* buffer, int length) { return static_cast<Source*>(file)->Read(buffer, length); }
+
+int LibxmlFile::Close(void* file) {
+    delete static_cast<Source*>(file);
+    return 0;
+}
 
 LibxmlInputBuffer LibxmlFile::OpenBuffer(const std::string& path, xmlCharEncoding encoding) {
     void* file = Open(path);

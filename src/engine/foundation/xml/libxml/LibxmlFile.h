@@ -7,13 +7,15 @@
 namespace Zelto {
 
 /// A file that libxml2 reads through callbacks, on a descriptor that closes on exec: libxml2's own opening of a path
-/// leaves the file to every program that the host starts while it is read. Paths are plain, never URIs, and are read
-/// as they are, without decompression.
+/// leaves the file to every program that the host starts while it is read. Paths are plain, never URIs. A file packed
+/// by gzip is unpacked as it is read, a piece at a time, as libxml2 unpacks the files that it opens itself, so that
+/// the parse sees the document that it holds, within the bounds of any other.
 class LibxmlFile {
 public:
-    /// The file's descriptor as the context of the callbacks, which Close takes; null, with errno set, where the file
-    /// cannot be opened.
+    /// The file as the context of the callbacks, which Close takes; null, with errno set, where the file cannot be
+    /// opened.
     static void* Open(const std::string& path);
+    /// The bytes of the document that the file holds; -1 where it cannot be read, or it is packed and damaged.
     static int Read(void* file, char* buffer, int length);
     static int Close(void* file);
 
