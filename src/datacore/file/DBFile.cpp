@@ -1,18 +1,26 @@
 #include "datacore/file/DBFile.h"
 
 #include "basekit/io/File.h"
+#include "basekit/thread/Task.h"
 #include "datacore/file/FileHandle.h"
 #include "datacore/file/LockTable.h"
 #include "datacore/records/storage/TableStore.h"
+#include "datacore/resource/DBResource.h"
 #include "datacore/store/DBFileError.h"
 #include "datacore/store/FileFormat.h"
 #include "datacore/store/FileTree.h"
 #include "datacore/store/SqlDatabase.h"
 #include "datacore/store/SqlTransaction.h"
+#include "strings/storage.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace Zelto {
 namespace {
@@ -24,20 +32,61 @@ constexpr size_t kChangedCopyPageCache = size_t{8} << 20;
 /// The most of the key tree that a walk through the whole file keeps in the tree's cache (FitWholeTree).
 constexpr size_t kMostCachedTree = size_t{256} << 20;
 
-/// The files that the process has open. The mutex is held for the whole of an Open or a Create.
-struct Registry {
-    std::mutex mutex;
-    std::map<FileHandle::Identity, std::weak_ptr<DBFile>> files;
+/// How often a writer looks again whether this process' own readers of its file have let go of it.
+constexpr std::chrono::milliseconds kOwnReaderRetry{20};
 
-    void Add(const FileHandle::Identity& identity, const std::shared_ptr<DBFile>& file) {
-        std::erase_if(files, [](const auto& entry) { return entry.second.expired(); });
-        files[identity] = file;
+/// The files that the process has open, found by their identity. Its mutex is held only to find or add an entry,
+/// never through a wait for another process: an opener that waits holds the entry of its own file alone, so that the
+/// process' openers of other files go on meanwhile, and those of the same file wait for it and then share what it
+/// opened.
+class Registry {
+public:
+    struct Entry {
+        std::mutex opening;
+        std::weak_ptr<DBFile> file;
+    };
+
+    /// The entry of the file, made where there is none.
+    std::shared_ptr<Entry> EntryOf(const FileHandle::Identity& identity) {
+        const std::scoped_lock guard(mMutex);
+        ForgetParentsFiles();
+        std::erase_if(mEntries,
+                      [](const auto& entry) { return entry.second.use_count() == 1 && entry.second->file.expired(); });
+        std::shared_ptr<Entry>& entry = mEntries[identity];
+        if (!entry) entry = std::make_shared<Entry>();
+        return entry;
     }
+
+private:
+    /// A child forked without a new program has a copy of its parent's registry, whose files are the parent's: their
+    /// connections, locks and pending changes are not the child's to use.
+    void ForgetParentsFiles() {
+        if (mOwner == getpid()) return;
+        mEntries.clear();
+        mOwner = getpid();
+    }
+
+    std::mutex mMutex;
+    pid_t mOwner = getpid();
+    std::map<FileHandle::Identity, std::shared_ptr<Entry>> mEntries;
 };
 
 Registry& GetRegistry() {
     static Registry registry;
     return registry;
+}
+
+/// Waits, as a writer waits for other processes' readers, until this process' own reading of the file ends: kFileInUse
+/// when it goes on through the wait, kUserCanceled when the thread's task is stopped meanwhile.
+Error::Code WaitForOwnReaders(const Registry::Entry& entry, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!entry.file.expired()) {
+        if (Task().IsAborted()) return Error::kUserCanceled;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return Error::kFileInUse;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kOwnReaderRetry, deadline - now));
+    }
+    return Error::kNone;
 }
 
 uint32_t NextFileID() {
@@ -103,21 +152,32 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
                    std::optional<std::chrono::milliseconds> wait) {
     file = nullptr;
     if (path.IsNetwork()) return DBFileError(Error::kCannotOpenFile, Error::kHostUnreachable, path);
-    Registry& registry = GetRegistry();
-    const std::scoped_lock guard(registry.mutex);
     auto handle = std::make_unique<FileHandle>();
     if (Error error = handle->Open(path)) return error;
-    if (auto shared = registry.files[handle->GetIdentity()].lock()) {
-        if (shared->mReadOnly && !readOnly) return DBFileError(Error::kFileInUse, Error::kFileReadOnly, path);
+    const auto access = readOnly ? FileHandle::Access::kReading : FileHandle::Access::kWriting;
+    const std::chrono::milliseconds waited = wait.value_or(FileHandle::DefaultWait(access));
+
+    const FileHandle::Identity identity = handle->GetIdentity();
+    const std::shared_ptr<Registry::Entry> entry = GetRegistry().EntryOf(identity);
+    std::unique_lock opening(entry->opening);
+    std::shared_ptr<DBFile> shared = entry->file.lock();
+    if (shared && shared->mReadOnly && !readOnly) {
+        // The process' own readers keep a writer out as other processes' do, and so do its new readers meanwhile,
+        // since they wait for this entry.
+        shared = nullptr;
+        if (const Error::Code code = WaitForOwnReaders(*entry, waited)) {
+            if (code == Error::kUserCanceled) return code;
+            return DBFileError(Error::kFileInUse, path, FormatLocalized(StringId::kFileReadHere, {}));
+        }
+    }
+    if (shared) {
         file = std::move(shared);
         return {};
     }
 
     // A reader shares the file with other readers: none of them writes it or its log, and a writer, which has it to
     // itself, finds none of them there.
-    const auto access = readOnly ? FileHandle::Access::kReading : FileHandle::Access::kWriting;
-    if (Error error = handle->OpenLocked(path, access, wait.value_or(FileHandle::DefaultWait(access)))) return error;
-    const FileHandle::Identity identity = handle->GetIdentity();
+    if (Error error = handle->OpenLocked(path, access, waited)) return error;
     if (Error error = FileFormat::CheckHeader(handle->GetDescriptor())) return DBFileError(error.GetCode(), path);
     if (!readOnly && !FileHandle::CanWrite(path)) return DBFileError(Error::kFileReadOnly, path);
 
@@ -127,15 +187,23 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
     if (!error) error = CheckStoredTables(*opened->mDatabase);
     if (!error) error = opened->mTree->Check();
     if (error) return DBFileError(error == Error::kIOFailed ? Error::kCannotOpenFile : error.GetCode(), error, path);
-    registry.Add(identity, opened);
-    file = opened;
+    if (opened->mHandle->GetIdentity() == identity) {
+        entry->file = opened;
+        file = opened;
+        return {};
+    }
+    // Another file took the path's place during the wait; it is found by its own entry, where another thread may have
+    // opened it meanwhile.
+    opening.unlock();
+    const std::shared_ptr<Registry::Entry> replaced = GetRegistry().EntryOf(opened->mHandle->GetIdentity());
+    const std::scoped_lock registering(replaced->opening);
+    file = replaced->file.lock();
+    if (!file) replaced->file = file = opened;
     return {};
 }
 
 Error DBFile::Create(const UniversalPath& path, std::shared_ptr<DBFile>& file, uint32_t permissions) {
     file = nullptr;
-    Registry& registry = GetRegistry();
-    const std::scoped_lock guard(registry.mutex);
     auto handle = std::make_unique<FileHandle>();
     if (Error error = handle->Create(path, permissions)) return error;
 
@@ -147,7 +215,11 @@ Error DBFile::Create(const UniversalPath& path, std::shared_ptr<DBFile>& file, u
         FileHandle::Remove(path);
         return DBFileError::CannotCreate(error, path);
     }
-    registry.Add(made->mHandle->GetIdentity(), made);
+    const std::shared_ptr<Registry::Entry> entry = GetRegistry().EntryOf(made->mHandle->GetIdentity());
+    {
+        const std::scoped_lock opening(entry->opening);
+        entry->file = made;
+    }
     file = std::move(made);
     return {};
 }

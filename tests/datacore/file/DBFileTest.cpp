@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <random>
 #include <thread>
@@ -198,6 +199,64 @@ TEST_F(DBFileTest, ReadersShareTheFileAndAWaitingWriterKeepsNewOnesOut) {
         writer = nullptr;
     });
     EXPECT_TRUE(later.Lock(FileHandle::Access::kReading, std::chrono::seconds(30)));
+}
+
+TEST_F(DBFileTest, AnOpenerThatWaitsForAnotherProcessHoldsNoOtherOpening) {
+    TempDatabase unrelated;
+    unrelated.Close();
+    mDatabase.Close();
+    const int holder = open(mPath.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    std::atomic<bool> waited = false;
+    std::jthread reader([&] {
+        std::shared_ptr<DBFile> file;
+        (void)DBFile::Open(mDatabase.Path(), true, file, std::chrono::seconds(5));
+        waited = true;
+    });
+    // The reader has the file open beside the holder, and waits for the holder to let go of it.
+    while (CountDescriptorsOn(holder) < 2) std::this_thread::yield();
+
+    std::shared_ptr<DBFile> file;
+    EXPECT_EQ(DBFile::Open(unrelated.Path(), false, file), Error::kNone);
+    EXPECT_FALSE(waited) << "the opening of another file waited for the reader";
+    close(holder);
+}
+
+TEST_F(DBFileTest, AWriterWaitsForThisProcesssOwnReaderAndSaysWhoReads) {
+    mDatabase.Close();
+    std::shared_ptr<DBFile> reader;
+    ASSERT_EQ(DBFile::Open(mDatabase.Path(), true, reader), Error::kNone);
+
+    std::shared_ptr<DBFile> writer;
+    const Error refused = DBFile::Open(mDatabase.Path(), false, writer, std::chrono::milliseconds(100));
+    EXPECT_EQ(refused, Error::kFileInUse);
+    const DBFileError* detail = DBFileError::Retrieve(refused);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->GetText().contains(u"this program itself is reading it")) << detail->GetText();
+    EXPECT_EQ(writer, nullptr);
+
+    std::jthread closing([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        reader = nullptr;
+    });
+    ASSERT_EQ(DBFile::Open(mDatabase.Path(), false, writer, std::chrono::seconds(30)), Error::kNone);
+    EXPECT_FALSE(writer->IsReadOnly());
+}
+
+TEST_F(DBFileTest, AForkedChildNeverTakesItsParentsOpenFile) {
+    std::shared_ptr<DBFile> parents;
+    ASSERT_EQ(DBFile::Open(mDatabase.Path(), false, parents), Error::kNone);
+    enum Outcome { kKeptOut, kOpenedOnItsOwn, kTookTheParents };
+    for (const bool readOnly : {false, true}) {
+        const pid_t child = Fork([&] {
+            std::shared_ptr<DBFile> file;
+            const Error error = DBFile::Open(mDatabase.Path(), readOnly, file, std::chrono::milliseconds(100));
+            if (error == Error::kFileInUse) return kKeptOut;
+            return file == parents ? kTookTheParents : kOpenedOnItsOwn;
+        });
+        // The parent's lock keeps its child out as it keeps any other process out.
+        EXPECT_EQ(Wait(child), kKeptOut) << (readOnly ? "reading" : "writing");
+    }
 }
 
 TEST_F(DBFileTest, AnOpenerThatWaitsWhileTheFileIsReplacedLocksTheNewFile) {
