@@ -190,7 +190,10 @@ int CMail::Data() {
     if (const int code = mailsmtp_data(m_smtp.get())) return code;
     // The library puts a line break of its own before the closing period.
     if (message.ends_with("\r\n")) message.resize(message.size() - 2);
-    return mailsmtp_data_message(m_smtp.get(), message.data(), message.size());
+    mStream->BeginMessage();
+    const int code = mailsmtp_data_message(m_smtp.get(), message.data(), message.size());
+    mStream->EndMessage();
+    return code;
 }
 
 }  // namespace Zelto

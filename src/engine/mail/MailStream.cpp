@@ -30,6 +30,8 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kBufferSize = 8192;
 /// How often a wait looks whether it should stop.
 constexpr std::chrono::milliseconds kStopCheck{200};
+/// What ends the data of a message: the line of a single period.
+constexpr std::string_view kEndOfData = "\r\n.\r\n";
 
 bool IsIPAddress(const std::string& host) {
     in6_addr address;
@@ -184,7 +186,36 @@ ssize_t MailStream::Write(const void* bytes, size_t length) {
     if (length == 0) return 0;
     // What the server says next answers what is written now.
     mReplyBytes = 0;
-    return Checked(mTLS ? SSL_write(mTLS, bytes, std::min<size_t>(length, INT_MAX)) : Send(bytes, length));
+    const ssize_t count =
+        Checked(mTLS ? SSL_write(mTLS, bytes, std::min<size_t>(length, INT_MAX)) : Send(bytes, length));
+    NoteSent(bytes, count);
+    return count;
+}
+
+void MailStream::BeginMessage() {
+    mInMessage = true;
+    mMessageEnded = false;
+    mSentTail.clear();
+}
+
+void MailStream::EndMessage() {
+    mInMessage = mMessageEnded = false;
+    mStoppedAt.reset();
+}
+
+// The library sends the data of a message with its periods doubled, so the line of one period is its end alone.
+void MailStream::NoteSent(const void* bytes, ssize_t count) {
+    if (!mInMessage || mMessageEnded || count <= 0) return;
+    const std::string_view sent(static_cast<const char*>(bytes), static_cast<size_t>(count));
+    mSentTail += sent.substr(sent.size() - std::min(sent.size(), kEndOfData.size()));
+    if (mSentTail.size() > kEndOfData.size()) mSentTail.erase(0, mSentTail.size() - kEndOfData.size());
+    mMessageEnded = mSentTail == kEndOfData;
+}
+
+bool MailStream::StopsNow(Clock::time_point now) {
+    if (!mMessageEnded) return true;
+    if (!mStoppedAt) mStoppedAt = now;
+    return now - *mStoppedAt >= mLimits.answerAfterStop;
 }
 
 ssize_t MailStream::Checked(ssize_t count) {
@@ -212,8 +243,8 @@ ssize_t MailStream::Send(const void* bytes, size_t length) {
 bool MailStream::WaitFor(short events) {
     const Clock::time_point silentFrom = Clock::now() + Silence();
     for (;;) {
-        if (!mTask.Continue()) return Fail(Error::kUserCanceled);
         const Clock::time_point now = Clock::now();
+        if (!mTask.Continue() && StopsNow(now)) return Fail(Error::kUserCanceled);
         if (now >= mDeadline) {
             return Fail(ErrorString(Error::kConnectionTimedOut,
                                     FormatLocalized(StringId::kMailExchangePastLimit, {Seconds(mLimits.exchange)})));

@@ -170,6 +170,24 @@ TEST(MailTest, AStopIsHeardWhileTheServerTalks) {
     stop.join();
 }
 
+TEST(MailTest, AStopOnceTheMessageIsSentWaitsABoundedTimeForTheServersAnswer) {
+    for (const auto& [wait, expected] : {std::pair{std::chrono::milliseconds(30000), Error::kNone},
+                                         {std::chrono::milliseconds(200), Error::kUserCanceled}}) {
+        const SMTPPeer slow(Mode::kSlowAnswer);
+        TaskHandler handler;
+        const ScopedTaskHandler scope(&handler);
+        // The server has the whole message, and answers a second later.
+        std::thread stop([&] {
+            while (!std::filesystem::exists(slow.MessageFile()))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            handler.SetCancelled(true);
+        });
+        EXPECT_EQ(Letter{.limits = {.answerAfterStop = wait}}.SendTo(slow), expected) << wait.count();
+        stop.join();
+        EXPECT_EQ(slow.Log(), "HELO\n" + kEnvelope + "DATA clear\n");
+    }
+}
+
 TEST(MailTest, AMessageWithoutARecipientIsNotSent) {
     const SMTPPeer peer;
     EXPECT_EQ(Letter{.to = ""}.SendTo(peer), Error::kMailNoRecipients);

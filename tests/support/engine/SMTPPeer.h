@@ -8,7 +8,8 @@ namespace Zelto::Test {
 /// line for each greeting, login, envelope command and message.
 ///
 /// Two modes talk without end: `kFlood` greets with "220-" lines as fast as they go, and `kDrip` answers the first
-/// command, which it logs, with a "250-" line every 50 ms.
+/// command, which it logs, with a "250-" line every 50 ms. `kSlowAnswer` takes a second to answer the end of a
+/// message that it has kept.
 class SMTPPeer : public LocalPeer {
 public:
     enum class Mode {
@@ -19,6 +20,7 @@ public:
         kWithoutEHLO,
         kFlood,
         kDrip,
+        kSlowAnswer,
     };
 
     static constexpr const char* kUser = "ann";

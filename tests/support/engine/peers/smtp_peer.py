@@ -52,6 +52,8 @@ class Handler:
         self.messages += 1
         (folder / f"{self.messages}.eml").write_bytes(envelope.original_content)
         log("DATA", "secure" if server.transport.get_extra_info("ssl_object") else "clear")
+        if mode == "slow":
+            await asyncio.sleep(1)
         return "250 OK"
 
 
