@@ -8,6 +8,7 @@
 #include "basekit/core/ScopedSetter.h"
 #include "datacore/calc/DBCalcArgs.h"
 #include "datacore/calc/DBCalcSchema.h"
+#include "datacore/calc/DBVarMap.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/records/cursor/DBCursor.h"
 #include "datacore/schema/DBFieldSpec.h"
@@ -21,7 +22,8 @@ constexpr size_t kIndependentNesting = 4;
 /// From this depth on a circle is likely, so evaluations count as calls.
 constexpr size_t kCountedNesting = 32;
 /// From this depth on, and at each depth twice the last, the fields being solved are looked over for one that is
-/// solved again for the same record: a circle is found before it is twice as deep as it is long.
+/// solved again for the same record with the variables unchanged: a circle is found before it is twice as deep as it is
+/// long.
 constexpr size_t kFirstCircleCheck = 64;
 /// The most text that the arguments of all running custom functions hold.
 constexpr size_t kMaxHeldText = 5 * DBCalcSolver::kMaxTextLength;
@@ -40,13 +42,15 @@ uintptr_t FindStackFloor() {
 
 bool MeansNoValue(const Error& error) { return error == Error::kRecordMissing || error == Error::kRepetitionInvalid; }
 
-/// A field's repetition being solved for one record.
+/// A field's repetition being solved for one record, with the variables as they were then: one that is solved again
+/// after a variable changed may end its own recursion, and is no circle.
 struct SolvedField {
     const DBFileUser* file = nullptr;
     uint64_t table = 0;
     uint64_t field = 0;
     uint64_t record = 0;
     int16_t repetition = 0;
+    uint64_t variables = 0;
 
     auto operator<=>(const SolvedField&) const = default;
 };
@@ -55,8 +59,12 @@ struct SolvedField {
 bool SolvedFieldOf(const DBExpressionEnv& env, SolvedField& solved) {
     const DBCursor* cursor = env.record ? env.record->AsCursor() : nullptr;
     if (!env.selfField || !cursor || !cursor->IsValidRowKey()) return false;
-    solved = {env.file, env.selfField->GetTableKey().GetSerialKeyValue(),
-              env.selfField->GetFieldKey().GetSerialKeyValue(), cursor->GetRecordId(), env.selfField->GetRepetition()};
+    solved = {env.file,
+              env.selfField->GetTableKey().GetSerialKeyValue(),
+              env.selfField->GetFieldKey().GetSerialKeyValue(),
+              cursor->GetRecordId(),
+              env.selfField->GetRepetition(),
+              DBVarMap::GetChangeCount()};
     return true;
 }
 
@@ -74,7 +82,7 @@ struct DBCalcSolver::Limits {
         return limits;
     }
 
-    /// Whether a field is solved again for a record while it is being solved for it.
+    /// Whether a field is solved again for a record while it is being solved for it, with no variable changed between.
     bool HasCircle() const {
         std::vector<SolvedField> sorted(solving);
         std::ranges::sort(sorted);

@@ -27,6 +27,16 @@ uint64_t NextVersion() {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+/// Whether storing `value` over `stored` leaves the variable as it was.
+bool IsSameValue(const DBData& stored, const DBData& value) {
+    if (stored.GetDataType() != value.GetDataType() || stored.IsFailure() || value.IsFailure()) return false;
+    const FixPt* storedNumber = stored.GetHeldNumber();
+    const FixPt* number = value.GetHeldNumber();
+    if (storedNumber || number) return storedNumber && number && *storedNumber == *number;
+    if (stored.HasBinaryData() || value.HasBinaryData()) return false;
+    return stored.GetAsView() == value.GetAsView();
+}
+
 }  // namespace
 
 DBVarMap::DBVarMap() : mVersion(NextVersion()) {}
@@ -64,9 +74,11 @@ bool DBVarMap::ValidVariableName(std::u16string_view text) {
 MutexPtr<DBData> DBVarMap::GetVariableValue(std::u16string_view name, bool create) {
     const Key key(name);
     const MutexHolder lock(mMutex);
-    if (create) return {&mValues[key], mMutex};
-    const auto found = mValues.find(key);
-    return found == mValues.end() ? MutexPtr<DBData>() : MutexPtr<DBData>(&found->second, mMutex);
+    const auto found = create ? mValues.try_emplace(key).first : mValues.find(key);
+    if (found == mValues.end()) return {};
+    // Whoever holds the value may change it.
+    NoteChange();
+    return {&found->second, mMutex};
 }
 
 DBData* DBVarMap::Look(const Key& key, Slot* slot) const {
@@ -77,7 +89,10 @@ DBData* DBVarMap::Look(const Key& key, Slot* slot) const {
     return const_cast<DBData*>(&found->second);
 }
 
-void DBVarMap::Renew() { mVersion = NextVersion(); }
+void DBVarMap::Renew() {
+    mVersion = NextVersion();
+    NoteChange();
+}
 
 bool DBVarMap::GetVariableValue(const Key& key, DBData& value, Slot* slot) const {
     const MutexHolder lock(mMutex);
@@ -94,9 +109,11 @@ void DBVarMap::SetVariableValue(const Key& key, const DBData& value) {
     const MutexHolder lock(mMutex);
     if (value.IsEmpty()) {
         if (mValues.erase(key)) Renew();
-    } else {
-        mValues[key] = value;
+        return;
     }
+    DBData& stored = mValues[key];
+    if (!IsSameValue(stored, value)) NoteChange();
+    stored = value;
 }
 
 void DBVarMap::SetVariableValue(const Key& key, DBData&& value, Slot* slot) {
@@ -104,8 +121,10 @@ void DBVarMap::SetVariableValue(const Key& key, DBData&& value, Slot* slot) {
     if (value.IsEmpty()) {
         if (mValues.erase(key)) Renew();
     } else if (DBData* found = Find(key, slot)) {
+        if (!IsSameValue(*found, value)) NoteChange();
         *found = std::move(value);
     } else {
+        NoteChange();
         DBData& stored = mValues[key];
         stored = std::move(value);
         if (slot) *slot = {mVersion, &stored};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -97,6 +98,10 @@ public:
     void DeleteVariable(std::u16string_view name);
     void Clear();
 
+    /// Raised by every change to the value of any variable of any map, so that a calculation can tell whether the
+    /// variables are as they were; storing the value a variable has is no change.
+    static uint64_t GetChangeCount() { return sChanges.load(std::memory_order_relaxed); }
+
     size_t GetCount() const;
     /// Visits every variable as "$name[repetition]", in no particular order, with the map locked.
     void ForEach(const std::function<void(const unistring& name, const DBData& value)>& visit) const;
@@ -115,6 +120,9 @@ private:
     /// After a removal, which may have freed a value that a slot holds.
     void Renew();
 
+    static void NoteChange() { sChanges.fetch_add(1, std::memory_order_relaxed); }
+
+    static inline std::atomic<uint64_t> sChanges = 0;
     mutable Mutex mMutex;
     std::unordered_map<Key, DBData, KeyHash> mValues;
     uint64_t mVersion;

@@ -156,6 +156,88 @@ TEST_F(AutomaticValuesTest, ADeepChainThatSetsAVariableSeesItInTheOrderOfItsForm
     EXPECT_EQ(value.GetAsUTF8(), "7");
 }
 
+TEST_F(AutomaticValuesTest, AChainGivesTheValueOfItsFormulasWhateverItsLinksReadOfOtherRecords) {
+    // V1 reads a related field that reads $$seen, V5 one that sets it before it reads V4; a related field may get there
+    // through another one, or through a summary of its table.
+    const HBAbstractKey other = AddTable(File(), u"Other");
+    const DBFieldSpec match = AddField(File(), other, u"Match", Type::kNumber);
+    Relate(File(), amount, match);
+    AddCalculatedField(File(), other, u"R", Type::kNumber, u"$$seen + 0", DBField::kUnstored);
+    AddCalculatedField(File(), other, u"S", Type::kNumber, u"Let ( $$seen = 7 ; 1 )", DBField::kUnstored);
+    AddCalculatedField(File(), other, u"Again", Type::kNumber, u"R", DBField::kUnstored);
+    const DBFieldSpec setting = AddCalculatedField(File(), other, u"Setting", Type::kNumber, u"S", DBField::kUnstored);
+    AddField(File(), other, u"Total", Type::kNumber, [&](DBField& field) {
+        field.SetFieldType(DBField::FieldType::kSummary);
+        field.SetSummaryDef({DBField::SummaryDef::Operation::kTotal, 0, {KUnknown, setting.GetFieldKey()}, {}});
+    });
+    AddRecord(File(), {{amount, "3"}});
+    AddRecord(File(), {{match, "3"}});
+
+    struct Case {
+        const char16_t* reading;
+        const char16_t* setting;
+    };
+    int made = 0;
+    for (const auto& [reading, setter] : {Case{u"Other::R", u"Other::S"}, Case{u"Other::Again", u"Other::Total"}}) {
+        for (const int length : {6, 8, 12, 24}) {
+            const unistring prefix = u"C" + unistring::NumToString(int64_t{++made}) + u"_";
+            const auto link = [&](int k) { return prefix + unistring::NumToString(int64_t{k}); };
+            for (int k = 1; k <= length; ++k) {
+                const unistring formula = k == 1   ? unistring(reading)
+                                          : k == 5 ? setter + (u" + " + link(4))
+                                                   : link(k - 1);
+                AddCalculatedField(File(), people, link(k), Type::kNumber, formula, DBField::kUnstored);
+            }
+            File().GetGlobalVars().Clear();
+            DBData value;
+            DBCalcFormula formula(File());
+            Must(formula.Set(link(length), people));
+            const DBRecordCursor cursor = On(1);
+            EXPECT_EQ(formula.Solve(value, &cursor), Error::kNone);
+            EXPECT_EQ(value.GetAsUTF8(), "8") << unistring(reading).ToUTF8() << " in a chain of " << length;
+        }
+    }
+}
+
+TEST_F(AutomaticValuesTest, FieldsThatEndEachOthersRecursionByAVariableGoAsDeepAsAnyNesting) {
+    // Each counts $$n up and reads the other until it reaches $$stop.
+    const auto counting = [](const unistring& other) {
+        return u"If ( $$n < $$stop ; Let ( $$n = $$n + 1 ; " + other + u" ) ; $$n )";
+    };
+    const DBFieldSpec a = AddCalculatedField(File(), people, u"A", Type::kNumber, u"1", DBField::kUnstored);
+    AddCalculatedField(File(), people, u"B", Type::kNumber, counting(u"A"), DBField::kUnstored);
+    SetFormula(a, counting(u"B"));
+    const DBFieldSpec same = AddCalculatedField(File(), people, u"Same", Type::kNumber, u"1", DBField::kUnstored);
+    AddCalculatedField(File(), people, u"Again", Type::kNumber, u"Let ( $$same = 1 ; Same )", DBField::kUnstored);
+    SetFormula(same, u"Let ( $$same = 1 ; Again )");
+    AddRecord(File(), {{amount, "1"}});
+
+    DBData value;
+    const auto solve = [&](const unistring& formula, int stop) {
+        File().GetGlobalVars().Clear();
+        File().GetGlobalVars().SetVariableValue(u"$$stop", DBData::FromNumber(FixPt(stop)));
+        DBCalcFormula reading(File());
+        Must(reading.Set(formula, people));
+        const DBRecordCursor cursor = On(1);
+        return reading.Solve(value, &cursor);
+    };
+    OnStackOf(size_t{64} << 20, [&] {
+        for (const int stop : {10, 31, 100, 1000, 4000}) {
+            EXPECT_EQ(solve(u"A", stop), Error::kNone) << stop;
+            EXPECT_EQ(value.GetAsUTF8(), std::to_string(stop));
+        }
+        // Past the bound of nesting, which no circle is.
+        EXPECT_EQ(solve(u"A", 20000), Error::kCalcNestedTooDeep);
+        // One that comes back to itself with the variables as they were is a circle, whatever it set on the way.
+        EXPECT_EQ(solve(u"Same", 0), Error::kCalcCircularReference);
+    });
+    // On a small stack, as deep as it allows.
+    OnStackOf(256 * 1024, [&] {
+        EXPECT_EQ(solve(u"A", 20), Error::kNone);
+        EXPECT_EQ(solve(u"A", 1000), Error::kCalcNestedTooDeep);
+    });
+}
+
 TEST_F(AutomaticValuesTest, AChainThroughRecordsPastTheStackIsTooDeep) {
     // Each record reads the one before it, which no circle does.
     const DBFieldSpec before = AddCalculatedField(File(), people, u"Before", Type::kNumber, u"Amount - 1");

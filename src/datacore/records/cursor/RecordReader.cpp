@@ -1,6 +1,7 @@
 #include "datacore/records/cursor/RecordReader.h"
 
 #include <algorithm>
+#include <set>
 
 #include "basekit/core/ScopedSetter.h"
 #include "datacore/calc/DBCalcFormula.h"
@@ -301,7 +302,10 @@ bool RecordReader::SolveChainAhead(const FieldPlan& field, uint16_t summaryLevel
     enum class Progress : uint8_t { kUntouched, kBegun, kDone };
     const TablePlan& plan = Plan();
     std::vector<Progress> progress(plan.GetFields().size(), Progress::kUntouched);
-    if (field.index >= progress.size() || plan.Find(field.id) != &field || field.readsState) return false;
+    if (field.index >= progress.size() || plan.Find(field.id) != &field) return false;
+    // Solved ahead, a link that reads or sets a variable, itself or through what it reads, would not see what the
+    // formulas above it set.
+    if (ReachesState(field)) return false;
     progress[field.index] = Progress::kBegun;
     std::vector<std::pair<const FieldPlan*, size_t>> walk{{&field, 0}};
     std::vector<const FieldPlan*> order;
@@ -320,8 +324,6 @@ bool RecordReader::SolveChainAhead(const FieldPlan& field, uint16_t summaryLevel
         // A circle, which a condition may keep the evaluation from following, is left to the evaluation.
         if (progress[input->index] == Progress::kBegun) return false;
         if (progress[input->index] == Progress::kDone) continue;
-        // Solved ahead, a link that reads or sets a variable would not see what the formulas above it set.
-        if (input->readsState) return false;
         progress[input->index] = Progress::kBegun;
         if (walk.size() >= DBCalcSolver::kMaxNesting) {
             value.Clear(field.type);
@@ -354,6 +356,75 @@ bool RecordReader::SolveChainAhead(const FieldPlan& field, uint16_t summaryLevel
     }
     error = Solve(value, field, 1, summaryLevel);
     return true;
+}
+
+bool RecordReader::ReachesState(const FieldPlan& field) {
+    enum : uint8_t { kUnknown, kNo, kYes };
+    const TablePlan& own = Plan();
+    if (mReachesPlan != &own) {
+        mReaches.assign(own.GetFields().size(), kUnknown);
+        mReachesPlan = &own;
+    }
+    if (field.index >= mReaches.size() || own.Find(field.id) != &field) return true;
+    if (mReaches[field.index] != kUnknown) return mReaches[field.index] == kYes;
+
+    // A walk over what the field reads, each field once: a formula's keys are those of its own file, and a field of an
+    // occurrence stands for the field of its table wherever that lies.
+    struct Place {
+        const DBFileUser* file;
+        const TablePlan* plan;
+        const FieldPlan* field;
+    };
+    // Each occurrence's table once: its file and plan, or none for one of another file.
+    std::map<std::pair<const DBFileUser*, HBAbstractKey>,
+             std::pair<const DBFileUser*, std::shared_ptr<const TablePlan>>>
+        tables;
+    std::set<std::pair<const TablePlan*, size_t>> seen{{&own, field.index}};
+    std::vector<Place> walk{{&mCursor.GetTableProxy().GetFileUser(), &own, &field}};
+    bool reaches = false;
+    const auto visit = [&](const Place& from, const DBFieldSpec& spec) {
+        if (spec.IsEmpty()) return;
+        Place to = from;
+        if (const HBAbstractKey& table = spec.GetTableKey(); table != KUnknown) {
+            auto [known, added] = tables.try_emplace({from.file, table});
+            auto& [file, plan] = known->second;
+            // What another file's fields read is not looked into, lest that file be opened for it.
+            if (added && (DBTableAlias::IsBaseTable(table) ||
+                          DBTableAlias(*from.file, table).GetDefinition().dataSource == KLocalToFile)) {
+                DBTableProxy& proxy = from.file->GetTableProxy(table);
+                file = &proxy.GetFileUser();
+                plan = proxy.GetView().GetPlan();
+            }
+            if (!plan) {
+                reaches = true;
+                return;
+            }
+            to.file = file;
+            to.plan = plan.get();
+        }
+        to.field = to.plan->Find(spec.GetFieldKey());
+        if (to.field && seen.emplace(to.plan, to.field->index).second) walk.push_back(to);
+    };
+    std::vector<const FieldPlan*> reached;
+    while (!walk.empty() && !reaches) {
+        const Place place = walk.back();
+        walk.pop_back();
+        const FieldPlan& current = *place.field;
+        if (place.plan == &own) reached.push_back(&current);
+        if (current.source == Source::kSummary) {
+            visit(place, current.summary.field);
+            visit(place, current.summary.auxField);
+        } else if (current.source == Source::kFormula && current.formula) {
+            reaches = reaches || current.readsState;
+            for (const DBFieldSpec& spec : current.references) visit(place, spec);
+        }
+    }
+    if (reaches) {
+        mReaches[field.index] = kYes;
+    } else {
+        for (const FieldPlan* link : reached) mReaches[link->index] = kNo;
+    }
+    return reaches;
 }
 
 bool RecordReader::AreReferencesEmpty(const FieldPlan& field) {

@@ -125,6 +125,9 @@ private:
     /// nest no deeper; a chain longer than the evaluations may nest is too deep. False, having solved nothing, for a
     /// chain that goes round in a circle.
     bool SolveChainAhead(const FieldPlan& field, uint16_t summaryLevel, DBData& value, Error& error);
+    /// Whether solving the field may name a variable or call a custom or plug-in function, in its own formula or in
+    /// that of any calculation or summary that it reads, of its record or a related one, however deep.
+    bool ReachesState(const FieldPlan& field);
     /// What SolveChainAhead knows of a calculation of this record; null when it knows nothing.
     const std::pair<DBData, Error>* FindSolved(const FieldPlan& field, int16_t repetition, uint16_t summaryLevel) const;
 
@@ -157,6 +160,9 @@ private:
     uint64_t mSolvedEpoch = 0;
     uint16_t mSolvedLevel = 0;
     bool mSolvingChain = false;
+    /// What ReachesState found for the fields of the plan `mReachesPlan`, by index: 0 not yet asked, 1 no, 2 yes.
+    std::vector<uint8_t> mReaches;
+    const TablePlan* mReachesPlan = nullptr;
 
     DBRecordId mViewedId = 0;
     uint64_t mViewedEpoch = 0;
