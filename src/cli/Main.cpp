@@ -1,7 +1,10 @@
 #include <malloc.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "basekit/io/DiskWork.h"
+#include "basekit/thread/Task.h"
 #include "basekit/thread/Thread.h"
 #include "cli/Arguments.h"
 #include "cli/Terminal.h"
@@ -108,6 +112,28 @@ Error AdviseSignIn(const Error& error, const Arguments& arguments, const Credent
     return error;
 }
 
+/// Standard input, whole, taken as it comes, so that Ctrl-C stops the reading even while a pipe stalls.
+Error ReadStandardInput(std::string& bytes) {
+    constexpr int kStopCheckMilliseconds = 100;
+    constexpr size_t kChunkSize = size_t{1} << 16;
+    std::vector<char> chunk(kChunkSize);
+    const Task task;
+    for (;;) {
+        if (task.IsAborted()) return Error::kUserCanceled;
+        pollfd input{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
+        const int ready = poll(&input, 1, kStopCheckMilliseconds);
+        if (ready < 0 && errno != EINTR) return Error::kIOFailed;
+        if (ready <= 0) continue;
+        const ssize_t count = read(STDIN_FILENO, chunk.data(), chunk.size());
+        if (count == 0) return {};
+        if (count > 0) {
+            bytes.append(chunk.data(), static_cast<size_t>(count));
+        } else if (errno != EINTR && errno != EAGAIN) {
+            return Error::kIOFailed;
+        }
+    }
+}
+
 unistring DocumentName(const Arguments& arguments) {
     return arguments.document.IsEmpty() ? unistring(u"-") : arguments.document.GetCommandLineFormat();
 }
@@ -117,7 +143,7 @@ unistring DocumentName(const Arguments& arguments) {
 Error ReadDocument(const Arguments& arguments, unistring& document) {
     std::string bytes;
     if (arguments.document.IsEmpty()) {
-        bytes.assign(std::istreambuf_iterator(std::cin), {});
+        if (Error error = ReadStandardInput(bytes)) return error;
     } else {
         if (Error error = FindDocument(arguments.document)) return error;
         std::ifstream stream(arguments.document.GetPosixPath(), std::ios::binary);
@@ -227,6 +253,11 @@ Error Perform(Arguments& arguments, HostSession& session, Output& output) {
         if (Error error = ReadDocument(arguments, document)) return error;
         return ApplyDocument(session, arguments.file, document, DocumentName(arguments), arguments.document);
     }
+    if (arguments.command == Command::kRequest && arguments.request == u"-") {
+        std::string bytes;
+        if (Error error = ReadStandardInput(bytes)) return error;
+        arguments.request = unistring(bytes);
+    }
     std::shared_ptr<TFFileUser> file;
     if (Error error = session.Open(arguments.file, file, GetOpenOptions(arguments))) return error;
     // Kept, since a script closes the file before it ends.
@@ -264,7 +295,6 @@ Error PerformGuarded(Arguments& arguments, HostSession& session, Output& output)
 }
 
 ExitStatus Run(Arguments& arguments) {
-    if (arguments.request == u"-") arguments.request = unistring(std::string(std::istreambuf_iterator(std::cin), {}));
     const HostEnvironment environment;
     Terminal terminal;
     const ScopedTaskHandler tasks(&terminal);

@@ -304,6 +304,37 @@ def test_a_running_script_holds_the_file_until_it_is_interrupted(tessaform, shop
     assert "(error 1)" in process.communicate(timeout=60)[1] and process.returncode == 1
 
 
+def blocked_reading_standard_input(process):
+    """Whether the program's main thread waits on its standard input, in a read of it or a poll."""
+    try:
+        call = pathlib.Path(f"/proc/{process.pid}/syscall").read_text().split()
+    except OSError:
+        return False
+    read, poll = "0", "7"
+    return call[:2] == [read, "0x0"] or call[:1] == [poll]
+
+
+@pytest.mark.parametrize("words", [("request", "db.tfp12", "-"), ("paste", "db.tfp12"), ("apply", "db.tfp12")])
+def test_the_first_ctrl_c_stops_a_command_whose_standard_input_stalls(tessaform, words):
+    before = pathlib.Path("db.tfp12").read_bytes()
+    process = tessaform.start(*words)
+    process.stdin.write('{"action": "read", ' if words[0] == "request" else "<fmxmlsnippet ")
+    process.stdin.flush()
+    deadline = time.monotonic() + 60
+    while not (blocked_reading_standard_input(process) and time.sleep(0.2) is None
+               and blocked_reading_standard_input(process)):
+        assert time.monotonic() < deadline and process.poll() is None
+        time.sleep(0.01)
+    process.send_signal(signal.SIGINT)
+    try:
+        process.wait(timeout=10)
+    finally:
+        process.kill()
+    errors = process.stderr.read()
+    assert process.returncode == 1 and errors.rstrip().endswith("(error 1)"), errors
+    assert pathlib.Path("db.tfp12").read_bytes() == before
+
+
 def test_scripts(tessaform, shop):
     assert tessaform("scripts", shop).stdout.split() == ["Greet", "Shout", "Omit", "Fail", "Spin", "Keyboard", "Transfer", "Tally"]
     lines = tessaform("scripts", shop, "Spin").stdout.splitlines()
