@@ -183,6 +183,30 @@ def test_a_failed_paste_changes_no_file(tessaform, shop):
     assert not [name for name in pathlib.Path(".").iterdir() if name.name.startswith(".tessaform")]
 
 
+def test_a_paste_of_several_catalogs_pastes_each_or_names_those_that_it_does_not_take(tessaform, shop, office):
+    """A script that calls custom functions, written before them: both come in, the functions first."""
+    copied = tessaform("copy", office, "functions").stdout
+    functions = re.search(r"<CustomFunctionsCatalog>.*</CustomFunctionsCatalog>", copied, re.S).group()
+    script = tessaform("copy", shop, "scripts", "Greet").stdout.replace('"Hello"', 'Wrap("a") & Twice(21)')
+    both = script.replace("</TFObjectTransfer>", functions + "</TFObjectTransfer>")
+    before = digest("db.tfp12")
+    for extra, named in [("<StepsForScripts/>", '"StepsForScripts"'), ("<Foo/><Bar/><Foo/>", '"Foo", "Bar":')]:
+        document = both.replace("<CustomFunctionsCatalog>", extra + "<CustomFunctionsCatalog>")
+        line = tessaform.fails("paste", "db.tfp12", stdin=document, code=3, naming='Document "-"')
+        assert f"none of {named}" in line, line
+    assert digest("db.tfp12") == before
+    assert tessaform("paste", "db.tfp12", stdin=both).stderr.splitlines() == [
+        f'Pasted "-" into "{pathlib.Path("db.tfp12").absolute()}"']
+    assert tessaform("run", "db.tfp12", "Greet").stdout == "[A]42\n"
+    # In a file that has the script, the script fails the paste after the functions went in, and they stay out too.
+    tessaform("create", "other.tfp12")
+    tessaform("paste", "other.tfp12", stdin=script)
+    pasted = digest("other.tfp12")
+    tessaform.fails("paste", "other.tfp12", stdin=both, code=10016, naming='"ScriptCatalog"')
+    assert digest("other.tfp12") == pasted
+    tessaform.fails("eval", "other.tfp12", "Twice(1)", code=1208, naming="Twice")
+
+
 @pytest.mark.parametrize("words", [[], ["--classic"]])
 def test_a_pasted_formula_that_does_not_read_is_kept_as_a_comment_and_named(tessaform, shop, words):
     subprocess.run([BUILD / "tests/bin/change_shop", shop, "marked"], check=True)

@@ -368,11 +368,10 @@ private:
     uint64_t mCommentedOut = 0;
 };
 
-/// A document as read: its tree, root, and the first element below the root that names a catalog.
+/// A document as read: its tree and root.
 struct ReadDocument {
     RefCountedObjPtr<TF_XML_Results> tree;
     TF_XML_Result* root = nullptr;
-    TF_XML_Result* catalog = nullptr;
 };
 
 /// Where the members of each grammar stand: a snippet's below its root, a transfer document's below its catalog.
@@ -404,10 +403,66 @@ Error Parse(const DocumentSource& document, ReadDocument& read) {
     if (Error error = parser->GetResults(input, read.tree)) return error;
     read.root = read.tree->GetNextPeer(nullptr);
     if (!read.root) return Error::kXMLParseFailed;
-    for (TF_XML_Result* child = read.tree->GetFirstChild(read.root); child && !read.catalog; child = child->next) {
-        if (FindCopyCatalog(child->name)) read.catalog = child;
-    }
     return {};
+}
+
+/// The order in which a paste reads the catalogs of a document, so that each member finds what it names among those
+/// that the catalogs before it brought: the order of a saved file's document.
+constexpr uint16_t kPasteOrder[] = {
+    kObjectTransferType_PersistentDatas,
+    kObjectTransferType_BaseDirectories,
+    kObjectTransferType_AuthFile,
+    kObjectTransferType_ExternalDataSources,
+    kObjectTransferType_Tables,
+    kObjectTransferType_TableOccurrences,
+    kObjectTransferType_Functions,
+    kObjectTransferType_ValueLists,
+    kObjectTransferType_Fields,
+    kObjectTransferType_Relationships,
+    kObjectTransferType_Menus,
+    kObjectTransferType_MenuSets,
+    kObjectTransferType_Scripts,
+    kObjectTransferType_Themes,
+    kObjectTransferType_Layouts,
+    kObjectTransferType_PrivilegeSets,
+    kObjectTransferType_ExtendedPrivileges,
+    kObjectTransferType_Accounts,
+};
+
+/// One catalog element of a copy document, and the catalog that it fills.
+struct PastedCatalog {
+    const CopyCatalog* catalog;
+    TF_XML_Result* element;
+};
+
+/// The catalog elements below the root of a copy document, in the order that a paste reads them; the names of the
+/// elements that name no catalog that a paste takes go to `refused`, in the order of the document.
+std::vector<PastedCatalog> FindPastedCatalogs(const ReadDocument& read, std::vector<unistring>& refused) {
+    std::vector<PastedCatalog> found;
+    for (TF_XML_Result* child = read.tree->GetFirstChild(read.root); child; child = child->next) {
+        const auto catalog = std::ranges::find_if(
+            kCatalogs, [&](const CopyCatalog& each) { return child->name.CaseInsensitiveEqual(each.element); });
+        if (catalog == kCatalogs.end()) {
+            refused.push_back(child->name);
+        } else {
+            found.push_back({&*catalog, child});
+        }
+    }
+    const auto rank = [](const PastedCatalog& pasted) { return std::ranges::find(kPasteOrder, pasted.catalog->type); };
+    std::ranges::stable_sort(found, {}, rank);
+    return found;
+}
+
+/// Names the elements of a copy document that a paste does not take, each once.
+Error RefuseCatalogs(const unistring& source, std::vector<unistring> refused) {
+    std::vector<unistring> names;
+    for (const unistring& name : refused) {
+        if (std::ranges::none_of(names, [&](const unistring& each) { return each == name; })) names.push_back(name);
+    }
+    unistring list;
+    for (const unistring& name : names) list += (list.empty() ? u"\"" : u", \"") + name + u"\"";
+    return HostError(Error::kCommandUnavailable, kHostDocumentSubject, source,
+                     FormatLocalized(kHostCatalogsNotPasted, {list}));
 }
 
 /// Whether the element is one of the predefined privilege sets, which every file has and which a transfer never pastes.
@@ -484,10 +539,25 @@ Error PasteInto(TFFileUser& file, const DocumentSource& document, const unistrin
         commentedOut = log.GetCommentedOutCount();
         return log.GetError();
     }
-    if (read.root->name != kXMLEngine_TFObjectTransfer_Root_Tag || !read.catalog) {
+    if (read.root->name != kXMLEngine_TFObjectTransfer_Root_Tag) {
         return HostError(Error::kWrongFileType, kHostDocumentSubject, source, Localized(kHostNotADocument));
     }
-    return PasteMembers(file, *FindCopyCatalog(read.catalog->name), *read.tree, read.catalog, missing, commentedOut);
+    std::vector<unistring> refused;
+    const std::vector<PastedCatalog> catalogs = FindPastedCatalogs(read, refused);
+    if (!refused.empty()) return RefuseCatalogs(source, std::move(refused));
+    if (catalogs.empty()) {
+        return HostError(Error::kWrongFileType, kHostDocumentSubject, source, Localized(kHostNotADocument));
+    }
+    // Every catalog goes in, or the paste fails with the first that does not, and the file stays as it was.
+    for (const PastedCatalog& pasted : catalogs) {
+        std::vector<unistring> lines;
+        uint64_t formulas = 0;
+        const Error error = PasteMembers(file, *pasted.catalog, *read.tree, pasted.element, lines, formulas);
+        missing.insert(missing.end(), lines.begin(), lines.end());
+        commentedOut += formulas;
+        if (error) return error;
+    }
+    return {};
 }
 
 }  // namespace
