@@ -355,3 +355,67 @@ def test_a_relationship_that_rights_read_is_named_as_it_goes_and_comes_back(tess
     pasted = tessaform("paste", made, stdin=cartesian_invoices(document))
     assert after_summary(pasted, "Pasted ") == [f"Added {what}, on which rights depend", decides]
     assert seen_by_seller(tessaform, made) == ["Jam", "Pen", "Tea"]
+
+
+@pytest.fixture
+def limited(tessaform, office):
+    """The office made again from its document, in which the sellers may create only what they may change: the
+    customers whom they own, and the invoices of those customers."""
+    tessaform("save-xml", office, "office.xml", "--records")
+    saved = pathlib.Path("office.xml").read_text(encoding="utf-8")
+    creates, count = re.subn(
+        r'(<Edit access="Calculation">(<Calculation>.*?</Calculation>)</Edit>)<Create access="ReadWrite"></Create>',
+        r'\1<Create access="Calculation">\2</Create>', saved)
+    assert count == 2
+    pathlib.Path("office.xml").write_text(creates, encoding="utf-8")
+    tessaform("create", "limited.tfp12", "--from", "office.xml")
+    return "limited.tfp12"
+
+
+def data_api(record, **request):
+    return json.dumps({"layouts": "Customers", **record, **request})
+
+
+# What the seller tries on each road, and whether the record that it would make is refused. The records are judged
+# as they are committed: a customer whom the seller owns when it is made but hands over to Admin with the same change
+# fails, and so does the invoice that comes with that change.
+ATTEMPTS = {
+    "request": [
+        (data_api({"fieldData": {"Name": "Bob", "Owner": "Seller"}}, action="create"), False),
+        (data_api({"fieldData": {"Name": "Cid", "Owner": "Admin"}}, action="create"), True),
+        (data_api({"fieldData": {"Name": "Dan"}}, action="create"), True),
+        (data_api({"fieldData": {"CustomerID": "1", "Item": "Pen"}}, action="create", layouts="Orders"), False),
+        (data_api({"fieldData": {"CustomerID": "2", "Item": "Ink"}}, action="create", layouts="Orders"), True),
+        (data_api({"portalData": {"Invoices": [{"Invoices::Item": "Cup"}]}}, action="update", recordId="1"), False),
+        (data_api({"fieldData": {"Owner": "Admin"}, "portalData": {"Invoices": [{"Invoices::Item": "Box"}]}},
+                  action="update", recordId="3"), True),
+    ],
+    "run": [(("Order", "1"), False), (("Order", "2"), True)],
+}
+MADE = {
+    "request": ([["Bob", "Seller"]], [["1", "Pen"], ["1", "Cup"]]),
+    "run": ([], [["1", "Pen"]]),
+    "import": ([], [["1", "Pen"]]),
+}
+
+
+@pytest.mark.parametrize("road", MADE)
+def test_a_create_limited_by_a_calculation_judges_the_record_that_is_made(tessaform, limited, road):
+    tessaform.environment["TESSAFORM_PASSWORD"] = "sell-pw"
+    seller = ("--account", "Seller")
+    if road == "import":
+        pathlib.Path("orders.csv").write_text("CustomerID,Item\n1,Pen\n2,Ink\n", encoding="utf-8")
+        tessaform.fails(*seller, "import", limited, "orders.csv", "--table", "Invoices", code=729,
+                        naming="Some records or values could not be imported")
+    for attempt, refused in ATTEMPTS.get(road, []):
+        words = ("request", limited, attempt) if road == "request" else ("run", limited, *attempt)
+        if refused:
+            tessaform.fails(*seller, *words, code=200, naming="Access to the record is denied")
+        else:
+            tessaform(*seller, *words)
+    del tessaform.environment["TESSAFORM_PASSWORD"]
+    customers, invoices = MADE[road]
+    assert tessaform.rows(limited, "Customers", "--field", "Name", "--field", "Owner")[1:] == [
+        ["Ada", "Seller"], ["Grace", "Admin"], ["Linus", "Seller"], *customers]
+    assert tessaform.rows(limited, "Orders", "--field", "CustomerID", "--field", "Item")[1:] == [
+        ["1", "Tea"], ["1", "Jam"], *invoices]

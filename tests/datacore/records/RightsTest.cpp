@@ -73,6 +73,108 @@ TEST_F(RightsTest, LimitChanges) {
     EXPECT_EQ(cursor.Create(transaction), Error::kFileReadOnly);
 }
 
+/// A clerk may make the people whom it owns, and orders for them, also through the relationship from a person to
+/// its orders, which creates them; it sees and changes everyone. Ann is the clerk's, Bob is not.
+class CreateLimitTest : public RecordsTest {
+protected:
+    CreateLimitTest() {
+        Relate(File(), name, person, DBJoinPred::Type::kEqual,
+               [](DBRelation& relation) { relation.SetOption(DBRelation::kCreateRight); });
+        AddRecord(File(), {{name, "Ann"}, {owner, "Clerk"}});
+        AddRecord(File(), {{name, "Bob"}, {owner, "Admin"}});
+        const HBAbstractKey clerks = AddPrivilegeSet(File(), u"Clerks", [&](DBPrivileges& set) {
+            const HBAbstractKey ordersTable = File().GetTableAliasCatalog().GetBaseTableKey(orders);
+            const DBAccess access(Level::kLimited, Level::kAll, Level::kAll, Level::kNone, DBAccessLevel::kReadWrite);
+            Must(set.SetTableAccess(kFirstTable, access));
+            Must(set.SetTableAccess(ordersTable, access));
+            Must(set.SetCalculation(kFirstTable, Selector::kCreate, people, Text(u"Owner = Get(AccountName)"),
+                                    File().GetLocale()));
+            Must(set.SetCalculation(ordersTable, Selector::kCreate, orders, Text(u"Test::Owner = Get(AccountName)"),
+                                    File().GetLocale()));
+        });
+        db.Reopen(AddAccount(File(), u"Clerk", clerks));
+    }
+
+    const DBFieldSpec owner = AddField(File(), people, u"Owner");
+    const HBAbstractKey orders = AddTable(File(), u"Orders");
+    const DBFieldSpec person = AddField(File(), orders, u"Person");
+    const DBFieldSpec item = AddField(File(), orders, u"Item");
+};
+
+// The record that the calculation judges is the new one, with the values that it has when it is committed: a copy
+// too, and whatever the record was that the cursor stood on. One that fails is not made.
+TEST_F(CreateLimitTest, JudgesTheNewRecordAsItIsCommitted) {
+    struct Case {
+        uint64_t copied;  ///< The record that the new one copies, or 0.
+        std::vector<std::string> owners;
+        Error committed;
+    };
+    const Case cases[] = {
+        {0, {"Clerk"}, Error::kNone},
+        {0, {}, Error::kRecordAccessDenied},
+        {0, {"Admin"}, Error::kRecordAccessDenied},
+        {0, {"Clerk", "Admin"}, Error::kRecordAccessDenied},
+        {0, {"Admin", "Clerk"}, Error::kNone},
+        {1, {}, Error::kNone},
+        {2, {}, Error::kRecordAccessDenied},
+        {1, {"Admin"}, Error::kRecordAccessDenied},
+        {2, {"Clerk"}, Error::kNone},
+    };
+    Texts owners = {"Clerk", "Admin"};
+    for (const Case& test : cases) {
+        // On Ann's record, which the calculation would allow.
+        DBRecordCursor cursor(All(), Key(1));
+        const DBRecordCursor source(File(), people, Key(test.copied));
+        Error error = cursor.Create(transaction, test.copied ? &source : nullptr);
+        for (const std::string& each : test.owners) {
+            if (!error) error = PutText(transaction, cursor, owner, each);
+        }
+        if (!error) error = transaction.Commit();
+        EXPECT_EQ(error, test.committed) << test.copied << " " << testing::PrintToString(test.owners);
+        transaction.Abort();
+        if (test.committed) continue;
+        owners.push_back(test.owners.empty() ? owners[test.copied - 1] : test.owners.back());
+    }
+    EXPECT_EQ(GetColumn(db.Reopen({u"Clerk", u""}), owner), owners);
+}
+
+// A record made through a relationship, by a portal's row or by a value of a related field, is judged by the values
+// of the record that it is related to as they are committed with it. One that fails takes the rest of the commit with
+// it; each of a batch that may pass over failures is judged alone.
+TEST_F(CreateLimitTest, JudgesARelatedRecordByItsParentAsCommitted) {
+    const DBFieldSpec ordered(orders, item.GetFieldKey());
+    DBRecordCursor ann = On(1);
+    DBRecordCursor bob = On(2);
+    ASSERT_FALSE(PutText(transaction, ann, ordered, "Pen"));
+    ASSERT_FALSE(transaction.Commit());
+    ASSERT_FALSE(PutText(transaction, bob, ordered, "Mug"));
+    EXPECT_EQ(transaction.Commit(), Error::kRecordAccessDenied);
+    transaction.Abort();
+
+    for (const bool handedOver : {false, true}) {
+        DBRecordCursor row(DBRelatedSet::Create(ann, orders));
+        ASSERT_FALSE(row.Create(transaction));
+        ASSERT_FALSE(PutText(transaction, row, item, handedOver ? "Box" : "Cup"));
+        if (handedOver) {
+            ASSERT_FALSE(PutText(transaction, ann, owner, "Admin"));
+        }
+        EXPECT_EQ(transaction.Commit(), handedOver ? Error::kRecordAccessDenied : Error::kNone) << handedOver;
+        transaction.Abort();
+    }
+
+    for (const DBRecordCursor* parent : {&bob, &ann}) {
+        DBRecordCursor row(DBRelatedSet::Create(*parent, orders));
+        ASSERT_FALSE(row.Create(transaction));
+        ASSERT_FALSE(PutText(transaction, row, item, parent == &ann ? "Tin" : "Jar"));
+    }
+    ASSERT_FALSE(transaction.Commit(nullptr, false, true));
+    EXPECT_EQ(transaction.GetFailedCount(), 1);
+
+    db.Reopen({u"Clerk", u""});
+    EXPECT_EQ(GetColumn(File(), item), (Texts{"Pen", "Cup", "Tin"}));
+    EXPECT_EQ(GetColumn(All(), owner), (Texts{"Clerk", "Admin"}));
+}
+
 /// A clerk takes orders for the people whose amount is below 100, may not see their secret, and has no access to the
 /// pay. An order looks up its person's amount and secret, and enters the person's secret and pay by formulas.
 class EnteredValuesTest : public RecordsTest {

@@ -141,6 +141,7 @@ public:
     // Rights. Each answers kRecordAccessDenied when the account lacks it.
 
     virtual Error GetReadAccess() const = 0;
+    /// A create that the rights limit by a calculation is allowed here; the commit judges the new record.
     virtual Error GetCreateAccess() const = 0;
     virtual bool CanModify() const = 0;
     virtual bool CanDelete() const = 0;

@@ -128,8 +128,10 @@ bool RecordReader::Allows(DBAccess::Selector selector) {
     const TableRights& rights = Rights();
     const DBAccess::RowLevel level = rights.GetAccess().GetRowAccessLevel(selector);
     if (level == DBAccess::RowLevel::kAll) return true;
+    // The record that a calculation would judge does not exist yet.
+    if (selector == DBAccess::Selector::kCreate) return level == DBAccess::RowLevel::kLimited;
     // Whoever may create a record may fill it in, and think better of it.
-    if (selector != DBAccess::Selector::kCreate && View().IsNew(mCursor.GetRecordId())) return true;
+    if (View().IsNew(mCursor.GetRecordId())) return true;
     if (selector != DBAccess::Selector::kView) return rights.Allows(selector, MakeInternal(mCursor));
     const uint64_t epoch = RecordEpoch::GetData();
     if (mViewedId != mCursor.GetRecordId() || mViewedEpoch != epoch) {
@@ -138,6 +140,13 @@ bool RecordReader::Allows(DBAccess::Selector selector) {
         mViewedEpoch = epoch;
     }
     return mMayView;
+}
+
+std::shared_ptr<const TableRights> RecordReader::GetCreateLimit() {
+    if (GetSight() == Sight::kInternal) return nullptr;
+    const bool limited =
+        Rights().GetAccess().GetRowAccessLevel(DBAccess::Selector::kCreate) == DBAccess::RowLevel::kLimited;
+    return limited ? mRights : nullptr;
 }
 
 Error RecordReader::CheckReadAccess(const FieldPlan& field) {

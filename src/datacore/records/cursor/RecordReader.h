@@ -61,8 +61,12 @@ public:
         image = mImage;
         return image.empty() ? Error::kRecordMissing : Error::kNone;
     }
-    /// Whether the account may do that with the record.
+    /// Whether the account may do that with the record. A create that the rights limit by a calculation is allowed
+    /// here, and judged on the new record when it is committed.
     bool Allows(DBAccess::Selector selector);
+    /// The rights by which the commit judges a record that the account creates through the cursor; null when they
+    /// allow every new record or none.
+    std::shared_ptr<const TableRights> GetCreateLimit();
 
     Error Read(DBData& value, const HBAbstractKey& from, const DBFieldSpec& spec, uint16_t summaryLevel,
                Purpose purpose) {

@@ -11,6 +11,7 @@
 #include "datacore/file/DBFileUser.h"
 #include "datacore/records/edit/DBTransaction.h"
 #include "datacore/records/edit/RecordWriter.h"
+#include "datacore/records/table/TableRights.h"
 #include "datacore/schema/DBTableCatalog.h"
 #include "datacore/store/SqlDatabase.h"
 #include "datacore/store/SqlTransaction.h"
@@ -22,6 +23,14 @@ namespace {
 bool IsToBeStored(const PendingRow* row) { return row->IsChanged() && !(row->isNew && row->isDeleted); }
 
 bool HasChanges(const HeldTable& table) { return std::ranges::any_of(table.rows, IsToBeStored); }
+
+bool IsCreateLimited(const PendingRow* row) { return row->isNew && row->createLimit; }
+
+/// A new record that its creator may make only where a calculation holds is judged as it is to be stored.
+Error CheckCreateLimit(const DBRecordCursor& cursor, const PendingRow& row) {
+    if (!IsCreateLimited(&row) || row.createLimit->Allows(DBAccess::Selector::kCreate, cursor)) return {};
+    return Error::kRecordAccessDenied;
+}
 
 }  // namespace
 
@@ -59,9 +68,13 @@ Error RecordCommitter::PrepareRows() {
         const auto isPlain = [&](const PendingRow* row) {
             return !row->isUnsettled && row->planVersion == plan->GetVersion();
         };
-        if (!entersValues && !mValidator.HasWork(*plan) && std::ranges::all_of(table.rows, isPlain)) continue;
+        const bool isJudged = std::ranges::any_of(table.rows, IsCreateLimited);
+        if (!entersValues && !isJudged && !mValidator.HasWork(*plan) && std::ranges::all_of(table.rows, isPlain)) {
+            continue;
+        }
         const Error error = CheckRows(table, [&](const DBRecordCursor& cursor, PendingRow& row) {
-            const Error failure = RecordWriter(mTransaction, cursor, row).PrepareToCommit();
+            Error failure = RecordWriter(mTransaction, cursor, row).PrepareToCommit();
+            if (!failure) failure = CheckCreateLimit(cursor, row);
             return failure || !mValidator.HasWork(*plan) ? failure : mValidator.CheckRecord(cursor, row);
         });
         if (error) return error;

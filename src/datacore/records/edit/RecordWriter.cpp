@@ -187,6 +187,7 @@ Error RecordWriter::Create(DBTransaction& transaction, DBRecordCursor& cursor, c
     const TablePlan& plan = RecordReader::Of(cursor).Plan();
     PendingRow* row = nullptr;
     if (Error error = view.Create(record.id, transaction.GetID(), row)) return error;
+    row->createLimit = RecordReader::Of(cursor).GetCreateLimit();
     if (!copied.empty()) view.SetImage(*row, row->image + copied);
 
     const HBAbstractKey previous = cursor.GetRowKey();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "datacore/records/storage/RowImage.h"
 
 namespace Zelto {
+
+class TableRights;
 
 /// A record that a transaction has open. Only that transaction's thread changes it, and it changes `image` and
 /// `isDeleted`, which others read, through the TableView.
@@ -43,6 +46,9 @@ struct PendingRow {
     DBAutoEntry autoEntry;
     /// The fields whose present values were accepted although they break a rule.
     std::vector<FieldId> overridden;
+    /// Of a new record that its creator's rights allow only where their calculation holds: the commit judges the
+    /// record by them, with the values that it then holds.
+    std::shared_ptr<const TableRights> createLimit;
 
     bool IsChanged() const { return isNew || isDeleted || isWritten; }
 };
