@@ -1,5 +1,6 @@
 import contextlib
 import csv
+import gzip
 import os
 import pathlib
 import random
@@ -97,6 +98,14 @@ def test_xml_of_any_shape_comes_in_through_a_stylesheet(tessaform):
         <RESULTSET><ROW><COL><DATA><xsl:value-of select="//@name"/></DATA></COL></ROW></RESULTSET></TFPXMLRESULT>""")
     tessaform("import", "db.tfp12", "pets.xml", "--xslt", "pets.xsl")
     assert tessaform.rows("db.tfp12", "pets") == [["Pet"], ["Rex"]]
+    # Through a pipe, and packed by gzip, as the document and stylesheet that they hold.
+    tessaform("import", "db.tfp12", "pets.xml", "--xslt", "/dev/stdin", stdin=pathlib.Path("pets.xsl").read_text())
+    pathlib.Path("packed.xml").write_bytes(gzip.compress(pathlib.Path("pets.xml").read_bytes()))
+    pathlib.Path("packed.xsl").write_bytes(gzip.compress(pathlib.Path("pets.xsl").read_bytes()))
+    tessaform("import", "db.tfp12", "packed.xml", "--xslt", "packed.xsl", "--table", "pets")
+    assert tessaform.rows("db.tfp12", "pets") == [["Pet"], ["Rex"], ["Rex"], ["Rex"]]
+    line = tessaform.fails("import", "db.tfp12", "pets.xml", "--xslt", "/dev/null", code=719, naming="pets.xml")
+    assert "The stylesheet /dev/null is neither a file nor a pipe." in line
 
 
 def test_a_stylesheet_reads_no_document_but_its_own(tessaform):

@@ -378,7 +378,7 @@ private:
 
     LibxmlDocument ReadInput(const std::string& path) {
         // The source outlives the parse, which closes it as it ends.
-        Source source{LibxmlFile::Open(path), &mBrake};
+        Source source{LibxmlFile::Open(path, Stopped()), &mBrake};
         const LibxmlContext parse(xmlNewParserCtxt());
         if (!parse) {
             if (source.file) LibxmlFile::Close(source.file);
@@ -398,12 +398,18 @@ private:
         return document;
     }
 
-    /// A stylesheet in a plain file is read on a descriptor that closes on exec, and keeps its path as its base, by
-    /// which what it imports and includes is found and allowed. A URL, a name of no plain file or one that cannot be
-    /// opened is left to libxslt's own loading, which refuses what it may not read and says why.
+    /// A stylesheet in a plain file or a pipe is read on a descriptor that closes on exec, a pipe as a stream that
+    /// hears a stop, and keeps its path as its base, by which what it imports and includes is found and allowed. Any
+    /// other file, such as a device or a folder, is refused. A URL, or a name of no file or of one that cannot be
+    /// opened, is left to libxslt's own loading, which refuses what it may not read and says why.
     Stylesheet ReadStylesheet(const std::string& path) {
         struct stat status;
-        void* file = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? LibxmlFile::Open(path) : nullptr;
+        const bool found = stat(path.c_str(), &status) == 0;
+        if (found && !S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+            Fail("The stylesheet " + path + " is neither a file nor a pipe.\n");
+            return nullptr;
+        }
+        void* file = found ? LibxmlFile::Open(path, Stopped()) : nullptr;
         if (!file) return Stylesheet(xsltParseStylesheetFile(BAD_CAST path.c_str()));
         // The source outlives the parse, which closes it as it ends.
         Source source{file, &mBrake};
@@ -419,6 +425,11 @@ private:
         Stylesheet stylesheet(xsltParseStylesheetDoc(document.get()));
         if (stylesheet) document.release();
         return stylesheet;
+    }
+
+    /// What a read that waits on a pipe asks.
+    LibxmlFile::Stopped Stopped() const {
+        return [this] { return mBrake.IsPulled(); };
     }
 
     bool Fail(const std::string& message) {

@@ -247,6 +247,64 @@ TEST_F(XSLTest, ImportsNoPipeOrDevice) {
     opener.join();
 }
 
+// The stylesheet itself may come through a pipe, which is read as it comes and hears a stop while it stalls; any
+// other file but a plain one is refused, with the reason.
+TEST_F(XSLTest, ReadsAStylesheetFromAPipeAsItComes) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string fifo = mFolder / "pipe.xsl";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto transform = [&](const std::string& stylesheet) {
+        mXSL.errorText.clear();
+        return mXSL.transform(FileWith("in.xml", "<a b='2'>1</a>").GetCommandLineFormat(), unistring(stylesheet),
+                              unistring((mFolder / "out").string()));
+    };
+    // Written a piece at a time, by a writer that comes late.
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int pipe = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        const size_t half = mCopyText.size() / 2;
+        EXPECT_EQ(write(pipe, mCopyText.data(), half), ssize_t(half));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(write(pipe, mCopyText.data() + half, mCopyText.size() - half), ssize_t(mCopyText.size() - half));
+        close(pipe);
+    });
+    EXPECT_TRUE(transform(fifo)) << mXSL.errorText;
+    writer.join();
+    EXPECT_EQ(ReadFile(mFolder / "out"), "12");
+    std::filesystem::remove(mFolder / "out");
+
+    // A writer that stalls halfway.
+    std::atomic<bool> heard = false;
+    std::thread staller([&] {
+        const int pipe = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        EXPECT_GT(write(pipe, mCopyText.data(), 20), 0);
+        while (!heard) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        close(pipe);
+    });
+    TaskHandler handler;
+    const ScopedTaskHandler scope(&handler);
+    std::chrono::steady_clock::time_point stopped;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stopped = std::chrono::steady_clock::now();
+        handler.SetCancelled(true);
+    });
+    EXPECT_FALSE(transform(fifo));
+    const auto end = std::chrono::steady_clock::now();
+    heard = true;
+    stopper.join();
+    staller.join();
+    EXPECT_LT(end - stopped, std::chrono::seconds(1));
+    EXPECT_TRUE(mXSL.errorText.contains(u"stopped")) << mXSL.errorText;
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
+    handler.SetCancelled(false);
+
+    for (const std::string& name : {std::string("/dev/zero"), mFolder.Path().string()}) {
+        EXPECT_FALSE(transform(name));
+        EXPECT_EQ(mXSL.errorText, unistring("The stylesheet " + name + " is neither a file nor a pipe.\n"));
+    }
+}
+
 // XInclude is the application's to ask for, for its own transforms: none of the library's reads a file through it.
 TEST_F(XSLTest, ProcessesNoXIncludeWhateverTheApplicationAsks) {
     FileWith("secret.txt", "secret");

@@ -1,6 +1,8 @@
 #include "engine/foundation/xml/libxml/LibxmlFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace Zelto {
 namespace {
@@ -20,10 +23,14 @@ constexpr size_t kPackedChunk = size_t{1} << 16;
 /// What libxml2 tells the encoding of a document by.
 constexpr int kEncodingBytes = 4;
 
+/// How long a read on a pipe waits between two looks at whether it should stop.
+constexpr int kStopCheckMilliseconds = 50;
+
 /// An open file and, once its first bytes show it packed, the state of its unpacking.
 class Source {
 public:
-    explicit Source(int descriptor) : mDescriptor(descriptor) {}
+    Source(int descriptor, bool pipe, LibxmlFile::Stopped stopped)
+        : mDescriptor(descriptor), mPipe(pipe), mStopped(std::move(stopped)) {}
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
     ~Source() {
@@ -40,10 +47,26 @@ public:
 private:
     enum class Form { kUnknown, kPlain, kPacked };
 
+    /// A pipe, or any file but a plain one, is open without blocking, and waited on until it has bytes or its writer
+    /// has gone: read at once, a pipe that no writer has opened yet would seem to end.
     ssize_t ReadDescriptor(void* buffer, size_t length) const {
         for (;;) {
+            if (mPipe && !WaitForBytes()) return -1;
             const ssize_t count = read(mDescriptor, buffer, length);
-            if (count >= 0 || errno != EINTR) return count;
+            if (count >= 0 || (errno != EINTR && errno != EAGAIN)) return count;
+        }
+    }
+
+    bool WaitForBytes() const {
+        for (;;) {
+            if (mStopped && mStopped()) {
+                errno = ECANCELED;
+                return false;
+            }
+            pollfd pipe{.fd = mDescriptor, .events = POLLIN, .revents = 0};
+            const int ready = poll(&pipe, 1, kStopCheckMilliseconds);
+            if (ready > 0) return true;
+            if (ready < 0 && errno != EINTR) return false;
         }
     }
 
@@ -142,6 +165,8 @@ private:
     }
 
     const int mDescriptor;
+    const bool mPipe;
+    const LibxmlFile::Stopped mStopped;
     Form mForm = Form::kUnknown;
     std::array<Bytef, kPackedChunk> mInput{};
     size_t mHeld = 0;
@@ -153,10 +178,13 @@ private:
 
 }  // namespace
 
-void* LibxmlFile::Open(const std::string& path) {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+void* LibxmlFile::Open(const std::string& path, Stopped stopped) {
+    // Opening a named pipe for reading would wait for its writer, deaf to a stop.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) return nullptr;
-    auto* file = new (std::nothrow) Source(descriptor);
+    struct stat status {};
+    const bool pipe = fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode);
+    auto* file = new (std::nothrow) Source(descriptor, pipe, std::move(stopped));
     if (!file) {
         close(descriptor);
         errno = ENOMEM;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/foundation/xml/libxml/Libxml.h"
@@ -12,10 +13,15 @@ namespace Zelto {
 /// the parse sees the document that it holds, within the bounds of any other.
 class LibxmlFile {
 public:
+    /// Tells a read that waits on a pipe to give up.
+    using Stopped = std::function<bool()>;
+
     /// The file as the context of the callbacks, which Close takes; null, with errno set, where the file cannot be
-    /// opened.
-    static void* Open(const std::string& path);
-    /// The bytes of the document that the file holds; -1 where it cannot be read, or it is packed and damaged.
+    /// opened. A named pipe is opened without waiting for a writer, and its reads wait for bytes a slice of time at a
+    /// time, asking `stopped` between slices.
+    static void* Open(const std::string& path, Stopped stopped = {});
+    /// The bytes of the document that the file holds; -1 where it cannot be read, or it is packed and damaged, or a
+    /// wait on a pipe was stopped (errno ECANCELED).
     static int Read(void* file, char* buffer, int length);
     static int Close(void* file);
 
