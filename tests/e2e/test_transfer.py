@@ -167,6 +167,12 @@ def test_a_failed_paste_changes_no_file(tessaform, shop):
     renamed = document.replace('name="Greet"', 'name="Salute"')
     line = tessaform.fails("paste", "db.tfp12", stdin=renamed, code=10016, naming='"ScriptCatalog"')
     assert re.search(r'Script "Salute" \(UUID [0-9A-F-]+\) was not created: the script "Greet" \(UUID', line), line
+    # A step whose layout has a name and no id: the refusal names the script, the step and the element.
+    pathlib.Path("nameless.xml").write_text(
+        '<tfxmlsnippet type="TFObjectList"><Script name="Away"><Step enable="True" id="6" name="Go to Layout">'
+        '<Layout name="db"/></Step></Script></tfxmlsnippet>')
+    line = tessaform.fails("paste", "db.tfp12", "nameless.xml", code=10, naming="nameless.xml")
+    assert line.endswith('": Away::1::Go to Layout::Layout: Data of "id" is missing. (error 10)'), line
     for seed in range(3):
         pathlib.Path("bad.xml").write_bytes(damaged(document, seed))
         assert "not valid UTF-8" in tessaform.fails("paste", "db.tfp12", "bad.xml", code=17, naming="bad.xml")

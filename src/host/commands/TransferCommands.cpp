@@ -350,7 +350,10 @@ private:
         // The log's own entry quotes the formula; the line gives the reason instead.
         if (HostSchemaItems::IsUnreadFormula(error))
             return Note(FormatLocalized(kHostFormulaUnread, {GetErrorMessage(error)}));
-        if (!mError) mError = HostError(error.GetCode(), mSubject, mName, text);
+        if (mError) return;
+        // The entry names what is missing, such as an attribute; the item names the member, step and element.
+        const unistring& item = GetCurrentItem();
+        mError = HostError(error.GetCode(), mSubject, mName, item.empty() ? text : item + u": " + text);
     }
     void NoteCommentedOut(const unistring& text) {
         mMissing.push_back(text);
