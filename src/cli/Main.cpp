@@ -11,8 +11,11 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "basekit/io/DiskWork.h"
@@ -112,19 +115,20 @@ Error AdviseSignIn(const Error& error, const Arguments& arguments, const Credent
     return error;
 }
 
-/// Standard input, whole, taken as it comes, so that Ctrl-C stops the reading even while a pipe stalls.
-Error ReadStandardInput(std::string& bytes) {
+/// Standard input, taken as it comes, so that Ctrl-C stops the reading even while a pipe stalls: whole, or up to `most`
+/// bytes, leaving what lies past them unread.
+Error ReadStandardInput(std::string& bytes, size_t most = std::numeric_limits<size_t>::max()) {
     constexpr int kStopCheckMilliseconds = 100;
     constexpr size_t kChunkSize = size_t{1} << 16;
     std::vector<char> chunk(kChunkSize);
     const Task task;
-    for (;;) {
+    while (bytes.size() < most) {
         if (task.IsAborted()) return Error::kUserCanceled;
         pollfd input{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
         const int ready = poll(&input, 1, kStopCheckMilliseconds);
         if (ready < 0 && errno != EINTR) return Error::kIOFailed;
         if (ready <= 0) continue;
-        const ssize_t count = read(STDIN_FILENO, chunk.data(), chunk.size());
+        const ssize_t count = read(STDIN_FILENO, chunk.data(), std::min(chunk.size(), most - bytes.size()));
         if (count == 0) return {};
         if (count > 0) {
             bytes.append(chunk.data(), static_cast<size_t>(count));
@@ -132,6 +136,7 @@ Error ReadStandardInput(std::string& bytes) {
             return Error::kIOFailed;
         }
     }
+    return {};
 }
 
 unistring DocumentName(const Arguments& arguments) {
@@ -175,13 +180,14 @@ struct Output {
     unistring text;
 };
 
-Error PerformOnFile(Arguments& arguments, HostSession& session, TFFileUser& file, Output& printed) {
+Error PerformOnFile(Arguments& arguments, HostSession& session, TFFileUser& file, std::optional<DAPIRequest>& request,
+                    Output& printed) {
     unistring& output = printed.text;
     switch (arguments.command) {
         case Command::kImport: return arguments.importCommand.Run(session, file);
         case Command::kExport: return arguments.exportCommand.Run(session, file);
         // The request is handed on rather than copied: a long one is held once.
-        case Command::kRequest: return PerformRequest(file, std::move(arguments.request), output);
+        case Command::kRequest: return PerformRequest(file, std::move(*request), output);
         case Command::kRun: return RunScript(session, file, arguments.script, arguments.parameter, output);
         case Command::kEval: return EvaluateFormula(session, file, arguments.formula, arguments.layout, output);
         case Command::kScripts:
@@ -217,7 +223,7 @@ Error PerformOnFile(Arguments& arguments, HostSession& session, TFFileUser& file
 /// while others have it, and else as one that changes it, so that its first find on a field keeps the index that it
 /// builds. One that changes the file only as a script or a request asks takes a file that its user may only read as
 /// read-only, and such a change then fails as the file's.
-DBOpenOptions GetOpenOptions(const Arguments& arguments) {
+DBOpenOptions GetOpenOptions(const Arguments& arguments, const std::optional<DAPIRequest>& request) {
     constexpr Command kReaders[] = {Command::kExport, Command::kEval,    Command::kScripts,
                                     Command::kCSS,    Command::kSaveXML, Command::kCopy};
     constexpr Command kAskedChanges[] = {Command::kRequest, Command::kRun};
@@ -226,7 +232,7 @@ DBOpenOptions GetOpenOptions(const Arguments& arguments) {
         return {.readOnly = true, .readerWait = arguments.readerWait};
     }
     return {.readOnlyIfUnwritable = std::ranges::find(kAskedChanges, command) != std::end(kAskedChanges),
-            .readOnlyWhenShared = command == Command::kRequest && IsReadingRequest(arguments.request.ToUTF8()),
+            .readOnlyWhenShared = request && request->OnlyReads(),
             .readerWait = arguments.readerWait};
 }
 
@@ -253,16 +259,24 @@ Error Perform(Arguments& arguments, HostSession& session, Output& output) {
         if (Error error = ReadDocument(arguments, document)) return error;
         return ApplyDocument(session, arguments.file, document, DocumentName(arguments), arguments.document);
     }
-    if (arguments.command == Command::kRequest && arguments.request == u"-") {
-        std::string bytes;
-        if (Error error = ReadStandardInput(bytes)) return error;
-        arguments.request = unistring(bytes);
+    // A request is read before its file is opened, as it only reads; one longer than its bound only far enough to be
+    // refused as such.
+    std::optional<DAPIRequest> request;
+    if (arguments.command == Command::kRequest) {
+        std::string text;
+        if (arguments.request != u"-") {
+            text = arguments.request.ToUTF8();
+        } else if (Error error = ReadStandardInput(text, GetMaxRequestBytes() + 1)) {
+            return error;
+        }
+        arguments.request = {};
+        request.emplace(std::move(text));
     }
     std::shared_ptr<TFFileUser> file;
-    if (Error error = session.Open(arguments.file, file, GetOpenOptions(arguments))) return error;
+    if (Error error = session.Open(arguments.file, file, GetOpenOptions(arguments, request))) return error;
     // Kept, since a script closes the file before it ends.
     const std::shared_ptr<DBFile> shared = file->GetFile()->shared_from_this();
-    const Error error = PerformOnFile(arguments, session, *file, output);
+    const Error error = PerformOnFile(arguments, session, *file, request, output);
     // What the command found, and any error that it met for want of it, may come from a read that left rows out.
     if (Error failed = HostError::FailedRead(*shared)) {
         output = {};

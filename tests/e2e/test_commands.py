@@ -180,6 +180,40 @@ def test_a_find_by_one_long_criterion_answers_within_a_few_times_its_size(tessaf
         assert json.load(answer)["messages"][0]["code"] == "401"
 
 
+@measures_memory
+def test_a_create_of_one_long_value_holds_a_few_times_its_size(tessaform, shop):
+    long_request("create.json", '{"action": "create", "layouts": "Customers", "fieldData": {"City": "Paris", "Name": "',
+                 '"}}')
+    size = os.path.getsize("create.json")
+    with open("create.json", encoding="utf-8") as request, open("answer.json", "w", encoding="utf-8") as answer:
+        status, peak = tessaform.peak("request", shop, "-", stdin=request, stdout=answer)
+    with open("answer.json", encoding="utf-8") as answer:
+        assert status == 0 and json.load(answer)["messages"][0]["code"] == "0"
+    assert peak < 4 * size, (peak, size)
+
+
+def test_a_request_past_its_bound_is_refused_before_it_is_read_whole(tessaform, shop):
+    before = pathlib.Path(shop).read_bytes()
+    process = tessaform.start("request", shop, "-")
+    stretch = "k" * (1 << 20)
+    written = 0
+    try:
+        process.stdin.write('{"action": "create", "layouts": "Customers", "fieldData": {"Name": "')
+        # More than the bound of 256 MiB, which the program stops reading at.
+        while written < 300 << 20:
+            process.stdin.write(stretch)
+            written += len(stretch)
+        process.stdin.write('"}}')
+    except BrokenPipeError:
+        pass
+    answer, errors = process.communicate(timeout=300)
+    assert written < 300 << 20, "the whole request was read"
+    assert process.returncode == 1 and json.loads(answer)["messages"][0] == {
+        "code": "1711", "message": "The request is larger than its limit (256 MiB)"}
+    assert errors.endswith("(error 1711)\n"), errors
+    assert pathlib.Path(shop).read_bytes() == before
+
+
 def test_run(tessaform, shop):
     assert tessaform("run", shop, "Shout", "é").stdout == "É\n3\n"
     assert tessaform("run", shop, "Keyboard").stdout == "0\n"

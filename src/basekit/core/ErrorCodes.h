@@ -259,6 +259,7 @@ struct ErrorCodes {
         kAPIInvalidCredentials = 1703,
         kAPIInvalidValue = 1708,
         kAPIInvalidJSON = 1710,
+        kAPIRequestTooLarge = 1711,
 
         // Raised by import, export and finds, and translated before a script sees most of them
         kSourceLoginFailed = 2008,

@@ -71,12 +71,10 @@ private:
 
 }  // namespace
 
-Error PerformRequest(TFFileUser& file, unistring request, unistring& answer) {
-    DBData text;
-    (void)text.SetAsText(Text(std::move(request)), Locale());
+Error PerformRequest(TFFileUser& file, DAPIRequest&& request, unistring& answer) {
     DBData response;
     DAPIRequestNames names;
-    ExecuteDAPIInternal(&file, std::move(text), response, &names);
+    ExecuteDAPIInternal(&file, std::move(request), response, &names);
     answer = response.GetAsUnistring();
     const Json::Value* json = response.GetAsConstJsonValue();
     if (!json) return Error::kUnknown;

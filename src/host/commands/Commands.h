@@ -7,12 +7,13 @@
 
 namespace Zelto {
 
+class DAPIRequest;
 class HostSession;
 class TFFileUser;
 
-/// A request of the data API. The answer is given whatever its code, which unless it is 0 is also the error. The
-/// request's text is taken over, not copied.
-Error PerformRequest(TFFileUser& file, unistring request, unistring& answer);
+/// A request of the data API, read beforehand, which is left empty. The answer is given whatever its code, which unless
+/// it is 0 is also the error.
+Error PerformRequest(TFFileUser& file, DAPIRequest&& request, unistring& answer);
 /// Runs the file's opening scripts and then this one, and closes every file. The error is the script's last.
 Error RunScript(HostSession& session, TFFileUser& file, const unistring& script, const unistring& parameter,
                 unistring& result);

@@ -3,6 +3,7 @@
 #include "basekit/core/ScopedSetter.h"
 #include "datacore/calc/DBData.h"
 #include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/net/SizeText.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/edit/DBTransaction.h"
 #include "datacore/records/sets/DBResultSet.h"
@@ -62,6 +63,7 @@ constexpr RequestErrorEntry kRequestErrors[] = {
      Error::kAPIInvalidValue},
     {ExecuteDAPIError::kInvalidPortalRange, "The offset and limit of a portal must be whole numbers",
      Error::kAPIInvalidValue},
+    {ExecuteDAPIError::kRequestTooLarge, "The request is larger than its limit", Error::kAPIRequestTooLarge},
 };
 
 constexpr const char* kParseErrorTexts[] = {
@@ -108,6 +110,8 @@ constexpr size_t kMostQuotedCharacters = 200;
 /// The style of the hidden window in which a request runs; what its bits select lies with the host.
 constexpr DocWndAdvancedStyle kRequestWindowStyle = WindowStyle::kDefault;
 
+thread_local size_t tMaxRequestBytes = kMaxRequestBytes;
+
 const RequestErrorEntry& EntryOf(ExecuteDAPIError kind) {
     for (const RequestErrorEntry& entry : kRequestErrors) {
         if (entry.kind == kind) return entry;
@@ -119,6 +123,13 @@ const RequestErrorEntry& EntryOf(ExecuteDAPIError kind) {
 [[noreturn]] void Fail(HLResultSetSpec& spec, ExecuteDAPIError kind, const std::string& detail = {}) {
     spec.errorMessage = GetExecuteDAPIError(kind, detail);
     throw DBError(EntryOf(kind).code);
+}
+
+/// Refuses a request longer than the bound.
+DBError RefuseAsTooLarge(HLResultSetSpec& spec) {
+    spec.errorMessage =
+        GetExecuteDAPIError(ExecuteDAPIError::kRequestTooLarge, SizeText(GetMaxRequestBytes()).ToUTF8());
+    return Error::kAPIRequestTooLarge;
 }
 
 bool StartsWith(const std::string& text, std::string_view prefix) {
@@ -231,13 +242,14 @@ void ReadMember(const std::string& key, const Value& value, HLResultSetSpec& spe
 }
 
 /// Reads the request's members into `spec`. Nothing has been run when it fails.
-/// The text is let go once it is read: the request holds what it needs of it.
+/// The text is parsed where it stands and let go once it is read: the request holds what it needs of it.
 DBError ReadRequest(std::string text, HLResultSetSpec& spec, NamedTargets& targets) {
     try {
+        if (text.size() > GetMaxRequestBytes()) return RefuseAsTooLarge(spec);
         Document document;
         int code = 0;
         size_t offset = 0;
-        if (!XWBJSON::ParseRequestText(text, document, &code, &offset)) {
+        if (!XWBJSON::ParseRequestTextInPlace(text, document, &code, &offset)) {
             spec.errorMessage = GetRapidJsonParseError(code, offset);
             return Error::kAPIInvalidJSON;
         }
@@ -492,26 +504,50 @@ void NameLayouts(const HLResultSetSpec& spec, const NamedTargets& targets, std::
     }
 }
 
-/// Runs a request given as its UTF-8 text, answering in `locale`; see ExecuteDAPIInternal for `names`.
-void Execute(TFFileUser* file, std::string request, const Locale& locale, DBData& answer,
-             DAPIRequestNames* names = nullptr) {
-    Document document;
-    XWBJSON::InitAnswerDocument(document);
-    HLResultSetSpec spec;
-    spec.action = HLResultSetSpec::kRead;
-    spec.version = "v1";
-    if (!file) return WriteAnswer(Error::kUnknown, {}, document, locale, answer);
+}  // namespace
 
+struct DAPIRequest::State {
+    HLResultSetSpec spec;
     NamedTargets targets;
-    DBError error = ReadRequest(std::move(request), spec, targets);
-    if (names) NameLayouts(spec, targets, names->layouts);
-    if (!error) error = CheckRequest(spec, targets);
-    if (!error) error = RunGuarded(*file, spec, targets, document);
-    if (names) names->missingField = HLUtils::GetMissingFieldName(error);
-    WriteAnswer(error, spec.errorMessage, document, locale, answer);
+    DBError error;
+    Locale locale;
+};
+
+DAPIRequest::DAPIRequest(std::string text) : DAPIRequest(std::move(text), Locale()) {}
+
+DAPIRequest::DAPIRequest(std::string text, const Locale& locale) : mState(std::make_unique<State>()) {
+    mState->spec.action = HLResultSetSpec::kRead;
+    mState->spec.version = "v1";
+    mState->locale = locale;
+    mState->error = ReadRequest(std::move(text), mState->spec, mState->targets);
 }
 
-}  // namespace
+DAPIRequest DAPIRequest::FromValue(const DBData& request) {
+    // Each character takes at least a byte of UTF-8.
+    if (request.GetAsView().size() <= GetMaxRequestBytes())
+        return DAPIRequest(request.GetAsUTF8(), request.GetLocale());
+    DAPIRequest refused({}, request.GetLocale());
+    refused.mState->error = RefuseAsTooLarge(refused.mState->spec);
+    return refused;
+}
+
+DAPIRequest::DAPIRequest(DAPIRequest&& other) noexcept = default;
+
+DAPIRequest& DAPIRequest::operator=(DAPIRequest&& other) noexcept = default;
+
+DAPIRequest::~DAPIRequest() = default;
+
+bool DAPIRequest::OnlyReads() const {
+    if (!mState) return true;
+    const int32_t action = mState->spec.action;
+    return mState->error || action == HLResultSetSpec::kRead || action == HLResultSetSpec::kMetaData;
+}
+
+size_t GetMaxRequestBytes() { return tMaxRequestBytes; }
+
+RequestLimit::RequestLimit(size_t bytes) : mOuter(std::exchange(tMaxRequestBytes, bytes)) {}
+
+RequestLimit::~RequestLimit() { tMaxRequestBytes = mOuter; }
 
 DummySession::DummySession(TFFileUser* file, TFWindowModel* window)
     : HLSession(false, file->GetAuthenticationInfo()), mFile(file), mWindow(window) {}
@@ -519,14 +555,27 @@ DummySession::DummySession(TFFileUser* file, TFWindowModel* window)
 DummySession::~DummySession() = default;
 
 void ExecuteDAPIInternal(TFFileUser* file, const DBData& request, DBData& answer) {
-    Execute(file, request.GetAsUTF8(), request.GetLocale(), answer);
+    ExecuteDAPIInternal(file, DAPIRequest::FromValue(request), answer);
 }
 
 void ExecuteDAPIInternal(TFFileUser* file, DBData&& request, DBData& answer, DAPIRequestNames* names) {
-    std::string text = request.GetAsUTF8();
-    const Locale locale = request.GetLocale();
+    DAPIRequest read = DAPIRequest::FromValue(request);
     request.Release();
-    Execute(file, std::move(text), locale, answer, names);
+    ExecuteDAPIInternal(file, std::move(read), answer, names);
+}
+
+void ExecuteDAPIInternal(TFFileUser* file, DAPIRequest&& request, DBData& answer, DAPIRequestNames* names) {
+    const std::unique_ptr<DAPIRequest::State> state = std::move(request.mState);
+    Document document;
+    XWBJSON::InitAnswerDocument(document);
+    if (!file || !state) return WriteAnswer(Error::kUnknown, {}, document, state ? state->locale : Locale(), answer);
+    HLResultSetSpec& spec = state->spec;
+    DBError error = state->error;
+    if (names) NameLayouts(spec, state->targets, names->layouts);
+    if (!error) error = CheckRequest(spec, state->targets);
+    if (!error) error = RunGuarded(*file, spec, state->targets, document);
+    if (names) names->missingField = HLUtils::GetMissingFieldName(error);
+    WriteAnswer(error, spec.errorMessage, document, state->locale, answer);
 }
 
 std::string GetExecuteDAPIError(ExecuteDAPIError kind, const std::string& detail) {
@@ -551,12 +600,7 @@ std::string GetRapidJsonParseError(int code, size_t offset) {
            std::to_string(offset);
 }
 
-bool IsReadingRequest(std::string text) {
-    HLResultSetSpec spec;
-    NamedTargets targets;
-    if (ReadRequest(std::move(text), spec, targets)) return true;
-    return spec.action == HLResultSetSpec::kRead || spec.action == HLResultSetSpec::kMetaData;
-}
+bool IsReadingRequest(std::string text) { return DAPIRequest(std::move(text)).OnlyReads(); }
 
 bool ReadRequestNumber(std::string_view text, uint64_t& value) {
     uint64_t number = 0;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,50 @@ struct HLResultSetSpec;
 namespace Zelto {
 
 class DBData;
+class Locale;
+struct DAPIRequestNames;
 class TFFileUser;
+
+/// The most bytes that the UTF-8 text of a request may hold. A longer one is refused with kAPIRequestTooLarge before
+/// it is parsed, and a reader of a request from a stream reads no further than one byte past it.
+inline constexpr size_t kMaxRequestBytes = size_t{256} << 20;
+/// The bound in force on this thread: kMaxRequestBytes, unless a `RequestLimit` sets another.
+size_t GetMaxRequestBytes();
+
+/// Sets the bound of requests on this thread while it lasts, as a test sets a small one.
+class RequestLimit {
+public:
+    explicit RequestLimit(size_t bytes);
+    ~RequestLimit();
+    RequestLimit(const RequestLimit&) = delete;
+    RequestLimit& operator=(const RequestLimit&) = delete;
+
+private:
+    size_t mOuter;
+};
+
+/// A request of the data API, read from its text before it runs, so that whoever opens the file for it knows whether it
+/// only reads, and the text is parsed once. A request that is refused as it is read is kept with its refusal, which it
+/// answers when it is run. Not thread-safe; it runs once.
+class DAPIRequest {
+public:
+    /// Reads the request's UTF-8 text and lets it go; `locale` is that of the answer.
+    explicit DAPIRequest(std::string text);
+    DAPIRequest(std::string text, const Locale& locale);
+    /// Reads the text of a value in its locale; one longer than the bound is refused unread.
+    static DAPIRequest FromValue(const DBData& request);
+    DAPIRequest(DAPIRequest&& other) noexcept;
+    DAPIRequest& operator=(DAPIRequest&& other) noexcept;
+    ~DAPIRequest();
+
+    /// Whether it only reads its file, as `IsReadingRequest` tells; one that has run does.
+    bool OnlyReads() const;
+
+private:
+    friend void ExecuteDAPIInternal(TFFileUser* file, DAPIRequest&& request, DBData& answer, DAPIRequestNames* names);
+    struct State;
+    std::unique_ptr<State> mState;
+};
 
 /// Runs one request of the data API (docs/data-api.md), a JSON text, against an open file, in a hidden window of the
 /// file's session and with script triggers off.
@@ -34,6 +78,8 @@ struct DAPIRequestNames {
 /// The same, taking the request over: its text is let go once it is read, so that a long one is not held while the
 /// request runs. The request is left empty. `names`, when given, receives what the request names.
 void ExecuteDAPIInternal(TFFileUser* file, DBData&& request, DBData& answer, DAPIRequestNames* names = nullptr);
+/// The same for a request read beforehand, which is left empty.
+void ExecuteDAPIInternal(TFFileUser* file, DAPIRequest&& request, DBData& answer, DAPIRequestNames* names = nullptr);
 /// Whether a request only reads its file, so that it may run on a file opened read-only and answer as it would on one
 /// opened for writing: a read, a find or a request for metadata, or one that fails as it is read, which changes
 /// nothing.
@@ -51,6 +97,7 @@ enum class ExecuteDAPIError : uint8_t {
     kInvalidDateFormats = 8,   ///< 1708
     kTooManyFindRequests = 9,  ///< 1708
     kInvalidPortalRange = 10,  ///< 1708, detail the key
+    kRequestTooLarge = 11,     ///< 1711, detail the bound
 };
 
 /// The text of the kind, followed by " (detail)" when there is a detail. A detail of more than 200 characters is quoted

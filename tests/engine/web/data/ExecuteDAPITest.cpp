@@ -297,6 +297,31 @@ TEST_F(ExecuteDAPITest, ARefusedCreateTakesNoSerialNumber) {
     EXPECT_EQ(GetColumn(OpenInNewSession(), customers.id), (Texts{"1", "2", "3", next.ToUTF8()}));
 }
 
+TEST_F(ExecuteDAPITest, RefusesARequestPastItsBoundUnreadAndTakesOneWithinIt) {
+    const RequestLimit limit(200);
+    // A create of one value, `bytes` of UTF-8 long in all, in letters of `letter`.
+    const auto create = [](size_t bytes, const std::string& letter) {
+        const std::string head = R"({"action": "create", "layouts": "Customers", "fieldData": {"Name": ")";
+        const std::string tail = "\"}}";
+        std::string value;
+        while (head.size() + value.size() + letter.size() + tail.size() <= bytes) value += letter;
+        EXPECT_EQ(head.size() + value.size() + tail.size(), bytes);
+        return head + value + tail;
+    };
+    Json::Value answer = Run(create(200, "a"));
+    ASSERT_EQ(Code(answer), "0") << Message(answer);
+    // By its bytes of UTF-8, not by its characters, of which the second holds some 160.
+    for (const std::string& request : {create(201, "a"), create(239, "\u00e9"), std::string(5000, ' ')}) {
+        answer = Run(request);
+        EXPECT_EQ(Code(answer), "1711") << request;
+        EXPECT_EQ(Message(answer), "The request is larger than its limit (200 bytes)");
+        EXPECT_TRUE(DAPIRequest(request).OnlyReads());
+    }
+    EXPECT_EQ(GetColumn(OpenInNewSession(), customers.name).size(), 4u);
+    const RequestLimit larger(1 << 20);
+    EXPECT_EQ(Code(Run(create(239, "\u00e9"))), "0");
+}
+
 TEST_F(ExecuteDAPITest, FindsSortsAndAnswersAFailedSort) {
     Json::Value answer = Run(R"({"layouts": "Customers", "query": [{"City": "London"}], "limit": 1,)"
                              R"( "sort": [{"fieldName": "Name", "sortOrder": "descend"}]})");

@@ -189,6 +189,7 @@ public:
                                        Zelto::DBFieldSpec& fieldSpec, bool& related, Zelto::FieldLayoutObject*& object,
                                        bool findMode);
     /// Writes one value into the cursor's record, converting dates, times and timestamps; into a find request as sent.
+    /// The value's text is taken over, as each value is written once.
     static DBError EditRecordData(const HLResultSetSpec& spec, const Zelto::DBField& field,
                                   Zelto::DBFieldSpec& fieldSpec, FieldValue& value, Zelto::DBCursor& cursor,
                                   Zelto::DBTransaction& transaction);

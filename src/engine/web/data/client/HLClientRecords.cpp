@@ -21,6 +21,7 @@
 #include "engine/web/data/json/XWBJSON.h"
 
 #include <stdexcept>
+#include <utility>
 
 using namespace Zelto;
 
@@ -35,10 +36,11 @@ struct FieldData {
     std::vector<HLPortalData> portals;
 };
 
-DBError ParseFieldData(const HLResultSetSpec& spec, FieldData& data) {
+/// Takes the field data over, so that a long value is held once beside its text and not at all after it.
+DBError ParseFieldData(HLResultSetSpec& spec, FieldData& data) {
     if (!spec.fieldDataText.empty()) {
-        if (DBError error = TFXWB::XWBJSON::ParseJSONFieldValues(spec.fieldDataText, data.values, data.portalCreate,
-                                                                 data.deleteRelated, data.deletes)) {
+        if (DBError error = TFXWB::XWBJSON::ParseJSONFieldValues(std::exchange(spec.fieldDataText, {}), data.values,
+                                                                 data.portalCreate, data.deleteRelated, data.deletes)) {
             return error;
         }
     }

@@ -54,9 +54,12 @@ Locale DateLocale(uint32_t dateFormats, const DBData& current) {
 }
 
 /// Converts the text of a date, time or timestamp into `scratch`; other types are stored as text.
-DBError ConvertValue(DBDataType type, const unistring& text, uint32_t dateFormats, DBData& scratch) {
+/// Takes a text over where it stands as it is.
+DBError ConvertValue(DBDataType type, unistring&& text, uint32_t dateFormats, DBData& scratch) {
     // An empty text clears the field, whatever its type.
-    if (text.empty() || !IsDateOrTimeType(type)) return scratch.SetAsText(text, CanonicalLocale(), DBDataType::kText);
+    if (text.empty() || !IsDateOrTimeType(type)) {
+        return scratch.AdoptText(std::move(text), CanonicalLocale(), DBDataType::kText);
+    }
 
     DateTime value;
     if (type == DBDataType::kTime) {
@@ -206,15 +209,13 @@ DBError HLClient::EditRecordData(const HLResultSetSpec& spec, const DBField& fie
     DBData::Temp scratch = DBData::GetTempDBData();
     // Read for its locale, which is the file's; the value itself is replaced.
     (void)cursor.GetData(*scratch, fieldSpec, field, 0xFFFF);
-    // A criterion is written once: its text moves on rather than being copied.
-    unistring text = unistring::FromUTF8(
-        findRequest && value.kind != FieldValue::kNumber ? std::exchange(value.text, {}) : value.getValueAsString());
+    // A value is written once: its text moves on rather than being copied, and goes once it is decoded.
+    unistring text = unistring::FromUTF8(value.kind != FieldValue::kNumber ? std::exchange(value.text, {})
+                                                                           : value.getValueAsString());
     DBError error = findRequest
                         ? DBError(scratch->SetAsText(Text(std::move(text)), CanonicalLocale(), DBDataType::kText))
-                        : ConvertValue(definition.dataType, text, spec.dateFormats, *scratch);
+                        : ConvertValue(definition.dataType, std::move(text), spec.dateFormats, *scratch);
     if (error) return error;
-    // The value holds the text from here on.
-    text = unistring();
     const bool userEntry = spec.entryMode == HLResultSetSpec::kUserMode;
     return cursor.PutData(transaction, *scratch, fieldSpec, field, nullptr, userEntry);
 }
@@ -359,8 +360,8 @@ DBError HLClient::ApplyGlobalFieldValues(const HLResultSetSpec& spec, TFFileUser
     bool portalCreate = false;
     bool deleteRelated = false;
     TFXWB::XWBJSON::DeleteSpecs deletes;
-    if (DBError error =
-            TFXWB::XWBJSON::ParseJSONFieldValues(fieldValuesText, values, portalCreate, deleteRelated, deletes)) {
+    if (DBError error = TFXWB::XWBJSON::ParseJSONFieldValues(std::move(fieldValuesText), values, portalCreate,
+                                                             deleteRelated, deletes)) {
         return error;
     }
     if (portalCreate || deleteRelated || values.empty()) return Error::kFieldMissing;

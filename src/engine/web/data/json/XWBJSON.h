@@ -110,6 +110,9 @@ public:
     /// kAPIInvalidValue for any other shape; the errors of ParseFieldSpec for a name.
     static DBError ParseJSONFieldValues(const std::string& text, FieldValues& values, bool& portalCreate,
                                         bool& deleteRelated, DeleteSpecs& deletes);
+    /// The same, taking the text over: it is parsed where it stands, so that a long value is held once beside it.
+    static DBError ParseJSONFieldValues(std::string&& text, FieldValues& values, bool& portalCreate,
+                                        bool& deleteRelated, DeleteSpecs& deletes);
     static DBError ParseJSONDeleteRelatedFieldValues(const Value& value, DeleteSpecs& deletes);
     /// One "Portal.RecordId"; kAPIInvalidValue unless it has two parts and a record id that is a number of 0 or more.
     static DBError parseDeleteRecordSpec(const std::string& text, DeleteSpecs& deletes);
@@ -157,6 +160,10 @@ public:
     /// `errorCode` and `errorOffset` tell the reader's complaint; nesting beyond kMaxRequestDepth is one.
     static bool ParseRequestText(const std::string& text, Document& document, int* errorCode = nullptr,
                                  size_t* errorOffset = nullptr);
+    /// The same, parsing the text where it stands: its strings are those of the document, which the text must outlive
+    /// and which it no longer reads as it did. A number's text is not followed by a NUL byte there.
+    static bool ParseRequestTextInPlace(std::string& text, Document& document, int* errorCode = nullptr,
+                                        size_t* errorOffset = nullptr);
 };
 
 }  // namespace TFXWB

@@ -118,13 +118,16 @@ void Keep(Zelto::DBError& result, const Zelto::DBError& error) { result.KeepFirs
 
 }  // namespace
 
-bool XWBJSON::ParseRequestText(const std::string& text, Document& document, int* errorCode, size_t* errorOffset) {
+namespace {
+
+/// Fills the document from the stream; see ParseRequestText.
+template <unsigned kFlags, class Stream>
+bool ParseStream(Stream& stream, Document& document, int* errorCode, size_t* errorOffset) {
     rapidjson::ParseResult result;
     auto generate = [&](Document& target) {
         DepthLimitedHandler handler(target);
         rapidjson::Reader reader;
-        rapidjson::StringStream stream(text.c_str());
-        result = reader.Parse<kParseFlags>(stream, handler);
+        result = reader.Parse<kFlags>(stream, handler);
         return !result.IsError();
     };
     try {
@@ -136,6 +139,22 @@ bool XWBJSON::ParseRequestText(const std::string& text, Document& document, int*
     if (errorCode) *errorCode = result.Code();
     if (errorOffset) *errorOffset = result.Offset();
     return !result.IsError();
+}
+
+/// The fields of a parsed body; see ParseJSONFieldValues.
+Zelto::DBError ReadFieldValues(const Document& document, XWBJSON::FieldValues& values, bool& portalCreate,
+                               bool& deleteRelated, XWBJSON::DeleteSpecs& deletes);
+
+}  // namespace
+
+bool XWBJSON::ParseRequestText(const std::string& text, Document& document, int* errorCode, size_t* errorOffset) {
+    rapidjson::StringStream stream(text.c_str());
+    return ParseStream<kParseFlags>(stream, document, errorCode, errorOffset);
+}
+
+bool XWBJSON::ParseRequestTextInPlace(std::string& text, Document& document, int* errorCode, size_t* errorOffset) {
+    rapidjson::InsituStringStream stream(text.data());
+    return ParseStream<kParseFlags | rapidjson::kParseInsituFlag>(stream, document, errorCode, errorOffset);
 }
 
 Zelto::DBError XWBJSON::ParseFieldSpec(const std::string& text, std::string& name, int32_t& repetition) {
@@ -184,27 +203,42 @@ bool XWBJSON::IsPortalFieldCreate(const std::string& name) {
 
 Zelto::DBError XWBJSON::ParseJSONFieldValues(const std::string& text, FieldValues& values, bool& portalCreate,
                                              bool& deleteRelated, DeleteSpecs& deletes) {
+    return ParseJSONFieldValues(std::string(text), values, portalCreate, deleteRelated, deletes);
+}
+
+Zelto::DBError XWBJSON::ParseJSONFieldValues(std::string&& text, FieldValues& values, bool& portalCreate,
+                                             bool& deleteRelated, DeleteSpecs& deletes) {
     portalCreate = false;
     deleteRelated = false;
+    std::string body = std::move(text);
     Document document;
-    if (!Parse(text, document) || !document.IsObject()) return Error::kAPIInvalidValue;
+    if (!ParseRequestTextInPlace(body, document) || !document.IsObject()) return Error::kAPIInvalidValue;
+    return ReadFieldValues(document, values, portalCreate, deleteRelated, deletes);
+}
+
+namespace {
+
+Zelto::DBError ReadFieldValues(const Document& document, XWBJSON::FieldValues& values, bool& portalCreate,
+                               bool& deleteRelated, XWBJSON::DeleteSpecs& deletes) {
     for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {
         if (Is(member, DELETE_RELATED_PROPERTY)) {
             if (!member->value.IsString() && !member->value.IsArray()) return Error::kAPIInvalidValue;
-            if (DBError error = ParseJSONDeleteRelatedFieldValues(member->value, deletes)) return error;
+            if (Zelto::DBError error = XWBJSON::ParseJSONDeleteRelatedFieldValues(member->value, deletes)) return error;
             deleteRelated = true;
             continue;
         }
         const std::string name = NameOf(member);
         std::string field;
         int32_t repetition = 0;
-        if (DBError error = ParseFieldSpec(name, field, repetition)) return error;
-        if (!portalCreate) portalCreate = IsPortalFieldCreate(name);
+        if (Zelto::DBError error = XWBJSON::ParseFieldSpec(name, field, repetition)) return error;
+        if (!portalCreate) portalCreate = XWBJSON::IsPortalFieldCreate(name);
         if (!member->value.IsString()) return Error::kAPIInvalidValue;
         values.emplace_back(name, ValueOf(member->value));
     }
     return {};
 }
+
+}  // namespace
 
 Zelto::DBError XWBJSON::ParseJSONDeleteRelatedFieldValues(const Value& value, DeleteSpecs& deletes) {
     if (value.IsString()) {
