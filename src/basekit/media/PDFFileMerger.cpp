@@ -38,25 +38,29 @@ const char* Lookup(const char* const (&table)[N], Enum value) {
 
 using PDFLibrary::Outcome;
 
-Error TooComplex(PDFFileMerger::Bound bound) { return ErrorDetail(Error::kPDFTooComplex, static_cast<int64_t>(bound)); }
+/// The bound that a source of so many bytes passed.
+Error TooComplex(PDFFileMerger::Bound bound, uint64_t bytes) {
+    return PDFBoundDetail(static_cast<int64_t>(bound), PDFFileMerger::GetLimit(bound, bytes), bytes);
+}
 
-Error ErrorOf(Outcome outcome) {
+/// `bytes` is the size of the source that the outcome is of.
+Error ErrorOf(Outcome outcome, uint64_t bytes = 0) {
     using Bound = PDFFileMerger::Bound;
     switch (outcome) {
         case Outcome::kDone: return {};
         case Outcome::kWrongPassword: return Error::kPasswordInvalid;
         case Outcome::kRestricted: return Error::kNoPrivilege;
         case Outcome::kOutOfMemory: return Error::kOutOfMemory;
-        case Outcome::kTooDeep: return TooComplex(Bound::kPageTreeDepth);
-        case Outcome::kTooManyPages: return TooComplex(Bound::kPages);
-        case Outcome::kTooManyObjects: return TooComplex(Bound::kObjects);
+        case Outcome::kTooDeep: return TooComplex(Bound::kPageTreeDepth, bytes);
+        case Outcome::kTooManyPages: return TooComplex(Bound::kPages, bytes);
+        case Outcome::kTooManyObjects: return TooComplex(Bound::kObjects, bytes);
         case Outcome::kUnreadable: break;
     }
     return Error::kFileNotOpen;
 }
 
 Error Parse(const ByteBuffer& bytes, const unistring& password, PDFLibrary::Document& document) {
-    return ErrorOf(document.Parse(std::string(bytes.AsString()), password.ToUTF8()));
+    return ErrorOf(document.Parse(std::string(bytes.AsString()), password.ToUTF8()), bytes.size());
 }
 
 template <class Use>
@@ -106,11 +110,12 @@ struct PDFFileMerger::Document {
     PDFLibrary::Document target;
 };
 
-int64_t PDFFileMerger::GetLimit(Bound bound) {
+int64_t PDFFileMerger::GetLimit(Bound bound, uint64_t bytes) {
+    const PDFLibrary::Limits limits = PDFLibrary::LimitsFor(bytes);
     switch (bound) {
         case Bound::kPageTreeDepth: return PDFLibrary::kMaxPageTreeDepth;
-        case Bound::kPages: return PDFLibrary::kMaxPages;
-        case Bound::kObjects: return PDFLibrary::kMaxObjects;
+        case Bound::kPages: return limits.pages;
+        case Bound::kObjects: return limits.objects;
     }
     return 0;
 }

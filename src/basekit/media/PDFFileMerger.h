@@ -3,24 +3,40 @@
 #include <memory>
 
 #include "basekit/core/ByteBuffer.h"
+#include "basekit/core/ErrorDetail.h"
 #include "basekit/io/UniversalPath.h"
 
 namespace Zelto {
 
 struct PDFFileAttributes;
 
+/// Why a source was refused: its `ErrorDetail` is the `PDFFileMerger::Bound` that it passed, and with it come the most
+/// that it may have of that and its size in bytes, which the most follows but for the depth.
+class PDFBoundDetail : public ErrorDetail {
+public:
+    PDFBoundDetail(int64_t bound, int64_t limit, uint64_t bytes)
+        : ErrorDetail(Error::kPDFTooComplex, bound), mLimit(limit), mBytes(bytes) {}
+
+    int64_t GetLimit() const { return mLimit; }
+    uint64_t GetBytes() const { return mBytes; }
+
+private:
+    int64_t mLimit;
+    uint64_t mBytes;
+};
+
 /// Builds one PDF document in memory from the pages of others. Sources are read whole at once, so the result may be
 /// written over any of them. Not thread-safe.
 ///
 /// A source fails with `kPasswordInvalid` for a wrong password, `kNoPrivilege` when its password does not allow
 /// changing or taking its pages, `kFileNotOpen` when it cannot be read as a PDF, and `kPDFTooComplex` when its pages
-/// nest too deep or it lists too many pages or objects, before they are read: its `ErrorDetail` is the `Bound` that
-/// it passed. The document is then as it was.
+/// nest too deep or it lists more pages or declares more objects than its size could hold, before they are read: its
+/// detail is a `PDFBoundDetail`. The document is then as it was.
 class PDFFileMerger {
 public:
     enum class Bound { kPageTreeDepth, kPages, kObjects };
-    /// The most that a source may have of each.
-    static int64_t GetLimit(Bound bound);
+    /// The most that a source of so many bytes may have of each.
+    static int64_t GetLimit(Bound bound, uint64_t bytes);
 
     PDFFileMerger();
     ~PDFFileMerger();

@@ -35,6 +35,13 @@ Outcome Guarded(Work work) {
     }
 }
 
+/// Whether a byte may stand in a table of objects: its lines hold numbers, blanks and the letters of free and used
+/// entries.
+bool IsTableByte(char byte) {
+    return std::isdigit(static_cast<unsigned char>(byte)) || std::isspace(static_cast<unsigned char>(byte)) ||
+           byte == 'f' || byte == 'n';
+}
+
 /// Reads the dictionary at `offset`: the trailer after a table of objects, or the dictionary of the object that
 /// begins there, such as a stream's; it leaves `input` after it.
 QPDFObjectHandle DictionaryAt(std::string_view bytes, const std::shared_ptr<InputSource>& input, QPDF& context,
@@ -44,11 +51,13 @@ QPDFObjectHandle DictionaryAt(std::string_view bytes, const std::shared_ptr<Inpu
         while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
     };
     skipBlanks();
-    if (bytes.compare(at, 4, "xref") == 0) {
-        // A table's lines are digits and blanks alone, so the first "trailer" after them is its own.
-        at = bytes.find("trailer", at);
-        if (at == std::string_view::npos) return {};
-        at += std::string_view("trailer").size();
+    constexpr std::string_view kTable = "xref", kTrailer = "trailer";
+    if (bytes.compare(at, kTable.size(), kTable) == 0) {
+        // The trailer follows the table's lines at once, so that the look for it passes over no other table.
+        at += kTable.size();
+        while (at < bytes.size() && IsTableByte(bytes[at])) ++at;
+        if (bytes.compare(at, kTrailer.size(), kTrailer) != 0) return {};
+        at += kTrailer.size();
     } else {
         // "N G obj", then the stream's dictionary.
         for (int number = 0; number < 2; ++number) {
@@ -68,16 +77,16 @@ QPDFObjectHandle DictionaryAt(std::string_view bytes, const std::shared_ptr<Inpu
     return dictionary.isDictionary() ? dictionary : QPDFObjectHandle();
 }
 
-/// Whether the data of a compressed stream that begins at `start` inflate to more than `most` bytes: the library
-/// would hold them all before it compares them with what the stream should hold.
-bool InflatesPast(std::string_view bytes, size_t start, uint64_t most) {
+/// What the data of a compressed stream that begins at `start` inflate to, counted up to a byte past `most`: the
+/// library would hold them all before it compares them with what the stream should hold.
+uint64_t InflatedSize(std::string_view bytes, size_t start, uint64_t most) {
     while (start < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[start]))) ++start;
-    if (bytes.compare(start, 6, "stream") != 0) return false;
+    if (bytes.compare(start, 6, "stream") != 0) return 0;
     start += 6;
     if (bytes.compare(start, 1, "\r") == 0) ++start;
     if (bytes.compare(start, 1, "\n") == 0) ++start;
     z_stream inflater{};
-    if (inflateInit(&inflater) != Z_OK) return false;
+    if (inflateInit(&inflater) != Z_OK) return 0;
     inflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + start));
     inflater.avail_in = static_cast<uInt>(std::min<size_t>(bytes.size() - start, std::numeric_limits<uInt>::max()));
     Bytef sink[64 * 1024];
@@ -87,9 +96,9 @@ bool InflatesPast(std::string_view bytes, size_t start, uint64_t most) {
         inflater.avail_out = sizeof sink;
         result = inflate(&inflater, Z_NO_FLUSH);
     }
-    const bool past = inflater.total_out > most;
+    const uint64_t size = inflater.total_out;
     inflateEnd(&inflater);
-    return past;
+    return size;
 }
 
 /// The bytes of each row of a stream's table: the sum of its /W, or 0 when that is no list of widths.
@@ -108,8 +117,9 @@ int64_t RowBytes(QPDFObjectHandle widths) {
 /// reads them: a stream of a few kilobytes can declare millions, which the library would hold one by one, or inflate
 /// to far more than its rows, which it would hold whole. Sections are found as the library finds them, from
 /// "startxref" back through "/Prev" and a table's "/XRefStm"; one that cannot be read is left for the library, which
-/// then scans the file itself, for at most as many objects as it has bytes.
-Outcome CheckDeclaredObjects(std::string_view bytes) {
+/// then scans the file itself, for at most as many objects as it has bytes. Each section is looked for from where it
+/// begins, and what their headings take to read is bounded by the document's size too.
+Outcome CheckDeclaredObjects(std::string_view bytes, const Limits& limits) {
     constexpr std::string_view kStart = "startxref";
     constexpr size_t kTail = 1024;
     const size_t start = bytes.rfind(kStart);
@@ -128,19 +138,23 @@ Outcome CheckDeclaredObjects(std::string_view bytes) {
     std::from_chars(bytes.data() + at, bytes.data() + bytes.size(), last);
     std::vector<int64_t> pending{last};
     std::set<int64_t> read;
-    // Each section is looked for from where it begins; more than so many are no writer's.
-    constexpr size_t kMostSections = 1000;
+    // Headings lie apart, but a string may hold what looks like another; their reading takes no more than this.
+    constexpr uint64_t kHeadingsPerByte = 4, kSpareHeadingBytes = 64 * 1024;
+    const uint64_t mostHeadingBytes = kHeadingsPerByte * bytes.size() + kSpareHeadingBytes;
+    uint64_t headingBytes = 0;
     while (!pending.empty()) {
         const int64_t offset = pending.back();
         pending.pop_back();
         if (offset <= 0 || static_cast<size_t>(offset) >= bytes.size() || !read.insert(offset).second) continue;
-        if (read.size() > kMostSections) return Outcome::kUnreadable;
+        if (static_cast<int64_t>(read.size()) > limits.sections) return Outcome::kUnreadable;
         QPDFObjectHandle dictionary;
         try {
             dictionary = DictionaryAt(bytes, input, context, static_cast<size_t>(offset));
         } catch (const std::exception&) {
-            continue;
+            // Left for the library, as one that is no dictionary; what it took to read counts all the same.
         }
+        headingBytes += static_cast<uint64_t>(std::max<qpdf_offset_t>(input->tell() - offset, 0));
+        if (headingBytes > mostHeadingBytes) return Outcome::kUnreadable;
         if (!dictionary.isDictionary()) continue;
         for (const char* link : {"/Prev", "/XRefStm"}) {
             if (QPDFObjectHandle next = dictionary.getKey(link); next.isInteger())
@@ -162,16 +176,17 @@ Outcome CheckDeclaredObjects(std::string_view bytes) {
         // Its rows, each with a byte for a predictor, and room to spare for what a writer may add. A section of more
         // rows than objects may be is refused below, by its count.
         int64_t rows = 0;
-        for (size_t i = before; i < ranges.size() && rows <= kMaxObjects; ++i) {
-            rows += std::clamp<int64_t>(ranges[i].second, 0, kMaxObjects + 1);
+        for (size_t i = before; i < ranges.size() && rows <= limits.objects; ++i) {
+            rows += std::clamp<int64_t>(ranges[i].second, 0, limits.objects + 1);
         }
-        if (rows > kMaxObjects) continue;
+        if (rows > limits.objects) continue;
         QPDFObjectHandle filter = dictionary.getKey("/Filter");
         if (filter.isArray() && filter.getArrayNItems() == 1) filter = filter.getArrayItem(0);
         constexpr uint64_t kSpare = 64 * 1024;
         const int64_t row = RowBytes(dictionary.getKey("/W"));
+        const uint64_t most = static_cast<uint64_t>(rows * (row + 1)) + kSpare;
         if (row > 0 && filter.isNameAndEquals("/FlateDecode") &&
-            InflatesPast(bytes, static_cast<size_t>(input->tell()), static_cast<uint64_t>(rows * (row + 1)) + kSpare)) {
+            InflatedSize(bytes, static_cast<size_t>(input->tell()), most) > most) {
             return Outcome::kUnreadable;
         }
     }
@@ -182,20 +197,17 @@ Outcome CheckDeclaredObjects(std::string_view bytes) {
         // Object numbers are those of an int.
         if (count <= 0 || first < 0 || first > std::numeric_limits<int>::max()) continue;
         const int64_t from = std::max(first, covered);
-        const int64_t to = first + std::min(count, kMaxObjects + 1);
+        const int64_t to = first + std::min(count, limits.objects + 1);
         if (to > from) objects += to - from;
         covered = std::max(covered, to);
-        if (objects > kMaxObjects) return Outcome::kTooManyObjects;
+        if (objects > limits.objects) return Outcome::kTooManyObjects;
     }
     return Outcome::kDone;
 }
 
-/// The library inflates an object stream whole when it first needs one of its objects; one that inflates past this
-/// is no writer's.
-constexpr uint64_t kMaxObjectStreamBytes = uint64_t{64} << 20;
-
-/// Whether an object stream, by the table that the library has read, inflates past its bound.
-bool HasSwollenObjectStream(std::string_view bytes, QPDF& pdf) {
+/// Whether the object streams, by the table that the library has read, inflate together past their bound: the library
+/// inflates each whole when it first needs one of its objects, and keeps every object that it reads there.
+bool HasSwollenObjectStreams(std::string_view bytes, QPDF& pdf, const Limits& limits) {
     const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf.getXRefTable();
     std::set<int> streams;
     for (const auto& [object, entry] : table) {
@@ -206,6 +218,8 @@ bool HasSwollenObjectStream(std::string_view bytes, QPDF& pdf) {
     QPDF context;
     context.emptyPDF();
     context.setSuppressWarnings(true);
+    const uint64_t most = static_cast<uint64_t>(limits.inflated);
+    uint64_t inflated = 0;
     for (const int stream : streams) {
         const auto found = table.find(QPDFObjGen(stream, 0));
         if (found == table.end() || found->second.getType() != 1) continue;
@@ -220,10 +234,9 @@ bool HasSwollenObjectStream(std::string_view bytes, QPDF& pdf) {
         if (!dictionary.isDictionary()) continue;
         QPDFObjectHandle filter = dictionary.getKey("/Filter");
         if (filter.isArray() && filter.getArrayNItems() == 1) filter = filter.getArrayItem(0);
-        if (filter.isNameAndEquals("/FlateDecode") &&
-            InflatesPast(bytes, static_cast<size_t>(input->tell()), kMaxObjectStreamBytes)) {
-            return true;
-        }
+        if (!filter.isNameAndEquals("/FlateDecode")) continue;
+        inflated += InflatedSize(bytes, static_cast<size_t>(input->tell()), most - inflated);
+        if (inflated > most) return true;
     }
     return false;
 }
@@ -231,8 +244,8 @@ bool HasSwollenObjectStream(std::string_view bytes, QPDF& pdf) {
 /// Walks the page tree as the library would, without recursion and without copying a page, for its bounds. A node
 /// that has kids is a branch, any other a page; a branch met again is not walked again, which leaves a loop for the
 /// library to find.
-Outcome CheckBounds(QPDF& pdf) {
-    if (pdf.getXRefTable().size() > static_cast<size_t>(kMaxObjects)) return Outcome::kTooManyObjects;
+Outcome CheckBounds(QPDF& pdf, const Limits& limits) {
+    if (pdf.getXRefTable().size() > static_cast<size_t>(limits.objects)) return Outcome::kTooManyObjects;
     struct Branch {
         QPDFObjectHandle node;
         int depth;
@@ -242,19 +255,19 @@ Outcome CheckBounds(QPDF& pdf) {
     int64_t pages = 0;
     // Pages and branches: a tree of the most pages has far fewer branches than pages.
     int64_t entries = 0;
-    constexpr int64_t kMaxEntries = 2 * kMaxPages;
+    const int64_t mostEntries = 2 * limits.pages;
     while (!pending.empty()) {
         Branch branch = std::move(pending.back());
         pending.pop_back();
         QPDFObjectHandle kids = branch.node.isDictionary() ? branch.node.getKey("/Kids") : QPDFObjectHandle();
         if (!kids.isArray()) {
-            if (++pages > kMaxPages) return Outcome::kTooManyPages;
+            if (++pages > limits.pages) return Outcome::kTooManyPages;
             continue;
         }
         if (branch.node.isIndirect() && !walked.insert(branch.node.getObjGen()).second) continue;
         if (branch.depth >= kMaxPageTreeDepth) return Outcome::kTooDeep;
         const int count = kids.getArrayNItems();
-        if ((entries += count) > kMaxEntries) return Outcome::kTooManyPages;
+        if ((entries += count) > mostEntries) return Outcome::kTooManyPages;
         for (int i = count; i-- > 0;) pending.push_back({kids.getArrayItem(i), branch.depth + 1});
     }
     return Outcome::kDone;
@@ -300,6 +313,14 @@ void SetEncryption(QPDFWriter& writer, const Settings& settings) {
 
 }  // namespace
 
+Limits LimitsFor(size_t bytes) {
+    const auto size = static_cast<int64_t>(std::min<size_t>(bytes, std::numeric_limits<int64_t>::max() / 64));
+    return {.pages = size / kBytesPerPage,
+            .objects = size / kBytesPerObject,
+            .sections = size / kBytesPerSection,
+            .inflated = std::max(kLeastInflation, size * kInflationPerByte)};
+}
+
 struct Document::State {
     std::string bytes;
     QPDF pdf;
@@ -322,13 +343,16 @@ Outcome Document::Parse(std::string bytes, const std::string& password) {
         mState = std::make_unique<State>();
         mState->bytes = std::move(bytes);
         QPDF& pdf = mState->pdf;
-        if (const Outcome declared = CheckDeclaredObjects(mState->bytes); declared != Outcome::kDone) return declared;
+        const Limits limits = LimitsFor(mState->bytes.size());
+        if (const Outcome declared = CheckDeclaredObjects(mState->bytes, limits); declared != Outcome::kDone) {
+            return declared;
+        }
         pdf.setSuppressWarnings(true);
         pdf.processMemoryFile("PDF", mState->bytes.data(), mState->bytes.size(), password.c_str());
         const bool restricted = pdf.isEncrypted() && !pdf.ownerPasswordMatched();
         if (restricted && !pdf.allowModifyAssembly() && !pdf.allowModifyOther()) return Outcome::kRestricted;
-        if (HasSwollenObjectStream(mState->bytes, pdf)) return Outcome::kUnreadable;
-        if (const Outcome bounds = CheckBounds(pdf); bounds != Outcome::kDone) return bounds;
+        if (HasSwollenObjectStreams(mState->bytes, pdf, limits)) return Outcome::kUnreadable;
+        if (const Outcome bounds = CheckBounds(pdf, limits); bounds != Outcome::kDone) return bounds;
         pdf.getAllPages();
         return Outcome::kDone;
     });

@@ -21,11 +21,28 @@ enum class Outcome {
     kTooManyObjects,
 };
 
-/// What a document may hold to be read: the library walks its page tree by recursion and copies a page for each time
-/// that it is listed.
+/// What a document may hold to be read. The library walks its page tree by recursion, which has a bound of its own;
+/// the rest follow the document's own bytes, since the library holds each object that the tables of objects declare,
+/// copies a page for each time that it is listed, inflates a stream of objects whole and looks each table up from
+/// where it begins. A document that its writer packed as tightly as it may still lies well within each.
 constexpr int kMaxPageTreeDepth = 256;
-constexpr int64_t kMaxPages = 100'000;
-constexpr int64_t kMaxObjects = 1'000'000;
+/// The fewest of the document's bytes that a listed page, a declared object and a table of objects take.
+constexpr int64_t kBytesPerPage = 4;
+constexpr int64_t kBytesPerObject = 2;
+constexpr int64_t kBytesPerSection = 16;
+/// What the streams of objects inflate to together, at most, for each byte of the document; and at least what any
+/// document may inflate to.
+constexpr int64_t kInflationPerByte = 32;
+constexpr int64_t kLeastInflation = int64_t{1} << 20;
+
+/// The bounds of a document of so many bytes.
+struct Limits {
+    int64_t pages = 0;
+    int64_t objects = 0;
+    int64_t sections = 0;
+    int64_t inflated = 0;
+};
+Limits LimitsFor(size_t bytes);
 
 /// What a document gets besides its pages. Empty texts and null names leave what the document has.
 struct Settings {
@@ -62,7 +79,9 @@ public:
     /// Begins a document without pages.
     Outcome MakeEmpty();
     /// kRestricted when the password opens the document but allows neither assembling nor changing it; kTooDeep,
-    /// kTooManyPages and kTooManyObjects when it passes a bound above, which is looked at before its pages are read.
+    /// kTooManyPages and kTooManyObjects when it passes a bound above, those of `LimitsFor` its size, which is looked
+    /// at before its pages are read; kUnreadable when its streams of objects inflate past theirs or it has more tables
+    /// of objects than its size could hold.
     Outcome Parse(std::string bytes, const std::string& password);
     /// Adds a copy of every page of `source`, or none when one fails. The source must last until this is written.
     Outcome Append(Document& source);

@@ -2,6 +2,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <tuple>
+
 #include "basekit/core/ErrorDetail.h"
 #include "basekit/media/Image2D.h"
 #include "basekit/media/PDFFileAttributes.h"
@@ -145,50 +147,62 @@ TEST(PDFFileMergerTest, JoinsPagesInOrderAndGuardsThemWithPasswords) {
 }
 
 int64_t Bound(const Error& error) {
-    const auto* detail = error.GetExtendedError<ErrorDetail>();
+    const auto* detail = error.GetExtendedError<PDFBoundDetail>();
     return detail ? detail->GetDetail() : -1;
 }
 
-TEST(PDFFileMergerTest, RefusesAPageTreeTooDeepOrTooLongBeforeItIsWalked) {
+ByteBuffer Bytes(const std::string& pdf) { return ByteBuffer(pdf.data(), pdf.size()); }
+
+TEST(PDFFileMergerTest, RefusesWhatCouldNotFitInTheDocumentBeforeItIsWalked) {
     using enum PDFFileMerger::Bound;
-    const int deepest = static_cast<int>(PDFFileMerger::GetLimit(kPageTreeDepth));
-    const int64_t most = PDFFileMerger::GetLimit(kPages);
+    using namespace Zelto::Test;
+    const int deepest = static_cast<int>(PDFFileMerger::GetLimit(kPageTreeDepth, 0));
+    constexpr size_t kKilobytes = 1000;
     // The first of each is read; the others are refused, the deepest of them far past the depth that the library's
-    // walk of the pages could take.
+    // walk of the pages could take. A page is listed in 4 bytes at the least, and an object declared in 2; the
+    // pages and the objects of the last ones lie packed in a few hundred bytes, their filler aside.
     const std::pair<std::string, int64_t> cases[] = {
-        {Zelto::Test::PageChainPDF(deepest - 1), -1},
-        {Zelto::Test::PageChainPDF(deepest), static_cast<int64_t>(kPageTreeDepth)},
-        {Zelto::Test::PageChainPDF(20000), static_cast<int64_t>(kPageTreeDepth)},
-        {Zelto::Test::RepeatedPagePDF(2), -1},
-        {Zelto::Test::RepeatedPagePDF(most + 1), static_cast<int64_t>(kPages)},
-        {Zelto::Test::ManyObjectsPDF(1000), -1},
-        {Zelto::Test::ManyObjectsPDF(PDFFileMerger::GetLimit(kObjects) + 2), static_cast<int64_t>(kObjects)},
+        {PageChainPDF(deepest - 1), -1},
+        {PageChainPDF(deepest), static_cast<int64_t>(kPageTreeDepth)},
+        {PageChainPDF(20000), static_cast<int64_t>(kPageTreeDepth)},
+        {RepeatedPagePDF(2), -1},
+        {RepeatedPagePDF(1000), -1},
+        {PackedPagesPDF(0, 1000, 4 * kKilobytes), -1},
+        {PackedPagesPDF(0, 1000), static_cast<int64_t>(kPages)},
+        {ManyObjectsPDF(1000, false, 0, 2 * kKilobytes), -1},
+        {ManyObjectsPDF(1000), static_cast<int64_t>(kObjects)},
         // Free objects too, which the library keeps apart from the others.
-        {Zelto::Test::ManyObjectsPDF(PDFFileMerger::GetLimit(kObjects) + 2, true), static_cast<int64_t>(kObjects)},
+        {ManyObjectsPDF(1000, true, 0, 2 * kKilobytes), -1},
+        {ManyObjectsPDF(1000, true), static_cast<int64_t>(kObjects)},
+        // More than a million objects, in a document large enough to hold them.
+        {ManyObjectsPDF(1'000'002, true, 0, 2'000 * kKilobytes + 100), -1},
     };
     for (const auto& [pdf, bound] : cases) {
         PDFFileMerger merger;
         ASSERT_FALSE(merger.CreateDocument());
-        const Error appended = merger.AppendDocument(ByteBuffer(pdf.data(), pdf.size()), {});
+        const Error appended = merger.AppendDocument(Bytes(pdf), {});
         EXPECT_EQ(Bound(appended), bound) << &pdf - &cases[0].first;
         EXPECT_EQ(appended.GetCode(), bound < 0 ? Error::kNone : Error::kPDFTooComplex);
-        EXPECT_EQ(PDFFileMerger().ModifyDocument(ByteBuffer(pdf.data(), pdf.size()), {}), appended.GetCode());
+        EXPECT_EQ(PDFFileMerger().ModifyDocument(Bytes(pdf), {}), appended.GetCode());
+        if (const auto* detail = appended.GetExtendedError<PDFBoundDetail>(); detail && bound != 0) {
+            EXPECT_EQ(detail->GetBytes(), pdf.size());
+            EXPECT_EQ(detail->GetLimit(),
+                      static_cast<int64_t>(pdf.size() / (bound == static_cast<int64_t>(kPages) ? 4 : 2)));
+        }
     }
     // A table that inflates to far more than its rows is damaged, where the library would hold all of it.
-    const std::string swollen = Zelto::Test::ManyObjectsPDF(5, false, size_t{64} << 20);
-    EXPECT_EQ(PDFFileMerger().ModifyDocument(ByteBuffer(swollen.data(), swollen.size()), {}), Error::kFileNotOpen);
-    const std::string padded = Zelto::Test::ManyObjectsPDF(5, false, 1000);
-    EXPECT_FALSE(PDFFileMerger().ModifyDocument(ByteBuffer(padded.data(), padded.size()), {}));
-    // And a document of more updates than any writer makes, whose tables are each looked for from where they begin.
-    for (const auto& [updates, code] : {std::pair{999, Error::kNone}, {1000, Error::kFileNotOpen}}) {
-        const std::string pdf = Zelto::Test::UpdatedPDF(updates);
-        EXPECT_EQ(PDFFileMerger().ModifyDocument(ByteBuffer(pdf.data(), pdf.size()), {}), code) << updates;
-    }
-    // So is an object stream that inflates past 64 MiB, which the library would inflate whole to read the pages.
-    for (const auto& [blanks, code] :
-         {std::pair{size_t{1000}, Error::kNone}, {size_t{65} << 20, Error::kFileNotOpen}}) {
-        const std::string pdf = Zelto::Test::PackedPagesPDF(blanks);
-        EXPECT_EQ(PDFFileMerger().ModifyDocument(ByteBuffer(pdf.data(), pdf.size()), {}), code) << blanks;
+    EXPECT_EQ(PDFFileMerger().ModifyDocument(Bytes(ManyObjectsPDF(5, false, size_t{64} << 20)), {}),
+              Error::kFileNotOpen);
+    EXPECT_FALSE(PDFFileMerger().ModifyDocument(Bytes(ManyObjectsPDF(5, false, 1000)), {}));
+    // A document of many updates, whose tables are each looked for from where they begin.
+    EXPECT_FALSE(PDFFileMerger().ModifyDocument(Bytes(UpdatedPDF(2000)), {}));
+    // Object streams that inflate to more than 32 times the document, and 1 MiB, are damaged, where the library would
+    // inflate them whole to read the pages; within that they are read, past 64 MiB too.
+    for (const auto& [blanks, filler, code] : {std::tuple{size_t{1000}, size_t{0}, Error::kNone},
+                                               {size_t{2} << 20, size_t{0}, Error::kFileNotOpen},
+                                               {size_t{65} << 20, size_t{2500} * kKilobytes, Error::kNone},
+                                               {size_t{65} << 20, size_t{2000} * kKilobytes, Error::kFileNotOpen}}) {
+        EXPECT_EQ(PDFFileMerger().ModifyDocument(Bytes(PackedPagesPDF(blanks, 1, filler)), {}), code) << blanks;
     }
 }
 

@@ -67,7 +67,9 @@ TEST_F(PDFStepsTest, JoinsFilesAndWritesOnlyOverTheirOwnSource) {
 
 TEST_F(PDFStepsTest, ASourceThatHoldsTooMuchIsRefusedWithItsBound) {
     WriteFile(folder / "deep.pdf", PageChainPDF(20000));
-    WriteFile(folder / "long.pdf", RepeatedPagePDF(100001));
+    // A page listed 1,000 times in a few hundred bytes, which could hold a page for every 4 of them.
+    const std::string packed = PackedPagesPDF(0, 1000);
+    WriteFile(folder / "long.pdf", packed);
     const unistring kError = u"Get(LastError) & \": \" & Get(LastErrorDetail)";
     ScriptWriter script = Script();
     script.Add(kOpenPDFFile).Paths({PathOf("long.pdf")}).Note(kError);
@@ -75,8 +77,9 @@ TEST_F(PDFStepsTest, ASourceThatHoldsTooMuchIsRefusedWithItsBound) {
     script.Add(kAppendPDFFile).Paths({PathOf("deep.pdf")}).Note(kError);
     script.Add(kClosePDFFile).Paths({PathOf("a.pdf")}).NoteError();
 
-    EXPECT_EQ(Run(script),
-              "834: It lists more than 100000 pages. 834: Its pages are nested more than 256 levels deep. 0");
+    EXPECT_EQ(Run(script), "834: It lists more than " + std::to_string(packed.size() / 4) + " pages, as many as its " +
+                               std::to_string(packed.size()) +
+                               " bytes could hold. 834: Its pages are nested more than 256 levels deep. 0");
     EXPECT_EQ(PagesOf("a.pdf"), "first");
 }
 

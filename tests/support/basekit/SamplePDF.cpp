@@ -56,8 +56,19 @@ std::string RepeatedPagePDF(int64_t times) {
     return PDFOfTree({"<</Type/Pages/Count " + std::to_string(times) + "/Kids[" + kids + "]>>"});
 }
 
-std::string ManyObjectsPDF(int64_t count, bool free, size_t padding) {
-    std::string pdf = "%PDF-1.5\n";
+namespace {
+
+/// The first line of a document of that version, and a comment of `filler` bytes after it.
+std::string Heading(const char* version, size_t filler) {
+    std::string heading = std::string("%PDF-") + version + "\n";
+    if (filler > 0) heading += "%" + std::string(filler - 1, 'x') + "\n";
+    return heading;
+}
+
+}  // namespace
+
+std::string ManyObjectsPDF(int64_t count, bool free, size_t padding, size_t filler) {
+    std::string pdf = Heading("1.5", filler);
     const auto add = [&](const std::string& object) {
         const size_t offset = pdf.size();
         pdf += object;
@@ -104,7 +115,7 @@ std::string UpdatedPDF(int updates) {
     return pdf;
 }
 
-std::string PackedPagesPDF(size_t padding) {
+std::string PackedPagesPDF(size_t padding, int64_t times, size_t filler) {
     const auto packed = [](const std::string& bytes) {
         uLongf size = compressBound(bytes.size());
         std::string result(size, '\0');
@@ -113,10 +124,13 @@ std::string PackedPagesPDF(size_t padding) {
         result.resize(size);
         return result;
     };
-    std::string pdf = "%PDF-1.5\n";
+    std::string pdf = Heading("1.5", filler);
     const size_t catalog = pdf.size();
     pdf += "1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n";
-    const std::string branch = "<</Type/Pages/Kids[3 0 R]/Count 1>> ", page = "<</Type/Page/MediaBox[0 0 9 9]>>";
+    std::string kids;
+    for (int64_t i = 0; i < times; ++i) kids += "3 0 R ";
+    const std::string branch = "<</Type/Pages/Kids[" + kids + "]/Count " + std::to_string(times) + ">> ";
+    const std::string page = "<</Type/Page/MediaBox[0 0 9 9]>>";
     const std::string heading = "2 0 3 " + std::to_string(branch.size()) + " ";
     const std::string objects = packed(heading + branch + page + std::string(padding, ' '));
     const size_t stream = pdf.size();

@@ -46,11 +46,12 @@ DBError TooComplex(const DBError& error) {
         {Bound::kPages, StringId::kPDFTooManyPages},
         {Bound::kObjects, StringId::kPDFTooManyObjects},
     };
-    const auto* detail = error.GetExtendedError<ErrorDetail>();
+    const auto* detail = error.GetExtendedError<PDFBoundDetail>();
     for (const auto& [bound, text] : kTexts) {
         if (detail && detail->GetDetail() == static_cast<int64_t>(bound)) {
-            const unistring limit = unistring::NumToString(PDFFileMerger::GetLimit(bound));
-            return ErrorString(Error::kPDFTooComplex, FormatLocalized(text, {limit}));
+            const unistring limit = unistring::NumToString(detail->GetLimit());
+            const unistring bytes = unistring::NumToString(static_cast<int64_t>(detail->GetBytes()));
+            return ErrorString(Error::kPDFTooComplex, FormatLocalized(text, {limit, bytes}));
         }
     }
     return error;
