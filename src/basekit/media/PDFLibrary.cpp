@@ -252,6 +252,10 @@ Outcome CheckBounds(QPDF& pdf, const Limits& limits) {
     };
     std::vector<Branch> pending{{pdf.getRoot().getKey("/Pages"), 1}};
     std::set<QPDFObjGen> walked;
+    std::set<QPDFObjGen> listed;
+    // Each page counts once, and a page listed again as many times over as the bytes of a page of its own that the
+    // library makes of it take: its listing alone takes no more than its reference.
+    constexpr int64_t kRepeatedPageShare = kBytesPerRepeatedPage / kBytesPerPage;
     int64_t pages = 0;
     // Pages and branches: a tree of the most pages has far fewer branches than pages.
     int64_t entries = 0;
@@ -261,7 +265,8 @@ Outcome CheckBounds(QPDF& pdf, const Limits& limits) {
         pending.pop_back();
         QPDFObjectHandle kids = branch.node.isDictionary() ? branch.node.getKey("/Kids") : QPDFObjectHandle();
         if (!kids.isArray()) {
-            if (++pages > limits.pages) return Outcome::kTooManyPages;
+            const bool again = branch.node.isIndirect() && !listed.insert(branch.node.getObjGen()).second;
+            if ((pages += again ? kRepeatedPageShare : 1) > limits.pages) return Outcome::kTooManyPages;
             continue;
         }
         if (branch.node.isIndirect() && !walked.insert(branch.node.getObjGen()).second) continue;

@@ -26,8 +26,10 @@ enum class Outcome {
 /// copies a page for each time that it is listed, inflates a stream of objects whole and looks each table up from
 /// where it begins. A document that its writer packed as tightly as it may still lies well within each.
 constexpr int kMaxPageTreeDepth = 256;
-/// The fewest of the document's bytes that a listed page, a declared object and a table of objects take.
+/// The fewest of the document's bytes that a listed page, a declared object and a table of objects take. A page that
+/// is listed again counts for what the page of its own that the library makes of it takes.
 constexpr int64_t kBytesPerPage = 4;
+constexpr int64_t kBytesPerRepeatedPage = 64;
 constexpr int64_t kBytesPerObject = 2;
 constexpr int64_t kBytesPerSection = 16;
 /// What the streams of objects inflate to together, at most, for each byte of the document; and at least what any

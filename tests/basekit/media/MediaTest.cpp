@@ -159,15 +159,15 @@ TEST(PDFFileMergerTest, RefusesWhatCouldNotFitInTheDocumentBeforeItIsWalked) {
     const int deepest = static_cast<int>(PDFFileMerger::GetLimit(kPageTreeDepth, 0));
     constexpr size_t kKilobytes = 1000;
     // The first of each is read; the others are refused, the deepest of them far past the depth that the library's
-    // walk of the pages could take. A page is listed in 4 bytes at the least, and an object declared in 2; the
-    // pages and the objects of the last ones lie packed in a few hundred bytes, their filler aside.
+    // walk of the pages could take. A page is listed in 4 bytes at the least, once more in 64, and an object declared
+    // in 2; the pages and the objects of the last ones lie packed in a few hundred bytes, their filler aside.
     const std::pair<std::string, int64_t> cases[] = {
         {PageChainPDF(deepest - 1), -1},
         {PageChainPDF(deepest), static_cast<int64_t>(kPageTreeDepth)},
         {PageChainPDF(20000), static_cast<int64_t>(kPageTreeDepth)},
         {RepeatedPagePDF(2), -1},
-        {RepeatedPagePDF(1000), -1},
-        {PackedPagesPDF(0, 1000, 4 * kKilobytes), -1},
+        {RepeatedPagePDF(1000), static_cast<int64_t>(kPages)},
+        {PackedPagesPDF(0, 1000, 70 * kKilobytes), -1},
         {PackedPagesPDF(0, 1000), static_cast<int64_t>(kPages)},
         {ManyObjectsPDF(1000, false, 0, 2 * kKilobytes), -1},
         {ManyObjectsPDF(1000), static_cast<int64_t>(kObjects)},
