@@ -152,19 +152,16 @@ unistring DBCalcScan::GetQualifiedFieldName(const DBFieldSpec& field, uint8_t le
            DBCalcSyntax::kQualifier + name;
 }
 
-std::vector<DBFunctionSignature> DBCalcScan::GetCatalogFunctions() const {
-    return GetFileUser().GetFunctionCatalog().GetSignatures();
+std::optional<DBFunctionSignature> DBCalcScan::FindCatalogFunction(std::u16string_view name) const {
+    return GetFileUser().GetFunctionCatalog().FindSignature(name);
 }
 
 unistring DBCalcScan::GetCustomFunctionName(const HBSerialKey<5>& key) const {
-    if (mFunctionRemap) {
-        for (const auto& [sourceName, function] : *mFunctionRemap) {
-            if (function.key == key) return function.name;
-        }
+    if (const DBFunctionSignature* remapped = mFunctionRemap ? mFunctionRemap->FindKey(key) : nullptr) {
+        return remapped->name;
     }
     if (const DBFunctionSignature* pending = FindByKey(mParsingInfo.GetFunctions(), key)) return pending->name;
-    const std::vector<DBFunctionSignature> functions = GetCatalogFunctions();
-    if (const DBFunctionSignature* function = FindByKey(functions, key)) return function->name;
+    if (const auto function = GetFileUser().GetFunctionCatalog().FindSignature(key)) return function->name;
     return Localized(GetFileUser().HasGlobalAccess() ? StringId::kMissingFunction : StringId::kPrivateFunction);
 }
 

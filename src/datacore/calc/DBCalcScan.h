@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -77,8 +78,9 @@ public:
 
     /// The field as a formula spells it, with a placeholder for what is missing.
     unistring GetQualifiedFieldName(const DBFieldSpec& field, uint8_t level) const;
-    /// The custom functions that formulas can call are those of `GetParsingInfo`, then these.
-    std::vector<DBFunctionSignature> GetCatalogFunctions() const;
+    /// The custom functions that formulas can call are those of `GetParsingInfo`, then those of the file: this one
+    /// finds the file's by name, ignoring case.
+    std::optional<DBFunctionSignature> FindCatalogFunction(std::u16string_view name) const;
     /// The name from the first of the two lists that has the key, else a placeholder.
     unistring GetCustomFunctionName(const HBSerialKey<5>& key) const;
 

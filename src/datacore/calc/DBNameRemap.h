@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "basekit/text/unistring.h"
 #include "datacore/store/Keys.h"
@@ -30,10 +32,36 @@ struct DBFunctionSignature {
     int16_t arity = 0;
 };
 
-/// What the custom functions of another file, by their names there, have become in this one.
-class DBFunctionNameRemap : public std::map<unistring, DBFunctionSignature> {
+/// What the custom functions of another file, by their names there, have become in this one. Each way of finding an
+/// entry takes time that does not grow with the entries.
+class DBFunctionNameRemap {
 public:
-    using tempFunctionInfo = DBFunctionSignature;
+    DBFunctionNameRemap() = default;
+    DBFunctionNameRemap(const DBFunctionNameRemap&) = delete;
+    DBFunctionNameRemap& operator=(const DBFunctionNameRemap&) = delete;
+
+    /// False, changing nothing, when the source name has an entry.
+    bool Add(const unistring& sourceName, const DBFunctionSignature& function);
+    size_t GetCount() const { return mEntries.size(); }
+
+    /// The entry of exactly that source name; null for none.
+    const DBFunctionSignature* Find(std::u16string_view sourceName) const;
+    /// These find, of the entries whose source name, key or new name (ignoring case) it is, that of the least source
+    /// name; null for none.
+    const DBFunctionSignature* FindSourceName(std::u16string_view sourceName) const;
+    const DBFunctionSignature* FindKey(const HBSerialKey<5>& key) const;
+    const DBFunctionSignature* FindNewName(std::u16string_view name) const;
+
+private:
+    using Entry = std::map<unistring, DBFunctionSignature, std::less<>>::value_type;
+    using ByName = std::unordered_map<unistring, const Entry*, CaseInsensitiveHash, CaseInsensitiveEqualTo>;
+
+    static void Index(ByName& index, const unistring& name, const Entry& entry);
+
+    std::map<unistring, DBFunctionSignature, std::less<>> mEntries;
+    ByName mBySourceName;
+    ByName mByNewName;
+    std::unordered_map<HBSerialKey<5>, const Entry*> mByKey;
 };
 
 }  // namespace Zelto

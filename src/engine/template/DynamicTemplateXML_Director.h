@@ -419,8 +419,8 @@ public:
     struct ReplaceKindEntry;
     /// Rewrites the member that the "replace" element names, and counts it when that succeeds.
     void ProcessReplaceReferencedItem(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* element);
-    /// The index by UUID of those fields while the replace pass keeps one; null otherwise.
-    ObjectTransfer_MemberUUIDIndex* FieldIndexOf(DBCatalog& fields);
+    /// The index by UUID of the members of the catalog while the replace pass keeps one; null otherwise.
+    ObjectTransfer_MemberUUIDIndex* PassIndexOf(DBCatalog& catalog);
     /// Feeds one member of an add action, with its reference element when given, to the replace dispatcher.
     void ReplaceFromPass(DBFileUser& file, DBSchema& schema, Document& document, std::u16string_view type,
                          TF_XML_Result* reference, TF_XML_Result* member);
@@ -742,9 +742,9 @@ protected:
     // The owner (a table, a layout, or none) and the member that one "replace" element rewrites; null in between.
     HBAbstractKey mReplaceOwner = KNull;
     HBAbstractKey mReplaceMember = KNull;
-    /// While the replace pass of an add action rewrites fields, the index by UUID of the fields of the table that it
-    /// is at, which their rewriting leaves true; null otherwise.
-    std::unique_ptr<ObjectTransfer_MemberUUIDIndex>* mFieldIndex = nullptr;
+    /// While the replace pass of an add action rewrites fields or custom functions, the index by UUID of the catalog
+    /// that it is at (the fields of one table), which their rewriting leaves true; null otherwise.
+    std::unique_ptr<ObjectTransfer_MemberUUIDIndex>* mPassIndex = nullptr;
     std::vector<HBAbstractKey> mCreatedTables;
     std::unordered_map<unistring, bool> mUsedLayoutObjectNames;
     std::shared_ptr<DotStringsManager> mStringsManager;

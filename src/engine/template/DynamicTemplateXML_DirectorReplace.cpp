@@ -335,7 +335,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             DBCatalog* catalog = CatalogOfKind(kind.counter, schema.GetFileUser(), schema, document, element);
             if (!catalog) return false;
             if (kind.counter == Kind::kCustomFunctions) schema.GetFileUser().GetFunctionCatalog().RefreshCachedData();
-            const HBAbstractKey key = find(*catalog, mOwnerContext);
+            const HBAbstractKey key = find(*catalog, mOwnerContext, PassIndexOf(*catalog));
             if (!apply) return found(key);
             return found(key) && !replaceMember(*catalog, KNull, key);
         }
@@ -369,7 +369,7 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
                 tables.get(), xml, element, schema.GetTableCatalog(), mOwnerContext);
             if (!xml.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, element) || !found(table)) return false;
             DBFieldCatalog& fields = schema.GetFieldCatalog(table);
-            const HBAbstractKey key = find(fields, mOwnerContext, FieldIndexOf(fields));
+            const HBAbstractKey key = find(fields, mOwnerContext, PassIndexOf(fields));
             if (!found(key) || !apply) return found(key);
             mReplaceOwner = table;
             mReplaceMember = key;
@@ -610,7 +610,7 @@ void DynamicTemplateXML_Director::ProcessReplaceFieldsXML(DBFileUser& file, DBSc
     };
     // Rewriting a field changes its catalog, and with it the catalog's own index by UUID, but none of its UUIDs.
     std::unique_ptr<ObjectTransfer_MemberUUIDIndex> index;
-    const ScopedSetter<std::unique_ptr<ObjectTransfer_MemberUUIDIndex>*> indexed(mFieldIndex, &index);
+    const ScopedSetter<std::unique_ptr<ObjectTransfer_MemberUUIDIndex>*> indexed(mPassIndex, &index);
     for (TF_XML_Result* catalog = xml.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, element); catalog;
          catalog = xml.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, element, catalog)) {
         TF_XML_Result* table = xml.GetNextChildByName(kXMLEngine_BaseTableReference_Tag, catalog);
@@ -629,11 +629,11 @@ void DynamicTemplateXML_Director::ProcessReplaceFieldsXML(DBFileUser& file, DBSc
     }
 }
 
-ObjectTransfer_MemberUUIDIndex* DynamicTemplateXML_Director::FieldIndexOf(DBCatalog& fields) {
-    if (!mFieldIndex) return nullptr;
-    std::unique_ptr<ObjectTransfer_MemberUUIDIndex>& index = *mFieldIndex;
-    if (!index || &index->GetCatalog() != &fields || index->GetOwnerID() != mOwnerContext) {
-        index = std::make_unique<ObjectTransfer_MemberUUIDIndex>(fields, mOwnerContext);
+ObjectTransfer_MemberUUIDIndex* DynamicTemplateXML_Director::PassIndexOf(DBCatalog& catalog) {
+    if (!mPassIndex) return nullptr;
+    std::unique_ptr<ObjectTransfer_MemberUUIDIndex>& index = *mPassIndex;
+    if (!index || &index->GetCatalog() != &catalog || index->GetOwnerID() != mOwnerContext) {
+        index = std::make_unique<ObjectTransfer_MemberUUIDIndex>(catalog, mOwnerContext);
     }
     return index.get();
 }
@@ -668,6 +668,9 @@ void DynamicTemplateXML_Director::ProcessReplaceCustomFunctionsXML(DBFileUser& f
                                                                    Document& document, TF_XML_Result* element) {
     if (!document || !element) return;
     TF_XML_Results& xml = *document;
+    // Rewriting a function changes the catalog but none of its UUIDs, as for fields.
+    std::unique_ptr<ObjectTransfer_MemberUUIDIndex> index;
+    const ScopedSetter<std::unique_ptr<ObjectTransfer_MemberUUIDIndex>*> indexed(mPassIndex, &index);
     for (TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element); list;
          list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element, list)) {
         for (TF_XML_Result* function = xml.GetNextChildByName(kXMLEngine_CustomFunction_Tag, list); function;

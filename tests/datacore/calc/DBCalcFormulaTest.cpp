@@ -225,7 +225,7 @@ TEST_F(DBCalcFormulaTest, RemapsRenameWhatTheFileMayNotHave) {
         }
     } names;
     DBFunctionNameRemap functions;
-    functions[u"Tax"] = {u"Tax 2", HBAbstractKey(9), 1};
+    functions.Add(u"Tax", {u"Tax 2", HBAbstractKey(9), 1});
     DBCalcScan scanner(File().GetLocale(), File());
     scanner.SetNameRemap(&names);
     scanner.SetFunctionRemap(&functions);

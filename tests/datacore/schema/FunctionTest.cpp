@@ -51,7 +51,7 @@ TEST(FunctionTest, ABodyMayComeBeforeWhatItCalls) {
 
     Must(function.Create());
     DBFunctionNameRemap remap;
-    remap[u"Old"] = {u"Inner", function.GetKey(), 1};
+    remap.Add(u"Old", {u"Inner", function.GetKey(), 1});
     Must(function.Set(u"Old", u"x", Text(u"If ( x > 9 ; x ; Old ( x * 2 ) )"), &remap));
     Must(function.Commit());
     EXPECT_EQ(Evaluate(db.File(), u"Outer"), u"17");

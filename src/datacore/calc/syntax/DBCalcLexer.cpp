@@ -346,14 +346,14 @@ bool DBCalcLexer::ScanFunction(const Name& name, bool withArguments) {
 }
 
 const DBFunctionSignature* DBCalcLexer::FindCustomFunction(const unistring& name) {
-    if (mScanner.mFunctionRemap) {
-        for (const auto& [sourceName, function] : *mScanner.mFunctionRemap) {
-            if (sourceName.CaseInsensitiveEqual(name)) return &function;
-        }
-    }
+    const DBFunctionNameRemap* remap = mScanner.mFunctionRemap;
+    if (const DBFunctionSignature* remapped = remap ? remap->FindSourceName(name) : nullptr) return remapped;
     if (const DBFunctionSignature* pending = FindByName(mScanner.mParsingInfo.GetFunctions(), name)) return pending;
-    if (!mCatalogFunctions) mCatalogFunctions = mScanner.GetCatalogFunctions();
-    return FindByName(*mCatalogFunctions, name);
+    // The functions of the same import are known by their new names too, before they are read.
+    if (const DBFunctionSignature* imported = remap ? remap->FindNewName(name) : nullptr) return imported;
+    auto [known, added] = mCatalogFunctions.try_emplace(name);
+    if (added) known->second = mScanner.FindCatalogFunction(name);
+    return known->second ? &*known->second : nullptr;
 }
 
 }  // namespace Zelto

@@ -86,7 +86,9 @@ private:
     std::unordered_map<std::u16string_view, size_t, CaseInsensitiveHash, CaseInsensitiveEqualTo> mLatestSlot;
     DBSharedSpaces mSpaces;
     DBSharedNumbers mNumbers;
-    std::optional<std::vector<DBFunctionSignature>> mCatalogFunctions;
+    /// The functions of the file that the formula named, by name; none for a name that is no function's.
+    std::unordered_map<unistring, std::optional<DBFunctionSignature>, CaseInsensitiveHash, CaseInsensitiveEqualTo>
+        mCatalogFunctions;
 };
 
 }  // namespace Zelto

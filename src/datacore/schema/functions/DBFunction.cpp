@@ -92,7 +92,8 @@ Error DBFunction::Set(const unistring& name, const unistring& parameters, const 
                       const DBFunctionNameRemap* remap) {
     DBBindingEnv bindings;
     if (Error error = ParseParamList(parameters, bindings)) return error;
-    if (Error error = SetName(remap && remap->contains(name) ? remap->at(name).name : name)) return error;
+    const DBFunctionSignature* remapped = remap ? remap->Find(name) : nullptr;
+    if (Error error = SetName(remapped ? remapped->name : name)) return error;
     if (Error error = SetParameterList({bindings.GetNames().begin(), bindings.GetNames().end()})) return error;
     const Error error = StoreBody(body, remap);
     if (error) {

@@ -15,6 +15,18 @@ std::vector<DBFunctionSignature> DBFunctionCatalog::GetSignatures() const {
     return signatures;
 }
 
+std::optional<DBFunctionSignature> DBFunctionCatalog::FindSignature(std::u16string_view name) const {
+    if (name.empty() || !GetNameList()) return {};
+    return FindSignature(GetNameList()->GetKeyByName(unistring(name)));
+}
+
+std::optional<DBFunctionSignature> DBFunctionCatalog::FindSignature(const HBSerialKey<5>& key) const {
+    if (key == KUnknown || key == KNull) return {};
+    const DBFunction function(GetFileUser(), key);
+    if (!function.IsFunction()) return {};
+    return DBFunctionSignature{function.GetName(), key, function.GetArity()};
+}
+
 DBCalcParse& DBFunctionCatalog::GetParser() {
     if (!mParser) mParser = std::make_unique<DBCalcParse>(GetLocale(), GetFileUser());
     return *mParser;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "datacore/calc/DBCalcParse.h"
@@ -18,6 +20,9 @@ public:
 
     /// The committed functions, without folders and separators, in key order.
     std::vector<DBFunctionSignature> GetSignatures() const;
+    /// The committed function of that name, ignoring case, or of that key; none for a folder or a separator.
+    std::optional<DBFunctionSignature> FindSignature(std::u16string_view name) const;
+    std::optional<DBFunctionSignature> FindSignature(const HBSerialKey<5>& key) const;
 
     /// Parses the bodies that are set through this object, and so may be told of functions that are yet to come. For
     /// one thread at a time.

@@ -59,7 +59,7 @@ DBError DBFunctionEx::Create(const ItemEx& item) {
         result = committed;
     } else {
         mKey = function.GetKey();
-        if (mRemap && !folder) mRemap->emplace(sourceName, DBFunctionSignature{name, mKey, source->GetArity()});
+        if (mRemap && !folder) mRemap->Add(sourceName, DBFunctionSignature{name, mKey, source->GetArity()});
     }
     PopLogItemName();
     return result;

@@ -130,7 +130,7 @@ private:
         unistring body = ReadBody(results, GetCalcElement(element), bindings, parsed);
         // Formulas and the remap know the function by its source name. Without an entry there, a name that another
         // function of this file has stays as the function was named before, so that its body is still stored.
-        const bool remapped = mRemap && mRemap->contains(name);
+        const bool remapped = mRemap && mRemap->Find(name);
         const unistring storedName = named || remapped ? name : mFunction.GetName();
         Error stored = mFunction.Set(storedName, parameters, Text(body), mRemap);
         // A body that does not read here is kept, to be read once what it names is there. One that no file could keep
@@ -171,11 +171,7 @@ private:
             Text text;
             if (!parser.UnTokenize(written, text)) body = text.GetString();
         }
-        DBCalcScan::ParsingInfo& info = parser.GetParsingInfo();
-        for (const auto& [sourceName, function] : *mRemap) {
-            info.RemoveFunction(function.key);
-            info.AddFunction(function.name, function.key, function.arity);
-        }
+        // The renamed body names the functions of the paste by their new names, which the remap knows too.
         parsed = parser.DoParse(body, KUnknown, bindings);
         if (parsed) body = u"/*" + body + u"*/";
         parser.SetFunctionRemap(nullptr);

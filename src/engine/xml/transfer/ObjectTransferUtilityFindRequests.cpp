@@ -134,11 +134,10 @@ HBAbstractKey ObjectTransferUtility::ExtractPrivilegeSetReference(IObjectTransfe
     for (const BuiltInSet& set : BuiltInSets()) {
         if (set.id == id) return set.key;
     }
-    // Ids of other sets differ from file to file: they are found by name.
+    // Ids of other sets differ from file to file: they are found by name, through the catalog's list of names.
     const auto* application = dynamic_cast<const TFFileUser*>(&file);
-    if (!application) return KUnknown;
-    return FindFirstMemberNamed(application->GetPrivilegesCatalog(),
-                                xml.GetAttribute(kXMLEngine_name_Attribute, reference));
+    const M_DBNameList* names = application ? application->GetPrivilegesCatalog().GetNameList() : nullptr;
+    return names ? names->GetKeyByName(xml.GetAttribute(kXMLEngine_name_Attribute, reference)) : KUnknown;
 }
 
 }  // namespace Zelto

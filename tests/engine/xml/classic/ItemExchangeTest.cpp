@@ -295,11 +295,13 @@ TEST_F(ItemExchangeTest, FunctionNamesAreUniqueExceptForSeparatorsAndFolderEnds)
     EXPECT_EQ(import({{sNameAttr, u"Maths"}}, kTFXML_Group), u"Maths");
     EXPECT_EQ(import({{sNameAttr, u"Maths"}, {sGroupEnd, u"True"}}), u"Maths");
     // A folder end is no folder, so its name is recorded too.
-    ASSERT_EQ(remap.size(), 3u);
-    EXPECT_EQ(remap.count(u"Maths"), 1u);
-    EXPECT_EQ(remap.at(u"Twice").name, u"Twice");
-    EXPECT_EQ(remap.at(u"Twice").arity, 1);
-    EXPECT_EQ(remap.at(u"-").name, u"-");
+    ASSERT_EQ(remap.GetCount(), 3u);
+    EXPECT_NE(remap.Find(u"Maths"), nullptr);
+    ASSERT_NE(remap.Find(u"Twice"), nullptr);
+    EXPECT_EQ(remap.Find(u"Twice")->name, u"Twice");
+    EXPECT_EQ(remap.Find(u"Twice")->arity, 1);
+    ASSERT_NE(remap.Find(u"-"), nullptr);
+    EXPECT_EQ(remap.Find(u"-")->name, u"-");
     EXPECT_EQ(log.GetRenamedCount(), 1u);
     EXPECT_NE(log.lines.find("The custom function \"Twice\" was imported as \"Twice 2\"."), std::string::npos);
 }
