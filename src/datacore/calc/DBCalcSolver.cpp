@@ -161,6 +161,10 @@ const HBSerialKey<5>& DBCalcSolver::ContextFor(const DBCalcRecord* record) const
 }
 
 Error DBCalcSolver::ReadField(const DBFieldSpec& field, int64_t repetition, DBData& value) {
+    return ReadField(field, repetition, mEnv.summaryLevel, value);
+}
+
+Error DBCalcSolver::ReadField(const DBFieldSpec& field, int64_t repetition, uint16_t summaryLevel, DBData& value) {
     if (repetition == 0) {
         const bool repeats = mEnv.repetition > 1 && DBCalcSchema::GetRepetitionCount(*mEnv.file, field) > 1;
         repetition = repeats ? mEnv.repetition : 1;
@@ -169,7 +173,7 @@ Error DBCalcSolver::ReadField(const DBFieldSpec& field, int64_t repetition, DBDa
     const DBCalcRecord* record = mEnv.GetRecord(field.GetTableKey());
     if (!record || repetition < 1 || repetition > std::numeric_limits<int16_t>::max()) return {};
     const DBFieldSpec spec = field.WithRepetition(static_cast<int16_t>(repetition));
-    Error error = record->ReadCalcField(ContextFor(record), spec, mEnv.summaryLevel, value);
+    Error error = record->ReadCalcField(ContextFor(record), spec, summaryLevel, value);
     if (!MeansNoValue(error)) return error;
     value.Clear();
     return {};

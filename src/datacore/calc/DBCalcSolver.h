@@ -53,6 +53,9 @@ public:
 
     /// A `repetition` of 0 is the one being calculated.
     Error ReadField(const DBFieldSpec& field, int64_t repetition, DBData& value);
+    /// The same at a break level of the record's sorted set (see DBSortSpec::FindEntryLevel), where a summary field
+    /// gives its value over the record's group, or at 0 over the whole set.
+    Error ReadField(const DBFieldSpec& field, int64_t repetition, uint16_t summaryLevel, DBData& value);
     Error ForEachFieldValue(const DBFieldSpec& field, const std::function<void(const DBData&)>& visit);
     DBVarMap& GetVariables(const DBVarMap::Key& key) const;
     /// The value of the variable that `node` names, through the slots of the formula being solved when it has them.

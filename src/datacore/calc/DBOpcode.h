@@ -55,6 +55,7 @@ enum class DBOpcode : uint16_t {
     kFieldRepetition = 137,  ///< Only in trees: a field and its repetition.
     kGet = 155,
     kGetParameter = 156,
+    kGetSummary = 166,
     kSelf = 2900,
 };
 

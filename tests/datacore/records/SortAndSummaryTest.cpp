@@ -1,4 +1,5 @@
 #include "RecordsTest.h"
+#include "datacore/calc/DBCalcFormula.h"
 #include "datacore/records/cursor/DBSummary.h"
 
 namespace Zelto::Test {
@@ -131,6 +132,32 @@ TEST_F(SortAndSummaryTest, SummarizesTheSetAGroupOrUpToARecord) {
     const HBAbstractKey namesakes = AddOccurrence(File(), u"Namesakes", kFirstTable);
     Relate(File(), name, {namesakes, name.GetFieldKey()});
     EXPECT_EQ(GetText(cursor, {namesakes, cases[0].field.GetFieldKey()}), "31");
+}
+
+TEST_F(SortAndSummaryTest, GetSummaryGivesTheSummaryOverTheGroupOfTheBreakFieldInTheSortedSet) {
+    AddSummary(Operation::kTotal);
+    const DBFieldSpec byName =
+        AddCalculatedField(File(), people, u"ByName", Type::kNumber, u"GetSummary ( Summary1 ; Name )");
+    const DBFieldSpec whole =
+        AddCalculatedField(File(), people, u"Whole", Type::kNumber, u"GetSummary ( Summary1 ; Summary1 )");
+    // A set that is not sorted by the break field has no groups of it; the summary field as its own break field
+    // stands for the whole set.
+    EXPECT_EQ(GetColumn(set, byName), Texts(6, ""));
+    EXPECT_EQ(GetColumn(set, whole), Texts(6, "45"));
+    // Sorted by name, the amounts are 4 | 2, none | 10, 20 | 9.
+    SortedBy(SortEntry(name));
+    EXPECT_EQ(GetColumn(set, byName), (Texts{"4", "2", "2", "30", "30", "9"}));
+    DBSortSpec byNameAndAmount{SortEntry(name), SortEntry(amount)};
+    Must(set->Sort(byNameAndAmount));
+    EXPECT_EQ(GetColumn(set, byName), (Texts{"4", "2", "2", "30", "30", "9"}));
+    SortedBy(SortEntry(amount));
+    EXPECT_EQ(GetColumn(set, byName), Texts(6, ""));
+
+    // Its arguments are a summary field and a field, as they are written.
+    DBCalcFormula formula(File());
+    EXPECT_EQ(formula.Set(u"GetSummary ( Amount + 1 ; Name )", people), Error::kCalcSummaryFieldExpected);
+    EXPECT_EQ(formula.Set(u"GetSummary ( Summary1 ; Name & \"\" )", people), Error::kCalcInvalidBreakField);
+    EXPECT_EQ(formula.Set(u"GetSummary ( Summary1 ; Name )", people), Error::kNone);
 }
 
 TEST_F(SortAndSummaryTest, KeepsASummaryOfStoredValuesUntilTheirTableChanges) {

@@ -4,12 +4,17 @@
 #include "basekit/text/Unicode.h"
 #include "datacore/calc/DBCalcArgs.h"
 #include "datacore/calc/functions/Builtins.h"
+#include "datacore/records/cursor/DBCursor.h"
+#include "datacore/schema/DBSortSpec.h"
 
 namespace Zelto::Builtins {
 
 namespace {
 
 using Type = DBDataType;
+
+/// The summary level of a whole set, below the levels of its sort's fields.
+constexpr uint16_t kWholeSetLevel = 0;
 
 /// Visits the values that are not empty.
 Error ForEachValue(Call call, const std::function<void(const DBData&)>& visit) {
@@ -90,6 +95,25 @@ Error List(Call call) {
         list.Append(value.GetAsText());
     });
     return tooLong ? Error::kOutOfMemory : error;
+}
+
+Error GetSummary(Call call) {
+    call.result.Clear();
+    const DBFieldSpec& summary = static_cast<const DBFieldRefArg&>(*call.operands[0]).GetFieldSpec();
+    const DBFieldSpec& breakField = static_cast<const DBFieldRefArg&>(*call.operands[1]).GetFieldSpec();
+    // The summary field as its own break field summarizes the whole set.
+    uint16_t level = kWholeSetLevel;
+    if (breakField.GetFieldKey() != summary.GetFieldKey() || breakField.GetTableKey() != summary.GetTableKey()) {
+        const DBCursor* cursor = call.solver.GetEnv().GetCursor();
+        if (!cursor) return {};
+        const DBSortSpec order = cursor->GetSortSpec();
+        level = order.FindEntryLevel(breakField);
+        const bool isOwn = breakField.GetTableKey() == KUnknown || cursor->IsSameBaseTable(breakField.GetTableKey());
+        if (level == 0 && isOwn) level = order.FindEntryLevel({cursor->GetTableKey(), breakField.GetFieldKey()});
+        // A set that is not sorted by the break field has no groups of it.
+        if (level == 0) return {};
+    }
+    return call.solver.ReadField(summary, 1, level, call.result);
 }
 
 }  // namespace Zelto::Builtins

@@ -30,6 +30,8 @@ Function Date, Time, TimeStamp, Year, Month, Day, DayOfWeek, Hour, Minute, Secon
 
 // Aggregates.cpp
 Function Sum, Count, Average, Min, Max, List;
+/// Its operands are field references, as the tree builder makes sure.
+Function GetSummary;
 
 // JsonFunctions.cpp
 Function JSONGetElement, JSONSetElement, JSONDeleteElement, JSONListKeys, JSONListValues, JSONMakeArray;

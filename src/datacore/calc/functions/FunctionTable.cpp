@@ -116,6 +116,7 @@ constexpr DBCalcFunction kFunctions[] = {
     {u"Min", 163, 1, kMany, kLazy, Min},
     {u"Max", 164, 1, kMany, kLazy, Max},
     {u"List", 165, 1, kMany, kLazy, List},
+    {u"GetSummary", Code(DBOpcode::kGetSummary), 2, 2, kLazy, GetSummary},
 
     {u"JSONGetElement", 176, 2, 2, kValues, JSONGetElement},
     {u"JSONSetElement", 177, 2, kMany, kGrouped, JSONSetElement},

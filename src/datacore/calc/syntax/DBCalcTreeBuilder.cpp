@@ -208,6 +208,11 @@ DBCalcTreeBuilder::Node DBCalcTreeBuilder::ParseCall(const DBCalcToken& token) {
     const auto count = std::ssize(arguments.calcs);
     if (count < (named ? builtin->minArguments : token.minArguments)) return Fail(Error::kCalcTooFewParameters, &token);
     if (most >= 0 && count > most) return Fail(Error::kCalcTooManyParameters, &token);
+    if (token.opcode == DBOpcode::kGetSummary) {
+        const auto isField = [](const DBCalcPtr& operand) { return dynamic_cast<const DBFieldRefArg*>(operand.get()); };
+        if (!isField(arguments.calcs[0])) return Fail(Error::kCalcSummaryFieldExpected, &token);
+        if (!isField(arguments.calcs[1])) return Fail(Error::kCalcInvalidBreakField, &token);
+    }
 
     if (named) return MakeOperation(token.opcode, std::move(arguments));
     if (token.opcode == DBOpcode::kCustomFunction) {
