@@ -27,6 +27,7 @@
 
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
+#include "datacore/store/DBError.h"
 #include "engine/foundation/xml/libxml/EntityBudget.h"
 #include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
 #include "engine/foundation/xml/libxml/Libxml.h"
@@ -317,7 +318,15 @@ public:
           mBlock(ExternalEntityBlock::Allow::kEachDocument, ExternalEntityBlock::ServerOf(xslPath.ToUTF8().c_str()),
                  [this] { return mBrake.IsPulled() || mCount.IsExhausted(); }) {}
 
+    /// A document that could not be fetched from a server says why, after what libxml2 said of it.
     bool Transform(const unistring& xmlPath, const unistring& xslPath, const unistring& outputPath) {
+        if (TransformOnce(xmlPath, xslPath, outputPath)) return true;
+        if (const DBError fetch = mBlock.GetFetchError()) mOwner.errorText += u'\r' + fetch.GetErrorDescriptionString();
+        return false;
+    }
+
+private:
+    bool TransformOnce(const unistring& xmlPath, const unistring& xslPath, const unistring& outputPath) {
         const std::string input = xmlPath.ToUTF8();
         const LibxmlDocument document = ReadInput(input);
         if (!document) return false;
@@ -362,7 +371,6 @@ public:
         return result && Save(*result, *stylesheet, outputPath);
     }
 
-private:
     /// The input is read a chunk at a time, on a descriptor that closes on exec, and each chunk asks the brake first,
     /// so that a stop ends the parse even where the input makes no node, as in a start tag that blanks never end.
     struct Source {

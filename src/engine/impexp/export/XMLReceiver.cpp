@@ -1,23 +1,9 @@
 #include "engine/impexp/export/XMLReceiver.h"
 
-#include <utility>
-
 #include "datacore/net/TFURLRequest.h"
-#include "datacore/net/URLDataReceiver.h"
 #include "engine/impexp/export/ExportOutput.h"
 
 namespace Zelto {
-namespace {
-
-thread_local uint64_t tMaxAnswerBytes = URLDataReceiver::kMaxAnswerBytes;
-
-}  // namespace
-
-uint64_t XMLReceiver::GetMaxAnswerBytes() { return tMaxAnswerBytes; }
-
-XMLReceiver::Limit::Limit(uint64_t bytes) : mOuter(std::exchange(tMaxAnswerBytes, bytes)) {}
-
-XMLReceiver::Limit::~Limit() { tMaxAnswerBytes = mOuter; }
 
 Error XMLReceiver::Download(const unistring& url, const unistring& extension, UniversalPath& path) {
     path = File::Temporary(extension).GetPath();

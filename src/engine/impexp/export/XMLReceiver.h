@@ -3,13 +3,14 @@
 #include <cstdint>
 
 #include "basekit/io/File.h"
+#include "datacore/net/DocumentBound.h"
 #include "datacore/net/TFURLConnection.h"
 
 namespace Zelto {
 
-/// Writes a download into a file, which holds at most `GetMaxAnswerBytes` of it, as an answer in memory does: a
-/// longer one fails the request with `kURLAnswerTooLarge`, whose text names the bound. When writing fails, the request
-/// ends with the file's error.
+/// Writes a download into a file, which holds at most the thread's `DocumentBound` of it: a longer one fails the
+/// request with `kURLAnswerTooLarge`, whose text names the bound. When writing fails, the request ends with the file's
+/// error.
 class XMLReceiver : public ITFURLConnectionDelegate {
 public:
     explicit XMLReceiver(const UniversalPath& path) : mFile(path) {}
@@ -20,24 +21,10 @@ public:
     /// Fetches `url` into `path`, which is removed after a failure.
     static Error DownloadTo(const unistring& url, const UniversalPath& path, bool verifyCertificates = true);
 
-    /// The most that a download of this thread keeps: 256 MiB, or less while a `Limit` lives.
-    static uint64_t GetMaxAnswerBytes();
-    /// Lowers the bound of this thread's downloads while it lives.
-    class Limit {
-    public:
-        explicit Limit(uint64_t bytes);
-        Limit(const Limit&) = delete;
-        Limit& operator=(const Limit&) = delete;
-        ~Limit();
-
-    private:
-        uint64_t mOuter;
-    };
-
     void ConnectionWillStart(TFURLConnection* connection) override;
     void ConnectionDidReceiveData(TFURLConnection* connection, const void* data, size_t length) override;
     void ConnectionDidFinishLoading(TFURLConnection* connection) override;
-    uint64_t GetMaxBytes() const override { return GetMaxAnswerBytes(); }
+    uint64_t GetMaxBytes() const override { return DocumentBound::Get(); }
     const Error& GetError() const { return mError; }
 
 private:

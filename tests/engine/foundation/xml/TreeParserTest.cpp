@@ -11,6 +11,7 @@
 #include "XMLFixture.h"
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
+#include "datacore/net/DocumentBound.h"
 #include "engine/foundation/fs/IFileStream.h"
 #include "engine/foundation/fs/IFileSystem.h"
 #include "engine/foundation/fs/IPath.h"
@@ -236,13 +237,20 @@ TEST_F(TreeParserTest, ReadsADocumentFromAServerWhoseCertificateIsTrusted) {
     using Zelto::Test::HTTPPeer;
     using Zelto::Test::ServerCertificate;
     const auto parser = Parser(TF_XML_Parser::kDOM, 0);
+    // Whatever the scheme, the answer is fetched within its bound.
+    const DocumentBound::Limit limit(64 << 10);
     for (const auto certificate : {std::optional<ServerCertificate>(), std::optional(ServerCertificate::kTrusted)}) {
         const HTTPPeer peer(certificate);
         Zelto::Test::WriteFile(peer.Folder() / "a.xml", "<a>\xC3\xA9</a>");
+        Zelto::Test::WriteFile(peer.Folder() / "large.xml", "<a>" + std::string(70 << 10, 'x') + "</a>");
         mTree->Reset();
         ASSERT_FALSE(parser->GetResults(parser->GetInputSource(peer.URL("/files/a.xml"), true), mTree));
         EXPECT_EQ(Root()->value, u"\u00E9");
         EXPECT_NE(parser->GetResults(parser->GetInputSource(peer.URL("/files/none.xml"), true), mTree), Error::kNone);
+        mTree->Reset();
+        EXPECT_EQ(parser->GetResults(parser->GetInputSource(peer.URL("/files/large.xml"), true), mTree),
+                  Error::kXMLParseFailed);
+        EXPECT_EQ(mTree->GetNumberOfParsedItems(), 0u);
     }
     const HTTPPeer impostor(ServerCertificate::kUntrusted);
     EXPECT_EQ(parser->GetResults(parser->GetInputSource(impostor.URL("/files/a.xml"), true), mTree),

@@ -12,10 +12,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <thread>
 
 #include "basekit/thread/TaskHandler.h"
 #include "basekit/thread/Thread.h"
+#include "datacore/net/DocumentBound.h"
+#include "support/datacore/HTTPPeer.h"
 
 namespace Zelto {
 
@@ -219,6 +222,41 @@ TEST_F(XSLTest, ReadsOnlyItsOwnDocumentsAndWritesNothing) {
     EXPECT_FALSE(server.WasReached());
     EXPECT_FALSE(std::filesystem::exists(mFolder / "written"));
     EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
+}
+
+// A stylesheet given as a URL, and what it imports from its server, come through the library's URL layer, over TLS
+// too, and within their bound, which fails the transform with a text that names it.
+TEST_F(XSLTest, FetchesAStylesheetFromAServerWithinItsBound) {
+    using Zelto::Test::HTTPPeer;
+    using Zelto::Test::ServerCertificate;
+    const DocumentBound::Limit limit(64 << 10);
+    const std::string padding = "<!--" + std::string(70 << 10, ' ') + "-->";
+    const auto importing = [](const std::string& href) {
+        return "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:import href='" +
+               href + "'/></xsl:stylesheet>";
+    };
+    for (const auto certificate : {std::optional<ServerCertificate>(), std::optional(ServerCertificate::kTrusted)}) {
+        const HTTPPeer server(certificate);
+        Zelto::Test::WriteFile(server.Folder() / "copy.xsl", mCopyText);
+        Zelto::Test::WriteFile(server.Folder() / "large.xsl", padding + mCopyText);
+        Zelto::Test::WriteFile(server.Folder() / "imports.xsl", importing("copy.xsl"));
+        Zelto::Test::WriteFile(server.Folder() / "imports-large.xsl", importing("large.xsl"));
+        const auto transform = [&](const char* path) {
+            mXSL.errorText.clear();
+            std::filesystem::remove(mFolder / "out");
+            return mXSL.transform(FileWith("in.xml", "<a b='2'>1</a>").GetCommandLineFormat(),
+                                  server.URL(std::string("/files/") + path), unistring((mFolder / "out").string()));
+        };
+        for (const char* path : {"copy.xsl", "imports.xsl"}) {
+            EXPECT_TRUE(transform(path)) << path << mXSL.errorText;
+            EXPECT_EQ(ReadFile(mFolder / "out"), "12") << path;
+        }
+        for (const char* path : {"large.xsl", "imports-large.xsl"}) {
+            EXPECT_FALSE(transform(path)) << path;
+            EXPECT_TRUE(mXSL.errorText.contains(u"The answer is larger than 64 KiB.")) << path << mXSL.errorText;
+            EXPECT_FALSE(std::filesystem::exists(mFolder / "out")) << path;
+        }
+    }
 }
 
 // A stylesheet imports files alone: a pipe that nobody writes, whose opening would wait for ever, a device or a folder

@@ -1,10 +1,10 @@
 #include "basekit/core/ErrorString.h"
 #include "basekit/io/Directory.h"
 #include "datacore/library/DBBinaryData.h"
+#include "datacore/net/DocumentBound.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/edit/DBTransaction.h"
 #include "datacore/records/sets/DBResultSet.h"
-#include "engine/impexp/export/XMLReceiver.h"
 #include "engine/impexp/export/XMLWriter.h"
 #include "engine/layout/attributes/TLayoutObjectAttrs.h"
 #include "support/datacore/HTTPPeer.h"
@@ -218,7 +218,7 @@ TEST_F(ExportFormatsTest, AStylesheetComesFromAFileOrAServer) {
 TEST_F(ExportFormatsTest, AStylesheetPastItsBoundFailsTheExportAndLeavesNoFile) {
     AddSampleRecords();
     HTTPPeer server;
-    const XMLReceiver::Limit limit(64 << 10);
+    const DocumentBound::Limit limit(64 << 10);
     WriteFile(Target(), "an earlier file");
     const Error error = TryExport(FTXMLExport, {customers.name}, [&](ScriptedExport& manager) {
         manager.xml.GetStylesheet().kind = XMLSourceKind::kHTTP;

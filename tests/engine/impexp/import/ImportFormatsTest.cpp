@@ -4,9 +4,9 @@
 #include "basekit/core/ErrorString.h"
 #include "basekit/io/Directory.h"
 #include "datacore/file/DBSession.h"
+#include "datacore/net/DocumentBound.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "engine/dataentry/DataEntryModel.h"
-#include "engine/impexp/export/XMLReceiver.h"
 #include "engine/impexp/import/ImportError.h"
 #include "engine/impexp/odbc/ODBCXSqlString.h"
 #include "engine/impexp/spec/TFODBCConnProfile.h"
@@ -298,7 +298,7 @@ TEST_F(ImportFormatsTest, XMLComesFromAServerOrBesideTheFileAndThroughAStyleshee
 
 TEST_F(ImportFormatsTest, AnXMLAnswerPastItsBoundFailsTheImportAndLeavesNoFile) {
     HTTPPeer server;
-    const XMLReceiver::Limit limit(64 << 10);
+    const DocumentBound::Limit limit(64 << 10);
     const std::filesystem::path temporary = Directory::GetTemporaryDirectory().GetPosixPath();
     const auto fromServer = [&](const char* documentPath, const char* stylesheetPath) {
         return [=, &server](ScriptedImport& manager) {

@@ -9,15 +9,21 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "datacore/net/DocumentBound.h"
+#include "datacore/net/TFURLRequest.h"
+#include "datacore/net/URLDataReceiver.h"
 #include "engine/foundation/xml/libxml/Libxml.h"
 #include "engine/foundation/xml/libxml/LibxmlFile.h"
 
@@ -37,10 +43,15 @@ std::atomic<bool> sLoaderInstalled{false};
 std::atomic<xmlExternalEntityLoader> sOrdinaryLoader{nullptr};
 
 xmlParserInput* OpenLocalFile(const char* url, xmlParserCtxt* context);
+xmlParserInput* FetchFromServer(const char* url, xmlParserCtxt* context, const ExternalEntityBlock& block);
 
+// Inside a block nothing is left to libxml2's own fetching from a server, which would take an answer without end.
 xmlParserInput* LoadUnlessBlocked(const char* url, const char* publicId, xmlParserCtxt* context) {
     const xmlExternalEntityLoader ordinary = sOrdinaryLoader.load();
     if (!ordinary || (sInnermost && !sInnermost->TakePermission(context, url))) return nullptr;
+    if (sInnermost && url && !ExternalEntityBlock::ServerOf(url).empty()) {
+        return context ? FetchFromServer(url, context, *sInnermost) : nullptr;
+    }
     if (sInnermost && url && context) {
         if (xmlParserInput* input = OpenLocalFile(url, context)) return input;
     }
@@ -131,7 +142,59 @@ xmlParserInput* OpenLocalFile(const char* url, xmlParserCtxt* context) {
     return input;
 }
 
+/// The whole answer of a server, which libxml2 reads a piece at a time and frees as it ends.
+struct FetchedDocument {
+    std::string bytes;
+    size_t offset = 0;
+
+    static int Read(void* context, char* buffer, int length) {
+        auto& document = *static_cast<FetchedDocument*>(context);
+        const size_t count =
+            std::min(document.bytes.size() - document.offset, static_cast<size_t>(std::max(length, 0)));
+        std::memcpy(buffer, document.bytes.data() + document.offset, count);
+        document.offset += count;
+        return static_cast<int>(count);
+    }
+    static int Close(void* context) {
+        delete static_cast<FetchedDocument*>(context);
+        return 0;
+    }
+};
+
+/// A document on a server, fetched through the library's URL layer with its certificate checked, within the thread's
+/// `DocumentBound`; the block keeps the reason where the fetch fails or the server does not answer with success.
+xmlParserInput* FetchFromServer(const char* url, xmlParserCtxt* context, const ExternalEntityBlock& block) {
+    auto document = std::make_unique<FetchedDocument>();
+    if (!block.NoteFetch(ExternalEntityBlock::Fetch(url, document->bytes))) return nullptr;
+    LibxmlInputBuffer buffer(xmlParserInputBufferCreateIO(&FetchedDocument::Read, &FetchedDocument::Close,
+                                                          document.get(), XML_CHAR_ENCODING_NONE));
+    if (!buffer) return nullptr;
+    document.release();
+    xmlParserInput* input = xmlNewIOInputStream(context, buffer.get(), XML_CHAR_ENCODING_NONE);
+    if (!input) return nullptr;
+    buffer.release();
+    // The name by which libxml2 finds what the document names in turn.
+    input->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST url));
+    input->directory = xmlParserGetDirectory(url);
+    return input;
+}
+
 }  // namespace
+
+Error ExternalEntityBlock::Fetch(const char* url, std::string& bytes) {
+    constexpr long kSuccessClass = 2;
+    const TFURLRequest request{unistring::FromUTF8(url)};
+    URLDataReceiver receiver(request.GetURL(), DocumentBound::Get());
+    if (Error error = TFURLConnection::SendSynchronousRequest(request, receiver)) return error;
+    if (receiver.GetStatusCode() / 100 != kSuccessClass) return Error::kFileNotFound;
+    bytes.assign(receiver.GetBytes().AsStringView());
+    return {};
+}
+
+bool ExternalEntityBlock::NoteFetch(const Error& error) const {
+    mFetchError.KeepFirst(error);
+    return !error;
+}
 
 ExternalEntityBlock::ExternalEntityBlock(Allow allow, std::string server, std::function<bool()> stopped)
     : mAllow(allow), mServer(std::move(server)), mStopped(std::move(stopped)), mOuter(std::exchange(sInnermost, this)) {

@@ -3,14 +3,18 @@
 #include <functional>
 #include <string>
 
+#include "basekit/core/Error.h"
+
 struct _xmlParserCtxt;
 
 namespace Zelto {
 
 /// For as long as it lives, libxml2 loads no external entity or DTD on this thread, whatever its options. Without it a
-/// validating parse would read any file or URL that a document names. Blocks nest; the innermost one counts. libxml2's
-/// own messages on this thread go to the debug stream meanwhile, and elsewhere where they went before the library first
-/// parsed on the thread, so that those of an application that shares the process stay its own.
+/// validating parse would read any file or URL that a document names. What it lets load from a server is fetched
+/// through the library's URL layer, within the thread's `DocumentBound`, never by libxml2 itself. Blocks nest; the
+/// innermost one counts. libxml2's own messages on this thread go to the debug stream meanwhile, and elsewhere where
+/// they went before the library first parsed on the thread, so that those of an application that shares the process
+/// stay its own.
 class ExternalEntityBlock {
 public:
     /// libxml2 fetches a document that is given by file name or URL as it fetches an entity, and before any of those.
@@ -32,16 +36,26 @@ public:
     /// file, named by its path or a file: URL.
     static std::string ServerOf(const char* url);
 
+    /// The whole answer of a server to `url`, with its certificate checked, within the thread's `DocumentBound`. An
+    /// answer that is no success is `kFileNotFound`.
+    static Error Fetch(const char* url, std::string& bytes);
+    /// Keeps the first failure of a fetch under this block; true for none.
+    bool NoteFetch(const Error& error) const;
+    /// Why the first fetch under this block failed; none where none did.
+    const Error& GetFetchError() const { return mFetchError; }
+
     /// Gives libxml2's entity loader back to the one that it had before the library's first block, and this thread's
     /// handler of messages to the one that it had before the thread's first block, each unless another has taken its
     /// place since; a later block puts them in place again. For the end of the library's use of libxml2.
     static void GiveBackHooks();
 
 private:
-    Allow mAllow;
+    // Blocks are declared const where they are taken, and changed through the thread's pointer to the innermost one.
+    mutable Allow mAllow;
     std::string mServer;
     std::function<bool()> mStopped;
     ExternalEntityBlock* mOuter;
+    mutable Error mFetchError;
 };
 
 }  // namespace Zelto

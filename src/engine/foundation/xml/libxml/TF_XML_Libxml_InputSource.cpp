@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <optional>
 #include <vector>
 
 #include "basekit/io/UniversalPath.h"
 #include "basekit/text/Unicode.h"
-#include "datacore/net/TFURLParser.h"
-#include "datacore/net/TFURLRequest.h"
-#include "datacore/net/URLDataReceiver.h"
 #include "engine/foundation/fs/TFFSXML.h"
 #include "engine/foundation/xml/libxml/ExternalEntityBlock.h"
 #include "engine/foundation/xml/libxml/LibxmlFile.h"
@@ -38,23 +34,6 @@ bool FalselyDeclaresUTF16(std::string_view bytes) {
     const std::string_view start = bytes.substr(0, kLongestDeclaration);
     const unistring declaration(start.substr(0, start.find('>')));
     return declaration.contains(u"<?xml") && declaration.CaseInsensitiveContains(u"utf-16");
-}
-
-/// libxml2 fetches plain HTTP and FTP itself, but knows nothing of TLS.
-bool IsFetchedByUs(const std::string& url) {
-    const unistring scheme = TFURLParser(unistring(url)).GetScheme();
-    return scheme == u"https" || scheme == u"ftps";
-}
-
-/// The whole answer of a server that did not refuse, with the certificate checked.
-std::optional<std::string> Download(const std::string& url) {
-    const TFURLRequest request{unistring(url)};
-    URLDataReceiver receiver(request.GetURL());
-    constexpr long kSuccessClass = 2;
-    if (TFURLConnection::SendSynchronousRequest(request, receiver) || receiver.GetStatusCode() / 100 != kSuccessClass) {
-        return std::nullopt;
-    }
-    return std::string(receiver.GetBytes().AsStringView());
 }
 
 }  // namespace
@@ -112,14 +91,8 @@ LibxmlDocument TF_XML_Libxml_InputSource::Read(xmlParserCtxt& context, int optio
     using Allow = ExternalEntityBlock::Allow;
     if (!GetNative()) return nullptr;
     context.options = 0;  // A context that is used again would keep the options of its last input.
-    if (mKind == Kind::kURL && IsFetchedByUs(mBytes)) {
-        const std::optional<std::string> bytes = Download(mBytes);
-        if (!bytes || bytes->size() > INT_MAX) return nullptr;
-        const ExternalEntityBlock block(Allow::kNothing);
-        return LibxmlDocument(xmlCtxtReadMemory(&context, bytes->data(), static_cast<int>(bytes->size()),
-                                                mBytes.c_str(), nullptr, options));
-    }
-    // A file is read through a descriptor of the library's, not loaded as an entity, so that no entity may load.
+    // A file is read through a descriptor of the library's, not loaded as an entity, so that no entity may load. A URL
+    // is loaded as one, which fetches a document on a server through the library's URL layer.
     const ExternalEntityBlock block(mKind == Kind::kURL ? Allow::kTheDocument : Allow::kNothing);
     switch (mKind) {
         case Kind::kFileSystemPath: return LibxmlDocument(TFFSParsePathWithCtxt(mFileSystemPath, &context, options));
