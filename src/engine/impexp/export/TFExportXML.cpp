@@ -128,13 +128,16 @@ DBError TFExportXML::GetXSLSource(unistring& stylesheet, TFFileUser& source) {
         }
         case XMLSourceKind::kHTTP:
             stylesheet = origin.request;
-            // After a failed download the transformation is left to try the address, and to say what is wrong; an
-            // answer past its bound would be as long for it.
-            if (ShouldDownloadXSLSource(stylesheet)) {
-                const DBError error = DownloadXSLSource(stylesheet);
-                if (!error) stylesheet = mDownloadedStylesheet.GetCommandLineFormat();
-                if (error == Error::kURLAnswerTooLarge) return error;
+            if (!ShouldDownloadXSLSource(stylesheet)) return {};
+            if (const DBError error = DownloadXSLSource(stylesheet)) {
+                // The transformation does not fetch again what did not come: it fails as one that cannot read its
+                // stylesheet, and says why; an answer past its bound, or a stop, fails the export so.
+                if (error == Error::kURLAnswerTooLarge || error == Error::kUserCanceled) return error;
+                const unistring reason = error.GetErrorDescriptionString();
+                mSession.ErrorParamText(reason);
+                return ErrorString(Error::kXSLTransformFailed, reason);
             }
+            stylesheet = mDownloadedStylesheet.GetCommandLineFormat();
             return {};
         case XMLSourceKind::kCalculation:
             stylesheet = source.GetScriptRuntime().SolveText(TFXMLExportProfile::kXSLSlot);

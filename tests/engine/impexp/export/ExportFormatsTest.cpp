@@ -2,6 +2,7 @@
 #include "basekit/io/Directory.h"
 #include "datacore/library/DBBinaryData.h"
 #include "datacore/net/DocumentBound.h"
+#include "datacore/net/TFURLParser.h"
 #include "datacore/records/cursor/DBRecordCursor.h"
 #include "datacore/records/edit/DBTransaction.h"
 #include "datacore/records/sets/DBResultSet.h"
@@ -15,6 +16,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::EndsWith;
+using testing::HasSubstr;
 using ExportFormatsTest = ExportFixture;
 
 TEST_F(ExportFormatsTest, TextKeepsEachValueInItsColumn) {
@@ -226,6 +228,25 @@ TEST_F(ExportFormatsTest, AStylesheetPastItsBoundFailsTheExportAndLeavesNoFile) 
     });
     EXPECT_EQ(error, Error::kURLAnswerTooLarge);
     EXPECT_EQ(ErrorString(error).GetText(), u"The answer is larger than 64 KiB.");
+    EXPECT_EQ(ReadFile(Target()), "an earlier file");
+    EXPECT_TRUE(std::filesystem::is_empty(Directory::GetTemporaryDirectory().GetPosixPath()));
+}
+
+// A download that fails is not tried again by the transformation, which would take an answer without bound.
+TEST_F(ExportFormatsTest, AStylesheetThatCouldNotBeDownloadedFailsTheTransformationWithTheReason) {
+    AddSampleRecords();
+    HTTPPeer server;
+    const std::string sheet = R"(<stylesheet version="1.0" xmlns="http://www.w3.org/1999/XSL/Transform">
+        <output method="text"/><template match="/">x</template></stylesheet>)";
+    const std::string path = "/answer?Content-Length=99999&body=" + TFURLParser::PercentEncode(sheet);
+    WriteFile(Target(), "an earlier file");
+    const Error error = TryExport(FTXMLExport, {customers.name}, [&](ScriptedExport& manager) {
+        manager.xml.GetStylesheet().kind = XMLSourceKind::kHTTP;
+        manager.xml.SetHTTPRequest(server.URL(path));
+    });
+    EXPECT_EQ(error, Error::kXSLTransformFailed);
+    EXPECT_THAT(ErrorString(error).GetText().ToUTF8(), HasSubstr("The connection failed"));
+    EXPECT_EQ(server.Log(), "GET " + path + "\n");
     EXPECT_EQ(ReadFile(Target()), "an earlier file");
     EXPECT_TRUE(std::filesystem::is_empty(Directory::GetTemporaryDirectory().GetPosixPath()));
 }
