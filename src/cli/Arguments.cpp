@@ -12,8 +12,9 @@ namespace Zelto::Cli {
 namespace {
 
 constexpr const char* kFormatsHelp =
-    "Formats go by extension: .csv, .tsv, .tab, .txt, .dbf, .xml, .xlsx and .tfp12; .xls for\n"
-    "import only and .html for export only. Any other source is recognised by its content.\n"
+    "Formats go by extension: .csv, .tsv, .tab, .txt, .dbf, .xml, .xlsx and .tfp12; .xls and\n"
+    ".xml.gz (XML packed by gzip) for import only and .html for export only. Any other source\n"
+    "is recognised by its content.\n"
     "Text is UTF-8 unless --charset says otherwise; XML names its own encoding.\n"
     "Without --no-header, the first row of an imported text file or sheet holds the names,\n"
     "and an exported .csv or .xlsx gets a row of names; tab-separated exports have none.\n"

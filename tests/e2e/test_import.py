@@ -104,6 +104,10 @@ def test_xml_of_any_shape_comes_in_through_a_stylesheet(tessaform):
     pathlib.Path("packed.xsl").write_bytes(gzip.compress(pathlib.Path("pets.xsl").read_bytes()))
     tessaform("import", "db.tfp12", "packed.xml", "--xslt", "packed.xsl", "--table", "pets")
     assert tessaform.rows("db.tfp12", "pets") == [["Pet"], ["Rex"], ["Rex"], ["Rex"]]
+    # Named for what it is, it comes in as the plain one, into the table of that name.
+    pathlib.Path("pets.XML.gz").write_bytes(pathlib.Path("packed.xml").read_bytes())
+    tessaform("import", "db.tfp12", "pets.XML.gz", "--xslt", "pets.xsl")
+    assert tessaform.rows("db.tfp12", "pets") == [["Pet"], ["Rex"], ["Rex"], ["Rex"], ["Rex"]]
     line = tessaform.fails("import", "db.tfp12", "pets.xml", "--xslt", "/dev/null", code=719, naming="pets.xml")
     assert "The stylesheet /dev/null is neither a file nor a pipe." in line
 

@@ -22,6 +22,8 @@ constexpr FileFormat kFormats[] = {
     {u".txt", FTTabSep, FTTabSep},
     {u".dbf", FTDBase, FTDBase},
     {u".xml", FTXML, FTXMLExport},
+    // The XML reader unpacks a document packed by gzip.
+    {u".xml.gz", FTXML, FTNone},
     {u".xlsx", FTExcel2007, FTExcel2007Export},
     {u".xls", FTExcel2003, FTNone},
     {u".html", FTAllAvailable, FTHTML},
@@ -42,10 +44,11 @@ constexpr NamedCharacterSet kCharacterSets[] = {
     {"euc-kr", "", TCharacterSet::kEUCKR, ExportCharSet::kEUCKR},
 };
 
+/// By the end of the name, which holds more than the extension: ".xml.gz" has two periods.
 const FileFormat* FindFormat(const UniversalPath& path) {
-    const unistring extension = path.GetExtension();
+    const unistring& name = path.GetName();
     for (const FileFormat& format : kFormats) {
-        if (extension.CaseInsensitiveEqual(format.extension)) return &format;
+        if (name.size() > format.extension.size() && name.CaseInsensitiveEndsWith(format.extension)) return &format;
     }
     return nullptr;
 }
@@ -76,6 +79,12 @@ QuadChar GetImportType(const UniversalPath& source) {
     // The merge reader would take its separator from the locale.
     if (type == FTMerge) return FTCommaSep;
     return type == FTNone || type == FTHTML ? FTAllAvailable : type;
+}
+
+unistring GetSourceStem(const UniversalPath& source) {
+    const FileFormat* format = FindFormat(source);
+    return format ? source.GetName().substr(0, source.GetName().size() - format->extension.size())
+                  : source.GetBasename();
 }
 
 QuadChar GetExportType(const UniversalPath& target, bool withHeader) {

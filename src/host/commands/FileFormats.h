@@ -26,6 +26,9 @@ const NamedCharacterSet* FindCharacterSet(std::string_view name);
 
 /// By the extension, else by the content; FTAllAvailable when neither tells.
 QuadChar GetImportType(const UniversalPath& source);
+/// The name of a source without the extension of its format, else without any extension: the table that it fills
+/// by default.
+unistring GetSourceStem(const UniversalPath& source);
 /// By the extension; FTNone for one that cannot be written.
 QuadChar GetExportType(const UniversalPath& target, bool withHeader);
 

@@ -310,7 +310,7 @@ private:
 
 Error ImportCommand::Run(HostSession& session, TFFileUser& file) const {
     using namespace StringId;
-    const unistring tableName = table.empty() ? source.GetBasename() : table;
+    const unistring tableName = table.empty() ? GetSourceStem(source) : table;
     // A source that is there but may not be read would otherwise fail as one that could not be opened, for no reason.
     if (File probe(source);
         dataSource.empty() && probe.Open(File::Permission::kSharedRead) == Error::kPermissionDenied) {
