@@ -26,6 +26,33 @@ namespace {
 
 using Zelto::Test::ReadFile;
 
+/// Cancels a task handler from another thread 300 ms after it is made, as Ctrl-C would.
+class LateStop {
+public:
+    explicit LateStop(TaskHandler& handler)
+        : mThread([this, &handler] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(300));
+              mStopped = std::chrono::steady_clock::now();
+              handler.SetCancelled(true);
+          }) {}
+    LateStop(const LateStop&) = delete;
+    LateStop& operator=(const LateStop&) = delete;
+    ~LateStop() {
+        if (mThread.joinable()) mThread.join();
+    }
+
+    /// How long ago the stop came, once it has.
+    std::chrono::steady_clock::duration SinceStop() {
+        const auto now = std::chrono::steady_clock::now();
+        mThread.join();
+        return now - mStopped;
+    }
+
+private:
+    std::chrono::steady_clock::time_point mStopped;
+    std::thread mThread;
+};
+
 class XSLTest : public XMLFixture {
 protected:
     static std::string Stylesheet(const std::string& body) {
@@ -321,18 +348,11 @@ TEST_F(XSLTest, ReadsAStylesheetFromAPipeAsItComes) {
     });
     TaskHandler handler;
     const ScopedTaskHandler scope(&handler);
-    std::chrono::steady_clock::time_point stopped;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        stopped = std::chrono::steady_clock::now();
-        handler.SetCancelled(true);
-    });
+    LateStop stop(handler);
     EXPECT_FALSE(transform(fifo));
-    const auto end = std::chrono::steady_clock::now();
+    EXPECT_LT(stop.SinceStop(), std::chrono::seconds(1));
     heard = true;
-    stopper.join();
     staller.join();
-    EXPECT_LT(end - stopped, std::chrono::seconds(1));
     EXPECT_TRUE(mXSL.errorText.contains(u"stopped")) << mXSL.errorText;
     EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
     handler.SetCancelled(false);
@@ -412,17 +432,10 @@ TEST_F(XSLTest, HearsAStopAtAnyPoint) {
          }) {
         TaskHandler handler;
         const ScopedTaskHandler scope(&handler);
-        std::chrono::steady_clock::time_point stopped;
-        std::thread stopper([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            stopped = std::chrono::steady_clock::now();
-            handler.SetCancelled(true);
-        });
         mXSL.errorText.clear();
+        LateStop stop(handler);
         EXPECT_FALSE(Transform(document, stylesheet));
-        const auto heard = std::chrono::steady_clock::now();
-        stopper.join();
-        EXPECT_LT(heard - stopped, std::chrono::seconds(1));
+        EXPECT_LT(stop.SinceStop(), std::chrono::seconds(1));
         EXPECT_TRUE(mXSL.errorText.contains(u"stopped")) << mXSL.errorText;
     }
     EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));
@@ -452,18 +465,11 @@ TEST_F(XSLTest, HearsAStopWhileItReadsItsInput) {
     });
     TaskHandler handler;
     const ScopedTaskHandler scope(&handler);
-    std::chrono::steady_clock::time_point stopped;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        stopped = std::chrono::steady_clock::now();
-        handler.SetCancelled(true);
-    });
+    LateStop stop(handler);
     EXPECT_FALSE(mXSL.transform(unistring(fifo), FileWith("in.xsl", mCopyText).GetCommandLineFormat(),
                                 unistring((mFolder / "out").string())));
-    const auto heard = std::chrono::steady_clock::now();
-    stopper.join();
+    EXPECT_LT(stop.SinceStop(), std::chrono::seconds(1));
     writer.join();
-    EXPECT_LT(heard - stopped, std::chrono::seconds(1));
     EXPECT_TRUE(mXSL.errorText.contains(u"stopped")) << mXSL.errorText;
     EXPECT_EQ(readers, std::vector<int>{FD_CLOEXEC});
     EXPECT_FALSE(std::filesystem::exists(mFolder / "out"));

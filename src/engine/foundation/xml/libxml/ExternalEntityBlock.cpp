@@ -124,6 +124,19 @@ bool NamesAnythingButAFile(const char* url) {
     return isNoFile(path) || isNoFile(unescaped);
 }
 
+/// An input of the context that takes the buffer, and the name, by which libxml2 finds what it names in turn.
+xmlParserInput* NamedInput(xmlParserCtxt* context, LibxmlInputBuffer buffer, xmlChar* name, const char* url) {
+    xmlParserInput* input = xmlNewIOInputStream(context, buffer.get(), XML_CHAR_ENCODING_NONE);
+    if (!input) {
+        xmlFree(name);
+        return nullptr;
+    }
+    buffer.release();
+    input->filename = reinterpret_cast<char*>(name);
+    input->directory = xmlParserGetDirectory(url);
+    return input;
+}
+
 /// A local plain file that the library lets load is read on a descriptor that closes on exec, where libxml2's own
 /// opening would leave it to every program that the host starts meanwhile. It keeps the name by which libxml2 finds
 /// what it names in turn. Null for anything else, which libxml2 loads itself.
@@ -133,13 +146,7 @@ xmlParserInput* OpenLocalFile(const char* url, xmlParserCtxt* context) {
     const std::string& found = IsPlainFile(path) ? path : unescaped;
     if (!IsPlainFile(found)) return nullptr;
     LibxmlInputBuffer buffer = LibxmlFile::OpenBuffer(found);
-    if (!buffer) return nullptr;
-    xmlParserInput* input = xmlNewIOInputStream(context, buffer.get(), XML_CHAR_ENCODING_NONE);
-    if (!input) return nullptr;
-    buffer.release();
-    input->filename = reinterpret_cast<char*>(xmlCanonicPath(BAD_CAST url));
-    input->directory = xmlParserGetDirectory(url);
-    return input;
+    return buffer ? NamedInput(context, std::move(buffer), xmlCanonicPath(BAD_CAST url), url) : nullptr;
 }
 
 /// The whole answer of a server, which libxml2 reads a piece at a time and frees as it ends.
@@ -170,13 +177,7 @@ xmlParserInput* FetchFromServer(const char* url, xmlParserCtxt* context, const E
                                                           document.get(), XML_CHAR_ENCODING_NONE));
     if (!buffer) return nullptr;
     document.release();
-    xmlParserInput* input = xmlNewIOInputStream(context, buffer.get(), XML_CHAR_ENCODING_NONE);
-    if (!input) return nullptr;
-    buffer.release();
-    // The name by which libxml2 finds what the document names in turn.
-    input->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST url));
-    input->directory = xmlParserGetDirectory(url);
-    return input;
+    return NamedInput(context, std::move(buffer), xmlStrdup(BAD_CAST url), url);
 }
 
 }  // namespace
