@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 #include "basekit/core/ErrorString.h"
 #include "basekit/crypto/ErrorCertificate.h"
@@ -363,10 +365,20 @@ private:
         return static_cast<Transfer*>(self)->mUpload.PlatformSetSeek(offset) ? CURL_SEEKFUNC_FAIL : CURL_SEEKFUNC_OK;
     }
 
-    static int OnProgress(void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    static int OnProgress(void* self, curl_off_t, curl_off_t received, curl_off_t toSend, curl_off_t sent) {
         auto& transfer = *static_cast<Transfer*>(self);
-        if (!transfer.mTask.Continue(received)) transfer.Cancel(Error::kUserCanceled);
+        if (!transfer.mTask.Continue(received) && transfer.StopsNow(toSend > 0 && sent >= toSend)) {
+            transfer.Cancel(Error::kUserCanceled);
+        }
         return transfer.mStopped ? 1 : 0;
+    }
+
+    /// Whether a stop that has come ends the exchange now.
+    bool StopsNow(bool bodySent) {
+        if (!bodySent || mOptions.answerAfterStopMilliseconds <= 0) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (!mStoppedAt) mStoppedAt = now;
+        return now - *mStoppedAt >= std::chrono::milliseconds(mOptions.answerAfterStopMilliseconds);
     }
 
     /// The connection's socket closes on exec, so that no program that the host starts holds it.
@@ -426,6 +438,7 @@ private:
     Error mStopped;  ///< A failure on our side, which outranks libcurl's result.
     uint64_t mByteLimit = std::numeric_limits<uint64_t>::max();
     uint64_t mReceived = 0;
+    std::optional<std::chrono::steady_clock::time_point> mStoppedAt;
     std::string mBody;
     File mUpload;
     File mOutput;

@@ -91,6 +91,9 @@ struct URLOptions {
     long connectMilliseconds = 0;
     /// The request's rule for a silent server holds beside `maxMilliseconds`, which otherwise replaces it.
     bool silenceRuleWithMaxTime = false;
+    /// Once the whole body is sent, a stop of the task waits this long for the answer before it ends the exchange, so
+    /// that what the server took is not told as cancelled; 0 ends it at once. A stop before that ends it at once.
+    long answerAfterStopMilliseconds = 0;
 
     bool showVersion = false;
 };

@@ -179,7 +179,7 @@ Error OAuthEntServiceRequestor::GetOAuthAccessToken(const std::string& tenantID,
 }
 
 Error OAuthEntServiceRequestor::SendMail(ProviderID provider, const std::string& token, const std::string& mailbox,
-                                         const std::string& messageBase64) {
+                                         const std::string& messageBase64, long answerAfterStopMilliseconds) {
     const bool google = provider == ProviderID::kGoogle;
     const bool tokenFitsHeader = !token.empty() && std::ranges::all_of(token, [](char c) { return c > ' '; });
     if ((!google && provider != ProviderID::kMicrosoft) || !tokenFitsHeader) return Error::kOAuthSendFailed;
@@ -190,6 +190,7 @@ Error OAuthEntServiceRequestor::SendMail(ProviderID provider, const std::string&
     options.bearerToken = token;
     options.headers = {google ? "Content-Type: application/json" : "Content-Type: text/plain"};
     options.data = {{.text = google ? R"({"raw":")" + messageBase64 + R"("})" : messageBase64}};
+    options.answerAfterStopMilliseconds = answerAfterStopMilliseconds;
     Json::Value answer;
     return Exchange(request, token, Error::kOAuthSendFailed, answer);
 }

@@ -40,9 +40,11 @@ public:
     static Error GetOAuthAccessToken(const std::string& tenantID, const std::string& clientID,
                                      const std::string& clientSecret, std::string& token, int32_t& expiresInSeconds);
 
-    /// Sends a whole message in Base64, URL-safe for Google. Fails with `kOAuthSendFailed`.
+    /// Sends a whole message in Base64, URL-safe for Google. Fails with `kOAuthSendFailed`. A stop that comes once the
+    /// message is sent whole waits `answerAfterStopMilliseconds` for the service's answer, so that a mail that it took
+    /// is not told as cancelled; one before that ends the exchange at once.
     static Error SendMail(OAuthProviderInfo::ProviderID provider, const std::string& token, const std::string& mailbox,
-                          const std::string& messageBase64);
+                          const std::string& messageBase64, long answerAfterStopMilliseconds);
 };
 
 }  // namespace Zelto

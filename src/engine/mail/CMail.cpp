@@ -150,7 +150,8 @@ Error CMail::SendViaOAuth() {
     if (mAuthentication != AuthType::kOAuth || GetMimeStr(message) != MAILIMF_NO_ERROR) return Error::kOAuthSendFailed;
     const bool urlSafe = mAccount.provider == OAuthProvider::kGoogle;
     return OAuthEntServiceRequestor::SendMail(mAccount.provider, mAccessToken, mAccount.mailbox,
-                                              ConversionUtils::ConvertToBase64(message, urlSafe));
+                                              ConversionUtils::ConvertToBase64(message, urlSafe),
+                                              static_cast<long>(mLimits.answerAfterStop.count()));
 }
 
 }  // namespace Zelto

@@ -29,7 +29,7 @@ struct MailExchangeLimits {
     /// From the connection to the last reply.
     std::chrono::milliseconds exchange = std::chrono::minutes(10);
     /// How long a stop that comes once the end of a message is sent waits for the server's answer to it, so that a
-    /// message that the server takes is not told as cancelled.
+    /// message that the server takes is not told as cancelled; a provider's mail service waits as long.
     std::chrono::milliseconds answerAfterStop = std::chrono::seconds(30);
 };
 

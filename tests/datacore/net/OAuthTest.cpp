@@ -55,7 +55,7 @@ TEST(OAuthTest, AnAnswerLongerThanAnyServiceGivesFailsTheExchangeAtItsBound) {
     EXPECT_EQ(refused, Error::kOAuthTokenFailed);
     EXPECT_EQ(ErrorString(refused).GetText(), u"The answer is larger than 1 MiB.");
     const Error unsent =
-        Requestor::SendMail(OAuthProviderInfo::ProviderID::kMicrosoft, "token", "ann@example.test", "");
+        Requestor::SendMail(OAuthProviderInfo::ProviderID::kMicrosoft, "token", "ann@example.test", "", 0);
     EXPECT_EQ(unsent, Error::kOAuthSendFailed);
     EXPECT_EQ(ErrorString(unsent).GetText(), u"The answer is larger than 1 MiB.");
 }

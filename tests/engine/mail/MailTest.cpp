@@ -188,6 +188,31 @@ TEST(MailTest, AStopOnceTheMessageIsSentWaitsABoundedTimeForTheServersAnswer) {
     }
 }
 
+TEST(MailTest, AStopOnceTheMessageIsSentWaitsABoundedTimeForTheMailServicesAnswer) {
+    const OAuthPeer peer;
+    WriteFile(peer.SlowFile(), "");
+    for (const auto& [wait, expected] : {std::pair{std::chrono::milliseconds(30000), Error::kNone},
+                                         {std::chrono::milliseconds(200), Error::kUserCanceled}}) {
+        std::filesystem::remove(peer.MessageFile());
+        CMail mail("", "ann@example.test", "", Auth::kOAuth, OAuthPeer::kTenantID, OAuthPeer::kClientID,
+                   OAuthPeer::kClientSecret, "ann@example.test");
+        mail.SetLimits({.answerAfterStop = wait});
+        mail.AddToRecipients("bob@example.test");
+        mail.AddBody("Hi", false);
+        ASSERT_FALSE(mail.RequestOAuthAccessToken());
+        TaskHandler handler;
+        const ScopedTaskHandler scope(&handler);
+        // The service has the whole message, and answers a second later.
+        std::thread stop([&] {
+            while (!std::filesystem::exists(peer.MessageFile()))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            handler.SetCancelled(true);
+        });
+        EXPECT_EQ(mail.Send(), expected) << wait.count();
+        stop.join();
+    }
+}
+
 TEST(MailTest, AMessageWithoutARecipientIsNotSent) {
     const SMTPPeer peer;
     EXPECT_EQ(Letter{.to = ""}.SendTo(peer), Error::kMailNoRecipients);

@@ -41,6 +41,8 @@ public:
 
     /// The last message that was sent.
     std::filesystem::path MessageFile() const { return Folder() / "message.eml"; }
+    /// While this file exists, the mail services take a second to answer a message that they have kept.
+    std::filesystem::path SlowFile() const { return Folder() / "slow"; }
 };
 
 }  // namespace Zelto::Test

@@ -121,6 +121,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             message = base64.b64decode(self.body, validate=True)
         (folder / "message.eml").write_bytes(message)
+        if (folder / "slow").exists():
+            time.sleep(1)
         self.answer(202, b"")
 
 
