@@ -347,9 +347,10 @@ std::optional<ExitStatus> Arguments::Parse(int count, const char* const* words) 
         .add_option_function<double>(
             "--wait",
             [this](double seconds) {
-                readerWait = std::chrono::milliseconds(static_cast<int64_t>(std::llround(seconds * 1000)));
+                wait = std::chrono::milliseconds(static_cast<int64_t>(std::llround(seconds * 1000)));
             },
-            "How long a command that only reads its file waits for one that writes it (10 by default)")
+            "How long a command waits for other processes that have its file (by default 10 for one that reads, 1 for "
+            "one that writes)")
         ->type_name("SECONDS")
         ->check(CLI::Validator(
             [](const std::string& text) {

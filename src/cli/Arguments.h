@@ -42,8 +42,9 @@ struct Arguments {
     Command command = Command::kCreate;
     UniversalPath file;
     unistring account;
-    /// How long a command that only reads its file waits for one that writes it.
-    std::chrono::milliseconds readerWait = FileHandle::kReaderWait;
+    /// How long the command waits for other processes that have its file; unset, the default of its access
+    /// (FileHandle::DefaultWait).
+    std::optional<std::chrono::milliseconds> wait;
 
     ImportCommand importCommand;
     ExportCommand exportCommand;

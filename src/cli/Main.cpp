@@ -139,6 +139,12 @@ Error ReadStandardInput(std::string& bytes, size_t most = std::numeric_limits<si
     return {};
 }
 
+/// A file that other processes kept through the wait names the option that waits longer.
+Error AdviseWait(const Error& error) {
+    if (!HostError::GetCause<FileInUseError>(error)) return error;
+    return HostError::Advise(error, Localized(StringId::kHostWaitLonger));
+}
+
 unistring DocumentName(const Arguments& arguments) {
     return arguments.document.IsEmpty() ? unistring(u"-") : arguments.document.GetCommandLineFormat();
 }
@@ -228,12 +234,9 @@ DBOpenOptions GetOpenOptions(const Arguments& arguments, const std::optional<DAP
                                     Command::kCSS,    Command::kSaveXML, Command::kCopy};
     constexpr Command kAskedChanges[] = {Command::kRequest, Command::kRun};
     const Command command = arguments.command;
-    if (std::ranges::find(kReaders, command) != std::end(kReaders)) {
-        return {.readOnly = true, .readerWait = arguments.readerWait};
-    }
+    if (std::ranges::find(kReaders, command) != std::end(kReaders)) return {.readOnly = true};
     return {.readOnlyIfUnwritable = std::ranges::find(kAskedChanges, command) != std::end(kAskedChanges),
-            .readOnlyWhenShared = request && request->OnlyReads(),
-            .readerWait = arguments.readerWait};
+            .readOnlyWhenShared = request && request->OnlyReads()};
 }
 
 Error Perform(Arguments& arguments, HostSession& session, Output& output) {
@@ -245,7 +248,7 @@ Error Perform(Arguments& arguments, HostSession& session, Output& output) {
         return MakePatch(session, arguments.older, arguments.newer, arguments.target);
     }
     if (arguments.command == Command::kAddon) {
-        arguments.addonCommand.readerWait = arguments.readerWait;
+        arguments.addonCommand.readerWait = arguments.wait.value_or(FileHandle::kReaderWait);
         return arguments.addonCommand.Run(session, arguments.file, output.text);
     }
     if (arguments.command == Command::kRecover) return RecoverDatabase(session, arguments.file, arguments.newFile);
@@ -318,8 +321,9 @@ ExitStatus Run(Arguments& arguments) {
         InterruptGuard interrupts(terminal);
         const Credentials credentials = GetCredentials(arguments.account);
         HostSession session(credentials.info, [&](const unistring& line) { terminal.PrintLine(line); });
+        session.SetFileWait(arguments.wait);
         interrupts.BeginWork(session);
-        error = AdviseSignIn(PerformGuarded(arguments, session, output), arguments, credentials);
+        error = AdviseWait(AdviseSignIn(PerformGuarded(arguments, session, output), arguments, credentials));
         // The session closes its files as it ends.
         interrupts.EndWork();
     }

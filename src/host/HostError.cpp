@@ -26,7 +26,9 @@ Error HostError::About(ResourceId subject, const unistring& name, const Error& e
         text = unistring(text.view().substr(named.size()));
     if (!name.contains(text)) reason += u": " + text;
     if (!advice.empty()) reason += u" " + advice;
-    return HostError(published.GetCode(), subject, name, reason);
+    HostError words(published.GetCode(), subject, name, reason);
+    words.mCause = detail;
+    return words;
 }
 
 Error HostError::Refusal(const DBFileUser& file, ResourceId lack, const unistring& member) {
@@ -59,7 +61,16 @@ Error HostError::Reword(const Error& error, const unistring& reason) {
     } else {
         text = reason;
     }
-    return HostError(error.GetCode(), std::move(text));
+    return HostError(error.GetCode(), std::move(text), detail ? detail->mCause : nullptr);
+}
+
+Error HostError::Advise(const Error& error, const unistring& advice) {
+    if (!error) return error;
+    const auto* detail = error.GetExtendedError<HostError>();
+    unistring text = detail ? detail->GetText() : DBError(error).GetErrorDescriptionString();
+    RefCountedObjPtr<const ExtendedError> cause = detail ? detail->mCause : nullptr;
+    if (!detail && error.GetExtendedError()) cause = error.GetExtendedError();
+    return HostError(error.GetCode(), text + advice, std::move(cause));
 }
 
 }  // namespace Zelto

@@ -31,13 +31,23 @@ public:
     static unistring Describe(const Error& error);
     /// The error with `reason` in place of the words of its code, about what it was about; no error stays none.
     static Error Reword(const Error& error, const unistring& reason);
+    /// The error with `advice` at the end of its words; no error stays none.
+    static Error Advise(const Error& error, const unistring& advice);
+    /// The detail of the error that `About` put in words, of that class; else null.
+    template <class Detail>
+    static const Detail* GetCause(const Error& error) {
+        const auto* words = error.GetExtendedError<HostError>();
+        return dynamic_cast<const Detail*>(words ? words->mCause.get() : error.GetExtendedError());
+    }
 
     unistring GetText() const override { return mText; }
 
 private:
-    HostError(Error::Code code, unistring text) : ExtendedError(code), mText(std::move(text)) {}
+    HostError(Error::Code code, unistring text, RefCountedObjPtr<const ExtendedError> cause = nullptr)
+        : ExtendedError(code), mText(std::move(text)), mCause(std::move(cause)) {}
 
     unistring mText;
+    RefCountedObjPtr<const ExtendedError> mCause;
 };
 
 }  // namespace Zelto

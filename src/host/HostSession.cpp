@@ -30,7 +30,9 @@ HostSession::~HostSession() {
 Error HostSession::Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& file, const DBOpenOptions& options,
                         const unistring& name) {
     FileUserPtr user;
-    const Error error = OpenFileUser(path, user, DBAuthenticationInfo::sEmptyInfo, options);
+    DBOpenOptions opening = options;
+    if (!opening.wait) opening.wait = mFileWait;
+    const Error error = OpenFileUser(path, user, DBAuthenticationInfo::sEmptyInfo, opening);
     file = std::static_pointer_cast<TFFileUser>(user);
     return HostError::About(StringId::kHostFileSubject, name.empty() ? path.GetCommandLineFormat() : name, error);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 #include "engine/runtime/SMSession.h"
 
@@ -16,6 +18,11 @@ public:
     explicit HostSession(const DBAuthenticationInfo& credentials = DBAuthenticationInfo::sEmptyInfo,
                          NoticeHandler onNotice = {});
     ~HostSession() override;
+
+    /// How long its commands wait for other processes that have their files, where an opening gives no wait of its own;
+    /// unset, the default of each access (FileHandle::DefaultWait).
+    void SetFileWait(std::optional<std::chrono::milliseconds> wait) { mFileWait = wait; }
+    std::optional<std::chrono::milliseconds> GetFileWait() const { return mFileWait; }
 
     /// Errors name the file, or `name` where it is given, such as the file that a staged copy stands in for.
     Error Open(const UniversalPath& path, std::shared_ptr<TFFileUser>& file, const DBOpenOptions& options = {},
@@ -41,6 +48,7 @@ protected:
 private:
     NoticeHandler mOnNotice;
     mutable Error mShownError;
+    std::optional<std::chrono::milliseconds> mFileWait;
 };
 
 }  // namespace Zelto

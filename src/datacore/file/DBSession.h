@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Zelto {
@@ -39,8 +40,10 @@ struct DBOpenOptions {
     /// Opens for writing when no other process has the file, and else read-only, beside the processes that read it, or
     /// once a writer has let it go: for work that only reads, but keeps what it makes as it reads when it can.
     bool readOnlyWhenShared = false;
-    /// How long a read-only opening waits for a process that writes the file before it fails with kFileInUse.
-    std::chrono::milliseconds readerWait = FileHandle::kReaderWait;
+    /// How long the opening waits for other processes that keep it from the file before it fails with kFileInUse: one
+    /// that reads for a writer, one that writes for any other, keeping new readers out meanwhile. Unset, the default
+    /// of its access (FileHandle::DefaultWait).
+    std::optional<std::chrono::milliseconds> wait;
 };
 
 /// One user's session, which owns its open files. Cheap to make; any number may live in one process or on one thread.

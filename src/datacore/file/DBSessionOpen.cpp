@@ -94,8 +94,8 @@ DBError DBSession::OpenFileUser(const UniversalPath& path, FileUserPtr& file, co
             error = DBFile::Open(located, false, shared, std::chrono::milliseconds(0));
             readOnly = error.GetCode() == Error::kFileInUse;
         }
-        if (readOnly) error = DBFile::Open(located, true, shared, options.readerWait);
-        if (!readOnly && !options.readOnlyWhenShared) error = DBFile::Open(located, false, shared);
+        if (readOnly) error = DBFile::Open(located, true, shared, options.wait);
+        if (!readOnly && !options.readOnlyWhenShared) error = DBFile::Open(located, false, shared, options.wait);
         if (!error) error = MakeFileUser(*shared, readOnly, user);
         if (!error) error = SignIn(user, credentials, options.referrer);
         if (!error) error = Finish(user, false);

@@ -37,8 +37,7 @@ public:
     }
 
     Error Open(const UniversalPath& path, const UniversalPath& target, RecoverInfo& info) {
-        if (Error error = mHandle.Open(path)) return error;
-        if (!mHandle.Lock()) return DBFileError(Error::kFileInUse, path);
+        if (Error error = mHandle.OpenLocked(path, FileHandle::Access::kReading, info.wait)) return error;
         const Error header = FileFormat::CheckHeader(mHandle.GetDescriptor());
         if (header == Error::kFileVersionUnsupported) return DBFileError(header.GetCode(), path);
         if (!header && TryOpen(path)) return {};

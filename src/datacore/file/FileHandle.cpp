@@ -3,7 +3,8 @@
 #include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
 #include "basekit/thread/TaskHandler.h"
-#include "datacore/store/DBFileError.h"
+#include "datacore/resource/DBResource.h"
+#include "strings/storage.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -63,7 +64,31 @@ int OpenGate(int descriptor) {
     return open(self.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 }
 
+bool IsStopped(const TaskHandler* handler) { return handler && (handler->IsCancelled() || handler->IsTerminated()); }
+
+/// "10 seconds", "1 second", "0.5 seconds".
+unistring DescribeWait(std::chrono::milliseconds wait) {
+    const auto count = wait.count();
+    if (count % 1000 == 0) return FormatCount(StringId::kSecondCount, static_cast<uint64_t>(count / 1000));
+    std::string seconds = std::to_string(count / 1000) + '.' + std::to_string(1000 + count % 1000).substr(1);
+    while (seconds.back() == '0') seconds.pop_back();
+    return FormatLocalized(StringId::kSecondCount, {unistring(std::string_view(seconds))});
+}
+
+ResourceId DescribeHolder(FileInUseError::Holder holder) {
+    switch (holder) {
+        case FileInUseError::Holder::kWriter: return StringId::kFileWrittenByAnother;
+        case FileInUseError::Holder::kReaders: return StringId::kFileReadByOthers;
+        case FileInUseError::Holder::kWaitingWriter: break;
+    }
+    return StringId::kFileAwaitedByWriter;
+}
+
 }  // namespace
+
+FileInUseError::FileInUseError(const UniversalPath& path, Holder holder, std::chrono::milliseconds wait)
+    : DBFileError(Error::kFileInUse, path, FormatLocalized(DescribeHolder(holder), {DescribeWait(wait)})),
+      mHolder(holder) {}
 
 FileHandle::~FileHandle() { Close(); }
 
@@ -75,6 +100,7 @@ void FileHandle::Close() {
 }
 
 Error FileHandle::Open(const UniversalPath& path) {
+    mPath = path;
     mDescriptor = open(path.GetPosixPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (mDescriptor >= 0) return {};
     const Error::Code cause = TranslateErrno();
@@ -84,24 +110,40 @@ Error FileHandle::Open(const UniversalPath& path) {
 }
 
 Error FileHandle::Create(const UniversalPath& path, uint32_t permissions) {
+    mPath = path;
     mDescriptor = open(path.GetPosixPath().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                        static_cast<mode_t>(permissions & kNewFilePermissions));
     if (mDescriptor < 0) return DBFileError::CannotCreate(TranslateErrno(), path);
-    return Lock() ? Error() : DBFileError(Error::kFileInUse, path);
+    return WaitForLock();
 }
 
-bool FileHandle::Lock(Access access, std::chrono::milliseconds wait) {
+Error FileHandle::WaitForLock(Access access, std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
+    const TaskHandler* handler = Task().GetHandler();
     int gate = access == Access::kWriting ? OpenGate(mDescriptor) : -1;
-    bool locked = false;
-    while (!(locked = TryLock(access, gate))) {
+    Error result;
+    while (!TryLock(access, gate)) {
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) break;
+        if (IsStopped(handler)) {
+            result = DBFileError(Error::kUserCanceled, mPath);
+            break;
+        }
+        if (now >= deadline) {
+            result = FileInUseError(mPath, FindHolder(access), wait);
+            break;
+        }
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryInterval, deadline - now));
     }
     // Its close opens the gate again.
     if (gate >= 0) close(gate);
-    return locked;
+    return result;
+}
+
+FileInUseError::Holder FileHandle::FindHolder(Access access) const {
+    // A shared lock that can be had, for a moment, shows that no writer holds the file.
+    if (flock(mDescriptor, LOCK_SH | LOCK_NB) != 0) return FileInUseError::Holder::kWriter;
+    flock(mDescriptor, LOCK_UN);
+    return access == Access::kWriting ? FileInUseError::Holder::kReaders : FileInUseError::Holder::kWaitingWriter;
 }
 
 bool FileHandle::TryLock(Access access, int& gate) {
@@ -121,7 +163,7 @@ Error FileHandle::OpenLocked(const UniversalPath& path, Access access, std::chro
     for (int replaced = 0; replaced < kMaxReplacedWhileWaiting; ++replaced) {
         Close();
         if (Error error = Open(path)) return error;
-        if (!Lock(access, wait)) return DBFileError(Error::kFileInUse, path);
+        if (Error error = WaitForLock(access, wait)) return error;
         if (IsAt(path)) return {};
     }
     Close();
@@ -163,9 +205,8 @@ void FileHandle::Remove(const UniversalPath& path) {
             close(descriptor);
         }
     }
-    const TaskHandler* handler = Task().GetHandler();
     // A read-only descriptor of a removed file loses nothing when its close fails.
-    (void)File::CloseRemoved(removed, handler && (handler->IsCancelled() || handler->IsTerminated()));
+    (void)File::CloseRemoved(removed, IsStopped(Task().GetHandler()));
 }
 
 }  // namespace Zelto

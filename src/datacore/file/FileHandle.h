@@ -1,6 +1,8 @@
 #pragma once
 
 #include "basekit/core/Error.h"
+#include "basekit/io/UniversalPath.h"
+#include "datacore/store/DBFileError.h"
 
 #include <chrono>
 #include <cstdint>
@@ -9,7 +11,22 @@
 
 namespace Zelto {
 
-class UniversalPath;
+/// kFileInUse after a wait for other processes: who kept the opener out through the wait, and how long it was.
+class FileInUseError : public DBFileError {
+public:
+    enum class Holder {
+        kWriter,         ///< Another process writes the file.
+        kReaders,        ///< Other processes read it.
+        kWaitingWriter,  ///< A process that waits to write it keeps new readers out.
+    };
+
+    FileInUseError(const UniversalPath& path, Holder holder, std::chrono::milliseconds wait);
+
+    Holder GetHolder() const { return mHolder; }
+
+private:
+    Holder mHolder;
+};
 
 /// A descriptor on a database file, beside SQLite's own, whose lock keeps other processes out: a writer's keeps out
 /// every other, a reader's only writers, so that any number of processes may read a file at once. A writer that waits
@@ -42,11 +59,12 @@ public:
     /// Makes an empty file where there is none, with no permission bits beyond `permissions` (and the umask's), and
     /// locks it.
     Error Create(const UniversalPath& path, uint32_t permissions = kNewFilePermissions);
-    /// False when other processes keep the file through the wait: any other for a writer, a writer for a reader.
-    bool Lock(Access access = Access::kWriting, std::chrono::milliseconds wait = kWriterWait);
+    /// Locks the open file, waiting for other processes as long as `wait`: a writer for any other, a reader for a
+    /// writer. kFileInUse, with a FileInUseError, when they keep it through the wait; kUserCanceled as soon as the
+    /// thread's task is stopped.
+    Error WaitForLock(Access access = Access::kWriting, std::chrono::milliseconds wait = kWriterWait);
     /// Opens the file at the path and locks it. A file that took the path's place during the wait is opened in turn,
-    /// since the lock of the one it replaced keeps nobody from it. kFileInUse when other processes keep the file
-    /// through the wait.
+    /// since the lock of the one it replaced keeps nobody from it. The errors of Open and WaitForLock.
     Error OpenLocked(const UniversalPath& path, Access access = Access::kWriting,
                      std::chrono::milliseconds wait = kWriterWait);
     /// Whether the path still names the open file.
@@ -66,8 +84,11 @@ private:
     void Close();
     /// One try at the lock; a writer first keeps new readers out, and goes on doing so until it has the lock.
     bool TryLock(Access access, int& gate);
+    /// Who keeps the file from an opener whose wait is over.
+    FileInUseError::Holder FindHolder(Access access) const;
 
     int mDescriptor = -1;
+    UniversalPath mPath;
 };
 
 }  // namespace Zelto

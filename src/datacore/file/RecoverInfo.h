@@ -1,7 +1,9 @@
 #pragma once
 
+#include "datacore/file/FileHandle.h"
 #include "datacore/store/Keys.h"
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +34,9 @@ struct RecoverInfo {
 
     DBLogger& logger;
     uint32_t flags;
+    /// How long the recovery waits for a process that writes the damaged file. It only reads that file, beside any
+    /// other process that reads it.
+    std::chrono::milliseconds wait = FileHandle::kReaderWait;
     /// While it is set, members report the library items that they use to it.
     DBLibraryRecoverer* libraryRecoverer = nullptr;
 

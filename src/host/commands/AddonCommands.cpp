@@ -503,7 +503,7 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
     const unistring name = path.GetCommandLineFormat();
     if (action == AddonAction::kList) {
         std::shared_ptr<TFFileUser> file;
-        if (Error error = session.Open(path, file, {.readOnly = true, .readerWait = readerWait})) return error;
+        if (Error error = session.Open(path, file, {.readOnly = true, .wait = readerWait})) return error;
         ListAddons(session, *file, output);
         if (Error failed = HostError::FailedRead(*file->GetFile())) {
             output.clear();

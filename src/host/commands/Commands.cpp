@@ -186,6 +186,7 @@ Error RecoverDatabase(HostSession& session, const UniversalPath& damaged, const 
     logPath.SetName(Localized(kHostRecoveryLogName));
     RecoveryLog log(session, logPath, damaged);
     RecoverInfo info(log);
+    info.wait = session.GetFileWait().value_or(FileHandle::kReaderWait);
     Task task;
     StagingFolder::RemoveLeftoversBeside(target);
     if (Error error = session.Recover(damaged, target, task, info)) {

@@ -33,7 +33,7 @@ namespace {
 Error CheckDatabaseUnused(const UniversalPath& target) {
     FileHandle database;
     if (database.Open(target) || FileFormat::CheckHeader(database.GetDescriptor())) return {};
-    if (database.Lock(FileHandle::Access::kWriting, std::chrono::milliseconds(0))) return {};
+    if (!database.WaitForLock(FileHandle::Access::kWriting, std::chrono::milliseconds(0))) return {};
     return DBFileError(Error::kFileInUse, target);
 }
 
@@ -172,7 +172,7 @@ StagedFile::StagedFile() = default;
 
 StagedFile::~StagedFile() = default;
 
-Error StagedFile::Begin(const UniversalPath& target, Target existing) {
+Error StagedFile::Begin(const UniversalPath& target, Target existing, std::optional<std::chrono::milliseconds> wait) {
     std::error_code failure;
     mTarget = fs::weakly_canonical(target.GetPosixPath(), failure);
     if (failure) return CannotCreate(failure.value(), target.GetPosixPath());
@@ -185,7 +185,11 @@ Error StagedFile::Begin(const UniversalPath& target, Target existing) {
             if (Error error = CheckDatabaseUnused(target)) return error;
         } else {
             mTargetLock = std::make_unique<FileHandle>();
-            if (Error error = mTargetLock->OpenLocked(UniversalPath::FromPosixPath(mTarget))) return error;
+            const auto access = FileHandle::Access::kWriting;
+            if (Error error = mTargetLock->OpenLocked(UniversalPath::FromPosixPath(mTarget), access,
+                                                      wait.value_or(FileHandle::DefaultWait(access)))) {
+                return error;
+            }
         }
     }
     return mFolder.Make(mTarget.parent_path());
@@ -206,7 +210,7 @@ Error StagedFile::Commit() {
     // A database made here holds its file locked until it is closed.
     FileHandle file;
     if (Error error = file.Open(GetPath())) return error;
-    if (!file.Lock()) return DBFileError(Error::kFilesStillOpen, UniversalPath::FromPosixPath(mTarget));
+    if (file.WaitForLock()) return DBFileError(Error::kFilesStillOpen, UniversalPath::FromPosixPath(mTarget));
     if (Error error = DBFile::FoldLog(GetPath())) return CannotCreate(error, mTarget);
     // The file takes the target's name only once its bytes are on the disk, and that name is put on the disk too, so
     // that a crash after a reported success leaves the whole file.

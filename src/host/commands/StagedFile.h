@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "basekit/core/Error.h"
@@ -67,10 +69,11 @@ public:
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile();
 
-    /// kFileInUse when another process, or this one, keeps the target open (with kLocked, through a short wait), and
-    /// kCannotCreateFile (kDiskFull on a full disk) when it cannot be replaced; kFileReadOnly first when
-    /// CheckReplaceable fails.
-    Error Begin(const UniversalPath& target, Target existing = Target::kChecked);
+    /// kFileInUse when another process, or this one, keeps the target open (with kLocked, through a wait of `wait`,
+    /// by default that of a writer), and kCannotCreateFile (kDiskFull on a full disk) when it cannot be replaced;
+    /// kFileReadOnly first when CheckReplaceable fails.
+    Error Begin(const UniversalPath& target, Target existing = Target::kChecked,
+                std::optional<std::chrono::milliseconds> wait = std::nullopt);
     /// kFileReadOnly, naming the file, when the file exists and its user may not write it or its folder, so that a
     /// change of it is refused before any work.
     static Error CheckReplaceable(const UniversalPath& target);

@@ -662,7 +662,7 @@ Error ChangeThroughCopy(HostSession& session, const UniversalPath& given, const 
     }
     // The file stays locked from its copy until the copy takes its place, so that no other process changes it between.
     StagedFile staged;
-    if (Error error = staged.Begin(path, StagedFile::Target::kLocked)) {
+    if (Error error = staged.Begin(path, StagedFile::Target::kLocked, session.GetFileWait())) {
         return HostError::About(kHostFileSubject, name, error);
     }
     // A log that a killed process left beside the file holds commits that the file lacks, and a copy of the file alone

@@ -153,6 +153,13 @@ TEST_F(DBFileTest, ASecondProcessIsKeptOut) {
     EXPECT_EQ(mDatabase.TryReopen(), Error::kNone);
 }
 
+void ExpectKeptOutBy(const Error& error, FileInUseError::Holder holder) {
+    EXPECT_EQ(error, Error::kFileInUse);
+    const auto* detail = error.GetExtendedError<FileInUseError>();
+    ASSERT_NE(detail, nullptr) << "no holder is named";
+    EXPECT_EQ(detail->GetHolder(), holder) << detail->GetText();
+}
+
 /// How many descriptors of this process are open on the file that `descriptor` is open on.
 size_t CountDescriptorsOn(int descriptor) {
     struct stat file {};
@@ -173,32 +180,35 @@ TEST_F(DBFileTest, ReadersShareTheFileAndAWaitingWriterKeepsNewOnesOut) {
     const int reader = open(mPath.c_str(), O_RDONLY);
     ASSERT_EQ(flock(reader, LOCK_SH | LOCK_NB), 0);
     // Beside another process that reads the file, a reader opens it and a writer does not.
-    EXPECT_EQ(mDatabase.TryReopen({}, {.readOnly = true, .readerWait = std::chrono::milliseconds(0)}), Error::kNone);
+    EXPECT_EQ(mDatabase.TryReopen({}, {.readOnly = true, .wait = std::chrono::milliseconds(0)}), Error::kNone);
     mDatabase.Close();
-    EXPECT_EQ(mDatabase.TryReopen(), Error::kFileInUse);
+    ExpectKeptOutBy(mDatabase.TryReopen(), FileInUseError::Holder::kReaders);
 
     // While a writer waits for the reader to finish, a reader that comes later waits too, and one that is told to wait
     // long enough opens the file once the writer has closed it.
     auto writer = std::make_unique<FileHandle>();
     ASSERT_EQ(writer->Open(mDatabase.Path()), Error::kNone);
-    bool written = false;
-    std::jthread waiting([&] { written = writer->Lock(FileHandle::Access::kWriting, std::chrono::seconds(30)); });
+    Error written = Error::kUnknown;
+    std::jthread waiting(
+        [&] { written = writer->WaitForLock(FileHandle::Access::kWriting, std::chrono::seconds(30)); });
     // The writer's gate is a third descriptor of the file.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (CountDescriptorsOn(reader) < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     ASSERT_EQ(CountDescriptorsOn(reader), 3U) << "the waiting writer opens no gate";
     FileHandle later;
     ASSERT_EQ(later.Open(mDatabase.Path()), Error::kNone);
-    EXPECT_FALSE(later.Lock(FileHandle::Access::kReading, std::chrono::milliseconds(200)));
+    ExpectKeptOutBy(later.WaitForLock(FileHandle::Access::kReading, std::chrono::milliseconds(200)),
+                    FileInUseError::Holder::kWaitingWriter);
     close(reader);
     waiting.join();
-    ASSERT_TRUE(written);
-    EXPECT_FALSE(later.Lock(FileHandle::Access::kReading, std::chrono::milliseconds(100)));
+    ASSERT_EQ(written, Error::kNone);
+    ExpectKeptOutBy(later.WaitForLock(FileHandle::Access::kReading, std::chrono::milliseconds(100)),
+                    FileInUseError::Holder::kWriter);
     std::jthread closing([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         writer = nullptr;
     });
-    EXPECT_TRUE(later.Lock(FileHandle::Access::kReading, std::chrono::seconds(30)));
+    EXPECT_EQ(later.WaitForLock(FileHandle::Access::kReading, std::chrono::seconds(30)), Error::kNone);
 }
 
 TEST_F(DBFileTest, AnOpenerThatWaitsForAnotherProcessHoldsNoOtherOpening) {

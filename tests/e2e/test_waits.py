@@ -1,0 +1,153 @@
+"""Processes that wait for each other's file: each waits as long as it is told, a writer gets in behind readers, Ctrl-C
+ends a wait, and a process kept out says who kept it out."""
+import fcntl
+import hashlib
+import os
+import pathlib
+import signal
+import time
+
+import pytest
+
+
+def state(folder="."):
+    """The database files in the folder, with their contents and modes."""
+    return sorted((path.name, path.stat().st_mode, hashlib.sha256(path.read_bytes()).hexdigest())
+                  for path in pathlib.Path(folder).glob("*.tfp12*"))
+
+
+def count(tessaform, file, *options):
+    return int(tessaform("eval", file, "Get(FoundCount)", "--layout", "people", *options).stdout)
+
+
+def locks_on(file):
+    """The locks held on the file: their kind, FLOCK or OFDLCK (one of an open file, held by no process), READ or WRITE,
+    and the process that holds each."""
+    inode = os.stat(file).st_ino
+    for line in pathlib.Path("/proc/locks").read_text().splitlines():
+        fields = line.split()
+        if "->" not in fields and fields[5].endswith(f":{inode}"):
+            yield fields[1], fields[3], int(fields[4])
+
+
+def wait_until(condition, what):
+    deadline = time.monotonic() + 60
+    while not condition():
+        assert time.monotonic() < deadline, what
+        time.sleep(0.01)
+
+
+def wait_until_open(process, file):
+    """Waits until the process has the file open, and so has its handlers of Ctrl-C."""
+    target = pathlib.Path(file).resolve()
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and process.poll() is None:
+        for descriptor in pathlib.Path(f"/proc/{process.pid}/fd").iterdir():
+            try:
+                if pathlib.Path(os.readlink(descriptor)) == target:
+                    return
+            except OSError:
+                pass
+        time.sleep(0.01)
+    pytest.fail(f"the process never opened {file}")
+
+
+def test_a_writer_waits_for_readers_as_long_as_it_is_told_and_keeps_new_ones_out(tessaform):
+    tessaform.load("people", [["Name"], ["Ada"]])
+    with open("db.tfp12", "rb") as reader:
+        fcntl.flock(reader, fcntl.LOCK_SH)
+        # Each says who keeps it out, how long it waited, and how to wait longer.
+        line = tessaform.fails("--wait", "0", "import", "db.tfp12", "people.csv", code=803,
+                               naming="other processes are reading it, and did not let it go within 0 seconds")
+        assert "--wait SECONDS" in line, line
+        writer = tessaform.start("--wait", "60", "import", "db.tfp12", "people.csv")
+        # Past the second that a writer waits unless it is told otherwise, with the gate to new readers closed.
+        time.sleep(1.5)
+        assert writer.poll() is None, writer.communicate()
+        wait_until(lambda: ("OFDLCK", "WRITE", -1) in locks_on("db.tfp12"), "the writer closes no gate")
+        line = tessaform.fails("--wait", "0.3", "eval", "db.tfp12", "1", code=803,
+                               naming="another process is waiting to write it, and did not get it within 0.3 seconds")
+        assert "--wait SECONDS" in line, line
+        fcntl.flock(reader, fcntl.LOCK_UN)
+        errors = writer.communicate(timeout=60)[1]
+        assert writer.returncode == 0 and errors.startswith("Imported 1 record"), errors
+        fcntl.flock(reader, fcntl.LOCK_EX)
+        tessaform.fails("eval", "db.tfp12", "1", "--wait", "1", code=803,
+                        naming="another process is writing it, and did not let it go within 1 second")
+    assert count(tessaform, "db.tfp12") == 2
+
+
+def test_a_writer_gets_in_behind_a_stream_of_long_readers(tessaform, tmp_path):
+    rows = 600_000
+    pathlib.Path("people.csv").write_text("Name\n" + "".join(f"Person {row}\n" for row in range(rows)))
+    tessaform("import", "db.tfp12", "people.csv", "--table", "people")
+    pathlib.Path("more.csv").write_text("Name\nAda\n")
+    database = str(pathlib.Path("db.tfp12").resolve())
+    # Sorted exports of seconds each, two at a time, one starting whenever another ends, so that some reader always
+    # has the file.
+    readers = []
+
+    def start_reader():
+        folder = tmp_path / f"reader{len(readers)}"
+        folder.mkdir()
+        readers.append(tessaform.start("--wait", "120", "export", database, "out.xlsx", "--layout", "people", "--sort",
+                                       "Name:desc", cwd=folder))
+
+    def reading(process):
+        return ("FLOCK", "READ", process.pid) in locks_on(database)
+
+    start_reader()
+    wait_until(lambda: reading(readers[0]), "the first reader never had the file")
+    time.sleep(0.5)
+    start_reader()
+    wait_until(lambda: reading(readers[1]), "the second reader never had the file")
+    writer = tessaform.start("--wait", "120", "import", database, "more.csv", "--table", "people")
+    wait_until(lambda: ("OFDLCK", "WRITE", -1) in locks_on(database) or writer.poll() is not None,
+               "the writer closes no gate")
+    started = time.monotonic()
+    while writer.poll() is None:
+        assert time.monotonic() - started < 240, "the writer never got in"
+        if sum(process.poll() is None for process in readers) < 2:
+            start_reader()
+        time.sleep(0.05)
+    assert writer.returncode == 0, writer.stderr.read()
+    # Those that came after the writer waited for it.
+    for number, process in enumerate(readers):
+        errors = process.communicate(timeout=300)[1]
+        assert process.returncode == 0, errors
+        assert number < 2 or errors.startswith(f"Exported {rows + 1} records"), errors
+    assert len(readers) > 2 and count(tessaform, "db.tfp12") == rows + 1
+
+
+def test_recover_reads_its_file_beside_other_readers(tessaform):
+    tessaform.load("people", [["Name"], ["Ada"], ["Bob"]])
+    before = state()
+    with open("db.tfp12", "rb") as reader:
+        fcntl.flock(reader, fcntl.LOCK_SH)
+        assert "0 stretches lost" in tessaform("--wait", "0", "recover", "db.tfp12", "new.tfp12").stderr
+        fcntl.flock(reader, fcntl.LOCK_EX)
+        tessaform.fails("--wait", "0.2", "recover", "db.tfp12", "other.tfp12", code=803,
+                        naming="another process is writing it")
+    assert count(tessaform, "new.tfp12") == 2
+    assert [entry[0] for entry in state()] == ["db.tfp12", "new.tfp12"]
+    assert [entry for entry in state() if entry[0] == "db.tfp12"] == before
+
+
+@pytest.mark.parametrize("words, holding", [(("scripts", "db.tfp12"), fcntl.LOCK_EX),
+                                            (("import", "db.tfp12", "people.csv"), fcntl.LOCK_SH)],
+                         ids=["reader", "writer"])
+def test_ctrl_c_ends_a_wait_at_once_as_cancelled(tessaform, words, holding):
+    tessaform.load("people", [["Name"], ["Ada"]])
+    before = state()
+    with open("db.tfp12", "rb") as holder:
+        fcntl.flock(holder, holding)
+        waiting = tessaform.start("--wait", "60", *words)
+        try:
+            wait_until_open(waiting, "db.tfp12")
+            time.sleep(0.2)
+            waiting.send_signal(signal.SIGINT)
+            errors = waiting.communicate(timeout=10)[1]
+        finally:
+            waiting.kill()
+    assert waiting.returncode == 1 and errors.rstrip().endswith("The action was canceled (error 1)"), errors
+    assert state() == before
