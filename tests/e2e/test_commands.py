@@ -189,7 +189,8 @@ def test_a_create_of_one_long_value_holds_a_few_times_its_size(tessaform, shop):
         status, peak = tessaform.peak("request", shop, "-", stdin=request, stdout=answer)
     with open("answer.json", encoding="utf-8") as answer:
         assert status == 0 and json.load(answer)["messages"][0]["code"] == "0"
-    assert peak < 4 * size, (peak, size)
+    # The value as text, twice its UTF-8, beside the record that is stored; the record is not read back for its count.
+    assert peak < 3.5 * size, (peak, size)
 
 
 def test_a_request_past_its_bound_is_refused_before_it_is_read_whole(tessaform, shop):

@@ -1,10 +1,14 @@
+#include <malloc.h>
+
 #include <thread>
 
 #include "RecordsTest.h"
 #include "basekit/stream/SwapIStream.h"
 #include "basekit/stream/SwapOStream.h"
+#include "datacore/file/DBFile.h"
 #include "datacore/file/DBLockMgr.h"
 #include "datacore/records/table/DBQueryProgramRunner.h"
+#include "datacore/store/SqlDatabase.h"
 
 namespace Zelto::Test {
 namespace {
@@ -47,6 +51,39 @@ TEST_F(TransactionTest, PendingRowsShowOnlyToTheirUserUntilTheyAreCommitted) {
     db.Reopen();
     EXPECT_EQ(GetColumn(File(), name), (Texts{"Anna", "Cy"}));
     EXPECT_EQ(On(1).GetModCount(), Key(2));
+}
+
+/// What the heap holds, of which a sanitizer's allocator tells nothing.
+size_t HeapInUse() {
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+TEST_F(TransactionTest, ALongRecordIsNotHeldOnceCommittedNorReadWholeForItsCount) {
+    AddNames({"Ann"});
+    // SQLite's own cache of pages aside.
+    File().GetFile()->GetDatabase().LimitPageCache(size_t{1} << 20);
+    // Longer than a row that is read whole.
+    const std::string value(size_t{17} << 20, 'x');
+    constexpr size_t kSlack = size_t{4} << 20;
+    const size_t before = HeapInUse();
+    {
+        DBRecordCursor cursor(All());
+        ASSERT_FALSE(cursor.Create(transaction));
+        ASSERT_FALSE(PutText(transaction, cursor, name, value));
+        ASSERT_FALSE(transaction.Commit());
+    }
+    EXPECT_LT(HeapInUse(), before + kSlack);
+    DBRecordCursor cursor(File(), people, Key(2));
+    EXPECT_EQ(cursor.GetModCount(), Key(1));
+    EXPECT_LT(HeapInUse(), before + kSlack);
+    // The count of a long row that is changed, of one that is open, and of none.
+    ASSERT_FALSE(PutText(transaction, cursor, amount, "4"));
+    EXPECT_EQ(cursor.GetModCount(), Key(1));
+    ASSERT_FALSE(transaction.Commit());
+    EXPECT_EQ(DBRecordCursor(File(), people, Key(2)).GetModCount(), Key(2));
+    EXPECT_EQ(On(1).GetModCount(), Key(1));
+    EXPECT_EQ(On(3).GetModCount(), KUnknown);
 }
 
 TEST_F(TransactionTest, IdsAreNeverUsedTwice) {

@@ -79,9 +79,9 @@ void DBRecordCursor::SetRelatedSet(std::shared_ptr<DBRelatedSet> records) { SetR
 bool DBRecordCursor::RowExists() const { return HasTable() && mProxy->GetView().Exists(GetRecordId()); }
 
 HBAbstractKey DBRecordCursor::GetModCount() const {
-    std::string_view image;
-    if (!HasTable() || Reader().ReadImage(image)) return KUnknown;
-    return HBAbstractKey::FromSerial(mProxy->GetView().GetCommittedModCount(GetRecordId(), image));
+    uint64_t count = 0;
+    if (!HasTable() || Reader().ReadModCount(count)) return KUnknown;
+    return HBAbstractKey::FromSerial(count);
 }
 
 Error DBRecordCursor::GetReadAccess() const {

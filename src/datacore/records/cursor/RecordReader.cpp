@@ -124,6 +124,18 @@ Error RecordReader::ReadNewImage(std::string_view& image) {
     return image.empty() ? Error::kRecordMissing : Error::kNone;
 }
 
+Error RecordReader::ReadModCount(uint64_t& count) {
+    const DBRecordId id = mCursor.GetRecordId();
+    // A walk reads its records ahead, for the fields that it reads next.
+    if (mWorkingImage || mCursor.mIterating || (mImageId == id && mImageEpoch == RecordEpoch::GetData())) {
+        std::string_view image;
+        if (Error error = ReadImage(image)) return error;
+        count = View().GetCommittedModCount(id, image);
+        return {};
+    }
+    return View().ReadCommittedModCount(id, count);
+}
+
 bool RecordReader::Allows(DBAccess::Selector selector) {
     const TableRights& rights = Rights();
     const DBAccess::RowLevel level = rights.GetAccess().GetRowAccessLevel(selector);

@@ -61,6 +61,9 @@ public:
         image = mImage;
         return image.empty() ? Error::kRecordMissing : Error::kNone;
     }
+    /// The record's count of changes as it was last committed. A record that is not read already, and not walked to,
+    /// is not read for it: the count alone is read from a long one.
+    Error ReadModCount(uint64_t& count);
     /// Whether the account may do that with the record. A create that the rights limit by a calculation is allowed
     /// here, and judged on the new record when it is committed.
     bool Allows(DBAccess::Selector selector);

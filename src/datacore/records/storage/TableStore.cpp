@@ -355,7 +355,7 @@ Error TableStore::Scan(DBRecordId first, const std::function<bool(DBRecordId, st
 }
 
 Error TableStore::ScanBounded(DBRecordId first, const std::function<bool(DBRecordId, std::string_view)>& visit,
-                              const std::function<void(DBRecordId)>& visitLong) {
+                              const std::function<bool(DBRecordId)>& visitLong) {
     if (GetStatus() || !mExists) return mStatus;
     // SQLite tells the type and the length of a value without reading it.
     SqlStatement rows = mDatabase.Prepare(
@@ -367,7 +367,7 @@ Error TableStore::ScanBounded(DBRecordId first, const std::function<bool(DBRecor
         const auto id = static_cast<uint64_t>(rows.GetInteger(0));
         if (id > kLastId) break;
         if (rows.GetInteger(1) != 0) {
-            visitLong(id);
+            if (!visitLong(id)) break;
         } else if (!visit(id, rows.GetBlob(2).AsStringView())) {
             break;
         }
@@ -385,7 +385,10 @@ Error TableStore::ForEachLibraryKey(const std::function<void(const HBAbstractKey
             }
             return true;
         },
-        [&](DBRecordId id) { longRows.push_back(id); });
+        [&](DBRecordId id) {
+            longRows.push_back(id);
+            return true;
+        });
     if (error) return error;
     for (const DBRecordId id : longRows) {
         SqlBlob stored(mDatabase, mName, "cells", id, SqlBlob::Access::kRead);
@@ -427,6 +430,37 @@ Error TableStore::WithStored(DBRecordId id, const std::function<Error(std::strin
     if (error || found) return error ? error : used;
     // A record in the list of ids has its row; without one, the disk has lost it.
     return mIds.IsSet(id) ? Error::kFileDamaged : use({});
+}
+
+Error TableStore::ReadModCount(DBRecordId id, uint64_t& count) {
+    count = 0;
+    bool found = false;
+    bool isLong = false;
+    Error error = ScanBounded(
+        id,
+        [&](DBRecordId next, std::string_view image) {
+            if ((found = next == id)) count = RowImage::GetModCount(image);
+            return false;
+        },
+        [&](DBRecordId next) {
+            found = isLong = next == id;
+            return false;
+        });
+    if (error) return error;
+    // A record in the list of ids has its row; without one, the disk has lost it.
+    if (!found) return mIds.IsSet(id) ? Error::kFileDamaged : Error::kRecordMissing;
+    if (!isLong) return {};
+    SqlBlob stored(mDatabase, mName, "cells", id, SqlBlob::Access::kRead);
+    if (stored.GetError()) return stored.GetError();
+    LongRow row(stored);
+    for (LongRow::Cell cell; row.TakeCell(cell, error);) {
+        if (cell.head.field != RowImage::kModCountField || cell.head.repetition != 1) continue;
+        std::string_view bytes;
+        if (Error failure = row.Read(cell, bytes)) return failure;
+        if (!RowImage::TakeVarInt(bytes, count)) count = 0;
+        return {};
+    }
+    return error;
 }
 
 Error TableStore::Write(std::span<const Change> changes, DBLibrary& library) {
@@ -582,6 +616,7 @@ Error TableStore::RewriteUncopied(DBLibrary& library,
         const auto visitLongOnce = [&](DBRecordId id) {
             first = id + 1;
             visitLong(id);
+            return true;
         };
         const Error error = visitLong ? ScanBounded(first, visit, visitLongOnce) : Scan(first, visit);
         if (error) return error;

@@ -73,6 +73,10 @@ public:
     /// Hands `use` the row's image as it is read, with no copy, or an empty one for a missing row, and answers what
     /// `use` answers. kFileDamaged for the missing row of a record.
     Error WithStored(DBRecordId id, const std::function<Error(std::string_view image)>& use);
+    /// The row's count of changes, as RowImage::GetModCount reads it from the image, with a row too long to read whole
+    /// read no further than that cell; kRecordMissing for a missing row, and kFileDamaged for the missing row of a
+    /// record.
+    Error ReadModCount(DBRecordId id, uint64_t& count);
 
     /// Keeps the indexes and the library's reference counts in step, and moves binary data into the library.
     Error Write(std::span<const Change> changes, DBLibrary& library);
@@ -143,9 +147,10 @@ private:
     Error DeleteBookkeeping(std::string_view sqlTable);
     Error DropIndex(const FieldIndex& index);
     Error DropAllIndexes();
-    /// Scan, handing a row of more than a few mebibytes to `visitLong` by its id alone, unread.
+    /// Scan, handing a row of more than a few mebibytes to `visitLong` by its id alone, unread, for as long as either
+    /// answers true.
     Error ScanBounded(DBRecordId first, const std::function<bool(DBRecordId, std::string_view image)>& visit,
-                      const std::function<void(DBRecordId)>& visitLong);
+                      const std::function<bool(DBRecordId)>& visitLong);
     /// For a row too long to read whole: what Recover does to any row, a piece at a time.
     Error RecoverLongRow(DBRecordId id, Repairs& repairs);
     Error InsertRows(std::span<const Change> rows);

@@ -33,6 +33,8 @@ constexpr uint64_t kMostPassedRowBytes = 1024;
 constexpr size_t kMaxReservedImageSize = 1024;
 /// About a batch of new records.
 constexpr size_t kMaxSpareRows = 1024;
+/// A spare row keeps the memory of its image for the next one up to this; a long record's goes with it.
+constexpr size_t kMaxSpareImageBytes = size_t{64} << 10;
 
 /// A field's bit in PendingRow::cellFields; none for those from 64 on.
 uint64_t FieldBit(FieldId field) { return field < 64 ? uint64_t{1} << field : 0; }
@@ -338,6 +340,18 @@ uint64_t TableView::GetCommittedModCount(DBRecordId id, std::string_view image) 
     return RowImage::GetModCount(pending == mPending.end() ? image : std::string_view(pending->second.original));
 }
 
+Error TableView::ReadCommittedModCount(DBRecordId id, uint64_t& count) {
+    count = 0;
+    const Guard guard = Lock();
+    if (mClosed || id == 0) return Error::kRecordMissing;
+    if (const auto pending = mPending.find(id); pending != mPending.end()) {
+        if (pending->second.isDeleted) return Error::kRecordMissing;
+        count = RowImage::GetModCount(pending->second.original);
+        return {};
+    }
+    return mStore->ReadModCount(id, count);
+}
+
 bool TableView::Collect(const IndexSpec& spec, std::span<const KeyRange> ranges, DBRidList& records) {
     const Guard guard = Lock();
     if (mClosed) return true;
@@ -388,9 +402,10 @@ PendingRow& TableView::AddPending(DBRecordId id) {
 void TableView::ErasePending(PendingRows::iterator row) {
     PendingRows::node_type node = mPending.extract(row);
     if (mSpareRows.size() >= kMaxSpareRows) return;
-    // Only the memory of the image is kept.
+    // Only the memory of the image is kept, and only that of an image of a usual size.
     std::string image = std::move(node.mapped().image);
     image.clear();
+    if (image.capacity() > kMaxSpareImageBytes) std::string().swap(image);
     node.mapped() = PendingRow();
     node.mapped().image = std::move(image);
     mSpareRows.push_back(std::move(node));

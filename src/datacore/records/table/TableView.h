@@ -127,6 +127,9 @@ public:
     /// row is lost.
     Error Read(DBRecordId id, RowCache& cache, bool walking, std::string_view& image, const UpcomingIds& upcoming = {});
     uint64_t GetCommittedModCount(DBRecordId id, std::string_view image) const;
+    /// The same for a record that is not read: its count as it is stored, which takes no more of a long row than that.
+    /// kRecordMissing for a record that is missing or deleted, kFileDamaged for one whose row is lost.
+    Error ReadCommittedModCount(DBRecordId id, uint64_t& count);
 
     /// Adds the live records that have a key in one of the ranges. False when there is no index and none can be made.
     bool Collect(const IndexSpec& spec, std::span<const KeyRange> ranges, DBRidList& records);
