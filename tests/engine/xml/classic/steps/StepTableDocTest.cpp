@@ -1,3 +1,4 @@
+#include <optional>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -48,10 +49,12 @@ protected:
 
     /// The step of that id with its defaults, the options given on, and something in each of the places that they
     /// offer for a field, a layout, a script and calculations, and `withName` in that of a variable's name, as the
-    /// engine writes it.
-    std::string WriteFilled(StepId id, uint32_t options, bool withName) {
+    /// engine writes it; with a `choice`, that choice from its list (Go to Record's "Next", say) in place of its
+    /// default.
+    std::string WriteFilled(StepId id, uint32_t options, bool withName, std::optional<int16_t> choice = {}) {
         ScriptStep& step = AddStep(id, true);
         step.SetFlags(step.GetFlags() | options);
+        if (choice) step.SetExternalID(*choice);
         if (options & StepFlag::kField) step.SetFieldSpec(mField);
         if (options & StepFlag::kLayout) step.SetLayoutKey(mLayout);
         if (options & StepFlag::kScript) step.SetScriptKey(mScriptKey);
@@ -68,6 +71,8 @@ protected:
     }
 
     static constexpr int16_t kCalculationSlots = 12;
+    /// The choices that steps keep (which record, which provider, which result) are numbered below it.
+    static constexpr int16_t kLastChoice = 32;
     DBFieldSpec mField;
     HBAbstractKey mLayout;
     HBAbstractKey mScriptKey;
@@ -86,6 +91,10 @@ TEST_F(StepTableDocTest, TheReferenceOfStepsIsTheEnginesOwn) {
         std::vector<std::string> names;
         AddElementNames(WriteFilled(id, offered, false), names);
         AddElementNames(WriteFilled(id, offered & kDataFlags, false), names);
+        // Some elements come with one choice alone, as Go to Record's Exit with Next or Previous.
+        for (int16_t choice = 0; choice <= kLastChoice; ++choice) {
+            AddElementNames(WriteFilled(id, offered, false, choice), names);
+        }
         // A step that sets a variable keeps its name where others keep a text: only the name's element counts.
         std::vector<std::string> named = names;
         AddElementNames(WriteFilled(id, offered & kDataFlags, true), named);
