@@ -1,4 +1,4 @@
-#include <optional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -14,16 +14,44 @@ namespace {
 /// The elements that every step may hold, which the reference names once rather than in each row.
 const std::set<std::string> kEveryStep = {"DisableStepCollapsed", "HiddenStepsCount"};
 
-/// The names of the elements below the outermost one of a written step, each once, in the order they come.
-void AddElementNames(const std::string& written, std::vector<std::string>& names) {
-    for (size_t at = written.find('<', 1); at != std::string::npos; at = written.find('<', at + 1)) {
-        if (written[at + 1] == '/' || written[at + 1] == '!') continue;
-        const std::string name = written.substr(at + 1, written.find_first_of(" />", at) - at - 1);
-        if (!kEveryStep.contains(name) && std::find(names.begin(), names.end(), name) == names.end()) {
-            names.push_back(name);
+/// The elements below the outermost one of written steps, each once, in the order they come, with the words that
+/// each gives as its `value`: the choices of a choice element.
+struct StepElements {
+    std::vector<std::string> names;
+    std::map<std::string, std::vector<std::string>> words;
+
+    void Add(const std::string& written) {
+        for (size_t at = written.find('<', 1); at != std::string::npos; at = written.find('<', at + 1)) {
+            if (written[at + 1] == '/' || written[at + 1] == '!') continue;
+            const size_t end = written.find('>', at);
+            const std::string tag = written.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            const std::string name = tag.substr(1, tag.find_first_of(" /") - 1);
+            if (kEveryStep.contains(name)) continue;
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+            const size_t value = tag.find(" value=\"");
+            if (value == std::string::npos) continue;
+            const size_t from = value + 8;
+            const std::string word = tag.substr(from, tag.find('"', from) - from);
+            if (word.empty()) continue;
+            std::vector<std::string>& known = words[name];
+            if (std::find(known.begin(), known.end(), word) == known.end()) known.push_back(word);
         }
     }
-}
+
+    /// "`Name`" for each element, and "(`First`, `Last`)" after one that gives words.
+    std::string Cell() const {
+        std::string cell;
+        for (const std::string& name : names) {
+            cell += (cell.empty() ? "`" : ", `") + name + "`";
+            const auto found = words.find(name);
+            if (found == words.end()) continue;
+            std::string list;
+            for (const std::string& word : found->second) list += (list.empty() ? "`" : ", `") + word + "`";
+            cell += " (" + list + ")";
+        }
+        return cell;
+    }
+};
 
 /// The rows "| id | name | elements |" of the page's table.
 std::string ReadTable(const std::string& page) {
@@ -38,6 +66,26 @@ std::string ReadTable(const std::string& page) {
     return rows;
 }
 
+/// Where a step keeps a choice from a list, such as which record Go to Record goes to.
+enum class Place : uint8_t { kStep, kList, kShortNumber, kNumber };
+
+/// One choice of a step: the number, and in which of its slots unless it is the step's own.
+struct Choice {
+    Place place;
+    int16_t number;
+    int16_t slot = 0;
+
+    /// Gives a step this choice but for the step's own number, which is set before the rest.
+    void Set(ScriptStep& step, DBCatalogItemList& list) const {
+        switch (place) {
+            case Place::kStep: break;
+            case Place::kList: step.SetListValue(list, slot, number); break;
+            case Place::kShortNumber: step.SetNumericData<int16_t>(list, number, slot); break;
+            case Place::kNumber: step.SetNumericData<int32_t>(list, number, slot); break;
+        }
+    }
+};
+
 class StepTableDocTest : public StepXMLTest {
 protected:
     void SetUp() override {
@@ -49,12 +97,11 @@ protected:
 
     /// The step of that id with its defaults, the options given on, and something in each of the places that they
     /// offer for a field, a layout, a script and calculations, and `withName` in that of a variable's name, as the
-    /// engine writes it; with a `choice`, that choice from its list (Go to Record's "Next", say) in place of its
-    /// default.
-    std::string WriteFilled(StepId id, uint32_t options, bool withName, std::optional<int16_t> choice = {}) {
+    /// engine writes it, with the `choice` in place of its default.
+    std::string WriteFilled(StepId id, uint32_t options, bool withName, std::optional<Choice> choice = {}) {
         ScriptStep& step = AddStep(id, true);
         step.SetFlags(step.GetFlags() | options);
-        if (choice) step.SetExternalID(*choice);
+        if (choice && choice->place == Place::kStep) step.SetExternalID(choice->number);
         if (options & StepFlag::kField) step.SetFieldSpec(mField);
         if (options & StepFlag::kLayout) step.SetLayoutKey(mLayout);
         if (options & StepFlag::kScript) step.SetScriptKey(mScriptKey);
@@ -67,12 +114,20 @@ protected:
                 (void)step.SetCalculation(*mList, KUnknown, Text(unistring(u"1")), DBDataType::kText, slot);
             }
         }
-        return Write(step);
+        if (choice) choice->Set(step, *mList);
+        std::string written = Write(step);
+        // A script holds at most 32,767 steps, fewer than the test writes.
+        mList->Delete(mList->GetCount() - 1);
+        return written;
     }
 
     static constexpr int16_t kCalculationSlots = 12;
-    /// The choices that steps keep (which record, which provider, which result) are numbered below it.
+    /// The choices that steps keep as their own number (which record, which provider, which result) are numbered
+    /// below it.
     static constexpr int16_t kLastChoice = 32;
+    /// And those kept in a slot, the slots of which lie below kChoiceSlots.
+    static constexpr int16_t kLastSlotChoice = 8;
+    static constexpr int16_t kChoiceSlots = 40;
     DBFieldSpec mField;
     HBAbstractKey mLayout;
     HBAbstractKey mScriptKey;
@@ -88,23 +143,28 @@ TEST_F(StepTableDocTest, TheReferenceOfStepsIsTheEnginesOwn) {
         if (ScriptStep::IsStepIDObsolete(id)) continue;
         const uint32_t offered = ScriptStep::GetApplicableOptions(id, true);
         // Every option at once writes the forms that they choose, and the data alone its plain form.
-        std::vector<std::string> names;
-        AddElementNames(WriteFilled(id, offered, false), names);
-        AddElementNames(WriteFilled(id, offered & kDataFlags, false), names);
-        // Some elements come with one choice alone, as Go to Record's Exit with Next or Previous.
-        for (int16_t choice = 0; choice <= kLastChoice; ++choice) {
-            AddElementNames(WriteFilled(id, offered, false, choice), names);
+        StepElements elements;
+        elements.Add(WriteFilled(id, offered, false));
+        elements.Add(WriteFilled(id, offered & kDataFlags, false));
+        // Some elements come with one choice alone, kept as the step's number (Go to Record's Exit with Next or
+        // Previous) or in one of its slots (Go to Layout's Animation, Use Retrieval Space's action).
+        for (int16_t number = 0; number <= kLastChoice; ++number) {
+            elements.Add(WriteFilled(id, offered, false, Choice{Place::kStep, number}));
+            for (int16_t slot = 0; slot < kChoiceSlots && number <= kLastSlotChoice; ++slot) {
+                for (const Place place : {Place::kList, Place::kShortNumber, Place::kNumber}) {
+                    elements.Add(WriteFilled(id, offered, false, Choice{place, number, slot}));
+                }
+            }
         }
         // A step that sets a variable keeps its name where others keep a text: only the name's element counts.
-        std::vector<std::string> named = names;
-        AddElementNames(WriteFilled(id, offered & kDataFlags, true), named);
-        for (const std::string& name : named) {
-            if (name != "Text" && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        StepElements named;
+        named.Add(WriteFilled(id, offered & kDataFlags, true));
+        for (const std::string& name : named.names) {
+            const bool known = std::find(elements.names.begin(), elements.names.end(), name) != elements.names.end();
+            if (name != "Text" && !known) elements.names.push_back(name);
         }
-        std::string elements;
-        for (const std::string& name : names) elements += (elements.empty() ? "`" : ", `") + name + "`";
         expected +=
-            "| " + std::to_string(number) + " | " + ScriptStep::GetName(id).ToUTF8() + " | " + elements + " |\n";
+            "| " + std::to_string(number) + " | " + ScriptStep::GetName(id).ToUTF8() + " | " + elements.Cell() + " |\n";
     }
     EXPECT_EQ(ReadTable(ReadFile(SourcePath("docs/script-steps.md"))), expected)
         << "docs/script-steps.md should list the steps so:\n"
