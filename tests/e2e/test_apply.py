@@ -64,6 +64,45 @@ def test_a_document_of_each_kind_brings_its_members(tessaform, made, root):
     assert ("--from DOCUMENT" in again) == (root == "TFSaveAsXML")
 
 
+GUESSED_RIGHTS = """<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction>
+<FieldsForTables><FieldCatalog><BaseTableReference name="Invoices"/><ObjectList>
+<Field name="Twice" fieldtype="Calculated" datatype="Number"><Calculation><Text>Amount * 2</Text></Calculation>
+<Widget kind="slider"><Range/></Widget></Field></ObjectList></FieldCatalog></FieldsForTables>
+<PrivilegeSetsCatalog><ObjectList>
+<PrivilegeSet id="10" name="Clerks"><access><Records><Table name="Invoices" View="True"/></Records>
+<Tables><Table name="Invoices" access="ReadOnly"/></Tables><Fields><Field name="Invoices::Amount"/></Fields></access>
+<TableAccess table="Invoices" view="True"/></PrivilegeSet>
+<PrivilegeSet id="11" name="Temps"><access><Tables/></access></PrivilegeSet>
+</ObjectList></PrivilegeSetsCatalog></AddAction><ModifyAction><Layout name="Invoices"/></ModifyAction></Structure>
+<Scripting/></DEVodovizIravPatch>"""
+
+
+def test_what_an_apply_skips_is_named_with_its_place_once_for_each_name(tessaform, made):
+    pathlib.Path("guessed.xml").write_text(GUESSED_RIGHTS)
+    lines = tessaform("apply", made, "guessed.xml").stderr.splitlines()
+    sets = "/DEVodovizIravPatch/Structure/AddAction/PrivilegeSetsCatalog/ObjectList"
+    assert lines[0].startswith('Applied "') and lines[-2:] == [
+        'Added the privilege set "Clerks"', 'Added the privilege set "Temps"'], lines
+
+    def said(element, place, more=""):
+        name = element.split("[")[0]
+        return f'Skipped the element "{name}" at {place}/{element}{more}: nothing reads it there'
+
+    clerks = f'{sets}/PrivilegeSet[@name="Clerks"]'
+    assert lines[1:-2] == [
+        said("Widget", "/DEVodovizIravPatch/Structure/AddAction/FieldsForTables/FieldCatalog/ObjectList"
+                       '/Field[@name="Twice"]'),
+        said('Table[@name="Invoices"]', f"{clerks}/access/Records"),
+        said("Tables", f"{clerks}/access", ", and at 1 more place"),
+        said("Fields", f"{clerks}/access"),
+        said("TableAccess", clerks),
+        said('Layout[@name="Invoices"]', "/DEVodovizIravPatch/Structure/ModifyAction"),
+        said("Scripting", "/DEVodovizIravPatch"),
+    ], lines
+    # What was read came in all the same.
+    assert 'name="Twice"' in tessaform("copy", made, "fields", "Invoices::Twice").stdout
+
+
 def test_a_failed_apply_changes_no_file_and_says_why(tessaform, made):
     document = pathlib.Path(one_new_script("shop.xml", "DEVodovizIravPatch")).read_text()
     before = digest(made)

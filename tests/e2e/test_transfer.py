@@ -213,6 +213,31 @@ def test_a_paste_of_several_catalogs_pastes_each_or_names_those_that_it_does_not
     tessaform.fails("eval", "other.tfp12", "Twice(1)", code=1208, naming="Twice")
 
 
+def test_what_a_paste_skips_is_named_with_its_place(tessaform, shop):
+    readers = tessaform("copy", shop, "privileges", "Readers").stdout
+    greet = tessaform("copy", shop, "scripts", "Greet").stdout
+    rights = re.search(r"<PrivilegeSetsCatalog>.*</PrivilegeSetsCatalog>", readers, re.S).group()
+    rights = rights.replace("<access>", '<access><Tables><Table name="Customers" access="ReadOnly"/></Tables>', 1)
+    document = greet.replace("</ScriptCatalog>", "</ScriptCatalog>" + rights)
+    document = document.replace("<Options>", "<Colour/><Options>", 1)
+    lines = tessaform("paste", "db.tfp12", stdin=document).stderr.splitlines()
+    assert lines[1:] == [
+        'Skipped the element "Colour" at /TFObjectTransfer/ScriptCatalog/Script[@name="Greet"]/ObjectList'
+        '/Step[@name="Exit Script"]/Colour: nothing reads it there',
+        'Skipped the element "Tables" at /TFObjectTransfer/PrivilegeSetsCatalog/PrivilegeSet[@name="Readers"]/access'
+        "/Tables: nothing reads it there",
+        'Added the privilege set "Readers"'], lines
+    assert tessaform("run", "db.tfp12", "Greet").stdout == "Hello\n"
+    # A copy of the file's own members names nothing.
+    tessaform("create", "other.tfp12")
+    assert len(tessaform("paste", "other.tfp12", stdin=readers).stderr.splitlines()) == 2
+    for layout in "Customers", "Board":
+        copied = re.sub(f'<Layout id="[0-9]+" name="{layout}"', '<Layout id="50" name="Pasted"',
+                        tessaform("copy", shop, "layouts", layout).stdout)
+        tessaform("create", f"{layout}.tfp12")
+        assert len(tessaform("paste", f"{layout}.tfp12", stdin=copied).stderr.splitlines()) == 1
+
+
 @pytest.mark.parametrize("words", [[], ["--classic"]])
 def test_a_pasted_formula_that_does_not_read_is_kept_as_a_comment_and_named(tessaform, shop, words):
     subprocess.run([BUILD / "tests/bin/change_shop", shop, "marked"], check=True)

@@ -50,7 +50,9 @@ constexpr int32_t kMonthsPerYear = 12;
 constexpr int32_t kLongestMonth = 31;
 
 bool IsNamed(const TF_XML_Result* node, std::u16string_view name) {
-    return node && node->name.CaseInsensitiveEqual(name);
+    if (!node || !node->name.CaseInsensitiveEqual(name)) return false;
+    node->MarkRead();
+    return true;
 }
 
 // Brings the month into 1 to 12, carrying into the year.
@@ -326,6 +328,10 @@ void DataTransferRecords::XMLDeserialize_Cell(TF_XML_Results& xml, TF_XML_Result
     const TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_FieldReference_Tag, cell);
     unistring key;
     if (reference) AppendReferenceText(*reference, key);
+    // The text of the reference, its table's reference with it, stands for the field that it was resolved to.
+    for (const TF_XML_Result* part = reference ? reference->FirstChild() : nullptr; part; part = part->next) {
+        part->MarkRead();
+    }
     DBFieldSpec spec;
     if (const auto known = reference ? reading.resolved.find(key) : reading.resolved.end();
         known != reading.resolved.end()) {

@@ -32,9 +32,11 @@ private:
     bool mOld;
 };
 
-/// Element names are compared without regard to case.
+/// Element names are compared without regard to case. An element of the name is marked read.
 inline bool IsNamed(const TF_XML_Result* node, std::u16string_view name) {
-    return node && node->name.CaseInsensitiveEqual(name);
+    if (!node || !node->name.CaseInsensitiveEqual(name)) return false;
+    node->MarkRead();
+    return true;
 }
 
 /// Whether a set UUID has the hexadecimal text, letter case aside.

@@ -15,6 +15,7 @@
 #include "basekit/thread/LongWaitMutex.h"
 #include "datacore/catalog/DBCatalog.h"
 #include "datacore/store/HBAbstractKey.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/template/DynamicTemplateXML_DirectorInterface.h"
 
 namespace Zelto {
@@ -362,6 +363,10 @@ public:
     /// A line for each formula of the last run that no file could keep as written and that went in as a comment,
     /// which says where it stands and why; until the state is released or the next run begins.
     const std::vector<unistring>& GetCommentedOutFormulas() const { return mProcessingInfo.commentedOut; }
+    /// The elements of the documents of the runs since the director was made that no reader took: each name with
+    /// where it first stood, in the order that the runs met them, at most `kMostSkippedNames` names.
+    const TF_XML_Results::UnreadElements& GetSkippedElements() const { return mSkippedElements; }
+    static constexpr size_t kMostSkippedNames = 50;
 
     /// Whether the catalogs that the document adds to or modifies, of the kinds whose bit is clear in `skipBits`,
     /// cannot all be opened for change.
@@ -707,6 +712,8 @@ private:
     /// Keeps the reader's failure as the run's records failure, when the run has none yet, counts it as failed and
     /// logs it.
     void KeepRecordsFailure(const DataTransferRecords& reader);
+    /// Adds the elements below the root that no reader of the run took to those of the earlier runs.
+    void KeepSkippedElements(const TF_XML_Results& document, const TF_XML_Result* root);
     /// Whether the run's mask leaves out the security catalog of that kind; if so, counts the member as passed over.
     bool PassesOverSecurity(DynTempXML_ProcessingInfo::Kind kind);
     /// Writes the members of one catalog, or the steps of one script, as a definition file.
@@ -783,6 +790,7 @@ protected:
     int32_t mFailedTally = 0;
     /// Why the records of the current run did not come in whole: nothing further of them is read, and the run fails.
     Error mRecordsFailure;
+    TF_XML_Results::UnreadElements mSkippedElements;
     /// Why the transfer of the last replace that failed abandoned its member; kNone when it did not say.
     Error mReplaceAbandon;
     /// The first replace action of the current run whose member could not be changed: the run fails with it.

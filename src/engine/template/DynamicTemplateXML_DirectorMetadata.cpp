@@ -491,6 +491,8 @@ Error DynamicTemplateXML_Director::ProcessMetadataXML(DBFileUser* file, Document
         for (const auto& [tag, reader] : kReaders) {
             if (IsNamed(child, tag)) (this->*reader)(file, document, child);
         }
+        // How a file is encrypted is its own: a document that says how the file it came from was is passed over.
+        if (IsNamed(child, kXMLEngine_Encryption_Tag)) document->MarkReadWhole(child);
         ContinueTask();
     }
     return file->SavePreferences();

@@ -111,7 +111,7 @@ constexpr ReplaceReaderEntry kReplaceReaders[] = {
      true},
 };
 
-bool Named(const TF_XML_Result* element, std::u16string_view name) { return element->name.CaseInsensitiveEqual(name); }
+bool Named(const TF_XML_Result* element, std::u16string_view name) { return DirectorWalks::IsNamed(element, name); }
 
 /// The catalogs whose change lock a catalog element needs, in the order they are tested.
 using CatalogList = std::vector<std::reference_wrapper<DBCatalog>>;
@@ -165,6 +165,23 @@ const LockedCatalogs kLockedCatalogs[] = {
     {kXMLEngine_CustomMenuSetCatalog_Tag, Component::kCustomMenus,
      [](TFFileUser& file, DBSchema&) -> CatalogList { return {file.GetMenuSetCatalog()}; }},
 };
+
+/// Marks read what a catalog element says of the catalog itself, its UUID and its tags, which a file keeps as its own;
+/// for the fields of tables, what each table's field catalog says of itself.
+void PassOverCatalogIdentity(const Director::Document& document, TF_XML_Result* catalog,
+                             bool withFieldCatalogs = true) {
+    for (TF_XML_Result* child = catalog->FirstChild(); child; child = child->next) {
+        // The index of a paste, which a copy document keeps for its members' references, is no concern of a template.
+        if (child->name.CaseInsensitiveEqual(kXMLEngine_UUID_Tag) ||
+            child->name.CaseInsensitiveEqual(kXMLEngine_TagList_Tag) ||
+            child->name.CaseInsensitiveEqual(kXMLEngine_PasteIndexList_Tag)) {
+            document->MarkReadWhole(child);
+        } else if (withFieldCatalogs && child->IsRead() &&
+                   child->name.CaseInsensitiveEqual(kXMLEngine_FieldCatalog_Tag)) {
+            PassOverCatalogIdentity(document, child, false);
+        }
+    }
+}
 
 int64_t CountChildren(const Director::Document& document, TF_XML_Result* parent) {
     int64_t count = 0;
@@ -282,6 +299,9 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     mReplaceFailure = Error();
     // A task without a range of its own shows how far the run has come.
     if (mTask && mTask->GetStart() == mTask->GetEnd()) mTask->Reset(0, CountModifySteps(document, root));
+    // From here on the readers mark what they read, so that what they all passed over can be named.
+    document->ForgetReads();
+    root->MarkRead();
 
     // A stopped task ends the run after the member in hand; what came in so far stays, as after a failed member.
     for (TF_XML_Result* section = document->GetFirstChild(root); section && !TaskStopped(); section = section->next) {
@@ -336,6 +356,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     const Error committed = schema.Commit();
     PostProcess(schema);
     LogModifySummary();
+    KeepSkippedElements(*document, root);
     if (stopped) return Error::kUserCanceled;
     if (committed) return committed;
     if (mReplaceFailure) return mReplaceFailure;
@@ -364,6 +385,7 @@ void DynamicTemplateXML_Director::ModifyStructureAddAction(DBFileUser& file, DBS
             } else {
                 (this->*reader.fileReader)(&file, document, child);
             }
+            PassOverCatalogIdentity(document, child);
             // Whatever a reader left made of the members that were kept packed goes back to its packing.
             document->Fold(child);
             break;
@@ -385,6 +407,22 @@ void DynamicTemplateXML_Director::ModifyStructureReplacePass(DBFileUser& file, D
             break;
         }
     }
+}
+
+void DynamicTemplateXML_Director::KeepSkippedElements(const TF_XML_Results& document, const TF_XML_Result* root) {
+    const TF_XML_Results::UnreadElements found = document.FindUnread(root, kMostSkippedNames);
+    for (const auto& name : found.names) {
+        const auto known =
+            std::ranges::find(mSkippedElements.names, name.name, &TF_XML_Results::UnreadElements::Name::name);
+        if (known != mSkippedElements.names.end()) {
+            known->more += name.more + 1;
+        } else if (mSkippedElements.names.size() < kMostSkippedNames) {
+            mSkippedElements.names.push_back(name);
+        } else {
+            mSkippedElements.others += name.more + 1;
+        }
+    }
+    mSkippedElements.others += found.others;
 }
 
 void DynamicTemplateXML_Director::KeepRecordsFailure(const DataTransferRecords& reader) {

@@ -147,6 +147,7 @@ std::vector<StepIdentity> StepIdentities(const ScriptStepList& steps) {
 /// keeps; a step that the script did not have keeps the element's UUID as its source, as a pasted one does.
 void KeepStepIdentity(ScriptStepList& steps, int index, IObjectTransfer* transfer, const TF_XML_Results& xml,
                       const TF_XML_Result* element, std::vector<StepIdentity>& before) {
+    xml.MarkReadWhole(xml.GetNextChildByName(kXMLEngine_SourceUUID_Tag, element));
     UUniqueID given;
     HBAbstractKey modifications;
     if (!ObjectTransferUtility::ExtractUUID(transfer, xml, element, given, modifications, true) || given.IsNull()) {
@@ -467,6 +468,10 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
             } else if (TF_XML_Result* options = xml.GetNextChildByName(kXMLEngine_Options_Tag, member)) {
                 (void)script.SetName(xml.GetAttribute(kXMLEngine_name_Attribute, member));
                 ObjectTransferScripts::Replace_Options(xml, options, script);
+                // The script keeps its identity and its tags: only its name and its options change.
+                for (const View kept : {kXMLEngine_UUID_Tag, kXMLEngine_SourceUUID_Tag, kXMLEngine_TagList_Tag}) {
+                    xml.MarkReadWhole(xml.GetNextChildByName(kept, member));
+                }
             }
             if (script.Commit(true)) {
                 script.Abort();

@@ -291,6 +291,9 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     const std::vector<unistring>& commentedOut = director.GetCommentedOutFormulas();
     session.Notify(WithCommentedOut(FormatLocalized(kHostCreateSummary, {name, source}), commentedOut.size()));
     for (const unistring& line : commentedOut) session.Notify(line);
+    std::vector<unistring> skipped;
+    ListSkippedElements(director.GetSkippedElements(), skipped);
+    for (const unistring& line : skipped) session.Notify(line);
     for (const unistring& line : administrators) session.Notify(line);
     return {};
 }

@@ -187,6 +187,9 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
     session.Notify(WithCommentedOut(FormatLocalized(kHostApplySummary, {source, path.GetCommandLineFormat()}),
                                     commentedOut.size()));
     for (const unistring& line : commentedOut) session.Notify(line);
+    std::vector<unistring> skipped;
+    ListSkippedElements(director.GetSkippedElements(), skipped);
+    for (const unistring& line : skipped) session.Notify(line);
     for (const unistring& line : rights) session.Notify(line);
     return {};
 }

@@ -508,7 +508,10 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
             members.Abort();
             return Error::kUserCanceled;
         }
-        if (IsPredefinedSet(catalog, tree, member)) continue;
+        if (IsPredefinedSet(catalog, tree, member)) {
+            tree.MarkReadWhole(member);
+            continue;
+        }
         read = members.MakeMember(KUnknown)->CallDeserializeFromXML(tree, member, transfer.get());
         tree.Fold(member);
     }
@@ -560,6 +563,7 @@ Error PasteInto(TFFileUser& file, const DocumentSource& document, const unistrin
         commentedOut += formulas;
         if (error) return error;
     }
+    ListSkippedElements(read.tree->FindUnread(read.root, kMostSkippedNames), missing);
     return {};
 }
 
@@ -594,6 +598,18 @@ Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
     if (Error error = PickMembers(members, catalog.type, names, keys)) return error;
     if (catalog.type == kObjectTransferType_Scripts) ListStepsLeftOut(file, keys, leftOut);
     return WriteMembers(file, catalog, members, std::move(keys), document, leftOut);
+}
+
+void ListSkippedElements(const TF_XML_Results::UnreadElements& skipped, std::vector<unistring>& lines) {
+    for (const auto& each : skipped.names) {
+        lines.push_back(each.more == 0
+                            ? FormatLocalized(kHostSkippedElement, {each.name, each.place})
+                            : FormatLocalized(kHostSkippedElements,
+                                              {each.name, each.place, FormatCount(kHostPlaceCount, each.more)}));
+    }
+    if (skipped.others > 0) {
+        lines.push_back(FormatLocalized(kHostSkippedOthers, {FormatCount(kHostPlaceCount, skipped.others)}));
+    }
 }
 
 void ListLosses(const TF_XML_Losses& losses, std::vector<unistring>& lines) {

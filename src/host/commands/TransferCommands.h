@@ -9,6 +9,7 @@
 
 #include "basekit/core/Error.h"
 #include "basekit/io/UniversalPath.h"
+#include "engine/foundation/xml/TF_XML_Results.h"
 
 namespace Zelto {
 
@@ -40,6 +41,13 @@ const CopyCatalog* FindCopyCatalog(const std::u16string_view& name);
 /// a mebibyte, which follow one another.
 Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names, bool classic,
                   std::vector<std::string>& document, std::vector<unistring>& leftOut);
+
+/// How many names of the elements that no reader took a command tells at most; the rest it counts.
+inline constexpr size_t kMostSkippedNames = 50;
+
+/// A line for each name of the elements of a document that no reader took, with the place of the first one in the
+/// document and how many more there were, and one for the elements of the names beyond those.
+void ListSkippedElements(const TF_XML_Results::UnreadElements& skipped, std::vector<unistring>& lines);
 
 /// A line for each place where documents lost characters that XML cannot carry, and one for the places beyond those.
 void ListLosses(const TF_XML_Losses& losses, std::vector<unistring>& lines);

@@ -213,20 +213,20 @@ Node* TF_XML_Results::FirstPeerToSearch(const Node* parent, const Node* after) c
 }
 
 Node* TF_XML_Results::GetNextPeerByName(View name, const Node* parent, const Node* after) const {
-    return FindNameFrom(FirstPeerToSearch(parent, after), name);
+    return Read(FindNameFrom(FirstPeerToSearch(parent, after), name));
 }
 
 Node* TF_XML_Results::GetNextPeerByNameAndValue(View name, View value, const Node* parent, const Node* after) const {
-    return FindFrom(FirstPeerToSearch(parent, after), [&](const Node& node) {
+    return Read(FindFrom(FirstPeerToSearch(parent, after), [&](const Node& node) {
         return node.name.CaseInsensitiveEqual(name) && node.value.CaseInsensitiveEqual(value);
-    });
+    }));
 }
 
 Node* TF_XML_Results::GetNextPeerByAttributeValue(View attributeName, View attributeValue, const Node* parent,
                                                   const Node* after) const {
-    return FindFrom(FirstPeerToSearch(parent, after), [&](const Node& node) {
+    return Read(FindFrom(FirstPeerToSearch(parent, after), [&](const Node& node) {
         return CaseInsensitiveEqualTo()(AttributeValue(attributeName, &node), attributeValue);
-    });
+    }));
 }
 
 namespace {
@@ -249,7 +249,7 @@ Node* FindNameInSubtrees(Node* first, std::u16string_view name, unsigned depth) 
 
 Node* TF_XML_Results::GetNextByName_recurse(View name, const Node* start, unsigned depth) const {
     if (depth >= kMaxNameSearchDepth) return nullptr;
-    return FindNameInSubtrees(GetNextPeer(start), name, depth);
+    return Read(FindNameInSubtrees(GetNextPeer(start), name, depth));
 }
 
 bool TF_XML_Results::IsChildOf(const Node& parent, const Node& node) {
@@ -259,28 +259,28 @@ bool TF_XML_Results::IsChildOf(const Node& parent, const Node& node) {
 
 Node* TF_XML_Results::GetNextChildByString(View text, bool byName, const Node* parent, const Node* after) const {
     if (!mHasContent || !parent) return nullptr;
-    Node* first = after && IsChildOf(*parent, *after) ? after->next : parent->FirstChild();
-    return FindFrom(first,
-                    [&](const Node& child) { return (byName ? child.name : child.value).CaseInsensitiveEqual(text); });
+    Node* first = after && IsChildOf(*parent, *after) ? after->next : Read(parent)->FirstChild();
+    return Read(FindFrom(
+        first, [&](const Node& child) { return (byName ? child.name : child.value).CaseInsensitiveEqual(text); }));
 }
 
 Node* TF_XML_Results::GetNextChildByNameAndGrandChildNameValue(View childName, View grandChildName,
                                                                View grandChildValue, const Node* parent) const {
-    return FindFrom(GetFirstChild(parent), [&](const Node& child) {
+    return Read(FindFrom(GetFirstChild(parent), [&](const Node& child) {
         if (!child.name.CaseInsensitiveEqual(childName)) return false;
         const Node* grandChild = GetNextChildByName(grandChildName, &child);
         return grandChild && grandChild->value.CaseInsensitiveEqual(grandChildValue);
-    });
+    }));
 }
 
 Node* TF_XML_Results::GetNextChildByNameAndGrandChildAttributeValue(View childName, View grandChildName,
                                                                     View attributeName, View attributeValue,
                                                                     const Node* parent) const {
-    return FindFrom(GetFirstChild(parent), [&](const Node& child) {
+    return Read(FindFrom(GetFirstChild(parent), [&](const Node& child) {
         if (!child.name.CaseInsensitiveEqual(childName)) return false;
         const Node* grandChild = GetNextChildByName(grandChildName, &child);
         return grandChild && CaseInsensitiveEqualTo()(AttributeValue(attributeName, grandChild), attributeValue);
-    });
+    }));
 }
 
 Node* TF_XML_Results::FindAttribute(View name, const Node* node) const {
@@ -290,6 +290,89 @@ Node* TF_XML_Results::FindAttribute(View name, const Node* node) const {
 TF_XML_Results::View TF_XML_Results::AttributeValue(View name, const Node* node) const {
     const Node* attribute = FindAttribute(name, node);
     return attribute ? attribute->value.view() : View();
+}
+
+void TF_XML_Results::ForgetReads() {
+    for (Node* node : mNodes) node->ForgetRead();
+}
+
+void TF_XML_Results::VisitUnread(const Node* element, const std::function<void(const Node& unread)>& visit) const {
+    WalkUnread(element, &visit);
+}
+
+void TF_XML_Results::MarkReadWhole(const Node* element) const {
+    if (!element) return;
+    element->MarkRead();
+    WalkUnread(element, nullptr);
+}
+
+namespace {
+
+unistring PlaceOf(const Node& element) {
+    std::vector<const Node*> path;
+    for (const Node* node = &element; node; node = node->parent) path.push_back(node);
+    unistring place;
+    for (auto each = path.rbegin(); each != path.rend(); ++each) {
+        place += u"/" + (*each)->name;
+        // Read through the node's own links, which mark nothing read.
+        for (const Node* attribute = (*each)->firstAttribute; attribute; attribute = attribute->next) {
+            if (!attribute->name.CaseInsensitiveEqual(u"name") || attribute->value.empty()) continue;
+            place += u"[@name=\"" + attribute->value + u"\"]";
+            break;
+        }
+    }
+    return place;
+}
+
+}  // namespace
+
+TF_XML_Results::UnreadElements TF_XML_Results::FindUnread(const Node* element, size_t mostNames) const {
+    UnreadElements unread;
+    VisitUnread(element, [&](const Node& each) {
+        const auto known = std::ranges::find(unread.names, each.name, &UnreadElements::Name::name);
+        if (known != unread.names.end()) {
+            ++known->more;
+        } else if (unread.names.size() < mostNames) {
+            unread.names.push_back({each.name, PlaceOf(each)});
+        } else {
+            ++unread.others;
+        }
+    });
+    return unread;
+}
+
+void TF_XML_Results::WalkUnread(const Node* element, const std::function<void(const Node& unread)>* visit) {
+    if (!element) return;
+    // A walk of its own, so that neither a deep document nor the walk's reading of the children marks anything.
+    struct Level {
+        Node* parent;
+        const Node* next;
+        bool made;  ///< Whether the walk made the parent's packed children, which it then packs again.
+    };
+    const auto enter = [](const Node* node) {
+        const bool made = node->mPacked && !node->mPacked->IsMade();
+        return Level{const_cast<Node*>(node), node->FirstChild(), made};
+    };
+    std::vector<Level> levels{enter(element)};
+    while (!levels.empty()) {
+        const Node* child = levels.back().next;
+        if (!child) {
+            const Level done = levels.back();
+            levels.pop_back();
+            if (done.made) done.parent->mPacked->Fold(*done.parent);
+            continue;
+        }
+        levels.back().next = child->next;
+        if (!child->IsRead()) {
+            // Without a visit, each unread element is marked, and its subtree walked.
+            if (visit) {
+                (*visit)(*child);
+                continue;
+            }
+            child->MarkRead();
+        }
+        levels.push_back(enter(child));
+    }
 }
 
 Node* TF_XML_Results::SetAttribute(View name, View value, Node* node) {

@@ -96,8 +96,13 @@ public:
 
     /// For null, the first top-level node.
     Node* GetNextPeer(const Node* node) const;
-    Node* GetFirstChild(const Node* node) const { return mHasContent && node ? node->FirstChild() : nullptr; }
-    Node* GetFirstAttribute(const Node* node) const { return mHasContent && node ? node->firstAttribute : nullptr; }
+    // What a reader asks of an element through these marks it read (`TF_XML_Result::IsRead`): each element that a
+    // search finds, and each whose children, attributes or value are asked for.
+
+    Node* GetFirstChild(const Node* node) const { return mHasContent && node ? Read(node)->FirstChild() : nullptr; }
+    Node* GetFirstAttribute(const Node* node) const {
+        return mHasContent && node ? Read(node)->firstAttribute : nullptr;
+    }
     /// The child of `parent` before `item`; without a parent, the top-level node that was made before it.
     Node* FindPreviousItem(const Node* item, const Node* parent) const;
 
@@ -189,6 +194,29 @@ public:
     /// A check value over the values, but not the names, of the node's subtree with its attributes.
     unistring GetNodeAllDataAsHash(const Node* node) const;
 
+    // Marks of what was read
+
+    /// Takes the read mark off every element that the tree holds as a node; packed children keep theirs.
+    void ForgetReads();
+    /// Calls `visit` for each element below `element`, in document order, that is not marked read, leaving out the
+    /// subtrees of those. Packed children are made for the walk and packed again after it; nothing is marked.
+    void VisitUnread(const Node* element, const std::function<void(const Node& unread)>& visit) const;
+    /// Marks the element and everything below it read: for a reader that passes over a whole element on purpose.
+    void MarkReadWhole(const Node* element) const;
+    /// The elements below `element` that are not marked read, by name in the order that they are met: the place of
+    /// the first of each name (the names of the elements down to it, each with its "name" attribute where it has one)
+    /// and how many more there are. Beyond `mostNames` names the elements are only counted.
+    struct UnreadElements {
+        struct Name {
+            unistring name;
+            unistring place;
+            uint64_t more = 0;
+        };
+        std::vector<Name> names;
+        uint64_t others = 0;
+    };
+    UnreadElements FindUnread(const Node* element, size_t mostNames) const;
+
     // An index, by exact name, of containers that are made once and reached often
 
     /// The parent's child of that name. When there is none it is made, and enters the index unless the name is there.
@@ -258,6 +286,11 @@ private:
     static constexpr size_t kNoIndex = SIZE_MAX;
 
     View AttributeValue(View name, const Node* node) const;
+    static void WalkUnread(const Node* element, const std::function<void(const Node& unread)>* visit);
+    static Node* Read(const Node* node) {
+        if (node) node->MarkRead();
+        return const_cast<Node*>(node);
+    }
     Node* FirstPeerToSearch(const Node* parent, const Node* after) const;
     static bool IsChildOf(const Node& parent, const Node& node);
     Node* NewNode(Node* parent, View name, View value);

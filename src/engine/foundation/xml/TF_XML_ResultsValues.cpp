@@ -14,7 +14,9 @@ using Node = TF_XML_Result;
 
 FixPt NumberOf(const Node* node) {
     static const Locale sEnglish(LocaleType::kEnglish);
-    return node ? FixPt(node->value, sEnglish) : FixPt();
+    if (!node) return {};
+    node->MarkRead();
+    return FixPt(node->value, sEnglish);
 }
 
 /// Characters are not checked: whatever is no decimal digit counts as a letter.
@@ -45,6 +47,7 @@ double TF_XML_Results::GetNodeValueAsRealNumber(const Node* node) const { return
 uint32_t TF_XML_Results::GetNodeHexValueAsUnsignedNumber(const Node* node) const {
     constexpr int kMaxDigits = 8;
     if (!node) return 0;
+    node->MarkRead();
     uint32_t number = 0;
     int digits = 0;
     for (const char16_t c : node->value) {
@@ -58,6 +61,7 @@ uint32_t TF_XML_Results::GetNodeHexValueAsUnsignedNumber(const Node* node) const
 
 void TF_XML_Results::GetNodeHexValueAsRGB(const Node* node, uint8_t& red, uint8_t& green, uint8_t& blue) const {
     constexpr View kBlack = u"#000000";
+    (void)Read(node);
     const View text = node && node->value.size() >= kBlack.size() ? node->value.view() : kBlack;
     red = ColorComponent(text[1], text[2]);
     green = ColorComponent(text[3], text[4]);
@@ -66,6 +70,7 @@ void TF_XML_Results::GetNodeHexValueAsRGB(const Node* node, uint8_t& red, uint8_
 
 unistring TF_XML_Results::GetNodeValueWithoutCDATAIfPresent(const Node* node) const {
     if (!node) return {};
+    node->MarkRead();
     unistring value = node->value;
     if (value.starts_with(Unicode::kTFXML_BeginCDATA)) XMLStripCDATASectionTags(value);
     return value;
@@ -73,7 +78,7 @@ unistring TF_XML_Results::GetNodeValueWithoutCDATAIfPresent(const Node* node) co
 
 unistring TF_XML_Results::GetChildNodeValueByNameWithoutCDATAIfPresent(const Node* node, View name) const {
     if (!node || name.empty()) return {};
-    const Node* child = node->FirstChild();
+    const Node* child = Read(node)->FirstChild();
     while (child && child->name != name) child = child->next;
     return GetNodeValueWithoutCDATAIfPresent(child);
 }

@@ -61,6 +61,7 @@ TF_XML_Result* TF_XML_Results::SaveFontInfoToFontNode(Node* parent, const Stored
 
 const TF_XML_Result* TF_XML_Results::LoadFontInfoFromFontNode(const Node* node, StoredFontInfo& info) const {
     if (!node) return nullptr;
+    node->MarkRead();
     info = StoredFontInfo();
     info.name = node->value;
     info.codeset = CodeSet::kRoman;

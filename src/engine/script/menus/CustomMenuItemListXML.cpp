@@ -177,6 +177,11 @@ void CustomMenuItemList::DeserializeFromXML(int, const RefCountedObjPtr<TF_XML_R
                                                                      itemTransfer->GetStringsManager())) {
                 serializer->SetTransferObject(transfer);
                 serializer->DeserializeScriptStep();
+                // The item's step is the item's: it has no identity of its own.
+                if (const Node* stepElement = tree.GetNextChildByName(kXMLEngine_Step_Tag, action)) {
+                    tree.MarkReadWhole(tree.GetNextChildByName(kXMLEngine_UUID_Tag, stepElement));
+                    tree.MarkReadWhole(tree.GetNextChildByName(kXMLEngine_SourceUUID_Tag, stepElement));
+                }
             }
             item.GetStep() = step;
             flags |= Item::kOverrideAction;

@@ -124,8 +124,18 @@ bool ExtractUUID(IObjectTransfer*, const TF_XML_Results& xml, const TF_XML_Resul
     return parsed;
 }
 
+namespace {
+
+/// The source that a member had in the file of the document gives way to the member's own UUID there.
+void PassOverSourceUUID(const TF_XML_Results& xml, const TF_XML_Result* element) {
+    xml.MarkReadWhole(xml.GetNextChildByName(kXMLEngine_SourceUUID_Tag, element));
+}
+
+}  // namespace
+
 bool ExtractUUIDAndSetSourceUUID(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
                                  DBCatalogCommon& member) {
+    PassOverSourceUUID(xml, element);
     UUniqueID uuid;
     HBAbstractKey modCount;
     if (!ExtractUUID(transfer, xml, element, uuid, modCount, true)) return false;
@@ -135,6 +145,7 @@ bool ExtractUUIDAndSetSourceUUID(IObjectTransfer* transfer, const TF_XML_Results
 
 bool ExtractUUIDAndSetSourceUUID(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
                                  DBCatalogItemList& list, const HBAbstractKey& item) {
+    PassOverSourceUUID(xml, element);
     UUniqueID uuid;
     HBAbstractKey modCount;
     if (!ExtractUUID(transfer, xml, element, uuid, modCount, true)) return false;

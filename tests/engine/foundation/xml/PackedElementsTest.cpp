@@ -215,6 +215,46 @@ TEST_F(PackedElementsTest, PackedMembersReadAsTheTreeOfTheirDocument) {
     EXPECT_EQ(Shape(other->GetFirstChild(top)), Shape(mTree->GetFirstChild(catalog)->next->next));
 }
 
+TEST_F(PackedElementsTest, WhatNoReaderAskedForIsFoundUnreadThroughFoldsOnce) {
+    mTree->SetElementDone(TF_XML_Results::PackMembers(2));
+    ASSERT_FALSE(Load(MembersDocument()));
+    mTree->ForgetReads();
+    Node* catalog = mTree->GetNextChildByName(u"Catalog", Root());
+    const auto unread = [&] {
+        std::vector<std::string> places;
+        const TF_XML_Results::UnreadElements found = mTree->FindUnread(Root(), 2);
+        for (const auto& name : found.names) places.push_back(name.place.ToUTF8() + " +" + std::to_string(name.more));
+        places.push_back("others " + std::to_string(found.others));
+        return places;
+    };
+    // A member is read by its attribute; of the first, its UUID and its list by name, and the list's steps but one by
+    // their text; then the members fold, which keeps the marks.
+    Node* member = mTree->GetFirstChild(catalog);
+    for (Node* each = member; each; each = each->next) (void)mTree->GetAttribute(u"id", each);
+    (void)mTree->GetNextChildByName(u"UUID", member);
+    Node* list = mTree->GetNextChildByName(u"List", member);
+    for (Node* step = mTree->GetFirstChild(list); step; step = step->next) {
+        if (mTree->GetAttribute(u"i", step) != u"3") (void)mTree->GetNextChildByName(u"Text", step);
+    }
+    mTree->MarkReadWhole(mTree->GetNextChildByName(u"Options", mTree->GetFirstChild(list)));
+    for (Node* each = mTree->GetFirstChild(catalog); each; each = each->next) mTree->Fold(each);
+    EXPECT_TRUE(member->IsPacked());
+    EXPECT_EQ(unread(), (std::vector<std::string>{
+                            R"(/Root/Catalog/Member/List/Step[@name="Grüß & 東"]/Options +18)",
+                            R"(/Root/Catalog/Member/List/Step[@name="Grüß & 東"]/Text +0)",
+                            "others 5",
+                        }));
+    // The walk made the members to look into them, packed them again after, and marked nothing.
+    EXPECT_FALSE(member->FirstChild() == nullptr);
+    for (Node* each = mTree->GetFirstChild(catalog); each; each = each->next) mTree->Fold(each);
+    EXPECT_EQ(unread().back(), "others 5");
+    // Read whole, nothing in it is unread; forgetting starts over with what the tree holds as nodes.
+    mTree->MarkReadWhole(Root());
+    EXPECT_EQ(unread(), (std::vector<std::string>{"others 0"}));
+    mTree->ForgetReads();
+    EXPECT_EQ(unread(), (std::vector<std::string>{"/Root/Catalog +0", "others 0"}));
+}
+
 TEST_F(PackedElementsTest, AFailedParseOfPackedMembersLeavesTheTreeAsItWas) {
     std::string document = MembersDocument();
     document.resize(document.size() - 40);

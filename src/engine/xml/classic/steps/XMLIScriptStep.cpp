@@ -351,7 +351,11 @@ bool XMLIScriptStep::GetAttribute(const TF_XML_Result* node, Word name, unistrin
     return XMLGetNodeAttribute(mStepResults, node, name, value, false);
 }
 
-bool XMLIScriptStep::IsNamed(const TF_XML_Result* node, Word name) const { return node && node->name == name; }
+bool XMLIScriptStep::IsNamed(const TF_XML_Result* node, Word name) const {
+    if (!node || node->name != name) return false;
+    node->MarkRead();
+    return true;
+}
 
 bool XMLIScriptStep::GetStepNumericDataFromBoolAttrib(const TF_XML_Result* node, Word name, int16_t slot) {
     const TF_XML_Result* attribute = mStepResults->FindAttribute(name, node);

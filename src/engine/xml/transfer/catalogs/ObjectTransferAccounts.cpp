@@ -156,6 +156,9 @@ bool ObjectTransferAccounts::ReadAccount(TF_XML_Results& xml, TF_XML_Result* ele
         }
         const TF_XML_Result* expire = xml.GetNextChildByName(kXMLEngine_ChangePassword_Tag, authentication);
         if (expire && !expire->value.empty()) account.SetForceExpire(true);
+    } else {
+        // The guest's name is the same in every file, and it signs in without a password.
+        xml.MarkReadWhole(xml.GetNextChildByName(kXMLEngine_Authentication_Tag, element));
     }
 
     DoPreCommitProcessing(&xml, element, account);

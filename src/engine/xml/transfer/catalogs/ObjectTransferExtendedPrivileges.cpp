@@ -84,6 +84,7 @@ bool ObjectTransferExtendedPrivileges::CallDeserializeFromXML(TF_XML_Results& xm
     unistring description;
     if (IsBuiltInId(id)) {
         description = Localized(DBPrivilegeExtensions::kBuiltInExtensionStrs[id - 1]);
+        xml.MarkReadWhole(xml.GetNextChildByName(kXMLEngine_Description_Tag, element));
     } else if (const TF_XML_Result* text = xml.GetNextChildByName(kXMLEngine_Description_Tag, element)) {
         description = GetValueFromMap(text->value);
     }

@@ -149,6 +149,8 @@ bool ObjectTransferFunctions::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML
         return false;
     }
     ReadParameters(xml, element, function);
+    // The prototype shown for people follows from the name and the parameters.
+    xml.MarkReadWhole(xml.GetNextChildByName(kXMLEngine_Display_Tag, element));
     if (!xml.GetAttribute(kXMLEngine_access_Attribute, element).CaseInsensitiveEqual(kXMLEngine_All_Value)) {
         function.SetIsAvailableToUser(false);
     }

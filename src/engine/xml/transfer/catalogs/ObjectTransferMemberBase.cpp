@@ -73,7 +73,9 @@ bool ObjectTransferMemberBase::IsTrueText(const unistring& text) {
 }
 
 bool ObjectTransferMemberBase::IsNamed(const TF_XML_Result* element, std::u16string_view name) {
-    return element && element->name.CaseInsensitiveEqual(name);
+    if (!element || !element->name.CaseInsensitiveEqual(name)) return false;
+    element->MarkRead();
+    return true;
 }
 
 bool ObjectTransferMemberBase::MayWriteMember(const TF_XML_Result* catalogElement, bool anyName) const {

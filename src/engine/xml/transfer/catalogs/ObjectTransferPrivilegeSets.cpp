@@ -414,6 +414,7 @@ bool ObjectTransferPrivilegeSets::CallDeserializeFromXML(TF_XML_Results& xml, TF
     // The predefined sets are the same in every file: they are never pasted or replaced.
     if (documentKey == DBPrivileges::kFullAccess || documentKey == DBPrivileges::kDataEntryOnly ||
         documentKey == DBPrivileges::kReadOnlyAccess) {
+        xml.MarkReadWhole(element);
         return false;
     }
     DBPrivileges set(*catalog, KUnknown);

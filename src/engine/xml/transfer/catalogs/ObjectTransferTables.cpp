@@ -131,6 +131,12 @@ void ObjectTransferTables::ExtractShadowSource(TF_XML_Results& xml, const TF_XML
 void ObjectTransferTables::ExtractFields(TF_XML_Results& xml, const TF_XML_Result* element, DBTable& table) {
     const TF_XML_Result* fieldCatalogElement = xml.GetNextChildByName(kXMLEngine_FieldCatalog_Tag, element);
     if (!fieldCatalogElement) return;
+    // The new table's field catalog is its own: its identity, its table and its orders are the table's.
+    for (const std::u16string_view own :
+         {kXMLEngine_UUID_Tag, kXMLEngine_TagList_Tag, kXMLEngine_BaseTableReference_Tag, kXMLEngine_SortOrder_Tag,
+          kXMLEngine_CustomOrderList_Tag}) {
+        xml.MarkReadWhole(xml.GetNextChildByName(own, fieldCatalogElement));
+    }
     const TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, fieldCatalogElement);
     const uint64_t count = list ? xml.GetAttribute(kXMLEngine_membercount_Attribute, list).StringToNum() : 0;
     if (count == 0) return;

@@ -188,7 +188,10 @@ bool ObjectTransferThemes::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Re
     TFThemeCatalog* catalog = AsThemeCatalog(GetCatalog());
     if (!element || !catalog) return false;
     if (!IsNamed(element, kXMLEngine_Theme_Tag)) return true;
-    if (SkipsBuiltInTheme(*catalog, xml.GetAttribute(kXMLEngine_name_Attribute, element))) return false;
+    if (SkipsBuiltInTheme(*catalog, xml.GetAttribute(kXMLEngine_name_Attribute, element))) {
+        xml.MarkReadWhole(element);
+        return false;
+    }
     const bool opened = !catalog->IsOpen();
     if (opened && catalog->Open(false)) return true;
     ReadTheme(xml, element, *catalog);

@@ -157,6 +157,8 @@ void ObjectTransferLayouts::XMLDeserialize_TableView_LayoutObject(TF_XML_Results
          column = column->next, ++position) {
         const Node* reference = xml.GetNextChildByName(kXMLEngine_FieldReference_Tag, column);
         const unistring uuid = xml.GetAttribute(kXMLEngine_UUID_Tag, reference);
+        // The column names its field object by the field's UUID; the rest of the reference says the same again.
+        xml.MarkReadWhole(reference);
         if (FieldLayoutObject* field = FindColumnField(objects, uuid)) {
             CoordRect bounds = field->GetBounds();
             bounds.width = static_cast<double>(xml.GetAttribute(kXMLEngine_width_Attribute, column).StringToNum());

@@ -18,6 +18,9 @@ namespace {
 using Node = TF_XML_Result;
 using enum LayoutObjectType;
 
+/// Where a text object lists the fields that it merges, for people.
+constexpr std::u16string_view kMergedFieldList = u"FieldList";
+
 /// The element of each kind of shape.
 std::u16string_view ShapeElementName(LayoutObjectType type) {
     switch (type) {
@@ -75,6 +78,8 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object_Text(TF_XML_Results& 
     const DBFileUser& file = layout.GetFileUser();
     ReadObjectStyle(xml, element, *text, file, false);
     ReadSharedSections(xml, element, *text, file, false);
+    // The list of the fields that the text merges is written for people: the text names them itself.
+    xml.MarkReadWhole(xml.GetNextChildByName(kMergedFieldList, element));
     if (Node* textElement = xml.GetNextChildByName(kXMLEngine_Text_Tag, element)) {
         if (Node* options = xml.GetNextChildByName(kXMLEngine_Options_Tag, textElement)) {
             text->SetTextFlags(static_cast<uint16_t>(xml.GetNodeValueWithoutCDATAIfPresent(options).StringToNum()));

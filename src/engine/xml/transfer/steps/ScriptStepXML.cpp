@@ -122,7 +122,9 @@ int16_t ScriptStepXML::GetListedStepID(const TF_XML_Results& xml, const Node* st
 }
 
 bool ScriptStepXML::IsStepElement(const Node* element) {
-    return element && element->name.CaseInsensitiveEqual(kXMLEngine_Step_Tag);
+    if (!element || !element->name.CaseInsensitiveEqual(kXMLEngine_Step_Tag)) return false;
+    element->MarkRead();
+    return true;
 }
 
 void ScriptStepXML::ReadStepIdentity(Node* step, bool fromAction) {
