@@ -4,10 +4,17 @@ import fcntl
 import hashlib
 import os
 import pathlib
+import shutil
 import signal
+import subprocess
+import tempfile
 import time
 
 import pytest
+
+from conftest import BUILD
+
+NOBODY = 65534
 
 
 def state(folder="."):
@@ -151,3 +158,54 @@ def test_ctrl_c_ends_a_wait_at_once_as_cancelled(tessaform, words, holding):
             waiting.kill()
     assert waiting.returncode == 1 and errors.rstrip().endswith("The action was canceled (error 1)"), errors
     assert state() == before
+
+
+def test_a_file_of_two_names_is_only_read_until_it_has_one(tessaform):
+    tessaform.load("people", [["Name"], ["Ada"]])
+    # A killed writer leaves its log beside the one name, and the file gets a second.
+    pathlib.Path("killed.csv").write_text("Bob\n")
+    subprocess.run([BUILD / "tests/bin/leave_log", "db.tfp12", "killed.csv", "people"], env=tessaform.environment,
+                   check=True)
+    os.link("db.tfp12", "other.tfp12")
+    before = state()
+    for name in ("other.tfp12", "db.tfp12"):
+        tessaform.fails("import", name, "people.csv", code=6, naming="it has 2 names (hard links)")
+        tessaform.fails("paste", name, "people.csv", code=6, naming="it has 2 names (hard links)")
+        # A command that changes the file only as it is asked opens it read-only.
+        assert tessaform("request", name, '{"layouts": "people", "query": [{"Name": "*"}]}').stdout
+    assert state() == before
+    assert count(tessaform, "db.tfp12") == 2
+
+    os.unlink("other.tfp12")
+    tessaform("import", "db.tfp12", "people.csv")
+    assert count(tessaform, "db.tfp12") == 3
+
+
+@pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("setpriv"),
+                    reason="a log that its user may not use takes another user than root, through setpriv")
+def test_a_log_that_its_user_may_not_use_is_named(tessaform):
+    # The temporary folders of the tests are root's alone.
+    with tempfile.TemporaryDirectory() as shared:
+        folder = pathlib.Path(shared)
+        (folder / "home").mkdir()
+        os.chown(folder / "home", NOBODY, NOBODY)
+        tessaform("create", folder / "db.tfp12")
+        (folder / "more.csv").write_text("Ada\n")
+        subprocess.run([BUILD / "tests/bin/leave_log", folder / "db.tfp12", folder / "more.csv", "people"],
+                       env=tessaform.environment, check=True)
+        as_nobody = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", BUILD / "bin/tessaform"]
+        for folder_mode, mode, log_mode, words, denied in [
+                (0o755, 0o644, 0o600, ("eval", "db.tfp12", "1"), "read"),
+                (0o777, 0o666, 0o644, ("import", "db.tfp12", "more.csv"), "write")]:
+            folder.chmod(folder_mode)
+            (folder / "db.tfp12").chmod(mode)
+            (folder / "db.tfp12-wal").chmod(log_mode)
+            before = state(folder)
+            result = subprocess.run([*as_nobody, *words], cwd=folder,
+                                    env={**tessaform.environment, "HOME": str(folder / "home")},
+                                    stdin=subprocess.DEVNULL, capture_output=True, encoding="utf-8", timeout=60)
+            line = result.stderr.splitlines()[-1]
+            assert result.returncode == 1 and line.endswith(
+                f'The file could not be opened: this user may not {denied} its log "{folder}/db.tfp12-wal" '
+                "(error 802)"), line
+            assert state(folder) == before

@@ -13,6 +13,10 @@
 #include "datacore/store/SqlTransaction.h"
 #include "strings/storage.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include "strings/storage.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,6 +128,18 @@ Error CheckStoredTables(SqlDatabase& database) {
     return select.GetError();
 }
 
+/// kCannotOpenFile, naming the log, where a log lies beside the file that the opener may not read, or, for a writer,
+/// write: SQLite would say no more than that it cannot open the file. A reader reads no log that is empty.
+Error CheckLogAccess(const UniversalPath& path, bool readOnly) {
+    const std::string log = SqlDatabase::GetLogPath(path.GetPosixPath());
+    if (readOnly && !SqlDatabase::HasLog(path.GetPosixPath())) return {};
+    if (faccessat(AT_FDCWD, log.c_str(), readOnly ? R_OK : R_OK | W_OK, AT_EACCESS) == 0) return {};
+    if (errno != EACCES && errno != EPERM) return {};
+    const ResourceId denied = readOnly ? StringId::kLogNotReadable : StringId::kLogNotWritable;
+    return DBFileError(Error::kCannotOpenFile, Error::kPermissionDenied, path,
+                       FormatLocalized(denied, {UniversalPath::FromPosixPath(log).GetCommandLineFormat()}));
+}
+
 Error CheckFormat(const UniversalPath& path) {
     FileHandle handle;
     if (Error error = handle.Open(path)) return error;
@@ -180,6 +196,8 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
     if (Error error = handle->OpenLocked(path, access, waited)) return error;
     if (Error error = FileFormat::CheckHeader(handle->GetDescriptor())) return DBFileError(error.GetCode(), path);
     if (!readOnly && !FileHandle::CanWrite(path)) return DBFileError(Error::kFileReadOnly, path);
+    if (Error error = readOnly ? Error() : handle->CheckSingleName()) return error;
+    if (Error error = CheckLogAccess(path, readOnly)) return error;
 
     const std::shared_ptr<DBFile> opened(new DBFile(path, readOnly, std::move(handle)));
     Error error = opened->mDatabase->Open(path.GetPosixPath(),
@@ -260,6 +278,7 @@ Error DBFile::FoldLog(const UniversalPath& path) {
     if (!SqlDatabase::HasLog(path.GetPosixPath())) return {};
     // As in an opening, nothing but a file of ours reaches SQLite.
     if (Error error = CheckFormat(path)) return error;
+    if (Error error = CheckLogAccess(path, false)) return error;
     Error error;
     {
         SqlDatabase database;

@@ -88,8 +88,9 @@ DBError DBSession::OpenFileUser(const UniversalPath& path, FileUserPtr& file, co
     DBError error;
     if (!user) {
         std::shared_ptr<DBFile> shared;
-        bool readOnly = options.readOnly || (options.referrer && options.referrer->IsReadOnly()) ||
-                        (options.readOnlyIfUnwritable && !FileHandle::CanWrite(located));
+        bool readOnly =
+            options.readOnly || (options.referrer && options.referrer->IsReadOnly()) ||
+            (options.readOnlyIfUnwritable && (!FileHandle::CanWrite(located) || FileHandle::HasOtherNames(located)));
         if (!readOnly && options.readOnlyWhenShared) {
             error = DBFile::Open(located, false, shared, std::chrono::milliseconds(0));
             readOnly = error.GetCode() == Error::kFileInUse;

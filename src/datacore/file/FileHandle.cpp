@@ -181,6 +181,18 @@ FileHandle::Identity FileHandle::GetIdentity() const {
     return {status.st_dev, status.st_ino};
 }
 
+Error FileHandle::CheckSingleName() const {
+    struct stat status {};
+    if (fstat(mDescriptor, &status) != 0 || status.st_nlink <= 1) return {};
+    return DBFileError(Error::kFileReadOnly, mPath,
+                       FormatLocalized(StringId::kFileHasOtherNames, {unistring::NumToString(status.st_nlink)}));
+}
+
+bool FileHandle::HasOtherNames(const UniversalPath& path) {
+    struct stat status {};
+    return stat(path.GetPosixPath().c_str(), &status) == 0 && status.st_nlink > 1;
+}
+
 bool FileHandle::CanWrite(const UniversalPath& path) {
     return faccessat(AT_FDCWD, path.GetPosixPath().c_str(), W_OK, AT_EACCESS) == 0 &&
            faccessat(AT_FDCWD, GetRealFolder(path).c_str(), W_OK, AT_EACCESS) == 0;

@@ -72,6 +72,12 @@ public:
 
     int GetDescriptor() const { return mDescriptor; }
     Identity GetIdentity() const;
+    /// kFileReadOnly, saying why, when the open file has more than one name (hard links): its log lies beside the name
+    /// that a writer opened it by, and a writer through another name would not find it there, and would fold an older
+    /// log over the commits that it made. Such a file is only read.
+    Error CheckSingleName() const;
+    /// Whether the file at the path has more than one name.
+    static bool HasOtherNames(const UniversalPath& path);
     /// Whether the file and its folder, where the log goes, can be written.
     static bool CanWrite(const UniversalPath& path);
     /// Puts the file and its folder entry on the disk.

@@ -49,8 +49,13 @@ std::string MakeURI(const std::string& path) {
 
 bool SqlDatabase::HasLog(const std::string& path) {
     std::error_code error;
-    const auto size = std::filesystem::file_size(std::filesystem::canonical(path, error) += "-wal", error);
+    const auto size = std::filesystem::file_size(GetLogPath(path), error);
     return !error && size > 0;
+}
+
+std::string SqlDatabase::GetLogPath(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::canonical(path, error) += "-wal";
 }
 
 Error SqlDatabase::Open(const std::string& path, Access access) {

@@ -42,6 +42,8 @@ public:
     /// Whether a log of commits that the file lacks lies beside it, as a killed process leaves one, or a close that
     /// could not fold the log into the file.
     static bool HasLog(const std::string& path);
+    /// Where the log of the file at the path lies: beside the name that the path resolves to.
+    static std::string GetLogPath(const std::string& path);
     /// Folds the log into the file. Afterwards every operation fails with kFileNotOpen.
     Error Close();
 

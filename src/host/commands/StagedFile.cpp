@@ -190,6 +190,8 @@ Error StagedFile::Begin(const UniversalPath& target, Target existing, std::optio
                                                       wait.value_or(FileHandle::DefaultWait(access)))) {
                 return error;
             }
+            // The copy that takes its place would take only the one name.
+            if (Error error = mTargetLock->CheckSingleName()) return error;
         }
     }
     return mFolder.Make(mTarget.parent_path());
