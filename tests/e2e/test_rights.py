@@ -216,8 +216,31 @@ def test_a_file_made_from_a_document_names_each_other_account_with_full_access(t
     pathlib.Path("full.xml").write_text(full, encoding="utf-8")
     tessaform.environment["TESSAFORM_PASSWORD"] = "clerk-pw"
     made = tessaform(*(("--account", account) if account else ()), "create", "made.tfp12", "--from", "full.xml")
-    assert after_summary(made, "Made ") == [f'The account "{name}" has full access' for name in others]
-    assert after_summary(tessaform("create", "plain.tfp12", "--from", "office.xml"), "Made ") == []
+    assert full_access(made) == [f'The account "{name}" has full access' for name in others]
+    assert full_access(tessaform("create", "plain.tfp12", "--from", "office.xml")) == []
+
+
+def full_access(made):
+    return [line for line in after_summary(made, "Made ") if line.endswith("has full access")]
+
+
+def order_runs_with_full_access(text):
+    order = re.search(r'<Script id="\d+" name="Order">.*?</Options>', text).group(0)
+    return text.replace(order, order.replace('runwithfullaccess="False"', 'runwithfullaccess="True"'))
+
+
+def test_a_file_made_from_a_document_is_told_of_as_apply_tells_of_the_same_change(tessaform, made):
+    """A file made of a document is told of as a change that brought the document into a new file: with each line
+    that apply gives for what differs between two documents, and these lines differ by that."""
+    later = order_runs_with_full_access(pathlib.Path("made.xml").read_text(encoding="utf-8"))
+    pathlib.Path("later.xml").write_text(later, encoding="utf-8")
+    tessaform("patch", "made.xml", "later.xml", "order.xml")
+    applied = after_summary(tessaform("apply", made, "order.xml"), "Applied ")
+    assert applied == ['The script "Order" runs with full access']
+    plain = after_summary(tessaform("create", "plain.tfp12", "--from", "made.xml"), "Made ")
+    marked = after_summary(tessaform("create", "marked.tfp12", "--from", "later.xml"), "Made ")
+    assert [line for line in marked if line not in plain] == applied
+    assert 'The script "Count" runs with full access' in plain
 
 
 # The City, Rating and Salary of an invoice that the account makes for Ada (1) or Grace (2). Ada is the seller's
@@ -419,3 +442,4 @@ def test_a_create_limited_by_a_calculation_judges_the_record_that_is_made(tessaf
         ["Ada", "Seller"], ["Grace", "Admin"], ["Linus", "Seller"], *customers]
     assert tessaform.rows(limited, "Orders", "--field", "CustomerID", "--field", "Item")[1:] == [
         ["1", "Tea"], ["1", "Jam"], *invoices]
+

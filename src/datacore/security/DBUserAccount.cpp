@@ -114,6 +114,13 @@ std::string DBUserAccount::ComputeIntegrityValue() const {
 
 Error DBUserAccount::UpdateCRC() { return SetMemberData(kIntegrityKey, BlobProxy(ComputeIntegrityValue())); }
 
+bool DBUserAccount::HasEmptyPassword() const { return ReadPassword().Verify({}); }
+
+const std::array<HBAbstractKey, 3>& DBUserAccount::GetPasswordDataKeys() {
+    static constexpr std::array kKeys = {kPasswordKey, kPasswordDayKey, kIntegrityKey};
+    return kKeys;
+}
+
 bool DBUserAccount::IsIntact() const {
     ByteBuffer stored;
     return GetMemberData(kIntegrityKey, stored) &&

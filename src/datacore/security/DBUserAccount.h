@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "datacore/catalog/DBCatalogMember.h"
@@ -84,6 +85,11 @@ public:
     /// the engine: it is refused at sign-in, and recovery disables it.
     Error UpdateCRC();
     bool IsIntact() const;
+    /// Whether the empty password signs the account in. Quick, whoever is signed in.
+    bool HasEmptyPassword() const;
+    /// The data that hashing the same password again changes: the salt and hash, the day that it was set and the
+    /// integrity value.
+    static const std::array<HBAbstractKey, 3>& GetPasswordDataKeys();
 
     Error Create(const HBAbstractKey& key = KNull) override;
     Error ValidateName(const unistring& name) const override;

@@ -136,6 +136,9 @@ public:
     /// Whether a creation fails when the records document beside its template is there but cannot be read from its
     /// start; by default such a file is made without records.
     void SetRecordsMustRead(bool on) { mRecordsMustRead = on; }
+    /// Called with the new file of each creation from a document before the document fills it: what the file holds
+    /// then is what every new file holds.
+    void SetBeforeFilling(std::function<void(DBFileUser&)> observe) { mBeforeFilling = std::move(observe); }
     /// The records document whose error failed the last creation from a template file; empty when the creation did
     /// not fail, or failed for another reason.
     const UniversalPath& GetFailedRecordsPath() const { return mFailedRecordsPath; }
@@ -737,6 +740,7 @@ protected:
     bool mIgnoreTableOccurrencePositions = false;
     bool mCreatingTFITemplates = false;
     bool mRecordsMustRead = false;
+    std::function<void(DBFileUser&)> mBeforeFilling;
     UniversalPath mFailedRecordsPath;
     bool mSuppressLocalization = false;
     bool mWhiteBoxTestsKludges = false;

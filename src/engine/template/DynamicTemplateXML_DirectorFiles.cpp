@@ -722,6 +722,7 @@ bool DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXML(const Uni
         result = CreateInPlaceWhenComplete(
             session, newPath, created, error,
             [&](DBFileUser& file) {
+                if (mBeforeFilling) mBeforeFilling(file);
                 filled = FillDatabaseFromTemplateFile(templatePath, document, file, error, stringsPath);
                 return filled;
             },
@@ -841,6 +842,7 @@ bool DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXMLString(
     bool applied = false;
     if (parsed || withRecords) {
         (void)CreateInPlaceWhenComplete(session, newPath, created, error, [&](DBFileUser& file) {
+            if (mBeforeFilling) mBeforeFilling(file);
             if (parsed) {
                 SetProcessingMode(kModeCreateFromFile);
                 mOwnerContext.clear();

@@ -45,8 +45,9 @@ using namespace StringId;
 
 namespace {
 
-/// Who changed a member last, and how often, is not what it grants.
-constexpr std::array kMemberBookkeeping = {KModCount, KModInfo};
+/// Who changed a member last, and how often, is not what it grants, nor is its identity, which a file made of a
+/// document gives even the members that every new file holds.
+constexpr std::array kMemberBookkeeping = {KModCount, KModInfo, KUniqueID, KSourceUUID};
 /// Nor is it what a step does, any more than the step's own identity.
 constexpr std::array kStepBookkeeping = {KModCount, KModInfo, KUniqueID, KSourceUUID};
 
@@ -74,9 +75,28 @@ std::string Digest(const SwapOStream& out) {
     return HashDigest::Compute(HashDigest::Algorithm::kSHA256, BlobProxy(out.GetBytes()).AsStringView());
 }
 
-std::string DigestOf(const DBCatalog& catalog, const HBAbstractKey& key) {
+/// With `passedOver` too. A document writes an empty description where a new member holds none.
+std::string DigestOf(const DBCatalog& catalog, const HBAbstractKey& key,
+                     std::span<const HBAbstractKey> passedOver = {}) {
+    const HBPosition member = catalog.GetMemberPos(key);
+    std::vector<HBAbstractKey> unread(kMemberBookkeeping.begin(), kMemberBookkeeping.end());
+    unread.insert(unread.end(), passedOver.begin(), passedOver.end());
+    std::string description;
+    if (member.Get(KDescription, description) && description.empty() && !member.HasChildren(KDescription))
+        unread.push_back(KDescription);
     SwapOStream out;
-    AppendTree(catalog.GetMemberPos(key), out, kMemberBookkeeping);
+    AppendTree(member, out, unread);
+    return Digest(out);
+}
+
+/// An account whose password is the empty one is the same whatever the salt of its hash, and that hash and all that
+/// follows from it are passed over for whether it is intact.
+std::string DigestOfAccount(DBUserAccountCatalog& catalog, const HBAbstractKey& key) {
+    const DBUserAccount account(catalog, key);
+    if (!account.HasEmptyPassword()) return DigestOf(catalog, key);
+    SwapOStream out;
+    out.WriteBlock(DigestOf(catalog, key, DBUserAccount::GetPasswordDataKeys()));
+    out << account.IsIntact();
     return Digest(out);
 }
 
@@ -368,7 +388,9 @@ unistring DescribeRead(const DBFileUser& file, const ReadKey& key) {
 }  // namespace
 
 RightsSnapshot::RightsSnapshot(TFFileUser& file) {
-    TakeMembers(file.GetUserAccountCatalog(), mAccounts);
+    DBUserAccountCatalog& accountCatalog = file.GetUserAccountCatalog();
+    for (const HBAbstractKey& key : accountCatalog.GetMemberKeys())
+        mAccounts[key] = {accountCatalog.GetMemberName(key), DigestOfAccount(accountCatalog, key)};
     for (const HBAbstractKey& key : file.GetUserAccountCatalog().GetAdministrators())
         mAdministrators[key] = mAccounts[key].name;
     TakeMembers(file.GetPrivilegesCatalog(), mPrivilegeSets);

@@ -30,10 +30,10 @@ class RightsSnapshot {
 public:
     explicit RightsSnapshot(TFFileUser& file);
 
-    /// A line for each account, privilege set, extended privilege and file access entry that is new, changed or gone
-    /// in `later` (a file access entry that lets in another file names it), for each data source that leads elsewhere
-    /// in `later`, with where it leads now, and for each that connects with another login or password, for a default
-    /// login that `later` has anew, for each script that runs with full access there and did not before, for each other
+    /// A line for each account, privilege set, extended privilege and file access entry that is new, changed or gone in
+    /// `later` (a file access entry that lets in another file names it), for each data source that leads elsewhere in
+    /// `later`, with where it leads now, and for each that connects with another login or password, for a default login
+    /// that `later` has anew, for each script that runs with full access there and did not before, for each other
     /// script that runs with full access in both and whose steps changed, for each script that `later` gives a name
     /// that another script had here, and for each place (a trigger, a button, a menu item, a script) that performs a
     /// script that runs with full access in `later` and did not perform it with full access here, because it named

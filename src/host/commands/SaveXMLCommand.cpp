@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 
 #include "basekit/io/File.h"
 #include "basekit/thread/Task.h"
@@ -272,12 +275,16 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     // The creation shows its progress, and a cancelled one leaves nothing at the path.
     Task task;
     director.SetTask(&task);
+    // Whoever makes a file of a document should know what it lets whom do, as a change that brought the document into
+    // a new file would tell, and who else may do anything in it.
+    std::optional<RightsSnapshot> blank;
+    director.SetBeforeFilling([&](DBFileUser& file) { blank.emplace(static_cast<TFFileUser&>(file)); });
     std::shared_ptr<DBFileUser> created;
     DBError error;
     const bool made = director.CreateDatabaseFromDynamicTemplateXML(templatePath, path, session, created, error);
-    // Whoever makes a file of a document should know who else may do anything in it.
-    std::vector<unistring> administrators;
-    if (made && created) administrators = DescribeOtherFullAccess(*created);
+    std::vector<unistring> rights;
+    if (made && created && blank) rights = blank->DescribeChanges(RightsSnapshot(static_cast<TFFileUser&>(*created)));
+    if (made && created) std::ranges::move(DescribeOtherFullAccess(*created), std::back_inserter(rights));
     if (created) error.KeepFirst(session.CloseFileUser(created));
     if (!made && !error) error = Error::kXMLParseFailed;
     if (error) {
@@ -294,7 +301,7 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     std::vector<unistring> skipped;
     ListSkippedElements(director.GetSkippedElements(), skipped);
     for (const unistring& line : skipped) session.Notify(line);
-    for (const unistring& line : administrators) session.Notify(line);
+    for (const unistring& line : rights) session.Notify(line);
     return {};
 }
 
