@@ -205,6 +205,27 @@ def test_a_patch_carries_a_change_of_the_login_of_a_data_source_and_apply_names_
     assert after in pathlib.Path("after.xml").read_text(encoding="utf-8")
 
 
+def test_a_patch_that_adds_a_data_source_with_a_stored_login_names_it(tessaform, made):
+    """Depot signs in as the warehouse does; whoever connects through Shelf gives the login."""
+    saved = pathlib.Path("made.xml").read_text(encoding="utf-8")
+    warehouse = re.search(r'<ExternalDataSource name="Warehouse".*?</ExternalDataSource>', saved).group(0)
+    uuid = re.search(r"<UUID [^>]*>([^<]+)</UUID>", warehouse).group(1)
+
+    def added(name, id, *login):
+        source = warehouse.replace('"Warehouse"', f'"{name}"').replace('id="1"', f'id="{id}"')
+        source = source.replace(uuid, uuid[:-12] + f"{id:012X}")
+        return re.sub(r'UserName="[^"]*" Password="[^"]*"', 'UserName="" Password=""', source) if login else source
+
+    later = saved.replace(warehouse, warehouse + added("Depot", 2) + added("Shelf", 3, "none"))
+    later = later.replace('<ExternalDataSourceCatalog membercount="1">', '<ExternalDataSourceCatalog membercount="3">')
+    pathlib.Path("later.xml").write_text(later, encoding="utf-8")
+    tessaform("patch", "made.xml", "later.xml", "sources.xml")
+    assert after_summary(tessaform("apply", made, "sources.xml"), "Applied ") == [
+        'Added the data source "Depot", which connects with a stored login or password']
+    tessaform("save-xml", made, "after.xml")
+    assert pathlib.Path("after.xml").read_text(encoding="utf-8").count("<ExternalDataSource ") == 3
+
+
 @pytest.mark.parametrize("account, others", [(None, ["Clerk"]), ("Clerk", ["Admin"])])
 def test_a_file_made_from_a_document_names_each_other_account_with_full_access(tessaform, office, account, others):
     """The clerks' two accounts are given full access in the document; the leaver's is disabled."""

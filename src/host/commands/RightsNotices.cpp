@@ -254,6 +254,13 @@ unistring DescribeTarget(const DBFileReference& source) {
     return {};
 }
 
+/// Whether a data source connects with a login of its own rather than one that whoever connects gives.
+bool StoresLogin(const DBFileReference& source) {
+    if (source.GetKind() != DBFileReference::Kind::kOdbc) return false;
+    const DBFileReference::OdbcAuthProperties login = source.GetOdbcAuthProperties();
+    return !login.userName.empty() || !login.password.empty();
+}
+
 /// A digest of the login that a data source connects with: its name and password, or how it asks for them.
 std::string DigestLogin(const DBFileReference& source) {
     if (source.GetKind() != DBFileReference::Kind::kOdbc) return {};
@@ -411,7 +418,7 @@ RightsSnapshot::RightsSnapshot(TFFileUser& file) {
     for (const HBAbstractKey& key : sources.GetMemberKeys()) {
         const DBFileReference source(sources, key);
         mDataSources[key] = {sources.GetMemberName(key), static_cast<uint8_t>(source.GetKind()), DescribeTarget(source),
-                             DigestLogin(source)};
+                             DigestLogin(source), StoresLogin(source)};
     }
     // Read as stored, password and all, whoever is signed in.
     const DBUserAccountCatalog& accounts = file.GetUserAccountCatalog();
@@ -457,7 +464,10 @@ std::vector<unistring> RightsSnapshot::DescribeChanges(const RightsSnapshot& lat
                     lines);
     for (const auto& [key, source] : later.mDataSources) {
         const auto earlier = mDataSources.find(key);
-        if (earlier == mDataSources.end()) continue;
+        if (earlier == mDataSources.end()) {
+            if (source.storesLogin) lines.push_back(FormatLocalized(kHostDataSourceAddedWithLogin, {source.name}));
+            continue;
+        }
         if (earlier->second.kind != source.kind || earlier->second.target != source.target) {
             lines.push_back(FormatLocalized(kHostDataSourceRetargeted, {source.name, source.target}));
         }

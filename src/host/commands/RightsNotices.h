@@ -32,20 +32,21 @@ public:
 
     /// A line for each account, privilege set, extended privilege and file access entry that is new, changed or gone in
     /// `later` (a file access entry that lets in another file names it), for each data source that leads elsewhere in
-    /// `later`, with where it leads now, and for each that connects with another login or password, for a default login
-    /// that `later` has anew, for each script that runs with full access there and did not before, for each other
-    /// script that runs with full access in both and whose steps changed, for each script that `later` gives a name
-    /// that another script had here, and for each place (a trigger, a button, a menu item, a script) that performs a
-    /// script that runs with full access in `later` and did not perform it with full access here, because it named
-    /// another script or because that one did not run with full access, and for each place that performs a script by a
-    /// calculated name in `later` and did not here, in a file that holds scripts that run with full access. Then, for
-    /// each custom function that a script that runs with full access or a privilege set's record-level calculation
-    /// calls in `later`, directly or through other custom functions, and whose formula is new or changed there, a line
-    /// for the function followed by one for each such script and set; and the same for each that was called so here and
-    /// is gone in `later`. Last, for each field, relationship and table occurrence that a privilege set's record-level
-    /// calculation reads in `later`, directly or through other fields, relationships and custom functions, and that
-    /// changed or is new to the file, a line for it followed by one for each such set; and the same for each that was
-    /// read so here and is gone in `later`. In that order.
+    /// `later`, with where it leads now, for each that connects with another login or password, and for each that
+    /// `later` adds with a stored login or password, for a default login that `later` has anew, for each script that
+    /// runs with full access there and did not before, for each other script that runs with full access in both and
+    /// whose steps changed, for each script that `later` gives a name that another script had here, and for each place
+    /// (a trigger, a button, a menu item, a script) that performs a script that runs with full access in `later` and
+    /// did not perform it with full access here, because it named another script or because that one did not run with
+    /// full access, and for each place that performs a script by a calculated name in `later` and did not here, in a
+    /// file that holds scripts that run with full access. Then, for each custom function that a script that runs with
+    /// full access or a privilege set's record-level calculation calls in `later`, directly or through other custom
+    /// functions, and whose formula is new or changed there, a line for the function followed by one for each such
+    /// script and set; and the same for each that was called so here and is gone in `later`. Last, for each field,
+    /// relationship and table occurrence that a privilege set's record-level calculation reads in `later`, directly or
+    /// through other fields, relationships and custom functions, and that changed or is new to the file, a line for it
+    /// followed by one for each such set; and the same for each that was read so here and is gone in `later`. In that
+    /// order.
     std::vector<unistring> DescribeChanges(const RightsSnapshot& later) const;
 
     /// kFullAccessAccountProtected, naming the accounts here that had it, when `later` leaves the file no enabled
@@ -65,13 +66,14 @@ private:
     Members mPrivilegeSets;
     Members mExtendedPrivileges;
     Members mFileAccess;
-    /// Where a data source leads: its kind, and its paths, its DSN or its team; and a digest of the login that it
-    /// connects with.
+    /// Where a data source leads: its kind, and its paths, its DSN or its team; a digest of the login that it
+    /// connects with, and whether that login is stored with it.
     struct DataSource {
         unistring name;
         uint8_t kind = 0;
         unistring target;
         std::string login;
+        bool storesLogin = false;
     };
     std::map<HBAbstractKey, DataSource> mDataSources;
     /// The account's name, and a digest of the password that it is given.
