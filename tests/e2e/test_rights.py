@@ -464,3 +464,36 @@ def test_a_create_limited_by_a_calculation_judges_the_record_that_is_made(tessaf
     assert tessaform.rows(limited, "Orders", "--field", "CustomerID", "--field", "Item")[1:] == [
         ["1", "Tea"], ["1", "Jam"], *invoices]
 
+
+def boss_opens(*sets):
+    return [f'The privilege set "{each}" decides by the global variable "$$boss" which records it allows: whoever '
+            'sets the variable opens them' for each in sets]
+
+
+@pytest.mark.parametrize("road", ["apply", "create --from", "paste", "addon install"])
+def test_a_record_level_calculation_that_reads_a_global_variable_is_named_as_it_comes_in(tessaform, made, road):
+    """The sellers' calculation reads the variable itself; the clerks' and the auditors' read it through Fmt."""
+    if road in ("paste", "addon install"):
+        body = "Upper(x) & $$boss"
+        if road == "paste":
+            lines = paste_road(tessaform, made, "Fmt", body)[1]
+            assert lines == told("Added", "Fmt") + boss_opens("Clerks", "Auditors")
+        else:
+            assert addon_road(tessaform, made, "Fmt", body) == told("Changed", "Fmt") + boss_opens("Clerks", "Auditors")
+        assert tessaform("copy", made, "functions", "Fmt").stdout.count(body) == 1
+        return
+    saved = pathlib.Path("made.xml").read_text(encoding="utf-8")
+    own = "<![CDATA[Owner = Get(AccountName)]]>"
+    assert saved.count(own) == 2
+    pathlib.Path("later.xml").write_text(saved.replace(own, "<![CDATA[Owner = Get(AccountName) or $$boss = 1]]>"),
+                                         encoding="utf-8")
+    if road == "apply":
+        tessaform("patch", "made.xml", "later.xml", "boss.xml")
+        lines = after_summary(tessaform("apply", made, "boss.xml"), "Applied ")
+        assert lines == ['Changed the privilege set "Sellers"', *boss_opens("Sellers")]
+        tessaform("save-xml", made, "after.xml")
+        assert pathlib.Path("after.xml").read_text(encoding="utf-8").count("$$boss = 1") == 2
+    else:
+        plain = after_summary(tessaform("create", "plain.tfp12", "--from", "made.xml"), "Made ")
+        marked = after_summary(tessaform("create", "boss.tfp12", "--from", "later.xml"), "Made ")
+        assert [line for line in marked if line not in plain] == boss_opens("Sellers")

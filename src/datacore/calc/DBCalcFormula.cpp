@@ -134,6 +134,20 @@ public:
     std::vector<HBSerialKey<5>> keys;
 };
 
+/// Collects the names of the global variables that trees name.
+class GlobalFinder : public DBCalc::ForeachFunction {
+public:
+    GlobalFinder() : ForeachFunction({DBOpcode::kSymbol}) {}
+
+    void operator()(const DBCalc& node) override {
+        const auto& symbol = static_cast<const DBSymbolArg&>(node);
+        if (!symbol.IsVariable() || !DBVarMap::IsGlobalName(symbol.GetName())) return;
+        if (std::ranges::count(names, symbol.GetName()) == 0) names.push_back(symbol.GetName());
+    }
+
+    std::vector<unistring> names;
+};
+
 /// Adds the variables that a tree reads to a cache of slots, as long as there is room.
 class VariableFinder : public DBCalc::ForeachFunction {
 public:
@@ -290,6 +304,13 @@ void DBCalcFormula::AddCalledFunctions(const DBCalc& tree, std::vector<HBSerialK
     calls.keys = std::move(functions);
     tree.Foreach(calls);
     functions = std::move(calls.keys);
+}
+
+void DBCalcFormula::AddGlobalVariables(const DBCalc& tree, std::vector<unistring>& names) {
+    GlobalFinder globals;
+    globals.names = std::move(names);
+    tree.Foreach(globals);
+    names = std::move(globals.names);
 }
 
 void DBCalcFormula::AddCalledFunctions(std::string_view bytes, std::vector<HBSerialKey<5>>& functions) {

@@ -86,6 +86,9 @@ public:
     /// without compiling it: the bytes of most formulas show at once that they call none. What is no formula, or a
     /// damaged one, calls none.
     static void AddCalledFunctions(std::string_view stored, std::vector<HBSerialKey<5>>& functions);
+    /// Adds to `names` each global variable ("$$name") that the tree names itself, those in `names` already passed
+    /// over.
+    static void AddGlobalVariables(const DBCalc& tree, std::vector<unistring>& names);
     /// Removes a stored formula that is damaged, and tells whether it did.
     static bool Recover(HBPosition& position, const HBAbstractKey& key);
 

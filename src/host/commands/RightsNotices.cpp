@@ -294,10 +294,13 @@ public:
     void Formula(const DBCalcFormula& formula, const HBAbstractKey& table) {
         HBAbstractKey context = formula.GetContext().tableKey;
         if (context == KUnknown) context = mOccurrences.GetFirstTableAliasKey(table);
+        if (formula.GetTree()) Globals(*formula.GetTree());
         for (const DBFieldSpec& field : formula.GetAllFields()) Field(context, field);
     }
 
     std::vector<ReadKey> reads;
+    /// The global variables that the formulas name, themselves or through custom functions, each once.
+    std::vector<unistring> globals;
 
 private:
     bool Note(const ReadKey& key) {
@@ -328,6 +331,19 @@ private:
         }
     }
 
+    void Globals(const DBCalc& tree) {
+        DBCalcFormula::AddGlobalVariables(tree, globals);
+        std::vector<HBSerialKey<5>> calls;
+        DBCalcFormula::AddCalledFunctions(tree, calls);
+        if (calls.empty()) return;
+        for (const HBSerialKey<5>& function : WithCallsBetween(mFile, std::move(calls))) {
+            if (std::ranges::count(mFunctionsSeen, function) > 0) continue;
+            mFunctionsSeen.push_back(function);
+            const std::optional<DBCalcPtr> body = DBCalcSchema::LoadFunctionBody(mFile, function);
+            if (body && *body) DBCalcFormula::AddGlobalVariables(**body, globals);
+        }
+    }
+
     void Path(const HBAbstractKey& from, const HBAbstractKey& to) {
         for (const DBRelationStep& step : mOccurrences.FindPath(from, to)) {
             if (!Note(MakeReadKey(ReadKind::kRelationship, step.relation))) continue;
@@ -345,6 +361,7 @@ private:
     const DBFileUser& mFile;
     const DBTableAliasCatalog& mOccurrences;
     std::set<ReadKey> mSeen;
+    std::vector<HBSerialKey<5>> mFunctionsSeen;
 };
 
 /// The catalog that keeps the member that a read names, and the member's key there.
@@ -491,7 +508,20 @@ std::vector<unistring> RightsSnapshot::DescribeChanges(const RightsSnapshot& lat
     }
     DescribeFunctions(later, lines);
     DescribeReads(later, lines);
+    DescribeGlobals(later, lines);
     return lines;
+}
+
+void RightsSnapshot::DescribeGlobals(const RightsSnapshot& later, std::vector<unistring>& lines) const {
+    for (const auto& [key, read] : later.mGlobalsReadBySet) {
+        const auto earlier = mGlobalsReadBySet.find(key);
+        for (const unistring& variable : read.variables) {
+            if (earlier != mGlobalsReadBySet.end() && std::ranges::count(earlier->second.variables, variable) > 0) {
+                continue;
+            }
+            lines.push_back(FormatLocalized(kHostSetReadsGlobal, {read.set, variable}));
+        }
+    }
 }
 
 void RightsSnapshot::TakeReadsOfSet(const TFFileUser& file, const DBPrivileges& set, const unistring& name) {
@@ -505,6 +535,7 @@ void RightsSnapshot::TakeReadsOfSet(const TFFileUser& file, const DBPrivileges& 
             if (const DBCalcFormulaPtr formula = set.GetCalculation(table, selector)) walk.Formula(*formula, table);
         }
     }
+    if (!walk.globals.empty()) mGlobalsReadBySet[set.GetKey()] = {name, std::move(walk.globals)};
     for (const ReadKey& key : walk.reads) {
         const auto [catalog, member] = FindRead(file, key);
         if (!catalog || !catalog->MemberExists(member)) continue;

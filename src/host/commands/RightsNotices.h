@@ -25,7 +25,8 @@ class TFFileUser;
 /// opens with when no account is given, each script's name, mark to run with full access and steps, the places that
 /// perform scripts, and each custom function's formula with the scripts that run with full access and the privilege
 /// sets' record-level calculations that call it, directly or through other custom functions, and each field,
-/// relationship and table occurrence that those calculations read, with the sets that read it.
+/// relationship and table occurrence and each global variable that those calculations read, with the sets that read
+/// it.
 class RightsSnapshot {
 public:
     explicit RightsSnapshot(TFFileUser& file);
@@ -42,10 +43,12 @@ public:
     /// file that holds scripts that run with full access. Then, for each custom function that a script that runs with
     /// full access or a privilege set's record-level calculation calls in `later`, directly or through other custom
     /// functions, and whose formula is new or changed there, a line for the function followed by one for each such
-    /// script and set; and the same for each that was called so here and is gone in `later`. Last, for each field,
+    /// script and set; and the same for each that was called so here and is gone in `later`. Then, for each field,
     /// relationship and table occurrence that a privilege set's record-level calculation reads in `later`, directly or
     /// through other fields, relationships and custom functions, and that changed or is new to the file, a line for it
-    /// followed by one for each such set; and the same for each that was read so here and is gone in `later`. In that
+    /// followed by one for each such set; and the same for each that was read so here and is gone in `later`. Last, for
+    /// each global variable that a privilege set's record-level calculation names in `later`, itself or through the
+    /// fields and custom functions that it reads, and did not here, a line naming the set and the variable. In that
     /// order.
     std::vector<unistring> DescribeChanges(const RightsSnapshot& later) const;
 
@@ -111,6 +114,13 @@ private:
     std::map<ReadKey, Read> mReadByRights;
     /// Every field, relationship and occurrence of the file: whether one that is read so is new, or gone.
     std::set<ReadKey> mMembersThere;
+    /// The global variables that a privilege set's record-level calculations name, themselves or through the fields
+    /// and custom functions that they read: whoever sets one may open the records that it decides.
+    struct GlobalsRead {
+        unistring set;
+        std::vector<unistring> variables;
+    };
+    std::map<HBAbstractKey, GlobalsRead> mGlobalsReadBySet;
 
     void TakeFunctions(const TFFileUser& file);
     /// Notes the caller of each function of `calls` and of each that those call in their turn.
@@ -119,6 +129,7 @@ private:
     void TakeReadsOfSet(const TFFileUser& file, const DBPrivileges& set, const unistring& name);
     void TakeMembersThatCanBeRead(const TFFileUser& file);
     void DescribeReads(const RightsSnapshot& later, std::vector<unistring>& lines) const;
+    void DescribeGlobals(const RightsSnapshot& later, std::vector<unistring>& lines) const;
 };
 
 /// Runs the change and, when it succeeds, sets `lines` to what it did to who may do what in the file, as
