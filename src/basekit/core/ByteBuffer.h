@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Zelto {
 
@@ -22,6 +23,8 @@ public:
     explicit ByteBuffer(BlobProxy bytes) : mBytes(bytes.AsStringView()) {}
     /// Takes the string's storage over.
     static ByteBuffer Adopt(std::string&& bytes);
+    /// Gives the storage away as a string and leaves the buffer empty.
+    std::string Release() { return std::exchange(mBytes, {}); }
 
     uint8_t* data() { return reinterpret_cast<uint8_t*>(mBytes.data()); }
     const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(mBytes.data()); }

@@ -25,6 +25,8 @@ public:
 
     /// After a failure, what had arrived.
     const ByteBuffer& GetBytes() const { return mBytes; }
+    /// The bytes, which the receiver holds no more.
+    std::string TakeBytes() { return mBytes.Release(); }
     bool IsComplete() const { return mComplete; }
     long GetStatusCode() const { return mStatusCode; }
     /// The name that the server suggests, else the last piece of the URL, without any folder. May be empty.

@@ -188,7 +188,7 @@ Error ExternalEntityBlock::Fetch(const char* url, std::string& bytes) {
     URLDataReceiver receiver(request.GetURL(), DocumentBound::Get());
     if (Error error = TFURLConnection::SendSynchronousRequest(request, receiver)) return error;
     if (receiver.GetStatusCode() / 100 != kSuccessClass) return Error::kFileNotFound;
-    bytes.assign(receiver.GetBytes().AsStringView());
+    bytes = receiver.TakeBytes();
     return {};
 }
 
