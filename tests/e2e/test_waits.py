@@ -65,8 +65,8 @@ def test_a_writer_waits_for_readers_as_long_as_it_is_told_and_keeps_new_ones_out
         fcntl.flock(reader, fcntl.LOCK_SH)
         # Each says who keeps it out, how long it waited, and how to wait longer.
         line = tessaform.fails("--wait", "0", "import", "db.tfp12", "people.csv", code=803,
-                               naming="other processes are reading it, and did not let it go within 0 seconds")
-        assert "--wait SECONDS" in line, line
+                               naming="other processes are reading it;")
+        assert "--wait SECONDS" in line and "within" not in line, line
         writer = tessaform.start("--wait", "60", "import", "db.tfp12", "people.csv")
         # Past the second that a writer waits unless it is told otherwise, with the gate to new readers closed.
         time.sleep(1.5)
@@ -124,6 +124,28 @@ def test_a_writer_gets_in_behind_a_stream_of_long_readers(tessaform, tmp_path):
         assert process.returncode == 0, errors
         assert number < 2 or errors.startswith(f"Exported {rows + 1} records"), errors
     assert len(readers) > 2 and count(tessaform, "db.tfp12") == rows + 1
+
+
+def test_an_export_waits_for_the_readers_of_its_target_as_a_writer_does(tessaform):
+    tessaform.load("people", [["Name"], ["Ada"]])
+    tessaform("create", "target.tfp12")
+    before = state()
+    with open("target.tfp12", "rb") as reader:
+        fcntl.flock(reader, fcntl.LOCK_SH)
+        line = tessaform.fails("--wait", "0.3", "export", "db.tfp12", "target.tfp12", "--layout", "people", code=803,
+                               naming="other processes are reading it, and did not let it go within 0.3 seconds")
+        assert "--wait SECONDS" in line, line
+        assert state() == before
+        exporting = tessaform.start("--wait", "60", "export", "db.tfp12", "target.tfp12", "--layout", "people")
+        time.sleep(1.5)
+        assert exporting.poll() is None, exporting.communicate()
+        fcntl.flock(reader, fcntl.LOCK_UN)
+        errors = exporting.communicate(timeout=60)[1]
+    assert exporting.returncode == 0 and errors.startswith("Exported 1 record"), errors
+    assert tessaform.rows("target.tfp12", "target") == [["Name"], ["Ada"]]
+    # The exporting program itself holds its source.
+    tessaform.fails("--wait", "0", "export", "db.tfp12", "db.tfp12", "--layout", "people", code=803,
+                    naming="this program itself has it open")
 
 
 def test_recover_reads_its_file_beside_other_readers(tessaform):

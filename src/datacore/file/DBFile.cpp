@@ -15,9 +15,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include "strings/storage.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -36,17 +33,17 @@ constexpr size_t kChangedCopyPageCache = size_t{8} << 20;
 /// The most of the key tree that a walk through the whole file keeps in the tree's cache (FitWholeTree).
 constexpr size_t kMostCachedTree = size_t{256} << 20;
 
-/// How often a writer looks again whether this process' own readers of its file have let go of it.
-constexpr std::chrono::milliseconds kOwnReaderRetry{20};
+/// How often an opener looks again whether this process' own openers and readers of its file have let go of it.
+constexpr std::chrono::milliseconds kHereRetry{20};
 
 /// The files that the process has open, found by their identity. Its mutex is held only to find or add an entry,
 /// never through a wait for another process: an opener that waits holds the entry of its own file alone, so that the
-/// process' openers of other files go on meanwhile, and those of the same file wait for it and then share what it
-/// opened.
+/// process' openers of other files go on meanwhile, and those of the same file wait for it, as long as they would wait
+/// for another process, and then share what it opened.
 class Registry {
 public:
     struct Entry {
-        std::mutex opening;
+        std::timed_mutex opening;
         std::weak_ptr<DBFile> file;
     };
 
@@ -59,6 +56,13 @@ public:
         std::shared_ptr<Entry>& entry = mEntries[identity];
         if (!entry) entry = std::make_shared<Entry>();
         return entry;
+    }
+
+    bool IsOpen(const FileHandle::Identity& identity) {
+        const std::scoped_lock guard(mMutex);
+        ForgetParentsFiles();
+        const auto found = mEntries.find(identity);
+        return found != mEntries.end() && !found->second->file.expired();
     }
 
 private:
@@ -80,17 +84,25 @@ Registry& GetRegistry() {
     return registry;
 }
 
-/// Waits, as a writer waits for other processes' readers, until this process' own reading of the file ends: kFileInUse
-/// when it goes on through the wait, kUserCanceled when the thread's task is stopped meanwhile.
-Error::Code WaitForOwnReaders(const Registry::Entry& entry, std::chrono::milliseconds wait) {
+/// Waits, as an opener waits for other processes, until `ready` holds: kFileInUse when it does not within `wait`,
+/// kUserCanceled as soon as the thread's task is stopped.
+template <typename Ready>
+Error::Code WaitHere(const Ready& ready, std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (!entry.file.expired()) {
+    while (!ready()) {
         if (Task().IsAborted()) return Error::kUserCanceled;
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return Error::kFileInUse;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kOwnReaderRetry, deadline - now));
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kHereRetry, deadline - now));
     }
     return Error::kNone;
+}
+
+/// The error of a wait for this process itself that did not end in time: kFileInUse, saying what of the process has
+/// the file.
+Error KeptHere(Error::Code code, const UniversalPath& path, ResourceId holder) {
+    if (code == Error::kUserCanceled) return DBFileError(code, path);
+    return DBFileError(code, path, FormatLocalized(holder, {}));
 }
 
 uint32_t NextFileID() {
@@ -175,15 +187,19 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
 
     const FileHandle::Identity identity = handle->GetIdentity();
     const std::shared_ptr<Registry::Entry> entry = GetRegistry().EntryOf(identity);
-    std::unique_lock opening(entry->opening);
+    // Another thread that opens the file, and may wait for another process meanwhile, keeps this one waiting no
+    // longer than another process would, and a stop ends the wait.
+    std::unique_lock opening(entry->opening, std::defer_lock);
+    if (const Error::Code code = WaitHere([&] { return opening.try_lock(); }, waited)) {
+        return KeptHere(code, path, StringId::kFileOpenedHere);
+    }
     std::shared_ptr<DBFile> shared = entry->file.lock();
     if (shared && shared->mReadOnly && !readOnly) {
         // The process' own readers keep a writer out as other processes' do, and so do its new readers meanwhile,
         // since they wait for this entry.
         shared = nullptr;
-        if (const Error::Code code = WaitForOwnReaders(*entry, waited)) {
-            if (code == Error::kUserCanceled) return code;
-            return DBFileError(Error::kFileInUse, path, FormatLocalized(StringId::kFileReadHere, {}));
+        if (const Error::Code code = WaitHere([&] { return entry->file.expired(); }, waited)) {
+            return KeptHere(code, path, StringId::kFileReadHere);
         }
     }
     if (shared) {
@@ -219,6 +235,8 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
     if (!file) replaced->file = file = opened;
     return {};
 }
+
+bool DBFile::IsOpenHere(const FileHandle::Identity& identity) { return GetRegistry().IsOpen(identity); }
 
 Error DBFile::Create(const UniversalPath& path, std::shared_ptr<DBFile>& file, uint32_t permissions) {
     file = nullptr;

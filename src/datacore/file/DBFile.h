@@ -50,6 +50,8 @@ public:
                       std::optional<std::chrono::milliseconds> wait = std::nullopt);
     /// Makes a file with an empty key tree, with no permission bits beyond `permissions` (its log files take the
     /// file's). Never overwrites: kCannotCreateFile tells its cause.
+    /// Whether this process has the file of that identity open, under any name.
+    static bool IsOpenHere(const FileHandle::Identity& identity);
     static Error Create(const UniversalPath& path, std::shared_ptr<DBFile>& file,
                         uint32_t permissions = FileHandle::kNewFilePermissions);
     /// Brings the log that a process left beside a file that it did not close, a killed one or one whose closing could

@@ -75,20 +75,28 @@ unistring DescribeWait(std::chrono::milliseconds wait) {
     return FormatLocalized(StringId::kSecondCount, {unistring(std::string_view(seconds))});
 }
 
-ResourceId DescribeHolder(FileInUseError::Holder holder) {
-    switch (holder) {
-        case FileInUseError::Holder::kWriter: return StringId::kFileWrittenByAnother;
-        case FileInUseError::Holder::kReaders: return StringId::kFileReadByOthers;
-        case FileInUseError::Holder::kWaitingWriter: break;
-    }
-    return StringId::kFileAwaitedByWriter;
+/// Who keeps the file, with the wait that it outlasted and without one.
+struct HolderWords {
+    FileInUseError::Holder holder;
+    ResourceId throughWait;
+    ResourceId atOnce;
+};
+constexpr HolderWords kHolderWords[] = {
+    {FileInUseError::Holder::kWriter, StringId::kFileWrittenByAnother, StringId::kFileWrittenByAnotherNow},
+    {FileInUseError::Holder::kReaders, StringId::kFileReadByOthers, StringId::kFileReadByOthersNow},
+    {FileInUseError::Holder::kWaitingWriter, StringId::kFileAwaitedByWriter, StringId::kFileAwaitedByWriterNow},
+};
+
+unistring DescribeHolder(FileInUseError::Holder holder, std::chrono::milliseconds wait) {
+    const HolderWords& words = *std::ranges::find(kHolderWords, holder, &HolderWords::holder);
+    if (wait <= std::chrono::milliseconds(0)) return Localized(words.atOnce);
+    return FormatLocalized(words.throughWait, {DescribeWait(wait)});
 }
 
 }  // namespace
 
 FileInUseError::FileInUseError(const UniversalPath& path, Holder holder, std::chrono::milliseconds wait)
-    : DBFileError(Error::kFileInUse, path, FormatLocalized(DescribeHolder(holder), {DescribeWait(wait)})),
-      mHolder(holder) {}
+    : DBFileError(Error::kFileInUse, path, DescribeHolder(holder, wait)), mHolder(holder) {}
 
 FileHandle::~FileHandle() { Close(); }
 

@@ -135,7 +135,7 @@ Error WriteTarget(const ExportCommand& command, HostSession& session, TFFileUser
                   std::vector<DBFieldSpec> fields) {
     const unistring name = command.target.GetCommandLineFormat();
     StagedFile staged;
-    if (Error error = staged.Begin(command.target)) return error;
+    if (Error error = staged.Begin(command.target, StagedFile::Target::kChecked, session.GetFileWait())) return error;
     session.TakeShownError();
     CommandExport manager(command, staged.GetPath(), std::move(fields));
     const Error result = manager.ExportFoundSet(window);

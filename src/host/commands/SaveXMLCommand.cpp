@@ -48,13 +48,15 @@ constexpr std::string_view kMetadataDocumentName = "Metadata.xml";
 /// written, so that a save that fails or is cancelled on the way leaves nothing new and keeps every earlier document.
 class StagedDocuments {
 public:
-    /// The documents let nobody read them whom `permissions` (bits of chmod) do not.
-    explicit StagedDocuments(uint32_t permissions) : mPermissions(permissions) {}
+    /// The documents let nobody read them whom `permissions` (bits of chmod) do not; a target in use is waited for as
+    /// long as `wait`.
+    StagedDocuments(uint32_t permissions, std::optional<std::chrono::milliseconds> wait)
+        : mPermissions(permissions), mWait(wait) {}
 
     /// Writes the document, as UTF-8, noting what its text loses.
     Error Write(const Director::Document& document, const UniversalPath& path) {
         auto& staged = mFiles.emplace_back(std::make_unique<StagedFile>());
-        if (Error error = staged->Begin(path)) return error;
+        if (Error error = staged->Begin(path, StagedFile::Target::kChecked, mWait)) return error;
         staged->LimitPermissions(mPermissions);
         mTargets.push_back(path);
         document->SetLosses(mLosses);
@@ -77,6 +79,7 @@ public:
 
 private:
     uint32_t mPermissions;
+    std::optional<std::chrono::milliseconds> mWait;
     std::vector<std::unique_ptr<StagedFile>> mFiles;
     std::vector<UniversalPath> mTargets;
     std::shared_ptr<TF_XML_Losses> mLosses = std::make_shared<TF_XML_Losses>();
@@ -184,7 +187,7 @@ Error SaveFileAsXML(HostSession& session, TFFileUser& file, const UniversalPath&
     const uint32_t permissions = File::GetPermissionsOf(file.GetPath());
     // Declared first, so that the staged documents go before a new folder's staging.
     SplitFolder split;
-    StagedDocuments documents(permissions);
+    StagedDocuments documents(permissions, session.GetFileWait());
     if (options.split) {
         if (Error error = split.Begin(path, permissions)) return HostError::About(kHostFileSubject, name, error);
         director.SetSplitCatalogs(true);
@@ -260,7 +263,8 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     UniversalPath templatePath = document;
     StagedFile folder;
     if (!records.IsEmpty()) {
-        if (Error error = folder.Begin(path)) return HostError::About(kHostFileSubject, name, error);
+        if (Error error = folder.Begin(path, StagedFile::Target::kChecked, session.GetFileWait()))
+            return HostError::About(kHostFileSubject, name, error);
         const fs::path staged = fs::path(folder.GetPath().GetPosixPath()).parent_path();
         Error copied = File::Copy(document, UniversalPath::FromPosixPath(staged / "template.xml"));
         if (!copied) copied = File::Copy(records, UniversalPath::FromPosixPath(staged / "record.xml"));

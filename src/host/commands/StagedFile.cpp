@@ -19,8 +19,10 @@
 #include "datacore/file/DBFile.h"
 #include "datacore/file/FileHandle.h"
 #include "datacore/file/StagedDatabaseFile.h"
+#include "datacore/resource/DBResource.h"
 #include "datacore/store/DBFileError.h"
 #include "datacore/store/FileFormat.h"
+#include "strings/storage.h"
 
 namespace Zelto {
 
@@ -29,12 +31,14 @@ namespace fs = std::filesystem;
 namespace {
 
 /// A database file that other processes only read is in use all the same, though their lock is shared, as that of a
-/// plain file's readers is.
-Error CheckDatabaseUnused(const UniversalPath& target) {
+/// plain file's readers is: they are waited for as a writer waits, and the error says who kept the file, this program
+/// itself among them.
+Error CheckDatabaseUnused(const UniversalPath& target, std::chrono::milliseconds wait) {
     FileHandle database;
     if (database.Open(target) || FileFormat::CheckHeader(database.GetDescriptor())) return {};
-    if (!database.WaitForLock(FileHandle::Access::kWriting, std::chrono::milliseconds(0))) return {};
-    return DBFileError(Error::kFileInUse, target);
+    const Error error = database.WaitForLock(FileHandle::Access::kWriting, wait);
+    if (error != Error::kFileInUse || !DBFile::IsOpenHere(database.GetIdentity())) return error;
+    return DBFileError(Error::kFileInUse, target, Localized(StringId::kFileOpenHere));
 }
 
 constexpr std::string_view kFolderPrefix = ".tessaform-";
@@ -180,16 +184,14 @@ Error StagedFile::Begin(const UniversalPath& target, Target existing, std::optio
         if (!fs::is_regular_file(mTarget, failure)) return Error::kCannotCreateFile;
         // A file that its user may not change is not replaced either.
         if (Error error = CheckReplaceable(target)) return error;
+        const auto waited = wait.value_or(FileHandle::DefaultWait(FileHandle::Access::kWriting));
         if (existing == Target::kChecked) {
             if (Error error = File(target).Open(File::Permission::kReadWrite)) return error;
-            if (Error error = CheckDatabaseUnused(target)) return error;
+            if (Error error = CheckDatabaseUnused(target, waited)) return error;
         } else {
             mTargetLock = std::make_unique<FileHandle>();
-            const auto access = FileHandle::Access::kWriting;
-            if (Error error = mTargetLock->OpenLocked(UniversalPath::FromPosixPath(mTarget), access,
-                                                      wait.value_or(FileHandle::DefaultWait(access)))) {
-                return error;
-            }
+            const UniversalPath locked = UniversalPath::FromPosixPath(mTarget);
+            if (Error error = mTargetLock->OpenLocked(locked, FileHandle::Access::kWriting, waited)) return error;
             // The copy that takes its place would take only the one name.
             if (Error error = mTargetLock->CheckSingleName()) return error;
         }

@@ -69,8 +69,8 @@ public:
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile();
 
-    /// kFileInUse when another process, or this one, keeps the target open (with kLocked, through a wait of `wait`,
-    /// by default that of a writer), and kCannotCreateFile (kDiskFull on a full disk) when it cannot be replaced;
+    /// kFileInUse, saying who, when another process, or this one, keeps the target open through a wait of `wait`, by
+    /// default that of a writer, and kCannotCreateFile (kDiskFull on a full disk) when it cannot be replaced;
     /// kFileReadOnly first when CheckReplaceable fails, and with kLocked when the target has more than one name.
     Error Begin(const UniversalPath& target, Target existing = Target::kChecked,
                 std::optional<std::chrono::milliseconds> wait = std::nullopt);

@@ -222,7 +222,7 @@ Error MakePatch(HostSession& session, const UniversalPath& older, const Universa
     }
     if (Error error = cancelled()) return error;
     StagedFile staged;
-    Error error = staged.Begin(target);
+    Error error = staged.Begin(target, StagedFile::Target::kChecked, session.GetFileWait());
     // The patch carries what the saves hold of the members that changed, accounts with their password hashes among
     // them: it lets nobody read it whom they do not let read them.
     staged.LimitPermissions(File::GetPermissionsOf(older) & File::GetPermissionsOf(newer));

@@ -1,5 +1,7 @@
 #include "datacore/file/DBFile.h"
 
+#include "basekit/thread/TaskHandler.h"
+#include "basekit/thread/Thread.h"
 #include "datacore/file/DBSession.h"
 #include "datacore/file/FileHandle.h"
 #include "datacore/schema/DBTableCatalog.h"
@@ -160,6 +162,14 @@ void ExpectKeptOutBy(const Error& error, FileInUseError::Holder holder) {
     EXPECT_EQ(detail->GetHolder(), holder) << detail->GetText();
 }
 
+/// kFileInUse, whose text says what of this process kept the opener out.
+void ExpectInUseSaying(const Error& error, std::u16string_view words) {
+    EXPECT_EQ(error, Error::kFileInUse);
+    const DBFileError* detail = DBFileError::Retrieve(error);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->GetText().contains(words)) << detail->GetText();
+}
+
 /// How many descriptors of this process are open on the file that `descriptor` is open on.
 size_t CountDescriptorsOn(int descriptor) {
     struct stat file {};
@@ -232,17 +242,47 @@ TEST_F(DBFileTest, AnOpenerThatWaitsForAnotherProcessHoldsNoOtherOpening) {
     close(holder);
 }
 
+TEST_F(DBFileTest, AnOpenerOfAFileThatAnotherThreadOpensWaitsAsLongAsItIsToldAndHearsAStop) {
+    mDatabase.Close();
+    const int holder = open(mPath.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    std::atomic<bool> waited = false;
+    std::shared_ptr<DBFile> first;
+    std::jthread reader([&] {
+        (void)DBFile::Open(mDatabase.Path(), true, first, std::chrono::seconds(20));
+        waited = true;
+    });
+    while (CountDescriptorsOn(holder) < 2) std::this_thread::yield();
+
+    // The other thread waits for the other process; this one gives up after its own wait, saying why, and at once
+    // when it is stopped.
+    std::shared_ptr<DBFile> file;
+    ExpectInUseSaying(DBFile::Open(mDatabase.Path(), true, file, std::chrono::milliseconds(100)),
+                      u"this program itself is opening it on another thread");
+    {
+        TaskHandler stopped;
+        stopped.SetCancelled(true);
+        const ScopedTaskHandler scope(&stopped);
+        EXPECT_EQ(DBFile::Open(mDatabase.Path(), false, file, std::chrono::seconds(60)), Error::kUserCanceled);
+    }
+    EXPECT_FALSE(waited) << "the other thread's wait ended first";
+
+    // Once the other thread has the file, this one shares it.
+    close(holder);
+    reader.join();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(DBFile::Open(mDatabase.Path(), true, file, std::chrono::seconds(30)), Error::kNone);
+    EXPECT_EQ(file, first);
+}
+
 TEST_F(DBFileTest, AWriterWaitsForThisProcesssOwnReaderAndSaysWhoReads) {
     mDatabase.Close();
     std::shared_ptr<DBFile> reader;
     ASSERT_EQ(DBFile::Open(mDatabase.Path(), true, reader), Error::kNone);
 
     std::shared_ptr<DBFile> writer;
-    const Error refused = DBFile::Open(mDatabase.Path(), false, writer, std::chrono::milliseconds(100));
-    EXPECT_EQ(refused, Error::kFileInUse);
-    const DBFileError* detail = DBFileError::Retrieve(refused);
-    ASSERT_NE(detail, nullptr);
-    EXPECT_TRUE(detail->GetText().contains(u"this program itself is reading it")) << detail->GetText();
+    ExpectInUseSaying(DBFile::Open(mDatabase.Path(), false, writer, std::chrono::milliseconds(100)),
+                      u"this program itself is reading it");
     EXPECT_EQ(writer, nullptr);
 
     std::jthread closing([&] {
