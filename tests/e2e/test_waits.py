@@ -190,6 +190,8 @@ def test_a_file_of_two_names_is_only_read_until_it_has_one(tessaform):
                    check=True)
     os.link("db.tfp12", "other.tfp12")
     before = state()
+    # A reader through either name reads the killed writer's commit, whose log lies beside the other.
+    assert count(tessaform, "other.tfp12") == count(tessaform, "db.tfp12") == 2
     for name in ("other.tfp12", "db.tfp12"):
         tessaform.fails("import", name, "people.csv", code=6, naming="it has 2 names (hard links)")
         tessaform.fails("paste", name, "people.csv", code=6, naming="it has 2 names (hard links)")

@@ -14,6 +14,7 @@
 #include "strings/storage.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -152,6 +153,32 @@ Error CheckLogAccess(const UniversalPath& path, bool readOnly) {
                        FormatLocalized(denied, {UniversalPath::FromPosixPath(log).GetCommandLineFormat()}));
 }
 
+/// The name of the open file whose log a reader reads. A killed writer left its log beside the name that it opened the
+/// file by: where the file has other names, that may be another in the same folder, since its writers found the file by
+/// one name alone. The path itself where none has a log.
+UniversalPath FindLoggedName(const UniversalPath& path, const FileHandle& handle) {
+    struct stat status {};
+    if (SqlDatabase::HasLog(path.GetPosixPath()) || fstat(handle.GetDescriptor(), &status) != 0 ||
+        status.st_nlink <= 1) {
+        return path;
+    }
+    constexpr std::string_view kLogSuffix = "-wal";
+    std::error_code failure;
+    const std::filesystem::path folder = std::filesystem::path(path.GetPosixPath()).parent_path();
+    for (std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, failure), end;
+         !failure && entry != end; entry.increment(failure)) {
+        std::string name = entry->path().string();
+        if (!name.ends_with(kLogSuffix)) continue;
+        name.resize(name.size() - kLogSuffix.size());
+        struct stat other {};
+        if (stat(name.c_str(), &other) == 0 && other.st_dev == status.st_dev && other.st_ino == status.st_ino &&
+            SqlDatabase::HasLog(name)) {
+            return UniversalPath::FromPosixPath(name);
+        }
+    }
+    return path;
+}
+
 Error CheckFormat(const UniversalPath& path) {
     FileHandle handle;
     if (Error error = handle.Open(path)) return error;
@@ -213,10 +240,11 @@ Error DBFile::Open(const UniversalPath& path, bool readOnly, std::shared_ptr<DBF
     if (Error error = FileFormat::CheckHeader(handle->GetDescriptor())) return DBFileError(error.GetCode(), path);
     if (!readOnly && !FileHandle::CanWrite(path)) return DBFileError(Error::kFileReadOnly, path);
     if (Error error = readOnly ? Error() : handle->CheckSingleName()) return error;
-    if (Error error = CheckLogAccess(path, readOnly)) return error;
+    const UniversalPath logged = readOnly ? FindLoggedName(path, *handle) : path;
+    if (Error error = CheckLogAccess(logged, readOnly)) return error;
 
     const std::shared_ptr<DBFile> opened(new DBFile(path, readOnly, std::move(handle)));
-    Error error = opened->mDatabase->Open(path.GetPosixPath(),
+    Error error = opened->mDatabase->Open(logged.GetPosixPath(),
                                           readOnly ? SqlDatabase::Access::kReadOnly : SqlDatabase::Access::kReadWrite);
     if (!error) error = CheckStoredTables(*opened->mDatabase);
     if (!error) error = opened->mTree->Check();
