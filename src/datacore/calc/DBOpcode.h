@@ -56,6 +56,9 @@ enum class DBOpcode : uint16_t {
     kGet = 155,
     kGetParameter = 156,
     kGetSummary = 166,
+    kObjectAttribute = 201,     ///< Reads a field by the window's layout.
+    kSetModelTokensUsed = 207,  ///< Sets what Get ( ModelTokensUsed ) answers.
+    kRunDataRequest = 208,      ///< Reads and writes fields by name.
     kSelf = 2900,
 };
 

@@ -134,14 +134,14 @@ constexpr DBCalcFunction kFunctions[] = {
 
     {u"Get", Code(DBOpcode::kGet), 1, 1, kLazy, Get},
     {u"DisplayLanguage", 200, 0, 0, kAny, DisplayLanguage},
-    {u"ObjectAttribute", 201, 2, 4, kValues, ObjectAttribute},
+    {u"ObjectAttribute", Code(DBOpcode::kObjectAttribute), 2, 4, kValues, ObjectAttribute},
     {u"ObjectOwnerInfo", 202, 1, 1, kValues, ObjectOwnerInfo},
     {u"ObjectUUID", 203, 0, 2, kValues, ObjectUUID},
     {u"AddonInfo", 204, 1, 1, kValues, AddonInfo},
     {u"PortalRecordIDs", 205, 1, 1, kValues, PortalRecordIDs},
     {u"LayoutDescription", 206, 0, 1, kValues, LayoutDescription},
-    {u"SetModelTokensUsed", 207, 1, 1, kValues, SetModelTokensUsed},
-    {u"RunDataRequest", 208, 1, 1, kValues, RunDataRequest},
+    {u"SetModelTokensUsed", Code(DBOpcode::kSetModelTokensUsed), 1, 1, kValues, SetModelTokensUsed},
+    {u"RunDataRequest", Code(DBOpcode::kRunDataRequest), 1, 1, kValues, RunDataRequest},
 };
 
 static_assert(std::ranges::all_of(kFunctions, [](const DBCalcFunction& function) {

@@ -45,6 +45,14 @@ private:
     uint64_t mValue = 0xCBF29CE484222325;
 };
 
+/// What a formula may read or set of what the formulas solved before it did: variables, custom and plug-in functions,
+/// and the built-in functions that read fields by name through a window or a data request (ObjectAttribute,
+/// RunDataRequest) or set what the session answers (SetModelTokensUsed).
+constexpr DBOpcode kStatefulOpcodes[] = {
+    DBOpcode::kSymbol,          DBOpcode::kVariableRepetition, DBOpcode::kCustomFunction, DBOpcode::kPluginFunction,
+    DBOpcode::kObjectAttribute, DBOpcode::kSetModelTokensUsed, DBOpcode::kRunDataRequest,
+};
+
 Source GetDeclaredSource(const DBFieldDefinition& definition) {
     if (definition.IsSummary()) return Source::kSummary;
     if (definition.IsCalculated()) return definition.IsStored() ? Source::kCell : Source::kFormula;
@@ -67,10 +75,8 @@ FieldPlan::FieldPlan(DBFieldCatalog& catalog, const HBAbstractKey& key, size_t p
     }
     if (formula) {
         references = formula->GetAllFields();
-        using enum DBOpcode;
         readsState =
-            std::ranges::any_of(std::initializer_list{kSymbol, kVariableRepetition, kCustomFunction, kPluginFunction},
-                                [&](DBOpcode opcode) { return formula->CalcHasTheDBOpcode(opcode); });
+            std::ranges::any_of(kStatefulOpcodes, [&](DBOpcode opcode) { return formula->CalcHasTheDBOpcode(opcode); });
     }
     if (IsEntered() && Has(DBField::kEnterLookup)) lookup = member.GetLookupDef();
     if (definition.Has(DBField::kValidateByCalculation)) validation = member.GetCalculation(Selector::kValidation);

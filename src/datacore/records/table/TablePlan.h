@@ -48,8 +48,8 @@ struct FieldPlan {
     /// That of a calculation, or the one that is entered automatically; and the fields that it names.
     DBCalcFormulaPtr formula;
     std::vector<DBFieldSpec> references;
-    /// Whether the formula names a variable or calls a custom or plug-in function, so that its value may depend on
-    /// what the formulas solved before it did.
+    /// Whether the formula names a variable, calls a custom or plug-in function, or reads or sets what the session
+    /// answers, so that its value may depend on what the formulas solved before it did.
     bool readsState = false;
     std::optional<DBField::LookupDef> lookup;
     DBField::SummaryDef summary;

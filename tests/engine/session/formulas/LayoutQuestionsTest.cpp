@@ -8,6 +8,7 @@
 #include "engine/layout/objects/kinds/GroupLayoutObject.h"
 #include "engine/layout/objects/kinds/TextLayoutObject.h"
 #include "engine/layout/objects/panels/TabLayoutObject.h"
+#include "engine/runtime/ScriptRuntimeBase.h"
 #include "support/engine/SessionFixture.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,25 @@ TEST_F(LayoutQuestionsTest, ALayoutIsDescribedByTheFieldsThatCanBeSearched) {
                              R"({"description" : "Fällig\tam","type" : "string"}},"layout_name" : "Sheet"})");
     EXPECT_EQ(File().GenerateCurrentLayoutInfo(text, u"Scans"), Error::kNoUsableFields);
     EXPECT_EQ(text.ToUTF8(), R"({"fields" : {},"layout_name" : "Scans"})");
+}
+
+TEST_F(LayoutQuestionsTest, AChainGivesTheValueOfItsFormulasWhateverItsLinksAskOfTheSession) {
+    // The first link asks what the fifth sets before it reads the fourth: solved link inside link, the first sees it
+    // set, however long the chain.
+    for (const int length : {6, 12, 24}) {
+        const unistring prefix = u"C" + unistring::NumToString(int64_t{length}) + u"_";
+        for (int k = 1; k <= length; ++k) {
+            const unistring below = prefix + unistring::NumToString(int64_t{k - 1});
+            AddCalculatedField(File(), customers.occurrence, prefix + unistring::NumToString(int64_t{k}),
+                               DBDataType::kText,
+                               k == 1   ? u"Get ( ModelTokensUsed )"
+                               : k == 5 ? u"SetModelTokensUsed ( \"7\" ) & " + below
+                                        : below,
+                               DBField::kUnstored);
+        }
+        Runtime().SetLLMTokensUsed(u"");
+        EXPECT_EQ(Evaluate(prefix + unistring::NumToString(int64_t{length}), &Window()), "7") << length;
+    }
 }
 
 TEST_F(LayoutQuestionsTest, PlugInsReachTheFrontWindow) {
