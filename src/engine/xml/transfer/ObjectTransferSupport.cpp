@@ -1,6 +1,5 @@
 #include "engine/xml/transfer/ObjectTransferSupport.h"
 
-#include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/catalog/IObjectTransfer.h"
 #include "datacore/store/Keys.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
@@ -20,23 +19,6 @@ void SetReferenceAttributes(TF_XML_Results& xml, TF_XML_Result* element, const u
     xml.SetAttribute(kXMLEngine_UUID_Tag, uuid, element);
     xml.SetAttribute(kXMLEngine_name_Attribute, name, element);
     xml.SetAttribute(kXMLEngine_id_Attribute, id, element);
-}
-
-HBAbstractKey FindFirstMemberNamed(DBCatalog& catalog, DBCatalog::OrderingID ordering, const unistring& name) {
-    std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(ordering);
-    if (!members) return KUnknown;
-    for (members->Reset(); members->Next();) {
-        const HBAbstractKey key = members->GetCurrentKey();
-        if (catalog.MemberExists(key) && catalog.GetMemberName(key).CaseInsensitiveEqual(name)) return key;
-    }
-    return KUnknown;
-}
-
-HBAbstractKey FindFirstMemberNamed(DBCatalog& catalog, const unistring& name) {
-    DBCatalog::OrderingID ordering;
-    bool ascending;
-    catalog.GetDefaultOrdering(ordering, ascending);
-    return FindFirstMemberNamed(catalog, ordering, name);
 }
 
 unistring UUIDToTransferText(const UUniqueID& uuid) { return uuid.IsNull() ? unistring() : uuid.ConvertToHex(true); }

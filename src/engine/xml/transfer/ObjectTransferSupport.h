@@ -30,11 +30,6 @@ unistring UUIDToTransferText(const UUniqueID& uuid);
 void SetReferenceAttributes(TF_XML_Results& xml, TF_XML_Result* element, const unistring& uuid, const unistring& name,
                             const unistring& id);
 
-/// The first existing member of the catalog, in `ordering`, whose name is `name` ignoring case; KUnknown for none.
-HBAbstractKey FindFirstMemberNamed(DBCatalog& catalog, DBCatalog::OrderingID ordering, const unistring& name);
-/// The same in the catalog's default order.
-HBAbstractKey FindFirstMemberNamed(DBCatalog& catalog, const unistring& name);
-
 /// A serial number as documents carry it.
 inline unistring SerialToTransferText(uint64_t serial) { return unistring::NumToString(serial); }
 

@@ -149,8 +149,7 @@ HBAbstractKey ObjectTransferUtility::ExtractDataSourceReference(IObjectTransfer*
     if (xml.GetAttribute(kXMLEngine_id_Attribute, reference).StringToNum() == 0) return KNull;
     const auto* application = dynamic_cast<const TFFileUser*>(&file);
     if (!application) return KUnknown;
-    return FindFirstMemberNamed(application->GetFileRefCatalog(),
-                                xml.GetAttribute(kXMLEngine_name_Attribute, reference));
+    return KeyByName(xml, reference, application->GetFileRefCatalog().GetNameList());
 }
 
 Node* ObjectTransferUtility::EmbedODBCReference(IObjectTransfer* transfer, TF_XML_Results& xml, Node* parent,

@@ -8,8 +8,8 @@
 
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Text.h"
-#include "datacore/catalog/DBMemberIterator.h"
 #include "datacore/catalog/IObjectTransfer.h"
+#include "datacore/catalog/M_DBNameList.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/schema/DocumentPrefs.h"
 #include "datacore/schema/sources/DBBaseDirectoryCatalog.h"
@@ -86,10 +86,11 @@ HBAbstractKey ExtractScriptLike(TF_XML_Results& xml, Node* element, std::u16stri
 
 bool HasScript(const HBAbstractKey& key) { return key != KNull && key != KUnknown; }
 
-/// The first menu set, in order of keys, whose name is `name` ignoring case; KNull when there is none.
-HBAbstractKey FindMenuSetByName(TFCustomMenuSetCatalog& catalog, const unistring& name) {
-    const HBAbstractKey key = FindFirstMemberNamed(catalog, DBCatalog::OrderingID::kKey, name);
-    return key == KUnknown ? KNull : key;
+/// The menu set whose name is `name` ignoring case, through the catalog's list of names; KNull when there is none.
+HBAbstractKey FindMenuSetByName(const TFCustomMenuSetCatalog& catalog, const unistring& name) {
+    const M_DBNameList* names = catalog.GetNameList();
+    HBAbstractKey key = KUnknown;
+    return names && names->GetKeyByName(name, key) ? key : KNull;
 }
 
 }  // namespace
