@@ -113,6 +113,18 @@ def test_copied_privilege_sets_paste_beside_the_predefined_ones(tessaform, shop)
     tessaform.fails("paste", "db.tfp12", stdin=predefined, code=700, naming='"PrivilegeSetsCatalog"')
 
 
+def test_a_paste_of_accounts_and_their_privilege_sets_in_one_document_adds_both(tessaform, shop):
+    """The accounts stand first in the document: each still finds its set, which the paste adds before them."""
+    sets = tessaform("copy", shop, "privileges", "Readers").stdout
+    accounts = tessaform("copy", shop, "accounts", "Reader").stdout
+    catalog = re.search(r"<PrivilegeSetsCatalog>.*</PrivilegeSetsCatalog>", sets, re.S).group()
+    both = accounts.replace("</TFObjectTransfer>", catalog + "</TFObjectTransfer>")
+    lines = tessaform("paste", "db.tfp12", stdin=both).stderr.splitlines()
+    assert 'Added the account "Reader"' in lines and 'Added the privilege set "Readers"' in lines, lines
+    pasted = tessaform("copy", "db.tfp12", "accounts", "Reader").stdout
+    assert re.search(r'<PrivilegeSetReference id="\d+" name="Readers"', pasted), pasted
+
+
 @pytest.mark.parametrize("line", ["copy db.tfp12", "copy db.tfp12 colours", "paste", "copy db.tfp12 scripts --all",
                                   "run db.tfp12 S P extra"])
 def test_wrong_usage(tessaform, line):
