@@ -52,6 +52,23 @@ def test_an_addon_installs_lists_and_uninstalls_to_leave_the_file_as_it_was(tess
     assert "Shout" not in tessaform("scripts", "db.tfp12").stdout.split()
 
 
+def test_an_addon_names_what_its_package_holds_that_nothing_reads_and_nothing_of_a_files_own_members(tessaform, kit,
+                                                                                                   office):
+    # A package of a file's own members names nothing, wherever it goes.
+    assert tessaform("addon", "install", office, "shop kit").stderr.splitlines() == [
+        f'Installed "shop kit" in "{pathlib.Path(office).resolve()}"']
+    template = pathlib.Path(".local/share/Tessaform/Extensions/AddonModules/Shop_Kit/template.xml")
+    text = template.read_text()
+    field = text.index(">", text.index("<Field ")) + 1
+    template.write_text(text[:field] + "<Widget/>" + text[field:])
+    installed = tessaform("addon", "install", "db.tfp12", "shop kit").stderr.splitlines()
+    assert installed[1:] == [
+        'Skipped the element "Widget" at /TFAdd_on/Structure/AddAction/FieldsForTables/FieldCatalog/ObjectList'
+        '/Field[@name="ID"]/Widget: nothing reads it there'], installed
+    # What was read came in all the same.
+    assert "Shout" in tessaform("scripts", "db.tfp12").stdout.split()
+
+
 @pytest.mark.parametrize("name", ["en.xml", "info.json", "info_en.json"])
 @pytest.mark.parametrize("cut", [0, 0.5], ids=["empty", "cut short"])
 def test_a_package_file_that_a_crash_cut_short_installs_nothing(tessaform, shop, name, cut):

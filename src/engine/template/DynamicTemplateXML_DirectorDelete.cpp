@@ -221,7 +221,10 @@ void DynamicTemplateXML_Director::ProcessDeleteCatalog(DBFileUser& file, DBSchem
     const unistring name = xml.GetAttribute(kXMLEngine_catalogName_Attribute, element);
     const unistring uuid = xml.GetAttribute(kXMLEngine_UUID_Tag, element);
     const DeleteKind* kind = FindDeleteKind(kCatalogDeletes, name);
-    if (kind && PassesOverSecurity(kind->kind)) return;
+    if (kind && PassesOverSecurity(kind->kind)) {
+        xml.MarkReadWhole(element);
+        return;
+    }
     DBCatalog* catalog = kind && !uuid.empty() ? CatalogOfKind(kind->kind, file, schema, document, element) : nullptr;
     if (catalog && SameUUIDText(catalog->GetUUID(true), uuid) && !catalog->Open(false)) {
         // The keys are taken first: the walk deletes what it stands on.
@@ -255,7 +258,10 @@ bool DynamicTemplateXML_Director::DeleteReferencedItem_INTERNAL(DBFileUser& file
     // A reference that names no member of a known kind is passed over whatever the file holds.
     if (type.empty() || uuid.empty()) return true;
     if (const DeleteKind* kind = FindDeleteKind(kItemDeletes, type)) {
-        if (apply && PassesOverSecurity(kind->kind)) return true;
+        if (apply && PassesOverSecurity(kind->kind)) {
+            xml.MarkReadWhole(element);
+            return true;
+        }
         DBCatalog* catalog = CatalogOfKind(kind->kind, file, schema, document, element);
         if (apply) return ProcessDeleteItem_INTERNAL(catalog, uuid, mProcessingInfo.deletedCounts[kind->kind]);
         UUniqueID requested;

@@ -377,6 +377,8 @@ void DynamicTemplateXML_Director::ModifyStructureAddAction(DBFileUser& file, DBS
                 TF_XML_Result* members = document->GetNextChildByName(kXMLEngine_ObjectList_Tag, child);
                 if ((reader.bit & Component::kSecurity) && members) {
                     mPassedOverSecurity[reader.bit] += CountChildren(document, members);
+                    // Named as passed over, and so not as skipped.
+                    document->MarkReadWhole(child);
                 }
                 break;
             }

@@ -247,7 +247,10 @@ bool DynamicTemplateXML_Director::ReplaceReferencedItem_INTERNAL(DBFileUser& fil
     if (type.empty() || !xml.GetFirstChild(element)) return true;
     const ReplaceKind* kind = FindReplaceKind(type);
     if (!kind || !xml.GetNextChildByName(kind->memberElement, element)) return true;
-    if (apply && PassesOverSecurity(kind->counter)) return true;
+    if (apply && PassesOverSecurity(kind->counter)) {
+        xml.MarkReadWhole(element);
+        return true;
+    }
     std::unique_ptr<ObjectTransferBase> transfer =
         ObjectTransferServicesBase::CREATE(kind->transferType, mDocumentVersion, nullptr);
     if (!transfer) return true;

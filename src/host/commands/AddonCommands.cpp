@@ -260,6 +260,7 @@ Error Install(HostSession& session, TFFileUser& file, const AddonCommand& comman
         commentedOut = manager->GetCommentedOutFormulas();
         DescribePassedOver(*manager, notes);
     }
+    ListSkippedElements(work.Director().GetSkippedElements(), notes);
     notes.insert(notes.end(), rights.begin(), rights.end());
     if (error == Error::kFileExists) {
         return HostError(error.GetCode(), kHostAddonSubject, command.subject, Localized(kHostAlreadyInstalled));
