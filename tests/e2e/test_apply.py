@@ -278,6 +278,30 @@ def test_a_patch_of_one_step_keeps_the_identity_of_every_step_it_keeps(tessaform
     assert [bare(step) for step, _, _ in after[2:]] == [bare(step) for step, _, _ in before[1:]]
 
 
+@pytest.mark.parametrize("id, code", [(None, 10), ("0", 14), ("9999", 14)], ids=["missing", "zero", "unknown"])
+def test_a_step_whose_id_names_no_step_fails_its_document_and_names_the_step(tessaform, made, id, code):
+    """Where the step went without a word and left a script that does nothing, or one that fails only when run."""
+    given = "" if id is None else f' id="{id}"'
+    said = f'names no step by its id "{id or ""}"'
+    copied = tessaform("copy", made, "scripts", "Shout").stdout.replace('name="Shout"', 'name="Hollow"')
+    copied = copied.replace('id="2" name="Hollow"', 'id="90" name="Hollow"').replace(' id="103"', given)
+    before = digest(made)
+    line = tessaform.fails("paste", made, stdin=copied, code=code, naming='The script "Hollow": step 1 ("Exit Script")')
+    assert said in line
+    # A saved document's step, in a new file.
+    saved = pathlib.Path("shop.xml").read_text(encoding="utf-8")
+    step = re.search(r'<Step [^>]*name="Exit Script"[^>]*>', saved).group()
+    unlisted = saved.replace(step, re.sub(r' id="[0-9]+"', given, step), 1)
+    pathlib.Path("unlisted.xml").write_text(unlisted, encoding="utf-8")
+    assert said in tessaform.fails("create", "new.tfp12", "--from", "unlisted.xml", code=code, naming=said)
+    assert not pathlib.Path("new.tfp12").exists()
+    # A patch that changes a step.
+    _, patch = patch_of(tessaform, "shop.xml", lambda text: text.replace(step, re.sub(r' id="[0-9]+"', given, step), 1),
+                        "unlisted")
+    assert said in tessaform.fails("apply", made, patch, code=code, naming=said)
+    assert digest(made) == before
+
+
 def test_a_document_that_changes_who_may_do_what_says_so_line_by_line(tessaform, made):
     """A patch that adds a privilege set with an account in it, an extended privilege and a script that runs with
     full access, and describes the shop's set Readers anew: each is named after the summary, once."""

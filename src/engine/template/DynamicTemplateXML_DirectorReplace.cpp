@@ -50,6 +50,7 @@
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferScripts.h"
+#include "engine/xml/transfer/steps/ScriptStepXML.h"
 #include "strings/logs.h"
 
 namespace Zelto {
@@ -283,7 +284,8 @@ bool DynamicTemplateXML_Director::ReplaceReferencedItem_INTERNAL(DBFileUser& fil
         if (kind->counter == Kind::kCustomFunctions && calcs) {
             (void)ProcessCalcsForCustomFunctionsXML(&file, document, calcs);
         }
-    } else if (const auto* member = dynamic_cast<const ObjectTransferMemberBase*>(transfer.get())) {
+    } else if (const auto* member = dynamic_cast<const ObjectTransferMemberBase*>(transfer.get());
+               member && !mReplaceAbandon) {
         mReplaceAbandon = member->GetAbandonError();
     }
     mReplaceOwner = KNull;
@@ -465,6 +467,13 @@ bool DynamicTemplateXML_Director::ProcessReplaceItem_INTERNAL(const ReplaceKindE
                 int64_t read = 0;
                 for (TF_XML_Result* step = xml.GetFirstChild(list); step && read < wanted;
                      step = xml.GetNextPeer(step), ++read) {
+                    if (Error unlisted = ScriptStepXML::RefuseUnlistedStep(xml, step, static_cast<uint64_t>(read),
+                                                                           script.GetName())) {
+                        // The script stays as it was, and the patch fails with the step that it could not read.
+                        mReplaceAbandon = std::move(unlisted);
+                        script.Abort();
+                        return false;
+                    }
                     const int16_t index = steps->DeserializeFromXML(document, step, &transfer);
                     if (index >= 0) KeepStepIdentity(*steps, index, &transfer, xml, step, before);
                 }

@@ -1,9 +1,12 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferScriptSteps.h"
 
+#include "basekit/core/ErrorString.h"
+#include "datacore/resource/DBLogger.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/script/ScanScript.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
+#include "engine/xml/transfer/steps/ScriptStepXML.h"
 
 namespace Zelto {
 
@@ -46,6 +49,14 @@ bool ObjectTransferScriptSteps::CallDeserializeFromXML(TF_XML_Results& xml, TF_X
     const Results tree(&xml);
     uint64_t read = 0;
     for (TF_XML_Result* child = xml.GetFirstChild(element); child && read < count; child = child->next, ++read) {
+        if (const Error unlisted = ScriptStepXML::RefuseUnlistedStep(xml, child, read, script.GetName())) {
+            ++mClashCount;
+            if (const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger()) {
+                logger->LogString(unlisted.GetExtendedError()->GetText(), unlisted.GetCode());
+                logger->GetOStream().flush();
+            }
+            continue;
+        }
         steps->DeserializeFromXML(tree, child, this);
     }
     static_cast<void>(ScanScript(steps));

@@ -180,6 +180,8 @@ void ObjectTransferScripts::ExtractSteps(TF_XML_Results& xml, TF_XML_Result* ele
     stepTransfer.SetXMLVersion(GetXMLVersion());
     stepTransfer.SetCatalogMemberKey(&script.GetKey());
     stepTransfer.CallDeserializeFromXML(xml, list, &stepTransfer);
+    // A step that names no step fails the script's reading too.
+    mClashCount += stepTransfer.GetClashCount();
 }
 
 }  // namespace Zelto

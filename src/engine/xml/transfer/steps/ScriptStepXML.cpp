@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Text.h"
 #include "datacore/catalog/DBCatalogItemList.h"
@@ -24,6 +25,7 @@
 #include "engine/xml/transfer/steps/StepParameterTable.h"
 #include "engine/xml/transfer/steps/V1_ScriptStepXML.h"
 #include "engine/xml/transfer/steps/V2_ScriptStepXML.h"
+#include "strings/step_xml.h"
 
 namespace Zelto {
 
@@ -119,6 +121,21 @@ int16_t ScriptStepXML::GetListedStepID(const TF_XML_Results& xml, const Node* st
     const bool disabled =
         xml.GetAttribute(kXMLEngine_enable_Attribute, step).CaseInsensitiveEqual(kXMLEngine_False_Value);
     return static_cast<int16_t>(disabled ? -id : id);
+}
+
+Error ScriptStepXML::RefuseUnlistedStep(const TF_XML_Results& xml, const Node* step, uint64_t place,
+                                        const unistring& script) {
+    if (!step || !step->name.CaseInsensitiveEqual(kXMLEngine_Step_Tag)) return {};
+    const unistring id = xml.GetAttribute(kXMLEngine_id_Attribute, step);
+    const int64_t number = id.StringToNum();
+    const int64_t magnitude = number < 0 ? -number : number;
+    if (id == unistring::NumToString(number) && magnitude > 0 && magnitude < kStepIdCount) return {};
+    xml.MarkReadWhole(step);
+    const unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, step);
+    return ErrorString(
+        id.empty() ? Error::kDataMissing : Error::kOutOfRange,
+        FormatLocalized(StringId::kTransferStepIdUnknown,
+                        {script, unistring::NumToString(static_cast<int64_t>(place + 1)), u"\"" + name + u"\"", id}));
 }
 
 bool ScriptStepXML::IsStepElement(const Node* element) {

@@ -63,6 +63,11 @@ public:
     /// The stored id of the step that a "Step" element describes, as a step list adds it: its "id" made positive
     /// (an id beyond 16 bits stays unknown), negative when "enable" is "False".
     static int16_t GetListedStepID(const TF_XML_Results& xml, const Node* step);
+    /// For a step element whose id names no step (missing, 0, or past the last step), the failure that names the
+    /// script, the step's place in the list (from 0) and its name; for any other element, none. The refused element is
+    /// marked read whole, so that what it holds is not named again as skipped.
+    static Error RefuseUnlistedStep(const TF_XML_Results& xml, const Node* step, uint64_t place,
+                                    const unistring& script);
     /// Whether the element is a "Step".
     static bool IsStepElement(const Node* element);
 
