@@ -792,3 +792,26 @@ def test_an_import_whose_document_formula_cannot_be_kept_as_written_keeps_it_as_
     assert lines[1] == ("The formula of Load::1::Import Records cannot be kept as written, and is kept as a comment: "
                         "The calculation is nested too deeply."), lines
     assert tessaform("scripts", "db.tfp12").stdout == "Load\n"
+
+
+@pytest.mark.parametrize("written, guessed, said", [
+    ('<View access="ReadWrite">', '<View access="ReadOnly">',
+     '<Table><View> gives access "ReadOnly", where it takes "ReadWrite", "Calculation", "NoAccess"'),
+    ('<Field type="existing" access="ReadWrite">', '<Field access="ReadWrite">',
+     '<Fields><Field> gives type "", where it takes "existing", "New"'),
+    ('<Fields access="ReadWrite">', '<Fields access="Write">', '<Table><Fields> gives access "Write"'),
+    ('<Layout type="existing" access="ReadWrite"', '<Layout type="existing" access="Modify"',
+     '<ObjectList><Layout> gives access "Modify"'),
+], ids=["row", "field type", "fields", "layout"])
+def test_a_privilege_set_whose_rights_name_a_word_that_their_place_does_not_take_is_refused(tessaform, office, written,
+                                                                                            guessed, said):
+    """Where the word became no access, or a right for one field a right for the whole table, without a word."""
+    copied = tessaform("copy", office, "privileges", "Clerks").stdout.replace('id="4" name="Clerks"', 'id="40" name="Temps"')
+    assert written in copied
+    before = pathlib.Path(office).read_bytes()
+    line = tessaform.fails("paste", office, stdin=copied.replace(written, guessed, 1), code=14,
+                           naming='Privilege set "Temps" was not created: ')
+    assert said in line
+    assert pathlib.Path(office).read_bytes() == before
+    # As the file writes it, the set goes in whole, and nothing is named.
+    assert tessaform("paste", office, stdin=copied).stderr.splitlines()[1:] == ['Added the privilege set "Temps"']

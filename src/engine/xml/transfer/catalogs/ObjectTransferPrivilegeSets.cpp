@@ -3,11 +3,13 @@
 #include <array>
 #include <vector>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/locale/Locale.h"
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Text.h"
 #include "basekit/text/Unicode.h"
 #include "datacore/catalog/DBMemberIterator.h"
+#include "datacore/resource/DBLogger.h"
 #include "datacore/schema/DBField.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBFieldSpec.h"
@@ -24,6 +26,7 @@
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -113,6 +116,15 @@ template <class Visit>
 void VisitEntries(TF_XML_Results& xml, TF_XML_Result* list, std::u16string_view entryName, Visit visit) {
     for (TF_XML_Result* entry = xml.GetNextChildByName(entryName, list); entry; entry = entry->next) visit(entry);
 }
+
+/// The words that each place of a set's access takes.
+constexpr std::initializer_list<std::u16string_view> kRowWords = {kXMLEngine_ReadWrite_Value, kCalculationValue,
+                                                                  kXMLEngine_NoAccess_Value};
+constexpr std::initializer_list<std::u16string_view> kLevelWords = {
+    kXMLEngine_ReadWrite_Value, kXMLEngine_ReadOnly_Value, kXMLEngine_NoAccess_Value};
+constexpr std::initializer_list<std::u16string_view> kFieldsWords = {
+    kXMLEngine_ReadWrite_Value, kXMLEngine_ReadOnly_Value, kXMLEngine_NoAccess_Value, kXMLEngine_Custom_Value};
+constexpr std::initializer_list<std::u16string_view> kTypeWords = {kExistingValue, kNewValue};
 
 bool IsExisting(const TF_XML_Results& xml, const TF_XML_Result* entry) {
     return xml.GetAttribute(kXMLEngine_type_Attribute, entry) == kExistingValue;
@@ -432,11 +444,22 @@ bool ObjectTransferPrivilegeSets::CallDeserializeFromXML(TF_XML_Results& xml, TF
         (void)set.SetDescription(GetValueFromMap(description->value));
     }
     if (TF_XML_Result* access = xml.GetNextChildByName(kAccessTag, element)) {
+        mSetName = name;
+        mUnknownWord = Error();
         ProcessAccessNode_Record(xml, access, set);
         ProcessAccessNode_Layout(xml, access, set);
         ProcessAccessNode_ValueList(xml, access, set);
         ProcessAccessNode_Script(xml, access, set);
         ProcessOtherNode(xml, access, set);
+        if (mUnknownWord) {
+            ++mClashCount;
+            if (const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger()) {
+                logger->LogString(mUnknownWord.GetExtendedError()->GetText(), mUnknownWord.GetCode());
+                logger->GetOStream().flush();
+            }
+            AbandonMember(set, mUnknownWord);
+            return false;
+        }
     }
     DoPreCommitProcessing(&xml, element, set);
     if (set.Commit(false, nullptr)) {
@@ -504,6 +527,7 @@ void ObjectTransferPrivilegeSets::ProcessAccessNode_Script(TF_XML_Results& xml, 
     if (!file) return;
     TFScriptCatalog& scripts = file->GetScriptCatalog();
     VisitEntries(xml, list, kScriptTag, [&](TF_XML_Result* entry) {
+        CheckEntryWords(xml, entry);
         const DBAccessLevel level = StringToAccessLevel(xml.GetAttribute(kXMLEngine_access_Attribute, entry));
         if (!IsExisting(xml, entry)) {
             (void)TFScriptCatalog::SetDefaultPrivileges(set, level);
@@ -532,6 +556,7 @@ void ObjectTransferPrivilegeSets::ProcessAccessNode_ValueList(TF_XML_Results& xm
     if (!file) return;
     DBValueListCatalog& valueLists = file->GetValueListCatalog();
     VisitEntries(xml, list, kValueListTag, [&](TF_XML_Result* entry) {
+        CheckEntryWords(xml, entry);
         const DBAccessLevel level = StringToAccessLevel(xml.GetAttribute(kXMLEngine_access_Attribute, entry));
         if (!IsExisting(xml, entry)) {
             (void)DBValueListCatalog::SetDefaultPrivileges(set, level);
@@ -562,6 +587,8 @@ void ObjectTransferPrivilegeSets::ProcessAccessNode_Layout(TF_XML_Results& xml, 
     if (!file) return;
     TFLayoutCatalog& layouts = file->GetLayoutCatalog();
     VisitEntries(xml, list, kLayoutTag, [&](TF_XML_Result* entry) {
+        CheckEntryWords(xml, entry);
+        CheckWord(xml, entry, kXMLEngine_records_Attribute, kLevelWords);
         const DBAccessLevel level = StringToAccessLevel(xml.GetAttribute(kXMLEngine_access_Attribute, entry));
         const DBAccessLevel records = StringToAccessLevel(xml.GetAttribute(kXMLEngine_records_Attribute, entry));
         if (!IsExisting(xml, entry)) {
@@ -595,6 +622,7 @@ void ObjectTransferPrivilegeSets::ProcessAccessNode_Record(TF_XML_Results& xml, 
     const TFFileUser* file = AsApplicationFile(set.GetFileUser());
     if (!file) return;
     VisitEntries(xml, list, kXMLEngine_Table_Tag, [&](TF_XML_Result* entry) {
+        CheckWord(xml, entry, kXMLEngine_type_Attribute, kTypeWords);
         DBAccess tableAccess;
         if (IsExisting(xml, entry)) {
             const HBAbstractKey table =
@@ -616,10 +644,14 @@ void ObjectTransferPrivilegeSets::ProcessAccessNode_Record(TF_XML_Results& xml, 
             bool isAction = false;
             for (const ActionName& action : kActionsInWritingOrder) {
                 if (!IsNamed(child, action.name)) continue;
+                CheckWord(xml, child, kXMLEngine_access_Attribute, kRowWords);
                 tableAccess.SetRowAccessLevel(action.selector, StringToRowLevel(level));
                 isAction = true;
             }
-            if (!isAction) tableAccess.SetFieldAccessLevel(StringToAccessLevel(level));
+            if (!isAction) {
+                CheckWord(xml, child, kXMLEngine_access_Attribute, kLevelWords);
+                tableAccess.SetFieldAccessLevel(StringToAccessLevel(level));
+            }
         }
         (void)set.SetDefaultTableAccess(tableAccess);
     });
@@ -632,6 +664,7 @@ void ObjectTransferPrivilegeSets::ProcessAccessNode_Record_INTERNAL(TF_XML_Resul
     if (IsNamed(action, kEditAttribute)) selector = Selector::kEdit;
     if (IsNamed(action, kCreateAttribute)) selector = Selector::kCreate;
     if (IsNamed(action, kDeleteAttribute)) selector = Selector::kDelete;
+    CheckWord(xml, action, kXMLEngine_access_Attribute, kRowWords);
     const RowLevel level = StringToRowLevel(xml.GetAttribute(kXMLEngine_access_Attribute, action));
     tableAccess.SetRowAccessLevel(selector, level);
     if (level != RowLevel::kLimited) return;
@@ -647,6 +680,7 @@ void ObjectTransferPrivilegeSets::ProcessAccessNode_Record_FIELDS(TF_XML_Results
                                                                   DBAccess& tableAccess, const HBAbstractKey& table,
                                                                   TF_XML_Result* fields, const TFFileUser* file) {
     if (!file || !fields) return;
+    CheckWord(xml, fields, kXMLEngine_access_Attribute, kFieldsWords);
     const unistring level = xml.GetAttribute(kXMLEngine_access_Attribute, fields);
     if (!level.CaseInsensitiveEqual(kXMLEngine_Custom_Value)) {
         tableAccess.SetFieldAccessLevel(StringToAccessLevel(level));
@@ -654,6 +688,7 @@ void ObjectTransferPrivilegeSets::ProcessAccessNode_Record_FIELDS(TF_XML_Results
     }
     DBFieldCatalog& fieldCatalog = file->GetFieldCatalog(table);
     VisitEntries(xml, fields, kXMLEngine_Field_Tag, [&](TF_XML_Result* entry) {
+        CheckEntryWords(xml, entry);
         const DBAccessLevel fieldLevel = StringToAccessLevel(xml.GetAttribute(kXMLEngine_access_Attribute, entry));
         if (!IsExisting(xml, entry)) {
             tableAccess.SetFieldAccessLevel(fieldLevel);
@@ -662,6 +697,32 @@ void ObjectTransferPrivilegeSets::ProcessAccessNode_Record_FIELDS(TF_XML_Results
         const DBFieldSpec spec = OTU::ExtractFieldReference(this, xml, entry, fieldCatalog, GetOwnerID());
         if (IsFound(spec.GetFieldKey())) (void)set.SetFieldAccess(table, spec.GetFieldKey(), fieldLevel);
     });
+}
+
+void ObjectTransferPrivilegeSets::CheckEntryWords(const TF_XML_Results& xml, const TF_XML_Result* entry) {
+    CheckWord(xml, entry, kXMLEngine_type_Attribute, kTypeWords);
+    CheckWord(xml, entry, kXMLEngine_access_Attribute, kLevelWords);
+}
+
+void ObjectTransferPrivilegeSets::CheckWord(const TF_XML_Results& xml, const TF_XML_Result* element,
+                                            std::u16string_view attribute,
+                                            std::initializer_list<std::u16string_view> words) {
+    if (mUnknownWord || !element) return;
+    const unistring value = xml.GetAttribute(attribute, element);
+    const bool exact = attribute == kXMLEngine_type_Attribute;
+    for (const std::u16string_view word : words) {
+        if (exact ? value == word : value.CaseInsensitiveEqual(word)) return;
+    }
+    unistring taken;
+    for (const std::u16string_view word : words) {
+        if (!taken.empty()) taken += u", ";
+        taken += u"\"" + unistring(word) + u"\"";
+    }
+    const unistring place =
+        u"<" + (element->parent ? element->parent->name + u"><" : unistring()) + element->name + u">";
+    mUnknownWord =
+        ErrorString(Error::kOutOfRange, FormatLocalized(StringId::kTransferPrivilegeSetUnknownWord,
+                                                        {mSetName, place, unistring(attribute), value, taken}));
 }
 
 // Replace and the whole catalog

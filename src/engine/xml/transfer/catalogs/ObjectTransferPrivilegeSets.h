@@ -1,5 +1,8 @@
 #pragma once
 
+#include <initializer_list>
+#include <string_view>
+
 #include "datacore/security/DBAccess.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
@@ -73,6 +76,16 @@ private:
     static void ProcessOtherNode(TF_XML_Results& xml, TF_XML_Result* access, DBPrivileges& set);
 
     Error Replace_PrivilegeSet(TF_XML_Results& xml, TF_XML_Result* element);
+    /// Keeps, as the reason that refuses the set being read, the first value of `attribute` on `element` that is none
+    /// of `words` (compared without regard to case, `type` exactly): a guess such as View="ReadOnly" would otherwise
+    /// become another right, or a per-field right one for the whole table.
+    /// The `type` and `access` of an entry of a kind's list.
+    void CheckEntryWords(const TF_XML_Results& xml, const TF_XML_Result* entry);
+    void CheckWord(const TF_XML_Results& xml, const TF_XML_Result* element, std::u16string_view attribute,
+                   std::initializer_list<std::u16string_view> words);
+
+    unistring mSetName;
+    Error mUnknownWord;
 };
 
 }  // namespace Zelto
