@@ -497,3 +497,17 @@ def test_a_record_level_calculation_that_reads_a_global_variable_is_named_as_it_
         plain = after_summary(tessaform("create", "plain.tfp12", "--from", "made.xml"), "Made ")
         marked = after_summary(tessaform("create", "boss.tfp12", "--from", "later.xml"), "Made ")
         assert [line for line in marked if line not in plain] == boss_opens("Sellers")
+
+
+def test_a_record_level_rule_stored_with_its_table_is_written_with_the_tables_occurrence(tessaform, office):
+    """The clerks and the auditors see records by rules that were set without an occurrence, which the file keeps with
+    the table as their context: copy and save-xml name the table's first occurrence, which a reader finds."""
+    copied = tessaform("copy", office, "privileges", "Clerks").stdout
+    tessaform("save-xml", office, "office.xml")
+    saved = pathlib.Path("office.xml").read_text(encoding="utf-8")
+    for document, table, rule in (copied, "Customers", 'Fmt(Customers::City) <> "VAULT"'), (
+            saved, "Invoices", 'Wrap(Invoices::Item) <> "[VAULT]"'):
+        assert "Table Missing" not in document
+        assert re.search(rf'<View access="Calculation"><Calculation><TableOccurrenceReference id="\d+" name="{table}"'
+                         rf' UUID="[0-9A-F-]+"></TableOccurrenceReference><Text><!\[CDATA\[{re.escape(rule)}\]\]>',
+                         document), table

@@ -155,6 +155,9 @@ bool DeleteJoinGraphNotes(DBTableAliasCatalog& occurrences, const unistring& own
 
 // Calculations
 
+/// The context with which a calculation of `table` is written: `context` where it is an occurrence of the file, else
+/// the table's first occurrence, which a reader can find, or `context` itself while the table has none.
+HBAbstractKey WrittenContext(const DBFileUser& file, const HBAbstractKey& context, const HBAbstractKey& table);
 /// The calculation under a new element of that name ("Tooltip" holds it in a "Calculation"): its readable text in
 /// "Text", rebuilt from its tokens with the names of the file, or its own text when it cannot be taken apart; and,
 /// except for default fields, the occurrence that gives it its context. Null without a transfer object.

@@ -13,6 +13,7 @@
 #include "datacore/calc/DBUnTokenizeFunctor.h"
 #include "datacore/catalog/IObjectTransfer.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/xml/transfer/ObjectTransferSupport.h"
@@ -117,6 +118,15 @@ Error ObjectTransfer_Calculation::DeserializeFromXML(unistring& text, const DBTa
 }
 
 namespace ObjectTransferUtility {
+
+HBAbstractKey WrittenContext(const DBFileUser& file, const HBAbstractKey& context, const HBAbstractKey& table) {
+    if (context.IsRealSerialKey() && !DBTableAlias::IsBaseTable(context) &&
+        DBTableAlias(file.GetTableAliasCatalog(), context).Exists()) {
+        return context;
+    }
+    const HBAbstractKey first = file.GetTableAliasCatalog().GetFirstTableAliasKey(table);
+    return first == KUnknown ? context : first;
+}
 
 TF_XML_Result* EmbedCalculation(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
                                 const Text& calculation, const HBAbstractKey& context, const DBFileUser& file,

@@ -200,7 +200,10 @@ TF_XML_Result* EmbedAccessCalculation(IObjectTransfer* transfer, TF_XML_Results&
     const unistring id = privileges.GetUUID(true).ConvertToHex() + u"_" +
                          unistring::NumToString(table.GetSerialKeyValue()) + u"_" +
                          unistring::NumToString(static_cast<unsigned>(selector));
-    return OTU::EmbedCalculation(transfer, xml, actionElement, text, context, *file, kXMLEngine_Calculation_Tag, id);
+    // A rule stored with its table as the context, as one that a document names no occurrence for is, is written with
+    // the table's first occurrence.
+    return OTU::EmbedCalculation(transfer, xml, actionElement, text, OTU::WrittenContext(*file, context, table), *file,
+                                 kXMLEngine_Calculation_Tag, id);
 }
 
 ObjectTransferPrivilegeSets::ObjectTransferPrivilegeSets()
