@@ -433,13 +433,16 @@ ATTEMPTS = {
         (data_api({"portalData": {"Invoices": [{"Invoices::Item": "Cup"}]}}, action="update", recordId="1"), False),
         (data_api({"fieldData": {"Owner": "Admin"}, "portalData": {"Invoices": [{"Invoices::Item": "Box"}]}},
                   action="update", recordId="3"), True),
+        # A change is judged so too: the seller may not hand over its customer, nor move its invoice to another's.
+        (data_api({"fieldData": {"Owner": "Admin"}}, action="update", recordId="1"), True),
+        (data_api({"fieldData": {"CustomerID": "2"}}, action="update", recordId="1", layouts="Orders"), True),
     ],
     "run": [(("Order", "1"), False), (("Order", "2"), True)],
 }
 MADE = {
     "request": ([["Bob", "Seller"]], [["1", "Pen"], ["1", "Cup"]]),
     "run": ([], [["1", "Pen"]]),
-    "import": ([], [["1", "Pen"]]),
+    "import": ([["Zed", "Seller"]], [["1", "Pen"]]),
 }
 
 
@@ -451,6 +454,9 @@ def test_a_create_limited_by_a_calculation_judges_the_record_that_is_made(tessaf
         pathlib.Path("orders.csv").write_text("CustomerID,Item\n1,Pen\n2,Ink\n", encoding="utf-8")
         tessaform.fails(*seller, "import", limited, "orders.csv", "--table", "Invoices", code=729,
                         naming="Some records or values could not be imported")
+        pathlib.Path("customers.csv").write_text("Name,Owner\nAda,Admin\nZed,Seller\nYan,Admin\n", encoding="utf-8")
+        tessaform.fails(*seller, "import", limited, "customers.csv", "--table", "Customers", "--match", "Name",
+                        code=729, naming="Some records or values could not be imported")
     for attempt, refused in ATTEMPTS.get(road, []):
         words = ("request", limited, attempt) if road == "request" else ("run", limited, *attempt)
         if refused:

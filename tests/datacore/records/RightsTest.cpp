@@ -60,7 +60,7 @@ TEST_F(RightsTest, LimitChanges) {
     EXPECT_FALSE(transaction.IsOpen());
     cursor.Set(Key(1));
     EXPECT_EQ(PutText(transaction, cursor, secret, "x"), Error::kFieldNotModifiable);
-    EXPECT_FALSE(PutText(transaction, cursor, amount, "20"));
+    EXPECT_FALSE(PutText(transaction, cursor, amount, "2"));
     EXPECT_FALSE(PutText(transaction, cursor, name, "still open"));
     EXPECT_EQ(cursor.Delete(transaction), Error::kRecordAccessDenied);
     EXPECT_EQ(DBQueryProgramRunner(File()).DeleteTable(kFirstTable), Error::kRecordAccessDenied);
@@ -71,6 +71,35 @@ TEST_F(RightsTest, LimitChanges) {
     cursor = DBRecordCursor(db.Reopen({}, {.readOnly = true}), people, Key(1));
     EXPECT_EQ(PutText(transaction, cursor, name, "x"), Error::kFileReadOnly);
     EXPECT_EQ(cursor.Create(transaction), Error::kFileReadOnly);
+}
+
+// An edit that the rights limit by a calculation is judged on the record as it is committed, so that a record that
+// the clerk may change is not changed into one that it may not, by the record itself or through a relationship.
+TEST_F(RightsTest, JudgeAnEditAsItIsCommitted) {
+    const DBFieldSpec related(namesakes, amount.GetFieldKey());
+    const struct {
+        const DBFieldSpec* field;
+        const char* value;
+        Error committed;
+    } cases[] = {
+        {&amount, "5", Error::kNone},
+        {&amount, "20", Error::kRecordAccessDenied},
+        {&related, "30", Error::kRecordAccessDenied},
+        {&name, "Ann", Error::kNone},
+    };
+    for (const auto& test : cases) {
+        DBRecordCursor cursor = On(1);
+        Error error = PutText(transaction, cursor, *test.field, test.value);
+        if (!error) error = transaction.Commit();
+        EXPECT_EQ(error, test.committed) << test.value;
+        transaction.Abort();
+    }
+    // Whoever may make a record judged by another rule fills it in as it likes.
+    DBRecordCursor cursor = On(1);
+    ASSERT_FALSE(cursor.Create(transaction));
+    ASSERT_FALSE(PutText(transaction, cursor, amount, "700"));
+    ASSERT_FALSE(transaction.Commit());
+    EXPECT_EQ(GetColumn(db.Reopen(), amount), (Texts{"5", "50", "500", "700"}));
 }
 
 /// A clerk may make the people whom it owns, and orders for them, also through the relationship from a person to

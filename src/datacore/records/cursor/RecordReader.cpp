@@ -154,10 +154,9 @@ bool RecordReader::Allows(DBAccess::Selector selector) {
     return mMayView;
 }
 
-std::shared_ptr<const TableRights> RecordReader::GetCreateLimit() {
+std::shared_ptr<const TableRights> RecordReader::GetLimit(DBAccess::Selector selector) {
     if (GetSight() == Sight::kInternal) return nullptr;
-    const bool limited =
-        Rights().GetAccess().GetRowAccessLevel(DBAccess::Selector::kCreate) == DBAccess::RowLevel::kLimited;
+    const bool limited = Rights().GetAccess().GetRowAccessLevel(selector) == DBAccess::RowLevel::kLimited;
     return limited ? mRights : nullptr;
 }
 

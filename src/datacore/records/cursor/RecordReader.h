@@ -67,9 +67,9 @@ public:
     /// Whether the account may do that with the record. A create that the rights limit by a calculation is allowed
     /// here, and judged on the new record when it is committed.
     bool Allows(DBAccess::Selector selector);
-    /// The rights by which the commit judges a record that the account creates through the cursor; null when they
-    /// allow every new record or none.
-    std::shared_ptr<const TableRights> GetCreateLimit();
+    /// The rights by which the commit judges a record that the account creates or edits through the cursor, as the
+    /// selector says; null when they allow every such record or none.
+    std::shared_ptr<const TableRights> GetLimit(DBAccess::Selector selector);
 
     Error Read(DBData& value, const HBAbstractKey& from, const DBFieldSpec& spec, uint16_t summaryLevel,
                Purpose purpose) {

@@ -40,7 +40,7 @@ Error Restore(DBTransaction& transaction, const DBFileUser& file, const SavedRow
         // The id was never stored, so another record may have been given it since.
         if (error == Error::kIDExists) error = table.GetView().Create(0, transaction.GetID(), row);
         if (error) return error;
-        row->createLimit = RecordReader::Of(cursor).GetCreateLimit();
+        row->limit = RecordReader::Of(cursor).GetLimit(DBAccess::Selector::kCreate);
         held.Add(cursor, *row);
     } else {
         const auto purpose = saved.isDeleted ? DBAccess::Selector::kDelete : DBAccess::Selector::kEdit;

@@ -24,11 +24,13 @@ bool IsToBeStored(const PendingRow* row) { return row->IsChanged() && !(row->isN
 
 bool HasChanges(const HeldTable& table) { return std::ranges::any_of(table.rows, IsToBeStored); }
 
-bool IsCreateLimited(const PendingRow* row) { return row->isNew && row->createLimit; }
+bool IsLimited(const PendingRow* row) { return row->limit && (row->isNew || row->isWritten); }
 
-/// A new record that its creator may make only where a calculation holds is judged as it is to be stored.
-Error CheckCreateLimit(const DBRecordCursor& cursor, const PendingRow& row) {
-    if (!IsCreateLimited(&row) || row.createLimit->Allows(DBAccess::Selector::kCreate, cursor)) return {};
+/// A record that its creator may make, or its editor change, only where a calculation holds is judged as it is to be
+/// stored.
+Error CheckLimit(const DBRecordCursor& cursor, const PendingRow& row) {
+    const DBAccess::Selector selector = row.isNew ? DBAccess::Selector::kCreate : DBAccess::Selector::kEdit;
+    if (!IsLimited(&row) || row.limit->Allows(selector, cursor)) return {};
     return Error::kRecordAccessDenied;
 }
 
@@ -68,13 +70,13 @@ Error RecordCommitter::PrepareRows() {
         const auto isPlain = [&](const PendingRow* row) {
             return !row->isUnsettled && row->planVersion == plan->GetVersion();
         };
-        const bool isJudged = std::ranges::any_of(table.rows, IsCreateLimited);
+        const bool isJudged = std::ranges::any_of(table.rows, IsLimited);
         if (!entersValues && !isJudged && !mValidator.HasWork(*plan) && std::ranges::all_of(table.rows, isPlain)) {
             continue;
         }
         const Error error = CheckRows(table, [&](const DBRecordCursor& cursor, PendingRow& row) {
             Error failure = RecordWriter(mTransaction, cursor, row).PrepareToCommit();
-            if (!failure) failure = CheckCreateLimit(cursor, row);
+            if (!failure) failure = CheckLimit(cursor, row);
             return failure || !mValidator.HasWork(*plan) ? failure : mValidator.CheckRecord(cursor, row);
         });
         if (error) return error;

@@ -68,8 +68,14 @@ Error RecordWriter::Open(DBTransaction& transaction, const DBRecordCursor& curso
     }
     // The rights are asked under the lock, so that they are those to the record as it is changed.
     const bool allowed = deletes ? cursor.CanDelete() : cursor.CanModify();
-    if (opensNow) allowed ? held.Add(cursor, *row) : table.GetView().Release({&row, 1});
-    return allowed ? Error::kNone : Error::kRecordAccessDenied;
+    if (!allowed) {
+        if (opensNow) table.GetView().Release({&row, 1});
+        return Error::kRecordAccessDenied;
+    }
+    if (opensNow) held.Add(cursor, *row);
+    // What a calculation allows to edit is judged again on the record as it is committed.
+    if (!deletes && !row->isNew && !row->limit) row->limit = RecordReader::Of(cursor).GetLimit(purpose);
+    return Error::kNone;
 }
 
 Error RecordWriter::PutData(DBTransaction& transaction, DBRecordCursor& cursor, DBData& value, const DBFieldSpec& spec,
@@ -187,7 +193,7 @@ Error RecordWriter::Create(DBTransaction& transaction, DBRecordCursor& cursor, c
     const TablePlan& plan = RecordReader::Of(cursor).Plan();
     PendingRow* row = nullptr;
     if (Error error = view.Create(record.id, transaction.GetID(), row)) return error;
-    row->createLimit = RecordReader::Of(cursor).GetCreateLimit();
+    row->limit = RecordReader::Of(cursor).GetLimit(DBAccess::Selector::kCreate);
     if (!copied.empty()) view.SetImage(*row, row->image + copied);
 
     const HBAbstractKey previous = cursor.GetRowKey();

@@ -46,9 +46,9 @@ struct PendingRow {
     DBAutoEntry autoEntry;
     /// The fields whose present values were accepted although they break a rule.
     std::vector<FieldId> overridden;
-    /// Of a new record that its creator's rights allow only where their calculation holds: the commit judges the
-    /// record by them, with the values that it then holds.
-    std::shared_ptr<const TableRights> createLimit;
+    /// Rights that allow creating the record, when it is new, or else editing it, only where their calculation holds:
+    /// the commit judges the record by them, with the values that it then holds.
+    std::shared_ptr<const TableRights> limit;
 
     bool IsChanged() const { return isNew || isDeleted || isWritten; }
 };

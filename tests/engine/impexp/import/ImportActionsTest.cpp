@@ -1,9 +1,12 @@
 #include "ImportFixture.h"
+#include "basekit/text/Text.h"
 #include "datacore/records/sets/DBResultSet.h"
+#include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/dataentry/DataEntryModel.h"
 #include "engine/impexp/import/ImportError.h"
 #include "engine/impexp/import/RecordImporter.h"
 #include "engine/impexp/spec/TFXMLImportProfile.h"
+#include "engine/layout/TFLayoutCatalog.h"
 #include "support/basekit/FileSizeLimit.h"
 
 namespace Zelto::Test {
@@ -241,6 +244,37 @@ TEST_F(ImportActionsTest, AFullDiskEndsTheImportAndCountsTheBatchItRefusedAsFail
     EXPECT_LT(lastSummary.imported + lastSummary.failed, 3000);
     EXPECT_EQ(lastSummary.imported, std::ssize(Values(customers.name)));
     EXPECT_GT(lastSummary.imported, 0);
+}
+
+// A clerk may create only the customers that it owns, and each customer enters its creator as its owner. A record
+// is judged as it is committed, with the values that it entered and those that the import gave it: the rows that
+// enter the clerk are made, one that names another owner is refused and counted so.
+TEST_F(ImportActionsTest, ACreateLimitedByACalculationJudgesEachRowAsItIsCommitted) {
+    const DBFieldSpec owner = AddField(File(), customers.occurrence, u"Owner", DBDataType::kText, [&](DBField& field) {
+        field.SetOptions(DBField::kEnterVariable);
+        field.SetEntryVariable(DBField::EntryVariable::kCreationAccountName);
+    });
+    const HBAbstractKey clerks = AddPrivilegeSet(File(), u"Clerks", [&](DBPrivileges& set) {
+        const HBAbstractKey table = File().GetTableAliasCatalog().GetBaseTableKey(customers.occurrence);
+        Must(
+            set.SetTableAccess(table, {DBAccess::RowLevel::kLimited, DBAccess::RowLevel::kAll, DBAccess::RowLevel::kAll,
+                                       DBAccess::RowLevel::kNone, DBAccessLevel::kReadWrite}));
+        Must(set.SetCalculation(table, DBAccess::Selector::kCreate, customers.occurrence,
+                                Text(u"Owner = Get(AccountName)"), File().GetLocale()));
+        Must(TFLayoutCatalog::SetDefaultPrivileges(set, DBAccessLevel::kReadOnly, DBAccessLevel::kReadWrite));
+    });
+    Reopen(AddAccount(File(), u"Clerk", clerks));
+    WriteFile(Source(), "Bob\r\nCy\r\n");
+    EXPECT_EQ(TryImport(FTCommaSep, {customers.name}, Acting(TImportAction::kAdd, {TImportFlags::kAutoEnter})),
+              Error::kNone);
+    EXPECT_EQ(lastSummary.imported, 2);
+    WriteFile(Source(), "Dan,Admin\r\nEd,Clerk\r\n");
+    EXPECT_NE(TryImport(FTCommaSep, {customers.name, owner}), Error::kNone);
+    EXPECT_EQ(lastSummary.imported, 1);
+    EXPECT_EQ(lastSummary.failed, 1);
+    Reopen();
+    EXPECT_EQ(Values(customers.name), (Texts{"Bob", "Cy", "Ed"}));
+    EXPECT_EQ(Values(owner), (Texts{"Clerk", "Clerk", "Clerk"}));
 }
 
 }  // namespace
