@@ -117,7 +117,7 @@ Error DBUserAccount::UpdateCRC() { return SetMemberData(kIntegrityKey, BlobProxy
 bool DBUserAccount::HasEmptyPassword() const { return ReadPassword().Verify({}); }
 
 const std::array<HBAbstractKey, 3>& DBUserAccount::GetPasswordDataKeys() {
-    static constexpr std::array kKeys = {kPasswordKey, kPasswordDayKey, kIntegrityKey};
+    static const std::array kKeys = {kPasswordKey, kPasswordDayKey, kIntegrityKey};
     return kKeys;
 }
 
