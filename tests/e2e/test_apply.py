@@ -582,3 +582,80 @@ def test_a_patch_that_hands_full_access_to_another_account_applies(tessaform, ma
     _, patch = patch_of(tessaform, "mine.xml", admin_edit(as_boss), "handover")
     assert applied_lines(tessaform, made, patch) == ['Added the account "Boss"', 'Deleted the account "Admin"']
     tessaform("scripts", made, "--account", "Boss")
+
+
+JOBS_FIELDS = """<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>
+<BaseTableReference name="{table}"/><ObjectList>
+<Field name="Total" fieldtype="Calculated" datatype="Number"><Calculation><Text>A * B</Text></Calculation></Field>
+<Field name="Next" fieldtype="Calculated" datatype="Number"><Calculation><Text>A + 1</Text></Calculation></Field>
+<Field name="Parts" fieldtype="Calculated" datatype="Number"><Calculation><Text>A * Sum(Parts::X)</Text>
+</Calculation></Field></ObjectList></FieldCatalog></FieldsForTables></AddAction></Structure></DEVodovizIravPatch>"""
+
+
+@pytest.fixture
+def jobs(tessaform):
+    """db.tfp12 with the tables Jobs and Parts from csv, related by the job's id, and three calculated fields that a
+    document added to Jobs by its name."""
+    tessaform.load("Jobs", [["Id", "A", "B"], [1, 2, 3], [2, 4, 5]], "--type", "Id=number", "--type", "A=number",
+                   "--type", "B=number")
+    tessaform.load("Parts", [["JobId", "X"], [1, 10], [1, 5], [2, 1]], "--type", "JobId=number", "--type", "X=number")
+    pathlib.Path("related.xml").write_text(
+        '<TFObjectTransfer version="1"><RelationshipCatalog><Relationship>'
+        '<LeftTable type="Local"><TableOccurrenceReference name="Jobs"/></LeftTable>'
+        '<RightTable type="Local"><TableOccurrenceReference name="Parts"/></RightTable>'
+        '<JoinPredicateList><JoinPredicate type="Equal">'
+        '<LeftField><FieldReference name="Id"><TableOccurrenceReference name="Jobs"/></FieldReference></LeftField>'
+        '<RightField><FieldReference name="JobId"><TableOccurrenceReference name="Parts"/></FieldReference>'
+        '</RightField></JoinPredicate></JoinPredicateList></Relationship></RelationshipCatalog></TFObjectTransfer>')
+    tessaform("paste", "db.tfp12", "related.xml")
+    pathlib.Path("fields.xml").write_text(JOBS_FIELDS.format(table="Jobs"))
+    tessaform("apply", "db.tfp12", "fields.xml")
+    return "db.tfp12"
+
+
+JOBS_ROWS = [["Id", "Total", "Next", "Parts"], ["1", "6", "3", "30"], ["2", "20", "5", "4"]]
+
+
+def test_a_calculated_field_added_to_a_table_by_its_name_keeps_its_formula_through_a_save(tessaform, jobs):
+    columns = ["--field", "Id", "--field", "Total", "--field", "Next", "--field", "Parts"]
+    assert tessaform.rows(jobs, "Jobs", *columns) == JOBS_ROWS
+    tessaform("save-xml", jobs, "old.xml", "--records")
+    saved = pathlib.Path("old.xml").read_text(encoding="utf-8")
+    assert "Table Missing" not in saved
+    for formula in "A * B", "A + 1", "A * Sum(Parts::X)":
+        assert re.search(r'<Calculation><TableOccurrenceReference id="\d+" name="Jobs" UUID="[0-9A-F-]+">'
+                         rf"</TableOccurrenceReference><Text><!\[CDATA\[{re.escape(formula)}\]\]>", saved), formula
+
+    # A new file made of the save computes them as the first did, and names no formula kept as a comment.
+    made = tessaform("create", "made.tfp12", "--from", "old.xml").stderr
+    assert "comment" not in made, made
+    assert tessaform.rows("made.tfp12", "Jobs", *columns) == JOBS_ROWS
+    # So does a deployed copy brought by a patch that changes one of them.
+    tessaform("create", "deployed.tfp12", "--from", "old.xml")
+    pathlib.Path("new.xml").write_text(saved.replace("<![CDATA[A * B]]>", "<![CDATA[A * B + 1]]>"), encoding="utf-8")
+    tessaform("patch", "old.xml", "new.xml", "patch.xml")
+    assert "comment" not in tessaform("apply", "deployed.tfp12", "patch.xml").stderr
+    assert [row[1] for row in tessaform.rows("deployed.tfp12", "Jobs", *columns)] == ["Total", "7", "21"]
+
+    # A document that an earlier save wrote without the occurrence gives each formula its table's.
+    missing = re.sub(r'<Calculation><TableOccurrenceReference [^>]*>', '<Calculation><TableOccurrenceReference '
+                     'id="-1" name="&lt;Table Missing&gt;" UUID="">', saved)
+    assert missing.count("Table Missing") >= 3
+    pathlib.Path("missing.xml").write_text(missing, encoding="utf-8")
+    assert "comment" not in tessaform("create", "again.tfp12", "--from", "missing.xml").stderr
+    assert tessaform.rows("again.tfp12", "Jobs", *columns) == JOBS_ROWS
+
+
+def test_fields_for_a_table_that_the_file_lacks_fail_the_apply_naming_the_table(tessaform):
+    tessaform.load("Jobs", [["A", "B"], [2, 3]], "--type", "A=number", "--type", "B=number")
+    before = digest("db.tfp12")
+    alone = JOBS_FIELDS.format(table="Jbos")
+    # Beside a table that it has, too: nothing of the document comes in.
+    both = alone.replace("<FieldCatalog>", '<FieldCatalog><BaseTableReference name="Jobs"/><ObjectList><Field name="C" '
+                         'fieldtype="Normal" datatype="Text"/></ObjectList></FieldCatalog><FieldCatalog>', 1)
+    for document in alone, both:
+        pathlib.Path("fields.xml").write_text(document)
+        tessaform.fails("apply", "db.tfp12", "fields.xml", code=106,
+                        naming='The fields of the table "Jbos" were not added: the file has no such table.')
+        assert digest("db.tfp12") == before
+

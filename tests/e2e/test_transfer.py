@@ -815,3 +815,54 @@ def test_a_privilege_set_whose_rights_name_a_word_that_their_place_does_not_take
     assert pathlib.Path(office).read_bytes() == before
     # As the file writes it, the set goes in whole, and nothing is named.
     assert tessaform("paste", office, stdin=copied).stderr.splitlines()[1:] == ['Added the privilege set "Temps"']
+
+
+def test_a_formula_that_names_what_the_file_lacks_is_named_and_counted_wherever_it_goes_in(tessaform, shop):
+    hello, missing = '<![CDATA["Hello"]]>', "<![CDATA[NoSuchField]]>"
+    line = ('The formula of Script "Greet", Step "Exit Script" cannot be kept as written, and is kept as a comment: '
+            "The field is missing.")
+
+    def named(lines, expected=line):
+        assert lines[0].endswith(", with 1 formula kept as a comment") and expected in lines[1:], lines[:4]
+
+    copied = [tessaform("copy", shop, "scripts", "Greet", *classic).stdout.replace(hello, missing)
+              for classic in ([], ["--classic"])]
+    tessaform("save-xml", shop, "old.xml")
+    saved = pathlib.Path("old.xml").read_text(encoding="utf-8")
+    assert saved.count(hello) == 1
+    pathlib.Path("new.xml").write_text(saved.replace(hello, missing), encoding="utf-8")
+    named(tessaform("create", "made.tfp12", "--from", "new.xml").stderr.splitlines())
+    assert any(f"\t102\t{line}" in each for each in pathlib.Path("Transfer.log").read_text().splitlines())
+    tessaform("patch", "old.xml", "new.xml", "patch.xml")
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit")
+    named(tessaform("apply", shop, "patch.xml").stderr.splitlines())
+    for number, expected in enumerate([line, "Greet::1::Exit Script: A formula names a field that is missing: "
+                                              "NoSuchField."]):
+        tessaform("create", f"pasted{number}.tfp12")
+        named(tessaform("paste", f"pasted{number}.tfp12", stdin=copied[number]).stderr.splitlines(), expected)
+    template = pathlib.Path("packages/Kit/template.xml")
+    template.write_text(template.read_text(encoding="utf-8").replace('<![CDATA["Calculation.Text.Hello"]]>', missing),
+                        encoding="utf-8")
+    named(tessaform("addon", "install", "db.tfp12", "packages/Kit").stderr.splitlines())
+    for file in "made.tfp12", shop, "pasted0.tfp12", "db.tfp12":
+        assert re.search(r"/\* ?NoSuchField ?\*/", tessaform("copy", file, "scripts", "Greet").stdout), file
+
+    # A field's formula is named once the replay that sets those naming later fields finds that it still does not
+    # read, and the log does not call the fields read without errors.
+    tessaform.load("Jobs", [["A"], [2]], "--type", "A=number")
+    pathlib.Path("fields.xml").write_text(
+        '<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>'
+        '<BaseTableReference name="Jobs"/><ObjectList>'
+        '<Field name="Total" fieldtype="Calculated" datatype="Number"><Calculation><Text>A * Nope</Text></Calculation>'
+        '</Field><Field name="Twice" fieldtype="Calculated" datatype="Number"><Calculation><Text>Later * 2</Text>'
+        '</Calculation></Field><Field name="Later" fieldtype="Calculated" datatype="Number"><Calculation>'
+        "<Text>A + 1</Text></Calculation></Field></ObjectList></FieldCatalog></FieldsForTables></AddAction>"
+        "</Structure></DEVodovizIravPatch>")
+    fields = tessaform("apply", "db.tfp12", "fields.xml").stderr.splitlines()
+    named(fields, 'The formula of Field "Total" cannot be kept as written, and is kept as a comment: The field is '
+                  "missing.")
+    assert len(fields) == 2, fields
+    log = [each.split("\t")[-1] for each in pathlib.Path("Transfer.log").read_text().splitlines()]
+    assert log[log.index("Reading Fields.", len(log) - 6):] == [
+        "Reading Fields.", fields[1], "1 formula kept as a comment.", "3 items read, 0 failed.",
+        "1 formula kept as a comment."], log[-6:]

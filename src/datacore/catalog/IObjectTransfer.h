@@ -84,8 +84,9 @@ public:
     virtual void Replay_FinalizeContext() = 0;
     virtual void Replay_ClearList() = 0;
     virtual void Replay_ProcessList() = 0;
-    /// A calculation at `where` in the document that no file could keep as written, which is kept as a comment so that
-    /// its text is stored: the log says where and why, and the reading goes on.
+    /// A calculation at `where` in the document that could not be kept as written, for whatever reason (a name that
+    /// does not resolve here, or more than any file keeps), which is kept as a comment so that its text is stored: the
+    /// log says where and why, and the reading goes on.
     virtual void CommentOutCalculation(const unistring& where, const Error& why) = 0;
 
     virtual void SetXMLVersion(const ObjectTransferXMLVersion& version) = 0;

@@ -44,9 +44,10 @@ struct DynTempXML_ProcessingInfo {
     Counts replacedCounts{};  ///< Members that replace actions rewrote.
     uint32_t processingMode = 0;
     Error error;
-    /// A line for each formula that no file could keep as written, which went in as a comment, saying where it stands
-    /// and why.
+    /// A line for each formula that could not be kept as written, which went in as a comment, saying where it stands
+    /// and why, and the number of the error that says why.
     std::vector<unistring> commentedOut;
+    std::vector<int> commentedOutCodes;
 };
 
 }  // namespace Zelto

@@ -72,6 +72,7 @@ void DynamicTemplateXML_Director::ResetProcessingInfo(DynTempXML_ProcessingInfo&
     info.replacedCounts = {};
     info.error = Error();
     info.commentedOut.clear();
+    info.commentedOutCodes.clear();
     if (resetMode) info.processingMode = 0;
 }
 

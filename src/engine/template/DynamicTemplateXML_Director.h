@@ -516,11 +516,18 @@ protected:
     // Helpers of the schema sections
     void RemoveDefaultTable(DBTableCatalog& tables, DBTableAliasCatalog& occurrences);
     std::unique_ptr<ObjectTransferBase> MakeFieldsReader(bool withLogger, bool indexLanguage);
+    /// Fails the run for the "FieldCatalog" of a table that the file lacks, naming the table, and answers true; false,
+    /// failing nothing, for a table whose name marks it as one that saves leave out.
+    bool RefuseFieldsOfMissingTable(const Document& document, const TF_XML_Result* catalog);
     /// The table that a "FieldCatalog" names, when it exists; else KUnknown.
     HBAbstractKey ExistingFieldCatalogTable(ObjectTransferBase& transfer, DBSchema& schema, Document& document,
                                             TF_XML_Result* catalog);
-    void ReadFieldLists(ObjectTransferBase& transfer, const HBAbstractKey& table, Document& document,
-                        TF_XML_Result* catalogElement);
+    /// Reads the fields of the catalog's lists; answers how many lines of the log, one for each list, wait for the
+    /// replay of the formulas that named fields further on.
+    uint32_t ReadFieldLists(ObjectTransferBase& transfer, const HBAbstractKey& table, Document& document,
+                            TF_XML_Result* catalogElement);
+    /// Whether the transfer holds formulas for a later attempt.
+    static bool HoldsReplay(const ObjectTransferBase& transfer);
     void ModifyFieldReferences(ObjectTransferBase& transfer, const HBAbstractKey& table, Document& document,
                                TF_XML_Result* catalogElement);
     uint32_t WriteFunctionSection(const DBFileUser* file, Document& document, TF_XML_Result* parent, uint16_t type,
@@ -792,6 +799,8 @@ protected:
     std::map<DatabaseComponentFlags, uint64_t> mPassedOverSecurity;
     int32_t mSucceededTally = 0;
     int32_t mFailedTally = 0;
+    /// How many formulas kept as comments the log had told of when it last said how a member was read.
+    size_t mTalliedCommentedOut = 0;
     /// Why the records of the current run did not come in whole: nothing further of them is read, and the run fails.
     Error mRecordsFailure;
     TF_XML_Results::UnreadElements mSkippedElements;
@@ -799,6 +808,9 @@ protected:
     Error mReplaceAbandon;
     /// The first replace action of the current run whose member could not be changed: the run fails with it.
     Error mReplaceFailure;
+    /// The first table of the current run that the document gives fields for and that the file lacks: the run fails
+    /// with it.
+    Error mFieldsFailure;
     /// While the replace pass of an add action replays a member, whose formulas that went in as comments the add
     /// action has named already.
     bool mReplayingAdd = false;

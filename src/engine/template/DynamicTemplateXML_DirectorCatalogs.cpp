@@ -9,6 +9,7 @@
 #include "datacore/catalog/DBSchema.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/resource/DBLogger.h"
+#include "datacore/resource/DBResource.h"
 #include "datacore/schema/DBRelationCatalog.h"
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
 #include "datacore/store/Keys.h"
@@ -228,8 +229,16 @@ void DynamicTemplateXML_Director::TallyMemberElement(const ObjectTransferBase& t
                                                      uint32_t createdBefore, uint32_t errorsBefore) {
     if (!mDeserializeLogger) return;
     if (memberElement) {
+        // Formulas kept as comments since the last line of this kind are no errors, but neither is that reading
+        // without them.
+        const size_t commentedOut = mProcessingInfo.commentedOut.size();
+        const size_t newlyCommentedOut = commentedOut - std::min(commentedOut, mTalliedCommentedOut);
+        mTalliedCommentedOut = commentedOut;
         if (const uint32_t errors = transfer.GetClashCount(); errors != 0) {
             mDeserializeLogger->Log(StringId::kTransferErrorCount, 0, unistring::NumToString(errors));
+        } else if (newlyCommentedOut != 0) {
+            mDeserializeLogger->Log(StringId::kTransferFormulasCommentedOut, 0,
+                                    FormatCount(StringId::kTransferFormulaCount, newlyCommentedOut));
         } else {
             mDeserializeLogger->Log(StringId::kTransferNoErrors, 0, unistring());
         }

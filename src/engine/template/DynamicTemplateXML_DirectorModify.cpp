@@ -295,8 +295,10 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     // The tallies belong to this run: one failed member of an earlier run must not stop this one's add passes.
     mSucceededTally = 0;
     mFailedTally = 0;
+    mTalliedCommentedOut = 0;
     mRecordsFailure = Error();
     mReplaceFailure = Error();
+    mFieldsFailure = Error();
     // A task without a range of its own shows how far the run has come.
     if (mTask && mTask->GetStart() == mTask->GetEnd()) mTask->Reset(0, CountModifySteps(document, root));
     // From here on the readers mark what they read, so that what they all passed over can be named.
@@ -360,6 +362,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     if (stopped) return Error::kUserCanceled;
     if (committed) return committed;
     if (mReplaceFailure) return mReplaceFailure;
+    if (mFieldsFailure) return mFieldsFailure;
     if (mRecordsFailure) return mRecordsFailure;
     // A member that failed stopped the add passes, so the document did not come in whole: say which member it was.
     if (mFailedTally == 0) return {};

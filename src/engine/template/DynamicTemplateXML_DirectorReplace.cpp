@@ -274,9 +274,11 @@ bool DynamicTemplateXML_Director::ReplaceReferencedItem_INTERNAL(DBFileUser& fil
     const bool replaced = ProcessReplaceItem_INTERNAL(*kind, file, schema, document, element, *transfer, true);
     transfer->SetProcessingInfo(nullptr);
     if (mReplayingAdd) commented.commentedOut.clear();
-    for (unistring& line : commented.commentedOut) {
-        if (mDeserializeLogger) mDeserializeLogger->LogString(line, Error::kCalcNestedTooDeep);
-        mProcessingInfo.commentedOut.push_back(std::move(line));
+    for (size_t index = 0; index < commented.commentedOut.size(); ++index) {
+        const int code = commented.commentedOutCodes[index];
+        if (mDeserializeLogger) mDeserializeLogger->LogString(commented.commentedOut[index], code);
+        mProcessingInfo.commentedOut.push_back(std::move(commented.commentedOut[index]));
+        mProcessingInfo.commentedOutCodes.push_back(code);
     }
     if (replaced) {
         ++mProcessingInfo.replacedCounts[kind->counter];

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/io/Directory.h"
 #include "basekit/text/DBObjectTags.h"
 #include "basekit/text/DotStringsManager.h"
@@ -452,37 +453,69 @@ uint32_t DynamicTemplateXML_Director::ProcessFieldsXML(DBFileUser* file, DBSchem
     // The readers of the tables whose fields were read: a formula that names a field further on, in its own table or
     // a later one, is kept commented out until every field of the element exists, and then set again.
     std::vector<std::unique_ptr<ObjectTransferBase>> readers;
+    // For each reader, the lines of its lists that wait for the replay.
+    std::vector<uint32_t> untold;
     for (TF_XML_Result* catalogElement = document->GetFirstChild(element); catalogElement;
          catalogElement = catalogElement->next) {
+        if (!catalogElement->name.CaseInsensitiveEqual(kXMLEngine_FieldCatalog_Tag)) continue;
         std::unique_ptr<ObjectTransferBase> transfer = MakeFieldsReader(/*withLogger*/ true, indexLanguage);
         if (!transfer) continue;
         const HBAbstractKey table = ExistingFieldCatalogTable(*transfer, schema, document, catalogElement);
-        if (table != KUnknown) {
-            DBFieldCatalog& fields = schema.GetFieldCatalog(table);
-            LogReadingCatalog(fields);
-            if (!fields.Open(false)) {
-                transfer->SetCatalogs(&fields, &schema.GetTableCatalog());
-                file->GetPreferences().fieldOrdering =
-                    ObjectTransferUtility::ExtractSortOrder(transfer.get(), *document, catalogElement, fields);
-                (void)file->SavePreferences();
-                const std::vector<HBAbstractKey> read =
-                    ObjectTransferUtility::ExtractCustomList(transfer.get(), *document, catalogElement, fields);
-                (void)fields.SetCustomList(ObjectTransferUtility::GetCustomListForNewFile(read, mode, KBegin, KBegin),
-                                           0);
-                ReadFieldLists(*transfer, table, document, catalogElement);
-                readers.push_back(std::move(transfer));
-            }
-            // A field catalog that did not open leaves its transfer object without catalogs: nothing is read.
+        if (table == KUnknown) {
+            // A save writes the fields of a table that it leaves out by its name, which are passed over; any other
+            // table's fields would go nowhere.
+            if (!RefuseFieldsOfMissingTable(document, catalogElement)) continue;
+            break;
         }
+        DBFieldCatalog& fields = schema.GetFieldCatalog(table);
+        LogReadingCatalog(fields);
+        if (!fields.Open(false)) {
+            transfer->SetCatalogs(&fields, &schema.GetTableCatalog());
+            file->GetPreferences().fieldOrdering =
+                ObjectTransferUtility::ExtractSortOrder(transfer.get(), *document, catalogElement, fields);
+            (void)file->SavePreferences();
+            const std::vector<HBAbstractKey> read =
+                ObjectTransferUtility::ExtractCustomList(transfer.get(), *document, catalogElement, fields);
+            (void)fields.SetCustomList(ObjectTransferUtility::GetCustomListForNewFile(read, mode, KBegin, KBegin), 0);
+            untold.push_back(ReadFieldLists(*transfer, table, document, catalogElement));
+            readers.push_back(std::move(transfer));
+        }
+        // A field catalog that did not open leaves its transfer object without catalogs: nothing is read.
         if (!ContinueTask()) break;
     }
     for (const std::unique_ptr<ObjectTransferBase>& reader : readers) reader->Replay_ProcessList();
+    for (size_t index = 0; index < readers.size(); ++index) {
+        ObjectTransferBase& reader = *readers[index];
+        for (uint32_t line = 0; line < untold[index]; ++line) {
+            TallyMemberElement(reader, /*memberElement*/ true, reader.GetCreatedCount(), reader.GetClashCount());
+        }
+    }
     if (!readers.empty()) (void)schema.Commit();
     return 0;
 }
 
-void DynamicTemplateXML_Director::ReadFieldLists(ObjectTransferBase& transfer, const HBAbstractKey& table,
-                                                 Document& document, TF_XML_Result* catalogElement) {
+bool DynamicTemplateXML_Director::HoldsReplay(const ObjectTransferBase& transfer) {
+    const auto* fields = dynamic_cast<const ObjectTransferFields*>(&transfer);
+    return fields && !fields->GetReplayList().empty();
+}
+
+bool DynamicTemplateXML_Director::RefuseFieldsOfMissingTable(const Document& document, const TF_XML_Result* catalog) {
+    const TF_XML_Result* reference = document->GetNextChildByName(kXMLEngine_BaseTableReference_Tag, catalog);
+    const unistring name = document->GetAttribute(kXMLEngine_name_Attribute, reference);
+    // The widest choice of what saves leave out by name: that of templates and add-ons.
+    if (IXMLPackageCreator::SkipSerializationBasedOnName(name, ObjectTransferProcessingMode::kDynamicTemplate)) {
+        return false;
+    }
+    const unistring text = FormatLocalized(StringId::kTransferFieldsTableMissing, {name});
+    ++mFailedTally;
+    if (mDeserializeLogger) mDeserializeLogger->LogString(text, Error(Error::kTableMissing).GetNumber());
+    if (!mFieldsFailure) mFieldsFailure = ErrorString(Error::kTableMissing, text);
+    return true;
+}
+
+uint32_t DynamicTemplateXML_Director::ReadFieldLists(ObjectTransferBase& transfer, const HBAbstractKey& table,
+                                                     Document& document, TF_XML_Result* catalogElement) {
+    uint32_t told = 0;
     for (TF_XML_Result* child = document->GetFirstChild(catalogElement); child; child = child->next) {
         if (child->name.CaseInsensitiveEqual(kXMLEngine_ObjectList_Tag)) {
             for (TF_XML_Result* field = document->GetFirstChild(child); field; field = field->next) {
@@ -494,11 +527,17 @@ void DynamicTemplateXML_Director::ReadFieldLists(ObjectTransferBase& transfer, c
                 TallyMemberElement(transfer, /*memberElement*/ false, createdBefore, errorsBefore);
                 if (!ContinueTask()) break;
             }
-            // One line for the whole list.
-            TallyMemberElement(transfer, /*memberElement*/ true, transfer.GetCreatedCount(), transfer.GetClashCount());
+            // One line for the whole list; while formulas wait for the replay, it follows that.
+            if (HoldsReplay(transfer)) {
+                ++told;
+            } else {
+                TallyMemberElement(transfer, /*memberElement*/ true, transfer.GetCreatedCount(),
+                                   transfer.GetClashCount());
+            }
         }
         if (!ContinueTask()) break;
     }
+    return told;
 }
 
 uint32_t DynamicTemplateXML_Director::ProcessModifyFieldsXML(DBFileUser* file, DBSchema& schema, Document& document,

@@ -55,6 +55,7 @@
 #include "host/commands/StagedFile.h"
 #include "strings/host.h"
 #include "strings/logs.h"
+#include "strings/transfer.h"
 
 namespace Zelto {
 
@@ -312,6 +313,14 @@ void ListStepsLeftOut(TFFileUser& file, const std::vector<HBAbstractKey>& script
     }
 }
 
+/// What the older grammar's reading logs of a formula that names what the file lacks.
+constexpr ResourceId kFormulaMissingNames[] = {
+    StringId::kImportFormulaFieldMissing,
+    StringId::kImportFormulaRelationshipMissing,
+    StringId::kImportFormulaTableMissing,
+    StringId::kImportFormulaFunctionMissing,
+};
+
 /// Keeps the first error that the reading of a paste logs, as being about the subject, and the lines that tell of
 /// references to what the file lacks and of formulas that do not read or that no file could keep as written, each
 /// with the item that makes it.
@@ -321,8 +330,10 @@ public:
 
     void LogString(const unistring& text, int code) override { Keep(code, text); }
     void LogMessageEntry(ResourceId message, int code, const std::vector<unistring>& parameters) override {
-        // A formula that does not read is kept as a comment, whatever the reason, and the paste goes on.
-        if (message == StringId::kTransferFormulaUnread) return Note(FormatLocalized(message, parameters));
+        // A formula that names what the file lacks is kept as a comment, and the paste goes on.
+        if (std::ranges::find(kFormulaMissingNames, message) != std::end(kFormulaMissingNames)) {
+            return NoteFormula(FormatLocalized(message, parameters));
+        }
         // So is one that no file could keep as written. The entry of a copy document says where it stands; that of
         // the older grammar quotes the formula, which the line replaces with the item that holds it.
         if (message == StringId::kTransferFormulaCommentedOut) {
@@ -349,7 +360,7 @@ private:
         if (HostSchemaItems::IsMissingReference(error)) return Note(text);
         // The log's own entry quotes the formula; the line gives the reason instead.
         if (HostSchemaItems::IsUnreadFormula(error))
-            return Note(FormatLocalized(kHostFormulaUnread, {GetErrorMessage(error)}));
+            return NoteFormula(FormatLocalized(kHostFormulaUnread, {GetErrorMessage(error)}));
         if (mError) return;
         // The entry names what is missing, such as an attribute; the item names the member, step and element.
         const unistring& item = GetCurrentItem();
@@ -362,6 +373,11 @@ private:
     void Note(const unistring& text) {
         const unistring& item = GetCurrentItem();
         mMissing.push_back(item.empty() ? text : item + u": " + text);
+    }
+    /// A formula of the item, kept as a comment: named with the item, and counted.
+    void NoteFormula(const unistring& text) {
+        Note(text);
+        ++mCommentedOut;
     }
 
     ResourceId mSubject;

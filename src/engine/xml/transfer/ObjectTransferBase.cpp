@@ -35,6 +35,7 @@ void ObjectTransferBase::CommentOutCalculation(const unistring& where, const Err
     if (mProcessingInfo) {
         mProcessingInfo->commentedOut.push_back(
             FormatLocalized(StringId::kTransferFormulaCommentedOut, {where, reason}));
+        mProcessingInfo->commentedOutCodes.push_back(why.GetNumber());
     }
     if (!mLogger) return;
     mLogger->Log(StringId::kTransferFormulaCommentedOut, why.GetNumber(), where, reason);

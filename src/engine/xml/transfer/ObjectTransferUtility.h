@@ -164,17 +164,18 @@ HBAbstractKey WrittenContext(const DBFileUser& file, const HBAbstractKey& contex
 TF_XML_Result* EmbedCalculation(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
                                 const Text& calculation, const HBAbstractKey& context, const DBFileUser& file,
                                 std::u16string_view elementName, const unistring& designReportItemName = {});
-/// When the error of parsing the calculation at `element` says that no file could keep it as written, tells the
-/// transfer that it went in as a comment (IObjectTransfer::CommentOutCalculation), naming where it stands. Nothing
-/// without a transfer.
+/// When parsing the calculation at `element` failed, for whatever reason, tells the transfer that it went in as a
+/// comment (IObjectTransfer::CommentOutCalculation), naming where it stands. Nothing without a transfer.
 void NoteCommentedOutCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
                                  const Error& parsed);
 /// Reads a calculation and its context back. Text that does not parse in the file is read as a block comment and
 /// reported to the transfer object; one that no file could keep is noted as such too. False, changing nothing,
-/// without the element or its text.
+/// without the element or its text. The context is the occurrence that the document names, or `unnamed` where it
+/// names none that the file has.
 bool ExtractCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* parent,
                         Text& calculation, HBAbstractKey& context, DBTableAliasCatalog& occurrences,
-                        const DBFileUser& file, std::u16string_view elementName);
+                        const DBFileUser& file, std::u16string_view elementName,
+                        const HBAbstractKey& unnamed = KUnknown);
 /// Hands each token of a stored calculation to the functor with the text that a document holds for it: names of
 /// functions in English when the thread wishes so, and comments, literals and field names as string ids when the
 /// transfer object has a strings manager. kCalcInvalidToken for a damaged stream, kOutOfMemory. The transfer object

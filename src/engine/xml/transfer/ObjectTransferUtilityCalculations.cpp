@@ -151,13 +151,12 @@ TF_XML_Result* EmbedCalculation(IObjectTransfer* transfer, TF_XML_Results& xml, 
 
 void NoteCommentedOutCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
                                  const Error& parsed) {
-    if (transfer && DBCalcParse::ExceedsLimits(parsed))
-        transfer->CommentOutCalculation(DescribePlace(xml, element), parsed);
+    if (transfer && parsed) transfer->CommentOutCalculation(DescribePlace(xml, element), parsed);
 }
 
 bool ExtractCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* parent,
                         Text& calculation, HBAbstractKey& context, DBTableAliasCatalog& occurrences,
-                        const DBFileUser& /*file*/, std::u16string_view elementName) {
+                        const DBFileUser& /*file*/, std::u16string_view elementName, const HBAbstractKey& unnamed) {
     const TF_XML_Result* named = parent ? xml.GetNextChildByName(elementName, parent) : nullptr;
     if (!named) return false;
     // Tooltips are written nested in every version, but older documents held the text directly.
@@ -166,6 +165,7 @@ bool ExtractCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, co
     if (!textElement) return false;
 
     context = ExtractTableAliasReference(transfer, xml, holder, occurrences, {});
+    if (context == KUnknown) context = unnamed;
     unistring text = ObjectTransfer_ProcessReplacementTagValues(textElement->value);
     const Error error =
         ObjectTransfer_Calculation::DeserializeFromXML(text, occurrences, context, true, true, nullptr, transfer);

@@ -9,6 +9,7 @@
 #include "datacore/resource/DBLogger.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBTable.h"
+#include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/template/DynTempXML_ProcessingInfo.h"
@@ -59,6 +60,18 @@ uint32_t CallerMode(IObjectTransfer* caller) {
 unistring FieldCategory(const DBField& field) {
     const DBTable table(field.GetFileUser(), field.GetTableKey());
     return unistring(kDotStringsBaseTableField) + table.GetMemberText(KName) + unistring(kDotStringsDoubleColon);
+}
+
+/// The context that a calculation of the field gets where nothing names one: its table's first occurrence, or the
+/// table itself while it has none.
+HBAbstractKey TableContext(const DBField& field) {
+    const HBAbstractKey first = field.GetCatalog().GetTableAliasCatalog().GetFirstTableAliasKey(field.GetTableKey());
+    return first == KUnknown ? field.GetTableKey() : first;
+}
+
+/// Whether the key is an occurrence of the file, which a document can name.
+bool IsOccurrence(const DBField& field, const HBAbstractKey& key) {
+    return key.IsRealSerialKey() && !DBTableAlias::IsBaseTable(key) && DBTableAlias(field.GetFileUser(), key).Exists();
 }
 
 }  // namespace
@@ -160,6 +173,9 @@ TF_XML_Result* ObjectTransferFields::XMLSerialize_CalcFormula_Internal(TF_XML_Re
                                                                        HBAbstractKey context) {
     Text text;
     if (field.GetCalculationText(selector, context, text)) return nullptr;
+    // A calculation stored with its table rather than an occurrence as its context is written with the table's first
+    // occurrence, which a reader can find.
+    if (!IsOccurrence(field, context)) context = TableContext(field);
     const unistring identifier =
         field.GetUUID().ConvertToHex() + u"_" + unistring::NumToString(static_cast<unsigned>(selector));
     return ObjectTransferUtility::EmbedCalculation(this, xml, parent, text, context, field.GetFileUser(),
@@ -280,11 +296,13 @@ void ObjectTransferFields::XMLDeserialize_CalcFieldFormula(TF_XML_Results& xml, 
 
 void ObjectTransferFields::XMLDeserialize_CalcFormula_Internal(TF_XML_Results& xml, TF_XML_Result* element,
                                                                DBField& field, Selector selector) {
+    // A document that names no occurrence of the file, such as a field added to a table of the file by name, gives
+    // the calculation the context that a field made here gets: its table's first occurrence.
     HBAbstractKey context = field.GetTableKey();
     Text text;
     if (!ObjectTransferUtility::ExtractCalculation(this, xml, element, text, context,
                                                    field.GetCatalog().GetTableAliasCatalog(), field.GetFileUser(),
-                                                   kXMLEngine_Calculation_Tag)) {
+                                                   kXMLEngine_Calculation_Tag, TableContext(field))) {
         return;
     }
     static_cast<void>(field.SetCalculation(selector, context, text));
@@ -301,6 +319,8 @@ Error ObjectTransferFields::Replace_Field(TF_XML_Results& xml, TF_XML_Result* el
     DBField field(*fields, *GetReplacementItemKey());
     BeginMemberRead();
     field.CallDeserializeFromXML(xml, element, this);
+    // The file has every other field already: what did not read is set again now, or named as kept as a comment.
+    Replay_ProcessList();
     return GetAbandonError() ? Error::kUnknown : Error::kNone;
 }
 

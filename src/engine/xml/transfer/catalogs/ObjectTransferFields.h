@@ -15,6 +15,8 @@ struct OTF_REPLAY_ENTRY {
     HBAbstractKey fieldKey;
     uint64_t kind = 0;
     unistring text;
+    /// Where the calculation stands in the document, which a replay that fails names.
+    unistring where;
 };
 
 /// The transfer of the fields of one table: one "Field" element per field under "FieldCatalog" or an "ObjectList",
@@ -76,6 +78,9 @@ public:
     void Replay_ClearList() override;
     void Replay_ProcessList() override;
     const std::vector<OTF_REPLAY_ENTRY>& GetReplayList() const { return mReplayList; }
+    /// A calculation that the replay list holds for a later attempt is named only if that attempt fails too; any
+    /// other is named now.
+    void CommentOutCalculation(const unistring& where, const Error& why) override;
 
     /// Lists the field under the "ModifyAction" of the document's "Structure", in the field catalog of its table's
     /// first occurrence. Null for a field that does not exist or a document without "Structure".
@@ -121,7 +126,6 @@ public:
                                              DBField::SummaryDef& summary);
 
 private:
-    void LogUnreadFormula(const DBField& field, const Error& error) const;
     enum class Entry : uint8_t { kDefinition, kReference, kReplace };
 
     /// Points `field` at the field to read, or answers false.
@@ -138,6 +142,8 @@ private:
     HBAbstractKey mReplayTableKey = KNull;
     HBAbstractKey mReplayFieldKey = KNull;
     uint64_t mReplayKind = kReplayNone;
+    /// Whether the replay list took the calculation that was last kept as a comment.
+    bool mReplayTookLast = false;
     unistring mReplayText;
     std::vector<OTF_REPLAY_ENTRY> mReplayList;
 };

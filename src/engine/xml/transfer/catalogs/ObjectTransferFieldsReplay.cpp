@@ -1,5 +1,6 @@
 #include "basekit/text/DotStringsManager.h"
 #include "basekit/text/Text.h"
+#include "datacore/calc/DBCalcParse.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/resource/DBLogger.h"
 #include "datacore/resource/ErrorMessages.h"
@@ -16,19 +17,19 @@ namespace Zelto {
 
 namespace {
 
-/// The calculation that a replay kind restores, and whether its context is the table itself rather than the table's
-/// first occurrence.
+/// The calculation that a replay kind restores. Each gets the table's first occurrence as its context, as a field
+/// made here does, or the table itself while it has none: a formula stored with the table as its context would be
+/// written with no occurrence that a reader could find.
 struct ReplayTarget {
     uint64_t kind;
     DBField::CalculationSelector selector;
-    bool tableContext;
 };
 
 constexpr ReplayTarget kReplayTargets[] = {
-    {ObjectTransferFields::kReplayFormula, DBField::CalculationSelector::kFormula, true},
-    {ObjectTransferFields::kReplayAutoEnter, DBField::CalculationSelector::kAutoEnter, false},
-    {ObjectTransferFields::kReplayValidation, DBField::CalculationSelector::kValidation, false},
-    {ObjectTransferFields::kReplayStorageLocation, DBField::CalculationSelector::kStorageLocation, false},
+    {ObjectTransferFields::kReplayFormula, DBField::CalculationSelector::kFormula},
+    {ObjectTransferFields::kReplayAutoEnter, DBField::CalculationSelector::kAutoEnter},
+    {ObjectTransferFields::kReplayValidation, DBField::CalculationSelector::kValidation},
+    {ObjectTransferFields::kReplayStorageLocation, DBField::CalculationSelector::kStorageLocation},
 };
 
 const ReplayTarget* FindTarget(uint64_t kind) {
@@ -36,6 +37,11 @@ const ReplayTarget* FindTarget(uint64_t kind) {
         if (target.kind == kind) return &target;
     }
     return nullptr;
+}
+
+/// The field by its table and name, for a calculation whose place in the document is unknown.
+unistring PlaceOf(const DBField& field) {
+    return DBTable(field.GetFileUser(), field.GetTableKey()).GetName() + kDotStringsDoubleColon + field.GetName();
 }
 
 }  // namespace
@@ -55,11 +61,17 @@ void ObjectTransferFields::Replay_NoteContext(const HBAbstractKey& table, const 
 void ObjectTransferFields::Replay_NoteStringData(const unistring& text) { mReplayText = text; }
 
 void ObjectTransferFields::Replay_FinalizeContext() {
-    if (mReplayFieldKey != KNull && mReplayKind != kReplayNone && !mReplayText.empty()) {
-        mReplayList.push_back({mReplayTableKey, mReplayFieldKey, mReplayKind, mReplayText});
-    }
+    mReplayTookLast = mReplayFieldKey != KNull && mReplayKind != kReplayNone && !mReplayText.empty();
+    if (mReplayTookLast) mReplayList.push_back({mReplayTableKey, mReplayFieldKey, mReplayKind, mReplayText, {}});
     mReplayKind = kReplayNone;
     mReplayText.clear();
+}
+
+void ObjectTransferFields::CommentOutCalculation(const unistring& where, const Error& why) {
+    const bool deferred = mReplayTookLast && !DBCalcParse::ExceedsLimits(why) && !mReplayList.empty();
+    mReplayTookLast = false;
+    if (!deferred) return ObjectTransferMemberBase::CommentOutCalculation(where, why);
+    mReplayList.back().where = where;
 }
 
 void ObjectTransferFields::Replay_ClearList() {
@@ -68,15 +80,6 @@ void ObjectTransferFields::Replay_ClearList() {
     mReplayFieldKey = KNull;
     mReplayKind = kReplayNone;
     mReplayText.clear();
-}
-
-void ObjectTransferFields::LogUnreadFormula(const DBField& field, const Error& error) const {
-    const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger();
-    if (!logger) return;
-    const unistring table = DBTable(field.GetFileUser(), field.GetTableKey()).GetName();
-    logger->Log(StringId::kTransferFormulaUnread, error.GetNumber(), table + kDotStringsDoubleColon + field.GetName(),
-                GetErrorMessage(error));
-    logger->GetOStream().flush();
 }
 
 void ObjectTransferFields::Replay_ProcessList() {
@@ -90,12 +93,13 @@ void ObjectTransferFields::Replay_ProcessList() {
         const ReplayTarget* target = FindTarget(entry.kind);
         if (!target) continue;
         DBField field(*fields, entry.fieldKey);
-        const HBAbstractKey context =
-            target->tableContext ? entry.tableKey : occurrences.GetFirstTableAliasKey(entry.tableKey);
+        const HBAbstractKey first = occurrences.GetFirstTableAliasKey(entry.tableKey);
+        const HBAbstractKey context = first == KUnknown ? entry.tableKey : first;
         const bool opened = !field.IsOpen() && !field.Open(false);
         if (const Error error = field.SetCalculation(target->selector, context, Text(entry.text))) {
             if (opened) field.Abort();
-            LogUnreadFormula(field, error);
+            // The formula stays as the read kept it, a comment.
+            ObjectTransferMemberBase::CommentOutCalculation(entry.where.empty() ? PlaceOf(field) : entry.where, error);
         } else if (opened) {
             static_cast<void>(field.Commit(true, nullptr));
         }

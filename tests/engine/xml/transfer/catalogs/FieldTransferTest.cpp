@@ -182,8 +182,30 @@ TEST_F(FieldTransferTest, AFormulaNamingALaterFieldIsSetAgainByTheReplay) {
     transfer->Replay_ProcessList();
     Must(PastedFields(table).Commit());
     EXPECT_TRUE(fields.GetReplayList().empty());
-    EXPECT_EQ(Calculation(DBField(PastedFields(table), greeting.GetFieldKey()), Selector::kFormula),
-              u"\"Hi \" & Label");
+    const DBField replayed(PastedFields(table), greeting.GetFieldKey());
+    EXPECT_EQ(Calculation(replayed, Selector::kFormula), u"\"Hi \" & Label");
+    // Its context is the table's first occurrence, as that of a field made in the file.
+    HBAbstractKey context = KUnknown;
+    Text text;
+    Must(replayed.GetCalculationText(Selector::kFormula, context, text));
+    EXPECT_EQ(context, destination->GetTableAliasCatalog().GetFirstTableAliasKey(table));
+}
+
+TEST_F(FieldTransferTest, AFormulaWithItsTableAsContextIsWrittenWithTheTablesFirstOccurrence) {
+    // As files kept a formula that a document had added to a table by the table's name.
+    const HBAbstractKey table = TableOf(customers.id);
+    DBField field(SourceFields(table), greeting.GetFieldKey());
+    Must(field.Open());
+    Must(field.SetCalculation(Selector::kFormula, table, Text(u"\"Hi \" & Label")));
+    Must(field.Commit());
+    const std::string document = Copy(table, {greeting.GetFieldKey()});
+    const std::string occurrence = DBTableAlias(File(), customers.occurrence).GetName().ToUTF8();
+    EXPECT_NE(
+        document.find("<Calculation><TableOccurrenceReference id=\"" +
+                      std::to_string(customers.occurrence.GetSerialKeyValue()) + "\" name=\"" + occurrence + "\""),
+        std::string::npos)
+        << document;
+    EXPECT_EQ(document.find("Table Missing"), std::string::npos);
 }
 
 TEST_F(FieldTransferTest, AFieldIsWrittenAsItsElement) {
