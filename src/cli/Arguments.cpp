@@ -21,7 +21,9 @@ constexpr const char* kFormatsHelp =
     "Exported records end in a carriage return, and line breaks in values become vertical tabs.\n"
     "\n"
     "The exit status is 0 on success, 1 on any failure, 2 on wrong usage and 3 for a recovery\n"
-    "that made its new file without some of the damaged file's catalogs, members or records.";
+    "that made its new file without some of the damaged file's catalogs, members or records,\n"
+    "and for a paste, apply, create --from or addon install that took its document without\n"
+    "a member that no file keeps whole, such as a script of more than 32767 steps.";
 
 UniversalPath ToPath(const std::string& word) {
     std::error_code ignored;

@@ -13,7 +13,8 @@
 namespace Zelto::Cli {
 
 /// kDoneInPart: the work was done as far as it could be, and what it left undone is named, as where a recovery made its
-/// new file without some of the damaged file's catalogs, members or records.
+/// new file without some of the damaged file's catalogs, members or records, or a document went in without a member
+/// that no file keeps whole.
 enum ExitStatus { kSuccess = 0, kFailure = 1, kWrongUsage = 2, kDoneInPart = 3 };
 
 enum class Command {

@@ -335,7 +335,7 @@ ExitStatus Run(Arguments& arguments) {
     if (!(std::cout << output.text << std::flush)) error.KeepFirst(Error::kIOFailed);
     if (error) terminal.PrintLine(u"tessaform: " + HostError::Describe(error));
     WaitForTheDisk(terminal);
-    if (error == Error::kRecoveredInPart) return kDoneInPart;
+    if (error == Error::kRecoveredInPart || error == Error::kTakenInPart) return kDoneInPart;
     return error ? kFailure : kSuccess;
 }
 

@@ -17,6 +17,7 @@
 #include "datacore/schema/valuelists/DBValueList.h"
 #include "datacore/schema/valuelists/DBValueListCatalog.h"
 #include "engine/foundation/xml/TF_XML.h"
+#include "engine/script/ScriptStepList.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
 #include "engine/session/TFFileUser.h"
@@ -33,6 +34,7 @@
 #include "engine/xml/classic/XMLValueList.h"
 #include "engine/xml/classic/steps/XMLScriptStep.h"
 #include "engine/xml/classic/steps/XMLScriptUtils.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 namespace {
@@ -147,8 +149,13 @@ class HostScriptEx : public TFScriptExBase {
 public:
     using TFScriptExBase::TFScriptExBase;
 
+    /// Whether the element had more steps than a script keeps, so that the script took none and is to go.
+    bool IsLeftOut() const { return mLeftOut; }
+
 private:
     DBError ReadScriptContent(TFScript& script, const ScriptEx& source) override;
+
+    bool mLeftOut = false;
 };
 
 /// A "Script" element with its "Step" children, or a folder's "Group".
@@ -182,6 +189,21 @@ DBError HostScriptEx::ReadScriptContent(TFScript& script, const ScriptEx& source
     DBError result;
     if (const auto* element = dynamic_cast<const XMLScriptExBase*>(&source)) {
         const TF_XML_Result* node = element->GetElement();
+        // A script cut short would run other than written: one longer than a script keeps goes in nowhere.
+        uint64_t listed = 0;
+        for (const TF_XML_Result* step = node ? node->FirstChild() : nullptr; step; step = step->next) {
+            listed += step->name == sScriptStep;
+        }
+        if (listed > static_cast<uint64_t>(ScriptStepList::kMaxSteps)) {
+            mLeftOut = true;
+            // The steps are passed over on purpose, and the script is named as left out.
+            if (node) element->GetResults()->MarkReadWhole(node);
+            if (ItemImportEventLogger* log = GetLogger()) {
+                log->Log(StringId::kTransferScriptTooLong, Error(Error::kTakenInPart).GetNumber(), script.GetName(),
+                         unistring::NumToString(ScriptStepList::kMaxSteps), unistring::NumToString(listed));
+            }
+            return result;
+        }
         for (TF_XML_Result* step = node ? node->FirstChild() : nullptr; step; step = step->next) {
             if (step->name != sScriptStep) continue;
             KeepFailure(
@@ -274,6 +296,10 @@ struct Paste {
                     return Error::kUserCanceled;
                 }
                 KeepFailure(result, item.destination->Read(*item.source));
+                if (const auto* script = dynamic_cast<const HostScriptEx*>(item.destination.get());
+                    script && script->IsLeftOut()) {
+                    static_cast<void>(item.destination->Delete());
+                }
                 // Each item is read once: what it made of its element goes back to its packing.
                 mSnippet->Fold(item.element);
             }

@@ -659,3 +659,69 @@ def test_fields_for_a_table_that_the_file_lacks_fail_the_apply_naming_the_table(
                         naming='The fields of the table "Jbos" were not added: the file has no such table.')
         assert digest("db.tfp12") == before
 
+
+def with_long_script(document, pattern, count=40_000):
+    """The document with the steps of the first element of `pattern` made `count` of its first, under a list whose
+    membercount says so."""
+    element = re.search(pattern, document, re.S).group(0)
+    step = re.search(r"<Step .*?</Step>", element, re.S).group(0)
+    longer = re.sub(r'<ObjectList membercount="\d+">', f'<ObjectList membercount="{count}">',
+                    element.replace(step, step * count, 1), count=1)
+    return document.replace(element, longer, 1)
+
+
+def test_a_script_longer_than_a_file_keeps_is_left_out_and_named_and_the_rest_goes_in(tessaform, made):
+    limit = "was left out: a script keeps at most 32767 steps, and the document gives it 40000. (error 813)"
+
+    def left_out(words, script, stdin=""):
+        errors = tessaform(*words, status=3, stdin=stdin).stderr.splitlines()
+        assert errors[-1].endswith(f'Script "{script}" {limit}'), errors[-3:]
+        # Its steps are named with it, not as elements that nothing read.
+        assert not [line for line in errors if line.startswith("Skipped")], errors[-3:]
+        return errors
+
+    # A saved file whose script Greet has too many steps: the new file has every other script.
+    saved = pathlib.Path("shop.xml").read_text(encoding="utf-8")
+    steps = re.search(r"<StepsForScripts.*</StepsForScripts>", saved, re.S).group(0)
+    greet = next(each for each in re.findall(r"<Script>.*?</Script>", steps, re.S) if 'name="Greet"' in each)
+    pathlib.Path("long.xml").write_text(saved.replace(greet, with_long_script(greet, ".*")), encoding="utf-8")
+    left_out(["create", "long.tfp12", "--from", "long.xml"], "Greet")
+    assert tessaform("scripts", "long.tfp12").stdout.split() == [
+        name for name in tessaform("scripts", made).stdout.split() if name != "Greet"]
+    log = pathlib.Path("Transfer.log").read_text(encoding="utf-8").splitlines()
+    assert any(f'\t813\tScript "Greet" {limit[:-12]}' in line for line in log), log[-3:]
+    assert log[-1].endswith(" 1 failed."), log[-3:]
+
+    # A document that adds a script does not add it, and applies the rest.
+    one_new_script("shop.xml", "DEVodovizIravPatch")
+    document = pathlib.Path("DEVodovizIravPatch.xml").read_text(encoding="utf-8")
+    document = with_long_script(document, r"<StepsForScripts.*</StepsForScripts>")
+    pathlib.Path("hello.xml").write_text(document, encoding="utf-8")
+    before = tessaform("scripts", made).stdout
+    left_out(["apply", made, "hello.xml"], "Hello")
+    assert tessaform("scripts", made).stdout == before
+
+    # A paste of either grammar pastes the other scripts.
+    for classic in [], ["--classic"]:
+        copied = tessaform("copy", made, "scripts", "Greet", "Shout", *classic).stdout
+        pattern = r'<Script [^>]*name="Shout".*?</Script>'
+        tessaform("create", f"pasted{len(classic)}.tfp12")
+        left_out(["paste", f"pasted{len(classic)}.tfp12"], "Shout", stdin=with_long_script(copied, pattern))
+        assert tessaform("scripts", f"pasted{len(classic)}.tfp12").stdout.split() == ["Greet"], classic
+    # Alone, nothing of the document goes in, and the file stays as it was.
+    alone = with_long_script(tessaform("copy", made, "scripts", "Shout").stdout, r"<Script .*?</Script>")
+    tessaform("create", "alone.tfp12")
+    before = digest("alone.tfp12")
+    left_out(["paste", "alone.tfp12"], "Shout", stdin=alone)
+    assert digest("alone.tfp12") == before
+
+    # An add-on's installation takes the rest of its package.
+    tessaform("addon", "pack", made, "packages", "--title", "Kit")
+    template = pathlib.Path("packages/Kit/template.xml")
+    text = template.read_text(encoding="utf-8")
+    steps = re.search(r"<StepsForScripts.*</StepsForScripts>", text, re.S).group(0)
+    shout = next(each for each in re.findall(r"<Script>.*?</Script>", steps, re.S) if 'name="Script.Shout"' in each)
+    template.write_text(text.replace(shout, with_long_script(shout, ".*")), encoding="utf-8")
+    left_out(["addon", "install", "db.tfp12", "packages/Kit"], "Shout")
+    assert "Greet" in tessaform("scripts", "db.tfp12").stdout.split()
+    assert "Shout" not in tessaform("scripts", "db.tfp12").stdout.split()

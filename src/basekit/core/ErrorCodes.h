@@ -143,6 +143,7 @@ struct ErrorCodes {
         kDiskLocked = 810,
         kTempFileNotOpenable = 811,
         kRecoveredInPart = 812,
+        kTakenInPart = 813,
         kFilesStillOpen = 814,
         kFileUnreachable = 816,
         kFileClosing = 820,

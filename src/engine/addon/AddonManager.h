@@ -102,6 +102,9 @@ public:
     /// A line for each formula of the last installation's package that no file could keep as written, which went in
     /// as a comment, saying where it stands and why.
     const std::vector<unistring>& GetCommentedOutFormulas() const { return mCommentedOut; }
+    /// A line for each member of the last installation's package that went in nowhere, since no file could keep it
+    /// whole; the rest of the package went in.
+    const std::vector<unistring>& GetLeftOutMembers() const { return mLeftOut; }
     /// `name`, or `name` with the first free number from 2 to 199 among the file's installations.
     unistring GetUniqueInstalledAddonName(const unistring& name, const DBFileUser& file) const;
     LayoutObject* GenerateLayoutObjects(const unistring& instanceId, TFWindowModel* window, const CoordPoint& point,
@@ -148,6 +151,7 @@ private:
     const DBSession* mSession;
     std::map<DatabaseComponentFlags, uint64_t> mPassedOverSecurity;
     std::vector<unistring> mCommentedOut;
+    std::vector<unistring> mLeftOut;
 };
 
 }  // namespace Zelto

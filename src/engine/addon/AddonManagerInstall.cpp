@@ -81,6 +81,7 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
                                  const unistring* name, Task*, TFWindowModel* window) {
     mPassedOverSecurity.clear();
     mCommentedOut.clear();
+    mLeftOut.clear();
     if (!file.HasGlobalAccess()) return Error::kNoPrivilege;
     Director* director = ConcreteDirector();
     if (!director) return Error::kCommandUnavailable;
@@ -155,6 +156,7 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
     Error result = director->ModifyFileWithXML(file, document, kPackageComponents, true);
     mPassedOverSecurity = director->GetPassedOverSecurity();
     mCommentedOut = director->GetCommentedOutFormulas();
+    mLeftOut = director->GetLeftOutMembers();
     if (!result && !mTemplateTableMode) {
         record.addonIdentifier = addon.identifier;
         record.installedName = GetUniqueInstalledAddonName(chosenName, file);

@@ -48,6 +48,9 @@ struct DynTempXML_ProcessingInfo {
     /// and why, and the number of the error that says why.
     std::vector<unistring> commentedOut;
     std::vector<int> commentedOutCodes;
+    /// A line for each member of the document that went in nowhere, since no file could keep it whole, naming it and
+    /// why. The rest of the document goes in.
+    std::vector<unistring> leftOut;
 };
 
 }  // namespace Zelto

@@ -73,6 +73,7 @@ void DynamicTemplateXML_Director::ResetProcessingInfo(DynTempXML_ProcessingInfo&
     info.error = Error();
     info.commentedOut.clear();
     info.commentedOutCodes.clear();
+    info.leftOut.clear();
     if (resetMode) info.processingMode = 0;
 }
 

@@ -370,6 +370,9 @@ public:
     /// where it first stood, in the order that the runs met them, at most `kMostSkippedNames` names.
     const TF_XML_Results::UnreadElements& GetSkippedElements() const { return mSkippedElements; }
     static constexpr size_t kMostSkippedNames = 50;
+    /// A line for each member of the last run's document that went in nowhere, since no file could keep it whole,
+    /// such as a script of more steps than a script keeps; the rest of the document went in.
+    const std::vector<unistring>& GetLeftOutMembers() const { return mProcessingInfo.leftOut; }
 
     /// Whether the catalogs that the document adds to or modifies, of the kinds whose bit is clear in `skipBits`,
     /// cannot all be opened for change.

@@ -458,9 +458,11 @@ bool DynamicTemplateXML_Director::PassesOverSecurity(DynTempXML_ProcessingInfo::
 
 void DynamicTemplateXML_Director::LogModifySummary() {
     if (!mDeserializeLogger) return;
+    // What went in nowhere counts as failed, though the rest of the document went in.
+    const auto failed = static_cast<uint64_t>(std::max(mFailedTally, 0)) + mProcessingInfo.leftOut.size();
     mDeserializeLogger->Log(StringId::kTransferTotals, 0,
                             FormatCount(StringId::kItemCount, static_cast<uint64_t>(std::max(mSucceededTally, 0))),
-                            unistring::NumToString(mFailedTally));
+                            unistring::NumToString(failed));
     if (const uint64_t formulas = mProcessingInfo.commentedOut.size(); formulas > 0) {
         mDeserializeLogger->Log(StringId::kTransferFormulasCommentedOut, 0,
                                 FormatCount(StringId::kTransferFormulaCount, formulas));

@@ -560,6 +560,8 @@ uint32_t DynamicTemplateXML_Director::ProcessModifyFieldsXML(DBFileUser* file, D
                 transfer->SetCatalogs(&fields, &schema.GetTableCatalog());
                 ++opened;
                 ModifyFieldReferences(*transfer, table, document, catalogElement);
+                // The file has the fields that the formulas name, if any: what did not read is set again, or named.
+                transfer->Replay_ProcessList();
             }
         }
         if (!ContinueTask()) break;

@@ -16,6 +16,7 @@
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferScriptSteps.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferScripts.h"
 
 namespace Zelto {
@@ -142,6 +143,9 @@ uint32_t DynamicTemplateXML_Director::ProcessScriptStepsXML(DBFileUser* file, Do
                 transfer->SetCatalogMemberKey(&key);
                 (void)transfer->CallDeserializeFromXML(*document, list, transfer.get());
                 TallyMemberElement(*transfer, /*memberElement*/ false, createdBefore, errorsBefore);
+                // A script longer than a script keeps goes in nowhere, and the rest of the document goes on.
+                const auto* steps = dynamic_cast<const ObjectTransferScriptSteps*>(transfer.get());
+                if (steps && steps->LeftOutScript()) static_cast<void>(TFScript(catalog, key).Delete());
             }
             document->Fold(child);
             if (!ContinueTask()) break;

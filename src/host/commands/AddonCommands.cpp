@@ -227,9 +227,10 @@ void DescribePassedOver(const AddonManager& manager, std::vector<unistring>& lin
 
 /// Installs the add-on that `package` names: the command's subject, or the folder that its archive was unpacked in.
 /// `commentedOut` names each formula of the package that went in as a comment, since no file could keep it as
-/// written; `notes` tells what the installation left out of the package, and what it did to who may do what.
+/// written; `leftOut` each member of it that went in nowhere, since no file could keep it whole; `notes` tells what the
+/// installation left out of the package, and what it did to who may do what.
 Error Install(HostSession& session, TFFileUser& file, const AddonCommand& command, const unistring& package,
-              std::vector<unistring>& commentedOut, std::vector<unistring>& notes) {
+              std::vector<unistring>& commentedOut, std::vector<unistring>& leftOut, std::vector<unistring>& notes) {
     if (Error error = NeedsSchemaRights(file)) return error;
     // A package folder whose information does not read is none to the add-on manager, which would not find it.
     std::error_code failure;
@@ -258,6 +259,7 @@ Error Install(HostSession& session, TFFileUser& file, const AddonCommand& comman
     const Error error = ChangeTellingRights(file, install, rights);
     if (const auto* manager = dynamic_cast<const AddonManager*>(&work.Manager())) {
         commentedOut = manager->GetCommentedOutFormulas();
+        leftOut = manager->GetLeftOutMembers();
         DescribePassedOver(*manager, notes);
     }
     ListSkippedElements(work.Director().GetSkippedElements(), notes);
@@ -525,6 +527,7 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
     UnpackedArchive archive;
     unistring installed = subject;
     std::vector<unistring> commentedOut;
+    std::vector<unistring> leftOut;
     std::vector<unistring> notes;
     // A file that may not be changed is refused before an archive is unpacked.
     if (Error error = StagedFile::CheckReplaceable(DBSession::LocateFile(path))) {
@@ -540,7 +543,9 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
         installed = unistring(archive.GetPackage().string());
     }
     const auto change = [&](TFFileUser& file) {
-        if (action == AddonAction::kInstall) return Install(session, file, *this, installed, commentedOut, notes);
+        if (action == AddonAction::kInstall) {
+            return Install(session, file, *this, installed, commentedOut, leftOut, notes);
+        }
         return Uninstall(session, file, *this, notes);
     };
     if (Error error = ChangeThroughCopy(session, path, subject, change)) return error;
@@ -554,7 +559,7 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
     session.Notify(WithCommentedOut(FormatLocalized(done, {subject, name}), commentedOut.size()));
     for (const unistring& line : commentedOut) session.Notify(line);
     for (const unistring& line : notes) session.Notify(line);
-    return {};
+    return TellLeftOut(session, kHostAddonSubject, subject, leftOut);
 }
 
 }  // namespace Zelto

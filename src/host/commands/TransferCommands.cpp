@@ -334,6 +334,9 @@ public:
         if (std::ranges::find(kFormulaMissingNames, message) != std::end(kFormulaMissingNames)) {
             return NoteFormula(FormatLocalized(message, parameters));
         }
+        // A member that no file could keep whole goes in nowhere, and the paste goes on without it.
+        if (message == StringId::kTransferScriptTooLong)
+            return mLeftOut.push_back(FormatLocalized(message, parameters));
         // So is one that no file could keep as written. The entry of a copy document says where it stands; that of
         // the older grammar quotes the formula, which the line replaces with the item that holds it.
         if (message == StringId::kTransferFormulaCommentedOut) {
@@ -352,6 +355,8 @@ public:
     /// The lines to tell after the paste's summary.
     const std::vector<unistring>& GetMissingReferences() const { return mMissing; }
     uint64_t GetCommentedOutCount() const { return mCommentedOut; }
+    /// A line for each member left out.
+    const std::vector<unistring>& GetLeftOut() const { return mLeftOut; }
 
 private:
     void Keep(int code, const unistring& text) {
@@ -385,6 +390,7 @@ private:
     Error mError;
     std::vector<unistring> mMissing;
     uint64_t mCommentedOut = 0;
+    std::vector<unistring> mLeftOut;
 };
 
 /// A document as read: its tree and root.
@@ -494,7 +500,7 @@ bool IsPredefinedSet(const CopyCatalog& catalog, const TF_XML_Results& tree, con
 
 /// Reads every member of the document's catalog element through the catalog's transfer, as new members.
 Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results& tree, TF_XML_Result* element,
-                   std::vector<unistring>& missing, uint64_t& commentedOut) {
+                   std::vector<unistring>& missing, uint64_t& commentedOut, std::vector<unistring>& leftOut) {
     if (catalog.type == kObjectTransferType_Fields) {
         return HostError(Error::kCommandUnavailable, kHostCatalogSubject, catalog.element,
                          Localized(kHostFieldsNeedTable));
@@ -533,6 +539,10 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
     }
     Error error = log->GetError();
     if (!error && !read) error = HostError::About(kHostCatalogSubject, catalog.element, Error::kXMLParseFailed);
+    // A catalog whose members were all left out fails as the last of them.
+    if (!error && pasted.empty() && !log->GetLeftOut().empty()) {
+        error = HostError(Error::kTakenInPart, kHostCatalogSubject, catalog.element, log->GetLeftOut().back());
+    }
     if (!error && pasted.empty()) {
         error = HostError(Error::kWrongFileType, kHostCatalogSubject, catalog.element, Localized(kHostNothingPasted));
     }
@@ -540,11 +550,12 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
     if (error) members.Abort();
     missing = log->GetMissingReferences();
     commentedOut = log->GetCommentedOutCount();
+    leftOut = log->GetLeftOut();
     return error;
 }
 
 Error PasteInto(TFFileUser& file, const DocumentSource& document, const unistring& source,
-                std::vector<unistring>& missing, uint64_t& commentedOut) {
+                std::vector<unistring>& missing, uint64_t& commentedOut, std::vector<unistring>& leftOut) {
     if (!file.HasAccess(Privilege::kManageDatabase)) {
         return HostError::Refusal(file, kHostLacksManageDatabase);
     }
@@ -559,6 +570,7 @@ Error PasteInto(TFFileUser& file, const DocumentSource& document, const unistrin
         }
         missing = log.GetMissingReferences();
         commentedOut = log.GetCommentedOutCount();
+        leftOut = log.GetLeftOut();
         return log.GetError();
     }
     if (read.root->name != kXMLEngine_TFObjectTransfer_Root_Tag) {
@@ -574,9 +586,11 @@ Error PasteInto(TFFileUser& file, const DocumentSource& document, const unistrin
     for (const PastedCatalog& pasted : catalogs) {
         std::vector<unistring> lines;
         uint64_t formulas = 0;
-        const Error error = PasteMembers(file, *pasted.catalog, *read.tree, pasted.element, lines, formulas);
+        std::vector<unistring> members;
+        const Error error = PasteMembers(file, *pasted.catalog, *read.tree, pasted.element, lines, formulas, members);
         missing.insert(missing.end(), lines.begin(), lines.end());
         commentedOut += formulas;
+        leftOut.insert(leftOut.end(), members.begin(), members.end());
         if (error) return error;
     }
     ListSkippedElements(read.tree->FindUnread(read.root, kMostSkippedNames), missing);
@@ -753,10 +767,12 @@ Error PasteDocument(HostSession& session, const UniversalPath& path, const Docum
                     const unistring& source) {
     std::vector<unistring> missing;
     uint64_t commentedOut = 0;
+    std::vector<unistring> leftOut;
     std::vector<unistring> rights;
     const auto paste = [&](TFFileUser& file) {
         return ChangeTellingRights(
-            file, [&](TFFileUser& target) { return PasteInto(target, document, source, missing, commentedOut); },
+            file,
+            [&](TFFileUser& target) { return PasteInto(target, document, source, missing, commentedOut, leftOut); },
             rights);
     };
     if (Error error = ChangeThroughCopy(session, path, source, paste)) return error;
@@ -764,7 +780,14 @@ Error PasteDocument(HostSession& session, const UniversalPath& path, const Docum
         WithCommentedOut(FormatLocalized(kHostPasteSummary, {source, path.GetCommandLineFormat()}), commentedOut));
     for (const unistring& line : missing) session.Notify(line);
     for (const unistring& line : rights) session.Notify(line);
-    return {};
+    return TellLeftOut(session, kHostDocumentSubject, source, leftOut);
+}
+
+Error TellLeftOut(HostSession& session, ResourceId subject, const unistring& name,
+                  const std::vector<unistring>& leftOut) {
+    if (leftOut.empty()) return {};
+    for (size_t index = 0; index + 1 < leftOut.size(); ++index) session.Notify(leftOut[index]);
+    return HostError(Error::kTakenInPart, subject, name, leftOut.back());
 }
 
 }  // namespace Zelto

@@ -75,6 +75,8 @@ public:
     using CatalogMemberEx::Delete;
 
 protected:
+    /// The log of the import; null without one.
+    ItemImportEventLogger* GetLogger() const { return mLogger; }
     /// Writes the source under the snippet root of a new tree, reads the open member's definition from the element,
     /// and commits it; see the Read of each kind. `designReport` lets calculations be read back unparsed.
     using SourceWriter = std::function<TF_XML_Result*(RefCountedObjPtr<TF_XML_Results>&, TF_XML_Result* root)>;

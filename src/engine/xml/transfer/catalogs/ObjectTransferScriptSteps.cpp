@@ -2,11 +2,14 @@
 
 #include "basekit/core/ErrorString.h"
 #include "datacore/resource/DBLogger.h"
+#include "datacore/resource/DBResource.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/script/ScanScript.h"
 #include "engine/script/TFScript.h"
 #include "engine/script/TFScriptCatalog.h"
+#include "engine/template/DynTempXML_ProcessingInfo.h"
 #include "engine/xml/transfer/steps/ScriptStepXML.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -36,16 +39,29 @@ bool ObjectTransferScriptSteps::CallSerializeToXML(TF_XML_Results& xml, TF_XML_R
 
 bool ObjectTransferScriptSteps::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer*) {
     if (!element) return false;
+    mLeftOut = false;
     TFScriptCatalog* catalog = AsScriptCatalog(GetCatalog());
     if (!IsObjectList(element) || !catalog || !catalog->IsOpen()) return true;
     TFScript script(*catalog, GetCatalogMemberKey());
     if (!script.Exists()) return true;
     if (IsCreatingTFITemplates() && script.GetStepList().GetCount() > 0) return true;
 
+    const uint64_t count = xml.GetAttribute(kXMLEngine_membercount_Attribute, element).StringToNum();
+    // A script cut short would run other than written: one longer than a script keeps goes in nowhere.
+    uint64_t listed = 0;
+    for (const TF_XML_Result* child = xml.GetFirstChild(element); child && listed < count; child = child->next) {
+        ++listed;
+    }
+    if (listed > static_cast<uint64_t>(ScriptStepList::kMaxSteps)) {
+        LeaveOut(script, listed);
+        // The steps are passed over on purpose, and the script is named as left out.
+        xml.MarkReadWhole(element);
+        return true;
+    }
+
     if (!script.IsOpen()) static_cast<void>(script.Open(false));
     const ScriptStepListIter steps = script.GetStepList();
     if (GetStringsManager()) steps->SetStringsManager(GetStringsManager());
-    const uint64_t count = xml.GetAttribute(kXMLEngine_membercount_Attribute, element).StringToNum();
     const Results tree(&xml);
     uint64_t read = 0;
     for (TF_XML_Result* child = xml.GetFirstChild(element); child && read < count; child = child->next, ++read) {
@@ -67,6 +83,19 @@ bool ObjectTransferScriptSteps::CallDeserializeFromXML(TF_XML_Results& xml, TF_X
     }
     if (!script.Commit(true, nullptr) && GetKeys()) GetKeys()->push_back(script.GetKey());
     return true;
+}
+
+void ObjectTransferScriptSteps::LeaveOut(const TFScript& script, uint64_t steps) {
+    mLeftOut = true;
+    const std::vector<unistring> parameters = {script.GetName(), unistring::NumToString(ScriptStepList::kMaxSteps),
+                                               unistring::NumToString(steps)};
+    if (DynTempXML_ProcessingInfo* info = GetProcessingInfo()) {
+        info->leftOut.push_back(FormatLocalized(StringId::kTransferScriptTooLong, parameters));
+    }
+    if (const std::shared_ptr<DBLogger>& logger = GetXMLDeserializeLogger()) {
+        logger->LogMessageEntry(StringId::kTransferScriptTooLong, Error(Error::kTakenInPart).GetNumber(), parameters);
+        logger->GetOStream().flush();
+    }
 }
 
 }  // namespace Zelto

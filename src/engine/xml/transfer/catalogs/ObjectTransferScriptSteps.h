@@ -5,6 +5,8 @@
 
 namespace Zelto {
 
+class TFScript;
+
 /// The transfer of the steps of one script, the one of the catalog member key, as the "Step" children of an
 /// "ObjectList". The first catalog is the file's scripts. The step parameters' own readers and writers also make one as
 /// the context of their references. Steps travel on the clipboard in the classic grammar, not through this class.
@@ -18,8 +20,17 @@ public:
     bool CallSerializeToXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
     /// Appends the first "membercount" children of the list element that are steps to the script, which must exist
     /// in the open catalog, and commits it. In template mode a script that has steps takes none. The key is listed
-    /// when the commit succeeds. False only without an element.
+    /// when the commit succeeds. A list of more steps than a script keeps adds none: the script is named in the
+    /// processing info's members left out and in the log, and `LeftOutScript` tells the caller, which removes it.
+    /// False only without an element.
     bool CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element, IObjectTransfer* caller) override;
+    /// Whether the last list read was left out, being longer than a script keeps.
+    bool LeftOutScript() const { return mLeftOut; }
+
+private:
+    void LeaveOut(const TFScript& script, uint64_t steps);
+
+    bool mLeftOut = false;
 };
 
 }  // namespace Zelto

@@ -156,7 +156,12 @@ bool ObjectTransferScripts::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_R
     SetCatalogMemberKey(&script.GetKey());
 
     XMLDeserialize_Options(xml, xml.GetNextChildByName(kXMLEngine_Options_Tag, element), script);
-    if (mIncludeSteps && !firstCommit) ExtractSteps(xml, element, script);
+    if (mIncludeSteps && !firstCommit && !ExtractSteps(xml, element, script)) {
+        // Longer than a script keeps: it goes in nowhere, and the rest of the document goes on.
+        script.Abort();
+        static_cast<void>(script.Delete());
+        return true;
+    }
 
     if (firstCommit || script.Commit(true, nullptr)) {
         AbandonMember(script);
@@ -166,9 +171,9 @@ bool ObjectTransferScripts::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML_R
     return true;
 }
 
-void ObjectTransferScripts::ExtractSteps(TF_XML_Results& xml, TF_XML_Result* element, const TFScript& script) {
+bool ObjectTransferScripts::ExtractSteps(TF_XML_Results& xml, TF_XML_Result* element, const TFScript& script) {
     TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, element);
-    if (!list) return;
+    if (!list) return true;
     // The steps are added and committed through a handle of their own; the script's handle does not load them, so
     // that its own commit keeps them.
     ObjectTransferScriptSteps stepTransfer;
@@ -182,6 +187,7 @@ void ObjectTransferScripts::ExtractSteps(TF_XML_Results& xml, TF_XML_Result* ele
     stepTransfer.CallDeserializeFromXML(xml, list, &stepTransfer);
     // A step that names no step fails the script's reading too.
     mClashCount += stepTransfer.GetClashCount();
+    return !stepTransfer.LeftOutScript();
 }
 
 }  // namespace Zelto

@@ -47,7 +47,8 @@ public:
 
 private:
     void EmbedSteps(TF_XML_Results& xml, TF_XML_Result* element, TFScript& script);
-    void ExtractSteps(TF_XML_Results& xml, TF_XML_Result* element, const TFScript& script);
+    /// False when the script's steps are more than a script keeps, and none was added.
+    bool ExtractSteps(TF_XML_Results& xml, TF_XML_Result* element, const TFScript& script);
 
     bool mIncludeSteps = true;
 };
