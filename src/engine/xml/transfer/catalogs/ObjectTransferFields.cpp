@@ -9,7 +9,6 @@
 #include "datacore/resource/DBLogger.h"
 #include "datacore/schema/DBFieldCatalog.h"
 #include "datacore/schema/DBTable.h"
-#include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/template/DynTempXML_ProcessingInfo.h"
@@ -65,13 +64,7 @@ unistring FieldCategory(const DBField& field) {
 /// The context that a calculation of the field gets where nothing names one: its table's first occurrence, or the
 /// table itself while it has none.
 HBAbstractKey TableContext(const DBField& field) {
-    const HBAbstractKey first = field.GetCatalog().GetTableAliasCatalog().GetFirstTableAliasKey(field.GetTableKey());
-    return first == KUnknown ? field.GetTableKey() : first;
-}
-
-/// Whether the key is an occurrence of the file, which a document can name.
-bool IsOccurrence(const DBField& field, const HBAbstractKey& key) {
-    return key.IsRealSerialKey() && !DBTableAlias::IsBaseTable(key) && DBTableAlias(field.GetFileUser(), key).Exists();
+    return ObjectTransferUtility::WrittenContext(field.GetFileUser(), field.GetTableKey(), field.GetTableKey());
 }
 
 }  // namespace
@@ -175,7 +168,7 @@ TF_XML_Result* ObjectTransferFields::XMLSerialize_CalcFormula_Internal(TF_XML_Re
     if (field.GetCalculationText(selector, context, text)) return nullptr;
     // A calculation stored with its table rather than an occurrence as its context is written with the table's first
     // occurrence, which a reader can find.
-    if (!IsOccurrence(field, context)) context = TableContext(field);
+    context = ObjectTransferUtility::WrittenContext(field.GetFileUser(), context, field.GetTableKey());
     const unistring identifier =
         field.GetUUID().ConvertToHex() + u"_" + unistring::NumToString(static_cast<unsigned>(selector));
     return ObjectTransferUtility::EmbedCalculation(this, xml, parent, text, context, field.GetFileUser(),
