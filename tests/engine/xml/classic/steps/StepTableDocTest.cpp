@@ -134,6 +134,11 @@ protected:
 };
 
 TEST_F(StepTableDocTest, TheReferenceOfStepsIsTheEnginesOwn) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The page is the same in every build; the address checks would make its quarter of a million writes of steps
+    // take most of the test's time bound, so the optimised build alone holds it to the engine.
+    GTEST_SKIP() << "checked by the build without address checks";
+#endif
     // The data places that an option flag offers, without the switches that choose among its forms.
     constexpr uint32_t kDataFlags = StepFlag::kField | StepFlag::kText | StepFlag::kLayout | StepFlag::kFileReference |
                                     StepFlag::kPath | StepFlag::kScript | StepFlag::kCalculation | StepFlag::kBlob;
