@@ -353,7 +353,7 @@ def blocked_reading_standard_input(process):
 def test_the_first_ctrl_c_stops_a_command_whose_standard_input_stalls(tessaform, words):
     before = pathlib.Path("db.tfp12").read_bytes()
     process = tessaform.start(*words)
-    process.stdin.write('{"action": "read", ' if words[0] == "request" else "<fmxmlsnippet ")
+    process.stdin.write('{"action": "read", ' if words[0] == "request" else "<tfxmlsnippet ")
     process.stdin.flush()
     deadline = time.monotonic() + 60
     while not (blocked_reading_standard_input(process) and time.sleep(0.2) is None

@@ -6,6 +6,7 @@ import os
 import pathlib
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 import time
@@ -27,14 +28,29 @@ def count(tessaform, file, *options):
     return int(tessaform("eval", file, "Get(FoundCount)", "--layout", "people", *options).stdout)
 
 
-def locks_on(file):
-    """The locks held on the file: their kind, FLOCK or OFDLCK (one of an open file, held by no process), READ or WRITE,
-    and the process that holds each."""
-    inode = os.stat(file).st_ino
-    for line in pathlib.Path("/proc/locks").read_text().splitlines():
-        fields = line.split()
-        if "->" not in fields and fields[5].endswith(f":{inode}"):
-            yield fields[1], fields[3], int(fields[4])
+# struct flock: its kind, whence, start, length and process, as fcntl() reads and writes it.
+FLOCK = "hhqqi4x"
+F_OFD_GETLK = getattr(fcntl, "F_OFD_GETLK", 36)
+
+
+def gate_closed(file):
+    """Whether a writer that waits has closed the gate to new readers: a write lock of an open file (one that no process
+    holds, so reported as of process -1) on some byte of the file, asked of the file itself rather than of /proc."""
+    with open(file, "rb") as probe:
+        asked = struct.pack(FLOCK, fcntl.F_RDLCK, os.SEEK_SET, 0, 0, 0)
+        kind, _, _, _, holder = struct.unpack(FLOCK, fcntl.fcntl(probe, F_OFD_GETLK, asked))
+    return kind == fcntl.F_WRLCK and holder == -1
+
+
+def held(file):
+    """Whether some process holds a lock of the whole file, as a reader or a writer does."""
+    with open(file, "rb") as probe:
+        try:
+            fcntl.flock(probe, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            return True
+        fcntl.flock(probe, fcntl.LOCK_UN)
+        return False
 
 
 def wait_until(condition, what):
@@ -71,7 +87,7 @@ def test_a_writer_waits_for_readers_as_long_as_it_is_told_and_keeps_new_ones_out
         # Past the second that a writer waits unless it is told otherwise, with the gate to new readers closed.
         time.sleep(1.5)
         assert writer.poll() is None, writer.communicate()
-        wait_until(lambda: ("OFDLCK", "WRITE", -1) in locks_on("db.tfp12"), "the writer closes no gate")
+        wait_until(lambda: gate_closed("db.tfp12"), "the writer closes no gate")
         line = tessaform.fails("--wait", "0.3", "eval", "db.tfp12", "1", code=803,
                                naming="another process is waiting to write it, and did not get it within 0.3 seconds")
         assert "--wait SECONDS" in line, line
@@ -90,8 +106,8 @@ def test_a_writer_gets_in_behind_a_stream_of_long_readers(tessaform, tmp_path):
     tessaform("import", "db.tfp12", "people.csv", "--table", "people")
     pathlib.Path("more.csv").write_text("Name\nAda\n")
     database = str(pathlib.Path("db.tfp12").resolve())
-    # Sorted exports of seconds each, two at a time, one starting whenever another ends, so that some reader always
-    # has the file.
+    # Sorted exports of a second or more each, two at a time, one starting whenever another ends, so that some reader
+    # always has the file.
     readers = []
 
     def start_reader():
@@ -100,21 +116,22 @@ def test_a_writer_gets_in_behind_a_stream_of_long_readers(tessaform, tmp_path):
         readers.append(tessaform.start("--wait", "120", "export", database, "out.xlsx", "--layout", "people", "--sort",
                                        "Name:desc", cwd=folder))
 
-    def reading(process):
-        return ("FLOCK", "READ", process.pid) in locks_on(database)
-
+    # The first reader is alone, so that a lock of the file is its own; the second one opens the file as the first
+    # reads, and gets in beside it unless the writer that follows closes the gate first.
     start_reader()
-    wait_until(lambda: reading(readers[0]), "the first reader never had the file")
+    wait_until(lambda: held(database) or readers[0].poll() is not None, "the first reader never had the file")
+    assert readers[0].poll() is None, "the first reader ended before a second one came"
     time.sleep(0.5)
     start_reader()
-    wait_until(lambda: reading(readers[1]), "the second reader never had the file")
+    wait_until_open(readers[1], database)
+    time.sleep(0.2)
     writer = tessaform.start("--wait", "120", "import", database, "more.csv", "--table", "people")
-    wait_until(lambda: ("OFDLCK", "WRITE", -1) in locks_on(database) or writer.poll() is not None,
-               "the writer closes no gate")
+    wait_until(lambda: gate_closed(database) or writer.poll() is not None, "the writer closes no gate")
     started = time.monotonic()
     while writer.poll() is None:
         assert time.monotonic() - started < 240, "the writer never got in"
-        if sum(process.poll() is None for process in readers) < 2:
+        # A reader that comes behind the closed gate at once, and more whenever fewer than two run.
+        if len(readers) == 2 or sum(process.poll() is None for process in readers) < 2:
             start_reader()
         time.sleep(0.05)
     assert writer.returncode == 0, writer.stderr.read()
@@ -122,7 +139,7 @@ def test_a_writer_gets_in_behind_a_stream_of_long_readers(tessaform, tmp_path):
     for number, process in enumerate(readers):
         errors = process.communicate(timeout=300)[1]
         assert process.returncode == 0, errors
-        assert number < 2 or errors.startswith(f"Exported {rows + 1} records"), errors
+        assert number < 2 or errors.startswith(f"Exported {rows + 1} records"), (number, errors)
     assert len(readers) > 2 and count(tessaform, "db.tfp12") == rows + 1
 
 
