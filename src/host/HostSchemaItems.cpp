@@ -236,6 +236,7 @@ struct Paste {
     }
 
     void Collect(TF_XML_Result* parent, bool functions) {
+        parent->MarkRead();
         for (TF_XML_Result* element = parent->FirstChild(); element; element = element->next) {
             const unistring& name = element->name;
             if (name == sTableElem) {
@@ -310,6 +311,7 @@ struct Paste {
 private:
     static void Add(std::vector<PastedItem>& kind, std::unique_ptr<DBCatalogMemberEx> destination,
                     TF_XML_Result* element, std::unique_ptr<CatalogMemberEx> source) {
+        element->MarkRead();
         kind.push_back({std::move(destination), element, std::move(source)});
     }
 

@@ -231,7 +231,8 @@ def test_what_a_paste_skips_is_named_with_its_place(tessaform, shop):
     rights = re.search(r"<PrivilegeSetsCatalog>.*</PrivilegeSetsCatalog>", readers, re.S).group()
     rights = rights.replace("<access>", '<access><Tables><Table name="Customers" access="ReadOnly"/></Tables>', 1)
     document = greet.replace("</ScriptCatalog>", "</ScriptCatalog>" + rights)
-    document = document.replace("<Options>", "<Colour/><Options>", 1)
+    # An element of attributes as well: a parser that sets them reads nothing.
+    document = document.replace("<Options>", '<Colour value="red"/><Options>', 1)
     lines = tessaform("paste", "db.tfp12", stdin=document).stderr.splitlines()
     assert lines[1:] == [
         'Skipped the element "Colour" at /TFObjectTransfer/ScriptCatalog/Script[@name="Greet"]/ObjectList'
@@ -248,6 +249,53 @@ def test_what_a_paste_skips_is_named_with_its_place(tessaform, shop):
                         tessaform("copy", shop, "layouts", layout).stdout)
         tessaform("create", f"{layout}.tfp12")
         assert len(tessaform("paste", f"{layout}.tfp12", stdin=copied).stderr.splitlines()) == 1
+    # An object of no kind is named as the object, rather than by what it holds.
+    tessaform("create", "nokind.tfp12")
+    lines = tessaform("paste", "nokind.tfp12", stdin=copied.replace('name="name" kind="1"', 'name="name"')).stderr
+    assert lines.splitlines()[1:] == [
+        'Skipped the element "LayoutObject" at /TFObjectTransfer/LayoutCatalog/Layout[@name="Pasted"]/PartsList/Part'
+        '/ObjectList/LayoutObject[@name="name"]: nothing reads it there'], lines
+
+
+# An element that the readers of a snippet pass over, put after what the copy writes: each goes in where no reader takes
+# it, at the place named.
+SNIPPET_SKIPS = [
+    ("tables", "Customers", '<Storage autoIndex="True"', "<Encrypt/>", '/BaseTable[@name="Customers"]/FieldCatalog'
+                                                                        '/Field[@name="ID"]/Storage/Encrypt'),
+    ("tables", "Customers", '<Serial increment="1"', '<Start at="100"/>', '/BaseTable[@name="Customers"]/FieldCatalog'
+                                                                          '/Field[@name="ID"]/AutoEnter/Serial/Start'),
+    ("tables", "Customers", '<BaseTable comment=""', "<Rows/>", '/BaseTable[@name="Customers"]/Rows'),
+    ("scripts", "Greet", '<DisableStepCollapsed state="False"', "<Colour/>",
+     '/Script[@name="Greet"]/Step[@name="Exit Script"]/DisableStepCollapsed/Colour'),
+    ("scripts", "Greet", '<Script includeInMenu="True"', "<Folder/>", '/Script[@name="Greet"]/Folder'),
+]
+
+
+def test_what_a_paste_of_a_snippet_skips_is_named_with_its_place(tessaform, shop, office):
+    for catalog, member, before, element, place in SNIPPET_SKIPS:
+        document = tessaform("copy", shop, catalog, member, "--classic").stdout
+        at = document.index(">", document.index(before)) + 1
+        pasted = f"{catalog}{len(place)}.tfp12"
+        tessaform("create", pasted)
+        lines = tessaform("paste", pasted, stdin=document[:at] + element + document[at:]).stderr.splitlines()
+        name = re.match(r"<(\w+)", element).group(1)
+        assert lines[0].startswith("Pasted") and lines[1:] == [
+            f'Skipped the element "{name}" at /tfxmlsnippet{place}: nothing reads it there'], lines
+    assert tessaform("run", pasted, "Greet").stdout == "Hello\n"
+    # Once for each name, with the count of its other places.
+    document = tessaform("copy", shop, "tables", "Customers", "--classic").stdout
+    lines = tessaform("paste", "db.tfp12", stdin=document.replace("<Comment>", "<Comment><Note/>")).stderr
+    assert lines.splitlines()[1:] == ['Skipped the element "Note" at /tfxmlsnippet/BaseTable[@name="Customers"]'
+                                      '/FieldCatalog/Field[@name="ID"]/Comment/Note, and at 2 more places: nothing reads'
+                                      ' it there'], lines
+    # A copy of a file's own members names nothing.
+    subprocess.run([BUILD / "tests/bin/make_bare", "bare.tfp12"], env=tessaform.environment, check=True)
+    for file in shop, office, "bare.tfp12":
+        for catalog in "tables", "value-lists", "functions", "scripts":
+            tessaform("create", "copy.tfp12")
+            document = tessaform("copy", file, catalog, "--classic").stdout
+            assert "Skipped" not in tessaform("paste", "copy.tfp12", stdin=document).stderr, (file, catalog)
+            os.remove("copy.tfp12")
 
 
 @pytest.mark.parametrize("words", [[], ["--classic"]])

@@ -554,35 +554,30 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
     return error;
 }
 
-Error PasteInto(TFFileUser& file, const DocumentSource& document, const unistring& source,
-                std::vector<unistring>& missing, uint64_t& commentedOut, std::vector<unistring>& leftOut) {
-    if (!file.HasAccess(Privilege::kManageDatabase)) {
-        return HostError::Refusal(file, kHostLacksManageDatabase);
+/// Pastes the items of a snippet of the first grammar.
+Error PasteSnippet(TFFileUser& file, const ReadDocument& read, const unistring& source, std::vector<unistring>& missing,
+                   uint64_t& commentedOut, std::vector<unistring>& leftOut) {
+    PasteLog log(kHostDocumentSubject, source);
+    if (Error error = HostSchemaItems::Paste(file, read.tree, log)) {
+        // The log's failure of the same code says which item made it.
+        return log.GetError().GetCode() == error.GetCode() ? log.GetError() : error;
     }
-    ReadDocument read;
-    if (Error error = Parse(document, read)) return error;
-    if (read.root->name == kXMLEngine_tfxmlsnippet_Root_Tag &&
-        read.tree->GetAttribute(u"type", read.root) == u"TFObjectList") {
-        PasteLog log(kHostDocumentSubject, source);
-        if (Error error = HostSchemaItems::Paste(file, read.tree, log)) {
-            // The log's failure of the same code says which item made it.
-            return log.GetError().GetCode() == error.GetCode() ? log.GetError() : error;
-        }
-        missing = log.GetMissingReferences();
-        commentedOut = log.GetCommentedOutCount();
-        leftOut = log.GetLeftOut();
-        return log.GetError();
-    }
-    if (read.root->name != kXMLEngine_TFObjectTransfer_Root_Tag) {
-        return HostError(Error::kWrongFileType, kHostDocumentSubject, source, Localized(kHostNotADocument));
-    }
+    missing = log.GetMissingReferences();
+    commentedOut = log.GetCommentedOutCount();
+    leftOut = log.GetLeftOut();
+    return log.GetError();
+}
+
+/// Pastes the catalogs of a copy document: every one goes in, or the paste fails with the first that does not, and
+/// the file stays as it was.
+Error PasteCatalogs(TFFileUser& file, const ReadDocument& read, const unistring& source,
+                    std::vector<unistring>& missing, uint64_t& commentedOut, std::vector<unistring>& leftOut) {
     std::vector<unistring> refused;
     const std::vector<PastedCatalog> catalogs = FindPastedCatalogs(read, refused);
     if (!refused.empty()) return RefuseCatalogs(source, std::move(refused));
     if (catalogs.empty()) {
         return HostError(Error::kWrongFileType, kHostDocumentSubject, source, Localized(kHostNotADocument));
     }
-    // Every catalog goes in, or the paste fails with the first that does not, and the file stays as it was.
     for (const PastedCatalog& pasted : catalogs) {
         std::vector<unistring> lines;
         uint64_t formulas = 0;
@@ -593,6 +588,25 @@ Error PasteInto(TFFileUser& file, const DocumentSource& document, const unistrin
         leftOut.insert(leftOut.end(), members.begin(), members.end());
         if (error) return error;
     }
+    return {};
+}
+
+Error PasteInto(TFFileUser& file, const DocumentSource& document, const unistring& source,
+                std::vector<unistring>& missing, uint64_t& commentedOut, std::vector<unistring>& leftOut) {
+    if (!file.HasAccess(Privilege::kManageDatabase)) {
+        return HostError::Refusal(file, kHostLacksManageDatabase);
+    }
+    ReadDocument read;
+    if (Error error = Parse(document, read)) return error;
+    const bool snippet = read.root->name == kXMLEngine_tfxmlsnippet_Root_Tag &&
+                         read.tree->GetAttribute(u"type", read.root) == u"TFObjectList";
+    if (!snippet && read.root->name != kXMLEngine_TFObjectTransfer_Root_Tag) {
+        return HostError(Error::kWrongFileType, kHostDocumentSubject, source, Localized(kHostNotADocument));
+    }
+    if (Error error = (snippet ? PasteSnippet : PasteCatalogs)(file, read, source, missing, commentedOut, leftOut)) {
+        return error;
+    }
+    // What the readers of either grammar passed over is named after what they took.
     ListSkippedElements(read.tree->FindUnread(read.root, kMostSkippedNames), missing);
     return {};
 }

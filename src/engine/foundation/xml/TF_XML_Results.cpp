@@ -306,6 +306,21 @@ void TF_XML_Results::MarkReadWhole(const Node* element) const {
     WalkUnread(element, nullptr);
 }
 
+void TF_XML_Results::TakeReadMarks(const Node* copy, const Node* original) {
+    if (!copy || !original) return;
+    // Through the nodes' own links, which mark nothing read.
+    std::vector<std::pair<const Node*, const Node*>> pending{{copy, original}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        if (from->IsRead()) to->MarkRead();
+        for (const Node *each = from->FirstChild(), *other = to->FirstChild();
+             each && other && each->name == other->name; each = each->next, other = other->next) {
+            pending.emplace_back(each, other);
+        }
+    }
+}
+
 namespace {
 
 unistring PlaceOf(const Node& element) {
@@ -377,7 +392,8 @@ void TF_XML_Results::WalkUnread(const Node* element, const std::function<void(co
 
 Node* TF_XML_Results::SetAttribute(View name, View value, Node* node) {
     if (!node) return nullptr;
-    Node* attribute = FindAttribute(name, node);
+    // Through the node's own links: what a parser or a writer sets marks nothing read.
+    Node* attribute = FindNameFrom(node->firstAttribute, name);
     if (!attribute) return InsertAt(node->firstAttribute, NewNode(node, name, value));
     attribute->value = value;
     return attribute;

@@ -203,6 +203,9 @@ public:
     void VisitUnread(const Node* element, const std::function<void(const Node& unread)>& visit) const;
     /// Marks the element and everything below it read: for a reader that passes over a whole element on purpose.
     void MarkReadWhole(const Node* element) const;
+    /// Marks read each element of `original` whose counterpart in `copy`, a copy of it that a reader read in its place,
+    /// is marked: elements are matched by their places among their parent's children while their names agree.
+    static void TakeReadMarks(const Node* copy, const Node* original);
     /// The elements below `element` that are not marked read, by name in the order that they are met: the place of
     /// the first of each name (the names of the elements down to it, each with its "name" attribute where it has one)
     /// and how many more there are. Beyond `mostNames` names the elements are only counted.

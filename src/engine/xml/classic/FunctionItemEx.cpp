@@ -70,7 +70,7 @@ DBError DBFunctionEx::Read(const ItemEx& item) {
     if (!source) return {};
     DBFunction function(mCatalog, mKey);
     return ReadDefinition(
-        function, TF_XML_Results::kClipboardForms, true,
+        function, *source, TF_XML_Results::kClipboardForms, true,
         [&](RefCountedObjPtr<TF_XML_Results>& tree, TF_XML_Result* root) { return source->Write(tree, root); },
         [&](RefCountedObjPtr<TF_XML_Results>& tree, const TF_XML_Result* element) {
             return ReadXMLFunction(tree, function, element, mRemap, mLogger);
@@ -154,7 +154,7 @@ DBError DBValueListEx::Read(const ItemEx& item) {
     const auto* document = dynamic_cast<const XMLValueListEx*>(source);
     RefCountedObjPtr<TF_XML_Results> documentTree = document ? document->GetResults() : nullptr;
     return ReadDefinition(
-        list, 0, false,
+        list, *source, 0, false,
         [&](RefCountedObjPtr<TF_XML_Results>& tree, TF_XML_Result* root) {
             return document ? document->GetElement() : source->Write(tree, root);
         },

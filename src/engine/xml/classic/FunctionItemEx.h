@@ -56,6 +56,7 @@ public:
     /// "functionArity".
     int16_t GetArity() const override;
     TF_XML_Result* GetElement() const { return mXML.GetElement(); }
+    const TF_XML_Result* GetDocumentElement() const override { return mXML.GetElement(); }
 
 private:
     XMLItemBinding mXML;
@@ -101,6 +102,7 @@ public:
         return mXML.Write(results, parent);
     }
     TF_XML_Result* GetElement() const { return mXML.GetElement(); }
+    const TF_XML_Result* GetDocumentElement() const override { return mXML.GetElement(); }
     const RefCountedObjPtr<TF_XML_Results>& GetResults() const { return mXML.GetResults(); }
 
 private:

@@ -60,8 +60,8 @@ DBError DBCatalogMemberEx::Delete(DBCatalogMember& member) const {
     return result;
 }
 
-DBError DBCatalogMemberEx::ReadDefinition(DBCatalogMember& member, uint32_t outputFlags, bool designReport,
-                                          const SourceWriter& write, const DefinitionReader& read,
+DBError DBCatalogMemberEx::ReadDefinition(DBCatalogMember& member, const ItemEx& source, uint32_t outputFlags,
+                                          bool designReport, const SourceWriter& write, const DefinitionReader& read,
                                           const std::function<void()>& whileOpen) const {
     SetLogItemName(member.GetName(), true);
     DBError result = member.Open(false);
@@ -77,6 +77,9 @@ DBError DBCatalogMemberEx::ReadDefinition(DBCatalogMember& member, uint32_t outp
     const TF_XML_Result* element = write(tree, root);
     XMLCalc::sDDR1Processing = false;
     result = read(tree, element);
+    if (const TF_XML_Result* original = source.GetDocumentElement(); original && original != element) {
+        TF_XML_Results::TakeReadMarks(element, original);
+    }
     if (const DBError committed = member.Commit(true, nullptr)) {
         member.Abort();
         result = committed;

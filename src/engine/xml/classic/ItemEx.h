@@ -37,6 +37,9 @@ public:
     virtual DBError Delete() { return {}; }
     /// False for folder end markers.
     virtual bool IsUserVisible() const { return true; }
+    /// XML-side items: the element of the document that they stand for; null for file-side ones. A read of a copy of
+    /// it gives the element the copy's marks of what was read (`TF_XML_Results::TakeReadMarks`).
+    virtual const TF_XML_Result* GetDocumentElement() const { return nullptr; }
 };
 
 /// An item that stands for a member of a catalog.
@@ -81,8 +84,10 @@ protected:
     /// and commits it; see the Read of each kind. `designReport` lets calculations be read back unparsed.
     using SourceWriter = std::function<TF_XML_Result*(RefCountedObjPtr<TF_XML_Results>&, TF_XML_Result* root)>;
     using DefinitionReader = std::function<DBError(RefCountedObjPtr<TF_XML_Results>&, const TF_XML_Result*)>;
-    DBError ReadDefinition(DBCatalogMember& member, uint32_t outputFlags, bool designReport, const SourceWriter& write,
-                           const DefinitionReader& read, const std::function<void()>& whileOpen = {}) const;
+    /// What the read took of the copy of an XML-side source, it took of the source's element.
+    DBError ReadDefinition(DBCatalogMember& member, const ItemEx& source, uint32_t outputFlags, bool designReport,
+                           const SourceWriter& write, const DefinitionReader& read,
+                           const std::function<void()>& whileOpen = {}) const;
     /// Sets a name that `SetName` may refuse: logged with the name, and `name` becomes the member's own.
     DBError SetMemberName(DBCatalogMember& member, unistring& name,
                           const std::function<DBError(const unistring&)>& setName) const;

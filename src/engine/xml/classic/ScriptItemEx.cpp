@@ -117,6 +117,8 @@ DBError TFScriptStepEx::Read(const ItemEx& item) {
     const XMLIScriptStep::Items items(list);
     XMLIScriptStep reader(tree, element, items, (*list)[mIndex], mRemappings, mLogger);
     const DBError result = reader.Import();
+    // The reader read a copy: what it took of the copy is what it took of the element.
+    if (const TF_XML_Result* original = source->GetDocumentElement()) TF_XML_Results::TakeReadMarks(element, original);
     if (mLogger) mLogger->PopItemName();
     return result;
 }

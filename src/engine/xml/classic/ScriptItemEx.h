@@ -71,6 +71,7 @@ public:
     uint64_t GetMemberFlags() const override { return GetXMLItemMemberFlags(mXML); }
     uint64_t GetScriptFlags() const override;
     TF_XML_Result* GetElement() const { return mXML.GetElement(); }
+    const TF_XML_Result* GetDocumentElement() const override { return mXML.GetElement(); }
     const RefCountedObjPtr<TF_XML_Results>& GetResults() const { return mXML.GetResults(); }
 
     // Read stays for the host: write the source script and its steps under the binding's parent, and Bind the
@@ -112,6 +113,7 @@ public:
         return mXML.Write(results, parent);
     }
     TF_XML_Result* GetElement() const { return mXML.GetElement(); }
+    const TF_XML_Result* GetDocumentElement() const override { return mXML.GetElement(); }
 
 private:
     XMLItemBinding mXML;

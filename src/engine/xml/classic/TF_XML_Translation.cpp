@@ -75,9 +75,17 @@ void TF_XML_Translation::RenderToCharXML_Attribute(const TF_XML_Result* attribut
     AppendText("\"", out);
 }
 
+bool IsNamed(const TF_XML_Result* node, XMLWord name) {
+    if (!node || node->name != name) return false;
+    node->MarkRead();
+    return true;
+}
+
 TF_XML_Result* FindChildNamed(const TF_XML_Result* parent, XMLWord name) {
     for (TF_XML_Result* child = parent ? parent->FirstChild() : nullptr; child; child = child->next) {
-        if (child->name == name) return child;
+        if (child->name != name) continue;
+        child->MarkRead();
+        return child;
     }
     return nullptr;
 }

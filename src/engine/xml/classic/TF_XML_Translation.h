@@ -38,7 +38,10 @@ private:
     RefCountedObjPtr<TF_XML_Results> mResults;
 };
 
-/// The first child of that exact name; null for none.
+/// Whether the element has that exact name. One that has is marked read (`TF_XML_Result::IsRead`): a reader that tests
+/// an element for a name takes it, so that what every reader passed over can be named.
+bool IsNamed(const TF_XML_Result* node, XMLWord name);
+/// The first child of that exact name, which is marked read; null for none.
 TF_XML_Result* FindChildNamed(const TF_XML_Result* parent, XMLWord name);
 
 // A copied member carries its UUID in a "SourceUUID" child; a pasted one takes it as the UUID of its source.

@@ -164,7 +164,7 @@ DBError DBFieldEx::Read(const ItemEx& item) {
     if (!source) return {};
     DBField field(mCatalog, mKey);
     return ReadDefinition(
-        field, TF_XML_Results::kClipboardForms, true,
+        field, *source, TF_XML_Results::kClipboardForms, true,
         [&](RefCountedObjPtr<TF_XML_Results>& tree, TF_XML_Result* root) { return source->Write(tree, root); },
         [&](RefCountedObjPtr<TF_XML_Results>& tree, const TF_XML_Result* element) {
             return XMLField_Read(tree, field, element, mRemap, mLogger);

@@ -110,6 +110,7 @@ public:
     unistring GetDescription() const override;
     const RefCountedObjPtr<TF_XML_Results>* GetXMLResults() const override { return &mXML.GetResults(); }
     TF_XML_Result* GetItemNode() const override { return mXML.GetElement(); }
+    const TF_XML_Result* GetDocumentElement() const override { return mXML.GetElement(); }
 
 protected:
     /// The host: write the source's content (its fields) under the table's element. What it returns is dropped.
@@ -171,6 +172,7 @@ public:
         return mXML.Write(results, parent);
     }
     TF_XML_Result* GetElement() const { return mXML.GetElement(); }
+    const TF_XML_Result* GetDocumentElement() const override { return mXML.GetElement(); }
 
 private:
     XMLItemBinding mXML;

@@ -64,7 +64,7 @@ DBError DBThemeEx::Read(const ItemEx& item) {
     if (!source) return {};
     TFTheme theme(mCatalog, mKey);
     return ReadDefinition(
-        theme, 0, false,
+        theme, *source, 0, false,
         [&](RefCountedObjPtr<TF_XML_Results>& tree, TF_XML_Result* root) { return source->Write(tree, root); },
         [&](RefCountedObjPtr<TF_XML_Results>& tree, const TF_XML_Result* element) {
             return XMLTheme(tree, theme).Read(element, mLogger, source->IgnoreThemeAttributes());

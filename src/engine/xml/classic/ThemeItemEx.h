@@ -79,6 +79,7 @@ public:
     void SetRenamed(bool) const override {}
     bool IgnoreThemeAttributes() const override { return true; }
     TF_XML_Result* GetElement() const { return mXML.GetElement(); }
+    const TF_XML_Result* GetDocumentElement() const override { return mXML.GetElement(); }
 
 private:
     XMLItemBinding mXML;

@@ -131,13 +131,13 @@ private:
     }
 
     bool ReadCommentIfPresent(const TF_XML_Result* child) {
-        if (child->name != sCommentElem) return false;
+        if (!IsNamed(child, sCommentElem)) return false;
         static_cast<void>(mField.SetMemberData(KDescription, child->value));
         return true;
     }
 
     bool ReadCalcIfPresent(const TF_XML_Result* child, Selector selector) {
-        if (!child || child->name != sCalculationElem) return false;
+        if (!IsNamed(child, sCalculationElem)) return false;
         const HBAbstractKey occurrence = OwnOccurrence();
         unistring formula = child->value;
         unistring asWritten;
@@ -150,7 +150,7 @@ private:
     // Auto-enter
 
     bool ReadAutoEnterOptionsIfPresent(const TF_XML_Result* element) {
-        if (element->name != sAutoEnterElem) return false;
+        if (!IsNamed(element, sAutoEnterElem)) return false;
         uint32_t options = mField.GetOptions();
         if (mField.GetFieldType() == Definition::FieldType::kCalculated) {
             ReadFlag(element, sAlwaysEvalAttr, Definition::kAlwaysEvaluate, options, false);
@@ -170,12 +170,12 @@ private:
         }
         ReadFlag(element, sAutoEnterFuriganaAttr, Definition::kEnterFurigana, options, true);
         for (const TF_XML_Result* child = element->FirstChild(); child; child = child->next) {
-            if (child->name == sSerialElem) {
+            if (IsNamed(child, sSerialElem)) {
                 ReadAutoEnterSerialNumber(child, options);
-            } else if (child->name == sConstDataElem) {
+            } else if (IsNamed(child, sConstDataElem)) {
                 static_cast<void>(mField.SetMemberData(KAutoValue, child->value));
             } else if (ReadCalcIfPresent(child, Selector::kAutoEnter)) {
-            } else if (child->name == sLookupElem) {
+            } else if (IsNamed(child, sLookupElem)) {
                 ReadAutoEnterLookup(child);
             } else {
                 LogError(element->name, Error::kInvalidName, child->name);
@@ -223,18 +223,18 @@ private:
         for (const TF_XML_Result* child = element->FirstChild(); child; child = child->next) {
             unistring text;
             if (ReadFieldSpec(child, lookup.source, true)) {
-            } else if (child->name == sTableAliasElem) {
+            } else if (IsNamed(child, sTableAliasElem)) {
                 ReadContextTable(child, lookup.context);
-            } else if (child->name == sNoMatchCopyOptElem) {
+            } else if (IsNamed(child, sNoMatchCopyOptElem)) {
                 if (Attribute(child, sValueAttr, text, true) && !NumberOf(kLookupCopyOptions, text, lookup.noMatch)) {
                     lookup.noMatch = DBField::LookupDef::NoMatch::kDoNotCopy;
                     LogError(unistring(sValueAttr), Error::kInvalidName, text);
                 }
-            } else if (child->name == sCopyConstantValElem) {
+            } else if (IsNamed(child, sCopyConstantValElem)) {
                 if (lookup.noMatch == DBField::LookupDef::NoMatch::kConstant) {
                     static_cast<void>(mField.SetMemberData(KLookupValue, child->value));
                 }
-            } else if (child->name == sCopyEmptyContentElem) {
+            } else if (IsNamed(child, sCopyEmptyContentElem)) {
                 if (Attribute(child, sValueAttr, text, true)) lookup.copyEmpty = text == kTFXML_True;
             } else {
                 LogError(element->name, Error::kInvalidName, child->name);
@@ -264,7 +264,7 @@ private:
 
     /// A "Field" child: the field that it names, through its "table" when `withTable`, else in the field's own table.
     bool ReadFieldSpec(const TF_XML_Result* element, DBFieldSpec& spec, bool withTable) {
-        if (!element || element->name != sFieldElem) return false;
+        if (!IsNamed(element, sFieldElem)) return false;
         HBAbstractKey occurrence = KUnknown;
         const DBFieldCatalog* fields = &mField.GetCatalog();
         if (withTable) {
@@ -300,7 +300,7 @@ private:
     // Validation
 
     bool ReadValidationOptionsIfPresent(const TF_XML_Result* element) {
-        if (element->name != sValidationElem) return false;
+        if (!IsNamed(element, sValidationElem)) return false;
         const Definition definition = mField.GetFieldDefinition();
         if (definition.IsCalculated() || definition.IsSummary()) return true;
         uint32_t rules = definition.validation;
@@ -320,32 +320,33 @@ private:
         ReadFlag(element, sValidateMessageAttr, Definition::kCustomMessage, rules, true);
         ReadFlag(element, sValidateMessageCalcAttr, Definition::kCalculatedMessage, rules, true);
         for (const TF_XML_Result* child = element->FirstChild(); child; child = child->next) {
-            const unistring& name = child->name;
-            if (name == sStrictValidationElem) {
+            if (IsNamed(child, sStrictValidationElem)) {
                 ReadValidationOption(child, Definition::kNoOverride, rules);
-            } else if (name == sStrictDataTypeElem) {
+            } else if (IsNamed(child, sStrictDataTypeElem)) {
                 ReadStrictDataType(child, rules);
-            } else if (name == sNotEmptyElem) {
+            } else if (IsNamed(child, sNotEmptyElem)) {
                 ReadValidationOption(child, Definition::kNotEmpty, rules);
-            } else if (name == sUniqueElem) {
+            } else if (IsNamed(child, sUniqueElem)) {
                 ReadValidationOption(child, Definition::kUnique, rules);
-            } else if (name == sExistingElem) {
+            } else if (IsNamed(child, sExistingElem)) {
                 ReadValidationOption(child, Definition::kExisting, rules);
-            } else if (name == sValueListElem) {
+            } else if (IsNamed(child, sValueListElem)) {
                 ReadValueList(child);
-            } else if (name == sRangeElem) {
+            } else if (IsNamed(child, sRangeElem)) {
                 ReadRange(child, rules);
             } else if (ReadCalcIfPresent(child, Selector::kValidation)) {
-            } else if (name == sMaxDataLengthElem) {
+            } else if (IsNamed(child, sMaxDataLengthElem)) {
                 if (Attribute(child, sValueAttr, text, true)) {
                     mField.SetValidMaxDataLength(static_cast<uint32_t>(text.StringToNum()));
                 }
-            } else if (name == sErrorMessageElem) {
+            } else if (IsNamed(child, sErrorMessageElem)) {
                 static_cast<void>(mField.SetMemberData(KMessage, child->value));
             } else if (child->FirstChild()) {
+                // Whatever holds a formula is taken as the calculated message's.
+                child->MarkRead();
                 ReadCalcIfPresent(child->FirstChild(), Selector::kValidationMessage);
-            } else if (name != sErrorMessageCalcElem) {
-                LogError(element->name, Error::kInvalidName, name);
+            } else if (!IsNamed(child, sErrorMessageCalcElem)) {
+                LogError(element->name, Error::kInvalidName, child->name);
             }
         }
         mField.SetValidationOptions(rules);
@@ -403,7 +404,7 @@ private:
     // Storage
 
     bool ReadStorageOptionsIfPresent(const TF_XML_Result* element) {
-        if (element->name != sStorageElem) return false;
+        if (!IsNamed(element, sStorageElem)) return false;
         if (mField.GetFieldType() == Definition::FieldType::kSummary) return true;
         unistring text;
         if (Attribute(element, sRepetitionsAttr, text, false)) {
@@ -478,7 +479,7 @@ private:
     // Summary
 
     bool ReadSummaryFieldOptionsIfPresent(const TF_XML_Result* element) {
-        if (element->name != sSummaryInfoElem) return false;
+        if (!IsNamed(element, sSummaryInfoElem)) return false;
         if (mField.GetFieldType() != Definition::FieldType::kSummary) return true;
         SummaryDef summary = mField.GetSummaryDef();
         unistring text;
@@ -522,7 +523,7 @@ private:
     // The rest
 
     bool ReadFuriganaOptionsIfPresent(const TF_XML_Result* element) {
-        if (element->name != sFuriganaElem) return false;
+        if (!IsNamed(element, sFuriganaElem)) return false;
         DBField::YomiganaInput mode = DBField::YomiganaInput::kAsEntered;
         unistring text;
         if (Attribute(element, sInputModeAttr, text, true) && !NumberOf(kFuriganaModes, text, mode)) {
@@ -536,6 +537,7 @@ private:
 
     bool ReadTagListIfPresent(const TF_XML_Result* element) {
         if (!element->name.CaseInsensitiveEqual(kXMLEngine_TagList_Tag)) return false;
+        element->MarkRead();
         const DBObjectTags tags(element->value);
         for (const unistring& tag : tags.GetValues()) {
             if (tag.CaseInsensitiveEqual(DBObjectTags::kPrimaryTag)) {
@@ -549,14 +551,16 @@ private:
 
     bool ReadAnnotationIfPresent(const TF_XML_Result* element) {
         if (!element->name.CaseInsensitiveEqual(kXMLEngine_Annotation_Tag)) return false;
+        element->MarkRead();
         const TF_XML_Result* text = element->FirstChild();
-        if (text && text->name == kXMLEngine_Text_Tag)
+        if (text && IsNamed(text, kXMLEngine_Text_Tag))
             static_cast<void>(mField.SetMemberData(KAIAnnotation, text->value));
         return true;
     }
 
     bool ReadDiplayNamesIfPresent(const TF_XML_Result* element) {
         if (!element->name.CaseInsensitiveEqual(kXMLEngine_DisplayNames_Tag)) return false;
+        element->MarkRead();
         unistring enable;
         if (Attribute(element, kXMLEngine_enable_Attribute, enable, false) &&
             enable.CaseInsensitiveEqual(kTFXML_True)) {

@@ -10,6 +10,7 @@
 #include "engine/style/vocabulary/ObjectType.h"
 #include "engine/theme/TFTheme.h"
 #include "engine/theme/ThemeMetadata.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
 #include "strings/transfer.h"
 
 namespace Zelto {
@@ -199,15 +200,15 @@ DBError XMLTheme::Read(const TF_XML_Result* themeElement, ItemImportEventLogger*
         }
     }
     for (const TF_XML_Result* child = themeElement->FirstChild(); child; child = child->next) {
-        if (child->name == sDescriptionElem) {
+        if (IsNamed(child, sDescriptionElem)) {
             theme.SetDescription(child->value);
-        } else if (child->name == kTFXML_CSS) {
+        } else if (IsNamed(child, kTFXML_CSS)) {
             theme.LoadFromCSS(child->value.ToUTF8());
-        } else if (child->name == kTFXML_Metadata) {
+        } else if (IsNamed(child, kTFXML_Metadata)) {
             ThemeMetadata metadata;
             ReadMetadataNode(child, metadata);
             theme.SetMetadata(metadata);
-        } else if (child->name == kTFXML_PreviewImage && child->firstAttribute) {
+        } else if (child->firstAttribute && IsNamed(child, kTFXML_PreviewImage)) {
             // The type comes from the element's attribute; without one the picture cannot be stored.
             std::string bytes;
             if (!ConversionUtils::ConvertFromBase64(child->value.ToUTF8(), bytes)) continue;
@@ -220,8 +221,11 @@ DBError XMLTheme::Read(const TF_XML_Result* themeElement, ItemImportEventLogger*
 
 void XMLTheme::ReadMetadataNode(const TF_XML_Result* metadataElement, ThemeMetadata& metadata) {
     if (!metadataElement) return;
+    // Every category and entry is taken, whatever its name.
     for (const TF_XML_Result* category = metadataElement->FirstChild(); category; category = category->next) {
+        category->MarkRead();
         for (const TF_XML_Result* entry = category->FirstChild(); entry; entry = entry->next) {
+            entry->MarkRead();
             if (!entry->name.empty() && !entry->value.empty()) {
                 metadata.SetValue(category->name, entry->name, entry->value);
             }

@@ -16,6 +16,7 @@
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
 #include "engine/script/options/FileFilterSpec.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/XMLCalc.h"
 #include "engine/xml/classic/steps/StepReferenceOptions.h"
 #include "engine/xml/classic/steps/StepVocabulary.h"
@@ -124,6 +125,7 @@ const TF_XML_Result* FindCalculation(const XMLIScriptStep& reader, const TF_XML_
     for (const TF_XML_Result* child = reader.GetResults()->GetFirstChild(element); child;
          child = reader.GetResults()->GetNextPeer(child)) {
         if (anyCase ? child->name.CaseInsensitiveEqual(StepXML::kCalculation) : child->name == StepXML::kCalculation) {
+            child->MarkRead();
             return child;
         }
     }
@@ -152,15 +154,15 @@ TF_XML_Result* GenerateInsertFileOptionsFilterList(XMLScriptStep& writer, TF_XML
 void GetInsertFileOptionsFilterList(XMLIScriptStep& reader, const TF_XML_Result* list) {
     const auto& tree = reader.GetResults();
     for (const TF_XML_Result* filter = tree->GetFirstChild(list); filter; filter = tree->GetNextPeer(filter)) {
-        if (filter->name != kFilter) continue;
+        if (!IsNamed(filter, kFilter)) continue;
         unistring name;
         unistring extensions;
         for (const TF_XML_Result* part = tree->GetFirstChild(filter); part; part = tree->GetNextPeer(part)) {
-            if (part->name == kFilterName) {
+            if (IsNamed(part, kFilterName)) {
                 if (const TF_XML_Result* calculation = FindCalculation(reader, part, true)) {
                     name = CalculationText(reader, calculation);
                 }
-            } else if (part->name == kList) {
+            } else if (IsNamed(part, kList)) {
                 extensions = part->value;
             }
         }
@@ -183,7 +185,7 @@ TF_XML_Result* AccountAndInsertStepOptions::GenerateAddAccountOptions(XMLScriptS
 void AccountAndInsertStepOptions::GetAddAccount(XMLIScriptStep& reader, const TF_XML_Result* element) {
     const auto& tree = reader.GetResults();
     for (const TF_XML_Result* child = tree->GetFirstChild(element); child; child = tree->GetNextPeer(child)) {
-        if (child->name != kAccountType) continue;
+        if (!IsNamed(child, kAccountType)) continue;
         reader.GetStep().SetListValue(reader.GetItems(), StepSlot::Account::kType,
                                       CodeOf(kAccountTypes, child->value.view()));
     }
@@ -218,13 +220,13 @@ void AccountAndInsertStepOptions::GetInsertFileOptions(XMLIScriptStep& reader, c
     spec.Reset();
     const auto& tree = reader.GetResults();
     for (const TF_XML_Result* child = tree->GetFirstChild(element); child; child = tree->GetNextPeer(child)) {
-        if (child->name == kTitle) {
+        if (IsNamed(child, kTitle)) {
             if (const TF_XML_Result* calculation = FindCalculation(reader, child, false)) {
                 (void)spec.SetDialogTitleCalcText(CalculationText(reader, calculation));
             }
-        } else if (child->name == kStorage || child->name == kCompress) {
+        } else if (IsNamed(child, kStorage) || IsNamed(child, kCompress)) {
             const unistring type = tree->GetAttribute(StepXML::kType, child);
-            const bool storage = child->name == kStorage;
+            const bool storage = IsNamed(child, kStorage);
             int32_t code = CodeOf(storage ? std::span(kStorageWords) : std::span(kCompressWords), type.view());
             if (code == 0) code = CodeOf(kChoiceDigits, type.view());
             if (storage) {
@@ -232,7 +234,7 @@ void AccountAndInsertStepOptions::GetInsertFileOptions(XMLIScriptStep& reader, c
             } else {
                 spec.SetCompressSetting(FileFilterSpec::Compress(code));
             }
-        } else if (child->name == kFilterList) {
+        } else if (IsNamed(child, kFilterList)) {
             GetInsertFileOptionsFilterList(reader, child);
         }
     }

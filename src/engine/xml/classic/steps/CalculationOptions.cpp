@@ -14,6 +14,7 @@
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
 #include "engine/script/options/TFMailOptions.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/XMLCalc.h"
 #include "engine/xml/classic/steps/StepVocabulary.h"
 #include "engine/xml/classic/steps/XMLIScriptStep.h"
@@ -355,6 +356,7 @@ TF_XML_Result* XMLScriptStep::GeneratePerformScriptParameters(TF_XML_Result* ste
 }
 
 unistring XMLIScriptStep::ReadCalc(const TF_XML_Result* calculation, bool noteUnread) {
+    if (calculation) calculation->MarkRead();
     unistring text = calculation ? calculation->value : unistring();
     unistring shown;
     const DBTableAliasCatalog& occurrences = mItems->GetFileUser().GetTableAliasCatalog();
@@ -382,7 +384,7 @@ bool XMLIScriptStep::GetStepDetailCalc(const TF_XML_Result* element, int16_t slo
     const TF_XML_Result* calculation = nullptr;
     for (const TF_XML_Result* child = mStepResults->GetFirstChild(element); child;
          child = mStepResults->GetNextPeer(child)) {
-        if (child->name == StepXML::kCalculation) {
+        if (IsNamed(child, StepXML::kCalculation)) {
             calculation = child;
             break;
         }
@@ -401,7 +403,7 @@ bool XMLIScriptStep::GetStepDetailCalc(const TF_XML_Result* element, int16_t slo
     switch (id) {
         case S::kSendMail:
             for (int16_t i = 0; i < kMailRecipientCount; ++i) {
-                if (element->name == kMailCalcs[i].name)
+                if (IsNamed(element, kMailCalcs[i].name))
                     GetStepNumericDataFromBoolAttrib(element, kUseFoundSet, kCollectSlots[i]);
             }
             break;
@@ -480,7 +482,7 @@ void XMLIScriptStep::GetStepCustomDialogButtons(const TF_XML_Result* buttons) {
     int16_t accepted = 0;
     for (const TF_XML_Result* child = mStepResults->GetFirstChild(buttons); child;
          child = mStepResults->GetNextPeer(child)) {
-        if (child->name != kButton || accepted >= kButtonCount) {
+        if (!IsNamed(child, kButton) || accepted >= kButtonCount) {
             LogUnknownElement(kButtons, child);
             continue;
         }

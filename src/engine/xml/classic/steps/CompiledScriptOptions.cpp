@@ -7,6 +7,7 @@
 #include "datacore/catalog/DBCatalogItemList.h"
 #include "engine/foundation/xml/XMLDataEncoder.h"
 #include "engine/foundation/xml/XMLReading.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/steps/XMLIScriptStep.h"
 #include "engine/xml/classic/steps/XMLScriptStep.h"
 
@@ -46,7 +47,7 @@ TF_XML_Result* XMLScriptStep::GenerateEncodedNodeData(TF_XML_Result* parent, Wor
 }
 
 void XMLIScriptStep::GetStepBlob(const TF_XML_Result* element) {
-    if (element->name != kCompiledScript && element->name != kOLEData) return;
+    if (!IsNamed(element, kCompiledScript) && !IsNamed(element, kOLEData)) return;
     uint32_t size = 0;
     const std::unique_ptr<uint8_t[]> bytes = XMLGetDecodedNodeData(mStepResults, element, size);
     if (!bytes) size = 0;

@@ -12,6 +12,7 @@
 #include "engine/foundation/xml/XMLReading.h"
 #include "engine/impexp/spec/TFTranslationProfile.h"
 #include "engine/xml/classic/ItemImportEventLogger.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/XMLFileReference.h"
 #include "engine/xml/classic/steps/StepVocabulary.h"
 #include "engine/xml/classic/steps/XMLIScriptStep.h"
@@ -168,7 +169,7 @@ void XMLIScriptStep::GetStepOdbcDataSourceDetails(const TF_XML_Result* element, 
         unistring text;
         for (const TF_XML_Result* child = mStepResults->GetFirstChild(node); child;
              child = mStepResults->GetNextPeer(child)) {
-            if (child->name != StepXML::kCalculation) continue;
+            if (!IsNamed(child, StepXML::kCalculation)) continue;
             text = ReadCalc(child, false);
             break;
         }
@@ -176,11 +177,11 @@ void XMLIScriptStep::GetStepOdbcDataSourceDetails(const TF_XML_Result* element, 
     };
     for (const TF_XML_Result* child = mStepResults->GetFirstChild(element); child;
          child = mStepResults->GetNextPeer(child)) {
-        if (child->name == kUsername) {
+        if (IsNamed(child, kUsername)) {
             authentication.userName = calculationText(child);
-        } else if (child->name == kPassword) {
+        } else if (IsNamed(child, kPassword)) {
             authentication.password = calculationText(child);
-        } else if (child->name == kFilterTables) {
+        } else if (IsNamed(child, kFilterTables)) {
             GetAttribute(child, u"tableName", filter.tableName);
             GetAttribute(child, u"schemaName", filter.schemaName);
             GetAttribute(child, u"catalogName", filter.catalogName);
@@ -188,7 +189,7 @@ void XMLIScriptStep::GetStepOdbcDataSourceDetails(const TF_XML_Result* element, 
             filter.tables = isTrue(child, u"retrieveTables");
             filter.views = isTrue(child, u"retrieveViews");
             filter.systemTables = isTrue(child, u"retrieveSystemTables");
-        } else if (child->name == kSsoSpn && authentication.singleSignOn) {
+        } else if (IsNamed(child, kSsoSpn) && authentication.singleSignOn) {
             authentication.servicePrincipalName = child->value;
         }
     }

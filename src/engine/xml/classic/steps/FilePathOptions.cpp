@@ -4,6 +4,7 @@
 
 #include "basekit/io/UniversalPathList.h"
 #include "datacore/catalog/DBCatalogItemList.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/XMLFileReference.h"
 #include "engine/xml/classic/steps/StepVocabulary.h"
 #include "engine/xml/classic/steps/XMLIScriptStep.h"
@@ -61,9 +62,9 @@ TF_XML_Result* XMLScriptStep::GenerateStepUniversalPaths(TF_XML_Result* step) {
 const TF_XML_Result* XMLIScriptStep::GetUniversalPath(const TF_XML_Result* element, unistring* text,
                                                       std::vector<UniversalPath>* paths, bool allowEmpty) {
     const TF_XML_Result* list = nullptr;
-    if (element->name == StepXML::kFileReference || (IsStep(S::kSendMail) && element->name == StepXML::kAttachment)) {
+    if (IsNamed(element, StepXML::kFileReference) || (IsStep(S::kSendMail) && IsNamed(element, StepXML::kAttachment))) {
         list = mStepResults->GetNextChildByName(StepXML::kUniversalPathList, element);
-    } else if (element->name == StepXML::kUniversalPathList) {
+    } else if (IsNamed(element, StepXML::kUniversalPathList)) {
         list = element;
     }
     if (!list || (list->value.empty() && !allowEmpty)) return nullptr;

@@ -21,6 +21,7 @@
 #include "engine/impexp/spec/TFImportOptions.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/XMLField.h"
 #include "engine/xml/classic/XMLTable.h"
 #include "engine/xml/classic/XMLTableAlias.h"
@@ -347,7 +348,7 @@ namespace {
 bool GetStepExportEntry(XMLIScriptStep& reader, const TF_XML_Result* entry, TFExportOptions::Entry& out) {
     const TF_XML_Results& tree = Tree(reader);
     const TF_XML_Result* first = tree.GetFirstChild(entry);
-    while (first && first->name != StepXML::kField) first = tree.GetNextPeer(first);
+    while (first && !IsNamed(first, StepXML::kField)) first = tree.GetNextPeer(first);
     if (!first) {
         const TF_XML_Result* child = tree.GetFirstChild(entry);
         reader.LogError(entry->name, DBError(Error::kInvalidName), child ? child->name : unistring());
@@ -357,7 +358,7 @@ bool GetStepExportEntry(XMLIScriptStep& reader, const TF_XML_Result* entry, TFEx
     if (!StepReferenceOptions::GetField(reader, first, field, nullptr, false)) return false;
     out.field = field;
     const TF_XML_Result* second = tree.GetNextPeer(first);
-    while (second && second->name != StepXML::kField) second = tree.GetNextPeer(second);
+    while (second && !IsNamed(second, StepXML::kField)) second = tree.GetNextPeer(second);
     DBFieldSpec summaryBy(KUnknown, KUnknown, 1);
     if (second && StepReferenceOptions::GetField(reader, second, summaryBy, nullptr, false)) out.summaryBy = summaryBy;
     return true;
@@ -374,17 +375,17 @@ void ImportExportStepOptions::GetStepImportExportFields(XMLIScriptStep& reader, 
     if (reader.IsStep(S::kExportRecords)) {
         TFExportOptions options;
         step.GetExportSpec(items, options);
-        const bool entries = element->name == kExportEntries;
+        const bool entries = IsNamed(element, kExportEntries);
         if (entries) {
             options.entries.clear();
         } else {
             options.groupBy.clear();
         }
         for (const TF_XML_Result* child = tree.GetFirstChild(element); child; child = tree.GetNextPeer(child)) {
-            if (entries && child->name == kExportEntry) {
+            if (entries && IsNamed(child, kExportEntry)) {
                 TFExportOptions::Entry entry;
                 if (GetStepExportEntry(reader, child, entry)) options.entries.push_back(entry);
-            } else if (!entries && child->name == StepXML::kField) {
+            } else if (!entries && IsNamed(child, StepXML::kField)) {
                 TFExportOptions::GroupByEntry entry;
                 if (!StepReferenceOptions::GetField(reader, child, entry.field, nullptr, false)) continue;
                 entry.selected = reader.GetAttribute(child, kGroupByFieldIsSelected, value) &&
@@ -405,7 +406,7 @@ void ImportExportStepOptions::GetStepImportExportFields(XMLIScriptStep& reader, 
     map.clear();
     const HBAbstractKey target = options.GetTable();
     for (const TF_XML_Result* child = tree.GetFirstChild(element); child; child = tree.GetNextPeer(child)) {
-        if (child->name != StepXML::kField) {
+        if (!IsNamed(child, StepXML::kField)) {
             reader.LogUnknownElement(element->name, child);
             continue;
         }

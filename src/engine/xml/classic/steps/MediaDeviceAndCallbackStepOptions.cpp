@@ -9,6 +9,7 @@
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/steps/OptionTables.h"
 #include "engine/xml/classic/steps/StepReferenceOptions.h"
 #include "engine/xml/classic/steps/StepVocabulary.h"
@@ -370,12 +371,12 @@ void MediaDeviceAndCallbackStepOptions::GetConfigureCoreMLOptions(XMLIScriptStep
     ScriptStep& step = reader.GetStep();
     for (const TF_XML_Result* child = reader.GetResults()->GetFirstChild(element); child;
          child = reader.GetResults()->GetNextPeer(child)) {
-        if (child->name == kOperation) {
+        if (IsNamed(child, kOperation)) {
             const int32_t operation = StepXML::ChoiceOfWord(kCoreMLOperations, child->value, C::CoreML::kUninstall);
             step.SetListValue(reader.GetItems(), Slot::CoreML::kOperation, operation);
-        } else if (child->name == kCoreMLName) {
+        } else if (IsNamed(child, kCoreMLName)) {
             reader.GetStepDetailCalc(child, Slot::CoreML::kName, kText);
-        } else if (child->name == StepXML::kField) {
+        } else if (IsNamed(child, StepXML::kField)) {
             DBFieldSpec field(KUnknown, KUnknown, 1);
             (void)StepReferenceOptions::GetField(reader, child, field, nullptr, false);
             step.SetFieldSpec(field);
@@ -411,18 +412,18 @@ void MediaDeviceAndCallbackStepOptions::GetPSOSwithCallbackCallbackScript(XMLISc
     ScriptStep& step = reader.GetStep();
     for (const TF_XML_Result* child = reader.GetResults()->GetFirstChild(element); child;
          child = reader.GetResults()->GetNextPeer(child)) {
-        if (child->name == kScriptName) {
+        if (IsNamed(child, kScriptName)) {
             step.SetFlag(F::kCallbackScript, true);
             StepReferenceOptions::GetStepCallBackScript(reader, child);
-        } else if (child->name == StepXML::kFileReference) {
+        } else if (IsNamed(child, StepXML::kFileReference)) {
             // A studio's data source names no file that a callback could run in.
             const unistring type = reader.GetResults()->GetAttribute(kXMLEngine_type_Attribute, child);
             if (type.CaseInsensitiveEqual(kXMLEngine_VantorStudio_Value)) continue;
             reader.GetStepDataSourceWithStorePosition(child, F::kCallbackFile, P::kCallbackFile, false);
-        } else if (child->name == kScriptParameter) {
+        } else if (IsNamed(child, kScriptParameter)) {
             step.SetFlag(F::kCallbackParameter, true);
             reader.GetStepDetailCalc(child, P::kCallbackParameter, kText);
-        } else if (child->name == kXMLEngine_Calculated_Value) {
+        } else if (IsNamed(child, kXMLEngine_Calculated_Value)) {
             step.SetFlag(F::kCallbackByName, true);
             step.SetFlag(F::kCallbackNameCalculation, reader.GetStepDetailCalc(child, P::kCallbackName, kText));
             step.SetListValue(reader.GetItems(), P::kCallbackSelector, kCallbackByCalculation);

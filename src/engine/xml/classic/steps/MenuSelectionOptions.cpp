@@ -10,6 +10,7 @@
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/steps/MediaDeviceAndCallbackStepOptions.h"
 #include "engine/xml/classic/steps/StepVocabulary.h"
 #include "engine/xml/classic/steps/XMLIScriptStep.h"
@@ -332,7 +333,7 @@ bool XMLIScriptStep::GetStepMenuSelection(const TF_XML_Result* child, const unis
     const StepId id = static_cast<StepId>(mStepId);
     const MenuRow* row = FindRow(id, child->name);
     if (!row) {
-        if (child->name != kContentTypeElement) return false;
+        if (!IsNamed(child, kContentTypeElement)) return false;
         LogError(unistring(StepXML::kStep), DBError(Error::kInvalidName), child->name);
         mStep.SetExternalID(0);
         mStep.SetFlag(StepFlag::kChoice, true);

@@ -14,6 +14,7 @@
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/XMLField.h"
 #include "engine/xml/classic/steps/OptionTables.h"
 #include "engine/xml/classic/steps/StepReferenceOptions.h"
@@ -351,7 +352,7 @@ void ModelDataStepOptions::GetLLMEmbeddingOptions(XMLIScriptStep& reader, const 
     ForEachChild(reader, element, [&](const TF_XML_Result* child) {
         if (StepXML::ReadFlaggedCalc(reader, child, kEmbeddingCalcs)) return;
         if (StepXML::ReadFlaggedCalc(reader, child, kEmbeddingParameters)) return;
-        if (child->name == kSync) {
+        if (IsNamed(child, kSync)) {
             StoreListValue(reader, Slot::LLMEmbedding::kSync, child->value == u"Off" ? kSyncOff : kSyncOn);
         }
     });
@@ -372,7 +373,7 @@ void ModelDataStepOptions::GetLLMBulkEmbeddingOptions(XMLIScriptStep& reader, co
         if (StepXML::ReadFlaggedCalc(reader, child, kFoundSetParameters)) return;
         if (StepXML::ReadPresenceFlag(reader, child, kFoundSetSwitches)) return;
         if (StepXML::ReadPresenceFlag(reader, child, kFoundSetSummary)) return;
-        if (child->name == StepXML::kField) StepXML::ReadUntypedField(reader, child, kFoundSetSource);
+        if (IsNamed(child, StepXML::kField)) StepXML::ReadUntypedField(reader, child, kFoundSetSource);
     });
 }
 
@@ -448,9 +449,9 @@ void ModelDataStepOptions::GetRAGSpaceOptions(XMLIScriptStep& reader, const TF_X
         if (StepXML::ReadFlaggedCalc(reader, child, kRAGChunking)) return;
         if (StepXML::ReadFlaggedCalc(reader, child, kRAGPromptCalcs)) return;
         if (StepXML::ReadTypedField(reader, child, responses)) return;
-        if (child->name == kRAGSpaceAction) {
+        if (IsNamed(child, kRAGSpaceAction)) {
             StoreChoiceText(reader, child, kRAGActions, RAG::kAction, C::RAGAction::kAdd);
-        } else if (child->name == kDataSource) {
+        } else if (IsNamed(child, kDataSource)) {
             StoreChoiceText(reader, child, kRAGSources, RAG::kDataSource, C::RAGSource::kText);
         }
     });
@@ -469,13 +470,13 @@ TF_XML_Result* ModelDataStepOptions::GenerateFineTuneLLMOptions(XMLScriptStep& w
 void ModelDataStepOptions::GetFineTuneLLMOptions(XMLIScriptStep& reader, const TF_XML_Result* element) {
     ForEachChild(reader, element, [&](const TF_XML_Result* child) {
         if (StepXML::ReadFlaggedCalc(reader, child, kFineTuneCalcs)) return;
-        if (child->name == kDataSource) {
+        if (IsNamed(child, kDataSource)) {
             const int32_t source = StepXML::ChoiceOfWord(kFineTuneSources, child->value, C::FineTuneSource::kTable);
             StoreListValue(reader, FineTune::kDataSource, source);
             if (source == C::FineTuneSource::kFile) reader.GetStep().SetFlag(FineTuneFlag::kFromFile, true);
-        } else if (child->name == StepXML::kField) {
+        } else if (IsNamed(child, StepXML::kField)) {
             StepXML::ReadUntypedField(reader, child, kFineTuneField);
-        } else if (child->name == kSync) {
+        } else if (IsNamed(child, kSync)) {
             StoreListValue(reader, FineTune::kSync, child->value == u"On" ? kSyncOn : kSyncOff);
         }
     });
@@ -493,7 +494,7 @@ TF_XML_Result* ModelDataStepOptions::GenerateSaveAsJSONLOptions(XMLScriptStep& w
 void ModelDataStepOptions::GetSaveAsJSONLOptions(XMLIScriptStep& reader, const TF_XML_Result* element) {
     ForEachChild(reader, element, [&](const TF_XML_Result* child) {
         if (StepXML::ReadFlaggedCalc(reader, child, kJSONLPrompts)) return;
-        if (child->name == StepXML::kField) StepXML::ReadUntypedField(reader, child, kJSONLField);
+        if (IsNamed(child, StepXML::kField)) StepXML::ReadUntypedField(reader, child, kJSONLField);
     });
 }
 
@@ -516,11 +517,11 @@ void ModelDataStepOptions::GetLLMTrainOptions(XMLIScriptStep& reader, const TF_X
         if (StepXML::ReadFlaggedCalc(reader, child, kTrainParameters)) return;
         if (StepXML::ReadPresenceFlag(reader, child, kTrainSwitches)) return;
         for (const WrappedField& field : kTrainFields) {
-            if (child->name == field.name) return ReadWrappedField(reader, child, field);
+            if (IsNamed(child, field.name)) return ReadWrappedField(reader, child, field);
         }
-        if (child->name == kTrainAction) {
+        if (IsNamed(child, kTrainAction)) {
             StoreChoiceText(reader, child, kTrainActions, Train::kAction, C::TrainAction::kTrain);
-        } else if (child->name == kAlgorithm) {
+        } else if (IsNamed(child, kAlgorithm)) {
             StoreListValue(reader, Train::kAlgorithm, C::TrainAlgorithm::kRandomForest);
         }
     });

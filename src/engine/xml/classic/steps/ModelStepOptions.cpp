@@ -12,6 +12,7 @@
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/steps/ImportExportStepOptions.h"
 #include "engine/xml/classic/steps/OptionTables.h"
 #include "engine/xml/classic/steps/StepReferenceOptions.h"
@@ -289,7 +290,7 @@ void ReadWebScriptParameters(XMLIScriptStep& reader, const TF_XML_Result* parame
 
 void ReadWebScript(XMLIScriptStep& reader, const TF_XML_Result* webScript, uint32_t flag) {
     ForEachChild(reader, webScript, [&](const TF_XML_Result* child) {
-        if (child->name == kWebScriptParameters) {
+        if (IsNamed(child, kWebScriptParameters)) {
             ReadWebScriptParameters(reader, child);
         } else {
             StepXML::ReadFlaggedCalc(reader, child, kWebScriptCalcs);
@@ -339,16 +340,16 @@ void ReadQueryOptions(XMLIScriptStep& reader, const TF_XML_Result* choice) {
     const Results& results = reader.GetResults();
     if (source == C::QueryOptions::kFromList) {
         for (const TF_XML_Result* next = results->GetNextPeer(choice); next; next = results->GetNextPeer(next)) {
-            if (next->name == kAction) {
+            if (IsNamed(next, kAction)) {
                 StoreChoiceText(reader, next, kQueryActions, Slot::LLMRequest::kAction, C::QueryAction::kQuery);
-            } else if (next->name == kSync) {
+            } else if (IsNamed(next, kSync)) {
                 step.SetListValue(items, Slot::LLMRequest::kSync, next->value == kSyncOff ? kSyncOffValue : kSyncOn);
             }
         }
     } else if (source == C::QueryOptions::kByJSON) {
         step.SetFlag(Flag::LLMRequest::kOptionsByName, true);
         const TF_XML_Result* next = results->GetNextPeer(choice);
-        if (next && next->name == kOptionsName) {
+        if (next && IsNamed(next, kOptionsName)) {
             reader.GetStepDetailCalc(next, Slot::LLMRequest::kOptions, kText);
         }
     }
@@ -364,7 +365,7 @@ TF_XML_Result* ModelStepOptions::GenerateSetLLMAccountOptions(XMLScriptStep& wri
 
 void ModelStepOptions::GetSetLLMAccountOptions(XMLIScriptStep& reader, const TF_XML_Result* element) {
     ForEachChild(reader, element, [&](const TF_XML_Result* child) {
-        if (child->name == kAccountNameMisspelt) {
+        if (IsNamed(child, kAccountNameMisspelt)) {
             reader.GetStepDetailCalc(child, Slot::LLMAccount::kName, kText);
         } else {
             StepXML::ReadFlaggedCalc(reader, child, kAccountCalcs);
@@ -404,11 +405,11 @@ void ModelStepOptions::GetLLMRequestOptions(XMLIScriptStep& reader, const TF_XML
     ForEachChild(reader, element, [&](const TF_XML_Result* child) {
         if (StepXML::ReadFlaggedCalc(reader, child, kQueryCalcs)) return;
         if (StepXML::ReadFlaggedCalc(reader, child, kQueryContext)) return;
-        if (child->name == kTablesSelectionType) {
+        if (IsNamed(child, kTablesSelectionType)) {
             ReadQueryTables(reader, child);
-        } else if (child->name == kOptionsSelectionType) {
+        } else if (IsNamed(child, kOptionsSelectionType)) {
             ReadQueryOptions(reader, child);
-        } else if (child->name == kWebScript) {
+        } else if (IsNamed(child, kWebScript)) {
             ReadWebScript(reader, child, Flag::LLMRequest::kWebViewerCallback);
         }
     });
@@ -450,14 +451,14 @@ void ModelStepOptions::GetLLMRequestWithToolsOptions(XMLIScriptStep& reader, con
         if (StepXML::ReadFlaggedCalc(reader, child, kToolsWindowCalcs)) return;
         if (StepXML::ReadFlaggedCalc(reader, child, kToolsTrailingCalcs)) return;
         if (StepXML::ReadTypedField(reader, child, kToolsFields)) return;
-        if (child->name == kSlidingWindowVariable) {
+        if (IsNamed(child, kSlidingWindowVariable)) {
             step.SetTextData(reader.GetItems(), child->value, Tools::kSlidingWindowVariable);
             step.SetFlag(ToolFlag::kSlidingWindow, true);
             int32_t include = 0;
             if (GetNumberAttribute(reader, child, kIncludeToolCalls, INT32_MIN, INT32_MAX, include)) {
                 step.SetNumericData<int32_t>(reader.GetItems(), include, Tools::kIncludeToolCalls);
             }
-        } else if (child->name == kWebScript) {
+        } else if (IsNamed(child, kWebScript)) {
             ReadWebScript(reader, child, ToolFlag::kWebViewerCallback);
         }
     });
@@ -477,7 +478,7 @@ void ModelStepOptions::GetLLMCreateFindOptions(XMLIScriptStep& reader, const TF_
     ForEachChild(reader, element, [&](const TF_XML_Result* child) {
         if (StepXML::ReadFlaggedCalc(reader, child, kFindCalcs)) return;
         if (StepXML::ReadFlaggedCalc(reader, child, kFindTarget)) return;
-        if (child->name == kAction) {
+        if (IsNamed(child, kAction)) {
             StoreChoiceText(reader, child, kFindActions, Slot::LLMCreateFind::kAction, C::FindAction::kFoundSet);
         }
     });
@@ -493,7 +494,7 @@ TF_XML_Result* ModelStepOptions::GenerateValidateScriptOptions(XMLScriptStep& wr
 void ModelStepOptions::GetValidateScriptOptions(XMLIScriptStep& reader, const TF_XML_Result* element) {
     ForEachChild(reader, element, [&](const TF_XML_Result* child) {
         if (StepXML::ReadFlaggedCalc(reader, child, kValidateCalcs)) return;
-        if (child->name == kScripts) StepReferenceOptions::GetStepScripts(reader, child);
+        if (IsNamed(child, kScripts)) StepReferenceOptions::GetStepScripts(reader, child);
     });
 }
 
@@ -512,9 +513,9 @@ void ModelStepOptions::GetConfigureLLMTemplateOptions(XMLIScriptStep& reader, co
     ForEachChild(reader, element, [&](const TF_XML_Result* child) {
         if (StepXML::ReadFlaggedCalc(reader, child, kTemplateNameCalc)) return;
         if (StepXML::ReadFlaggedCalc(reader, child, kTemplatePrompts)) return;
-        if (child->name == kModelProvider) {
+        if (IsNamed(child, kModelProvider)) {
             StoreChoiceText(reader, child, kProviders, TemplateSlot::kProvider, C::LLMProvider::kOpenAI);
-        } else if (child->name == kRequestType) {
+        } else if (IsNamed(child, kRequestType)) {
             StoreChoiceText(reader, child, kRequestTypes, TemplateSlot::kRequestType, C::TemplateType::kSQLQuery);
         }
     });

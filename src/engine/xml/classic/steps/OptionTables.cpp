@@ -4,6 +4,7 @@
 
 #include "datacore/catalog/DBCatalogItemList.h"
 #include "datacore/schema/DBFieldSpec.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/steps/StepReferenceOptions.h"
 #include "engine/xml/classic/steps/StepVocabulary.h"
 #include "engine/xml/classic/steps/XMLIScriptStep.h"
@@ -71,7 +72,7 @@ TF_XML_Result* WriteContainerField(XMLScriptStep& writer, TF_XML_Result* contain
 }
 
 bool ReadTypedField(XMLIScriptStep& reader, const TF_XML_Result* child, std::span<const ContainerField> fields) {
-    if (child->name != kField) return false;
+    if (!IsNamed(child, kField)) return false;
     const unistring role = reader.GetResults()->GetAttribute(kType, child);
     const auto found = std::ranges::find_if(
         fields, [&](const ContainerField& field) { return !field.role.empty() && role == field.role; });

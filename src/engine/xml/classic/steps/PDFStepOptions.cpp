@@ -12,6 +12,7 @@
 #include "engine/script/StepOptionFlags.h"
 #include "engine/script/StepSlots.h"
 #include "engine/script/options/PDFSettings.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/steps/StepVocabulary.h"
 #include "engine/xml/classic/steps/XMLIScriptStep.h"
 #include "engine/xml/classic/steps/XMLScriptStep.h"
@@ -293,9 +294,9 @@ void GenerateFileWithPassword(XMLScriptStep& writer, TF_XML_Result* step, Word n
 void GetPDFDocumentPageRange(XMLIScriptStep& reader, const TF_XML_Result* range) {
     const auto& tree = reader.GetResults();
     for (const TF_XML_Result* child = tree->GetFirstChild(range); child; child = tree->GetNextPeer(child)) {
-        if (child->name == kFrom) {
+        if (IsNamed(child, kFrom)) {
             reader.GetStepDetailCalc(child, P::kFirstPageSlot, DBDataType::kText);
-        } else if (child->name == kTo) {
+        } else if (IsNamed(child, kTo)) {
             reader.GetStepDetailCalc(child, P::kLastPageSlot, DBDataType::kText);
         } else {
             reader.LogUnknownElement(range->name, child);
@@ -307,12 +308,12 @@ void GetPDFDocumentPageOptions(XMLIScriptStep& reader, const TF_XML_Result* page
     reader.GetStepNumericDataFromBoolAttrib(pages, kAllPages, P::kAllPagesSlot);
     const auto& tree = reader.GetResults();
     for (const TF_XML_Result* child = tree->GetFirstChild(pages); child; child = tree->GetNextPeer(child)) {
-        if (child->name == kNumberFrom) {
+        if (IsNamed(child, kNumberFrom)) {
             reader.GetStepDetailCalc(child, P::kNumberPagesFromSlot, DBDataType::kText);
-        } else if (child->name == kAllPages) {
+        } else if (IsNamed(child, kAllPages)) {
             // The same option, given as an element.
             reader.GetStepNumericDataFromBoolAttrib(child, StepXML::kState, P::kAllPagesSlot);
-        } else if (child->name == kPageRange) {
+        } else if (IsNamed(child, kPageRange)) {
             GetPDFDocumentPageRange(reader, child);
         } else {
             reader.LogUnknownElement(pages->name, child);
@@ -334,7 +335,7 @@ void GetPDFDocumentOptions(XMLIScriptStep& reader, const TF_XML_Result* document
         const auto* information = std::ranges::find(kInformation, child->name.view(), &Named::name);
         if (information != std::end(kInformation)) {
             reader.GetStepDetailCalc(child, information->slot, DBDataType::kText);
-        } else if (child->name == kPages) {
+        } else if (IsNamed(child, kPages)) {
             GetPDFDocumentPageOptions(reader, child);
         } else {
             reader.LogUnknownElement(document->name, child);
@@ -353,9 +354,9 @@ void GetPDFSecurityOptions(XMLIScriptStep& reader, const TF_XML_Result* security
     }
     const auto& tree = reader.GetResults();
     for (const TF_XML_Result* child = tree->GetFirstChild(security); child; child = tree->GetNextPeer(child)) {
-        if (child->name == kOpenPassword) {
+        if (IsNamed(child, kOpenPassword)) {
             reader.GetStepDetailCalc(child, P::kOpenPasswordSlot, DBDataType::kText);
-        } else if (child->name == kControlPassword) {
+        } else if (IsNamed(child, kControlPassword)) {
             reader.GetStepDetailCalc(child, P::kPermissionsPasswordSlot, DBDataType::kText);
         } else {
             reader.LogUnknownElement(security->name, child);
@@ -372,11 +373,11 @@ void GetPDFViewOptions(XMLIScriptStep& reader, const TF_XML_Result* view) {
 
 /// "Document", "Security" and "View"; false for any other child.
 bool GetPDFOptionGroup(XMLIScriptStep& reader, const TF_XML_Result* child) {
-    if (child->name == kDocument) {
+    if (IsNamed(child, kDocument)) {
         GetPDFDocumentOptions(reader, child);
-    } else if (child->name == kSecurity) {
+    } else if (IsNamed(child, kSecurity)) {
         GetPDFSecurityOptions(reader, child);
-    } else if (child->name == kView) {
+    } else if (IsNamed(child, kView)) {
         GetPDFViewOptions(reader, child);
     } else {
         return false;
@@ -408,9 +409,9 @@ void GetPDFFileOptions(XMLIScriptStep& reader, const TF_XML_Result* element, Wor
                        uint32_t flag) {
     const auto& tree = reader.GetResults();
     for (const TF_XML_Result* child = tree->GetFirstChild(element); child; child = tree->GetNextPeer(child)) {
-        if (child->name == kPDFSaveType) {
+        if (IsNamed(child, kPDFSaveType)) {
             reader.GetStep().SetListValue(reader.GetItems(), kSaveTypeSlot, SaveTypeOf(child->value, false));
-        } else if (child->name == calculation) {
+        } else if (IsNamed(child, calculation)) {
             reader.GetStepCalc(tree->GetFirstChild(child), slot, DBDataType::kText);
             if (flag) reader.GetStep().SetFlag(flag, true);
         } else {
@@ -462,7 +463,7 @@ void PDFStepOptions::GetStepPDFOptions(XMLIScriptStep& reader, const TF_XML_Resu
     const auto& tree = reader.GetResults();
     for (const TF_XML_Result* child = tree->GetFirstChild(element); child; child = tree->GetNextPeer(child)) {
         if (GetPDFOptionGroup(reader, child)) continue;
-        if (child->name == kPDFSaveType) {
+        if (IsNamed(child, kPDFSaveType)) {
             reader.GetStep().SetListValue(reader.GetItems(), kSaveTypeSlot, SaveTypeOf(child->value, true));
         } else {
             reader.LogUnknownElement(element->name, child);

@@ -18,6 +18,7 @@
 #include "engine/script/StepSlots.h"
 #include "engine/script/options/PageFormatScripting.h"
 #include "engine/script/options/PrintSettingsScripting.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/steps/StepReferenceOptions.h"
 #include "engine/xml/classic/steps/StepVocabulary.h"
 #include "engine/xml/classic/steps/XMLIScriptStep.h"
@@ -149,7 +150,7 @@ std::vector<OpaqueTaggedData> GetPlatformData(XMLIScriptStep& reader, const TF_X
     const auto& tree = reader.GetResults();
     unistring type;
     for (const TF_XML_Result* child = tree->GetFirstChild(element); child; child = tree->GetNextPeer(child)) {
-        if (child->name != kPlatformData) {
+        if (!IsNamed(child, kPlatformData)) {
             const bool printPDFChild =
                 reader.IsStep(S::kPrintPDF) && std::ranges::any_of(kPrintPDFChildren, [&](Word name) {
                     return child->name.CaseInsensitiveEqual(name);
@@ -231,14 +232,16 @@ TF_XML_Result* GeneratePrintSettings(XMLScriptStep& writer, TF_XML_Result* step)
 const TF_XML_Result* FindChildAnyCase(const XMLIScriptStep& reader, const TF_XML_Result* element, Word name) {
     const auto& tree = reader.GetResults();
     for (const TF_XML_Result* child = tree->GetFirstChild(element); child; child = tree->GetNextPeer(child)) {
-        if (child->name.CaseInsensitiveEqual(name)) return child;
+        if (!child->name.CaseInsensitiveEqual(name)) continue;
+        child->MarkRead();
+        return child;
     }
     return nullptr;
 }
 
 void GetPrintOptionsTarget(XMLIScriptStep& reader, const TF_XML_Result* element, int16_t slot) {
     const TF_XML_Result* field = reader.GetResults()->GetFirstChild(element);
-    while (field && field->name != StepXML::kField) field = reader.GetResults()->GetNextPeer(field);
+    while (field && !IsNamed(field, StepXML::kField)) field = reader.GetResults()->GetNextPeer(field);
     if (!field) return;
     DBFieldSpec target(KUnknown, KUnknown, 1);
     if (StepReferenceOptions::GetFieldOrVariable(reader, field, slot, false, target)) {
@@ -329,9 +332,9 @@ TF_XML_Result* PrintStepOptions::GenerateStepPrintData(XMLScriptStep& writer, TF
 }
 
 void PrintStepOptions::GetStepPrintData(XMLIScriptStep& reader, const TF_XML_Result* element) {
-    if (reader.IsStep(S::kPageSetup) && element->name == kPageFormat) {
+    if (reader.IsStep(S::kPageSetup) && IsNamed(element, kPageFormat)) {
         GetPageFormat(reader, element);
-    } else if ((reader.IsStep(S::kPrint) || reader.IsStep(S::kPrintPDF)) && element->name == kPrintSettings) {
+    } else if ((reader.IsStep(S::kPrint) || reader.IsStep(S::kPrintPDF)) && IsNamed(element, kPrintSettings)) {
         GetPrintSettings(reader, element);
     }
 }

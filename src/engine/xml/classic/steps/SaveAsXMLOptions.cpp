@@ -2,6 +2,7 @@
 
 #include "datacore/calc/DBDataType.h"
 #include "engine/script/StepSlots.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/steps/XMLIScriptStep.h"
 #include "engine/xml/classic/steps/XMLScriptStep.h"
 
@@ -23,7 +24,7 @@ TF_XML_Result* XMLScriptStep::GenerateSaXMLJSONOptions(TF_XML_Result* step) {
 void XMLIScriptStep::GetSaXMLJSONOptions(const TF_XML_Result* element) {
     for (const TF_XML_Result* child = mStepResults->GetFirstChild(element); child;
          child = mStepResults->GetNextPeer(child)) {
-        if (child->name == kJSONOptions) {
+        if (IsNamed(child, kJSONOptions)) {
             GetStepCalc(mStepResults->GetFirstChild(child), StepSlot::SaveAsXML::kJSONOptions, DBDataType::kText);
         }
     }

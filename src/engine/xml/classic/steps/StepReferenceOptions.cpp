@@ -37,6 +37,7 @@
 #include "engine/script/menus/TFCustomMenuSet.h"
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
 #include "engine/session/TFFileUser.h"
+#include "engine/xml/classic/TF_XML_Translation.h"
 #include "engine/xml/classic/XMLCustomMenu.h"
 #include "engine/xml/classic/XMLField.h"
 #include "engine/xml/classic/XMLPrivileges.h"
@@ -236,7 +237,7 @@ HBAbstractKey ResolveScript(XMLIScriptStep& reader, const TF_XML_Result* element
 const TF_XML_Result* FindChild(const XMLIScriptStep& reader, const TF_XML_Result* element, Word name) {
     for (const TF_XML_Result* child = reader.GetResults()->GetFirstChild(element); child;
          child = reader.GetResults()->GetNextPeer(child)) {
-        if (child->name == name) return child;
+        if (IsNamed(child, name)) return child;
     }
     return nullptr;
 }
@@ -640,10 +641,10 @@ void GetStepRequestRowCriteria(XMLIScriptStep& reader, const TF_XML_Result* crit
     bool resolved = false;
     unistring text;
     for (const TF_XML_Result* part = results->GetFirstChild(criteria); part; part = results->GetNextPeer(part)) {
-        if (part->name == StepXML::kField) {
+        if (IsNamed(part, StepXML::kField)) {
             if (!StepReferenceOptions::GetField(reader, part, field, nullptr, false)) break;
             resolved = true;
-        } else if (part->name == StepXML::kText) {
+        } else if (IsNamed(part, StepXML::kText)) {
             text = part->value;
         } else {
             reader.LogUnknownElement(kCriteria, part);
@@ -668,7 +669,7 @@ DBRequest GetStepRequestRow(XMLIScriptStep& reader, const TF_XML_Result* row) {
     const auto& results = reader.GetResults();
     for (const TF_XML_Result* criteria = results->GetFirstChild(row); criteria;
          criteria = results->GetNextPeer(criteria)) {
-        if (criteria->name == kCriteria) {
+        if (IsNamed(criteria, kCriteria)) {
             GetStepRequestRowCriteria(reader, criteria, request);
         } else {
             reader.LogUnknownElement(row->name, criteria);
@@ -697,7 +698,7 @@ void StepReferenceOptions::GetStepRequest(XMLIScriptStep& reader, const TF_XML_R
     if (!requests) return;
     const auto& results = reader.GetResults();
     for (const TF_XML_Result* row = results->GetFirstChild(element); row; row = results->GetNextPeer(row)) {
-        if (row->name == kRequestRow) {
+        if (IsNamed(row, kRequestRow)) {
             requests->AddRequest(GetStepRequestRow(reader, row));
         } else {
             reader.LogUnknownElement(kQuery, row);
@@ -775,13 +776,13 @@ void GetStepCustomDialogInputField(XMLIScriptStep& reader, const TF_XML_Result* 
     }
     if (!results->GetFirstChild(inputField)) SetStepFieldAt(reader, index, DBFieldSpec(KUnknown, KUnknown, 1));
     for (const TF_XML_Result* part = results->GetFirstChild(inputField); part; part = results->GetNextPeer(part)) {
-        if (part->name == StepXML::kField) {
+        if (IsNamed(part, StepXML::kField)) {
             DBFieldSpec spec(KUnknown, KUnknown, 1);
             const auto textSlot = static_cast<int16_t>(ScriptStep::kTargetVariableSlot + index);
             if (StepReferenceOptions::GetFieldOrVariable(reader, part, textSlot, true, spec)) {
                 SetStepFieldAt(reader, index, spec);
             }
-        } else if (part->name == kLabel) {
+        } else if (IsNamed(part, kLabel)) {
             reader.GetStepDetailCalc(part, labelSlot, DBDataType::kText);
         } else {
             reader.LogUnknownElement(inputField->name, part);
@@ -795,7 +796,7 @@ void StepReferenceOptions::GetStepCustomDialogInputFields(XMLIScriptStep& reader
     const auto& results = reader.GetResults();
     int16_t index = 0;
     for (const TF_XML_Result* child = results->GetFirstChild(element); child; child = results->GetNextPeer(child)) {
-        if (child->name != kInputField || index >= kInputFieldCount) {
+        if (!IsNamed(child, kInputField) || index >= kInputFieldCount) {
             reader.LogUnknownElement(kInputFields, child);
             continue;
         }

@@ -256,7 +256,7 @@ void XMLIScriptStep::GetStepDetails() {
         }
         if (DispatchChild(child, state)) continue;
         if (GetStepDetails_More(child, state)) {
-            if (IsStep(S::kSetPersistentData) && child->name == u"InstanceId") {
+            if (IsStep(S::kSetPersistentData) && IsNamed(child, u"InstanceId")) {
                 GetStepDetailCalc(child, StepSlot::SetPersistentData::kInstanceID, DBDataType::kText);
             }
             continue;
@@ -277,8 +277,8 @@ bool XMLIScriptStep::DispatchChild(TF_XML_Result* child, const unistring&) {
 }
 
 bool XMLIScriptStep::GetStepDetails_More(TF_XML_Result* child, const unistring& state) {
-    if (child->name == u"Table") return ImportExportStepOptions::GetStepTable(*this, child);
-    if (child->name == u"BaseTable") return ImportExportStepOptions::GetStepBaseTable(*this, child);
+    if (IsNamed(child, u"Table")) return ImportExportStepOptions::GetStepTable(*this, child);
+    if (IsNamed(child, u"BaseTable")) return ImportExportStepOptions::GetStepBaseTable(*this, child);
     DBDataType type = DBDataType::kText;
     const int slot = GetStepDetailCalcIndex(child, type);
     if (slot >= 0) return GetStepDetailCalc(child, static_cast<int16_t>(slot), type);
@@ -351,11 +351,7 @@ bool XMLIScriptStep::GetAttribute(const TF_XML_Result* node, Word name, unistrin
     return XMLGetNodeAttribute(mStepResults, node, name, value, false);
 }
 
-bool XMLIScriptStep::IsNamed(const TF_XML_Result* node, Word name) const {
-    if (!node || node->name != name) return false;
-    node->MarkRead();
-    return true;
-}
+bool XMLIScriptStep::IsNamed(const TF_XML_Result* node, Word name) const { return Zelto::IsNamed(node, name); }
 
 bool XMLIScriptStep::GetStepNumericDataFromBoolAttrib(const TF_XML_Result* node, Word name, int16_t slot) {
     const TF_XML_Result* attribute = mStepResults->FindAttribute(name, node);

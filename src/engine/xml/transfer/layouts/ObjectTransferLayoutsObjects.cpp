@@ -131,7 +131,12 @@ LayoutObject* ObjectTransferLayouts::XMLDeserialize_Object(TF_XML_Results& xml, 
                                                            TFLayout& layout) {
     if (!element) return nullptr;
     const auto kind = static_cast<uint8_t>(xml.GetAttribute(kXMLEngine_kind_Attribute, element).StringToNum());
-    if (kind < 1 || kind > kLastObjectKind || kind == static_cast<uint8_t>(kPopover)) return nullptr;
+    if (kind < 1 || kind > kLastObjectKind) {
+        // An object of no kind that a layout holds goes in nowhere, and is named as skipped whole.
+        element->ForgetRead();
+        return nullptr;
+    }
+    if (kind == static_cast<uint8_t>(kPopover)) return nullptr;
     switch (static_cast<LayoutObjectType>(kind)) {
         case kField: XMLDeserialize_Object_Field(xml, element, part, container, layout); return nullptr;
         case kText: XMLDeserialize_Object_Text(xml, element, part, container, layout); return nullptr;
