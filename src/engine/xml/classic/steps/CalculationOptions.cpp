@@ -450,7 +450,14 @@ int XMLIScriptStep::GetStepDetailCalcIndex(const TF_XML_Result* element, DBDataT
                     return element.slot;
                 }
             }
-            return Slot::kMain;
+            // Trigger Connection writes its flow a second time as "Text": only an element that holds a formula is
+            // its main one, and the rest go to the texts.
+            if (id != S::kTriggerConnection) return Slot::kMain;
+            for (const TF_XML_Result* child = mStepResults->GetFirstChild(element); child;
+                 child = mStepResults->GetNextPeer(child)) {
+                if (IsNamed(child, StepXML::kCalculation)) return Slot::kMain;
+            }
+            return -1;
         default: break;
     }
     const CalcRow* row = FindRow(kReaderRows, id);

@@ -31,6 +31,13 @@ bool AllowsEmptyPaths(StepId id) {
     return IsOneOf(id, {S::kInsertPicture, S::kInsertFile, S::kInsertPDF, S::kInsertAudioVideo});
 }
 
+/// The steps whose list says whether their file is stored by reference or embedded.
+bool KeepsStorageType(StepId id) {
+    return (ScriptStep::GetApplicableOptions(id, true) & StepFlag::kStoreReference) &&
+           !IsOneOf(id, {S::kPerformScript, S::kPerformScriptOnServer, S::kConfigureLocalNotification,
+                         S::kPerformScriptOnServerWithCallback});
+}
+
 }  // namespace
 
 TF_XML_Result* XMLScriptStep::GenerateStepUniversalPaths(TF_XML_Result* step) {
@@ -46,11 +53,7 @@ TF_XML_Result* XMLScriptStep::GenerateStepUniversalPaths(TF_XML_Result* step) {
     }
 
     Word type;
-    if ((ScriptStep::GetApplicableOptions(id, true) & StepFlag::kStoreReference) &&
-        !IsOneOf(id, {S::kPerformScript, S::kPerformScriptOnServer, S::kConfigureLocalNotification,
-                      S::kPerformScriptOnServerWithCallback})) {
-        type = mStep.Has(StepFlag::kStoreReference) ? kReference : kEmbedded;
-    }
+    if (KeepsStorageType(id)) type = mStep.Has(StepFlag::kStoreReference) ? kReference : kEmbedded;
     if (!hasText && type.empty()) return nullptr;
 
     TF_XML_Result* parent = IsStep(S::kSendMail) ? AppendElement(step, StepXML::kAttachment) : step;
@@ -75,13 +78,17 @@ const TF_XML_Result* XMLIScriptStep::GetUniversalPath(const TF_XML_Result* eleme
 
 bool XMLIScriptStep::GetStepUniversalPaths(const TF_XML_Result* element) {
     std::vector<UniversalPath> paths;
-    const TF_XML_Result* list =
-        GetUniversalPath(element, nullptr, &paths, AllowsEmptyPaths(static_cast<StepId>(mStepId)));
+    const TF_XML_Result* list = GetUniversalPath(element, nullptr, &paths, true);
     if (!list) return false;
+    // An empty list is taken by the steps that ask for their file when they have none, and by those that say how
+    // their file is kept when it says so: the writer gives them that before they have a file.
+    const StepId id = static_cast<StepId>(mStepId);
+    unistring type;
+    const bool typed = GetAttribute(list, StepXML::kType, type);
+    if (list->value.empty() && !AllowsEmptyPaths(id) && !(typed && KeepsStorageType(id))) return false;
     if (!paths.empty()) mStep.SetUniversalPathList(*mItems, paths, kPathSlot);
 
-    unistring type;
-    if (GetAttribute(list, StepXML::kType, type)) {
+    if (typed) {
         if (type == kEmbedded) {
             mStep.SetFlag(StepFlag::kStoreReference, false);
         } else {

@@ -17,6 +17,7 @@
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "datacore/schema/DBTableCatalog.h"
+#include "engine/foundation/xml/XMLReading.h"
 #include "engine/impexp/spec/TFExportOptions.h"
 #include "engine/impexp/spec/TFImportOptions.h"
 #include "engine/script/StepOptionFlags.h"
@@ -437,12 +438,15 @@ bool ImportExportStepOptions::GetStepTable(XMLIScriptStep& reader, const TF_XML_
         key = id;
     } else {
         unistring name;
-        if (!reader.GetAttribute(element, StepXML::kName, name)) {
+        if (!XMLGetNodeAttribute(reader.GetResults(), element, StepXML::kName, name, true)) {
             reader.LogError(DBError(Error::kTableMissing), unistring(), false);
             return false;
         }
-        key = items.GetFileUser().GetTableAliasCatalog().GetKeyByName(name);
-        if (key == KUnknown) reader.LogError(DBError(Error::kTableMissing), name, false);
+        // An empty name is the writer's form of a step that names no occurrence yet, which it keeps so.
+        if (!name.empty()) {
+            key = items.GetFileUser().GetTableAliasCatalog().GetKeyByName(name);
+            if (key == KUnknown) reader.LogError(DBError(Error::kTableMissing), name, false);
+        }
     }
     if (reader.IsStep(S::kImportRecords)) {
         TFImportOptions options(items.GetFileUser());

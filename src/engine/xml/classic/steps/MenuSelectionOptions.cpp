@@ -70,17 +70,20 @@ namespace C = StepChoice;
 
 constexpr bool kReported = true;
 constexpr bool kQuiet = false;
+/// A Go to Layout whose destination is not chosen yet.
+constexpr int16_t kNoDestination = 0;
 
 // clang-format off
 const MenuRow kMenuRows[] = {
     {u"CurrentScript", {S::kPerformScript}, When::kChoiceOrCaller,
      {{C::RunningScript::kHalt, u"Halt"}, {C::RunningScript::kExit, u"Exit"}, {C::RunningScript::kResume, u"Resume"}},
      u"Pause", C::RunningScript::kPause, C::RunningScript::kPause, kReported},
-    // Only Go to Layout has an original layout; the other steps call layout 1 the current one.
+    // Only Go to Layout has an original layout; the other steps call layout 1 the current one. Go to Layout writes
+    // its steps of no destination chosen yet with the word of the others, and reads it back so.
     {u"LayoutDestination", {S::kGoToLayout}, When::kAlways,
      {{C::Layout::kOriginal, u"OriginalLayout"}, {C::Layout::kNameByCalculation, u"LayoutNameByCalc"},
       {C::Layout::kNumberByCalculation, u"LayoutNumberByCalc"}, {C::Layout::kSelected, u"SelectedLayout"}},
-     u"CurrentLayout", std::nullopt, C::Layout::kSelected, kReported},
+     u"CurrentLayout", kNoDestination, C::Layout::kSelected, kReported},
     {u"LayoutDestination", {S::kGoToRelatedRecord, S::kNewWindow, S::kGoToRecordList}, When::kAlways,
      {{C::Layout::kOriginal, u"CurrentLayout"}, {C::Layout::kNameByCalculation, u"LayoutNameByCalc"},
       {C::Layout::kNumberByCalculation, u"LayoutNumberByCalc"}, {C::Layout::kSelected, u"SelectedLayout"}},

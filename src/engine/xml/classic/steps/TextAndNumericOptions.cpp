@@ -7,6 +7,7 @@
 
 #include "datacore/catalog/DBCatalogItemList.h"
 #include "datacore/resource/DBResource.h"
+#include "engine/foundation/xml/XMLReading.h"
 #include "engine/script/StepChoices.h"
 #include "engine/script/StepSlots.h"
 #include "engine/script/options/TFMailOptions.h"
@@ -307,7 +308,10 @@ bool XMLIScriptStep::GetStepTextAndOrNumericDataIfApplicable(const TF_XML_Result
 void XMLIScriptStep::GetSerialNumbers(const TF_XML_Result* element) {
     using namespace Slot::Replace;
     GetStepNumericDataFromBoolAttrib(element, kUseEntryOptionsAttr, kUseFieldSerialOptions);
-    const bool hasInitialValue = GetStepTextFromAttrib(element, kInitialValueAttr, kStartValue);
+    // An empty start is one: the writer gives it to a step that has none yet.
+    const bool hasInitialValue =
+        XMLGetNodeAttribute(mStepResults, element, kInitialValueAttr, smScratchUnistring2, true);
+    if (hasInitialValue) mStep.SetTextData(*mItems, smScratchUnistring2, kStartValue);
     const bool hasIncrement = GetAttribute(element, kIncrementAttr, smScratchUnistring2);
     if (hasIncrement) {
         mStep.SetNumericData<int32_t>(*mItems, Low32Bits(smScratchUnistring2), kIncrement);
