@@ -36,6 +36,21 @@ def test_a_copied_script_runs_in_the_file_it_is_pasted_into(tessaform, shop):
         assert tessaform("run", target, "Shout", "é").stdout == "É\n0\n"
 
 
+def test_a_snippet_of_every_step_kind_pastes_back_whole(tessaform):
+    # One script for each step id, holding that step with nothing set: its snippet pastes without a word into the
+    # file it came from and into a new one, whose snippet is the same document.
+    steps = "".join(f'<Script id="{number}" name="S{number}"><Step enable="True" id="{number}"/></Script>'
+                    for number in range(1, 248))
+    tessaform("create", "steps.tfp12")
+    tessaform("paste", "steps.tfp12", stdin=f'<tfxmlsnippet type="TFObjectList">{steps}</tfxmlsnippet>')
+    document = tessaform("copy", "steps.tfp12", "scripts", "--classic").stdout
+    assert document.count("<Step ") == 247
+    tessaform("create", "new.tfp12")
+    for target in "steps.tfp12", "new.tfp12":
+        assert tessaform("paste", target, stdin=document).stderr.splitlines()[-1].startswith("Pasted ")
+    assert tessaform("copy", "new.tfp12", "scripts", "--classic").stdout == document
+
+
 def test_a_pasted_step_keeps_what_the_file_lacks_as_missing(tessaform, shop):
     # Tally goes to the layout "Invoices", which a new file does not have: either grammar pastes the script and keeps
     # the reference as a missing one, never as another layout; a snippet says so, naming each formula as a formula.
