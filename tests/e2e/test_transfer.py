@@ -51,6 +51,24 @@ def test_a_snippet_of_every_step_kind_pastes_back_whole(tessaform):
     assert tessaform("copy", "new.tfp12", "scripts", "--classic").stdout == document
 
 
+def test_steps_with_nothing_set_come_back_as_they_were_through_a_copy_and_a_saved_document(tessaform):
+    # Go to Layout, Apply Schema XML, Go to Related Record, Replace Field Contents, Trigger Connection, and the model
+    # steps, whose lists a step of no choice yet runs with their first value.
+    numbers = [6, 15, 74, 91, 211, 213, 214, 218, 219, 220, 221]
+    steps = "".join(f'<Script id="{number}" name="S{number}"><Step enable="True" id="{number}"/></Script>'
+                    for number in numbers)
+    tessaform("create", "steps.tfp12")
+    tessaform("paste", "steps.tfp12", stdin=f'<tfxmlsnippet type="TFObjectList">{steps}</tfxmlsnippet>')
+    listed = [tessaform("scripts", "steps.tfp12", f"S{number}").stdout for number in numbers]
+    assert "1. Fine-Tune Model [ Training data: Table ]\n" in listed
+    tessaform("create", "pasted.tfp12")
+    tessaform("paste", "pasted.tfp12", stdin=tessaform("copy", "steps.tfp12", "scripts").stdout)
+    tessaform("save-xml", "steps.tfp12", "steps.xml")
+    tessaform("create", "made.tfp12", "--from", "steps.xml")
+    for target in "pasted.tfp12", "made.tfp12":
+        assert [tessaform("scripts", target, f"S{number}").stdout for number in numbers] == listed, target
+
+
 def test_a_pasted_step_keeps_what_the_file_lacks_as_missing(tessaform, shop):
     # Tally goes to the layout "Invoices", which a new file does not have: either grammar pastes the script and keeps
     # the reference as a missing one, never as another layout; a snippet says so, naming each formula as a formula.

@@ -1,5 +1,7 @@
 #include "engine/xml/transfer/steps/ModelStepForms.h"
 
+#include <algorithm>
+
 #include "datacore/catalog/DBCatalogItemList.h"
 #include "datacore/file/DBFileUser.h"
 #include "datacore/schema/DBFieldCatalog.h"
@@ -136,6 +138,11 @@ std::optional<std::vector<std::u16string_view>> FamilyTypesRead(StepParameterKin
     }
 }
 
+bool IsNoChoice(std::span<const StepValueLabel> labels, int32_t value) {
+    return value == 0 && !labels.empty() &&
+           std::ranges::none_of(labels, [](const StepValueLabel& label) { return label.value == 0; });
+}
+
 int32_t ListValueOf(const TF_XML_Results& xml, const TF_XML_Result* parameter) {
     const TF_XML_Result* list = parameter ? xml.GetNextChildByName(kXMLEngine_List_Value, parameter) : nullptr;
     return list ? static_cast<int32_t>(xml.GetAttribute(kXMLEngine_value_Attribute, list).StringToNum()) : 0;
@@ -160,7 +167,8 @@ bool V2_ScriptStepXML::ReadModelItem(Node* parameter, std::span<const ModelItem>
         if (item.form == ModelItem::kCalculation) {
             ReadCalculationIn(parameter, item.slot);
         } else {
-            mStep.SetListValue(mList, item.slot, StepForms::ListValueOf(*mXML, parameter));
+            const int32_t value = StepForms::ListValueOf(*mXML, parameter);
+            if (!StepForms::IsNoChoice(item.labels, value)) mStep.SetListValue(mList, item.slot, value);
         }
         if (item.flag != 0) {
             mStep.SetFlag(item.flag, true);

@@ -44,6 +44,10 @@ unistring LabelOf(std::span<const StepValueLabel> labels, int32_t value);
 /// none for a kind that is no such family, or whose reader takes types it cannot list.
 std::optional<std::vector<std::u16string_view>> FamilyTypesRead(StepParameterKind kind);
 
+/// Whether a list's value read is the 0 written for a step that holds none, where 0 names no value of the list; such
+/// a step is left holding none, which it runs with the list's first choice.
+bool IsNoChoice(std::span<const StepValueLabel> labels, int32_t value);
+
 /// The number in the "value" of the first "List" child of `parameter`; 0 when there is none.
 int32_t ListValueOf(const TF_XML_Results& xml, const TF_XML_Result* parameter);
 

@@ -103,7 +103,9 @@ void V2_ScriptStepXML::DeserializeFineTuneLLM(Node* element) {
         if (ReadModelItem(parameter, kFineTuneItems)) return;
         if (type.CaseInsensitiveEqual(kTrainingSource.type)) {
             const int32_t source = StepForms::ListValueOf(*mXML, parameter);
-            mStep.SetListValue(mList, FineTuneSlot::kDataSource, source);
+            if (!StepForms::IsNoChoice(kTrainingSourceLabels, source)) {
+                mStep.SetListValue(mList, FineTuneSlot::kDataSource, source);
+            }
             mStep.SetFlag(FineTuneFlag::kFromFile, source == kTrainingFromFile);
             MarkModified();
         } else if (type.CaseInsensitiveEqual(kXMLEngine_UniversalPathList_Tag)) {

@@ -132,7 +132,7 @@ void V2_ScriptStepXML::DeserializeRAGSpace(Node* element) {
         if (ReadModelItem(parameter, kSpaceItems)) return;
         if (type.CaseInsensitiveEqual(kAction.type)) {
             const int32_t action = StepForms::ListValueOf(*mXML, parameter);
-            mStep.SetListValue(mList, SpaceSlot::kAction, action);
+            if (!StepForms::IsNoChoice(kActionLabels, action)) mStep.SetListValue(mList, SpaceSlot::kAction, action);
             if (action == kAddData) {
                 DeserializeBoolean(element, L(StringId::kStepDetectVerticalText), SpaceFlag::kDetectVertical);
             } else if (action == kSendPrompt) {
