@@ -321,6 +321,16 @@ def test_what_a_paste_of_a_snippet_skips_is_named_with_its_place(tessaform, shop
     assert lines.splitlines()[1:] == ['Skipped the element "Note" at /tfxmlsnippet/BaseTable[@name="Customers"]'
                                       '/FieldCatalog/Field[@name="ID"]/Comment/Note, and at 2 more places: nothing reads'
                                       ' it there'], lines
+    # A step's list of scripts takes its "Script" elements alone: another element there names no script, and is named.
+    check = ('<tfxmlsnippet type="TFObjectList"><Script name="Check"><Step enable="True" id="239" name="Validate Script">'
+             '<ValidateScript><Scripts><Script id="1" name="Greet"/><Widget id="2" name="Shout"/></Scripts>'
+             '</ValidateScript></Step></Script></tfxmlsnippet>')
+    lines = tessaform("paste", shop, stdin=check).stderr
+    assert lines.splitlines()[1:] == ['Skipped the element "Widget" at /tfxmlsnippet/Script[@name="Check"]'
+                                      '/Step[@name="Validate Script"]/ValidateScript/Scripts/Widget[@name="Shout"]:'
+                                      ' nothing reads it there'], lines
+    assert ('<Scripts><Script id="1" name="Greet"></Script></Scripts>'
+            in tessaform("copy", shop, "scripts", "Check", "--classic").stdout)
     # A copy of a file's own members names nothing.
     subprocess.run([BUILD / "tests/bin/make_bare", "bare.tfp12"], env=tessaform.environment, check=True)
     for file in shop, office, "bare.tfp12":

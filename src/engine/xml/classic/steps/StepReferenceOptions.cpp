@@ -509,6 +509,8 @@ void StepReferenceOptions::GetStepScripts(XMLIScriptStep& reader, const TF_XML_R
     std::vector<HBAbstractKey> keys;
     for (const TF_XML_Result* child = reader.GetResults()->GetFirstChild(element); child;
          child = reader.GetResults()->GetNextPeer(child)) {
+        // Only the "Script" that the writer writes names one; any other child is passed over, and so named as skipped.
+        if (!IsNamed(child, StepXML::kScript)) continue;
         if (!reader.GetResults()->FindAttribute(StepXML::kName, child) &&
             !reader.GetResults()->FindAttribute(StepXML::kId, child)) {
             continue;

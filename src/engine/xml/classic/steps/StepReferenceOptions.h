@@ -57,7 +57,7 @@ struct StepReferenceOptions {
     static void GetStepLayout(XMLIScriptStep& reader, const TF_XML_Result* element);
     /// "Script" and "ScriptReference".
     static void GetStepScript(XMLIScriptStep& reader, const TF_XML_Result* element);
-    /// "Scripts", into the stored list.
+    /// "Scripts", into the stored list: each "Script" child that names one.
     static void GetStepScripts(XMLIScriptStep& reader, const TF_XML_Result* element);
     /// "ScriptName" of a callback.
     static void GetStepCallBackScript(XMLIScriptStep& reader, const TF_XML_Result* element);
