@@ -290,6 +290,26 @@ def test_what_a_paste_skips_is_named_with_its_place(tessaform, shop):
         '/ObjectList/LayoutObject[@name="name"]: nothing reads it there'], lines
 
 
+def test_what_a_paste_passes_over_for_what_the_file_lacks_is_named_as_such(tessaform, office):
+    # Once, as the element that names what is missing, rather than by the rights or the repetition that it holds.
+    tessaform("create", "bare.tfp12")
+    rights = "/TFObjectTransfer/PrivilegeSetsCatalog/PrivilegeSet[@name=\"Clerks\"]/access"
+    for catalog, member, skipped in [
+        ("privileges", "Clerks", [
+            f'Skipped the element "{entry}" at {rights}/{kind}/Custom/ObjectList/{entry}, and at {more} more places: the'
+            ' file lacks what it names' for kind, entry, more in [("Records", "Table", 3), ("Layouts", "Layout", 3),
+                                                                  ("Scripts", "Script", 7)]]),
+        ("scripts", "Order", ['Skipped the element "FieldReference" at /TFObjectTransfer/ScriptCatalog/Script'
+                              '[@name="Order"]/ObjectList/Step[@name="Set Field"]/ParameterValues/FieldReference'
+                              '[@name="CustomerID"], and at 1 more place: the file lacks what it names'])]:
+        document = tessaform("copy", office, catalog, member).stdout
+        lines = tessaform("paste", "bare.tfp12", stdin=document).stderr.splitlines()
+        assert [each for each in lines if each.startswith("Skipped")] == skipped, lines
+        # The file's own copy, beside the member, names nothing.
+        document = re.sub(f' id="[0-9]+" name="{member}"', f' id="90" name="{member} 2"', document, count=1)
+        assert "Skipped" not in tessaform("paste", office, stdin=document).stderr
+
+
 # An element that the readers of a snippet pass over, put after what the copy writes: each goes in where no reader takes
 # it, at the place named.
 SNIPPET_SKIPS = [

@@ -646,9 +646,11 @@ Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
 
 void ListSkippedElements(const TF_XML_Results::UnreadElements& skipped, std::vector<unistring>& lines) {
     for (const auto& each : skipped.names) {
+        // One passed over for a member that the file lacks is named as such, not as one that nothing reads.
         lines.push_back(each.more == 0
-                            ? FormatLocalized(kHostSkippedElement, {each.name, each.place})
-                            : FormatLocalized(kHostSkippedElements,
+                            ? FormatLocalized(each.unresolved ? kHostUnresolvedElement : kHostSkippedElement,
+                                              {each.name, each.place})
+                            : FormatLocalized(each.unresolved ? kHostUnresolvedElements : kHostSkippedElements,
                                               {each.name, each.place, FormatCount(kHostPlaceCount, each.more)}));
     }
     if (skipped.others > 0) {

@@ -294,6 +294,7 @@ TF_XML_Results::View TF_XML_Results::AttributeValue(View name, const Node* node)
 
 void TF_XML_Results::ForgetReads() {
     for (Node* node : mNodes) node->ForgetRead();
+    mUnresolved.clear();
 }
 
 void TF_XML_Results::VisitUnread(const Node* element, const std::function<void(const Node& unread)>& visit) const {
@@ -341,18 +342,32 @@ unistring PlaceOf(const Node& element) {
 
 }  // namespace
 
+void TF_XML_Results::PassOverUnresolved(const Node* element) const {
+    if (!element) return;
+    MarkReadWhole(element);
+    mUnresolved.emplace_back(element->name, PlaceOf(*element));
+}
+
 TF_XML_Results::UnreadElements TF_XML_Results::FindUnread(const Node* element, size_t mostNames) const {
     UnreadElements unread;
-    VisitUnread(element, [&](const Node& each) {
-        const auto known = std::ranges::find(unread.names, each.name, &UnreadElements::Name::name);
+    const auto count = [&](const unistring& name, bool unresolved, const std::function<unistring()>& place) {
+        const auto known = std::ranges::find_if(unread.names, [&](const UnreadElements::Name& each) {
+            return each.unresolved == unresolved && each.name == name;
+        });
         if (known != unread.names.end()) {
             ++known->more;
         } else if (unread.names.size() < mostNames) {
-            unread.names.push_back({each.name, PlaceOf(each)});
+            unread.names.push_back({name, place(), 0, unresolved});
         } else {
             ++unread.others;
         }
-    });
+    };
+    VisitUnread(element, [&](const Node& each) { count(each.name, false, [&] { return PlaceOf(each); }); });
+    if (mUnresolved.empty() || !element) return unread;
+    const unistring below = PlaceOf(*element) + u"/";
+    for (const auto& [name, place] : mUnresolved) {
+        if (place.view().starts_with(below.view())) count(name, true, [&] { return place; });
+    }
     return unread;
 }
 

@@ -206,14 +206,19 @@ public:
     /// Marks read each element of `original` whose counterpart in `copy`, a copy of it that a reader read in its place,
     /// is marked: elements are matched by their places among their parent's children while their names agree.
     static void TakeReadMarks(const Node* copy, const Node* original);
+    /// Marks the element and everything below it read, as one that a reader passed over because the file lacks the
+    /// member that it names: `FindUnread` names it apart from the elements that nothing reads.
+    void PassOverUnresolved(const Node* element) const;
     /// The elements below `element` that are not marked read, by name in the order that they are met: the place of
     /// the first of each name (the names of the elements down to it, each with its "name" attribute where it has one)
-    /// and how many more there are. Beyond `mostNames` names the elements are only counted.
+    /// and how many more there are. Beyond `mostNames` names the elements are only counted. Those passed over for
+    /// what the file lacks (`PassOverUnresolved`) follow, by name as well, marked `unresolved`.
     struct UnreadElements {
         struct Name {
             unistring name;
             unistring place;
             uint64_t more = 0;
+            bool unresolved = false;
         };
         std::vector<Name> names;
         uint64_t others = 0;
@@ -312,6 +317,9 @@ private:
     size_t mLastTopLevelIndex = kNoIndex;
     uint32_t mOutputFlags;
     std::map<unistring, Node*, std::less<>> mQuickMap;
+    /// The name and the place of each element passed over for what the file lacks, kept as text since packed
+    /// members are folded again after they are read.
+    mutable std::vector<std::pair<unistring, unistring>> mUnresolved;
     std::map<const Node*, ChildSource> mDeferredChildren;
     size_t mDeferredHeld = 0;
     std::map<const Node*, TextSource> mDeferredText;

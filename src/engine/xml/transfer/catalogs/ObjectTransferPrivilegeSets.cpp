@@ -537,7 +537,8 @@ void ObjectTransferPrivilegeSets::ProcessAccessNode_Script(TF_XML_Results& xml, 
             return;
         }
         const HBAbstractKey key = OTU::ExtractScriptReference(this, xml, entry, scripts, GetOwnerID());
-        if (IsFound(key)) (void)TFScriptCatalog::SetPrivileges(set, key, level);
+        if (!IsFound(key)) return xml.PassOverUnresolved(entry);
+        (void)TFScriptCatalog::SetPrivileges(set, key, level);
     });
 }
 
@@ -566,7 +567,8 @@ void ObjectTransferPrivilegeSets::ProcessAccessNode_ValueList(TF_XML_Results& xm
             return;
         }
         const HBAbstractKey key = OTU::ExtractValueListReference(this, xml, entry, valueLists);
-        if (IsFound(key)) (void)DBValueListCatalog::SetPrivileges(set, key, level);
+        if (!IsFound(key)) return xml.PassOverUnresolved(entry);
+        (void)DBValueListCatalog::SetPrivileges(set, key, level);
     });
 }
 
@@ -599,7 +601,8 @@ void ObjectTransferPrivilegeSets::ProcessAccessNode_Layout(TF_XML_Results& xml, 
             return;
         }
         const HBAbstractKey key = OTU::ExtractLayoutReference(this, xml, entry, layouts);
-        if (IsFound(key)) (void)TFLayoutCatalog::SetPrivileges(set, key, level, records);
+        if (!IsFound(key)) return xml.PassOverUnresolved(entry);
+        (void)TFLayoutCatalog::SetPrivileges(set, key, level, records);
     });
 }
 
@@ -630,7 +633,7 @@ void ObjectTransferPrivilegeSets::ProcessAccessNode_Record(TF_XML_Results& xml, 
         if (IsExisting(xml, entry)) {
             const HBAbstractKey table =
                 OTU::ExtractBaseTableReference(this, xml, entry, file->GetTableCatalog(), GetOwnerID());
-            if (!IsFound(table)) return;
+            if (!IsFound(table)) return xml.PassOverUnresolved(entry);
             for (TF_XML_Result* child = xml.GetFirstChild(entry); child; child = child->next) {
                 if (IsNamed(child, kXMLEngine_BaseTableReference_Tag)) continue;
                 if (IsNamed(child, kXMLEngine_Fields_Tag)) {
@@ -698,7 +701,8 @@ void ObjectTransferPrivilegeSets::ProcessAccessNode_Record_FIELDS(TF_XML_Results
             return;
         }
         const DBFieldSpec spec = OTU::ExtractFieldReference(this, xml, entry, fieldCatalog, GetOwnerID());
-        if (IsFound(spec.GetFieldKey())) (void)set.SetFieldAccess(table, spec.GetFieldKey(), fieldLevel);
+        if (!IsFound(spec.GetFieldKey())) return xml.PassOverUnresolved(entry);
+        (void)set.SetFieldAccess(table, spec.GetFieldKey(), fieldLevel);
     });
 }
 

@@ -201,7 +201,10 @@ ScriptStepXML::Node* V1_ScriptStepXML::SerializeSpecifyField(Node* element) {
 void V1_ScriptStepXML::DeserializeSpecifyField(Node* element) {
     if (!element || !mStep.IsStepIDValid()) return;
     const DBFieldSpec field = ExtractStepFieldReference(element);
-    if (!IsKnownKey(field.GetFieldKey())) return;
+    if (!IsKnownKey(field.GetFieldKey())) {
+        mXML->PassOverUnresolved(mXML->GetNextChildByName(kXMLEngine_FieldReference_Tag, element));
+        return;
+    }
     mStep.SetFlag(StepFlag::kField, true);
     MarkModified();
     mStep.SetFieldSpec(mList, field, 0);
