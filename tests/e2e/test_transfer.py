@@ -308,6 +308,19 @@ def test_what_a_paste_passes_over_for_what_the_file_lacks_is_named_as_such(tessa
         # The file's own copy, beside the member, names nothing.
         document = re.sub(f' id="[0-9]+" name="{member}"', f' id="90" name="{member} 2"', document, count=1)
         assert "Skipped" not in tessaform("paste", office, stdin=document).stderr
+    # A relationship between occurrences that the file lacks goes in nowhere: apply names it, and a paste of it alone
+    # fails, where both stored it without a word and it was found nowhere.
+    tessaform("save-xml", office, "office.xml")
+    with open("office.xml", encoding="utf-8") as saved:
+        whole = saved.read()
+    root = re.search(r"<(\w+)[^>]*>", whole)
+    relationships = re.search(r"<RelationshipCatalog.*?</RelationshipCatalog>", whole, re.S).group()
+    document = f"{root.group()}<Structure><AddAction>{relationships}</AddAction></Structure></{root.group(1)}>"
+    lines = tessaform("apply", "bare.tfp12", stdin=document).stderr.splitlines()
+    assert lines[1:] == [f'Skipped the element "Relationship" at /{root.group(1)}/Structure/AddAction/RelationshipCatalog'
+                         '/Relationship, and at 1 more place: the file lacks what it names'], lines
+    tessaform.fails("paste", "bare.tfp12", stdin=tessaform("copy", office, "RelationshipCatalog").stdout, code=700,
+                    naming='"RelationshipCatalog"')
 
 
 # An element that the readers of a snippet pass over, put after what the copy writes: each goes in where no reader takes

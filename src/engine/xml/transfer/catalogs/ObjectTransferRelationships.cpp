@@ -173,12 +173,13 @@ bool ObjectTransferRelationships::CallDeserializeFromXML(TF_XML_Results& xml, TF
     bool readLeft = false;
     bool readRight = false;
     bool readPredicates = false;
+    bool resolved = true;
     for (TF_XML_Result* child = xml.GetFirstChild(element); child; child = child->next) {
         if (!readLeft && IsNamed(child, kXMLEngine_LeftTable_Tag)) {
-            XMLDeserialize_JoinTable(xml, child, relation, Side::kLeft);
+            resolved = XMLDeserialize_JoinTable(xml, child, relation, Side::kLeft) && resolved;
             readLeft = true;
         } else if (!readRight && IsNamed(child, kXMLEngine_RightTable_Tag)) {
-            XMLDeserialize_JoinTable(xml, child, relation, Side::kRight);
+            resolved = XMLDeserialize_JoinTable(xml, child, relation, Side::kRight) && resolved;
             readRight = true;
         } else if (!readPredicates && IsNamed(child, kXMLEngine_JoinPredList_Tag)) {
             XMLDeserialize_JoinPredicateList(xml, child, relation);
@@ -186,8 +187,10 @@ bool ObjectTransferRelationships::CallDeserializeFromXML(TF_XML_Results& xml, TF
         }
         if (readLeft && readRight && readPredicates) break;
     }
-    // Without all three nothing is stored, and a replace says so.
-    if (!readLeft || !readRight || !readPredicates) {
+    // Without all three nothing is stored, and a replace says so; nor is one that joins an occurrence the file lacks,
+    // which is named as such.
+    if (!readLeft || !readRight || !readPredicates || !resolved) {
+        if (!resolved) xml.PassOverUnresolved(element);
         AbandonMember(relation);
         return true;
     }
@@ -202,7 +205,7 @@ bool ObjectTransferRelationships::CallDeserializeFromXML(TF_XML_Results& xml, TF
     return true;
 }
 
-void ObjectTransferRelationships::XMLDeserialize_JoinTable(TF_XML_Results& xml, TF_XML_Result* element,
+bool ObjectTransferRelationships::XMLDeserialize_JoinTable(TF_XML_Results& xml, TF_XML_Result* element,
                                                            DBRelation& relation, Side side) {
     const SideNames& names = NamesOf(side);
     DBTableAliasCatalog& occurrences = relation.GetCatalog().GetTableAliasCatalog();
@@ -213,6 +216,7 @@ void ObjectTransferRelationships::XMLDeserialize_JoinTable(TF_XML_Results& xml, 
     relation.SetOption(names.remove, IsTrueText(xml.GetAttribute(kXMLEngine_cascadeDelete_Attribute, element)));
 
     XMLDeserialize_JoinSortSpec(xml, element, relation, side);
+    return IsUsableKey(occurrence);
 }
 
 void ObjectTransferRelationships::XMLDeserialize_JoinSortSpec(TF_XML_Results& xml, TF_XML_Result* element,

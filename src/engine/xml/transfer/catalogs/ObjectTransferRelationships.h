@@ -56,7 +56,8 @@ private:
     void XMLSerialize_JoinField(TF_XML_Results& xml, TF_XML_Result* element, const DBRelation& relation,
                                 DBRelation::Side side, const HBAbstractKey& field);
 
-    void XMLDeserialize_JoinTable(TF_XML_Results& xml, TF_XML_Result* element, DBRelation& relation,
+    /// Whether the file has the occurrence that the side names.
+    bool XMLDeserialize_JoinTable(TF_XML_Results& xml, TF_XML_Result* element, DBRelation& relation,
                                   DBRelation::Side side);
     /// A side without sort entries keeps the sort that it had.
     void XMLDeserialize_JoinSortSpec(TF_XML_Results& xml, TF_XML_Result* element, DBRelation& relation,
