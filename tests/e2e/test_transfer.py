@@ -69,6 +69,21 @@ def test_steps_with_nothing_set_come_back_as_they_were_through_a_copy_and_a_save
         assert [tessaform("scripts", target, f"S{number}").stdout for number in numbers] == listed, target
 
 
+def test_every_step_kind_with_nothing_set_is_saved_and_made_again_without_a_word(tessaform):
+    # Send Event sends no event yet, Else keeps its switch on both sides of its formula, and New Window spells out
+    # its window style: the saved document and the copy carry each whole, and nothing in them is passed over.
+    steps = "".join(f'<Script id="{number}" name="S{number}"><Step enable="True" id="{number}"/></Script>'
+                    for number in range(1, 248))
+    tessaform("create", "steps.tfp12")
+    tessaform("paste", "steps.tfp12", stdin=f'<tfxmlsnippet type="TFObjectList">{steps}</tfxmlsnippet>')
+    assert tessaform("save-xml", "steps.tfp12", "steps.xml").stderr.startswith("Saved ")
+    made = tessaform("create", "made.tfp12", "--from", "steps.xml")
+    tessaform("create", "pasted.tfp12")
+    pasted = tessaform("paste", "pasted.tfp12", stdin=tessaform("copy", "steps.tfp12", "scripts").stdout)
+    for output in made.stderr, pasted.stderr:
+        assert "Skipped" not in output
+
+
 def test_a_pasted_step_keeps_what_the_file_lacks_as_missing(tessaform, shop):
     # Tally goes to the layout "Invoices", which a new file does not have: either grammar pastes the script and keeps
     # the reference as a missing one, never as another layout; a snippet says so, naming each formula as a formula.

@@ -245,6 +245,7 @@ void V2_ScriptStepXML::DeserializeBoolean(Node* element, int64_t, uint32_t mask)
         if (!value) return;
     }
 
+    MarkRepeatsRead(value, container == element ? nullptr : container);
     const bool on = IsTrue(Attribute(kXMLEngine_value_Attribute, value));
     ApplySwitch(mask, on);
 }

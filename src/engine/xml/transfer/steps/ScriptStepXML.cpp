@@ -442,6 +442,25 @@ int64_t ScriptStepXML::AttributeNumber(View name, const Node* element) const {
     return Attribute(name, element).StringToNum();
 }
 
+void ScriptStepXML::MarkRepeatsRead(const Node* value, const Node* wrapper) const {
+    const auto repeats = [&](const Node* other) {
+        if (!other || !other->name.CaseInsensitiveEqual(value->name)) return false;
+        for (const View name : {kXMLEngine_id_Attribute, kXMLEngine_type_Attribute, kXMLEngine_position_Attribute}) {
+            if (Attribute(name, other) != Attribute(name, value)) return false;
+        }
+        return true;
+    };
+    if (wrapper) {
+        for (const Node* later = wrapper->next; later; later = later->next) {
+            if (repeats(mXML->GetNextChildByName(value->name, later))) mXML->MarkReadWhole(later);
+        }
+    } else {
+        for (const Node* later = value->next; later; later = later->next) {
+            if (repeats(later)) mXML->MarkReadWhole(later);
+        }
+    }
+}
+
 void ScriptStepXML::SetAttribute(View name, View value, Node* element) const {
     if (element) mXML->SetAttribute(name, value, element);
 }

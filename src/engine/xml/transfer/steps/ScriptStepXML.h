@@ -237,6 +237,10 @@ protected:
     /// Sets the flags of a switch read as `on`, and marks the step changed. The "is a switch" bit of on/off steps is
     /// set whatever the value.
     void ApplySwitch(uint32_t mask, bool on);
+    /// Marks read the later peers of the switch `value`, or of the "Parameter" `wrapper` that holds it, that repeat
+    /// it (the same name, id, type and position): a step that writes its switch twice (Else, on both sides of its
+    /// formula) is read by the first.
+    void MarkRepeatsRead(const Node* value, const Node* wrapper) const;
     /// Whether the text is "True", ignoring case.
     static bool IsTrue(View text);
     static View TrueFalse(bool value);

@@ -43,11 +43,13 @@ constexpr struct {
                    {QuadChar("pdoc"), L(StringId::kStepEventPrintDocument)}};
 
 /// A four-character code as text, from its most significant byte down; a byte of 0x80 or more stands as 0xFF00 plus the
-/// byte, as a sign-extended character would.
+/// byte, as a sign-extended character would. A byte of 0, which no XML document can carry, is left out, so that the
+/// code of a step that sends no event yet is the empty text: the numbers beside it keep the code whole.
 unistring FourCharacters(uint32_t code) {
     unistring text;
     for (int shift = 24; shift >= 0; shift -= 8) {
         const auto byte = static_cast<uint8_t>(code >> shift);
+        if (byte == 0) continue;
         text.push_back(static_cast<char16_t>(byte < 0x80 ? byte : 0xFF00 + byte));
     }
     return text;

@@ -111,7 +111,6 @@ TEST_F(ModelStepFormsTest, FixedFormsAreWrittenAsText) {
     event.SetNumericData<uint16_t>(*mList, 2, StepSlot::SendEvent::kContentKind);
     event.SetTextData(*mList, u"Mail", StepSlot::SendEvent::kTargetName);
     event.SetTextData(*mList, u"hi", StepSlot::SendEvent::kText);
-    const std::string target = unistring(u"\uFF80A\uFFFF").ToUTF8() + std::string(1, '\0');
     const std::string written = Written(2);
     EXPECT_NE(written.find("<Send name=\"" + LabelText(438) + "\" classString=\"aevt\" idString=\"oapp\" class=\"" +
                            std::to_string(QuadChar("aevt").AsUInt32()) + "\" id=\"" +
@@ -124,7 +123,8 @@ TEST_F(ModelStepFormsTest, FixedFormsAreWrittenAsText) {
         << written;
     const TF_XML_Result* targetElement = mXML->GetNextChildByName(u"Target", mXML->GetFirstChild(Parameters()));
     ASSERT_TRUE(targetElement);
-    EXPECT_EQ(mXML->GetAttribute(u"type", targetElement), (std::u16string{u'\uFF80', u'A', u'\uFFFF', u'\0'}));
+    // Its byte of 0, which no document can carry, is left out; the id keeps the code whole.
+    EXPECT_EQ(mXML->GetAttribute(u"type", targetElement), u"\uFF80A\uFFFF");
     EXPECT_EQ(Attribute(targetElement, u"id"), std::to_string(0x8041FF00u));
 
     ScriptStep& encoding = AddStep(kReadFromDataFile);

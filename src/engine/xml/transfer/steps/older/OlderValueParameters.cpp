@@ -119,6 +119,7 @@ void V1_ScriptStepXML::DeserializeBoolean(Node* element, int64_t label, uint32_t
                             !Attribute(kXMLEngine_position_Attribute, value).empty() && answers(value)));
         if (!value) return;
     }
+    MarkRepeatsRead(value, nullptr);
     const bool on = IsTrue(Attribute(kXMLEngine_value_Attribute, value));
     ApplySwitch(mask, on);
 }

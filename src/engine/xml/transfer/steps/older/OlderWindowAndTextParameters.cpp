@@ -286,7 +286,11 @@ void V1_ScriptStepXML::DeserializeNewWindowFooter(Node* element) {
     if (!element || !mStep.IsStepIDValid()) return;
     Node* window = mXML->GetNextChildByName(kXMLEngine_WindowReference_Tag, element);
     if (!window) return;
-    SetWindowStyle(Attribute(kXMLEngine_value_Attribute, mXML->GetNextChildByName(kXMLEngine_Options_Tag, window)));
+    const Node* options = mXML->GetNextChildByName(kXMLEngine_Options_Tag, window);
+    const unistring style = Attribute(kXMLEngine_value_Attribute, options);
+    SetWindowStyle(style);
+    // The elements inside spell out the bits of the word that was taken.
+    if (!style.empty()) mXML->MarkReadWhole(options);
 }
 
 }  // namespace Zelto
