@@ -82,6 +82,9 @@ def test_every_step_kind_with_nothing_set_is_saved_and_made_again_without_a_word
     pasted = tessaform("paste", "pasted.tfp12", stdin=tessaform("copy", "steps.tfp12", "scripts").stdout)
     for output in made.stderr, pasted.stderr:
         assert "Skipped" not in output
+    # Insert from Device that names no camera takes the front one, as its listing and its saved form both say.
+    for target in "steps.tfp12", "made.tfp12", "pasted.tfp12":
+        assert "Camera: Front;" in tessaform("scripts", target, "S161").stdout, target
 
 
 def test_a_pasted_step_keeps_what_the_file_lacks_as_missing(tessaform, shop):

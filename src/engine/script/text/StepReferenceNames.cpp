@@ -192,10 +192,8 @@ void ScriptStep::AppendDeviceOptions(const DBCatalogItemList& list, unistring& l
     if (Id() != StepId::kInsertFromDevice) return;
     const int16_t kind = GetExternalID() == 0 ? int16_t{StepChoice::Device::kCamera} : GetExternalID();
     const auto number = [&](int16_t slot) { return GetNumericData<int32_t>(list, slot); };
-    // A step without data has no camera chosen, which means the front one.
-    int32_t camera = 1;
-    GetNumericData(list, camera, 0);
-    if (!HasDataKey()) camera = 1;
+    // A step that stores no camera has none chosen, which means the front one.
+    const int32_t camera = HasDataKey() && HasNumericData(list, 0) ? number(0) : 1;
 
     const bool barcode = kind == StepChoice::Device::kBarcode;
     const bool fromCamera =
