@@ -25,5 +25,23 @@ TEST_F(StepXMLTest, EveryStepWithItsDefaultsComesBackAsItWasWritten) {
     }
 }
 
+// Go to Layout takes the word it writes for a destination not chosen yet as no destination, and still reports a word
+// it does not know, which goes to the layout the step names.
+TEST_F(StepXMLTest, GoToLayoutTakesItsOwnWordsAndReportsOthers) {
+    struct Case {
+        const char* word;
+        int error;
+        uint16_t destination;
+    };
+    for (const Case& c : {Case{"CurrentLayout", Error::kNone, 0}, Case{"OriginalLayout", Error::kNone, 1},
+                          Case{"LayoutNameByCalc", Error::kNone, 3}, Case{"Current", Error::kInvalidName, 5}}) {
+        DBError error;
+        const ScriptStep& read =
+            Read(StepWith(6, std::string("<LayoutDestination value=\"") + c.word + "\"/>"), &error);
+        EXPECT_EQ(error.GetNumber(), c.error) << c.word;
+        EXPECT_EQ(read.GetExternalID(), c.destination) << c.word;
+    }
+}
+
 }  // namespace
 }  // namespace Zelto::Test
