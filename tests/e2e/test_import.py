@@ -124,6 +124,38 @@ def test_a_stylesheet_reads_no_document_but_its_own(tessaform):
     assert sorted(os.listdir()) == before
 
 
+def limit_memory_to(size):
+    """For `preexec_fn`: the program fails for want of memory past `size` bytes of address space, rather than take
+    what the machine has."""
+    return lambda: resource.setrlimit(resource.RLIMIT_AS, (size, size))
+
+
+# Ten million nodes in 39 KB packed: the reading stops once it holds a million, within a read of the bound.
+@measures_memory
+@pytest.mark.parametrize("road", ["plain", "packed", "pipe", "imported"])
+def test_a_stylesheet_of_too_many_nodes_is_refused_while_it_is_read(tessaform, road):
+    pathlib.Path("pets.xml").write_text('<pets><pet name="Rex"/></pets>')
+    sheet = (b"<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:template match='/'>"
+             b"<r>" + b"<a/>" * 10_000_000 + b"</r></xsl:template></xsl:stylesheet>")
+    pathlib.Path("big.xsl").write_bytes(gzip.compress(sheet) if road == "packed" else sheet)
+    pathlib.Path("imports.xsl").write_text("<xsl:stylesheet version='1.0' "
+                                           "xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                                           "<xsl:import href='big.xsl'/></xsl:stylesheet>")
+    del sheet
+    stylesheet = {"pipe": "/dev/stdin", "imported": "imports.xsl"}.get(road, "big.xsl")
+    words = ("import", "db.tfp12", "pets.xml", "--xslt", stylesheet)
+    with open("big.xsl", "rb") as pipe:
+        line = tessaform.fails(*words, code=719, naming="pets.xml", stdin=pipe.read().decode() if road == "pipe" else "",
+                               preexec_fn=limit_memory_to(2 << 30))
+    assert "The stylesheet and what it imports or includes hold more than 1000000 nodes" in line, line
+    with open("big.xsl", "rb") as pipe:
+        status, peak = tessaform.peak(*words, stdin=pipe if road == "pipe" else subprocess.DEVNULL,
+                                      preexec_fn=limit_memory_to(2 << 30))
+    # Measured: 165 MB, a million nodes and their names, where the whole of it took 1.29 GB before it was refused.
+    assert status == 1 and peak < 300_000_000, peak
+    tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", "pets", code=105, naming='"pets"')
+
+
 def test_the_rows_of_an_odbc_query(tessaform, tmp_path):
     sqlite3.connect("peer.db").executescript("create table t(n integer, s text); insert into t values (1, 'é')")
     pathlib.Path("odbc.ini").write_text(f"[peer]\nDriver=SQLite3\nDatabase={tmp_path}/peer.db\n")

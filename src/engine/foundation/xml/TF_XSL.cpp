@@ -305,6 +305,11 @@ std::string ExhaustedMessage() {
            " nodes beyond twice those of its input and stylesheet.\n";
 }
 
+std::string StylesheetExhaustedMessage() {
+    return "The stylesheet and what it imports or includes hold more than " + std::to_string(NodeCount::kFreeNodes) +
+           " nodes beyond twice those of the input.\n";
+}
+
 /// The transform itself, on the thread that runs it.
 class Run {
 public:
@@ -316,7 +321,7 @@ public:
           mBrake(brake),
           mCount(brake),
           mBlock(ExternalEntityBlock::Allow::kEachDocument, ExternalEntityBlock::ServerOf(xslPath.ToUTF8().c_str()),
-                 [this] { return mBrake.IsPulled() || mCount.IsExhausted(); }) {}
+                 [this] { return IsStopped(); }) {}
 
     /// A document that could not be fetched from a server says why, after what libxml2 said of it.
     bool Transform(const unistring& xmlPath, const unistring& xslPath, const unistring& outputPath) {
@@ -336,10 +341,14 @@ private:
         RouteStylesheetMessages();
         xmlResetLastError();
         // The stylesheet's reading holds twice the input's nodes and the free ones at most, and the transform twice
-        // the input's and the stylesheet's.
+        // the input's and the stylesheet's. Every document of the reading stops within a read of its bytes past it.
         mCount.LimitToTwiceTheInput();
         const Stylesheet stylesheet = ReadStylesheet(xslPath.ToUTF8());
-        if (mCount.IsExhausted()) return Fail(ExhaustedMessage());
+        // What libxslt said of the documents that this cut short only follows from it.
+        if (mCount.IsExhausted()) {
+            mOwner.errorText.clear();
+            return Fail(StylesheetExhaustedMessage());
+        }
         if (mBrake.IsPulled()) return Fail(kStoppedMessage);
         if (!stylesheet) {
             if (xmlGetLastError()) mOwner.errorText += u'\r' + LastLibxmlMessage();
@@ -371,22 +380,26 @@ private:
         return result && Save(*result, *stylesheet, outputPath);
     }
 
-    /// The input is read a chunk at a time, on a descriptor that closes on exec, and each chunk asks the brake first,
-    /// so that a stop ends the parse even where the input makes no node, as in a start tag that blanks never end.
+    /// Once the brake is pulled or the nodes pass their bound, nothing more is read.
+    bool IsStopped() const { return mBrake.IsPulled() || mCount.IsExhausted(); }
+
+    /// A document is read a chunk at a time, on a descriptor that closes on exec, and each chunk asks the run first,
+    /// so that a stop ends the parse even where the input makes no node, as in a start tag that blanks never end, and
+    /// a document whose nodes pass their bound ends within a chunk of it.
     struct Source {
         void* file;
-        const Brake* brake;
+        const Run* run;
 
         static int Read(void* context, char* bytes, int size) {
             const auto& source = *static_cast<const Source*>(context);
-            return source.brake->IsPulled() ? -1 : LibxmlFile::Read(source.file, bytes, size);
+            return source.run->IsStopped() ? -1 : LibxmlFile::Read(source.file, bytes, size);
         }
         static int Close(void* context) { return LibxmlFile::Close(static_cast<const Source*>(context)->file); }
     };
 
     LibxmlDocument ReadInput(const std::string& path) {
         // The source outlives the parse, which closes it as it ends.
-        Source source{LibxmlFile::Open(path, Stopped()), &mBrake};
+        Source source{LibxmlFile::Open(path, Stopped()), this};
         const LibxmlContext parse(xmlNewParserCtxt());
         if (!parse) {
             if (source.file) LibxmlFile::Close(source.file);
@@ -420,7 +433,7 @@ private:
         void* file = found ? LibxmlFile::Open(path, Stopped()) : nullptr;
         if (!file) return Stylesheet(xsltParseStylesheetFile(BAD_CAST path.c_str()));
         // The source outlives the parse, which closes it as it ends.
-        Source source{file, &mBrake};
+        Source source{file, this};
         const LibxmlContext parse(xmlNewParserCtxt());
         if (!parse) {
             LibxmlFile::Close(file);

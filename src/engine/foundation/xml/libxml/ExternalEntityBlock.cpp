@@ -42,7 +42,7 @@ std::mutex sLoaderLock;
 std::atomic<bool> sLoaderInstalled{false};
 std::atomic<xmlExternalEntityLoader> sOrdinaryLoader{nullptr};
 
-xmlParserInput* OpenLocalFile(const char* url, xmlParserCtxt* context);
+xmlParserInput* OpenLocalFile(const char* url, xmlParserCtxt* context, const ExternalEntityBlock& block);
 xmlParserInput* FetchFromServer(const char* url, xmlParserCtxt* context, const ExternalEntityBlock& block);
 
 // Inside a block nothing is left to libxml2's own fetching from a server, which would take an answer without end.
@@ -53,7 +53,7 @@ xmlParserInput* LoadUnlessBlocked(const char* url, const char* publicId, xmlPars
         return context ? FetchFromServer(url, context, *sInnermost) : nullptr;
     }
     if (sInnermost && url && context) {
-        if (xmlParserInput* input = OpenLocalFile(url, context)) return input;
+        if (xmlParserInput* input = OpenLocalFile(url, context, *sInnermost)) return input;
     }
     return ordinary(url, publicId, context);
 }
@@ -137,15 +137,58 @@ xmlParserInput* NamedInput(xmlParserCtxt* context, LibxmlInputBuffer buffer, xml
     return input;
 }
 
+/// An input that asks its block before each read, which fails once the block is stopped: a parse that is under way
+/// ends there, within a read's worth of bytes, as a stylesheet's import does once its nodes pass their bound.
+class StoppableInput {
+public:
+    /// A buffer over the source, which closes it as it goes, and on failure at once.
+    static LibxmlInputBuffer Open(xmlInputReadCallback read, xmlInputCloseCallback close, void* source,
+                                  const ExternalEntityBlock& block) {
+        if (!block.CanStop()) return Buffer(read, close, source);
+        auto* input = new (std::nothrow) StoppableInput{read, close, source, block.GetStopped()};
+        if (!input) {
+            close(source);
+            return nullptr;
+        }
+        return Buffer(&Read, &Close, input);
+    }
+
+private:
+    StoppableInput(xmlInputReadCallback read, xmlInputCloseCallback close, void* source, std::function<bool()> stopped)
+        : mRead(read), mClose(close), mSource(source), mStopped(std::move(stopped)) {}
+
+    static LibxmlInputBuffer Buffer(xmlInputReadCallback read, xmlInputCloseCallback close, void* source) {
+        LibxmlInputBuffer buffer(xmlParserInputBufferCreateIO(read, close, source, XML_CHAR_ENCODING_NONE));
+        if (!buffer) close(source);
+        return buffer;
+    }
+    static int Read(void* context, char* bytes, int length) {
+        auto& input = *static_cast<StoppableInput*>(context);
+        return input.mStopped() ? -1 : input.mRead(input.mSource, bytes, length);
+    }
+    static int Close(void* context) {
+        const std::unique_ptr<StoppableInput> input(static_cast<StoppableInput*>(context));
+        return input->mClose(input->mSource);
+    }
+
+    const xmlInputReadCallback mRead;
+    const xmlInputCloseCallback mClose;
+    void* const mSource;
+    // A copy: a reader may go on with an input after the block that opened it has ended.
+    const std::function<bool()> mStopped;
+};
+
 /// A local plain file that the library lets load is read on a descriptor that closes on exec, where libxml2's own
 /// opening would leave it to every program that the host starts meanwhile. It keeps the name by which libxml2 finds
 /// what it names in turn. Null for anything else, which libxml2 loads itself.
-xmlParserInput* OpenLocalFile(const char* url, xmlParserCtxt* context) {
+xmlParserInput* OpenLocalFile(const char* url, xmlParserCtxt* context, const ExternalEntityBlock& block) {
     if (!ExternalEntityBlock::ServerOf(url).empty()) return nullptr;
     const auto [path, unescaped] = LocalPaths(url);
     const std::string& found = IsPlainFile(path) ? path : unescaped;
     if (!IsPlainFile(found)) return nullptr;
-    LibxmlInputBuffer buffer = LibxmlFile::OpenBuffer(found);
+    void* file = LibxmlFile::Open(found);
+    if (!file) return nullptr;
+    LibxmlInputBuffer buffer = StoppableInput::Open(&LibxmlFile::Read, &LibxmlFile::Close, file, block);
     return buffer ? NamedInput(context, std::move(buffer), xmlCanonicPath(BAD_CAST url), url) : nullptr;
 }
 
@@ -173,10 +216,9 @@ struct FetchedDocument {
 xmlParserInput* FetchFromServer(const char* url, xmlParserCtxt* context, const ExternalEntityBlock& block) {
     auto document = std::make_unique<FetchedDocument>();
     if (!block.NoteFetch(ExternalEntityBlock::Fetch(url, document->bytes))) return nullptr;
-    LibxmlInputBuffer buffer(xmlParserInputBufferCreateIO(&FetchedDocument::Read, &FetchedDocument::Close,
-                                                          document.get(), XML_CHAR_ENCODING_NONE));
+    LibxmlInputBuffer buffer =
+        StoppableInput::Open(&FetchedDocument::Read, &FetchedDocument::Close, document.release(), block);
     if (!buffer) return nullptr;
-    document.release();
     return NamedInput(context, std::move(buffer), xmlStrdup(BAD_CAST url), url);
 }
 

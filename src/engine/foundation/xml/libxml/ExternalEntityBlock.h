@@ -23,7 +23,8 @@ public:
     /// block names.
     enum class Allow { kNothing, kTheDocument, kEachDocument };
 
-    /// Under `kEachDocument`, nothing more loads once `stopped` answers true.
+    /// Under `kEachDocument`, nothing more loads once `stopped` answers true, and a document that is being read stops
+    /// there: what the block loads asks `stopped` before each read, which fails once it answers true.
     explicit ExternalEntityBlock(Allow allow, std::string server = {}, std::function<bool()> stopped = {});
     ExternalEntityBlock(const ExternalEntityBlock&) = delete;
     ExternalEntityBlock& operator=(const ExternalEntityBlock&) = delete;
@@ -31,6 +32,10 @@ public:
 
     /// Whether one more load of the URL, into the context, may happen under this block, which then counts as used.
     bool TakePermission(const _xmlParserCtxt* context, const char* url);
+
+    /// Whether the block was given a `stopped` to ask, and that function.
+    bool CanStop() const { return static_cast<bool>(mStopped); }
+    const std::function<bool()>& GetStopped() const { return mStopped; }
 
     /// The scheme, host and port of a URL that names a resource on a server, as "http://host:80"; empty for a local
     /// file, named by its path or a file: URL.
