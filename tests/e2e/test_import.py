@@ -156,6 +156,29 @@ def test_a_stylesheet_of_too_many_nodes_is_refused_while_it_is_read(tessaform, r
     tessaform.fails("export", "db.tfp12", "rows.csv", "--layout", "pets", code=105, naming='"pets"')
 
 
+# 100 MB of nodes packed in 100 KB held 3 GB as a tree; a plain document of many nodes reads as before.
+@measures_memory
+def test_the_input_of_a_stylesheet_holds_a_bound_of_nodes_for_the_bytes_of_its_file(tessaform):
+    pathlib.Path("pets.xsl").write_text("""<TFPXMLRESULT xsl:version="1.0" xmlns="urn:tessaform:tfpxmlresult"
+        xmlns:xsl="http://www.w3.org/1999/XSL/Transform"><METADATA><FIELD NAME="Pet" TYPE="TEXT"/></METADATA>
+        <RESULTSET><ROW><COL><DATA><xsl:value-of select="count(//a)"/></DATA></COL></ROW></RESULTSET>
+        </TFPXMLRESULT>""")
+    with gzip.open("flood.xml.gz", "wb") as flood:
+        flood.write(b"<pets>")
+        for _ in range(100):
+            flood.write(b"<a/>" * 250_000)
+        flood.write(b"</pets>")
+    words = ("import", "db.tfp12", "flood.xml.gz", "--xslt", "pets.xsl", "--table", "pets")
+    line = tessaform.fails(*words, code=719, naming="flood.xml.gz", preexec_fn=limit_memory_to(2 << 30))
+    assert "The input holds more than 1000000 nodes beyond 8 for each byte of its file." in line, line
+    status, peak = tessaform.peak(*words, preexec_fn=limit_memory_to(2 << 30))
+    # Measured: 231 MB, as for a packed megabyte of them, which held about 30 GB.
+    assert status == 1 and peak < 400_000_000, peak
+    pathlib.Path("plain.xml").write_bytes(b"<pets>" + b"<a/>" * 2_000_000 + b"</pets>")
+    tessaform("import", "db.tfp12", "plain.xml", "--xslt", "pets.xsl", "--table", "pets")
+    assert tessaform.rows("db.tfp12", "pets") == [["Pet"], ["2000000"]]
+
+
 def test_the_rows_of_an_odbc_query(tessaform, tmp_path):
     sqlite3.connect("peer.db").executescript("create table t(n integer, s text); insert into t values (1, 'é')")
     pathlib.Path("odbc.ini").write_text(f"[peer]\nDriver=SQLite3\nDatabase={tmp_path}/peer.db\n")

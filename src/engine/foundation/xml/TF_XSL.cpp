@@ -11,6 +11,7 @@
 #include <libxslt/xsltutils.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -229,6 +230,10 @@ private:
 class NodeCount {
 public:
     static constexpr int64_t kFreeNodes = 1'000'000;
+    /// The input holds `kFreeNodes` and so many for each byte of its file as it is stored, packed or not: many times
+    /// what a plain document can make of a byte, so that a packed one of any likely make reads whole, and one that
+    /// unpacks to a flood of nodes stops within a bound of its size.
+    static constexpr int64_t kInputNodesPerStoredByte = 8;
 
     explicit NodeCount(const Brake& brake)
         : mBrake(brake),
@@ -250,6 +255,11 @@ public:
     void Watch(xsltTransformContext* transform) { mTransform = transform; }
     /// A transform holds at most twice the nodes held so far and `kFreeNodes` more.
     void LimitToTwiceTheInput() { mLimit = 2 * mLive + kFreeNodes; }
+    /// The input holds its bound for so many bytes read from its file.
+    void LimitToInputOf(uint64_t storedBytes) {
+        mLimit =
+            kFreeNodes + kInputNodesPerStoredByte * static_cast<int64_t>(std::min<uint64_t>(storedBytes, INT32_MAX));
+    }
     bool IsExhausted() const { return mExhausted; }
 
 private:
@@ -303,6 +313,11 @@ bool Save(xmlDoc& result, xsltStylesheet& stylesheet, const unistring& path) {
 std::string ExhaustedMessage() {
     return "The transform holds more than " + std::to_string(NodeCount::kFreeNodes) +
            " nodes beyond twice those of its input and stylesheet.\n";
+}
+
+std::string InputExhaustedMessage() {
+    return "The input holds more than " + std::to_string(NodeCount::kFreeNodes) + " nodes beyond " +
+           std::to_string(NodeCount::kInputNodesPerStoredByte) + " for each byte of its file.\n";
 }
 
 std::string StylesheetExhaustedMessage() {
@@ -386,31 +401,41 @@ private:
     /// A document is read a chunk at a time, on a descriptor that closes on exec, and each chunk asks the run first,
     /// so that a stop ends the parse even where the input makes no node, as in a start tag that blanks never end, and
     /// a document whose nodes pass their bound ends within a chunk of it.
+    /// The input's bound of nodes grows with the bytes read of its file.
     struct Source {
         void* file;
-        const Run* run;
+        Run* run;
+        bool isInput = false;
 
         static int Read(void* context, char* bytes, int size) {
             const auto& source = *static_cast<const Source*>(context);
-            return source.run->IsStopped() ? -1 : LibxmlFile::Read(source.file, bytes, size);
+            if (source.run->IsStopped()) return -1;
+            const int count = LibxmlFile::Read(source.file, bytes, size);
+            if (source.isInput) source.run->mCount.LimitToInputOf(LibxmlFile::StoredBytesRead(source.file));
+            return count;
         }
         static int Close(void* context) { return LibxmlFile::Close(static_cast<const Source*>(context)->file); }
     };
 
     LibxmlDocument ReadInput(const std::string& path) {
         // The source outlives the parse, which closes it as it ends.
-        Source source{LibxmlFile::Open(path, Stopped()), this};
+        Source source{LibxmlFile::Open(path, Stopped()), this, true};
         const LibxmlContext parse(xmlNewParserCtxt());
         if (!parse) {
             if (source.file) LibxmlFile::Close(source.file);
             return nullptr;
         }
         mCount.Watch(parse.get());
+        mCount.LimitToInputOf(0);
         // Where the input cannot be opened, libxml2's own reading says why.
         LibxmlDocument document(
             source.file ? xmlCtxtReadIO(parse.get(), Source::Read, Source::Close, &source, path.c_str(), nullptr, 0)
                         : xmlCtxtReadFile(parse.get(), path.c_str(), nullptr, 0));
         mCount.Watch(static_cast<xmlParserCtxt*>(nullptr));
+        if (mCount.IsExhausted()) {
+            Fail(InputExhaustedMessage());
+            return nullptr;
+        }
         if (mBrake.IsPulled()) {
             Fail(kStoppedMessage);
             return nullptr;

@@ -17,8 +17,8 @@ class TF_XSL {
 public:
     /// Transforms the XML file with the stylesheet, a file or a URL, and replaces the content of the output file. The
     /// transform fails once it holds a million nodes more than twice those of its input and stylesheet (the reading of
-    /// the stylesheet and its imports, more than twice the input's), and within 50 ms of the calling thread's task
-    /// handler being cancelled or terminated.
+    /// the stylesheet and its imports, more than twice the input's, and the reading of the input, more than eight for
+    /// each byte of its file), and within 50 ms of the calling thread's task handler being cancelled or terminated.
     bool transform(const unistring& xmlPath, const unistring& xslPath, const unistring& outputPath);
 
     /// The forms without a stylesheet or with output to a stream are not supported: they do nothing and fail.

@@ -38,6 +38,8 @@ public:
         close(mDescriptor);
     }
 
+    uint64_t StoredBytes() const { return mStoredBytes; }
+
     int Read(char* buffer, int length) {
         if (length <= 0) return 0;
         if (mForm == Form::kUnknown && !Recognise()) return -1;
@@ -49,10 +51,11 @@ private:
 
     /// A pipe, or any file but a plain one, is open without blocking, and waited on until it has bytes or its writer
     /// has gone: read at once, a pipe that no writer has opened yet would seem to end.
-    ssize_t ReadDescriptor(void* buffer, size_t length) const {
+    ssize_t ReadDescriptor(void* buffer, size_t length) {
         for (;;) {
             if (mPipe && !WaitForBytes()) return -1;
             const ssize_t count = read(mDescriptor, buffer, length);
+            if (count > 0) mStoredBytes += static_cast<uint64_t>(count);
             if (count >= 0 || (errno != EINTR && errno != EAGAIN)) return count;
         }
     }
@@ -174,6 +177,7 @@ private:
     z_stream mStream{};
     bool mEndOfFile = false;
     bool mEnded = false;
+    uint64_t mStoredBytes = 0;
 };
 
 }  // namespace
@@ -193,6 +197,8 @@ void* LibxmlFile::Open(const std::string& path, Stopped stopped) {
 }
 
 int LibxmlFile::Read(void* file, char* buffer, int length) { return static_cast<Source*>(file)->Read(buffer, length); }
+
+uint64_t LibxmlFile::StoredBytesRead(const void* file) { return static_cast<const Source*>(file)->StoredBytes(); }
 
 int LibxmlFile::Close(void* file) {
     delete static_cast<Source*>(file);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,8 @@ public:
     /// wait on a pipe was stopped (errno ECANCELED).
     static int Read(void* file, char* buffer, int length);
     static int Close(void* file);
+    /// The bytes taken from the file so far, packed ones as they are stored.
+    static uint64_t StoredBytesRead(const void* file);
 
     /// A buffer over the file, which closes it as it goes; null where the file cannot be opened.
     static LibxmlInputBuffer OpenBuffer(const std::string& path, xmlCharEncoding encoding = XML_CHAR_ENCODING_NONE);
