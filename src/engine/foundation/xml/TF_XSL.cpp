@@ -341,7 +341,8 @@ public:
     /// A document that could not be fetched from a server says why, after what libxml2 said of it.
     bool Transform(const unistring& xmlPath, const unistring& xslPath, const unistring& outputPath) {
         if (TransformOnce(xmlPath, xslPath, outputPath)) return true;
-        if (const DBError fetch = mBlock.GetFetchError()) mOwner.errorText += u'\r' + fetch.GetErrorDescriptionString();
+        mOwner.fetchError = mBlock.GetFetchError();
+        if (const DBError fetch = mOwner.fetchError) mOwner.errorText += u'\r' + fetch.GetErrorDescriptionString();
         return false;
     }
 
@@ -496,6 +497,7 @@ bool TF_XSL::transform(const unistring& xmlPath, const unistring& xslPath, const
     Brake brake;
     const StopWatch watch(brake, Thread::CurrentThread().GetTaskHandler());
     const QuietLibxml quiet;
+    fetchError = {};
     TF_XSL* const outer = std::exchange(sRunning, this);
     bool succeeded = false;
     {

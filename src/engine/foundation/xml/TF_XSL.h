@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 
+#include "basekit/core/Error.h"
 #include "basekit/text/unistring.h"
 #include "basekit/thread/Mutex.h"
 
@@ -40,6 +41,9 @@ public:
 
     /// What the libraries and `xsl:message` said during the last transform, whether or not it failed.
     unistring errorText;
+    /// Why the first document that the last transform fetched from a server could not be had, the stylesheet given
+    /// as a URL among them; none where none failed. `errorText` gives its reason too.
+    Error fetchError;
 
 private:
     static inline Mutex mLock;

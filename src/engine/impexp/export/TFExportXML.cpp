@@ -13,7 +13,6 @@
 #include "engine/impexp/export/ExportFormats.h"
 #include "engine/impexp/export/ExportFraming.h"
 #include "engine/impexp/export/ExportOutput.h"
-#include "engine/impexp/export/XMLReceiver.h"
 #include "engine/impexp/export/XMLWriter.h"
 #include "engine/impexp/spec/TFXMLExportProfile.h"
 #include "engine/runtime/ScriptRuntimeBase.h"
@@ -24,9 +23,7 @@
 namespace Zelto {
 
 TFExportXML::~TFExportXML() {
-    for (const UniversalPath& path : {mDocument, mDownloadedStylesheet}) {
-        if (!path.IsEmpty()) File(path).Delete();
-    }
+    if (!mDocument.IsEmpty()) File(mDocument).Delete();
 }
 
 DBError TFExportXML::TranslateOneRecord(const DBRecordCursor& cursor, TFExportOptions& options,
@@ -127,32 +124,14 @@ DBError TFExportXML::GetXSLSource(unistring& stylesheet, TFFileUser& source) {
             return DBFileError(Error::kFileMissing, candidates.empty() ? UniversalPath() : candidates.front());
         }
         case XMLSourceKind::kHTTP:
+            // The transformation reads a URL from its server, with what it imports and includes from there.
             stylesheet = origin.request;
-            if (!ShouldDownloadXSLSource(stylesheet)) return {};
-            if (const DBError error = DownloadXSLSource(stylesheet)) {
-                // The transformation does not fetch again what did not come: it fails as one that cannot read its
-                // stylesheet, and says why; an answer past its bound, or a stop, fails the export so.
-                if (error == Error::kURLAnswerTooLarge || error == Error::kUserCanceled) return error;
-                const unistring reason = error.GetErrorDescriptionString();
-                mSession.ErrorParamText(reason);
-                return ErrorString(Error::kXSLTransformFailed, reason);
-            }
-            stylesheet = mDownloadedStylesheet.GetCommandLineFormat();
             return {};
         case XMLSourceKind::kCalculation:
             stylesheet = source.GetScriptRuntime().SolveText(TFXMLExportProfile::kXSLSlot);
             return {};
         default: return Error::kExportOrderInvalid;
     }
-}
-
-bool TFExportXML::ShouldDownloadXSLSource(const unistring& url) {
-    // Not every build of libxml2 can fetch even a plain address.
-    return url.CaseInsensitiveStartsWith(u"https://") || url.CaseInsensitiveStartsWith(u"http://");
-}
-
-DBError TFExportXML::DownloadXSLSource(const unistring& url) {
-    return XMLReceiver::Download(url, u".xsl", mDownloadedStylesheet);
 }
 
 DBError TFExportXML::PerformTransformation(const unistring& stylesheet) {
@@ -164,6 +143,9 @@ DBError TFExportXML::PerformTransformation(const unistring& stylesheet) {
     TF_XML::Shutdown();
     if (done) return {};
     if (Task().IsAborted()) return Error::kUserCanceled;
+    // A stylesheet whose answer passed its bound fails the export so; any other failed fetch fails the transformation
+    // with its reason.
+    if (xsl.fetchError == Error::kURLAnswerTooLarge) return xsl.fetchError;
     mSession.ErrorParamText(xsl.errorText);
     return ErrorString(Error::kXSLTransformFailed, xsl.errorText);
 }

@@ -43,15 +43,12 @@ private:
     void RevertExportFileSpec();
     /// The path or the URL to hand to the transformation.
     DBError GetXSLSource(unistring& stylesheet, TFFileUser& source);
-    static bool ShouldDownloadXSLSource(const unistring& url);
-    DBError DownloadXSLSource(const unistring& url);
     DBError PerformTransformation(const unistring& stylesheet);
 
     TFSession& mSession;
     /// Each is unset unless there is a stylesheet.
     UniversalPath mSavedTarget;
     UniversalPath mDocument;
-    UniversalPath mDownloadedStylesheet;
 };
 
 }  // namespace Zelto

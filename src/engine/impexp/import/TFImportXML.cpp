@@ -126,11 +126,12 @@ Error TFImportXML::DoInitFilter() {
     mState = {};
     try {
         mParser = std::make_unique<TFPXMLParser>(mState);
-        UniversalPath document, stylesheet;
+        UniversalPath document;
         if (Error error = SetupXMLURI(document)) return error;
         if (mXMLProfile.GetXSLIndex() != kNone) {
+            unistring stylesheet;
             if (Error error = SetupXSLURI(stylesheet)) return error;
-            if (Error error = mParser->ApplyTransformation(document, stylesheet)) return error;
+            if (Error error = Transform(document, stylesheet)) return error;
         }
         return mParser->ValidationPass(document);
     } catch (const std::exception&) {
@@ -148,8 +149,16 @@ Error TFImportXML::SetupXMLURI(UniversalPath& document) {
     return DBFileError(Error::kCannotOpenFile, error, document);
 }
 
-Error TFImportXML::SetupXSLURI(UniversalPath& stylesheet) {
-    if (mXMLProfile.GetXSLIndex() == kHTTP) return Fetch(mXMLProfile.GetXSLHttpString(), u".xsl", stylesheet);
+Error TFImportXML::SetupXSLURI(unistring& stylesheet) {
+    if (mXMLProfile.GetXSLIndex() == kHTTP) {
+        if (Error error = ValidateURI(mXMLProfile.GetXSLHttpString(), stylesheet)) return error;
+        if (IsDownloadRequest(stylesheet)) {
+            SSLThreadStorage::Get().SetHostAddress(TFURLParser(stylesheet).GetHostAddress());
+        } else {
+            stylesheet = ToLocalPath(stylesheet).GetCommandLineFormat();
+        }
+        return {};
+    }
     if (mXMLProfile.GetXSLIndex() != kFile) return Error::kXMLInsufficient;
 
     UniversalPathList candidates = mXMLProfile.GetXSLUniversalPathList();
@@ -164,7 +173,10 @@ Error TFImportXML::SetupXSLURI(UniversalPath& stylesheet) {
         mXMLProfile.SetErrorType(kStylesheetError);
         return Error::kXMLInsufficient;
     }
-    if (FindFile(candidates, base, stylesheet, options)) return {};
+    if (UniversalPath found; FindFile(candidates, base, found, options)) {
+        stylesheet = found.GetCommandLineFormat();
+        return {};
+    }
     // Not handed to the transformer, which would also read a file that the filter has refused.
     mState.message = DBError(DBFileError(Error::kFileMissing, candidates.front())).GetErrorDescriptionString();
     return Error::kXSLTransformFailed;
@@ -208,19 +220,42 @@ Error TFImportXML::Fetch(const unistring& text, const unistring& extension, Univ
     const unistring server = TFURLParser(location).GetHostAddress();
     SSLThreadStorage::Get().SetHostAddress(server);
     DBError error = mParser->DownloadURLToFile(location, extension, mSwitches.verify, file);
-    if (!error.IsConnectionEncryptionError() || !IsPermitted(error, server)) return error;
+    bool remembered = false;
+    if (!error.IsConnectionEncryptionError() || !IsPermitted(error, server, remembered)) return error;
     return mParser->DownloadURLToFile(location, extension, false, file);
 }
 
-bool TFImportXML::IsPermitted(DBError& problem, const unistring& server) const {
+Error TFImportXML::Transform(UniversalPath& document, const unistring& stylesheet) {
+    DBError error = mParser->ApplyTransformation(document, stylesheet);
+    const unistring server = TFURLParser(stylesheet).GetHostAddress();
+    bool remembered = false;
+    if (!error.IsConnectionEncryptionError() || !IsPermitted(error, server, remembered)) return error;
+    // The transformation fetches from the server itself, so an answer for this import alone permits it until the
+    // transformation ends, as the user's answer for good does from now on.
     DBPermittedListManager& permitted = DBPermittedListManager::TheManager();
-    if (permitted.IsPermitted(server, problem)) return true;
+    unistring earlier;
+    const bool hadEarlier = permitted.GetValue(server, earlier);
+    if (!remembered) permitted.Permit(server, error);
+    error = mParser->ApplyTransformation(document, stylesheet);
+    if (remembered) return error;
+    if (hadEarlier) {
+        permitted.SetValue(server, earlier);
+    } else {
+        permitted.DeleteKey(server);
+    }
+    return error;
+}
+
+bool TFImportXML::IsPermitted(DBError& problem, const unistring& server, bool& remembered) const {
+    DBPermittedListManager& permitted = DBPermittedListManager::TheManager();
+    remembered = permitted.IsPermitted(server, problem);
+    if (remembered) return true;
     const DBError original = problem;
-    bool remember = false;
     const bool trusted =
         GetSession() && GetSession()->IsHostPermitted(problem, server, ErrorCertificate::CertificateOf(original),
-                                                      remember) == TFSession::HostTrust::kTrusted;
-    if (trusted && remember) permitted.Permit(server, original);
+                                                      remembered) == TFSession::HostTrust::kTrusted;
+    remembered = trusted && remembered;
+    if (remembered) permitted.Permit(server, original);
     problem.KeepFirst(original);
     return trusted;
 }

@@ -57,7 +57,12 @@ private:
     Error SolveLocations();
     Error DoInitFilter();
     Error SetupXMLURI(UniversalPath& document);
-    Error SetupXSLURI(UniversalPath& stylesheet);
+    /// The path of the stylesheet, or its URL, which the transformation reads from its server with what it imports
+    /// and includes from there.
+    Error SetupXSLURI(unistring& stylesheet);
+    /// Applies the stylesheet; where its server's certificate is refused and the user lets it pass, applies it again
+    /// with the server permitted.
+    Error Transform(UniversalPath& document, const unistring& stylesheet);
     /// Makes a local file of a URL or a path.
     Error Fetch(const unistring& text, const unistring& extension, UniversalPath& file);
     /// kNoPrivilege for what is no location, or one that the running script may not use.
@@ -66,8 +71,9 @@ private:
     static Error SanityCheck(const unistring& text, bool& isURL);
     /// A bare file name is one beside the target file. kXMLInsufficient for any other location.
     Error PostFixLocation(unistring& location) const;
-    /// Whether to go on without the check of a server's certificate.
-    bool IsPermitted(DBError& problem, const unistring& server) const;
+    /// Whether to go on without the check of a server's certificate; `remembered`, whether the user's answer is now
+    /// kept for the server.
+    bool IsPermitted(DBError& problem, const unistring& server, bool& remembered) const;
     /// Fails when the walk has; answers false.
     bool EndWalk();
     /// Sets the value from one text of the current column.

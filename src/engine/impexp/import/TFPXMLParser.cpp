@@ -35,13 +35,15 @@ Error TFPXMLParser::DownloadURLToFile(const unistring& url, const unistring& ext
     return XMLReceiver::DownloadTo(url, file, checkCertificates);
 }
 
-Error TFPXMLParser::ApplyTransformation(UniversalPath& document, const UniversalPath& stylesheet) {
+DBError TFPXMLParser::ApplyTransformation(UniversalPath& document, const unistring& stylesheet) {
     const UniversalPath output = MakeTemporaryFile(u".outtemp");
     TF_XSL transformer;
-    if (!transformer.transform(document.GetCommandLineFormat(), stylesheet.GetCommandLineFormat(),
-                               output.GetCommandLineFormat())) {
+    if (!transformer.transform(document.GetCommandLineFormat(), stylesheet, output.GetCommandLineFormat())) {
         mState = {transformer.errorText};
-        return Task().IsAborted() ? Error::kUserCanceled : Error::kXSLTransformFailed;
+        if (Task().IsAborted()) return Error::kUserCanceled;
+        const DBError fetch = transformer.fetchError;
+        if (fetch == Error::kURLAnswerTooLarge || fetch.IsConnectionEncryptionError()) return fetch;
+        return Error::kXSLTransformFailed;
     }
     document = output;
     mTransformed = true;

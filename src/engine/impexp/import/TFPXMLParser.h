@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/io/UniversalPath.h"
+#include "datacore/store/DBError.h"
 #include "engine/foundation/xml/TF_XML.h"
 #include "engine/impexp/import/TFSaxHandler.h"
 
@@ -17,8 +18,10 @@ public:
 
     Error DownloadURLToFile(const unistring& url, const unistring& extension, bool checkCertificates,
                             UniversalPath& file);
-    /// Replaces `document` by the result. kXSLTransformFailed.
-    Error ApplyTransformation(UniversalPath& document, const UniversalPath& stylesheet);
+    /// Replaces `document` by the result of the stylesheet, a path or a URL. kXSLTransformFailed; or why the
+    /// stylesheet, or what it imports or includes, could not be fetched, where its answer was past its bound or its
+    /// server's certificate was refused.
+    DBError ApplyTransformation(UniversalPath& document, const unistring& stylesheet);
     /// Makes the document the one to walk. When it is ill-formed, kXMLParseFailed; or kImportXMLUnreadable for the
     /// result of a transformation.
     Error ValidationPass(const UniversalPath& document);

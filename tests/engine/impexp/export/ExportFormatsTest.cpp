@@ -217,6 +217,37 @@ TEST_F(ExportFormatsTest, AStylesheetComesFromAFileOrAServer) {
               "[1][2][3]");
 }
 
+// A stylesheet given as a URL is read from its server, so that what it includes beside it and what it imports by an
+// address on that server come too, and its errors name it.
+TEST_F(ExportFormatsTest, AStylesheetFromAServerBringsWhatLiesBesideIt) {
+    AddSampleRecords();
+    HTTPPeer server;
+    WriteFile(server.Folder() / "main.xsl", R"(<stylesheet version="1.0" xmlns="http://www.w3.org/1999/XSL/Transform"
+        xmlns:r="urn:tessaform:tfpxmlresult"><import href=")" +
+                                                server.URL("/files/label.xsl").ToUTF8() +
+                                                R"("/><include href="data.xsl"/><output method="text"/>
+        <template match="/"><apply-templates select="//r:DATA"/></template></stylesheet>)");
+    WriteFile(server.Folder() / "data.xsl", R"(<stylesheet version="1.0" xmlns="http://www.w3.org/1999/XSL/Transform"
+        xmlns:r="urn:tessaform:tfpxmlresult"><template match="r:DATA"><call-template name="label"/></template>
+        </stylesheet>)");
+    WriteFile(server.Folder() / "label.xsl", R"(<stylesheet version="1.0" xmlns="http://www.w3.org/1999/XSL/Transform">
+        <template name="label">[<value-of select="."/>]</template></stylesheet>)");
+    WriteFile(server.Folder() / "broken.xsl", "<stylesheet");
+    const auto through = [&](const char* stylesheet) -> Configure {
+        return [&, stylesheet](ScriptedExport& manager) {
+            manager.xml.GetStylesheet().kind = XMLSourceKind::kHTTP;
+            manager.xml.SetHTTPRequest(server.URL(std::string("/files/") + stylesheet));
+        };
+    };
+
+    EXPECT_EQ(Export(FTXMLExport, {customers.name}, through("main.xsl")), "[Ada][Grace][Linus]");
+    const Error error = TryExport(FTXMLExport, {customers.name}, through("broken.xsl"));
+    EXPECT_EQ(error, Error::kXSLTransformFailed);
+    EXPECT_THAT(ErrorString(error).GetText().ToUTF8(), HasSubstr(server.URL("/files/broken.xsl").ToUTF8()));
+    EXPECT_EQ(ReadFile(Target()), "[Ada][Grace][Linus]");
+    EXPECT_TRUE(std::filesystem::is_empty(Directory::GetTemporaryDirectory().GetPosixPath()));
+}
+
 TEST_F(ExportFormatsTest, AStylesheetPastItsBoundFailsTheExportAndLeavesNoFile) {
     AddSampleRecords();
     HTTPPeer server;

@@ -296,6 +296,47 @@ TEST_F(ImportFormatsTest, XMLComesFromAServerOrBesideTheFileAndThroughAStyleshee
     EXPECT_EQ(TryImport(FTXML, {customers.name}, from(XMLSourceKind::kHTTP, u"sub/beside.xml")), Error::kNoPrivilege);
 }
 
+// A stylesheet given as a URL is read from its server, so that what it includes beside it and what it imports by an
+// address on that server come too, and its errors name it.
+TEST_F(ImportFormatsTest, AStylesheetFromAServerBringsWhatLiesBesideIt) {
+    HTTPPeer server;
+    WriteFile(Folder() / "people.xml", "<people><person name=\"Ann\"/><person name=\"Bob\"/></people>");
+    WriteFile(
+        server.Folder() / "main.xsl", R"(<x:stylesheet version="1.0" xmlns:x="http://www.w3.org/1999/XSL/Transform">
+        <x:import href=")" + server.URL("/files/label.xsl").ToUTF8() +
+                                          R"("/><x:include href="row.xsl"/>
+        <x:template match="/"><TFPXMLRESULT xmlns="urn:tessaform:tfpxmlresult"><METADATA><FIELD NAME="Name"/>
+        </METADATA><RESULTSET><x:apply-templates select="//person"/></RESULTSET></TFPXMLRESULT></x:template>
+        </x:stylesheet>)");
+    WriteFile(server.Folder() / "row.xsl",
+              R"(<x:stylesheet version="1.0" xmlns:x="http://www.w3.org/1999/XSL/Transform">
+        <x:template match="person"><ROW xmlns="urn:tessaform:tfpxmlresult"><COL><DATA><x:call-template name="label"/>
+        </DATA></COL></ROW></x:template></x:stylesheet>)");
+    WriteFile(server.Folder() / "label.xsl",
+              R"(<x:stylesheet version="1.0" xmlns:x="http://www.w3.org/1999/XSL/Transform">
+        <x:template name="label"><x:value-of select="@name"/>!</x:template></x:stylesheet>)");
+    WriteFile(server.Folder() / "broken.xsl", "<x:stylesheet");
+    const auto through = [&](const char* stylesheet) {
+        return [&, stylesheet](ScriptedImport& manager) {
+            manager.source = Folder() / "people.xml";
+            manager.profile = [&, stylesheet](TFTranslationProfile& profile) {
+                auto& xml = dynamic_cast<TFXMLImportProfile&>(profile);
+                xml.SetXMLIndex(XMLSourceKind::kFile);
+                xml.SetXSLIndex(XMLSourceKind::kHTTP);
+                xml.SetXSLHttpString(server.URL(std::string("/files/") + stylesheet));
+            };
+        };
+    };
+
+    EXPECT_EQ(TryImport(FTXML, {customers.name}, through("main.xsl")), Error::kNone);
+    EXPECT_EQ(Values(customers.name), (Texts{"Ann!", "Bob!"}));
+    const Error error = TryImport(FTXML, {customers.name}, through("broken.xsl"));
+    EXPECT_EQ(error, Error::kXSLTransformFailed);
+    EXPECT_THAT(ErrorString(error).GetText().ToUTF8(), testing::HasSubstr(server.URL("/files/broken.xsl").ToUTF8()));
+    EXPECT_EQ(Values(customers.name), (Texts{"Ann!", "Bob!"}));
+    EXPECT_TRUE(std::filesystem::is_empty(Directory::GetTemporaryDirectory().GetPosixPath()));
+}
+
 TEST_F(ImportFormatsTest, AnXMLAnswerPastItsBoundFailsTheImportAndLeavesNoFile) {
     HTTPPeer server;
     const DocumentBound::Limit limit(64 << 10);
