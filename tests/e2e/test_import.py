@@ -112,6 +112,39 @@ def test_xml_of_any_shape_comes_in_through_a_stylesheet(tessaform):
     assert "The stylesheet /dev/null is neither a file nor a pipe." in line
 
 
+def result_document(values, kind="NUMBER"):
+    """A records document of one field named N."""
+    rows = "".join(f"<ROW><COL><DATA>{value}</DATA></COL></ROW>" for value in values)
+    return (f'<TFPXMLRESULT xmlns="urn:tessaform:tfpxmlresult"><METADATA><FIELD NAME="N" TYPE="{kind}"/></METADATA>'
+            f"<RESULTSET>{rows}</RESULTSET></TFPXMLRESULT>")
+
+
+def test_a_packed_document_cut_anywhere_imports_nothing(tessaform):
+    packed = gzip.compress(result_document(range(2000)).encode())
+    pathlib.Path("whole.xml").write_bytes(packed)
+    tessaform("import", "db.tfp12", "whole.xml", "--table", "n")
+    before = tessaform.rows("db.tfp12", "n")
+    assert len(before) == 2001
+    # The trailer is the last 8 bytes; the header the first 10.
+    for kept in [2, 10, len(packed) // 2] + [len(packed) - lost for lost in range(1, 10)]:
+        pathlib.Path("cut.xml").write_bytes(packed[:kept])
+        line = tessaform.fails("import", "db.tfp12", "cut.xml", "--table", "n", code=718, naming="cut.xml")
+        assert "cut short" in line, kept
+    assert tessaform.rows("db.tfp12", "n") == before
+    # A packed stylesheet, and the template of a new file, are refused as cut too.
+    pathlib.Path("pets.xml").write_text('<pets><pet name="Rex"/></pets>')
+    stylesheet = gzip.compress(b"""<TFPXMLRESULT xsl:version="1.0" xmlns="urn:tessaform:tfpxmlresult"
+        xmlns:xsl="http://www.w3.org/1999/XSL/Transform"><METADATA><FIELD NAME="Pet" TYPE="TEXT"/></METADATA>
+        <RESULTSET><ROW><COL><DATA><xsl:value-of select="//@name"/></DATA></COL></ROW></RESULTSET></TFPXMLRESULT>""")
+    pathlib.Path("cut.xsl").write_bytes(stylesheet[:-1])
+    assert "cut short" in tessaform.fails("import", "db.tfp12", "pets.xml", "--xslt", "cut.xsl", code=719,
+                                          naming="pets.xml")
+    tessaform("save-xml", "db.tfp12", "saved.xml")
+    pathlib.Path("saved.xml").write_bytes(gzip.compress(pathlib.Path("saved.xml").read_bytes())[:-1])
+    assert "cut short" in tessaform.fails("create", "new.tfp12", "--from", "saved.xml", code=718, naming="saved.xml")
+    assert not os.path.exists("new.tfp12")
+
+
 def test_a_stylesheet_reads_no_document_but_its_own(tessaform):
     pathlib.Path("pets.xml").write_text('<pets><pet name="Rex"/></pets>')
     pathlib.Path("secret.xml").write_text("<secret>s</secret>")

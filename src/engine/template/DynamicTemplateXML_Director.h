@@ -806,6 +806,8 @@ protected:
     size_t mTalliedCommentedOut = 0;
     /// Why the records of the current run did not come in whole: nothing further of them is read, and the run fails.
     Error mRecordsFailure;
+    /// Why the last document that `GetXMLFromFile` or `GetTemplateFromFile` read did not parse.
+    Error mParseFailure;
     TF_XML_Results::UnreadElements mSkippedElements;
     /// Why the transfer of the last replace that failed abandoned its member; kNone when it did not say.
     Error mReplaceAbandon;

@@ -265,7 +265,7 @@ Error DynamicTemplateXML_Director::ReadRecordsDocument(DBFileUser& file, const U
     // none of them.
     if (!dynamic_cast<TFFileUser*>(&file) || (addon && (mask & ~kRecordsComponent) != 0)) {
         Document document;
-        if (!GetXMLFromFile(path, document, mXMLSupport)) return Error::kXMLParseFailed;
+        if (!GetXMLFromFile(path, document, mXMLSupport)) return mParseFailure;
         const Error error = DeserializeFileFromXMLRecords(file, document, mask, false);
         stored = !mRecordsFailure.IsOK();
         return error;
@@ -728,6 +728,8 @@ bool DynamicTemplateXML_Director::CreateDatabaseFromDynamicTemplateXML(const Uni
             },
             PermissionsFollowing(templatePath));
         result = result && filled;
+    } else {
+        error = mParseFailure;
     }
     if (mTask) mTask->End();
     return result;

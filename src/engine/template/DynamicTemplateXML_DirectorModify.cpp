@@ -533,10 +533,12 @@ namespace {
 /// catalog.
 constexpr unsigned kTemplateMemberDepth = 4;
 
-/// Parses into the document; true only when the parse reported no error at all.
+/// Parses into the document; true only when the parse reported no error at all. `failure` says why it failed, as far
+/// as the parser says.
 bool ParseInto(TF_XML* xml, Director::Document& document,
-               const std::function<TF_XML_Parser::Input(TF_XML_Parser&)>& makeInput,
+               const std::function<TF_XML_Parser::Input(TF_XML_Parser&)>& makeInput, Error& failure,
                TF_XML_Results::ElementDone elementDone = {}) {
+    failure = Error::kXMLParseFailed;
     if (!xml) return false;
     const RefCountedObjPtr<TF_XML_Parser> parser = xml->GetParser(TF_XML_Parser::kDOM);
     if (!parser) return false;
@@ -548,26 +550,31 @@ bool ParseInto(TF_XML* xml, Director::Document& document,
     if (!document) document = MakeRefCounted<TF_XML_Results>(0);
     document->SetElementDone(std::move(elementDone));
     const auto errors = MakeRefCounted<TF_XML_Errors>();
-    const bool parsed = parser->GetResults(input, document, errors).IsOK() && errors->IsEmpty();
+    const Error error = parser->GetResults(input, document, errors);
     document->SetElementDone({});
+    if (error) failure = error;
+    const bool parsed = !error && errors->IsEmpty();
+    if (parsed) failure.Clear();
     return parsed;
 }
 
 }  // namespace
 
 bool DynamicTemplateXML_Director::GetXMLFromFile(const UniversalPath& path, Document& document, TF_XML* xml) {
-    return ParseInto(xml, document, [&](TF_XML_Parser& parser) { return parser.GetInputSource(path); });
+    return ParseInto(
+        xml, document, [&](TF_XML_Parser& parser) { return parser.GetInputSource(path); }, mParseFailure);
 }
 
 bool DynamicTemplateXML_Director::GetTemplateFromFile(const UniversalPath& path, Document& document, TF_XML* xml) {
     return ParseInto(
-        xml, document, [&](TF_XML_Parser& parser) { return parser.GetInputSource(path); },
+        xml, document, [&](TF_XML_Parser& parser) { return parser.GetInputSource(path); }, mParseFailure,
         TF_XML_Results::PackMembers(kTemplateMemberDepth));
 }
 
 bool DynamicTemplateXML_Director::GetXMLFromString(const unistring& text, Document& document, TF_XML* xml) {
-    return ParseInto(xml, document,
-                     [&](TF_XML_Parser& parser) { return parser.GetInputSource(text.data(), text.size()); });
+    Error failure;
+    return ParseInto(
+        xml, document, [&](TF_XML_Parser& parser) { return parser.GetInputSource(text.data(), text.size()); }, failure);
 }
 
 void DynamicTemplateXML_Director::FetchListOfChildren(std::vector<unistring>& names, const Document& document,

@@ -343,6 +343,10 @@ public:
         if (TransformOnce(xmlPath, xslPath, outputPath)) return true;
         mOwner.fetchError = mBlock.GetFetchError();
         if (const DBError fetch = mOwner.fetchError) mOwner.errorText += u'\r' + fetch.GetErrorDescriptionString();
+        if (mFileWatch.Failed()) {
+            if (!mOwner.errorText.empty()) mOwner.errorText += u'\r';
+            mOwner.errorText.AppendUTF8(mFileWatch.GetFailure());
+        }
         return false;
     }
 
@@ -350,7 +354,7 @@ private:
     bool TransformOnce(const unistring& xmlPath, const unistring& xslPath, const unistring& outputPath) {
         const std::string input = xmlPath.ToUTF8();
         const LibxmlDocument document = ReadInput(input);
-        if (!document) return false;
+        if (!document || mFileWatch.Failed()) return false;
         if (!EntityBudget().Spend(*document)) return Fail(EntityBudget::kExhaustedMessage);
 
         exsltRegisterAll();
@@ -370,6 +374,7 @@ private:
             if (xmlGetLastError()) mOwner.errorText += u'\r' + LastLibxmlMessage();
             return false;
         }
+        if (mFileWatch.Failed()) return false;
 
         const TransformContext context(xsltNewTransformContext(stylesheet.get(), document.get()));
         const SecurityPrefs prefs = MakeSecurityPrefs();
@@ -393,7 +398,8 @@ private:
         mCount.Watch(static_cast<xsltTransformContext*>(nullptr));
         if (mCount.IsExhausted()) return Fail(ExhaustedMessage());
         if (mBrake.IsPulled()) return Fail(kStoppedMessage);
-        return result && Save(*result, *stylesheet, outputPath);
+        // What the transform read may have failed after all that it needed, and a document cut short is no input.
+        return result && !mFileWatch.Failed() && Save(*result, *stylesheet, outputPath);
     }
 
     /// Once the brake is pulled or the nodes pass their bound, nothing more is read.
@@ -488,6 +494,8 @@ private:
     Brake& mBrake;
     NodeCount mCount;
     const ExternalEntityBlock mBlock;
+    /// libxml2 reads a file that fails as one that ends, and may find a whole document before that.
+    const LibxmlFile::Watch mFileWatch;
 };
 
 }  // namespace

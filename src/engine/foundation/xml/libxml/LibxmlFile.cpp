@@ -11,7 +11,11 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 #include <utility>
+
+#include "basekit/core/ErrorString.h"
 
 namespace Zelto {
 namespace {
@@ -25,6 +29,11 @@ constexpr int kEncodingBytes = 4;
 
 /// How long a read on a pipe waits between two looks at whether it should stop.
 constexpr int kStopCheckMilliseconds = 50;
+
+constexpr std::string_view kCutMessage = "The file is cut short: its gzip data ends before its end";
+constexpr std::string_view kDamagedMessage = "The file is damaged: its gzip data does not unpack";
+
+thread_local LibxmlFile::Watch* sInnermostWatch = nullptr;
 
 /// An open file and, once its first bytes show it packed, the state of its unpacking.
 class Source {
@@ -40,14 +49,31 @@ public:
 
     uint64_t StoredBytes() const { return mStoredBytes; }
 
+    /// A failure ends the file for good, after the bytes that came before it in the same call.
     int Read(char* buffer, int length) {
+        if (mFailure) return Failed();
         if (length <= 0) return 0;
-        if (mForm == Form::kUnknown && !Recognise()) return -1;
-        return mForm == Form::kPacked ? Unpack(buffer, length) : Pass(buffer, length);
+        if (mForm == Form::kUnknown && !Recognise()) return Fail(errno);
+        const int count = mForm == Form::kPacked ? Unpack(buffer, length) : Pass(buffer, length);
+        return count > 0 || !mFailure ? count : -1;
     }
 
 private:
     enum class Form { kUnknown, kPlain, kPacked };
+
+    /// Keeps the failure; answers -1.
+    int Fail(int error, std::string_view reason = {}) {
+        mFailure = error ? error : EIO;
+        mReason = reason.empty() ? "The file could not be read: " + std::string(std::strerror(mFailure)) : reason;
+        return Failed();
+    }
+    /// Each answer of a failure tells the watches of the thread that reads, but for a stop, which is no fault of the
+    /// file's.
+    int Failed() const {
+        if (mFailure != ECANCELED) LibxmlFile::Watch::Note(mReason);
+        errno = mFailure;
+        return -1;
+    }
 
     /// A pipe, or any file but a plain one, is open without blocking, and waited on until it has bytes or its writer
     /// has gone: read at once, a pipe that no writer has opened yet would seem to end.
@@ -106,28 +132,32 @@ private:
             if (given == static_cast<size_t>(length)) return length;
         }
         const ssize_t count = ReadDescriptor(buffer + given, static_cast<size_t>(length) - given);
-        if (count < 0) return given > 0 ? static_cast<int>(given) : -1;
+        if (count < 0) {
+            Fail(errno);
+            return static_cast<int>(given);
+        }
         return static_cast<int>(given + static_cast<size_t>(count));
     }
 
     /// Members that follow each other unpack as one document; what follows the last one that is not another is left
-    /// unread, as zlib's own reader of such files leaves it.
+    /// unread, as zlib's own reader of such files leaves it. A file that ends inside a member, its trailer included,
+    /// is cut, however much of the document it holds.
     int Unpack(char* buffer, int length) {
         mStream.next_out = reinterpret_cast<Bytef*>(buffer);
         mStream.avail_out = static_cast<uInt>(length);
-        while (mStream.avail_out > 0 && !mEnded) {
-            if (mStream.avail_in == 0 && !mEndOfFile && !Refill()) return -1;
+        while (mStream.avail_out > 0 && !mEnded && !mFailure) {
+            if (mStream.avail_in == 0 && !mEndOfFile && !Refill()) break;
             if (mStream.avail_in == 0 && mEndOfFile) {
-                // The file ends inside a member.
-                errno = EIO;
-                return -1;
+                Fail(EIO, kCutMessage);
+                break;
             }
             const int result = inflate(&mStream, Z_NO_FLUSH);
             if (result == Z_STREAM_END) {
-                if (!NextMember()) return -1;
+                NextMember();
+            } else if (result == Z_MEM_ERROR) {
+                Fail(ENOMEM);
             } else if (result != Z_OK && result != Z_BUF_ERROR) {
-                errno = EIO;
-                return -1;
+                Fail(EIO, kDamagedMessage);
             }
             // What was made is handed over at once, so that a pipe that pauses does not hold it back, once it is
             // enough for libxml2 to tell the encoding by.
@@ -138,7 +168,10 @@ private:
 
     bool Refill() {
         const ssize_t count = ReadDescriptor(mInput.data(), mInput.size());
-        if (count < 0) return false;
+        if (count < 0) {
+            Fail(errno);
+            return false;
+        }
         mEndOfFile = count == 0;
         mStream.next_in = mInput.data();
         mStream.avail_in = static_cast<uInt>(count);
@@ -146,12 +179,15 @@ private:
     }
 
     /// After the end of a member: another one begins, or the document has ended.
-    bool NextMember() {
+    void NextMember() {
         while (mStream.avail_in < sizeof kGzipMagic && !mEndOfFile) {
             std::memmove(mInput.data(), mStream.next_in, mStream.avail_in);
             const size_t held = mStream.avail_in;
             const ssize_t count = ReadDescriptor(mInput.data() + held, mInput.size() - held);
-            if (count < 0) return false;
+            if (count < 0) {
+                Fail(errno);
+                return;
+            }
             mEndOfFile = count == 0;
             mStream.next_in = mInput.data();
             mStream.avail_in = static_cast<uInt>(held + static_cast<size_t>(count));
@@ -160,11 +196,9 @@ private:
             mStream.avail_in >= sizeof kGzipMagic && std::memcmp(mStream.next_in, kGzipMagic, sizeof kGzipMagic) == 0;
         if (!another) {
             mEnded = true;
-            return true;
+            return;
         }
-        if (inflateReset(&mStream) == Z_OK) return true;
-        errno = EIO;
-        return false;
+        if (inflateReset(&mStream) != Z_OK) Fail(EIO, kDamagedMessage);
     }
 
     const int mDescriptor;
@@ -178,9 +212,26 @@ private:
     bool mEndOfFile = false;
     bool mEnded = false;
     uint64_t mStoredBytes = 0;
+    int mFailure = 0;  ///< The errno of the failure that ended the file.
+    std::string mReason;
 };
 
 }  // namespace
+
+LibxmlFile::Watch::Watch() : mOuter(std::exchange(sInnermostWatch, this)) {}
+
+LibxmlFile::Watch::~Watch() { sInnermostWatch = mOuter; }
+
+Error LibxmlFile::Watch::ParseError(const std::string& failure) {
+    if (failure.empty()) return Error::kXMLParseFailed;
+    return ErrorString(Error::kXMLParseFailed, unistring::FromUTF8(failure));
+}
+
+void LibxmlFile::Watch::Note(const std::string& failure) {
+    for (Watch* watch = sInnermostWatch; watch; watch = watch->mOuter) {
+        if (watch->mFailure.empty()) watch->mFailure = failure;
+    }
+}
 
 void* LibxmlFile::Open(const std::string& path, Stopped stopped) {
     // Opening a named pipe for reading would wait for its writer, deaf to a stop.

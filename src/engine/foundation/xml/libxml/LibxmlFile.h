@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "basekit/core/Error.h"
 #include "engine/foundation/xml/libxml/Libxml.h"
 
 namespace Zelto {
@@ -17,12 +18,39 @@ public:
     /// Tells a read that waits on a pipe to give up.
     using Stopped = std::function<bool()>;
 
+    /// For as long as it lives, hears why a file that this class reads on this thread failed: libxml2 takes a read
+    /// that fails for the end of the file, and may find a whole document in what came before, so a packed file cut in
+    /// its trailer, or one damaged past the document's end, would read as whole. Watches nest; each hears of every
+    /// failure within it, and keeps the first. Not for another thread's reads.
+    class Watch {
+    public:
+        Watch();
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+        ~Watch();
+
+        bool Failed() const { return !mFailure.empty(); }
+        /// What failed, as a sentence for a parse error; empty where nothing did.
+        const std::string& GetFailure() const { return mFailure; }
+        /// `kXMLParseFailed`, with what failed where something did.
+        Error ParseError() const { return ParseError(mFailure); }
+        static Error ParseError(const std::string& failure);
+
+        /// Tells every watch of this thread of a failure.
+        static void Note(const std::string& failure);
+
+    private:
+        Watch* mOuter;
+        std::string mFailure;
+    };
+
     /// The file as the context of the callbacks, which Close takes; null, with errno set, where the file cannot be
     /// opened. A named pipe is opened without waiting for a writer, and its reads wait for bytes a slice of time at a
     /// time, asking `stopped` between slices.
     static void* Open(const std::string& path, Stopped stopped = {});
-    /// The bytes of the document that the file holds; -1 where it cannot be read, or it is packed and damaged, or a
-    /// wait on a pipe was stopped (errno ECANCELED).
+    /// The bytes of the document that the file holds; -1 where it cannot be read, or it is packed and cut or
+    /// damaged, or a wait on a pipe was stopped (errno ECANCELED). A failure comes after the bytes that were read
+    /// before it, and the thread's watches hear of every failure but a stop.
     static int Read(void* file, char* buffer, int length);
     static int Close(void* file);
     /// The bytes taken from the file so far, packed ones as they are stored.

@@ -4,6 +4,7 @@
 
 #include "engine/foundation/fs/TFFSXML.h"
 #include "engine/foundation/xml/libxml/EntityBudget.h"
+#include "engine/foundation/xml/libxml/LibxmlFile.h"
 #include "engine/foundation/xml/libxml/TF_XML_Libxml_Results_Builder.h"
 #include "engine/foundation/xml/libxml/TF_XML_Libxml_Results_Stream.h"
 
@@ -108,26 +109,38 @@ Error TF_XML_Libxml_DOM_Parser::GetResults(const Input& input, const RefCountedO
     const Source* source = SourceOf(input);
     if (!source) return Error::kEmptyResult;
 
+    const LibxmlFile::Watch files;
+    const TF_XML_Results::Mark mark = results ? results->GetMark() : TF_XML_Results::Mark{};
     int32_t nativeCode = 0;
-    const auto failed = [&] {
-        if (errors) errors->AddError({.nativeCode = nativeCode, .error = Error::kXMLParseFailed});
-        return Error::kXMLParseFailed;
-    };
-    if (results && CanStream(*source, mLibxmlOptions)) {
+    const Error error = Build(*source, results, nativeCode);
+    // libxml2 reads a file that fails as one that ends, and may find the document whole before that.
+    if (error == Error::kUserCanceled || (!error && !files.Failed())) return error;
+    if (results) results->DiscardSince(mark);
+    if (errors) {
+        errors->AddError({.nativeCode = nativeCode,
+                          .text = unistring::FromUTF8(files.GetFailure()),
+                          .error = Error::kXMLParseFailed});
+    }
+    return files.ParseError();
+}
+
+Error TF_XML_Libxml_DOM_Parser::Build(const Source& source, const RefCountedObjPtr<TF_XML_Results>& results,
+                                      int32_t& nativeCode) {
+    if (results && CanStream(source, mLibxmlOptions)) {
         const QuietLibxml quiet;
         using Outcome = TF_XML_Libxml_Results_Stream::Outcome;
         TF_XML_Libxml_Results_Stream stream(*results, mKeepElementsOnly, mLinkTopLevelNodes, mTask);
-        switch (stream.Read(*source, *mContext, mLibxmlOptions, nativeCode)) {
+        switch (stream.Read(source, *mContext, mLibxmlOptions, nativeCode)) {
             case Outcome::kBuilt: return {};
-            case Outcome::kFailed: return failed();
+            case Outcome::kFailed: return Error::kXMLParseFailed;
             case Outcome::kStopped: return Error::kUserCanceled;
             case Outcome::kNeedsTree: break;
         }
     }
     TaskCheck check(mTask);
-    const LibxmlDocument document = ReadDocument(*source, check, nativeCode);
+    const LibxmlDocument document = ReadDocument(source, check, nativeCode);
     if (check.HasStopped()) return Error::kUserCanceled;
-    if (!document) return failed();
+    if (!document) return Error::kXMLParseFailed;
     if (results) {
         const TF_XML_Results::Mark mark = results->GetMark();
         TF_XML_Libxml_Results_Builder builder(results, mKeepElementsOnly, &check);

@@ -20,6 +20,8 @@ private:
     /// Null unless the document is sound, or when the check stopped the parse. `nativeCode` then tells what is wrong
     /// with one that was well-formed.
     LibxmlDocument ReadDocument(const Source& source, TaskCheck& check, int32_t& nativeCode);
+    /// Reads the source into the results: none, `kXMLParseFailed` or `kUserCanceled`.
+    Error Build(const Source& source, const RefCountedObjPtr<TF_XML_Results>& results, int32_t& nativeCode);
 
     LibxmlContext mContext;
 };

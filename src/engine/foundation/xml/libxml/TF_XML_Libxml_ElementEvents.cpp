@@ -56,6 +56,7 @@ enum class Told : char {
     kError,
     kFinish,
     kConsumed,
+    kFileFailed,  ///< Why the file failed, which libxml2 takes for its end.
 };
 
 /// The pieces of text in which the parsing thread hands its events to the reading one.
@@ -153,6 +154,7 @@ public:
 
     void Run() {
         const ExternalEntityBlock block(ExternalEntityBlock::Allow::kNothing);
+        const LibxmlFile::Watch files;
         xmlSAXHandler table{};
         table.initialized = XML_SAX2_MAGIC;
         table.startDocument = [](void* userData) { Of(userData).Tell(Told::kStartDocument); };
@@ -204,6 +206,10 @@ public:
         if (read == 0 && Going()) (void)xmlParseChunk(mContext, nullptr, 0, 1);
         const bool whole = read == 0 && mContext->wellFormed;
         mContext = nullptr;
+        if (files.Failed()) {
+            mPiece += static_cast<char>(Told::kFileFailed);
+            PutText(mPiece, files.GetFailure());
+        }
         mPiece += static_cast<char>(Told::kFinish);
         mPiece += static_cast<char>(whole);
         Finish(Told::kFinish);
@@ -428,6 +434,7 @@ TF_XML_Libxml_ElementEvents::Outcome TF_XML_Libxml_ElementEvents::Read(const std
                 case Told::kNeedsNodes: NeedsNodesOrFail(); break;
                 case Told::kError: Fail(); break;
                 case Told::kFinish: whole = events.Flag(); break;
+                case Told::kFileFailed: mFileFailure = events.Text(); break;
                 case Told::kConsumed: {
                     const std::string_view count = events.Text();
                     uint64_t bytes = 0;

@@ -30,6 +30,8 @@ public:
 
     /// `options` must not drop blanks or validate.
     Outcome Read(const std::string& fileName, int options);
+    /// Why the file could not be read to its end, after a read that failed for that; empty otherwise.
+    const std::string& GetFileFailure() const { return mFileFailure; }
 
 private:
     struct Attribute {
@@ -65,6 +67,7 @@ private:
     bool mHeardAny = false;
     std::unordered_set<std::string> mIdentifiers;
     unistring mWideName;
+    std::string mFileFailure;
 };
 
 }  // namespace Zelto

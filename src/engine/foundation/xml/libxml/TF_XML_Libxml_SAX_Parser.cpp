@@ -57,7 +57,13 @@ Error TF_XML_Libxml_SAX_Parser::Parse(const Input& input, const RefCountedObjPtr
     if (!source) return Error::kXMLParseFailed;
 
     mBridge.Attach(*mContext);
+    const LibxmlFile::Watch files;
     source->Read(*mContext, mLibxmlOptions);
+    // libxml2 reads a file that fails as one that ends, and may find the document whole before that.
+    if (files.Failed()) {
+        if (mHandler) mHandler->error(MakeCallbackError(files.GetFailure()));
+        return files.ParseError();
+    }
     return mBridge.Succeeded() && mContext->wellFormed && mContext->valid ? Error::kNone : Error::kXMLParseFailed;
 }
 
@@ -91,7 +97,10 @@ bool TF_XML_Libxml_SAX_Parser::ParseNext() {
 // Pulling from libxml2's nodes
 
 bool TF_XML_Libxml_SAX_Parser::OpenReader(const Source& source) {
+    // The reader reads the first bytes as it is made.
+    const LibxmlFile::Watch files;
     mReader = source.OpenReader(mLongTexts ? WithLongTexts(mLibxmlOptions) : mLibxmlOptions);
+    if (files.Failed()) return FailRead(files);
     if (!mReader) return false;
     mEntityBudget = {};
     xmlTextReaderSetErrorHandler(mReader.get(), OnReaderMessage, this);
@@ -106,7 +115,9 @@ void TF_XML_Libxml_SAX_Parser::OnReaderMessage(void* parser, const char* message
 }
 
 bool TF_XML_Libxml_SAX_Parser::ReadNode() {
+    const LibxmlFile::Watch files;
     const int result = ReadReaderNode(mReader.get());
+    if (files.Failed()) return FailRead(files);
     if (!mHandler) return result == kReadNode;
     if (result == kReadEnd) mHandler->endDocument();
     return result == kReadNode && ReportNode();
@@ -193,10 +204,18 @@ int TF_XML_Libxml_SAX_Parser::ReadPushedBytes(char* chunk, int size) {
     return read;
 }
 
+bool TF_XML_Libxml_SAX_Parser::FailRead(const LibxmlFile::Watch& files) {
+    ParseReset();
+    if (mHandler) mHandler->error(MakeCallbackError(files.GetFailure()));
+    return false;
+}
+
 bool TF_XML_Libxml_SAX_Parser::PushStretch() {
     constexpr int kStretch = 4096;
     char chunk[kStretch];
+    const LibxmlFile::Watch files;
     const int read = ReadPushedBytes(chunk, kStretch);
+    if (files.Failed()) return FailRead(files);
     // An empty source, like one that cannot be read, is no document and has nothing to tell.
     if (read < 0 || (read == 0 && !mPushedAny)) {
         ParseReset();
@@ -230,7 +249,8 @@ Error TF_XML_Libxml_SAX_Parser::ParseElements(const Input& input, const RefCount
         TF_XML_Libxml_ElementEvents events(*tree, stream);
         switch (events.Read(source->GetFileName(), mLibxmlOptions)) {
             case TF_XML_Libxml_ElementEvents::Outcome::kRead: return {};
-            case TF_XML_Libxml_ElementEvents::Outcome::kFailed: return Error::kXMLParseFailed;
+            case TF_XML_Libxml_ElementEvents::Outcome::kFailed:
+                return LibxmlFile::Watch::ParseError(events.GetFileFailure());
             case TF_XML_Libxml_ElementEvents::Outcome::kNoThread: return Error::kCannotStartThread;
             case TF_XML_Libxml_ElementEvents::Outcome::kNeedsNodes: break;
         }
@@ -240,6 +260,7 @@ Error TF_XML_Libxml_SAX_Parser::ParseElements(const Input& input, const RefCount
 
 Error TF_XML_Libxml_SAX_Parser::ParseElementsByNode(const Source& source, const RefCountedObjPtr<TF_XML_Results>& tree,
                                                     ElementStream& stream) const {
+    const LibxmlFile::Watch files;
     const LibxmlReader reader = source.OpenReader(mLibxmlOptions);
     if (!reader) return Error::kXMLParseFailed;
     bool failed = false;
@@ -292,6 +313,7 @@ Error TF_XML_Libxml_SAX_Parser::ParseElementsByNode(const Source& source, const 
         if (made && stream.TakeElement(*tree, made)) tree->DiscardElementSince(mark);
         result = SkipNode(reader.get());
     }
+    if (files.Failed()) return files.ParseError();
     return result == kReadEnd && !failed && open.empty() ? Error() : Error(Error::kXMLParseFailed);
 }
 

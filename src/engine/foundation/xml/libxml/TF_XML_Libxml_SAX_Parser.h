@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/foundation/xml/libxml/EntityBudget.h"
+#include "engine/foundation/xml/libxml/LibxmlFile.h"
 #include "engine/foundation/xml/libxml/TF_XML_Libxml_Parser.h"
 #include "engine/foundation/xml/libxml/TF_XML_Libxml_SAX_Handler.h"
 
@@ -49,6 +50,8 @@ private:
     bool PushStretch();
     /// The next bytes of the source into `chunk`: how many, 0 at its end and -1 when it cannot be read.
     int ReadPushedBytes(char* chunk, int size);
+    /// Ends a pull parse whose file failed, which libxml2 would take for one that ends, and tells the handler why.
+    bool FailRead(const LibxmlFile::Watch& files);
 
     TF_XML_SAX_Handler* mHandler = nullptr;
     TF_XML_Libxml_SAX_Handler mBridge;
