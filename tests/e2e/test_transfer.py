@@ -308,6 +308,28 @@ def test_what_a_paste_skips_is_named_with_its_place(tessaform, shop):
         '/ObjectList/LayoutObject[@name="name"]: nothing reads it there'], lines
 
 
+def test_an_element_of_a_layout_object_that_nothing_reads_is_named(tessaform, shop):
+    copied = re.sub(r'<Layout id="[0-9]+" name="Customers"', '<Layout id="50" name="Pasted"',
+                    tessaform("copy", shop, "layouts", "Customers").stdout)
+    objects = "/TFObjectTransfer/LayoutCatalog/Layout[@name=\"Pasted\"]/PartsList/Part/ObjectList"
+    first = copied.index("<LayoutObject ")
+    second = copied.index("<LayoutObject ", first + 1)
+    end = copied.index("</LayoutObject>", second)
+    misnamed = (copied[:second] + "<LayoutObjekt" + copied[second + len("<LayoutObject"):end] + "</LayoutObjekt>"
+                + copied[end + len("</LayoutObject>"):])
+    for document, name, place in [
+            (copied.replace('<Bounds top="10"', '<Bonds top="10"', 1).replace("</Bounds>", "</Bonds>", 1), "Bonds",
+             f'{objects}/LayoutObject[@name="id"]/Bonds'),
+            (copied.replace("<Options>", "<Junk/><Options>", 1), "Junk", f'{objects}/LayoutObject[@name="id"]/Junk'),
+            # Another name is never read as the object's, even among objects.
+            (misnamed, "LayoutObjekt", f'{objects}/LayoutObjekt[@name="name"]')]:
+        tessaform("create", f"{name}.tfp12")
+        lines = tessaform("paste", f"{name}.tfp12", stdin=document).stderr.splitlines()
+        assert lines[1:] == [f'Skipped the element "{name}" at {place}: nothing reads it there'], lines
+    pasted = tessaform("copy", "LayoutObjekt.tfp12", "layouts", "Pasted").stdout
+    assert re.findall(r'<LayoutObject [^>]*name="(\w+)"', pasted) == ["id", "city", "invoices", "item", "amount"]
+
+
 def test_what_a_paste_passes_over_for_what_the_file_lacks_is_named_as_such(tessaform, office):
     # Once, as the element that names what is missing, rather than by the rights or the repetition that it holds.
     tessaform("create", "bare.tfp12")

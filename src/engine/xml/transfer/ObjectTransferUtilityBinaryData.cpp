@@ -81,7 +81,8 @@ const Node* FindLibraryCatalogStreams(TF_XML_Results& xml, const unistring& id) 
     const Node* first = xml.GetFirstChild(structure);
     const Node* catalog = first ? xml.GetNextChildByName(kXMLEngine_LibraryCatalog_Tag, first) : nullptr;
     if (!catalog) return nullptr;
-    for (const Node* entry = xml.GetNextChildByName(kXMLEngine_BinaryData_Tag, catalog); entry; entry = entry->next) {
+    for (const Node* entry = xml.GetNextChildByName(kXMLEngine_BinaryData_Tag, catalog); entry;
+         entry = xml.GetNextChildByName(kXMLEngine_BinaryData_Tag, catalog, entry)) {
         const Node* reference = xml.GetNextChildByName(kXMLEngine_LibraryReference_Tag, entry);
         if (reference && xml.GetAttribute(kXMLEngine_id_Attribute, reference) == id) {
             return xml.GetNextChildByName(kXMLEngine_StreamList_Tag, entry);

@@ -82,15 +82,18 @@ bool ObjectTransferUtility::ExtractLocalCSS(IObjectTransfer*, TF_XML_Results& xm
                                             const unistring& elementName, bool skipFullCSS) {
     if (!images || !element) return false;
     bool result = false;
+    // Only the elements of the two names are asked for their text, so that the others stay unread.
     for (const Node* child = xml.GetFirstChild(element); child; child = child->next) {
+        const bool own = child->name.CaseInsensitiveEqual(elementName);
+        if (!own && (skipFullCSS || !child->name.CaseInsensitiveEqual(kXMLEngine_FullCSS_Tag))) continue;
         const unistring css = xml.GetNodeValueWithoutCDATAIfPresent(child);
-        if (child->name.CaseInsensitiveEqual(elementName)) {
+        if (own) {
             // The last element of the name decides.
             result = !css.empty();
             if (!result) continue;
             style.DeserializeFromCSS(*images, file, css.ToUTF8());
             style.SetCustomStyleName(xml.GetAttribute(kXMLEngine_name_Attribute, child));
-        } else if (!skipFullCSS && child->name.CaseInsensitiveEqual(kXMLEngine_FullCSS_Tag) && !css.empty()) {
+        } else if (!css.empty()) {
             style.DeserializeFromCSS(*images, file, css.ToUTF8());
         }
     }

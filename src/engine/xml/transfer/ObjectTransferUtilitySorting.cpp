@@ -92,8 +92,8 @@ DBSortSpec ObjectTransferUtility::ExtractSortSpecification(IObjectTransfer* tran
     const Node* list = xml.GetNextChildByName(kXMLEngine_SortList_Tag, specification);
     if (!list || xml.GetAttribute(kXMLEngine_membercount_Attribute, list).StringToNum() < 1) return sort;
     DBFieldCatalog& fields = file.GetFieldCatalog(occurrence);
-    // Every element after the first "Sort" is an entry, whatever its name.
-    for (Node* node = xml.GetNextChildByName(kXMLEngine_Sort_Tag, list); node; node = node->next) {
+    for (Node* node = xml.GetNextChildByName(kXMLEngine_Sort_Tag, list); node;
+         node = xml.GetNextChildByName(kXMLEngine_Sort_Tag, list, node)) {
         Entry entry;
         entry.valueList = ExtractValueListReference(transfer, xml, node, file.GetValueListCatalog());
         entry.language = ExtractLanguageReference(transfer, xml, node);

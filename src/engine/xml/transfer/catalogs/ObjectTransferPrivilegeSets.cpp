@@ -111,10 +111,13 @@ void ReadCreateOption(TF_XML_Results& xml, TF_XML_Result* kindElement, DBPrivile
     }
 }
 
-/// The entries of a custom kind: the first child of that name and every later sibling, whatever its name.
+/// The entries of a custom kind: the children of that name. Another element there is no entry, and goes unread.
 template <class Visit>
 void VisitEntries(TF_XML_Results& xml, TF_XML_Result* list, std::u16string_view entryName, Visit visit) {
-    for (TF_XML_Result* entry = xml.GetNextChildByName(entryName, list); entry; entry = entry->next) visit(entry);
+    for (TF_XML_Result* entry = xml.GetNextChildByName(entryName, list); entry;
+         entry = xml.GetNextChildByName(entryName, list, entry)) {
+        visit(entry);
+    }
 }
 
 /// The words that each place of a set's access takes.

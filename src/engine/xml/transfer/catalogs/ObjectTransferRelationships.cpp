@@ -230,8 +230,8 @@ void ObjectTransferRelationships::XMLDeserialize_JoinSortSpec(TF_XML_Results& xm
 
 void ObjectTransferRelationships::XMLDeserialize_JoinPredicateList(TF_XML_Results& xml, TF_XML_Result* element,
                                                                    DBRelation& relation) {
-    // Every element from the first predicate on is read as one, whatever its name.
-    for (TF_XML_Result* child = xml.GetNextChildByName(kXMLEngine_JoinPred_Tag, element); child; child = child->next) {
+    for (TF_XML_Result* child = xml.GetNextChildByName(kXMLEngine_JoinPred_Tag, element); child;
+         child = xml.GetNextChildByName(kXMLEngine_JoinPred_Tag, element, child)) {
         static_cast<void>(relation.AddJoinPredicate(XMLDeserialize_JoinPredicate(xml, child, relation)));
     }
 }

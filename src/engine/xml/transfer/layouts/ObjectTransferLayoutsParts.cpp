@@ -239,7 +239,7 @@ void ObjectTransferLayouts::XMLDeserialize_Part(TF_XML_Results& xml, TF_XML_Resu
     Node* objectList = xml.GetNextChildByName(kXMLEngine_ObjectList_Tag, partElement);
     ContainerLayoutObject& root = layout.GetObjectStore().GetRoot();
     for (Node* object = xml.GetNextChildByName(kXMLEngine_LayoutObject_Tag, objectList); object;
-         object = object->next) {
+         object = xml.GetNextChildByName(kXMLEngine_LayoutObject_Tag, objectList, object)) {
         XMLDeserialize_Object(xml, object, added, &root, layout);
     }
 }

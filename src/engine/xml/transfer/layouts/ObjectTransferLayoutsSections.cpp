@@ -248,7 +248,8 @@ void ObjectTransferLayouts::XMLDeserialize_Object_ConditionalFormatting(TF_XML_R
     const Node* formatting = ConditionsChild(xml, element, kXMLEngine_Formatting_Tag);
     if (!formatting) return;
     std::vector<CFCondition> conditions;
-    for (Node* node = xml.GetNextChildByName(kXMLEngine_Condition_Tag, formatting); node; node = node->next) {
+    for (Node* node = xml.GetNextChildByName(kXMLEngine_Condition_Tag, formatting); node;
+         node = xml.GetNextChildByName(kXMLEngine_Condition_Tag, formatting, node)) {
         CFCondition& condition = conditions.emplace_back();
         Text text;
         if (ReadCalculation(this, xml, node, kXMLEngine_Calculation_Tag, file, text)) {

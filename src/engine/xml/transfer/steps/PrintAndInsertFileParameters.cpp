@@ -224,7 +224,8 @@ void V2_ScriptStepXML::DeserializeInsertFileOptions_Filters(Node* element, FileF
     if (!filters || AttributeNumber(kXMLEngine_size_Attribute, filters) == 0) return;
     DBFileUser& file = mList.GetFileUser();
     const auto transfer = MakeOccurrenceTransferObject();
-    for (Node* filter = mXML->GetNextChildByName(kXMLEngine_Filter_Tag, filters); filter; filter = filter->next) {
+    for (Node* filter = mXML->GetNextChildByName(kXMLEngine_Filter_Tag, filters); filter;
+         filter = mXML->GetNextChildByName(kXMLEngine_Filter_Tag, filters, filter)) {
         Text name;
         HBAbstractKey context = KUnknown;
         ObjectTransferUtility::ExtractCalculation(transfer.get(), *mXML, filter, name, context,

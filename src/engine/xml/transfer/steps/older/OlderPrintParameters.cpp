@@ -240,7 +240,8 @@ void V1_ScriptStepXML::DeserializeInsertFileOptions(Node* element) {
     }
     Node* filters = mXML->GetNextChildByName(kXMLEngine_Filters_Tag, options);
     if (filters && AttributeNumber(kXMLEngine_size_Attribute, filters) != 0) {
-        for (Node* filter = mXML->GetNextChildByName(kXMLEngine_Filter_Tag, filters); filter; filter = filter->next) {
+        for (Node* filter = mXML->GetNextChildByName(kXMLEngine_Filter_Tag, filters); filter;
+             filter = mXML->GetNextChildByName(kXMLEngine_Filter_Tag, filters, filter)) {
             Text name;
             HBAbstractKey context = KUnknown;
             ObjectTransferUtility::ExtractCalculation(transfer.get(), *mXML, filter, name, context,
