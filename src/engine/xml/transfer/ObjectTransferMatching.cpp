@@ -15,6 +15,8 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace Zelto {
@@ -73,12 +75,13 @@ struct CatalogState {
     uint64_t uncounted;
 };
 
-/// A catalog's members by their own and by their source UUID, each list in the order of a walk from the last member, so
-/// that a reference by UUID costs a look-up instead of a walk of the catalog. An add-on installation resolves every
-/// field reference this way, against a catalog that changes far less often than it is asked.
-class UUIDIndex {
+/// A catalog's members by their own and by their source UUID, each list in the order of a walk from the last member,
+/// and by their names, so that a reference costs a look-up instead of a walk of the catalog. An add-on installation
+/// resolves every field reference by UUID, and a pasted layout whose objects name their fields by name alone each by
+/// name, against a catalog that changes far less often than it is asked.
+class MemberIndex {
 public:
-    explicit UUIDIndex(DBCatalog& catalog) : mState(catalog) {
+    explicit MemberIndex(DBCatalog& catalog) : mState(catalog) {
         // A script catalog walks its members in key order, every one of them: the facts kept of them serve.
         const std::shared_ptr<const DBMemberFacts::Members> facts =
             dynamic_cast<TFScriptCatalog*>(&catalog) ? DBMemberFacts::Find(catalog) : nullptr;
@@ -117,24 +120,42 @@ public:
         return KUnknown;
     }
 
+    /// The last member in key order whose name is `name`, ignoring case. The names are read at the first call.
+    HBAbstractKey FindName(DBCatalog& catalog, const unistring& name) const {
+        if (!mNames) ReadNames(catalog);
+        const auto found = mNames->find(name.Folded());
+        return found == mNames->end() ? KUnknown : found->second;
+    }
+
 private:
+    void ReadNames(DBCatalog& catalog) const {
+        mNames.emplace();
+        const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(kMatchingOrder);
+        if (!members) return;
+        members->Reset(DBMemberIterator::Position::kEnd);
+        // From the last member, so that the first met of a name keeps it.
+        while (members->Prev())
+            mNames->emplace(members->GetCurrentMember().GetName().Folded(), members->GetCurrentKey());
+    }
+
     CatalogState mState;
     std::map<UUniqueID, std::vector<HBAbstractKey>> mOwn;
     std::map<UUniqueID, std::vector<HBAbstractKey>> mSource;
+    mutable std::optional<std::unordered_map<unistring, HBAbstractKey>> mNames;
 };
 
 /// The indexes of the catalogs last asked on this thread; one is made again when its catalog has changed.
 constexpr size_t kKeptIndexes = 8;
 
-const UUIDIndex& IndexOf(DBCatalog& catalog) {
-    static thread_local std::deque<std::unique_ptr<UUIDIndex>> indexes;
+const MemberIndex& IndexOf(DBCatalog& catalog) {
+    static thread_local std::deque<std::unique_ptr<MemberIndex>> indexes;
     const CatalogState state(catalog);
     auto kept =
         std::ranges::find_if(indexes, [&](const auto& index) { return index->GetState().IsSameCatalog(state); });
     if (kept != indexes.end() && (*kept)->GetState() == state) return **kept;
     if (kept != indexes.end()) indexes.erase(kept);
     if (indexes.size() == kKeptIndexes) indexes.pop_back();
-    indexes.push_front(std::make_unique<UUIDIndex>(catalog));
+    indexes.push_front(std::make_unique<MemberIndex>(catalog));
     return *indexes.front();
 }
 
@@ -152,15 +173,7 @@ HBAbstractKey LastMemberKey(DBCatalog& catalog) {
     return members.GetPrev(key) ? key : KNull;
 }
 
-HBAbstractKey FindByName(DBCatalog& catalog, const unistring& name) {
-    const std::unique_ptr<DBMemberIterator> members = catalog.MakeIterator(kMatchingOrder);
-    if (!members) return KUnknown;
-    members->Reset(DBMemberIterator::Position::kEnd);
-    while (members->Prev()) {
-        if (members->GetCurrentMember().GetName().CaseInsensitiveEqual(name)) return members->GetCurrentKey();
-    }
-    return KUnknown;
-}
+HBAbstractKey FindByName(DBCatalog& catalog, const unistring& name) { return IndexOf(catalog).FindName(catalog, name); }
 
 }  // namespace
 

@@ -120,6 +120,37 @@ TEST_F(ObjectTransferMatchingTest, AMatchByUUIDSeesTheCatalogAsItIsNow) {
     EXPECT_EQ(Match(u"999", u"x", laterHex), tea);
 }
 
+TEST_F(ObjectTransferMatchingTest, AMatchByNameSeesTheCatalogAsItIsNow) {
+    const auto rename = [&](const HBAbstractKey& key, const unistring& name) {
+        DBValueList list(Lists(), key);
+        Must(list.Open());
+        Must(list.SetName(name));
+        Must(list.Commit());
+    };
+    EXPECT_EQ(Match(u"999", u"tea"), tea);
+    rename(tea, u"Green Tea");
+    EXPECT_EQ(Match(u"999", u"tea"), KUnknown);
+    EXPECT_EQ(Match(u"999", u"GREEN TEA"), tea);
+    Must(DBValueList(Lists(), milk).Delete());
+    EXPECT_EQ(Match(u"999", u"milk"), KUnknown);
+    const HBAbstractKey bread = Add(u"Bread", UUniqueID::Generate(), {}, {});
+    EXPECT_EQ(Match(u"999", u"bread"), bread);
+
+    // What a schema holds and has not yet written, and what it dropped.
+    DBSchema schema(File());
+    NoteCatalog& notes = schema.GetCatalog<NoteCatalog>(NoteCatalog::kPath, NoteCatalog::kPath);
+    const auto match = [&](const unistring& name) {
+        return ObjectTransfer_FindMatchingCatalogMemberUUID(&notes, u"999", name, {}, {}, nullptr);
+    };
+    DBCatalogMember note(notes);
+    Must(note.Create());
+    Must(note.SetName(u"Pending"));
+    Must(note.Commit());
+    EXPECT_EQ(match(u"pending"), note.GetKey());
+    schema.Abort();
+    EXPECT_EQ(match(u"pending"), KUnknown);
+}
+
 TEST_F(ObjectTransferMatchingTest, AMatchByUUIDSeesWhatASchemaDropped) {
     DBSchema schema(File());
     NoteCatalog& notes = schema.GetCatalog<NoteCatalog>(NoteCatalog::kPath, NoteCatalog::kPath);
