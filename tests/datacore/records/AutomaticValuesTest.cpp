@@ -103,6 +103,55 @@ TEST_F(AutomaticValuesTest, CalculationsThatCannotBeStoredAreSolvedAsTheyAreRead
     EXPECT_EQ(GetText(On(1), loop), "?");
 }
 
+TEST_F(AutomaticValuesTest, ACalculationCountsAsNotEmptyAndAFieldOfNoRelatedRecordAsEmpty) {
+    // Inputs of each kind, of the record's own and of related records, with nothing in them.
+    const HBAbstractKey lines = AddTable(File(), u"Lines");
+    const DBFieldSpec item = AddField(File(), lines, u"Item");
+    const DBFieldSpec price = AddField(File(), lines, u"Price", Type::kNumber);
+    Relate(File(), name, item);
+    for (const HBAbstractKey& table : {people, lines}) {
+        const unistring input = table == people ? u"Amount" : u"Price";
+        AddCalculatedField(File(), table, u"Stored", Type::kNumber, input + u" * 2");
+        AddCalculatedField(File(), table, u"Unstored", Type::kNumber, input + u" * 2", DBField::kUnstored);
+    }
+    struct Case {
+        const char16_t* formula;
+        const char* value;
+    };
+    const Case cases[] = {
+        {u"1 - ( Amount + 0 )", ""},        {u"1 - ( Stored + 0 )", "1"},
+        {u"1 - ( Unstored + 0 )", "1"},     {u"1 - ( Lines::Price + 0 )", ""},
+        {u"1 - ( Lines::Stored + 0 )", ""}, {u"1 - ( Lines::Unstored + 0 )", ""},
+        {u"Count ( Lines::Unstored )", ""}, {u"Count ( Lines::Stored ) & Lines::Unstored", ""},
+    };
+    std::vector<std::pair<DBFieldSpec, DBFieldSpec>> fields;
+    for (const Case& c : cases) {
+        const unistring label = unistring::NumToString(int64_t(fields.size()));
+        fields.emplace_back(
+            AddCalculatedField(File(), people, u"S" + label, Type::kNumber, c.formula),
+            AddCalculatedField(File(), people, u"U" + label, Type::kNumber, c.formula, DBField::kUnstored));
+    }
+    AddRecord(File(), {{name, "Ann"}});
+    const auto check = [&](DBFileUser& file, const char* when) {
+        for (size_t k = 0; k < fields.size(); ++k) {
+            const std::string formula = unistring(cases[k].formula).ToUTF8();
+            EXPECT_EQ(GetColumn(file, fields[k].first), Texts{cases[k].value}) << formula << ", stored, " << when;
+            EXPECT_EQ(GetColumn(file, fields[k].second), Texts{cases[k].value}) << formula << ", " << when;
+        }
+    };
+    check(File(), "as made");
+    // Solved as they are read, where the stored cells cannot be trusted, and made again.
+    check(db.Reopen({}, {.readOnly = true}), "read only");
+    db.Reopen();
+    for (const DBFieldSpec& input : {amount, price})
+        Change(input, [](DBField& field) { field.SetDataType(Type::kText); });
+    check(File(), "made again");
+    // A related record, even with nothing in it, may give an aggregate something.
+    AddRecord(File(), {{item, "Ann"}});
+    EXPECT_EQ(GetColumn(File(), fields[6].first), Texts{"0"});
+    EXPECT_EQ(GetColumn(File(), fields[5].second), Texts{"1"});
+}
+
 TEST_F(AutomaticValuesTest, AChainOfUnstoredCalculationsIsSolvedToItsEndAndACircleIsNamed) {
     // Each reads the one before: far deeper than any circle, which refers to itself before it is this deep.
     constexpr int kChain = 600;

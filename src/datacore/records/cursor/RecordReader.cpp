@@ -453,14 +453,18 @@ bool RecordReader::AreReferencesEmpty(const FieldPlan& field) {
         const HBAbstractKey& from = GetStart(field.formula->GetContext().tableKey, spec.GetTableKey());
         std::shared_ptr<DBRecordCursor> related;
         if (!IsOwn(from, spec.GetTableKey())) {
-            // An aggregate may find something in any related record.
-            if (!GetFirstRelated(from, spec.GetTableKey(), related) && related->IsValidRowKey()) return false;
-            if (!related) return false;
+            // Whatever failed is the evaluation's to tell.
+            if (GetFirstRelated(from, spec.GetTableKey(), related) || !related) return false;
         }
         RecordReader& reader = related ? Of(*related) : *this;
         const FieldPlan* input = reader.Plan().Find(spec.GetFieldKey());
-        // Solving a calculation to see whether it is empty would double the work at every level.
-        if (!input || input->source == Source::kFormula || input->source == Source::kSummary) return false;
+        if (!input) return false;
+        // A field of related records, whatever its kind, is empty where there is none, and may give an aggregate
+        // something where there is one. A global field needs no record.
+        if (related && !input->definition.IsGlobal()) return !related->IsValidRowKey();
+        // Solving a calculation to see whether it is empty would double the work at every level, and call twice what
+        // it calls: stored or not, it counts as not empty, so that whether it is stored changes nothing.
+        if (!input->definition.IsNormal()) return false;
         for (int16_t repetition = 1; input->HasRepetition(repetition); ++repetition) {
             const Error error =
                 reader.ReadField(*value, *input, repetition, DBCursor::kNoSummaryLevel, Purpose::kFormula);

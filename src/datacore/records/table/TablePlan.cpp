@@ -28,6 +28,10 @@ constexpr uint32_t kValueRules = DBField::kValidateByCalculation | DBField::kNot
                                  DBField::kExisting | DBField::kInRange | DBField::kInValueList | DBField::kMaxLength |
                                  DBField::kStrictNumber | DBField::kStrictFourDigitYear | DBField::kStrictTimeOfDay;
 
+/// Marks the signature of a stored calculation that skips its empty inputs and reads a calculation, which counts as not
+/// empty: cells that were made while such an input was judged by its value are made again.
+constexpr uint64_t kCalculatedInputCountsAsNotEmpty = 1;
+
 /// FNV-1a: it is stored, so it must be the same everywhere.
 class Digest {
 public:
@@ -136,6 +140,9 @@ private:
             Classify(*input);
             storable = input->source == Source::kCell && mProgress[input->index] != Progress::kBegun;
             AddShape(digest, *input);
+            if (input->definition.IsCalculated() && !field.Has(DBField::kAlwaysEvaluate)) {
+                digest.Add(kCalculatedInputCountsAsNotEmpty);
+            }
         }
         if (storable && mStored) storable = mStored->contains(field.id) && mStored->at(field.id) == digest.Get();
         if (storable) {
