@@ -3,7 +3,9 @@
 #include "RecordsTest.h"
 #include "basekit/text/Text.h"
 #include "datacore/calc/DBCalcFormula.h"
+#include "datacore/calc/DBCalcSolver.h"
 #include "datacore/calc/DBVarMap.h"
+#include "datacore/catalog/DBSchema.h"
 #include "datacore/records/edit/DBDependencyList.h"
 
 namespace Zelto::Test {
@@ -184,6 +186,53 @@ TEST_F(AutomaticValuesTest, AChainOfUnstoredCalculationsIsSolvedToItsEndAndACirc
     EXPECT_EQ(solve(u"Second"), Error::kCalcCircularReference);
     // A circle met at the end of a long chain is the circle.
     EXPECT_EQ(solve(u"Deep"), Error::kCalcCircularReference);
+}
+
+TEST_F(AutomaticValuesTest, AChainOfTenThousandUnstoredCalculationsIsSolvedAndALongerOneIsTooDeep) {
+    // C1 reads the amount, and each further link the one before it.
+    constexpr int kLongest = DBCalcSolver::kMaxNesting;
+    const auto link = [](int k) { return u"C" + unistring::NumToString(int64_t{k}); };
+    // Made in one schema change, which is quicker than a change for each.
+    std::vector<DBFieldSpec> chain;
+    DBSchema schema(File());
+    for (int k = 1; k <= kLongest + 1; ++k) {
+        DBField field(schema.GetFieldCatalog(people));
+        Must(field.Create());
+        Must(field.SetName(link(k)));
+        field.SetDataType(Type::kNumber);
+        field.SetFieldType(DBField::FieldType::kCalculated);
+        field.SetOptions(DBField::kUnstored);
+        Must(field.SetCalculation(Selector::kFormula, people, Text((k == 1 ? u"Amount" : link(k - 1)) + u" + 1")));
+        Must(field.Commit());
+        chain.emplace_back(people, field.GetKey());
+    }
+    Must(schema.Commit());
+    AddRecord(File(), {{amount, "7"}});
+
+    // However it is read, and whether the evaluations that read it are already nested or not.
+    const auto read = [&](const unistring& formula, DBData& value) {
+        DBCalcFormula reading(File());
+        Must(reading.Set(formula, people));
+        const DBRecordCursor cursor = On(1);
+        return reading.Solve(value, &cursor);
+    };
+    OnStackOf(256 * 1024, [&] {
+        for (const char16_t* around : {u"#", u"If ( 1 ; Let ( x = # ; x ) )"}) {
+            for (const auto& [length, expected] :
+                 {std::pair(kLongest, Error::kNone), std::pair(kLongest + 1, Error::kCalcNestedTooDeep)}) {
+                unistring formula(around);
+                formula.ReplaceAll(u"#", link(length));
+                DBData value;
+                EXPECT_EQ(read(formula, value), expected) << formula.ToUTF8();
+                if (!expected) {
+                    EXPECT_EQ(value.GetAsUTF8(), std::to_string(7 + kLongest));
+                }
+            }
+        }
+        // Read from the record, outside any evaluation.
+        EXPECT_EQ(GetText(On(1), chain[kLongest - 1]), std::to_string(7 + kLongest));
+        EXPECT_EQ(GetText(On(1), chain[kLongest]), "?");
+    });
 }
 
 TEST_F(AutomaticValuesTest, ADeepChainThatSetsAVariableSeesItInTheOrderOfItsFormulas) {

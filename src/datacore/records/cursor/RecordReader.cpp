@@ -272,6 +272,8 @@ Error RecordReader::ReadComputed(DBData& value, const FieldPlan& field, int16_t 
             value = solved->first;
             error = solved->second;
         } else if (!chained || !SolveChainAhead(field, summaryLevel, value, error)) {
+            const bool link = !mSolvingChain && repetition == 1 && IsChained(field);
+            const ScopedSetter<size_t> links(mLinksSolving, mLinksSolving + (link ? 1 : 0));
             error = Solve(value, field, repetition, summaryLevel);
         }
     }
@@ -345,7 +347,8 @@ bool RecordReader::SolveChainAhead(const FieldPlan& field, uint16_t summaryLevel
         if (progress[input->index] == Progress::kBegun) return false;
         if (progress[input->index] == Progress::kDone) continue;
         progress[input->index] = Progress::kBegun;
-        if (walk.size() >= DBCalcSolver::kMaxNesting) {
+        // The links above this one that are being solved count towards the bound.
+        if (mLinksSolving + walk.size() >= DBCalcSolver::kMaxNesting) {
             value.Clear(field.type);
             error = Error::kCalcNestedTooDeep;
             return true;

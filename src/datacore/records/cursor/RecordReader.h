@@ -167,6 +167,9 @@ private:
     uint64_t mSolvedEpoch = 0;
     uint16_t mSolvedLevel = 0;
     bool mSolvingChain = false;
+    /// How many links of a chain of the record's calculations are being solved one inside the other, before the rest
+    /// of the chain is solved from its far end.
+    size_t mLinksSolving = 0;
     /// What ReachesState found for the fields of the plan `mReachesPlan`, by index: 0 not yet asked, 1 no, 2 yes.
     std::vector<uint8_t> mReaches;
     const TablePlan* mReachesPlan = nullptr;
