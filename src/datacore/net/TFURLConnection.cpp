@@ -452,6 +452,19 @@ private:
 
 }  // namespace
 
+Error TFURLConnection::CheckAnswerStatus(long status, const unistring& url) {
+    constexpr long kSuccessClass = 2;
+    constexpr std::u16string_view kHTTPSchemes[] = {u"http", u"https", u"httppost", u"httpspost"};
+    const TFURLParser pieces(url);
+    const bool hasStatuses = std::ranges::find(kHTTPSchemes, pieces.GetScheme().view()) != std::end(kHTTPSchemes);
+    if (!hasStatuses || status / 100 == kSuccessClass) return {};
+    // The login that a URL may hold stays out of the text.
+    unistring named = pieces.GetScheme() + u"://" + pieces.GetHostAddress() + pieces.GetPath();
+    if (!pieces.GetQuery().empty()) named += u'?' + pieces.GetQuery();
+    return ErrorString(Error::kFileNotFound,
+                       FormatLocalized(StringId::kURLAnswerNotSuccess, {named, unistring::NumToString(status)}));
+}
+
 Error TFURLConnection::SendSynchronousRequest(const TFURLRequest& request, ITFURLConnectionDelegate& delegate,
                                               bool verifyCertificates) {
     if (request.GetOptionsError()) return request.GetOptionsError();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "basekit/core/Error.h"
+#include "basekit/text/unistring.h"
 
 namespace Zelto {
 
@@ -41,6 +42,11 @@ public:
     /// `SSLThreadStorage`.
     static Error SendSynchronousRequest(const TFURLRequest& request, ITFURLConnectionDelegate& delegate,
                                         bool verifyCertificates = true);
+
+    /// None for an answer of success (a 2xx status), and for a URL whose scheme has no HTTP statuses (a file or an
+    /// FTP server, which fail the exchange themselves); otherwise `kFileNotFound`, whose text names the URL, without
+    /// any login in it, and the status. For a delegate that takes nothing but a successful answer.
+    static Error CheckAnswerStatus(long status, const unistring& url);
 
     virtual long GetStatusCode() const = 0;
     virtual bool WereCredentialsRefused() const = 0;

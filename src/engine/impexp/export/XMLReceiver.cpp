@@ -19,7 +19,7 @@ Error XMLReceiver::Download(const unistring& url, const unistring& extension, Un
 Error XMLReceiver::DownloadTo(const unistring& url, const UniversalPath& path, bool verifyCertificates) {
     Error error;
     {
-        XMLReceiver receiver(path);
+        XMLReceiver receiver(path, url);
         error = TFURLConnection::SendSynchronousRequest(TFURLRequest(url), receiver, verifyCertificates);
         error.KeepFirst(receiver.GetError());
     }
@@ -31,10 +31,15 @@ Error XMLReceiver::DownloadTo(const unistring& url, const UniversalPath& path, b
 void XMLReceiver::ConnectionWillStart(TFURLConnection* connection) { Check(connection, DoCreateFile(mFile, true)); }
 
 void XMLReceiver::ConnectionDidReceiveData(TFURLConnection* connection, const void* data, size_t length) {
-    Check(connection, mFile.BufferedWrite(data, length));
+    Check(connection, TFURLConnection::CheckAnswerStatus(connection->GetStatusCode(), mURL));
+    if (!mError) Check(connection, mFile.BufferedWrite(data, length));
 }
 
-void XMLReceiver::ConnectionDidFinishLoading(TFURLConnection* connection) { Check(connection, mFile.Close()); }
+// An answer without a body has its status checked here.
+void XMLReceiver::ConnectionDidFinishLoading(TFURLConnection* connection) {
+    Check(connection, TFURLConnection::CheckAnswerStatus(connection->GetStatusCode(), mURL));
+    Check(connection, mFile.Close());
+}
 
 void XMLReceiver::Check(TFURLConnection* connection, const Error& error) {
     mError.KeepFirst(error);

@@ -9,11 +9,12 @@
 namespace Zelto {
 
 /// Writes a download into a file, which holds at most the thread's `DocumentBound` of it: a longer one fails the
-/// request with `kURLAnswerTooLarge`, whose text names the bound. When writing fails, the request ends with the file's
-/// error.
+/// request with `kURLAnswerTooLarge`, whose text names the bound. An answer that is no success, whatever its body,
+/// fails it as `TFURLConnection::CheckAnswerStatus` says, before a byte of it is written. When writing fails, the
+/// request ends with the file's error.
 class XMLReceiver : public ITFURLConnectionDelegate {
 public:
-    explicit XMLReceiver(const UniversalPath& path) : mFile(path) {}
+    XMLReceiver(const UniversalPath& path, const unistring& url) : mFile(path), mURL(url) {}
 
     /// Fetches `url` into a new temporary file with that extension. After a failure the file is gone and `path` is
     /// empty; else the file is left for the caller to remove.
@@ -31,6 +32,7 @@ private:
     void Check(TFURLConnection* connection, const Error& error);
 
     File mFile;
+    unistring mURL;
     Error mError;
 };
 

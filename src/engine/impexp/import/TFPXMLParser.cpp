@@ -42,7 +42,9 @@ DBError TFPXMLParser::ApplyTransformation(UniversalPath& document, const unistri
         mState = {transformer.errorText};
         if (Task().IsAborted()) return Error::kUserCanceled;
         const DBError fetch = transformer.fetchError;
-        if (fetch == Error::kURLAnswerTooLarge || fetch.IsConnectionEncryptionError()) return fetch;
+        // A server that answers without success says so, with its status, as it does for the document.
+        if (fetch == Error::kURLAnswerTooLarge || fetch == Error::kFileNotFound || fetch.IsConnectionEncryptionError())
+            return fetch;
         return Error::kXSLTransformFailed;
     }
     document = output;

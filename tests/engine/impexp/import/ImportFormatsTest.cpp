@@ -5,6 +5,7 @@
 #include "basekit/io/Directory.h"
 #include "datacore/file/DBSession.h"
 #include "datacore/net/DocumentBound.h"
+#include "datacore/net/TFURLParser.h"
 #include "datacore/records/sets/DBResultSet.h"
 #include "engine/dataentry/DataEntryModel.h"
 #include "engine/impexp/import/ImportError.h"
@@ -365,6 +366,51 @@ TEST_F(ImportFormatsTest, AnXMLAnswerPastItsBoundFailsTheImportAndLeavesNoFile) 
         EXPECT_TRUE(std::filesystem::is_empty(temporary)) << document;
     }
     EXPECT_EQ(Values(customers.name), Texts{"kept"});
+}
+
+TEST_F(ImportFormatsTest, AnAnswerThatIsNoSuccessIsNeverImportedOrUsedAsAStylesheet) {
+    HTTPPeer server;
+    const std::string document = R"(<TFPXMLRESULT xmlns="urn:tessaform:tfpxmlresult"><METADATA>
+        <FIELD NAME="Name" TYPE="TEXT"/></METADATA><RESULTSET><ROW><COL><DATA>served</DATA></COL></ROW>
+        </RESULTSET></TFPXMLRESULT>)";
+    const std::string stylesheet = R"(<x:stylesheet version="1.0" xmlns:x="http://www.w3.org/1999/XSL/Transform">
+        <x:template match="/"><TFPXMLRESULT xmlns="urn:tessaform:tfpxmlresult"><METADATA><FIELD NAME="Name"/>
+        </METADATA><RESULTSET><ROW><COL><DATA>styled</DATA></COL></ROW></RESULTSET></TFPXMLRESULT></x:template>
+        </x:stylesheet>)";
+    WriteFile(Folder() / "people.xml", "<people/>");
+    const auto answer = [&](int status, const std::string& body) {
+        return server.URL("/answer?status=" + std::to_string(status) + "&body=" + TFURLParser::PercentEncode(body));
+    };
+    const auto from = [&](const unistring& documentURL, const unistring& stylesheetURL) {
+        return [=, this](ScriptedImport& manager) {
+            manager.source = Folder() / "people.xml";
+            manager.profile = [=, this](TFTranslationProfile& profile) {
+                auto& xml = dynamic_cast<TFXMLImportProfile&>(profile);
+                xml.SetXMLIndex(documentURL.empty() ? XMLSourceKind::kFile : XMLSourceKind::kHTTP);
+                xml.SetXMLHttpString(documentURL);
+                if (stylesheetURL.empty()) return;
+                xml.SetXSLIndex(XMLSourceKind::kHTTP);
+                xml.SetXSLHttpString(stylesheetURL);
+            };
+        };
+    };
+    AddRecord(File(), {{customers.name, "kept"}});
+
+    for (const int status : {404, 500, 301}) {
+        SCOPED_TRACE(status);
+        for (const auto& [documentURL, stylesheetURL] :
+             {std::pair{answer(status, document), unistring()}, {unistring(), answer(status, stylesheet)}}) {
+            const Error error = TryImport(FTXML, {customers.name}, from(documentURL, stylesheetURL));
+            EXPECT_EQ(error, Error::kFileNotFound);
+            EXPECT_EQ(ErrorString(error).GetText(), u"The server answered " + documentURL + stylesheetURL +
+                                                        u" with HTTP status " + unistring::NumToString(status) + u".");
+        }
+    }
+    EXPECT_EQ(Values(customers.name), Texts{"kept"});
+    EXPECT_TRUE(std::filesystem::is_empty(Directory::GetTemporaryDirectory().GetPosixPath()));
+    // Success comes in.
+    EXPECT_EQ(TryImport(FTXML, {customers.name}, from(answer(200, document), answer(203, stylesheet))), Error::kNone);
+    EXPECT_EQ(Values(customers.name), (Texts{"kept", "styled"}));
 }
 
 /// A dBase table of two text fields, with `count` in its header and these records after it.

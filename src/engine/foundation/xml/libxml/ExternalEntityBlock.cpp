@@ -225,11 +225,10 @@ xmlParserInput* FetchFromServer(const char* url, xmlParserCtxt* context, const E
 }  // namespace
 
 Error ExternalEntityBlock::Fetch(const char* url, std::string& bytes) {
-    constexpr long kSuccessClass = 2;
     const TFURLRequest request{unistring::FromUTF8(url)};
     URLDataReceiver receiver(request.GetURL(), DocumentBound::Get());
     if (Error error = TFURLConnection::SendSynchronousRequest(request, receiver)) return error;
-    if (receiver.GetStatusCode() / 100 != kSuccessClass) return Error::kFileNotFound;
+    if (Error refused = TFURLConnection::CheckAnswerStatus(receiver.GetStatusCode(), request.GetURL())) return refused;
     bytes = receiver.TakeBytes();
     return {};
 }
