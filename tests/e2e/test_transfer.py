@@ -1030,3 +1030,36 @@ def test_a_formula_that_names_what_the_file_lacks_is_named_and_counted_wherever_
     assert log[log.index("Reading Fields.", len(log) - 6):] == [
         "Reading Fields.", fields[1], "1 formula kept as a comment.", "3 items read, 0 failed.",
         "1 formula kept as a comment."], log[-6:]
+
+
+def broken_in_the_middle(path):
+    """Puts a tag that breaks off into the middle of the document at `path`; gives its line, its column and the text."""
+    text = pathlib.Path(path).read_text(encoding="utf-8-sig")
+    at = text.index("<", len(text) // 2)
+    pathlib.Path(path).write_text(text[:at] + "<Bad <" + text[at:], encoding="utf-8")
+    line = text.count("\n", 0, at) + 1
+    return line, at - (text.rfind("\n", 0, at) + 1) + 1
+
+
+def test_a_document_that_does_not_read_is_refused_with_the_parsers_words_and_place(tessaform, shop):
+    # Each road that reads a document, with the road's own file broken and the fault told of that file.
+    tessaform("save-xml", shop, "saved.xml", "--records")
+    tessaform("addon", "pack", shop, "packages", "--title", "Kit")
+    tessaform("copy", shop, "layouts", "Customers", stdout=open("layout.xml", "w"))
+    tessaform("copy", shop, "tables", "Customers", "--classic", stdout=open("table.xml", "w"))
+    for words, broken in [
+            (["paste", "db.tfp12", "layout.xml"], "layout.xml"),
+            (["paste", "db.tfp12", "table.xml"], "table.xml"),
+            (["apply", "db.tfp12", "saved.xml"], "saved.xml"),
+            (["create", "made.tfp12", "--from", "saved.xml"], "saved.xml"),
+            (["create", "made.tfp12", "--from", "saved.xml", "--records", "records_en.xml"], "records_en.xml"),
+            (["addon", "install", "db.tfp12", "packages/Kit"], "packages/Kit/template.xml")]:
+        original = pathlib.Path(broken).read_bytes()
+        line, column = broken_in_the_middle(broken)
+        before = digest("db.tfp12")
+        said = tessaform.fails(*words, code=718, naming=pathlib.Path(broken).name)
+        place = re.search(r'The XML could not be read: .*error parsing attribute name at line (\d+), column (\d+), '
+                          r'near "(.*<Bad <.*)" \(error 718\)$', said)
+        assert place and int(place.group(1)) == line and abs(int(place.group(2)) - column) <= len("<Bad <"), said
+        assert digest("db.tfp12") == before and not pathlib.Path("made.tfp12").exists()
+        pathlib.Path(broken).write_bytes(original)

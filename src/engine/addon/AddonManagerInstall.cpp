@@ -125,7 +125,9 @@ Error AddonManager::InstallAddon(const unistring& identifier, DBFileUser& file, 
 
     Director::Document document;
     if (!director->GetTemplateFromFile(templatePath, document, director->GetXMLSupport())) {
-        return templatePath.Exists() ? UnreadablePackageFile(templatePath) : Error(Error::kFileMissing);
+        if (!templatePath.Exists()) return Error::kFileMissing;
+        const Error& parsed = director->GetLastParseError();
+        return parsed.GetExtendedError() ? AboutMember(templatePath, parsed) : UnreadablePackageFile(templatePath);
     }
 
     // Both passes work in the installation's name, or in the template table's.

@@ -9,6 +9,8 @@
 
 #include "basekit/process/Debug.h"
 #include "basekit/thread/Task.h"
+#include "datacore/resource/DBResource.h"
+#include "strings/common.h"
 
 namespace Zelto {
 
@@ -63,6 +65,58 @@ TF_XML_ParseError MakeLocatedCallbackError(std::string_view message) {
         problem.column = last->int2;
     }
     return problem;
+}
+
+namespace {
+
+/// How many characters on each side of a problem's place its description shows.
+constexpr size_t kCharactersAround = 40;
+
+bool IsContinuationByte(xmlChar byte) { return (byte & 0xC0) == 0x80; }
+
+/// The characters of the input on both sides of where the parser stands, on one line.
+std::string TextAround(const xmlParserInput& input) {
+    if (!input.base || !input.cur || !input.end || input.cur < input.base || input.cur > input.end) return {};
+    const xmlChar* from = input.cur;
+    for (size_t characters = 0; from > input.base && characters < kCharactersAround; ++characters) {
+        do --from;
+        while (from > input.base && IsContinuationByte(*from));
+    }
+    const xmlChar* to = input.cur;
+    for (size_t characters = 0; to < input.end && characters < kCharactersAround; ++characters) {
+        do ++to;
+        while (to < input.end && IsContinuationByte(*to));
+    }
+    std::string text(AsChars(from), static_cast<size_t>(to - from));
+    std::ranges::replace_if(
+        text, [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+    return text;
+}
+
+}  // namespace
+
+void LibxmlProblem::Note(const xmlError& error) {
+    if (IsSet() || error.level < XML_ERR_ERROR || !error.message) return;
+    message = error.message;
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    if (message.empty()) message = "?";
+    line = error.line;
+    column = error.int2;
+    // The parser's own errors carry the parser, which still stands where it found the fault.
+    const bool fromParser = error.domain == XML_FROM_PARSER || error.domain == XML_FROM_NAMESPACE;
+    if (const auto* context = static_cast<const xmlParserCtxt*>(error.ctxt); fromParser && context && context->input) {
+        around = TextAround(*context->input);
+    }
+}
+
+unistring LibxmlProblem::Describe() const {
+    return FormatLocalized(StringId::kXMLParseProblem, {unistring::FromUTF8(message), unistring::NumToString(line),
+                                                        unistring::NumToString(column), unistring::FromUTF8(around)});
+}
+
+TF_XML_ParseError LibxmlProblem::AsParseError(int32_t nativeCode) const {
+    return {
+        .nativeCode = nativeCode, .line = line, .column = column, .text = Describe(), .error = Error::kXMLParseFailed};
 }
 
 }  // namespace Zelto

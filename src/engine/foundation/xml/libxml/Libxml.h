@@ -88,17 +88,40 @@ private:
 /// in place under the code that called.
 void HaltAsStopped(xmlParserCtxt& context);
 
-/// Keeps libxml2 from printing this thread's errors for as long as it lives. They still become its last error.
+/// The first error that libxml2 reported while a parse read a document: its words, its place and the characters of the
+/// input around that place, since a document of ours may be one long line.
+struct LibxmlProblem {
+    std::string message;
+    int line = 0;
+    int column = 0;
+    std::string around;
+
+    bool IsSet() const { return !message.empty(); }
+    /// Keeps the error unless one is kept already, or it is only a warning.
+    void Note(const xmlError& error);
+    /// The problem as the parse's record of it, with error 718 and the text of `Describe`.
+    TF_XML_ParseError AsParseError(int32_t nativeCode) const;
+    /// "REASON at line L, column C, near "TEXT"", for the user.
+    unistring Describe() const;
+};
+
+/// Keeps libxml2 from printing this thread's errors for as long as it lives. They still become its last error, and the
+/// first of them goes to the problem given, or to that of the QuietLibxml that this one lives within.
 class QuietLibxml {
 public:
-    QuietLibxml() {
-        xmlSetStructuredErrorFunc(nullptr, [](void*, auto*) {});
+    explicit QuietLibxml(LibxmlProblem* problem = nullptr) {
+        if (!problem && mPreviousHandler == &Keep) problem = static_cast<LibxmlProblem*>(mPreviousContext);
+        xmlSetStructuredErrorFunc(problem, &Keep);
     }
     QuietLibxml(const QuietLibxml&) = delete;
     QuietLibxml& operator=(const QuietLibxml&) = delete;
     ~QuietLibxml() { xmlSetStructuredErrorFunc(mPreviousContext, mPreviousHandler); }
 
 private:
+    static void Keep(void* problem, xmlError* error) {
+        if (problem && error) static_cast<LibxmlProblem*>(problem)->Note(*error);
+    }
+
     xmlStructuredErrorFunc mPreviousHandler = xmlStructuredError;
     void* mPreviousContext = xmlStructuredErrorContext;
 };

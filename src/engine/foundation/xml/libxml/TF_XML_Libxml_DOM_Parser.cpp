@@ -2,6 +2,7 @@
 
 #include <libxml/SAX2.h>
 
+#include "basekit/core/ErrorString.h"
 #include "engine/foundation/fs/TFFSXML.h"
 #include "engine/foundation/xml/libxml/EntityBudget.h"
 #include "engine/foundation/xml/libxml/LibxmlFile.h"
@@ -112,10 +113,17 @@ Error TF_XML_Libxml_DOM_Parser::GetResults(const Input& input, const RefCountedO
     const LibxmlFile::Watch files;
     const TF_XML_Results::Mark mark = results ? results->GetMark() : TF_XML_Results::Mark{};
     int32_t nativeCode = 0;
+    // The first error that libxml2 reports says what is wrong with the document, and where.
+    LibxmlProblem problem;
+    const QuietLibxml quiet(&problem);
     const Error error = Build(*source, results, nativeCode);
     // libxml2 reads a file that fails as one that ends, and may find the document whole before that.
     if (error == Error::kUserCanceled || (!error && !files.Failed())) return error;
     if (results) results->DiscardSince(mark);
+    if (!files.Failed() && problem.IsSet()) {
+        if (errors) errors->AddError(problem.AsParseError(nativeCode));
+        return ErrorString(Error::kXMLParseFailed, problem.Describe());
+    }
     if (errors) {
         errors->AddError({.nativeCode = nativeCode,
                           .text = unistring::FromUTF8(files.GetFailure()),

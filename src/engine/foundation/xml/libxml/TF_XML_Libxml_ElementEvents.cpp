@@ -149,8 +149,9 @@ struct Writer {
 /// Parses the input on its own thread and writes down what libxml2 tells, for the reading thread.
 class Parse {
 public:
-    Parse(Handover& handover, xmlParserInputBuffer& input, const std::string& fileName, int options)
-        : mHandover(handover), mInput(input), mFileName(fileName), mOptions(options) {}
+    Parse(Handover& handover, xmlParserInputBuffer& input, const std::string& fileName, int options,
+          LibxmlProblem& problem)
+        : mHandover(handover), mInput(input), mFileName(fileName), mOptions(options), mProblem(problem) {}
 
     void Run() {
         const ExternalEntityBlock block(ExternalEntityBlock::Allow::kNothing);
@@ -183,8 +184,10 @@ public:
         table.reference = [](void* userData, const xmlChar*) { Of(userData).Stop(Told::kNeedsNodes); };
         // Errors fail the reading, as they do that by node; warnings do not.
         table.serror = [](void* userData, xmlError* error) {
-            if (error && (error->level == XML_ERR_ERROR || error->level == XML_ERR_FATAL))
+            if (error && (error->level == XML_ERR_ERROR || error->level == XML_ERR_FATAL)) {
+                Of(userData).mProblem.Note(*error);
                 Of(userData).Stop(Told::kError);
+            }
         };
 
         std::vector<char> chunk(kChunkSize);
@@ -347,6 +350,7 @@ private:
     xmlParserInputBuffer& mInput;
     const std::string& mFileName;
     const int mOptions;
+    LibxmlProblem& mProblem;
     xmlParserCtxt* mContext = nullptr;
     std::string mPiece;
     std::string mValue;
@@ -394,7 +398,7 @@ TF_XML_Libxml_ElementEvents::Outcome TF_XML_Libxml_ElementEvents::Read(const std
     // libxml2 parses on a thread of its own while this one hears of what it parsed, in the same order.
     xmlInitParser();
     Handover handover;
-    Parse parse(handover, *input, fileName, options);
+    Parse parse(handover, *input, fileName, options, mProblem);
     std::thread parsing;
     try {
         parsing = std::thread([&parse] { parse.RunGuarded(); });

@@ -7,6 +7,7 @@
 
 #include "engine/foundation/xml/TF_XML_ElementRecord.h"
 #include "engine/foundation/xml/TF_XML_Parser.h"
+#include "engine/foundation/xml/libxml/Libxml.h"
 
 namespace Zelto {
 
@@ -32,6 +33,8 @@ public:
     Outcome Read(const std::string& fileName, int options);
     /// Why the file could not be read to its end, after a read that failed for that; empty otherwise.
     const std::string& GetFileFailure() const { return mFileFailure; }
+    /// What libxml2 found wrong with the document, after a read that failed for it.
+    const LibxmlProblem& GetProblem() const { return mProblem; }
 
 private:
     struct Attribute {
@@ -68,6 +71,7 @@ private:
     std::unordered_set<std::string> mIdentifiers;
     unistring mWideName;
     std::string mFileFailure;
+    LibxmlProblem mProblem;
 };
 
 }  // namespace Zelto

@@ -1,5 +1,7 @@
 #include "engine/foundation/xml/libxml/TF_XML_Libxml_SAX_Parser.h"
 
+#include "basekit/core/ErrorString.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -250,7 +252,9 @@ Error TF_XML_Libxml_SAX_Parser::ParseElements(const Input& input, const RefCount
         switch (events.Read(source->GetFileName(), mLibxmlOptions)) {
             case TF_XML_Libxml_ElementEvents::Outcome::kRead: return {};
             case TF_XML_Libxml_ElementEvents::Outcome::kFailed:
-                return LibxmlFile::Watch::ParseError(events.GetFileFailure());
+                if (!events.GetFileFailure().empty() || !events.GetProblem().IsSet())
+                    return LibxmlFile::Watch::ParseError(events.GetFileFailure());
+                return ErrorString(Error::kXMLParseFailed, events.GetProblem().Describe());
             case TF_XML_Libxml_ElementEvents::Outcome::kNoThread: return Error::kCannotStartThread;
             case TF_XML_Libxml_ElementEvents::Outcome::kNeedsNodes: break;
         }
