@@ -76,6 +76,11 @@ public:
         return Word(
             name, [&path](const std::string& word) { path = ToPath(word); }, help);
     }
+    /// A document to read, which "-" reads from standard input, as no document does.
+    CLI::Option* Document(const std::string& name, UniversalPath& path, const std::string& help) {
+        return Word(
+            name, [&path](const std::string& word) { path = word == "-" ? UniversalPath() : ToPath(word); }, help);
+    }
     /// An option that may be given several times, with one value each.
     CLI::Option* Repeated(const std::string& name, std::function<void(const std::string&)> take,
                           const std::string& help) {
@@ -185,7 +190,7 @@ void DeclareTransfer(CommandParser copy, CommandParser paste, Arguments& argumen
     copy->add_option("NAME", "The members to copy; by default all")->expected(0)->type_name("...");
     copy->add_flag("--classic", arguments.classic, "In the first grammar, as schema items");
     copy->footer(ListCatalogWords());
-    paste.Path("DOCUMENT", arguments.document, "The document to paste; by default standard input");
+    paste.Document("DOCUMENT", arguments.document, "The document to paste; \"-\" or by default standard input");
 }
 
 void DeclareAddon(CLI::App& program, Arguments& arguments) {
@@ -261,7 +266,7 @@ void DeclareCommands(CLI::App& program, Arguments& arguments) {
                     add(Command::kPaste, "paste", "Paste a clipboard document of either grammar into the file"),
                     arguments);
     CommandParser apply = add(Command::kApply, "apply", "Apply an upgrade patch or any template document to the file");
-    apply.Path("DOCUMENT", arguments.document, "The document to apply; by default standard input");
+    apply.Document("DOCUMENT", arguments.document, "The document to apply; \"-\" or by default standard input");
     CommandParser patch(program, arguments, Command::kPatch, "patch",
                         "Make an upgrade patch from two saved versions of a file", false);
     patch.Path("OLD.xml", arguments.older, "The earlier document, as save-xml writes it")->required();

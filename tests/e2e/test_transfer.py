@@ -36,6 +36,14 @@ def test_a_copied_script_runs_in_the_file_it_is_pasted_into(tessaform, shop):
         assert tessaform("run", target, "Shout", "é").stdout == "É\n0\n"
 
 
+def test_a_dash_reads_the_document_from_standard_input(tessaform, shop):
+    tessaform("create", "target.tfp12")
+    tessaform("paste", "target.tfp12", "-", stdin=tessaform("copy", shop, "scripts", "Shout").stdout)
+    assert tessaform("scripts", "target.tfp12").stdout == "Shout\n"
+    # What apply reads from there is no template.
+    assert tessaform.fails("apply", "target.tfp12", "-", stdin="<nothing/>", code=700, naming="-")
+
+
 def test_a_snippet_of_every_step_kind_pastes_back_whole(tessaform):
     # One script for each step id, holding that step with nothing set: its snippet pastes without a word into the
     # file it came from and into a new one, whose snippet is the same document.
