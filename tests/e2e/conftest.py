@@ -3,6 +3,7 @@ import csv
 import os
 import pathlib
 import re
+import resource
 import shutil
 import subprocess
 
@@ -16,6 +17,12 @@ measures_memory = pytest.mark.skipif(SANITIZED, reason="a sanitizer's checks cha
 # The leak check stops the program's threads from a thread of its own, through the process's own /proc: where no further
 # thread may start, or the program runs in a process namespace of its own, it cannot, and says so on standard error.
 WITHOUT_LEAK_CHECK = {"ASAN_OPTIONS": "detect_leaks=0"} if SANITIZED else {}
+
+
+def limit_memory_to(size):
+    """For `preexec_fn`: the program fails for want of memory past `size` bytes of address space, rather than take
+    what the machine has."""
+    return lambda: resource.setrlimit(resource.RLIMIT_AS, (size, size))
 
 
 def last_words(errors):

@@ -14,7 +14,7 @@ from xml.etree import ElementTree
 
 import pytest
 
-from conftest import BUILD, SANITIZED, WITHOUT_LEAK_CHECK, measures_memory
+from conftest import BUILD, SANITIZED, WITHOUT_LEAK_CHECK, limit_memory_to, measures_memory
 from tracing import follows_system_calls, interrupt_after_summary, trace_me
 
 
@@ -191,6 +191,29 @@ def test_a_create_of_one_long_value_holds_a_few_times_its_size(tessaform, shop):
         assert status == 0 and json.load(answer)["messages"][0]["code"] == "0"
     # The value as text, twice its UTF-8, beside the record that is stored; the record is not read back for its count.
     assert peak < 3.5 * size, (peak, size)
+
+
+# Each member is held apart as texts of its own: rows of one field cost the most. Measured for 32 MiB: 14 times for
+# field data and sorts, 16 for portal rows; a sort took 31 times, as it sorted by the field once for each naming.
+@measures_memory
+@pytest.mark.parametrize("before, member, after, status, times", [
+    ('{"action": "create", "layouts": "Customers", "fieldData": {', '"City":"x",', '}}', 0, 15),
+    ('{"layouts": "Customers", "sort": [', '{"fieldName":"City"},', ']}', 0, 15),
+    ('{"action": "create", "layouts": "Customers", "fieldData": {"Name": "a"}, "portalData": {"invoices": [',
+     '{"Amount":"1"},', ']}}', 1, 17),
+], ids=["field data", "sort", "portal rows"])
+def test_a_request_of_many_small_members_takes_a_bounded_multiple_of_its_size(tessaform, shop, before, member, after,
+                                                                              status, times):
+    count = (32 << 20) // len(member)
+    with open("many.json", "w", encoding="utf-8") as request:
+        request.write(before)
+        for _ in range(count // 100_000):
+            request.write(member * 100_000)
+        request.write(member.rstrip(",") + after)
+    size = os.path.getsize("many.json")
+    with open("many.json", encoding="utf-8") as request:
+        result, peak = tessaform.peak("request", shop, "-", stdin=request, preexec_fn=limit_memory_to(2 << 30))
+    assert result == status and peak < times * size, (result, peak / size)
 
 
 def test_a_request_past_its_bound_is_refused_before_it_is_read_whole(tessaform, shop):

@@ -14,7 +14,7 @@ import time
 import dbfread
 import pytest
 
-from conftest import SANITIZED, measures_memory
+from conftest import SANITIZED, limit_memory_to, measures_memory
 from tracing import follows_system_calls, interrupt_at_close, trace_me
 
 PEOPLE = [["Id", "Name", "Price"], ["10", 'Zoë "Z", 日本', "303.60"], ["9", "", "007"]]
@@ -155,12 +155,6 @@ def test_a_stylesheet_reads_no_document_but_its_own(tessaform):
     before = sorted(os.listdir())
     tessaform.fails("import", "db.tfp12", "pets.xml", "--xslt", "pry.xsl", code=719, naming="pets.xml")
     assert sorted(os.listdir()) == before
-
-
-def limit_memory_to(size):
-    """For `preexec_fn`: the program fails for want of memory past `size` bytes of address space, rather than take
-    what the machine has."""
-    return lambda: resource.setrlimit(resource.RLIMIT_AS, (size, size))
 
 
 # Ten million nodes in 39 KB packed: the reading stops once it holds a million, within a read of the bound.

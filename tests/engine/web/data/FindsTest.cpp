@@ -140,6 +140,11 @@ TEST_F(FindTest, AFailedFindLeavesNoRecordsFound) {
 TEST_F(FindTest, SortsByFieldsInTheirOrder) {
     EXPECT_EQ(Sort(R"([{"fieldName": "City"}, {"fieldName": "Name", "sortOrder": "descend"}])"), Error::kNone);
     EXPECT_EQ(Found(), (Texts{"Linus", "Grace", "Ada"}));
+    // A field named again orders nothing that its first naming left together.
+    EXPECT_EQ(Sort(R"([{"fieldName": "City"}, {"fieldName": "City", "sortOrder": "descend"},)"
+                   R"( {"fieldName": "Name", "sortOrder": "descend"}])"),
+              Error::kNone);
+    EXPECT_EQ(Found(), (Texts{"Linus", "Grace", "Ada"}));
     AddValueList(File(), u"Order", u"London\rHelsinki");
     EXPECT_EQ(Sort(R"([{"fieldName": "City", "sortOrder": "Order"}, {"fieldName": "Customers::Name"}])"), Error::kNone);
     EXPECT_EQ(Found(), (Texts{"Ada", "Grace", "Linus"}));

@@ -147,6 +147,12 @@ DBError HLClient::ApplySort(TFFileUser& file, DBRecordCursor* cursor, const std:
             return HLUtils::FieldMissing(name);
         }
         DBSortSpec::Entry entry(DBFieldSpec(occurrence, fieldKey, 1));
+        // Records that an earlier entry leaves together have the same value of its field, which a later entry of that
+        // field cannot order: a request that names a field many times sorts as by its first.
+        const auto ordersByValue = [&](const DBSortSpec::Entry& earlier) {
+            return earlier.field == entry.field && earlier.order != DBSortSpec::Entry::SortOrder::kByValueList;
+        };
+        if (std::ranges::any_of(order.GetEntries(), ordersByValue)) continue;
         entry.summaryField = DBFieldSpec(KUnknown, KUnknown, 1);
         entry.valueList = KNull;
         entry.language = LocaleType::kNone;

@@ -220,6 +220,8 @@ namespace {
 
 Zelto::DBError ReadFieldValues(const Document& document, XWBJSON::FieldValues& values, bool& portalCreate,
                                bool& deleteRelated, XWBJSON::DeleteSpecs& deletes) {
+    // A vector that grew by doubling would hold up to twice the members of a body of many.
+    values.reserve(values.size() + document.MemberCount());
     for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {
         if (Is(member, DELETE_RELATED_PROPERTY)) {
             if (!member->value.IsString() && !member->value.IsArray()) return Error::kAPIInvalidValue;
@@ -313,6 +315,7 @@ Zelto::DBError XWBJSON::ParseJSONQueryFieldValues(const std::string& text, std::
     for (const Value& element : document.GetArray()) {
         if (!element.IsObject()) return Error::kAPIInvalidValue;
         HLFindRequest request;
+        request.criteria.reserve(element.MemberCount());
         for (auto member = element.MemberBegin(); member != element.MemberEnd(); ++member) {
             if (Is(member, OMIT_PROPERTY)) {
                 const std::string value = member->value.IsString() ? TextOf(member->value) : std::string();
@@ -344,6 +347,7 @@ Zelto::DBError XWBJSON::ParseJSONSortFieldValues(Zelto::TFFileUser& file, const 
                                                  std::vector<HLSortFieldSpec>& fields) {
     Document document;
     if (!Parse(text, document) || !document.IsArray()) return Error::kAPIInvalidValue;
+    fields.reserve(fields.size() + document.Size());
     DBError result;
     for (const Value& element : document.GetArray()) {
         Keep(result,
