@@ -54,13 +54,18 @@ Error ErrorOf(Outcome outcome, uint64_t bytes = 0) {
         case Outcome::kTooDeep: return TooComplex(Bound::kPageTreeDepth, bytes);
         case Outcome::kTooManyPages: return TooComplex(Bound::kPages, bytes);
         case Outcome::kTooManyObjects: return TooComplex(Bound::kObjects, bytes);
+        case Outcome::kTooManyRepeatedPages: return TooComplex(Bound::kRepeatedPages, bytes);
         case Outcome::kUnreadable: break;
     }
     return Error::kFileNotOpen;
 }
 
 Error Parse(const ByteBuffer& bytes, const unistring& password, PDFLibrary::Document& document) {
-    return ErrorOf(document.Parse(std::string(bytes.AsString()), password.ToUTF8()), bytes.size());
+    const Outcome outcome = document.Parse(std::string(bytes.AsString()), password.ToUTF8());
+    if (outcome != Outcome::kTooManyRepeatedPages) return ErrorOf(outcome, bytes.size());
+    const PDFLibrary::Document::RepeatedPages& repeated = document.GetRepeatedPages();
+    return PDFBoundDetail(static_cast<int64_t>(PDFFileMerger::Bound::kRepeatedPages), repeated.limit, bytes.size(),
+                          repeated.count);
 }
 
 template <class Use>
@@ -116,6 +121,7 @@ int64_t PDFFileMerger::GetLimit(Bound bound, uint64_t bytes) {
         case Bound::kPageTreeDepth: return PDFLibrary::kMaxPageTreeDepth;
         case Bound::kPages: return limits.pages;
         case Bound::kObjects: return limits.objects;
+        case Bound::kRepeatedPages: return limits.pages * PDFLibrary::kBytesPerPage / PDFLibrary::kBytesPerRepeatedPage;
     }
     return 0;
 }

@@ -11,18 +11,22 @@ namespace Zelto {
 struct PDFFileAttributes;
 
 /// Why a source was refused: its `ErrorDetail` is the `PDFFileMerger::Bound` that it passed, and with it come the most
-/// that it may have of that and its size in bytes, which the most follows but for the depth.
+/// that it may have of that and its size in bytes, which the most follows but for the depth. For repeated pages, the
+/// most is what its size allows beside the pages that it lists once, and the count how often it lists a page again,
+/// at least.
 class PDFBoundDetail : public ErrorDetail {
 public:
-    PDFBoundDetail(int64_t bound, int64_t limit, uint64_t bytes)
-        : ErrorDetail(Error::kPDFTooComplex, bound), mLimit(limit), mBytes(bytes) {}
+    PDFBoundDetail(int64_t bound, int64_t limit, uint64_t bytes, int64_t count = 0)
+        : ErrorDetail(Error::kPDFTooComplex, bound), mLimit(limit), mBytes(bytes), mCount(count) {}
 
     int64_t GetLimit() const { return mLimit; }
     uint64_t GetBytes() const { return mBytes; }
+    int64_t GetCount() const { return mCount; }
 
 private:
     int64_t mLimit;
     uint64_t mBytes;
+    int64_t mCount;
 };
 
 /// Builds one PDF document in memory from the pages of others. Sources are read whole at once, so the result may be
@@ -34,8 +38,9 @@ private:
 /// detail is a `PDFBoundDetail`. The document is then as it was.
 class PDFFileMerger {
 public:
-    enum class Bound { kPageTreeDepth, kPages, kObjects };
-    /// The most that a source of so many bytes may have of each.
+    /// A page listed again costs as much as many pages, so a source may pass the bound of its pages by its listings.
+    enum class Bound { kPageTreeDepth, kPages, kObjects, kRepeatedPages };
+    /// The most that a source of so many bytes may have of each; of repeated pages, where it lists no other.
     static int64_t GetLimit(Bound bound, uint64_t bytes);
 
     PDFFileMerger();

@@ -243,8 +243,9 @@ bool HasSwollenObjectStreams(std::string_view bytes, QPDF& pdf, const Limits& li
 
 /// Walks the page tree as the library would, without recursion and without copying a page, for its bounds. A node
 /// that has kids is a branch, any other a page; a branch met again is not walked again, which leaves a loop for the
-/// library to find.
-Outcome CheckBounds(QPDF& pdf, const Limits& limits) {
+/// library to find. A document that passes the bound of its pages by listing pages again is walked on, within the
+/// same bound of entries, to count how often it does.
+Outcome CheckBounds(QPDF& pdf, const Limits& limits, Document::RepeatedPages& repeated) {
     if (pdf.getXRefTable().size() > static_cast<size_t>(limits.objects)) return Outcome::kTooManyObjects;
     struct Branch {
         QPDFObjectHandle node;
@@ -257,25 +258,37 @@ Outcome CheckBounds(QPDF& pdf, const Limits& limits) {
     // library makes of it take: its listing alone takes no more than its reference.
     constexpr int64_t kRepeatedPageShare = kBytesPerRepeatedPage / kBytesPerPage;
     int64_t pages = 0;
+    int64_t once = 0;
+    int64_t again = 0;
+    bool passedByRepeats = false;
     // Pages and branches: a tree of the most pages has far fewer branches than pages.
     int64_t entries = 0;
     const int64_t mostEntries = 2 * limits.pages;
+    const auto repeatedOutcome = [&] {
+        repeated = {.count = again, .limit = std::max<int64_t>(limits.pages - once, 0) / kRepeatedPageShare};
+        return Outcome::kTooManyRepeatedPages;
+    };
     while (!pending.empty()) {
         Branch branch = std::move(pending.back());
         pending.pop_back();
         QPDFObjectHandle kids = branch.node.isDictionary() ? branch.node.getKey("/Kids") : QPDFObjectHandle();
         if (!kids.isArray()) {
-            const bool again = branch.node.isIndirect() && !listed.insert(branch.node.getObjGen()).second;
-            if ((pages += again ? kRepeatedPageShare : 1) > limits.pages) return Outcome::kTooManyPages;
+            const bool isAgain = branch.node.isIndirect() && !listed.insert(branch.node.getObjGen()).second;
+            ++(isAgain ? again : once);
+            if (passedByRepeats) continue;
+            if ((pages += isAgain ? kRepeatedPageShare : 1) > limits.pages) {
+                if (!isAgain) return Outcome::kTooManyPages;
+                passedByRepeats = true;
+            }
             continue;
         }
         if (branch.node.isIndirect() && !walked.insert(branch.node.getObjGen()).second) continue;
-        if (branch.depth >= kMaxPageTreeDepth) return Outcome::kTooDeep;
+        if (branch.depth >= kMaxPageTreeDepth) return passedByRepeats ? repeatedOutcome() : Outcome::kTooDeep;
         const int count = kids.getArrayNItems();
-        if ((entries += count) > mostEntries) return Outcome::kTooManyPages;
+        if ((entries += count) > mostEntries) return passedByRepeats ? repeatedOutcome() : Outcome::kTooManyPages;
         for (int i = count; i-- > 0;) pending.push_back({kids.getArrayItem(i), branch.depth + 1});
     }
-    return Outcome::kDone;
+    return passedByRepeats ? repeatedOutcome() : Outcome::kDone;
 }
 
 void SetInformation(QPDF& pdf, const Settings& settings) {
@@ -346,6 +359,7 @@ Outcome Document::MakeEmpty() {
 Outcome Document::Parse(std::string bytes, const std::string& password) {
     return Guarded([&] {
         mState = std::make_unique<State>();
+        mRepeatedPages = {};
         mState->bytes = std::move(bytes);
         QPDF& pdf = mState->pdf;
         const Limits limits = LimitsFor(mState->bytes.size());
@@ -357,7 +371,7 @@ Outcome Document::Parse(std::string bytes, const std::string& password) {
         const bool restricted = pdf.isEncrypted() && !pdf.ownerPasswordMatched();
         if (restricted && !pdf.allowModifyAssembly() && !pdf.allowModifyOther()) return Outcome::kRestricted;
         if (HasSwollenObjectStreams(mState->bytes, pdf, limits)) return Outcome::kUnreadable;
-        if (const Outcome bounds = CheckBounds(pdf, limits); bounds != Outcome::kDone) return bounds;
+        if (const Outcome bounds = CheckBounds(pdf, limits, mRepeatedPages); bounds != Outcome::kDone) return bounds;
         pdf.getAllPages();
         return Outcome::kDone;
     });

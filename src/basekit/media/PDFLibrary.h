@@ -18,6 +18,7 @@ enum class Outcome {
     kOutOfMemory,
     kTooDeep,
     kTooManyPages,
+    kTooManyRepeatedPages,
     kTooManyObjects,
 };
 
@@ -82,9 +83,17 @@ public:
     Outcome MakeEmpty();
     /// kRestricted when the password opens the document but allows neither assembling nor changing it; kTooDeep,
     /// kTooManyPages and kTooManyObjects when it passes a bound above, those of `LimitsFor` its size, which is looked
-    /// at before its pages are read; kUnreadable when its streams of objects inflate past theirs or it has more tables
+    /// at before its pages are read, and kTooManyRepeatedPages when it passes the bound of its pages by listing pages
+    /// again (`GetRepeatedPages`); kUnreadable when its streams of objects inflate past theirs or it has more tables
     /// of objects than its size could hold.
     Outcome Parse(std::string bytes, const std::string& password);
+    /// After kTooManyRepeatedPages: how many times the document was found to list a page again, at least, and the
+    /// most that its size allows beside the pages that it lists once.
+    struct RepeatedPages {
+        int64_t count = 0;
+        int64_t limit = 0;
+    };
+    const RepeatedPages& GetRepeatedPages() const { return mRepeatedPages; }
     /// Adds a copy of every page of `source`, or none when one fails. The source must last until this is written.
     Outcome Append(Document& source);
     /// Writes the document, at least at the version of each source, with `settings` when not null.
@@ -93,6 +102,7 @@ public:
 private:
     struct State;
     std::unique_ptr<State> mState;
+    RepeatedPages mRepeatedPages;
 };
 
 }  // namespace Zelto::PDFLibrary

@@ -166,7 +166,7 @@ TEST(PDFFileMergerTest, RefusesWhatCouldNotFitInTheDocumentBeforeItIsWalked) {
         {PageChainPDF(deepest), static_cast<int64_t>(kPageTreeDepth)},
         {PageChainPDF(20000), static_cast<int64_t>(kPageTreeDepth)},
         {RepeatedPagePDF(2), -1},
-        {RepeatedPagePDF(1000), static_cast<int64_t>(kPages)},
+        {RepeatedPagePDF(1000), static_cast<int64_t>(kRepeatedPages)},
         {PackedPagesPDF(0, 1000, 70 * kKilobytes), -1},
         {PackedPagesPDF(0, 1000), static_cast<int64_t>(kPages)},
         {ManyObjectsPDF(1000, false, 0, 2 * kKilobytes), -1},
@@ -184,7 +184,13 @@ TEST(PDFFileMergerTest, RefusesWhatCouldNotFitInTheDocumentBeforeItIsWalked) {
         EXPECT_EQ(Bound(appended), bound) << &pdf - &cases[0].first;
         EXPECT_EQ(appended.GetCode(), bound < 0 ? Error::kNone : Error::kPDFTooComplex);
         EXPECT_EQ(PDFFileMerger().ModifyDocument(Bytes(pdf), {}), appended.GetCode());
-        if (const auto* detail = appended.GetExtendedError<PDFBoundDetail>(); detail && bound != 0) {
+        const auto* detail = appended.GetExtendedError<PDFBoundDetail>();
+        if (detail && bound == static_cast<int64_t>(kRepeatedPages)) {
+            // One page listed a thousand times: 999 listings again, each costing 16 of the pages that 4 bytes hold,
+            // beside the one page listed once.
+            EXPECT_EQ(detail->GetCount(), 999);
+            EXPECT_EQ(detail->GetLimit(), static_cast<int64_t>((pdf.size() / 4 - 1) / 16));
+        } else if (detail && bound != 0) {
             EXPECT_EQ(detail->GetBytes(), pdf.size());
             EXPECT_EQ(detail->GetLimit(),
                       static_cast<int64_t>(pdf.size() / (bound == static_cast<int64_t>(kPages) ? 4 : 2)));

@@ -70,16 +70,23 @@ TEST_F(PDFStepsTest, ASourceThatHoldsTooMuchIsRefusedWithItsBound) {
     // A page listed 1,000 times in a few hundred bytes, which could hold a page for every 4 of them.
     const std::string packed = PackedPagesPDF(0, 1000);
     WriteFile(folder / "long.pdf", packed);
+    // A page listed 1,000 times in references of 6 bytes: each listing again costs what 16 pages do.
+    const std::string repeated = RepeatedPagePDF(1000);
+    WriteFile(folder / "repeated.pdf", repeated);
     const unistring kError = u"Get(LastError) & \": \" & Get(LastErrorDetail)";
     ScriptWriter script = Script();
     script.Add(kOpenPDFFile).Paths({PathOf("long.pdf")}).Note(kError);
+    script.Add(kOpenPDFFile).Paths({PathOf("repeated.pdf")}).Note(kError);
     script.Add(kOpenPDFFile).Paths({PathOf("a.pdf")});
     script.Add(kAppendPDFFile).Paths({PathOf("deep.pdf")}).Note(kError);
     script.Add(kClosePDFFile).Paths({PathOf("a.pdf")}).NoteError();
 
     EXPECT_EQ(Run(script), "834: It lists more than " + std::to_string(packed.size() / 4) + " pages, as many as its " +
                                std::to_string(packed.size()) +
-                               " bytes could hold. 834: Its pages are nested more than 256 levels deep. 0");
+                               " bytes could hold. 834: It lists a page again at least " + "999 times, more than the " +
+                               std::to_string((repeated.size() / 4 - 1) / 16) + " times that its " +
+                               std::to_string(repeated.size()) +
+                               " bytes allow. 834: Its pages are nested more than 256 levels deep. 0");
     EXPECT_EQ(PagesOf("a.pdf"), "first");
 }
 

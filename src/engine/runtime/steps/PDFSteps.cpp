@@ -45,13 +45,15 @@ DBError TooComplex(const DBError& error) {
         {Bound::kPageTreeDepth, StringId::kPDFPagesTooDeep},
         {Bound::kPages, StringId::kPDFTooManyPages},
         {Bound::kObjects, StringId::kPDFTooManyObjects},
+        {Bound::kRepeatedPages, StringId::kPDFPagesRepeated},
     };
     const auto* detail = error.GetExtendedError<PDFBoundDetail>();
     for (const auto& [bound, text] : kTexts) {
         if (detail && detail->GetDetail() == static_cast<int64_t>(bound)) {
             const unistring limit = unistring::NumToString(detail->GetLimit());
             const unistring bytes = unistring::NumToString(static_cast<int64_t>(detail->GetBytes()));
-            return ErrorString(Error::kPDFTooComplex, FormatLocalized(text, {limit, bytes}));
+            const unistring count = unistring::NumToString(detail->GetCount());
+            return ErrorString(Error::kPDFTooComplex, FormatLocalized(text, {limit, bytes, count}));
         }
     }
     return error;
