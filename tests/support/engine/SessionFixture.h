@@ -19,11 +19,20 @@ public:
 
     void HandleError(const DBError& error, const AlertContext& context = {}) const override;
     int ConfirmAction(const DBError& question, const AlertContext& context = {}) const override;
+    /// Counts the question and gives `hostTrust`, to be remembered as `rememberHost` says.
+    HostTrust AskHostPermission(DBError&, const unistring&, const Certificate&, bool& remember) override {
+        ++hostQuestions;
+        remember = rememberHost;
+        return hostTrust;
+    }
 
     /// Their numbers.
     mutable std::vector<int> errors;
     mutable std::vector<int> questions;
     int answer = kConfirmed;
+    HostTrust hostTrust = HostTrust::kDeclined;
+    bool rememberHost = false;
+    int hostQuestions = 0;
 };
 
 /// A SmallSolution in sessions of the engine, which a test class derives from or holds. What fails throws.

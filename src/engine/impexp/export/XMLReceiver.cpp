@@ -5,17 +5,6 @@
 
 namespace Zelto {
 
-Error XMLReceiver::Download(const unistring& url, const unistring& extension, UniversalPath& path) {
-    path = File::Temporary(extension).GetPath();
-    if (url.empty() || !path.IsValid()) {
-        path = {};
-        return Error::kFileNotFound;
-    }
-    Error error = DownloadTo(url, path);
-    if (error) path = {};
-    return error;
-}
-
 Error XMLReceiver::DownloadTo(const unistring& url, const UniversalPath& path, bool verifyCertificates) {
     Error error;
     {

@@ -16,9 +16,6 @@ class XMLReceiver : public ITFURLConnectionDelegate {
 public:
     XMLReceiver(const UniversalPath& path, const unistring& url) : mFile(path), mURL(url) {}
 
-    /// Fetches `url` into a new temporary file with that extension. After a failure the file is gone and `path` is
-    /// empty; else the file is left for the caller to remove.
-    static Error Download(const unistring& url, const unistring& extension, UniversalPath& path);
     /// Fetches `url` into `path`, which is removed after a failure.
     static Error DownloadTo(const unistring& url, const UniversalPath& path, bool verifyCertificates = true);
 

@@ -4,6 +4,7 @@
 #include "basekit/core/ErrorString.h"
 #include "basekit/io/Directory.h"
 #include "datacore/file/DBSession.h"
+#include "datacore/net/DBPermittedListManager.h"
 #include "datacore/net/DocumentBound.h"
 #include "datacore/net/TFURLParser.h"
 #include "datacore/records/sets/DBResultSet.h"
@@ -336,6 +337,43 @@ TEST_F(ImportFormatsTest, AStylesheetFromAServerBringsWhatLiesBesideIt) {
     EXPECT_THAT(ErrorString(error).GetText().ToUTF8(), testing::HasSubstr(server.URL("/files/broken.xsl").ToUTF8()));
     EXPECT_EQ(Values(customers.name), (Texts{"Ann!", "Bob!"}));
     EXPECT_TRUE(std::filesystem::is_empty(Directory::GetTemporaryDirectory().GetPosixPath()));
+}
+
+// The user's trust in a server's certificate for one import lets the transformation read the stylesheet and what it
+// includes from there, and ends with it; without that trust nothing is read.
+TEST_F(ImportFormatsTest, AStylesheetFromAServerTrustedForOneImportIsReadWhole) {
+    HTTPPeer server(ServerCertificate::kSelfSigned);
+    WriteFile(Folder() / "people.xml", "<people><person name=\"Ann\"/></people>");
+    WriteFile(server.Folder() / "main.xsl",
+              R"(<x:stylesheet version="1.0" xmlns:x="http://www.w3.org/1999/XSL/Transform">
+        <x:include href="row.xsl"/><x:template match="/"><TFPXMLRESULT xmlns="urn:tessaform:tfpxmlresult"><METADATA>
+        <FIELD NAME="Name"/></METADATA><RESULTSET><x:apply-templates select="//person"/></RESULTSET></TFPXMLRESULT>
+        </x:template></x:stylesheet>)");
+    WriteFile(server.Folder() / "row.xsl",
+              R"(<x:stylesheet version="1.0" xmlns:x="http://www.w3.org/1999/XSL/Transform">
+        <x:template match="person"><ROW xmlns="urn:tessaform:tfpxmlresult"><COL><DATA><x:value-of select="@name"/>
+        </DATA></COL></ROW></x:template></x:stylesheet>)");
+    const unistring url = server.URL("/files/main.xsl");
+    const auto through = [&](ScriptedImport& manager) {
+        manager.source = Folder() / "people.xml";
+        manager.profile = [&](TFTranslationProfile& profile) {
+            auto& xml = dynamic_cast<TFXMLImportProfile&>(profile);
+            xml.SetXMLIndex(XMLSourceKind::kFile);
+            xml.SetXSLIndex(XMLSourceKind::kHTTP);
+            xml.SetXSLHttpString(url);
+        };
+    };
+    unistring accepted;
+    const unistring key = TFURLParser(url).GetHostAddress();
+
+    EXPECT_NE(TryImport(FTXML, {customers.name}, through), Error::kNone);
+    EXPECT_EQ(Alerts().hostQuestions, 1);
+    EXPECT_EQ(Values(customers.name), Texts{});
+    Alerts().hostTrust = DBSession::HostTrust::kTrusted;
+    EXPECT_EQ(TryImport(FTXML, {customers.name}, through), Error::kNone);
+    EXPECT_EQ(Alerts().hostQuestions, 2);
+    EXPECT_EQ(Values(customers.name), Texts{"Ann"});
+    EXPECT_FALSE(DBPermittedListManager::TheManager().GetValue(key, accepted));
 }
 
 TEST_F(ImportFormatsTest, AnXMLAnswerPastItsBoundFailsTheImportAndLeavesNoFile) {

@@ -21,9 +21,12 @@
 #include <string_view>
 #include <utility>
 
+#include "datacore/net/DBPermittedListManager.h"
 #include "datacore/net/DocumentBound.h"
+#include "datacore/net/TFURLParser.h"
 #include "datacore/net/TFURLRequest.h"
 #include "datacore/net/URLDataReceiver.h"
+#include "datacore/store/DBError.h"
 #include "engine/foundation/xml/libxml/Libxml.h"
 #include "engine/foundation/xml/libxml/LibxmlFile.h"
 
@@ -226,11 +229,21 @@ xmlParserInput* FetchFromServer(const char* url, xmlParserCtxt* context, const E
 
 Error ExternalEntityBlock::Fetch(const char* url, std::string& bytes) {
     const TFURLRequest request{unistring::FromUTF8(url)};
-    URLDataReceiver receiver(request.GetURL(), DocumentBound::Get());
-    if (Error error = TFURLConnection::SendSynchronousRequest(request, receiver)) return error;
-    if (Error refused = TFURLConnection::CheckAnswerStatus(receiver.GetStatusCode(), request.GetURL())) return refused;
-    bytes = receiver.TakeBytes();
-    return {};
+    const auto send = [&](bool verify) {
+        URLDataReceiver receiver(request.GetURL(), DocumentBound::Get());
+        if (Error error = TFURLConnection::SendSynchronousRequest(request, receiver, verify)) return error;
+        if (Error refused = TFURLConnection::CheckAnswerStatus(receiver.GetStatusCode(), request.GetURL())) {
+            return refused;
+        }
+        bytes = receiver.TakeBytes();
+        return Error();
+    };
+    const DBError error = send(true);
+    // A server whose certificate the user trusts in spite of this very problem is reached without the check.
+    const bool permitted =
+        error.IsConnectionEncryptionError() &&
+        DBPermittedListManager::TheManager().IsPermitted(TFURLParser(request.GetURL()).GetHostAddress(), error);
+    return permitted ? send(false) : Error(error);
 }
 
 bool ExternalEntityBlock::NoteFetch(const Error& error) const {

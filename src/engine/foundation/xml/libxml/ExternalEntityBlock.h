@@ -41,8 +41,9 @@ public:
     /// file, named by its path or a file: URL.
     static std::string ServerOf(const char* url);
 
-    /// The whole answer of a server to `url`, with its certificate checked, within the thread's `DocumentBound`. An
-    /// answer that is no success is `kFileNotFound`, naming its status and the URL.
+    /// The whole answer of a server to `url`, with its certificate checked, within the thread's `DocumentBound`: a
+    /// certificate refused for a problem that the list of permitted servers accepts for this server is passed over.
+    /// An answer that is no success is `kFileNotFound`, naming its status and the URL.
     static Error Fetch(const char* url, std::string& bytes);
     /// Keeps the first failure of a fetch under this block; true for none.
     bool NoteFetch(const Error& error) const;
