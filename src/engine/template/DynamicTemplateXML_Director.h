@@ -142,8 +142,8 @@ public:
     /// The records document whose error failed the last creation from a template file; empty when the creation did
     /// not fail, or failed for another reason.
     const UniversalPath& GetFailedRecordsPath() const { return mFailedRecordsPath; }
-    /// Why the last document that `GetXMLFromFile`, `GetTemplateFromFile` or `GetXMLFromString` could not read failed,
-    /// with the parser's words and place; no error after one that read.
+    /// Why the last document that `GetXMLFromFile` or `GetTemplateFromFile` read did not parse, with the parser's words
+    /// and place; no error after one that did.
     const Error& GetLastParseError() const { return mParseFailure; }
     Task* GetTask() const override { return mTask; }
     void SetWindowContext(TFWindowModel* window) override { mWindowContext = window; }
