@@ -111,3 +111,39 @@ def test_a_record_text_beyond_ten_million_characters_comes_back_from_an_xml_expo
     tessaform("import", "again.tfp12", "notes.xml")
     assert field_data(tessaform, "again.tfp12", "notes") == [{"Name": "long", "Note": long},
                                                              {"Name": "short", "Note": "plain"}]
+
+
+SERIALS = """<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction><FieldsForTables><FieldCatalog>
+<BaseTableReference name="Tickets"/><ObjectList>
+<Field name="OnCommit" fieldtype="Normal" datatype="Number"><AutoEnter type="SerialNumber">
+<SerialNumber increment="5" nextvalue="100" generate="OnCommit"/></AutoEnter></Field>
+<Field name="OnCreation" fieldtype="Normal" datatype="Number"><AutoEnter type="SerialNumber">
+<SerialNumber increment="1" nextvalue="100" generate="OnCreation"/></AutoEnter></Field>
+</ObjectList></FieldCatalog></FieldsForTables></AddAction></Structure></DEVodovizIravPatch>"""
+
+
+def serials(document):
+    return re.findall(r'name="(\w+)"[^>]*>(?:<(?:Source)?UUID[^>]*>[^<]*</(?:Source)?UUID>)*<AutoEnter type="SerialNumber"[^>]*>'
+                      r'<SerialNumber ([^>]*)>', open(document, encoding="utf-8").read())
+
+
+def test_a_file_made_from_a_save_with_its_records_keeps_their_values_and_the_next_serial_numbers(tessaform, shop):
+    # The serial fields come after the records, which leave them empty; the shop's customers have serial numbers.
+    tessaform.load("Tickets", [["Name"], ["a"], ["b"]])
+    tessaform("apply", "db.tfp12", stdin=SERIALS)
+    for file in "db.tfp12", shop:
+        tessaform("save-xml", file, "saved.xml", "--records")
+        saved = serials("saved.xml")
+        tessaform("create", f"made-{file}", "--from", "saved.xml")
+        tessaform("save-xml", f"made-{file}", "again.xml", "--records")
+        assert serials("again.xml") == saved, file
+        for layout in ["Tickets"] if file == "db.tfp12" else ["Customers", "Invoices"]:
+            assert field_data(tessaform, f"made-{file}", layout) == field_data(tessaform, file, layout), layout
+    assert saved[0][0] == "ID" and 'nextvalue="4"' in saved[0][1]
+    # The next record takes the same number in the file and in its copy.
+    create = json.dumps({"action": "create", "layouts": "Customers", "fieldData": {"Name": "Edsger", "City": "Austin"}})
+    for file in shop, f"made-{shop}":
+        tessaform("request", file, create)
+    assert field_data(tessaform, f"made-{shop}", "Customers")[-1]["ID"] == 4
+    tickets = ["Tickets", "--field", "Name", "--field", "OnCommit", "--field", "OnCreation"]
+    assert tessaform.rows("made-db.tfp12", *tickets) == [["Name", "OnCommit", "OnCreation"], ["a", "", ""], ["b", "", ""]]

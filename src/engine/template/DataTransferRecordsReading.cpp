@@ -234,6 +234,9 @@ bool DataTransferRecords::BeginRecords(TF_XML_Results& xml, TF_XML_Result* eleme
     mReading->transfer = std::move(transfer);
     // A stop ends the storing of a batch, one long value's too, and keeps none of the batch.
     mReading->transaction.SetStoppable(true);
+    // The records come back with the values that the document holds, and the serial numbers take none: their next
+    // values are those that the schema's document gives.
+    mReading->transaction.SetSkipAutoEnter(true);
     return true;
 }
 
