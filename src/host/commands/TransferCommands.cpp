@@ -45,8 +45,10 @@
 #include "engine/xml/transfer/ObjectTransferServicesBase.h"
 #include "engine/xml/transfer/ObjectTransferTypes.h"
 #include "engine/xml/transfer/ObjectTransferXMLVersion.h"
+#include "engine/xml/transfer/ObjectTransfer_ReferenceMapper.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMenus.h"
 #include "engine/xml/transfer/steps/StepParameterTable.h"
 #include "host/HostError.h"
 #include "host/HostSchemaItems.h"
@@ -120,6 +122,10 @@ DBCatalog* GetSecondCatalog(TFFileUser& file, uint16_t type) {
         default: return nullptr;
     }
 }
+
+/// Whether the members of the catalog travel only together, under the catalog's element, where its transfer writes and
+/// reads them with what they name of each other: custom menus, whose items name their submenus, and menu sets.
+bool TravelsWhole(uint16_t type) { return type == kObjectTransferType_Menus || type == kObjectTransferType_MenuSets; }
 
 /// The key of the member of that name, ignoring case; KUnknown for none.
 HBAbstractKey FindMember(const DBCatalog& catalog, const unistring& name) {
@@ -236,6 +242,46 @@ Error WriteMembers(TFFileUser& file, const CopyCatalog& catalog, DBCatalog& memb
     const Error error = WriteDocument(tree, document, lines);
     if (failure || error) document.clear();
     return failure ? failure : error;
+}
+
+/// A copy document of these members of a catalog whose members travel together: the header and the catalog's element
+/// as its transfer writes it, with an index of the members, by which a paste finds those that name each other.
+Error WriteWholeCatalog(TFFileUser& file, const CopyCatalog& catalog, DBCatalog& members,
+                        std::vector<HBAbstractKey> keys, std::vector<std::string>& document,
+                        std::vector<unistring>& lines) {
+    const std::unique_ptr<ObjectTransferBase> transfer =
+        ObjectTransferServicesBase::CREATE(catalog.type, kCurrentXMLVersion, nullptr);
+    if (!transfer) return HostError::About(kHostCatalogSubject, catalog.element, Error::kCommandUnavailable);
+    transfer->SetCatalogs(&members, GetSecondCatalog(file, catalog.type));
+    // The document goes to standard output, not to the clipboard.
+    if (auto* menus = dynamic_cast<ObjectTransferMenus*>(transfer.get())) menus->SetClipboardFlag(false);
+    auto tree = MakeRefCounted<TF_XML_Results>();
+    TF_XML_Result* root = transfer->PrepNewXML(*tree);
+    if (!root) return Error::kOutOfMemory;
+    // The copy shows its progress, a step for each member, and a cancelled one ends after the member in hand.
+    const auto task = std::make_shared<Task>(0, Task::kCancellable, 0, static_cast<int64_t>(keys.size()));
+    task->Begin();
+    transfer->SetTask(task);
+    // Each member goes first, so the last is written first.
+    std::ranges::reverse(keys);
+    transfer->SetKeys(&keys);
+    // A catalog without members is written as its element alone, as the other catalogs are.
+    const bool written =
+        keys.empty() ? tree->AddChild(catalog.element, {}, root) != nullptr : transfer->SerializeToXML(*tree, root);
+    transfer->SetKeys(nullptr);
+    if (task->IsAborted()) return Error::kUserCanceled;
+    TF_XML_Result* element = tree->GetFirstChild(root);
+    if (!written || !element) return HostError::About(kHostCatalogSubject, catalog.element, Error::kCommandUnavailable);
+    if (!keys.empty()) {
+        ObjectTransfer_ReferenceMapper index(&members);
+        for (const HBAbstractKey& key : keys) index.AddReference({}, unistring::NumToString(key.GetSerialKeyValue()));
+        index.SaveReferences(*tree, element);
+    }
+    if (Error error = WriteDocument(tree, document, lines)) {
+        document.clear();
+        return error;
+    }
+    return {};
 }
 
 Error CopyFields(TFFileUser& file, const CopyCatalog& catalog, const std::vector<unistring>& names,
@@ -498,6 +544,55 @@ bool IsPredefinedSet(const CopyCatalog& catalog, const TF_XML_Results& tree, con
     return key >= DBPrivileges::kFullAccess && key <= DBPrivileges::kReadOnlyAccess;
 }
 
+/// Reads each member of the catalog element through the catalog's transfer, as a new member, until one is refused:
+/// `read` becomes false when the transfer could not read one. kUserCanceled when the paste is cancelled.
+Error PasteEachMember(const CopyCatalog& catalog, ObjectTransferBase& transfer, TF_XML_Results& tree,
+                      TF_XML_Result* element, const PasteLog& log, bool& read) {
+    // The paste shows its progress, a step for each member, and a cancelled one ends after the member in hand.
+    int64_t count = 0;
+    for (TF_XML_Result* member = tree.GetFirstChild(element); member; member = member->next) ++count;
+    Task task(0, Task::kCancellable, 0, count);
+    task.Begin();
+    // The first member refused refuses the paste, which then reads no further.
+    for (TF_XML_Result* member = tree.GetFirstChild(element); member && read && !log.GetError();
+         member = member->next) {
+        if (!task.Step()) return Error::kUserCanceled;
+        if (IsPredefinedSet(catalog, tree, member)) {
+            tree.MarkReadWhole(member);
+            continue;
+        }
+        read = transfer.GetCatalog()->MakeMember(KUnknown)->CallDeserializeFromXML(tree, member, &transfer);
+        tree.Fold(member);
+    }
+    return {};
+}
+
+/// Reads the members of a catalog whose members travel together through the catalog's transfer, in one go, as new
+/// members: first a member is reserved for each that the document's index names, so that a submenu is found whether
+/// it stands before its menu or after it. The catalog's own order and identity stay the file's. `read` becomes false
+/// when the transfer could not read them; kUserCanceled when the paste is cancelled.
+Error PasteWholeCatalog(ObjectTransferBase& transfer, TF_XML_Results& tree, TF_XML_Result* element,
+                        std::vector<HBAbstractKey>& pasted, bool& read) {
+    constexpr std::u16string_view kCatalogOwn[] = {
+        kXMLEngine_PasteIndexList_Tag, kXMLEngine_SortOrder_Tag,  kXMLEngine_CustomOrderList_Tag,
+        kXMLEngine_UUID_Tag,           kXMLEngine_SourceUUID_Tag, kXMLEngine_TagList_Tag,
+    };
+    if (auto* catalog = dynamic_cast<ObjectTransferCatalogBase*>(&transfer)) {
+        catalog->PrecreateIndexedMembers(tree, element, element, pasted);
+    }
+    for (TF_XML_Result* child = tree.GetFirstChild(element); child; child = child->next) {
+        if (std::ranges::any_of(kCatalogOwn, [&](std::u16string_view name) { return child->name == name; })) {
+            tree.MarkReadWhole(child);
+        }
+    }
+    const auto task = std::make_shared<Task>(0, Task::kCancellable, 0, Task::kUnknownEnd);
+    task->Begin();
+    transfer.SetTask(task);
+    read = transfer.DeserializeFromXML(tree, element);
+    transfer.SetTask(nullptr);
+    return task->IsAborted() ? Error::kUserCanceled : Error();
+}
+
 /// Reads every member of the document's catalog element through the catalog's transfer, as new members.
 Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results& tree, TF_XML_Result* element,
                    std::vector<unistring>& missing, uint64_t& commentedOut, std::vector<unistring>& leftOut) {
@@ -517,25 +612,12 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
     std::vector<HBAbstractKey> pasted;
     transfer->SetKeys(&pasted);
     if (Error error = members.Open(false)) return error;
-    // The paste shows its progress, a step for each member, and a cancelled one ends after the member in hand.
-    int64_t count = 0;
-    for (TF_XML_Result* member = tree.GetFirstChild(element); member; member = member->next) ++count;
-    Task task(0, Task::kCancellable, 0, count);
-    task.Begin();
     bool read = true;
-    // The first member refused refuses the paste, which then reads no further.
-    for (TF_XML_Result* member = tree.GetFirstChild(element); member && read && !log->GetError();
-         member = member->next) {
-        if (!task.Step()) {
-            members.Abort();
-            return Error::kUserCanceled;
-        }
-        if (IsPredefinedSet(catalog, tree, member)) {
-            tree.MarkReadWhole(member);
-            continue;
-        }
-        read = members.MakeMember(KUnknown)->CallDeserializeFromXML(tree, member, transfer.get());
-        tree.Fold(member);
+    const Error stopped = TravelsWhole(catalog.type) ? PasteWholeCatalog(*transfer, tree, element, pasted, read)
+                                                     : PasteEachMember(catalog, *transfer, tree, element, *log, read);
+    if (stopped) {
+        members.Abort();
+        return stopped;
     }
     Error error = log->GetError();
     if (!error && !read) error = HostError::About(kHostCatalogSubject, catalog.element, Error::kXMLParseFailed);
@@ -641,6 +723,10 @@ Error CopyMembers(TFFileUser& file, const CopyCatalog& catalog, const std::vecto
     std::vector<HBAbstractKey> keys;
     if (Error error = PickMembers(members, catalog.type, names, keys)) return error;
     if (catalog.type == kObjectTransferType_Scripts) ListStepsLeftOut(file, keys, leftOut);
+    // Every file has its own standard menu set, which a copy of all sets leaves out, as a save does.
+    if (catalog.type == kObjectTransferType_MenuSets && names.empty()) std::erase(keys, KStandardMenuSet);
+    if (TravelsWhole(catalog.type))
+        return WriteWholeCatalog(file, catalog, members, std::move(keys), document, leftOut);
     return WriteMembers(file, catalog, members, std::move(keys), document, leftOut);
 }
 

@@ -144,9 +144,10 @@ void FurnishOffice(ScriptRunner& office) {
         .Add(StepId::kCommitRecord)
         .Exit(u"$made")
         .Commit();
+    // With the flags that a step which chooses its script by a calculated name has when read from a document.
     office.Script(u"Dispatch")
         .Add(StepId::kPerformScript)
-        .Flag(StepFlag::PerformScript::kByName)
+        .Flag(StepFlag::kChoice | StepFlag::PerformScript::kByName | StepFlag::PerformScript::kNameCalculation)
         .Calc(u"\"Co\" & \"unt\"", StepSlot::PerformScript::kName)
         .Commit();
 

@@ -77,10 +77,10 @@ TF_XML_Result* TFCustomMenuSet::DeserializeFromXML(TF_XML_Results& xml, TF_XML_R
     const Node* references = xml.GetNextChildByName(kXMLEngine_CustomMenuList_Tag, element);
     if (!references) return element;
     MenuList& list = GetMenuList(*menus);
-    const uint64_t count = xml.GetAttribute(kXMLEngine_membercount_Attribute, references).StringToNum();
+    // The list's count of its menus is not what decides: a menu that it leaves out would be lost from the set.
+    (void)xml.GetAttribute(kXMLEngine_membercount_Attribute, references);
     const unistring ownerID = transfer->GetOwnerID();
-    uint64_t visited = 0;
-    for (const Node* child = xml.GetFirstChild(references); child && visited < count; child = child->next, ++visited) {
+    for (const Node* child = xml.GetFirstChild(references); child; child = child->next) {
         if (!child->name.CaseInsensitiveEqual(kXMLEngine_CustomMenuReference_Tag)) continue;
         list.push_back(std::make_shared<TFCustomMenu>(*menus, ResolveMenu(xml, child, *menus, ownerID)));
     }

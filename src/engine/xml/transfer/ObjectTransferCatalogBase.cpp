@@ -98,11 +98,13 @@ bool ObjectTransferCatalogBase::ReadClipboardDocument(Results& xml, bool& parsed
     return true;
 }
 
-void ObjectTransferCatalogBase::PrecreateIndexedMembers(TF_XML_Results& xml, const TF_XML_Result* members,
-                                                        KeyList& keys) {
+void ObjectTransferCatalogBase::PrecreateIndexedMembers(TF_XML_Results& xml, const TF_XML_Result* indexed,
+                                                        const TF_XML_Result* members, KeyList& keys) {
     ObjectTransfer_ReferenceMapper& mapper = GetReferenceMapper();
     mapper.SetCatalog(GetCatalog());
-    mapper.LoadReferences(xml, xml.GetNextByName(kXMLEngine_TFObjectTransfer_Root_Tag));
+    mapper.LoadReferences(xml, indexed);
+    // A document written by hand may bring no index: its members' own ids stand for one.
+    if (mapper.GetReferences().empty()) mapper.IndexMembers(xml, members);
     // An index may name members that the document does not hold; a member reserved for one would stay empty.
     mapper.KeepReferencesOf(xml, members);
     // Most classes cannot reserve members and answer with an error at once; they create each member as they read it.
@@ -126,7 +128,7 @@ bool ObjectTransferCatalogBase::TransferToDestination(KeyList* keys) {
     const bool opened = !catalog.IsOpen();
     if (opened && catalog.Open(false)) return true;
     SetKeys(keys);
-    if (keys) PrecreateIndexedMembers(*xml, first, *keys);
+    if (keys) PrecreateIndexedMembers(*xml, xml->GetNextByName(kXMLEngine_TFObjectTransfer_Root_Tag), first, *keys);
     const bool read = DeserializeFromXML(*xml, first);
     // What this paste opened it also closes: a failed read is dropped, which for a schema's catalog takes back the
     // members committed since Open, so that the destination stays as it was.

@@ -50,6 +50,13 @@ public:
     using ObjectTransferBase::TransferFromSource;
     using ObjectTransferBase::TransferToDestination;
 
+    /// Reserves a new member for each id that the "PasteIndexList" below `indexed` names and one of the children of
+    /// `members` has (without an index, for each id of those children), so that members that name each other find
+    /// each other whatever their order; `keys` receives their keys. Nothing where the class cannot reserve members: it
+    /// creates each as it reads it.
+    void PrecreateIndexedMembers(TF_XML_Results& xml, const TF_XML_Result* indexed, const TF_XML_Result* members,
+                                 KeyList& keys);
+
 protected:
     /// Reads the clipboard into a new tree, as every paste does: false when the paste cannot start; else true, with
     /// `parsed` telling whether the text parsed.
@@ -59,7 +66,6 @@ protected:
 
 private:
     void IndexCopiedMembers(TF_XML_Results& xml, TF_XML_Result* root, const KeyList& keys);
-    void PrecreateIndexedMembers(TF_XML_Results& xml, const TF_XML_Result* members, KeyList& keys);
 
     std::unique_ptr<ImageMemoryManager> mImageManager;
 };

@@ -37,6 +37,12 @@ void ObjectTransfer_ReferenceMapper::LoadReferences(const TF_XML_Results& xml, c
     }
 }
 
+void ObjectTransfer_ReferenceMapper::IndexMembers(const TF_XML_Results& xml, const TF_XML_Result* members) {
+    for (const TF_XML_Result* member = xml.GetFirstChild(members); member; member = xml.GetNextPeer(member)) {
+        if (const unistring id = xml.GetAttribute(kXMLEngine_id_Attribute, member); !id.empty()) AddReference({}, id);
+    }
+}
+
 void ObjectTransfer_ReferenceMapper::KeepReferencesOf(const TF_XML_Results& xml, const TF_XML_Result* members) {
     std::set<unistring> carried;
     for (const TF_XML_Result* member = xml.GetFirstChild(members); member; member = xml.GetNextPeer(member)) {

@@ -32,10 +32,16 @@ public:
 
     /// Records the id with no new key yet; an id recorded before is reset so. The name is not kept.
     void AddReference(const unistring& name, const unistring& id);
+    /// Records the id with the key of the member made for it.
+    void SetReference(const unistring& id, const HBAbstractKey& key) {
+        mReferences.insert_or_assign(id, key.GetSerialKeyValue());
+    }
     /// Writes "PasteIndexList" as the first child of the element, with one "Object" per id in id order.
     void SaveReferences(TF_XML_Results& xml, TF_XML_Result* element) const;
     /// Records the ids of the "PasteIndexList" below the element.
     void LoadReferences(const TF_XML_Results& xml, const TF_XML_Result* element);
+    /// Records the "id" of each child of `members` that has one: the index of a document that brings none.
+    void IndexMembers(const TF_XML_Results& xml, const TF_XML_Result* members);
     /// Forgets the ids that no child of `members` carries as its "id", so that nothing is reserved for a member that
     /// the document lacks.
     void KeepReferencesOf(const TF_XML_Results& xml, const TF_XML_Result* members);

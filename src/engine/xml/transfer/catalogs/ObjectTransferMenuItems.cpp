@@ -42,7 +42,8 @@ bool ObjectTransferMenuItems::SerializeToXML(TF_XML_Results& xml, TF_XML_Result*
 bool ObjectTransferMenuItems::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) {
     CustomMenuItemList* items = GetItems();
     if (!element || !items) return false;
-    const uint64_t count = xml.GetAttribute(kXMLEngine_membercount_Attribute, element).StringToNum();
+    // The list's count of its items is not what decides: an item that it leaves out would be lost.
+    (void)xml.GetAttribute(kXMLEngine_membercount_Attribute, element);
     TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_CustomMenuItemList_Tag, element);
     if (!list && element->name.CaseInsensitiveEqual(kXMLEngine_CustomMenuItemList_Tag)) list = element;
     TF_XML_Result* current = list ? xml.GetNextChildByName(kXMLEngine_CustomMenuItem_Tag, list) : nullptr;
@@ -50,7 +51,8 @@ bool ObjectTransferMenuItems::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Res
     const RefCountedObjPtr<TF_XML_Results> tree(&xml);
     const int16_t before = items->GetCount();
     bool finished = true;
-    for (uint64_t k = 0; current && k < count; ++k, current = current->next) {
+    for (uint64_t k = 0; current; current = current->next) {
+        if (!current->name.CaseInsensitiveEqual(kXMLEngine_CustomMenuItem_Tag)) continue;
         if (items->GetCount() > kMaxItemsBeforePaste) {
             SetInsertionIndex(0);
             break;
@@ -59,6 +61,7 @@ bool ObjectTransferMenuItems::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Res
         // The position that the item will have once the block is moved to the insertion index.
         const int16_t first = GetInsertionIndex() < 0 ? before : GetInsertionIndex();
         if (IndexList* indexes = GetIndexes()) indexes->push_back(static_cast<uint32_t>(first + k));
+        ++k;
         if (!IncrementTaskStep()) {
             finished = false;
             break;

@@ -1,5 +1,7 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferMenuSets.h"
 
+#include <algorithm>
+
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/script/menus/TFCustomMenuSet.h"
 #include "engine/script/menus/TFCustomMenuSetCatalog.h"
@@ -40,10 +42,24 @@ bool ObjectTransferMenuSets::SerializeToXML(TF_XML_Results& xml, TF_XML_Result* 
     return true;
 }
 
+namespace {
+
+/// Whether the file that the catalog element was written of kept the standard menu set, as its custom order tells;
+/// a document without an order is taken to come from one that did.
+bool KeptStandardSet(TF_XML_Results& xml, TF_XML_Result* element, DBCatalog& catalog) {
+    if (!xml.GetNextChildByName(kXMLEngine_CustomOrderList_Tag, element)) return true;
+    const std::vector<HBAbstractKey> order = ObjectTransferUtility::ExtractCustomList(nullptr, xml, element, catalog);
+    return std::ranges::find(order, KStandardMenuSet) != order.end();
+}
+
+}  // namespace
+
 bool ObjectTransferMenuSets::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) {
     TFCustomMenuSetCatalog* catalog = GetMenuSetCatalog();
     if (!element || !catalog || !catalog->IsOpen() || !GetSecondCatalog()) return false;
-    if (IsCreatingTFITemplates() && catalog->GetMemberCount(false) == 0) {
+    // A file made outside the application may keep no standard menu set, and a file made of its document keeps none
+    // either, so that the two are written alike.
+    if (IsCreatingTFITemplates() && catalog->GetMemberCount(false) == 0 && KeptStandardSet(xml, element, *catalog)) {
         // The first set stands for the standard menus and takes their reserved key, which no document's set has: a
         // key of the serial would be the one that the document's first set brings.
         TFCustomMenuSet first(*catalog);

@@ -2,10 +2,12 @@
 
 #include "engine/foundation/xml/TF_XML_Results.h"
 #include "engine/script/menus/CustomMenuItemListIter.h"
+#include "engine/script/menus/MenuTransferXML.h"
 #include "engine/script/menus/TFCustomMenu.h"
 #include "engine/script/menus/TFCustomMenuCatalog.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
+#include "engine/xml/transfer/ObjectTransfer_ReferenceMapper.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMenuItems.h"
 
 namespace Zelto {
@@ -19,6 +21,19 @@ constexpr uint64_t kLastStandardMenuID = 24;
 bool SkipsStandardMenus(uint32_t mode) {
     return mode == ObjectTransferProcessingMode::kAddonInstall ||
            mode == ObjectTransferProcessingMode::kSaveAsXMLForTools;
+}
+
+/// Whether the element stands for a standard menu that the file has already: one of the ids that the standard menus
+/// take, where the file keeps a standard menu of the same base. A file that has no standard menus, such as one made
+/// outside the application, gives those ids to its own menus, which are read as any other.
+bool IsFilesStandardMenu(const TF_XML_Results& xml, const TF_XML_Result* element, TFCustomMenuCatalog& catalog) {
+    const uint64_t id = xml.GetAttribute(kXMLEngine_id_Attribute, element).StringToNum();
+    if (id < kFirstStandardMenuID || id > kLastStandardMenuID) return false;
+    const TFCustomMenu standard(catalog, HBAbstractKey::FromSerial(id));
+    if (!standard.Exists() || !standard.Has(TFCustomMenu::kStandardMenu)) return false;
+    const TF_XML_Result* base = xml.GetNextChildByName(kXMLEngine_Base_Tag, element);
+    return base && xml.GetAttribute(kXMLEngine_value_Attribute, base).StringToNum() ==
+                       static_cast<int64_t>(standard.GetMenuDef().baseMenuID);
 }
 
 }  // namespace
@@ -105,16 +120,73 @@ bool ObjectTransferMenus::ReadItems(TF_XML_Results& xml, TF_XML_Result* element,
     return !TaskIsAborted() && IncrementTaskStep();
 }
 
+bool ObjectTransferMenus::PassesOver(const TF_XML_Results& xml, const TF_XML_Result* element,
+                                     TFCustomMenuCatalog& catalog) const {
+    return SkipsStandardMenus(GetProcessingMode()) && IsFilesStandardMenu(xml, element, catalog);
+}
+
+std::set<unistring> ObjectTransferMenus::FindSubmenuIds(TF_XML_Results& xml, TF_XML_Result* element) {
+    std::set<unistring> ids;
+    for (TF_XML_Result* menu = xml.GetFirstChild(element); menu; menu = menu->next) {
+        if (!IsNamed(menu, kXMLEngine_CustomMenu_Tag)) continue;
+        const TF_XML_Result* list = xml.GetNextChildByName(kXMLEngine_CustomMenuItemList_Tag, menu);
+        for (const TF_XML_Result* item = xml.GetFirstChild(list); item; item = item->next) {
+            if (!IsNamed(item, kXMLEngine_CustomMenuItem_Tag) ||
+                !MenuTransferXML::IsExactlyTrue(xml, kXMLEngine_isSubMenuItem_Attribute, item)) {
+                continue;
+            }
+            const TF_XML_Result* reference = xml.GetNextChildByName(kXMLEngine_CustomMenuReference_Tag, item);
+            if (reference) ids.insert(xml.GetAttribute(kXMLEngine_id_Attribute, reference));
+        }
+    }
+    return ids;
+}
+
+void ObjectTransferMenus::ReserveMenus(TF_XML_Results& xml, TF_XML_Result* element, TFCustomMenuCatalog& catalog) {
+    ObjectTransfer_ReferenceMapper& mapper = GetReferenceMapper();
+    if (!mapper.GetReferences().empty() || TaskIsAborted()) return;
+    const std::set<unistring> submenus = FindSubmenuIds(xml, element);
+    if (submenus.empty()) return;
+    mapper.SetCatalog(&catalog);
+    const bool newKey = GetProcessingMode() == ObjectTransferProcessingMode::kCopyPaste || CreatesNewKeys();
+    for (TF_XML_Result* child = xml.GetFirstChild(element); child; child = child->next) {
+        if (!IsNamed(child, kXMLEngine_CustomMenu_Tag) || PassesOver(xml, child, catalog)) continue;
+        const unistring id = xml.GetAttribute(kXMLEngine_id_Attribute, child);
+        // New keys are given to every menu in the document's order, so that the menus keep it.
+        if (id.empty() || (!newKey && !submenus.contains(id))) continue;
+        const HBAbstractKey documentKey = GetDocumentSerialKey(xml, child);
+        if (!newKey && (documentKey.GetSerialKeyValue() == 0 || TFCustomMenu(catalog, documentKey).Exists())) continue;
+        TFCustomMenu menu(catalog);
+        if (CreateMember(xml, child, menu, documentKey, newKey)) continue;
+        if (menu.Commit(true, nullptr)) {
+            menu.Abort();
+            continue;
+        }
+        mapper.SetReference(id, menu.GetKey());
+        ListMemberKey(menu.GetKey());
+        mReservedUnread.insert(menu.GetKey());
+    }
+}
+
+void ObjectTransferMenus::DropUnreadReservations(TFCustomMenuCatalog& catalog) {
+    for (const HBAbstractKey& key : mReservedUnread) {
+        (void)TFCustomMenu(catalog, key).Delete();
+        if (GetKeys()) std::erase(*GetKeys(), key);
+    }
+    mReservedUnread.clear();
+}
+
 bool ObjectTransferMenus::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) {
     TFCustomMenuCatalog* catalog = GetMenuCatalog();
     if (!element || !catalog || !catalog->IsOpen()) return false;
     ObjectTransferMenuItems items{unistring(kXMLEngine_CustomMenuItemList_Tag)};
+    ReserveMenus(xml, element, *catalog);
     for (TF_XML_Result* child = xml.GetFirstChild(element); child; child = child->next) {
         if (!IsNamed(child, kXMLEngine_CustomMenu_Tag)) continue;
         BeginMemberRead();
-        if (SkipsStandardMenus(GetProcessingMode())) {
-            const uint64_t id = xml.GetAttribute(kXMLEngine_id_Attribute, child).StringToNum();
-            if (id >= kFirstStandardMenuID && id <= kLastStandardMenuID) continue;
+        if (PassesOver(xml, child, *catalog)) {
+            xml.MarkReadWhole(child);
+            continue;
         }
         TFCustomMenu menu(*catalog);
         bool reserved = false;
@@ -122,6 +194,7 @@ bool ObjectTransferMenus::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result*
         menu.DeserializeFromXML(xml, child, this);
         if (!ReadItems(xml, child, menu, items, false)) {
             menu.Abort();
+            DropUnreadReservations(*catalog);
             return false;
         }
         // A menu without items is committed as well, keeping the properties just read.
@@ -132,6 +205,7 @@ bool ObjectTransferMenus::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result*
         }
         // A reserved menu's key is in the list already.
         if (!reserved) ListMemberKey(menu.GetKey());
+        mReservedUnread.erase(menu.GetKey());
     }
     return true;
 }

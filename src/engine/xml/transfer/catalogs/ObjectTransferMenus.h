@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 
@@ -43,12 +45,25 @@ private:
     /// Points the menu at the one to read the element into, open: a menu that the paste reserved for its id, a new one
     /// under a new key, or a new one under the id. kIDExists, logged and counted, when the id is taken.
     Error ObtainMenu(TF_XML_Results& xml, TF_XML_Result* element, TFCustomMenu& menu, bool& reserved);
+    /// The ids that the submenu items of the catalog element's menus name.
+    static std::set<unistring> FindSubmenuIds(TF_XML_Results& xml, TF_XML_Result* element);
+    /// When a submenu item of the catalog element names a menu, makes menus before any is read, unless a paste
+    /// reserved menus already, so that the item finds its menu whether that stands before it or after it: every menu
+    /// under a new key, in the document's order, or each menu that an item names under the document's id where no
+    /// menu has it (a taken id is left to the reading, which names it).
+    void ReserveMenus(TF_XML_Results& xml, TF_XML_Result* element, TFCustomMenuCatalog& catalog);
+    /// Deletes the menus reserved for elements that a cancelled reading did not reach, and unlists them.
+    void DropUnreadReservations(TFCustomMenuCatalog& catalog);
+    /// Whether the reading passes over the element as a standard menu that the file has already.
+    bool PassesOver(const TF_XML_Results& xml, const TF_XML_Result* element, TFCustomMenuCatalog& catalog) const;
     /// Reads the items of the element's "MenuItemList", when it has one, after the menu's own. False when the task
     /// was cancelled.
     bool ReadItems(TF_XML_Results& xml, TF_XML_Result* element, TFCustomMenu& menu, ObjectTransferMenuItems& items,
                    bool replacing);
 
     bool mClipboard = true;
+    /// The menus that ReserveMenus made and that the reading has not filled yet.
+    std::set<HBAbstractKey> mReservedUnread;
 };
 
 }  // namespace Zelto

@@ -269,6 +269,8 @@ void ObjectTransferThemes::DeserializeMetadata(TF_XML_Results& xml, TF_XML_Resul
     ThemeMetadata metadata;
     for (const TF_XML_Result* category = xml.GetFirstChild(node); category; category = category->next) {
         for (const TF_XML_Result* entry = xml.GetFirstChild(category); entry; entry = entry->next) {
+            // The entry is read by its name and text alone, which the walk of what was read does not see.
+            entry->MarkRead();
             if (!entry->name.empty() && !entry->value.empty())
                 metadata.SetValue(category->name, entry->name, entry->value);
         }

@@ -97,6 +97,8 @@ public:
                                                TFLayout& layout);
     void XMLDeserialize_PartsList(TF_XML_Results& xml, TF_XML_Result* layoutElement, TFLayout& layout);
     void XMLDeserialize_Part(TF_XML_Results& xml, TF_XML_Result* partElement, TFLayout& layout);
+    /// The kind that a part or its definition gives, or else the kind of its type's word; -1 for neither.
+    int64_t ExtractPartKind(const TF_XML_Results& xml, const TF_XML_Result* element) const;
     void XMLDeserialize_PartDefinition(TF_XML_Results& xml, TF_XML_Result* definition, LayoutPart& part,
                                        TFLayout& layout);
     /// The part types that documents carry: 0 to 8, 12 and 13.

@@ -219,15 +219,25 @@ void ObjectTransferLayouts::XMLDeserialize_PartsList(TF_XML_Results& xml, TF_XML
     }
 }
 
+int64_t ObjectTransferLayouts::ExtractPartKind(const TF_XML_Results& xml, const TF_XML_Result* element) const {
+    const bool old = GetXMLVersion() < kVelmarXMLVersion;
+    const unistring kind = xml.GetAttribute(old ? kXMLEngine_type_Attribute : kXMLEngine_kind_Attribute, element);
+    if (!kind.empty()) return kind.StringToNum();
+    // A part written by hand may give only its type's word, which then stands for its kind.
+    const unistring word = xml.GetAttribute(old ? kXMLEngine_name_Attribute : kXMLEngine_type_Attribute, element);
+    const PartType type = GetPartType(word);
+    return type == PartType::kUnknownPart ? -1 : static_cast<int64_t>(type);
+}
+
 void ObjectTransferLayouts::XMLDeserialize_Part(TF_XML_Results& xml, TF_XML_Result* partElement, TFLayout& layout) {
     if (!partElement) return;
-    const std::u16string_view kindName =
-        GetXMLVersion() < kVelmarXMLVersion ? kXMLEngine_type_Attribute : kXMLEngine_kind_Attribute;
-    const int64_t type = xml.GetAttribute(kindName, partElement).StringToNum();
+    Node* definition = xml.GetNextChildByName(kXMLEngine_Definition_Tag, partElement);
+    int64_t type = ExtractPartKind(xml, partElement);
+    if (type < 0 && definition) type = ExtractPartKind(xml, definition);
     if (type < 0 || !IsSerializablePartType(static_cast<int32_t>(type))) return;
 
     LayoutPart part(static_cast<PartType>(type), kNewPartSize);
-    if (Node* definition = xml.GetNextChildByName(kXMLEngine_Definition_Tag, partElement)) {
+    if (definition) {
         XMLDeserialize_PartDefinition(xml, definition, part, layout);
         ObjectTransferUtility::ExtractAndSetCorvanGrid(xml, definition, part);
     }
@@ -247,13 +257,14 @@ void ObjectTransferLayouts::XMLDeserialize_Part(TF_XML_Results& xml, TF_XML_Resu
 void ObjectTransferLayouts::XMLDeserialize_PartDefinition(TF_XML_Results& xml, TF_XML_Result* definition,
                                                           LayoutPart& part, TFLayout& layout) {
     LayoutPart::Definition& stored = part.GetDefinition();
-    const std::u16string_view kindName =
-        GetXMLVersion() < kVelmarXMLVersion ? kXMLEngine_type_Attribute : kXMLEngine_kind_Attribute;
+    // The definition's kind, or its type's word without one, stands above the part's.
+    if (const int64_t kind = ExtractPartKind(xml, definition);
+        kind >= 0 && IsSerializablePartType(static_cast<int32_t>(kind))) {
+        stored.type = static_cast<PartType>(kind);
+    }
     for (const Node* attribute = xml.GetFirstAttribute(definition); attribute; attribute = attribute->next) {
         const int64_t number = attribute->value.StringToNum();
-        if (attribute->name.CaseInsensitiveEqual(kindName)) {
-            stored.type = static_cast<PartType>(number);
-        } else if (attribute->name.CaseInsensitiveEqual(kXMLEngine_size_Attribute)) {
+        if (attribute->name.CaseInsensitiveEqual(kXMLEngine_size_Attribute)) {
             stored.size = static_cast<double>(number);
         } else if (attribute->name.CaseInsensitiveEqual(kXMLEngine_absolute_Attribute)) {
             stored.offset = static_cast<double>(number);

@@ -274,27 +274,72 @@ TEST_F(MenuTransferTest, IdsAreKeptOrRenewedByModeAndATakenIdIsLogged) {
     EXPECT_EQ(logger->entries[0].message, (ResourceId{165, 15}));
     EXPECT_EQ(logger->entries[0].code, 10016);
 
-    // Installing an add-on passes over the ids of the standard menus and gives the others new keys.
+    // Installing an add-on gives the menus new keys; the file has no standard menus that they would stand for.
     pasted.clear();
     Read(kObjectTransferType_Menus, menus, nullptr, document, ObjectTransferProcessingMode::kAddonInstall);
-    ASSERT_EQ(pasted.size(), 1u);
-    EXPECT_NE(pasted[0], HBAbstractKey(30));
-    EXPECT_EQ(Commands(destination.File(), pasted[0]), std::vector<int>{ID_EDIT_PASTE});
+    ASSERT_EQ(pasted.size(), 2u);
+    EXPECT_NE(pasted[0], HBAbstractKey(5));
+    EXPECT_NE(pasted[1], HBAbstractKey(30));
+    EXPECT_EQ(Commands(destination.File(), pasted[1]), std::vector<int>{ID_EDIT_PASTE});
     // A copy and paste makes new keys too, and names that are free.
     pasted.clear();
     Read(kObjectTransferType_Menus, menus, nullptr, document, ObjectTransferProcessingMode::kCopyPaste);
     ASSERT_EQ(pasted.size(), 2u);
     EXPECT_NE(menus.GetMemberName(pasted[0]), u"Five");
-    EXPECT_EQ(menus.GetMemberCount(), 5u);
+    EXPECT_EQ(menus.GetMemberCount(), 6u);
 }
 
-TEST_F(MenuTransferTest, DocumentsForToolsPassOverStandardMenusAndKeepOtherIds) {
+TEST_F(MenuTransferTest, DocumentsForToolsPassOverTheStandardMenusOfTheFileAndKeepOtherIds) {
+    // The file keeps the standard Edit menu under id 24, as the application makes it.
+    TFCustomMenuCatalog& menus = destination->GetMenuCatalog();
+    {
+        TFCustomMenu standard(menus);
+        Must(standard.Create(HBAbstractKey(24)));
+        standard.SetBaseMenuID(IDM_EDIT);
+        standard.SetFlag(TFCustomMenu::kStandardMenu, true);
+        Must(standard.Commit());
+    }
+    const std::string base = "<Base value=\"" + std::to_string(IDM_EDIT) + "\"/></CustomMenu>";
+    std::string standard = MenuDocument("24", "Edit", {ID_EDIT_COPY});
+    standard.replace(standard.rfind("</CustomMenu>"), std::string("</CustomMenu>").size(), base);
     pasted.clear();
-    Read(kObjectTransferType_Menus, destination->GetMenuCatalog(), nullptr,
-         CatalogDocument(MenuDocument("24", "Edit", {ID_EDIT_COPY}) + MenuDocument("30", "Thirty", {ID_EDIT_PASTE})),
+    Read(kObjectTransferType_Menus, menus, nullptr,
+         CatalogDocument(standard + MenuDocument("30", "Thirty", {ID_EDIT_PASTE}) +
+                         MenuDocument("3", "Three", {ID_EDIT_CUT})),
          ObjectTransferProcessingMode::kSaveAsXMLForTools);
-    EXPECT_EQ(pasted, std::vector<HBAbstractKey>{HBAbstractKey(30)});
-    EXPECT_EQ(destination->GetMenuCatalog().GetMemberCount(), 1u);
+    // A menu under an id of the standard menus that the file does not give one is the file's own, as in a file made
+    // outside the application.
+    EXPECT_EQ(pasted, (std::vector<HBAbstractKey>{HBAbstractKey(30), HBAbstractKey(3)}));
+    EXPECT_EQ(menus.GetMemberCount(), 3u);
+    EXPECT_TRUE(Commands(destination.File(), HBAbstractKey(24)).empty());
+    EXPECT_EQ(Commands(destination.File(), HBAbstractKey(3)), std::vector<int>{ID_EDIT_CUT});
+}
+
+TEST_F(MenuTransferTest, ASubmenuIsFoundWhetherItStandsBeforeOrAfterItsMenu) {
+    const std::string document = CatalogDocument(
+        "<CustomMenu id=\"7\" name=\"Main\"><MenuItemList><CustomMenuItem isSubMenuItem=\"True\">"
+        "<CustomMenuReference id=\"9\" name=\"More\"/></CustomMenuItem></MenuItemList></CustomMenu>" +
+        MenuDocument("9", "More", {ID_EDIT_COPY}) +
+        "<CustomMenu id=\"11\" name=\"Last\"><MenuItemList><CustomMenuItem isSubMenuItem=\"True\">"
+        "<CustomMenuReference id=\"7\" name=\"Main\"/></CustomMenuItem></MenuItemList></CustomMenu>");
+    TFCustomMenuCatalog& menus = destination->GetMenuCatalog();
+    for (const uint32_t mode :
+         {ObjectTransferProcessingMode::kSaveAsXMLForTools, ObjectTransferProcessingMode::kCopyPaste,
+          ObjectTransferProcessingMode::kAddonInstall}) {
+        pasted.clear();
+        Read(kObjectTransferType_Menus, menus, nullptr, document, mode);
+        // Each menu is listed once, in the document's order.
+        ASSERT_EQ(pasted.size(), 3u) << mode;
+        if (mode == ObjectTransferProcessingMode::kSaveAsXMLForTools) {
+            EXPECT_EQ(pasted, (std::vector<HBAbstractKey>{HBAbstractKey(7), HBAbstractKey(9), HBAbstractKey(11)}));
+        }
+        const auto submenu = [&](const HBAbstractKey& menu) {
+            return (*TFCustomMenu(menus, menu).GetMenuItemList())[0].GetSubMenuKey();
+        };
+        EXPECT_EQ(submenu(pasted[0]), pasted[1]) << mode;
+        EXPECT_EQ(submenu(pasted[2]), pasted[0]) << mode;
+        EXPECT_EQ(Commands(destination.File(), pasted[1]), std::vector<int>{ID_EDIT_COPY}) << mode;
+    }
 }
 
 TEST_F(MenuTransferTest, AMenuWithoutItemListIsStillCommittedWithItsProperties) {
@@ -354,7 +399,7 @@ TEST_F(MenuTransferTest, ReplaceSwapsTheItemsOrFailsAndKeepsTheMenu) {
     EXPECT_FALSE(TFCustomMenu(File().GetMenuCatalog(), missing).Exists());
 }
 
-TEST_F(MenuTransferTest, ItemsArePastedAtTheInsertionIndexUpToTheirCount) {
+TEST_F(MenuTransferTest, ItemsArePastedAtTheInsertionIndexWhateverTheirCount) {
     const HBAbstractKey tools = AddMenu(File(), u"Tools", [](TFCustomMenu&, CustomMenuItemListIter& items) {
         (*items)[items->Add()].SetCommandID(ID_FILE_NEW);
     });
@@ -367,8 +412,9 @@ TEST_F(MenuTransferTest, ItemsArePastedAtTheInsertionIndexUpToTheirCount) {
         std::vector<int> commands;
         std::vector<uint32_t> positions;
     } cases[] = {
-        {0, {ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_NEW}, {0, 1}},
-        {-1, {ID_FILE_NEW, ID_EDIT_COPY, ID_EDIT_PASTE}, {1, 2}},
+        // The list says two, and holds three: none is lost.
+        {0, {ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_OPEN, ID_FILE_NEW}, {0, 1, 2}},
+        {-1, {ID_FILE_NEW, ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_OPEN}, {1, 2, 3}},
     };
     for (const auto& c : cases) {
         TFCustomMenu menu(File().GetMenuCatalog(), tools);
@@ -447,8 +493,8 @@ TEST_F(MenuTransferTest, MenuSetsAreReadWithTheirMenusAndTheDefaultSet) {
     destination.Reopen();
     EXPECT_EQ(destination->GetMenuSetCatalog().GetMemberName(HBAbstractKey(9)), u"Main");
     EXPECT_EQ(TFCustomMenuSet(destination->GetMenuSetCatalog(), HBAbstractKey(9)).GetMemberText(KDescription), u"Ours");
-    // Only as many references as counted, and one that finds no menu still takes its place.
-    EXPECT_EQ(SetMenus(destination.File(), HBAbstractKey(9)), (std::vector<HBAbstractKey>{edit, KUnknown}));
+    // Every reference, whatever the count says, and one that finds no menu still takes its place.
+    EXPECT_EQ(SetMenus(destination.File(), HBAbstractKey(9)), (std::vector<HBAbstractKey>{edit, KUnknown, edit}));
     EXPECT_EQ(destination->GetMenuSetCatalog().GetDefaultMenuSetKey(), HBAbstractKey(9));
 
     // A taken id is logged; a reference to no set leaves the default as it was.
