@@ -159,17 +159,18 @@ def test_a_stylesheet_reads_no_document_but_its_own(tessaform):
 
 # Ten million nodes in 39 KB packed: the reading stops once it holds a million, within a read of the bound.
 @measures_memory
-@pytest.mark.parametrize("road", ["plain", "packed", "pipe", "imported"])
+@pytest.mark.parametrize("road", ["plain", "packed", "pipe", "imported", "included"])
 def test_a_stylesheet_of_too_many_nodes_is_refused_while_it_is_read(tessaform, road):
     pathlib.Path("pets.xml").write_text('<pets><pet name="Rex"/></pets>')
     sheet = (b"<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:template match='/'>"
              b"<r>" + b"<a/>" * 10_000_000 + b"</r></xsl:template></xsl:stylesheet>")
     pathlib.Path("big.xsl").write_bytes(gzip.compress(sheet) if road == "packed" else sheet)
-    pathlib.Path("imports.xsl").write_text("<xsl:stylesheet version='1.0' "
-                                           "xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
-                                           "<xsl:import href='big.xsl'/></xsl:stylesheet>")
+    for element in ("import", "include"):
+        pathlib.Path(f"{element}s.xsl").write_text("<xsl:stylesheet version='1.0' "
+                                                   "xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                                                   f"<xsl:{element} href='big.xsl'/></xsl:stylesheet>")
     del sheet
-    stylesheet = {"pipe": "/dev/stdin", "imported": "imports.xsl"}.get(road, "big.xsl")
+    stylesheet = {"pipe": "/dev/stdin", "imported": "imports.xsl", "included": "includes.xsl"}.get(road, "big.xsl")
     words = ("import", "db.tfp12", "pets.xml", "--xslt", stylesheet)
     with open("big.xsl", "rb") as pipe:
         line = tessaform.fails(*words, code=719, naming="pets.xml", stdin=pipe.read().decode() if road == "pipe" else "",
