@@ -23,7 +23,8 @@ constexpr const char* kFormatsHelp =
     "The exit status is 0 on success, 1 on any failure, 2 on wrong usage and 3 for a recovery\n"
     "that made its new file without some of the damaged file's catalogs, members or records,\n"
     "and for a paste, apply, create --from or addon install that took its document without\n"
-    "a member that no file keeps whole, such as a script of more than 32767 steps.";
+    "a member that no file keeps whole, such as a script of more than 32767 steps, or that kept\n"
+    "a formula of it as a comment, since the file lacks what it names or no file can keep it.";
 
 UniversalPath ToPath(const std::string& word) {
     std::error_code ignored;

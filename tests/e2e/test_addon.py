@@ -108,7 +108,7 @@ def test_a_package_formula_that_no_file_could_keep_as_written_is_installed_as_a_
     hello, deep = '<![CDATA["Calculation.Text.Hello"]]>', "(" * 600 + "1" + ")" * 600
     assert template.read_text(encoding="utf-8").count(hello) == 1
     template.write_text(template.read_text(encoding="utf-8").replace(hello, deep), encoding="utf-8")
-    lines = tessaform("addon", "install", "db.tfp12", "packages/Kit").stderr.splitlines()
+    lines = tessaform("addon", "install", "db.tfp12", "packages/Kit", status=3).stderr.splitlines()
     assert lines[0].endswith(", with 1 formula kept as a comment"), lines
     assert lines[1] == ('The formula of Script "Greet", Step "Exit Script" cannot be kept as written, and is kept as a '
                         "comment: The calculation is nested too deeply."), lines
@@ -116,7 +116,7 @@ def test_a_package_formula_that_no_file_could_keep_as_written_is_installed_as_a_
     assert deep in tessaform("copy", "db.tfp12", "scripts", "Greet").stdout
     # So does an apply of the package's template by itself.
     tessaform("create", "applied.tfp12")
-    applied = tessaform("apply", "applied.tfp12", str(template)).stderr.splitlines()
+    applied = tessaform("apply", "applied.tfp12", str(template), status=3).stderr.splitlines()
     assert applied[0].endswith(", with 1 formula kept as a comment") and applied[1] == lines[1], applied
 
 

@@ -3,7 +3,8 @@
 A line "$ COMMAND" of a code block is an example; one that ends in a here-document (<<'EOF') takes the lines up to its
 end, and one that ends in a backslash the next line. The lines after it, up to the next example or the end of the
 block, are what it prints, standard output and error together. An example whose document shows nothing must succeed;
-one that shows an error line ("tessaform: ... (error N)") must fail with status 1.
+one that shows an error line ("tessaform: ... (error N)") must fail with status 1, or with status 3 where the error is
+813, of a command that took its document in part.
 
 A document's examples run in order in one shell, which starts in a folder that stands for the checkout once scripts/demo
 has run: its programs in build/demo (installed/bin/tessaform, example/invoices) and on PATH, and the example's
@@ -99,6 +100,14 @@ def fails(shown):
     return bool(shown) and re.search(r"tessaform: .*\(error \d+\)\s*$", "\n".join(shown), re.DOTALL) is not None
 
 
+def exit_status(shown):
+    """The status of an example that shows what it printed: 3 for a command that did its work in part, 1 for another
+    that failed."""
+    if not fails(shown):
+        return 0
+    return 3 if re.search(r"\(error 813\)\s*$", "\n".join(shown)) else 1
+
+
 @pytest.fixture
 def checkout(tmp_path):
     """The folder that a document's examples start in, as scripts/demo leaves the checkout."""
@@ -152,6 +161,6 @@ def test_the_shell_examples_of_a_document_run_as_written(checkout, document):
     results, errors = run(found, checkout)
     assert len(results) == len(found), errors
     for example, (printed, status) in zip(found, results):
-        assert status == (1 if fails(example.shown) else 0), f"{example}\n{printed}"
+        assert status == exit_status(example.shown), f"{example}\n{printed}"
         if example.shown:
             assert pattern(example.shown).fullmatch(comparable(printed)), f"{example}\n{printed}"

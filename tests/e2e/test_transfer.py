@@ -101,12 +101,13 @@ def test_a_pasted_step_keeps_what_the_file_lacks_as_missing(tessaform, shop):
     for classic in [], ["--classic"]:
         target = f"target{len(classic)}.tfp12"
         tessaform("create", target)
-        pasted = tessaform("paste", target, stdin=tessaform("copy", shop, "scripts", "Tally", *classic).stdout)
+        # Its formulas name the invoices, which the file lacks: kept as comments, the paste ends with status 3.
+        pasted = tessaform("paste", target, stdin=tessaform("copy", shop, "scripts", "Tally", *classic).stdout,
+                           status=3)
         if classic:
             lines = pasted.stderr.splitlines()
             assert 'Tally::1::Go to Layout: The layout "Invoices" is missing.' in lines
-            formula = "$sum + Invoices::Amount * 2"
-            assert f"Tally::6::Set Variable: A formula names a table that is missing: {formula}." in lines
+            assert "Tally::6::Set Variable: A formula names a table that is missing: Invoices." in lines
         assert tessaform("scripts", target, "Tally").stdout.startswith("1. Go to Layout [ <unknown> ]\n")
 
 
@@ -229,7 +230,7 @@ def test_copy_errors(tessaform, shop):
 def test_a_failed_paste_changes_no_file(tessaform, shop):
     document = tessaform("copy", shop, "scripts").stdout
     pathlib.Path("scripts.xml").write_text(document)
-    tessaform("paste", "db.tfp12", "scripts.xml")
+    tessaform("paste", "db.tfp12", "scripts.xml", status=3)
     before = digest("db.tfp12")
     # The same scripts again: the file holds them already, under their ids.
     line = tessaform.fails("paste", "db.tfp12", "scripts.xml", code=10016, naming='"ScriptCatalog"')
@@ -277,7 +278,7 @@ def test_a_paste_of_several_catalogs_pastes_each_or_names_those_that_it_does_not
     assert tessaform("run", "db.tfp12", "Greet").stdout == "[A]42\n"
     # In a file that has the script, the script fails the paste after the functions went in, and they stay out too.
     tessaform("create", "other.tfp12")
-    tessaform("paste", "other.tfp12", stdin=script)
+    tessaform("paste", "other.tfp12", stdin=script, status=3)
     pasted = digest("other.tfp12")
     tessaform.fails("paste", "other.tfp12", stdin=both, code=10016, naming='"ScriptCatalog"')
     assert digest("other.tfp12") == pasted
@@ -342,16 +343,16 @@ def test_what_a_paste_passes_over_for_what_the_file_lacks_is_named_as_such(tessa
     # Once, as the element that names what is missing, rather than by the rights or the repetition that it holds.
     tessaform("create", "bare.tfp12")
     rights = "/TFObjectTransfer/PrivilegeSetsCatalog/PrivilegeSet[@name=\"Clerks\"]/access"
-    for catalog, member, skipped in [
-        ("privileges", "Clerks", [
+    for catalog, member, status, skipped in [
+        ("privileges", "Clerks", 0, [
             f'Skipped the element "{entry}" at {rights}/{kind}/Custom/ObjectList/{entry}, and at {more} more places: the'
             ' file lacks what it names' for kind, entry, more in [("Records", "Table", 3), ("Layouts", "Layout", 3),
                                                                   ("Scripts", "Script", 7)]]),
-        ("scripts", "Order", ['Skipped the element "FieldReference" at /TFObjectTransfer/ScriptCatalog/Script'
+        ("scripts", "Order", 3, ['Skipped the element "FieldReference" at /TFObjectTransfer/ScriptCatalog/Script'
                               '[@name="Order"]/ObjectList/Step[@name="Set Field"]/ParameterValues/FieldReference'
                               '[@name="CustomerID"], and at 1 more place: the file lacks what it names'])]:
         document = tessaform("copy", office, catalog, member).stdout
-        lines = tessaform("paste", "bare.tfp12", stdin=document).stderr.splitlines()
+        lines = tessaform("paste", "bare.tfp12", stdin=document, status=status).stderr.splitlines()
         assert [each for each in lines if each.startswith("Skipped")] == skipped, lines
         # The file's own copy, beside the member, names nothing.
         document = re.sub(f' id="[0-9]+" name="{member}"', f' id="90" name="{member} 2"', document, count=1)
@@ -418,7 +419,10 @@ def test_what_a_paste_of_a_snippet_skips_is_named_with_its_place(tessaform, shop
         for catalog in "tables", "value-lists", "functions", "scripts":
             tessaform("create", "copy.tfp12")
             document = tessaform("copy", file, catalog, "--classic").stdout
-            assert "Skipped" not in tessaform("paste", "copy.tfp12", stdin=document).stderr, (file, catalog)
+            # Formulas that name what the new file lacks go in as comments, and end the paste with status 3.
+            pasted = tessaform.start("paste", "copy.tfp12")
+            errors = pasted.communicate(document, timeout=300)[1]
+            assert pasted.returncode in (0, 3) and "Skipped" not in errors, (file, catalog, errors)
             os.remove("copy.tfp12")
 
 
@@ -429,7 +433,7 @@ def test_a_pasted_formula_that_does_not_read_is_kept_as_a_comment_and_named(tess
     unread = "(1 + 2"
     assert '"marked"' in document
     pathlib.Path("unread.xml").write_text(document.replace('"marked"', unread).replace("Note_^XML\u23ed_", "Unread"))
-    lines = tessaform("paste", "db.tfp12", "unread.xml").stderr.splitlines()
+    lines = tessaform("paste", "db.tfp12", "unread.xml", status=3).stderr.splitlines()
     assert lines[0].startswith("Pasted ")
     assert [line for line in lines[1:] if "Unread" in line and "parentheses are not balanced" in line], lines
     copied = tessaform("copy", "db.tfp12", "tables", "Customers").stdout
@@ -443,7 +447,7 @@ def test_a_pasted_formula_that_does_not_read_is_kept_as_a_comment_and_named(tess
     deep = "(" * 600 + "1" + ")" * 600
     pathlib.Path("deep.xml").write_text(document.replace('"marked"', deep).replace("Note_^XML\u23ed_", "Deep"))
     tessaform("create", "deep.tfp12")
-    lines = tessaform("paste", "deep.tfp12", "deep.xml").stderr.splitlines()
+    lines = tessaform("paste", "deep.tfp12", "deep.xml", status=3).stderr.splitlines()
     field = 'BaseTable "Customers", Field "Deep"' if not words else "Customers::Deep"
     assert lines[0].endswith(", with 1 formula kept as a comment"), lines
     assert (f"The formula of {field} cannot be kept as written, and is kept as a comment: The calculation is nested "
@@ -888,7 +892,7 @@ def test_a_document_whose_formulas_cannot_be_kept_as_written_goes_in_with_them_a
     pathlib.Path("saved/shop.xml").write_text(
         saved.replace(hello, UNKEPT_FORMULAS["parentheses"], 1)
         .replace(shout, "<![CDATA[" + UNKEPT_FORMULAS["If"] + " & Upper(Get(ScriptParameter))"), encoding="utf-8")
-    made = tessaform("create", "made.tfp12", "--from", "saved/shop.xml").stderr.splitlines()
+    made = tessaform("create", "made.tfp12", "--from", "saved/shop.xml", status=3).stderr.splitlines()
     assert made[0].endswith(", with 2 formulas kept as comments"), made[:3]
     reason = "cannot be kept as written, and is kept as a comment: The calculation is nested too deeply."
     assert f"The formula of {greet} {reason}" in made and sum(reason in line for line in made) == 2, made
@@ -907,7 +911,7 @@ def test_a_document_whose_formulas_cannot_be_kept_as_written_goes_in_with_them_a
             assert document.count(hello) == 1
             pasted = f"pasted{number}{len(classic)}.tfp12"
             tessaform("create", pasted)
-            lines = tessaform("paste", pasted, stdin=document.replace(hello, formula)).stderr.splitlines()
+            lines = tessaform("paste", pasted, stdin=document.replace(hello, formula), status=3).stderr.splitlines()
             assert lines[0].endswith(", with 1 formula kept as a comment"), lines
             assert [line for line in lines if line.startswith(f"The formula of {named} cannot be kept as written")]
 
@@ -920,7 +924,7 @@ def test_a_patch_that_replaces_a_member_with_a_formula_that_cannot_be_kept_as_wr
                                        encoding="utf-8")
     tessaform("patch", "old.xml", "new.xml", "patch.xml")
 
-    lines = tessaform("apply", shop, "patch.xml").stderr.splitlines()
+    lines = tessaform("apply", shop, "patch.xml", status=3).stderr.splitlines()
     assert lines[0].endswith(", with 1 formula kept as a comment"), lines[:3]
     line = (f"The formula of {greet} cannot be kept as written, and is kept as a comment: "
             "The calculation is nested too deeply.")
@@ -946,7 +950,7 @@ def test_a_custom_function_whose_body_cannot_be_kept_as_written_keeps_it_as_a_co
 
     for command in (["create", "made.tfp12", "--from", "new.xml"], ["apply", shop, "patch.xml"],
                     ["paste", "pasted.tfp12"]):
-        lines = tessaform(*command, stdin=copied if command[0] == "paste" else "").stderr.splitlines()
+        lines = tessaform(*command, stdin=copied if command[0] == "paste" else "", status=3).stderr.splitlines()
         assert lines[0].endswith(", with 1 formula kept as a comment") and lines[1:2] == [line], (command, lines[:3])
     for file in "made.tfp12", shop, "pasted.tfp12":
         assert deep in tessaform("copy", file, "functions", "Twice").stdout, file
@@ -959,7 +963,7 @@ def test_an_import_whose_document_formula_cannot_be_kept_as_written_keeps_it_as_
         '<Step enable="True" id="35" name="Import Records"><Profile DataType="XML " XMLType="XMLCalculation">'
         f"<XMLCalc><Calculation><![CDATA[{formula}]]></Calculation></XMLCalc></Profile></Step></Script>"
         "</tfxmlsnippet>\n", encoding="utf-8")
-    lines = tessaform("paste", "db.tfp12", "import.xml").stderr.splitlines()
+    lines = tessaform("paste", "db.tfp12", "import.xml", status=3).stderr.splitlines()
     assert lines[0].endswith(", with 1 formula kept as a comment"), lines
     assert lines[1] == ("The formula of Load::1::Import Records cannot be kept as written, and is kept as a comment: "
                         "The calculation is nested too deeply."), lines
@@ -992,10 +996,12 @@ def test_a_privilege_set_whose_rights_name_a_word_that_their_place_does_not_take
 def test_a_formula_that_names_what_the_file_lacks_is_named_and_counted_wherever_it_goes_in(tessaform, shop):
     hello, missing = '<![CDATA["Hello"]]>', "<![CDATA[NoSuchField]]>"
     line = ('The formula of Script "Greet", Step "Exit Script" cannot be kept as written, and is kept as a comment: '
-            "The field is missing.")
+            'The field "NoSuchField" is missing.')
 
     def named(lines, expected=line):
+        """What each command says, which ends it with status 3: the formula went in other than written."""
         assert lines[0].endswith(", with 1 formula kept as a comment") and expected in lines[1:], lines[:4]
+        assert lines[-1].endswith(": 1 formula kept as a comment (error 813)"), lines[-2:]
 
     copied = [tessaform("copy", shop, "scripts", "Greet", *classic).stdout.replace(hello, missing)
               for classic in ([], ["--classic"])]
@@ -1003,19 +1009,19 @@ def test_a_formula_that_names_what_the_file_lacks_is_named_and_counted_wherever_
     saved = pathlib.Path("old.xml").read_text(encoding="utf-8")
     assert saved.count(hello) == 1
     pathlib.Path("new.xml").write_text(saved.replace(hello, missing), encoding="utf-8")
-    named(tessaform("create", "made.tfp12", "--from", "new.xml").stderr.splitlines())
+    named(tessaform("create", "made.tfp12", "--from", "new.xml", status=3).stderr.splitlines())
     assert any(f"\t102\t{line}" in each for each in pathlib.Path("Transfer.log").read_text().splitlines())
     tessaform("patch", "old.xml", "new.xml", "patch.xml")
     tessaform("addon", "pack", shop, "packages", "--title", "Kit")
-    named(tessaform("apply", shop, "patch.xml").stderr.splitlines())
+    named(tessaform("apply", shop, "patch.xml", status=3).stderr.splitlines())
     for number, expected in enumerate([line, "Greet::1::Exit Script: A formula names a field that is missing: "
                                               "NoSuchField."]):
         tessaform("create", f"pasted{number}.tfp12")
-        named(tessaform("paste", f"pasted{number}.tfp12", stdin=copied[number]).stderr.splitlines(), expected)
+        named(tessaform("paste", f"pasted{number}.tfp12", stdin=copied[number], status=3).stderr.splitlines(), expected)
     template = pathlib.Path("packages/Kit/template.xml")
     template.write_text(template.read_text(encoding="utf-8").replace('<![CDATA["Calculation.Text.Hello"]]>', missing),
                         encoding="utf-8")
-    named(tessaform("addon", "install", "db.tfp12", "packages/Kit").stderr.splitlines())
+    named(tessaform("addon", "install", "db.tfp12", "packages/Kit", status=3).stderr.splitlines())
     for file in "made.tfp12", shop, "pasted0.tfp12", "db.tfp12":
         assert re.search(r"/\* ?NoSuchField ?\*/", tessaform("copy", file, "scripts", "Greet").stdout), file
 
@@ -1030,10 +1036,10 @@ def test_a_formula_that_names_what_the_file_lacks_is_named_and_counted_wherever_
         '</Calculation></Field><Field name="Later" fieldtype="Calculated" datatype="Number"><Calculation>'
         "<Text>A + 1</Text></Calculation></Field></ObjectList></FieldCatalog></FieldsForTables></AddAction>"
         "</Structure></DEVodovizIravPatch>")
-    fields = tessaform("apply", "db.tfp12", "fields.xml").stderr.splitlines()
-    named(fields, 'The formula of Field "Total" cannot be kept as written, and is kept as a comment: The field is '
-                  "missing.")
-    assert len(fields) == 2, fields
+    fields = tessaform("apply", "db.tfp12", "fields.xml", status=3).stderr.splitlines()
+    named(fields, 'The formula of Field "Total" cannot be kept as written, and is kept as a comment: The field "Nope" '
+                  "is missing.")
+    assert len(fields) == 3, fields
     log = [each.split("\t")[-1] for each in pathlib.Path("Transfer.log").read_text().splitlines()]
     assert log[log.index("Reading Fields.", len(log) - 6):] == [
         "Reading Fields.", fields[1], "1 formula kept as a comment.", "3 items read, 0 failed.",
@@ -1071,3 +1077,57 @@ def test_a_document_that_does_not_read_is_refused_with_the_parsers_words_and_pla
         assert place and int(place.group(1)) == line and abs(int(place.group(2)) - column) <= len("<Bad <"), said
         assert digest("db.tfp12") == before and not pathlib.Path("made.tfp12").exists()
         pathlib.Path(broken).write_bytes(original)
+
+
+FUNCTIONS = ('<tfxmlsnippet type="TFObjectList">'
+             '<CustomFunction id="1" name="Quad" functionArity="1" visible="True" parameters="x">'
+             "<Calculation><![CDATA[Twice ( Twice ( x ) )]]></Calculation></CustomFunction>"
+             '<CustomFunction id="2" name="Twice" functionArity="1" visible="True" parameters="x">'
+             "<Calculation><![CDATA[x * 2]]></Calculation></CustomFunction></tfxmlsnippet>")
+
+
+def test_a_custom_function_that_calls_one_later_in_the_document_keeps_its_formula(tessaform):
+    # Quad has the lower id, so a plain copy writes it first too; a copy by name writes the names' order.
+    tessaform("paste", "db.tfp12", stdin=FUNCTIONS)
+    assert tessaform("eval", "db.tfp12", "Quad ( 3 )").stdout == "12\n"
+    tessaform("save-xml", "db.tfp12", "saved.xml")
+    for number, names in enumerate([["Quad", "Twice"], []]):
+        copied = tessaform("copy", "db.tfp12", "functions", *names).stdout
+        assert copied.index('name="Quad"') < copied.index('name="Twice"')
+        tessaform("create", f"pasted{number}.tfp12")
+        assert tessaform("paste", f"pasted{number}.tfp12", stdin=copied).stderr.splitlines() == [
+            f'Pasted "-" into "{pathlib.Path(f"pasted{number}.tfp12").absolute()}"']
+        assert tessaform("eval", f"pasted{number}.tfp12", "Quad ( 3 )").stdout == "12\n"
+    # So does a saved file, whose first function calls the second.
+    tessaform("create", "made.tfp12", "--from", "saved.xml")
+    assert tessaform("eval", "made.tfp12", "Quad ( 3 )").stdout == "12\n"
+
+
+def test_a_custom_function_whose_formula_names_what_the_file_lacks_keeps_it_as_a_comment_and_names_it(tessaform):
+    functions = FUNCTIONS.replace("x * 2", "Gone::X + x").replace("Twice ( Twice ( x ) )", "Missing ( x ) + Twice ( x )")
+    lines = tessaform("paste", "db.tfp12", stdin=functions, status=3).stderr.splitlines()
+    assert lines[1:] == ["Quad: A formula calls a function that is missing: Missing.",
+                         "Twice: A formula names a table that is missing: Gone.",
+                         'tessaform: Document "-": 2 formulas kept as comments (error 813)'], lines
+    assert lines[0].endswith(", with 2 formulas kept as comments")
+    # The copy document of either function, its formula written out again, keeps it as a comment in the same way, as
+    # does a file made from a save, and a patch that brings it.
+    tessaform("save-xml", "db.tfp12", "old.xml")
+    copied = tessaform("copy", "db.tfp12", "functions").stdout
+    assert "/*Gone::X + x*/" in copied
+    unkept = re.sub(r"/\* ?(.*?) ?\*/", r"\1", copied)
+    saved = re.sub(r"/\* ?(.*?) ?\*/", r"\1", pathlib.Path("old.xml").read_text(encoding="utf-8"))
+    pathlib.Path("new.xml").write_text(saved, encoding="utf-8")
+    tessaform("create", "pasted.tfp12")
+    expected = ['The formula of CustomFunction "Quad" cannot be kept as written, and is kept as a comment: The function '
+                '"Missing" is missing.',
+                'The formula of CustomFunction "Twice" cannot be kept as written, and is kept as a comment: The table '
+                '"Gone" is missing.']
+    for command in (["paste", "pasted.tfp12"], ["create", "created.tfp12", "--from", "new.xml"]):
+        lines = tessaform(*command, stdin=unkept if command[0] == "paste" else "", status=3).stderr.splitlines()
+        assert lines[0].endswith(", with 2 formulas kept as comments"), (command, lines)
+        assert sorted(line for line in lines if line.startswith("The formula")) == expected, (command, lines)
+        assert lines[-1].endswith(": 2 formulas kept as comments (error 813)"), (command, lines)
+    for file in "pasted.tfp12", "created.tfp12":
+        bodies = re.findall(r"<Text><!\[CDATA\[(.*?)\]\]></Text>", tessaform("copy", file, "functions").stdout)
+        assert sorted(bodies) == ["/* Gone::X + x */", "/* Missing ( x ) + Twice ( x ) */"], (file, bodies)

@@ -720,6 +720,9 @@ private:
     void SETUP_State_SYNC_INTO_LEGACY(const DTXMLDIR_STATE_INIT_t& record);
     /// The walk of one document over the file, inside one schema.
     Error ModifyFileWithXML_INTERNAL(DBFileUser& file, Document& document, DatabaseComponentFlags mask);
+    /// Sets again the custom function bodies that named what came later in the add action, through the readers that
+    /// read them, and lets the readers go.
+    void FinishFunctionBodies(DBFileUser& file);
     void ModifyStructureAddAction(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* action,
                                   DatabaseComponentFlags mask);
     void ModifyStructureReplacePass(DBFileUser& file, DBSchema& schema, Document& document, TF_XML_Result* action,
@@ -822,6 +825,9 @@ protected:
     /// While the replace pass of an add action replays a member, whose formulas that went in as comments the add
     /// action has named already.
     bool mReplayingAdd = false;
+    /// The readers of the custom functions of the add action in hand, whose bodies that did not parse when read are
+    /// set again once the action's other catalogs are in (FinishFunctionBodies).
+    std::vector<std::unique_ptr<ObjectTransferBase>> mFunctionReaders;
 };
 
 }  // namespace Zelto

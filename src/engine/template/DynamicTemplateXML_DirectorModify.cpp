@@ -35,6 +35,7 @@
 #include "engine/template/DirectorWalks.h"
 #include "engine/template/DynamicTemplateXML_Director.h"
 #include "engine/theme/TFThemeCatalog.h"
+#include "engine/xml/transfer/ObjectTransferBase.h"
 #include "engine/xml/transfer/ObjectTransferProcessingMode.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
@@ -296,6 +297,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
     mSucceededTally = 0;
     mFailedTally = 0;
     mTalliedCommentedOut = 0;
+    mFunctionReaders.clear();
     mRecordsFailure = Error();
     mReplaceFailure = Error();
     mFieldsFailure = Error();
@@ -311,6 +313,7 @@ Error DynamicTemplateXML_Director::ModifyFileWithXML_INTERNAL(DBFileUser& file, 
             for (TF_XML_Result* action = document->GetFirstChild(section); action; action = action->next) {
                 if (Named(action, kXMLEngine_AddAction_Tag)) {
                     ModifyStructureAddAction(file, schema, document, action, mask);
+                    FinishFunctionBodies(file);
                     ModifyStructureReplacePass(file, schema, document, action, mask);
                 } else if (Named(action, kXMLEngine_ModifyAction_Tag)) {
                     for (TF_XML_Result* child = document->GetFirstChild(action); child; child = child->next) {

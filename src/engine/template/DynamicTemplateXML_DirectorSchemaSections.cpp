@@ -633,16 +633,27 @@ uint32_t DynamicTemplateXML_Director::ProcessCustomFunctionsXML(DBFileUser* file
     LogReadingCatalog(catalog);
     if (catalog.Open(false)) return 0;
     IObjectTransfer::KeyList keys;
-    if (const std::unique_ptr<ObjectTransferBase> transfer =
+    if (std::unique_ptr<ObjectTransferBase> transfer =
             MakeReadingTransfer(kObjectTransferType_Functions, &catalog, nullptr)) {
         transfer->SetKeys(&keys);
         (void)transfer->DeserializeFromXML(*document, element);
         // One line and one count for the whole element.
         TallyMemberElement(*transfer, /*memberElement*/ true, 0, 0);
         transfer->SetKeys(nullptr);
+        mFunctionReaders.push_back(std::move(transfer));
     }
     (void)catalog.Commit(false);
     return static_cast<uint32_t>(keys.size());
+}
+
+void DynamicTemplateXML_Director::FinishFunctionBodies(DBFileUser& file) {
+    std::vector<std::unique_ptr<ObjectTransferBase>> readers = std::exchange(mFunctionReaders, {});
+    if (readers.empty()) return;
+    DBFunctionCatalog& catalog = file.GetFunctionCatalog();
+    if (catalog.Open(false)) return;
+    catalog.RefreshCachedData();
+    for (const std::unique_ptr<ObjectTransferBase>& reader : readers) reader->Replay_ProcessList();
+    (void)catalog.Commit(false);
 }
 
 uint32_t DynamicTemplateXML_Director::ProcessCalcsForCustomFunctionsXML(DBFileUser* file, Document& document,

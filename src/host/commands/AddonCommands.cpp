@@ -559,7 +559,7 @@ Error AddonCommand::Run(HostSession& session, const UniversalPath& path, unistri
     session.Notify(WithCommentedOut(FormatLocalized(done, {subject, name}), commentedOut.size()));
     for (const unistring& line : commentedOut) session.Notify(line);
     for (const unistring& line : notes) session.Notify(line);
-    return TellLeftOut(session, kHostAddonSubject, subject, leftOut);
+    return TellLeftOut(session, kHostAddonSubject, subject, leftOut, commentedOut.size());
 }
 
 }  // namespace Zelto

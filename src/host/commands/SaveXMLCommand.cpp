@@ -306,7 +306,7 @@ Error CreateFromDocument(HostSession& session, const UniversalPath& path, const 
     ListSkippedElements(director.GetSkippedElements(), skipped);
     for (const unistring& line : skipped) session.Notify(line);
     for (const unistring& line : rights) session.Notify(line);
-    return TellLeftOut(session, kHostDocumentSubject, source, director.GetLeftOutMembers());
+    return TellLeftOut(session, kHostDocumentSubject, source, director.GetLeftOutMembers(), commentedOut.size());
 }
 
 }  // namespace Zelto

@@ -191,7 +191,7 @@ Error ApplyDocument(HostSession& session, const UniversalPath& path, const unist
     ListSkippedElements(director.GetSkippedElements(), skipped);
     for (const unistring& line : skipped) session.Notify(line);
     for (const unistring& line : rights) session.Notify(line);
-    return TellLeftOut(session, kHostDocumentSubject, source, director.GetLeftOutMembers());
+    return TellLeftOut(session, kHostDocumentSubject, source, director.GetLeftOutMembers(), commentedOut.size());
 }
 
 Error MakePatch(HostSession& session, const UniversalPath& older, const UniversalPath& newer,

@@ -619,6 +619,8 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
         members.Abort();
         return stopped;
     }
+    // What a member names that the document brings further on is set once all of them are in.
+    if (read && !log->GetError()) transfer->Replay_ProcessList();
     Error error = log->GetError();
     if (!error && !read) error = HostError::About(kHostCatalogSubject, catalog.element, Error::kXMLParseFailed);
     // A catalog whose members were all left out fails as the last of them.
@@ -882,12 +884,16 @@ Error PasteDocument(HostSession& session, const UniversalPath& path, const Docum
         WithCommentedOut(FormatLocalized(kHostPasteSummary, {source, path.GetCommandLineFormat()}), commentedOut));
     for (const unistring& line : missing) session.Notify(line);
     for (const unistring& line : rights) session.Notify(line);
-    return TellLeftOut(session, kHostDocumentSubject, source, leftOut);
+    return TellLeftOut(session, kHostDocumentSubject, source, leftOut, commentedOut);
 }
 
 Error TellLeftOut(HostSession& session, ResourceId subject, const unistring& name,
-                  const std::vector<unistring>& leftOut) {
-    if (leftOut.empty()) return {};
+                  const std::vector<unistring>& leftOut, uint64_t commentedOut) {
+    if (leftOut.empty() && commentedOut == 0) return {};
+    if (leftOut.empty()) {
+        return HostError(Error::kTakenInPart, subject, name,
+                         FormatCount(StringId::kTransferFormulaCount, commentedOut));
+    }
     for (size_t index = 0; index + 1 < leftOut.size(); ++index) session.Notify(leftOut[index]);
     return HostError(Error::kTakenInPart, subject, name, leftOut.back());
 }

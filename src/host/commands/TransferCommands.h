@@ -32,9 +32,11 @@ const std::vector<CopyCatalog>& GetCopyCatalogs();
 /// A command's summary, telling how many formulas that no file could keep as written went in as comments, if any.
 unistring WithCommentedOut(const unistring& summary, uint64_t formulas);
 /// After a command's summary: for members of the document that went in nowhere, the lines that name them and why, the
-/// last as the command's error about the subject, error 813, since the rest went in; no error for none.
+/// last as the command's error about the subject, error 813, since the rest went in. Formulas kept as comments, which
+/// the summary counted and its lines named, went in other than written: with no member left out, the error counts
+/// them. No error for neither.
 Error TellLeftOut(HostSession& session, ResourceId subject, const unistring& name,
-                  const std::vector<unistring>& leftOut);
+                  const std::vector<unistring>& leftOut, uint64_t commentedOut);
 /// The catalog of that element name or word, ignoring case; null for none.
 const CopyCatalog* FindCopyCatalog(const std::u16string_view& name);
 

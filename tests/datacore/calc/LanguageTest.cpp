@@ -263,6 +263,22 @@ TEST_F(LanguageTest, SyntaxErrorsHaveACodeAndAPosition) {
     }
 }
 
+// What a formula names that the file lacks is told as the formula writes it; other failures name nothing.
+TEST_F(LanguageTest, AFailureOnAMissingNameGivesTheNameAsWritten) {
+    const struct {
+        const char16_t* text;
+        const char16_t* name;
+    } cases[] = {
+        {u"1 + Nope ( 1 )", u"Nope"}, {u"1 + No Such", u"No Such"}, {u"1 and No::Such * 2", u"No"}, {u"(1", u""},
+        {u"Abs ( -1 )", u""},
+    };
+    DBCalcParse parser(mDatabase->GetLocale(), mDatabase.File());
+    for (const auto& [text, name] : cases) {
+        (void)parser.DoParse(text, KUnknown);
+        EXPECT_EQ(parser.GetUnresolvedName(text), unistring(name)) << unistring(text);
+    }
+}
+
 TEST_F(LanguageTest, DeepNestingIsRefusedAndLongRunsAreNot) {
     const auto repeat = [](std::string_view piece) {
         std::string text;

@@ -71,12 +71,17 @@ Error DBFunction::GetBodyAsText(Text& body) const {
     return DBCalcFormula::Get(ReadData(), KFormula, body, context, GetFileUser().GetTableAliasCatalog(), GetLocale());
 }
 
-Error DBFunction::StoreBody(const Text& body, const DBFunctionNameRemap* remap) {
-    if (!IsOpen()) return Error::kNoPrivilege;
+DBCalcParse DBFunction::MakeBodyParser(const DBFunctionNameRemap* remap) const {
     DBCalcParse parser = GetCatalog().GetParser();
     if (remap) parser.SetFunctionRemap(remap);
     parser.GetParsingInfo().RemoveFunction(GetKey());
     parser.GetParsingInfo().AddFunction(GetName(), GetKey(), GetArity());
+    return parser;
+}
+
+Error DBFunction::StoreBody(const Text& body, const DBFunctionNameRemap* remap) {
+    if (!IsOpen()) return Error::kNoPrivilege;
+    DBCalcParse parser = MakeBodyParser(remap);
     HBPosition data = GetDataPos();
     const DBBindingEnv parameters(GetParameters());
     if (Error error =
@@ -87,6 +92,12 @@ Error DBFunction::StoreBody(const Text& body, const DBFunctionNameRemap* remap) 
 }
 
 Error DBFunction::SetBodyCalculation(const Text& body) { return StoreBody(body, nullptr); }
+
+unistring DBFunction::FindUnresolvedName(const Text& body) const {
+    DBCalcParse parser = MakeBodyParser(nullptr);
+    if (!parser.DoParse(body.view(), KUnknown, DBBindingEnv(GetParameters()))) return {};
+    return parser.GetUnresolvedName(body.view());
+}
 
 Error DBFunction::Set(const unistring& name, const unistring& parameters, const Text& body,
                       const DBFunctionNameRemap* remap) {

@@ -41,6 +41,9 @@ public:
     Error GetBodyAsText(Text& body) const;
     /// The body may call the function itself. One that does not parse changes nothing.
     Error SetBodyCalculation(const Text& body);
+    /// What a body that SetBodyCalculation refuses names that the file lacks, as the body writes it
+    /// (`DBCalcParse::GetUnresolvedName`); empty for a body that names nothing missing.
+    unistring FindUnresolvedName(const Text& body) const;
     /// Sets all at once. The name, and the calls in the body, are those of another file when `remap` knows them. A body
     /// that does not parse gives its error but is stored, and runs once what it names exists.
     Error Set(const unistring& name, const unistring& parameters, const Text& body,
@@ -60,6 +63,8 @@ public:
 
 private:
     Error StoreBody(const Text& body, const DBFunctionNameRemap* remap);
+    /// A parser of bodies that knows the function itself, so that it may call itself.
+    DBCalcParse MakeBodyParser(const DBFunctionNameRemap* remap) const;
 };
 
 }  // namespace Zelto

@@ -232,7 +232,7 @@ void XMLInternalizeLineEndings(unistring& text) {
 
 Error XMLGetCalcData(unistring& calculation, const DBTableAliasCatalog& tableOccurrences,
                      const HBSerialKey<5>& tableOccurrenceKey, bool commentOutOnError, bool /*tableBound*/,
-                     const DBTableFieldNameRemap* remap) {
+                     const DBTableFieldNameRemap* remap, unistring* unresolved) {
     XMLInternalizeLineEndings(calculation);
     XMLStripCDATASectionTags(calculation);
 
@@ -240,6 +240,7 @@ Error XMLGetCalcData(unistring& calculation, const DBTableAliasCatalog& tableOcc
     // The remap goes to a copy of the scanner: the names that are parsed have been renamed already.
     if (remap) RemapNames(calculation, parser, tableOccurrenceKey, *remap);
     const Error error = parser.DoParse(calculation, tableOccurrenceKey);
+    if (unresolved) *unresolved = parser.GetUnresolvedName(calculation);
     if (error && commentOutOnError) calculation = u"/*" + calculation + u"*/";
     return error;
 }
@@ -250,7 +251,9 @@ Error XMLReadDocumentCalc(unistring& calculation, const DBTableAliasCatalog& tab
     asWritten = calculation;
     const Error error = XMLGetCalcData(calculation, tableOccurrences, tableOccurrenceKey, true, false, remap);
     if (!error || !(noteUnread || DBCalcParse::ExceedsLimits(error))) return {};
-    (void)XMLGetCalcData(asWritten, tableOccurrences, tableOccurrenceKey, false, false, remap);
+    unistring unresolved;
+    (void)XMLGetCalcData(asWritten, tableOccurrences, tableOccurrenceKey, false, false, remap, &unresolved);
+    if (!unresolved.empty()) asWritten = unresolved;
     return error;
 }
 

@@ -34,16 +34,18 @@ void XMLInternalizeLineEndings(unistring& text);
 /// Turns the text of a calculation read from XML into its stored text, with the names that `remap` (which may be null)
 /// gives its tables and fields, and returns the error of parsing it for the table occurrence. With `commentOutOnError`
 /// a text that does not parse becomes a comment, so that it can still be stored. The language is the same whether or
-/// not the calculation is `tableBound` (`DBCalcOption::kTableBound`).
+/// not the calculation is `tableBound` (`DBCalcOption::kTableBound`). Where the text names what the file lacks,
+/// `unresolved` (when given) receives that name as the text writes it (`DBCalcParse::GetUnresolvedName`).
 Error XMLGetCalcData(unistring& calculation, const DBTableAliasCatalog& tableOccurrences,
                      const HBSerialKey<5>& tableOccurrenceKey, bool commentOutOnError, bool tableBound,
-                     const DBTableFieldNameRemap* remap);
+                     const DBTableFieldNameRemap* remap, unistring* unresolved = nullptr);
 
 /// A formula that a document brings, turned into stored text in place by XMLGetCalcData for `tableOccurrenceKey`, kept
-/// as a comment when it does not parse here. Gives the error that the reader logs, with `asWritten`, the formula as the
-/// document writes it, as the entry's parameter: with `noteUnread` any error of the parser, else only one that says
-/// that no file could keep the formula as written (`DBCalcParse::ExceedsLimits`), which fails the reading. None
-/// otherwise.
+/// as a comment when it does not parse here. Gives the error that the reader logs, with `asWritten` as the entry's
+/// parameter: the name that did not resolve, as the document writes it, where the formula names what the file lacks,
+/// else the formula as the document writes it. The error is, with `noteUnread`, any error of the parser, else only
+/// one that says that no file could keep the formula as written (`DBCalcParse::ExceedsLimits`), which fails the
+/// reading. None otherwise.
 Error XMLReadDocumentCalc(unistring& calculation, const DBTableAliasCatalog& tableOccurrences,
                           const HBSerialKey<5>& tableOccurrenceKey, const DBTableFieldNameRemap* remap, bool noteUnread,
                           unistring& asWritten);

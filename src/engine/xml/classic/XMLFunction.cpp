@@ -127,7 +127,8 @@ private:
             }
         }
         Error parsed;
-        unistring body = ReadBody(results, GetCalcElement(element), bindings, parsed);
+        unistring unresolved;
+        unistring body = ReadBody(results, GetCalcElement(element), bindings, parsed, unresolved);
         // Formulas and the remap know the function by its source name. Without an entry there, a name that another
         // function of this file has stays as the function was named before, so that its body is still stored.
         const bool remapped = mRemap && mRemap->Find(name);
@@ -143,6 +144,10 @@ private:
                 if (stored) LogError(mFunction.GetName(), stored, {});
             }
             if (mLog) mLog->LogError(mFunction.GetName(), unkept, {});
+        } else if (parsed && mLog) {
+            // A body that does not read once every function of the paste is there went in as a comment: named as a
+            // formula, with what it lacks.
+            mLog->LogError(parsed, unresolved, true);
         }
         unistring visible;
         if (XMLGetNodeAttribute(results, element, sVisibleAttr, visible, false)) {
@@ -155,9 +160,10 @@ private:
         return FindChildNamed(element, sCalculationElem);
     }
 
-    /// The body in stored form; `parsed` is the error of parsing it when it was parsed to be renamed.
+    /// The body in stored form; `parsed` is the error of parsing it when it was parsed to be renamed, and
+    /// `unresolved` what it names that the file lacks, else the body as written.
     unistring ReadBody(RefCountedObjPtr<TF_XML_Results>& results, const TF_XML_Result* calculation,
-                       const DBBindingEnv& bindings, Error& parsed) {
+                       const DBBindingEnv& bindings, Error& parsed, unistring& unresolved) {
         if (!calculation || calculation->value.empty()) return {};
         unistring body = results->GetNodeValueWithoutCDATAIfPresent(calculation);
         std::replace(body.begin(), body.end(), u'\n', u'\r');
@@ -173,6 +179,8 @@ private:
         }
         // The renamed body names the functions of the paste by their new names, which the remap knows too.
         parsed = parser.DoParse(body, KUnknown, bindings);
+        unresolved = parser.GetUnresolvedName(body);
+        if (unresolved.empty()) unresolved = body;
         if (parsed) body = u"/*" + body + u"*/";
         parser.SetFunctionRemap(nullptr);
         return body;

@@ -31,7 +31,9 @@ uint32_t ObjectTransferBase::GetProcessingMode() const {
 
 void ObjectTransferBase::CommentOutCalculation(const unistring& where, const Error& why) {
     if (mCalculationsOwner) return mCalculationsOwner->CommentOutCalculation(where, why);
-    const unistring reason = GetErrorMessage(why);
+    // A reason of its own names what the formula lacks.
+    const ExtendedError* detail = why.GetExtendedError();
+    const unistring reason = detail ? detail->GetText() : GetErrorMessage(why);
     if (mProcessingInfo) {
         mProcessingInfo->commentedOut.push_back(
             FormatLocalized(StringId::kTransferFormulaCommentedOut, {where, reason}));

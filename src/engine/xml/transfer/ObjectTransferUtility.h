@@ -164,10 +164,17 @@ HBAbstractKey WrittenContext(const DBFileUser& file, const HBAbstractKey& contex
 TF_XML_Result* EmbedCalculation(IObjectTransfer* transfer, TF_XML_Results& xml, TF_XML_Result* parent,
                                 const Text& calculation, const HBAbstractKey& context, const DBFileUser& file,
                                 std::u16string_view elementName, const unistring& designReportItemName = {});
+/// Where an element stands in a document, by the named elements that hold it, outermost first: `Script "Greet", Step
+/// "Exit Script"`.
+unistring DescribePlace(const TF_XML_Results& xml, const TF_XML_Result* element);
 /// When parsing the calculation at `element` failed, for whatever reason, tells the transfer that it went in as a
 /// comment (IObjectTransfer::CommentOutCalculation), naming where it stands. Nothing without a transfer.
 void NoteCommentedOutCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
                                  const Error& parsed);
+/// A failure to parse a formula that names what the file lacks (`DBCalcParse::NamesMissing`), told with the name that
+/// did not resolve, as the formula writes it ("The field "Gone::Total" is missing"); any other failure, and one without
+/// a name, as it stands.
+Error NameUnresolved(const Error& parsed, const unistring& name);
 /// Reads a calculation and its context back. Text that does not parse in the file is read as a block comment and
 /// reported to the transfer object; one that no file could keep is noted as such too. False, changing nothing,
 /// without the element or its text. The context is the occurrence that the document names, or `unnamed` where it

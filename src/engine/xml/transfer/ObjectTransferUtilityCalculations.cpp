@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "basekit/core/ErrorString.h"
 #include "basekit/stream/SwapIStream.h"
 #include "basekit/stream/SwapOStream.h"
 #include "basekit/text/Text.h"
@@ -13,6 +14,7 @@
 #include "datacore/calc/DBUnTokenizeFunctor.h"
 #include "datacore/catalog/IObjectTransfer.h"
 #include "datacore/file/DBFileUser.h"
+#include "datacore/resource/DBResource.h"
 #include "datacore/schema/DBTableAlias.h"
 #include "datacore/schema/DBTableAliasCatalog.h"
 #include "engine/foundation/xml/TF_XML_Results.h"
@@ -20,6 +22,7 @@
 #include "engine/xml/transfer/ObjectTransferText.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "strings/logs.h"
 
 namespace Zelto {
 
@@ -58,22 +61,6 @@ const TF_XML_Result* FindCalculationElement(const TF_XML_Results& xml, const TF_
     return named;
 }
 
-/// Where an element stands in a document, by the named elements that hold it, outermost first: `Script "Greet", Step
-/// "Exit Script"`. An element is named by its name attribute or, as a script is, by that of its own reference.
-unistring DescribePlace(const TF_XML_Results& xml, const TF_XML_Result* element) {
-    std::vector<unistring> places;
-    for (const TF_XML_Result* holder = element; holder; holder = holder->parent) {
-        unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, holder);
-        if (name.empty()) {
-            const TF_XML_Result* reference = xml.GetNextChildByName(holder->name + u"Reference", holder);
-            if (reference) name = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
-        }
-        if (!name.empty()) places.push_back(holder->name + u" \"" + name + u"\"");
-    }
-    std::ranges::reverse(places);
-    return unistring::Join(places, u", ");
-}
-
 }  // namespace
 
 TF_XML_Result* ObjectTransfer_Calculation::SerializeDisplayTextIntoXML(const unistring& text, const HBAbstractKey&,
@@ -106,8 +93,10 @@ Error ObjectTransfer_Calculation::DeserializeFromXML(unistring& text, const DBTa
     }
 
     // The grammar is the same for every purpose of a formula, so the text parses as it would in a field.
-    const Error error = parser.DoParse(text, context, DBBindingEnv());
-    if (!error || !commentOutOnError) return error;
+    Error error = parser.DoParse(text, context, DBBindingEnv());
+    if (!error) return error;
+    error = ObjectTransferUtility::NameUnresolved(error, parser.GetUnresolvedName(text));
+    if (!commentOutOnError) return error;
     // A later attempt could only fail the same way.
     if (transfer && !DBCalcParse::ExceedsLimits(error)) {
         transfer->Replay_NoteStringData(text);
@@ -149,9 +138,38 @@ TF_XML_Result* EmbedCalculation(IObjectTransfer* transfer, TF_XML_Results& xml, 
     return element;
 }
 
+// An element is named by its name attribute or, as a script is, by that of its own reference.
+unistring DescribePlace(const TF_XML_Results& xml, const TF_XML_Result* element) {
+    std::vector<unistring> places;
+    for (const TF_XML_Result* holder = element; holder; holder = holder->parent) {
+        unistring name = xml.GetAttribute(kXMLEngine_name_Attribute, holder);
+        if (name.empty()) {
+            const TF_XML_Result* reference = xml.GetNextChildByName(holder->name + u"Reference", holder);
+            if (reference) name = xml.GetAttribute(kXMLEngine_name_Attribute, reference);
+        }
+        if (!name.empty()) places.push_back(holder->name + u" \"" + name + u"\"");
+    }
+    std::ranges::reverse(places);
+    return unistring::Join(places, u", ");
+}
+
 void NoteCommentedOutCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* element,
                                  const Error& parsed) {
     if (transfer && parsed) transfer->CommentOutCalculation(DescribePlace(xml, element), parsed);
+}
+
+Error NameUnresolved(const Error& parsed, const unistring& name) {
+    if (name.empty() || !DBCalcParse::NamesMissing(parsed)) return parsed;
+    constexpr std::pair<Error::Code, ResourceId> kMessages[] = {
+        {Error::kFieldMissing, StringId::kTransferFormulaFieldMissing},
+        {Error::kTableMissing, StringId::kTransferFormulaTableMissing},
+        {Error::kRelationshipMissing, StringId::kTransferFormulaRelationshipMissing},
+        {Error::kCalcFunctionNotFound, StringId::kTransferFormulaFunctionMissing},
+        {Error::kFunctionMissing, StringId::kTransferFormulaFunctionMissing},
+    };
+    const auto message = std::ranges::find(kMessages, parsed.GetCode(), &std::pair<Error::Code, ResourceId>::first);
+    if (message == std::end(kMessages)) return parsed;
+    return ErrorString(parsed.GetCode(), FormatLocalized(message->second, {name}));
 }
 
 bool ExtractCalculation(IObjectTransfer* transfer, const TF_XML_Results& xml, const TF_XML_Result* parent,

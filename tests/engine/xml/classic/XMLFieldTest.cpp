@@ -226,7 +226,8 @@ TEST_F(XMLFieldTest, AFormulaThatDoesNotParseIsKeptAsAComment) {
     field.Abort();
 }
 
-// A formula that names what the file lacks is logged as a formula, naming it whole: the formula is no table's name.
+// A formula that names what the file lacks is logged as a formula, naming what it lacks as it writes it: the table
+// alone, which is no formula.
 TEST_F(XMLFieldTest, AFormulaNamingWhatTheFileLacksIsLoggedAsAFormula) {
     auto tree = MakeRefCounted<TF_XML_Results>(TF_XML_Results::kClipboardForms);
     TF_XML_Result* element = TF_XML_Translation::AppendChild(tree, nullptr, u"Field", {});
@@ -237,7 +238,7 @@ TEST_F(XMLFieldTest, AFormulaNamingWhatTheFileLacksIsLoggedAsAFormula) {
     Must(field.Create());
     Must(field.SetName(u"Twice"));
     EXPECT_TRUE(XMLField_Read(tree, field, element, nullptr, &log));
-    EXPECT_NE(log.lines.find("|106|A formula names a table that is missing: Nowhere::Amount * 2.\n"), std::string::npos)
+    EXPECT_NE(log.lines.find("|106|A formula names a table that is missing: Nowhere.\n"), std::string::npos)
         << log.lines;
     field.Abort();
 }

@@ -20,6 +20,7 @@
 #include "engine/xml/classic/layout/LayoutVocabulary.h"
 #include "engine/xml/classic/layout/XMLIStreamLayout.h"
 #include "engine/xml/classic/layout/XMLOStreamLayout.h"
+#include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "strings/logs.h"
 
 namespace Zelto {
@@ -124,8 +125,11 @@ unistring XMLIStreamLayout::ReadFormula(const Node* calculation) {
     const Error error =
         XMLReadDocumentCalc(formula, GetFileUser().GetTableAliasCatalog(), KUnknown, nullptr, false, asWritten);
     if (error) {
-        mCommentedOut.push_back(FormatLocalized(StringId::kTransferFormulaCommentedOut,
-                                                {DescribePlace(calculation), GetErrorMessage(error)}));
+        const Error named = ObjectTransferUtility::NameUnresolved(error, asWritten);
+        const ExtendedError* detail = named.GetExtendedError();
+        mCommentedOut.push_back(
+            FormatLocalized(StringId::kTransferFormulaCommentedOut,
+                            {DescribePlace(calculation), detail ? detail->GetText() : GetErrorMessage(error)}));
     }
     return formula;
 }

@@ -98,8 +98,13 @@ void ObjectTransferFields::Replay_ProcessList() {
         const bool opened = !field.IsOpen() && !field.Open(false);
         if (const Error error = field.SetCalculation(target->selector, context, Text(entry.text))) {
             if (opened) field.Abort();
-            // The formula stays as the read kept it, a comment.
-            ObjectTransferMemberBase::CommentOutCalculation(entry.where.empty() ? PlaceOf(field) : entry.where, error);
+            // The formula stays as the read kept it, a comment, named with what it lacks still.
+            DBCalcParse parser(Locale(LocaleType::kSystem), occurrences);
+            const Error parsed = parser.DoParse(entry.text, context);
+            const Error reason =
+                parsed == error ? ObjectTransferUtility::NameUnresolved(error, parser.GetUnresolvedName(entry.text))
+                                : error;
+            ObjectTransferMemberBase::CommentOutCalculation(entry.where.empty() ? PlaceOf(field) : entry.where, reason);
         } else if (opened) {
             static_cast<void>(field.Commit(true, nullptr));
         }

@@ -1,6 +1,7 @@
 #include "engine/xml/transfer/catalogs/ObjectTransferFunctions.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "basekit/crypto/UUniqueID.h"
 #include "basekit/text/Text.h"
@@ -154,10 +155,16 @@ bool ObjectTransferFunctions::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML
     if (!xml.GetAttribute(kXMLEngine_access_Attribute, element).CaseInsensitiveEqual(kXMLEngine_All_Value)) {
         function.SetIsAvailableToUser(false);
     }
-    // A body that names functions yet to come is set again by the second pass, which leaves the naming of a body kept
-    // as a comment to this one.
-    if (unistring body; FunctionCatalogTransfer::GetBodyText(xml, element, body)) {
-        static_cast<void>(FunctionCatalogTransfer::SetBody(*this, xml, element, function, body, true));
+    // A body that names functions yet to come, or what the document brings further on, is set again once the
+    // document is in; one that replaces a function's body must parse now.
+    unistring body;
+    Error unread;
+    if (FunctionCatalogTransfer::GetBodyText(xml, element, body)) {
+        unread = FunctionCatalogTransfer::SetBody(*this, xml, element, function, body, true);
+        if (unread && IsReplacing()) {
+            KeepBodyAsComment(function, body, ObjectTransferUtility::DescribePlace(xml, element), unread);
+            unread = {};
+        }
     }
 
     DoPreCommitProcessing(&xml, element, function);
@@ -166,7 +173,30 @@ bool ObjectTransferFunctions::CallDeserializeFromXML(TF_XML_Results& xml, TF_XML
         return false;
     }
     ListMemberKey(function.GetKey());
+    if (unread)
+        mDeferredBodies.push_back({function.GetKey(), body, ObjectTransferUtility::DescribePlace(xml, element)});
     return true;
+}
+
+void ObjectTransferFunctions::KeepBodyAsComment(DBFunction& function, const unistring& body, const unistring& place,
+                                                const Error& parsed) {
+    const Error reason = ObjectTransferUtility::NameUnresolved(parsed, function.FindUnresolvedName(Text(body)));
+    if (function.SetBodyCalculation(Text(u"/* " + body + u" */"))) return;
+    CommentOutCalculation(place, reason);
+}
+
+void ObjectTransferFunctions::Replay_ProcessList() {
+    DBFunctionCatalog* catalog = GetFunctionCatalog(*this);
+    const std::vector<DeferredBody> deferred = std::exchange(mDeferredBodies, {});
+    if (!catalog) return;
+    for (const DeferredBody& each : deferred) {
+        DBFunction function(*catalog, each.function);
+        if (!function.Exists() || function.Open(false)) continue;
+        if (const Error error = function.SetBodyCalculation(Text(each.body))) {
+            KeepBodyAsComment(function, each.body, each.place, error);
+        }
+        if (function.Commit(false, nullptr)) function.Abort();
+    }
 }
 
 void ObjectTransferFunctions::ReadParameters(TF_XML_Results& xml, TF_XML_Result* element, DBFunction& function) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
 
@@ -10,8 +12,9 @@ class DBFunctionCatalog;
 
 /// The transfer of custom functions: one "CustomFunction" element per function, folder or separator under
 /// "CustomFunctionsCatalog", with its name, access, parameters, prototype and body. A pasted function keeps the name
-/// it brings; its body is set when it parses then, and otherwise by the second pass of ObjectTransferCalcsForFunctions,
-/// once every function is there. Functions travel on the clipboard too.
+/// it brings; its body is set when it parses then, and otherwise once every function of the document is there
+/// (Replay_ProcessList), or by the second pass of ObjectTransferCalcsForFunctions. Functions travel on the clipboard
+/// too.
 class ObjectTransferFunctions : public ObjectTransferMemberBase {
 public:
     ObjectTransferFunctions();
@@ -29,10 +32,28 @@ public:
     /// Reads every element of the catalog element's "ObjectList". False without an open function catalog.
     bool DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) override;
 
+    /// Sets again each body that did not parse when its function was read, which may call a function read later or
+    /// name what the document brings further on. A body that still does not parse goes in as a comment, so that its
+    /// text is stored, and is named with what it lacks (IObjectTransfer::CommentOutCalculation). The functions must be
+    /// committed and their catalog open; the list is empty afterwards.
+    void Replay_ProcessList() override;
+    void Replay_ClearList() override { mDeferredBodies.clear(); }
+
 private:
+    /// A body to set once the document is in, with where it stands in the document.
+    struct DeferredBody {
+        HBAbstractKey function;
+        unistring body;
+        unistring place;
+    };
+
+    /// Keeps the body that did not parse as a comment, and names it.
+    void KeepBodyAsComment(DBFunction& function, const unistring& body, const unistring& place, const Error& parsed);
     Error Replace_Function(TF_XML_Results& xml, TF_XML_Result* element);
     void WriteParameters(TF_XML_Results& xml, TF_XML_Result* element, const DBFunction& function);
     void ReadParameters(TF_XML_Results& xml, TF_XML_Result* element, DBFunction& function);
+
+    std::vector<DeferredBody> mDeferredBodies;
 };
 
 /// What both passes over custom functions share.

@@ -151,18 +151,18 @@ TEST_F(StepXMLTest, AFormulaThatDoesNotParseIsKeptAsAComment) {
     unistring formula;
     EXPECT_FALSE(step.GetCalculationString(Pasted(), formula, 0));
     EXPECT_EQ(formula, u"/*NoSuchFunction ( 1*/");
-    EXPECT_NE(log.lines.find("NoSuchFunction ( 1"), std::string::npos) << log.lines;
+    EXPECT_NE(log.lines.find("missing: NoSuchFunction."), std::string::npos) << log.lines;
 }
 
-// A formula that names what the file lacks is logged as a formula, naming it whole: the formula is no table's name.
+// A formula that names what the file lacks is logged as a formula, naming what it lacks as the formula writes it.
 TEST_F(StepXMLTest, AFormulaNamingWhatTheFileLacksIsLoggedAsAFormula) {
     const struct {
         const char* formula;
         const char* line;
     } cases[] = {
-        {"$sum + Invoices::Amount", "|106|A formula names a table that is missing: $sum + Invoices::Amount.\n"},
-        {"Amount + 1", "|102|A formula names a field that is missing: Amount + 1.\n"},
-        {"NoSuchFunction ( 1 )", "|1208|A formula calls a function that is missing: NoSuchFunction ( 1 ).\n"},
+        {"$sum + Invoices::Amount", "|106|A formula names a table that is missing: Invoices.\n"},
+        {"Amount + 1", "|102|A formula names a field that is missing: Amount.\n"},
+        {"1 + NoSuchFunction ( 1 )", "|1208|A formula calls a function that is missing: NoSuchFunction.\n"},
     };
     for (const auto& c : cases) {
         StepLog log;
