@@ -44,6 +44,21 @@ def test_a_dash_reads_the_document_from_standard_input(tessaform, shop):
     assert tessaform.fails("apply", "target.tfp12", "-", stdin="<nothing/>", code=700, naming="-")
 
 
+def test_a_document_that_uses_an_entity_of_its_own_is_refused_naming_it_on_every_road(tessaform):
+    declared = '<?xml version="1.0"?><!DOCTYPE tfxmlsnippet [<!ENTITY co " and Co">]>'
+    pathlib.Path("script.xml").write_text(
+        declared + '<tfxmlsnippet type="TFObjectList"><Script id="1" name="S&co;"></Script></tfxmlsnippet>')
+    words = 'The document uses the entity "co": no entity is read but those of XML itself. (error 718)'
+    before = pathlib.Path("db.tfp12").read_bytes()
+    assert tessaform.fails("paste", "db.tfp12", "script.xml", code=718, naming="script.xml").endswith(words)
+    assert pathlib.Path("db.tfp12").read_bytes() == before
+    pathlib.Path("rows.xml").write_text(
+        declared.replace("tfxmlsnippet", "TFPXMLRESULT") + '<TFPXMLRESULT xmlns="urn:tessaform:tfpxmlresult"><METADATA>'
+        '<FIELD NAME="Name" TYPE="TEXT"/></METADATA><RESULTSET><ROW><COL><DATA>S&co;</DATA></COL></ROW></RESULTSET>'
+        "</TFPXMLRESULT>")
+    assert tessaform.fails("import", "db.tfp12", "rows.xml", code=718, naming="rows.xml").endswith(words)
+
+
 def test_a_snippet_of_every_step_kind_pastes_back_whole(tessaform):
     # One script for each step id, holding that step with nothing set: its snippet pastes without a word into the
     # file it came from and into a new one, whose snippet is the same document.

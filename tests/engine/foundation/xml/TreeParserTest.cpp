@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -81,6 +82,18 @@ std::optional<std::string> FromWholeDocument(std::string_view bytes, uint32_t op
                                  libxmlOptions),
         xmlFreeDoc);
     if (!document || !context->valid || context->errNo == XML_ERR_NO_MEMORY) return std::nullopt;
+    // A reference to an entity that libxml2 leaves in place, in a text or an attribute, refuses the document.
+    const std::function<bool(const xmlNode*)> refers = [&](const xmlNode* node) {
+        for (; node; node = node->next) {
+            if (node->type == XML_ENTITY_REF_NODE || refers(node->children)) return true;
+            if (node->type != XML_ELEMENT_NODE) continue;
+            for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+                if (refers(attribute->children)) return true;
+            }
+        }
+        return false;
+    };
+    if (refers(document->children)) return std::nullopt;
     const auto tree = MakeRefCounted<TF_XML_Results>();
     TF_XML_Libxml_Results_Builder(tree, options & Option::kElementsOnly)
         .AddNodes(xmlDocGetRootElement(document.get()), options & Option::kLinkTopLevelNodes);

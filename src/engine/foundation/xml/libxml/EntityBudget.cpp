@@ -45,4 +45,21 @@ bool EntityBudget::SpendOnNodes(const xmlNode* first, bool inEntity) {
     return true;
 }
 
+// The parser has bounded the depth of elements.
+const xmlChar* EntityBudget::FirstReference(const xmlNode* first) {
+    for (const xmlNode* node = first; node; node = node->next) {
+        if (node->type == XML_ENTITY_REF_NODE) return node->name;
+        if (node->type != XML_ELEMENT_NODE) continue;
+        for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+            if (const xmlChar* name = FirstReference(attribute->children)) return name;
+        }
+        if (const xmlChar* name = FirstReference(node->children)) return name;
+    }
+    return nullptr;
+}
+
+std::string EntityBudget::UsesEntityMessage(std::string_view name) {
+    return "The document uses the entity \"" + std::string(name) + "\": no entity is read but those of XML itself.";
+}
+
 }  // namespace Zelto

@@ -3,6 +3,8 @@
 #include <libxml/tree.h>
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace Zelto {
 
@@ -17,6 +19,12 @@ public:
     bool SpendOnAttributes(const xmlNode& element) { return SpendOnAttributes(element, false); }
     /// The element with its attributes and its subtree.
     bool SpendOnElement(const xmlNode& element);
+
+    /// The name of the first entity that the nodes, their attributes or their subtrees refer to; null for none. Such
+    /// a reference is neither expanded nor passed over, where its text would go missing: it fails the reading with
+    /// `UsesEntityMessage`.
+    static const xmlChar* FirstReference(const xmlNode* first);
+    static std::string UsesEntityMessage(std::string_view name);
 
 private:
     static constexpr size_t kLimit = 10'000'000;

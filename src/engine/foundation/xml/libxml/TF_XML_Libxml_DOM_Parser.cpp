@@ -79,7 +79,8 @@ Error TF_XML_Libxml_DOM_Parser::Initialize(const RefCountedObjPtr<TF_XML_Setting
     return {};
 }
 
-LibxmlDocument TF_XML_Libxml_DOM_Parser::ReadDocument(const Source& source, TaskCheck& check, int32_t& nativeCode) {
+LibxmlDocument TF_XML_Libxml_DOM_Parser::ReadDocument(const Source& source, TaskCheck& check, int32_t& nativeCode,
+                                                      std::string& reason) {
     const QuietLibxml quiet;
     // A tree of elements only is not given the comments and instructions that it would drop, which would otherwise
     // take memory for each one until the whole document is read.
@@ -101,6 +102,11 @@ LibxmlDocument TF_XML_Libxml_DOM_Parser::ReadDocument(const Source& source, Task
         nativeCode = XML_ERR_ENTITY_LOOP;
         return nullptr;
     }
+    if (const xmlChar* entity = document ? EntityBudget::FirstReference(document->children) : nullptr) {
+        nativeCode = XML_ERR_UNDECLARED_ENTITY;
+        reason = EntityBudget::UsesEntityMessage(AsView(entity));
+        return nullptr;
+    }
     return document;
 }
 
@@ -116,24 +122,25 @@ Error TF_XML_Libxml_DOM_Parser::GetResults(const Input& input, const RefCountedO
     // The first error that libxml2 reports says what is wrong with the document, and where.
     LibxmlProblem problem;
     const QuietLibxml quiet(&problem);
-    const Error error = Build(*source, results, nativeCode);
+    std::string reason;
+    const Error error = Build(*source, results, nativeCode, reason);
     // libxml2 reads a file that fails as one that ends, and may find the document whole before that.
     if (error == Error::kUserCanceled || (!error && !files.Failed())) return error;
     if (results) results->DiscardSince(mark);
-    if (!files.Failed() && problem.IsSet()) {
+    if (!files.Failed() && reason.empty() && problem.IsSet()) {
         if (errors) errors->AddError(problem.AsParseError(nativeCode));
         return ErrorString(Error::kXMLParseFailed, problem.Describe());
     }
+    if (files.Failed()) reason = files.GetFailure();
     if (errors) {
-        errors->AddError({.nativeCode = nativeCode,
-                          .text = unistring::FromUTF8(files.GetFailure()),
-                          .error = Error::kXMLParseFailed});
+        errors->AddError(
+            {.nativeCode = nativeCode, .text = unistring::FromUTF8(reason), .error = Error::kXMLParseFailed});
     }
-    return files.ParseError();
+    return LibxmlFile::Watch::ParseError(reason);
 }
 
 Error TF_XML_Libxml_DOM_Parser::Build(const Source& source, const RefCountedObjPtr<TF_XML_Results>& results,
-                                      int32_t& nativeCode) {
+                                      int32_t& nativeCode, std::string& reason) {
     if (results && CanStream(source, mLibxmlOptions)) {
         const QuietLibxml quiet;
         using Outcome = TF_XML_Libxml_Results_Stream::Outcome;
@@ -146,7 +153,7 @@ Error TF_XML_Libxml_DOM_Parser::Build(const Source& source, const RefCountedObjP
         }
     }
     TaskCheck check(mTask);
-    const LibxmlDocument document = ReadDocument(source, check, nativeCode);
+    const LibxmlDocument document = ReadDocument(source, check, nativeCode, reason);
     if (check.HasStopped()) return Error::kUserCanceled;
     if (!document) return Error::kXMLParseFailed;
     if (results) {

@@ -19,9 +19,11 @@ public:
 private:
     /// Null unless the document is sound, or when the check stopped the parse. `nativeCode` then tells what is wrong
     /// with one that was well-formed.
-    LibxmlDocument ReadDocument(const Source& source, TaskCheck& check, int32_t& nativeCode);
+    /// Null where the document does not read, with libxml2's code and, where it does not say, why.
+    LibxmlDocument ReadDocument(const Source& source, TaskCheck& check, int32_t& nativeCode, std::string& reason);
     /// Reads the source into the results: none, `kXMLParseFailed` or `kUserCanceled`.
-    Error Build(const Source& source, const RefCountedObjPtr<TF_XML_Results>& results, int32_t& nativeCode);
+    Error Build(const Source& source, const RefCountedObjPtr<TF_XML_Results>& results, int32_t& nativeCode,
+                std::string& reason);
 
     LibxmlContext mContext;
 };

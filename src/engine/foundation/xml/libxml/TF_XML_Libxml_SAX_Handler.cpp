@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "basekit/process/Debug.h"
+#include "engine/foundation/xml/libxml/EntityBudget.h"
 
 namespace Zelto {
 
@@ -121,6 +122,13 @@ void TF_XML_Libxml_SAX_Handler::Attach(xmlParserCtxt& context, PullForm form) {
             Handler(userData).processingInstruction(AsChars(target), AsChars(data));
         };
     }
+    // libxml2 asks for an entity by its name where the document uses one besides those of XML itself, and where its
+    // document type declares one: none is read.
+    table.getEntity = [](void* userData, const xmlChar* name) -> xmlEntity* {
+        TF_XML_Libxml_SAX_Handler& bridge = Bridge(userData);
+        if (bridge.mContext->inSubset == 0) bridge.Stop(EntityBudget::UsesEntityMessage(AsView(name)));
+        return nullptr;
+    };
     table.resolveEntity = [](void* userData, const xmlChar* publicId, const xmlChar* systemId) -> xmlParserInput* {
         Handler(userData).resolveEntity(AsChars(publicId), AsChars(systemId));
         return nullptr;

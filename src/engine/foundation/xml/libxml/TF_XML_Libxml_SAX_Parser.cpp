@@ -17,6 +17,14 @@ constexpr int kReadNode = 1;
 constexpr int kReadEnd = 0;
 constexpr std::string_view kTooDeepMessage = "Elements are nested too deeply";
 
+/// The first entity that the element's attributes refer to; null for none.
+const xmlChar* FirstEntityOfAttributes(const xmlNode& element) {
+    for (const xmlAttr* attribute = element.properties; attribute; attribute = attribute->next) {
+        if (const xmlChar* entity = EntityBudget::FirstReference(attribute->children)) return entity;
+    }
+    return nullptr;
+}
+
 int ReadReaderNode(xmlTextReader* reader) {
     const ExternalEntityBlock block(ExternalEntityBlock::Allow::kNothing);
     return xmlTextReaderRead(reader);
@@ -140,8 +148,17 @@ bool TF_XML_Libxml_SAX_Parser::ReportNode() {
             mHandler->characters(text.data(), static_cast<int>(text.size()));
             return true;
         }
+        case XML_READER_TYPE_ENTITY_REFERENCE: return FailOnEntity(AsChars(xmlTextReaderConstName(mReader.get())));
         default: return true;
     }
+}
+
+bool TF_XML_Libxml_SAX_Parser::FailOnEntity(const char* name) {
+    // The name is the reader's, which the reset frees.
+    const std::string message = EntityBudget::UsesEntityMessage(name ? name : "");
+    ParseReset();
+    mHandler->error(MakeCallbackError(message));
+    return false;
 }
 
 bool TF_XML_Libxml_SAX_Parser::ReportElement() {
@@ -157,6 +174,8 @@ bool TF_XML_Libxml_SAX_Parser::ReportElement() {
         mHandler->error(MakeCallbackError(EntityBudget::kExhaustedMessage));
         return false;
     }
+    if (const xmlChar* entity = FirstEntityOfAttributes(*xmlTextReaderCurrentNode(reader)))
+        return FailOnEntity(AsChars(entity));
 
     const char* name = AsChars(xmlTextReaderConstName(reader));
     const bool isEmpty = xmlTextReaderIsEmptyElement(reader) == 1;
@@ -268,6 +287,7 @@ Error TF_XML_Libxml_SAX_Parser::ParseElementsByNode(const Source& source, const 
     const LibxmlReader reader = source.OpenReader(mLibxmlOptions);
     if (!reader) return Error::kXMLParseFailed;
     bool failed = false;
+    std::string entity;
     xmlTextReaderSetErrorHandler(reader.get(), OnStreamMessage, &failed);
     EntityBudget budget;
     TF_XML_Libxml_Results_Builder builder(tree, false);
@@ -284,6 +304,10 @@ Error TF_XML_Libxml_SAX_Parser::ParseElementsByNode(const Source& source, const 
             result = ReadReaderNode(reader.get());
             continue;
         }
+        if (type == XML_READER_TYPE_ENTITY_REFERENCE) {
+            entity = AsView(xmlTextReaderConstName(reader.get()));
+            break;
+        }
         if (type != XML_READER_TYPE_ELEMENT) {
             result = ReadReaderNode(reader.get());
             continue;
@@ -291,6 +315,10 @@ Error TF_XML_Libxml_SAX_Parser::ParseElementsByNode(const Source& source, const 
         const xmlNode* element = xmlTextReaderCurrentNode(reader.get());
         if (!element || !budget.SpendOnAttributes(*element)) {
             failed = true;
+            break;
+        }
+        if (const xmlChar* name = FirstEntityOfAttributes(*element)) {
+            entity = AsChars(name);
             break;
         }
         TF_XML_Result* parent = open.empty() ? nullptr : open.back();
@@ -312,12 +340,18 @@ Error TF_XML_Libxml_SAX_Parser::ParseElementsByNode(const Source& source, const 
             failed = true;
             break;
         }
+        if (const xmlChar* name = EntityBudget::FirstReference(whole->children)) {
+            entity = AsChars(name);
+            break;
+        }
         const TF_XML_Results::Mark mark = tree->GetMark();
         TF_XML_Result* made = builder.AddNodeAsChild(whole, parent);
         if (made && stream.TakeElement(*tree, made)) tree->DiscardElementSince(mark);
         result = SkipNode(reader.get());
     }
     if (files.Failed()) return files.ParseError();
+    if (!entity.empty())
+        return ErrorString(Error::kXMLParseFailed, unistring::FromUTF8(EntityBudget::UsesEntityMessage(entity)));
     return result == kReadEnd && !failed && open.empty() ? Error() : Error(Error::kXMLParseFailed);
 }
 

@@ -44,6 +44,8 @@ private:
     bool ReadNode();
     bool ReportNode();
     bool ReportElement();
+    /// Ends a pull parse at an entity that the document uses, and tells the handler which.
+    bool FailOnEntity(const char* name);
     static void OnReaderMessage(void* parser, const char* message, xmlParserSeverities, xmlTextReaderLocatorPtr);
     /// The pull parse by stretches.
     bool OpenPush(const Source& source);
