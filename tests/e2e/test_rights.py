@@ -1,6 +1,7 @@
 """Who may do what in the office that MakeOffice.cpp writes, as paste, apply and addon install change it, and what the
 copies of a file let others read."""
 import copy
+import csv
 import json
 import os
 import pathlib
@@ -369,7 +370,8 @@ def seen_by_seller(tessaform, file):
     tessaform.environment["TESSAFORM_PASSWORD"] = "sell-pw"
     read = json.loads(tessaform("--account", "Seller", "request", file, '{"layouts": "Orders"}').stdout)
     del tessaform.environment["TESSAFORM_PASSWORD"]
-    return sorted(record["fieldData"]["Item"] for record in read["response"]["data"] if record["fieldData"]["Item"])
+    items = (record["fieldData"]["Item"] for record in read["response"]["data"])
+    return sorted(item for item in items if item not in ("", "<No Access>"))
 
 
 def test_a_relationship_that_rights_read_is_named_as_it_goes_and_comes_back(tessaform, office):
@@ -517,3 +519,124 @@ def test_a_record_level_rule_stored_with_its_table_is_written_with_the_tables_oc
         assert re.search(rf'<View access="Calculation"><Calculation><TableOccurrenceReference id="\d+" name="{table}"'
                          rf' UUID="[0-9A-F-]+"></TableOccurrenceReference><Text><!\[CDATA\[{re.escape(rule)}\]\]>',
                          document), table
+
+
+CHARITY_SCHEMA = """<DEVodovizIravPatch version="2.3.0.0"><Structure><AddAction>
+<FieldsForTables><FieldCatalog><BaseTableReference name="Donors"/><ObjectList>
+<Field name="Total" fieldtype="Calculated" datatype="Number"><Calculation><Text>Sum(Donations::Amount)</Text>
+</Calculation></Field></ObjectList></FieldCatalog>
+<FieldCatalog><BaseTableReference name="Donations"/><ObjectList>
+<Field name="All gifts" fieldtype="Summary" datatype="Number"><SummaryInfo operation="Total"><SummaryField>
+<FieldReference name="Amount"><TableOccurrenceReference name="Donations"/></FieldReference></SummaryField>
+</SummaryInfo></Field></ObjectList></FieldCatalog></FieldsForTables>
+<PrivilegeSetsCatalog><ObjectList><PrivilegeSet id="11" name="Oslo office"><access><Records Custom="True"><Custom>
+<ObjectList><Table type="existing"><BaseTableReference name="Donors"/>
+<View access="Calculation"><Calculation><TableOccurrenceReference name="Donors"/><Text>City = "Oslo"</Text>
+</Calculation></View><Edit access="ReadWrite"/><Create access="NoAccess"/><Delete access="NoAccess"/>
+<Fields access="Custom"><Field type="existing" access="ReadOnly"><FieldReference name="Name">
+<BaseTableReference name="Donors"/></FieldReference></Field><Field type="existing" access="ReadOnly">
+<FieldReference name="City"><BaseTableReference name="Donors"/></FieldReference></Field>
+<Field type="existing" access="ReadOnly"><FieldReference name="Id"><BaseTableReference name="Donors"/>
+</FieldReference></Field><Field type="existing" access="ReadOnly"><FieldReference name="Total">
+<BaseTableReference name="Donors"/></FieldReference></Field></Fields></Table>
+<Table type="existing"><BaseTableReference name="Donations"/><View access="ReadWrite"/><Edit access="NoAccess"/>
+<Create access="NoAccess"/><Delete access="NoAccess"/><Fields access="ReadOnly"/></Table>
+</ObjectList></Custom></Records><Layouts View="ReadOnly"/><Scripts View="ReadOnly"/><Other value="512"/></access>
+</PrivilegeSet></ObjectList></PrivilegeSetsCatalog>
+<AccountsCatalog><ObjectList><Account enable="True" type="Tessaform"><Authentication><AccountName>Olga</AccountName>
+</Authentication><PrivilegeSetReference id="11" name="Oslo office"/></Account></ObjectList></AccountsCatalog>
+</AddAction></Structure></DEVodovizIravPatch>"""
+
+RELATED = """<TFObjectTransfer version="1"><RelationshipCatalog><Relationship>
+<LeftTable type="Local"><TableOccurrenceReference name="Donors"/></LeftTable>
+<RightTable type="Local"><TableOccurrenceReference name="Donations"/></RightTable>
+<JoinPredicateList><JoinPredicate type="Equal">
+<LeftField><FieldReference name="Id"><TableOccurrenceReference name="Donors"/></FieldReference></LeftField>
+<RightField><FieldReference name="DonorId"><TableOccurrenceReference name="Donations"/></FieldReference></RightField>
+</JoinPredicate></JoinPredicateList></Relationship></RelationshipCatalog></TFObjectTransfer>"""
+
+
+def field_object(table, field):
+    return (f'<LayoutObject kind="1"><Bounds top="0" left="0" bottom="20" right="100"/><Field><FieldReference '
+            f'name="{field}"><TableOccurrenceReference name="{table}"/></FieldReference></Field></LayoutObject>')
+
+
+GIFTS_LAYOUT = ('<TFObjectTransfer version="1"><LayoutCatalog><Layout name="Gifts"><TableOccurrenceReference '
+                'name="Donors"/><PartsList><Part type="Body"><ObjectList>'
+                + "".join(field_object(*each) for each in (
+                    ("Donors", "Name"), ("Donors", "Notes"), ("Donations", "Amount"), ("Donations", "All gifts"),
+                    ("Donors", "Total")))
+                + '<LayoutObject kind="9" name="gifts"><Bounds top="30" left="0" bottom="90" right="200"/><Portal>'
+                '<TableOccurrenceReference name="Donations"/><Options index="1" show="5">0</Options><ObjectList>'
+                + field_object("Donations", "Amount")
+                + '</ObjectList></Portal></LayoutObject></ObjectList></Part></PartsList></Layout></LayoutCatalog>'
+                '</TFObjectTransfer>')
+
+GIFTS_SCRIPT = """<tfxmlsnippet type="TFObjectList"><Script name="Gifts">
+<Step enable="True" id="6" name="Go to Layout"><LayoutDestination value="SelectedLayout"/>
+<Layout id="LAYOUT" name="Gifts"/></Step>
+<Step enable="True" id="16" name="Go to Record"><NoInteract state="True"/><RowPageLocation value="First"/></Step>
+<Step enable="True" id="71" name="Loop"/>
+<Step enable="True" id="141" name="Set Variable"><Name>$lines</Name><Value><Calculation><![CDATA[
+List ( $lines ; Donations::Amount & "/" & Sum ( Donations::Amount ) & "/" & Donations::All gifts & "/"
+& Count ( Donations::DonorId ) )]]></Calculation>
+</Value></Step>
+<Step enable="True" id="16" name="Go to Record"><NoInteract state="True"/><Exit state="True"/>
+<RowPageLocation value="Next"/></Step>
+<Step enable="True" id="73" name="End Loop"/>
+<Step enable="True" id="103" name="Exit Script"><Calculation><![CDATA[$lines]]></Calculation></Step>
+</Script></tfxmlsnippet>"""
+
+
+@pytest.fixture
+def charity(tessaform):
+    """Lima's donor and then Oslo's, with their gifts, and "Olga" of the Oslo office, who sees Oslo's donor alone, may
+    not read the donors' Notes, and sees every gift; the layout "Gifts" shows the donor's own fields, related ones and
+    a portal of the gifts."""
+    tessaform.load("Donors", [["Id", "Name", "City", "Notes"], ["1", "Luis", "Lima", "big"], ["2", "Ada", "Oslo", "x"]],
+                   "--type", "Id=number")
+    tessaform.load("Donations", [["DonorId", "Amount"], ["1", "100"], ["2", "50"], ["2", "25"]],
+                   "--type", "DonorId=number", "--type", "Amount=number")
+    pathlib.Path("related.xml").write_text(RELATED, encoding="utf-8")
+    tessaform("paste", "db.tfp12", "related.xml")
+    pathlib.Path("schema.xml").write_text(CHARITY_SCHEMA, encoding="utf-8")
+    tessaform("apply", "db.tfp12", "schema.xml")
+    pathlib.Path("gifts.xml").write_text(GIFTS_LAYOUT, encoding="utf-8")
+    tessaform("paste", "db.tfp12", "gifts.xml")
+    layout = re.search(r'<Layout id="(\d+)" name="Gifts"', tessaform("copy", "db.tfp12", "layouts").stdout).group(1)
+    pathlib.Path("script.xml").write_text(GIFTS_SCRIPT.replace("LAYOUT", layout), encoding="utf-8")
+    tessaform("paste", "db.tfp12", "script.xml")
+    tessaform.environment["TESSAFORM_PASSWORD"] = ""
+    return "db.tfp12"
+
+
+NO_ACCESS = "<No Access>"
+
+
+def test_a_record_that_the_account_may_not_view_shows_nothing_through_its_row(tessaform, charity):
+    """Whatever reads Lima's donor through its row, its own fields, a related field, a portal, a calculation or a
+    summary, tells nothing of it; what Olga reads of Oslo's donor is whole, and the found count is the layout's."""
+    olga = ("--account", "Olga")
+    read = json.loads(tessaform(*olga, "request", charity, '{"action":"read","layouts":"Gifts"}').stdout)["response"]
+    assert read["dataInfo"]["foundCount"] == 2
+    lima, oslo = read["data"]
+    assert lima["fieldData"] == {"Name": NO_ACCESS, "Notes": NO_ACCESS, "Donations::Amount": NO_ACCESS,
+                                 "Donations::All gifts": NO_ACCESS, "Total": NO_ACCESS}
+    assert lima["portalData"] == {"gifts": []}
+    assert oslo["fieldData"] == {"Name": "Ada", "Notes": NO_ACCESS, "Donations::Amount": 50,
+                                 "Donations::All gifts": 75, "Total": 75}
+    assert [row["Donations::Amount"] for row in oslo["portalData"]["gifts"]] == [50, 25]
+
+    # A formula on the hidden row reads nothing through it, and says why; one on a field that the account may not read
+    # says so of the field.
+    assert tessaform(*olga, "run", charity, "Gifts").stdout.splitlines() == ["?", "50/75/75/2"]
+    for formula, code, message in (("Donations::Amount", 200, "Access to the record is denied"),
+                                   ("Donors::Total", 200, "Access to the record is denied"),
+                                   ("Donors::Notes", 202, "Access to the field is denied")):
+        tessaform.fails(*olga, "eval", charity, formula, "--layout", "Gifts", code=code, naming=message)
+
+    # An export leaves out the field that the account may not read, and gives each further gift a row of its own.
+    tessaform(*olga, "export", charity, "gifts.csv", "--layout", "Gifts")
+    with open("gifts.csv", newline="", encoding="utf-8") as text:
+        assert list(csv.reader(text)) == [["Name", "Donations::Amount", "Donations::All gifts", "Total"],
+                                          ["", "", "", ""], ["Ada", "50", "75", "75"], ["", "25", "75", ""]]

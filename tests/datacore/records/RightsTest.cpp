@@ -33,14 +33,18 @@ protected:
     const DBFieldSpec secret = AddField(File(), people, u"Secret");
     const DBFieldSpec leak = AddCalculatedField(File(), people, u"Leak", Type::kText, u"Secret", DBField::kUnstored);
     const HBAbstractKey namesakes = AddOccurrence(File(), u"Namesakes", kFirstTable);
+    const DBFieldSpec total = AddField(File(), people, u"Total", Type::kNumber, [&](DBField& field) {
+        field.SetFieldType(DBField::FieldType::kSummary);
+        field.SetSummaryDef({DBField::SummaryDef::Operation::kTotal, 0, {KUnknown, amount.GetFieldKey()}, {}});
+    });
 };
 
 TEST_F(RightsTest, HideRecordsAndFieldsFromEveryWayOfReading) {
     const auto set = All();
     const DBRecordCursor hidden = On(3);
     EXPECT_EQ(GetColumn(set, amount), (Texts{"1", "50", "error 200"}));
-    EXPECT_EQ(GetText(On(1), secret), "error 200");
-    EXPECT_EQ(GetText(On(1), leak), "error 200");
+    EXPECT_EQ(GetText(On(1), secret), "error 202");
+    EXPECT_EQ(GetText(On(1), leak), "error 202");
     EXPECT_EQ(DBRelatedSet::Create(On(1), namesakes)->GetRidList(), (DBRidList{1, 2}));
     EXPECT_EQ(set->Find(MakeRequests(File(), people, {MakeRequest({{secret, "s"}})})), Error::kFieldAccessDenied);
     EXPECT_EQ(set->Find(MakeRequests(File(), people, {MakeRequest({{amount, "500"}})})), Error::kNoRecordsMatch);
@@ -52,6 +56,22 @@ TEST_F(RightsTest, HideRecordsAndFieldsFromEveryWayOfReading) {
     EXPECT_EQ(GetText(hidden, amount), "500");
     File().SetPrivileges(false);
     EXPECT_EQ(GetText(hidden, amount), "error 200");
+}
+
+// The namesakes of the hidden record are records that the clerk sees, but nothing of them shows through it: the
+// related records say what the record holds.
+TEST_F(RightsTest, AHiddenRecordShowsNothingThroughIt) {
+    const DBFieldSpec relatedAmount(namesakes, amount.GetFieldKey());
+    const DBFieldSpec relatedTotal(namesakes, total.GetFieldKey());
+    EXPECT_EQ(GetText(On(1), relatedAmount), "1");
+    EXPECT_EQ(GetText(On(1), relatedTotal), "51");
+    EXPECT_EQ(GetText(On(3), relatedAmount), "error 200");
+    EXPECT_EQ(GetText(On(3), relatedTotal), "error 200");
+    EXPECT_EQ(DBRelatedSet::Create(On(3), namesakes)->GetRidList(), DBRidList());
+    EXPECT_EQ(GetText(On(3), total), "51");
+    File().SetPrivileges(true);
+    EXPECT_EQ(GetText(On(3), relatedAmount), "1");
+    EXPECT_EQ(DBRelatedSet::Create(On(3), namesakes)->GetRidList(), (DBRidList{1, 2, 3}));
 }
 
 TEST_F(RightsTest, LimitChanges) {

@@ -20,6 +20,11 @@ class DBSortSpec;
 class DBTableProxy;
 class DBTransaction;
 class InteractiveErrorHandler;
+
+/// Whether a read failed because the account may not view the record or read the field.
+inline bool IsReadDenied(const Error& error) {
+    return error == Error::kRecordAccessDenied || error == Error::kFieldAccessDenied;
+}
 class unistring;
 
 /// Which fields fill themselves in when a row is written.
@@ -154,7 +159,8 @@ public:
 
     /// Reads one repetition, with what the user's transactions have pending, in the locale of the table's file. A field
     /// of another occurrence is read from the first related record. Global fields need no record. On an error the value
-    /// is empty: kRecordMissing, kFieldMissing, kRelationshipMissing, kRepetitionInvalid, kRecordAccessDenied.
+    /// is empty: kRecordMissing, kFieldMissing, kRelationshipMissing, kRepetitionInvalid, kRecordAccessDenied (the
+    /// account may not view the record, nor anything through it) and kFieldAccessDenied (nor the field).
     /// `summaryLevel` is that of DBSummary::GetData. The value is never cut short, whatever `sizeHint`.
     Error GetData(DBData& value, const DBFieldSpec& spec, const DBField& /*field*/, uint32_t /*sizeHint*/ = kWholeValue,
                   uint16_t summaryLevel = kNoSummaryLevel) const {

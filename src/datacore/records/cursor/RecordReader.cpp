@@ -154,6 +154,13 @@ bool RecordReader::Allows(DBAccess::Selector selector) {
     return mMayView;
 }
 
+bool RecordReader::HidesRecord() {
+    if (GetSight() == Sight::kInternal) return false;
+    if (Rights().GetAccess().GetRowAccessLevel(DBAccess::Selector::kView) == DBAccess::RowLevel::kAll) return false;
+    std::string_view image;
+    return !ReadImage(image) && !Allows(DBAccess::Selector::kView);
+}
+
 std::shared_ptr<const TableRights> RecordReader::GetLimit(DBAccess::Selector selector) {
     if (GetSight() == Sight::kInternal) return nullptr;
     const bool limited = Rights().GetAccess().GetRowAccessLevel(selector) == DBAccess::RowLevel::kLimited;
@@ -161,7 +168,7 @@ std::shared_ptr<const TableRights> RecordReader::GetLimit(DBAccess::Selector sel
 }
 
 Error RecordReader::CheckReadAccess(const FieldPlan& field) {
-    if (Rights().GetLevel(field) < DBAccessLevel::kReadOnly) return Error::kRecordAccessDenied;
+    if (Rights().GetLevel(field) < DBAccessLevel::kReadOnly) return Error::kFieldAccessDenied;
     const bool needsRecord = !field.definition.IsGlobal() && field.source != Source::kSummary;
     if (!needsRecord) return {};
     std::string_view image;
@@ -277,7 +284,7 @@ Error RecordReader::ReadComputed(DBData& value, const FieldPlan& field, int16_t 
             error = Solve(value, field, repetition, summaryLevel);
         }
     }
-    if (error == Error::kRecordMissing || error == Error::kRecordAccessDenied) {
+    if (error == Error::kRecordMissing || IsReadDenied(error)) {
         value.Clear(field.type);
         return error;
     }
@@ -471,7 +478,7 @@ bool RecordReader::AreReferencesEmpty(const FieldPlan& field) {
         for (int16_t repetition = 1; input->HasRepetition(repetition); ++repetition) {
             const Error error =
                 reader.ReadField(*value, *input, repetition, DBCursor::kNoSummaryLevel, Purpose::kFormula);
-            if (!value->IsEmpty() || error == Error::kRecordAccessDenied) return false;
+            if (!value->IsEmpty() || IsReadDenied(error)) return false;
         }
         return true;
     };
@@ -516,6 +523,7 @@ Error RecordReader::ReadRelated(DBData& value, const HBAbstractKey& from, const 
 
     value.Clear(field->type);
     value.SetLocale(table.GetView().GetLocale());
+    if (HidesRecord()) return Error::kRecordAccessDenied;
     if (field->source == Source::kSummary) {
         DBRecordCursor start = mCursor;
         start.mTableKey = from;

@@ -67,6 +67,9 @@ public:
     /// Whether the account may do that with the record. A create that the rights limit by a calculation is allowed
     /// here, and judged on the new record when it is committed.
     bool Allows(DBAccess::Selector selector);
+    /// Whether the cursor is on a record that the account may not view, which shows nothing through it: its own
+    /// fields, its related records and what is summarized of them. False on no record, and for internal eyes.
+    bool HidesRecord();
     /// The rights by which the commit judges a record that the account creates or edits through the cursor, as the
     /// selector says; null when they allow every such record or none.
     std::shared_ptr<const TableRights> GetLimit(DBAccess::Selector selector);

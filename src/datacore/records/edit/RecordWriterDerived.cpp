@@ -195,7 +195,7 @@ void RecordWriter::LookUp(const FieldPlan& field, Changes& changes) {
         // What the account may not read comes in empty, as it does for a source without a value: a lookup that copies
         // empty values keeps nothing of the record that it copied before.
         if (const Error error = source.GetData(value, lookup.source.WithRepetition(from))) {
-            if (error != Error::kRecordAccessDenied) return;
+            if (!IsReadDenied(error)) return;
             value.Clear();
         }
         if (lookup.copyEmpty || !value.IsEmpty()) Enter(field, repetition, value, changes);

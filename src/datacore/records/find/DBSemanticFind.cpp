@@ -57,7 +57,7 @@ Error DBSemanticFind::Run(const DBRidList& foundSet, std::vector<DBRecordId>& be
     for (std::vector<double> vector; cursor.GetNext(); vector.clear()) {
         if (!progress.Step()) return Error::kUserCanceled;
         const Error error = cursor.GetData(value, mField);
-        if (error && error != Error::kRecordAccessDenied && error != Error::kRecordMissing) return error;
+        if (error && !IsReadDenied(error) && error != Error::kRecordMissing) return error;
         if (error || DBEmbeddingConverter::GetEmbeddings(value, vector) || vector.size() != mVector.size()) continue;
         const double similarity = Dot(vector, mVector) / (length * std::sqrt(Dot(vector, vector)));
         if (!std::isfinite(similarity) || !MeetsCondition(std::clamp(similarity, -1.0, 1.0))) continue;

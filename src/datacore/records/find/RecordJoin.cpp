@@ -168,6 +168,8 @@ Error RecordJoin::Follow(const DBRecordCursor& parent, const RelationPath& path,
     if (path.empty()) return Error::kRelationshipMissing;
     const DBFileUser& file = parent.GetFileUser();
     const Sight sight = RecordReader::Of(parent).GetSight();
+    // Whoever may not view a record sees nothing through it, lest its related records tell what it holds.
+    if (RecordReader::Of(parent).HidesRecord()) return Error::kRecordAccessDenied;
     for (const RelationHop* hop : path) {
         const RelatedRecords parents = std::exchange(related, {});
         const bool sorts = order == Order::kOfRelationship && !hop->sort.empty();

@@ -30,7 +30,8 @@ public:
     enum class Order { kOfIds, kOfRelationship };
 
     /// From the record of `parent`, taken as one of the occurrence `from`. What is found is what that cursor may view.
-    /// Fails with kRelationshipMissing, or with the status of a table on the way.
+    /// Fails with kRelationshipMissing, with kRecordAccessDenied when that cursor may not view its own record, or with
+    /// the status of a table on the way.
     static Error Follow(const DBRecordCursor& parent, const HBAbstractKey& from, const HBAbstractKey& to, Order order,
                         RelatedRecords& related);
     static Error Follow(const DBRecordCursor& parent, const RelationPath& path, Order order, RelatedRecords& related);

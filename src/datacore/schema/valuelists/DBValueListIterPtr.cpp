@@ -276,7 +276,7 @@ private:
     Error ReadRecord(const DBCursor& record) {
         for (int16_t repetition = 1; repetition <= mDefinition.repetitions; ++repetition) {
             const Error error = record.GetData(mValue, mFirst.WithRepetition(repetition));
-            if (error == Error::kRecordAccessDenied || error == Error::kRecordMissing) return {};
+            if (IsReadDenied(error) || error == Error::kRecordMissing) return {};
             if (error) return error;
             if (mValue.IsEmpty()) continue;
             // A second value that cannot be read is empty.

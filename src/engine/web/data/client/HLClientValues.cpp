@@ -124,9 +124,11 @@ void HLClient::GetFieldValues(TFFileUser& file, const TFLayout& layout, const DB
     for (int repetition = first; repetition < first + repetitions; ++repetition) {
         spec.SetRepetition(static_cast<int16_t>(repetition));
         FieldValue value;
-        if (!visible) {
+        // A record that the account may not view shows nothing through it, as a field that it may not read does.
+        const Error error = visible ? cursor.GetData(buffer, spec) : Error::kFieldAccessDenied;
+        if (IsReadDenied(error)) {
             value.text = Localized(StringId::kNoAccess).ConvertToStdString();
-        } else if (cursor.GetData(buffer, spec)) {
+        } else if (error) {
             value.text.clear();
         } else if (!buffer.IsEmpty()) {
             const DBDataType type =
