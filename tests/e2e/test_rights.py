@@ -473,6 +473,54 @@ def test_a_create_limited_by_a_calculation_judges_the_record_that_is_made(tessaf
         ["1", "Tea"], ["1", "Jam"], *invoices]
 
 
+def seller_script(name, *steps):
+    """A script on the customers of the office made again, of steps of the customers' Name and Owner."""
+    words = {"open": '<Step enable="True" id="205" name="Open Transaction"/>',
+             "new": '<Step enable="True" id="7" name="New Record"/>',
+             "commit": '<Step enable="True" id="75" name="Commit Record"><NoInteract state="True"/></Step>',
+             "commit transaction": '<Step enable="True" id="206" name="Commit Transaction"/>'}
+    field = {"Name": 2, "Owner": 5}
+
+    def step(each):
+        if each in words:
+            return words[each]
+        target, value = each.split("=")
+        return (f'<Step enable="True" id="76" name="Set Field"><Field table="Customers" id="{field[target]}" '
+                f'name="{target}"/><Calculation><![CDATA["{value}"]]></Calculation></Step>')
+    return (f'<tfxmlsnippet type="TFObjectList"><Script name="{name}"><Step enable="True" id="6" name="Go to Layout">'
+            '<LayoutDestination value="SelectedLayout"/><Layout id="1" name="Customers"/></Step>'
+            + "".join(map(step, steps)) + "</Script></tfxmlsnippet>")
+
+
+# A refused commit of the seller's new customer, handed to Admin, and a step after it that makes another customer.
+REFUSED_COMMITS = {
+    "transaction": ["open", "new", "Name=Zed", "Owner=Admin", "commit transaction", "new", "Name=Yan",
+                    "Owner=Seller", "commit"],
+    "record": ["new", "Name=Zed", "Owner=Admin", "commit", "new", "Name=Yan", "Owner=Seller", "commit"],
+}
+
+
+@pytest.mark.parametrize("commit", REFUSED_COMMITS)
+def test_a_refused_commit_fails_the_run_and_the_next_new_record_says_why(tessaform, limited, commit):
+    """The run fails, naming the refusal; a transaction keeps none of the refused record, and after a refused Commit
+    Record the record stays open, so that the next New Record fails saying that it is still open and refused."""
+    pathlib.Path("script.xml").write_text(seller_script("Refused", *REFUSED_COMMITS[commit]), encoding="utf-8")
+    tessaform("paste", limited, "script.xml")
+    tessaform.environment["TESSAFORM_PASSWORD"] = "sell-pw"
+    ran = tessaform("--account", "Seller", "run", limited, "Refused", status=1)
+    del tessaform.environment["TESSAFORM_PASSWORD"]
+    lines = ran.stderr.splitlines()
+    assert lines[0].endswith(": Access to the record is denied (error 200)"), lines
+    if commit == "record":
+        assert lines[1].endswith(" : 6 : New Record: The record that the last commit refused is still open: Access to "
+                                 "the record is denied (error 200)"), lines
+    failed = "2 steps failed" if commit == "record" else "1 step failed"
+    assert lines[-1] == (f'tessaform: Script "Refused": {failed}, and the script does not capture its errors; the '
+                         "first: Access to the record is denied (error 200)")
+    made = tessaform.rows(limited, "Customers", "--field", "Name", "--field", "Owner")[1:]
+    assert made == [["Ada", "Seller"], ["Grace", "Admin"], ["Linus", "Seller"], ["Yan", "Seller"]]
+
+
 def boss_opens(*sets):
     return [f'The privilege set "{each}" decides by the global variable "$$boss" which records it allows: whoever '
             'sets the variable opens them' for each in sets]

@@ -104,7 +104,9 @@ bool SMScriptRuntime::OnFinalScriptResult(const DBData& value) {
 void SMScriptRuntime::CheckError(const DBError& error) {
     if (!error || !IsScriptVisibleError(error)) return;
     const DBError mapped = MapError(error);
-    mHeadlessSession.LogOrCountError(mapped.GetNumber(), DescribeCurrentStep());
+    const unistring detail = DescribeStepErrorDetail(mapped);
+    mHeadlessSession.LogOrCountError(mapped.GetNumber(),
+                                     DescribeCurrentStep() + (detail.empty() ? unistring() : u": " + detail));
     if (mapped == Error::kCommandUnknown && AllowsAbort() && !IsStartPending()) {
         AbortScript();
         SetMasterTriggerSwitch(false);

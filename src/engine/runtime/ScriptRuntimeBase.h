@@ -321,6 +321,11 @@ public:
     /// Whether scripts can see the code at all; and whether it is one of those that they raise themselves.
     static bool IsScriptVisibleError(const DBError& error);
     static bool IsCustomError(const DBError& error);
+    /// A step that had to commit the open record first, and was canceled because the commit was refused and the
+    /// record stays open, fails with the refusal's code and a detail that says so. Any other error stays as it is.
+    static DBError NameRecordStillOpen(const DBError& error);
+    /// What a step's error line adds to the step for the error's detail: empty for most.
+    static unistring DescribeStepErrorDetail(const DBError& error);
     /// For an application: whether to ask if the script should go on, and whether to show the error though captured.
     virtual bool SharedErrorsThatCauseConfirmAlert(const DBError& error) const;
     bool NeverSuppressError(const DBError& error) const;

@@ -86,12 +86,16 @@ void ScriptRuntimeBase::Execute() {
     }
 
     PreExecute();
+    // The step that met the error that a transaction holds has reported it.
+    const bool heldError = id == StepId::kCommitTransaction && IsTransactionOpen() && mTransaction->GetError();
     bool errorReported = false;
     bool settled = RunControlStep();
-    if (!settled) error = RunStep(errorReported);
+    // Commit Record and the transaction's steps give a refused commit as their own failure.
+    if (!settled) error = NameRecordStillOpen(RunStep(errorReported));
     if (id == StepId::kCommitTransaction && error && !IsSignal(error)) {
-        // The user has heard of the error that failed the transaction when it arose, but not yet of a script's own.
-        settled = !IsCustomError(error);
+        // The user has heard of the error that failed the transaction when it arose, but not yet of one that the
+        // commit itself met, such as a record that the rights refuse, nor of a script's own.
+        settled = heldError && !IsCustomError(error);
         SetLastError(error, settled, false);
     }
     mModel.UIUpdate(ScriptRuntimeUIObserver::kScriptAdvanced);

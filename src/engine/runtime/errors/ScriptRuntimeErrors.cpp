@@ -73,6 +73,13 @@ constexpr ErrorCodes::Code kExportErrorsToShow[] = {
     kFileDamaged,        kPrivilegesDamaged, kTempFileNotOpenable,  kFilesStillOpen,
 };
 
+/// The detail of a refused commit that left its record open, which the next step that commits it meets again.
+class RecordStillOpen : public ExtendedError {
+public:
+    explicit RecordStillOpen(ErrorCodes::Code refusal) : ExtendedError(refusal) {}
+    unistring GetText() const override { return Localized(StringId::kRecordStillOpenRefused); }
+};
+
 bool IsAmong(std::span<const ErrorCodes::Code> codes, const DBError& error) {
     return std::ranges::find(codes, error.GetCode()) != codes.end();
 }
@@ -105,6 +112,17 @@ int GetLineNumber(const ScriptStepListIter* steps) {
 
 bool ScriptRuntimeBase::IsCustomError(const DBError& error) {
     return error.GetNumber() >= kFirstCustomCode && error.GetNumber() <= kLastCustomCode;
+}
+
+DBError ScriptRuntimeBase::NameRecordStillOpen(const DBError& error) {
+    const ExtendedError* refusal = error == kUserCanceled ? error.GetExtendedError() : nullptr;
+    if (!refusal || refusal->GetCode() == kUserCanceled) return error;
+    return {refusal->GetCode(), new RecordStillOpen(refusal->GetCode())};
+}
+
+unistring ScriptRuntimeBase::DescribeStepErrorDetail(const DBError& error) {
+    const auto* open = dynamic_cast<const RecordStillOpen*>(error.GetExtendedError());
+    return open ? open->GetText() : unistring();
 }
 
 bool ScriptRuntimeBase::IsScriptVisibleError(const DBError& error) {
