@@ -85,6 +85,21 @@ def test_custom_menus_and_their_sets_come_back_on_every_road(tessaform, shop):
     assert menus(tessaform, "kit.tfp12") == expected
 
 
+def test_a_menu_set_holds_the_menus_that_its_document_brings_whatever_names_they_take(tessaform):
+    bar = [("CustomMenuSet", "Bar"), ("CustomMenuReference", "Main"), ("CustomMenuReference", "More")]
+    again = [("CustomMenuSet", "Bar 2"), ("CustomMenuReference", "Main 2"), ("CustomMenuReference", "More 2")]
+    for _ in range(2):
+        tessaform("paste", "db.tfp12", stdin=MENUS)
+    assert menus(tessaform, "db.tfp12")[1] == bar + again
+    # An add-on of the menus installed in a file that has menus of their names.
+    tessaform("create", "kit.tfp12")
+    tessaform("paste", "kit.tfp12", stdin=MENUS)
+    tessaform("addon", "pack", "kit.tfp12", "--title", "Menus")
+    tessaform("addon", "install", "db.tfp12", "menus")
+    again3 = [(kind, name.replace(" 2", "") + " 3") for kind, name in again]
+    assert menus(tessaform, "db.tfp12")[1] == bar + again + again3
+
+
 def test_copy_and_paste_of_menus_and_menu_sets_take_what_a_file_has_and_refuse_what_it_cannot(tessaform, shop):
     # A file without menus or sets copies their catalogs empty, and a paste of those adds nothing.
     for catalog, element in ("menus", "CustomMenuCatalog"), ("CustomMenuSetCatalog", "CustomMenuSetCatalog"):

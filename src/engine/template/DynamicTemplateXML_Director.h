@@ -762,6 +762,8 @@ protected:
     bool mWhiteBoxTestsKludges = false;
     bool mCreateRecordForEachTable = false;
     bool mDeleteAllDefaultCustomMenus = false;
+    /// The menus that the document in hand brought, by its ids, for its menu sets.
+    std::map<unistring, HBAbstractKey> mDocumentMenus;
 
     ObjectTransferXMLVersion mXMLVersion = kCurrentXMLVersion;
     ObjectTransferXMLVersion mDocumentVersion = kCurrentXMLVersion;

@@ -24,6 +24,7 @@
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferAccounts.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferExtendedPrivileges.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMenuSets.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMenus.h"
 
 #include <functional>
@@ -150,6 +151,9 @@ uint32_t DynamicTemplateXML_Director::ProcessCustomMenusXML(DBFileUser* file, Do
     TFCustomMenuCatalog& catalog = engineFile->GetMenuCatalog();
     return ReadWholeCatalog(
         file, catalog, nullptr, kObjectTransferType_Menus, document, element, [&](ObjectTransferBase& transfer) {
+            // The menu sets of the document find the menus that it brings, whatever keys they take.
+            mDocumentMenus.clear();
+            if (auto* menus = dynamic_cast<ObjectTransferMenus*>(&transfer)) menus->SetDocumentMenus(&mDocumentMenus);
             if (mDeleteAllDefaultCustomMenus) {
                 for (const HBAbstractKey& key : catalog.GetMemberKeys()) {
                     (void)TFCustomMenu(catalog, key).Delete();
@@ -170,15 +174,20 @@ uint32_t DynamicTemplateXML_Director::ProcessCustomMenuSetsXML(DBFileUser* file,
     auto* engineFile = dynamic_cast<TFFileUser*>(file);
     if (!engineFile) return 0;
     TFCustomMenuSetCatalog& catalog = engineFile->GetMenuSetCatalog();
-    return ReadWholeCatalog(file, catalog, &engineFile->GetMenuCatalog(), kObjectTransferType_MenuSets, document,
-                            element, [&](ObjectTransferBase& transfer) {
-                                std::vector<HBAbstractKey> order =
-                                    ObjectTransferUtility::ExtractCustomList(&transfer, *document, element, catalog);
-                                // The file has its own standard menu set.
-                                if (catalog.GetMemberCount(false) > 0) std::erase(order, KStandardMenuSet);
-                                ReadCustomOrder(transfer, catalog, document, element, std::move(order),
-                                                catalog.GetLastMemberKey(), catalog.GetMemberCount(false));
-                            });
+    const uint32_t read =
+        ReadWholeCatalog(file, catalog, &engineFile->GetMenuCatalog(), kObjectTransferType_MenuSets, document, element,
+                         [&](ObjectTransferBase& transfer) {
+                             if (auto* sets = dynamic_cast<ObjectTransferMenuSets*>(&transfer))
+                                 sets->SetDocumentMenus(&mDocumentMenus);
+                             std::vector<HBAbstractKey> order =
+                                 ObjectTransferUtility::ExtractCustomList(&transfer, *document, element, catalog);
+                             // The file has its own standard menu set.
+                             if (catalog.GetMemberCount(false) > 0) std::erase(order, KStandardMenuSet);
+                             ReadCustomOrder(transfer, catalog, document, element, std::move(order),
+                                             catalog.GetLastMemberKey(), catalog.GetMemberCount(false));
+                         });
+    mDocumentMenus.clear();
+    return read;
 }
 
 // Security

@@ -48,6 +48,7 @@
 #include "engine/xml/transfer/ObjectTransfer_ReferenceMapper.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMenuSets.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMenus.h"
 #include "engine/xml/transfer/steps/StepParameterTable.h"
 #include "host/HostError.h"
@@ -593,9 +594,11 @@ Error PasteWholeCatalog(ObjectTransferBase& transfer, TF_XML_Results& tree, TF_X
     return task->IsAborted() ? Error::kUserCanceled : Error();
 }
 
-/// Reads every member of the document's catalog element through the catalog's transfer, as new members.
+/// Reads every member of the document's catalog element through the catalog's transfer, as new members. The custom
+/// menus that it makes are noted in `menus`, where the menu sets of the same document find them.
 Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results& tree, TF_XML_Result* element,
-                   std::vector<unistring>& missing, uint64_t& commentedOut, std::vector<unistring>& leftOut) {
+                   ObjectTransferMenus::DocumentMenus& menus, std::vector<unistring>& missing, uint64_t& commentedOut,
+                   std::vector<unistring>& leftOut) {
     if (catalog.type == kObjectTransferType_Fields) {
         return HostError(Error::kCommandUnavailable, kHostCatalogSubject, catalog.element,
                          Localized(kHostFieldsNeedTable));
@@ -611,6 +614,8 @@ Error PasteMembers(TFFileUser& file, const CopyCatalog& catalog, TF_XML_Results&
     transfer->SetCatalogs(&members, GetSecondCatalog(file, catalog.type));
     std::vector<HBAbstractKey> pasted;
     transfer->SetKeys(&pasted);
+    if (auto* menuTransfer = dynamic_cast<ObjectTransferMenus*>(transfer.get())) menuTransfer->SetDocumentMenus(&menus);
+    if (auto* sets = dynamic_cast<ObjectTransferMenuSets*>(transfer.get())) sets->SetDocumentMenus(&menus);
     if (Error error = members.Open(false)) return error;
     bool read = true;
     const Error stopped = TravelsWhole(catalog.type) ? PasteWholeCatalog(*transfer, tree, element, pasted, read)
@@ -662,11 +667,13 @@ Error PasteCatalogs(TFFileUser& file, const ReadDocument& read, const unistring&
     if (catalogs.empty()) {
         return HostError(Error::kWrongFileType, kHostDocumentSubject, source, Localized(kHostNotADocument));
     }
+    ObjectTransferMenus::DocumentMenus menus;
     for (const PastedCatalog& pasted : catalogs) {
         std::vector<unistring> lines;
         uint64_t formulas = 0;
         std::vector<unistring> members;
-        const Error error = PasteMembers(file, *pasted.catalog, *read.tree, pasted.element, lines, formulas, members);
+        const Error error =
+            PasteMembers(file, *pasted.catalog, *read.tree, pasted.element, menus, lines, formulas, members);
         missing.insert(missing.end(), lines.begin(), lines.end());
         commentedOut += formulas;
         leftOut.insert(leftOut.end(), members.begin(), members.end());

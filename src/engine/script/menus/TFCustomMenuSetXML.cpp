@@ -9,6 +9,7 @@
 #include "engine/xml/transfer/ObjectTransferSupport.h"
 #include "engine/xml/transfer/ObjectTransferUtility.h"
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMenuSets.h"
 
 namespace Zelto {
 namespace {
@@ -23,11 +24,16 @@ TFCustomMenuCatalog* MenusOfTransfer(IObjectTransfer* transfer, const DBFileUser
     return engineFile ? &engineFile->GetMenuCatalog() : nullptr;
 }
 
-/// The menu that a "CustomMenuReference" names: a standard menu under its id, else the menu that matches the id and
-/// name or the UUID; KUnknown when none does.
+/// The menu that a "CustomMenuReference" names: one that the same document brought under its id, a standard menu
+/// under its id, else the menu that matches the id and name or the UUID; KUnknown when none does.
 HBAbstractKey ResolveMenu(const TF_XML_Results& xml, const Node* reference, TFCustomMenuCatalog& menus,
-                          const unistring& ownerID) {
+                          IObjectTransfer* transfer) {
     const unistring id = xml.GetAttribute(kXMLEngine_id_Attribute, reference);
+    const auto* sets = dynamic_cast<const ObjectTransferMenuSets*>(transfer);
+    if (const ObjectTransferMenus::DocumentMenus* brought = sets ? sets->GetDocumentMenus() : nullptr) {
+        if (const auto menu = brought->find(id); menu != brought->end()) return menu->second;
+    }
+    const unistring ownerID = transfer->GetOwnerID();
     const TFCustomMenu standard(menus, HBAbstractKey::FromSerial(static_cast<uint64_t>(id.StringToNum())));
     if (standard.GetKey().GetSerialKeyValue() != 0 && standard.Exists() && standard.Has(TFCustomMenu::kStandardMenu)) {
         return standard.GetKey();
@@ -79,10 +85,9 @@ TF_XML_Result* TFCustomMenuSet::DeserializeFromXML(TF_XML_Results& xml, TF_XML_R
     MenuList& list = GetMenuList(*menus);
     // The list's count of its menus is not what decides: a menu that it leaves out would be lost from the set.
     (void)xml.GetAttribute(kXMLEngine_membercount_Attribute, references);
-    const unistring ownerID = transfer->GetOwnerID();
     for (const Node* child = xml.GetFirstChild(references); child; child = child->next) {
         if (!child->name.CaseInsensitiveEqual(kXMLEngine_CustomMenuReference_Tag)) continue;
-        list.push_back(std::make_shared<TFCustomMenu>(*menus, ResolveMenu(xml, child, *menus, ownerID)));
+        list.push_back(std::make_shared<TFCustomMenu>(*menus, ResolveMenu(xml, child, *menus, transfer)));
     }
     return element;
 }

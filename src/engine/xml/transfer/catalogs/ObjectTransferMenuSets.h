@@ -2,6 +2,7 @@
 
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
 #include "engine/xml/transfer/catalogs/ObjectTransferMemberBase.h"
+#include "engine/xml/transfer/catalogs/ObjectTransferMenus.h"
 
 namespace Zelto {
 
@@ -28,9 +29,16 @@ public:
     /// menu-set catalog or a second catalog.
     bool DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result* element) override;
 
+    /// The menus that the same document brought, by their ids in it, which a set's reference to such an id names
+    /// whatever key the menu took; not owned, may be null.
+    void SetDocumentMenus(const ObjectTransferMenus::DocumentMenus* menus) { mDocumentMenus = menus; }
+    const ObjectTransferMenus::DocumentMenus* GetDocumentMenus() const { return mDocumentMenus; }
+
 private:
     TFCustomMenuSetCatalog* GetMenuSetCatalog() const;
     void ReadSet(TF_XML_Results& xml, TF_XML_Result* element, TFCustomMenuSetCatalog& catalog);
+
+    const ObjectTransferMenus::DocumentMenus* mDocumentMenus = nullptr;
 };
 
 }  // namespace Zelto

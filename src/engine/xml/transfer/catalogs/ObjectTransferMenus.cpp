@@ -206,6 +206,8 @@ bool ObjectTransferMenus::DeserializeFromXML(TF_XML_Results& xml, TF_XML_Result*
         // A reserved menu's key is in the list already.
         if (!reserved) ListMemberKey(menu.GetKey());
         mReservedUnread.erase(menu.GetKey());
+        if (mDocumentMenus)
+            mDocumentMenus->insert_or_assign(xml.GetAttribute(kXMLEngine_id_Attribute, child), menu.GetKey());
     }
     return true;
 }

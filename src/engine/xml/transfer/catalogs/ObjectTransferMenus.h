@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <set>
 
 #include "engine/xml/transfer/XMLEngineVocabulary.h"
@@ -19,6 +20,12 @@ class ObjectTransferMenus : public ObjectTransferMemberBase {
 public:
     ObjectTransferMenus();
     ~ObjectTransferMenus() override;
+
+    /// The menus that a reading made, by the ids that the document gives them.
+    using DocumentMenus = std::map<unistring, HBAbstractKey>;
+    /// Where a reading notes each menu that it made, so that the menu sets of the same document find them; not owned,
+    /// may be null.
+    void SetDocumentMenus(DocumentMenus* menus) { mDocumentMenus = menus; }
 
     /// Whether each written menu also puts the document, as written so far, on the clipboard. Set at first.
     void SetClipboardFlag(bool on) { mClipboard = on; }
@@ -64,6 +71,7 @@ private:
     bool mClipboard = true;
     /// The menus that ReserveMenus made and that the reading has not filled yet.
     std::set<HBAbstractKey> mReservedUnread;
+    DocumentMenus* mDocumentMenus = nullptr;
 };
 
 }  // namespace Zelto
